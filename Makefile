@@ -1,0 +1,38 @@
+# The two commands of the README:
+#   make run    builds and starts the display program (headless without a screen)
+#   make test   builds with AddressSanitizer + UBSan and runs every test
+# Further: make tsan (ThreadSanitizer run of the concurrency modules), make bench.
+
+JOBS ?= $(shell nproc)
+ROOT ?= $(CURDIR)/var
+
+.PHONY: deps run test tsan bench release clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: release
+	build/release/src/BoardServices/Cabshell/cabshell --root "$(ROOT)" $(ARGS)
+
+test: deps
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=address -DNRV_BUILD_BENCH=ON
+	cmake --build build/asan -j $(JOBS)
+	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Concurrency modules under ThreadSanitizer (label "tsan" on their tests).
+tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=thread -DNRV_BUILD_BENCH=OFF
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L tsan --timeout 600
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNRV_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,34 @@
+# nrv_module(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS labels...])
+#
+# One static library per module folder: every .cpp of the folder is compiled
+# into it, and the folder's parent is the include root, so a header is included
+# by its module ("OSWrapper/MsgQ.hpp"). The tests/ folder, when present, builds
+# one GoogleTest program linked with the module, its TEST_DEPS and TestMain.
+function(nrv_module name)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(srcs)
+    add_library(${name} STATIC ${srcs} ${hdrs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+    target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY NRV_MODULE_LIBS ${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/..)
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+
+  file(GLOB test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(test_srcs AND BUILD_TESTING)
+    add_executable(${name}_tests ${test_srcs})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} TestMain)
+    target_compile_definitions(${name}_tests PRIVATE
+      NRV_CONTENT_DIR="${NRV_CONTENT_DIR}"
+      NRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name}_tests
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${name};${M_TEST_LABELS}" TIMEOUT 300)
+  endif()
+endfunction()

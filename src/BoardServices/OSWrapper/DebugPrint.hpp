@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+// The device's debug output. On this host it is standard error; a test (or a
+// debug tool) may install a sink that receives every whole line instead.
+
+// Formats (at most 2047 characters kept) and writes when "other output" is on.
+void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with "\n" appended.
+void DebugPrintfLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same as DebugPrintf, gated by the automation output switch instead.
+void DebugPrintfAutomation(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints nothing; stands in for DebugPrintf where a module's printing is off.
+const char* DebugPrintfOff(const char* format, ...);
+// Writes one text (at most 255 characters kept) under the debug output lock, so
+// the lines of different tasks never interleave.
+void NarrowOutputDebugString(const char* text);
+
+// Console output switches, both on at start.
+void DebugSetOutputSwitches(bool automationOutput, bool otherOutput);
+bool DebugAutomationOutputOn();
+bool DebugOtherOutputOn();
+
+using DebugOutputSink = std::function<void(std::string_view)>;
+// Replaces the debug output (an empty function restores standard error) and
+// returns the previous sink.
+DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
