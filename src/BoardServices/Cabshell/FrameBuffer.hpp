@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+// The window's 800 x 480 frame buffer of 8-bit palette indexes, top row first.
+// Whoever draws marks the rectangle it changed; the window copies the dirty
+// area to the screen on its next paint.
+class FrameBuffer {
+public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 480;
+    static constexpr int kStride = kWidth;
+
+    struct Rect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool Empty() const { return width <= 0 || height <= 0; }
+    };
+
+    std::uint8_t* Pixels() { return m_pixels.data(); }
+    const std::uint8_t* Pixels() const { return m_pixels.data(); }
+    std::uint8_t At(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * kStride + x]; }
+    void SetPixel(int x, int y, std::uint8_t index);
+    void FillRect(int x, int y, int width, int height, std::uint8_t index);
+
+    // Adds a rectangle to the area waiting to be painted.
+    void Invalidate(const Rect& r);
+    void InvalidateAll() { Invalidate({0, 0, kWidth, kHeight}); }
+    // Returns and clears the area waiting to be painted.
+    Rect TakeDirty();
+
+private:
+    std::array<std::uint8_t, kWidth * kHeight> m_pixels{};
+    std::mutex m_dirtyLock;
+    Rect m_dirty;
+};
