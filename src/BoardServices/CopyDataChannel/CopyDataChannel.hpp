@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Stand-in for the window's WM_COPYDATA debug commands: the program's window
+// listens on a UNIX-domain socket in a private run folder, and the
+// debug-command extension connects to it instead of finding the window.
+//
+// One request per connection, little-endian: u32 command id, u32 data size in
+// bytes, then the data (the UTF-16 argument with its terminator, or nothing).
+// The answer is the command's i32 result.
+
+struct CopyDataCommand {
+    std::uint32_t id = 0;
+    std::u16string argument;  // without the terminator; empty when no data came
+    bool hasData = false;
+};
+
+// Folder of the socket: $KX3_RUN_DIR when set, else /tmp/kx3-display-<uid>.
+std::string CopyDataRunFolder();
+// The socket's path inside the run folder; named after the window.
+std::string CopyDataSocketPath();
+
+// Largest data part accepted; the window keeps only 200 characters anyway.
+constexpr std::uint32_t kCopyDataMaxBytes = 64 * 1024;
+
+class CopyDataServer {
+public:
+    using Handler = std::function<int(const CopyDataCommand&)>;
+
+    CopyDataServer() = default;
+    ~CopyDataServer();
+    CopyDataServer(const CopyDataServer&) = delete;
+    CopyDataServer& operator=(const CopyDataServer&) = delete;
+
+    // Creates the run folder (mode 0700, must be ours) and listens. False on failure (logged).
+    bool Open(const std::string& socketPath = CopyDataSocketPath());
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Serves at most one waiting connection within timeoutMs (0 = don't wait).
+    // A peer of another user is refused without running anything. Returns true
+    // when a command was run.
+    bool ServeOne(const Handler& handler, int timeoutMs = 0);
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+enum class CopyDataSendStatus { Sent, NotFound, Failed };
+
+// Sends one command and waits for its result.
+CopyDataSendStatus CopyDataSend(std::uint32_t id, const std::u16string* argument, int* result,
+                                const std::string& socketPath = CopyDataSocketPath());

@@ -1,0 +1,127 @@
+#include "DebugCommandExtension/Shellbridge.hpp"
+
+#include <cwctype>
+#include <string>
+
+#include "CopyDataChannel/CopyDataChannel.hpp"
+
+namespace {
+
+constexpr ShellbridgeCommand kCommands[] = {
+    {L"KX3Help", 0, L"Display all debug commands."},
+    {L"adcServSetTemp", 1, L"Override temperature sensor readings with the value given."},
+    {L"adcServShow", 2, L"Display current values of all analog inputs."},
+    {L"arenaDump", 4, L"Show IDs/Handles of various system resources (queues, etc)."},
+    {L"CanLogOn", 5, L"Turn on CAN message logging to DebugHistory."},
+    {L"CanLogOff", 6, L"Turn off CAN message logging to DebugHistory."},
+    {L"CCDEnable", 7, L"Fake a received CCD message so CCD functionality will be turned on."},
+    {L"checkStack", 8, L"(TBD)"},
+    {L"clearCurvedTrackRecordedPoints", 9, L"Clears all CurvedTrack recorded points."},
+    {L"CompRegShow", 10, L"Dump the contents of the Component Registry in a readable form."},
+    {L"DeleteStoredPools", 11, L"Delete the pools stored on the display."},
+    {L"enableCurvedTrackRecordedPoints", 13, L"Turn CurvedTrack recorded points on/off."},
+    {L"EraseAllContextData", 15, L"Erase all the context database files."},
+    {L"EraseOneContextData", 16, L"Erase one context database file."},
+    {L"fakeRQMoff", 17, L"Turn off fake RQM messages to RVX type."},
+    {L"fakeRQMon", 18, L"Turn on fake RQM messages to RVX type."},
+    {L"GDMappingHelp", 19, L"Guidance mapping command-line help."},
+    {L"healthMonRAMMonitorOff", 20, L"Shuts off the RAM monitor started with healthMonRAMMonitorOn."},
+    {L"healthMonRAMMonitorOn", 21, L"Prints RAM use statistics every 10 seconds to the console port."},
+    {L"healthMonResetErrors", 22, L"Resets the system health monitor error tracking status."},
+    {L"HistoryDumpAllToFile", 23, L"Dump all DebugHistory logs to a file."},
+    {L"i", 24, L"Show running threads within KX3 process."},
+    {L"InfServReset", 25, L"Reset CAN driver"},
+    {L"InfServStatus", 26, L"Show CAN driver diagnostics"},
+    {L"ISOShowNameTable", 27, L"Shows ISO Name Table"},
+    {L"memPartitionShow", 29, L"Shows memory partition use statistics."},
+    {L"memShow", 30, L"Shows global memory use statistics."},
+    {L"MfgInfoShow", 31, L"Dumps the Manufacturing Info Block for this display."},
+    {L"MfgInfoRepair", 32, L"Initializes the Manufacturing Info Block for this display."},
+    {L"NAHelp", 33, L"Show summary of NetworkAccess debug commands."},
+    {L"Personality", 34, L"Select display personality (0 = KX3-Basic, 1 = ZQD-Advanced.)"},
+    {L"QUIT", 35, L"Quit the app - Engineering Mode Only"},
+    {L"setZoom", 37, L"Set zoom percentage for current zoom level."},
+    {L"showAppsDataStats", 38, L"Prints statistics for the Application Data area of internal flash."},
+    {L"ShowSyncFlags", 39, L"Prints values of all Sync Flags."},
+    {L"SysMgrRequestReboot", 40, L"Performs a shutdown to sleep mode, then reboots the display."},
+    {L"VIMsgs", 41, L"Enable/disable debug messages in the VIEngine."},
+    {L"VTFpsHide", 42, L"Hide VT frames per second."},
+    {L"VTFpsShow", 43, L"Show VT frames per second."},
+    {L"VTMsgs", 44, L"Enable/disable debug messages in the VT."},
+    {L"VTSetAutomatedTestMode", 45, L"Enable/Disable VT Automated Test Mode."},
+    {L"WhoIsComp", 46, L"Prints friendly names for Component IDs in sync flags."},
+    {L"WVOFF", 47, L"Turn off CeLog logging and flush it to a file"},
+    {L"WVON", 48, L"Turn on CeLog logging, wait for WVOFF to flush to file"},
+    {L"WVSETBUFSZ", 49, L"Sets file size for CeLog logging"},
+};
+
+bool SameNameIgnoringCase(const wchar_t* a, const wchar_t* b)
+{
+    std::size_t la = std::wcslen(a), lb = std::wcslen(b);
+    if (la != lb)
+        return false;
+    for (std::size_t i = 0; i < la; ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
+    return true;
+}
+
+// Host wide characters are UTF-32; the window receives UTF-16.
+std::u16string ToUtf16(const wchar_t* text)
+{
+    std::u16string out;
+    for (; *text != L'\0'; ++text) {
+        auto c = static_cast<std::uint32_t>(*text);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c <= 0xFFFF ? c : 0xFFFD));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const ShellbridgeCommand* ShellbridgeCommands(std::size_t* count)
+{
+    if (count != nullptr)
+        *count = sizeof kCommands / sizeof kCommands[0];
+    return kCommands;
+}
+
+extern "C" int ParseCommand(const wchar_t* name, const wchar_t* arguments, ShellOutputFunction output)
+{
+    if (name == nullptr)
+        return 0;
+    for (const auto& command : kCommands) {
+        if (!SameNameIgnoringCase(command.name, name))
+            continue;
+        if (command.id == 0) {
+            const std::wstring rule(76, L'=');
+            if (output != nullptr) {
+                output(L"%ls\n", rule.c_str());
+                output(L"KX3 Debug Commands:\n");
+                output(L"%ls\n", rule.c_str());
+                for (const auto& entry : kCommands) {
+                    if (entry.id == 0)
+                        continue;
+                    output(L"   %ls\n", entry.name);
+                    output(L"      %ls\n", entry.help);
+                }
+            }
+            return 1;
+        }
+        std::u16string argument = arguments != nullptr ? ToUtf16(arguments) : std::u16string();
+        int result = 0;
+        if (CopyDataSend(command.id, &argument, &result) != CopyDataSendStatus::Sent) {
+            if (output != nullptr)
+                output(L"Could not find KX3 window.\n");
+            return 0;
+        }
+        return result;
+    }
+    return 0;
+}
