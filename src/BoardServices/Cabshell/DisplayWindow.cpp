@@ -1,0 +1,191 @@
+#include "Cabshell/DisplayWindow.hpp"
+
+#include <SDL.h>
+#include <cstdlib>
+
+#include "Cabshell/BspInput.hpp"
+#include "Cabshell/Palette.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+
+namespace {
+
+struct KeyMapping {
+    SDL_Keycode key;
+    std::uint32_t virtualKey;
+    const char* hostName;
+    const char* bezelName;
+};
+
+constexpr KeyMapping kKeyTable[] = {
+    {SDLK_UP, VK_UP, "Up arrow", "up"},
+    {SDLK_DOWN, VK_DOWN, "Down arrow", "down"},
+    {SDLK_ESCAPE, VK_ESCAPE, "Escape", "escape (cancel)"},
+    {SDLK_RETURN, VK_ENTER, "Return", "enter"},
+    {SDLK_KP_ENTER, VK_ENTER, "Keypad Enter", "enter"},
+    {SDLK_HOME, VK_HOME, "Home", "home"},
+    {SDLK_F9, VK_MENU_F9, "F9", "menu"},
+};
+
+std::uint32_t VirtualKeyOf(SDL_Keycode key)
+{
+    for (const auto& m : kKeyTable)
+        if (m.key == key)
+            return m.virtualKey;
+    if (key >= SDLK_a && key <= SDLK_z)
+        return VK_A + static_cast<std::uint32_t>(key - SDLK_a);
+    return 0;
+}
+
+}  // namespace
+
+struct DisplayWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Uint32 argb[256] = {};
+    bool sdlStarted = false;
+};
+
+DisplayWindow::DisplayWindow() : m_impl(std::make_unique<Impl>()) {}
+
+DisplayWindow::~DisplayWindow() { Close(); }
+
+bool DisplayWindow::Open(FrameBuffer& frame)
+{
+    m_frame = &frame;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0') && chosen == nullptr)
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    chosen = std::getenv("SDL_VIDEODRIVER");
+    m_headless = chosen != nullptr && std::string(chosen) == "dummy";
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        DebugPrintf("Cabshell: ERROR - cannot start the video system (%s)\n", SDL_GetError());
+        return false;
+    }
+    m_impl->sdlStarted = true;
+    m_impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, FrameBuffer::kWidth,
+                                      FrameBuffer::kHeight, SDL_WINDOW_SHOWN);
+    if (m_impl->window == nullptr) {
+        DebugPrintf("Cabshell: ERROR - cannot create the window (%s)\n", SDL_GetError());
+        return false;
+    }
+    m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (m_impl->renderer != nullptr)
+        m_impl->texture = SDL_CreateTexture(m_impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            FrameBuffer::kWidth, FrameBuffer::kHeight);
+    if (m_impl->texture == nullptr) {
+        DebugPrintf("Cabshell: ERROR - cannot create the window's surface (%s)\n", SDL_GetError());
+        return false;
+    }
+    const auto& palette = DisplayPalette();
+    for (int i = 0; i < 256; ++i)
+        m_impl->argb[i] = 0xFF000000u | static_cast<Uint32>(palette[i].red) << 16 |
+                          static_cast<Uint32>(palette[i].green) << 8 | palette[i].blue;
+    SDL_ShowCursor(SDL_DISABLE);
+    frame.InvalidateAll();
+    return true;
+}
+
+void DisplayWindow::Close()
+{
+    if (m_impl->texture != nullptr)
+        SDL_DestroyTexture(m_impl->texture);
+    if (m_impl->renderer != nullptr)
+        SDL_DestroyRenderer(m_impl->renderer);
+    if (m_impl->window != nullptr)
+        SDL_DestroyWindow(m_impl->window);
+    m_impl->texture = nullptr;
+    m_impl->renderer = nullptr;
+    m_impl->window = nullptr;
+    if (m_impl->sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        m_impl->sdlStarted = false;
+    }
+}
+
+void DisplayWindow::Paint()
+{
+    if (m_impl->texture == nullptr || m_frame == nullptr)
+        return;
+    FrameBuffer::Rect dirty = m_frame->TakeDirty();
+    if (dirty.Empty())
+        return;
+    SDL_Rect area{dirty.x, dirty.y, dirty.width, dirty.height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(m_impl->texture, &area, &pixels, &pitch) != 0)
+        return;
+    const std::uint8_t* source = m_frame->Pixels();
+    for (int row = 0; row < dirty.height; ++row) {
+        auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + row * pitch);
+        const std::uint8_t* in = source + static_cast<std::size_t>(dirty.y + row) * FrameBuffer::kStride + dirty.x;
+        for (int x = 0; x < dirty.width; ++x)
+            out[x] = m_impl->argb[in[x]];
+    }
+    SDL_UnlockTexture(m_impl->texture);
+    SDL_RenderCopy(m_impl->renderer, m_impl->texture, nullptr, nullptr);
+    SDL_RenderPresent(m_impl->renderer);
+}
+
+void DisplayWindow::PumpEvents(Events& events, int timeoutMs)
+{
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, timeoutMs))
+        return;
+    do {
+        switch (e.type) {
+        case SDL_QUIT:
+            events.OnClose();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_frame != nullptr)
+                m_frame->InvalidateAll();
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                events.OnClose();
+            break;
+        case SDL_KEYDOWN:
+            // Alt+F4 is the window's close command.
+            if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT) != 0) {
+                events.OnClose();
+            } else if (std::uint32_t vk = VirtualKeyOf(e.key.keysym.sym); vk != 0) {
+                events.OnKeyDown(vk, e.key.repeat != 0);
+            }
+            break;
+        case SDL_KEYUP:
+            if (std::uint32_t vk = VirtualKeyOf(e.key.keysym.sym); vk != 0)
+                events.OnKeyUp(vk);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            bool pressed = e.type == SDL_MOUSEBUTTONDOWN;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                events.OnLeftButton(pressed, e.button.x, e.button.y);
+            else if (e.button.button == SDL_BUTTON_RIGHT)
+                events.OnRightButton(pressed);
+            else if (e.button.button == SDL_BUTTON_MIDDLE)
+                events.OnMiddleButton(pressed);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            events.OnWheel(e.wheel.y);
+            break;
+        default:
+            break;
+        }
+    } while (SDL_PollEvent(&e));
+}
+
+std::string DisplayWindow::KeyTableText()
+{
+    std::string text = "Keys (host key -> display key):\n";
+    for (const auto& m : kKeyTable)
+        text += "  " + std::string(m.hostName) + " -> " + m.bezelName + "\n";
+    text += "  A..Z -> letter keys A..Z\n";
+    text += "  Left mouse button -> touch; right button -> escape; middle button -> enter; wheel -> up/down\n";
+    text += "  Alt+F4 -> close the program\n";
+    return text;
+}
