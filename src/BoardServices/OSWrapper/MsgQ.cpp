@@ -1,0 +1,326 @@
+#include "OSWrapper/MsgQ.hpp"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/LastError.hpp"
+#include "OSWrapper/MutualExclusionSemaphore.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "OSWrapper/SyncObjectList.hpp"
+
+// The region and partition list locks live with the shared-memory layer.
+void SharedMemoryListsCreate();
+void SharedMemoryListsDelete();
+
+namespace {
+
+// The in-process stand-in for one platform message queue: a ring of depth
+// slots of width bytes, allocated once so that send and receive allocate
+// nothing. One mutex guards it; writers wait for room, the reader for data.
+class PlatformQueue {
+public:
+    PlatformQueue(std::uint32_t depth, std::uint32_t width)
+        : depth_(depth), width_(width), storage_(static_cast<std::size_t>(depth) * width), lengths_(depth),
+          flags_(depth)
+    {
+    }
+
+    int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags)
+    {
+        if (length > width_ || (data == nullptr && length != 0)) {
+            SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
+            return -1;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!Wait(lock, notFull_, timeoutMs, [this] { return closed_ || count_ < depth_; }))
+            return -1;
+        std::uint32_t slot = (head_ + count_) % depth_;
+        if (length != 0)
+            std::memcpy(&storage_[static_cast<std::size_t>(slot) * width_], data, length);
+        lengths_[slot] = length;
+        flags_[slot] = flags;
+        ++count_;
+        lock.unlock();
+        notEmpty_.notify_one();
+        return 0;
+    }
+
+    int Read(void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!Wait(lock, notEmpty_, timeoutMs, [this] { return closed_ || count_ > 0; }))
+            return -1;
+        std::uint32_t length = lengths_[head_];
+        // The message stays queued so that nothing is lost; the caller learns
+        // that its buffer is too small.
+        if (buffer == nullptr || bufferSize < length) {
+            SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
+            return -1;
+        }
+        if (length != 0)
+            std::memcpy(buffer, &storage_[static_cast<std::size_t>(head_) * width_], length);
+        head_ = (head_ + 1) % depth_;
+        --count_;
+        lock.unlock();
+        notFull_.notify_one();
+        return static_cast<int>(length);
+    }
+
+    int Count()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return static_cast<int>(count_);
+    }
+
+    // Wakes every waiter; later reads and writes fail.
+    void Close()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            closed_ = true;
+        }
+        notEmpty_.notify_all();
+        notFull_.notify_all();
+    }
+
+private:
+    template <typename Ready>
+    bool Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t timeoutMs, Ready ready)
+    {
+        bool ok = true;
+        if (timeoutMs == MSGQ_WAIT_FOREVER)
+            cv.wait(lock, ready);
+        else
+            ok = cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        if (!ok) {
+            SetLastErrorCE(SC_IPC_TIMEOUT_STATUS);
+            return false;
+        }
+        if (closed_) {
+            SetLastErrorCE(ERROR_CE_PIPE_NOT_CONNECTED);
+            return false;
+        }
+        return true;
+    }
+
+    const std::uint32_t depth_;
+    const std::uint32_t width_;
+    std::mutex mutex_;
+    std::condition_variable notEmpty_;
+    std::condition_variable notFull_;
+    std::vector<unsigned char> storage_;
+    std::vector<std::uint32_t> lengths_;
+    std::vector<std::uint32_t> flags_;
+    std::uint32_t head_ = 0;
+    std::uint32_t count_ = 0;
+    bool closed_ = false;
+};
+
+struct MessageQueueEntry {
+    MessageQueueEntry(std::uint32_t id, std::uint32_t d, std::uint32_t w) : queueId(id), depth(d), width(w), queue(d, w)
+    {
+    }
+    const std::uint32_t queueId;
+    std::atomic<bool> inUse{true};
+    const std::uint32_t depth;
+    const std::uint32_t width;
+    std::string name;  // guarded by the set lock
+    PlatformQueue queue;
+};
+
+// Slots are filled in creation order and never move, so a lookup by id reads
+// its slot without the lock. Released records are closed but kept until the
+// process ends: a task may still be inside a send or receive on one.
+struct MessageQueueSet {
+    std::array<std::atomic<MessageQueueEntry*>, MAX_WIN32_MESSAGE_QUEUES> slots{};
+    std::atomic<std::uint32_t> count{0};
+    std::atomic<MutualExclusionSemaphore*> lock{nullptr};
+    std::vector<std::unique_ptr<MessageQueueEntry>> owned;  // guarded by lock
+    std::vector<std::unique_ptr<MessageQueueEntry>> retired;
+};
+
+MessageQueueSet& Set()
+{
+    static auto* set = new MessageQueueSet;
+    return *set;
+}
+
+MessageQueueEntry* Lookup(std::uint32_t queueId)
+{
+    auto& set = Set();
+    std::uint32_t index = queueId - MSGQ_FIRST_QUEUE_ID;
+    if (index >= MAX_WIN32_MESSAGE_QUEUES)
+        return nullptr;
+    std::uint32_t count = set.count.load(std::memory_order_acquire);
+    if (index >= count) {
+        DebugPrintf("MessageQueueSet.size() = %d qndx = %d and is out of range!\n", static_cast<int>(count),
+                    static_cast<int>(index));
+        return nullptr;
+    }
+    return set.slots[index].load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+void OSWrapperInit()
+{
+    SyncObjectListCreate();
+    auto& set = Set();
+    if (set.lock.load() == nullptr)
+        set.lock.store(new MutualExclusionSemaphore("MessageQueueSetLock"));
+    SharedMemoryListsCreate();
+}
+
+void OSWrapperRelease()
+{
+    SharedMemoryListsDelete();
+    MsgQReleaseAll();
+    SyncObjectListDestroy();
+}
+
+std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char*, int)
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    if (depth == 0 || width == 0 || lock == nullptr)
+        return MSGQ_NULL_ID;
+    SemaphoreGuard guard(*lock);
+    std::uint32_t count = set.count.load(std::memory_order_relaxed);
+    if (count >= MAX_WIN32_MESSAGE_QUEUES) {
+        DebugPrintf("OSWrapper: Out of message queue space. Increase MAX_WIN32_MESSAGE_QUEUES.\n");
+        return MSGQ_NULL_ID;
+    }
+    std::uint32_t id = MSGQ_FIRST_QUEUE_ID + count;
+    auto entry = std::make_unique<MessageQueueEntry>(id, depth, width);
+    set.slots[count].store(entry.get(), std::memory_order_release);
+    set.owned.push_back(std::move(entry));
+    set.count.store(count + 1, std::memory_order_release);
+    return id;
+}
+
+int MsgQDelete(std::uint32_t queueId, const char*, int)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr)
+        return -1;
+    entry->inUse.store(false);
+    return 0;
+}
+
+int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std::uint32_t timeoutMs,
+             std::uint32_t flags)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr) {
+        SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
+        return -1;
+    }
+    return entry->queue.Write(data, length, timeoutMs, flags);
+}
+
+int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr) {
+        SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
+        return -1;
+    }
+    return entry->queue.Read(buffer, bufferSize, timeoutMs);
+}
+
+bool MsgQIsTimeout(std::uint32_t errorCode) { return errorCode == SC_IPC_TIMEOUT_STATUS; }
+
+int MsgQGetCount(std::uint32_t queueId)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    return entry == nullptr ? -1 : entry->queue.Count();
+}
+
+std::uint32_t MsgQFindByName(const char* name, const char*, int)
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    if (name == nullptr || name[0] == '\0' || lock == nullptr)
+        return MSGQ_NULL_ID;
+    SemaphoreGuard guard(*lock);
+    for (const auto& entry : set.owned)
+        if (entry->inUse.load() && entry->name == name)
+            return entry->queueId;
+    return MSGQ_NULL_ID;
+}
+
+int MsgQSetName(std::uint32_t queueId, const char* name, const char*, int)
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    if (name == nullptr || lock == nullptr)
+        return -1;
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr)
+        return -1;
+    SemaphoreGuard guard(*lock);
+    entry->name = name;
+    return 0;
+}
+
+int MsgQGetName(std::uint32_t queueId, char* buffer, std::uint32_t size)
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr || lock == nullptr)
+        return -1;
+    if (buffer == nullptr || size == 0)
+        return 0;
+    SemaphoreGuard guard(*lock);
+    std::size_t n = entry->name.size() < size ? entry->name.size() : size;
+    std::memcpy(buffer, entry->name.data(), n);
+    if (n < size)
+        buffer[n] = '\0';
+    buffer[size - 1] = '\0';
+    return 0;
+}
+
+void MsgQShowAll()
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    DebugPrintf("Message Queues: \n");
+    if (lock == nullptr)
+        return;
+    SemaphoreGuard guard(*lock);
+    for (const auto& entry : set.owned)
+        DebugPrintf("  QueueId=0x%x(%u) (%s), depth=%u, width=%u\n", entry->queueId, entry->queueId,
+                    entry->name.c_str(), entry->depth, entry->width);
+}
+
+void MsgQReleaseAll()
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    if (lock == nullptr)
+        return;
+    {
+        SemaphoreGuard guard(*lock);
+        set.count.store(0, std::memory_order_release);
+        for (auto& slot : set.slots)
+            slot.store(nullptr, std::memory_order_release);
+        for (auto& entry : set.owned) {
+            entry->inUse.store(false);
+            entry->queue.Close();
+            set.retired.push_back(std::move(entry));
+        }
+        set.owned.clear();
+    }
+    set.lock.store(nullptr);
+    delete lock;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+// Point-to-point queues of fixed-size records, shared by every task of the
+// program and addressed by queue id (1000 to 1499). Ids are handed out in
+// creation order and never reused, so a sender may keep an id for good.
+
+constexpr std::uint32_t MAX_WIN32_MESSAGE_QUEUES = 500;
+constexpr std::uint32_t MSGQ_FIRST_QUEUE_ID = 1000;
+// No such queue (a result of MsgQCreate and MsgQFindByName).
+constexpr std::uint32_t MSGQ_NULL_ID = 0;
+// Time-out value that waits for ever.
+constexpr std::uint32_t MSGQ_WAIT_FOREVER = 0xFFFFFFFFu;
+
+// Brings up the whole OS wrapper once at board start: the synchronisation
+// object list, the queue set's lock, the region and partition list locks.
+void OSWrapperInit();
+// The reverse, at the end of the program.
+void OSWrapperRelease();
+
+// The file and line arguments name the caller's source position; they are kept
+// for the callers' sake and not used.
+std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char* file = nullptr, int line = 0);
+int MsgQDelete(std::uint32_t queueId, const char* file = nullptr, int line = 0);
+
+// 0 when written; -1 when the id is unknown or the write fails. A queue that
+// stays full until the time-out sets the last error to SC_IPC_TIMEOUT_STATUS.
+int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std::uint32_t timeoutMs,
+             std::uint32_t flags = 0);
+// The number of bytes read, or -1 (time-out: last error SC_IPC_TIMEOUT_STATUS;
+// a buffer smaller than the message fails and leaves the message queued).
+int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs);
+bool MsgQIsTimeout(std::uint32_t errorCode);
+int MsgQGetCount(std::uint32_t queueId);
+
+std::uint32_t MsgQFindByName(const char* name, const char* file = nullptr, int line = 0);
+int MsgQSetName(std::uint32_t queueId, const char* name, const char* file = nullptr, int line = 0);
+int MsgQGetName(std::uint32_t queueId, char* buffer, std::uint32_t size);
+
+void MsgQShowAll();
+void MsgQReleaseAll();
