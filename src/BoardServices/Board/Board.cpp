@@ -1,0 +1,718 @@
+#include "Board/Board.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Board/BoardIoctl.hpp"
+#include "Board/BoardRegistry.hpp"
+#include "Board/BoardSim.hpp"
+#include "Board/SimDevice.hpp"
+#include "OSWrapper/Crc.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+
+namespace {
+
+constexpr std::uint32_t kRawChannels = 15;
+// The controller keeps the newest entries when its log is full.
+constexpr std::size_t kIgnitionLogLimit = 16384;
+
+// Factory content of the flash: the manufacturing block and the boot-loader
+// configuration, at the offsets and in the layout the program reads them.
+constexpr std::uint32_t kMfgBlockOffset = 0x1C0000;
+constexpr std::uint32_t kMfgBlockSize = 8192;
+constexpr std::uint32_t kBootConfigOffset = 0x1E0000;
+constexpr std::uint32_t kBootConfigSize = 1740;
+
+// Typical readings of a board on a running tractor, as converter counts.
+constexpr std::array<std::uint16_t, kRawChannels> kDefaultCounts = {
+    388, 388, 388, 388,  // CAN bus voltages, about 2.5 V
+    0, 0, 0,             // strap inputs
+    233,                 // temperature, about 25 degrees
+    264,                 // unswitched power, about 13.8 V
+    272,                 // switched power, about 13.8 V
+    0,                   // audio
+    129, 129,            // CCD bus, about 2.5 V
+    0, 0,
+};
+constexpr std::uint32_t kSwitchedPowerChannel = 9;
+constexpr std::uint16_t kSwitchedPowerOnCounts = 272;
+
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    void Reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool ReadAllAt(int fd, std::uint8_t* data, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = ::pread(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+void PutU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void PutText(std::uint8_t* p, std::size_t field, const char* text)
+{
+    std::memset(p, 0, field);
+    std::memcpy(p, text, std::min(field - 1, std::strlen(text)));
+}
+
+void WriteFactoryContent(std::vector<std::uint8_t>& image)
+{
+    std::uint8_t* mfg = image.data() + kMfgBlockOffset;
+    std::memset(mfg, 0, kMfgBlockSize);
+    PutU32(mfg + 0, 1);
+    PutText(mfg + 8, 20, "ZT50718");
+    PutText(mfg + 28, 20, "HVNM27B000100");
+    mfg[48] = 0;  // compatibility LSB
+    mfg[49] = 0;  // compatibility MSB
+    mfg[50] = 0;  // minor revision
+    mfg[51] = 1;  // major revision: Rev B
+    PutU32(mfg + 52, 0);
+    PutU32(mfg + 56, 0);
+    PutU32(mfg + 60, 1);
+    PutU32(mfg + 4, Crc32Update(mfg + 8, kMfgBlockSize - 8, 0xFFFFFFFFu));
+
+    struct Record {
+        std::uint32_t offset;
+        std::uint16_t major;
+        std::uint16_t minor;
+        const char* first;
+        const char* second;
+    };
+    const Record records[] = {
+        {92, 6, 0, "Board stand-in OS", "Linux host"},
+        {608, 1, 4, "Board stand-in boot block", "NRF1.img"},
+        {1124, 1, 0, "Board stand-in MiniOS", "not present"},
+    };
+    std::uint8_t* boot = image.data() + kBootConfigOffset;
+    for (const Record& r : records) {
+        PutU16(boot + r.offset, r.major);
+        PutU16(boot + r.offset + 2, r.minor);
+        PutText(boot + r.offset + 4, 256, r.first);
+        PutText(boot + r.offset + 260, 256, r.second);
+    }
+}
+
+class PioDevice;
+class IgnitionDevice;
+class BacklightDevice;
+class NorDevice;
+
+struct BoardState {
+    std::mutex lock;
+    std::condition_variable wakeChanged;
+
+    bool ignitionOn = true;
+    bool ledA = false;
+    bool ledB = false;
+    std::uint32_t ledWrites = 0;
+
+    std::array<std::uint16_t, kRawChannels> raw{};
+    std::array<bool, kRawChannels> rawFails{};
+
+    std::uint32_t wakeSources = 0;
+    std::uint32_t wakeReason = IGN_WAKE_REASON_NONE;
+    std::uint32_t forcedWake = IGN_WAKE_REASON_NONE;
+    bool suspended = false;
+    std::string ignitionLog;
+
+    std::uint32_t backlightPower = DEVICE_POWER_D0;
+    std::uint32_t backlightLevel = 0;
+    std::uint32_t backlightSets = 0;
+
+    std::set<std::string> openFails;
+
+    std::filesystem::path systemFolder;
+    std::vector<std::uint8_t> nor;
+    FileDescriptor norFile;
+    std::uint32_t norWriteFails = 0;
+    std::uint32_t norEraseFails = 0;
+
+    void ResetDevices()
+    {
+        ignitionOn = true;
+        ledA = ledB = false;
+        ledWrites = 0;
+        for (std::uint32_t i = 0; i < kRawChannels; ++i)
+            raw[i] = BoardSimRawFromCounts(kDefaultCounts[i]);
+        rawFails.fill(false);
+        wakeSources = 0;
+        wakeReason = IGN_WAKE_REASON_NONE;
+        forcedWake = IGN_WAKE_REASON_NONE;
+        ignitionLog.clear();
+        backlightPower = DEVICE_POWER_D0;
+        backlightLevel = 0;
+        backlightSets = 0;
+        openFails.clear();
+        norWriteFails = 0;
+        norEraseFails = 0;
+    }
+
+    void Log(const char* text)
+    {
+        ignitionLog += text;
+        if (ignitionLog.size() > kIgnitionLogLimit)
+            ignitionLog.erase(0, ignitionLog.size() - kIgnitionLogLimit);
+    }
+
+    BoardState() { ResetDevices(); }
+};
+
+BoardState& State()
+{
+    static BoardState state;
+    return state;
+}
+
+bool GetU32(const void* in, std::uint32_t inSize, std::uint32_t* value)
+{
+    if (in == nullptr || inSize < 4)
+        return false;
+    std::memcpy(value, in, 4);
+    return true;
+}
+
+bool PutResult(void* out, std::uint32_t outSize, std::uint32_t value, std::uint32_t* bytesReturned)
+{
+    if (out == nullptr || outSize < 4)
+        return false;
+    std::memcpy(out, &value, 4);
+    if (bytesReturned)
+        *bytesReturned = 4;
+    return true;
+}
+
+class PioDevice final : public SimDevice {
+public:
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
+                   std::uint32_t* bytesReturned) override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        std::uint32_t value = 0;
+        switch (code) {
+        case IOCTL_PIO_GET_IGNITION:
+            // The input is active low: 1 reads as ignition off.
+            return PutResult(out, outSize, s.ignitionOn ? 0u : 1u, bytesReturned);
+        case IOCTL_PIO_SET_OUTPUT_A:
+        case IOCTL_PIO_SET_OUTPUT_B:
+            if (!GetU32(in, inSize, &value) || value > 1)
+                return false;
+            (code == IOCTL_PIO_SET_OUTPUT_A ? s.ledA : s.ledB) = value != 0;
+            ++s.ledWrites;
+            if (bytesReturned)
+                *bytesReturned = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+class IgnitionDevice final : public SimDevice {
+public:
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
+                   std::uint32_t* bytesReturned) override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        std::uint32_t value = 0;
+        switch (code) {
+        case IOCTL_IGN_SET_WAKE_SOURCES: {
+            if (!GetU32(in, inSize, &value))
+                return false;
+            s.wakeSources = value;
+            char line[64];
+            std::snprintf(line, sizeof line, "wake sources 0x%08x\n", value);
+            s.Log(line);
+            s.wakeChanged.notify_all();
+            if (bytesReturned)
+                *bytesReturned = 0;
+            return true;
+        }
+        case IOCTL_IGN_GET_WAKE_REASON:
+            return PutResult(out, outSize, s.wakeReason, bytesReturned);
+        case IOCTL_IGN_READ_LOG: {
+            const std::uint32_t size = static_cast<std::uint32_t>(s.ignitionLog.size());
+            if (out == nullptr || outSize == 0) {
+                if (bytesReturned)
+                    *bytesReturned = size;
+                return true;
+            }
+            const std::uint32_t n = std::min(size, outSize);
+            std::memcpy(out, s.ignitionLog.data(), n);
+            if (bytesReturned)
+                *bytesReturned = n;
+            return true;
+        }
+        case IOCTL_IGN_CLEAR_LOG:
+            s.ignitionLog.clear();
+            if (bytesReturned)
+                *bytesReturned = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+class BacklightDevice final : public SimDevice {
+public:
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void*, std::uint32_t,
+                   std::uint32_t* bytesReturned) override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        std::uint32_t value = 0;
+        if (code != IOCTL_POWER_SET || !GetU32(in, inSize, &value) || value > DEVICE_POWER_D4)
+            return false;
+        // D1 to D3 dim the panel on the device; here anything but D4 is on.
+        s.backlightPower = value == DEVICE_POWER_D4 ? DEVICE_POWER_D4 : DEVICE_POWER_D0;
+        ++s.backlightSets;
+        if (bytesReturned)
+            *bytesReturned = 0;
+        return true;
+    }
+};
+
+class NorDevice final : public SimDevice {
+public:
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void*, std::uint32_t,
+                   std::uint32_t* bytesReturned) override
+    {
+        if (in == nullptr || inSize < sizeof(NorRequest))
+            return false;
+        NorRequest request;
+        std::memcpy(&request, in, sizeof request);
+        if (bytesReturned)
+            *bytesReturned = 0;
+
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.nor.empty() || !s.norFile.Valid())
+            return false;
+        // The device refuses anything that does not lie wholly inside it.
+        if (request.size == 0 || request.flashOffset >= BOARD_NOR_SIZE ||
+            request.size > BOARD_NOR_SIZE - request.flashOffset)
+            return false;
+
+        switch (code) {
+        case IOCTL_NOR_READ:
+            if (request.buffer == nullptr)
+                return false;
+            std::memcpy(request.buffer, s.nor.data() + request.flashOffset, request.size);
+            if (bytesReturned)
+                *bytesReturned = request.size;
+            return true;
+        case IOCTL_NOR_WRITE: {
+            if (request.buffer == nullptr)
+                return false;
+            if (s.norWriteFails > 0) {
+                --s.norWriteFails;
+                return false;
+            }
+            // Programming NOR cells can only clear bits; setting them back
+            // needs an erase of the sector.
+            const auto* src = static_cast<const std::uint8_t*>(request.buffer);
+            std::uint8_t* dst = s.nor.data() + request.flashOffset;
+            for (std::uint32_t i = 0; i < request.size; ++i)
+                dst[i] &= src[i];
+            if (!Persist(s, request.flashOffset, request.size))
+                return false;
+            if (bytesReturned)
+                *bytesReturned = request.size;
+            return true;
+        }
+        case IOCTL_NOR_ERASE:
+            if (request.flashOffset % BOARD_NOR_SECTOR_SIZE != 0 || request.size % BOARD_NOR_SECTOR_SIZE != 0)
+                return false;
+            if (s.norEraseFails > 0) {
+                --s.norEraseFails;
+                return false;
+            }
+            std::memset(s.nor.data() + request.flashOffset, 0xFF, request.size);
+            return Persist(s, request.flashOffset, request.size);
+        default:
+            return false;
+        }
+    }
+
+    static bool Persist(BoardState& s, std::uint32_t offset, std::uint32_t size)
+    {
+        if (!WriteAllAt(s.norFile.Get(), s.nor.data() + offset, size, static_cast<off_t>(offset)) ||
+            ::fdatasync(s.norFile.Get()) != 0) {
+            DebugPrintf("Board: ERROR - NOR image write failed at 0x%x (%s)\n", offset, std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+};
+
+PioDevice g_pio;
+IgnitionDevice g_ignition;
+BacklightDevice g_backlight;
+NorDevice g_nor;
+
+bool LoadNorImage(BoardState& s)
+{
+    const std::filesystem::path path = s.systemFolder / BOARD_NOR_IMAGE_NAME;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd.Valid()) {
+        DebugPrintf("Board: ERROR - cannot open NOR image %s (%s)\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::vector<std::uint8_t> image(BOARD_NOR_SIZE, 0xFF);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        DebugPrintf("Board: ERROR - cannot read NOR image %s (%s)\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (exists && st.st_size != 0) {
+        // A wrong size means someone else's file: leave it alone rather than
+        // guess at its layout.
+        if (st.st_size != static_cast<off_t>(BOARD_NOR_SIZE)) {
+            DebugPrintf("Board: ERROR - NOR image %s has %lld bytes, expected %u; \"NRF1:\" not present\n",
+                        path.c_str(), static_cast<long long>(st.st_size), BOARD_NOR_SIZE);
+            return false;
+        }
+        if (!ReadAllAt(fd.Get(), image.data(), image.size(), 0)) {
+            DebugPrintf("Board: ERROR - cannot read NOR image %s\n", path.c_str());
+            return false;
+        }
+    } else {
+        WriteFactoryContent(image);
+        if (!WriteAllAt(fd.Get(), image.data(), image.size(), 0) || ::fsync(fd.Get()) != 0) {
+            DebugPrintf("Board: ERROR - cannot create NOR image %s (%s)\n", path.c_str(), std::strerror(errno));
+            ::ftruncate(fd.Get(), 0);
+            return false;
+        }
+        DebugPrintf("Board: created NOR image %s with the factory content\n", path.c_str());
+    }
+    s.nor = std::move(image);
+    s.norFile = std::move(fd);
+    return true;
+}
+
+}  // namespace
+
+bool BoardInit(const std::filesystem::path& systemFolder)
+{
+    BoardState& s = State();
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.ResetDevices();
+        s.nor.clear();
+        s.norFile.Reset();
+        s.systemFolder = systemFolder;
+        std::error_code ec;
+        std::filesystem::create_directories(systemFolder, ec);
+        if (ec) {
+            DebugPrintf("Board: ERROR - cannot create system folder %s (%s)\n", systemFolder.c_str(),
+                        ec.message().c_str());
+            ok = false;
+        } else {
+            ok = LoadNorImage(s);
+        }
+    }
+    BoardRegistryAttach(systemFolder);
+    return ok;
+}
+
+void BoardRelease()
+{
+    BoardState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.nor.clear();
+        s.norFile.Reset();
+        s.systemFolder.clear();
+    }
+    BoardRegistryDetach();
+}
+
+SimDevice* BoardOpenSimDevice(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.openFails.count(name))
+        return nullptr;
+    const std::string_view n(name);
+    if (n == "PIO1:")
+        return &g_pio;
+    if (n == "IGN1:")
+        return &g_ignition;
+    if (n == "BKL1:")
+        return &g_backlight;
+    if (n == "NRF1:")
+        return s.nor.empty() ? nullptr : &g_nor;
+    return nullptr;
+}
+
+bool BoardReadRawAnalog(std::uint32_t channel, std::uint16_t* raw)
+{
+    if (raw == nullptr || channel >= kRawChannels)
+        return false;
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.rawFails[channel])
+        return false;
+    *raw = s.raw[channel];
+    return true;
+}
+
+std::uint32_t BoardSuspendUntilWake()
+{
+    BoardState& s = State();
+    std::unique_lock<std::mutex> guard(s.lock);
+    s.suspended = true;
+    s.Log("suspend\n");
+    s.wakeChanged.notify_all();
+    std::uint32_t reason = IGN_WAKE_REASON_NONE;
+    s.wakeChanged.wait(guard, [&] {
+        if (s.forcedWake != IGN_WAKE_REASON_NONE) {
+            reason = s.forcedWake;
+            s.forcedWake = IGN_WAKE_REASON_NONE;
+            return true;
+        }
+        if ((s.wakeSources & IGN_WAKE_SOURCE_IGNITION) && s.ignitionOn) {
+            reason = IGN_WAKE_REASON_IGNITION;
+            return true;
+        }
+        return false;
+    });
+    s.suspended = false;
+    s.wakeReason = reason;
+    char line[48];
+    std::snprintf(line, sizeof line, "wake, reason %u\n", reason);
+    s.Log(line);
+    s.wakeChanged.notify_all();
+    return reason;
+}
+
+void BoardBacklightLevelChangeEvent()
+{
+    std::uint32_t level = 0;
+    const bool found = BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &level);
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (found)
+        s.backlightLevel = std::min<std::uint32_t>(level, 255);
+}
+
+// ---- test and debug access -------------------------------------------------
+
+void BoardSimReset()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.ResetDevices();
+    s.wakeChanged.notify_all();
+}
+
+void BoardSimSetIgnition(bool on)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.ignitionOn != on)
+        s.Log(on ? "ignition on\n" : "ignition off\n");
+    s.ignitionOn = on;
+    s.raw[kSwitchedPowerChannel] = BoardSimRawFromCounts(on ? kSwitchedPowerOnCounts : 0);
+    s.wakeChanged.notify_all();
+}
+
+bool BoardSimGetIgnition()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ignitionOn;
+}
+
+BoardLedOutputs BoardSimGetLedOutputs()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return {s.ledA, s.ledB};
+}
+
+std::uint32_t BoardSimGetLedWriteCount()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ledWrites;
+}
+
+void BoardSimSetRawAnalog(std::uint32_t channel, std::uint16_t raw)
+{
+    if (channel >= kRawChannels)
+        return;
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.raw[channel] = raw;
+}
+
+std::uint16_t BoardSimRawFromCounts(std::uint32_t counts)
+{
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(counts, 1023) << 6);
+}
+
+void BoardSimSetRawAnalogFails(std::uint32_t channel, bool fails)
+{
+    if (channel >= kRawChannels)
+        return;
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.rawFails[channel] = fails;
+}
+
+std::uint32_t BoardSimGetWakeSources()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.wakeSources;
+}
+
+void BoardSimSetWakeReason(std::uint32_t reason)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.wakeReason = reason;
+}
+
+std::string BoardSimGetIgnitionLog()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ignitionLog;
+}
+
+void BoardSimWake(std::uint32_t reason)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.forcedWake = reason == IGN_WAKE_REASON_NONE ? IGN_WAKE_REASON_IGNITION : reason;
+    s.wakeChanged.notify_all();
+}
+
+bool BoardSimIsSuspended()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.suspended;
+}
+
+BoardBacklightState BoardSimGetBacklight()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return {s.backlightPower, s.backlightLevel, s.backlightSets};
+}
+
+void BoardSimSetOpenFails(const char* deviceName, bool fails)
+{
+    if (deviceName == nullptr)
+        return;
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (fails)
+        s.openFails.insert(deviceName);
+    else
+        s.openFails.erase(deviceName);
+}
+
+void BoardSimFailNorWrites(std::uint32_t count)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.norWriteFails = count;
+}
+
+void BoardSimFailNorErases(std::uint32_t count)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.norEraseFails = count;
+}
+
+bool BoardSimCorruptNor(std::uint32_t offset)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.nor.empty() || offset >= BOARD_NOR_SIZE)
+        return false;
+    s.nor[offset] = static_cast<std::uint8_t>(~s.nor[offset]);
+    return NorDevice::Persist(s, offset, 1);
+}

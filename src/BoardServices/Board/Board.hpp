@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+// The simulated board. Its devices keep their state in memory, except the NOR
+// flash, which is the image file "NRF1.img" in the system folder (created with
+// the factory content when missing), and the registry values, kept in
+// "Registry.ini" in the same folder.
+
+// Brings the board to its power-on state and attaches the system folder.
+// False (with a message) when the folder or the flash image cannot be used;
+// the devices other than "NRF1:" work all the same.
+bool BoardInit(const std::filesystem::path& systemFolder);
+// Detaches the system folder: "NRF1:" is absent and registry values are kept
+// in memory only until the next BoardInit.
+void BoardRelease();
+
+// Size of the simulated NOR flash device and its erase sector.
+constexpr std::uint32_t BOARD_NOR_SIZE = 0x200000;
+constexpr std::uint32_t BOARD_NOR_SECTOR_SIZE = 0x10000;
+constexpr const char* BOARD_NOR_IMAGE_NAME = "NRF1.img";
+constexpr const char* BOARD_REGISTRY_FILE_NAME = "Registry.ini";
+
+// Raw analogue sample of the co-processor's channel (0 to 14), a 16-bit value
+// whose top 10 bits are the conversion. False for another channel or while a
+// test makes the channel fail.
+bool BoardReadRawAnalog(std::uint32_t channel, std::uint16_t* raw);
+
+// Blocks while the board is suspended: returns the wake reason when a wake
+// source set through "IGN1:" fires (the ignition switched on) or a wake is
+// forced (BoardSimWake). Used by the program's power management in place of
+// the device's suspend.
+std::uint32_t BoardSuspendUntilWake();

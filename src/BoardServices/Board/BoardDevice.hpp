@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+class SimDevice;
+
+// A handle on one of the board's drivers, opened by device name ("PIO1:",
+// "IGN1:", "BKL1:", "NRF1:") and driven by device I/O controls. Closed by the
+// destructor.
+class BoardDevice {
+public:
+    BoardDevice() = default;
+    ~BoardDevice() { Close(); }
+    BoardDevice(const BoardDevice&) = delete;
+    BoardDevice& operator=(const BoardDevice&) = delete;
+    BoardDevice(BoardDevice&& other) noexcept : m_device(other.m_device) { other.m_device = nullptr; }
+    BoardDevice& operator=(BoardDevice&& other) noexcept;
+
+    // False when no such device exists or it cannot be opened now.
+    bool Open(const char* name);
+    void Close();
+    bool IsOpen() const { return m_device != nullptr; }
+
+    // Returns false when the control fails. bytesReturned, when given, receives
+    // the driver's byte count (some controls return a value through it).
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
+                   std::uint32_t* bytesReturned = nullptr);
+
+private:
+    SimDevice* m_device = nullptr;
+};

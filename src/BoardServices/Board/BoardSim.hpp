@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Test and debug-command access to the simulated board: what a technician
+// does with the real one (switch the ignition, put a voltage on an input) and
+// the faults a real board can show.
+
+// Back to the power-on state: ignition on, LEDs dark, no wake sources or
+// reason, empty ignition log, backlight on at level 0, typical analogue
+// readings, no faults. The attached system folder stays.
+void BoardSimReset();
+
+// The ignition switch. Also sets the switched-power input (channel 9) to
+// 13.8 V or 0 V, as the wiring does.
+void BoardSimSetIgnition(bool on);
+bool BoardSimGetIgnition();
+
+struct BoardLedOutputs {
+    bool a = false;
+    bool b = false;
+};
+BoardLedOutputs BoardSimGetLedOutputs();
+// Number of LED output writes so far; lets a test wait for the next one.
+std::uint32_t BoardSimGetLedWriteCount();
+
+// Raw 16-bit sample of a co-processor channel (0 to 14).
+void BoardSimSetRawAnalog(std::uint32_t channel, std::uint16_t raw);
+// The 16-bit raw sample of a 10-bit conversion result (0 to 1023).
+std::uint16_t BoardSimRawFromCounts(std::uint32_t counts);
+void BoardSimSetRawAnalogFails(std::uint32_t channel, bool fails);
+
+// "IGN1:": the wake-source mask last set by the program, the reason the next
+// wake reports, and the controller's event log.
+std::uint32_t BoardSimGetWakeSources();
+void BoardSimSetWakeReason(std::uint32_t reason);
+std::string BoardSimGetIgnitionLog();
+// Wakes a suspended board with the reason (a forced wake when nothing waits is
+// kept for the next suspend).
+void BoardSimWake(std::uint32_t reason);
+bool BoardSimIsSuspended();
+
+struct BoardBacklightState {
+    std::uint32_t powerState = 0;   // DEVICE_POWER_D0 or DEVICE_POWER_D4
+    std::uint32_t level = 0;        // 0..255, taken from the registry on the change event
+    std::uint32_t powerSets = 0;    // number of IOCTL_POWER_SET calls
+};
+BoardBacklightState BoardSimGetBacklight();
+
+// A device that refuses to open ("PIO1:", "IGN1:", "BKL1:", "NRF1:").
+void BoardSimSetOpenFails(const char* deviceName, bool fails);
+// The next count NOR writes (or erases) fail without changing the flash.
+void BoardSimFailNorWrites(std::uint32_t count);
+void BoardSimFailNorErases(std::uint32_t count);
+// Inverts the bits of one flash byte (written through to the image), as a
+// worn or disturbed cell would. False when the offset is outside the device or
+// no image is attached.
+bool BoardSimCorruptNor(std::uint32_t offset);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+// Inside the board module only: what a device handle points at.
+class SimDevice {
+public:
+    virtual ~SimDevice() = default;
+    virtual bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                           std::uint32_t outSize, std::uint32_t* bytesReturned) = 0;
+};
+
+// The device of that name, or null when it does not exist or refuses to open.
+SimDevice* BoardOpenSimDevice(const char* name);
+
+// Hooks between the parts of the board.
+void BoardBacklightLevelChangeEvent();
+void BoardRegistryAttach(const std::filesystem::path& systemFolder);
+void BoardRegistryDetach();

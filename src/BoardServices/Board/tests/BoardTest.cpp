@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Board/Board.hpp"
+#include "Board/BoardDevice.hpp"
+#include "Board/BoardEvent.hpp"
+#include "Board/BoardIoctl.hpp"
+#include "Board/BoardRegistry.hpp"
+#include "Board/BoardSim.hpp"
+#include "TestSupport/TempDir.hpp"
+
+namespace {
+
+// Bit-by-bit CRC-32 (reflected 0xEDB88320, start 0xFFFFFFFF, no final
+// inversion), written apart from the table-driven one the board uses.
+std::uint32_t ReferenceCrc(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc;
+}
+
+std::uint32_t LeU32(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool Nor(std::uint32_t code, std::uint32_t offset, void* buffer, std::uint32_t size)
+{
+    BoardDevice nrf;
+    if (!nrf.Open("NRF1:"))
+        return false;
+    NorRequest request{offset, buffer, size};
+    return nrf.IoControl(code, &request, sizeof request, nullptr, 0);
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred)
+{
+    // Waits for another thread's effect, not for a time-out of the code under test.
+    for (int i = 0; i < 5000; ++i) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(BoardInit(m_root.Path() / "sys")); }
+    void TearDown() override { BoardRelease(); }
+    std::filesystem::path Image() const { return m_root.Path() / "sys" / BOARD_NOR_IMAGE_NAME; }
+
+    testsupport::TempDir m_root;
+};
+
+}  // namespace
+
+TEST(BoardCrcReference, MatchesThePublishedCheckValue)
+{
+    // The published CRC-32 check value of "123456789" is 0xCBF43926 after the
+    // final inversion.
+    const char* text = "123456789";
+    EXPECT_EQ(ReferenceCrc(reinterpret_cast<const std::uint8_t*>(text), 9), ~0xCBF43926u);
+}
+
+TEST_F(BoardTest, NewImageHoldsAValidFactoryBlockAndErasedFlash)
+{
+    const std::string bytes = testsupport::ReadFileBytes(Image());
+    ASSERT_EQ(bytes.size(), BOARD_NOR_SIZE);
+    const auto* image = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::uint8_t* mfg = image + 0x1C0000;
+    EXPECT_EQ(LeU32(mfg), 1u);
+    EXPECT_EQ(LeU32(mfg + 4), ReferenceCrc(mfg + 8, 8192 - 8));
+    EXPECT_STREQ(reinterpret_cast<const char*>(mfg + 8), "ZT50718");
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(mfg + 28)), 13u);
+    EXPECT_EQ(image[0], 0xFF);
+    EXPECT_EQ(image[0x1C0000 + 8192], 0xFF);
+    // The boot-loader configuration's operating-system record.
+    EXPECT_EQ(image[0x1E0000 + 92], 6);
+    EXPECT_EQ(image[0x1E0000 + 93], 0);
+}
+
+TEST_F(BoardTest, NorWritesClearBitsEraseSetsThemAndBothReachTheImage)
+{
+    std::uint8_t data[4] = {0xF0, 0x0F, 0x00, 0xAA};
+    ASSERT_TRUE(Nor(IOCTL_NOR_WRITE, 0x1D0000, data, 4));
+    std::uint8_t again[4] = {0x3C, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(Nor(IOCTL_NOR_WRITE, 0x1D0000, again, 4));
+    std::uint8_t read[4] = {};
+    ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1D0000, read, 4));
+    EXPECT_EQ(read[0], 0x30);  // 0xF0 & 0x3C
+    EXPECT_EQ(read[1], 0x0F);
+    EXPECT_EQ(read[3], 0xAA);
+
+    // A second board start reads the same flash back from the image.
+    BoardRelease();
+    ASSERT_TRUE(BoardInit(m_root.Path() / "sys"));
+    ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1D0000, read, 4));
+    EXPECT_EQ(read[0], 0x30);
+
+    ASSERT_TRUE(Nor(IOCTL_NOR_ERASE, 0x1D0000, nullptr, BOARD_NOR_SECTOR_SIZE));
+    ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1D0000, read, 4));
+    for (std::uint8_t b : read)
+        EXPECT_EQ(b, 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(testsupport::ReadFileBytes(Image())[0x1D0000]), 0xFF);
+}
+
+TEST_F(BoardTest, NorRefusesRequestsOutsideTheDevice)
+{
+    std::vector<std::uint8_t> buffer(0x20000, 0);
+    struct Case {
+        std::uint32_t code;
+        std::uint32_t offset;
+        std::uint32_t size;
+        bool withBuffer;
+        bool accepted;
+    } cases[] = {
+        {IOCTL_NOR_READ, BOARD_NOR_SIZE - 2, 2, true, true},
+        {IOCTL_NOR_READ, BOARD_NOR_SIZE - 1, 2, true, false},
+        {IOCTL_NOR_READ, BOARD_NOR_SIZE, 1, true, false},
+        {IOCTL_NOR_READ, 0xFFFFFFFFu, 2, true, false},  // offset + size wraps
+        {IOCTL_NOR_READ, 0, 0, true, false},
+        {IOCTL_NOR_READ, 0, 4, false, false},
+        {IOCTL_NOR_WRITE, BOARD_NOR_SIZE - 1, 2, true, false},
+        {IOCTL_NOR_WRITE, 0x1F0000, 4, false, false},
+        {IOCTL_NOR_ERASE, 0x1F0000, BOARD_NOR_SECTOR_SIZE, false, true},
+        {IOCTL_NOR_ERASE, 0x1F0001, BOARD_NOR_SECTOR_SIZE, false, false},
+        {IOCTL_NOR_ERASE, 0x1F0000, 2 * BOARD_NOR_SECTOR_SIZE, false, false},
+        {0x80002010, 0x1F0000, 4, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Nor(c.code, c.offset, c.withBuffer ? buffer.data() : nullptr, c.size), c.accepted)
+            << std::hex << c.code << " 0x" << c.offset << " " << std::dec << c.size;
+}
+
+TEST_F(BoardTest, InjectedNorFaultsFailWithoutChangingTheFlash)
+{
+    std::uint8_t zero[2] = {0, 0};
+    BoardSimFailNorWrites(1);
+    EXPECT_FALSE(Nor(IOCTL_NOR_WRITE, 0x1D0000, zero, 2));
+    std::uint8_t read[2] = {};
+    ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1D0000, read, 2));
+    EXPECT_EQ(read[0], 0xFF);
+    EXPECT_TRUE(Nor(IOCTL_NOR_WRITE, 0x1D0000, zero, 2));  // only the next write failed
+
+    BoardSimFailNorErases(1);
+    EXPECT_FALSE(Nor(IOCTL_NOR_ERASE, 0x1D0000, nullptr, BOARD_NOR_SECTOR_SIZE));
+    ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1D0000, read, 2));
+    EXPECT_EQ(read[0], 0x00);
+
+    ASSERT_TRUE(BoardSimCorruptNor(0x1C0010));
+    ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1C0010, read, 1));
+    EXPECT_EQ(static_cast<std::uint8_t>(testsupport::ReadFileBytes(Image())[0x1C0010]), read[0]);
+    EXPECT_EQ(read[0], 0xFF);  // a zero byte of the factory part-number field
+    EXPECT_FALSE(BoardSimCorruptNor(BOARD_NOR_SIZE));
+
+    BoardSimSetOpenFails("NRF1:", true);
+    BoardDevice nrf;
+    EXPECT_FALSE(nrf.Open("NRF1:"));
+    BoardSimSetOpenFails("NRF1:", false);
+    EXPECT_TRUE(nrf.Open("NRF1:"));
+}
+
+TEST(BoardImage, AFileOfAnotherSizeIsLeftAloneAndTheFlashIsAbsent)
+{
+    testsupport::TempDir root;
+    testsupport::WriteFileBytes(root.Path() / BOARD_NOR_IMAGE_NAME, "not a flash image");
+    EXPECT_FALSE(BoardInit(root.Path()));
+    BoardDevice nrf;
+    EXPECT_FALSE(nrf.Open("NRF1:"));
+    EXPECT_EQ(testsupport::ReadFileBytes(root.Path() / BOARD_NOR_IMAGE_NAME), "not a flash image");
+    BoardDevice pio;
+    EXPECT_TRUE(pio.Open("PIO1:"));  // the other devices work all the same
+    BoardRelease();
+}
+
+TEST_F(BoardTest, DigitalIoReadsTheIgnitionActiveLowAndDrivesTheLedOutputs)
+{
+    BoardDevice pio;
+    ASSERT_TRUE(pio.Open("PIO1:"));
+    std::uint32_t value = 7;
+    BoardSimSetIgnition(false);
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_GET_IGNITION, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 1u);
+    BoardSimSetIgnition(true);
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_GET_IGNITION, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 0u);
+
+    std::uint32_t one = 1, zero = 0, two = 2;
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_SET_OUTPUT_B, &one, 4, nullptr, 0));
+    EXPECT_FALSE(BoardSimGetLedOutputs().a);
+    EXPECT_TRUE(BoardSimGetLedOutputs().b);
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_SET_OUTPUT_A, &one, 4, nullptr, 0));
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_SET_OUTPUT_B, &zero, 4, nullptr, 0));
+    EXPECT_TRUE(BoardSimGetLedOutputs().a);
+    EXPECT_FALSE(BoardSimGetLedOutputs().b);
+    EXPECT_FALSE(pio.IoControl(IOCTL_PIO_SET_OUTPUT_A, &two, 4, nullptr, 0));
+    EXPECT_FALSE(pio.IoControl(IOCTL_PIO_SET_OUTPUT_A, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(BoardSimGetLedWriteCount(), 3u);
+}
+
+TEST_F(BoardTest, IgnitionSwitchAlsoSetsTheSwitchedPowerInput)
+{
+    std::uint16_t raw = 0;
+    BoardSimSetIgnition(false);
+    ASSERT_TRUE(BoardReadRawAnalog(9, &raw));
+    EXPECT_EQ(raw, 0);
+    BoardSimSetIgnition(true);
+    ASSERT_TRUE(BoardReadRawAnalog(9, &raw));
+    EXPECT_GT(raw >> 6, 200);  // well above 5 V at 0.0507 V per count
+    BoardSimSetRawAnalogFails(9, true);
+    EXPECT_FALSE(BoardReadRawAnalog(9, &raw));
+    EXPECT_FALSE(BoardReadRawAnalog(15, &raw));
+}
+
+TEST_F(BoardTest, IgnitionControllerKeepsWakeSourcesAndALogItCanClear)
+{
+    BoardDevice ign;
+    ASSERT_TRUE(ign.Open("IGN1:"));
+    std::uint32_t mask = IGN_WAKE_SOURCE_IGNITION;
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_SET_WAKE_SOURCES, &mask, 4, nullptr, 0));
+    EXPECT_EQ(BoardSimGetWakeSources(), IGN_WAKE_SOURCE_IGNITION);
+    BoardSimSetIgnition(false);
+
+    std::uint32_t size = 0;
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_READ_LOG, nullptr, 0, nullptr, 0, &size));
+    ASSERT_GT(size, 0u);
+    std::string log(size, '\0');
+    std::uint32_t got = 0;
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_READ_LOG, nullptr, 0, log.data(), size, &got));
+    EXPECT_EQ(got, size);
+    EXPECT_EQ(log, "wake sources 0x00000002\nignition off\n");
+
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_CLEAR_LOG, nullptr, 0, nullptr, 0));
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_READ_LOG, nullptr, 0, nullptr, 0, &size));
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(BoardTest, SuspendLastsUntilAWakeSourceFires)
+{
+    BoardDevice ign;
+    ASSERT_TRUE(ign.Open("IGN1:"));
+    std::uint32_t mask = IGN_WAKE_SOURCE_IGNITION;
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_SET_WAKE_SOURCES, &mask, 4, nullptr, 0));
+    BoardSimSetIgnition(false);
+
+    std::uint32_t reason = 0;
+    std::thread sleeper([&] { reason = BoardSuspendUntilWake(); });
+    ASSERT_TRUE(WaitFor([] { return BoardSimIsSuspended(); }));
+    BoardSimSetIgnition(true);
+    sleeper.join();
+    EXPECT_EQ(reason, IGN_WAKE_REASON_IGNITION);
+    std::uint32_t stored = 0;
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_GET_WAKE_REASON, nullptr, 0, &stored, 4));
+    EXPECT_EQ(stored, IGN_WAKE_REASON_IGNITION);
+
+    // Without the ignition among the wake sources, only a forced wake ends it.
+    mask = 0;
+    ASSERT_TRUE(ign.IoControl(IOCTL_IGN_SET_WAKE_SOURCES, &mask, 4, nullptr, 0));
+    std::thread second([&] { reason = BoardSuspendUntilWake(); });
+    ASSERT_TRUE(WaitFor([] { return BoardSimIsSuspended(); }));
+    BoardSimWake(IGN_WAKE_REASON_POWER_OFF);
+    second.join();
+    EXPECT_EQ(reason, IGN_WAKE_REASON_POWER_OFF);
+}
+
+TEST_F(BoardTest, BacklightTakesPowerStatesAndItsLevelFromTheRegistryOnTheEvent)
+{
+    BoardDevice bkl;
+    ASSERT_TRUE(bkl.Open("BKL1:"));
+    std::uint32_t d4 = DEVICE_POWER_D4, d0 = DEVICE_POWER_D0, bad = 5;
+    ASSERT_TRUE(bkl.IoControl(IOCTL_POWER_SET, &d4, 4, nullptr, 0));
+    EXPECT_EQ(BoardSimGetBacklight().powerState, DEVICE_POWER_D4);
+    ASSERT_TRUE(bkl.IoControl(IOCTL_POWER_SET, &d0, 4, nullptr, 0));
+    EXPECT_EQ(BoardSimGetBacklight().powerState, DEVICE_POWER_D0);
+    EXPECT_FALSE(bkl.IoControl(IOCTL_POWER_SET, &bad, 4, nullptr, 0));
+    EXPECT_EQ(BoardSimGetBacklight().powerSets, 2u);
+
+    ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 153));
+    EXPECT_EQ(BoardSimGetBacklight().level, 0u);  // the driver reads it only on the event
+    BoardEvent event;
+    ASSERT_TRUE(event.Create("BackLightLevelChangeEvent"));
+    ASSERT_TRUE(event.Set());
+    EXPECT_EQ(BoardSimGetBacklight().level, 153u);
+}
+
+TEST_F(BoardTest, RegistryValuesSurviveARestartAndIgnoreCaseOfNames)
+{
+    ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 0xFF));
+    ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "BattBacklightLevel", 7));
+    ASSERT_TRUE(BoardRegSetDword("controlpanel\\backlight", "acbacklightlevel", 0x80));
+    EXPECT_EQ(testsupport::ReadFileBytes(m_root.Path() / "sys" / BOARD_REGISTRY_FILE_NAME),
+              "[ControlPanel\\BackLight]\nACBacklightLevel=dword:00000080\nBattBacklightLevel=dword:00000007\n");
+
+    BoardRelease();
+    ASSERT_TRUE(BoardInit(m_root.Path() / "sys"));
+    std::uint32_t value = 0;
+    ASSERT_TRUE(BoardRegQueryDword("CONTROLPANEL\\BACKLIGHT", "ACBacklightLevel", &value));
+    EXPECT_EQ(value, 0x80u);
+    EXPECT_FALSE(BoardRegQueryDword("ControlPanel\\BackLight", "Missing", &value));
+    EXPECT_FALSE(BoardRegSetDword("ControlPanel\\BackLight", "Bad=Name", 1));
+}
+
+TEST(BoardRegistryFile, DamagedLinesAreSkippedAndGoodOnesKept)
+{
+    testsupport::TempDir root;
+    testsupport::WriteFileBytes(root.Path() / BOARD_REGISTRY_FILE_NAME,
+                                "stray=dword:1\n[ControlPanel\\BackLight]\nACBacklightLevel=dword:zz\n"
+                                "BattBacklightLevel=dword:0000002a\nOther=text\n");
+    BoardInit(root.Path());
+    std::uint32_t value = 0;
+    EXPECT_FALSE(BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &value));
+    ASSERT_TRUE(BoardRegQueryDword("ControlPanel\\BackLight", "BattBacklightLevel", &value));
+    EXPECT_EQ(value, 42u);
+    BoardRelease();
+}
