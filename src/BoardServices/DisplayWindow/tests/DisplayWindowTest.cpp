@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Cabshell/DisplayWindow.hpp"
+#include "DisplayWindow/DisplayWindow.hpp"
 #include "Cabshell/Palette.hpp"
 #include "Cabshell/Splash.hpp"
 

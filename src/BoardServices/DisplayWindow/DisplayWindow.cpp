@@ -1,4 +1,4 @@
-#include "Cabshell/DisplayWindow.hpp"
+#include "DisplayWindow/DisplayWindow.hpp"
 
 #include <SDL.h>
 #include <cstdlib>
