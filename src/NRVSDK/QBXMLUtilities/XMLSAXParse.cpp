@@ -212,10 +212,12 @@ private:
 
     void Locate(const char* pos, XMLSAXError& e) const
     {
-        // Text produced by a parameter entity is not in the document; its
-        // errors are placed at the reference that brought it in.
-        if (!InDocument(pos))
-            pos = m_anchor != nullptr ? m_anchor : m_markup;
+        // Errors inside an entity's replacement text are placed at the
+        // reference that brought it in: that is what the author can fix.
+        if (m_anchor != nullptr)
+            pos = m_anchor;
+        else if (!InDocument(pos))
+            pos = m_markup;
         if (!InDocument(pos))
             pos = m_doc;
         std::uint32_t line = 1;
@@ -639,7 +641,7 @@ private:
                 return false;
             if (n > 0) {
                 const char* savedAnchor = m_anchor;
-                if (m_anchor == nullptr && InDocument(start))
+                if (m_anchor == nullptr)
                     m_anchor = start;
                 const bool ok = Normalise(entity->value.first, entity->value.last + 1, depth + 1, out);
                 m_anchor = savedAnchor;
@@ -929,7 +931,7 @@ private:
             else if (StartsWith(p, "<!ELEMENT") || StartsWith(p, "<!NOTATION"))
                 ok = SkipDecl(p);
             else if (c == '<' && p[1] != '!')
-                ok = Fail(XMLSAX_ERR_QUOTE_EXPECTED, p);
+                ok = Fail(p[1] == '\0' ? XMLSAX_ERR_UNEXPECTED_END : XMLSAX_ERR_QUOTE_EXPECTED, p + (p[1] == '\0'));
             else
                 ok = FailAt(XMLSAX_ERR_SYNTAX, p);
             if (!ok)
@@ -957,7 +959,7 @@ private:
         // parse: entities declared inside it keep ranges into it.
         const std::string& copy = m_entityTexts.emplace_back(entity->value.first, n);
         const char* savedAnchor = m_anchor;
-        if (m_anchor == nullptr && InDocument(start))
+        if (m_anchor == nullptr)
             m_anchor = start;
         const char* q = copy.c_str();
         const bool ok = Subset(q, false, depth + 1);
