@@ -2,7 +2,10 @@
 
 // Programming errors are reported through one installable handler. The
 // default handler prints "Assertion Failed.  %s  File: %s, Line  %d\n",
-// records the failing task and stops the calling thread.
+// records the failing task and stops the calling thread. A stopped thread is
+// parked, not unwound (see ExitCurrentThread): it leaves the running list and
+// does not hold up shut-down, but a lock it holds stays held, so code keeps
+// no lock across a check that may fail.
 using AssertionHandler = void (*)(const char* expression, const char* file, int line);
 
 void AssertionFailed(const char* expression, const char* file, int line);

@@ -80,3 +80,9 @@ StatusCode SetThreadPriorityCE(ThreadHandle thread, std::uint32_t priority);
 // Ends the calling thread (the one path the assertion handler uses). A task
 // thread unwinds its stack, so scoped locks are released, and is marked ended.
 [[noreturn]] void ExitCurrentThread();
+
+// For tests: the pause between the checks for a group that is not loaded yet
+// (100 ms on the device), and forgetting all rows, running tasks and the
+// failure record.
+void TaskDBSetLoadPollInterval(int milliseconds);
+void TaskDBUnloadForTest();

@@ -1,0 +1,232 @@
+#include "OSWrapper/MsgQ.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DebugCapture.hpp"
+#include "OSWrapper/LastError.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+
+namespace {
+
+class MsgQTest : public ::testing::Test {
+protected:
+    void SetUp() override { OSWrapperInit(); }
+    void TearDown() override { OSWrapperRelease(); }
+};
+
+int SendText(std::uint32_t id, const std::string& text, std::uint32_t timeoutMs = 0)
+{
+    return MsgQSend(id, text.data(), static_cast<std::uint32_t>(text.size()), timeoutMs, 0);
+}
+
+std::string ReceiveText(std::uint32_t id, std::uint32_t timeoutMs = 0)
+{
+    char buffer[64];
+    int n = MsgQReceive(id, buffer, sizeof buffer, timeoutMs);
+    return n < 0 ? std::string("<fail>") : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+TEST_F(MsgQTest, MessagesArriveWholeAndInOrder)
+{
+    std::uint32_t id = MsgQCreate(4, 16, __FILE__, __LINE__);
+    ASSERT_EQ(id, 1000u);
+    EXPECT_EQ(MsgQGetCount(id), 0);
+    EXPECT_EQ(SendText(id, "one"), 0);
+    EXPECT_EQ(SendText(id, "second"), 0);
+    EXPECT_EQ(SendText(id, ""), 0);
+    EXPECT_EQ(MsgQGetCount(id), 3);
+    EXPECT_EQ(ReceiveText(id), "one");
+    EXPECT_EQ(ReceiveText(id), "second");
+    EXPECT_EQ(ReceiveText(id), "");
+    EXPECT_EQ(MsgQGetCount(id), 0);
+}
+
+TEST_F(MsgQTest, EmptyQueueReadTimesOut)
+{
+    std::uint32_t id = MsgQCreate(2, 8);
+    char buffer[8];
+    for (std::uint32_t timeout : {0u, 5u}) {
+        SetLastErrorCE(0);
+        EXPECT_EQ(MsgQReceive(id, buffer, sizeof buffer, timeout), -1);
+        EXPECT_TRUE(MsgQIsTimeout(GetLastErrorCE())) << timeout;
+    }
+}
+
+TEST_F(MsgQTest, FullQueueFailsTheWriteAfterItsTimeout)
+{
+    std::uint32_t id = MsgQCreate(2, 8);
+    ASSERT_EQ(SendText(id, "a"), 0);
+    ASSERT_EQ(SendText(id, "b"), 0);
+    for (std::uint32_t timeout : {0u, 10u}) {
+        SetLastErrorCE(0);
+        EXPECT_EQ(SendText(id, "c", timeout), -1);
+        EXPECT_EQ(GetLastErrorCE(), static_cast<std::uint32_t>(SC_IPC_TIMEOUT_STATUS));
+        EXPECT_TRUE(MsgQIsTimeout(GetLastErrorCE()));
+    }
+    EXPECT_EQ(MsgQGetCount(id), 2);
+
+    // A writer waiting for ever goes on as soon as the reader makes room.
+    std::thread writer([id] { EXPECT_EQ(SendText(id, "c", MSGQ_WAIT_FOREVER), 0); });
+    EXPECT_EQ(ReceiveText(id), "a");
+    writer.join();
+    EXPECT_EQ(ReceiveText(id), "b");
+    EXPECT_EQ(ReceiveText(id), "c");
+}
+
+TEST_F(MsgQTest, OversizedMessagesAndSmallBuffersFailWithoutLoss)
+{
+    std::uint32_t id = MsgQCreate(2, 4);
+    EXPECT_EQ(SendText(id, "12345"), -1);
+    EXPECT_FALSE(MsgQIsTimeout(GetLastErrorCE()));
+    ASSERT_EQ(SendText(id, "1234"), 0);
+    char small[3];
+    EXPECT_EQ(MsgQReceive(id, small, sizeof small, 0), -1);
+    EXPECT_EQ(GetLastErrorCE(), ERROR_CE_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(ReceiveText(id), "1234");
+}
+
+TEST_F(MsgQTest, IdsRunFrom1000To1499AndAreNeverReused)
+{
+    DebugCapture capture;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 500; ++i)
+        ids.push_back(MsgQCreate(1, 4));
+    EXPECT_EQ(ids.front(), 1000u);
+    EXPECT_EQ(ids.back(), 1499u);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], 1000u + i);
+    EXPECT_EQ(MsgQDelete(1200), 0);
+    EXPECT_EQ(MsgQCreate(1, 4), 0u);
+    EXPECT_EQ(capture.Count("OSWrapper: Out of message queue space. Increase MAX_WIN32_MESSAGE_QUEUES.\n"), 1u);
+    // The queues already handed out keep working.
+    EXPECT_EQ(SendText(1499, "x"), 0);
+    EXPECT_EQ(ReceiveText(1499), "x");
+}
+
+TEST_F(MsgQTest, UnknownIdsFail)
+{
+    for (int i = 0; i < 3; ++i)
+        MsgQCreate(1, 4);
+    DebugCapture capture;
+    for (std::uint32_t id : {0u, 999u, 1500u, 0xFFFFFFFFu})
+        EXPECT_EQ(SendText(id, "x"), -1) << id;
+    EXPECT_EQ(capture.All(), "");
+    EXPECT_EQ(SendText(1003, "x"), -1);
+    EXPECT_EQ(capture.All(), "MessageQueueSet.size() = 3 qndx = 3 and is out of range!\n");
+    EXPECT_EQ(MsgQDelete(1003), -1);
+    EXPECT_EQ(MsgQGetCount(1003), -1);
+}
+
+TEST_F(MsgQTest, LookupByName)
+{
+    std::uint32_t timer = MsgQCreate(2, 8);
+    std::uint32_t first = MsgQCreate(2, 8);
+    std::uint32_t second = MsgQCreate(2, 8);
+    ASSERT_EQ(MsgQSetName(timer, "TimerServiceQ"), 0);
+    ASSERT_EQ(MsgQSetName(first, "Twin"), 0);
+    ASSERT_EQ(MsgQSetName(second, "Twin"), 0);
+    EXPECT_EQ(MsgQSetName(second, nullptr), -1);
+    EXPECT_EQ(MsgQSetName(1400, "Nobody"), -1);
+
+    EXPECT_EQ(MsgQFindByName("TimerServiceQ"), timer);
+    EXPECT_EQ(MsgQFindByName("timerserviceq"), 0u);
+    EXPECT_EQ(MsgQFindByName("Twin"), first);
+    EXPECT_EQ(MsgQFindByName(""), 0u);
+    EXPECT_EQ(MsgQFindByName(nullptr), 0u);
+
+    char name[4];
+    ASSERT_EQ(MsgQGetName(timer, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Tim");
+    EXPECT_EQ(MsgQGetName(1400, name, sizeof name), -1);
+
+    // A deleted queue is no longer found by name but still delivers by id.
+    ASSERT_EQ(MsgQDelete(first), 0);
+    EXPECT_EQ(MsgQFindByName("Twin"), second);
+    ASSERT_EQ(MsgQDelete(second), 0);
+    EXPECT_EQ(MsgQFindByName("Twin"), 0u);
+    EXPECT_EQ(SendText(second, "still"), 0);
+    EXPECT_EQ(ReceiveText(second), "still");
+}
+
+TEST_F(MsgQTest, ShowAllListsEveryQueue)
+{
+    std::uint32_t a = MsgQCreate(10, 64);
+    MsgQSetName(a, "TimerServiceQ");
+    std::uint32_t b = MsgQCreate(3, 8);
+    MsgQDelete(b);
+    DebugCapture capture;
+    MsgQShowAll();
+    EXPECT_EQ(capture.All(), "Message Queues: \n"
+                             "  QueueId=0x3e8(1000) (TimerServiceQ), depth=10, width=64\n"
+                             "  QueueId=0x3e9(1001) (), depth=3, width=8\n");
+}
+
+TEST(MsgQWithoutWrapper, NothingIsCreatedBeforeInit)
+{
+    EXPECT_EQ(MsgQCreate(1, 4), 0u);
+    EXPECT_EQ(MsgQFindByName("x"), 0u);
+}
+
+TEST_F(MsgQTest, ZeroDepthOrWidthIsRefused)
+{
+    EXPECT_EQ(MsgQCreate(0, 4), 0u);
+    EXPECT_EQ(MsgQCreate(4, 0), 0u);
+    EXPECT_EQ(MsgQCreate(4, 4), 1000u);
+}
+
+// Several tasks write to one queue while its owner reads: every message
+// arrives once and each writer's messages keep their order.
+TEST_F(MsgQTest, ManyWritersOneReader)
+{
+    constexpr int kWriters = 4;
+    constexpr int kEach = 500;
+    std::uint32_t id = MsgQCreate(8, 8);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([id, w] {
+            for (int i = 0; i < kEach; ++i) {
+                int message[2] = {w, i};
+                ASSERT_EQ(MsgQSend(id, message, sizeof message, MSGQ_WAIT_FOREVER, 0), 0);
+            }
+        });
+    }
+    std::vector<int> next(kWriters, 0);
+    for (int n = 0; n < kWriters * kEach; ++n) {
+        int message[2];
+        ASSERT_EQ(MsgQReceive(id, message, sizeof message, MSGQ_WAIT_FOREVER), static_cast<int>(sizeof message));
+        ASSERT_EQ(message[1], next[static_cast<std::size_t>(message[0])]++);
+    }
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ(MsgQGetCount(id), 0);
+}
+
+// Releasing the wrapper closes the queues: a reader still waiting is woken
+// and told, instead of hanging shut-down.
+TEST(MsgQRelease, WakesAWaitingReader)
+{
+    OSWrapperInit();
+    std::uint32_t id = MsgQCreate(1, 4);
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        char buffer[4];
+        started = true;
+        EXPECT_EQ(MsgQReceive(id, buffer, sizeof buffer, MSGQ_WAIT_FOREVER), -1);
+    });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let it block
+    OSWrapperRelease();
+    reader.join();
+    DebugCapture capture;
+    EXPECT_EQ(SendText(id, "x"), -1);
+}
+
+}  // namespace
