@@ -1,0 +1,144 @@
+#include "IPC/IPCSimpleDataConsumerParamsList.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "IPC/IPCMessage.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+constexpr const char* kSource = "NRVSDK\\IPC\\IPCSimpleDataConsumerParamsList";
+}
+
+void IPCSimpleDataConsumerParamsList::SetQueueId(std::uint32_t queueId)
+{
+    SemaphoreGuard guard(m_lock);
+    m_queueId = queueId;
+}
+
+std::uint32_t IPCSimpleDataConsumerParamsList::GetQueueId() const
+{
+    SemaphoreGuard guard(m_lock);
+    return m_queueId;
+}
+
+void IPCSimpleDataConsumerParamsList::AddMessageTypes(const std::uint32_t* types, std::uint32_t count)
+{
+    if (types == nullptr)
+        return;
+    SemaphoreGuard guard(m_lock);
+    for (std::uint32_t i = 0; i < count; ++i)
+        m_lastMessages.try_emplace(types[i]);
+}
+
+std::uint32_t IPCSimpleDataConsumerParamsList::AddConsumer(std::uint32_t queueId, std::uint32_t messageType,
+                                                           std::uint32_t minimumPeriod)
+{
+    SemaphoreGuard guard(m_lock);
+    auto matches = [&](const std::unique_ptr<IPCSimpleDataConsumerParams>& c) {
+        return c && c->Matches(queueId, messageType);
+    };
+    auto it = std::find_if(m_consumers.begin(), m_consumers.end(), matches);
+    if (it == m_consumers.end()) {
+        auto* params = new (std::nothrow) IPCSimpleDataConsumerParams(queueId, messageType, minimumPeriod);
+        NRV_ASSERT(NULL != params, kSource);
+        if (params == nullptr)
+            return SC_MALLOC_ERROR;
+        m_consumers.emplace_back(params);
+        it = std::prev(m_consumers.end());
+    }
+
+    // Replay the last message of the type to the new (or re-registered)
+    // consumer. Without waiting: a full consumer queue must not hold up the
+    // producer; the registration stands and the next publish reaches it.
+    auto last = m_lastMessages.find(messageType);
+    if (last != m_lastMessages.end() && last->second.buf) {
+        NRV_ASSERT(last->second.length > 0, kSource);
+        NRV_ASSERT(std::int32_t(last->second.length) < std::int32_t(TOO_LONG_A_MESSAGE) + 1, kSource);
+        (*it)->PostToQueue(last->second.buf.get(), 0, 0);
+    }
+    return SC_SUCCESS;
+}
+
+std::uint32_t IPCSimpleDataConsumerParamsList::RemoveConsumer(std::uint32_t queueId, std::uint32_t messageType,
+                                                              bool deleteIt)
+{
+    SemaphoreGuard guard(m_lock);
+    auto it = std::find_if(m_consumers.begin(), m_consumers.end(),
+                           [&](const auto& c) { return c && c->Matches(queueId, messageType); });
+    if (it == m_consumers.end())
+        return SC_OBJECT_NOT_FOUND;
+    if (!deleteIt)
+        (void)it->release();  // the caller keeps it
+    // Order is not kept: the last consumer takes the freed place.
+    *it = std::move(m_consumers.back());
+    m_consumers.pop_back();
+    return SC_SUCCESS;
+}
+
+std::uint32_t IPCSimpleDataConsumerParamsList::SendToConsumers(void* message, std::int32_t timeout,
+                                                               std::uint32_t priority)
+{
+    if (message == nullptr)
+        return SC_PARAMETER_ERROR;
+    SemaphoreGuard guard(m_lock);
+    IPCMessageHeader header;
+    std::memcpy(&header, message, sizeof(header));
+    header.SenderQueueId = m_queueId;
+    header.TimeStamp = TimerServiceGetTimestamp();
+    std::memcpy(message, &header, sizeof(header));
+
+    std::uint32_t status = SC_SUCCESS;
+    for (auto& consumer : m_consumers) {
+        if (consumer && consumer->GetMessageType() == header.MessageType)
+            status = consumer->PostToQueue(message, timeout, priority);
+    }
+    StoreLastMessage(message);
+    return status;
+}
+
+void IPCSimpleDataConsumerParamsList::StoreLastMessage(const void* message)
+{
+    NRV_ASSERT(NULL != message, kSource);
+    if (message == nullptr)
+        return;
+    IPCMessageHeader header;
+    std::memcpy(&header, message, sizeof(header));
+    auto it = m_lastMessages.find(header.MessageType);
+    if (it == m_lastMessages.end())
+        return;  // only declared types are kept
+    NRV_ASSERT(std::int32_t(header.MessageLength) < std::int32_t(TOO_LONG_A_MESSAGE), kSource);
+    if (header.MessageLength < sizeof(IPCMessageHeader) || header.MessageLength >= TOO_LONG_A_MESSAGE)
+        return;  // a broken length would copy past the message
+    LastMessage& last = it->second;
+    if (last.buf && header.MessageLength >= last.length) {
+        last.buf.reset();
+        last.length = 0;
+    }
+    if (!last.buf) {
+        last.buf.reset(new (std::nothrow) std::uint8_t[header.MessageLength + 1]);
+        NRV_ASSERT(NULL != last.buf.get(), kSource);
+        if (!last.buf)
+            return;
+        last.length = header.MessageLength + 1;
+    }
+    std::memset(last.buf.get(), 0, last.length);
+    std::memcpy(last.buf.get(), message, header.MessageLength);
+}
+
+std::size_t IPCSimpleDataConsumerParamsList::ConsumerCount() const
+{
+    SemaphoreGuard guard(m_lock);
+    return m_consumers.size();
+}
+
+std::uint32_t IPCSimpleDataConsumerParamsList::LastMessageBufferSize(std::uint32_t messageType) const
+{
+    SemaphoreGuard guard(m_lock);
+    auto it = m_lastMessages.find(messageType);
+    return (it == m_lastMessages.end() || !it->second.buf) ? 0 : it->second.length;
+}
