@@ -1,0 +1,47 @@
+#include "OSWrapper/HostFile.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool HostRenameNoReplace(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr)
+        return false;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails when the target
+    // exists, which gives the same guarantee.
+    if (::link(from, to) != 0)
+        return false;
+    ::unlink(from);
+    return true;
+}
+
+bool HostSyncStream(std::FILE* stream)
+{
+    if (stream == nullptr || std::fflush(stream) != 0)
+        return false;
+    return ::fsync(::fileno(stream)) == 0;
+}
+
+bool HostSyncPath(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int HostLastError()
+{
+    return errno;
+}

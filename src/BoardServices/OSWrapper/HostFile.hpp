@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+
+// The few file operations the standard library does not offer. Paths are host
+// paths; the file-system module translates the device's paths before calling.
+
+// Renames from to to only when to does not exist, atomically; false (and to
+// untouched) otherwise.
+bool HostRenameNoReplace(const char* from, const char* to);
+// Flushes a stream's buffers and the file's data to the storage.
+bool HostSyncStream(std::FILE* stream);
+// Makes a file's data, or a folder's entries (a rename or a new file in it),
+// durable.
+bool HostSyncPath(const char* path);
+// The host's last error number (errno), for log lines.
+int HostLastError();

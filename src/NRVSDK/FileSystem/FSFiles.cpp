@@ -1,0 +1,382 @@
+#include "FileSystem/FSFiles.hpp"
+
+#include "FileSystem/DirectorySearcher.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/HostFile.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kClusterSize = 32768;
+constexpr std::uint8_t kFolderSizeDepth = 50;
+const char* const kContentVersionFolder = "V_VERSION";
+
+fs::path Host(const char* path)
+{
+    return fs::path(FSHostPath(path));
+}
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool HasWildcard(const char* text)
+{
+    return std::strpbrk(text, "*?") != nullptr;
+}
+
+// The last part of a path and the folder before it.
+void SplitLast(const char* path, std::string& folder, std::string& last)
+{
+    std::string p = path;
+    std::size_t cut = p.find_last_of("\\/");
+    if (cut == std::string::npos) {
+        folder = ".";
+        last = p;
+    } else {
+        folder = p.substr(0, cut);
+        last = p.substr(cut + 1);
+    }
+}
+
+bool MatchFrom(const char* name, const char* pattern)
+{
+    // Iterative glob with one back-tracking point for the last "*".
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (*pattern == '?' ||
+                   std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
+            ++pattern;
+            ++name;
+        } else if (starPattern != nullptr) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+bool IsLink(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
+}  // namespace
+
+bool FSMatchPattern(const char* name, const char* pattern)
+{
+    if (name == nullptr || pattern == nullptr)
+        return false;
+    if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0)
+        return true;
+    return MatchFrom(name, pattern);
+}
+
+std::uint64_t FSAllocatedSize(std::uint64_t size)
+{
+    return (size + kClusterSize - 1) / kClusterSize * kClusterSize;
+}
+
+bool FSDeleteFile(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    fs::path p = Host(path);
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(p, ec);
+    if (ec || fs::is_directory(status) || !fs::exists(status))
+        return false;
+    return fs::remove(p, ec) && !ec;
+}
+
+bool FSMoveFile(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr)
+        return false;
+    std::error_code ec;
+    fs::rename(Host(from), Host(to), ec);
+    if (!ec)
+        return true;
+    // The card may be another file system: copy, then delete.
+    if (ec != std::errc::cross_device_link)
+        return false;
+    return FSCopyFile(from, to) && FSDeleteFile(from);
+}
+
+bool FSMoveFileNoReplace(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr)
+        return false;
+    return HostRenameNoReplace(FSHostPath(from).c_str(), FSHostPath(to).c_str());
+}
+
+bool FSCopyFile(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr)
+        return false;
+    fs::path source = Host(from);
+    fs::path target = Host(to);
+    std::error_code ec;
+    // A host link could point anywhere; its target is not copied onto a medium,
+    // and a link standing where the copy goes is replaced, not written through.
+    if (IsLink(source) || !fs::is_regular_file(fs::symlink_status(source, ec)))
+        return false;
+    if (IsLink(target))
+        fs::remove(target, ec);
+    return fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+bool FSPathExists(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    std::string folder, last;
+    SplitLast(path, folder, last);
+    if (HasWildcard(last.c_str())) {
+        NonRecursiveDirectorySearcher searcher;
+        return searcher.FindFirst(folder.c_str(), last.c_str()) == SC_SUCCESS;
+    }
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(Host(path), ec));
+}
+
+bool FSSetReadOnly(const char* path, bool readOnly)
+{
+    if (path == nullptr)
+        return false;
+    fs::path p = Host(path);
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(status) || fs::is_symlink(status))
+        return false;
+    if (readOnly)
+        fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, ec);
+    else
+        fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
+    return !ec;
+}
+
+bool FSIsReadOnly(const char* path)
+{
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(Host(path), ec);
+    return !ec && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+std::int64_t FSGetFileSize(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    std::string folder, last;
+    SplitLast(path, folder, last);
+    NonRecursiveDirectorySearcher searcher;
+    if (HasWildcard(last.c_str())) {
+        if (searcher.FindFirst(folder.c_str(), last.c_str()) != SC_SUCCESS)
+            return -1;
+        return static_cast<std::int64_t>(searcher.GetSize());
+    }
+    std::error_code ec;
+    fs::file_status status = fs::status(Host(path), ec);
+    if (ec || !fs::exists(status))
+        return -1;
+    if (fs::is_directory(status))
+        return 0;
+    std::uintmax_t size = fs::file_size(Host(path), ec);
+    return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+std::uint64_t FSGetFolderSize(const char* path)
+{
+    std::uint64_t total = 0;
+    DirectorySearcher walker(true, kFolderSizeDepth);
+    for (StatusCode rc = walker.FindFirst(path); rc == SC_SUCCESS; rc = walker.FindNext())
+        if (!walker.IsDirectory())
+            total += walker.GetAllocatedSize();
+    return total;
+}
+
+void FSGetParentPath(char* destination, const char* path, std::size_t size)
+{
+    if (destination == nullptr || path == nullptr || size == 0)
+        return;
+    std::size_t length = std::strlen(path);
+    for (std::size_t i = length >= 2 ? length - 1 : 0; i-- > 0;) {
+        if (IsSeparator(path[i])) {
+            std::size_t n = i < size - 1 ? i : size - 1;
+            std::memcpy(destination, path, n);
+            destination[n] = '\0';
+            return;
+        }
+    }
+}
+
+bool FSCreateDirectory(const char* path, bool parent)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    char target[kFSMaxPath * 4] = "";
+    if (parent) {
+        FSGetParentPath(target, path, sizeof target);
+        if (target[0] == '\0')
+            return false;
+    } else {
+        std::strncpy(target, path, sizeof target - 1);
+    }
+    std::error_code ec;
+    return fs::create_directory(Host(target), ec) && !ec;
+}
+
+bool FSCreateDirectoryTree(const char* path, bool parent)
+{
+    if (path == nullptr)
+        return false;
+    std::size_t length = std::strlen(path);
+    if (length >= kFSMaxPath) {
+        DebugPrintf("Invalid string length\n");
+        return false;
+    }
+    // The first two separators belong to the root and the volume ("\NAND Flash\"
+    // or "\Hard Disk\"); a volume that is not there (a card not inserted) is
+    // never created, so the creation below it fails.
+    std::string p = path;
+    int separators = 0;
+    std::error_code ec;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!IsSeparator(p[i]))
+            continue;
+        if (++separators >= 3)
+            fs::create_directory(Host(p.substr(0, i + 1).c_str()), ec);
+    }
+    char parentPath[kFSMaxPath] = "";
+    FSGetParentPath(parentPath, path, sizeof parentPath);
+    if (parent || FSPathExists(path))
+        return parentPath[0] != '\0' && fs::is_directory(Host(parentPath), ec);
+    fs::create_directory(Host(path), ec);
+    return fs::is_directory(Host(path), ec);
+}
+
+bool FSCreateDirectoryPath(const char* path, bool recursive, bool parent)
+{
+    return recursive ? FSCreateDirectoryTree(path, parent) : FSCreateDirectory(path, parent);
+}
+
+bool FSRemoveDirectory(const char* path, bool single)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    if (!single)
+        return FSDeleteDirectoryTree(path);
+    fs::path p = Host(path);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(p, ec))) {
+        DebugPrintf("Remove Directory Failed (%d): %s\n", ENOTDIR, path);
+        return false;
+    }
+    if (!fs::remove(p, ec) || ec) {
+        DebugPrintf("Remove Directory Failed (%d): %s\n", ec ? ec.value() : ENOENT, path);
+        return false;
+    }
+    return true;
+}
+
+bool FSDeleteDirectoryTree(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    NonRecursiveDirectorySearcher level;
+    for (StatusCode rc = level.FindFirst(path); rc == SC_SUCCESS; rc = level.FindNext()) {
+        std::string entry = level.GetFullPath();
+        if (level.IsDirectory() && !level.IsLink()) {
+            FSDeleteDirectoryTree(entry.c_str());
+        } else {
+            // A link is removed itself; what it points to is left alone.
+            if (!level.IsLink())
+                FSSetReadOnly(entry.c_str(), false);
+            std::error_code ec;
+            fs::remove(Host(entry.c_str()), ec);
+        }
+    }
+    return FSRemoveDirectory(path, true);
+}
+
+std::FILE* FSOpenFile(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr)
+        return nullptr;
+    return std::fopen(FSHostPath(path).c_str(), mode);
+}
+
+bool FSInstallContent(const char* contentFolder)
+{
+    if (contentFolder == nullptr)
+        return false;
+    std::error_code ec;
+    const fs::path root = FSGetDataRoot();
+    fs::create_directories(root / "NAND Flash" / "apps", ec);
+    fs::create_directories(root / "NAND Flash" / "sys", ec);
+
+    char version[32];
+    if (FSGetVersionFolderName(version, sizeof version) == 0) {
+        FSBuildVersionFolderName();
+        FSGetVersionFolderName(version, sizeof version);
+    }
+    const fs::path source = contentFolder;
+    bool ok = true;
+    fs::recursive_directory_iterator it(source, ec);
+    if (ec) {
+        DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot read %s\n", contentFolder);
+        return false;
+    }
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        if (!fs::is_regular_file(it->symlink_status(ec)))
+            continue;
+        fs::path relative = fs::relative(it->path(), source, ec);
+        if (ec)
+            continue;
+        // "NAND Flash/sys/V_VERSION/..." becomes "NAND Flash/sys/V_x.y.z/...".
+        fs::path mapped;
+        int index = 0;
+        bool underFlash = false;
+        for (const fs::path& part : relative) {
+            bool mediumFolder = (index == 2 && underFlash) || (index == 1 && mapped == "Hard Disk");
+            if (index == 0)
+                underFlash = part == "NAND Flash";
+            if (mediumFolder && part == kContentVersionFolder)
+                mapped /= version;
+            else
+                mapped /= part;
+            ++index;
+        }
+        fs::path target = root / mapped;
+        if (fs::exists(fs::symlink_status(target, ec)))
+            continue;
+        fs::create_directories(target.parent_path(), ec);
+        if (!fs::copy_file(it->path(), target, ec) || ec) {
+            DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot copy %s\n", relative.string().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
