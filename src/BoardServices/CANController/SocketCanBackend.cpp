@@ -1,0 +1,118 @@
+#include "CANController/SocketCanBackend.hpp"
+
+#include <cfenv>
+#include <cstring>
+#include <linux/can.h>
+#include <linux/can/raw.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "OSWrapper/DebugPrint.hpp"
+
+SocketCanBackend::SocketCanBackend(std::string bus0Interface, std::string bus1Interface)
+    : interfaces_{std::move(bus0Interface), std::move(bus1Interface)}
+{
+}
+
+SocketCanBackend::~SocketCanBackend()
+{
+    Close();
+}
+
+bool SocketCanBackend::InterfaceExists(const std::string& name)
+{
+    return !name.empty() && name.size() < IFNAMSIZ && if_nametoindex(name.c_str()) != 0;
+}
+
+int SocketCanBackend::Open(ReceiveFn onReceive)
+{
+    std::lock_guard lock(openMutex_);
+    if (thread_.joinable())
+        return 0;
+    onReceive_ = std::move(onReceive);
+    for (int bus = 0; bus < 2; ++bus) {
+        if (interfaces_[bus].empty())
+            continue;
+        unsigned index = interfaces_[bus].size() < IFNAMSIZ ? if_nametoindex(interfaces_[bus].c_str()) : 0;
+        int s = index ? socket(PF_CAN, SOCK_RAW | SOCK_CLOEXEC, CAN_RAW) : -1;
+        sockaddr_can addr{};
+        addr.can_family = AF_CAN;
+        addr.can_ifindex = int(index);
+        if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            DebugPrintf("CANController: ERROR - cannot open CAN interface %s for bus %d\n", interfaces_[bus].c_str(),
+                        bus);
+            if (s >= 0)
+                close(s);
+            for (int& o : sockets_) {
+                if (o >= 0)
+                    close(o);
+                o = -1;
+            }
+            return 81;
+        }
+        sockets_[bus] = s;
+    }
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { ReceiveLoop(); });
+    return 0;
+}
+
+int SocketCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
+{
+    if (bus > 1 || sockets_[bus] < 0)
+        return 1;
+    can_frame out{};
+    out.can_id = (frame.id & CAN_EFF_MASK) | CAN_EFF_FLAG;
+    out.len = frame.length > 8 ? 8 : frame.length;
+    std::memcpy(out.data, frame.data.data(), out.len);
+    return write(sockets_[bus], &out, sizeof out) == ssize_t(sizeof out) ? 0 : 1;
+}
+
+void SocketCanBackend::ReceiveLoop()
+{
+    std::fesetround(FE_TOWARDZERO);
+    pollfd fds[3] = {{sockets_[0], POLLIN, 0}, {sockets_[1], POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 3, -1) < 0)
+            continue;
+        if (fds[2].revents)
+            return;
+        for (std::uint8_t bus = 0; bus < 2; ++bus) {
+            if (!(fds[bus].revents & POLLIN))
+                continue;
+            can_frame in{};
+            ssize_t n = read(sockets_[bus], &in, sizeof in);
+            // Only whole extended data frames; the stack knows no other kind.
+            if (n != ssize_t(sizeof in) || !(in.can_id & CAN_EFF_FLAG) || (in.can_id & (CAN_RTR_FLAG | CAN_ERR_FLAG)) ||
+                in.len > 8)
+                continue;
+            CanWireFrame decoded;
+            decoded.id = in.can_id & CAN_EFF_MASK;
+            decoded.length = in.len;
+            std::memcpy(decoded.data.data(), in.data, in.len);
+            onReceive_(bus, decoded);
+        }
+    }
+}
+
+void SocketCanBackend::Close()
+{
+    std::lock_guard lock(openMutex_);
+    if (thread_.joinable()) {
+        std::uint64_t one = 1;
+        (void)!write(wakeFd_, &one, sizeof one);
+        thread_.join();
+    }
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+    wakeFd_ = -1;
+    for (int& s : sockets_) {
+        if (s >= 0)
+            close(s);
+        s = -1;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "CANController/CanBusBackend.hpp"
+
+// Linux SocketCAN raw sockets, one interface per bus ("can0", "vcan0" ...).
+// An empty interface name leaves that bus unconnected.
+class SocketCanBackend : public CanBusBackend {
+public:
+    SocketCanBackend(std::string bus0Interface, std::string bus1Interface);
+    ~SocketCanBackend() override;
+    int Open(ReceiveFn onReceive) override;
+    int Send(std::uint8_t bus, const CanWireFrame& frame) override;
+    void Close() override;
+
+    // True when the host has a CAN interface of that name.
+    static bool InterfaceExists(const std::string& name);
+
+private:
+    void ReceiveLoop();
+    std::string interfaces_[2];
+    int sockets_[2] = {-1, -1};
+    int wakeFd_ = -1;
+    std::thread thread_;
+    ReceiveFn onReceive_;
+    std::mutex openMutex_;
+};

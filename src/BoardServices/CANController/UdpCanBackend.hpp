@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "CANController/CanBusBackend.hpp"
+
+// A bus shared by separate processes on one machine: each frame is one UDP
+// datagram in the Linux struct can_frame layout. Per bus the service binds a
+// local port of 127.0.0.1 and sends to the peer's port there.
+struct UdpCanBusPorts {
+    std::uint16_t localPort = 0;  // 0 takes a free port (see LocalPort)
+    std::uint16_t peerPort = 0;   // where frames go; only datagrams from it are taken
+};
+
+class UdpCanBackend : public CanBusBackend {
+public:
+    UdpCanBackend(UdpCanBusPorts bus0, UdpCanBusPorts bus1);
+    ~UdpCanBackend() override;
+    int Open(ReceiveFn onReceive) override;
+    int Send(std::uint8_t bus, const CanWireFrame& frame) override;
+    void Close() override;
+
+    // The port bound for a bus (after Open), 0 when not open.
+    std::uint16_t LocalPort(std::uint8_t bus) const;
+    // Datagrams ignored because they were malformed or came from elsewhere.
+    std::uint32_t IgnoredCount() const { return ignored_.load(); }
+
+private:
+    void ReceiveLoop();
+    UdpCanBusPorts ports_[2];
+    int sockets_[2] = {-1, -1};
+    std::uint16_t bound_[2] = {0, 0};
+    int wakeFd_ = -1;
+    std::thread thread_;
+    ReceiveFn onReceive_;
+    std::atomic<std::uint32_t> ignored_{0};
+    std::mutex openMutex_;
+};

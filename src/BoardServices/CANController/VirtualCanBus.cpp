@@ -1,0 +1,196 @@
+#include "CANController/VirtualCanBus.hpp"
+
+#include <chrono>
+
+struct VirtualCanNetwork::Port::State {
+    std::uint8_t bus;
+    Tap tap;
+    // Held while the tap runs, so detaching waits for a delivery in progress.
+    // Recursive because a tap may send, and the answer may come straight back.
+    std::recursive_mutex callMutex;
+    bool alive = true;
+};
+
+VirtualCanNetwork& VirtualCanNetwork::Default()
+{
+    static VirtualCanNetwork network;
+    return network;
+}
+
+VirtualCanNetwork::Port::Port(VirtualCanNetwork& network, std::shared_ptr<State> state)
+    : network_(network), state_(std::move(state))
+{
+}
+
+VirtualCanNetwork::Port::~Port()
+{
+    {
+        std::lock_guard lock(network_.mutex_);
+        std::erase(network_.ports_, state_);
+    }
+    std::lock_guard call(state_->callMutex);
+    state_->alive = false;
+}
+
+void VirtualCanNetwork::Port::Send(const CanWireFrame& frame)
+{
+    network_.Deliver(state_.get(), frame);
+}
+
+std::uint8_t VirtualCanNetwork::Port::Bus() const
+{
+    return state_->bus;
+}
+
+std::unique_ptr<VirtualCanNetwork::Port> VirtualCanNetwork::Attach(std::uint8_t bus, Tap tap)
+{
+    auto state = std::make_shared<Port::State>();
+    state->bus = bus;
+    state->tap = std::move(tap);
+    {
+        std::lock_guard lock(mutex_);
+        ports_.push_back(state);
+    }
+    return std::unique_ptr<Port>(new Port(*this, std::move(state)));
+}
+
+void VirtualCanNetwork::Deliver(const Port::State* from, const CanWireFrame& frame)
+{
+    if (from->bus > 1)
+        return;
+    std::vector<std::shared_ptr<Port::State>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        targets.reserve(ports_.size());
+        for (auto& p : ports_)
+            if (p.get() != from && p->bus == from->bus)
+                targets.push_back(p);
+    }
+    for (auto& p : targets) {
+        std::lock_guard call(p->callMutex);
+        if (p->alive && p->tap)
+            p->tap(frame);
+    }
+}
+
+VirtualCanBackend::VirtualCanBackend(VirtualCanNetwork& network) : network_(network) {}
+
+VirtualCanBackend::~VirtualCanBackend()
+{
+    Close();
+}
+
+int VirtualCanBackend::Open(ReceiveFn onReceive)
+{
+    std::lock_guard lock(mutex_);
+    for (std::uint8_t bus = 0; bus < 2; ++bus)
+        ports_[bus] = network_.Attach(bus, [bus, onReceive](const CanWireFrame& f) { onReceive(bus, f); });
+    return 0;
+}
+
+int VirtualCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
+{
+    VirtualCanNetwork::Port* port = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (bus > 1 || !ports_[bus])
+            return 1;
+        port = ports_[bus].get();
+    }
+    // The ports live until Close, which the service calls only after its
+    // transmit threads have stopped.
+    port->Send(frame);
+    return 0;
+}
+
+void VirtualCanBackend::Close()
+{
+    std::unique_ptr<VirtualCanNetwork::Port> old[2];
+    {
+        std::lock_guard lock(mutex_);
+        old[0] = std::move(ports_[0]);
+        old[1] = std::move(ports_[1]);
+    }
+}
+
+VirtualCanPeer::VirtualCanPeer(std::uint8_t bus, VirtualCanNetwork& network)
+{
+    port_ = network.Attach(bus, [this](const CanWireFrame& f) { Heard(f); });
+}
+
+VirtualCanPeer::~VirtualCanPeer()
+{
+    port_.reset();
+}
+
+void VirtualCanPeer::Send(const CanWireFrame& frame)
+{
+    port_->Send(frame);
+}
+
+void VirtualCanPeer::Send(std::uint32_t id, std::span<const std::uint8_t> data)
+{
+    CanWireFrame f;
+    f.id = id & 0x1FFFFFFFu;
+    f.length = std::uint8_t(data.size() > 8 ? 8 : data.size());
+    for (std::size_t i = 0; i < f.length; ++i)
+        f.data[i] = data[i];
+    Send(f);
+}
+
+void VirtualCanPeer::Send(std::uint32_t id, std::initializer_list<std::uint8_t> data)
+{
+    Send(id, std::span<const std::uint8_t>(data.begin(), data.size()));
+}
+
+void VirtualCanPeer::SetResponder(Responder responder)
+{
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+}
+
+void VirtualCanPeer::Heard(const CanWireFrame& frame)
+{
+    Responder responder;
+    {
+        std::lock_guard lock(mutex_);
+        inbox_.push_back(frame);
+        responder = responder_;
+    }
+    cv_.notify_all();
+    if (responder)
+        responder(*this, frame);
+}
+
+bool VirtualCanPeer::WaitFor(const std::function<bool(const CanWireFrame&)>& pred, CanWireFrame* out, unsigned guardMs)
+{
+    std::unique_lock lock(mutex_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+    for (;;) {
+        while (!inbox_.empty()) {
+            CanWireFrame f = inbox_.front();
+            inbox_.pop_front();
+            if (pred(f)) {
+                if (out)
+                    *out = f;
+                return true;
+            }
+        }
+        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && inbox_.empty())
+            return false;
+    }
+}
+
+std::vector<CanWireFrame> VirtualCanPeer::TakeAll()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<CanWireFrame> all(inbox_.begin(), inbox_.end());
+    inbox_.clear();
+    return all;
+}
+
+std::size_t VirtualCanPeer::Count()
+{
+    std::lock_guard lock(mutex_);
+    return inbox_.size();
+}
