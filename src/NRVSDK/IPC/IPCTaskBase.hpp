@@ -80,6 +80,8 @@ public:
     std::int32_t GetQueueDepth() const { return m_queueDepth; }
     CompMask_T GetComponentMask() const { return m_compMask; }
     const char* GetQueueName() const { return m_queueName; }
+    // Safe from any thread: the list takes its own lock.
+    std::size_t GetSimpleDataConsumerListSize() const { return m_simpleDataConsumers.ConsumerCount(); }
 
 protected:
     virtual std::uint32_t Initialize(std::uint32_t flag);
