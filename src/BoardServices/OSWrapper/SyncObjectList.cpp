@@ -16,8 +16,8 @@ struct SyncObjectEntry {
     std::string name;
 };
 
-// The list and its own mutex. The mutex is recursive because an add checks for
-// a duplicate name under the lock it already holds.
+// The list and its own mutex (recursive, as the device's mutex is). The
+// pointer lock below is always taken first, or alone.
 struct Win32SynchronizationObjectList {
     std::recursive_mutex mutex;
     std::vector<SyncObjectEntry> entries;
@@ -42,6 +42,14 @@ std::shared_ptr<Win32SynchronizationObjectList> CurrentList()
 {
     std::lock_guard<std::mutex> guard(ListPointerLock());
     return ListHolder();
+}
+
+SyncObjectHandle FindIn(const Win32SynchronizationObjectList& list, const char* name)
+{
+    for (const auto& entry : list.entries)
+        if (entry.name == name)
+            return entry.handle;
+    return SYNC_OBJECT_NOT_FOUND;
 }
 
 std::string UnnamedName(SyncObjectHandle handle)
@@ -85,10 +93,7 @@ SyncObjectHandle SyncObjectListFind(const char* name)
     if (!list)
         return SYNC_OBJECT_NOT_FOUND;
     std::lock_guard<std::recursive_mutex> guard(list->mutex);
-    for (const auto& entry : list->entries)
-        if (entry.name == name)
-            return entry.handle;
-    return SYNC_OBJECT_NOT_FOUND;
+    return FindIn(*list, name);
 }
 
 void SyncObjectListAdd(SyncObjectHandle handle, const char* name)
@@ -103,7 +108,7 @@ void SyncObjectListAdd(SyncObjectHandle handle, const char* name)
     if (entryName.size() > SYNC_OBJECT_NAME_LENGTH)
         entryName.resize(SYNC_OBJECT_NAME_LENGTH);
     std::lock_guard<std::recursive_mutex> guard(list->mutex);
-    if (SyncObjectListFind(entryName.c_str()) != SYNC_OBJECT_NOT_FOUND)
+    if (FindIn(*list, entryName.c_str()) != SYNC_OBJECT_NOT_FOUND)
         DebugPrintf("DESIGN ERROR: Object name %s is a duplicate entry.\n", entryName.c_str());
     list->entries.push_back({handle, std::move(entryName)});
 }

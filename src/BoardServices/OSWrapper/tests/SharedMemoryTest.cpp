@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AssertionRecorder.hpp"
+#include "DebugCapture.hpp"
+#include "OSWrapper/MemoryPartition.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/PlacementOperators.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
+#include "OSWrapper/SharedMemory.hpp"
+
+namespace {
+
+using Expressions = std::vector<std::string>;
+
+class SharedMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { OSWrapperInit(); }
+    void TearDown() override { OSWrapperRelease(); }
+
+    static SharedDataPartitionInfo Info(std::uint32_t partitionId)
+    {
+        SharedDataPartitionInfo info{};
+        EXPECT_EQ(SharedData_PartitionGetInfo(partitionId, &info), SHARED_MEM_STATUS_OK);
+        return info;
+    }
+
+    AssertionRecorder assertions;
+};
+
+TEST(MemoryPartitionSize, FollowsTheFormula)
+{
+    struct Case {
+        std::uint32_t count;
+        std::uint32_t size;
+        std::uint32_t bytes;
+    } cases[] = {
+        {25, 62464, 1562128},
+        {2, 10, 376},
+        {1, 1, 344},
+        {3, 16, 400},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MemoryPartition::SizeFor(c.count, c.size), c.bytes) << c.count << " x " << c.size;
+}
+
+TEST_F(SharedMemoryTest, RegionAttachAndDetachCount)
+{
+    static const char name[] = "GPSDataRegion";
+    std::uint32_t region = SharedData_RegionCreate(name, 0, true, 0, nullptr, nullptr, nullptr);
+    ASSERT_NE(region, NULL_REGION_ID);
+    EXPECT_EQ(SharedData_RegionFind("GPSDataRegion"), region);
+    EXPECT_EQ(SharedData_RegionFind("Other"), NULL_REGION_ID);
+
+    void* first = SharedData_RegionAttach(SELF_DOMAIN_ID, region);
+    void* second = SharedData_RegionAttach(SELF_DOMAIN_ID, region);
+    EXPECT_EQ(first, reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)));  // the id as token
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(SharedData_RegionAttachCount(region), 2);
+    EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(SharedData_RegionAttachCount(region), 1);
+
+    DebugCapture capture;
+    EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_ERROR);
+    EXPECT_EQ(capture.All(), "SharedData_RegionDelete: ERROR - attach count non-zero, regionId=" +
+                                 std::to_string(region) + ", attach count=1\n");
+    capture.Clear();
+    EXPECT_EQ(SharedData_RegionDetach(5, region), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(capture.All(), "SMRegion::FindDomain: ERROR - domain 5 not found\n");
+    EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_ERROR);
+    EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_ERROR);
+
+    capture.Clear();
+    EXPECT_EQ(SharedData_RegionAttach(SELF_DOMAIN_ID, 999), nullptr);
+    EXPECT_EQ(capture.All(), "SharedData_RegionAttach: ERROR - region 999 address invalid\n");
+}
+
+TEST_F(SharedMemoryTest, RegionWithStorageOwnsIt)
+{
+    std::uint32_t region = SharedData_RegionCreate("Blob", 64, false, 0, nullptr, nullptr, nullptr);
+    auto* bytes = static_cast<unsigned char*>(SharedData_RegionAttach(1, region));
+    ASSERT_NE(bytes, nullptr);
+    bytes[63] = 0xA5;  // the storage is real
+    EXPECT_EQ(SharedData_RegionDetach(1, region), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_OK);
+
+    unsigned char given[8];
+    std::uint32_t mapped = SharedData_RegionCreate("Given", 8, false, 0, nullptr, given, nullptr);
+    EXPECT_EQ(SharedData_RegionAttach(1, mapped), given);
+}
+
+TEST_F(SharedMemoryTest, PartitionBudgetAndLowWaterMark)
+{
+    std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
+    void* token = reinterpret_cast<void*>(static_cast<std::uintptr_t>(region));
+    std::uint32_t partition = SharedData_PartitionCreate(token, MemoryPartition::SizeFor(2, 10));
+    ASSERT_NE(partition, NULL_PARTITION_ID);
+    static const char name[] = "SmallObjects";
+    EXPECT_NE(SharedData_PartitionSetName(partition, name), nullptr);
+    EXPECT_EQ(Info(partition).poolSize, 376u);
+    EXPECT_EQ(Info(partition).regionId, region);
+
+    // Each 10-byte block is charged 16 bytes: 23 fit into 376, the 24th not.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 23; ++i) {
+        void* block = SharedData_Alloc(partition, 10);
+        ASSERT_NE(block, nullptr) << i;
+        std::memset(block, 0xEE, 10);
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(Info(partition).bytesFree, 8u);
+    EXPECT_EQ(Info(partition).lowestFree, 8u);
+    EXPECT_EQ(SharedData_Free(partition, blocks.back()), SHARED_MEM_STATUS_OK);
+    blocks.pop_back();
+    EXPECT_EQ(Info(partition).bytesFree, 24u);
+    EXPECT_EQ(Info(partition).lowestFree, 8u);
+
+    DebugCapture capture;
+    blocks.push_back(SharedData_Alloc(partition, 20));  // 24 bytes charged: exactly fits
+    EXPECT_NE(blocks.back(), nullptr);
+    EXPECT_EQ(Info(partition).bytesFree, 0u);
+    EXPECT_EQ(SharedData_Alloc(partition, 1), nullptr);
+    EXPECT_EQ(capture.All(), "ERROR: Can't allocate 1 bytes from partition SmallObjects.\n");
+    EXPECT_EQ(Info(partition).lowestFree, 0u);
+    EXPECT_EQ(SharedData_Alloc(999, 1), nullptr);
+
+    capture.Clear();
+    EXPECT_EQ(SharedData_Free(999, blocks.front()), SHARED_MEM_STATUS_ERROR);
+    EXPECT_EQ(SharedData_Free(partition, nullptr), SHARED_MEM_STATUS_ERROR);
+    EXPECT_EQ(capture.All(), "ERROR: SharedData_Free failed, partitionId=999\nERROR: SMPartition::Free failed\n");
+    for (void* block : blocks)
+        SharedData_Free(partition, block);
+}
+
+// A request that fits the free count but not its 8-byte rounded charge is
+// refused rather than wrapping the free count round.
+TEST_F(SharedMemoryTest, FreeCountNeverWraps)
+{
+    std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
+    std::uint32_t partition =
+        SharedData_PartitionCreate(reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)), 20);
+    void* first = SharedData_Alloc(partition, 16);
+    ASSERT_NE(first, nullptr);
+    DebugCapture capture;
+    EXPECT_EQ(SharedData_Alloc(partition, 3), nullptr);  // 4 free, 8 needed
+    EXPECT_EQ(Info(partition).bytesFree, 4u);
+    SharedData_Free(partition, first);
+    EXPECT_EQ(Info(partition).bytesFree, 20u);
+}
+
+TEST_F(SharedMemoryTest, PartitionDeletion)
+{
+    EXPECT_EQ(SharedData_PartitionCreate(nullptr, 100), NULL_PARTITION_ID);
+    int somewhere = 0;
+    std::uint32_t loose = SharedData_PartitionCreate(&somewhere, 100);
+    ASSERT_NE(loose, NULL_PARTITION_ID);
+    EXPECT_EQ(Info(loose).regionId, NULL_REGION_ID);
+    EXPECT_EQ(SharedData_PartitionDelete(loose), SHARED_MEM_STATUS_ERROR);  // belongs to no region
+
+    std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
+    std::uint32_t partition =
+        SharedData_PartitionCreate(reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)), 100);
+    void* outstanding = SharedData_Alloc(partition, 8);
+    DebugCapture capture;
+    EXPECT_EQ(SharedData_PartitionDelete(partition), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(capture.All(), "ERROR - Attempt to delete SMPartition before all blocks freed.\n");
+    EXPECT_EQ(AssertionRecorder::Take(),
+              (Expressions{"BytesFree == PoolSize @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory"}));
+    SharedDataPartitionInfo info{};
+    EXPECT_EQ(SharedData_PartitionGetInfo(partition, &info), SHARED_MEM_STATUS_ERROR);
+    std::free(static_cast<unsigned char*>(outstanding) - 16);  // the block outlived its partition
+}
+
+TEST_F(SharedMemoryTest, PartitionListing)
+{
+    std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
+    void* token = reinterpret_cast<void*>(static_cast<std::uintptr_t>(region));
+    std::uint32_t ids[7];
+    for (auto& id : ids)
+        id = SharedData_PartitionCreate(token, 1000);
+    ASSERT_EQ(ids[6], 7u);
+    static const char name[] = "VTObjects";
+    SharedData_PartitionSetName(ids[0], name);
+    void* block = SharedData_Alloc(ids[0], 248);
+    std::vector<void*> filler;
+    DebugCapture capture;
+    while (void* b = SharedData_Alloc(ids[6], 496))
+        filler.push_back(b);
+    EXPECT_EQ(capture.All(), "ERROR: Can't allocate 496 bytes from partition (null).\n");
+
+    capture.Clear();
+    SharedData_PartitionShow();
+    std::string listing = capture.All();
+    EXPECT_EQ(listing.rfind("\nMemory Partitions\n", 0), 0u);
+    EXPECT_NE(listing.find("VTObjects:      1000 total bytes\n"
+                           "        752 bytes free ( 75%),      752 bytes at lowest point ( 75%)\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("0x00000007:      1000 total bytes\n"
+                           "          8 bytes free (  0%),        0 bytes at lowest point (  0%)\n"),
+              std::string::npos)
+        << listing;
+    SharedData_Free(ids[0], block);
+    for (void* b : filler)
+        SharedData_Free(ids[6], b);
+}
+
+TEST(SharedMemoryOutsideWrapper, CallsReportAndFail)
+{
+    AssertionRecorder assertions;
+    DebugCapture capture;
+    EXPECT_EQ(SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr), NULL_REGION_ID);
+    EXPECT_EQ(SharedData_RegionDelete(1), SHARED_MEM_STATUS_ERROR);
+    EXPECT_EQ(SharedData_Alloc(1, 8), nullptr);
+    EXPECT_EQ(SharedData_PartitionDelete(1), SHARED_MEM_STATUS_ERROR);
+    EXPECT_EQ(capture.All(), "ERROR - Creating SMRegion before Init or after Close.\n"
+                             "ERROR - Deleting SMRegion after Close.\n"
+                             "ERROR - Accessing SMPartition after Close.\n"
+                             "ERROR - Deleting SMPartition after Close.\n");
+    const std::string source = " @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory";
+    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"RegionListLock != NULL" + source, "RegionListLock != NULL" + source,
+                                                      "PartitionListLock != NULL" + source,
+                                                      "PartitionListLock != NULL" + source}));
+}
+
+struct Sample {
+    explicit Sample(int v) : value(v) {}
+    int value;
+    char payload[100];
+};
+
+TEST_F(SharedMemoryTest, RegionWithPartitionsPlacesObjects)
+{
+    SharedDataRegion region;
+    region.SetName("GdTrackRegion");
+    MemoryPartition* small = region.AddPartition(2, sizeof(Sample), "Samples");
+    MemoryPartition* big = region.AddPartition(25, 62464, "BigObjects");
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetSize(), 1562128u);
+    EXPECT_EQ(region.GetTotalPartitionSizes(), small->GetSize() + 1562128u);
+    ASSERT_EQ(region.Create(), SC_SUCCESS);
+    EXPECT_NE(region.GetRegionId(), NULL_REGION_ID);
+    EXPECT_EQ(SharedData_RegionFind("GdTrackRegion"), region.GetRegionId());
+    EXPECT_EQ(SharedData_RegionAttachCount(region.GetRegionId()), 1);
+    EXPECT_EQ(small->GetRegionId(), region.GetRegionId());
+    EXPECT_EQ(Info(big->GetPartitionId()).regionId, region.GetRegionId());
+
+    Sample* sample = new (*small) Sample(41);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->value, 41);
+    sample->~Sample();
+    EXPECT_EQ(small->Free(sample), SC_SUCCESS);
+
+    // 25 objects fit in the partition; the 26th is refused and reported.
+    std::vector<void*> objects;
+    for (int i = 0; i < 25; ++i) {
+        objects.push_back(big->Alloc(62464));
+        ASSERT_NE(objects.back(), nullptr) << i;
+    }
+    DebugCapture capture;
+    EXPECT_EQ(big->Alloc(62464), nullptr);
+    EXPECT_EQ(capture.All(), "ERROR: Can't allocate 62464 bytes from partition BigObjects.\n");
+    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"NULL != pointer @ BoardServices\\OSWrapper\\MemoryPartition"}));
+    for (void* object : objects)
+        EXPECT_EQ(big->Free(object), SC_SUCCESS);
+
+    EXPECT_EQ(region.Destroy(), SC_SUCCESS);
+    EXPECT_EQ(SharedData_RegionFind("GdTrackRegion"), NULL_REGION_ID);
+    EXPECT_TRUE(AssertionRecorder::Take().empty());
+}
+
+TEST_F(SharedMemoryTest, RegionWithoutPartitionsIsNotCreated)
+{
+    SharedDataRegion region;
+    EXPECT_EQ(region.Create(), SC_SD_CREATE_ERROR);
+    EXPECT_EQ(AssertionRecorder::Take(),
+              (Expressions{"TotalPartitionSizes > 0 @ BoardServices\\OSWrapper\\SharedDataRegion"}));
+    // A region that never existed is destroyed quietly.
+    EXPECT_EQ(region.Destroy(), SC_SUCCESS);
+    EXPECT_TRUE(AssertionRecorder::Take().empty());
+}
+
+TEST_F(SharedMemoryTest, PartitionChecks)
+{
+    MemoryPartition notCreated(1, 8, "Idle");
+    EXPECT_EQ(notCreated.Alloc(8), nullptr);
+    EXPECT_EQ(notCreated.Free(nullptr), SC_MEM_PART_FREE_ERROR);
+    EXPECT_EQ(notCreated.Delete(), SC_MEM_PART_DELETE_ERROR);
+    const std::string source = " @ BoardServices\\OSWrapper\\MemoryPartition";
+    EXPECT_EQ(AssertionRecorder::Take(),
+              (Expressions{"NULL_PARTITION_ID != PartitionId" + source, "NULL_PARTITION_ID != PartitionId" + source}));
+
+    MemoryPartition zero(0, 0, nullptr);
+    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"objectCount > 0" + source, "objectSize > 0" + source}));
+
+    // Created by attaching to its region; created twice is refused.
+    std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
+    MemoryPartition attached(1, 8, nullptr);
+    attached.SetDomainId(SELF_DOMAIN_ID);
+    attached.SetRegionId(region);
+    EXPECT_EQ(attached.Create(nullptr), SC_SUCCESS);
+    EXPECT_EQ(SharedData_RegionAttachCount(region), 1);
+    EXPECT_EQ(attached.Create(nullptr), SC_MEM_PART_CREATE_ERROR);
+    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"NULL_PARTITION_ID == PartitionId" + source}));
+    EXPECT_EQ(attached.Delete(), SC_SUCCESS);
+}
+
+// Objects of one partition are placed and freed from several tasks at once.
+TEST_F(SharedMemoryTest, ConcurrentAllocationsKeepTheCount)
+{
+    SharedDataRegion region;
+    MemoryPartition* partition = region.AddPartition(64, 32, "Shared");
+    ASSERT_EQ(region.Create(), SC_SUCCESS);
+    std::vector<std::thread> tasks;
+    for (int t = 0; t < 4; ++t) {
+        tasks.emplace_back([partition] {
+            for (int i = 0; i < 500; ++i) {
+                void* block = partition->Alloc(32);
+                ASSERT_NE(block, nullptr);
+                std::memset(block, i, 32);
+                ASSERT_EQ(partition->Free(block), SC_SUCCESS);
+            }
+        });
+    }
+    for (auto& task : tasks)
+        task.join();
+    SharedDataPartitionInfo info = Info(partition->GetPartitionId());
+    EXPECT_EQ(info.bytesFree, info.poolSize);
+    EXPECT_GE(info.lowestFree, info.poolSize - 4 * 32);
+}
+
+TEST_F(SharedMemoryTest, ProtectionDomainsAndModuleLog)
+{
+    SetModuleLog(0);
+    std::uint32_t first = ProtectionDomainCreate("NavDomain", 1, 2, 3, 4, "a", "b");
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(ProtectionDomainFind("NavDomain"), first);
+    EXPECT_EQ(ProtectionDomainFind("Nobody"), 0u);
+    EXPECT_EQ(ModuleLoad("nav"), 0);
+    EXPECT_EQ(ModuleStart(3), 1);
+    EXPECT_EQ(ModuleUnload(3), 0);
+    SetModuleLog(2);
+}
+
+}  // namespace
