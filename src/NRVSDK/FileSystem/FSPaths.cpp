@@ -111,6 +111,11 @@ void FSSetDataRoot(const std::string& hostFolder)
     g_vehiclePath[0] = '\0';
     g_initialized = false;
     g_vehicleSet = false;
+    // The two flash media are always there on the device; the card (medium 2)
+    // is there only while one is inserted, so its folder is left alone.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(g_dataRoot) / "NAND Flash" / "apps", ec);
+    std::filesystem::create_directories(std::filesystem::path(g_dataRoot) / "NAND Flash" / "sys", ec);
 }
 
 const std::string& FSGetDataRoot()

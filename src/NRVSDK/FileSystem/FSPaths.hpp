@@ -30,7 +30,8 @@ enum : std::int32_t {
 // --- Host mapping (set once at program start; tests use a temporary folder) ---
 
 // Points the media at a new data root and forgets what was read from the old
-// one (version folder, vehicle path, initialised flags).
+// one (version folder, vehicle path, initialised flags). The two flash media
+// folders are created when missing; the card's folder is not.
 void FSSetDataRoot(const std::string& hostFolder);
 const std::string& FSGetDataRoot();
 // The host path of a device path (one beginning with "\"); any other path is

@@ -1,0 +1,318 @@
+#include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsFile.hpp"
+#include "TestSupport/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { FSSetDataRoot(m_root.Str()); }
+
+    // Settings files of these tests live in \NAND Flash\sys\DATA\Test.
+    fs::path HostFile(const char* name) const { return FSHostPath(FSGetPath(1, 1, "Test", name)); }
+    void Write(const char* name, const std::string& bytes) const { testsupport::WriteFileBytes(HostFile(name), bytes); }
+    std::string Read(const char* name) const { return testsupport::ReadFileBytes(HostFile(name)); }
+    SettingsFile* Open(const char* name, int writable = 1, int direct = 0) const
+    {
+        return SDOpenSharedData(1, 1, "Test", name, writable, direct);
+    }
+    std::string GetString(SettingsFile* f, const char* section, const char* key) const
+    {
+        char buffer[5000];
+        std::uint32_t n = SDGetValue(f, section, key, SD_TYPE_STRING, buffer, sizeof buffer);
+        return n == 0 ? std::string("<none>") : std::string(buffer, n - 1);
+    }
+
+    testsupport::TempDir m_root;
+};
+
+TEST_F(SettingsFileTest, ReadsQuotedStringBeforeComment)
+{
+    Write("V.sdm", "[Vehicle]\r\nGUID = \"abc\" // the vehicle's id\r\n");
+    ScopedSettingsFile f(Open("V.sdm", 0));
+    ASSERT_TRUE(f);
+    char value[32];
+    EXPECT_EQ(SDGetValue(f.Get(), "Vehicle", "GUID", SD_TYPE_STRING, value, sizeof value), 4u);
+    EXPECT_STREQ(value, "abc");
+    EXPECT_EQ(SDGetValue(f.Get(), "Vehicle", "GUID", SD_TYPE_STRING, value, 0), 4u) << "size needed";
+    EXPECT_EQ(SDGetValue(f.Get(), "Vehicle", "GUID", SD_TYPE_STRING, value, 3), 0u) << "too small";
+}
+
+TEST_F(SettingsFileTest, MissingFileIsNeitherOpenedNorCreated)
+{
+    EXPECT_EQ(Open("Missing.sdm"), nullptr);
+    EXPECT_FALSE(fs::exists(HostFile("Missing.sdm")));
+    EXPECT_EQ(SDGetValue(nullptr, "A", "b", SD_TYPE_STRING, nullptr, 0), 0u);
+    EXPECT_EQ(SDSetValue(nullptr, "A", "b", SD_TYPE_STRING, "x", 2), 0u);
+    EXPECT_EQ(SDCloseSharedData(nullptr), 1);
+}
+
+TEST_F(SettingsFileTest, ValueTypesRoundTrip)
+{
+    Write("T.sdm", "");
+    std::string allBytes;
+    for (int b = 1; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
+    const std::string strings[] = {
+        "",
+        "plain text",
+        "quote \" backslash \\ tab \t cr \r lf \n vt \v ff \f bs \b",
+        allBytes,
+        "http://example.com//x",  // "//" would otherwise end the value
+        "ends with slash /",
+    };
+    const std::uint32_t unsignedValues[] = {0, 255, 256, 65535, 65536, 0xFFFFFFFFu};
+    const float floats[] = {0.0f, 1.5f, -273.15f, 0.1f, 123456.789f};
+    std::vector<std::string> binaries = {std::string(), std::string("\x01\xAB\xFF", 3), allBytes + '\0'};
+
+    {
+        ScopedSettingsFile f(Open("T.sdm"));
+        ASSERT_TRUE(f);
+        for (std::size_t i = 0; i < std::size(strings); ++i)
+            EXPECT_GT(SDSetValue(f.Get(), "Strings", ("s" + std::to_string(i)).c_str(), SD_TYPE_STRING,
+                                 strings[i].c_str(), static_cast<std::uint32_t>(strings[i].size() + 1)),
+                      0u);
+        for (std::size_t i = 0; i < std::size(unsignedValues); ++i)
+            SDSetValue(f.Get(), "Numbers", ("u" + std::to_string(i)).c_str(), SD_TYPE_UNSIGNED, &unsignedValues[i], 4);
+        for (std::size_t i = 0; i < std::size(floats); ++i)
+            SDSetValue(f.Get(), "Numbers", ("f" + std::to_string(i)).c_str(), SD_TYPE_FLOAT, &floats[i], 4);
+        for (std::size_t i = 0; i < binaries.size(); ++i)
+            SDSetValue(f.Get(), "Binary", ("b" + std::to_string(i)).c_str(), SD_TYPE_BINARY, binaries[i].data(),
+                       static_cast<std::uint32_t>(binaries[i].size()));
+    }
+    EXPECT_EQ(Read("T.sdm").find("//"), std::string::npos) << "no raw \"//\" in a value";
+
+    ScopedSettingsFile f(Open("T.sdm", 0));
+    ASSERT_TRUE(f);
+    for (std::size_t i = 0; i < std::size(strings); ++i)
+        EXPECT_EQ(GetString(f.Get(), "Strings", ("s" + std::to_string(i)).c_str()), strings[i]) << i;
+    for (std::size_t i = 0; i < std::size(unsignedValues); ++i) {
+        std::uint32_t v = 0xDEADBEEF;
+        EXPECT_EQ(SDGetValue(f.Get(), "Numbers", ("u" + std::to_string(i)).c_str(), SD_TYPE_UNSIGNED, &v, 4), 4u);
+        EXPECT_EQ(v, unsignedValues[i]);
+    }
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        float v = -1;
+        EXPECT_EQ(SDGetValue(f.Get(), "Numbers", ("f" + std::to_string(i)).c_str(), SD_TYPE_FLOAT, &v, 4), 4u);
+        // "%f" keeps six decimals: exact for these, within 1e-6 relative for others.
+        EXPECT_NEAR(v, floats[i], std::fabs(floats[i]) * 1e-7 + 1e-6) << i;
+    }
+    EXPECT_EQ(SDGetValue(f.Get(), "Numbers", "f3", SD_TYPE_FLOAT, nullptr, 0), 4u);
+    for (std::size_t i = 0; i < binaries.size(); ++i) {
+        std::vector<char> out(300);
+        std::uint32_t n = SDGetValue(f.Get(), "Binary", ("b" + std::to_string(i)).c_str(), SD_TYPE_BINARY,
+                                     out.data(), static_cast<std::uint32_t>(out.size()));
+        EXPECT_EQ(std::string(out.data(), n), binaries[i]) << i;
+    }
+}
+
+TEST_F(SettingsFileTest, EncodingsAsWritten)
+{
+    Write("E.sdm", "[S]\r\n");
+    {
+        ScopedSettingsFile f(Open("E.sdm"));
+        const unsigned char bytes[] = {0x01, 0xAB, 0xFF};
+        EXPECT_EQ(SDSetValue(f.Get(), "S", "bin", SD_TYPE_BINARY, bytes, 3), std::strlen("bin=0x0000000301ABFF\r\n"));
+        std::uint16_t u = 300;
+        SDSetValue(f.Get(), "S", "u", SD_TYPE_UNSIGNED, &u, 2);
+        float x = 2.5f;
+        SDSetValue(f.Get(), "S", "f", SD_TYPE_FLOAT, &x, 4);
+        SDSetValue(f.Get(), "S", "s", SD_TYPE_STRING, "a\"b\x01", 5);
+    }
+    EXPECT_EQ(Read("E.sdm"), "[S]\r\nbin=0x0000000301ABFF\r\nu=300\r\nf=2.500000\r\ns=\"a\\\"b\\x01\"\r\n");
+}
+
+TEST_F(SettingsFileTest, UnsignedWidthDecidesTheDestination)
+{
+    Write("U.sdm", "[N]\r\nbig=300\r\nneg=-1\r\nbad=12a\r\nhuge=99999999999\r\n");
+    ScopedSettingsFile f(Open("U.sdm", 0));
+    std::uint8_t one = 0;
+    EXPECT_EQ(SDGetValue(f.Get(), "N", "big", SD_TYPE_UNSIGNED, &one, 1), 0u);
+    unsigned char two[2] = {0, 0};
+    EXPECT_EQ(SDGetValue(f.Get(), "N", "big", SD_TYPE_UNSIGNED, two, 2), 2u);
+    EXPECT_EQ(two[0], 300 & 0xFF);
+    EXPECT_EQ(two[1], 300 >> 8);
+    EXPECT_EQ(SDGetValue(f.Get(), "N", "big", SD_TYPE_UNSIGNED, two, 0), 2u);
+    std::uint32_t v = 0;
+    EXPECT_EQ(SDGetValue(f.Get(), "N", "neg", SD_TYPE_UNSIGNED, &v, 4), 4u);
+    EXPECT_EQ(v, 0xFFFFFFFFu);
+    EXPECT_EQ(SDGetValue(f.Get(), "N", "bad", SD_TYPE_UNSIGNED, &v, 4), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "N", "huge", SD_TYPE_UNSIGNED, &v, 4), 4u);
+    EXPECT_EQ(v, 0xFFFFFFFFu);
+}
+
+TEST_F(SettingsFileTest, TextThatDoesNotFitTheTypeIsRefused)
+{
+    Write("B.sdm",
+          "[X]\r\nnoquote=abc\r\nbin=0x00000003ABCD\r\nbadhex=0x0000000100ZZ\r\nfloat=1e5\r\nempty=\r\n");
+    ScopedSettingsFile f(Open("B.sdm", 0));
+    char buffer[16];
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "noquote", SD_TYPE_STRING, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "bin", SD_TYPE_BINARY, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "badhex", SD_TYPE_BINARY, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "float", SD_TYPE_FLOAT, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "empty", SD_TYPE_UNSIGNED, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "nokey", SD_TYPE_UNSIGNED, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SDGetValue(f.Get(), "X", "bin", 7, buffer, sizeof buffer), 0u);
+}
+
+TEST_F(SettingsFileTest, NamesAreExactAndCaseSensitive)
+{
+    Write("N.sdm",
+          "[Vehicle]\r\n  GUID=\"lead\"\r\nGUID\t = \"tab\"\r\nGUIDX=\"other\"\r\n// GUID = \"comment\"\r\n"
+          "[vehicle]\r\nGUID=\"lower\"\r\n[Vehicle]\r\nGUID=\"second section\"\r\n[Vehicle] trailing text\r\n");
+    ScopedSettingsFile f(Open("N.sdm", 0));
+    EXPECT_EQ(GetString(f.Get(), "Vehicle", "GUID"), "tab") << "blanks before the name are part of it";
+    EXPECT_EQ(GetString(f.Get(), "vehicle", "GUID"), "lower");
+    EXPECT_EQ(GetString(f.Get(), "Vehicle", "guid"), "<none>");
+    EXPECT_EQ(GetString(f.Get(), "VEHICLE", "GUID"), "<none>");
+    EXPECT_EQ(GetString(f.Get(), "Vehicle", "GUIDX"), "other");
+}
+
+TEST_F(SettingsFileTest, WritingBackChangesOnlyTheValue)
+{
+    // LF-only lines, comments, odd spacing and a section with no line end: all
+    // must come back byte for byte.
+    const std::string before =
+        "// Display settings\n[Display]\r\nBrightness  =  42   // percent\r\nName = \"Cab\" // x = y\n"
+        "\r\n// trailing comment line\r\n[Other]\r\nKey=1";
+    Write("W.sdm", before);
+    {
+        ScopedSettingsFile f(Open("W.sdm"));
+        std::uint32_t v = 7;
+        EXPECT_EQ(SDSetValue(f.Get(), "Display", "Brightness", SD_TYPE_UNSIGNED, &v, 4), 1u);
+        EXPECT_EQ(SDSetValue(f.Get(), "Display", "Name", SD_TYPE_STRING, "Cabin", 6), 7u);
+    }
+    std::string expected = before;
+    expected.replace(expected.find("42"), 2, "7");
+    expected.replace(expected.find("\"Cab\""), 5, "\"Cabin\"");
+    // One byte shorter, two longer: the file grows by one.
+    EXPECT_EQ(Read("W.sdm"), expected);
+
+    // Same length: only those bytes change.
+    {
+        ScopedSettingsFile f(Open("W.sdm"));
+        std::uint32_t v = 9;
+        SDSetValue(f.Get(), "Display", "Brightness", SD_TYPE_UNSIGNED, &v, 4);
+    }
+    expected.replace(expected.find("=  7"), 4, "=  9");
+    EXPECT_EQ(Read("W.sdm"), expected);
+
+    // Read-only handles never write.
+    {
+        ScopedSettingsFile f(Open("W.sdm", 0));
+        std::uint32_t v = 1234;
+        SDSetValue(f.Get(), "Display", "Brightness", SD_TYPE_UNSIGNED, &v, 4);
+        std::uint32_t back = 0;
+        SDGetValue(f.Get(), "Display", "Brightness", SD_TYPE_UNSIGNED, &back, 4);
+        EXPECT_EQ(back, 1234u) << "the handle sees its own change";
+    }
+    EXPECT_EQ(Read("W.sdm"), expected);
+}
+
+TEST_F(SettingsFileTest, ShorterContentIsPaddedWithBlanksNotTruncated)
+{
+    const std::string before = "[S]\r\nName=\"a long value\"\r\nNext=1\r\n";
+    Write("P.sdm", before);
+    {
+        ScopedSettingsFile f(Open("P.sdm"));
+        SDSetValue(f.Get(), "S", "Name", SD_TYPE_STRING, "short", 6);
+    }
+    std::string after = Read("P.sdm");
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after, "[S]\r\nName=\"short\"\r\nNext=1\r\n" + std::string(7, ' '));
+    ScopedSettingsFile f(Open("P.sdm", 0));
+    std::uint32_t next = 0;
+    EXPECT_EQ(SDGetValue(f.Get(), "S", "Next", SD_TYPE_UNSIGNED, &next, 4), 4u);
+    EXPECT_EQ(next, 1u);
+}
+
+TEST_F(SettingsFileTest, AddingKeysAndSections)
+{
+    Write("A.sdm", "[First]\r\na=1\r\n[Second]\r\nb=2");
+    {
+        ScopedSettingsFile f(Open("A.sdm"));
+        std::uint32_t v = 5;
+        EXPECT_EQ(SDSetValue(f.Get(), "First", "c", SD_TYPE_UNSIGNED, &v, 4), 5u);  // "c=5\r\n"
+        SDSetValue(f.Get(), "Third", "d", SD_TYPE_UNSIGNED, &v, 4);
+        SDSetValue(f.Get(), "Second", "e", SD_TYPE_UNSIGNED, &v, 4);
+    }
+    EXPECT_EQ(Read("A.sdm"), "[First]\r\na=1\r\nc=5\r\n[Second]\r\nb=2\r\ne=5\r\n[Third]\r\nd=5\r\n")
+        << "a line end is added before the new section; e goes to the end of Second";
+}
+
+TEST_F(SettingsFileTest, NewSectionAfterALastLineWithoutLineEnd)
+{
+    Write("L.sdm", "[A]\r\nx=1");
+    {
+        ScopedSettingsFile f(Open("L.sdm"));
+        SDSetValue(f.Get(), "B", "k", SD_TYPE_STRING, "v", 2);
+    }
+    EXPECT_EQ(Read("L.sdm"), "[A]\r\nx=1\r\n[B]\r\nk=\"v\"\r\n");
+}
+
+TEST_F(SettingsFileTest, ListNames)
+{
+    Write("R.sdm", "[ResidentSounds]\r\n1=\"a.wav\"\r\n2 \t= \"b.wav\"\r\n// 3=\"off\"\r\n[Other]\r\nz=1\r\n");
+    ScopedSettingsFile f(Open("R.sdm", 0));
+    char list[32];
+    std::memset(list, 'x', sizeof list);
+    EXPECT_EQ(SDListNames(f.Get(), "ResidentSounds", list, sizeof list), 5u);
+    EXPECT_EQ(std::string(list, 5), std::string("1\0" "2\0\0", 5));
+    EXPECT_EQ(SDListNames(f.Get(), "ResidentSounds", nullptr, 0), 5u);
+    EXPECT_EQ(SDListNames(f.Get(), "ResidentSounds", list, 4), 0u) << "does not fit";
+    EXPECT_EQ(SDListNames(f.Get(), nullptr, list, sizeof list), 22u);
+    EXPECT_EQ(std::string(list, 22), std::string("ResidentSounds\0Other\0\0", 22));
+}
+
+TEST_F(SettingsFileTest, DeleteEntries)
+{
+    Write("D.sdm", "[A]\r\nx=1\r\n// about y\r\ny=2\r\nz=3\r\n[B]\r\nq=1\r\n[C]\r\nr=1\r\n");
+    {
+        ScopedSettingsFile f(Open("D.sdm"));
+        EXPECT_EQ(SDDeleteEntry(f.Get(), "A", "x"), 1);  // the comment line goes with it
+        EXPECT_EQ(SDDeleteEntry(f.Get(), "B", nullptr), 1);
+        EXPECT_EQ(SDDeleteEntry(f.Get(), "Missing", "x"), 1);
+        EXPECT_EQ(SDDeleteEntry(nullptr, "A", "y"), 1);
+    }
+    std::string after = Read("D.sdm");
+    std::string expected = "[A]\r\ny=2\r\nz=3\r\n[C]\r\nr=1\r\n";
+    EXPECT_EQ(after, expected + std::string(after.size() - expected.size(), ' '));
+}
+
+TEST_F(SettingsFileTest, DirectModeWritesAtOnce)
+{
+    Write("X.sdm", "[S]\r\nv=100\r\n");
+    SettingsFile* f = Open("X.sdm", 1, 1);
+    ASSERT_NE(f, nullptr);
+    std::uint32_t v = 5;
+    SDSetValue(f, "S", "v", SD_TYPE_UNSIGNED, &v, 4);
+    EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\n  ") << "written before close";
+    SDSetValue(f, "S", "w", SD_TYPE_UNSIGNED, &v, 4);
+    EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\nw=5\r\n") << "the blanks are reused";
+    SDCloseSharedData(f);
+}
+
+TEST_F(SettingsFileTest, CreateMakesFoldersAndAnEmptyFile)
+{
+    SettingsFile* f = SDCreateSharedData(1, 1, "New\\Deep", "C.sdm", 0);
+    ASSERT_NE(f, nullptr);
+    SDSetValue(f, "S", "k", SD_TYPE_STRING, "v", 2);
+    SDCloseSharedData(f);
+    EXPECT_EQ(testsupport::ReadFileBytes(FSHostPath(FSGetPath(1, 1, "New\\Deep", "C.sdm"))), "[S]\r\nk=\"v\"\r\n");
+    // On a card that is not inserted nothing is created.
+    EXPECT_EQ(SDCreateSharedData(2, 1, "Any", "C.sdm", 0), nullptr);
+    EXPECT_FALSE(fs::exists(m_root.Path() / "Hard Disk"));
+}
+
+}  // namespace
