@@ -341,10 +341,14 @@ TEST_F(SharedMemoryTest, ConcurrentAllocationsKeepTheCount)
 TEST_F(SharedMemoryTest, ProtectionDomainsAndModuleLog)
 {
     SetModuleLog(0);
-    std::uint32_t first = ProtectionDomainCreate("NavDomain", 1, 2, 3, 4, "a", "b");
-    EXPECT_NE(first, 0u);
-    EXPECT_EQ(ProtectionDomainFind("NavDomain"), first);
-    EXPECT_EQ(ProtectionDomainFind("Nobody"), 0u);
+    // The table holds 32 domains, numbered from 1; a full table answers 0.
+    for (int i = 0; i < 40; ++i)
+        if (ProtectionDomainCreate(("Domain" + std::to_string(i)).c_str(), 1, 2, 3, 4, "a", "b") == 0)
+            break;
+    EXPECT_EQ(ProtectionDomainCreate("Extra", 0, 0, 0, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(ProtectionDomainFind("Domain0"), 1u);
+    EXPECT_EQ(ProtectionDomainFind("Domain31"), 32u);
+    EXPECT_EQ(ProtectionDomainFind("Extra"), 0u);
     EXPECT_EQ(ModuleLoad("nav"), 0);
     EXPECT_EQ(ModuleStart(3), 1);
     EXPECT_EQ(ModuleUnload(3), 0);
