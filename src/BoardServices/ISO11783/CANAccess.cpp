@@ -1,0 +1,477 @@
+#include "ISO11783/CANAccess.hpp"
+
+#include <cstring>
+
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "TimerService/TimerService.hpp"
+
+CANControllerDriver::CANControllerDriver(CANControllerNames names) : names_(std::move(names))
+{
+    for (int b = 0; b < 2; ++b) {
+        busActive_[b] = 1;
+        lastReceive_[b] = 0;
+    }
+}
+
+CANControllerDriver::~CANControllerDriver()
+{
+    CANDrvClose();
+}
+
+int CANControllerDriver::CANDrvOpen()
+{
+    std::lock_guard lock(mutex_);
+    if (open_.load())
+        return 0;
+    std::uint32_t now = TimerServiceGetTimestamp();
+    for (int b = 0; b < 2; ++b) {
+        busActive_[b] = 1;
+        lastReceive_[b] = now;
+    }
+    device_ = CANDeviceOpen(names_.deviceName.c_str());
+    if (!device_)
+        DebugPrintf("InfineonService%d: ERROR - driver open failed (%d)\n", 0, 21);
+    rxReader_ = CANControllerOpenQueue(names_.rxQueueName.c_str(), CAN_RX_QUEUE_DEPTH);
+    if (!rxReader_)
+        DebugPrintf("InfineonCAN: ERROR - CreateCANMsgQueue failed for rx queue\n");
+    rxWriter_ = CANControllerOpenQueue(names_.rxQueueName.c_str(), CAN_RX_QUEUE_DEPTH);
+    if (!rxWriter_)
+        DebugPrintf("InfineonCAN: ERROR - CreateCANMsgQueue failed for rx queue (writer)\n");
+    for (int b = 0; b < 2; ++b) {
+        tx_[b] = CANControllerOpenQueue(names_.txQueueNames[b].c_str(), CAN_TX_QUEUE_DEPTH);
+        if (!tx_[b])
+            DebugPrintf("InfineonCAN: ERROR - CreateCANMsgQueue failed for tx bus %d\n", b);
+    }
+    if (device_)
+        InfineonServEnableCAN();
+    if (rxReader_ && rxWriter_ && tx_[0] && tx_[1]) {
+        open_ = true;
+        if (device_) {
+            InfineonServResetErrorCounts(0);
+            InfineonServResetErrorCounts(1);
+        }
+    }
+    return open_.load() ? 0 : 1;
+}
+
+int CANControllerDriver::CANDrvClose()
+{
+    std::lock_guard lock(mutex_);
+    if (!open_.load()) {
+        if (device_) {
+            CANDeviceClose(device_);
+            device_ = nullptr;
+        }
+        return 0;
+    }
+    CANDrvLoopbackOff();
+    if (device_)
+        InfineonServDisableCAN();
+    // The queues belong to the program's queue set and stay; the driver only
+    // forgets them.
+    tx_[0] = tx_[1] = 0;
+    rxWriter_ = rxReader_ = 0;
+    CANDeviceClose(device_);
+    device_ = nullptr;
+    open_ = false;
+    return 0;
+}
+
+int CANControllerDriver::CANDrvReceive(CANFrame* frame)
+{
+    if (!frame || !open_.load())
+        return 1;
+    int n = MsgQReceive(rxReader_, frame, sizeof *frame, 0);
+    if (n != int(sizeof *frame))
+        return 1;
+    if (frame->senderIndex == CAN_FRAME_FROM_BUS && frame->bus < 2) {
+        busActive_[frame->bus] = 1;
+        lastReceive_[frame->bus] = frame->timestamp;
+    }
+    return 0;
+}
+
+int CANControllerDriver::CANDrvTransmitCapacity(std::uint32_t bus)
+{
+    return CANDrvFreeTransmitSlots(bus) / 2;
+}
+
+int CANControllerDriver::CANDrvTransmit(const CANFrame* frame)
+{
+    if (!frame || !open_.load() || frame->bus > 1)
+        return 1;
+    if (MsgQSend(tx_[frame->bus], frame, sizeof *frame, 0) != 0)
+        return 1;
+    if (loopback_.load()) {
+        CANFrame copy = *frame;
+        copy.timestamp = TimerServiceGetTimestamp();
+        MsgQSend(rxWriter_, &copy, sizeof copy, 0);
+    }
+    return 0;
+}
+
+int CANControllerDriver::CANDrvIsNotReady()
+{
+    return open_.load() ? 0 : 1;
+}
+
+int CANControllerDriver::CANDrvWake()
+{
+    return int(InfineonServWake());
+}
+
+int CANControllerDriver::CANDrvSleep()
+{
+    return int(InfineonServSleep());
+}
+
+int CANControllerDriver::CANDrvLoopbackOn()
+{
+    loopback_ = true;
+    return 0;
+}
+
+int CANControllerDriver::CANDrvLoopbackOff()
+{
+    loopback_ = false;
+    return 0;
+}
+
+int CANControllerDriver::CANDrvIsLoopbackOn()
+{
+    return loopback_.load() ? 1 : 0;
+}
+
+int CANControllerDriver::CANDrvResetErrorCounts(std::uint32_t bus)
+{
+    return int(InfineonServResetErrorCounts(bus));
+}
+
+int CANControllerDriver::CANDrvFreeTransmitSlots(std::uint32_t bus)
+{
+    if (bus > 1 || !open_.load())
+        return 0;
+    int waiting = MsgQGetCount(tx_[bus]);
+    if (waiting < 0)
+        return 0;
+    int free = int(CAN_TX_QUEUE_DEPTH) - waiting;
+    return free < 0 ? 0 : free;
+}
+
+int CANControllerDriver::CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* status)
+{
+    if (bus > 1 || !status)
+        return 1;
+    CANBusStatus s{};
+    std::uint32_t last = lastReceive_[bus].load();
+    if (TimestampDiff(TimerServiceGetTimestamp(), last) > std::int32_t(CAN_BUS_INACTIVE_MS))
+        busActive_[bus] = 0;
+    s.active = busActive_[bus].load();
+    s.lastReceiveTime = last;
+    std::uint16_t words[5] = {};
+    std::uint32_t rc = InfineonServGetErrorCounts(bus, words);
+    s.state = words[0];
+    s.counters[0] = words[4];
+    s.counters[1] = words[2];
+    s.counters[2] = words[3];
+    s.counters[3] = words[1];
+    *status = s;
+    return int(rc);
+}
+
+bool CANControllerDriver::DeviceReady(const char* function)
+{
+    if (device_)
+        return true;
+    DebugPrintf("InfineonService: ERROR - InfineonService not ready in %s()\n", function);
+    return false;
+}
+
+bool CANControllerDriver::Control(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                                  std::uint32_t outSize, std::uint32_t* returned, const char* failText)
+{
+    std::uint32_t error = 0;
+    std::uint32_t bytes = 0;
+    if (CANDeviceIoControl(device_, code, in, inSize, out, outSize, &bytes, &error)) {
+        if (returned)
+            *returned = bytes;
+        return true;
+    }
+    DebugPrintf(failText, 1, int(error));
+    return false;
+}
+
+std::uint32_t CANControllerDriver::InfineonServGetSwVersion(std::uint32_t bus, std::uint32_t* major,
+                                                            std::uint32_t* minor)
+{
+    std::lock_guard lock(mutex_);
+    if (!major || !minor) {
+        DebugPrintf("InfineonService: ERROR - invalid majorVersion/minorVersion (0x%08x 0x%08x) in "
+                    "InfineonServGetSwVersion()\n",
+                    unsigned(reinterpret_cast<std::uintptr_t>(major)), unsigned(reinterpret_cast<std::uintptr_t>(minor)));
+        return 37;
+    }
+    if (bus > 1) {
+        DebugPrintf("InfineonService: ERROR - invalid busId (%d) in InfineonServGetSwVersion()\n", int(bus));
+        return 37;
+    }
+    if (!DeviceReady("InfineonServGetSwVersion"))
+        return 81;
+    std::uint32_t v = 0;
+    if (!Control(CAN_IOCTL_GET_SW_VERSION, nullptr, 0, nullptr, 0, &v,
+                 "InfineonService%d: ERROR - CAN_IOCTL_GET_SW_VERSION failed (%d)\n"))
+        return 81;
+    *major = (v >> 16) & 0xFF;
+    *minor = v & 0xFF;
+    return 0;
+}
+
+std::uint32_t CANControllerDriver::InfineonServEnableCAN()
+{
+    std::lock_guard lock(mutex_);
+    if (!DeviceReady("InfineonServEnableCAN"))
+        return 81;
+    return Control(CAN_IOCTL_ENABLE_CAN, nullptr, 0, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_ENABLE_CAN failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServDisableCAN()
+{
+    std::lock_guard lock(mutex_);
+    if (!DeviceReady("InfineonServDisableCAN"))
+        return 81;
+    return Control(CAN_IOCTL_DISABLE_CAN, nullptr, 0, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_DISABLE_CAN failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServGetErrorCounts(std::uint32_t bus, std::uint16_t* errorCounts)
+{
+    std::lock_guard lock(mutex_);
+    if (!errorCounts) {
+        DebugPrintf("InfineonService: ERROR - invalid errorCounts in InfineonServGetErrorCounts()\n");
+        return 37;
+    }
+    if (bus > 1) {
+        DebugPrintf("InfineonService: ERROR - invalid CAN bus ID (%d) in InfineonServGetErrorCounts()\n", int(bus));
+        return 37;
+    }
+    if (!DeviceReady("InfineonServGetErrorCounts"))
+        return 81;
+    return Control(CAN_IOCTL_GET_CAN_BUS_INFO, &bus, sizeof bus, errorCounts, 10, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_GET_CAN_BUS_INFO failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServResetErrorCounts(std::uint32_t bus)
+{
+    std::lock_guard lock(mutex_);
+    if (bus > 1) {
+        DebugPrintf("InfineonService: ERROR - invalid CAN bus ID (%d) in InfineonServResetErrorCounts()\n", int(bus));
+        return 37;
+    }
+    if (!DeviceReady("InfineonServResetErrorCounts"))
+        return 81;
+    return Control(CAN_IOCTL_RESET_CAN_ERROR_COUNTS, &bus, sizeof bus, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_RESET_CAN_ERROR_COUNTS failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServCheckCANHardwareFault(std::uint32_t bus, std::uint32_t* faultActive)
+{
+    std::lock_guard lock(mutex_);
+    if (bus > 1) {
+        DebugPrintf("InfineonService: ERROR - invalid busId (%d) in InfineonServCheckCANHardwareFault()\n", int(bus));
+        return 37;
+    }
+    if (!faultActive) {
+        DebugPrintf("InfineonService: ERROR - invalid faultActive pointer in InfineonServCheckCANHardwareFault()\n");
+        return 37;
+    }
+    if (!DeviceReady("InfineonServCheckCANHardwareFault"))
+        return 81;
+    std::uint32_t fault = 0;
+    if (!Control(CAN_IOCTL_CHECK_HARDWARE_FAULT, nullptr, 0, nullptr, 0, &fault,
+                 "InfineonService%d: ERROR - CAN_IOCTL_CHECK_HARDWARE_FAULT failed (%d)\n"))
+        return 81;
+    *faultActive = fault ? 1 : 0;
+    return 0;
+}
+
+std::uint32_t CANControllerDriver::InfineonServGetRawADCInput(std::uint32_t channel, std::uint16_t* adcValue)
+{
+    std::lock_guard lock(mutex_);
+    if (!adcValue) {
+        DebugPrintf("InfineonService: ERROR - invalid adcValue pointer in InfineonServGetRawADCInput()\n");
+        return 37;
+    }
+    if (!DeviceReady("InfineonServGetRawADCInput"))
+        return 81;
+    if (channel >= CAN_ANALOGUE_CHANNELS)
+        return 81;
+    std::uint32_t raw = 0;
+    if (!Control(CAN_IOCTL_GET_RAW_ADC, &channel, sizeof channel, nullptr, 0, &raw,
+                 "InfineonService%d: ERROR - CAN_IOCTL_GET_RAW_ADC failed (%d)\n"))
+        return 81;
+    *adcValue = std::uint16_t(raw);
+    return 0;
+}
+
+std::uint32_t CANControllerDriver::InfineonServShowStatus()
+{
+    std::lock_guard lock(mutex_);
+    if (!DeviceReady("InfineonServShowStatus"))
+        return 81;
+    return Control(CAN_IOCTL_SHOW_STATUS, nullptr, 0, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_SHOW_STATUS failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServForceReset()
+{
+    std::lock_guard lock(mutex_);
+    if (!DeviceReady("InfineonServForceReset"))
+        return 81;
+    return Control(CAN_IOCTL_FORCE_RESET, nullptr, 0, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_FORCE_RESET failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServWake()
+{
+    std::lock_guard lock(mutex_);
+    return Control(CAN_IOCTL_WAKE, nullptr, 0, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_WAKE failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+std::uint32_t CANControllerDriver::InfineonServSleep()
+{
+    std::lock_guard lock(mutex_);
+    return Control(CAN_IOCTL_SLEEP, nullptr, 0, nullptr, 0, nullptr,
+                   "InfineonService%d: ERROR - CAN_IOCTL_SLEEP failed (%d)\n")
+               ? 0
+               : 81;
+}
+
+CANAccess::CANAccess() : driver_(&null_)
+{
+    for (int i = 0; i < CAN_MAX_NODES; ++i) {
+        transmitEnabled_[i] = false;
+        queueFullReported_[i] = false;
+    }
+}
+
+void CANAccess::InstallDriver(CANDriverOps* driver)
+{
+    driver_ = driver ? driver : &null_;
+}
+
+void CANAccess::SetTransmitEnabled(std::uint8_t node, bool enabled)
+{
+    if (node < CAN_MAX_NODES)
+        transmitEnabled_[node] = enabled;
+}
+
+bool CANAccess::IsTransmitEnabled(std::uint8_t node) const
+{
+    return node < CAN_MAX_NODES && transmitEnabled_[node].load();
+}
+
+int CANAccess::Transmit(std::uint8_t node, std::uint8_t bus, std::uint32_t identifier, std::uint32_t length,
+                        const std::uint8_t* data)
+{
+    if (node >= CAN_MAX_NODES || !transmitEnabled_[node].load())
+        return 0;
+    if (length > 8)
+        length = 8;
+    CANFrame f{};
+    CANFrameSetIdentifier(f, identifier);
+    f.lengthFlags = std::uint8_t(length << 4 | CAN_FRAME_FLAGS_EXTENDED);
+    if (data && length)
+        std::memcpy(f.data, data, length);
+    f.dataLength = length;
+    f.pgn = (identifier >> 8) & 0xFFFF;
+    f.bus = bus;
+    f.senderIndex = node;
+    if (Driver().CANDrvTransmit(&f) == 0)
+        return 1;
+    if (!queueFullReported_[node].exchange(true)) {
+        std::uint8_t d[8] = {};
+        if (data)
+            std::memcpy(d, data, length);
+        DebugPrintf("%s - node=%d, ID=0x%08x, len=%d, data=0x%02x %02x\n",
+                    "ISO: ERROR - transmit queue full. [THIS MESSAGE ONLY PRINTS ONCE PER NODE]\n", int(node),
+                    unsigned(identifier), int(length), d[0], d[1]);
+        DebugPrintf("   %02x %02x %02x %02x %02x %02x\n", d[2], d[3], d[4], d[5], d[6], d[7]);
+    }
+    return 0;
+}
+
+int CANAccess::AddFilter(int position, std::uint32_t mask, std::uint32_t value, CANFilterHandler handler,
+                         std::uintptr_t userWord)
+{
+    std::lock_guard lock(filterLock_);
+    if (filterCount_ >= CAN_MAX_FRAME_FILTERS)
+        return 1;
+    if (position < 0 || position >= filterCount_)
+        position = filterCount_;
+    for (int i = filterCount_; i > position; --i)
+        filters_[i] = filters_[i - 1];
+    filters_[position] = Filter{mask, value, handler, userWord};
+    ++filterCount_;
+    return 0;
+}
+
+int CANAccess::RemoveFilter(std::uint32_t mask, std::uint32_t value, CANFilterHandler handler)
+{
+    std::lock_guard lock(filterLock_);
+    for (int i = 0; i < filterCount_; ++i) {
+        if (filters_[i].mask == mask && filters_[i].value == value && filters_[i].handler == handler) {
+            for (int j = i; j + 1 < filterCount_; ++j)
+                filters_[j] = filters_[j + 1];
+            --filterCount_;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CANAccess::ClearFilters()
+{
+    std::lock_guard lock(filterLock_);
+    filterCount_ = 0;
+}
+
+int CANAccess::ReceiveLoop()
+{
+    int count = 0;
+    CANFrame frame;
+    while (Driver().CANDrvReceive(&frame) == 0) {
+        ++count;
+        std::lock_guard lock(filterLock_);
+        std::uint32_t id = CANFrameIdentifier(frame);
+        for (int i = 0; i < filterCount_; ++i) {
+            const Filter& f = filters_[i];
+            if ((id & f.mask) != (f.value & f.mask))
+                continue;
+            if (f.handler && f.handler(&frame, f.mask, id & f.mask, f.value & f.mask, f.userWord) != 0)
+                break;
+        }
+    }
+    return count;
+}
+
+void CANAccess::SetSniffCallback(bool install, CANSniffCallback callback)
+{
+    sniff_ = install ? callback : nullptr;
+}

@@ -1,0 +1,346 @@
+#include "ISO11783/ISOClient.hpp"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+struct ReceiverSlot {
+    ThreadHandle thread = nullptr;
+    std::uint32_t queue = 0;
+};
+
+std::mutex g_receiverLock;
+ReceiverSlot g_receivers[MAX_ISO_CLIENT_RECEIVERS];
+
+thread_local bool t_isReceiver = false;
+
+// Kinds 2 and 3 share one dropped count; each prints at most once per 5 s.
+constexpr std::uint32_t DROP_PRINT_INTERVAL_MS = 5000;
+std::mutex g_dropLock;
+std::uint32_t g_droppedCount = 0;
+bool g_printedOnce[2] = {false, false};
+std::uint32_t g_lastPrint[2] = {0, 0};
+
+bool DropPrintDue(int which)
+{
+    std::uint32_t now = TimerServiceGetTimestamp();
+    if (g_printedOnce[which] && TimestampDiff(now, g_lastPrint[which]) < std::int32_t(DROP_PRINT_INTERVAL_MS))
+        return false;
+    g_printedOnce[which] = true;
+    g_lastPrint[which] = now;
+    return true;
+}
+
+int Post(std::uint32_t queue, const void* message, std::uint32_t length)
+{
+    return MsgQSend(queue, message, length, 0) == 0 ? 0 : 1;
+}
+
+const char* QueueName(std::uint32_t queue, char* buffer, std::uint32_t size)
+{
+    if (MsgQGetName(queue, buffer, size) != 0 || buffer[0] == '\0')
+        return "NOT FOUND";
+    return buffer;
+}
+
+void ISO_MessageReceiver(void* argument)
+{
+    t_isReceiver = true;
+    std::uint32_t queue = std::uint32_t(reinterpret_cast<std::uintptr_t>(argument));
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[ISO_EVENT_MAX_SIZE + 8]);
+    if (!buffer) {
+        DebugPrintf("ISO: ERROR - out of memory in ISO_MessageReceiver()\n");
+        return;
+    }
+    // Events are copied out of the byte buffer into aligned records before use.
+    for (;;) {
+        int n = MsgQReceive(queue, buffer.get(), ISO_EVENT_MAX_SIZE, MSGQ_WAIT_FOREVER);
+        if (n < 0) {
+            DebugPrintf("ISO: ERROR - queue receive failure in ISO_MessageReceiver()\n");
+            continue;
+        }
+        std::uint32_t length = std::uint32_t(n);
+        if (length < 4)
+            continue;
+        std::uint32_t kind;
+        std::memcpy(&kind, buffer.get(), 4);
+        if (kind == ISO_EVENT_EXIT)
+            return;
+        auto take = [&](auto& record) {
+            if (length < sizeof record)
+                return false;
+            std::memcpy(&record, buffer.get(), sizeof record);
+            return record.head.callback != nullptr;
+        };
+        const std::uint8_t* tail = nullptr;
+        switch (kind) {
+        case ISO_EVENT_ADDRESS_CLAIM: {
+            ISOEventAddressClaim e;
+            if (take(e))
+                reinterpret_cast<ISOAddressClaimProc>(e.head.callback)(e.resultBits);
+            break;
+        }
+        case ISO_EVENT_RECEIVE_PGN: {
+            ISOEventReceivePGN e;
+            if (!take(e))
+                break;
+            tail = buffer.get() + sizeof e;
+            const std::uint8_t* data = e.frame.dataLength <= 8 ? e.frame.data : tail;
+            if (e.frame.dataLength > 8 && length < sizeof e + e.frame.dataLength)
+                break;
+            reinterpret_cast<ISOReceivePGNProc>(e.head.callback)(data, &e.frame);
+            break;
+        }
+        case ISO_EVENT_REQUEST: {
+            ISOEventRequest e;
+            if (take(e))
+                reinterpret_cast<ISORequestPGNProc>(e.head.callback)(e.pgn, e.addressToAnswer,
+                                                                      std::uint8_t(e.node));
+            break;
+        }
+        case ISO_EVENT_ETP_DATA: {
+            ISOEventETPData e;
+            if (!take(e) || length < sizeof e + e.frame.dataLength)
+                break;
+            reinterpret_cast<ISOETPDataProc>(e.head.callback)(e.direction, buffer.get() + sizeof e, &e.frame,
+                                                              e.windowNumber, e.windowCount);
+            break;
+        }
+        case ISO_EVENT_ETP_CONNECTION: {
+            ISOEventETPConnection e;
+            if (take(e))
+                reinterpret_cast<ISOETPConnectionProc>(e.head.callback)(e.direction, e.pgn, e.totalSize,
+                                                                        e.peerAddress);
+            break;
+        }
+        case ISO_EVENT_RAW_FRAME: {
+            ISOEventRawFrame e;
+            if (take(e))
+                reinterpret_cast<ISORawFrameProc>(e.head.callback)(&e.frame);
+            break;
+        }
+        case ISO_EVENT_TP_STATUS: {
+            ISOEventTPStatus e;
+            if (take(e))
+                reinterpret_cast<ISOTPStatusProc>(e.head.callback)(e.direction, e.pgn, e.failed);
+            break;
+        }
+        default:
+            DebugPrintf("ISO: WARNING - invalid event received in ISO_MessageReceiver() -- %d\n", int(kind));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+ISOReceiverHandle ISOInitClientMsgReceiver(std::uint32_t taskDBGroup, std::uint32_t taskDBId, int instance,
+                                           std::uint32_t queueDepth)
+{
+    std::lock_guard lock(g_receiverLock);
+    ReceiverSlot* slot = nullptr;
+    for (auto& s : g_receivers)
+        if (!s.thread) {
+            slot = &s;
+            break;
+        }
+    if (!slot) {
+        DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, bump up MAX_ISO_CLIENT_RECEIVERS.\n");
+        return nullptr;
+    }
+    std::uint32_t queue = MsgQCreate(queueDepth, ISO_EVENT_MAX_SIZE);
+    if (!queue) {
+        DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, couldn't create queue.\n");
+        return nullptr;
+    }
+    TaskDBRow row{};
+    if (TaskDBGetTaskParams(taskDBGroup, taskDBId, &row) == SC_SUCCESS) {
+        std::string name(row.name, strnlen(row.name, sizeof row.name));
+        name += "Q";
+        MsgQSetName(queue, name.c_str());
+    }
+    ThreadHandle thread = TaskDBSpawnTask(taskDBGroup, taskDBId, instance, ISO_MessageReceiver, 1,
+                                          reinterpret_cast<void*>(std::uintptr_t(queue)));
+    if (!thread) {
+        DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, couldn't create thread.\n");
+        MsgQDelete(queue);
+        return nullptr;
+    }
+    slot->thread = thread;
+    slot->queue = queue;
+    return thread;
+}
+
+void ISOCloseClientMsgReceiver(ISOReceiverHandle handle)
+{
+    if (!handle)
+        return;
+    std::lock_guard lock(g_receiverLock);
+    for (auto& s : g_receivers) {
+        if (s.thread != handle)
+            continue;
+        std::uint32_t kind = ISO_EVENT_EXIT;
+        if (MsgQSend(s.queue, &kind, sizeof kind, MSGQ_WAIT_FOREVER) != 0)
+            DebugPrintf("ISO: ERROR - Exit callback failed (queue id = %d)\n", int(s.queue));
+        WaitForThreadExit(s.thread);
+        MsgQDelete(s.queue);
+        s = ReceiverSlot{};
+        return;
+    }
+}
+
+std::uint32_t ISOGetClientMsgQueue(ISOReceiverHandle handle)
+{
+    if (!handle)
+        return 0;
+    std::lock_guard lock(g_receiverLock);
+    for (auto& s : g_receivers)
+        if (s.thread == handle)
+            return s.queue;
+    return 0;
+}
+
+bool ISOIsClientReceiverThread()
+{
+    return t_isReceiver;
+}
+
+std::uint32_t ISOGetDroppedMessageCount()
+{
+    std::lock_guard lock(g_dropLock);
+    return g_droppedCount;
+}
+
+int ISOPostAddressClaimEvent(ISOAddressClaimProc callback, std::uint32_t resultBits, std::uint32_t queue)
+{
+    ISOEventAddressClaim e{};
+    e.head = {ISO_EVENT_ADDRESS_CLAIM, 0, reinterpret_cast<void*>(callback)};
+    e.resultBits = resultBits;
+    if (Post(queue, &e, sizeof e) == 0)
+        return 0;
+    DebugPrintf("ISO: ERROR - Address Claim callback failed (queue id = %d)\n", int(queue));
+    return 1;
+}
+
+int ISOPostReceivePGNEvent(ISOReceivePGNProc callback, const void* sourceBuffer, const CANFrame& frame,
+                           const std::uint8_t* data, std::uint32_t length, std::uint32_t queue)
+{
+    // Built in one aligned buffer: head, frame record, then the data.
+    alignas(8) std::uint8_t message[ISO_EVENT_MAX_SIZE];
+    if (length > ISO_EVENT_MAX_PGN_DATA)
+        length = ISO_EVENT_MAX_PGN_DATA;
+    ISOEventReceivePGN e{};
+    e.head = {ISO_EVENT_RECEIVE_PGN, 0, reinterpret_cast<void*>(callback)};
+    e.sourceBuffer = sourceBuffer;
+    e.frame = frame;
+    e.frame.dataLength = length;
+    std::memcpy(message, &e, sizeof e);
+    std::uint32_t total = sizeof e;
+    if (length > 8 && data) {
+        std::memcpy(message + sizeof e, data, length);
+        total += length;
+    }
+    if (Post(queue, message, total) == 0)
+        return 0;
+    std::lock_guard lock(g_dropLock);
+    ++g_droppedCount;
+    if (DropPrintDue(0)) {
+        char name[64];
+        DebugPrintf("ISO: ERROR - Receive PGN callback failed (queue id=%d, stack len=%d, client len=%d Qname = %s) "
+                    "Messages Dropped = 0x%x\n",
+                    int(queue), int(length), int(total), QueueName(queue, name, sizeof name), g_droppedCount);
+    }
+    return 1;
+}
+
+int ISOPostRequestEvent(ISORequestPGNProc callback, std::uint32_t pgn, std::uint8_t addressToAnswer,
+                        std::uint8_t node, std::uint32_t queue)
+{
+    ISOEventRequest e{};
+    e.head = {ISO_EVENT_REQUEST, 0, reinterpret_cast<void*>(callback)};
+    e.pgn = pgn;
+    e.addressToAnswer = addressToAnswer;
+    e.node = node;
+    if (Post(queue, &e, sizeof e) == 0)
+        return 0;
+    std::lock_guard lock(g_dropLock);
+    ++g_droppedCount;
+    if (DropPrintDue(1)) {
+        char name[64];
+        DebugPrintf("ISO: ERROR - Receive PGN callback failed (queue id = 0x%x, Qname = %s, PGN = 0x%x) total "
+                    "dropped message DroppedMessageCount = 0x%x\n",
+                    unsigned(queue), QueueName(queue, name, sizeof name), unsigned(pgn), g_droppedCount);
+    }
+    return 1;
+}
+
+int ISOPostETPDataEvent(ISOETPDataProc callback, std::uint32_t direction, const void* buffer, const CANFrame& frame,
+                        std::uint16_t windowNumber, std::uint16_t windowCount, const std::uint8_t* data,
+                        std::uint32_t length, std::uint32_t queue)
+{
+    alignas(8) std::uint8_t message[ISO_EVENT_MAX_SIZE];
+    if (length > ISO_EVENT_MAX_ETP_DATA)
+        length = ISO_EVENT_MAX_ETP_DATA;
+    ISOEventETPData e{};
+    e.head = {ISO_EVENT_ETP_DATA, 0, reinterpret_cast<void*>(callback)};
+    e.direction = direction;
+    e.buffer = buffer;
+    e.frame = frame;
+    e.frame.dataLength = length;
+    e.windowNumber = windowNumber;
+    e.windowCount = windowCount;
+    std::memcpy(message, &e, sizeof e);
+    if (data && length)
+        std::memcpy(message + sizeof e, data, length);
+    if (Post(queue, message, sizeof e + length) == 0)
+        return 0;
+    DebugPrintf("ISO: ERROR - ETP Data callback failed (queue id = %d)\n", int(queue));
+    return 1;
+}
+
+int ISOPostETPConnectionEvent(ISOETPConnectionProc callback, std::uint32_t direction, std::uint32_t pgn,
+                              std::uint32_t totalSize, std::uint8_t peerAddress, std::uint32_t queue)
+{
+    ISOEventETPConnection e{};
+    e.head = {ISO_EVENT_ETP_CONNECTION, 0, reinterpret_cast<void*>(callback)};
+    e.direction = direction;
+    e.pgn = pgn;
+    e.totalSize = totalSize;
+    e.peerAddress = peerAddress;
+    if (Post(queue, &e, sizeof e) == 0)
+        return 0;
+    DebugPrintf("ISO: ERROR - ETP CM callback failed (queue id = %d)\n", int(queue));
+    return 1;
+}
+
+int ISOPostRawFrameEvent(ISORawFrameProc callback, const CANFrame& frame, std::uint32_t queue)
+{
+    ISOEventRawFrame e{};
+    e.head = {ISO_EVENT_RAW_FRAME, 0, reinterpret_cast<void*>(callback)};
+    e.frame = frame;
+    if (Post(queue, &e, sizeof e) == 0)
+        return 0;
+    DebugPrintf("ISO: ERROR - Receive Service callback failed (queue id = %d)\n", int(queue));
+    return 1;
+}
+
+int ISOPostTPStatusEvent(ISOTPStatusProc callback, std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed,
+                         std::uint32_t queue)
+{
+    ISOEventTPStatus e{};
+    e.head = {ISO_EVENT_TP_STATUS, 0, reinterpret_cast<void*>(callback)};
+    e.direction = direction;
+    e.pgn = pgn;
+    e.failed = failed;
+    if (Post(queue, &e, sizeof e) == 0)
+        return 0;
+    DebugPrintf("ISO: ERROR - TP Result callback failed (queue id = %d)\n", int(queue));
+    return 1;
+}

@@ -1,0 +1,1029 @@
+#include "ISO11783/ISOStack.hpp"
+
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "ISO11783/ISOStackImpl.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+// Reserved for self-configurable addresses; never handed out.
+constexpr std::uint8_t RESERVED_ADDRESSES[] = {128, 129, 130, 131, 210, 211, 249, 250, 252, 192, 193, 194};
+
+bool IsReserved(std::uint8_t a)
+{
+    for (std::uint8_t r : RESERVED_ADDRESSES)
+        if (r == a)
+            return true;
+    return false;
+}
+
+std::uint16_t Now16()
+{
+    return std::uint16_t(TimerServiceGetTimestamp());
+}
+
+std::uint32_t BuildIdentifier(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination, std::uint8_t source)
+{
+    std::uint32_t pgnPart = (pgn & 0xFFFF) < 0xF000 ? ((pgn & 0x3FF00) | destination) : (pgn & 0x3FFFF);
+    return std::uint32_t(priority & 7) << 26 | pgnPart << 8 | source;
+}
+
+int DispatchFilter(CANFrame* frame, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t userWord)
+{
+    reinterpret_cast<IsoStack::Impl*>(userWord)->Dispatch(*frame);
+    return 0;
+}
+
+}  // namespace
+
+IsoStack::Impl::Impl(IsoStack& owner) : stack(owner)
+{
+    ResetTables();
+    for (auto& bus : counters)
+        for (auto& c : bus)
+            c = -1;
+}
+
+void IsoStack::Impl::ResetTables()
+{
+    internalCount = 0;
+    endIndex = ISO_MAX_INTERNAL_NODES;
+    for (auto& n : nodes)
+        n = InternalNode{};
+    for (auto& e : table) {
+        e = ISONodeEntry{};
+        e.address = ISO_NULL_ADDRESS;
+        e.bus = 254;
+    }
+    for (std::uint8_t i = 0; i < ISO_MAX_INTERNAL_NODES; ++i)
+        stack.access_.SetTransmitEnabled(i, false);
+}
+
+bool IsoStack::Impl::ValidInternal(std::uint8_t node) const
+{
+    return node < internalCount;
+}
+
+void IsoStack::Impl::Report(std::uint8_t node, std::uint32_t bits)
+{
+    InternalNode& n = nodes[node];
+    if (n.claimCallback && n.clientQueue)
+        ISOPostAddressClaimEvent(n.claimCallback, bits, n.clientQueue);
+}
+
+void IsoStack::Impl::ReportNewDevice(std::uint8_t bus)
+{
+    for (std::uint8_t i = 0; i < internalCount; ++i)
+        if (table[i].bus == bus)
+            Report(i, ISO_AC_NEW_DEVICE);
+}
+
+void IsoStack::Impl::SendClaim(std::uint8_t node)
+{
+    InternalNode& n = nodes[node];
+    if (n.claimState == 1)
+        n.claimTime = Now16();
+    stack.access_.Transmit(node, table[node].bus,
+                           BuildIdentifier(6, ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, n.transmitAddress), 8,
+                           table[node].name.bytes);
+}
+
+void IsoStack::Impl::SendClaimMomentarily(std::uint8_t node)
+{
+    bool was = stack.access_.IsTransmitEnabled(node);
+    stack.access_.SetTransmitEnabled(node, true);
+    SendClaim(node);
+    stack.access_.SetTransmitEnabled(node, was);
+}
+
+void IsoStack::Impl::SetNodeAddress(std::uint8_t node, std::uint8_t address)
+{
+    nodes[node].transmitAddress = address;
+    table[node].address = address;
+}
+
+std::uint32_t IsoStack::Impl::ClaimStatus(std::uint8_t node) const
+{
+    switch (nodes[node].claimState) {
+    case 1:
+    case 2:
+    case 8:
+    case 9:
+        return ISO_AC_RUNNING;
+    case 3:
+        return ISO_AC_SUCCESS;
+    case 4:
+    case 5:
+        return ISO_AC_FAIL;
+    case 6:
+    case 7:
+        return ISO_AC_FAIL | ISO_AC_IDENTICAL_NAME;
+    default:
+        return 0;
+    }
+}
+
+void IsoStack::Impl::LoseAddress(std::uint8_t node, std::uint8_t nextState, std::uint32_t bits)
+{
+    InternalNode& n = nodes[node];
+    SetNodeAddress(node, ISO_NULL_ADDRESS);
+    n.claimState = nextState;
+    Report(node, bits);
+    for (std::uint8_t i = 0; i < internalCount; ++i) {
+        InternalNode& s = nodes[i];
+        if (!s.sharesAddress || s.parent != node || s.claimState == 8 || !s.claimCallback || !s.clientQueue)
+            continue;
+        s.claimState = nextState;
+        SetNodeAddress(i, ISO_NULL_ADDRESS);
+        stack.access_.SetTransmitEnabled(i, false);
+        Report(i, bits);
+    }
+    // A node that cannot pick another address says so with a claim from the
+    // null address.
+    if (!ISODecodeNAME(table[node].name).selfConfigurable) {
+        stack.access_.SetTransmitEnabled(node, true);
+        SendClaim(node);
+    }
+    stack.access_.SetTransmitEnabled(node, false);
+}
+
+void IsoStack::Impl::ClaimMachine()
+{
+    std::lock_guard lock(stackLock);
+    std::uint16_t now = Now16();
+    for (std::uint8_t i = 0; i < internalCount; ++i) {
+        InternalNode& n = nodes[i];
+        if (n.claimState > 9)
+            n.claimState = 5;
+        std::uint16_t since = std::uint16_t(now - n.claimTime);
+        switch (n.claimState) {
+        case 1:
+            stack.access_.SetTransmitEnabled(i, true);
+            SendClaim(i);
+            n.claimState = 2;
+            stack.access_.SetTransmitEnabled(i, false);
+            break;
+        case 2:
+            if (since <= ISO_CLAIM_WAIT_MS)
+                break;
+            stack.access_.SetTransmitEnabled(i, true);
+            if (n.claimRequested) {
+                SendClaim(i);
+                n.claimRequested = false;
+            }
+            n.claimState = 3;
+            Report(i, ISO_AC_SUCCESS);
+            for (std::uint8_t j = 0; j < internalCount; ++j) {
+                InternalNode& s = nodes[j];
+                if (!s.sharesAddress || s.parent != i || s.claimState == 8 || !s.claimCallback || !s.clientQueue)
+                    continue;
+                s.claimState = 3;
+                SetNodeAddress(j, n.transmitAddress);
+                stack.access_.SetTransmitEnabled(j, true);
+                Report(j, ISO_AC_SUCCESS);
+            }
+            break;
+        case 4:
+            LoseAddress(i, 5, ISO_AC_FAIL);
+            break;
+        case 6:
+            LoseAddress(i, 7, ISO_AC_FAIL | ISO_AC_IDENTICAL_NAME);
+            break;
+        case 8: {
+            if (since <= ISO_SHARED_NODE_WAIT_MS)
+                break;
+            std::uint8_t parentState = n.parent < internalCount ? nodes[n.parent].claimState : 0;
+            if (parentState == 3) {
+                n.claimState = 3;
+                SetNodeAddress(i, nodes[n.parent].transmitAddress);
+                stack.access_.SetTransmitEnabled(i, true);
+                Report(i, ISO_AC_SUCCESS);
+            } else if (parentState == 5) {
+                n.claimState = 5;
+                Report(i, ISO_AC_FAIL);
+            } else if (parentState == 7) {
+                n.claimState = 7;
+                Report(i, ISO_AC_FAIL | ISO_AC_IDENTICAL_NAME);
+            } else {
+                n.claimState = 9;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void IsoStack::Impl::HandleClaim(std::uint8_t node, const CANFrame& frame)
+{
+    if (frame.dataLength < 8)
+        return;
+    ISO_NAME other;
+    std::memcpy(other.bytes, frame.data, 8);
+    std::uint8_t address = frame.sourceAddress;
+    std::uint8_t bus = table[node].bus;
+    bool fromBus = frame.senderIndex == CAN_FRAME_FROM_BUS || frame.senderIndex >= internalCount;
+    if (fromBus) {
+        std::uint32_t found = ISO_NODE_TABLE_SIZE;
+        for (std::uint32_t i = ISO_MAX_INTERNAL_NODES; i < endIndex; ++i)
+            if (table[i].inUse && table[i].bus == bus && ISONameEqual(table[i].name, other)) {
+                found = i;
+                break;
+            }
+        if (found == ISO_NODE_TABLE_SIZE) {
+            if (endIndex < ISO_NODE_TABLE_SIZE) {
+                ISONodeEntry& e = table[endIndex++];
+                e = ISONodeEntry{};
+                e.inUse = 1;
+                e.address = address;
+                e.bus = bus;
+                e.name = other;
+                ReportNewDevice(bus);
+            }
+        } else if (table[found].address != address) {
+            table[found].address = address;
+            ReportNewDevice(bus);
+        }
+    }
+    InternalNode& n = nodes[node];
+    if (address != n.transmitAddress || address == ISO_NULL_ADDRESS)
+        return;
+    int cmp = ISOCompareNAME(other, table[node].name);
+    if (cmp < 0) {
+        n.claimState = 4;
+    } else if (cmp > 0) {
+        SendClaim(node);
+    } else if (fromBus || frame.senderIndex > node) {
+        n.claimState = 6;
+    } else if (frame.senderIndex < node) {
+        SendClaim(node);
+    }
+}
+
+void IsoStack::Impl::HandleRequest(std::uint8_t node, const CANFrame& frame)
+{
+    if (frame.dataLength < 3)
+        return;
+    std::uint32_t pgn = std::uint32_t(frame.data[0]) | std::uint32_t(frame.data[1]) << 8 |
+                        std::uint32_t(frame.data[2] & 0x03) << 16;
+    InternalNode& n = nodes[node];
+    if (pgn == ISO_PGN_ADDRESS_CLAIMED) {
+        if (n.sharesAddress)
+            return;
+        if (n.claimState == 3)
+            SendClaim(node);
+        else if (n.claimState == 5 || n.claimState == 7)
+            SendClaimMomentarily(node);
+        else
+            n.claimRequested = true;
+        return;
+    }
+    std::uint8_t destination = frame.pduSpecific;
+    if (destination == ISO_GLOBAL_ADDRESS) {
+        for (auto& r : n.requests)
+            if (r.callback && r.pgn == pgn) {
+                ISOPostRequestEvent(r.callback, pgn, ISO_GLOBAL_ADDRESS, node, n.clientQueue);
+                break;
+            }
+        return;
+    }
+    if (ClaimStatus(node) != ISO_AC_SUCCESS) {
+        DebugPrintf("ISO Usage Warning: Ignoring request for PGN %04x from device %02x (received during address "
+                    "claim\n",
+                    unsigned(pgn), unsigned(frame.sourceAddress));
+        return;
+    }
+    for (std::uint8_t i = 0; i < internalCount; ++i) {
+        bool candidate = i == node || (nodes[i].sharesAddress && nodes[i].parent == node);
+        if (!candidate)
+            continue;
+        for (auto& r : nodes[i].requests)
+            if (r.callback && r.pgn == pgn) {
+                ISOPostRequestEvent(r.callback, pgn, frame.sourceAddress, i, nodes[i].clientQueue);
+                return;
+            }
+    }
+    DebugPrintf("ISO Usage Warning: NACK request for PGN %04x from device %02x\n", unsigned(pgn),
+                unsigned(frame.sourceAddress));
+    std::uint8_t nack[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, std::uint8_t(pgn), std::uint8_t(pgn >> 8),
+                            std::uint8_t(pgn >> 16)};
+    stack.access_.Transmit(node, table[node].bus,
+                           BuildIdentifier(6, ISO_PGN_ACKNOWLEDGEMENT, frame.sourceAddress, n.transmitAddress), 8,
+                           nack);
+}
+
+void IsoStack::Impl::DeliverToRegistrations(std::uint8_t node, const CANFrame& frame)
+{
+    std::uint8_t pf = frame.pduFormat;
+    std::uint32_t pgn = std::uint32_t(frame.priorityPage & 0x03) << 16 | std::uint32_t(pf) << 8;
+    if (pf >= 240)
+        pgn |= frame.pduSpecific;
+    CANFrame copy = frame;
+    copy.pgn = pgn;
+    copy.dataLength = frame.dataLength > 8 ? 8 : frame.dataLength;
+    copy.bus = node;
+    InternalNode& n = nodes[node];
+    for (std::uint32_t i = 0; i < n.registrationCount; ++i) {
+        const Registration& r = n.registrations[i];
+        if (r.pgn == pgn && r.queue)
+            ISOPostReceivePGNEvent(r.callback, nullptr, copy, copy.data, copy.dataLength, r.queue);
+    }
+}
+
+void IsoStack::Impl::OfferTo(std::uint8_t node, const CANFrame& frame)
+{
+    InternalNode& n = nodes[node];
+    std::uint8_t pf = frame.pduFormat;
+    if (frame.priorityPage & 0x03) {
+        DeliverToRegistrations(node, frame);
+        return;
+    }
+    switch (pf) {
+    case 0xEB:
+    case 0xC7:
+    case 0xEC:
+    case 0xC8:
+        if (!n.sharesAddress)
+            TransportReceive(node, frame);
+        break;
+    case 0xEA:
+        HandleRequest(node, frame);
+        break;
+    case 0xEE:
+        if (!n.sharesAddress)
+            HandleClaim(node, frame);
+        DeliverToRegistrations(node, frame);
+        break;
+    default:
+        DeliverToRegistrations(node, frame);
+        break;
+    }
+}
+
+void IsoStack::Impl::Dispatch(CANFrame& frame)
+{
+    if (suspended.load())
+        return;
+    // Everything below indexes tables with values from the frame.
+    if (frame.bus > 1)
+        return;
+    if (frame.dataLength > 8)
+        frame.dataLength = 8;
+    bool own = frame.senderIndex != CAN_FRAME_FROM_BUS;
+    if (CANSniffCallback sniff = stack.access_.Sniff())
+        sniff(&frame, own);
+    for (std::uint8_t slot : {frame.sourceAddress, std::uint8_t(255)}) {
+        std::atomic<std::int32_t>& c = counters[frame.bus][slot];
+        std::int32_t v = c.load();
+        c.store(v == -1 ? 1 : v + 1);
+    }
+    std::lock_guard lock(stackLock);
+    std::uint8_t pf = frame.pduFormat;
+    std::uint8_t destination = frame.pduSpecific;
+    bool broadcast = pf >= 240 || destination == ISO_GLOBAL_ADDRESS;
+    for (std::uint8_t i = 0; i < internalCount; ++i) {
+        if (table[i].bus != frame.bus)
+            continue;
+        if (!broadcast && (nodes[i].transmitAddress != destination || destination == ISO_NULL_ADDRESS))
+            continue;
+        OfferTo(i, frame);
+        if (!broadcast && pf == 0xEA)
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+IsoStack::IsoStack(IsoStackConfig config)
+    : config_(std::move(config)), driver_(config_.controller), impl_(std::make_unique<Impl>(*this))
+{
+}
+
+IsoStack::~IsoStack()
+{
+    ShutdownStack();
+}
+
+std::uint32_t IsoStack::InitStack()
+{
+    std::lock_guard taskLock(impl_->taskLock);
+    if (impl_->initialised)
+        return 0;
+    access_.InstallDriver(nullptr);
+    access_.InstallDriver(&driver_);
+    driver_.CANDrvOpen();
+    driver_.CANDrvLoopbackOn();
+    ResetReceiveCounters();
+    {
+        std::lock_guard lock(impl_->stackLock);
+        impl_->ResetTables();
+        impl_->TransportInit();
+    }
+    access_.ClearFilters();
+    access_.AddFilter(-1, 0, 0, DispatchFilter, reinterpret_cast<std::uintptr_t>(impl_.get()));
+    impl_->stopTask = false;
+    impl_->stopped = false;
+    impl_->lastPassTime = Now16();
+    impl_->task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 800, config_.taskIndex, StackTask, 1, this);
+    if (!impl_->task) {
+        DebugPrintf("ISO: ERROR - couldn't start the stack task\n");
+        access_.ClearFilters();
+        access_.InstallDriver(nullptr);
+        driver_.CANDrvClose();
+        return 1;
+    }
+    impl_->initialised = true;
+    return 0;
+}
+
+void IsoStack::StackTask(void* self)
+{
+    auto* stack = static_cast<IsoStack*>(self);
+    Impl& impl = *stack->impl_;
+    impl.threadId = GetCurrentThreadIdCE();
+    while (!impl.stopTask.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ISO_STACK_PERIOD_MS));
+        stack->Pass();
+    }
+    impl.threadId = 0;
+    impl.stopped = true;
+}
+
+void IsoStack::Pass()
+{
+    access_.ReceiveLoop();
+    std::uint16_t now = Now16();
+    std::uint16_t elapsed = std::uint16_t(now - impl_->lastPassTime);
+    impl_->lastPassTime = now;
+    impl_->ClaimMachine();
+    impl_->TransportTimers(elapsed);
+    {
+        std::lock_guard lock(impl_->passMutex);
+        ++impl_->passes;
+    }
+    impl_->passCv.notify_all();
+}
+
+void IsoStack::ShutdownStack()
+{
+    std::lock_guard taskLock(impl_->taskLock);
+    if (!impl_->initialised)
+        return;
+    impl_->stopTask = true;
+    while (!impl_->stopped.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForThreadExit(impl_->task);
+    impl_->task = nullptr;
+    access_.ClearFilters();
+    {
+        std::lock_guard lock(impl_->stackLock);
+        impl_->ResetTables();
+        impl_->TransportInit();
+    }
+    driver_.CANDrvClose();
+    access_.InstallDriver(nullptr);
+    impl_->asleep = false;
+    impl_->suspended = false;
+    impl_->initialised = false;
+}
+
+std::uint32_t IsoStack::StackThreadId() const
+{
+    return impl_->threadId.load();
+}
+
+std::uint64_t IsoStack::PassCount()
+{
+    std::lock_guard lock(impl_->passMutex);
+    return impl_->passes;
+}
+
+bool IsoStack::WaitForPasses(std::uint64_t n, unsigned guardMs)
+{
+    std::unique_lock lock(impl_->passMutex);
+    std::uint64_t target = impl_->passes + n;
+    return impl_->passCv.wait_for(lock, std::chrono::milliseconds(guardMs), [&] { return impl_->passes >= target; });
+}
+
+std::uint8_t IsoStack::GetClaimState(std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->ValidInternal(node) ? impl_->nodes[node].claimState : 255;
+}
+
+void IsoStack::Sleep()
+{
+    impl_->asleep = true;
+    access_.Driver().CANDrvSleep();
+}
+
+void IsoStack::Wake()
+{
+    access_.Driver().CANDrvWake();
+    impl_->asleep = false;
+}
+
+bool IsoStack::IsStackUnavailable()
+{
+    return !impl_->initialised || impl_->asleep.load();
+}
+
+void IsoStack::WaitForStack()
+{
+    while (IsStackUnavailable())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void IsoStack::SuspendReceive()
+{
+    impl_->suspended = true;
+}
+
+void IsoStack::ResumeReceive()
+{
+    impl_->suspended = false;
+}
+
+void IsoStack::ResetAddressClaims()
+{
+    std::lock_guard lock(impl_->stackLock);
+    for (std::uint8_t i = 0; i < ISO_MAX_INTERNAL_NODES; ++i) {
+        impl_->nodes[i].claimState = 0;
+        impl_->nodes[i].claimRequested = false;
+        access_.SetTransmitEnabled(i, false);
+    }
+}
+
+void IsoStack::ClearExternalNodes()
+{
+    std::lock_guard lock(impl_->stackLock);
+    for (std::uint32_t i = ISO_MAX_INTERNAL_NODES; i < ISO_NODE_TABLE_SIZE; ++i) {
+        impl_->table[i] = ISONodeEntry{};
+        impl_->table[i].address = ISO_NULL_ADDRESS;
+        impl_->table[i].bus = 254;
+    }
+    impl_->endIndex = ISO_MAX_INTERNAL_NODES;
+}
+
+void IsoStack::ResetReceiveCounters()
+{
+    for (auto& bus : impl_->counters)
+        for (auto& c : bus)
+            c = -1;
+}
+
+std::int32_t IsoStack::GetReceiveCount(std::uint32_t bus, std::uint8_t address)
+{
+    return bus > 1 ? -1 : impl_->counters[bus][address].load();
+}
+
+std::uint32_t IsoStack::ClearReceiveCount(std::uint32_t bus, std::uint8_t address)
+{
+    if (bus > 1)
+        return 1;
+    auto& c = impl_->counters[bus][address];
+    if (c.load() != -1)
+        c = 0;
+    return 0;
+}
+
+std::uint32_t IsoStack::GetBusStatus(std::uint32_t bus, CANBusStatus* status)
+{
+    return std::uint32_t(access_.Driver().CANDrvGetBusStatus(bus, status));
+}
+
+std::uint32_t IsoStack::ResetBusErrorCounts(std::uint32_t bus)
+{
+    return std::uint32_t(access_.Driver().CANDrvResetErrorCounts(bus));
+}
+
+std::uint8_t IsoStack::AddInternalNode(std::uint8_t preferredAddress, const ISO_NAME* name, std::uint8_t bus,
+                                       ISOAddressClaimProc callback, std::uint32_t clientQueue)
+{
+    if (!name || bus > 1)
+        return ISO_NO_NODE;
+    std::lock_guard lock(impl_->stackLock);
+    Impl& s = *impl_;
+    if (s.internalCount >= ISO_MAX_INTERNAL_NODES)
+        return ISO_NO_NODE;
+    for (std::uint8_t i = 0; i < s.internalCount; ++i)
+        if (s.table[i].bus == bus && ISONameEqual(s.table[i].name, *name))
+            return ISO_NO_NODE;
+    std::uint8_t node = std::uint8_t(s.internalCount++);
+    Impl::InternalNode& n = s.nodes[node];
+    n = Impl::InternalNode{};
+    s.SetNodeAddress(node, preferredAddress);
+    n.bus = bus;
+    n.claimCallback = callback;
+    n.clientQueue = clientQueue;
+    n.claimState = 1;
+    ISONodeEntry& e = s.table[node];
+    e = ISONodeEntry{};
+    e.inUse = 1;
+    e.address = preferredAddress;
+    e.bus = bus;
+    e.name = *name;
+    access_.SetTransmitEnabled(node, false);
+    s.ReportNewDevice(bus);
+    return node;
+}
+
+std::uint8_t IsoStack::AddSharedNode(const ISO_NAME* name, std::uint8_t bus, ISOAddressClaimProc callback,
+                                     std::uint32_t clientQueue)
+{
+    if (!name || bus > 1)
+        return ISO_NO_NODE;
+    std::lock_guard lock(impl_->stackLock);
+    Impl& s = *impl_;
+    if (s.internalCount >= ISO_MAX_INTERNAL_NODES)
+        return ISO_NO_NODE;
+    std::uint8_t parent = ISO_NO_NODE;
+    for (std::uint8_t i = 0; i < s.internalCount; ++i)
+        if (s.table[i].bus == bus && !s.nodes[i].sharesAddress && ISONameEqual(s.table[i].name, *name)) {
+            parent = i;
+            break;
+        }
+    if (parent == ISO_NO_NODE)
+        return ISO_NO_NODE;
+    std::uint8_t node = std::uint8_t(s.internalCount++);
+    Impl::InternalNode& n = s.nodes[node];
+    n = Impl::InternalNode{};
+    n.sharesAddress = true;
+    n.parent = parent;
+    n.bus = bus;
+    n.claimCallback = callback;
+    n.clientQueue = clientQueue;
+    n.claimState = 8;
+    n.claimTime = Now16();
+    s.SetNodeAddress(node, s.nodes[parent].transmitAddress);
+    ISONodeEntry& e = s.table[node];
+    e.inUse = 1;
+    e.address = s.nodes[parent].transmitAddress;
+    e.bus = bus;
+    e.flags = 0;
+    e.name = *name;
+    access_.SetTransmitEnabled(node, false);
+    return node;
+}
+
+std::uint32_t IsoStack::ReclaimAddress(std::uint8_t address, const ISO_NAME* name, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    Impl& s = *impl_;
+    if (!s.ValidInternal(node) || address == ISO_GLOBAL_ADDRESS)
+        return 1;
+    if (address == ISO_NULL_ADDRESS) {
+        if (!s.nodes[node].sharesAddress)
+            s.SendClaimMomentarily(node);
+        return 1;
+    }
+    auto give = [&](std::uint8_t i) {
+        s.SetNodeAddress(i, address);
+        if (name)
+            s.table[i].name = *name;
+    };
+    give(node);
+    for (std::uint8_t i = 0; i < s.internalCount; ++i)
+        if (s.nodes[i].sharesAddress && s.nodes[i].parent == node)
+            give(i);
+    s.ReportNewDevice(s.table[node].bus);
+    s.nodes[node].claimRequested = false;
+    s.nodes[node].claimState = 1;
+    return 0;
+}
+
+std::uint8_t IsoStack::GetNextFreeAddress(std::uint8_t start, std::uint8_t bus)
+{
+    std::lock_guard lock(impl_->stackLock);
+    std::uint8_t candidate = (start >= 132 && start <= 252) ? std::uint8_t(start + 1) : 132;
+    std::uint8_t first = candidate;
+    do {
+        bool used = IsReserved(candidate);
+        for (std::uint32_t i = 0; !used && i < impl_->endIndex; ++i) {
+            const ISONodeEntry& e = impl_->table[i];
+            used = e.inUse && e.bus == bus && e.address == candidate;
+        }
+        if (!used)
+            return candidate;
+        candidate = candidate >= 253 ? 132 : std::uint8_t(candidate + 1);
+    } while (candidate != first);
+    return ISO_NULL_ADDRESS;
+}
+
+std::uint32_t IsoStack::GetAddressClaimStatus(std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->ValidInternal(node) ? impl_->ClaimStatus(node) : 0;
+}
+
+std::uint32_t IsoStack::NodeSharesAddress(std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return node < ISO_MAX_INTERNAL_NODES && impl_->nodes[node].sharesAddress ? 1 : 0;
+}
+
+std::uint32_t IsoStack::GetNumInternalNodes()
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->internalCount;
+}
+
+std::uint32_t IsoStack::GetNumNodes()
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->endIndex;
+}
+
+std::uint32_t IsoStack::GetNodeEntry(std::uint8_t node, ISONodeEntry* entry)
+{
+    std::lock_guard lock(impl_->stackLock);
+    bool valid = node < impl_->internalCount || (node >= ISO_MAX_INTERNAL_NODES && node < impl_->endIndex);
+    if (!entry || !valid)
+        return 1;
+    *entry = impl_->table[node];
+    return 0;
+}
+
+std::uint8_t IsoStack::GetNodeAddress(std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return node < ISO_NODE_TABLE_SIZE ? impl_->table[node].address : ISO_NULL_ADDRESS;
+}
+
+std::uint8_t IsoStack::GetNodeBus(std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return node < ISO_NODE_TABLE_SIZE ? impl_->table[node].bus : 254;
+}
+
+std::uint32_t IsoStack::GetNodeNAME(std::uint8_t node, ISO_NAME* name)
+{
+    if (!name)
+        return 1;
+    std::lock_guard lock(impl_->stackLock);
+    if (node >= ISO_NODE_TABLE_SIZE) {
+        std::memset(name->bytes, 0xFF, 8);
+        return 1;
+    }
+    *name = impl_->table[node].name;
+    return 0;
+}
+
+std::uint32_t IsoStack::GetNodeFlags(std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return node < ISO_NODE_TABLE_SIZE ? impl_->table[node].flags : 0;
+}
+
+std::uint32_t IsoStack::SetNodeFlags(std::uint8_t node, std::uint32_t bits, std::uint32_t set)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (node >= ISO_NODE_TABLE_SIZE)
+        return 1;
+    if (set == 1)
+        impl_->table[node].flags |= bits;
+    else
+        impl_->table[node].flags &= ~bits;
+    return 0;
+}
+
+std::uint8_t IsoStack::FindNodeByAddress(std::uint8_t address, std::uint8_t bus, std::uint8_t start)
+{
+    std::lock_guard lock(impl_->stackLock);
+    for (std::uint32_t i = start; i < impl_->endIndex; ++i) {
+        const ISONodeEntry& e = impl_->table[i];
+        if (e.inUse && e.bus == bus && e.address == address)
+            return std::uint8_t(i);
+    }
+    return ISO_NO_NODE;
+}
+
+std::uint8_t IsoStack::FindNodeByNAME(const ISO_NAME* name, const ISO_NAME* mask, std::uint8_t bus,
+                                      std::uint8_t start)
+{
+    if (!name || !mask)
+        return ISO_NO_NODE;
+    std::lock_guard lock(impl_->stackLock);
+    for (std::uint32_t i = start; i < impl_->endIndex; ++i) {
+        const ISONodeEntry& e = impl_->table[i];
+        if (e.inUse && e.bus == bus && ISONameMatches(e.name, *name, *mask))
+            return std::uint8_t(i);
+    }
+    return ISO_NO_NODE;
+}
+
+std::uint8_t IsoStack::GetNAMEByAddress(std::uint8_t address, std::uint8_t bus, ISO_NAME* name, std::uint8_t start)
+{
+    std::lock_guard lock(impl_->stackLock);
+    std::uint8_t i = FindNodeByAddress(address, bus, start);
+    if (i != ISO_NO_NODE && name)
+        *name = impl_->table[i].name;
+    return i;
+}
+
+std::uint8_t IsoStack::GetAddressByNAME(const ISO_NAME* name, const ISO_NAME* mask, std::uint8_t bus,
+                                        std::uint8_t* address, std::uint8_t start)
+{
+    std::lock_guard lock(impl_->stackLock);
+    std::uint8_t i = FindNodeByNAME(name, mask, bus, start);
+    if (i != ISO_NO_NODE && address)
+        *address = impl_->table[i].address;
+    return i;
+}
+
+std::uint8_t IsoStack::CountNodesWithFunction(std::uint8_t function, std::uint8_t functionInstance, std::uint8_t bus)
+{
+    std::lock_guard lock(impl_->stackLock);
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < impl_->endIndex; ++i) {
+        const ISONodeEntry& e = impl_->table[i];
+        if (!e.inUse || e.bus != bus)
+            continue;
+        if (i < ISO_MAX_INTERNAL_NODES && impl_->nodes[i].sharesAddress)
+            continue;
+        ISONameFields f = ISODecodeNAME(e.name);
+        if (f.function == function && f.functionInstance == functionInstance)
+            ++count;
+    }
+    return count ? std::uint8_t(count) : ISO_NO_NODE;
+}
+
+std::uint32_t IsoStack::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
+                                const std::uint8_t* data, std::uint32_t length, std::uint8_t node)
+{
+    if ((pgn & 0xFFFF) < 0xF000 && (pgn & 0xFF) != 0) {
+        DebugPrintf("ISO: ERROR - invalid PGN (%04x) in ISOSendPGN\n", unsigned(pgn));
+        return 1;
+    }
+    if (pgn > 0x3FFFF || (length && !data))
+        return 1;
+    // The stack lock covers the node's address and bus as well as the
+    // transmit itself, so a claim that moves the node cannot interleave.
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    if (length > 8) {
+        int rc = impl_->TransportTransmit(priority, pgn, destination, data, length, node);
+        if (rc != 0) {
+            DebugPrintf("ISO: ERROR - byHWJ1939TPTransmitMultiPacket() failed in ISOSendPGN (rc=%d)\n", rc);
+            return 1;
+        }
+        return 0;
+    }
+    std::uint32_t id = BuildIdentifier(priority, pgn, destination, impl_->nodes[node].transmitAddress);
+    return access_.Transmit(node, impl_->table[node].bus, id, length, data) == 1 ? 0 : 1;
+}
+
+std::uint32_t IsoStack::SendRequestPGN(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
+{
+    if (pgn > 0x3FFFF || ((pgn & 0xFFFF) < 0xF000 && (pgn & 0xFF) != 0))
+        return 1;
+    std::uint8_t data[3] = {std::uint8_t(pgn), std::uint8_t(pgn >> 8), std::uint8_t(pgn >> 16)};
+    return SendPGN(6, ISO_PGN_REQUEST, destination, data, 3, node);
+}
+
+std::uint32_t IsoStack::RegisterRequestPGNCallback(std::uint32_t pgn, ISORequestPGNProc callback, std::uint8_t node)
+{
+    if ((pgn & 0xFFFF) < 0xF000 && (pgn & 0xFF) != 0)
+        return 1;
+    // Requests are matched on the stack task while clients register from
+    // their own threads: the table is read and written under the stack lock.
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    Impl::InternalNode& n = impl_->nodes[node];
+    if (impl_->ClaimStatus(node) != ISO_AC_SUCCESS && callback)
+        DebugPrintf("ISO Usage Warning: Tried to register Request PGN callback (function=%p) before address claim "
+                    "complete (%x).\n",
+                    reinterpret_cast<void*>(callback), unsigned(impl_->ClaimStatus(node)));
+    if (!callback) {
+        for (auto& r : n.requests)
+            if (r.callback && r.pgn == pgn)
+                r = Impl::RequestEntry{};
+        return 0;
+    }
+    for (auto& r : n.requests)
+        if (r.callback && r.pgn == pgn) {
+            DebugPrintf("ISO Usage Error: Attempted to register new Request PGN callback (%p) for PGN %04x, but this "
+                        "PGN is already registered to callback %p.\n",
+                        reinterpret_cast<void*>(callback), unsigned(pgn), reinterpret_cast<void*>(r.callback));
+            return 1;
+        }
+    for (auto& r : n.requests)
+        if (!r.callback) {
+            r.pgn = pgn;
+            r.callback = callback;
+            return 0;
+        }
+    DebugPrintf("ISO Usage Warning: ISORegisterRequestPGNCallback failed for hVirtualNode=%d, uPGN=%04x, "
+                "lpISORequestPGNProc=%p.  Need to increase MAX_REQUEST_MESSAGES\n",
+                int(node), unsigned(pgn), reinterpret_cast<void*>(callback));
+    return 1;
+}
+
+std::uint32_t IsoStack::RegisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node,
+                                           std::uint32_t queue)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    Impl::InternalNode& n = impl_->nodes[node];
+    if (n.registrationCount >= ISO_MAX_RECEIVE_REGISTRATIONS) {
+        DebugPrintf("ISO: ERROR - scastReceivePGNList full, node:%d, pgn:0x%04x, callback=%p\n", int(node),
+                    unsigned(pgn), reinterpret_cast<void*>(callback));
+        return 1;
+    }
+    n.registrations[n.registrationCount++] = Impl::Registration{pgn, callback, node, queue};
+    return 0;
+}
+
+std::uint32_t IsoStack::UnregisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node,
+                                             std::uint32_t queue)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (impl_->ValidInternal(node)) {
+        Impl::InternalNode& n = impl_->nodes[node];
+        for (std::uint32_t i = 0; i < n.registrationCount; ++i) {
+            const Impl::Registration& r = n.registrations[i];
+            if (r.pgn == pgn && r.callback == callback && r.node == node && r.queue == queue) {
+                for (std::uint32_t j = i; j + 1 < n.registrationCount; ++j)
+                    n.registrations[j] = n.registrations[j + 1];
+                --n.registrationCount;
+                return 0;
+            }
+        }
+    }
+    DebugPrintf("ISO: ERROR - callback not registered, node:%d, pgn:0x%04x, callback=%p\n", int(node), unsigned(pgn),
+                reinterpret_cast<void*>(callback));
+    return 1;
+}
+
+std::uint32_t IsoStack::RegisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    return RegisterReceivePGN(pgn, callback, node, impl_->nodes[node].clientQueue);
+}
+
+std::uint32_t IsoStack::UnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback,
+                                                     std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    return UnregisterReceivePGN(pgn, callback, node, impl_->nodes[node].clientQueue);
+}
+
+std::uint32_t IsoStack::RegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    if (callback && impl_->ClaimStatus(node) != ISO_AC_SUCCESS)
+        DebugPrintf("ISO Usage Warning: Tried to register TP status callback before address claim complete. (%x)\n",
+                    unsigned(impl_->ClaimStatus(node)));
+    impl_->nodes[node].tpStatus = callback;
+    return 0;
+}
+
+std::uint32_t IsoStack::RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    if (callback && impl_->ClaimStatus(node) != ISO_AC_SUCCESS)
+        DebugPrintf("ISO Usage Warning: Tried to register MSTAConMgt callback before address claim complete. (%x)\n",
+                    unsigned(impl_->ClaimStatus(node)));
+    impl_->nodes[node].conMgt = callback;
+    return 0;
+}
+
+void IsoStack::DumpNameTable()
+{
+    std::lock_guard lock(impl_->stackLock);
+    DebugPrintf("\nIdx Bus Addr   Arb Industry VehSysI VehSys Rsvd Func FuncI ECUI Manuf Identity Flags\n");
+    for (std::uint32_t i = 0; i < impl_->endIndex; ++i) {
+        if (i == 0)
+            DebugPrintf("    (Internal Addresses)\n");
+        if (i == ISO_MAX_INTERNAL_NODES)
+            DebugPrintf("    (External Addresses)\n");
+        const ISONodeEntry& e = impl_->table[i];
+        if (!e.inUse)
+            continue;
+        bool shares = i < ISO_MAX_INTERNAL_NODES && impl_->nodes[i].sharesAddress;
+        ISONameFields f = ISODecodeNAME(e.name);
+        DebugPrintf("%3d   %c 0x%02x%2s %3d %8d %7d %6d %4d %4d %5d %4d %5d %8d 0x%04x %s\n", int(i),
+                    e.bus == 1 ? 'I' : 'V', unsigned(e.address), shares ? "-S" : "  ", int(f.selfConfigurable),
+                    int(f.industryGroup), int(f.vehicleSystemInstance), int(f.vehicleSystem), int(f.reserved),
+                    int(f.function), int(f.functionInstance), int(f.ecuInstance), int(f.manufacturerCode),
+                    int(f.identityNumber), unsigned(e.flags), shares ? "(SHARES ADDR)" : "");
+    }
+}
