@@ -1,0 +1,140 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Board/BoardSim.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "SystemState/PowerManagement.hpp"
+
+// Waits for another task's effect; the limit only keeps a broken build from
+// hanging and is never what a test waits for.
+template <typename Pred>
+bool WaitFor(Pred pred)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Gives a task the chance to do what it must not do yet.
+inline void LetTasksRun()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+enum class Led { Dark, A, B, Both };
+
+inline Led LedShown()
+{
+    const BoardLedOutputs o = BoardSimGetLedOutputs();
+    if (o.a && o.b)
+        return Led::Both;
+    if (o.a)
+        return Led::A;
+    if (o.b)
+        return Led::B;
+    return Led::Dark;
+}
+
+inline std::ostream& operator<<(std::ostream& os, Led led)
+{
+    const char* names[] = {"dark", "A", "B", "both"};
+    return os << names[static_cast<int>(led)];
+}
+
+// Records the power requests; a suspend lasts until the test ends it.
+class FakePowerManager : public IPowerManager {
+public:
+    void Suspend() override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        ++m_suspends;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_wakes >= m_suspends; });
+    }
+    void PowerOff() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_powerOffs;
+    }
+    void Reboot() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_reboots;
+    }
+    // Ends the current suspend with the reason the ignition controller reports.
+    void Wake(std::uint32_t reason)
+    {
+        BoardSimSetWakeReason(reason);
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_wakes;
+        m_changed.notify_all();
+    }
+    int Suspends()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_suspends;
+    }
+    int PowerOffs()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_powerOffs;
+    }
+    int Reboots()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_reboots;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_suspends = 0;
+    int m_wakes = 0;
+    int m_powerOffs = 0;
+    int m_reboots = 0;
+};
+
+class OutputCapture {
+public:
+    OutputCapture()
+    {
+        m_previous = SetDebugOutputSink([this](std::string_view line) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_text.append(line);
+        });
+    }
+    ~OutputCapture() { SetDebugOutputSink(m_previous); }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text;
+    }
+    bool Contains(const std::string& s) { return Text().find(s) != std::string::npos; }
+
+private:
+    std::mutex m_lock;
+    std::string m_text;
+    DebugOutputSink m_previous;
+};
+
+class OSEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    }
+};
