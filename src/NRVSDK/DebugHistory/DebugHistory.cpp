@@ -1,0 +1,408 @@
+#include "DebugHistory/DebugHistory.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "NRVUtilities/DateTime.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MutualExclusionSemaphore.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+// Dumps show the time of day six hours back.
+constexpr std::int64_t kDumpTimeShift = 21600;
+constexpr std::size_t kLineSize = 512;
+constexpr std::size_t kFileBufferSize = 2048;
+constexpr std::uint32_t kOffsetUnset = 0xFFFFFFFFu;
+
+// The tick count modulo 1000 when the local second last changed: lines show
+// the milliseconds of the entry within its second.
+std::atomic<std::uint32_t> g_msOffset{kOffsetUnset};
+
+// The list of all histories and the module's state. Never destroyed: static
+// histories of other modules unregister from their destructors at exit.
+struct Registry {
+    std::mutex mutex;  // guards the fields below
+    std::vector<DebugHistory*> list;
+    MutualExclusionSemaphore* listLock = nullptr;  // "ListOfAllLock" between init and shut-down
+    bool initialised = false;
+    std::mutex lifeMutex;  // serialises init and shut-down
+    std::uint32_t major = 0, minor = 0, build = 0;
+    const char* label = "";
+    const char* buildTime = "";
+    // Entries point at these texts, so every text ever set stays.
+    std::list<std::string> texts;
+    DebugHistoryRootFolderFunction rootFolder = nullptr;
+};
+
+Registry& Reg()
+{
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+MutualExclusionSemaphore* ListLock()
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return r.listLock;
+}
+
+std::vector<DebugHistory*> ListCopy()
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return r.list;
+}
+
+std::uint32_t SecondsOfDay()
+{
+    const std::int64_t seconds = DateTime::SystemLocalMilliseconds() / 1000;
+    return static_cast<std::uint32_t>(((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
+}
+
+void MeasureMsOffset()
+{
+    if (g_msOffset.load() != kOffsetUnset)
+        return;
+    const std::int64_t second = DateTime::SystemLocalMilliseconds() / 1000;
+    while (DateTime::SystemLocalMilliseconds() / 1000 == second)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_msOffset.store(TimerServiceGetTimestamp() % 1000);
+}
+
+struct VersionWords {
+    std::uint32_t major, minor, build;
+    const char* label;
+    const char* buildTime;
+};
+
+VersionWords Version()
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return {r.major, r.minor, r.build, r.label, r.buildTime};
+}
+
+}  // namespace
+
+DebugHistory::DebugHistory(const char* name, std::uint32_t entries, bool threadSafe, bool enabled)
+    : m_queue(entries), m_enabled(enabled), m_lock(threadSafe ? std::make_unique<std::mutex>() : nullptr)
+{
+    std::memset(m_name, 0, sizeof(m_name));
+    if (name != nullptr)
+        std::strncpy(m_name, name, DEBUG_HIST_NAME_LENGTH);
+}
+
+DebugHistory::~DebugHistory()
+{
+    // A history that goes away must not be dumped afterwards; a dump under way
+    // holds the list lock, so wait for it.
+    MutualExclusionSemaphore* lock = ListLock();
+    if (lock != nullptr)
+        lock->Take();
+    {
+        auto& r = Reg();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        r.list.erase(std::remove(r.list.begin(), r.list.end(), this), r.list.end());
+    }
+    if (lock != nullptr)
+        lock->Give();
+}
+
+void DebugHistory::Append(const char* format, const std::uint64_t* words, std::size_t count)
+{
+    if (count > DEBUG_HIST_MAX_ARGS)
+        count = DEBUG_HIST_MAX_ARGS;
+    // Announcing the append before looking at the flag lets Disable wait for
+    // appends that saw the history enabled, without a lock on this path.
+    m_writers.fetch_add(1);
+    if (m_enabled.load()) {
+        const std::uint32_t seconds = SecondsOfDay();
+        const std::uint32_t tick = TimerServiceGetTimestamp();
+        std::unique_lock<std::mutex> guard;
+        if (m_lock)
+            guard = std::unique_lock<std::mutex>(*m_lock);
+        if (DebugHistElement* slot = m_queue.NextSlot()) {
+            slot->format = format;
+            for (std::size_t i = 0; i < DEBUG_HIST_MAX_ARGS; ++i)
+                slot->args[i] = i < count ? words[i] : 0;
+            slot->secondsOfDay = seconds;
+            slot->reserved = 0;
+            slot->tickMs = tick;
+        }
+    }
+    m_writers.fetch_sub(1, std::memory_order_release);
+
+    if (this == &DebugHistorySevereLog()) {
+        char message[kLineSize];
+        DebugHistFormatMessage(message, kLineSize - 1, format, words, count);  // at most 510 characters
+        DebugPrintf("MESSAGE ADDED TO SEVERE LOG\n   %s\n", message);
+    }
+}
+
+void DebugHistory::Enable()
+{
+    m_enabled.store(true);
+}
+
+void DebugHistory::Disable()
+{
+    m_enabled.store(false);
+    while (m_writers.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
+void DebugHistory::Clear()
+{
+    const bool was = IsEnabled();
+    Disable();
+    m_queue.Clear();
+    if (was)
+        Enable();
+}
+
+void DebugHistory::ResetAndStart()
+{
+    Disable();
+    m_queue.Clear();
+    Enable();
+}
+
+void DebugHistory::CycleDumpFormat()
+{
+    m_dumpFormat.store((m_dumpFormat.load() + 1) % 4);
+}
+
+std::size_t DebugHistory::FormatEntry(const DebugHistElement& entry, char* buffer, std::size_t size) const
+{
+    const bool withTime = GetDumpFormat() < 2;
+    const std::size_t prefix = withTime ? 16 : 2;
+    if (buffer == nullptr || size < prefix + 2) {
+        if (buffer != nullptr && size > 0)
+            buffer[0] = '\0';
+        return 0;
+    }
+    std::size_t pos = 0;
+    if (withTime) {
+        std::int64_t s = static_cast<std::int64_t>(entry.secondsOfDay % kSecondsPerDay) - kDumpTimeShift;
+        if (s < 0)
+            s += kSecondsPerDay;
+        const std::uint32_t ms = entry.tickMs - g_msOffset.load(std::memory_order_relaxed);
+        const char text[] = {
+            static_cast<char>('0' + (s / 36000) % 3), static_cast<char>('0' + (s / 3600) % 10), ':',
+            static_cast<char>('0' + (s / 600) % 6),   static_cast<char>('0' + (s / 60) % 10),   ':',
+            static_cast<char>('0' + (s / 10) % 6),    static_cast<char>('0' + s % 10),          '.',
+            static_cast<char>('0' + (ms / 100) % 10), static_cast<char>('0' + (ms / 10) % 10),  static_cast<char>('0' + ms % 10),
+            ' ',                                      ':',
+        };
+        std::memcpy(buffer, text, sizeof(text));
+        pos = sizeof(text);
+    }
+    buffer[pos++] = ':';
+    buffer[pos++] = ' ';
+    const std::size_t room = size - prefix - 2;
+    const std::size_t n = DebugHistFormatMessage(buffer + prefix, room + 1, entry.format, entry.args.data(),
+                                                 entry.args.size());
+    if (n > room)
+        pos = prefix - 1;  // the message is left out, and the prefix's last space with it
+    else
+        pos = prefix + n;
+    buffer[pos++] = '\n';
+    buffer[pos] = '\0';
+    return pos;
+}
+
+void DebugHistory::WriteToFile(std::FILE* file)
+{
+    if (file == nullptr)
+        return;
+    const bool was = IsEnabled();
+    Disable();
+    char buffer[kFileBufferSize];
+    std::size_t gathered = 0;
+    const std::uint32_t count = m_queue.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (gathered + kLineSize >= kFileBufferSize) {
+            std::fwrite(buffer, 1, gathered, file);
+            gathered = 0;
+        }
+        gathered += FormatEntry(m_queue.Entry(i), buffer + gathered, kFileBufferSize - gathered);
+    }
+    if (gathered > 0)
+        std::fwrite(buffer, 1, gathered, file);
+    if (was)
+        Enable();
+}
+
+void DebugHistory::Print()
+{
+    const bool was = IsEnabled();
+    Disable();
+    const std::uint32_t count = m_queue.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char line[kLineSize];
+        FormatEntry(m_queue.Entry(i), line, sizeof(line));
+        DebugPrintf("%s", line);
+    }
+    if (was)
+        Enable();
+}
+
+DebugHistory& DebugHistorySevereLog()
+{
+    // Not destroyed at exit: other modules' destructors may still log.
+    static auto* history = new DebugHistory("Severe Log", 256, true, true);
+    return *history;
+}
+
+DebugHistory& DebugHistoryIPCDebug()
+{
+    // Every task logs its message traffic here, so it must be thread-safe.
+    static auto* history = new DebugHistory("IPC Debug", 1024, true, true);
+    return *history;
+}
+
+StatusCode DebugHistoryRegister(DebugHistory* history)
+{
+    if (history == nullptr)
+        return SC_PARAMETER_ERROR;
+    MutualExclusionSemaphore* lock = ListLock();
+    if (lock == nullptr)
+        DebugPrintf("ERROR - DebugHistoryInit() needs to be called before using DebugHistory.\n");
+    else
+        lock->Take();
+    {
+        auto& r = Reg();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        r.list.push_back(history);
+    }
+    if (lock == nullptr)
+        DebugPrintf("ERROR - DebugHistoryInit() needs to be called before using DebugHistory.\n");
+    else
+        lock->Give();
+    return SC_SUCCESS;
+}
+
+void DebugHistorySetVersion(const DebugHistoryVersion& version)
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.major = version.major;
+    r.minor = version.minor;
+    r.build = version.build;
+    r.label = r.texts.emplace_back(version.label != nullptr ? version.label : "").c_str();
+    r.buildTime = r.texts.emplace_back(version.buildTime != nullptr ? version.buildTime : "").c_str();
+}
+
+void DebugHistoryInit(std::uint32_t)
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> life(r.lifeMutex);
+    {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        if (r.initialised)
+            return;
+        r.listLock = new MutualExclusionSemaphore("ListOfAllLock");
+    }
+    DebugHistoryRegister(&DebugHistorySevereLog());
+    const VersionWords v = Version();
+    DebugHistoryLog(DebugHistorySevereLog(), "Version %u.%u.%u %s built on %s", v.major, v.minor, v.build, v.label,
+                    v.buildTime);
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.initialised = true;
+}
+
+void DebugHistoryShutdown()
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> life(r.lifeMutex);
+    MutualExclusionSemaphore* lock;
+    {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        if (!r.initialised)
+            return;
+        lock = r.listLock;
+    }
+    lock->Take();
+    {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        r.list.clear();
+        r.listLock = nullptr;
+        r.initialised = false;
+    }
+    lock->Give();
+    delete lock;
+}
+
+StatusCode HistoryDumpAllToFile(const char* path)
+{
+    MeasureMsOffset();
+    const VersionWords v = Version();
+    DebugHistoryLog(DebugHistorySevereLog(), "DebugHistory: HistoryDumpAllToFile start (Version %u.%u.%u %s built on %s)",
+                    v.major, v.minor, v.build, v.label, v.buildTime);
+    StatusCode status = SC_SUCCESS;
+    std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+    if (file == nullptr) {
+        DebugPrintf("Opening file %s failed\n\r", path != nullptr ? path : "");
+        status = SC_FILE_OPEN_ERROR;
+    } else {
+        MutualExclusionSemaphore* lock = ListLock();
+        if (lock != nullptr)
+            lock->Take();
+        const std::vector<DebugHistory*> histories = ListCopy();
+        for (std::size_t i = 0; i < histories.size(); ++i) {
+            std::fprintf(file, "\n\n\nHistory %d: %s *********************************\n", static_cast<int>(i),
+                         histories[i]->GetName());
+            histories[i]->WriteToFile(file);
+        }
+        if (lock != nullptr)
+            lock->Give();
+        std::fflush(file);
+        std::fclose(file);
+    }
+    DebugHistoryLog(DebugHistorySevereLog(), "DebugHistory: HistoryDumpAllToFile end");
+    return status;
+}
+
+void DebugHistorySetRootFolderFunction(DebugHistoryRootFolderFunction function)
+{
+    auto& r = Reg();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.rootFolder = function;
+}
+
+StatusCode HistoryDumpAllToDefaultFile(std::string* writtenPath)
+{
+    DebugHistoryRootFolderFunction rootFolder;
+    {
+        auto& r = Reg();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        rootFolder = r.rootFolder;
+    }
+    const std::filesystem::path folder = std::filesystem::path(rootFolder != nullptr ? rootFolder() : ".") / "DebugFiles";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const DateTime now = DateTime::Now();
+    char name[64];
+    std::snprintf(name, sizeof(name), "KXDDBGHSTY_%04u%02u%02u-%02u%02u%02u.log", unsigned{now.GetLocalYear()},
+                  unsigned{now.GetLocalMonth()}, unsigned{now.GetLocalDay()}, unsigned{now.GetLocalHour()},
+                  unsigned{now.GetLocalMinute()}, unsigned{now.GetLocalSecond()});
+    const std::string path = (folder / name).string();
+    if (writtenPath != nullptr)
+        *writtenPath = path;
+    return HistoryDumpAllToFile(path.c_str());
+}
+
+const char* DebugHistoryPassFormat(const char* format, std::uint32_t)
+{
+    return format;
+}

@@ -1,0 +1,484 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DebugHistory/DebugHistory.hpp"
+#include "DebugHistory/FileVersions.hpp"
+#include "DebugHistory/LogNumbers.hpp"
+#include "NRVUtilities/DateTime.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/TempDir.hpp"
+
+namespace {
+
+class OutputCapture {
+public:
+    OutputCapture()
+    {
+        SetDebugOutputSink([this](std::string_view text) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_text.append(text);
+        });
+    }
+    ~OutputCapture() { SetDebugOutputSink({}); }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text;
+    }
+
+private:
+    std::mutex m_lock;
+    std::string m_text;
+};
+
+// A history's dump as text, through a real file.
+std::string Dump(DebugHistory& history)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "one.log";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    history.WriteToFile(file);
+    std::fclose(file);
+    return testsupport::ReadFileBytes(path);
+}
+
+// Dump format 2: no time in front, so lines can be compared whole.
+void Untimed(DebugHistory& history)
+{
+    while (history.GetDumpFormat() != 2)
+        history.CycleDumpFormat();
+}
+
+std::string FormatWords(const char* format, std::initializer_list<std::uint64_t> words)
+{
+    char buffer[512];
+    DebugHistFormatMessage(buffer, sizeof(buffer), format, words.begin(), words.size());
+    return buffer;
+}
+
+template <typename... Args>
+std::string Printf(const char* format, Args... args)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer), format, args...);
+    return buffer;
+}
+
+template <typename... Args>
+std::string Logged(const char* format, Args... args)
+{
+    DebugHistory h("formatter", 1, false, true);
+    Untimed(h);
+    DebugHistoryLog(h, format, args...);
+    std::string line = Dump(h);
+    // ": " + message + "\n"
+    return line.substr(2, line.size() - 3);
+}
+
+class DebugHistoryModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DebugHistorySetVersion({1, 2, 3, "label", "Dec 17 2026 06:00:00"});
+        DebugHistoryInit(0);
+    }
+    void TearDown() override { DebugHistoryShutdown(); }
+};
+
+}  // namespace
+
+TEST(DebugHistoryRingTest, FullRingKeepsTheNewestOldestFirst)
+{
+    DebugHistory h("ring", 4, false, true);
+    Untimed(h);
+    for (int i = 1; i <= 6; ++i)
+        DebugHistoryLog(h, "message %d", i);
+    EXPECT_EQ(h.GetCount(), 4u);
+    EXPECT_EQ(Dump(h), ": message 3\n: message 4\n: message 5\n: message 6\n");
+
+    h.ResetAndStart();
+    EXPECT_EQ(Dump(h), "");
+    DebugHistoryLog(h, "again");
+    EXPECT_EQ(Dump(h), ": again\n");
+}
+
+TEST(DebugHistoryRingTest, EmptyRingAndDisabledHistoryStoreNothing)
+{
+    DebugHistory none("none", 0, false, true);
+    DebugHistoryLog(none, "dropped %d", 1);
+    EXPECT_EQ(none.GetCount(), 0u);
+    EXPECT_EQ(Dump(none), "");
+
+    DebugHistory off("off", 8, true, false);
+    DebugHistoryLog(off, "dropped");
+    EXPECT_EQ(off.GetCount(), 0u);
+    off.Enable();
+    DebugHistoryLog(off, "kept");
+    off.Disable();
+    DebugHistoryLog(off, "dropped");
+    EXPECT_EQ(off.GetCount(), 1u);
+    EXPECT_FALSE(off.IsEnabled());
+
+    DebugHistory* absent = nullptr;
+    DebugHistoryLog(absent, "nothing happens");
+}
+
+TEST(DebugHistoryRingTest, NameIsCutAt32Characters)
+{
+    DebugHistory h("Business logic Periodic data Log Curved Mode", 1, false, true);
+    EXPECT_STREQ(h.GetName(), "Business logic Periodic data Log");
+    DebugHistory unnamed(nullptr, 1, false, true);
+    EXPECT_STREQ(unnamed.GetName(), "");
+}
+
+TEST(DebugHistoryRingTest, EntriesAreFormattedOnlyWhenDumped)
+{
+    DebugHistory h("late", 4, false, true);
+    Untimed(h);
+    char text[] = "before";
+    int number = 1;
+    DebugHistoryLog(h, "%s %d", static_cast<const char*>(text), number);
+    std::strcpy(text, "after!");
+    number = 2;
+    // The number was copied at the call; the text is read at the dump.
+    EXPECT_EQ(Dump(h), ": after! 1\n");
+}
+
+TEST(DebugHistoryRingTest, DumpFormatsCycleAndTimeComesFirstInFormatsZeroAndOne)
+{
+    DebugHistory h("formats", 2, false, true);
+    DebugHistoryLog(h, "x");
+    const std::regex timed(R"(\d\d:\d\d:\d\d\.\d\d\d :: x\n)");
+    for (std::uint32_t expected : {0u, 1u, 2u, 3u, 0u}) {
+        EXPECT_EQ(h.GetDumpFormat(), expected);
+        const std::string line = Dump(h);
+        if (expected < 2)
+            EXPECT_TRUE(std::regex_match(line, timed)) << line;
+        else
+            EXPECT_EQ(line, ": x\n");
+        h.CycleDumpFormat();
+    }
+}
+
+TEST(DebugHistoryRingTest, TimeTextIsSixHoursBack)
+{
+    struct Case {
+        std::uint32_t secondsOfDay;
+        const char* text;
+    } cases[] = {
+        {14 * 3600 + 5 * 60 + 7, "08:05:07"},
+        {3 * 3600, "21:00:00"},
+        {6 * 3600, "00:00:00"},
+        {5 * 3600 + 59 * 60 + 59, "23:59:59"},
+        {0, "18:00:00"},
+    };
+    DebugHistory h("time", 1, false, true);
+    for (const auto& c : cases) {
+        DebugHistElement e;
+        e.format = "t";
+        e.secondsOfDay = c.secondsOfDay;
+        char line[64];
+        ASSERT_EQ(h.FormatEntry(e, line, sizeof(line)), 18u);
+        EXPECT_EQ(std::string(line, 8), c.text);
+        EXPECT_EQ(std::string(line + 8, 1), ".");
+        EXPECT_EQ(std::string(line + 12), " :: t\n");
+    }
+}
+
+TEST(DebugHistoryRingTest, EntryLoggedAtAGivenLocalTimeDumpsItShifted)
+{
+    const std::int32_t bias = DateTime::GetTimeZoneBias();
+    DateTime::SetTimeZoneBias(0, 0);
+    DateTime at;
+    ASSERT_TRUE(at.SetDate(2026, 12, 17));
+    ASSERT_TRUE(at.SetTime(14, 5, 7));
+    ASSERT_TRUE(at.SetSystemClock(2));
+    DebugHistory h("clock", 2, false, true);
+    DebugHistoryLog(h, "stamped");
+    // Give the program its host time back before checking.
+    std::tm local{};
+    const std::time_t host = std::time(nullptr);
+    localtime_r(&host, &local);
+    DateTime(static_cast<std::uint32_t>(host + local.tm_gmtoff)).SetSystemClock(2);
+    DateTime::SetTimeZoneBias(0, bias / 60);
+    const std::string line = Dump(h);
+    EXPECT_EQ(line.substr(0, 8), "08:05:07") << line;
+    EXPECT_EQ(line.substr(12), " :: stamped\n");
+}
+
+TEST(DebugHistoryRingTest, TooLongMessageLeavesOnlyThePrefix)
+{
+    // A line of `size` bytes holds size - prefix - 2 message characters: the
+    // newline and the terminator must fit.
+    struct Case {
+        bool timed;
+        std::size_t length;
+        std::size_t written;
+    } cases[] = {
+        {true, 494, 16 + 494 + 1},
+        {true, 495, 16},
+        {false, 508, 2 + 508 + 1},
+        {false, 509, 2},
+    };
+    for (const auto& c : cases) {
+        DebugHistory h("long", 1, false, true);
+        if (!c.timed)
+            Untimed(h);
+        const std::string text(c.length, 'y');
+        DebugHistElement e;
+        e.format = text.c_str();
+        char line[512];
+        ASSERT_EQ(h.FormatEntry(e, line, sizeof(line)), c.written) << c.length;
+        if (c.written == 16) {
+            EXPECT_EQ(std::string(line + 12), " ::\n");
+        } else if (c.written == 2) {
+            EXPECT_STREQ(line, ":\n");
+        }
+    }
+    DebugHistory h("long", 1, false, true);
+    char tiny[4];
+    EXPECT_EQ(h.FormatEntry(DebugHistElement{}, tiny, sizeof(tiny)), 0u);
+
+    // A file dump formats into the rest of its 2048-byte buffer.
+    const std::string huge(2100, 'x');
+    DebugHistoryLog(h, "%s", huge.c_str());
+    const std::string dumped = Dump(h);
+    EXPECT_EQ(dumped.size(), 16u);
+    EXPECT_EQ(dumped.substr(12), " ::\n");
+}
+
+TEST(DebugHistoryFormatTest, WordsFormatAsTheOriginalArgumentsWould)
+{
+    struct Case {
+        std::string logged, expected;
+    } cases[] = {
+        {Logged("%d|%i", -5, 42), Printf("%d|%i", -5, 42)},
+        {Logged("%u|%x|%X|%o", -1, 0xBEEFu, 255u, 8u), Printf("%u|%x|%X|%o", -1, 0xBEEFu, 255u, 8u)},
+        {Logged("%08X|%-6d|%+d|% d", 0xABCu, 7, 3, 4), Printf("%08X|%-6d|%+d|% d", 0xABCu, 7, 3, 4)},
+        {Logged("%lld|%llu|%lx", -1LL, 18446744073709551615ULL, 0x123456789AL),
+         Printf("%lld|%llu|%lx", -1LL, 18446744073709551615ULL, 0x123456789AL)},
+        {Logged("%hd|%hhu", 70000, 300), Printf("%hd|%hhu", 70000, 300)},
+        {Logged("%5.2f|%e|%g|%.0f", 3.14159, -2.5e-7, 1e20, 0.5f), Printf("%5.2f|%e|%g|%.0f", 3.14159, -2.5e-7, 1e20, 0.5)},
+        {Logged("%s|%.3s|%8s|%-4s|", "text", "abcdef", "right", "l"),
+         Printf("%s|%.3s|%8s|%-4s|", "text", "abcdef", "right", "l")},
+        {Logged("%c%c%c", 'a', 'b', 'c'), "abc"},
+        {Logged("%*d|%-*d|%.*f", 6, 42, 4, 1, 2, 2.71828), Printf("%*d|%-*d|%.*f", 6, 42, 4, 1, 2, 2.71828)},
+        {Logged("100%% sure %d", 1), "100% sure 1"},
+        {Logged("%p", reinterpret_cast<void*>(0x1234)), Printf("%p", reinterpret_cast<void*>(0x1234))},
+        {Logged("bool %d enum %d", true, SC_FAIL), "bool 1 enum 81"},
+        {Logged("%s", static_cast<const char*>(nullptr)), "(null)"},
+        {Logged("n%n|%d", static_cast<int*>(nullptr), 5), "n|5"},   // never writes through the address
+        {Logged("odd %y %d", 3), "odd %y 3"},                          // unknown conversions stay as text
+        {Logged("trailing %"), "trailing %"},
+        {Logged("missing %d %s"), "missing 0 (null)"},                 // absent arguments read as 0
+        {Logged("%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                16),
+         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.logged, c.expected);
+}
+
+TEST(DebugHistoryFormatTest, MessageLengthIsReportedWhenCut)
+{
+    char small[8];
+    EXPECT_EQ(DebugHistFormatMessage(small, sizeof(small), "%s-%d", std::initializer_list<std::uint64_t>{
+        reinterpret_cast<std::uintptr_t>("abcdefgh"), 12}.begin(), 2), 11u);
+    EXPECT_STREQ(small, "abcdefg");
+    EXPECT_EQ(FormatWords("plain", {}), "plain");
+}
+
+TEST(LogNumbersTest, IntegerPartAndFractionPrintTheValue)
+{
+    struct Case {
+        double x;
+        std::int32_t integer;
+        std::uint32_t fraction;
+        const char* text;
+    } cases[] = {
+        {12.5, 12, 5000000, "12.5000000"},
+        {-12.5, -12, 5000000, "-12.5000000"},
+        {-0.5, 0, 5000000, "-0.5000000"},
+        {0.5, 0, 5000000, "0.5000000"},
+        {-0.0000123, 0, 123, "-0.0000123"},
+        {0.99999999, 1, 0, "1.0000000"},      // the rounding carries into the integer part
+        {-0.99999999, -1, 0, "-1.0000000"},
+        {-0.00000001, 0, 0, "0.0000000"},     // rounds to zero: no sign
+        {0.0, 0, 0, "0.0000000"},
+        {45.1234567, 45, 1234567, "45.1234567"},
+        {-93.0000001, -93, 1, "-93.0000001"},
+        {3e9, INT32_MAX, 0, "2147483647.0000000"},
+        {-3e9, INT32_MIN, 0, "-2147483648.0000000"},
+        {std::nan(""), 0, 0, "0.0000000"},
+        {std::numeric_limits<double>::infinity(), INT32_MAX, 0, "2147483647.0000000"},
+    };
+    for (const auto& c : cases) {
+        const LogIntegerPart integer = DoubleIntegerPart(c.x);
+        EXPECT_EQ(static_cast<std::int32_t>(integer), c.integer) << c.x;
+        EXPECT_EQ(DoubleFractionE7(c.x), c.fraction) << c.x;
+        EXPECT_EQ(Logged("%d.%07u", DoubleIntegerPart(c.x), DoubleFractionE7(c.x)), c.text) << c.x;
+    }
+    EXPECT_EQ(Logged("[%4d.%07u]", DoubleIntegerPart(-0.25), DoubleFractionE7(-0.25)), "[  -0.2500000]");
+}
+
+TEST(FileVersionsTest, PrintedInRegistrationOrder)
+{
+    static const char kFirst[] = "BoardServices\\OSWrapper 1.4";
+    static const char kSecond[] = "NRVSDK\\DebugHistory 2.0";
+    RegisterFileVersion(kFirst);
+    RegisterFileVersion(kSecond);
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "versions.txt";
+    EXPECT_EQ(WriteFileVersions(path.c_str()), 1);
+    const std::string text = testsupport::ReadFileBytes(path);
+    EXPECT_EQ(text.rfind("File Versions: \n", 0), 0u);
+    EXPECT_NE(text.find("  BoardServices\\OSWrapper 1.4\n  NRVSDK\\DebugHistory 2.0\n"), std::string::npos) << text;
+    EXPECT_EQ(WriteFileVersions((dir.Path() / "no" / "such" / "folder.txt").c_str()), 0);
+}
+
+TEST_F(DebugHistoryModuleTest, SevereLogPrintsAtOnceEvenWhenDisabled)
+{
+    OutputCapture out;
+    DebugHistory& severe = DebugHistorySevereLog();
+    DebugHistoryLog(severe, "Voltage %d.%07u too low", DoubleIntegerPart(-0.5), DoubleFractionE7(-0.5));
+    severe.Disable();
+    const std::uint32_t count = severe.GetCount();
+    DebugHistoryLog(severe, "still printed %d", 7);
+    EXPECT_EQ(severe.GetCount(), count);
+    severe.Enable();
+    EXPECT_EQ(out.Text(),
+              "MESSAGE ADDED TO SEVERE LOG\n   Voltage -0.5000000 too low\n"
+              "MESSAGE ADDED TO SEVERE LOG\n   still printed 7\n");
+}
+
+TEST_F(DebugHistoryModuleTest, DumpFileHoldsEveryRegisteredHistorySevereLogFirst)
+{
+    DebugHistory mine("Unit Test Log", 8, false, true);
+    DebugHistoryRegister(&mine);
+    Untimed(mine);
+    DebugHistoryLog(mine, "value %u", 99u);
+    DebugHistoryLog(DebugHistoryIPCDebug(), "not registered, not dumped");
+
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "all.log";
+    OutputCapture out;
+    ASSERT_EQ(HistoryDumpAllToFile(path.c_str()), SC_SUCCESS);
+    const std::string text = testsupport::ReadFileBytes(path);
+
+    const auto severe = text.find("\n\n\nHistory 0: Severe Log *********************************\n");
+    const auto own = text.find("\n\n\nHistory 1: Unit Test Log *********************************\n: value 99\n");
+    ASSERT_EQ(severe, 0u) << text;
+    ASSERT_NE(own, std::string::npos) << text;
+    const std::string severePart = text.substr(0, own);
+    EXPECT_NE(severePart.find(" :: Version 1.2.3 label built on Dec 17 2026 06:00:00\n"), std::string::npos) << text;
+    EXPECT_NE(severePart.find(
+                  " :: DebugHistory: HistoryDumpAllToFile start (Version 1.2.3 label built on Dec 17 2026 06:00:00)\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("not registered"), std::string::npos);
+    EXPECT_NE(out.Text().find("DebugHistory: HistoryDumpAllToFile end\n"), std::string::npos);
+
+    // Entries logged while a history is dumped are dropped, and it is enabled again after.
+    EXPECT_TRUE(mine.IsEnabled());
+}
+
+TEST_F(DebugHistoryModuleTest, DumpToAFileThatCannotBeCreated)
+{
+    testsupport::TempDir dir;
+    const std::string path = (dir.Path() / "missing" / "x.log").string();
+    OutputCapture out;
+    EXPECT_EQ(HistoryDumpAllToFile(path.c_str()), SC_FILE_OPEN_ERROR);
+    EXPECT_NE(out.Text().find("Opening file " + path + " failed\n\r"), std::string::npos);
+}
+
+TEST_F(DebugHistoryModuleTest, DefaultFileGoesToDebugFilesUnderTheRoot)
+{
+    static testsupport::TempDir* root = nullptr;
+    testsupport::TempDir dir;
+    root = &dir;
+    DebugHistorySetRootFolderFunction([] { return root->Str(); });
+    std::string written;
+    ASSERT_EQ(HistoryDumpAllToDefaultFile(&written), SC_SUCCESS);
+    DebugHistorySetRootFolderFunction(nullptr);
+    const std::filesystem::path path(written);
+    EXPECT_EQ(path.parent_path(), dir.Path() / "DebugFiles");
+    EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(KXDDBGHSTY_\d{8}-\d{6}\.log)")))
+        << written;
+    EXPECT_NE(testsupport::ReadFileBytes(path).find("History 0: Severe Log"), std::string::npos);
+}
+
+TEST(DebugHistoryRegisterTest, RegisteringBeforeInitSaysSoTwice)
+{
+    DebugHistory early("early", 2, false, true);
+    OutputCapture out;
+    EXPECT_EQ(DebugHistoryRegister(&early), SC_SUCCESS);
+    EXPECT_EQ(out.Text(), "ERROR - DebugHistoryInit() needs to be called before using DebugHistory.\n"
+                          "ERROR - DebugHistoryInit() needs to be called before using DebugHistory.\n");
+}
+
+TEST_F(DebugHistoryModuleTest, IPCDebugTakesEveryTaskAtOnceWhileDumped)
+{
+    DebugHistory& ipc = DebugHistoryIPCDebug();
+    ASSERT_TRUE(ipc.IsThreadSafe());
+    DebugHistoryRegister(&ipc);
+    ipc.ResetAndStart();
+    Untimed(ipc);
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "busy.log";
+
+    constexpr int kThreads = 8;
+    constexpr int kEach = 2000;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i)
+                DebugHistoryLog(DebugHistoryIPCDebug(), "task %d message %d of %s", t, i, "IPC");
+        });
+    }
+    std::thread dumper([&] {
+        for (int i = 0; i < 5; ++i)
+            HistoryDumpAllToFile(path.c_str());
+    });
+    for (auto& w : writers)
+        w.join();
+    dumper.join();
+
+    EXPECT_EQ(ipc.GetCount(), 1024u);
+    const std::string text = Dump(ipc);
+    const std::regex line(R"(: task [0-7] message \d+ of IPC)");
+    std::size_t lines = 0;
+    for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1, ++lines)
+        ASSERT_TRUE(std::regex_match(text.substr(pos, end - pos), line)) << text.substr(pos, end - pos);
+    EXPECT_EQ(lines, 1024u);
+}
+
+TEST(DebugHistoryConcurrencyTest, OwnerLogsWhileAnotherTaskDumps)
+{
+    // A history that is not thread-safe has one writer; a dump from another
+    // task disables it instead of locking and must not read a half-written entry.
+    DebugHistory owned("owned", 64, false, true);
+    Untimed(owned);
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        for (int i = 0; !stop.load(); ++i)
+            DebugHistoryLog(owned, "step %d", i);
+    });
+    testsupport::TempDir dir;
+    for (int i = 0; i < 50; ++i) {
+        const std::string text = Dump(owned);
+        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+            ASSERT_EQ(text.compare(pos, 7, ": step "), 0);
+        owned.ResetAndStart();
+    }
+    stop = true;
+    owner.join();
+}
