@@ -1,0 +1,184 @@
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FSFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSSetDataRoot(m_root.Str());
+        FSSetVersionNumbers(3, 4, 5);
+        m_previousSink = SetDebugOutputSink([this](std::string_view line) { m_log += line; });
+    }
+    void TearDown() override { SetDebugOutputSink(m_previousSink); }
+
+    fs::path Host(const char* devicePath) const { return FSHostPath(devicePath); }
+    void Put(const char* devicePath, const std::string& bytes) const
+    {
+        testsupport::WriteFileBytes(Host(devicePath), bytes);
+    }
+
+    testsupport::TempDir m_root;
+    std::string m_log;
+    DebugOutputSink m_previousSink;
+};
+
+TEST_F(FSFilesTest, DeleteMoveAndCopy)
+{
+    Put("\\NAND Flash\\apps\\a.txt", "alpha");
+    Put("\\NAND Flash\\apps\\b.txt", "beta");
+    EXPECT_TRUE(FSCopyFile("\\NAND Flash\\apps\\a.txt", "\\NAND Flash\\apps\\b.txt")) << "replaces";
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\apps\\b.txt")), "alpha");
+
+    Put("\\NAND Flash\\apps\\c.txt", "gamma");
+    EXPECT_FALSE(FSMoveFileNoReplace("\\NAND Flash\\apps\\c.txt", "\\NAND Flash\\apps\\b.txt"));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\apps\\b.txt")), "alpha");
+    EXPECT_TRUE(FSMoveFileNoReplace("\\NAND Flash\\apps\\c.txt", "\\NAND Flash\\sys\\c.txt"));
+    EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\c.txt"));
+    EXPECT_TRUE(FSMoveFile("\\NAND Flash\\sys\\c.txt", "\\NAND Flash\\apps\\b.txt"));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\apps\\b.txt")), "gamma");
+
+    EXPECT_TRUE(FSDeleteFile("\\NAND Flash\\apps\\b.txt"));
+    EXPECT_FALSE(FSDeleteFile("\\NAND Flash\\apps\\b.txt"));
+    EXPECT_FALSE(FSDeleteFile("\\NAND Flash\\apps")) << "not for folders";
+    EXPECT_FALSE(FSCopyFile("\\NAND Flash\\apps\\missing", "\\NAND Flash\\apps\\x"));
+}
+
+TEST_F(FSFilesTest, LinksAreNeverFollowed)
+{
+    fs::create_directories(m_root.Path() / "outside");
+    testsupport::WriteFileBytes(m_root.Path() / "outside/secret", "secret");
+    fs::create_symlink(m_root.Path() / "outside/secret", Host("\\NAND Flash\\apps\\link"));
+    EXPECT_FALSE(FSCopyFile("\\NAND Flash\\apps\\link", "\\NAND Flash\\apps\\copy"));
+    EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\copy"));
+
+    // Copying onto a link replaces the link; the file it pointed to is untouched.
+    Put("\\NAND Flash\\apps\\new", "new");
+    EXPECT_TRUE(FSCopyFile("\\NAND Flash\\apps\\new", "\\NAND Flash\\apps\\link"));
+    EXPECT_EQ(testsupport::ReadFileBytes(m_root.Path() / "outside/secret"), "secret");
+
+    // Deleting a tree removes a link to a folder without emptying that folder.
+    fs::create_directories(Host("\\NAND Flash\\apps\\Tree\\Sub"));
+    fs::create_directory_symlink(m_root.Path() / "outside", Host("\\NAND Flash\\apps\\Tree\\Sub\\out"));
+    EXPECT_TRUE(FSDeleteDirectoryTree("\\NAND Flash\\apps\\Tree"));
+    EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\Tree"));
+    EXPECT_EQ(testsupport::ReadFileBytes(m_root.Path() / "outside/secret"), "secret");
+}
+
+TEST_F(FSFilesTest, PatternsSizesAndReadOnly)
+{
+    Put("\\NAND Flash\\sys\\Logs\\b.LOG", std::string(65537, 'x'));
+    Put("\\NAND Flash\\sys\\Logs\\a.log", std::string(65536, 'x'));
+    Put("\\NAND Flash\\sys\\Logs\\Sub\\c.txt", "1");
+    EXPECT_TRUE(FSPathExists("\\NAND Flash\\sys\\Logs\\*.log"));
+    EXPECT_TRUE(FSPathExists("\\NAND Flash\\sys\\Logs\\?.LOG"));
+    EXPECT_FALSE(FSPathExists("\\NAND Flash\\sys\\Logs\\*.bin"));
+    EXPECT_TRUE(FSPathExists("\\NAND Flash\\sys\\Logs"));
+    EXPECT_EQ(FSGetFileSize("\\NAND Flash\\sys\\Logs\\*.log"), 65536) << "first match in name order";
+    EXPECT_EQ(FSGetFileSize("\\NAND Flash\\sys\\Logs\\b.LOG"), 65537);
+    EXPECT_EQ(FSGetFileSize("\\NAND Flash\\sys\\Logs\\none"), -1);
+    EXPECT_EQ(FSAllocatedSize(65536), 65536u);
+    EXPECT_EQ(FSAllocatedSize(65537), 98304u);
+    EXPECT_EQ(FSAllocatedSize(0), 0u);
+    EXPECT_EQ(FSGetFolderSize("\\NAND Flash\\sys\\Logs"), 65536u + 98304u + 32768u);
+
+    EXPECT_TRUE(FSSetReadOnly("\\NAND Flash\\sys\\Logs\\a.log", true));
+    EXPECT_TRUE(FSIsReadOnly("\\NAND Flash\\sys\\Logs\\a.log"));
+    EXPECT_TRUE(FSSetReadOnly("\\NAND Flash\\sys\\Logs\\a.log", false));
+    EXPECT_FALSE(FSIsReadOnly("\\NAND Flash\\sys\\Logs\\a.log"));
+    EXPECT_FALSE(FSSetReadOnly("\\NAND Flash\\sys\\Logs\\none", true));
+
+    EXPECT_TRUE(FSMatchPattern("Report.CSV", "*.csv"));
+    EXPECT_TRUE(FSMatchPattern("noext", "*.*"));
+    EXPECT_TRUE(FSMatchPattern("CD_GDR.BIN", "CD_*.BIN"));
+    EXPECT_FALSE(FSMatchPattern("CD_GDR.TMP", "CD_*.BIN"));
+    EXPECT_TRUE(FSMatchPattern("abc", "a?c"));
+    EXPECT_FALSE(FSMatchPattern("abbc", "a?c"));
+}
+
+TEST_F(FSFilesTest, ParentPath)
+{
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"\\NAND Flash\\sys\\DATA\\x.sdm", "\\NAND Flash\\sys\\DATA"},
+        {"\\NAND Flash\\sys\\DATA\\", "\\NAND Flash\\sys"},
+        {"a/b", "a"},
+        {"\\Hard Disk", ""},
+        {"plain", "untouched"},
+    };
+    for (const auto& c : cases) {
+        char out[kFSMaxPath] = "untouched";
+        FSGetParentPath(out, c.path);
+        EXPECT_STREQ(out, c.expected) << c.path;
+    }
+}
+
+TEST_F(FSFilesTest, CreateDirectoryTreeNeverCreatesAVolume)
+{
+    EXPECT_TRUE(FSCreateDirectoryTree("\\NAND Flash\\sys\\DATA\\A\\B", false));
+    EXPECT_TRUE(fs::is_directory(Host("\\NAND Flash\\sys\\DATA\\A\\B")));
+    EXPECT_TRUE(FSCreateDirectoryTree("\\NAND Flash\\sys\\DATA\\A\\B", false)) << "already there";
+    EXPECT_TRUE(FSCreateDirectoryTree("\\NAND Flash\\apps\\X\\Y\\file.txt", true));
+    EXPECT_TRUE(fs::is_directory(Host("\\NAND Flash\\apps\\X\\Y")));
+    EXPECT_FALSE(fs::exists(Host("\\NAND Flash\\apps\\X\\Y\\file.txt")));
+
+    // No card inserted: its folder is not made up.
+    EXPECT_FALSE(FSCreateDirectoryTree("\\Hard Disk\\NRV\\Maps", false));
+    EXPECT_FALSE(fs::exists(Host("\\Hard Disk")));
+
+    std::string tooLong = "\\NAND Flash\\apps\\" + std::string(250, 'a');
+    EXPECT_FALSE(FSCreateDirectoryTree(tooLong.c_str(), false));
+    EXPECT_NE(m_log.find("Invalid string length"), std::string::npos);
+
+    EXPECT_TRUE(FSCreateDirectory("\\NAND Flash\\apps\\One", false));
+    EXPECT_FALSE(FSCreateDirectory("\\NAND Flash\\apps\\Two\\Three", false)) << "one level only";
+    EXPECT_TRUE(FSCreateDirectoryPath("\\NAND Flash\\apps\\Two\\Three", true, false));
+}
+
+TEST_F(FSFilesTest, RemoveDirectory)
+{
+    Put("\\NAND Flash\\apps\\T\\a.txt", "a");
+    Put("\\NAND Flash\\apps\\T\\S\\b.txt", "b");
+    FSSetReadOnly("\\NAND Flash\\apps\\T\\S\\b.txt", true);
+    EXPECT_FALSE(FSRemoveDirectory("\\NAND Flash\\apps\\T", true)) << "not empty";
+    EXPECT_NE(m_log.find("Remove Directory Failed ("), std::string::npos);
+    EXPECT_NE(m_log.find("): \\NAND Flash\\apps\\T\n"), std::string::npos);
+    EXPECT_FALSE(FSRemoveDirectory("", false));
+    EXPECT_TRUE(FSRemoveDirectory("\\NAND Flash\\apps\\T", false));
+    EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\T"));
+}
+
+TEST_F(FSFilesTest, InstallContentFillsOnlyWhatIsMissing)
+{
+    testsupport::TempDir content("kx3content");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/V_VERSION/KX3Applications/UnitSystemBase.xml", "<u/>");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm", "default");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/apps/NRV/x.bin", "x");
+    fs::create_symlink("/etc/passwd", content.Path() / "NAND Flash/apps/NRV/link");
+    Put("\\NAND Flash\\sys\\DATA\\StartUp\\ComponentSettings.sdm", "changed by the user");
+
+    EXPECT_TRUE(FSInstallContent(content.Str().c_str()));
+    EXPECT_EQ(testsupport::ReadFileBytes(FSHostPath(FSGetPath(1, 0, "KX3Applications", "UnitSystemBase.xml"))), "<u/>");
+    EXPECT_EQ(FSGetPath(1, 0, "KX3Applications", "UnitSystemBase.xml"),
+              "\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\UnitSystemBase.xml");
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\DATA\\StartUp\\ComponentSettings.sdm")),
+              "changed by the user");
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\apps\\NRV\\x.bin")), "x");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("\\NAND Flash\\apps\\NRV\\link"))));
+    EXPECT_FALSE(fs::exists(Host("\\Hard Disk")));
+}
+
+}  // namespace
