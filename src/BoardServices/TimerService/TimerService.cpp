@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr std::uint32_t TASKDB_ID_TIMER_SERVICE = 1100;
+constexpr std::uint32_t TASKDB_ID_CCD_TX = 500;
 constexpr std::uint32_t TIMER_SERVICE_QUEUE_DEPTH = 20;
 constexpr const char* TIMER_SERVICE_QUEUE_NAME = "TimerServiceQ";
 
@@ -105,6 +107,11 @@ bool SendCommand(const TimerCommand& cmd, std::uint32_t timeoutMs)
 void TickThread()
 {
     std::fesetround(FE_TOWARDZERO);
+    // One step more urgent than the CCD transmit task, as the device's
+    // multimedia timer runs; best effort on this host.
+    TaskDBRow ccdTx{};
+    if (TaskDBGetTaskParams(TASKDB_GROUP_PLATFORM, TASKDB_ID_CCD_TX, &ccdTx) == SC_SUCCESS && ccdTx.priority > 0)
+        SetThreadPriorityCE(GetCurrentThreadHandle(), ccdTx.priority - 1u);
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(g_tickLock);
     while (!g_tickStop) {
@@ -282,7 +289,12 @@ void ServiceTask(void*)
         std::lock_guard<std::mutex> lock(g_tickLock);
         g_tickStop = false;
     }
-    std::thread tick(TickThread);
+    std::thread tick;
+    try {
+        tick = std::thread(TickThread);
+    } catch (const std::system_error&) {
+        DebugPrintf("TimerService: ERROR - couldn't initialize timer interrupt\n");
+    }
 
     static TimerTable table;  // 50 entries: kept off the task's stack
     table.Clear();
@@ -325,7 +337,8 @@ void ServiceTask(void*)
         g_tickStop = true;
         g_tickCv.notify_all();
     }
-    tick.join();
+    if (tick.joinable())
+        tick.join();
     {
         std::lock_guard<std::mutex> lock(g_expiryLock);
         g_nextValid = false;

@@ -93,8 +93,10 @@ std::size_t DebugHistFormatMessage(char* buffer, std::size_t size, const char* f
             ++p;
             if (*p == '*') {
                 const int precision = static_cast<int>(static_cast<std::uint32_t>(word()));
-                if (precision >= 0)
-                    spec += "." + std::to_string(precision);
+                if (precision >= 0) {
+                    spec += '.';
+                    spec += std::to_string(precision);
+                }
                 ++p;
             } else {
                 spec += '.';
