@@ -102,10 +102,12 @@ bool StartsWith(const char* p, const char* marker)
 class DeclTable {
 public:
     struct Slot {
-        int kind = 0;  // 0 free, 1 entity, 2 attribute default
+        int kind = 0;  // 0 free, 1 entity, 2 attribute default, 3 chain of an element's defaults
         XMLSAXRange key{};
         XMLSAXRange key2{};
         XMLSAXRange value{};
+        std::size_t first = 0;  // chain ends, for kind 3
+        std::size_t last = 0;
     };
 
     const Slot* Find(const XMLSAXRange& key, const XMLSAXRange& key2) const
@@ -121,31 +123,42 @@ public:
         return nullptr;
     }
 
-    void Insert(int kind, const XMLSAXRange& key, const XMLSAXRange& key2, const XMLSAXRange& value)
+    Slot* Find(const XMLSAXRange& key, const XMLSAXRange& key2)
+    {
+        return const_cast<Slot*>(static_cast<const DeclTable*>(this)->Find(key, key2));
+    }
+
+    // False when the key was already declared.
+    bool Insert(int kind, const XMLSAXRange& key, const XMLSAXRange& key2, const XMLSAXRange& value)
     {
         if (m_slots.empty())
             m_slots.resize(17);
         if (Find(key, key2) != nullptr)
-            return;
+            return false;
         if (m_used * 2 > m_slots.size())
             Grow();
-        Place(m_slots, Slot{kind, key, key2, value});
+        Place(m_slots, Slot{kind, key, key2, value, 0, 0});
         ++m_used;
+        return true;
     }
 
-    std::size_t Used() const { return m_used; }
-    const std::vector<Slot>& Slots() const { return m_slots; }
-
 private:
+    // FNV-1a over the key bytes. A plain byte sum puts every name of one
+    // length in a handful of slots, and a document with many thousands of
+    // declarations then takes minutes to read.
     static std::size_t Hash(const XMLSAXRange& key, const XMLSAXRange& key2, std::size_t capacity)
     {
-        std::size_t sum = 0;
+        std::uint64_t h = 14695981039346656037ull;
         for (const XMLSAXRange* r : {&key, &key2}) {
             const std::size_t n = RangeLength(*r);
-            for (std::size_t i = 0; i < n; ++i)
-                sum += static_cast<unsigned char>(r->first[i]);
+            for (std::size_t i = 0; i < n; ++i) {
+                h ^= static_cast<unsigned char>(r->first[i]);
+                h *= 1099511628211ull;
+            }
+            h ^= 0xFF;  // keeps ("ab", "c") apart from ("a", "bc")
+            h *= 1099511628211ull;
         }
-        return sum % capacity;
+        return static_cast<std::size_t>(h % capacity);
     }
 
     static void Place(std::vector<Slot>& slots, const Slot& slot)
@@ -178,6 +191,14 @@ struct QName {
 struct OpenElement {
     QName name;
     XMLSAXRange nameSpace{};
+};
+
+constexpr std::size_t kNoDefault = static_cast<std::size_t>(-1);
+
+struct DefaultAttribute {
+    XMLSAXRange name{};
+    XMLSAXRange value{};
+    std::size_t next = kNoDefault;
 };
 
 struct NamespaceDecl {
@@ -740,31 +761,30 @@ private:
             ++count;
         }
 
-        if (m_attributeDefaults.Used() > 0) {
-            for (const DeclTable::Slot& s : m_attributeDefaults.Slots()) {
-                if (s.kind != 2 || !RangeEquals(s.key, element.qualified))
-                    continue;
-                bool written = false;
-                for (int i = 0; i < count && !written; ++i)
-                    written = RangeEquals(m_attributes[i].qualifiedName, s.key2);
-                if (written)
-                    continue;
-                if (count == kXMLSAXMaxAttributes)
-                    return Fail(XMLSAX_ERR_TOO_MANY_ATTRIBUTES, q);
-                XMLSAXAttribute& a = m_attributes[count];
-                a.qualifiedName = s.key2;
-                a.value = s.value;
-                const char* colon = static_cast<const char*>(std::memchr(s.key2.first, ':', RangeLength(s.key2)));
-                if (colon != nullptr) {
-                    prefixes[count] = MakeRange(s.key2.first, colon);
-                    a.localName = MakeRange(colon + 1, s.key2.last + 1);
-                } else {
-                    prefixes[count] = XMLSAXRange{nullptr, nullptr};
-                    a.localName = s.key2;
-                }
-                positions[count] = q;
-                ++count;
+        const DeclTable::Slot* chain =
+            m_defaults.empty() ? nullptr : m_defaultChains.Find(element.qualified, XMLSAXRange{nullptr, nullptr});
+        for (std::size_t d = chain != nullptr ? chain->first : kNoDefault; d != kNoDefault; d = m_defaults[d].next) {
+            const DefaultAttribute& def = m_defaults[d];
+            bool written = false;
+            for (int i = 0; i < count && !written; ++i)
+                written = RangeEquals(m_attributes[i].qualifiedName, def.name);
+            if (written)
+                continue;
+            if (count == kXMLSAXMaxAttributes)
+                return Fail(XMLSAX_ERR_TOO_MANY_ATTRIBUTES, q);
+            XMLSAXAttribute& a = m_attributes[count];
+            a.qualifiedName = def.name;
+            a.value = def.value;
+            const char* colon = static_cast<const char*>(std::memchr(def.name.first, ':', RangeLength(def.name)));
+            if (colon != nullptr) {
+                prefixes[count] = MakeRange(def.name.first, colon);
+                a.localName = MakeRange(colon + 1, def.name.last + 1);
+            } else {
+                prefixes[count] = XMLSAXRange{nullptr, nullptr};
+                a.localName = def.name;
             }
+            positions[count] = q;
+            ++count;
         }
 
         for (int i = 0; i < count; ++i) {
@@ -1051,11 +1071,30 @@ private:
                 XMLSAXRange value{};
                 if (!ReadQuoted(q, value))
                     return false;
-                m_attributeDefaults.Insert(2, element.qualified, attribute.qualified, value);
+                AddDefault(element.qualified, attribute.qualified, value);
             }
         }
         p = q + 1;
         return true;
+    }
+
+    // Defaults are kept in declaration order, chained per element name, so
+    // a start tag looks up only its own element's defaults.
+    void AddDefault(const XMLSAXRange& element, const XMLSAXRange& attribute, const XMLSAXRange& value)
+    {
+        if (!m_attributeDefaults.Insert(2, element, attribute, value))
+            return;
+        m_defaults.push_back(DefaultAttribute{attribute, value, kNoDefault});
+        const std::size_t index = m_defaults.size() - 1;
+        DeclTable::Slot* chain = m_defaultChains.Find(element, XMLSAXRange{nullptr, nullptr});
+        if (chain == nullptr) {
+            m_defaultChains.Insert(3, element, XMLSAXRange{nullptr, nullptr}, XMLSAXRange{nullptr, nullptr});
+            chain = m_defaultChains.Find(element, XMLSAXRange{nullptr, nullptr});
+            chain->first = index;
+        } else {
+            m_defaults[chain->last].next = index;
+        }
+        chain->last = index;
     }
 
     // Skips a declaration up to its ">", quotes respected.
@@ -1100,6 +1139,8 @@ private:
     DeclTable m_parameterEntities;
     DeclTable m_generalEntities;
     DeclTable m_attributeDefaults;
+    DeclTable m_defaultChains;
+    std::vector<DefaultAttribute> m_defaults;
     std::deque<std::string> m_entityTexts;
     std::size_t m_expanded = 0;
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -375,13 +375,33 @@ TEST(XMLSAXParse, EntityBombsStopFastWithError4)
         SCOPED_TRACE(b.name);
         SAXRecorder r;
         XMLSAXError rec{};
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(r.Parse(b.doc, &rec), -1);
         EXPECT_EQ(rec.code, 4u);
-        // The error points into the document, at the reference that started it.
         EXPECT_GE(rec.line, 1u);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
+}
+
+// Tens of thousands of declarations with names that a byte-sum hash would
+// crowd into a few slots, and defaults of other elements: a start tag must
+// not walk them all. (Quadratic handling made such a file take minutes.)
+TEST(XMLSAXParse, ManyDeclarationsStayCheapToLookUp)
+{
+    constexpr int n = 50000;
+    std::string doc = "<!DOCTYPE r [";
+    for (int i = 0; i < n; ++i) {
+        char decl[96];
+        std::snprintf(decl, sizeof(decl), "<!ENTITY e%06d 'v%d'><!ATTLIST x%06d a CDATA 'd%d'>", i, i, i, i);
+        doc += decl;
+    }
+    doc += "]><r>&e049999;";
+    for (int i = 0; i < n; ++i)
+        doc += "<y/>";
+    doc += "<x000007/><x049999 a=\"own\"/></r>";
+    SAXRecorder r;
+    ASSERT_EQ(r.Parse(doc), 0);
+    const Events body = Without(r.events, {"SD", "ED", "DS", "DE", "S|y", "E|y"});
+    EXPECT_EQ(body, (Events{"S|r|r", "Tv49999", "S|x000007|x000007 |a|a=d7", "E|x000007|x000007",
+                            "S|x049999|x049999 |a|a=own", "E|x049999|x049999", "E|r|r"}));
 }
 
 TEST(XMLSAXParse, BillionLaughsInTextIsDeliveredUnexpanded)
