@@ -22,10 +22,10 @@ void SteppedClock::Tick(std::uint32_t ms)
     m_now.store(now, std::memory_order_release);
     if (&TimerServiceGetClock() != this)
         return;
-    TimerServiceTick(now);
-    // The check (if one was sent) is handled before time moves on, so the
-    // reports carry the time at which each timer fell due.
-    TimerServiceSync();
+    // A check is handled before time moves on, so the reports carry the time
+    // at which each timer fell due.
+    if (TimerServiceTick(now))
+        TimerServiceSync();
 }
 
 void SteppedClock::Advance(std::uint32_t ms)

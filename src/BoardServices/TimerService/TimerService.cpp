@@ -361,7 +361,7 @@ void ServiceTask(void*)
 
 }  // namespace
 
-void TimerServiceTick(std::uint32_t now)
+bool TimerServiceTick(std::uint32_t now)
 {
     bool due = false;
     {
@@ -375,13 +375,14 @@ void TimerServiceTick(std::uint32_t now)
         TimerCommand cmd{};
         cmd.command = CMD_EXPIRY_CHECK;
         cmd.word1 = now;
-        if (!SendCommand(cmd, 0)) {
-            // The check is lost with a full command queue; arm again so that
-            // the next tick retries instead of the timers stopping for good.
-            std::lock_guard<std::mutex> lock(g_expiryLock);
-            g_nextValid = true;
-        }
+        if (SendCommand(cmd, 0))
+            return true;
+        // The check is lost with a full command queue; arm again so that the
+        // next tick retries instead of the timers stopping for good.
+        std::lock_guard<std::mutex> lock(g_expiryLock);
+        g_nextValid = true;
     }
+    return false;
 }
 
 void TimerServiceSync()
