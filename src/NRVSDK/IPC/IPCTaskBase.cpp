@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/IPCLog.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "OSWrapper/Assert.hpp"
@@ -335,9 +336,35 @@ void IPCTaskBase::ProcessMessage(const IPCMessage& message)
     }
 }
 
-std::uint32_t IPCTaskBase::AddDataConsumer(const IPCMessage&) { return SC_NO_OBJECT_MANAGER_ERROR; }
+std::uint32_t IPCTaskBase::AddDataConsumer(const IPCMessage& message)
+{
+    IPCDataObjectManager* manager = FindManager(GetDataObjectKey(message));
+    if (manager == nullptr)
+        return SC_NO_OBJECT_MANAGER_ERROR;
+    switch (message.Type()) {
+    case MT_REGISTER_FOR_DATA_UPDATES:
+        return manager->AddDataConsumer(message);
+    case MT_REGISTER_FOR_COMMON_DATA_UPDATES:
+        return manager->AddCommonDataConsumer(message);
+    default:
+        return SC_INVALID_MESSAGE_TYPE;
+    }
+}
 
-std::uint32_t IPCTaskBase::RemoveDataConsumer(const IPCMessage&) { return SC_NO_OBJECT_MANAGER_ERROR; }
+std::uint32_t IPCTaskBase::RemoveDataConsumer(const IPCMessage& message)
+{
+    IPCDataObjectManager* manager = FindManager(GetDataObjectKey(message));
+    if (manager == nullptr)
+        return SC_NO_OBJECT_MANAGER_ERROR;
+    switch (message.Type()) {
+    case MT_UNREGISTER_FOR_DATA_UPDATES:
+        return manager->RemoveDataConsumer(message);
+    case MT_UNREGISTER_FOR_COMMON_DATA_UPDATES:
+        return manager->RemoveCommonDataConsumer(message);
+    default:
+        return SC_INVALID_MESSAGE_TYPE;
+    }
+}
 
 std::uint32_t IPCTaskBase::AddSimpleDataConsumer(const IPCMessage& message)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "IPC/IPCDataObjectManagerList.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCProducerParams.hpp"
@@ -39,7 +40,7 @@ enum IPCTaskInfoItem : std::uint32_t {
 // task holds at producers and the consumers other tasks hold here, and reports
 // the task's progress in the sync flags. The object is used by its own thread
 // only; other tasks reach it through its queue.
-class IPCTaskBase : public SharedDataRegion {
+class IPCTaskBase : public SharedDataRegion, public IPCDataObjectManagerList {
 public:
     static constexpr std::int32_t MIN_QUEUE_DEPTH = 250;
     // Subscriptions that could not be sent are retried this often.

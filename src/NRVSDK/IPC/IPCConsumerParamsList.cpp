@@ -1,0 +1,89 @@
+#include "IPC/IPCConsumerParamsList.hpp"
+
+#include <new>
+
+#include "IPC/IPCDataObject.hpp"
+#include "OSWrapper/SharedMemory.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+
+namespace {
+
+std::uint32_t Detach(const IPCConsumerParams& c)
+{
+    if (c.GetRegionId() == NULL_REGION_ID)
+        return SC_INVALID_REGION_ID;
+    return SharedData_RegionDetach(c.GetDomainId(), c.GetRegionId()) == 0 ? SC_SUCCESS : SC_INVALID_REGION_ID;
+}
+
+}  // namespace
+
+IPCConsumerParamsList::~IPCConsumerParamsList() { RemoveAllConsumers(true); }
+
+std::uint32_t IPCConsumerParamsList::AddConsumer(std::uint32_t queueId, std::uint32_t minimumPeriod,
+                                                 std::uint32_t regionId, std::uint32_t partitionId,
+                                                 std::uint32_t domainId, std::uint32_t furtherWord, bool attach)
+{
+    auto* params =
+        new (std::nothrow) IPCConsumerParams(queueId, minimumPeriod, regionId, partitionId, domainId, furtherWord);
+    if (params == nullptr)
+        return SC_MALLOC_ERROR;
+    std::uint32_t status = SC_SUCCESS;
+    if (attach) {
+        if (regionId == NULL_REGION_ID || SharedData_RegionAttach(domainId, regionId) == nullptr)
+            status = SC_INVALID_REGION_ID;
+    }
+    m_consumers.emplace_back(params);
+    return status;
+}
+
+std::uint32_t IPCConsumerParamsList::RemoveConsumer(std::uint32_t queueId, std::uint32_t regionId,
+                                                    std::uint32_t partitionId, std::uint32_t domainId, bool deleteIt)
+{
+    for (std::size_t i = m_consumers.size(); i-- > 0;) {
+        if (!m_consumers[i] || !m_consumers[i]->Matches(queueId, regionId, partitionId, domainId))
+            continue;
+        if (deleteIt)
+            (void)Detach(*m_consumers[i]);
+        else
+            (void)m_consumers[i].release();
+        m_consumers[i] = std::move(m_consumers.back());
+        m_consumers.pop_back();
+        return SC_SUCCESS;
+    }
+    return SC_OBJECT_NOT_FOUND;
+}
+
+void IPCConsumerParamsList::RemoveAllConsumers(bool deleteThem)
+{
+    for (auto& c : m_consumers)
+        if (c)
+            (void)Detach(*c);
+    if (deleteThem)
+        m_consumers.clear();
+}
+
+std::uint32_t IPCConsumerParamsList::PostToConsumers(IPCDataObject* object, std::int32_t timeout,
+                                                     std::uint32_t priority)
+{
+    if (object == nullptr)
+        return SC_PARAMETER_ERROR;
+    std::uint32_t result = SC_SUCCESS;
+    for (auto& c : m_consumers) {
+        std::uint32_t status = object->CheckSize(c.get());
+        if (status == SC_SUCCESS) {
+            status = c->PostToQueue(object->UpdateMessageBytes(), timeout, priority);
+            if (status != SC_SUCCESS)
+                object->OnPostFailed(c.get());
+        }
+        if (status != SC_SUCCESS)
+            result = status;
+    }
+    return result;
+}
+
+bool IPCConsumerParamsList::HasKey(const IPCDataObjectKey* key) const
+{
+    if (key == nullptr || m_key == nullptr)
+        return false;
+    return *m_key == key;
+}
