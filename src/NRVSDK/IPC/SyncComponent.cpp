@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "DebugHistory/DebugHistory.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
 namespace {
@@ -38,8 +39,11 @@ const char* const kFlagNames[SYNC_FLAG_COUNT] = {
 std::atomic<SyncComponent*> g_instance{nullptr};
 std::mutex g_createLock;
 
-// Set and reset are recorded in "SyncComponentLog Debug Log".
-void SyncLog(const char*, ...) {}
+DebugHistory& SyncLog()
+{
+    static DebugHistory history("SyncComponentLog Debug Log", 512, false, true);
+    return history;
+}
 
 constexpr CompMask_T Join(std::uint32_t low, std::uint32_t high) { return (CompMask_T(high) << 32) | low; }
 
@@ -80,6 +84,7 @@ SyncComponent* GetSyncComponent()
             DebugPrintf("SyncComponent: DESIGN ERROR - couldn't allocate SyncComponent.\n");
             return nullptr;
         }
+        DebugHistoryRegister(&SyncLog());
         g_instance.store(instance, std::memory_order_release);
     }
     return instance;
@@ -104,7 +109,7 @@ void SyncComponent::SetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, s
     }
     std::lock_guard<std::mutex> guard(self->m_lock);
     CompMask_T now = self->m_flags[syncFlag].fetch_or(Join(maskLow, maskHigh)) | Join(maskLow, maskHigh);
-    SyncLog("SET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
+    DebugHistoryLog(SyncLog(), "SET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
                     CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
 }
 
@@ -121,7 +126,7 @@ void SyncComponent::ResetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh,
     }
     std::lock_guard<std::mutex> guard(self->m_lock);
     CompMask_T now = self->m_flags[syncFlag].fetch_and(~Join(maskLow, maskHigh)) & ~Join(maskLow, maskHigh);
-    SyncLog("RESET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
+    DebugHistoryLog(SyncLog(), "RESET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
                     CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
 }
 
