@@ -94,6 +94,20 @@ bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& o
     return true;
 }
 
+bool HasParentStep(const std::string& path)
+{
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool ReadVehicleValue(SettingsFile* file, const char* key, char (&value)[32])
 {
     std::uint32_t n = SDGetValue(file, "Vehicle", key, SD_TYPE_STRING, value, sizeof value);
@@ -126,8 +140,15 @@ const std::string& FSGetDataRoot()
 std::string FSHostPath(const std::string& path)
 {
     std::string host;
-    if (!path.empty() && path.front() == '\\')
+    if (!path.empty() && path.front() == '\\') {
+        // No device path climbs above its medium; whatever built one, it maps
+        // to nothing rather than to a place outside the data root.
+        if (HasParentStep(path)) {
+            DebugPrintf("FileSystem: ERROR - device path \"%s\" refused: it holds \"..\"\n", path.c_str());
+            return {};
+        }
         host = g_dataRoot;
+    }
     host.reserve(host.size() + path.size());
     for (char c : path)
         host.push_back(c == '\\' ? '/' : c);
@@ -399,8 +420,11 @@ bool FSIsInsideMedium(std::int32_t medium, const char* path)
     const char* root = MediumRoot(medium);
     if (root == nullptr || path == nullptr)
         return false;
+    std::string host = FSHostPath(path);
+    if (host.empty())
+        return false;
     std::filesystem::path resolvedRoot = Resolved(FSHostPath(root));
-    std::filesystem::path resolved = Resolved(FSHostPath(path));
+    std::filesystem::path resolved = Resolved(host);
     if (resolvedRoot.empty() || resolved.empty())
         return false;
     return IsWithin(resolved, resolvedRoot);

@@ -35,7 +35,8 @@ enum : std::int32_t {
 void FSSetDataRoot(const std::string& hostFolder);
 const std::string& FSGetDataRoot();
 // The host path of a device path (one beginning with "\"); any other path is
-// taken as a host path. Backslashes become slashes.
+// taken as a host path. Backslashes become slashes. A device path holding a
+// ".." part maps to the empty string (and is logged).
 std::string FSHostPath(const char* path);
 std::string FSHostPath(const std::string& path);
 

@@ -130,6 +130,8 @@ TEST_F(FSPathsTest, HostMappingIsUnderTheDataRoot)
     EXPECT_EQ(FSHostPath("\\NAND Flash\\sys\\DATA\\x.sdm"), m_root.Str() + "/NAND Flash/sys/DATA/x.sdm");
     EXPECT_EQ(FSHostPath("\\Hard Disk"), m_root.Str() + "/Hard Disk");
     EXPECT_EQ(FSHostPath("/tmp/a\\b"), "/tmp/a/b") << "host paths stay where they are";
+    EXPECT_EQ(FSHostPath("\\NAND Flash\\sys\\..\\..\\..\\etc\\passwd"), "");
+    EXPECT_EQ(FSHostPath("\\NAND Flash\\sys\\a..b"), m_root.Str() + "/NAND Flash/sys/a..b");
 }
 
 TEST_F(FSPathsTest, VehicleFolderFromVehicleInfo)
