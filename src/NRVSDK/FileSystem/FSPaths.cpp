@@ -65,11 +65,29 @@ bool IsRelativeOfPlainNames(std::string_view path)
     }
 }
 
+bool HasParentStep(const std::string& path)
+{
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // What FSGetPath accepts from the program itself: sub-folders are fine, a way
 // out ("..", a drive, an absolute path) is not.
 bool IsAcceptableComponent(const char* component)
 {
-    return component == nullptr || component[0] == '\0' || IsRelativeOfPlainNames(component);
+    if (component == nullptr || component[0] == '\0')
+        return true;
+    std::string_view c = component;
+    return !IsSeparator(c.front()) && c.find(':') == std::string_view::npos &&
+           !HasParentStep(std::string(c));
 }
 
 std::filesystem::path Resolved(const std::string& hostPath)
@@ -92,20 +110,6 @@ bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& o
             return false;
     }
     return true;
-}
-
-bool HasParentStep(const std::string& path)
-{
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end]))
-            ++end;
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 bool ReadVehicleValue(SettingsFile* file, const char* key, char (&value)[32])

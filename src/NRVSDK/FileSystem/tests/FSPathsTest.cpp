@@ -233,6 +233,8 @@ TEST_F(FSPathsTest, HostilePathPartsAreRefused)
     EXPECT_EQ(FSGetPath(1, 1, "..\\..", "x"), "");
     EXPECT_EQ(FSGetPath(1, 1, "Maps", "C:\\x"), "");
     EXPECT_EQ(FSGetPath(1, 1, "Maps\\Sub", "x"), "\\NAND Flash\\sys\\DATA\\Maps\\Sub\\x");
+    EXPECT_EQ(FSGetPath(1, 1, "\\Maps", "x"), "");
+    EXPECT_EQ(FSGetPath(1, 1, "Maps\\..", "x"), "");
 
     EXPECT_TRUE(FSCheckDevicePath("\\NAND Flash\\sys\\DATA\\Maps\\x", "test"));
     EXPECT_TRUE(FSCheckDevicePath("\\Hard Disk", "test"));
