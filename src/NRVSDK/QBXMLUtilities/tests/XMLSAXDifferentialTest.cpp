@@ -1,7 +1,13 @@
 // Our parser against libexpat on the same documents. Within what our parser
 // is meant to understand (no external entities, entity values without markup
-// or references, no tabs in attribute values, character references below 128:
-// ours gives one byte where libexpat gives UTF-8), both report the same events.
+// or references, no tabs in attribute values, character references up to
+// 255), both report the same events.
+//
+// Ours passes bytes through whatever the encoding; libexpat decodes. So
+// libexpat is told to read every document as ISO-8859-1, which maps each byte
+// to one character, and our events are turned from ISO-8859-1 into UTF-8 the
+// same way before comparing: bytes and character references above 127 then
+// compare exactly, in UTF-8 and in ISO 8859 documents alike.
 
 #include <gtest/gtest.h>
 
@@ -91,7 +97,7 @@ struct ExpatRecorder {
 
     bool Parse(const std::string& doc, std::string& error)
     {
-        XML_Parser p = XML_ParserCreateNS(nullptr, kSep);
+        XML_Parser p = XML_ParserCreateNS("ISO-8859-1", kSep);
         XML_SetReturnNSTriplet(p, 1);
         XML_SetUserData(p, this);
         XML_SetElementHandler(p, Start, End);
@@ -113,6 +119,25 @@ struct ExpatRecorder {
     }
 };
 
+std::string Latin1ToUtf8(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string WithoutByteOrderMark(const std::string& doc)
+{
+    return doc.rfind("\xEF\xBB\xBF", 0) == 0 ? doc.substr(3) : doc;
+}
+
 std::vector<std::string> OurEvents(const std::string& doc, std::string& error)
 {
     SAXRecorder r;
@@ -124,7 +149,7 @@ std::vector<std::string> OurEvents(const std::string& doc, std::string& error)
     std::vector<std::string> out;
     for (auto& e : r.events)
         if (e.rfind("SD", 0) != 0 && e.rfind("ED", 0) != 0)
-            out.push_back(e);
+            out.push_back(Latin1ToUtf8(e));
     return out;
 }
 
@@ -159,7 +184,7 @@ std::vector<std::pair<std::string, std::string>> Corpus()
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- head -->\n<?app  go now ?>\n<r>x<?in-body?>y</r>\n"
          "<!-- tail -->\n<?after data?>\n"},
         {"text with references and line ends",
-         "<r>\r\n  a &amp; b &lt;c&gt; &apos;d&apos; &quot;e&quot; &#65;&#x42;&#x7e;&#126;\r  f\n</r>"},
+         "<r>\r\n  a &amp; b &lt;c&gt; &apos;d&apos; &quot;e&quot; &#65;&#x42;&#xe9;&#233;&#255;\r  f\n</r>"},
         {"attributes and normalisation",
          "<r a=\"1\" b='two words' c=\"x&amp;y&#38;z\" d=\"line\r\nbreak\nand\rmore\" e='\"' f=\"'\" g=\"\"/>"},
         {"CDATA sections", "<r><![CDATA[<not a=\"tag\">&amp;]]>between<![CDATA[]]><![CDATA[x]y]>z]]></r>"},
@@ -187,6 +212,8 @@ std::vector<std::pair<std::string, std::string>> Corpus()
         {"doctype with public and system ids", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\" \"x.dtd\"><html/>"},
         {"doctype with system id only", "<!DOCTYPE r SYSTEM 'r.dtd'><r/>"},
         {"non-ASCII bytes in UTF-8 text and values", "<r v=\"\xC3\xA9\xE2\x82\xAC\">\xC3\xBC\xF0\x9F\x98\x80</r>"},
+        {"ISO-8859-1 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r v=\"caf\xE9\">\xFC&#252;</r>"},
+        {"ISO-8859-5 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?><r v=\"\xB4\xD0\">\xB4</r>"},
         {"task data", TaskDataDocument()},
     };
     // What the program ships is read by this parser, so it is part of the corpus.
@@ -207,8 +234,9 @@ std::vector<std::pair<std::string, std::string>> Corpus()
 
 TEST(XMLSAXDifferential, SameEventsAsLibexpat)
 {
-    for (const auto& [name, doc] : Corpus()) {
+    for (const auto& [name, original] : Corpus()) {
         SCOPED_TRACE(name);
+        const std::string doc = WithoutByteOrderMark(original);
         ExpatRecorder expat;
         std::string expatError;
         ASSERT_TRUE(expat.Parse(doc, expatError)) << expatError;
