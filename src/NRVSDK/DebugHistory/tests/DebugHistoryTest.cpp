@@ -141,6 +141,19 @@ TEST(DebugHistoryRingTest, NameIsCutAt32Characters)
     EXPECT_STREQ(unnamed.GetName(), "");
 }
 
+TEST(DebugHistoryRingTest, PrintWritesOneLinePerEntryToTheDebugOutput)
+{
+    DebugHistory h("print", 3, true, true);
+    Untimed(h);
+    DebugHistoryLog(h, "first %s", "entry");
+    DebugHistoryLog(h, "second %u", 2u);
+    OutputCapture out;
+    h.Print();
+    EXPECT_EQ(out.Text(), ": first entry\n: second 2\n");
+    EXPECT_TRUE(h.IsEnabled());
+    EXPECT_STREQ(DebugHistoryPassFormat("as is %d", 5), "as is %d");
+}
+
 TEST(DebugHistoryRingTest, EntriesAreFormattedOnlyWhenDumped)
 {
     DebugHistory h("late", 4, false, true);
