@@ -19,39 +19,13 @@
 namespace {
 
 using ipctest::LogCapture;
+using ipctest::TestDriver;
 using ipctest::TaskThread;
 using ipctest::WaitUntil;
 
 constexpr std::uint32_t MT_TEST_APP = 0x02050200;
 constexpr std::uint32_t MT_TEST_DATA = 0x02050201;
 constexpr std::uint32_t MT_TEST_UNSUBSCRIBE = 0x02050202;
-
-// Stands in for the system manager: owns "SystemManagerQ", keeps the last
-// task command and broadcasts start, stop and quit to the tasks subscribed.
-class TestDriver : public IPCTaskBase {
-public:
-    TestDriver() : IPCTaskBase(COMP_SYSTEM_MANAGER, 250, 0, IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID), -1, 64) {}
-
-    std::uint32_t InitializeTask() override
-    {
-        std::uint32_t status = Initialize(0);
-        const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
-        AddSimpleDataMessageTypes(commands, 3);
-        return status;
-    }
-    // A consumer that never registered through the queue (so the count does
-    // not know it).
-    void AddConsumerDirectly(std::uint32_t queueId, std::uint32_t type)
-    {
-        SimpleDataConsumers().AddConsumer(queueId, type, 0);
-    }
-    // Ends the driver once every task has unregistered from it.
-    void End()
-    {
-        IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
-        MsgQSend(GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER);
-    }
-};
 
 // An application task that records what it handled and can subscribe to a
 // producer's simple data.
