@@ -493,3 +493,63 @@ TEST(XMLSAXParse, InvalidUTF8IsTextButNeverAName)
 }
 
 }  // namespace
+
+namespace {
+
+// Seeded byte mutations of a document that uses every construct: each must
+// end in success or a known error code, never in a crash (this runs under
+// AddressSanitizer in the test build).
+TEST(XMLSAXParse, MutatedDocumentsEndInSuccessOrAKnownError)
+{
+    const std::string seed =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE r [<!ENTITY e 'E&amp;'><!ENTITY % p \"<!ENTITY f 'F'>\">%p;"
+        "<!ATTLIST r d CDATA 'dv' x (a|b) #IMPLIED><!ELEMENT r ANY><!-- c -->]>\n"
+        "<r xmlns='urn:d' xmlns:q=\"urn:q\" a=\"&e;&f;&#65;\r\n\"><q:s q:k='1'>t&lt;&#x42;&e;\r\n"
+        "<![CDATA[<x>]]><?pi d?><!-- k --></q:s><u/></r>\n";
+    const std::vector<std::uint32_t> known = {2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19};
+    const std::string alphabet = std::string("<>/&;#x='\"![]?-:% \r\nae") + '\0' + "\xC3\xFF";
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string doc = seed;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < edits; ++k) {
+            const std::size_t at = next() % doc.size();
+            const char c = alphabet[next() % (alphabet.size())];
+            switch (next() % 3) {
+            case 0:
+                doc[at] = c;
+                break;
+            case 1:
+                doc.insert(doc.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            default:
+                doc.erase(at, 1 + next() % 8);
+                break;
+            }
+            if (doc.empty())
+                doc = "<";
+        }
+        SAXRecorder r;
+        XMLSAXError rec{};
+        const std::int32_t rc = r.Parse(doc, &rec);
+        if (rc == 0) {
+            ++accepted;
+            EXPECT_TRUE(r.errors.empty());
+            continue;
+        }
+        ASSERT_EQ(rc, -1);
+        ASSERT_NE(std::find(known.begin(), known.end(), rec.code), known.end()) << "code " << rec.code;
+        ASSERT_EQ(r.errors.size(), 1u);
+        ASSERT_GE(rec.line, 1u);
+        ASSERT_GE(rec.column, 1u);
+    }
+    EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
