@@ -465,13 +465,27 @@ TEST_F(DebugHistoryModuleTest, IPCDebugTakesEveryTaskAtOnceWhileDumped)
         w.join();
     dumper.join();
 
-    EXPECT_EQ(ipc.GetCount(), 1024u);
+    // Entries logged while a dump runs are dropped, so the ring may not be full.
+    const std::uint32_t count = ipc.GetCount();
+    EXPECT_GT(count, 0u);
+    EXPECT_LE(count, 1024u);
     const std::string text = Dump(ipc);
     const std::regex line(R"(: task [0-7] message \d+ of IPC)");
     std::size_t lines = 0;
     for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1, ++lines)
         ASSERT_TRUE(std::regex_match(text.substr(pos, end - pos), line)) << text.substr(pos, end - pos);
-    EXPECT_EQ(lines, 1024u);
+    EXPECT_EQ(lines, count);
+
+    // Without a dump nothing is dropped: the ring ends up full.
+    std::vector<std::thread> more;
+    for (int t = 0; t < 4; ++t)
+        more.emplace_back([t] {
+            for (int i = 0; i < 300; ++i)
+                DebugHistoryLog(DebugHistoryIPCDebug(), "task %d message %d of %s", t, i, "IPC");
+        });
+    for (auto& m : more)
+        m.join();
+    EXPECT_EQ(ipc.GetCount(), 1024u);
 }
 
 TEST(DebugHistoryConcurrencyTest, OwnerLogsWhileAnotherTaskDumps)
