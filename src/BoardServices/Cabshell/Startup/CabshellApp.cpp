@@ -1,0 +1,295 @@
+#include "Startup/CabshellApp.hpp"
+
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "ADCServ/ADCServ.hpp"
+#include "Board/Board.hpp"
+#include "Cabshell/BspInput.hpp"
+#include "Cabshell/FrameBuffer.hpp"
+#include "Cabshell/KeyMonitor.hpp"
+#include "Cabshell/Splash.hpp"
+#include "CopyDataChannel/CopyDataChannel.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "DisplayWindow/DisplayWindow.hpp"
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "MfgInfo/BuildInfo.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "Startup/CabshellPlatform.hpp"
+#include "Startup/DebugCommands.hpp"
+#include "SystemManager/HealthMonitor.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "SystemState/PowerManagement.hpp"
+#include "SystemState/SysLED.hpp"
+#include "SystemState/SystemState.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+constexpr std::uint32_t kWindowTimerMs = 200;
+
+std::atomic<bool> g_closeRequested{false};
+
+void OnSignal(int) { g_closeRequested = true; }
+
+// Power requests end the program: off with 0, reboot with its own status so
+// the run command starts it again. A suspend waits for the ignition.
+class ProgramPower final : public IPowerManager {
+public:
+    void Suspend() override { BoardSuspendUntilWake(); }
+    void PowerOff() override
+    {
+        DebugPrintf("Cabshell: power off\n");
+        std::fflush(nullptr);
+        std::_Exit(POWER_EXIT_STATUS_OFF);
+    }
+    void Reboot() override
+    {
+        DebugPrintf("Cabshell: reboot\n");
+        std::fflush(nullptr);
+        std::_Exit(POWER_EXIT_STATUS_REBOOT);
+    }
+};
+
+class KeyActions final : public KeyMonitorActions {
+public:
+    void Reboot() override
+    {
+        SysLED_SetColor(0);
+        SysLED_SetOnOff(true);
+        SysMgrRequestReboot();
+    }
+    void DebugDump() override { HistoryDumpAllToDefaultFile(); }
+    void ScreenSnapshot() override {}
+    void EnterDimMode() override {}
+    void MenuKeyHeld(int) override {}
+};
+
+class Cabshell final : public DisplayWindow::Events {
+public:
+    explicit Cabshell(const CabshellOptions& options) : m_options(options) {}
+    int Run();
+
+    void OnClose() override;
+    void OnKeyDown(std::uint32_t vk, bool repeat) override { m_input.KeyDown(vk, repeat); }
+    void OnKeyUp(std::uint32_t vk) override { m_input.KeyUp(vk); }
+    void OnLeftButton(bool pressed, int x, int y) override { m_input.LeftButton(pressed, x, y); }
+    void OnRightButton(bool pressed) override { m_input.RightButton(pressed); }
+    void OnMiddleButton(bool pressed) override { m_input.MiddleButton(pressed); }
+    void OnWheel(int delta) override { m_input.Wheel(delta); }
+
+private:
+    static void SendInput(const BspInputMessage& m, void* self)
+    {
+        auto* app = static_cast<Cabshell*>(self);
+        if (app->m_inputQueue != MSGQ_NULL_ID)
+            MsgQSend(app->m_inputQueue, &m, sizeof m, 0);
+    }
+
+    void InitializeBSP();
+    void WindowTimer();
+    void CheckCard();
+    void Shutdown();
+
+    CabshellOptions m_options;
+    std::unique_ptr<FrameBuffer> m_frame = std::make_unique<FrameBuffer>();
+    Splash m_splash{*m_frame};
+    DisplayWindow m_window;
+    CopyDataServer m_commands;
+    KeyActions m_keyActions;
+    KeyMonitor m_keyMonitor{m_keyActions};
+    BspInputTranslator m_input{&m_keyMonitor, &SendInput, this, &TimerServiceGetTimestamp};
+    CabshellPlatform m_platform;
+    ProgramPower m_power;
+    std::uint32_t m_inputQueue = MSGQ_NULL_ID;
+    bool m_exiting = false;
+    bool m_boardUp = false;
+    bool m_done = false;
+};
+
+Cabshell* g_app = nullptr;
+
+void Cabshell::InitializeBSP()
+{
+    SplashSetProgress(1, 0, "Initializing BSP ...");
+    m_window.Paint();
+    OSWrapperInit();
+    if (TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks) != SC_SUCCESS)
+        DebugPrintf("\n\nERROR: Couldn't load Platform Core task parameters.\n\n");
+    DebugPrintf("Platform Core task parameters loaded successfully.\n");
+    TimerServiceInit();
+    MfgInfoInit();
+    ADC_Init();
+    State_SetPowerManager(&m_power);
+    State_Init();
+    m_platform.cardPresent = false;
+    DebugPrintf("\nCabshell: Configuring application for '%s' personality.\n\n",
+                MfgInfoIsAdvancedPersonality() ? "ZQD-Advanced" : "KX3-Basic");
+    m_inputQueue = MsgQCreate(kBspUserInputQueueDepth, sizeof(BspInputMessage));
+    if (m_inputQueue != MSGQ_NULL_ID)
+        MsgQSetName(m_inputQueue, kBspUserInputQueueName);
+    SplashSetProgress(1, 100);
+    m_window.Paint();
+    DebugHistorySetVersion({GetVersionMajor(), GetVersionMinor(), GetVersionBuild(), GetVersionLabel(),
+                            GetBuildDateTime()});
+    SysMgrSetPlatform(&m_platform);
+    SysMgrSpawn();
+    m_boardUp = true;
+}
+
+void Cabshell::OnClose()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    SplashResetProgress();
+    SplashSetProgress(4, 0, "Exiting ...");
+    if (!m_boardUp) {
+        m_done = true;
+        return;
+    }
+    State_SetAppSleepRequest(true);
+    SysMgrSendQuit();
+}
+
+void Cabshell::CheckCard()
+{
+    std::error_code ec;
+    const bool present = std::filesystem::is_directory(FSHostPath("\\Hard Disk"), ec);
+    if (present == m_platform.cardPresent.load())
+        return;
+    m_platform.cardPresent = present;
+    if (present && std::filesystem::exists(FSHostPath("\\Hard Disk\\Startup.exe"), ec))
+        DebugPrintf("Cabshell: the card's Startup.exe is not run on this platform\n");
+}
+
+void Cabshell::WindowTimer()
+{
+    m_keyMonitor.Tick(TimerServiceGetTimestamp());
+    CheckCard();
+    if (m_exiting && !SysMgrIsRunning()) {
+        SysMgrDelete();
+        Shutdown();
+    }
+}
+
+void Cabshell::Shutdown()
+{
+    if (m_inputQueue != MSGQ_NULL_ID)
+        MsgQDelete(m_inputQueue);
+    m_inputQueue = MSGQ_NULL_ID;
+    const CompMask_T left = SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) | SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING);
+    if (left != 0)
+        DebugPrintf("Cabshell: ERROR - components still initialised or running at exit: 0x%08x %08x\n",
+                    CompMaskHigh(left), CompMaskLow(left));
+    State_Exit();
+    ADC_Exit();
+    MfgInfoExit();
+    TimerServiceExit();
+    OSWrapperRelease();
+    m_boardUp = false;
+    m_done = true;
+}
+
+int Cabshell::Run()
+{
+    DebugPrintf("Cabshell starting...\n");
+    std::fesetround(FE_TOWARDZERO);
+
+    FSSetDataRoot(m_options.dataRoot);
+    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    DebugHistorySetRootFolderFunction([] { return FSHostPath("\\NAND Flash\\apps"); });
+    if (!m_options.contentFolder.empty())
+        FSInstallContent(m_options.contentFolder.c_str());
+    BoardInit(std::filesystem::path(FSHostPath("\\NAND Flash\\sys")));
+
+    SplashInstall(&m_splash);
+    m_splash.Redraw(true);
+    if (!m_window.Open(*m_frame)) {
+        SplashInstall(nullptr);
+        return 3;
+    }
+    m_commands.Open();
+
+    g_app = this;
+    std::signal(SIGINT, &OnSignal);
+    std::signal(SIGTERM, &OnSignal);
+
+    bool firstPaint = true;
+    auto lastTimer = std::chrono::steady_clock::now();
+    while (!m_done) {
+        m_window.PumpEvents(*this, 20);
+        if (g_closeRequested.exchange(false))
+            OnClose();
+        m_commands.ServeOne([](const CopyDataCommand& c) { return CabshellRunCopyData(c); });
+        if (firstPaint) {
+            m_window.Paint();
+            InitializeBSP();
+            firstPaint = false;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastTimer >= std::chrono::milliseconds(kWindowTimerMs)) {
+            lastTimer = now;
+            WindowTimer();
+        }
+        m_window.Paint();
+    }
+
+    m_commands.Close();
+    m_window.Close();
+    SplashInstall(nullptr);
+    BoardRelease();
+    g_app = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+bool CabshellParseArguments(int argc, char** argv, CabshellOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.showHelp = true;
+        } else if (arg == "--root" && i + 1 < argc) {
+            options.dataRoot = argv[++i];
+        } else if (arg == "--content" && i + 1 < argc) {
+            options.contentFolder = argv[++i];
+        } else {
+            error = "unknown argument '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CabshellUsage()
+{
+    return "usage: cabshell [--root DIR] [--content DIR] [--help]\n"
+           "  --root DIR     data root holding the three media (default ./var)\n"
+           "  --content DIR  shipped content copied into a new data root\n"
+           "Without DISPLAY or WAYLAND_DISPLAY the program runs headless.\n"
+           "SIGINT and SIGTERM close it like the window's close button.\n\n" +
+           DisplayWindow::KeyTableText();
+}
+
+int CabshellRun(const CabshellOptions& options)
+{
+    Cabshell app(options);
+    return app.Run();
+}
+
+void CabshellRequestClose() { g_closeRequested = true; }

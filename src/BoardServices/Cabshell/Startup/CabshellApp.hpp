@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+struct CabshellOptions {
+    std::string dataRoot = "var";
+    std::string contentFolder;  // filled into a new data root; empty: none
+    bool showHelp = false;
+};
+
+// Parses the command line; false (with a message) for a bad one.
+bool CabshellParseArguments(int argc, char** argv, CabshellOptions& options, std::string& error);
+std::string CabshellUsage();
+
+// The program: opens the window, starts the board on the first paint, runs the
+// message loop until the system manager has stopped everything after a close
+// request (window close, Alt+F4, QUIT, SIGINT or SIGTERM), then releases the
+// board. Returns the exit status.
+int CabshellRun(const CabshellOptions& options);
+
+// Runs one debug command as the window does (console output); the result the
+// sender receives.
+int CabshellDebugCommand(unsigned id, const std::string& argument);
+// Asks the window to close, from any thread.
+void CabshellRequestClose();

@@ -1,0 +1,108 @@
+#include "Startup/CabshellPlatform.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "FileSystem/FSPaths.hpp"
+#include "MfgInfo/BuildInfo.hpp"
+#include "OSWrapper/MemoryStatus.hpp"
+#include "Startup/AppLaunchers.hpp"
+#include "Startup/PlaceholderTask.hpp"
+#include "Startup/Starters.hpp"
+#include "SystemState/LCDServ.hpp"
+#include "SystemState/SystemState.hpp"
+
+bool CabshellPlatform::IsoStackReady() { return true; }
+
+void CabshellPlatform::InitializeFileSystem()
+{
+    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    FSInitialize(true);
+}
+
+void CabshellPlatform::StartPlatformServices() { LCD_Init(); }
+
+void CabshellPlatform::StartPlatformTasks()
+{
+    PerformanceDataStart();
+    SerialPortControlStart();
+    GPSDecodeSpawn();
+    FileSystemServiceStart();
+}
+
+void CabshellPlatform::StartTerminalServices()
+{
+    VTStart();
+    FileServerStart();
+    TaskControllerStart();
+}
+
+bool CabshellPlatform::CallStartHook(int index)
+{
+    switch (index) {
+    case 0:
+        MessageCenterStart();
+        return true;
+    case 1:
+        KXD4EmulatorStart();
+        return true;
+    case 2:
+        BasicPerfMonStart();
+        return true;
+    case 3:
+        StartApplicationTasks();
+        return true;
+    case 4:
+        StartDocumentationTasks();
+        return true;
+    case 5:
+        StartGuidanceTasks();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CabshellPlatform::PollIgnition() { State_PollIgnition(); }
+bool CabshellPlatform::IsSleepRequestActive() { return State_IsSleepRequestActive(); }
+void CabshellPlatform::SetAppSleepRequest(bool on) { State_SetAppSleepRequest(on); }
+bool CabshellPlatform::IsSystemSleeping() { return State_GetSleepState() == SLEEPING; }
+bool CabshellPlatform::IsIgnitionStateKnownAndOn() { return State_IsTECUStateKnown() && SysIgnSw_IsOn(); }
+void CabshellPlatform::MaintainPower() { State_MaintainPower(); }
+void CabshellPlatform::RebootNow() { State_Reboot(); }
+
+bool CabshellPlatform::VersionedApplicationFolder(std::string& path)
+{
+    char root[260];
+    if (FSGetMediaRootPath(1, root, sizeof root, true) <= 0)
+        return false;
+    path = root;
+    return true;
+}
+
+bool CabshellPlatform::FolderExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(FSHostPath(path), ec);
+}
+
+void CabshellPlatform::CreatePersistentDataFolder()
+{
+    char root[260];
+    if (FSGetMediaRootPath(0, root, sizeof root, false) <= 0)
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(FSHostPath(std::string(root) + "\\NRV"), ec);
+}
+
+void CabshellPlatform::WakeBuses() { PlaceholderTerminalWake(); }
+
+void CabshellPlatform::SleepBuses() {}
+
+void CabshellPlatform::PrintMemoryAndNameTable() { MemShow(0); }
+
+void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
+
+void CabshellPlatform::QuitTerminal() { VTQuit(); }
+
+void CabshellPlatform::StopPlatformServices() { LCD_Exit(); }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "IPC/SyncComponent.hpp"
+
+// Stands in for a task of a subsystem that is not built yet. It owns the real
+// task's component bits and queue name and follows the system manager's
+// commands as the real one would, so the boot, sleep and shut-down sequences
+// run unchanged. Each is replaced by the real task when its subsystem lands.
+enum class PlaceholderKind {
+    Task,           // follows start, stop and quit
+    TerminalClient, // an internal terminal client: its bits in clientBits stay until the clients quit
+    Terminal,       // the virtual terminal: running from the start, quits when told to by VTQuit
+    SetupTask,      // answers the apps-data load with "no apps data"
+};
+
+struct PlaceholderSpec {
+    const char* queueName;
+    CompMask_T bits;
+    PlaceholderKind kind;
+    CompMask_T clientBits;  // TerminalClient only
+    std::uint32_t group;
+    std::uint16_t taskId;
+};
+
+// Sets the spec's bits in ENABLED and spawns its task-table row. 0, or 81 when
+// the spawn fails.
+std::uint32_t PlaceholderStart(const PlaceholderSpec& spec);
+
+// The internal terminal clients' run flag: cleared by VIQuitAll.
+void PlaceholderQuitTerminalClients();
+// Makes the terminal placeholder report running again after the buses wake.
+void PlaceholderTerminalWake();
+// Ends the terminal placeholder and waits for it.
+void PlaceholderTerminalQuit();
+// Forgets the flags above so that a new boot in the same process starts clean.
+void PlaceholderReset();

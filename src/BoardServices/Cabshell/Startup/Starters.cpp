@@ -1,0 +1,110 @@
+#include "Startup/Starters.hpp"
+
+#include "FileSystem/SettingsFile.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "Startup/PlaceholderTask.hpp"
+
+namespace {
+constexpr PlaceholderSpec kBDCFlashWriterTaskStart{"BDC_FlashWriter", COMP_BDC_FLASH_WRITER_TASK, PlaceholderKind::Task, 0, 1, 4100};
+constexpr PlaceholderSpec kBDCSetupTaskStart{"AcBdcSetupQ", COMP_BDC_SETUP_TASK, PlaceholderKind::SetupTask, 0, 1, 4200};
+constexpr PlaceholderSpec kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
+constexpr PlaceholderSpec kRecordingSourceTaskStart{"AcRcSQ", COMP_RECORD_SOURCE_MAIN, PlaceholderKind::Task, 0, 1, 1100};
+constexpr PlaceholderSpec kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
+constexpr PlaceholderSpec kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, PlaceholderKind::Task, 0, 1, 1500};
+constexpr PlaceholderSpec kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
+constexpr PlaceholderSpec kSpatialLibraryTaskStart{"AcSpatialLibaryQ", COMP_SPATIAL_LIBRARY_TASK, PlaceholderKind::Task, 0, 1, 4700};
+constexpr PlaceholderSpec kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
+constexpr PlaceholderSpec kAppsPortControlTaskStart{"AppsPortControlUI", COMP_APPS_PORT_CONTROL_UI_TASK, PlaceholderKind::Task, 0, 1, 3900};
+constexpr PlaceholderSpec kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
+constexpr PlaceholderSpec kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900};
+constexpr PlaceholderSpec kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
+constexpr PlaceholderSpec kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
+constexpr PlaceholderSpec kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
+constexpr PlaceholderSpec kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
+constexpr PlaceholderSpec kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
+constexpr PlaceholderSpec kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
+constexpr PlaceholderSpec kNetworkAccessTaskStart{"GdNetAccessQ", COMP_GUID_NETWORK_ACCESS, PlaceholderKind::Task, 0, 1, 100};
+constexpr PlaceholderSpec kDataRulesTaskStart{"GdBusinessLogicQ", COMP_GUID_DATA_RULES, PlaceholderKind::Task, 0, 1, 1800};
+constexpr PlaceholderSpec kTrackAndErrorTaskStart{"GdTrackErrorQ", COMP_GUID_TRACK_AND_ERROR_MAIN, PlaceholderKind::Task, 0, 1, 400};
+constexpr PlaceholderSpec kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
+constexpr PlaceholderSpec kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
+constexpr PlaceholderSpec kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
+constexpr PlaceholderSpec kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
+constexpr PlaceholderSpec kSerialPortControlStart{"AcRS232ControlQ", COMP_SERIAL_PORT_CONTROL, PlaceholderKind::Task, 0, 0, 3600};
+constexpr PlaceholderSpec kGPSDecodeSpawn{"AcGpsDecodeQ", COMP_GPS_DECODE_MAIN, PlaceholderKind::Task, 0, 0, 3800};
+constexpr PlaceholderSpec kFileSystemServiceStart{"FileSystem", COMP_FILE_SYSTEM_SERVICE, PlaceholderKind::Task, 0, 0, 6100};
+constexpr PlaceholderSpec kVTStartTask{"PlatformVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
+constexpr PlaceholderSpec kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
+constexpr PlaceholderSpec kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
+constexpr PlaceholderSpec kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
+constexpr PlaceholderSpec kTaskControllerTaskStart{"TaskControllerQ", COMP_TASK_CONTROLLER_TASK, PlaceholderKind::Task, 0, 0, 6800};
+constexpr PlaceholderSpec kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
+constexpr PlaceholderSpec kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
+constexpr PlaceholderSpec kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, PlaceholderKind::Task, 0, 0, 4200};
+}  // namespace
+
+std::uint32_t BDCFlashWriterTaskStart() { return PlaceholderStart(kBDCFlashWriterTaskStart); }
+std::uint32_t BDCSetupTaskStart() { return PlaceholderStart(kBDCSetupTaskStart); }
+std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
+std::uint32_t RecordingSourceTaskStart() { return PlaceholderStart(kRecordingSourceTaskStart); }
+std::uint32_t DisplayServicesTaskStart() { return PlaceholderStart(kDisplayServicesTaskStart); }
+std::uint32_t CSDRTaskStart() { return PlaceholderStart(kCSDRTaskStart); }
+std::uint32_t SpatialCatalogTaskStart() { return PlaceholderStart(kSpatialCatalogTaskStart); }
+std::uint32_t SpatialLibraryTaskStart() { return PlaceholderStart(kSpatialLibraryTaskStart); }
+std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
+std::uint32_t AppsPortControlTaskStart() { return PlaceholderStart(kAppsPortControlTaskStart); }
+std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
+std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
+std::uint32_t FDSRTaskStart() { return PlaceholderStart(kFDSRTaskStart); }
+std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
+std::uint32_t ImplementInterfacesTaskStart() { return PlaceholderStart(kImplementInterfacesTaskStart); }
+std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
+std::uint32_t MapLoggingTaskStart() { return PlaceholderStart(kMapLoggingTaskStart); }
+std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
+std::uint32_t NetworkAccessTaskStart() { return PlaceholderStart(kNetworkAccessTaskStart); }
+std::uint32_t DataRulesTaskStart() { return PlaceholderStart(kDataRulesTaskStart); }
+std::uint32_t TrackAndErrorTaskStart() { return PlaceholderStart(kTrackAndErrorTaskStart); }
+std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSupportTaskStart); }
+std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }
+std::uint32_t TrackingTonesTaskStart() { return PlaceholderStart(kTrackingTonesTaskStart); }
+std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
+std::uint32_t SerialPortControlStart() { return PlaceholderStart(kSerialPortControlStart); }
+std::uint32_t GPSDecodeSpawn() { return PlaceholderStart(kGPSDecodeSpawn); }
+std::uint32_t FileSystemServiceStart() { return PlaceholderStart(kFileSystemServiceStart); }
+std::uint32_t VTStartTask() { return PlaceholderStart(kVTStartTask); }
+std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
+std::uint32_t FileServerFileIOStart() { return PlaceholderStart(kFileServerFileIOStart); }
+std::uint32_t TaskControllerStatusStart() { return PlaceholderStart(kTaskControllerStatusStart); }
+std::uint32_t TaskControllerTaskStart() { return PlaceholderStart(kTaskControllerTaskStart); }
+std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
+std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
+std::uint32_t BasicPerfMonTaskStart() { return PlaceholderStart(kBasicPerfMonTaskStart); }
+
+void VTStart() { VTStartTask(); }
+
+void FileServerStart()
+{
+    FileServerCommStart();
+    FileServerFileIOStart();
+}
+
+void TaskControllerStart()
+{
+    TaskControllerStatusStart();
+    TaskControllerTaskStart();
+}
+
+void VIQuitAll() { PlaceholderQuitTerminalClients(); }
+
+void VTQuit() { PlaceholderTerminalQuit(); }
+
+std::uint32_t BasicPerfMonStart()
+{
+    std::uint32_t enabled = 2;
+    ScopedSettingsFile settings(SDOpenSharedData(1, 1, "StartUp", "ComponentSettings.sdm", 0, 0));
+    if (settings)
+        SDGetValue(settings.Get(), "BasicPerfMon", "BPMEnabled", SD_TYPE_UNSIGNED, &enabled, sizeof enabled);
+    if ((enabled & 0xFF) == 0)
+        return SC_SUCCESS;
+    return BasicPerfMonTaskStart();
+}

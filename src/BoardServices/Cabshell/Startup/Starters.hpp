@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+// Start functions of the tasks the system manager and the launchers start.
+// Each sets its component bits in ENABLED and spawns its task-table row; the
+// subsystems not built yet start a placeholder task in their place (one line
+// each below changes when the real task lands). 0, or 81 when the spawn fails.
+std::uint32_t BDCFlashWriterTaskStart();
+std::uint32_t BDCSetupTaskStart();
+std::uint32_t BRTaskStart();
+std::uint32_t RecordingSourceTaskStart();
+std::uint32_t DisplayServicesTaskStart();
+std::uint32_t CSDRTaskStart();
+std::uint32_t SpatialCatalogTaskStart();
+std::uint32_t SpatialLibraryTaskStart();
+std::uint32_t PrintTaskStart();
+std::uint32_t AppsPortControlTaskStart();
+std::uint32_t TaskDataTaskStart();
+std::uint32_t UITaskStart();
+std::uint32_t FDSRTaskStart();
+std::uint32_t ISODocTaskStart();
+std::uint32_t ImplementInterfacesTaskStart();
+std::uint32_t BSCTaskStart();
+std::uint32_t MapLoggingTaskStart();
+std::uint32_t MBCTaskStart();
+std::uint32_t NetworkAccessTaskStart();
+std::uint32_t DataRulesTaskStart();
+std::uint32_t TrackAndErrorTaskStart();
+std::uint32_t MappingSupportTaskStart();
+std::uint32_t TurnPredictorTaskStart();
+std::uint32_t TrackingTonesTaskStart();
+std::uint32_t PerformanceDataStart();
+std::uint32_t SerialPortControlStart();
+std::uint32_t GPSDecodeSpawn();
+std::uint32_t FileSystemServiceStart();
+std::uint32_t VTStartTask();
+std::uint32_t FileServerCommStart();
+std::uint32_t FileServerFileIOStart();
+std::uint32_t TaskControllerStatusStart();
+std::uint32_t TaskControllerTaskStart();
+std::uint32_t MessageCenterStart();
+std::uint32_t KXD4EmulatorStart();
+std::uint32_t BasicPerfMonTaskStart();
+
+// The platform start hooks: virtual terminal (both bits), ISO file server (two
+// tasks) and task controller (two tasks).
+void VTStart();
+void FileServerStart();
+void TaskControllerStart();
+// Basic performance monitor: "BPMEnabled" of section "BasicPerfMon" in
+// "ComponentSettings.sdm" (default 2); started when its low byte is not 0.
+std::uint32_t BasicPerfMonStart();
+void VIQuitAll();
+void VTQuit();
