@@ -40,6 +40,8 @@ enum IPCTaskInfoItem : std::uint32_t {
 // task holds at producers and the consumers other tasks hold here, and reports
 // the task's progress in the sync flags. The object is used by its own thread
 // only; other tasks reach it through its queue.
+// The managers are destroyed after the derived task's members: a task whose
+// data-object factories are members calls DeleteManagers in its destructor.
 class IPCTaskBase : public SharedDataRegion, public IPCDataObjectManagerList {
 public:
     static constexpr std::int32_t MIN_QUEUE_DEPTH = 250;
