@@ -337,7 +337,11 @@ void AssertAndContinue(void* argument)
 TEST_F(TaskDBTest, DefaultAssertionHandlerStopsOnlyTheTask)
 {
     LoadBoth();
-    SetAssertionHandler(nullptr);
+    // The default handler, whatever the test program installed; put back after.
+    struct RestoreHandler {
+        AssertionHandler previous = SetAssertionHandler(&DefaultAssertionHandler);
+        ~RestoreHandler() { SetAssertionHandler(previous); }
+    } restore;
     DebugCapture capture;
     ThreadHandle survivor = Spawn(0, 6100);
     ThreadHandle failing = TaskDBSpawnTask(1, 1800, TASKDB_NO_INDEX, &AssertAndContinue, 1, &gate);
