@@ -277,13 +277,16 @@ std::shared_ptr<TaskThread> Resolve(ThreadHandle thread)
     return it == db.handles.end() ? nullptr : it->second;
 }
 
-// Host mapping of the 0..255 priority: the nice value, 0 at priority 200,
-// more urgent rows lower. Raising needs a privilege the program usually lacks;
-// that is logged once and the row's priority is still recorded.
+// Host mapping of the 0..255 priority: rows more urgent than 200 get a
+// negative nice value (-20 at the most). Less urgent rows stay at the normal
+// level rather than being niced down: on a shared host a strongly niced thread
+// can wait tens of milliseconds for a core, which the tasks' time-outs do not
+// allow for. Raising needs a privilege the program usually lacks; that is
+// logged once and the row's priority is still recorded.
 void ApplyHostPriority(std::uint32_t threadId, std::uint8_t priority)
 {
     int nice = (static_cast<int>(priority) - 200) / 3;
-    nice = nice < -20 ? -20 : (nice > 19 ? 19 : nice);
+    nice = nice < -20 ? -20 : (nice > 0 ? 0 : nice);
     if (::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice) != 0) {
         int error = errno;
         if (!DB().priorityFailureLogged.exchange(true))
