@@ -56,7 +56,7 @@ std::string Format(const char* format, double value, int precision = -1)
     return text;
 }
 
-TEST(QBXMLWRTRElement, WritesElementsAsSpecified)
+TEST(QBXMLWRTRElement, WritesElementsEscapedAndNested)
 {
     struct Case {
         const char* name;
