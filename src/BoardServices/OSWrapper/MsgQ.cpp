@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,13 @@ namespace {
 class PlatformQueue {
 public:
     PlatformQueue(std::uint32_t depth, std::uint32_t width)
-        : depth_(depth), width_(width), storage_(static_cast<std::size_t>(depth) * width), lengths_(depth),
-          flags_(depth)
+        : depth_(depth), width_(width),
+          storage_(new (std::nothrow) unsigned char[static_cast<std::size_t>(depth) * width]),
+          lengths_(new (std::nothrow) std::uint32_t[depth]), flags_(new (std::nothrow) std::uint32_t[depth])
     {
     }
+
+    bool Valid() const { return storage_ && lengths_ && flags_; }
 
     int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags)
     {
@@ -117,9 +121,9 @@ private:
     std::mutex mutex_;
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;
-    std::vector<unsigned char> storage_;
-    std::vector<std::uint32_t> lengths_;
-    std::vector<std::uint32_t> flags_;
+    std::unique_ptr<unsigned char[]> storage_;
+    std::unique_ptr<std::uint32_t[]> lengths_;
+    std::unique_ptr<std::uint32_t[]> flags_;
     std::uint32_t head_ = 0;
     std::uint32_t count_ = 0;
     bool closed_ = false;
@@ -150,7 +154,11 @@ struct MessageQueueSet {
 
 MessageQueueSet& Set()
 {
-    static auto* set = new MessageQueueSet;
+    static auto* set = [] {
+        auto* created = new MessageQueueSet;
+        created->owned.reserve(MAX_WIN32_MESSAGE_QUEUES);
+        return created;
+    }();
     return *set;
 }
 
@@ -200,7 +208,10 @@ std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char*, 
         return MSGQ_NULL_ID;
     }
     std::uint32_t id = MSGQ_FIRST_QUEUE_ID + count;
-    auto entry = std::make_unique<MessageQueueEntry>(id, depth, width);
+    // A queue too large for the heap is refused, not thrown about.
+    std::unique_ptr<MessageQueueEntry> entry(new (std::nothrow) MessageQueueEntry(id, depth, width));
+    if (!entry || !entry->queue.Valid())
+        return MSGQ_NULL_ID;
     set.slots[count].store(entry.get(), std::memory_order_release);
     set.owned.push_back(std::move(entry));
     set.count.store(count + 1, std::memory_order_release);
@@ -320,6 +331,7 @@ void MsgQReleaseAll()
             set.retired.push_back(std::move(entry));
         }
         set.owned.clear();
+        set.owned.reserve(MAX_WIN32_MESSAGE_QUEUES);
     }
     set.lock.store(nullptr);
     delete lock;
