@@ -45,9 +45,10 @@ std::uint32_t IPCSimpleDataConsumerParamsList::AddConsumer(std::uint32_t queueId
     auto it = std::find_if(m_consumers.begin(), m_consumers.end(), matches);
     if (it == m_consumers.end()) {
         auto* params = new (std::nothrow) IPCSimpleDataConsumerParams(queueId, messageType, minimumPeriod);
-        NRV_ASSERT(NULL != params, kSource);
-        if (params == nullptr)
+        if (params == nullptr) {
+            AssertionFailed("NULL != params", kSource, __LINE__);
             return SC_MALLOC_ERROR;
+        }
         m_consumers.emplace_back(params);
         it = std::prev(m_consumers.end());
     }
@@ -57,9 +58,13 @@ std::uint32_t IPCSimpleDataConsumerParamsList::AddConsumer(std::uint32_t queueId
     // producer; the registration stands and the next publish reaches it.
     auto last = m_lastMessages.find(messageType);
     if (last != m_lastMessages.end() && last->second.buf) {
-        NRV_ASSERT(last->second.length > 0, kSource);
-        NRV_ASSERT(std::int32_t(last->second.length) < std::int32_t(TOO_LONG_A_MESSAGE) + 1, kSource);
-        (*it)->PostToQueue(last->second.buf.get(), 0, 0);
+        // The stored buffer holds the message and one more byte.
+        if (last->second.length == 0)
+            AssertionFailed("iter->second.length > 0", kSource, __LINE__);
+        else if (last->second.length > TOO_LONG_A_MESSAGE)
+            AssertionFailed("SInt32_T(iter->second.length) < SInt32_T(TOO_LONG_A_MESSAGE)", kSource, __LINE__);
+        else
+            (*it)->PostToQueue(last->second.buf.get(), 0, 0);
     }
     return SC_SUCCESS;
 }
@@ -103,17 +108,22 @@ std::uint32_t IPCSimpleDataConsumerParamsList::SendToConsumers(void* message, st
 
 void IPCSimpleDataConsumerParamsList::StoreLastMessage(const void* message)
 {
-    NRV_ASSERT(NULL != message, kSource);
-    if (message == nullptr)
+    if (message == nullptr) {
+        AssertionFailed("NULL != simpleMessage", kSource, __LINE__);
         return;
+    }
     IPCMessageHeader header;
     std::memcpy(&header, message, sizeof(header));
     auto it = m_lastMessages.find(header.MessageType);
     if (it == m_lastMessages.end())
         return;  // only declared types are kept
-    NRV_ASSERT(std::int32_t(header.MessageLength) < std::int32_t(TOO_LONG_A_MESSAGE), kSource);
-    if (header.MessageLength < sizeof(IPCMessageHeader) || header.MessageLength >= TOO_LONG_A_MESSAGE)
-        return;  // a broken length would copy past the message
+    if (header.MessageLength >= TOO_LONG_A_MESSAGE) {
+        AssertionFailed("SInt32_T(simpleMessage->BasicMessage.Header.MessageLength) < SInt32_T(TOO_LONG_A_MESSAGE)",
+                        kSource, __LINE__);
+        return;
+    }
+    if (header.MessageLength < sizeof(IPCMessageHeader))
+        return;  // not a message: nothing worth replaying
     LastMessage& last = it->second;
     if (last.buf && header.MessageLength >= last.length) {
         last.buf.reset();
@@ -121,9 +131,10 @@ void IPCSimpleDataConsumerParamsList::StoreLastMessage(const void* message)
     }
     if (!last.buf) {
         last.buf.reset(new (std::nothrow) std::uint8_t[header.MessageLength + 1]);
-        NRV_ASSERT(NULL != last.buf.get(), kSource);
-        if (!last.buf)
+        if (!last.buf) {
+            AssertionFailed("NULL != msgBuf.buf", kSource, __LINE__);
             return;
+        }
         last.length = header.MessageLength + 1;
     }
     std::memset(last.buf.get(), 0, last.length);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -163,6 +164,9 @@ void IPCTaskBase::OnReceiveTimeout() {}
 
 std::uint32_t IPCTaskBase::Run()
 {
+    // The module's history joins the list of all when its first task runs.
+    static std::once_flag registered;
+    std::call_once(registered, [] { DebugHistoryRegister(&DebugHistoryIPCDebug()); });
     IPCDebugLog("Run()");
     InitializeTask();
 
@@ -437,9 +441,11 @@ void IPCTaskBase::SendTaskInfoRequest(const char* queueName, std::uint32_t item)
 
 void IPCTaskBase::SendSimpleMessage(std::uint32_t messageType)
 {
-    NRV_ASSERT((MT_TASK_START_COMMAND == messageType) || (MT_TASK_STOP_COMMAND == messageType) ||
-                   (MT_TASK_QUIT_COMMAND == messageType),
-               kSource);
+    if (!((MT_TASK_START_COMMAND == messageType) || (MT_TASK_STOP_COMMAND == messageType) ||
+          (MT_TASK_QUIT_COMMAND == messageType)))
+        AssertionFailed("( MT_TASK_START_COMMAND == messageType ) || ( MT_TASK_STOP_COMMAND == messageType ) || "
+                        "( MT_TASK_QUIT_COMMAND == messageType )",
+                        kSource, __LINE__);
     auto command = IPCMakeMessage<IPCTaskCommandMessage>(messageType);
     command.BasicMessage.Header.TimeStamp = TimerServiceGetTimestamp();
     if (m_simpleDataConsumers.SendToConsumers(&command, kSimpleMessageTimeoutMs, 0) != SC_SUCCESS)

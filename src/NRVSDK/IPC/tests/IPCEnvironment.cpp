@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "DebugHistory/DebugHistory.hpp"
 #include "OSWrapper/MsgQ.hpp"
 
 namespace {
 
 class OSWrapperEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { OSWrapperInit(); }
-    void TearDown() override { OSWrapperRelease(); }
+    void SetUp() override
+    {
+        OSWrapperInit();
+        DebugHistoryInit();
+    }
+    void TearDown() override
+    {
+        DebugHistoryShutdown();
+        OSWrapperRelease();
+    }
 };
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSWrapperEnvironment);

@@ -210,6 +210,16 @@ TEST_F(SimpleDataTest, StoredBufferOnlyGrows)
         list.SendToConsumers(msg.data(), 0, 0);
         EXPECT_EQ(list.LastMessageBufferSize(kType), s.buffer) << s.length;
     }
+    {
+        // Longer than a simple-data message may be: reported, and not kept.
+        ipctest::AssertCapture asserts;
+        auto tooLong = SimpleMessage(kType, 1025, 0x66);
+        list.SendToConsumers(tooLong.data(), 0, 0);
+        ASSERT_EQ(ipctest::AssertCapture::Get().size(), 1u);
+        EXPECT_EQ(ipctest::AssertCapture::Get()[0],
+                  "SInt32_T(simpleMessage->BasicMessage.Header.MessageLength) < SInt32_T(TOO_LONG_A_MESSAGE)");
+        EXPECT_EQ(list.LastMessageBufferSize(kType), 1025u);
+    }
     // A shorter message replayed from the larger buffer is sent at its own length.
     auto shortMsg = SimpleMessage(kType, 40, 0x55);
     list.SendToConsumers(shortMsg.data(), 0, 0);
