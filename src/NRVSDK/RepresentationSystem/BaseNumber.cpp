@@ -1,0 +1,1 @@
+#include "RepresentationSystem/BaseNumber.hpp"

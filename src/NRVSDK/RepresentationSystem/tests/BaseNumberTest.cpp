@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "RepresentationSystem/BaseNumber.hpp"
+
+TEST(BaseNumber, HeaderCompiles) { SUCCEED(); }
