@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct SMRegion {
     void* virtualAddress = nullptr;
     void* physicalAddress = nullptr;
     std::uint32_t reserved = 0;
-    const char* name = nullptr;
+    // Names are copied: the callers' texts are often members of objects that
+    // are renamed or destroyed before the region or partition goes.
+    std::optional<std::string> name;
     std::uint32_t option = 0;
     void** out = nullptr;
     bool noMemory = false;
@@ -39,7 +42,7 @@ struct SMPartition {
     std::uint32_t PoolSize = 0;
     std::uint32_t BytesFree = 0;
     std::uint32_t LowestFree = 0;
-    const char* name = nullptr;
+    std::optional<std::string> name;
     std::uint32_t partitionId = 0;
     // The region it was created in, by id (0 for none): a region may be
     // deleted before its partitions, and an id cannot dangle.
@@ -122,8 +125,6 @@ constexpr const char* kCreatePartition = "ERROR - Creating SMPartition before In
 constexpr const char* kAccessPartition = "ERROR - Accessing SMPartition after Close.\n";
 constexpr const char* kDeletePartition = "ERROR - Deleting SMPartition after Close.\n";
 
-const char* NameText(const char* name) { return name != nullptr ? name : "(null)"; }
-
 std::uint32_t Percent(std::uint32_t value, std::uint32_t pool)
 {
     if (value == 0 || value > pool || pool == 0)
@@ -174,7 +175,8 @@ std::uint32_t SharedData_RegionCreate(const char* name, std::uint32_t size, bool
     if (lock == nullptr)
         return NULL_REGION_ID;
     auto region = std::make_unique<SMRegion>();
-    region->name = name;
+    if (name != nullptr)
+        region->name = name;
     region->option = option;
     region->out = out;
     region->noMemory = noMemory;
@@ -205,7 +207,7 @@ std::uint32_t SharedData_RegionFind(const char* name)
         return NULL_REGION_ID;
     SemaphoreGuard guard(*lock);
     for (auto& region : Lists().regions)
-        if (region->name != nullptr && std::strcmp(region->name, name) == 0)
+        if (region->name && *region->name == name)
             return region->regionId;
     return NULL_REGION_ID;
 }
@@ -318,8 +320,12 @@ SMPartition* SharedData_PartitionSetName(std::uint32_t partitionId, const char* 
         return nullptr;
     SemaphoreGuard guard(*lock);
     SMPartition* partition = FindPartition(partitionId);
-    if (partition != nullptr)
-        partition->name = name;
+    if (partition != nullptr) {
+        if (name != nullptr)
+            partition->name = name;
+        else
+            partition->name.reset();
+    }
     return partition;
 }
 
@@ -329,14 +335,15 @@ void* SharedData_Alloc(std::uint32_t partitionId, std::uint32_t size)
     if (lock == nullptr)
         return nullptr;
     std::uint32_t charge = ChargeFor(size);
-    const char* name = nullptr;
+    std::string name = "(null)";
     bool outOfHeap = false;
     {
         SemaphoreGuard guard(*lock);
         SMPartition* partition = FindPartition(partitionId);
         if (partition == nullptr)
             return nullptr;
-        name = partition->name;
+        if (partition->name)
+            name = *partition->name;
         // Checked against the charge, not the request: taking a charge larger
         // than what is free would wrap the free count round to 4 GB and the
         // partition would never again report exhaustion.
@@ -355,11 +362,11 @@ void* SharedData_Alloc(std::uint32_t partitionId, std::uint32_t size)
     }
     if (outOfHeap) {
         DebugPrintf("ERROR: Can't allocate %d bytes from partition %s. Out of global heap.\n",
-                    static_cast<int>(size), NameText(name));
+                    static_cast<int>(size), name.c_str());
         AssertionFailed("ptr != NULL", kSourcePath, __LINE__);
         return nullptr;
     }
-    DebugPrintf("ERROR: Can't allocate %d bytes from partition %s.\n", static_cast<int>(size), NameText(name));
+    DebugPrintf("ERROR: Can't allocate %d bytes from partition %s.\n", static_cast<int>(size), name.c_str());
     return nullptr;
 }
 
@@ -420,8 +427,8 @@ void SharedData_PartitionShow()
     DebugPrintf("\n");
     DebugPrintf("Memory Partitions\n");
     for (const auto& p : Lists().partitions) {
-        if (p->name != nullptr)
-            DebugPrintf("%s: %9u total bytes\n", p->name, p->PoolSize);
+        if (p->name)
+            DebugPrintf("%s: %9u total bytes\n", p->name->c_str(), p->PoolSize);
         else
             DebugPrintf("0x%08u: %9u total bytes\n", p->partitionId, p->PoolSize);
         DebugPrintf("  %9u bytes free (%3u%%),", p->BytesFree, Percent(p->BytesFree, p->PoolSize));

@@ -213,6 +213,25 @@ TEST_F(SharedMemoryTest, PartitionListing)
         SharedData_Free(ids[6], b);
 }
 
+// The lists keep their own copies of names: callers pass texts of objects
+// that are renamed or gone before the region or partition is.
+TEST_F(SharedMemoryTest, NamesAreKeptByTheLists)
+{
+    std::string regionName = "Temporary";
+    std::uint32_t region = SharedData_RegionCreate(regionName.c_str(), 0, true, 0, nullptr, nullptr, nullptr);
+    std::uint32_t partition =
+        SharedData_PartitionCreate(reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)), 400);
+    {
+        std::string name = "ShortLived";
+        SharedData_PartitionSetName(partition, name.c_str());
+    }
+    regionName.assign(100, 'x');
+    EXPECT_EQ(SharedData_RegionFind("Temporary"), region);
+    DebugCapture capture;
+    SharedData_PartitionShow();
+    EXPECT_TRUE(capture.Contains("ShortLived:       400 total bytes\n"));
+}
+
 TEST(SharedMemoryOutsideWrapper, CallsReportAndFail)
 {
     AssertionRecorder assertions;
