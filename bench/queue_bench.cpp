@@ -2,16 +2,15 @@
 // queues, beside the same ping-pong over a bare mutex and condition variable
 // (the floor: what any in-process queue built on them must pay).
 
-#include <benchmark/benchmark.h>
+#include "OSWrapper/MsgQ.hpp"
 
+#include <benchmark/benchmark.h>
 #include <cfenv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
-
-#include "OSWrapper/MsgQ.hpp"
 
 namespace {
 
@@ -115,7 +114,7 @@ void CondVarPingPong(benchmark::State& state)
 BENCHMARK(QueueRoundTrip)->UseRealTime();
 BENCHMARK(CondVarPingPong)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,11 @@
 #include "OSWrapper/Assert.hpp"
 
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/TaskDB.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include "OSWrapper/DebugPrint.hpp"
-#include "OSWrapper/TaskDB.hpp"
 
 namespace {
 std::atomic<AssertionHandler> g_handler{&DefaultAssertionHandler};
@@ -24,7 +24,8 @@ AssertionHandler SetAssertionHandler(AssertionHandler handler)
 void DefaultAssertionHandler(const char* expression, const char* file, int line)
 {
     std::uint32_t threadId = GetCurrentThreadIdCE();
-    DebugPrintf("Assertion Failed.  %s  File: %s, Line  %d\n", expression ? expression : "", file ? file : "", line);
+    DebugPrintf("Assertion Failed.  %s  File: %s, Line  %d\n", expression ? expression : "", file ? file : "",
+                line);
     TaskDBRecordFailure(threadId, line);
     // Gives the debug output time to leave the device before the task stops.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

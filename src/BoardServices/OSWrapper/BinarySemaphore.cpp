@@ -1,17 +1,17 @@
 #include "OSWrapper/BinarySemaphore.hpp"
 
+#include "OSWrapper/Assert.hpp"
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "OSWrapper/Assert.hpp"
-
 struct SemaphoreObject {
     std::mutex mutex;
     std::condition_variable signalled;
-    bool count = false;  // the maximum count is 1
+    bool count = false; // the maximum count is 1
 };
 
 namespace {
@@ -48,12 +48,14 @@ std::shared_ptr<SemaphoreObject> OpenNamed(const char* name, bool initiallySigna
     return object;
 }
 
-}  // namespace
+} // namespace
 
 // Each default-constructed semaphore gets its own unnamed object: sharing one
 // named object among all of them would let a give meant for one task wake
 // another.
-BinarySemaphore::BinarySemaphore() : BinarySemaphore(false, nullptr) {}
+BinarySemaphore::BinarySemaphore() : BinarySemaphore(false, nullptr)
+{
+}
 
 BinarySemaphore::BinarySemaphore(bool initiallySignalled, const char* name)
     : object_(OpenNamed(name, initiallySignalled))

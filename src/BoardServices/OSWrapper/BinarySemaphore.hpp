@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "OSWrapper/SemaphoreBase.hpp"
+
+#include <memory>
 
 struct SemaphoreObject;
 

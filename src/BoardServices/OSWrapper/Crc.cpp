@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename T>
-constexpr std::array<T, 256> ReflectedTable(T polynomial)
+template <typename T> constexpr std::array<T, 256> ReflectedTable(T polynomial)
 {
     std::array<T, 256> table{};
     for (unsigned i = 0; i < 256; ++i) {
@@ -23,7 +22,7 @@ constexpr auto kCrc16Table = ReflectedTable<std::uint16_t>(0xA001u);
 static_assert(kCrc32Table[1] == 0x77073096u);
 static_assert(kCrc16Table[1] == 0xC0C1u);
 
-}  // namespace
+} // namespace
 
 std::uint32_t Crc32Update(const void* data, std::uint32_t length, std::uint32_t crc)
 {

@@ -4,6 +4,12 @@ namespace {
 thread_local std::uint32_t t_lastError = 0;
 }
 
-std::uint32_t GetLastErrorCE() { return t_lastError; }
+std::uint32_t GetLastErrorCE()
+{
+    return t_lastError;
+}
 
-void SetLastErrorCE(std::uint32_t error) { t_lastError = error; }
+void SetLastErrorCE(std::uint32_t error)
+{
+    t_lastError = error;
+}

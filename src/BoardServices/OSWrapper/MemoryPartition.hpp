@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 // A budget for objectCount objects of objectSize bytes, created in a region.
 // Objects are placed in it with the placement new of PlacementOperators.hpp.

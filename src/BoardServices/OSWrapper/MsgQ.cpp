@@ -1,5 +1,11 @@
 #include "OSWrapper/MsgQ.hpp"
 
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/LastError.hpp"
+#include "OSWrapper/MutualExclusionSemaphore.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "OSWrapper/SyncObjectList.hpp"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -11,12 +17,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/DebugPrint.hpp"
-#include "OSWrapper/LastError.hpp"
-#include "OSWrapper/MutualExclusionSemaphore.hpp"
-#include "OSWrapper/StatusCodes.hpp"
-#include "OSWrapper/SyncObjectList.hpp"
 
 // The region and partition list locks live with the shared-memory layer.
 void SharedMemoryListsCreate();
@@ -98,7 +98,8 @@ public:
 
 private:
     template <typename Ready>
-    bool Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t timeoutMs, Ready ready)
+    bool Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t timeoutMs,
+              Ready ready)
     {
         bool ok = true;
         if (timeoutMs == MSGQ_WAIT_FOREVER)
@@ -130,14 +131,15 @@ private:
 };
 
 struct MessageQueueEntry {
-    MessageQueueEntry(std::uint32_t id, std::uint32_t d, std::uint32_t w) : queueId(id), depth(d), width(w), queue(d, w)
+    MessageQueueEntry(std::uint32_t id, std::uint32_t d, std::uint32_t w)
+        : queueId(id), depth(d), width(w), queue(d, w)
     {
     }
     const std::uint32_t queueId;
     std::atomic<bool> inUse{true};
     const std::uint32_t depth;
     const std::uint32_t width;
-    std::string name;  // guarded by the set lock
+    std::string name; // guarded by the set lock
     PlatformQueue queue;
 };
 
@@ -148,7 +150,7 @@ struct MessageQueueSet {
     std::array<std::atomic<MessageQueueEntry*>, MAX_WIN32_MESSAGE_QUEUES> slots{};
     std::atomic<std::uint32_t> count{0};
     std::atomic<MutualExclusionSemaphore*> lock{nullptr};
-    std::vector<std::unique_ptr<MessageQueueEntry>> owned;  // guarded by lock
+    std::vector<std::unique_ptr<MessageQueueEntry>> owned; // guarded by lock
     std::vector<std::unique_ptr<MessageQueueEntry>> retired;
 };
 
@@ -177,7 +179,7 @@ MessageQueueEntry* Lookup(std::uint32_t queueId)
     return set.slots[index].load(std::memory_order_acquire);
 }
 
-}  // namespace
+} // namespace
 
 void OSWrapperInit()
 {
@@ -248,7 +250,10 @@ int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, s
     return entry->queue.Read(buffer, bufferSize, timeoutMs);
 }
 
-bool MsgQIsTimeout(std::uint32_t errorCode) { return errorCode == SC_IPC_TIMEOUT_STATUS; }
+bool MsgQIsTimeout(std::uint32_t errorCode)
+{
+    return errorCode == SC_IPC_TIMEOUT_STATUS;
+}
 
 int MsgQGetCount(std::uint32_t queueId)
 {

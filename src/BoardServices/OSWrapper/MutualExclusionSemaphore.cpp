@@ -1,6 +1,8 @@
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
 
-MutualExclusionSemaphore::MutualExclusionSemaphore() : MutualExclusionSemaphore(nullptr) {}
+MutualExclusionSemaphore::MutualExclusionSemaphore() : MutualExclusionSemaphore(nullptr)
+{
+}
 
 MutualExclusionSemaphore::MutualExclusionSemaphore(const char* name)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <mutex>
-
 #include "OSWrapper/SemaphoreBase.hpp"
+
+#include <mutex>
 
 // The ordinary lock of shared data: recursive (the owner may take it again and
 // gives it as often), given by the thread that took it, and Take waits for ever

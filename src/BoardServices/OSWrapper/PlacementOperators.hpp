@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstddef>
-
 #include "OSWrapper/MemoryPartition.hpp"
+
+#include <cstddef>
 
 // Places an object in a partition: new (partition) T(...), nullptr when the
 // partition is exhausted (the allocation does not throw). To remove it the

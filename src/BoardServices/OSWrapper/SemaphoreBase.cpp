@@ -8,8 +8,23 @@ SemaphoreBase::~SemaphoreBase()
     }
 }
 
-StatusCode SemaphoreBase::Flush() { return SC_UNSUPPORTED_OPERATION_ERROR; }
-StatusCode SemaphoreBase::Give() { return SC_UNSUPPORTED_OPERATION_ERROR; }
-StatusCode SemaphoreBase::GiveForce() { return SC_UNSUPPORTED_OPERATION_ERROR; }
-StatusCode SemaphoreBase::SetName(const char*) { return SC_UNSUPPORTED_OPERATION_ERROR; }
-StatusCode SemaphoreBase::Take(std::uint32_t) { return SC_UNSUPPORTED_OPERATION_ERROR; }
+StatusCode SemaphoreBase::Flush()
+{
+    return SC_UNSUPPORTED_OPERATION_ERROR;
+}
+StatusCode SemaphoreBase::Give()
+{
+    return SC_UNSUPPORTED_OPERATION_ERROR;
+}
+StatusCode SemaphoreBase::GiveForce()
+{
+    return SC_UNSUPPORTED_OPERATION_ERROR;
+}
+StatusCode SemaphoreBase::SetName(const char*)
+{
+    return SC_UNSUPPORTED_OPERATION_ERROR;
+}
+StatusCode SemaphoreBase::Take(std::uint32_t)
+{
+    return SC_UNSUPPORTED_OPERATION_ERROR;
+}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
+
+#include <cstdint>
 
 constexpr std::uint32_t SEMAPHORE_WAIT_FOREVER = 0xFFFFFFFFu;
 

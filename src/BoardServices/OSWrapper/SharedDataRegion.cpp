@@ -1,8 +1,8 @@
 #include "OSWrapper/SharedDataRegion.hpp"
 
-#include <new>
-
 #include "OSWrapper/Assert.hpp"
+
+#include <new>
 
 namespace {
 constexpr const char* kSourcePath = "BoardServices\\OSWrapper\\SharedDataRegion";
@@ -10,11 +10,18 @@ constexpr const char* kSourcePath = "BoardServices\\OSWrapper\\SharedDataRegion"
 
 SharedDataRegion::SharedDataRegion() = default;
 
-SharedDataRegion::~SharedDataRegion() { Destroy(); }
+SharedDataRegion::~SharedDataRegion()
+{
+    Destroy();
+}
 
-void SharedDataRegion::SetName(const char* name) { Name = name != nullptr ? name : ""; }
+void SharedDataRegion::SetName(const char* name)
+{
+    Name = name != nullptr ? name : "";
+}
 
-MemoryPartition* SharedDataRegion::AddPartition(std::uint32_t objectCount, std::uint32_t objectSize, const char* name)
+MemoryPartition* SharedDataRegion::AddPartition(std::uint32_t objectCount, std::uint32_t objectSize,
+                                                const char* name)
 {
     if (objectCount == 0)
         AssertionFailed("objectCount > 0", kSourcePath, __LINE__);
@@ -41,8 +48,8 @@ StatusCode SharedDataRegion::Create()
     TotalSize = TotalPartitionSizes;
     if (RegionId != NULL_REGION_ID)
         return SC_SD_CREATE_ERROR;
-    RegionId = SharedData_RegionCreate(Name.c_str(), TotalSize, NoMemory, Option, VirtualAddress, PhysicalAddress,
-                                       nullptr);
+    RegionId = SharedData_RegionCreate(Name.c_str(), TotalSize, NoMemory, Option, VirtualAddress,
+                                       PhysicalAddress, nullptr);
     if (RegionId == NULL_REGION_ID) {
         AssertionFailed("NULL_REGION_ID != RegionId", kSourcePath, __LINE__);
         return SC_SD_CREATE_ERROR;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "OSWrapper/MemoryPartition.hpp"
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // A task's region of shared data: the partitions its data objects are placed
 // in. Partitions are added first, then Create makes the region and creates

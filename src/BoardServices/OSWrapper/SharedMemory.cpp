@@ -1,5 +1,9 @@
 #include "OSWrapper/SharedMemory.hpp"
 
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MutualExclusionSemaphore.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -10,10 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/Assert.hpp"
-#include "OSWrapper/DebugPrint.hpp"
-#include "OSWrapper/MutualExclusionSemaphore.hpp"
 
 struct SMRegion {
     void* virtualAddress = nullptr;
@@ -65,13 +65,16 @@ constexpr const char* kSourcePath = "BoardServices\\OSWrapper\\Win32\\win32Share
 // the 8-byte granularity the partition sizes are computed with.
 constexpr std::size_t kBlockHeader = 16;
 
-std::uint32_t ChargeFor(std::uint32_t size) { return (size + 7u) & ~7u; }
+std::uint32_t ChargeFor(std::uint32_t size)
+{
+    return (size + 7u) & ~7u;
+}
 
 struct SharedMemoryLists {
     std::atomic<MutualExclusionSemaphore*> regionLock{nullptr};
     std::atomic<MutualExclusionSemaphore*> partitionLock{nullptr};
-    std::vector<std::unique_ptr<SMRegion>> regions;        // guarded by regionLock
-    std::vector<std::unique_ptr<SMPartition>> partitions;  // guarded by partitionLock
+    std::vector<std::unique_ptr<SMRegion>> regions;       // guarded by regionLock
+    std::vector<std::unique_ptr<SMPartition>> partitions; // guarded by partitionLock
     std::uint32_t nextRegionId = 1;
     std::uint32_t nextPartitionId = 1;
 };
@@ -132,7 +135,7 @@ std::uint32_t Percent(std::uint32_t value, std::uint32_t pool)
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) * 100u / pool);
 }
 
-}  // namespace
+} // namespace
 
 void SharedMemoryListsCreate()
 {
@@ -168,8 +171,9 @@ void SharedMemoryListsDelete()
     }
 }
 
-std::uint32_t SharedData_RegionCreate(const char* name, std::uint32_t size, bool noMemory, std::uint32_t option,
-                                      void* virtualAddress, void* physicalAddress, void** out)
+std::uint32_t SharedData_RegionCreate(const char* name, std::uint32_t size, bool noMemory,
+                                      std::uint32_t option, void* virtualAddress, void* physicalAddress,
+                                      void** out)
 {
     MutualExclusionSemaphore* lock = RegionLock(kCreateRegion);
     if (lock == nullptr)
@@ -432,7 +436,8 @@ void SharedData_PartitionShow()
         else
             DebugPrintf("0x%08u: %9u total bytes\n", p->partitionId, p->PoolSize);
         DebugPrintf("  %9u bytes free (%3u%%),", p->BytesFree, Percent(p->BytesFree, p->PoolSize));
-        DebugPrintf("%9u bytes at lowest point (%3u%%)\n", p->LowestFree, Percent(p->LowestFree, p->PoolSize));
+        DebugPrintf("%9u bytes at lowest point (%3u%%)\n", p->LowestFree,
+                    Percent(p->LowestFree, p->PoolSize));
     }
 }
 
@@ -461,7 +466,7 @@ struct ProtectionDomain {
 };
 
 struct ModuleLog {
-    std::mutex mutex;  // guards domains and the output lines
+    std::mutex mutex; // guards domains and the output lines
     std::vector<ProtectionDomain> domains;
     std::atomic<std::uint32_t> enabled{2};
     std::once_flag registered;
@@ -490,7 +495,7 @@ void WriteLogLine(const std::string& line)
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t ProtectionDomainCreate(const char* name, std::uint32_t attribute1, std::uint32_t attribute2,
                                      std::uint32_t attribute3, std::uint32_t attribute4, const char* text1,
@@ -554,4 +559,7 @@ int ModuleUnload(std::uint32_t moduleId)
     return 0;
 }
 
-void SetModuleLog(std::uint32_t value) { Log().enabled = value; }
+void SetModuleLog(std::uint32_t value)
+{
+    Log().enabled = value;
+}

@@ -19,8 +19,9 @@ constexpr std::uint32_t SELF_DOMAIN_ID = 0xFFFFFFF0u;
 
 // The new region id, or 0. Without a physical address, a no-memory region
 // gets its id as a token address (no storage), otherwise size bytes of heap.
-std::uint32_t SharedData_RegionCreate(const char* name, std::uint32_t size, bool noMemory, std::uint32_t option,
-                                      void* virtualAddress, void* physicalAddress, void** out);
+std::uint32_t SharedData_RegionCreate(const char* name, std::uint32_t size, bool noMemory,
+                                      std::uint32_t option, void* virtualAddress, void* physicalAddress,
+                                      void** out);
 std::uint32_t SharedData_RegionFind(const char* name);
 // Adds one attach entry of domain; the region's address, or nullptr.
 void* SharedData_RegionAttach(std::uint32_t domain, std::uint32_t regionId, std::uint32_t unused = 0);
@@ -44,7 +45,7 @@ struct SharedDataPartitionInfo {
     std::uint32_t poolSize;
     std::uint32_t bytesFree;
     std::uint32_t lowestFree;
-    std::uint32_t regionId;  // 0 for a partition without a region
+    std::uint32_t regionId; // 0 for a partition without a region
 };
 // 0 and the partition's counters, or 1 for an unknown partition.
 int SharedData_PartitionGetInfo(std::uint32_t partitionId, SharedDataPartitionInfo* info);

@@ -1,13 +1,13 @@
 #include "OSWrapper/SyncObjectList.hpp"
 
+#include "OSWrapper/DebugPrint.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/DebugPrint.hpp"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string UnnamedName(SyncObjectHandle handle)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 void SyncObjectListCreate()
 {

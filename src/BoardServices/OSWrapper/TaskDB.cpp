@@ -1,5 +1,8 @@
 #include "OSWrapper/TaskDB.hpp"
 
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MutualExclusionSemaphore.hpp"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -18,9 +21,6 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
-
-#include "OSWrapper/DebugPrint.hpp"
-#include "OSWrapper/MutualExclusionSemaphore.hpp"
 
 // clang-format off
 const TaskDBRow TaskDBPlatformTasks[] = {
@@ -169,8 +169,8 @@ struct TaskThread {
 
     std::mutex mutex;
     std::condition_variable changed;
-    TaskState state = TaskState::Starting;  // guarded by mutex
-    bool released = false;                  // guarded by mutex: the spawner has listed it
+    TaskState state = TaskState::Starting; // guarded by mutex
+    bool released = false;                 // guarded by mutex: the spawner has listed it
 
     void SetState(TaskState next)
     {
@@ -216,8 +216,8 @@ struct TaskDB {
     MutualExclusionSemaphore* runningTasksMutex = nullptr;
     MutualExclusionSemaphore* tasksEntryMutex = nullptr;
 
-    std::vector<RunningTask> running;  // guarded by runningTasksMutex
-    std::uint32_t failedTask = 0;      // guarded by runningTasksMutex
+    std::vector<RunningTask> running; // guarded by runningTasksMutex
+    std::uint32_t failedTask = 0;     // guarded by runningTasksMutex
     int failedLine = 0;
 
     // Open handles: what TaskDBSpawnTask returned and WaitForThreadExit has
@@ -260,9 +260,15 @@ MutualExclusionSemaphore& TasksEntryMutex()
 thread_local TaskThread* t_self = nullptr;
 thread_local std::uint8_t t_priority = kDefaultPriority;
 
-std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::gettid()); }
+std::uint32_t CurrentThreadId()
+{
+    return static_cast<std::uint32_t>(::gettid());
+}
 
-bool IsPseudoHandle(ThreadHandle thread) { return reinterpret_cast<std::uintptr_t>(thread) == kCurrentThreadPseudoHandle; }
+bool IsPseudoHandle(ThreadHandle thread)
+{
+    return reinterpret_cast<std::uintptr_t>(thread) == kCurrentThreadPseudoHandle;
+}
 
 // The task behind a handle: the calling thread's for the pseudo handle,
 // nullptr for a handle that is not open.
@@ -300,13 +306,13 @@ bool FindTask(const char* caller, std::uint32_t group, std::uint32_t id, TaskDBR
 {
     auto& db = DB();
     if (group >= TASKDB_NUM_GROUPS) {
-        DebugPrintf("%s: ERROR - Invalid taskDBGroup (taskDBGroup=%d, taskDBId=%d)\n", caller, static_cast<int>(group),
-                    static_cast<int>(id));
+        DebugPrintf("%s: ERROR - Invalid taskDBGroup (taskDBGroup=%d, taskDBId=%d)\n", caller,
+                    static_cast<int>(group), static_cast<int>(id));
         return false;
     }
     if (id == 0) {
-        DebugPrintf("%s: ERROR - Invalid taskDBId (taskDBGroup=%d, taskDBId=%d)\n", caller, static_cast<int>(group),
-                    static_cast<int>(id));
+        DebugPrintf("%s: ERROR - Invalid taskDBId (taskDBGroup=%d, taskDBId=%d)\n", caller,
+                    static_cast<int>(group), static_cast<int>(id));
         return false;
     }
     auto loaded = [&] {
@@ -330,8 +336,8 @@ bool FindTask(const char* caller, std::uint32_t group, std::uint32_t id, TaskDBR
             return true;
         }
     }
-    DebugPrintf("%s: ERROR - Invalid taskDBId (taskDBGroup=%d, taskDBId=%d)\n", caller, static_cast<int>(group),
-                static_cast<int>(id));
+    DebugPrintf("%s: ERROR - Invalid taskDBId (taskDBGroup=%d, taskDBId=%d)\n", caller,
+                static_cast<int>(group), static_cast<int>(id));
     return false;
 }
 
@@ -392,9 +398,10 @@ void* TaskThreadStart(void* raw)
     try {
         task->entry(task->argument);
     } catch (abi::__forced_unwind&) {
-        throw;  // pthread_exit or cancellation: let the thread end
+        throw; // pthread_exit or cancellation: let the thread end
     } catch (...) {
-        DebugPrintf("TaskDB: ERROR - Task '%s' crashed. Dr Watson crash dump triggered.\n", task->name.c_str());
+        DebugPrintf("TaskDB: ERROR - Task '%s' crashed. Dr Watson crash dump triggered.\n",
+                    task->name.c_str());
         int line = 0;
         if (TaskDBGetFailure(&line) == 0)
             TaskDBRecordFailure(task->threadId.load(), 1);
@@ -402,7 +409,7 @@ void* TaskThreadStart(void* raw)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 StatusCode TaskDBLoadTaskParams(std::uint32_t group, const TaskDBRow* rows)
 {
@@ -449,15 +456,16 @@ StatusCode TaskDBGetTaskParams(std::uint32_t taskDBGroup, std::uint32_t taskDBId
     return SC_SUCCESS;
 }
 
-ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, int index, TaskEntryFunction entry,
-                             int argumentCount, void* argument)
+ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, int index,
+                             TaskEntryFunction entry, int argumentCount, void* argument)
 {
     TaskDBRow row{};
     if (!FindTask("TaskDBSpawnTask", taskDBGroup, taskDBId, &row))
         return nullptr;
     if (argumentCount < 0 || argumentCount >= 2) {
-        DebugPrintf("TaskDBSpawnTask: ERROR - Invalid argument count for this O/S (taskDBGroup=%d, taskDBId=%d)\n",
-                    static_cast<int>(taskDBGroup), static_cast<int>(taskDBId));
+        DebugPrintf(
+            "TaskDBSpawnTask: ERROR - Invalid argument count for this O/S (taskDBGroup=%d, taskDBId=%d)\n",
+            static_cast<int>(taskDBGroup), static_cast<int>(taskDBId));
         return nullptr;
     }
     if (entry == nullptr)
@@ -523,8 +531,9 @@ void TaskDBShow()
     auto& running = DB().running;
     PurgeEndedTasks(running);
     for (const auto& task : running)
-        DebugPrintf("      0x%08x      %-10s   %-3d         %-6u      %-s\n", task.threadId, task.handle->name.c_str(),
-                    static_cast<int>(task.row.priority), task.row.stackSize, task.row.usesFloatingPoint ? "Yes" : "No");
+        DebugPrintf("      0x%08x      %-10s   %-3d         %-6u      %-s\n", task.threadId,
+                    task.handle->name.c_str(), static_cast<int>(task.row.priority), task.row.stackSize,
+                    task.row.usesFloatingPoint ? "Yes" : "No");
 }
 
 StatusCode TaskDBTaskName(ThreadHandle thread, char* text, std::size_t textSize)
@@ -568,9 +577,14 @@ std::uint32_t TaskDBGetFailure(int* line)
     return DB().failedTask;
 }
 
-void TaskDBLogTaskNames() {}
+void TaskDBLogTaskNames()
+{
+}
 
-void TaskDBSetLoadPollInterval(int milliseconds) { DB().loadPollMs = milliseconds; }
+void TaskDBSetLoadPollInterval(int milliseconds)
+{
+    DB().loadPollMs = milliseconds;
+}
 
 void TaskDBUnloadForTest()
 {
@@ -587,9 +601,15 @@ void TaskDBUnloadForTest()
     db.failedLine = 0;
 }
 
-ThreadHandle GetCurrentThreadHandle() { return reinterpret_cast<ThreadHandle>(kCurrentThreadPseudoHandle); }
+ThreadHandle GetCurrentThreadHandle()
+{
+    return reinterpret_cast<ThreadHandle>(kCurrentThreadPseudoHandle);
+}
 
-std::uint32_t GetCurrentThreadIdCE() { return CurrentThreadId(); }
+std::uint32_t GetCurrentThreadIdCE()
+{
+    return CurrentThreadId();
+}
 
 std::uint32_t GetThreadIdOf(ThreadHandle thread)
 {
@@ -626,9 +646,8 @@ StatusCode WaitForThreadExit(ThreadHandle thread)
     TaskState state;
     {
         std::unique_lock<std::mutex> lock(task->mutex);
-        task->changed.wait(lock, [&] {
-            return task->state == TaskState::Finished || task->state == TaskState::Stopped;
-        });
+        task->changed.wait(
+            lock, [&] { return task->state == TaskState::Finished || task->state == TaskState::Stopped; });
         state = task->state;
     }
     // A stopped task is parked for good and can never be joined.

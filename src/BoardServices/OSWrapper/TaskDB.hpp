@@ -1,15 +1,15 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 // Every thread of the program is started from a row of the task table, chosen
 // by task group and task id. The row fixes the thread's name, priority, stack
 // size and floating-point use.
 
-constexpr std::uint32_t TASKDB_NAME_LENGTH = 11;  // 10 characters and a terminator
+constexpr std::uint32_t TASKDB_NAME_LENGTH = 11; // 10 characters and a terminator
 constexpr std::uint32_t TASKDB_NUM_GROUPS = 3;
 constexpr std::uint32_t TASKDB_MAX_ROWS_PER_GROUP = 100;
 constexpr std::uint32_t MAX_RUNNING_TASKS = 300;
@@ -27,9 +27,9 @@ constexpr std::uint32_t TASKDB_UNKNOWN_TASK = 0x30000;
 
 struct TaskDBRow {
     std::uint32_t group;
-    std::uint16_t taskId;  // 0 ends a table
+    std::uint16_t taskId; // 0 ends a table
     char name[TASKDB_NAME_LENGTH];
-    std::uint8_t priority;  // 0..255, lower is more urgent
+    std::uint8_t priority; // 0..255, lower is more urgent
     std::uint32_t stackSize;
     std::uint8_t usesFloatingPoint;
 };
@@ -55,8 +55,8 @@ StatusCode TaskDBGetTaskParams(std::uint32_t taskDBGroup, std::uint32_t taskDBId
 // Starts the thread of that row running entry(argument); index -1 means no
 // name suffix; argumentCount is 0 (entry gets nullptr) or 1. Returns the
 // thread handle, or nullptr on failure.
-ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, int index, TaskEntryFunction entry,
-                             int argumentCount = 0, void* argument = nullptr);
+ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, int index,
+                             TaskEntryFunction entry, int argumentCount = 0, void* argument = nullptr);
 
 void TaskDBShow();
 // The name (row name plus index) of a running thread; "0x%08X" of the handle
@@ -69,7 +69,7 @@ std::uint32_t TaskDBGetFailure(int* line);
 void TaskDBLogTaskNames();
 
 // Thread helpers.
-ThreadHandle GetCurrentThreadHandle();  // a pseudo handle meaning "the calling thread"
+ThreadHandle GetCurrentThreadHandle(); // a pseudo handle meaning "the calling thread"
 std::uint32_t GetCurrentThreadIdCE();
 std::uint32_t GetThreadIdOf(ThreadHandle thread);
 StatusCode TerminateTaskThread(ThreadHandle thread);

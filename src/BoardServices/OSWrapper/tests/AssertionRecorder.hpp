@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OSWrapper/Assert.hpp"
+
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/Assert.hpp"
 
 // Installs a handler that records failed checks and returns, so a test sees
 // what a caller does after a check fails.

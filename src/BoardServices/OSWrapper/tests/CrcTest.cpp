@@ -1,8 +1,7 @@
 #include "OSWrapper/Crc.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -27,7 +26,8 @@ TEST(Crc, PublishedCheckValues)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Crc32(c.text), c.crc32) << c.text;
-        EXPECT_EQ(Crc16Update(0, c.text.data(), static_cast<std::uint16_t>(c.text.size())), c.crc16) << c.text;
+        EXPECT_EQ(Crc16Update(0, c.text.data(), static_cast<std::uint16_t>(c.text.size())), c.crc16)
+            << c.text;
     }
 }
 
@@ -51,4 +51,4 @@ TEST(Crc, NullDataLeavesTheValue)
     EXPECT_EQ(Crc16Update(0x1234u, nullptr, 10), 0x1234u);
 }
 
-}  // namespace
+} // namespace

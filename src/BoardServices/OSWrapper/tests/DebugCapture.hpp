@@ -1,11 +1,11 @@
 #pragma once
 
+#include "OSWrapper/DebugPrint.hpp"
+
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "OSWrapper/DebugPrint.hpp"
 
 // Collects the debug output for one scope instead of writing it to stderr.
 class DebugCapture {

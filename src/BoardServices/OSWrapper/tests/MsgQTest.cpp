@@ -1,17 +1,16 @@
 #include "OSWrapper/MsgQ.hpp"
 
-#include <gtest/gtest.h>
+#include "DebugCapture.hpp"
+#include "OSWrapper/LastError.hpp"
+#include "OSWrapper/StatusCodes.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "DebugCapture.hpp"
-#include "OSWrapper/LastError.hpp"
-#include "OSWrapper/StatusCodes.hpp"
 
 namespace {
 
@@ -104,7 +103,8 @@ TEST_F(MsgQTest, IdsRunFrom1000To1499AndAreNeverReused)
         ASSERT_EQ(ids[i], 1000u + i);
     EXPECT_EQ(MsgQDelete(1200), 0);
     EXPECT_EQ(MsgQCreate(1, 4), 0u);
-    EXPECT_EQ(capture.Count("OSWrapper: Out of message queue space. Increase MAX_WIN32_MESSAGE_QUEUES.\n"), 1u);
+    EXPECT_EQ(capture.Count("OSWrapper: Out of message queue space. Increase MAX_WIN32_MESSAGE_QUEUES.\n"),
+              1u);
     // The queues already handed out keep working.
     EXPECT_EQ(SendText(1499, "x"), 0);
     EXPECT_EQ(ReceiveText(1499), "x");
@@ -200,7 +200,8 @@ TEST_F(MsgQTest, ManyWritersOneReader)
     std::vector<int> next(kWriters, 0);
     for (int n = 0; n < kWriters * kEach; ++n) {
         int message[2];
-        ASSERT_EQ(MsgQReceive(id, message, sizeof message, MSGQ_WAIT_FOREVER), static_cast<int>(sizeof message));
+        ASSERT_EQ(MsgQReceive(id, message, sizeof message, MSGQ_WAIT_FOREVER),
+                  static_cast<int>(sizeof message));
         ASSERT_EQ(message[1], next[static_cast<std::size_t>(message[0])]++);
     }
     for (auto& writer : writers)
@@ -222,11 +223,11 @@ TEST(MsgQRelease, WakesAWaitingReader)
     });
     while (!started)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let it block
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it block
     OSWrapperRelease();
     reader.join();
     DebugCapture capture;
     EXPECT_EQ(SendText(id, "x"), -1);
 }
 
-}  // namespace
+} // namespace

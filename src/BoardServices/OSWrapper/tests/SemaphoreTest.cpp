@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <string>
-#include <thread>
-
 #include "DebugCapture.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -90,7 +89,7 @@ TEST_F(SemaphoreTest, MutexIsRecursiveAndIgnoresTheTimeout)
     EXPECT_FALSE(acquired);
     EXPECT_EQ(mutex.Give(), SC_SUCCESS);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_FALSE(acquired);  // still held once
+    EXPECT_FALSE(acquired); // still held once
     EXPECT_EQ(mutex.Give(), SC_SUCCESS);
     contender.join();
     EXPECT_TRUE(acquired);
@@ -117,7 +116,7 @@ TEST_F(SemaphoreTest, GuardHoldsForItsScope)
         SemaphoreGuard guard(empty, 0);
         EXPECT_EQ(guard.Status(), SC_SEMA_TIMEOUT_STATUS);
     }
-    EXPECT_EQ(empty.Give(), SC_SUCCESS);  // the failed guard gave nothing back
+    EXPECT_EQ(empty.Give(), SC_SUCCESS); // the failed guard gave nothing back
 }
 
 TEST_F(SemaphoreTest, ObjectListRegistersAndRemovesLocks)
@@ -156,7 +155,8 @@ TEST_F(SemaphoreTest, ObjectListEdgeCases)
     std::string listing = capture.All();
     EXPECT_EQ(listing.rfind("Synchronization Objects (Mutexes, Semaphores, Events): \n", 0), 0u);
     char line[128];
-    std::snprintf(line, sizeof line, "   ID:0x%08zx(%zu), Twin\n", static_cast<std::size_t>(b), static_cast<std::size_t>(b));
+    std::snprintf(line, sizeof line, "   ID:0x%08zx(%zu), Twin\n", static_cast<std::size_t>(b),
+                  static_cast<std::size_t>(b));
     EXPECT_NE(listing.find(line), std::string::npos);
     EXPECT_NE(listing.find(", " + longName.substr(0, 49) + "\n"), std::string::npos);
     EXPECT_EQ(listing.find(longName.substr(0, 50)), std::string::npos);
@@ -166,7 +166,8 @@ TEST_F(SemaphoreTest, ObjectListEdgeCases)
     EXPECT_EQ(SyncObjectListFind("Twin"), b);
     EXPECT_EQ(SyncObjectListRemove(a), 0);
     char notFound[80];
-    std::snprintf(notFound, sizeof notFound, "DESIGN ERROR: Object handle 0x%zx not found.\n", static_cast<std::size_t>(a));
+    std::snprintf(notFound, sizeof notFound, "DESIGN ERROR: Object handle 0x%zx not found.\n",
+                  static_cast<std::size_t>(a));
     EXPECT_EQ(capture.All(), notFound);
     SyncObjectListRemove(b);
     SyncObjectListRemove(c);
@@ -180,4 +181,4 @@ TEST_F(SemaphoreTest, UnnamedObjectsAreListedByHandle)
     EXPECT_NE(capture.All().find(", Unnamed0x"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <thread>
-#include <vector>
+#include "OSWrapper/SharedMemory.hpp"
 
 #include "AssertionRecorder.hpp"
 #include "DebugCapture.hpp"
@@ -13,7 +6,14 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/PlacementOperators.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
-#include "OSWrapper/SharedMemory.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(SharedMemoryTest, RegionAttachAndDetachCount)
 
     void* first = SharedData_RegionAttach(SELF_DOMAIN_ID, region);
     void* second = SharedData_RegionAttach(SELF_DOMAIN_ID, region);
-    EXPECT_EQ(first, reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)));  // the id as token
+    EXPECT_EQ(first, reinterpret_cast<void*>(static_cast<std::uintptr_t>(region))); // the id as token
     EXPECT_EQ(second, first);
     EXPECT_EQ(SharedData_RegionAttachCount(region), 2);
     EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_OK);
@@ -88,7 +88,7 @@ TEST_F(SharedMemoryTest, RegionWithStorageOwnsIt)
     std::uint32_t region = SharedData_RegionCreate("Blob", 64, false, 0, nullptr, nullptr, nullptr);
     auto* bytes = static_cast<unsigned char*>(SharedData_RegionAttach(1, region));
     ASSERT_NE(bytes, nullptr);
-    bytes[63] = 0xA5;  // the storage is real
+    bytes[63] = 0xA5; // the storage is real
     EXPECT_EQ(SharedData_RegionDetach(1, region), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_OK);
 
@@ -124,7 +124,7 @@ TEST_F(SharedMemoryTest, PartitionBudgetAndLowWaterMark)
     EXPECT_EQ(Info(partition).lowestFree, 8u);
 
     DebugCapture capture;
-    blocks.push_back(SharedData_Alloc(partition, 20));  // 24 bytes charged: exactly fits
+    blocks.push_back(SharedData_Alloc(partition, 20)); // 24 bytes charged: exactly fits
     EXPECT_NE(blocks.back(), nullptr);
     EXPECT_EQ(Info(partition).bytesFree, 0u);
     EXPECT_EQ(SharedData_Alloc(partition, 1), nullptr);
@@ -135,7 +135,8 @@ TEST_F(SharedMemoryTest, PartitionBudgetAndLowWaterMark)
     capture.Clear();
     EXPECT_EQ(SharedData_Free(999, blocks.front()), SHARED_MEM_STATUS_ERROR);
     EXPECT_EQ(SharedData_Free(partition, nullptr), SHARED_MEM_STATUS_ERROR);
-    EXPECT_EQ(capture.All(), "ERROR: SharedData_Free failed, partitionId=999\nERROR: SMPartition::Free failed\n");
+    EXPECT_EQ(capture.All(),
+              "ERROR: SharedData_Free failed, partitionId=999\nERROR: SMPartition::Free failed\n");
     for (void* block : blocks)
         SharedData_Free(partition, block);
 }
@@ -150,7 +151,7 @@ TEST_F(SharedMemoryTest, FreeCountNeverWraps)
     void* first = SharedData_Alloc(partition, 16);
     ASSERT_NE(first, nullptr);
     DebugCapture capture;
-    EXPECT_EQ(SharedData_Alloc(partition, 3), nullptr);  // 4 free, 8 needed
+    EXPECT_EQ(SharedData_Alloc(partition, 3), nullptr); // 4 free, 8 needed
     EXPECT_EQ(Info(partition).bytesFree, 4u);
     SharedData_Free(partition, first);
     EXPECT_EQ(Info(partition).bytesFree, 20u);
@@ -163,7 +164,7 @@ TEST_F(SharedMemoryTest, PartitionDeletion)
     std::uint32_t loose = SharedData_PartitionCreate(&somewhere, 100);
     ASSERT_NE(loose, NULL_PARTITION_ID);
     EXPECT_EQ(Info(loose).regionId, NULL_REGION_ID);
-    EXPECT_EQ(SharedData_PartitionDelete(loose), SHARED_MEM_STATUS_ERROR);  // belongs to no region
+    EXPECT_EQ(SharedData_PartitionDelete(loose), SHARED_MEM_STATUS_ERROR); // belongs to no region
 
     std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
     std::uint32_t partition =
@@ -176,7 +177,7 @@ TEST_F(SharedMemoryTest, PartitionDeletion)
               (Expressions{"BytesFree == PoolSize @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory"}));
     SharedDataPartitionInfo info{};
     EXPECT_EQ(SharedData_PartitionGetInfo(partition, &info), SHARED_MEM_STATUS_ERROR);
-    std::free(static_cast<unsigned char*>(outstanding) - 16);  // the block outlived its partition
+    std::free(static_cast<unsigned char*>(outstanding) - 16); // the block outlived its partition
 }
 
 TEST_F(SharedMemoryTest, PartitionListing)
@@ -245,9 +246,9 @@ TEST(SharedMemoryOutsideWrapper, CallsReportAndFail)
                              "ERROR - Accessing SMPartition after Close.\n"
                              "ERROR - Deleting SMPartition after Close.\n");
     const std::string source = " @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory";
-    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"RegionListLock != NULL" + source, "RegionListLock != NULL" + source,
-                                                      "PartitionListLock != NULL" + source,
-                                                      "PartitionListLock != NULL" + source}));
+    EXPECT_EQ(AssertionRecorder::Take(),
+              (Expressions{"RegionListLock != NULL" + source, "RegionListLock != NULL" + source,
+                           "PartitionListLock != NULL" + source, "PartitionListLock != NULL" + source}));
 }
 
 struct Sample {
@@ -288,7 +289,8 @@ TEST_F(SharedMemoryTest, RegionWithPartitionsPlacesObjects)
     DebugCapture capture;
     EXPECT_EQ(big->Alloc(62464), nullptr);
     EXPECT_EQ(capture.All(), "ERROR: Can't allocate 62464 bytes from partition BigObjects.\n");
-    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"NULL != pointer @ BoardServices\\OSWrapper\\MemoryPartition"}));
+    EXPECT_EQ(AssertionRecorder::Take(),
+              (Expressions{"NULL != pointer @ BoardServices\\OSWrapper\\MemoryPartition"}));
     for (void* object : objects)
         EXPECT_EQ(big->Free(object), SC_SUCCESS);
 
@@ -315,11 +317,12 @@ TEST_F(SharedMemoryTest, PartitionChecks)
     EXPECT_EQ(notCreated.Free(nullptr), SC_MEM_PART_FREE_ERROR);
     EXPECT_EQ(notCreated.Delete(), SC_MEM_PART_DELETE_ERROR);
     const std::string source = " @ BoardServices\\OSWrapper\\MemoryPartition";
-    EXPECT_EQ(AssertionRecorder::Take(),
-              (Expressions{"NULL_PARTITION_ID != PartitionId" + source, "NULL_PARTITION_ID != PartitionId" + source}));
+    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"NULL_PARTITION_ID != PartitionId" + source,
+                                                      "NULL_PARTITION_ID != PartitionId" + source}));
 
     MemoryPartition zero(0, 0, nullptr);
-    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"objectCount > 0" + source, "objectSize > 0" + source}));
+    EXPECT_EQ(AssertionRecorder::Take(),
+              (Expressions{"objectCount > 0" + source, "objectSize > 0" + source}));
 
     // Created by attaching to its region; created twice is refused.
     std::uint32_t region = SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr);
@@ -374,4 +377,4 @@ TEST_F(SharedMemoryTest, ProtectionDomainsAndModuleLog)
     SetModuleLog(2);
 }
 
-}  // namespace
+} // namespace

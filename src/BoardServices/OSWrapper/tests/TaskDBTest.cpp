@@ -1,19 +1,18 @@
 #include "OSWrapper/TaskDB.hpp"
 
-#include <gtest/gtest.h>
+#include "DebugCapture.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/MsgQ.hpp"
 
 #include <atomic>
 #include <cfenv>
 #include <condition_variable>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "DebugCapture.hpp"
-#include "OSWrapper/Assert.hpp"
-#include "OSWrapper/MsgQ.hpp"
 
 namespace {
 
@@ -44,7 +43,10 @@ struct Gate {
     }
 };
 
-void WaitAtGate(void* argument) { static_cast<Gate*>(argument)->Arrive(); }
+void WaitAtGate(void* argument)
+{
+    static_cast<Gate*>(argument)->Arrive();
+}
 
 class TaskDBTest : public ::testing::Test {
 protected:
@@ -174,7 +176,10 @@ TEST_F(TaskDBTest, RowsAddedAtRunTime)
     EXPECT_EQ(TaskDBAddTask(&extra), SC_FAIL);
 }
 
-void RecordRoundingMode(void* argument) { *static_cast<int*>(argument) = std::fegetround(); }
+void RecordRoundingMode(void* argument)
+{
+    *static_cast<int*>(argument) = std::fegetround();
+}
 
 TEST_F(TaskDBTest, SpawnsFromBothGroupsByGroupAndId)
 {
@@ -208,11 +213,11 @@ TEST_F(TaskDBTest, SpawnsFromBothGroupsByGroupAndId)
                             0),
               0u);
     char line[128];
-    std::snprintf(line, sizeof line, "      0x%08x      %-10s   %-3d         %-6u      %-s\n", GetThreadIdOf(application),
-                  "tGidTED", 197, 81920u, "Yes");
+    std::snprintf(line, sizeof line, "      0x%08x      %-10s   %-3d         %-6u      %-s\n",
+                  GetThreadIdOf(application), "tGidTED", 197, 81920u, "Yes");
     EXPECT_NE(listing.find(line), std::string::npos) << listing;
-    std::snprintf(line, sizeof line, "      0x%08x      %-10s   %-3d         %-6u      %-s\n", GetThreadIdOf(indexed),
-                  "DeviceMon3", 204, 1024u, "Yes");
+    std::snprintf(line, sizeof line, "      0x%08x      %-10s   %-3d         %-6u      %-s\n",
+                  GetThreadIdOf(indexed), "DeviceMon3", 204, 1024u, "Yes");
     EXPECT_NE(listing.find(line), std::string::npos) << listing;
 
     // Every task computes with round-toward-zero, whatever its spawner does.
@@ -233,7 +238,7 @@ TEST_F(TaskDBTest, LongNamesAreCutToFitTheIndex)
     ASSERT_NE(receiver, nullptr);
     EXPECT_EQ(NameOf(receiver), "GPSDISOR12");
     EXPECT_TRUE(capture.Contains("ERROR - Task name GPSDISORx12 is too long!\n"));
-    ThreadHandle big = Spawn(0, 1400, 10000);  // an index of 9999 or more gives no suffix
+    ThreadHandle big = Spawn(0, 1400, 10000); // an index of 9999 or more gives no suffix
     EXPECT_EQ(NameOf(big), "GPSDISORx");
 }
 
@@ -242,8 +247,8 @@ TEST_F(TaskDBTest, RefusedSpawns)
     DebugCapture capture;
     EXPECT_EQ(Spawn(1, 400), nullptr);
     EXPECT_EQ(capture.Count("Waiting for TaskDB init.\n"), 49u);
-    EXPECT_TRUE(capture.Contains(
-        "TaskDBSpawnTask: ERROR - Parameters for task group 1 have not been loaded yet.\n"));
+    EXPECT_TRUE(
+        capture.Contains("TaskDBSpawnTask: ERROR - Parameters for task group 1 have not been loaded yet.\n"));
 
     LoadBoth();
     struct Case {
@@ -317,7 +322,7 @@ TEST_F(TaskDBTest, FailureRecordNamesTheTask)
     EXPECT_EQ(TaskDBGetFailure(&line), (1u << 16) | 400u);
     EXPECT_EQ(line, 42);
 
-    TaskDBRecordFailure(GetCurrentThreadIdCE(), 7);  // the test thread is no table task
+    TaskDBRecordFailure(GetCurrentThreadIdCE(), 7); // the test thread is no table task
     EXPECT_EQ(TaskDBGetFailure(&line), TASKDB_UNKNOWN_TASK);
     EXPECT_EQ(line, 7);
 }
@@ -365,7 +370,10 @@ TEST_F(TaskDBTest, DefaultAssertionHandlerStopsOnlyTheTask)
     gate.Open();
 }
 
-void Crash(void*) { throw 1; }
+void Crash(void*)
+{
+    throw 1;
+}
 
 TEST_F(TaskDBTest, ACrashingTaskIsReportedAndRecorded)
 {
@@ -374,7 +382,8 @@ TEST_F(TaskDBTest, ACrashingTaskIsReportedAndRecorded)
     ThreadHandle task = TaskDBSpawnTask(1, 1000, TASKDB_NO_INDEX, &Crash, 0);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(WaitForThreadExit(task), SC_SUCCESS);
-    EXPECT_TRUE(capture.Contains("TaskDB: ERROR - Task 'tImpIntTsk' crashed. Dr Watson crash dump triggered.\n"));
+    EXPECT_TRUE(
+        capture.Contains("TaskDB: ERROR - Task 'tImpIntTsk' crashed. Dr Watson crash dump triggered.\n"));
     int line = 0;
     EXPECT_EQ(TaskDBGetFailure(&line), (1u << 16) | 1000u);
     EXPECT_EQ(line, 1);
@@ -405,4 +414,4 @@ TEST_F(TaskDBTest, ThreadHelpersCheckTheirArguments)
     other.join();
 }
 
-}  // namespace
+} // namespace
