@@ -181,8 +181,8 @@ void SystemManager::ColdBoot()
     platform.InitializeFileSystem();
     DebugHistoryInit();
     GetSyncComponent();
+    // The IPC layer registers "IPC Debug" itself when its first task starts.
     DebugHistoryRegister(&SysMgrDebugLog());
-    DebugHistoryRegister(&DebugHistoryIPCDebug());
     platform.StartPlatformServices();
     platform.StartPlatformTasks();
 

@@ -145,6 +145,9 @@ void Cabshell::InitializeBSP()
     m_window.Paint();
     DebugHistorySetVersion({GetVersionMajor(), GetVersionMinor(), GetVersionBuild(), GetVersionLabel(),
                             GetBuildDateTime()});
+    // The IPC layer registers its history as the first task starts, before
+    // the system manager's cold boot would set the list up.
+    DebugHistoryInit();
     SysMgrSetPlatform(&m_platform);
     SysMgrSpawn();
     m_boardUp = true;
