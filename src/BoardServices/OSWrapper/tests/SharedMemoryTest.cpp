@@ -362,19 +362,31 @@ TEST_F(SharedMemoryTest, ConcurrentAllocationsKeepTheCount)
 
 TEST_F(SharedMemoryTest, ProtectionDomainsAndModuleLog)
 {
-    SetModuleLog(0);
     // The table holds 32 domains, numbered from 1; a full table answers 0.
+    testing::internal::CaptureStdout();
     for (int i = 0; i < 40; ++i)
         if (ProtectionDomainCreate(("Domain" + std::to_string(i)).c_str(), 1, 2, 3, 4, "a", "b") == 0)
             break;
+    std::string created = testing::internal::GetCapturedStdout();
     EXPECT_EQ(ProtectionDomainCreate("Extra", 0, 0, 0, 0, nullptr, nullptr), 0u);
     EXPECT_EQ(ProtectionDomainFind("Domain0"), 1u);
     EXPECT_EQ(ProtectionDomainFind("Domain31"), 32u);
     EXPECT_EQ(ProtectionDomainFind("Extra"), 0u);
+    if (!created.empty()) { // only the first run in this program creates them
+        EXPECT_EQ(created.rfind("protection domain Domain0 created, Id = 1\n", 0), 0u);
+        EXPECT_NE(created.find("protection domain Domain31 created, Id = 32\n"), std::string::npos);
+    }
+
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ModuleLoad("nav"), 0);
+    EXPECT_EQ(ModuleLoadAndRun("gps"), 0);
     EXPECT_EQ(ModuleStart(3), 1);
     EXPECT_EQ(ModuleUnload(3), 0);
+    SetModuleLog(0);
+    EXPECT_EQ(ModuleLoad("quiet"), 0);
     SetModuleLog(2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "module nav loaded\nmodule gps loaded / run\nmodule 3 started\nmodule 3 unloaded\n");
 }
 
 } // namespace
