@@ -1,0 +1,3 @@
+#include "ContextData/ContextData.hpp"
+
+ContextData::~ContextData() = default;

@@ -1,0 +1,7 @@
+#include "ContextData/ContextKey.hpp"
+
+bool ContextKey::IsAlternativeMatch(const ContextKey& other) const
+{
+    (void)other;
+    return false;
+}
