@@ -58,8 +58,9 @@ bool BrightnessStep(std::uint32_t target, bool immediate, std::uint32_t* stepTim
             next = current - target > kRampStepPercent ? current - kRampStepPercent : target;
     }
     if (current == 0 && next > 0) {
+        const std::uint32_t on = TimerServiceGetTimestamp();
         g_backlight.On();
-        TimeBaseSleep(kBacklightSettleMs);
+        TimeBaseSleep(kBacklightSettleMs, on);
     }
     g_backlight.SetLevel(next);
     if (current > 0 && next == 0)

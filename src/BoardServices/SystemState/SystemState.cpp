@@ -108,11 +108,12 @@ void Resume()
 void SleepProcedure()
 {
     DebugPrintf("SystemState: Begin sleep procedure\n");
+    const std::uint32_t start = TimerServiceGetTimestamp();
     g_sleepState = SLEEPING;
     g_pollingEnabled = false;
     Log(2, "IgnSwitchPollingEnabled = FALSE\n");
     SysLED_SetBlink(0);
-    TimeBaseSleep(200);
+    TimeBaseSleep(200, start);
     g_backlight.Off();
     DebugPrintf("SystemState: proceed to sleep\n");
     g_tecuState = TECU_IGNITION_UNKNOWN;

@@ -46,7 +46,11 @@ int TimeBaseReceive(std::uint32_t queueId, void* buffer, std::uint32_t size, std
 
 void TimeBaseSleep(std::uint32_t ms)
 {
-    const std::uint32_t start = TimerServiceGetTimestamp();
+    TimeBaseSleep(ms, TimerServiceGetTimestamp());
+}
+
+void TimeBaseSleep(std::uint32_t ms, std::uint32_t start)
+{
     for (;;) {
         const std::int32_t left = static_cast<std::int32_t>(ms) - TimestampDiff(TimerServiceGetTimestamp(), start);
         if (left <= 0)

@@ -14,5 +14,8 @@ constexpr std::uint32_t TIME_BASE_WAIT_FOREVER = 0xFFFFFFFFu;
 // for a time-out).
 int TimeBaseReceive(std::uint32_t queueId, void* buffer, std::uint32_t size, std::uint32_t start,
                     std::uint32_t timeoutMs);
-// Sleeps for ms of the time base.
+// Sleeps until ms of the time base have passed since start (a stamp the
+// caller took before doing what others may see, so that a stepped clock
+// cannot move on unnoticed in between).
+void TimeBaseSleep(std::uint32_t ms, std::uint32_t start);
 void TimeBaseSleep(std::uint32_t ms);

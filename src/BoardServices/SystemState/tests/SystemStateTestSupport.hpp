@@ -82,6 +82,13 @@ public:
         ++m_wakes;
         m_changed.notify_all();
     }
+    // Every suspend from now on ends at once.
+    void WakeForGood()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_wakes = 1 << 30;
+        m_changed.notify_all();
+    }
     int Suspends()
     {
         std::lock_guard<std::mutex> lock(m_lock);
