@@ -1,0 +1,99 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DebugHistory/DebugHistory.hpp"
+#include "DebugHistoryViewer/DebugHistoryList.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+
+// Collects the debug output; a test may wait until some text has appeared.
+class OutputCapture {
+public:
+    OutputCapture()
+    {
+        m_previous = SetDebugOutputSink([this](std::string_view text) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_text += text;
+            m_changed.notify_all();
+        });
+    }
+    ~OutputCapture() { SetDebugOutputSink(std::move(m_previous)); }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_text;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_text.clear();
+    }
+    void WaitFor(const std::string& text)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait(guard, [&] { return m_text.find(text) != std::string::npos; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::string m_text;
+    DebugOutputSink m_previous;
+};
+
+// A list of histories that the viewer and the command see as the list of all.
+class TestHistoryList {
+public:
+    explicit TestHistoryList(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_names.push_back("History " + std::to_string(i));
+            m_histories.push_back(std::make_unique<DebugHistory>(m_names.back().c_str(), 8, false, true));
+        }
+        for (auto& h : m_histories)
+            m_list.push_back(h.get());
+        s_current = this;
+        DebugHistoryViewerSetListAccess(&Access);
+    }
+    ~TestHistoryList()
+    {
+        DebugHistoryViewerSetListAccess(nullptr);
+        s_current = nullptr;
+    }
+    DebugHistory& operator[](std::size_t i) { return *m_histories[i]; }
+    std::size_t Size() const { return m_histories.size(); }
+    int Accesses() const { return m_accesses; }
+
+private:
+    static void Access(const DebugHistoryListAction& action)
+    {
+        std::lock_guard<std::mutex> guard(s_current->m_lock);
+        ++s_current->m_accesses;
+        action(s_current->m_list);
+    }
+
+    static inline TestHistoryList* s_current = nullptr;
+    std::mutex m_lock;
+    int m_accesses = 0;
+    std::vector<std::string> m_names;  // histories keep at most 32 characters of their own
+    std::vector<std::unique_ptr<DebugHistory>> m_histories;
+    DebugHistoryList m_list;
+};
+
+// The history's entries as printed in dump format 2 (": message" lines).
+inline std::string Lines(DebugHistory& history)
+{
+    while (history.GetDumpFormat() != 2)
+        history.CycleDumpFormat();
+    OutputCapture output;
+    history.Print();
+    const std::string text = output.Text();
+    while (history.GetDumpFormat() != 0)
+        history.CycleDumpFormat();
+    return text;
+}
