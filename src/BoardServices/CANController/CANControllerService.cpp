@@ -1,6 +1,7 @@
 #include "CANController/CANControllerService.hpp"
 
 #include <array>
+#include <condition_variable>
 #include <atomic>
 #include <cfenv>
 #include <cstring>
@@ -45,10 +46,16 @@ struct Controller {
     std::uint32_t txQueues[2] = {0, 0};
     std::unique_ptr<CanBusBackend> backend;
     std::thread txThreads[2];
-    // Held by a transmit thread from taking a frame until it is on the bus,
-    // so CANControllerSettle can tell when everything queued has been handled.
-    std::mutex txBusy[2];
+    // CANControllerSettle puts a marker record behind the frames already
+    // queued; the transmit thread counts the markers it reaches.
+    std::mutex settleMutex;
+    std::condition_variable settleCv;
+    std::uint64_t markersSeen[2] = {0, 0};
 };
+
+// Only code inside the process can write to the transmit queues, and no
+// frame record carries this sender index (nodes are 0-14, the bus 255).
+constexpr std::uint8_t SETTLE_MARKER_SENDER = 0xFE;
 
 std::mutex g_registryMutex;
 std::map<std::string, std::unique_ptr<Controller>>& Registry()
@@ -96,10 +103,17 @@ void TransmitLoop(Controller* c, std::uint8_t bus)
     std::fesetround(FE_TOWARDZERO);
     CANFrame f;
     while (!c->stop.load()) {
-        std::lock_guard busy(c->txBusy[bus]);
         int n = MsgQReceive(c->txQueues[bus], &f, sizeof f, TX_POLL_MS);
         if (n != int(sizeof f))
             continue;
+        if (f.senderIndex == SETTLE_MARKER_SENDER) {
+            {
+                std::lock_guard lock(c->settleMutex);
+                ++c->markersSeen[bus];
+            }
+            c->settleCv.notify_all();
+            continue;
+        }
         // A disabled or sleeping controller takes frames off its queue and
         // drops them, as the board's does while its transceivers are off.
         if (!c->enabled.load() || !c->awake.load())
@@ -196,12 +210,20 @@ void CANControllerStop(const std::string& deviceName)
 void CANControllerSettle(const std::string& deviceName)
 {
     Controller& c = GetController(deviceName);
+    if (!c.running)
+        return;
     for (std::uint8_t bus = 0; bus < 2; ++bus) {
-        for (;;) {
-            std::lock_guard busy(c.txBusy[bus]);
-            if (!c.running || c.txQueues[bus] == 0 || MsgQGetCount(c.txQueues[bus]) <= 0)
-                break;
+        std::uint64_t before;
+        {
+            std::lock_guard lock(c.settleMutex);
+            before = c.markersSeen[bus];
         }
+        CANFrame marker{};
+        marker.senderIndex = SETTLE_MARKER_SENDER;
+        if (MsgQSend(c.txQueues[bus], &marker, sizeof marker, MSGQ_WAIT_FOREVER) != 0)
+            continue;
+        std::unique_lock lock(c.settleMutex);
+        c.settleCv.wait(lock, [&] { return c.markersSeen[bus] > before || !c.running; });
     }
 }
 

@@ -107,10 +107,18 @@ void ISO_MessageReceiver(void* argument)
         }
         case ISO_EVENT_ETP_DATA: {
             ISOEventETPData e;
-            if (!take(e) || length < sizeof e + e.frame.dataLength)
+            if (!take(e))
                 break;
-            reinterpret_cast<ISOETPDataProc>(e.head.callback)(e.direction, buffer.get() + sizeof e, &e.frame,
-                                                              e.windowNumber, e.windowCount);
+            // A received window travels in the event; a window to be sent is
+            // only announced (the client supplies its bytes).
+            const std::uint8_t* data = static_cast<const std::uint8_t*>(e.buffer);
+            if (e.direction == ISO_DIRECTION_RECEIVE) {
+                if (length < sizeof e + e.frame.dataLength)
+                    break;
+                data = buffer.get() + sizeof e;
+            }
+            reinterpret_cast<ISOETPDataProc>(e.head.callback)(e.direction, data, &e.frame, e.windowNumber,
+                                                              e.windowCount);
             break;
         }
         case ISO_EVENT_ETP_CONNECTION: {
@@ -293,7 +301,10 @@ int ISOPostETPDataEvent(ISOETPDataProc callback, std::uint32_t direction, const 
     e.direction = direction;
     e.buffer = buffer;
     e.frame = frame;
-    e.frame.dataLength = length;
+    if (data)
+        e.frame.dataLength = length;
+    else
+        length = 0;
     e.windowNumber = windowNumber;
     e.windowCount = windowCount;
     std::memcpy(message, &e, sizeof e);

@@ -28,11 +28,6 @@ std::uint16_t Now16()
     return std::uint16_t(TimerServiceGetTimestamp());
 }
 
-std::uint32_t BuildIdentifier(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination, std::uint8_t source)
-{
-    std::uint32_t pgnPart = (pgn & 0xFFFF) < 0xF000 ? ((pgn & 0x3FF00) | destination) : (pgn & 0x3FFFF);
-    return std::uint32_t(priority & 7) << 26 | pgnPart << 8 | source;
-}
 
 int DispatchFilter(CANFrame* frame, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t userWord)
 {
@@ -90,7 +85,7 @@ void IsoStack::Impl::SendClaim(std::uint8_t node)
     if (n.claimState == 1)
         n.claimTime = Now16();
     stack.access_.Transmit(node, table[node].bus,
-                           BuildIdentifier(6, ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, n.transmitAddress), 8,
+                           IsoBuildIdentifier(6, ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, n.transmitAddress), 8,
                            table[node].name.bytes);
 }
 
@@ -315,7 +310,7 @@ void IsoStack::Impl::HandleRequest(std::uint8_t node, const CANFrame& frame)
     std::uint8_t nack[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, std::uint8_t(pgn), std::uint8_t(pgn >> 8),
                             std::uint8_t(pgn >> 16)};
     stack.access_.Transmit(node, table[node].bus,
-                           BuildIdentifier(6, ISO_PGN_ACKNOWLEDGEMENT, frame.sourceAddress, n.transmitAddress), 8,
+                           IsoBuildIdentifier(6, ISO_PGN_ACKNOWLEDGEMENT, frame.sourceAddress, n.transmitAddress), 8,
                            nack);
 }
 
@@ -449,7 +444,10 @@ void IsoStack::StackTask(void* self)
     Impl& impl = *stack->impl_;
     impl.threadId = GetCurrentThreadIdCE();
     while (!impl.stopTask.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ISO_STACK_PERIOD_MS));
+        if (stack->config_.periodMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(stack->config_.periodMs));
+        else
+            std::this_thread::yield();
         stack->Pass();
     }
     impl.threadId = 0;
@@ -862,7 +860,8 @@ std::uint32_t IsoStack::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::u
         DebugPrintf("ISO: ERROR - invalid PGN (%04x) in ISOSendPGN\n", unsigned(pgn));
         return 1;
     }
-    if (pgn > 0x3FFFF || (length && !data))
+    // An ETP sender supplies its data window by window, so it may pass none here.
+    if (pgn > 0x3FFFF || (length && !data && length <= ISO_TP_MAX_SIZE))
         return 1;
     // The stack lock covers the node's address and bus as well as the
     // transmit itself, so a claim that moves the node cannot interleave.
@@ -877,7 +876,7 @@ std::uint32_t IsoStack::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::u
         }
         return 0;
     }
-    std::uint32_t id = BuildIdentifier(priority, pgn, destination, impl_->nodes[node].transmitAddress);
+    std::uint32_t id = IsoBuildIdentifier(priority, pgn, destination, impl_->nodes[node].transmitAddress);
     return access_.Transmit(node, impl_->table[node].bus, id, length, data) == 1 ? 0 : 1;
 }
 
@@ -1004,6 +1003,32 @@ std::uint32_t IsoStack::RegisterMSTAConMgtCallback(ISOETPConnectionProc callback
                     unsigned(impl_->ClaimStatus(node)));
     impl_->nodes[node].conMgt = callback;
     return 0;
+}
+
+std::uint32_t IsoStack::AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn,
+                                                ISOETPDataProc callback, std::uint8_t peerAddress, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->AcceptMultiPacketSession(direction, pgn, callback, peerAddress, node);
+}
+
+std::uint32_t IsoStack::AckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
+                                          const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->AckMultiPacketData(direction, pgn, length, data, peerAddress, node);
+}
+
+bool IsoStack::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->IsTransmitSessionActive(pgn, destination, node);
+}
+
+bool IsoStack::IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    return impl_->IsReceiveSessionActive(pgn, source, node);
 }
 
 void IsoStack::DumpNameTable()

@@ -39,6 +39,15 @@ constexpr std::uint16_t ISO_CLAIM_WAIT_MS = 250;
 constexpr std::uint16_t ISO_SHARED_NODE_WAIT_MS = 20;
 constexpr std::uint32_t ISO_STACK_PERIOD_MS = 10;
 
+// Transport limits and time-outs.
+constexpr std::uint32_t ISO_TP_MAX_SIZE = 1785;
+constexpr std::uint32_t ISO_ETP_MAX_SIZE = 0x7000000;
+constexpr std::uint16_t ISO_TP_T1_MS = 750;
+constexpr std::uint16_t ISO_TP_T2_MS = 1250;
+constexpr std::uint16_t ISO_TP_T3_MS = 1250;
+constexpr std::uint16_t ISO_TP_T4_MS = 1050;
+constexpr std::uint16_t ISO_BAM_PACKET_GAP_MS = 50;
+
 // Node table entry, copied out unchanged by ISOGetNodeEntry.
 struct ISONodeEntry {
     std::uint32_t inUse;
@@ -56,6 +65,9 @@ struct IsoStackConfig {
     CANControllerNames controller;
     // Name suffix of the stack task's thread (-1 none).
     int taskIndex = -1;
+    // Real time between passes of the stack task. A simulation that moves
+    // its clock by hand may run passes back to back (0) to go faster.
+    std::uint32_t periodMs = ISO_STACK_PERIOD_MS;
 };
 
 class IsoStack {
@@ -119,6 +131,14 @@ public:
     std::uint32_t RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node);
 
     void DumpNameTable();
+
+    // Transport protocols (multi-packet messages).
+    std::uint32_t AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
+                                           std::uint8_t peerAddress, std::uint8_t node);
+    std::uint32_t AckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
+                                     const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node);
+    bool IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node);
+    bool IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node);
 
     CANAccess& Access() { return access_; }
     CANControllerDriver& ControllerDriver() { return driver_; }
@@ -196,6 +216,12 @@ std::uint32_t ISOUnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNPr
 std::uint32_t ISORegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node);
 std::uint32_t ISORegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node);
 void ISODumpNameTable();
+std::uint32_t ISOAcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
+                                          std::uint8_t peerAddress, std::uint8_t node);
+std::uint32_t ISOAckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
+                                    const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node);
+bool ISOIsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node);
+bool ISOIsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node);
 
 // Frame access of the program's stack.
 int CANFrameFilterAdd(int position, std::uint32_t mask, std::uint32_t value, CANFilterHandler handler,

@@ -119,6 +119,24 @@ std::uint32_t ISORegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::
     return ISOTheStack().RegisterMSTAConMgtCallback(callback, node);
 }
 void ISODumpNameTable() { ISOTheStack().DumpNameTable(); }
+std::uint32_t ISOAcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
+                                          std::uint8_t peerAddress, std::uint8_t node)
+{
+    return ISOTheStack().AcceptMultiPacketSession(direction, pgn, callback, peerAddress, node);
+}
+std::uint32_t ISOAckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
+                                    const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node)
+{
+    return ISOTheStack().AckMultiPacketData(direction, pgn, length, data, peerAddress, node);
+}
+bool ISOIsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
+{
+    return ISOTheStack().IsTransmitSessionActive(pgn, destination, node);
+}
+bool ISOIsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node)
+{
+    return ISOTheStack().IsReceiveSessionActive(pgn, source, node);
+}
 
 int CANFrameFilterAdd(int position, std::uint32_t mask, std::uint32_t value, CANFilterHandler handler,
                       std::uintptr_t userWord)

@@ -131,6 +131,8 @@ protected:
     std::uint8_t AddClaimedNode(std::uint8_t address, const ISO_NAME& name, std::uint8_t bus = 0);
     void Settle();
 
+    // Real time between stack passes; the stack's clock is the stepped one.
+    std::uint32_t periodMs = 1;
     SteppedClock clock{1000};
     VirtualCanNetwork net;
     CANControllerConfig controller;
