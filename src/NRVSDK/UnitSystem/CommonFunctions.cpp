@@ -1,6 +1,16 @@
 #include "UnitSystem/CommonFunctions.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "QBXMLUtilities/XMLPatternReader.hpp"
+
+namespace {
+constexpr const char* kCommonSource = "NRVSDK\\UnitSystem\\CommonFunctions";
+}
 
 std::string TrimSpaces(std::string_view text)
 {
@@ -42,4 +52,153 @@ std::int16_t RoundHalfToOdd(double x)
     if (negative)
         return static_cast<std::int16_t>(r > 32768 ? -32768 : -r);
     return static_cast<std::int16_t>(r > 32767 ? 32767 : r);
+}
+
+namespace {
+
+// Copies a range into a terminated buffer of kXMLAdapterBufferSize bytes;
+// false (and nothing copied) when it does not fit.
+bool CopyRange(const XMLSAXRange* range, char* buffer, std::size_t limit)
+{
+    buffer[0] = '\0';
+    if (!range || !range->first)
+        return true;
+    if (range->last < range->first)
+        return false;
+    const std::size_t length = static_cast<std::size_t>(range->last - range->first) + 1;
+    if (length > limit)
+        return false;
+    std::memcpy(buffer, range->first, length);
+    buffer[length] = '\0';
+    return true;
+}
+
+std::int32_t TooLong(const char* what)
+{
+    DebugPrintf("CommonFunctions: ERROR - %s longer than %u characters refused\n", what,
+                static_cast<unsigned>(kXMLAdapterBufferSize - 1));
+    return kXMLAdapterTextTooLong;
+}
+
+}  // namespace
+
+std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
+                                    const XMLSAXRange* qualifiedName, const XMLSAXAttributeList* attributes)
+{
+    auto* reader = static_cast<XMLPatternReader*>(userData);
+    char name[kXMLAdapterBufferSize];
+    if (!CopyRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
+        return TooLong("element name");
+    std::int32_t status = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, nullptr);
+    if (!attributes)
+        return status;
+    char value[kXMLAdapterBufferSize];
+    for (std::int32_t i = 0; i < attributes->count && status == 0; ++i) {
+        const XMLSAXAttribute& attribute = attributes->entries[i];
+        if (!CopyRange(&attribute.qualifiedName, name, kXMLAdapterBufferSize - 1))
+            return TooLong("attribute name");
+        if (!CopyRange(&attribute.value, value, kXMLAdapterBufferSize - 1))
+            return TooLong("attribute value");
+        status = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, name, value);
+    }
+    return status;
+}
+
+std::int32_t XMLEndElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
+                                  const XMLSAXRange* qualifiedName)
+{
+    auto* reader = static_cast<XMLPatternReader*>(userData);
+    char name[kXMLAdapterBufferSize];
+    if (!CopyRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
+        return TooLong("element name");
+    return reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, name, nullptr);
+}
+
+std::int32_t XMLCharacterDataHandler(void* userData, const XMLSAXRange* s)
+{
+    if (!s)
+        return 0;
+    NRV_ASSERT(NULL != s->first, kCommonSource);
+    NRV_ASSERT(NULL != s->last, kCommonSource);
+    NRV_ASSERT(s->last >= s->first, kCommonSource);
+    if (!s->first || !s->last || s->last < s->first)
+        return 0;
+
+    const char* first = s->first;
+    while (first <= s->last && *first == ' ')
+        ++first;
+    if (first > s->last)
+        return 0;
+    const XMLSAXRange rest{first, s->last};
+    char achSmallBuf[kXMLAdapterBufferSize] = {};
+    if (!CopyRange(&rest, achSmallBuf, kXMLAdapterBufferSize - 2))
+        return TooLong("character data");
+    static_cast<XMLPatternReader*>(userData)->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr, achSmallBuf);
+    return 0;
+}
+
+std::int32_t XMLIgnoreHandler(void*)
+{
+    return 0;
+}
+std::int32_t XMLIgnoreHandler(void*, const XMLSAXRange*)
+{
+    return 0;
+}
+std::int32_t XMLIgnoreHandler(void*, const XMLSAXRange*, const XMLSAXRange*)
+{
+    return 0;
+}
+std::int32_t XMLIgnoreHandler(void*, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange*)
+{
+    return 0;
+}
+std::int32_t XMLIgnoreHandler(void*, std::int32_t, std::int32_t)
+{
+    return 0;
+}
+std::int32_t XMLIgnoreHandler(void*, const char*)
+{
+    return 0;
+}
+std::int32_t XMLIgnoreHandler(void*, const XMLSAXError*)
+{
+    return 0;
+}
+
+void XMLSetPatternReaderHandlers(XMLSAXContentHandlers& content, XMLSAXLexicalHandlers& lexical,
+                                 XMLSAXErrorHandlers& errors)
+{
+    content.Characters = &XMLCharacterDataHandler;
+    content.EndDocument = &XMLIgnoreHandler;
+    content.EndElement = &XMLEndElementHandler;
+    content.EndPrefixMapping = &XMLIgnoreHandler;
+    content.Unused4 = &XMLIgnoreHandler;
+    content.ProcessingInstruction = &XMLIgnoreHandler;
+    content.Unused6 = &XMLIgnoreHandler;
+    content.StartDocument = &XMLIgnoreHandler;
+    content.StartElement = &XMLStartElementHandler;
+    content.StartPrefixMapping = &XMLIgnoreHandler;
+    lexical.Comment = &XMLIgnoreHandler;
+    lexical.EndCData = &XMLIgnoreHandler;
+    lexical.EndDTD = &XMLIgnoreHandler;
+    lexical.StartCData = &XMLIgnoreHandler;
+    lexical.StartDTD = &XMLIgnoreHandler;
+    errors.Warning = &XMLIgnoreHandler;
+    errors.Error = &XMLIgnoreHandler;
+    errors.Unused2 = &XMLIgnoreHandler;
+}
+
+void DumpXMLNodePath(const XMLPatternNode* node)
+{
+    for (; node; node = node->GetParent()) {
+        std::printf("%s  %s\n", node->GetName() ? node->GetName() : "", node->GetText());
+        std::fflush(stdout);
+        for (std::int32_t i = 0; i < node->GetAttributeCount(); ++i) {
+            const XMLPatternAttribute* attribute = node->GetAttribute(i);
+            std::printf("%s  %s\n", attribute->GetName() ? attribute->GetName() : "",
+                        attribute->GetValue() ? attribute->GetValue() : "");
+            std::fflush(stdout);
+        }
+    }
 }

@@ -15,6 +15,7 @@ class CompositeUnitRepresentation;
 class UnitOfMeasure;
 class UnitOfMeasureSystem;
 class UnitType;
+class XMLPatternNode;
 
 // The one catalogue of units in the program: unit types (with their
 // representations and units) and unit-of-measure systems, loaded from
@@ -87,10 +88,10 @@ public:
 
 private:
     struct LoadContext;
-    static std::int32_t HandleUnitSystemElement(std::int32_t patternId, void* root, void* current, void* userData,
-                                                bool* stop);
-    void LoadFile(const std::string& path, bool baseLoad, const std::string& language);
-    void FinishLoad(bool baseLoad, bool fileOpened, const std::string& language);
+    static std::int32_t HandleUnitSystemElement(std::int32_t patternId, XMLPatternNode* root,
+                                                XMLPatternNode* current, void* userData, std::int32_t* stop);
+    void HandleElement(LoadContext& context, std::int32_t patternId, XMLPatternNode* current, std::int32_t* stop);
+    void FinishLoad(bool baseLoad, const std::string& language);
     static TypeComponentList TypeListOf(const ComponentList& components);
 
     std::string _schemaVersionMajor;
