@@ -16,7 +16,7 @@ release: deps
 	cmake --build build/release -j $(JOBS)
 
 run: release
-	build/release/src/BoardServices/Cabshell/cabshell --root "$(ROOT)" $(ARGS)
+	bash scripts/run-cabshell.sh build/release/src/BoardServices/Cabshell/Startup/cabshell --root "$(ROOT)" $(ARGS)
 
 test: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=address -DNRV_BUILD_BENCH=ON
