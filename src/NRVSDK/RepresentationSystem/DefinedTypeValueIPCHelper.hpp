@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "OSWrapper/StatusCodes.hpp"
+
+class DefinedTypeValue;
+class IPCSerialize;
+
+// A DefinedTypeValue in a message or record: by pointer (the representation
+// and the member as pointer-width addresses, 0 when none), for use within one
+// run, or by id (u32 representation tag, u32 member tag; both 0 unless the
+// value has a representation and a member), for anything stored or sent out.
+namespace DefinedTypeValueIPCHelper {
+
+constexpr std::size_t kPointerFormSize = 2 * sizeof(void*);
+constexpr std::size_t kIdFormSize = 8;
+
+std::uint32_t SerializeByPointer(IPCSerialize* pSerialize, const DefinedTypeValue& value);
+std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, DefinedTypeValue* pdtv);
+std::uint32_t SerializeById(IPCSerialize* pSerialize, const DefinedTypeValue& value);
+std::uint32_t DeserializeById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv);
+
+}  // namespace DefinedTypeValueIPCHelper

@@ -1,0 +1,5 @@
+#include "RepresentationSystem/EnumerationMember.hpp"
+
+EnumerationMember::EnumerationMember() = default;
+
+EnumerationMember::~EnumerationMember() = default;

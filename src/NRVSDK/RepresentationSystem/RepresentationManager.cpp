@@ -1,0 +1,768 @@
+#include "RepresentationSystem/RepresentationManager.hpp"
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "NRVUtilities/AllocatorFactory.hpp"
+#include "NRVUtilities/ScopedRoundToNearest.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "QBXMLUtilities/XMLEncoding.hpp"
+#include "QBXMLUtilities/XMLPatternNode.hpp"
+#include "QBXMLUtilities/XMLPatternReader.hpp"
+#include "QBXMLUtilities/XMLSAXParse.hpp"
+#include "RepresentationSystem/DefinedRepresentation.hpp"
+#include "RepresentationSystem/EnumerationMember.hpp"
+#include "RepresentationSystem/UnitOfMeasurePreference.hpp"
+#include "RepresentationSystem/VariableRepresentation.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
+#include "UnitSystem/UnitOfMeasureSystem.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
+
+namespace {
+
+constexpr const char* kSource = "RepresentationSystem\\RepresentationManager";
+constexpr const char* kFolder = "KX3Applications";
+
+// Reports a fault of the file with the text the loader is known by.
+#define REP_REPORT(text) AssertionFailed(text, kSource, __LINE__)
+
+std::atomic<RepresentationManager*> g_manager{nullptr};
+std::atomic<bool> g_createOnce{false};
+std::atomic<bool> g_destroyOnce{false};
+
+struct PatternEntry {
+    const char* path;
+    std::int32_t id;
+};
+
+constexpr PatternEntry kBasePatterns[] = {
+    {"RepresentationSystem/SchemaVersion", 1},
+    {"RepresentationSystem/ContentVersion", 2},
+    {"RepresentationSystem/Representations/VariableRepresentation", 3},
+    {"RepresentationSystem/Representations/VariableRepresentation/Name", 4},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitTypeRef", 5},
+    {"RepresentationSystem/Representations/VariableRepresentation/PresentationRange", 6},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault", 7},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault/PresentationRange", 8},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference", 9},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference/PresentationRange", 10},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation", 11},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/Name", 12},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance", 13},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance/Name", 14},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeRepresentationRef", 15},
+};
+
+constexpr PatternEntry kTranslationPatterns[] = {
+    {"RepresentationSystemTranslation/VariableRepresentationTranslation/Name", 4},
+    {"RepresentationSystemTranslation/DefinedTypeRepresentationTranslation/Name", 12},
+    {"RepresentationSystemTranslation/DefinedTypeRepresentationTranslation/"
+     "DefinedTypeInstanceRepresentationTranslation/Name",
+     14},
+};
+
+const char* Attribute(const XMLPatternNode* node, const char* name)
+{
+    if (node == nullptr)
+        return nullptr;
+    const XMLPatternAttribute* attribute = node->FindAttribute(name);
+    return attribute != nullptr ? attribute->GetValue() : nullptr;
+}
+
+std::uint32_t TagOf(const char* text)
+{
+    return static_cast<std::uint32_t>(std::atoi(text));
+}
+
+double DecimalOf(const char* text)
+{
+    ScopedRoundToNearest nearest;
+    return std::atof(text);
+}
+
+// --- SAX events into the pattern reader ---
+
+std::string Text(const XMLSAXRange* range)
+{
+    if (range == nullptr || range->first == nullptr)
+        return std::string();
+    return std::string(range->first, static_cast<std::size_t>(range->last - range->first + 1));
+}
+
+std::int32_t OnStartElement(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName,
+                            const XMLSAXAttributeList* attributes)
+{
+    auto* reader = static_cast<XMLPatternReader*>(user);
+    std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Text(qualifiedName).c_str(), nullptr);
+    for (std::int32_t i = 0; attributes != nullptr && i < attributes->count && result == 0; ++i)
+        result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, Text(&attributes->entries[i].qualifiedName).c_str(),
+                                        Text(&attributes->entries[i].value).c_str());
+    return result;
+}
+
+std::int32_t OnEndElement(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName)
+{
+    return static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END,
+                                                                Text(qualifiedName).c_str(), nullptr);
+}
+
+std::int32_t OnCharacters(void* user, const XMLSAXRange* range)
+{
+    // Indentation between elements is not text.
+    std::string text = Text(range);
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return 0;
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    text = text.substr(first, last - first + 1);
+    return static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr, text.c_str());
+}
+
+struct AllocatorDeleter {
+    void operator()(Win32Allocator* allocator) const { delete allocator; }
+};
+
+}  // namespace
+
+struct RepresentationManager::LoadContext {
+    UnitSystemManager* units;
+    RepresentationManager* manager;
+    std::string language;
+};
+
+RepresentationManager::RepresentationManager(UnitSystemManager* units)
+    : m_namespace("urn:schemas-quenby-com:Representation"), m_namespacePrefix("ns"), m_language("en"), m_units(units)
+{
+}
+
+RepresentationManager::~RepresentationManager()
+{
+    for (auto& entry : m_catalogue)
+        delete entry.second;
+    m_catalogue.clear();
+}
+
+RepresentationManager* RepresentationManager::GetManager()
+{
+    RepresentationManager* manager = g_manager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return manager;
+    manager = new RepresentationManager();
+    manager->Load(false, "en");
+    g_manager.store(manager, std::memory_order_release);
+    RepresentationManager* RepManagerPtr = g_manager.load(std::memory_order_acquire);
+    NRV_ASSERT(RepManagerPtr, kSource);
+    return RepManagerPtr;
+}
+
+RepresentationManager* RepresentationManager::Install(RepresentationManager* manager)
+{
+    return g_manager.exchange(manager, std::memory_order_acq_rel);
+}
+
+int RepresentationManagerCreate()
+{
+    const bool bOnce = g_createOnce.exchange(true);
+    if (bOnce) {
+        NRV_ASSERT(false == bOnce, kSource);
+        return 0;
+    }
+    RepresentationManager::GetManager();
+    return 0;
+}
+
+int RepresentationManagerDestroy()
+{
+    const bool bOnce = g_destroyOnce.exchange(true);
+    if (bOnce) {
+        NRV_ASSERT(false == bOnce, kSource);
+        return 0;
+    }
+    delete g_manager.exchange(nullptr, std::memory_order_acq_rel);
+    return 0;
+}
+
+UnitSystemManager* RepresentationManager::GetUnitSystemManager() const
+{
+    return m_units != nullptr ? m_units : UnitSystemManager::GetManager();
+}
+
+Representation* RepresentationManager::FindRepresentation(std::uint32_t domainTag) const
+{
+    auto it = m_catalogue.find(domainTag);
+    return it == m_catalogue.end() ? nullptr : it->second;
+}
+
+Representation* RepresentationManager::FindRepresentationById(const std::string& domainId) const
+{
+    if (domainId.empty())
+        return nullptr;
+    for (const auto& entry : m_catalogue)
+        if (entry.second->GetDomainId() == domainId)
+            return entry.second;
+    return nullptr;
+}
+
+bool RepresentationManager::AddRepresentation(Representation* representation)
+{
+    if (representation == nullptr)
+        return false;
+    return m_catalogue.emplace(representation->GetDomainTag(), representation).second;
+}
+
+std::string RepresentationManager::BaseFileName()
+{
+    return std::string("RepresentationSystem") + "Base" + ".xml";
+}
+
+bool RepresentationManager::TranslationFileName(const char* languageCode, std::string& name)
+{
+    // The code becomes part of a file name: only a plain two-letter code may.
+    if (languageCode == nullptr)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        const unsigned char c = static_cast<unsigned char>(languageCode[i]);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    if (languageCode[2] != '\0')
+        return false;
+    name = std::string("RepresentationSystem") + "." + languageCode + ".xml";
+    return true;
+}
+
+std::int32_t RepresentationManager::Load(bool translation, const char* languageCode)
+{
+    std::string fileName = BaseFileName();
+    if (translation && !TranslationFileName(languageCode, fileName)) {
+        DebugPrintf("RepresentationManager: refused language code for a translation file\n");
+        return SC_PARAMETER_ERROR;
+    }
+
+    std::unique_ptr<Win32Allocator, AllocatorDeleter> allocator(AllocatorFactory::CreateAllocator(0));
+    if (!allocator) {
+        Win32Allocator* pAllocator = allocator.get();
+        NRV_ASSERT(NULL != pAllocator, kSource);
+        return SC_MALLOC_ERROR;
+    }
+    XMLPatternReader reader(allocator.get());
+
+    LoadContext context{GetUnitSystemManager(), this, languageCode != nullptr ? languageCode : "en"};
+
+    const PatternEntry* patterns = translation ? kTranslationPatterns : kBasePatterns;
+    const std::size_t patternCount =
+        translation ? std::size(kTranslationPatterns) : std::size(kBasePatterns);
+    for (std::size_t i = 0; i < patternCount; ++i)
+        if (reader.AddPattern(patterns[i].path, patterns[i].id, &RepresentationManager::OnPatternMatched, &context,
+                              0) != XMLPR_OK)
+            NRV_ASSERT(false, kSource);
+
+    char path[kFSMaxPath];
+    int retVal = FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kFolder, fileName.c_str(), path, sizeof path);
+    if (0 == retVal) {
+        NRV_ASSERT(0 != retVal, kSource);
+        reader.Reset();
+        return SC_FILE_PARAMETER_ERROR;
+    }
+
+    std::FILE* file = FSOpenFile(path, "rb");
+    if (file == nullptr) {
+        reader.Reset();
+        if (translation)
+            return SC_SUCCESS;
+        NRV_ASSERT(NULL != file, kSource);
+        return SC_FILE_OPEN_ERROR;
+    }
+
+    std::int32_t status = SC_SUCCESS;
+    std::vector<char> text;
+    int fseekResult = std::fseek(file, 0, SEEK_END);
+    long size = fseekResult == 0 ? std::ftell(file) : -1;
+    if (0 != fseekResult || size < 0) {
+        NRV_ASSERT(0 == fseekResult, kSource);
+        status = SC_FILE_READ_ERROR;
+    } else {
+        std::rewind(file);
+        text.assign(static_cast<std::size_t>(size) + 1, '\0');
+        if (std::fread(text.data(), 1, static_cast<std::size_t>(size), file) != static_cast<std::size_t>(size))
+            status = SC_FILE_READ_ERROR;
+    }
+
+    if (status == SC_SUCCESS) {
+        const char* start = std::strchr(text.data(), '<');
+        if (start != nullptr) {
+            reader.DetectEncoding(start);
+            // The display language's code page wins over the declaration.
+            reader.SetCodePageGroup(XMLCodePageGroupForLanguage(context.language.c_str()));
+            XMLSAXContentHandlers content{};
+            content.Characters = OnCharacters;
+            content.StartElement = OnStartElement;
+            content.EndElement = OnEndElement;
+            XMLSAXLexicalHandlers lexical{};
+            XMLSAXErrorHandlers errors{};
+            XMLSAXError record{};
+            if (XMLSAXParse(start, std::strlen(start), &reader, &content, &lexical, &errors, &record) != 0) {
+                DebugPrintf("RepresentationManager: %s stopped at line %u column %u (code %u)\n", fileName.c_str(),
+                            record.line, record.column, record.code);
+                status = SC_FAIL;
+            }
+        }
+    }
+
+    int closefileresult = std::fclose(file);
+    NRV_ASSERT(0 == closefileresult, kSource);
+    reader.Reset();
+    return status;
+}
+
+std::int32_t RepresentationManager::OnPatternMatched(std::int32_t patternId, XMLPatternNode*, XMLPatternNode* current,
+                                                     void* userData, std::int32_t* abort)
+{
+    auto* pUserData = static_cast<LoadContext*>(userData);
+    if (pUserData == nullptr) {
+        NRV_ASSERT(pUserData != NULL, kSource);
+        return -1;
+    }
+    UnitSystemManager* pUnitSysManager = pUserData->units;
+    if (pUnitSysManager == nullptr) {
+        NRV_ASSERT(pUnitSysManager != NULL, kSource);
+        return -1;
+    }
+    RepresentationManager* repManager = pUserData->manager;
+    if (repManager == nullptr) {
+        NRV_ASSERT(repManager != NULL, kSource);
+        return -1;
+    }
+    if (current == nullptr)
+        return 0;
+    return repManager->HandleElement(*pUserData, patternId, current, abort);
+}
+
+std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int32_t patternId,
+                                                  XMLPatternNode* current, std::int32_t* abort)
+{
+    UnitSystemManager* units = context.units;
+    auto stop = [abort]() {
+        if (abort != nullptr)
+            *abort = 1;
+        return 0;
+    };
+    // The representation tag on the element's parent, for the children of a
+    // representation. Returns false when the element is done with.
+    auto variableParent = [&](VariableRepresentation*& representation, bool& stopped) {
+        stopped = false;
+        const char* pAttrVarRepDomainTag = Attribute(current->GetParent(), "domainTag");
+        if (pAttrVarRepDomainTag == nullptr) {
+            REP_REPORT("NULL != pAttrVarRepDomainTag");
+            stopped = true;
+            return false;
+        }
+        const std::uint32_t vrDomainTag = TagOf(pAttrVarRepDomainTag);
+        if (vrDomainTag == 0) {
+            REP_REPORT("0 != vrDomainTag");
+            return false;
+        }
+        representation = dynamic_cast<VariableRepresentation*>(FindRepresentation(vrDomainTag));
+        if (representation == nullptr) {
+            REP_REPORT("NULL != pVarRep");
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+    auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText, DefinedRepresentation*& representation,
+                         bool& stopped) {
+        stopped = false;
+        const char* pAttr = Attribute(node, "domainTag");
+        if (pAttr == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            stopped = true;
+            return false;
+        }
+        const std::uint32_t tag = TagOf(pAttr);
+        if (tag == 0) {
+            REP_REPORT(tagZeroText);
+            return false;
+        }
+        representation = dynamic_cast<DefinedRepresentation*>(FindRepresentation(tag));
+        if (representation == nullptr) {
+            REP_REPORT("NULL != pDefRep");
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+
+    switch (patternId) {
+    case 1:
+    case 2: {
+        const char* major = Attribute(current, "major");
+        const char* minor = Attribute(current, "minor");
+        if (major == nullptr || minor == nullptr)
+            REP_REPORT("NULL != pAttr");
+        const std::string majorText = major != nullptr ? major : "";
+        const std::string minorText = minor != nullptr ? minor : "";
+        const int majorValue = std::atoi(majorText.c_str());
+        const int minorValue = std::atoi(minorText.c_str());
+        bool accepted = false;
+        if (patternId == 1) {
+            m_schemaMajor = majorText;
+            m_schemaMinor = minorText;
+            m_schemaVersion = majorText + "." + minorText;
+            accepted = majorValue == 3 && minorValue >= 1;
+        } else {
+            m_contentMajor = majorText;
+            m_contentMinor = minorText;
+            m_contentVersion = majorText + "." + minorText;
+            accepted = majorValue > 4 || (majorValue == 4 && minorValue >= 131);
+        }
+        if (!accepted) {
+            NRV_ASSERT(false, kSource);
+            return stop();
+        }
+        return 0;
+    }
+    case 3: {
+        const char* domainId = Attribute(current, "domainID");
+        const char* domainTag = Attribute(current, "domainTag");
+        const char* digits = Attribute(current, "digits");
+        const char* decimals = Attribute(current, "decimal");
+        const char* unitId = Attribute(current, "unitOfMeasure");
+        if (domainId == nullptr || domainTag == nullptr || digits == nullptr || decimals == nullptr ||
+            unitId == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return 0;
+        }
+        const std::uint32_t vrDomainTag = TagOf(domainTag);
+        if (vrDomainTag == 0) {
+            REP_REPORT("0 != vrDomainTag");
+            return 0;
+        }
+        const char* separators = Attribute(current, "useThousandSeparators");
+        const bool useSeparators = separators != nullptr && std::strcmp(separators, "true") == 0;
+        UnitOfMeasure* uom = units->FindUnitOfMeasure(unitId);
+        if (uom == nullptr) {
+            NRV_ASSERT(NULL != uom, kSource);
+            return 0;
+        }
+        auto* representation = new VariableRepresentation();
+        if (representation->Initialize(this, domainId, vrDomainTag, useSeparators, uom,
+                                       static_cast<std::int16_t>(std::atoi(digits)),
+                                       static_cast<std::int16_t>(std::atoi(decimals))) != SC_SUCCESS) {
+            delete representation;
+            NRV_ASSERT(false, kSource);
+            return 0;
+        }
+        // The first representation with a tag stays.
+        if (!AddRepresentation(representation))
+            delete representation;
+        return 0;
+    }
+    case 4: {
+        const char* parentTag = Attribute(current->GetParent(), "domainTag");
+        if (parentTag == nullptr)
+            return 0;
+        const std::uint32_t domainTag = TagOf(parentTag);
+        if (domainTag == 0) {
+            NRV_ASSERT(0 != domainTag, kSource);
+            return 0;
+        }
+        auto* pVarRep = dynamic_cast<VariableRepresentation*>(FindRepresentation(domainTag));
+        if (pVarRep == nullptr) {
+            NRV_ASSERT(NULL != pVarRep, kSource);
+            return stop();
+        }
+        pVarRep->SetName(current->GetText());
+        pVarRep->SetNameLanguage(context.language);
+        if (const char* description = Attribute(current, "description"))
+            pVarRep->SetDescription(description);
+        if (const char* prefix = Attribute(current, "prefix"))
+            pVarRep->SetPrefix(prefix);
+        if (const char* postfix = Attribute(current, "postfix"))
+            pVarRep->SetPostfix(postfix);
+        if (const char* alternateLabel = Attribute(current, "alternateLabel"))
+            pVarRep->SetAlternateLabel(alternateLabel);
+        return 0;
+    }
+    case 5: {
+        VariableRepresentation* representation = nullptr;
+        bool stopped = false;
+        if (!variableParent(representation, stopped))
+            return stopped ? stop() : 0;
+        const char* unitTypeId = Attribute(current, "unitType");
+        if (unitTypeId == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return stop();
+        }
+        UnitType* pUnitType = units->FindUnitType(unitTypeId);
+        if (pUnitType == nullptr) {
+            NRV_ASSERT(NULL != pUnitType, kSource);
+            return stop();
+        }
+        representation->SetUnitType(pUnitType);
+        return 0;
+    }
+    case 6: {
+        VariableRepresentation* representation = nullptr;
+        bool stopped = false;
+        if (!variableParent(representation, stopped))
+            return stopped ? stop() : 0;
+        const char* minimum = Attribute(current, "minValue");
+        const char* maximum = Attribute(current, "maxValue");
+        if (minimum == nullptr || maximum == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return stop();
+        }
+        (void)representation->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
+        return 0;
+    }
+    case 7:
+    case 9: {
+        VariableRepresentation* representation = nullptr;
+        bool stopped = false;
+        if (!variableParent(representation, stopped))
+            return stopped ? stop() : 0;
+        const char* unitId = Attribute(current, "unitOfMeasure");
+        const char* systemId = Attribute(current, "unitOfMeasureSystem");
+        if (unitId == nullptr || systemId == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return stop();
+        }
+        UnitOfMeasure* uomDefault = units->FindUnitOfMeasure(unitId);
+        if (uomDefault == nullptr) {
+            NRV_ASSERT(NULL != uomDefault, kSource);
+            return stop();
+        }
+        UnitOfMeasureSystem* uoms = units->FindUnitOfMeasureSystem(systemId);
+        if (uoms == nullptr) {
+            NRV_ASSERT(NULL != uoms, kSource);
+            return 0;
+        }
+        if (!uomDefault->IsInUnitOfMeasureSystem(uoms)) {
+            REP_REPORT("uomDefault->Contains(uoms)");
+            return stop();
+        }
+        auto* preference = new UnitOfMeasurePreference(representation, uomDefault, uoms);
+        if (const char* digits = Attribute(current, "digits"))
+            preference->SetDigits(static_cast<std::int16_t>(std::atoi(digits)));
+        if (const char* decimals = Attribute(current, "decimal"))
+            preference->SetDecimals(static_cast<std::int16_t>(std::atoi(decimals)));
+        const char* minimum = Attribute(current, "minValue");
+        const char* maximum = Attribute(current, "maxValue");
+        if (minimum != nullptr && maximum != nullptr)
+            preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
+        const bool taken = patternId == 7 ? representation->SetDefaultPreference(preference)
+                                          : representation->AddPreference(preference);
+        if (!taken) {
+            delete preference;
+            NRV_ASSERT(false, kSource);
+        }
+        return 0;
+    }
+    case 8:
+    case 10: {
+        const XMLPatternNode* parent = current->GetParent();
+        const char* pAttrUOMSDomainId = Attribute(parent, "unitOfMeasureSystem");
+        if (pAttrUOMSDomainId == nullptr) {
+            NRV_ASSERT(NULL != pAttrUOMSDomainId, kSource);
+            return stop();
+        }
+        const std::string uomsDomainId = pAttrUOMSDomainId;
+        if (!(uomsDomainId.size() > 0)) {
+            NRV_ASSERT(uomsDomainId.size() > 0, kSource);
+            return 0;
+        }
+        UnitOfMeasureSystem* uoms = units->FindUnitOfMeasureSystem(uomsDomainId);
+        if (uoms == nullptr) {
+            NRV_ASSERT(NULL != uoms, kSource);
+            return stop();
+        }
+        UnitOfMeasure* uom = nullptr;
+        if (patternId == 10) {
+            const char* pAttrUOMDomainId = Attribute(parent, "unitOfMeasure");
+            if (pAttrUOMDomainId == nullptr) {
+                NRV_ASSERT(NULL != pAttrUOMDomainId, kSource);
+                return stop();
+            }
+            const std::string uomDomainId = pAttrUOMDomainId;
+            if (!(uomDomainId.size() > 0)) {
+                NRV_ASSERT(uomDomainId.size() > 0, kSource);
+                return 0;
+            }
+            uom = units->FindUnitOfMeasure(uomDomainId);
+            if (uom == nullptr) {
+                NRV_ASSERT(NULL != uom, kSource);
+                return stop();
+            }
+        }
+        const XMLPatternNode* pCur = current;
+        if (pCur->GetParent() == nullptr || pCur->GetParent()->GetParent() == nullptr) {
+            REP_REPORT("NULL != pCur->GetParent()->GetParent()");
+            return stop();
+        }
+        const char* pAttrVarRepDomainTag = Attribute(pCur->GetParent()->GetParent(), "domainTag");
+        if (pAttrVarRepDomainTag == nullptr) {
+            NRV_ASSERT(NULL != pAttrVarRepDomainTag, kSource);
+            return stop();
+        }
+        const std::uint32_t domainTag = TagOf(pAttrVarRepDomainTag);
+        if (domainTag == 0) {
+            NRV_ASSERT(0 != domainTag, kSource);
+            return 0;
+        }
+        auto* pVarRep = dynamic_cast<VariableRepresentation*>(FindRepresentation(domainTag));
+        if (pVarRep == nullptr) {
+            NRV_ASSERT(NULL != pVarRep, kSource);
+            return stop();
+        }
+        UnitOfMeasurePreference* preference = patternId == 8
+                                                  ? pVarRep->GetDefaultPreference(uomsDomainId)
+                                                  : pVarRep->GetPreference(uom->GetDomainId(), uomsDomainId);
+        if (preference == nullptr) {
+            NRV_ASSERT(NULL != preference, kSource);
+            return stop();
+        }
+        const char* minimum = Attribute(current, "minValue");
+        const char* maximum = Attribute(current, "maxValue");
+        if (minimum == nullptr || maximum == nullptr) {
+            if (patternId == 10)
+                NRV_ASSERT(false, kSource);
+            else
+                REP_REPORT("NULL != pAttr");
+            return stop();
+        }
+        preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
+        return 0;
+    }
+    case 11: {
+        const char* domainId = Attribute(current, "domainID");
+        const char* domainTag = Attribute(current, "domainTag");
+        if (domainId == nullptr || domainTag == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return 0;
+        }
+        const std::uint32_t drDomainTag = TagOf(domainTag);
+        if (drDomainTag == 0) {
+            NRV_ASSERT(0 != drDomainTag, kSource);
+            return 0;
+        }
+        auto* representation = new DefinedRepresentation();
+        if (representation->Initialize(this, domainId, drDomainTag) != SC_SUCCESS) {
+            delete representation;
+            NRV_ASSERT(false, kSource);
+            return 0;
+        }
+        if (!AddRepresentation(representation))
+            delete representation;
+        return 0;
+    }
+    case 12: {
+        DefinedRepresentation* representation = nullptr;
+        bool stopped = false;
+        if (!definedOf(current->GetParent(), "0 != domainTag", representation, stopped))
+            return stopped ? stop() : 0;
+        representation->SetName(current->GetText());
+        representation->SetNameLanguage(context.language);
+        if (const char* description = Attribute(current, "description"))
+            representation->SetDescription(description);
+        return 0;
+    }
+    case 13: {
+        DefinedRepresentation* representation = nullptr;
+        bool stopped = false;
+        if (!definedOf(current->GetParent(), "0 != drDomainTag", representation, stopped))
+            return stopped ? stop() : 0;
+        const char* domainTag = Attribute(current, "domainTag");
+        const char* domainId = Attribute(current, "domainID");
+        if (domainTag == nullptr || domainId == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return 0;
+        }
+        const std::uint32_t enumDomainTag = TagOf(domainTag);
+        if (enumDomainTag == 0) {
+            NRV_ASSERT(0 != enumDomainTag, kSource);
+            return 0;
+        }
+        auto* member = new EnumerationMember();
+        if (member->Initialize(this, domainId, enumDomainTag) != SC_SUCCESS) {
+            delete member;
+            NRV_ASSERT(false, kSource);
+            return 0;
+        }
+        if (!representation->AddMember(member))
+            delete member;
+        return 0;
+    }
+    case 14: {
+        const XMLPatternNode* parent = current->GetParent();
+        const char* pAttrDefTypeInstDomainTag = Attribute(parent, "domainTag");
+        if (pAttrDefTypeInstDomainTag == nullptr) {
+            NRV_ASSERT(NULL != pAttrDefTypeInstDomainTag, kSource);
+            return stop();
+        }
+        const std::uint32_t enumDomainTag = TagOf(pAttrDefTypeInstDomainTag);
+        if (enumDomainTag == 0) {
+            NRV_ASSERT(0 != enumDomainTag, kSource);
+            return 0;
+        }
+        const XMLPatternNode* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
+        if (grandparent == nullptr)
+            return stop();
+        const char* pAttrDefRepDomainTag = Attribute(grandparent, "domainTag");
+        if (pAttrDefRepDomainTag == nullptr) {
+            NRV_ASSERT(NULL != pAttrDefRepDomainTag, kSource);
+            return stop();
+        }
+        const std::uint32_t drDomainTag = TagOf(pAttrDefRepDomainTag);
+        if (drDomainTag == 0) {
+            NRV_ASSERT(0 != drDomainTag, kSource);
+            return 0;
+        }
+        auto* pDefRep = dynamic_cast<DefinedRepresentation*>(FindRepresentation(drDomainTag));
+        if (pDefRep == nullptr) {
+            NRV_ASSERT(NULL != pDefRep, kSource);
+            return stop();
+        }
+        EnumerationMember* member = pDefRep->FindMember(enumDomainTag);
+        if (member == nullptr) {
+            NRV_ASSERT(NULL != member, kSource);
+            return stop();
+        }
+        member->SetName(current->GetText());
+        member->SetNameLanguage(context.language);
+        if (const char* description = Attribute(current, "description"))
+            member->SetDescription(description);
+        return 0;
+    }
+    case 15: {
+        DefinedRepresentation* representation = nullptr;
+        bool stopped = false;
+        if (!definedOf(current->GetParent(), "0 != domainTag", representation, stopped))
+            return stopped ? stop() : 0;
+        const char* referenceId = Attribute(current, "definedTypeRepresentationID");
+        if (referenceId == nullptr) {
+            REP_REPORT("NULL != pAttr");
+            return 0;
+        }
+        auto* pDefRepFromMgr = dynamic_cast<DefinedRepresentation*>(FindRepresentationById(referenceId));
+        if (pDefRepFromMgr == nullptr) {
+            NRV_ASSERT(NULL != pDefRepFromMgr, kSource);
+            return stop();
+        }
+        representation->AddReference(pDefRepFromMgr);
+        return 0;
+    }
+    default:
+        NRV_ASSERT(false, kSource);
+        return 0;
+    }
+}

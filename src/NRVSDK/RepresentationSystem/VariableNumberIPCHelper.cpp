@@ -1,0 +1,175 @@
+#include "RepresentationSystem/VariableNumberIPCHelper.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "IPC/IPCSerialize.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "RepresentationSystem/BaseNumber.hpp"
+#include "RepresentationSystem/Representation.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
+
+namespace {
+
+constexpr const char* kSource = "RepresentationSystem\\VariableNumberIPCHelper";
+
+// Reports a failed field and passes its status on.
+std::uint32_t Checked(std::uint32_t result)
+{
+    NRV_ASSERT(SC_SUCCESS == result, kSource);
+    return result;
+}
+
+std::uint32_t WriteAddress(IPCSerialize& cursor, const void* address)
+{
+    const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(address);
+    return cursor.WriteBytes(&word, sizeof word);
+}
+
+template <typename T>
+std::uint32_t ReadAddress(IPCSerialize& cursor, T*& address)
+{
+    std::uintptr_t word = 0;
+    std::uint32_t result = cursor.ReadBytes(&word, sizeof word);
+    address = reinterpret_cast<T*>(word);
+    return result;
+}
+
+std::uint32_t WriteHeader(IPCSerialize& cursor, const VariableNumber& number, bool& valid)
+{
+    valid = number.IsValid();
+    std::uint32_t result = cursor.WriteUInt32(valid ? 1u : 0u);
+    if (result != SC_SUCCESS || !valid)
+        return result;
+    const double value = number.GetSourceValue();
+    return cursor.WriteBytes(&value, sizeof value);
+}
+
+// Reads the flag and the value; false when the number ends there.
+bool ReadHeader(IPCSerialize& cursor, VariableNumber& number, double& value, std::uint32_t& result)
+{
+    std::uint32_t flag = 0;
+    result = cursor.ReadUInt32(&flag);
+    if (result != SC_SUCCESS || flag != 1) {
+        number.Reset();
+        if (result != SC_SUCCESS)
+            Checked(result);
+        return false;
+    }
+    result = cursor.ReadBytes(&value, sizeof value);
+    if (result != SC_SUCCESS) {
+        Checked(result);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace VariableNumberIPCHelper {
+
+std::uint32_t SerializeByPointer(IPCSerialize* pSerialize, const VariableNumber& number)
+{
+    if (pSerialize == nullptr) {
+        NRV_ASSERT(NULL != pSerialize, kSource);
+        return SC_PARAMETER_ERROR;
+    }
+    bool valid = false;
+    std::uint32_t result = WriteHeader(*pSerialize, number, valid);
+    if (result != SC_SUCCESS)
+        return Checked(result);
+    if (!valid)
+        return SC_SUCCESS;
+    const UnitOfMeasure* target = number.GetTargetUnitOfMeasure();
+    if ((result = WriteAddress(*pSerialize, number.GetRepresentation())) != SC_SUCCESS ||
+        (result = WriteAddress(*pSerialize, number.GetSourceUnitOfMeasure())) != SC_SUCCESS ||
+        (result = WriteAddress(*pSerialize, target)) != SC_SUCCESS)
+        return Checked(result);
+    return SC_SUCCESS;
+}
+
+std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, VariableNumber* pvn)
+{
+    if (pSerialize == nullptr) {
+        NRV_ASSERT(NULL != pSerialize, kSource);
+        return SC_PARAMETER_ERROR;
+    }
+    if (pvn == nullptr) {
+        NRV_ASSERT(NULL != pvn, kSource);
+        return SC_PARAMETER_ERROR;
+    }
+    double value = 0.0;
+    std::uint32_t result = SC_SUCCESS;
+    if (!ReadHeader(*pSerialize, *pvn, value, result))
+        return result;
+    Representation* representation = nullptr;
+    UnitOfMeasure* source = nullptr;
+    UnitOfMeasure* target = nullptr;
+    if ((result = ReadAddress(*pSerialize, representation)) != SC_SUCCESS ||
+        (result = ReadAddress(*pSerialize, source)) != SC_SUCCESS ||
+        (result = ReadAddress(*pSerialize, target)) != SC_SUCCESS)
+        return Checked(result);
+
+    BaseNumber number;
+    if ((result = number.SetValue(value, source)) != SC_SUCCESS ||
+        (result = number.SetTargetUnitOfMeasure(target)) != SC_SUCCESS)
+        return result;
+    // The receiving number picks its own display unit from its preferences.
+    result = pvn->SetValue(representation, &number);
+    if (result != SC_SUCCESS)
+        return Checked(result);
+    return SC_SUCCESS;
+}
+
+std::uint32_t SerializeById(IPCSerialize* pSerialize, const VariableNumber& number)
+{
+    if (pSerialize == nullptr) {
+        NRV_ASSERT(NULL != pSerialize, kSource);
+        return SC_PARAMETER_ERROR;
+    }
+    bool valid = false;
+    std::uint32_t result = WriteHeader(*pSerialize, number, valid);
+    if (result != SC_SUCCESS)
+        return Checked(result);
+    if (!valid)
+        return SC_SUCCESS;
+    const Representation* representation = number.GetRepresentation();
+    const UnitOfMeasure* target = number.GetTargetUnitOfMeasure();
+    const std::uint32_t tag = representation != nullptr ? representation->GetDomainTag() : 0u;
+    if ((result = pSerialize->WriteBytes(&tag, sizeof tag)) != SC_SUCCESS ||
+        (result = pSerialize->WriteString(number.GetSourceUnitOfMeasure()->GetDomainId())) != SC_SUCCESS ||
+        (result = pSerialize->WriteString(target != nullptr ? target->GetDomainId() : std::string())) !=
+            SC_SUCCESS)
+        return Checked(result);
+    return SC_SUCCESS;
+}
+
+std::uint32_t DeserializeById(IPCSerialize* pSerialize, VariableNumber* pvn)
+{
+    if (pSerialize == nullptr) {
+        NRV_ASSERT(NULL != pSerialize, kSource);
+        return SC_PARAMETER_ERROR;
+    }
+    if (pvn == nullptr) {
+        NRV_ASSERT(NULL != pvn, kSource);
+        return SC_PARAMETER_ERROR;
+    }
+    double value = 0.0;
+    std::uint32_t result = SC_SUCCESS;
+    if (!ReadHeader(*pSerialize, *pvn, value, result))
+        return result;
+    std::uint32_t tag = 0;
+    std::string sourceId;
+    std::string targetId;
+    if ((result = pSerialize->ReadBytes(&tag, sizeof tag)) != SC_SUCCESS ||
+        (result = pSerialize->ReadString(sourceId)) != SC_SUCCESS ||
+        (result = pSerialize->ReadString(targetId)) != SC_SUCCESS)
+        return Checked(result);
+    result = pvn->SetValueWithUnitIds(tag, sourceId, value, targetId);
+    if (result != SC_SUCCESS)
+        return Checked(result);
+    return SC_SUCCESS;
+}
+
+}  // namespace VariableNumberIPCHelper
