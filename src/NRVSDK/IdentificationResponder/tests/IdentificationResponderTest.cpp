@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CANController/CANControllerService.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "IPC/ComponentRegistry.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "IdentificationResponder/IdentificationResponder.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "TimerService/SteppedClock.hpp"
+
+namespace {
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+std::uint32_t RequestId(std::uint8_t dest, std::uint8_t sa)
+{
+    return 0x18EA0000u | std::uint32_t(dest) << 8 | sa;
+}
+
+// The program's stack on the default controller, one node claimed on bus 1.
+class Responder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TimerServiceSetClock(&clock);
+        previous = SetDebugOutputSink([](std::string_view) {});
+        ASSERT_EQ(CANControllerStart(), 0u);
+        ASSERT_EQ(ISOInitStack(), 0u);
+        receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 1, 64);
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 29, 0, 0, 33, 1234, &name);
+        node = ISOAddInternalNode(0x26, &name, 1, nullptr, ISOGetClientMsgQueue(receiver));
+        Passes();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        ASSERT_EQ(ISOGetAddressClaimStatus(node), ISO_AC_SUCCESS);
+        peer = std::make_unique<VirtualCanPeer>(1);
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        ISOShutdownStack();
+        ISOCloseClientMsgReceiver(receiver);
+        CANControllerStop();
+        SetDebugOutputSink(previous);
+    }
+    void Passes()
+    {
+        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
+        CANControllerSettle();
+    }
+    // Asks for a PGN and returns the first frame heard from the node (the
+    // answer comes from the node's receiver thread, so it is waited for).
+    bool Ask(std::uint32_t pgn, std::uint8_t dest, CanWireFrame* answer)
+    {
+        peer->TakeAll();
+        peer->Send(RequestId(dest, 0x90), {std::uint8_t(pgn), std::uint8_t(pgn >> 8), std::uint8_t(pgn >> 16)});
+        Passes();
+        return peer->WaitFor([](const CanWireFrame& f) { return (f.id & 0xFF) == 0x26; }, answer, 500);
+    }
+
+    SteppedClock clock{0};
+    DebugOutputSink previous;
+    ISOReceiverHandle receiver = nullptr;
+    std::uint8_t node = ISO_NO_NODE;
+    std::unique_ptr<VirtualCanPeer> peer;
+};
+
+}  // namespace
+
+TEST_F(Responder, SoftwareIdentificationBeforeItIsBuiltIsNacked)
+{
+    IdentificationResetTexts();
+    IdentificationResponder r;
+    ASSERT_EQ(r.Register(node, "KX3", false), 0u);
+    CanWireFrame f;
+    ASSERT_TRUE(Ask(0xFEDA, 0x26, &f));
+    EXPECT_EQ(f.id, 0x18E89026u);
+    const std::array<std::uint8_t, 8> nack = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xDA, 0xFE, 0x00};
+    EXPECT_EQ(f.data, nack);
+}
+
+TEST_F(Responder, EcuIdentificationWithoutManufacturingInformationIsFilledWithFF)
+{
+    IdentificationResetTexts();
+    IdentificationResponder r;
+    ASSERT_EQ(r.Register(node, nullptr, true), 0u);
+    const std::string ff(16, char(0xFF));
+    std::string expected = ff + "," + ff + "*" + ff + "***Quenby*";
+    expected.resize(59);
+    EXPECT_EQ(IdentificationEcuText(), expected);
+    // Asked globally, the 59 bytes go out as a broadcast announce.
+    CanWireFrame f;
+    ASSERT_TRUE(Ask(0xFDC5, 255, &f));
+    EXPECT_EQ(f.id, 0x1CECFF26u);
+    const std::array<std::uint8_t, 8> announce = {32, 59, 0, 9, 0xFF, 0xC5, 0xFD, 0x00};
+    EXPECT_EQ(f.data, announce);
+}
+
+TEST_F(Responder, SoftwareIdentificationNumbersFieldsAndItems)
+{
+    CompRegClear();
+    struct Component {
+        std::uint32_t id, type;
+        const char* part;
+        std::uint8_t major, minor;
+    };
+    const Component components[] = {
+        {1, 6, "SWA", 1, 2}, {2, 7, "APPA", 3, 4}, {3, 7, "APPB", 5, 6}, {4, 8, "EOL", 7, 8},
+        {5, 6, "SWB", 9, 10}, {6, 7, "APPC", 11, 12}, {7, 3, "OSX", 13, 14},
+    };
+    for (const auto& c : components) {
+        CompRegInfo info{};
+        info.ComponentId = c.id;
+        info.ComponentType = c.type;
+        info.ParentComponentId = 1;
+        std::strncpy(info.PartNumber, c.part, sizeof info.PartNumber);
+        info.VersionMajor = c.major;
+        info.VersionMinor = c.minor;
+        ASSERT_EQ(CompRegAddComponentInfo(&info), 0u);
+    }
+    BuildSoftwareIdentification();
+    EXPECT_EQ(IdentificationSoftwareText(), "RV0001,,03.00#"
+                                            "*SW0001,SWA,01.02#AP0101,APPA,03.04#AP0102,APPB,05.06#EL0101,EOL,07.08#"
+                                            "*SW0101,SWB,09.10#AP0201,APPC,11.12#OS0201,OSX,13.14#*");
+    EXPECT_EQ(IdentificationSoftwareFieldCount(), 3);
+    CompRegClear();
+}
+
+TEST_F(Responder, LimitedResponderLeavesOutProprietaryAndDiagnosticGroups)
+{
+    struct Case {
+        std::uint32_t pgn;
+        bool answeredWhenFull;
+        bool answeredWhenLimited;
+        std::array<std::uint8_t, 8> bytes;  // first 8 bytes of a single-frame answer
+        std::uint8_t length;
+    };
+    const Case cases[] = {
+        {0xFD32, true, true, {1}, 1},
+        {0xFF09, true, false, {'K', 'X', '3', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 8},
+        {0xFECA, true, false, {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}, 8},
+        {0xFECB, true, false, {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}, 8},
+        {0xFECE, true, false, {0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}, 8},
+        {0xFD42, false, false, {}, 0},  // no certification record
+    };
+    for (bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "full");
+        IdentificationResponder r;
+        ASSERT_EQ(r.Register(node, "KX3", limited), 0u);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.pgn);
+            CanWireFrame f;
+            bool answered = Ask(c.pgn, 0x26, &f);
+            bool expected = limited ? c.answeredWhenLimited : c.answeredWhenFull;
+            if (!expected) {
+                // Unanswered groups get a NACK from the stack, never data.
+                EXPECT_TRUE(!answered || f.id == 0x18E89026u);
+                continue;
+            }
+            ASSERT_TRUE(answered);
+            EXPECT_EQ(f.id, 0x18000000u | c.pgn << 8 | 0x26);
+            ASSERT_EQ(f.length, c.length);
+            EXPECT_EQ(0, std::memcmp(f.data.data(), c.bytes.data(), c.length));
+        }
+        // DM3 is acknowledged positively when full.
+        CanWireFrame ack;
+        bool answered = Ask(0xFECC, 0x26, &ack);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(ack.id, 0x18E89026u);
+        EXPECT_EQ(ack.data[0], limited ? 1 : 0);
+        r.Unregister();
+        EXPECT_FALSE(r.IsRegistered());
+    }
+}
