@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "Board/Board.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
@@ -31,7 +31,14 @@ constexpr std::uint32_t kBadInput = 2;
 
 std::atomic<bool> g_ready{false};
 std::atomic<std::int16_t> g_temperatureOverride{ADC_NO_TEMPERATURE_OVERRIDE};
-std::atomic<ADCRawReader> g_reader{&BoardReadRawAnalog};
+// The co-processor's samples come through its controller service, which the
+// ISO 11783 stack opens at board start.
+bool ReadThroughControllerService(std::uint32_t channel, std::uint16_t* raw)
+{
+    return InfineonServGetRawADCInput(channel, raw) == 0;
+}
+
+std::atomic<ADCRawReader> g_reader{&ReadThroughControllerService};
 
 const ADCInputRow* FindRow(std::uint32_t id, std::uint32_t* rowNumber = nullptr)
 {
@@ -58,7 +65,7 @@ std::int16_t Scale(const ADCInputRow& row, std::uint16_t raw)
 
 ADCRawReader ADC_SetRawReader(ADCRawReader reader)
 {
-    return g_reader.exchange(reader != nullptr ? reader : &BoardReadRawAnalog);
+    return g_reader.exchange(reader != nullptr ? reader : &ReadThroughControllerService);
 }
 
 std::uint32_t ADC_Init()

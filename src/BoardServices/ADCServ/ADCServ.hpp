@@ -39,7 +39,8 @@ extern const ADCInputRow ADCInputTable[ADC_NUM_INPUTS];
 
 // Reads one raw 16-bit sample of a co-processor channel; false on failure.
 using ADCRawReader = bool (*)(std::uint32_t channel, std::uint16_t* raw);
-// The reader in use (the board's co-processor by default); returns the old one.
+// Replaces the reader (nullptr: the controller service's raw-analogue input,
+// the default); returns the old one.
 ADCRawReader ADC_SetRawReader(ADCRawReader reader);
 
 std::uint32_t ADC_Init();

@@ -18,6 +18,7 @@
 #include "Board/BoardRegistry.hpp"
 #include "Board/BoardSim.hpp"
 #include "Board/SimDevice.hpp"
+#include "CANController/CANControllerService.hpp"
 #include "OSWrapper/Crc.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
@@ -176,9 +177,6 @@ struct BoardState {
     bool ledB = false;
     std::uint32_t ledWrites = 0;
 
-    std::array<std::uint16_t, kRawChannels> raw{};
-    std::array<bool, kRawChannels> rawFails{};
-
     std::uint32_t wakeSources = 0;
     std::uint32_t wakeReason = IGN_WAKE_REASON_NONE;
     std::uint32_t forcedWake = IGN_WAKE_REASON_NONE;
@@ -202,9 +200,10 @@ struct BoardState {
         ignitionOn = true;
         ledA = ledB = false;
         ledWrites = 0;
+        // The co-processor samples the board's inputs; its stand-in keeps
+        // the samples that its raw-analogue control returns.
         for (std::uint32_t i = 0; i < kRawChannels; ++i)
-            raw[i] = BoardSimRawFromCounts(kDefaultCounts[i]);
-        rawFails.fill(false);
+            CANControllerSetRawAnalogue(i, BoardSimRawFromCounts(kDefaultCounts[i]));
         wakeSources = 0;
         wakeReason = IGN_WAKE_REASON_NONE;
         forcedWake = IGN_WAKE_REASON_NONE;
@@ -522,18 +521,6 @@ SimDevice* BoardOpenSimDevice(const char* name)
     return nullptr;
 }
 
-bool BoardReadRawAnalog(std::uint32_t channel, std::uint16_t* raw)
-{
-    if (raw == nullptr || channel >= kRawChannels)
-        return false;
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.rawFails[channel])
-        return false;
-    *raw = s.raw[channel];
-    return true;
-}
-
 std::uint32_t BoardSuspendUntilWake()
 {
     BoardState& s = State();
@@ -590,7 +577,7 @@ void BoardSimSetIgnition(bool on)
     if (s.ignitionOn != on)
         s.Log(on ? "ignition on\n" : "ignition off\n");
     s.ignitionOn = on;
-    s.raw[kSwitchedPowerChannel] = BoardSimRawFromCounts(on ? kSwitchedPowerOnCounts : 0);
+    CANControllerSetRawAnalogue(kSwitchedPowerChannel, BoardSimRawFromCounts(on ? kSwitchedPowerOnCounts : 0));
     s.wakeChanged.notify_all();
 }
 
@@ -617,25 +604,12 @@ std::uint32_t BoardSimGetLedWriteCount()
 
 void BoardSimSetRawAnalog(std::uint32_t channel, std::uint16_t raw)
 {
-    if (channel >= kRawChannels)
-        return;
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.raw[channel] = raw;
+    CANControllerSetRawAnalogue(channel, raw);
 }
 
 std::uint16_t BoardSimRawFromCounts(std::uint32_t counts)
 {
     return static_cast<std::uint16_t>(std::min<std::uint32_t>(counts, 1023) << 6);
-}
-
-void BoardSimSetRawAnalogFails(std::uint32_t channel, bool fails)
-{
-    if (channel >= kRawChannels)
-        return;
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.rawFails[channel] = fails;
 }
 
 std::uint32_t BoardSimGetWakeSources()

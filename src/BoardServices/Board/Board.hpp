@@ -22,11 +22,6 @@ constexpr std::uint32_t BOARD_NOR_SECTOR_SIZE = 0x10000;
 constexpr const char* BOARD_NOR_IMAGE_NAME = "NRF1.img";
 constexpr const char* BOARD_REGISTRY_FILE_NAME = "Registry.ini";
 
-// Raw analogue sample of the co-processor's channel (0 to 14), a 16-bit value
-// whose top 10 bits are the conversion. False for another channel or while a
-// test makes the channel fail.
-bool BoardReadRawAnalog(std::uint32_t channel, std::uint16_t* raw);
-
 // Blocks while the board is suspended: returns the wake reason when a wake
 // source set through "IGN1:" fires (the ignition switched on) or a wake is
 // forced (BoardSimWake). Used by the program's power management in place of

@@ -9,7 +9,8 @@
 
 // Back to the power-on state: ignition on, LEDs dark, no wake sources or
 // reason, empty ignition log, backlight on at level 0, typical analogue
-// readings, no faults. The attached system folder stays.
+// readings (set in the CAN co-processor's stand-in), no faults. The attached
+// system folder stays.
 void BoardSimReset();
 
 // The ignition switch. Also sets the switched-power input (channel 9) to
@@ -25,11 +26,11 @@ BoardLedOutputs BoardSimGetLedOutputs();
 // Number of LED output writes so far; lets a test wait for the next one.
 std::uint32_t BoardSimGetLedWriteCount();
 
-// Raw 16-bit sample of a co-processor channel (0 to 14).
+// Raw 16-bit sample of an analogue input as the CAN co-processor reads it
+// (channels 0 to 14), returned by its service's raw-analogue control.
 void BoardSimSetRawAnalog(std::uint32_t channel, std::uint16_t raw);
 // The 16-bit raw sample of a 10-bit conversion result (0 to 1023).
 std::uint16_t BoardSimRawFromCounts(std::uint32_t counts);
-void BoardSimSetRawAnalogFails(std::uint32_t channel, bool fails);
 
 // "IGN1:": the wake-source mask last set by the program, the reason the next
 // wake reports, and the controller's event log.

@@ -4,21 +4,42 @@
 
 #include "ADCServ/ADCServ.hpp"
 #include "Board/BoardSim.hpp"
+#include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
 
 namespace {
 
+class OSEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
+
+// The real path: the ISO stack's controller driver reads the CAN controller
+// stand-in's samples, which the simulated board sets.
 class ADCServTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         BoardSimReset();
+        ASSERT_EQ(CANControllerStart(), 0u);
+        ASSERT_EQ(ISOInitStack(), 0u);
         ADC_Init();
     }
     void TearDown() override
     {
         ADC_ClearTemperatureOverride();
         ADC_Exit();
+        ISOShutdownStack();
+        CANControllerSetControlsFail(false);
+        CANControllerStop();
         BoardSimReset();
     }
 };
@@ -89,11 +110,11 @@ TEST_F(ADCServTest, RefusesUnknownInputsAndReportsFailedReads)
     EXPECT_EQ(ADC_ReadInput(ADCIN_VCAN_HI, nullptr), 2u);
     EXPECT_EQ(ADC_InputToChannel(4), ADC_INVALID_CHANNEL);
 
-    BoardSimSetRawAnalogFails(9, true);
-    EXPECT_EQ(ADC_ReadInput(ADCIN_PWR_SWITCHED, &value), 1u);
     EXPECT_TRUE(ADC_IsReady());
-    BoardSimSetRawAnalogFails(0, true);
+    CANControllerSetControlsFail(true);
+    EXPECT_EQ(ADC_ReadInput(ADCIN_PWR_SWITCHED, &value), 1u);
     EXPECT_FALSE(ADC_IsReady());
+    CANControllerSetControlsFail(false);
 
     ADC_Exit();
     EXPECT_EQ(ADC_ReadInput(ADCIN_VCAN_HI, &value), 1u);
@@ -105,9 +126,13 @@ TEST_F(ADCServTest, ShowListsTheRowsThatRead)
     std::string text;
     auto previous = SetDebugOutputSink([&](std::string_view line) { text.append(line); });
     BoardSimSetRawAnalog(7, BoardSimRawFromCounts(233));
-    BoardSimSetRawAnalogFails(10, true);
+    // A row that cannot be read is left out.
+    ADC_SetRawReader([](std::uint32_t channel, std::uint16_t* raw) {
+        return channel != 10 && InfineonServGetRawADCInput(channel, raw) == 0;
+    });
     ADC_SetTemperatureOverride(5000);  // beyond what 16 bits hold: kept at the limit
     ADC_Show();
+    ADC_SetRawReader(nullptr);
     SetDebugOutputSink(previous);
     // value x 0.01 printed under round-toward-zero, as every thread computes.
     EXPECT_EQ(text.rfind("New Temperature = 327.59 C\n", 0), 0u);

@@ -12,6 +12,8 @@
 #include "Board/BoardIoctl.hpp"
 #include "Board/BoardRegistry.hpp"
 #include "Board/BoardSim.hpp"
+#include "CANController/CANControllerService.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
@@ -42,6 +44,12 @@ bool Nor(std::uint32_t code, std::uint32_t offset, void* buffer, std::uint32_t s
     NorRequest request{offset, buffer, size};
     return nrf.IoControl(code, &request, sizeof request, nullptr, 0);
 }
+
+class OSEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { OSWrapperInit(); }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
 
 template <typename Pred>
 bool WaitFor(Pred pred)
@@ -210,18 +218,27 @@ TEST_F(BoardTest, DigitalIoReadsTheIgnitionActiveLowAndDrivesTheLedOutputs)
     EXPECT_EQ(BoardSimGetLedWriteCount(), 3u);
 }
 
-TEST_F(BoardTest, IgnitionSwitchAlsoSetsTheSwitchedPowerInput)
+TEST_F(BoardTest, IgnitionSwitchAlsoSetsTheSwitchedPowerInputOfTheCoProcessor)
 {
-    std::uint16_t raw = 0;
+    // Read back as the program does: the raw-analogue control of the CAN
+    // controller service.
+    ASSERT_EQ(CANControllerStart(), 0u);
+    auto raw = [](std::uint32_t channel) {
+        CANDeviceHandle spi = CANDeviceOpen("SPI1:");
+        std::uint32_t bytes = 0, error = 0;
+        EXPECT_TRUE(CANDeviceIoControl(spi, CAN_IOCTL_GET_RAW_ADC, &channel, 4, nullptr, 0, &bytes, &error));
+        CANDeviceClose(spi);
+        return bytes;
+    };
     BoardSimSetIgnition(false);
-    ASSERT_TRUE(BoardReadRawAnalog(9, &raw));
-    EXPECT_EQ(raw, 0);
+    EXPECT_EQ(raw(9), 0u);
     BoardSimSetIgnition(true);
-    ASSERT_TRUE(BoardReadRawAnalog(9, &raw));
-    EXPECT_GT(raw >> 6, 200);  // well above 5 V at 0.0507 V per count
-    BoardSimSetRawAnalogFails(9, true);
-    EXPECT_FALSE(BoardReadRawAnalog(9, &raw));
-    EXPECT_FALSE(BoardReadRawAnalog(15, &raw));
+    EXPECT_GT(raw(9) >> 6, 200u);  // well above 5 V at 0.0507 V per count
+    BoardSimSetRawAnalog(3, 0x1234);
+    EXPECT_EQ(raw(3), 0x1234u);
+    BoardSimReset();
+    EXPECT_EQ(raw(3), BoardSimRawFromCounts(388));
+    CANControllerStop();
 }
 
 TEST_F(BoardTest, IgnitionControllerKeepsWakeSourcesAndALogItCanClear)

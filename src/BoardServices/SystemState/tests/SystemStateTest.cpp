@@ -6,6 +6,8 @@
 #include "Board/Board.hpp"
 #include "Board/BoardIoctl.hpp"
 #include "Board/BoardRegistry.hpp"
+#include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "SystemState/LCDServ.hpp"
 #include "SystemState/SysLED.hpp"
 #include "SystemState/SystemState.hpp"
@@ -27,6 +29,10 @@ protected:
         ASSERT_TRUE(BoardInit(m_root.Path()));
         ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 255));
         TimerServiceSetClock(&m_clock);
+        // The switched-power reading comes through the ISO stack's
+        // controller driver from the CAN controller stand-in.
+        ASSERT_EQ(CANControllerStart(), 0u);
+        ASSERT_EQ(ISOInitStack(), 0u);
         ADC_Init();
         State_SetPowerManager(&m_power);
         g_splashRedraws = 0;
@@ -42,6 +48,9 @@ protected:
         State_SetSplashRedrawHook(nullptr);
         State_SetPowerManager(nullptr);
         ADC_Exit();
+        ISOShutdownStack();
+        CANControllerSetControlsFail(false);
+        CANControllerStop();
         TimerServiceSetClock(nullptr);
         BoardRelease();
     }
@@ -224,12 +233,12 @@ TEST_F(SystemStateTest, IgnitionSwitchReadsTheDriverThenTheSwitchedPower)
     };
     for (const Case& c : cases) {
         BoardSimSetIgnition(c.switchOn);
-        BoardSimSetRawAnalogFails(9, c.counts < 0);
+        CANControllerSetControlsFail(c.counts < 0);
         if (c.counts >= 0)
             BoardSimSetRawAnalog(9, BoardSimRawFromCounts(static_cast<std::uint32_t>(c.counts)));
         EXPECT_EQ(SysIgnSw_IsOn(), c.on) << c.switchOn << " " << c.counts;
     }
-    BoardSimSetRawAnalogFails(9, false);
+    CANControllerSetControlsFail(false);
 
     State_SetDebugLevel(2);
     OutputCapture output;
