@@ -1,0 +1,311 @@
+#include "NetworkSettings/NetworkSettings.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsFile.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+
+namespace {
+
+constexpr const char* FOLDER = "NetworkSettings";
+constexpr const char* FILE_NAME = "NetworkSettings.sdm";
+constexpr std::uint32_t POLL_MS = 50;
+
+struct Function {
+    std::uint32_t selfConfigurable, industryGroup, vehicleSystem, vehicleSystemInstance, function, functionInstance,
+        ecuInstance, manufacturerCode, identityNumber, canNode;
+    std::atomic<std::uint8_t> nodeHandle{ISO_NO_NODE};
+    std::uint8_t preferredAddress;
+    const char* section;
+};
+
+struct Default {
+    const char* section;
+    std::uint32_t selfConfigurable, function, canNode;
+    std::uint8_t address;
+};
+constexpr Default DEFAULTS[NETWORK_SETTINGS_FUNCTIONS] = {
+    {"VT", 1, 29, 1, 38},
+    {"VTAuxCombine", 1, 29, 1, 38},
+    {"PlatformVI", 1, 29, 1, 38},
+    {"PlatformVIAuxCombine", 1, 29, 1, 38},
+    {"KXD4Emulator", 0, 128, 1, 128},
+    {"ReprogrammingKeycard", 0, 24, 1, 252},
+    {"ReprogrammingDownload", 0, 62, 1, 43},
+    {"DisplayServices", 0, 130, 1, 210},
+    {"Guidance", 1, 32, 1, 42},
+    {"Cropnote", 0, 130, 1, 210},
+    {"BasicPerfMon", 1, 20, 1, 24},
+    {"ISOFileServer", 1, 61, 1, 248},
+    {"ISOTaskController", 1, 61, 1, 248},
+};
+
+struct Application {
+    std::uint32_t imp = 1, veh = 1, ccd = 1;
+    const char* section;
+};
+constexpr const char* APP_SECTIONS[NETWORK_SETTINGS_APPLICATIONS] = {
+    "VTBusConfig",      "PlatformVIBusConfig", "KXD4EmulatorBusConfig", "BasicPerfMonBusConfig",
+    "DisplayServicesBusConfig", "GuidanceBusConfig", "CropnoteBusConfig", "ISOTaskController"};
+
+Function g_functions[NETWORK_SETTINGS_FUNCTIONS];
+Application g_apps[NETWORK_SETTINGS_APPLICATIONS];
+std::uint32_t g_fiNode0 = 0, g_fiNode1 = 0, g_fiNodeAll = 0, g_fiTaskController = 0, g_fiDocumentation = 1;
+std::uint32_t g_impBusNotBypassed = 1;
+bool g_initialised = false;
+
+std::uint32_t Serial()
+{
+    std::uint32_t serial = 0;
+    if (MfgInfoGetSerialNumber(&serial) != 0)
+        serial = 0;
+    return serial;
+}
+
+bool ReadU32(SettingsFile* f, const char* section, const char* key, std::uint32_t* value)
+{
+    std::uint32_t v = 0;
+    if (SDGetValue(f, section, key, SD_TYPE_UNSIGNED, &v, sizeof v) == 0)
+        return false;
+    *value = v;
+    return true;
+}
+
+void ReadLogged(SettingsFile* f, const char* section, const char* key, std::uint32_t* value)
+{
+    if (!ReadU32(f, section, key, value))
+        DebugPrintf("NetworkSettings: ERROR - Unable to retrieve value for [%s].%s\r\n", section, key);
+}
+
+bool FunctionOk(std::uint32_t index)
+{
+    if (index < NETWORK_SETTINGS_FUNCTIONS)
+        return true;
+    DebugPrintf("NetworkSettings: ERROR - NameId index out of range\r\n");
+    return false;
+}
+
+bool AppOk(std::uint32_t index)
+{
+    if (index < NETWORK_SETTINGS_APPLICATIONS)
+        return true;
+    DebugPrintf("NetworkSettings: ERROR - AppId index out of range\r\n");
+    return false;
+}
+
+void SetDefaults()
+{
+    std::uint32_t serial = Serial();
+    for (std::uint32_t i = 0; i < NETWORK_SETTINGS_FUNCTIONS; ++i) {
+        Function& f = g_functions[i];
+        f.selfConfigurable = DEFAULTS[i].selfConfigurable;
+        f.industryGroup = 2;
+        f.vehicleSystem = 0;
+        f.vehicleSystemInstance = 0;
+        f.function = DEFAULTS[i].function;
+        f.functionInstance = 0;
+        f.ecuInstance = 0;
+        f.manufacturerCode = 33;
+        f.identityNumber = serial;
+        f.canNode = DEFAULTS[i].canNode;
+        f.nodeHandle = ISO_NO_NODE;
+        f.preferredAddress = DEFAULTS[i].address;
+        f.section = DEFAULTS[i].section;
+    }
+    for (std::uint32_t i = 0; i < NETWORK_SETTINGS_APPLICATIONS; ++i)
+        g_apps[i] = Application{1, 1, 1, APP_SECTIONS[i]};
+}
+
+}  // namespace
+
+std::uint32_t NetworkSettingsInit()
+{
+    if (g_initialised)
+        return 1;
+    g_fiNode0 = g_fiNode1 = g_fiNodeAll = g_fiTaskController = 0;
+    g_fiDocumentation = 1;
+    g_impBusNotBypassed = 1;
+    {
+        ScopedSettingsFile persistent(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, FOLDER, FILE_NAME, 0, 0));
+        if (persistent) {
+            ReadLogged(persistent.Get(), "Common", "FunctionInstanceNode0", &g_fiNode0);
+            ReadLogged(persistent.Get(), "Common", "FunctionInstanceNode1", &g_fiNode1);
+            ReadLogged(persistent.Get(), "Common", "FunctionInstanceNodeAll", &g_fiNodeAll);
+            ReadLogged(persistent.Get(), "Common", "ImpBusNotByPassed", &g_impBusNotBypassed);
+            ReadLogged(persistent.Get(), "ISOTaskController", "FunctionInstance", &g_fiTaskController);
+            ReadLogged(persistent.Get(), "Cormira2Pro", "FunctionInstance", &g_fiDocumentation);
+        } else {
+            DebugPrintf("NetworkSettings: ERROR - SDOpenSharedData 2 failed in NetworkSettingsInit\r\n");
+        }
+    }
+    SetDefaults();
+    ScopedSettingsFile installed(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, FOLDER, FILE_NAME, 0, 0));
+    if (!installed) {
+        DebugPrintf("NetworkSettings: ERROR - SDOpenSharedData 1 failed in NetworkSettingsInit\r\n");
+        return 0;
+    }
+    for (auto& a : g_apps) {
+        std::uint32_t v;
+        if (ReadU32(installed.Get(), a.section, "ImpNetEnabled", &v))
+            a.imp = v ? 1 : 0;
+        if (ReadU32(installed.Get(), a.section, "VehNetEnabled", &v))
+            a.veh = v ? 1 : 0;
+        if (ReadU32(installed.Get(), a.section, "CCDNetEnabled", &v))
+            a.ccd = v ? 1 : 0;
+    }
+    const std::uint32_t serial = Serial();
+    for (std::uint32_t i = 0; i < NETWORK_SETTINGS_FUNCTIONS; ++i) {
+        Function& f = g_functions[i];
+        SettingsFile* h = installed.Get();
+        ReadLogged(h, f.section, "SelfConfigurable", &f.selfConfigurable);
+        ReadLogged(h, f.section, "IndustryGroup", &f.industryGroup);
+        ReadLogged(h, f.section, "VehicleSystem", &f.vehicleSystem);
+        ReadLogged(h, f.section, "VehicleSystemInstance", &f.vehicleSystemInstance);
+        ReadLogged(h, f.section, "Function", &f.function);
+        ReadLogged(h, f.section, "EcuInstance", &f.ecuInstance);
+        ReadLogged(h, f.section, "ManufacturerCode", &f.manufacturerCode);
+        ReadLogged(h, f.section, "CanNode", &f.canNode);
+        std::uint32_t address = f.preferredAddress;
+        ReadLogged(h, f.section, "CanAddress", &address);
+        f.preferredAddress = std::uint8_t(address);
+        f.identityNumber = serial;
+        if (f.function == 29)
+            f.functionInstance = f.canNode == 1 ? g_fiNode1 : g_fiNode0;
+        else
+            f.functionInstance = f.canNode == 1 ? g_fiNodeAll : g_fiNode0;
+        if (i == NS_CROPNOTE) {
+            if (g_fiDocumentation == g_fiTaskController)
+                ++g_fiDocumentation;
+            f.functionInstance = g_fiDocumentation;
+        } else if (i == NS_ISO_TASK_CONTROLLER) {
+            f.functionInstance = g_fiTaskController;
+        }
+        f.nodeHandle = ISO_NO_NODE;
+    }
+    g_initialised = true;
+    return 1;
+}
+
+void NetworkSettingsReset()
+{
+    g_initialised = false;
+    SetDefaults();
+}
+
+std::uint32_t NetworkSettingsGetCANName(ISO_NAME* name, std::uint32_t index)
+{
+    if (!name || index >= NETWORK_SETTINGS_FUNCTIONS)
+        return 0;
+    const Function& f = g_functions[index];
+    ISOBuildNAME(f.selfConfigurable, f.industryGroup, f.vehicleSystemInstance, f.vehicleSystem, f.function,
+                 f.functionInstance, f.ecuInstance, f.manufacturerCode, Serial(), name);
+    return 1;
+}
+
+void NetworkSettingsSetClaimedAddress(std::uint32_t index, std::uint8_t nodeHandle)
+{
+    if (index < NETWORK_SETTINGS_FUNCTIONS)
+        g_functions[index].nodeHandle = nodeHandle;
+}
+
+std::uint8_t NetworkSettingsGetClaimedAddress(std::uint32_t index)
+{
+    return index < NETWORK_SETTINGS_FUNCTIONS ? g_functions[index].nodeHandle.load() : ISO_NO_NODE;
+}
+
+std::uint8_t NetworkSettingsWaitForAddress(std::uint32_t index, bool waitForClaim)
+{
+    if (index >= NETWORK_SETTINGS_FUNCTIONS)
+        return ISO_NO_NODE;
+    std::uint8_t node;
+    while ((node = g_functions[index].nodeHandle.load()) == ISO_NO_NODE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+    if (waitForClaim)
+        while (ISOGetAddressClaimStatus(node) != ISO_AC_SUCCESS)
+            std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+    return node;
+}
+
+#define NS_GETTER(Name, field, outOfRange)                                                                            \
+    std::uint32_t NetworkSettingsGet##Name(std::uint32_t index)                                                      \
+    {                                                                                                                \
+        return FunctionOk(index) ? g_functions[index].field : outOfRange;                                            \
+    }
+NS_GETTER(SelfConfigurable, selfConfigurable, 0)
+NS_GETTER(IndustryGroup, industryGroup, 0)
+NS_GETTER(VehicleSystem, vehicleSystem, 0)
+NS_GETTER(VehicleSystemInstance, vehicleSystemInstance, 0)
+NS_GETTER(Function, function, 0)
+NS_GETTER(FunctionInstance, functionInstance, 0)
+NS_GETTER(EcuInstance, ecuInstance, 0)
+NS_GETTER(ManufacturerCode, manufacturerCode, 0)
+NS_GETTER(CanNode, canNode, 1)
+#undef NS_GETTER
+
+std::uint32_t NetworkSettingsGetIdentityNumber(std::uint32_t index)
+{
+    return FunctionOk(index) ? Serial() : 0;
+}
+
+std::uint8_t NetworkSettingsGetPreferredAddress(std::uint32_t index)
+{
+    return FunctionOk(index) ? g_functions[index].preferredAddress : ISO_NULL_ADDRESS;
+}
+
+std::uint32_t NetworkSettingsIsImpNetEnabled(std::uint32_t appId)
+{
+    return AppOk(appId) ? g_apps[appId].imp : 1;
+}
+
+std::uint32_t NetworkSettingsIsVehNetEnabled(std::uint32_t appId)
+{
+    return AppOk(appId) ? g_apps[appId].veh : 1;
+}
+
+std::uint32_t NetworkSettingsIsCCDNetEnabled(std::uint32_t appId)
+{
+    return AppOk(appId) ? g_apps[appId].ccd : 1;
+}
+
+std::uint32_t NetworkSettingsGetNodeFunctionInstance(std::uint32_t bus)
+{
+    return bus ? g_fiNode1 : g_fiNode0;
+}
+
+bool NetworkSettingsIsImpBusBypassed()
+{
+    return g_impBusNotBypassed == 0;
+}
+
+namespace {
+std::uint32_t WriteInstance(const char* section, const char* key, std::uint32_t value)
+{
+    ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, FOLDER, FILE_NAME, 1, 0));
+    if (!f) {
+        DebugPrintf("NetworkSettings: ERROR - SDOpenSharedData failed in SetNetworkCANFunctionInstance\r\n");
+        return 0;
+    }
+    if (SDSetValue(f.Get(), section, key, SD_TYPE_UNSIGNED, &value, sizeof value) == 0) {
+        DebugPrintf("NetworkSettings: ERROR - Unable to write FunctionInstance for [%s].%s\r\n", section, key);
+        return 0;
+    }
+    return 1;
+}
+}  // namespace
+
+std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t bus, std::uint32_t value)
+{
+    if (value >= 32 || bus > 1)
+        return 0;
+    return WriteInstance("Common", bus ? "FunctionInstanceNode1" : "FunctionInstanceNode0", value);
+}
+
+std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t value, bool taskController)
+{
+    return WriteInstance(taskController ? "ISOTaskController" : "Cormira2Pro", "FunctionInstance", value);
+}

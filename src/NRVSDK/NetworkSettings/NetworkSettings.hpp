@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ISO11783/ISOName.hpp"
+
+// The display's fixed CAN functions (NameId 0 to 12) with their NAME fields,
+// bus and preferred address, and per application (AppId 0 to 7) the buses it
+// may use; read once from "NetworkSettings.sdm".
+
+constexpr std::uint32_t NETWORK_SETTINGS_FUNCTIONS = 13;
+constexpr std::uint32_t NETWORK_SETTINGS_APPLICATIONS = 8;
+
+enum NetworkSettingsNameId : std::uint32_t {
+    NS_VT = 0,
+    NS_VT_AUX_COMBINE = 1,
+    NS_PLATFORM_VI = 2,
+    NS_PLATFORM_VI_AUX_COMBINE = 3,
+    NS_KXD4_EMULATOR = 4,
+    NS_REPROGRAMMING_KEYCARD = 5,
+    NS_REPROGRAMMING_DOWNLOAD = 6,
+    NS_DISPLAY_SERVICES = 7,
+    NS_GUIDANCE = 8,
+    NS_CROPNOTE = 9,
+    NS_BASIC_PERF_MON = 10,
+    NS_ISO_FILE_SERVER = 11,
+    NS_ISO_TASK_CONTROLLER = 12,
+};
+
+// 1 when read, 0 when the installed copy cannot be opened; later calls 1.
+std::uint32_t NetworkSettingsInit();
+// Forgets what was read (tests; the next Init reads again).
+void NetworkSettingsReset();
+
+std::uint32_t NetworkSettingsGetCANName(ISO_NAME* name, std::uint32_t index);
+void NetworkSettingsSetClaimedAddress(std::uint32_t index, std::uint8_t nodeHandle);
+std::uint8_t NetworkSettingsGetClaimedAddress(std::uint32_t index);
+std::uint8_t NetworkSettingsWaitForAddress(std::uint32_t index, bool waitForClaim);
+
+std::uint32_t NetworkSettingsGetSelfConfigurable(std::uint32_t index);
+std::uint32_t NetworkSettingsGetIndustryGroup(std::uint32_t index);
+std::uint32_t NetworkSettingsGetVehicleSystem(std::uint32_t index);
+std::uint32_t NetworkSettingsGetVehicleSystemInstance(std::uint32_t index);
+std::uint32_t NetworkSettingsGetFunction(std::uint32_t index);
+std::uint32_t NetworkSettingsGetFunctionInstance(std::uint32_t index);
+std::uint32_t NetworkSettingsGetEcuInstance(std::uint32_t index);
+std::uint32_t NetworkSettingsGetManufacturerCode(std::uint32_t index);
+std::uint32_t NetworkSettingsGetIdentityNumber(std::uint32_t index);
+std::uint32_t NetworkSettingsGetCanNode(std::uint32_t index);
+std::uint8_t NetworkSettingsGetPreferredAddress(std::uint32_t index);
+
+std::uint32_t NetworkSettingsIsImpNetEnabled(std::uint32_t appId);
+std::uint32_t NetworkSettingsIsVehNetEnabled(std::uint32_t appId);
+std::uint32_t NetworkSettingsIsCCDNetEnabled(std::uint32_t appId);
+
+std::uint32_t NetworkSettingsGetNodeFunctionInstance(std::uint32_t bus);
+bool NetworkSettingsIsImpBusBypassed();
+
+// Write the persistent copy (effective at the next start); 1 or 0.
+std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t bus, std::uint32_t value);
+std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t value, bool taskController);

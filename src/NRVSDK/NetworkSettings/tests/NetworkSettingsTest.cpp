@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "FileSystem/FSPaths.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/TempDir.hpp"
+
+namespace {
+
+class Capture {
+public:
+    Capture()
+    {
+        previous_ = SetDebugOutputSink([this](std::string_view t) {
+            std::lock_guard lock(m_);
+            text_ += t;
+        });
+    }
+    ~Capture() { SetDebugOutputSink(std::move(previous_)); }
+    std::string All()
+    {
+        std::lock_guard lock(m_);
+        return text_;
+    }
+
+private:
+    std::mutex m_;
+    std::string text_;
+    DebugOutputSink previous_;
+};
+
+class NetworkSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSSetDataRoot(root.Str());
+        NetworkSettingsReset();
+    }
+    void TearDown() override { NetworkSettingsReset(); }
+    void Write(std::int32_t kind, const std::string& text)
+    {
+        std::string path = FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, kind, "NetworkSettings", "NetworkSettings.sdm"));
+        ASSERT_FALSE(path.empty());
+        testsupport::WriteFileBytes(path, text);
+    }
+    std::string Read(std::int32_t kind)
+    {
+        return testsupport::ReadFileBytes(
+            FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, kind, "NetworkSettings", "NetworkSettings.sdm")));
+    }
+    testsupport::TempDir root;
+};
+
+}  // namespace
+
+TEST_F(NetworkSettings, DefaultsWithoutAnySettingsFile)
+{
+    Capture capture;
+    EXPECT_EQ(NetworkSettingsInit(), 0u);
+    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - SDOpenSharedData 2 failed in NetworkSettingsInit\r\n"),
+              std::string::npos);
+    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - SDOpenSharedData 1 failed in NetworkSettingsInit\r\n"),
+              std::string::npos);
+    ISO_NAME name, expected;
+    ASSERT_EQ(NetworkSettingsGetCANName(&name, NS_VT), 1u);
+    ISOBuildNAME(1, 2, 0, 0, 29, 0, 0, 33, NetworkSettingsGetIdentityNumber(NS_VT), &expected);
+    EXPECT_TRUE(ISONameEqual(name, expected));
+    EXPECT_EQ(NetworkSettingsGetCanNode(NS_VT), 1u);
+    EXPECT_EQ(NetworkSettingsGetPreferredAddress(NS_VT), 38);
+
+    struct Row {
+        std::uint32_t index, selfConfigurable, function;
+        std::uint8_t address;
+    };
+    const Row rows[] = {
+        {NS_KXD4_EMULATOR, 0, 128, 128}, {NS_REPROGRAMMING_KEYCARD, 0, 24, 252}, {NS_REPROGRAMMING_DOWNLOAD, 0, 62, 43},
+        {NS_DISPLAY_SERVICES, 0, 130, 210}, {NS_GUIDANCE, 1, 32, 42}, {NS_BASIC_PERF_MON, 1, 20, 24},
+        {NS_ISO_FILE_SERVER, 1, 61, 248}, {NS_ISO_TASK_CONTROLLER, 1, 61, 248},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(NetworkSettingsGetSelfConfigurable(r.index), r.selfConfigurable);
+        EXPECT_EQ(NetworkSettingsGetFunction(r.index), r.function);
+        EXPECT_EQ(NetworkSettingsGetPreferredAddress(r.index), r.address);
+        EXPECT_EQ(NetworkSettingsGetIndustryGroup(r.index), 2u);
+        EXPECT_EQ(NetworkSettingsGetManufacturerCode(r.index), 33u);
+        EXPECT_EQ(NetworkSettingsGetClaimedAddress(r.index), ISO_NO_NODE);
+    }
+    for (std::uint32_t app = 0; app < NETWORK_SETTINGS_APPLICATIONS; ++app)
+        EXPECT_EQ(NetworkSettingsIsVehNetEnabled(app), 1u);
+    EXPECT_FALSE(NetworkSettingsIsImpBusBypassed());
+}
+
+TEST_F(NetworkSettings, OverridesFromBothCopies)
+{
+    Write(FS_PATH_PERSISTENT, "[Common]\n"
+                              "FunctionInstanceNode0 = 4\n"
+                              "FunctionInstanceNode1 = 3\n"
+                              "FunctionInstanceNodeAll = 5\n"
+                              "ImpBusNotByPassed = 0\n"
+                              "[ISOTaskController]\n"
+                              "FunctionInstance = 2\n"
+                              "[Cormira2Pro]\n"
+                              "FunctionInstance = 2 // equal to the task controller's\n");
+    Write(FS_PATH_VERSIONED, "[VT]\n"
+                             "SelfConfigurable = 0\n"
+                             "IndustryGroup = 3\n"
+                             "VehicleSystem = 9\n"
+                             "VehicleSystemInstance = 1\n"
+                             "Function = 29\n"
+                             "EcuInstance = 2\n"
+                             "ManufacturerCode = 1000\n"
+                             "CanNode = 1\n"
+                             "CanAddress = 454\n"
+                             "[Guidance]\n"
+                             "CanNode = 0\n"
+                             "[GuidanceBusConfig]\n"
+                             "VehNetEnabled = 0\n"
+                             "CCDNetEnabled = 7\n");
+    Capture capture;
+    EXPECT_EQ(NetworkSettingsInit(), 1u);
+    EXPECT_EQ(NetworkSettingsInit(), 1u) << "read once";
+    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - Unable to retrieve value for [Guidance].Function\r\n"),
+              std::string::npos);
+
+    ISO_NAME name, expected;
+    ASSERT_EQ(NetworkSettingsGetCANName(&name, NS_VT), 1u);
+    ISOBuildNAME(0, 3, 1, 9, 29, 3, 2, 1000, NetworkSettingsGetIdentityNumber(NS_VT), &expected);
+    EXPECT_TRUE(ISONameEqual(name, expected));
+    EXPECT_EQ(NetworkSettingsGetPreferredAddress(NS_VT), 454 & 0xFF) << "the low byte is kept";
+    EXPECT_EQ(NetworkSettingsGetFunctionInstance(NS_VT), 3u) << "terminal on bus 1";
+    EXPECT_EQ(NetworkSettingsGetFunctionInstance(NS_GUIDANCE), 4u) << "bus 0";
+    EXPECT_EQ(NetworkSettingsGetFunctionInstance(NS_DISPLAY_SERVICES), 5u) << "other function on bus 1";
+    EXPECT_EQ(NetworkSettingsGetFunctionInstance(NS_ISO_TASK_CONTROLLER), 2u);
+    EXPECT_EQ(NetworkSettingsGetFunctionInstance(NS_CROPNOTE), 3u) << "raised past the task controller's";
+    EXPECT_EQ(NetworkSettingsIsVehNetEnabled(5), 0u);
+    EXPECT_EQ(NetworkSettingsIsCCDNetEnabled(5), 1u);
+    EXPECT_EQ(NetworkSettingsIsImpNetEnabled(5), 1u);
+    EXPECT_TRUE(NetworkSettingsIsImpBusBypassed());
+    EXPECT_EQ(NetworkSettingsGetNodeFunctionInstance(0), 4u);
+    EXPECT_EQ(NetworkSettingsGetNodeFunctionInstance(7), 3u);
+}
+
+TEST_F(NetworkSettings, FunctionInstanceWritesGoToThePersistentCopyOnly)
+{
+    Write(FS_PATH_PERSISTENT, "[Common]\nFunctionInstanceNode1 = 3\n");
+    Write(FS_PATH_VERSIONED, "[VT]\nFunction = 29\n");
+    Capture quiet;
+    ASSERT_EQ(NetworkSettingsInit(), 1u);
+    EXPECT_EQ(SetNetworkCANFunctionInstance(1u, 32u), 0u) << "five bits only";
+    EXPECT_EQ(SetNetworkCANFunctionInstance(2u, 1u), 0u) << "no bus 2";
+    EXPECT_EQ(SetNetworkCANFunctionInstance(1u, 7u), 1u);
+    EXPECT_EQ(SetNetworkCANFunctionInstance(6u, true), 1u);
+    EXPECT_EQ(NetworkSettingsGetNodeFunctionInstance(1), 3u) << "takes effect at the next start";
+    NetworkSettingsReset();
+    ASSERT_EQ(NetworkSettingsInit(), 1u);
+    EXPECT_EQ(NetworkSettingsGetNodeFunctionInstance(1), 7u);
+    EXPECT_EQ(NetworkSettingsGetFunctionInstance(NS_ISO_TASK_CONTROLLER), 6u);
+}
+
+TEST_F(NetworkSettings, IndicesOutOfRangeAreRefusedWithTheirTexts)
+{
+    Capture capture;
+    NetworkSettingsInit();
+    EXPECT_EQ(NetworkSettingsGetFunction(13), 0u);
+    EXPECT_EQ(NetworkSettingsGetCanNode(13), 1u);
+    EXPECT_EQ(NetworkSettingsGetPreferredAddress(99), ISO_NULL_ADDRESS);
+    EXPECT_EQ(NetworkSettingsIsImpNetEnabled(8), 1u);
+    ISO_NAME name;
+    EXPECT_EQ(NetworkSettingsGetCANName(&name, 13), 0u);
+    EXPECT_EQ(NetworkSettingsWaitForAddress(13, true), ISO_NO_NODE);
+    NetworkSettingsSetClaimedAddress(13, 3);
+    EXPECT_EQ(NetworkSettingsGetClaimedAddress(13), ISO_NO_NODE);
+    NetworkSettingsSetClaimedAddress(NS_GUIDANCE, 4);
+    EXPECT_EQ(NetworkSettingsWaitForAddress(NS_GUIDANCE, false), 4);
+    std::string all = capture.All();
+    EXPECT_NE(all.find("NetworkSettings: ERROR - NameId index out of range\r\n"), std::string::npos);
+    EXPECT_NE(all.find("NetworkSettings: ERROR - AppId index out of range\r\n"), std::string::npos);
+}
