@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "OSWrapper/Assert.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "QBXMLUtilities/XMLPatternReader.hpp"
 
-namespace {
-constexpr const char* kCommonSource = "NRVSDK\\UnitSystem\\CommonFunctions";
-}
 
 std::string TrimSpaces(std::string_view text)
 {
@@ -116,13 +112,15 @@ std::int32_t XMLEndElementHandler(void* userData, const XMLSAXRange*, const XMLS
 
 std::int32_t XMLCharacterDataHandler(void* userData, const XMLSAXRange* s)
 {
-    if (!s)
+    // An empty piece (an empty CDATA section) is no text. The handler runs
+    // while unit files are read at boot, so even a malformed range is only
+    // logged: an assertion would stop the reading task.
+    if (!s || !s->first)
         return 0;
-    NRV_ASSERT(NULL != s->first, kCommonSource);
-    NRV_ASSERT(NULL != s->last, kCommonSource);
-    NRV_ASSERT(s->last >= s->first, kCommonSource);
-    if (!s->first || !s->last || s->last < s->first)
+    if (!s->last || s->last < s->first) {
+        DebugPrintf("CommonFunctions: DESIGN ERROR - XMLCharacterDataHandler: s->last >= s->first\n");
         return 0;
+    }
 
     const char* first = s->first;
     while (first <= s->last && *first == ' ')

@@ -92,10 +92,10 @@ TEST(XMLAdapters, ElementsAttributesAndTexts)
     Seen seen;
     XMLSAXError error;
     ASSERT_EQ(ParseThroughAdapters("<r><!-- c --><?pi x?><a one=\"1\" two=\"2\"/><b>   </b><c>\n  x  </c>"
-                                   "<d>  lead</d></r>",
+                                   "<d>  lead</d><e><![CDATA[]]></e><f><![CDATA[ q ]]></f></r>",
                                    seen, error),
               0);
-    const std::vector<std::string> expected = {"a[] one=1 two=2", "b[]", "c[\n  x  ]", "d[lead]"};
+    const std::vector<std::string> expected = {"a[] one=1 two=2", "b[]", "c[\n  x  ]", "d[lead]", "e[]", "f[q ]"};
     EXPECT_EQ(seen.lines, expected);
 }
 
