@@ -1,12 +1,11 @@
 #include "UnitSystem/CommonFunctions.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-
 #include "OSWrapper/DebugPrint.hpp"
 #include "QBXMLUtilities/XMLPatternReader.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 std::string TrimSpaces(std::string_view text)
 {
@@ -30,7 +29,7 @@ std::int32_t TruncateClamped(double a)
     return static_cast<std::int32_t>(a);
 }
 
-}  // namespace
+} // namespace
 
 std::int16_t RoundHalfToOdd(double x)
 {
@@ -76,7 +75,7 @@ std::int32_t TooLong(const char* what)
     return kXMLAdapterTextTooLong;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
                                     const XMLSAXRange* qualifiedName, const XMLSAXAttributeList* attributes)

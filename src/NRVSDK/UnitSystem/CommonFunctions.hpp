@@ -1,11 +1,11 @@
 #pragma once
 
+#include "QBXMLUtilities/XMLSAXParse.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "QBXMLUtilities/XMLSAXParse.hpp"
 
 // Helpers shared by the unit system, the representation system and the
 // spatial catalog.
@@ -25,14 +25,14 @@ std::int16_t RoundHalfToOdd(double x);
 // Names and values longer than the adapters' 1000-character buffers are
 // refused: the handler returns kXMLAdapterTextTooLong, which stops the parse.
 
-
 class XMLPatternNode;
 
 constexpr std::size_t kXMLAdapterBufferSize = 1000;
 constexpr std::int32_t kXMLAdapterTextTooLong = -7;
 
-std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange* nameSpace, const XMLSAXRange* localName,
-                                    const XMLSAXRange* qualifiedName, const XMLSAXAttributeList* attributes);
+std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange* nameSpace,
+                                    const XMLSAXRange* localName, const XMLSAXRange* qualifiedName,
+                                    const XMLSAXAttributeList* attributes);
 std::int32_t XMLEndElementHandler(void* userData, const XMLSAXRange* nameSpace, const XMLSAXRange* localName,
                                   const XMLSAXRange* qualifiedName);
 std::int32_t XMLCharacterDataHandler(void* userData, const XMLSAXRange* text);

@@ -1,9 +1,5 @@
 #include "UnitSystem/CompositeUnitRepresentation.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <new>
-
 #include "OSWrapper/Assert.hpp"
 #include "UnitSystem/CommonFunctions.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
@@ -11,6 +7,10 @@
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
 
 namespace {
 constexpr const char* kSource = "NRVSDK\\UnitSystem\\CompositeUnitRepresentation";
@@ -37,17 +37,16 @@ std::string IntText(int n)
 
 const CompositeUnitRepresentation::BaseComponentList kNoBaseComponents;
 const CompositeUnitRepresentation::TypeComponentList kNoTypeComponents;
-}  // namespace
+} // namespace
 
 CompositeUnitRepresentation::CompositeUnitRepresentation() = default;
 
 CompositeUnitRepresentation::CompositeUnitRepresentation(UnitSystemManager* manager, UnitType* unitType,
-                                                         std::string domainId, double scale, double baseOffset)
+                                                         std::string domainId, double scale,
+                                                         double baseOffset)
     : UnitRepresentation(manager, unitType, std::move(domainId)),
       m_typeComponents(std::make_unique<TypeComponentList>()),
-      m_baseComponents(std::make_unique<BaseComponentList>()),
-      m_scale(scale),
-      m_baseOffset(baseOffset)
+      m_baseComponents(std::make_unique<BaseComponentList>()), m_scale(scale), m_baseOffset(baseOffset)
 {
 }
 
@@ -103,7 +102,8 @@ const CompositeUnitRepresentation::TypeComponentList& CompositeUnitRepresentatio
     return m_typeComponents ? *m_typeComponents : kNoTypeComponents;
 }
 
-bool CompositeUnitRepresentation::FindTypeComponent(const UnitType* unitType, UnitTypeComponent& outComponent) const
+bool CompositeUnitRepresentation::FindTypeComponent(const UnitType* unitType,
+                                                    UnitTypeComponent& outComponent) const
 {
     if (!m_typeComponents)
         return false;
@@ -183,8 +183,8 @@ UnitOfMeasure* CompositeUnitRepresentation::CreateUnitOfMeasure(const SelectionL
     if (manager && manager->IsUnitOfMeasureKnown(texts.domainId))
         return manager->FindUnitOfMeasure(texts.domainId);
 
-    auto* unit = new (std::nothrow) UnitOfMeasureComposite(manager, this, texts.label, texts.name, texts.domainId,
-                                                           texts.plural);
+    auto* unit = new (std::nothrow)
+        UnitOfMeasureComposite(manager, this, texts.label, texts.name, texts.domainId, texts.plural);
     if (!unit)
         return nullptr;
     if (manager)
@@ -209,8 +209,8 @@ void CompositeUnitRepresentation::BuildLabel(std::string& outLabel, const Select
     outLabel = ComposeTexts(selections).label;
 }
 
-StatusCode CompositeUnitRepresentation::CreateUnitsForSystem(UnitOfMeasureSystem* system, SelectionList& selections,
-                                                             std::size_t depth)
+StatusCode CompositeUnitRepresentation::CreateUnitsForSystem(UnitOfMeasureSystem* system,
+                                                             SelectionList& selections, std::size_t depth)
 {
     if (!system || !m_typeComponents)
         return SC_PARAMETER_ERROR;
@@ -218,13 +218,15 @@ StatusCode CompositeUnitRepresentation::CreateUnitsForSystem(UnitOfMeasureSystem
     if (depth < m_typeComponents->size()) {
         const UnitTypeComponent& typeComponent = (*m_typeComponents)[depth];
         std::vector<UnitOfMeasure*> units;
-        StatusCode status =
-            typeComponent.GetUnitType() ? typeComponent.GetUnitType()->GetUnitsOfMeasure(units) : SC_PARAMETER_ERROR;
+        StatusCode status = typeComponent.GetUnitType()
+                                ? typeComponent.GetUnitType()->GetUnitsOfMeasure(units)
+                                : SC_PARAMETER_ERROR;
         if (status != SC_SUCCESS)
             return status;
         for (UnitOfMeasure* unit : units) {
             selections.resize(depth + 1);
-            selections[depth] = CompositeUnitSelection{typeComponent.GetUnitType(), typeComponent.GetPower(), unit};
+            selections[depth] =
+                CompositeUnitSelection{typeComponent.GetUnitType(), typeComponent.GetPower(), unit};
             status = CreateUnitsForSystem(system, selections, depth + 1);
             if (status != SC_SUCCESS)
                 return status;
@@ -247,22 +249,23 @@ StatusCode CompositeUnitRepresentation::ConvertFromComposite(const UnitOfMeasure
         return SC_PARAMETER_ERROR;
 
     double inBase = value;
-    StatusCode status =
-        UnitOfMeasureComposite::ConvertComponents(source->GetComponents(), GetBaseComponents(), value, inBase);
+    StatusCode status = UnitOfMeasureComposite::ConvertComponents(source->GetComponents(),
+                                                                  GetBaseComponents(), value, inBase);
     outValue = inBase;
     // Without the value in this representation's base units there is nothing
     // sound to scale; report the factor's failure instead of a wrong value.
     if (status != SC_SUCCESS)
         return status;
 
-    if (const auto* targetRep = dynamic_cast<const CompositeUnitRepresentation*>(target->GetRepresentation())) {
+    if (const auto* targetRep =
+            dynamic_cast<const CompositeUnitRepresentation*>(target->GetRepresentation())) {
         double x = outValue * m_scale;
         x = x + m_baseOffset;
         x = x - targetRep->GetBaseOffset();
         outValue = x / targetRep->GetScale();
         if (const auto* compositeTarget = dynamic_cast<const UnitOfMeasureComposite*>(target))
-            status = UnitOfMeasureComposite::ConvertComponents(targetRep->GetBaseComponents(),
-                                                               compositeTarget->GetComponents(), outValue, outValue);
+            status = UnitOfMeasureComposite::ConvertComponents(
+                targetRep->GetBaseComponents(), compositeTarget->GetComponents(), outValue, outValue);
         return status;
     }
     if (const auto* scalarTarget = dynamic_cast<const UnitOfMeasureScalar*>(target)) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "UnitSystem/UnitOfMeasureComponent.hpp"
 #include "UnitSystem/UnitRepresentation.hpp"
 #include "UnitSystem/UnitTypeComponent.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class UnitOfMeasureComposite;
 class UnitOfMeasureSystem;
@@ -22,8 +22,8 @@ public:
 
     // Leaves both component lists absent; additions then fail.
     CompositeUnitRepresentation();
-    CompositeUnitRepresentation(UnitSystemManager* manager, UnitType* unitType, std::string domainId, double scale,
-                                double baseOffset);
+    CompositeUnitRepresentation(UnitSystemManager* manager, UnitType* unitType, std::string domainId,
+                                double scale, double baseOffset);
     ~CompositeUnitRepresentation() override;
 
     virtual StatusCode AddComponent(const UnitOfMeasureComponent& baseComponent,
@@ -43,10 +43,11 @@ public:
     // under the composed domain id, or a new one added to this representation.
     UnitOfMeasure* CreateUnitOfMeasure(const SelectionList& selections);
     void BuildLabel(std::string& outLabel, const SelectionList& selections) const;
-    StatusCode CreateUnitsForSystem(UnitOfMeasureSystem* system, SelectionList& selections, std::size_t depth);
+    StatusCode CreateUnitsForSystem(UnitOfMeasureSystem* system, SelectionList& selections,
+                                    std::size_t depth);
 
-    StatusCode ConvertFromComposite(const UnitOfMeasureComposite* source, const UnitOfMeasure* target, double value,
-                                    double& outValue) const;
+    StatusCode ConvertFromComposite(const UnitOfMeasureComposite* source, const UnitOfMeasure* target,
+                                    double value, double& outValue) const;
 
     struct ComposedTexts {
         std::string domainId;

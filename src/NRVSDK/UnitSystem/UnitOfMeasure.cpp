@@ -4,14 +4,10 @@
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitRepresentation.hpp"
 
-UnitOfMeasure::UnitOfMeasure(UnitSystemManager* manager, UnitRepresentation* representation, std::string label,
-                             std::string name, std::string domainId, std::string plural)
-    : m_name(std::move(name)),
-      m_label(std::move(label)),
-      m_plural(std::move(plural)),
-      m_domainId(std::move(domainId)),
-      m_representation(representation),
-      m_manager(manager)
+UnitOfMeasure::UnitOfMeasure(UnitSystemManager* manager, UnitRepresentation* representation,
+                             std::string label, std::string name, std::string domainId, std::string plural)
+    : m_name(std::move(name)), m_label(std::move(label)), m_plural(std::move(plural)),
+      m_domainId(std::move(domainId)), m_representation(representation), m_manager(manager)
 {
 }
 

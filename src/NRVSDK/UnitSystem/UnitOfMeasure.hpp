@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <map>
 #include <string>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class UnitOfMeasureSystem;
 class UnitRepresentation;

@@ -19,7 +19,8 @@ void UnitOfMeasureComposite::AddComponent(UnitOfMeasure* unit, double exponent)
     m_components.emplace_back(unit, exponent);
 }
 
-bool UnitOfMeasureComposite::FindComponent(const UnitOfMeasure* unit, UnitOfMeasureComponent& outComponent) const
+bool UnitOfMeasureComposite::FindComponent(const UnitOfMeasure* unit,
+                                           UnitOfMeasureComponent& outComponent) const
 {
     if (!unit)
         return false;

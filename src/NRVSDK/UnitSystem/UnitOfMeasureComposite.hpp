@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureComponent.hpp"
+
+#include <vector>
 
 // A unit that is a product of powers of other units (kilometres per hour is
 // (km, 1), (hr, -1)); it converts factor by factor.
@@ -25,8 +25,8 @@ public:
 
     // Converts a value given in the product of the source components into the
     // product of the target components, pairing the lists by position.
-    static StatusCode ConvertComponents(const ComponentList& source, const ComponentList& target, double value,
-                                        double& outValue);
+    static StatusCode ConvertComponents(const ComponentList& source, const ComponentList& target,
+                                        double value, double& outValue);
 
 private:
     // Filled while the unit is built, before it is published to other tasks.

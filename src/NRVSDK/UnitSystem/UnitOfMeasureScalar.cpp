@@ -7,8 +7,7 @@ UnitOfMeasureScalar::UnitOfMeasureScalar(UnitSystemManager* manager, UnitReprese
                                          std::string plural, double scale, double baseOffset)
     : UnitOfMeasure(manager, representation, std::move(label), std::move(name), std::move(domainId),
                     std::move(plural)),
-      m_scale(scale),
-      m_baseOffset(baseOffset)
+      m_scale(scale), m_baseOffset(baseOffset)
 {
 }
 

@@ -12,7 +12,8 @@ class UnitOfMeasureSystem {
 public:
     using UnitMap = std::map<std::string, UnitOfMeasure*>;
 
-    UnitOfMeasureSystem(UnitSystemManager* manager, std::string domainId, std::string name, std::string label);
+    UnitOfMeasureSystem(UnitSystemManager* manager, std::string domainId, std::string name,
+                        std::string label);
     ~UnitOfMeasureSystem();
     UnitOfMeasureSystem(const UnitOfMeasureSystem&) = delete;
     UnitOfMeasureSystem& operator=(const UnitOfMeasureSystem&) = delete;

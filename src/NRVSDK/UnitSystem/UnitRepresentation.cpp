@@ -55,8 +55,9 @@ bool UnitRepresentation::HoldsUnitOfMeasure(const UnitOfMeasure* unitOfMeasure) 
     return unitOfMeasure && unitOfMeasure->GetRepresentation() == this;
 }
 
-StatusCode UnitRepresentation::ConvertToComposite(const UnitOfMeasureScalar* source, const UnitOfMeasure* target,
-                                                  double value, double& outValue) const
+StatusCode UnitRepresentation::ConvertToComposite(const UnitOfMeasureScalar* source,
+                                                  const UnitOfMeasure* target, double value,
+                                                  double& outValue) const
 {
     if (!source || !target || source->GetRepresentation() == this)
         return SC_PARAMETER_ERROR;

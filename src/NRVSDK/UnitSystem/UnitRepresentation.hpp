@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class UnitOfMeasure;
 class UnitOfMeasureScalar;
@@ -39,8 +39,8 @@ public:
 
     // Converts a scalar unit's value into a composite unit of another,
     // composite representation of the same unit type.
-    StatusCode ConvertToComposite(const UnitOfMeasureScalar* source, const UnitOfMeasure* target, double value,
-                                  double& outValue) const;
+    StatusCode ConvertToComposite(const UnitOfMeasureScalar* source, const UnitOfMeasure* target,
+                                  double value, double& outValue) const;
 
 private:
     UnitMap m_units;

@@ -1,13 +1,13 @@
 #include "UnitSystem/UnitSystemManager.hpp"
 
-#include <atomic>
-
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
 #include "UnitSystem/UnitCatalogueLock.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <atomic>
 
 namespace {
 
@@ -19,14 +19,13 @@ const char* const kStartupLanguage = "en";
 std::atomic<bool> g_startupOnce{false};
 std::atomic<bool> g_shutdownOnce{false};
 
-template <typename Map>
-typename Map::mapped_type FindIn(const Map& map, const std::string& key)
+template <typename Map> typename Map::mapped_type FindIn(const Map& map, const std::string& key)
 {
     auto it = map.find(key);
     return it == map.end() ? nullptr : it->second;
 }
 
-}  // namespace
+} // namespace
 
 UnitCatalogueLock::UnitCatalogueLock() : m_held(nullptr)
 {
@@ -62,7 +61,8 @@ UnitSystemManager* UnitSystemManager::GetManager()
 void UnitSystemManager::Initialize()
 {
     if (!g_creationLock.load(std::memory_order_acquire)) {
-        g_creationLock.store(new MutualExclusionSemaphore("LockUOMCreationInManager"), std::memory_order_release);
+        g_creationLock.store(new MutualExclusionSemaphore("LockUOMCreationInManager"),
+                             std::memory_order_release);
         m_ownsCreationLock = true;
     }
     LoadUnitSystem(kStartupLanguage, false);

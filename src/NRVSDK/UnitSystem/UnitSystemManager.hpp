@@ -1,15 +1,15 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+#include "UnitSystem/UnitOfMeasureComponent.hpp"
+#include "UnitSystem/UnitSystemManagerInterface.hpp"
+#include "UnitSystem/UnitTypeComponent.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/StatusCodes.hpp"
-#include "UnitSystem/UnitOfMeasureComponent.hpp"
-#include "UnitSystem/UnitSystemManagerInterface.hpp"
-#include "UnitSystem/UnitTypeComponent.hpp"
 
 class CompositeUnitRepresentation;
 class UnitOfMeasure;
@@ -72,15 +72,16 @@ public:
     UnitOfMeasure* BuildUnitFromTokens(std::deque<std::string>& tokens);
     UnitOfMeasure* CreateCompositeUnitOfMeasure(const ComponentList& components);
     static bool MatchUnitTypeComponents(const TypeComponentList& a, const TypeComponentList& b);
-    static void SelectComponentsForRepresentation(const ComponentList& components, const TypeComponentList& types,
+    static void SelectComponentsForRepresentation(const ComponentList& components,
+                                                  const TypeComponentList& types,
                                                   SelectionList& outSelection);
     StatusCode FindSystemsForComponents(const ComponentList& components,
                                         std::vector<UnitOfMeasureSystem*>& outSystems);
     std::string BuildCompositeLabel(const ComponentList& components);
     UnitOfMeasure* ResolveUnitOfProduct(double& value, const ComponentList& components, bool expand);
     static void ExpandCompositeUnits(const ComponentList& components, double multiplier, ComponentList& out);
-    static void ExpandCompositeRepresentations(double& value, const ComponentList& components, double multiplier,
-                                               ComponentList& out);
+    static void ExpandCompositeRepresentations(double& value, const ComponentList& components,
+                                               double multiplier, ComponentList& out);
 
     // The unit-of-measure system in which the display shows values; assigned
     // by the display services.
@@ -90,7 +91,8 @@ private:
     struct LoadContext;
     static std::int32_t HandleUnitSystemElement(std::int32_t patternId, XMLPatternNode* root,
                                                 XMLPatternNode* current, void* userData, std::int32_t* stop);
-    void HandleElement(LoadContext& context, std::int32_t patternId, XMLPatternNode* current, std::int32_t* stop);
+    void HandleElement(LoadContext& context, std::int32_t patternId, XMLPatternNode* current,
+                       std::int32_t* stop);
     void FinishLoad(bool baseLoad, const std::string& language);
     static TypeComponentList TypeListOf(const ComponentList& components);
 

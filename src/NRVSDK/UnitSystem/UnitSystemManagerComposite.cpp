@@ -1,8 +1,4 @@
 // Composition of units from ids and products (the arithmetic of units).
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
-
 #include "UnitSystem/CommonFunctions.hpp"
 #include "UnitSystem/CompositeUnitRepresentation.hpp"
 #include "UnitSystem/UnitCatalogueLock.hpp"
@@ -11,6 +7,10 @@
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -41,7 +41,7 @@ unsigned RepeatCount(double exponent)
     return static_cast<unsigned>(magnitude);
 }
 
-}  // namespace
+} // namespace
 
 UnitSystemManager::TypeComponentList UnitSystemManager::TypeListOf(const ComponentList& components)
 {
@@ -162,14 +162,15 @@ bool UnitSystemManager::MatchUnitTypeComponents(const TypeComponentList& a, cons
 }
 
 void UnitSystemManager::SelectComponentsForRepresentation(const ComponentList& components,
-                                                          const TypeComponentList& types, SelectionList& outSelection)
+                                                          const TypeComponentList& types,
+                                                          SelectionList& outSelection)
 {
     for (const auto& type : types) {
         for (const auto& component : components) {
             if (component.GetUnitOfMeasure()->GetUnitType() == type.GetUnitType() &&
                 component.GetExponent() == type.GetPower()) {
-                outSelection.push_back(
-                    CompositeUnitSelection{type.GetUnitType(), type.GetPower(), component.GetUnitOfMeasure()});
+                outSelection.push_back(CompositeUnitSelection{type.GetUnitType(), type.GetPower(),
+                                                              component.GetUnitOfMeasure()});
                 break;
             }
         }
@@ -215,7 +216,8 @@ StatusCode UnitSystemManager::FindSystemsForComponents(const ComponentList& comp
 
     const UnitOfMeasure* fewest = components.front().GetUnitOfMeasure();
     for (const auto& component : components) {
-        if (component.GetUnitOfMeasure()->GetUnitOfMeasureSystemCount() < fewest->GetUnitOfMeasureSystemCount())
+        if (component.GetUnitOfMeasure()->GetUnitOfMeasureSystemCount() <
+            fewest->GetUnitOfMeasureSystemCount())
             fewest = component.GetUnitOfMeasure();
     }
 
@@ -262,11 +264,13 @@ std::string UnitSystemManager::BuildCompositeLabel(const ComponentList& componen
     return label;
 }
 
-void UnitSystemManager::ExpandCompositeUnits(const ComponentList& components, double multiplier, ComponentList& out)
+void UnitSystemManager::ExpandCompositeUnits(const ComponentList& components, double multiplier,
+                                             ComponentList& out)
 {
     for (const auto& component : components) {
         const double exponent = component.GetExponent() * multiplier;
-        if (const auto* composite = dynamic_cast<const UnitOfMeasureComposite*>(component.GetUnitOfMeasure())) {
+        if (const auto* composite =
+                dynamic_cast<const UnitOfMeasureComposite*>(component.GetUnitOfMeasure())) {
             // Exponents multiply through every level of nesting.
             ExpandCompositeUnits(composite->GetComponents(), exponent, out);
         } else {
@@ -314,7 +318,8 @@ void UnitSystemManager::ExpandCompositeRepresentations(double& value, const Comp
     }
 }
 
-UnitOfMeasure* UnitSystemManager::ResolveUnitOfProduct(double& value, const ComponentList& components, bool expand)
+UnitOfMeasure* UnitSystemManager::ResolveUnitOfProduct(double& value, const ComponentList& components,
+                                                       bool expand)
 {
     ComponentList expanded;
     ExpandCompositeUnits(components, 1.0, expanded);
@@ -332,7 +337,8 @@ UnitOfMeasure* UnitSystemManager::ResolveUnitOfProduct(double& value, const Comp
     for (const auto& component : factors) {
         UnitOfMeasure* unit = component.GetUnitOfMeasure();
         const double e = component.GetExponent();
-        const std::string key = unit->GetUnitType() ? unit->GetUnitType()->GetDomainId() : unit->GetDomainId();
+        const std::string key =
+            unit->GetUnitType() ? unit->GetUnitType()->GetDomainId() : unit->GetDomainId();
         auto it = merged.find(key);
         if (it == merged.end()) {
             merged.emplace(key, Entry{unit, e});

@@ -6,15 +6,6 @@
 // a file is logged on the debug output (naming what was wrong) and the load
 // goes on or stops as the element's rules say; the program then runs with
 // the units read so far, or none.
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "NRVUtilities/AllocatorFactory.hpp"
@@ -31,6 +22,15 @@
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,7 +121,7 @@ bool IsUsableScale(double scale)
     return std::isfinite(scale) && scale > 0.0;
 }
 
-}  // namespace
+} // namespace
 
 struct UnitSystemManager::LoadContext {
     UnitSystemManager* manager;
@@ -132,15 +132,16 @@ struct UnitSystemManager::LoadContext {
     // A fault of the file: logged with the rule it broke.
     void Report(const char* expression, const char* detail = nullptr) const
     {
-        DebugPrintf("UnitSystemManager: ERROR - LoadUnitSystem() - %s: %s%s%s\n", fileName.c_str(), expression,
-                    detail ? " - " : "", detail ? detail : "");
+        DebugPrintf("UnitSystemManager: ERROR - LoadUnitSystem() - %s: %s%s%s\n", fileName.c_str(),
+                    expression, detail ? " - " : "", detail ? detail : "");
     }
 };
 
 void UnitSystemManager::LoadUnitSystem(const char* language, bool)
 {
     if (!IsLanguageCode(language)) {
-        DebugPrintf("UnitSystemManager: ERROR - LoadUnitSystem() - language code refused (letters only, at most %u)\n",
+        DebugPrintf("UnitSystemManager: ERROR - LoadUnitSystem() - language code refused (letters only, at "
+                    "most %u)\n",
                     static_cast<unsigned>(kMaxLanguageLength));
         return;
     }
@@ -162,7 +163,8 @@ void UnitSystemManager::LoadUnitSystem(const char* language, bool)
         return;
     }
     XMLPatternReader reader(allocator.get());
-    LoadContext context{this, &reader, languageCode, baseLoad ? kBaseFile : "UnitSystem." + languageCode + ".xml"};
+    LoadContext context{this, &reader, languageCode,
+                        baseLoad ? kBaseFile : "UnitSystem." + languageCode + ".xml"};
 
     if (baseLoad) {
         for (const Pattern& pattern : kBasePatterns)
@@ -224,9 +226,11 @@ void UnitSystemManager::LoadUnitSystem(const char* language, bool)
             XMLSAXError error{};
             const std::size_t length = text.size() - 1 - static_cast<std::size_t>(start - text.data());
             if (0 != XMLSAXParse(start, length, &reader, &content, &lexical, &errors, &error) &&
-                !(error.code == XMLSAX_ERR_CALLBACK && error.callbackResult == static_cast<std::uint32_t>(XMLPR_ABORTED)))
-                DebugPrintf("UnitSystemManager: ERROR - LoadUnitSystem() - %s: XML error %u at line %u, column %u\n",
-                            context.fileName.c_str(), error.code, error.line, error.column);
+                !(error.code == XMLSAX_ERR_CALLBACK &&
+                  error.callbackResult == static_cast<std::uint32_t>(XMLPR_ABORTED)))
+                DebugPrintf(
+                    "UnitSystemManager: ERROR - LoadUnitSystem() - %s: XML error %u at line %u, column %u\n",
+                    context.fileName.c_str(), error.code, error.line, error.column);
         }
     }
     reader.Reset();
@@ -264,15 +268,17 @@ void UnitSystemManager::FinishLoad(bool baseLoad, const std::string& language)
             for (auto& labelled : _unitsOfMeasureLabelHT)
                 bFound = bFound || labelled.second == entry.second;
             if (!bFound)
-                DebugPrintf("UnitSystemManager: WARNING - LoadUnitSystem() - unit %s cannot be found by its label\n",
-                            entry.first.c_str());
+                DebugPrintf(
+                    "UnitSystemManager: WARNING - LoadUnitSystem() - unit %s cannot be found by its label\n",
+                    entry.first.c_str());
         }
     }
     _currentLanguage = language;
 }
 
 std::int32_t UnitSystemManager::HandleUnitSystemElement(std::int32_t patternId, XMLPatternNode*,
-                                                        XMLPatternNode* current, void* userData, std::int32_t* stop)
+                                                        XMLPatternNode* current, void* userData,
+                                                        std::int32_t* stop)
 {
     auto* context = static_cast<LoadContext*>(userData);
     if (!context || !context->manager || !current) {
@@ -358,7 +364,8 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
         }
         const char* domainId = AttributeValue(pCur, "domainID");
         if (!domainId || !*domainId) {
-            context.Report(patternId == PAT_UNIT_REPRESENTATION ? "NULL != pAttr" : "NULL != pAttrCompUTDomainID",
+            context.Report(patternId == PAT_UNIT_REPRESENTATION ? "NULL != pAttr"
+                                                                : "NULL != pAttrCompUTDomainID",
                            pAttrUTDomainID);
             break;
         }
@@ -384,7 +391,8 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
             context.Report("scale > 0", domainId);
             break;
         }
-        unitType->AddUnitRepresentation(new CompositeUnitRepresentation(this, unitType, domainId, scale, baseOffset));
+        unitType->AddUnitRepresentation(
+            new CompositeUnitRepresentation(this, unitType, domainId, scale, baseOffset));
         break;
     }
 
@@ -471,13 +479,13 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
         }
         XMLPatternNode* pElemUnitRep = parent;
         XMLPatternNode* pElementUnitType = parent ? parent->GetParent() : nullptr;
-        if (!pElemUnitRep || std::string(pElemUnitRep->GetName() ? pElemUnitRep->GetName() : "") !=
-                                 "UnitTypeRepresentation") {
+        if (!pElemUnitRep ||
+            std::string(pElemUnitRep->GetName() ? pElemUnitRep->GetName() : "") != "UnitTypeRepresentation") {
             context.Report("0 == strcmp(pElemUnitRep->GetName(), \"UnitTypeRepresentation\")", pAttrDomainID);
             bSuccess = false;
         }
-        if (!pElementUnitType || std::string(pElementUnitType->GetName() ? pElementUnitType->GetName() : "") !=
-                                     "UnitType") {
+        if (!pElementUnitType ||
+            std::string(pElementUnitType->GetName() ? pElementUnitType->GetName() : "") != "UnitType") {
             context.Report("0 == strcmp(pElementUnitType->GetName(), \"UnitType\")", pAttrDomainID);
             bSuccess = false;
         }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <string>
 #include <vector>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class UnitOfMeasure;
 class UnitOfMeasureSystem;

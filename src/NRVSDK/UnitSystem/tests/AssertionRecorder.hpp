@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OSWrapper/Assert.hpp"
+
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "OSWrapper/Assert.hpp"
 
 // Collects the expressions reported through the assertion facility while in
 // scope, so tests can check which report a fault produced.

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
-#include <string>
-#include <vector>
+#include "UnitSystem/CommonFunctions.hpp"
 
 #include "NRVUtilities/Win32Allocator.hpp"
 #include "QBXMLUtilities/XMLPatternReader.hpp"
-#include "UnitSystem/CommonFunctions.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
 
 TEST(TrimSpaces, RemovesOnlyBlanksAtBothEnds)
 {
@@ -15,12 +15,8 @@ TEST(TrimSpaces, RemovesOnlyBlanksAtBothEnds)
         std::string in;
         std::string out;
     } cases[] = {
-        {"  a b  ", "a b"},
-        {"   ", ""},
-        {"", ""},
-        {"\ta b\t", "\ta b\t"},
-        {" \nx", "\nx"},
-        {std::string("ab \0cd", 6), "ab"},
+        {"  a b  ", "a b"},     {"   ", ""},     {"", ""},
+        {"\ta b\t", "\ta b\t"}, {" \nx", "\nx"}, {std::string("ab \0cd", 6), "ab"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrimSpaces(c.in), c.out) << "input [" << c.in << "]";
@@ -32,11 +28,28 @@ TEST(RoundHalfToOdd, TiesGoToTheOddNeighbourSymmetricallyAboutZero)
         double in;
         int out;
     } cases[] = {
-        {0.4, 0},    {0.6, 1},    {2.5, 3},    {3.5, 3},   {1.5, 1},    {0.5, 1},   {4.0, 4},
-        {-0.4, 0},   {-0.6, -1},  {-1.6, -2},  {-2.4, -2}, {-2.5, -3},  {-3.5, -3}, {-0.5, -1},
-        {-4.0, -4},  {0.0, 0},    {32767.0, 32767},        {-32768.0, -32768},
+        {0.4, 0},
+        {0.6, 1},
+        {2.5, 3},
+        {3.5, 3},
+        {1.5, 1},
+        {0.5, 1},
+        {4.0, 4},
+        {-0.4, 0},
+        {-0.6, -1},
+        {-1.6, -2},
+        {-2.4, -2},
+        {-2.5, -3},
+        {-3.5, -3},
+        {-0.5, -1},
+        {-4.0, -4},
+        {0.0, 0},
+        {32767.0, 32767},
+        {-32768.0, -32768},
         // Outside the 16-bit range the result is the nearest end, not wrapped.
-        {1e9, 32767}, {-1e9, -32768}, {std::numeric_limits<double>::infinity(), 32767},
+        {1e9, 32767},
+        {-1e9, -32768},
+        {std::numeric_limits<double>::infinity(), 32767},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfToOdd(c.in), c.out) << "input " << c.in;
@@ -62,7 +75,8 @@ std::int32_t Record(std::int32_t, XMLPatternNode*, XMLPatternNode* current, void
     auto* seen = static_cast<Seen*>(userData);
     std::string line = std::string(current->GetName()) + "[" + current->GetText() + "]";
     for (std::int32_t i = 0; i < current->GetAttributeCount(); ++i)
-        line += std::string(" ") + current->GetAttribute(i)->GetName() + "=" + current->GetAttribute(i)->GetValue();
+        line += std::string(" ") + current->GetAttribute(i)->GetName() + "=" +
+                current->GetAttribute(i)->GetValue();
     seen->lines.push_back(line);
     return 0;
 }
@@ -85,7 +99,7 @@ std::int32_t ParseThroughAdapters(const std::string& document, Seen& seen, XMLSA
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(XMLAdapters, ElementsAttributesAndTexts)
 {
@@ -95,7 +109,8 @@ TEST(XMLAdapters, ElementsAttributesAndTexts)
                                    "<d>  lead</d><e><![CDATA[]]></e><f><![CDATA[ q ]]></f></r>",
                                    seen, error),
               0);
-    const std::vector<std::string> expected = {"a[] one=1 two=2", "b[]", "c[\n  x  ]", "d[lead]", "e[]", "f[q ]"};
+    const std::vector<std::string> expected = {"a[] one=1 two=2", "b[]", "c[\n  x  ]",
+                                               "d[lead]",         "e[]", "f[q ]"};
     EXPECT_EQ(seen.lines, expected);
 }
 

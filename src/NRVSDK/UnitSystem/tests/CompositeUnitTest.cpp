@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "AssertionRecorder.hpp"
 #include "SmallCatalogue.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,7 +11,7 @@ CompositeUnitRepresentation* RepOf(UnitOfMeasure* unit)
     return dynamic_cast<CompositeUnitRepresentation*>(unit->GetRepresentation());
 }
 
-}  // namespace
+} // namespace
 
 TEST(CompositeTexts, ComposedFromTheFactorsTexts)
 {

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
-
 #include "AssertionRecorder.hpp"
 #include "UnitFilesFixture.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
 
 using UnitSystemLifecycle = UnitFilesFixture;
 

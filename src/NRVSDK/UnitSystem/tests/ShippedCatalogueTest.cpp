@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <set>
-
 #include "UnitFilesFixture.hpp"
 #include "UnitSystem/CompositeUnitRepresentation.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
@@ -12,30 +6,35 @@
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+
 namespace {
 
 // Composite unit ids that the rest of the system names.
 const char* const kNamedCompositeIds[] = {
-    "ac1hr-1",   "bag1ac-1",   "bag1ha-1",   "bale1ac-1",   "bale1ha-1",  "bale1hr-1",    "bu1ac-1",
-    "bu1ha-1",   "bu1hr-1",    "count1ha-1", "dg1[mm2]-1",  "dg1ha-1",    "dl1ha-1",      "floz1[ft2]-1",
-    "floz1ac-1", "floz1thsndSqFt-1", "ft1sec-1", "g1ha-1",  "g1kg-1",     "gal1ac-1",     "gal1ha-1",
-    "gal1hr-1",  "ha1hr-1",    "kg1ac-1",    "kg1ha-1",     "kg1hr-1",    "kl1ha-1",      "km1hr-1",
-    "l1[m2]-1",  "l1ac-1",     "l1ha-1",     "l1hr-1",      "l1t-1",      "lb1ac-1",      "lb1bu-1",
-    "lb1hr-1",   "m1sec-1",    "mg1ha-1",    "mi1hr-1",     "ml1ha-1",    "ml1l-1",       "ml1t-1",
-    "mm1sec-1",  "ozm1ac-1",   "pt1ac-1",    "qt1ac-1",     "sack1ac-1",  "seeds1ac-1",   "seeds1ha-1",
-    "seeds1hr-1", "t1ac-1",    "t1ha-1",     "t1hr-1",      "ton1ac-1",   "ton1ha-1",     "ton1hr-1",
-    "uk_pt1ac-1", "ul1ha-1",   "cwt1ac-1",   "cwt1ha-1",    "lb1ha-1",    "m2",           "ft2",
+    "ac1hr-1",    "bag1ac-1",         "bag1ha-1",   "bale1ac-1",  "bale1ha-1", "bale1hr-1",  "bu1ac-1",
+    "bu1ha-1",    "bu1hr-1",          "count1ha-1", "dg1[mm2]-1", "dg1ha-1",   "dl1ha-1",    "floz1[ft2]-1",
+    "floz1ac-1",  "floz1thsndSqFt-1", "ft1sec-1",   "g1ha-1",     "g1kg-1",    "gal1ac-1",   "gal1ha-1",
+    "gal1hr-1",   "ha1hr-1",          "kg1ac-1",    "kg1ha-1",    "kg1hr-1",   "kl1ha-1",    "km1hr-1",
+    "l1[m2]-1",   "l1ac-1",           "l1ha-1",     "l1hr-1",     "l1t-1",     "lb1ac-1",    "lb1bu-1",
+    "lb1hr-1",    "m1sec-1",          "mg1ha-1",    "mi1hr-1",    "ml1ha-1",   "ml1l-1",     "ml1t-1",
+    "mm1sec-1",   "ozm1ac-1",         "pt1ac-1",    "qt1ac-1",    "sack1ac-1", "seeds1ac-1", "seeds1ha-1",
+    "seeds1hr-1", "t1ac-1",           "t1ha-1",     "t1hr-1",     "ton1ac-1",  "ton1ha-1",   "ton1hr-1",
+    "uk_pt1ac-1", "ul1ha-1",          "cwt1ac-1",   "cwt1ha-1",   "lb1ha-1",   "m2",         "ft2",
     "lb1bale-1",
 };
 
 // Simple unit ids and unit type ids that the rest of the system names.
-const char* const kNamedUnitIds[] = {"m",  "cm",  "mm",   "km",    "in",    "ft",     "mi",    "sec", "hr",
-                                     "ha", "ac",  "kg",   "lb",    "l",     "gal",    "bu",    "prcnt",
-                                     "arcdeg", "seeds", "bale", "ratio", "row", "count", "F"};
-const char* const kNamedUnitTypeIds[] = {"utMass",          "utMassPerArea",  "utMassPerTime", "utVolume",
-                                         "utVolumePerArea", "utVolumePerTime", "utSeeds",      "utSeedsPerArea",
-                                         "utBale",          "utBalesPerArea", "utBalesPerTime", "utContainer",
-                                         "utContainerPerArea"};
+const char* const kNamedUnitIds[] = {"m",     "cm",     "mm",    "km",   "in",    "ft",  "mi",    "sec",
+                                     "hr",    "ha",     "ac",    "kg",   "lb",    "l",   "gal",   "bu",
+                                     "prcnt", "arcdeg", "seeds", "bale", "ratio", "row", "count", "F"};
+const char* const kNamedUnitTypeIds[] = {
+    "utMass",          "utMassPerArea", "utMassPerTime",     "utVolume", "utVolumePerArea",
+    "utVolumePerTime", "utSeeds",       "utSeedsPerArea",    "utBale",   "utBalesPerArea",
+    "utBalesPerTime",  "utContainer",   "utContainerPerArea"};
 
 class ShippedCatalogue : public UnitFilesFixture {
 protected:
@@ -92,7 +91,7 @@ double Tolerance(const UnitOfMeasure* unit, double v)
     return magnitude * 1e-9;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ShippedCatalogue, LoadsCleanlyWithItsVersions)
 {
@@ -108,7 +107,9 @@ TEST_F(ShippedCatalogue, LoadsCleanlyWithItsVersions)
         EXPECT_NE(manager.FindUnitOfMeasureSystem(id), nullptr) << id;
     // Every unit can be found by its label.
     EXPECT_EQ(manager.GetUnitOfMeasureLabelCount(), manager.GetUnitsOfMeasure().size());
-    EXPECT_EQ(manager.FindUnitOfMeasureByLabel("\xb0" "F"), U("F"));
+    EXPECT_EQ(manager.FindUnitOfMeasureByLabel("\xb0"
+                                               "F"),
+              U("F"));
     EXPECT_EQ(U("ul")->GetLabel(), "\xb5l") << "UTF-8 texts arrive in code page 28591";
 }
 
@@ -171,15 +172,28 @@ TEST_F(ShippedCatalogue, ExactFactorsBothWays)
     struct Case {
         const char* from;
         const char* to;
-        double factor;  // one "from" in "to"
+        double factor; // one "from" in "to"
     } cases[] = {
-        {"ft", "m", 0.3048},          {"in", "mm", 25.4},          {"mi", "km", 1.609344},
-        {"yd", "m", 0.9144},          {"lb", "kg", 0.45359237},    {"ozm", "g", 28.349523125},
-        {"ton", "kg", 907.18474},     {"cwt", "lb", 100.0},        {"gal", "l", 3.785411784},
-        {"qt", "pt", 2.0},            {"gal", "floz", 128.0},      {"uk_pt", "l", 0.56826125},
-        {"bu", "l", 35.23907016688},  {"ac", "ha", 0.40468564224}, {"thsndSqFt", "[ft2]", 1000.0},
-        {"ac", "[ft2]", 43560.0},     {"ha", "[m2]", 10000.0},     {"hr", "sec", 3600.0},
-        {"prcnt", "ratio", 0.01},     {"km1hr-1", "m1sec-1", 1.0 / 3.6},
+        {"ft", "m", 0.3048},
+        {"in", "mm", 25.4},
+        {"mi", "km", 1.609344},
+        {"yd", "m", 0.9144},
+        {"lb", "kg", 0.45359237},
+        {"ozm", "g", 28.349523125},
+        {"ton", "kg", 907.18474},
+        {"cwt", "lb", 100.0},
+        {"gal", "l", 3.785411784},
+        {"qt", "pt", 2.0},
+        {"gal", "floz", 128.0},
+        {"uk_pt", "l", 0.56826125},
+        {"bu", "l", 35.23907016688},
+        {"ac", "ha", 0.40468564224},
+        {"thsndSqFt", "[ft2]", 1000.0},
+        {"ac", "[ft2]", 43560.0},
+        {"ha", "[m2]", 10000.0},
+        {"hr", "sec", 3600.0},
+        {"prcnt", "ratio", 0.01},
+        {"km1hr-1", "m1sec-1", 1.0 / 3.6},
         {"mi1hr-1", "km1hr-1", 1.609344},
         {"lb1ac-1", "kg1ha-1", 0.45359237 / 0.40468564224},
         {"gal1ac-1", "l1ha-1", 3.785411784 / 0.40468564224},
@@ -187,7 +201,7 @@ TEST_F(ShippedCatalogue, ExactFactorsBothWays)
         {"floz1thsndSqFt-1", "floz1[ft2]-1", 0.001},
         {"dg1[mm2]-1", "kg1ha-1", 1e-4 / 1e-16 * 1e-6},
         {"lb1bu-1", "kg1l-1", 0.45359237 / 35.23907016688},
-        {"g1kg-1", "ml1l-1", 0.0},  // different unit types: refused below
+        {"g1kg-1", "ml1l-1", 0.0}, // different unit types: refused below
     };
     for (const auto& c : cases) {
         UnitOfMeasure* from = U(c.from);
@@ -225,8 +239,7 @@ TEST_F(ShippedCatalogue, TemperatureOffsets)
 TEST_F(ShippedCatalogue, QuotientOfLengthsIsARatio)
 {
     double value = 5.0 / 1.0;
-    UnitOfMeasure* unit =
-        manager.ResolveUnitOfProduct(value, {{U("m"), 1.0}, {U("km"), -1.0}}, false);
+    UnitOfMeasure* unit = manager.ResolveUnitOfProduct(value, {{U("m"), 1.0}, {U("km"), -1.0}}, false);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit, U("ratio"));
     EXPECT_DOUBLE_EQ(value, 0.005);
@@ -282,9 +295,11 @@ TEST_F(ShippedCatalogue, GermanRelabelsAndKeepsIds)
     EXPECT_EQ(hr->GetPlural(), "Stunden");
     EXPECT_EQ(hr->GetLanguage(), "de");
     EXPECT_EQ(U("ft")->GetLabel(), "Fu\xdf");
-    EXPECT_EQ(manager.FindUnitType("utArea")->GetName(), "Fl\xe4" "che");
+    EXPECT_EQ(manager.FindUnitType("utArea")->GetName(), "Fl\xe4"
+                                                         "che");
     EXPECT_EQ(manager.FindUnitOfMeasureSystem("umsMetric")->GetName(), "Metrisch");
-    EXPECT_EQ(manager.FindUnitOfMeasureSystemByLabel("Metrisch"), manager.FindUnitOfMeasureSystem("umsMetric"));
+    EXPECT_EQ(manager.FindUnitOfMeasureSystemByLabel("Metrisch"),
+              manager.FindUnitOfMeasureSystem("umsMetric"));
     EXPECT_EQ(manager.FindUnitOfMeasureByLabel("h"), hr);
     EXPECT_EQ(manager.FindUnitOfMeasureByLabel("hr"), nullptr);
     // Composite units get labels from their factors' new labels; their names

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
-
 #include "UnitSystem/CompositeUnitRepresentation.hpp"
 #include "UnitSystem/UnitOfMeasureScalar.hpp"
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <string>
 
 // A catalogue built in code, the way the loader builds one from a file, for
 // tests of the in-memory classes.
@@ -40,7 +40,8 @@ struct SmallCatalogue {
         Scalar(volume, "floz", "fl oz", "US fluid ounce", "US fluid ounces", 0.0295735295625, 0.0, english);
         UnitRepresentation* temperature = AddPlain("utTemperature", "temperature");
         Scalar(temperature, "C", "C", "degree Celsius", "degrees Celsius", 1.0, 0.0, metric);
-        Scalar(temperature, "F", "F", "degree Fahrenheit", "degrees Fahrenheit", 5.0 / 9.0, -160.0 / 9.0, english);
+        Scalar(temperature, "F", "F", "degree Fahrenheit", "degrees Fahrenheit", 5.0 / 9.0, -160.0 / 9.0,
+               english);
         UnitRepresentation* ratio = AddPlain("utRatio", "ratio");
         Scalar(ratio, "ratio", "ratio", "ratio", "ratios", 1.0, 0.0, metric, english);
         Scalar(ratio, "prcnt", "%", "percent", "percent", 0.01, 0.0, metric, english);

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <thread>
-
 #include "AssertionRecorder.hpp"
 #include "SmallCatalogue.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 TEST(UnitType, RepresentationsAndTheirUnits)
 {
@@ -83,7 +82,8 @@ TEST(UnitSystemManager, LookupsAndRegistration)
     EXPECT_TRUE(recorder.Saw("iterUTDHT == _unitTypesDomainIdHT->end()"));
     EXPECT_EQ(c.manager.FindUnitType("utLength"), first);
 
-    for (const char* expected : {"NULL != unitType", "NULL != unitOfMeasure", "NULL != unitOfMeasureSystem"}) {
+    for (const char* expected :
+         {"NULL != unitType", "NULL != unitOfMeasure", "NULL != unitOfMeasureSystem"}) {
         recorder.Clear();
         if (std::string(expected) == "NULL != unitType")
             c.manager.AddUnitType(nullptr);
@@ -104,16 +104,13 @@ TEST(ResolveUnitOfProduct, WorkedResults)
         double aValue;
         const char* b;
         double bValue;
-        double exponent;  // +1 multiply, -1 divide
+        double exponent; // +1 multiply, -1 divide
         const char* unit;
         double value;
     } cases[] = {
-        {"m", 5.0, "km", 1.0, -1.0, "ratio", 0.005},
-        {"m", 3.0, "m", 2.0, 1.0, "m2", 6.0},
-        {"km", 10.0, "hr", 2.0, -1.0, "km1hr-1", 5.0},
-        {"ft", 1.0, "m", 1.0, -1.0, "ratio", 0.3048},
-        {"m", 2.0, "ft", 1.0, 1.0, "m2", 2.0 * 0.3048},
-        {"km1hr-1", 36.0, "hr", 2.0, 1.0, "km", 72.0},
+        {"m", 5.0, "km", 1.0, -1.0, "ratio", 0.005},    {"m", 3.0, "m", 2.0, 1.0, "m2", 6.0},
+        {"km", 10.0, "hr", 2.0, -1.0, "km1hr-1", 5.0},  {"ft", 1.0, "m", 1.0, -1.0, "ratio", 0.3048},
+        {"m", 2.0, "ft", 1.0, 1.0, "m2", 2.0 * 0.3048}, {"km1hr-1", 36.0, "hr", 2.0, 1.0, "km", 72.0},
         {"l1ha-1", 5.0, "ha", 2.0, 1.0, "l", 10.0},
     };
     for (const auto& k : cases) {
@@ -132,7 +129,8 @@ TEST(ResolveUnitOfProduct, ExpandedRepresentationsCancel)
     using List = UnitSystemManager::ComponentList;
     // 2 ha / 100 m: with the area expanded into square metres, 200 m.
     double value = 2.0 / 100.0;
-    UnitOfMeasure* unit = c.manager.ResolveUnitOfProduct(value, List{{c.U("ha"), 1.0}, {c.U("m"), -1.0}}, true);
+    UnitOfMeasure* unit =
+        c.manager.ResolveUnitOfProduct(value, List{{c.U("ha"), 1.0}, {c.U("m"), -1.0}}, true);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->GetDomainId(), "m");
     EXPECT_NEAR(value, 200.0, 1e-9);
@@ -143,8 +141,8 @@ TEST(UnitSystemManager, ConcurrentCompositionGivesOneUnitPerId)
     SmallCatalogue c;
     // The creation lock exists once a manager is initialised.
     c.manager.Initialize();
-    const char* ids[] = {"km1hr-1", "mi1hr-1", "m1sec-1", "ft1sec-1", "gal1ac-1", "l1ha-1", "floz1[ft2]-1",
-                         "l1[m2]-1", "mm1hr-1", "gal1ha-1"};
+    const char* ids[] = {"km1hr-1", "mi1hr-1",      "m1sec-1",  "ft1sec-1", "gal1ac-1",
+                         "l1ha-1",  "floz1[ft2]-1", "l1[m2]-1", "mm1hr-1",  "gal1ha-1"};
     std::vector<std::vector<UnitOfMeasure*>> seen(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "AssertionRecorder.hpp"
 #include "SmallCatalogue.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,7 +13,7 @@ struct ConversionCase {
     double out;
 };
 
-}  // namespace
+} // namespace
 
 TEST(UnitConversion, ExactFactorsBothWays)
 {
@@ -113,7 +113,8 @@ TEST(UnitConversion, TwoPlainRepresentationsOfOneTypeDoNotConvert)
 {
     SmallCatalogue c;
     UnitRepresentation* other = c.AddPlain("utLength", "nautical");
-    UnitOfMeasure* nmi = c.Scalar(other, "nmi", "nmi", "nautical mile", "nautical miles", 1852.0, 0.0, c.metric);
+    UnitOfMeasure* nmi =
+        c.Scalar(other, "nmi", "nmi", "nautical mile", "nautical miles", 1852.0, 0.0, c.metric);
     double out = 0.0;
     EXPECT_EQ(nmi->Convert(c.U("m"), 1.0, out), SC_PARAMETER_ERROR);
     EXPECT_EQ(c.U("m")->Convert(nmi, 1.0, out), SC_PARAMETER_ERROR);
@@ -123,7 +124,8 @@ TEST(UnitConversion, CompositeIntoAScalarOfItsOwnRepresentationFails)
 {
     SmallCatalogue c;
     UnitOfMeasure* speed = c.U("km1hr-1");
-    auto* stray = new UnitOfMeasureScalar(&c.manager, speed->GetRepresentation(), "x", "x", "x", "x", 1.0, 0.0);
+    auto* stray =
+        new UnitOfMeasureScalar(&c.manager, speed->GetRepresentation(), "x", "x", "x", "x", 1.0, 0.0);
     ASSERT_TRUE(speed->GetRepresentation()->AddUnitOfMeasure(stray));
     double out = 0.0;
     EXPECT_EQ(speed->Convert(stray, 1.0, out), SC_FAIL);
@@ -172,7 +174,8 @@ TEST(ConvertComponents, AFactorThatDoesNotConvertIsNotHiddenByALaterOne)
 {
     SmallCatalogue c;
     UnitRepresentation* other = c.AddPlain("utLength", "nautical");
-    UnitOfMeasure* nmi = c.Scalar(other, "nmi", "nmi", "nautical mile", "nautical miles", 1852.0, 0.0, c.metric);
+    UnitOfMeasure* nmi =
+        c.Scalar(other, "nmi", "nmi", "nautical mile", "nautical miles", 1852.0, 0.0, c.metric);
     using List = UnitOfMeasureComposite::ComponentList;
     List source{{nmi, 1.0}, {c.U("hr"), -1.0}};
     List target{{c.U("m"), 1.0}, {c.U("sec"), -1.0}};

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
 
 // A temporary data root whose versioned content folder holds the unit files
 // a test writes (or the shipped ones), with the debug output collected.

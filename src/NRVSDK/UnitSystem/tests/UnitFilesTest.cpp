@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "AssertionRecorder.hpp"
 #include "UnitFilesFixture.hpp"
 #include "UnitSystem/CompositeUnitRepresentation.hpp"
@@ -9,6 +7,8 @@
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 std::string Version(const char* schemaMajor = "1", const char* contentMajor = "1")
@@ -17,26 +17,27 @@ std::string Version(const char* schemaMajor = "1", const char* contentMajor = "1
            contentMajor + "\" minor=\"3\"/>";
 }
 
-const char* const kLength =
-    "<UnitType domainID=\"utLength\"><Name>Length</Name>"
-    "<UnitTypeRepresentation domainID=\"lin\">"
-    "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"><Name label=\"m\" plural=\"metres\">metre</Name>"
-    "</UnitOfMeasure>"
-    "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"><Name label=\"ft\" plural=\"feet\">foot</Name>"
-    "</UnitOfMeasure>"
-    "</UnitTypeRepresentation></UnitType>";
+const char* const kLength = "<UnitType domainID=\"utLength\"><Name>Length</Name>"
+                            "<UnitTypeRepresentation domainID=\"lin\">"
+                            "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"><Name label=\"m\" "
+                            "plural=\"metres\">metre</Name>"
+                            "</UnitOfMeasure>"
+                            "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"><Name "
+                            "label=\"ft\" plural=\"feet\">foot</Name>"
+                            "</UnitOfMeasure>"
+                            "</UnitTypeRepresentation></UnitType>";
 
 const char* const kTime =
     "<UnitType domainID=\"utTime\"><Name>Time</Name><UnitTypeRepresentation domainID=\"lin\">"
-    "<UnitOfMeasure domainID=\"sec\" scale=\"1\" baseOffset=\"0\"><Name label=\"s\" plural=\"seconds\">second</Name>"
+    "<UnitOfMeasure domainID=\"sec\" scale=\"1\" baseOffset=\"0\"><Name label=\"s\" "
+    "plural=\"seconds\">second</Name>"
     "</UnitOfMeasure></UnitTypeRepresentation></UnitType>";
 
-const char* const kSpeed =
-    "<UnitType domainID=\"utSpeed\"><Name>Speed</Name>"
-    "<CompositeUnitTypeRepresentation domainID=\"c\" scale=\"1\" baseOffset=\"0\">"
-    "<UnitTypeRef unitTypeRef=\"utLength\" baseUnitOfMeasureRef=\"m\"/>"
-    "<UnitTypeRef unitTypeRef=\"utTime\" power=\"-1\" baseUnitOfMeasureRef=\"sec\"/>"
-    "</CompositeUnitTypeRepresentation></UnitType>";
+const char* const kSpeed = "<UnitType domainID=\"utSpeed\"><Name>Speed</Name>"
+                           "<CompositeUnitTypeRepresentation domainID=\"c\" scale=\"1\" baseOffset=\"0\">"
+                           "<UnitTypeRef unitTypeRef=\"utLength\" baseUnitOfMeasureRef=\"m\"/>"
+                           "<UnitTypeRef unitTypeRef=\"utTime\" power=\"-1\" baseUnitOfMeasureRef=\"sec\"/>"
+                           "</CompositeUnitTypeRepresentation></UnitType>";
 
 std::string Base(const std::string& versions, const std::string& types, const std::string& systems = "")
 {
@@ -55,7 +56,7 @@ protected:
     UnitSystemManager manager;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UnitFiles, SmallCatalogueWithVersionsAndASystem)
 {
@@ -135,34 +136,38 @@ TEST_F(UnitFiles, FaultyElementsAreLoggedAndNeverAsserted)
         const char* what;
         std::string types;
         const char* logged;
-        const char* present;  // unit defined before the fault
-        const char* absent;   // unit defined after it
+        const char* present; // unit defined before the fault
+        const char* absent;  // unit defined after it
     } cases[] = {
         {"unit on another path",
          "<UnitType domainID=\"utLength\"><Name>L</Name><UnitTypeRepresentation domainID=\"lin\">"
          "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"><Name label=\"m\" plural=\"m\">m</Name>"
          "</UnitOfMeasure></UnitTypeRepresentation>"
          "<Wrapper><UnitOfMeasure domainID=\"x\" scale=\"1\" baseOffset=\"0\"/></Wrapper>"
-         "<UnitTypeRepresentation domainID=\"two\"><UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"/>"
+         "<UnitTypeRepresentation domainID=\"two\"><UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" "
+         "baseOffset=\"0\"/>"
          "</UnitTypeRepresentation></UnitType>",
          nullptr, "ft", "x"},
         {"zero scale",
          "<UnitType domainID=\"utLength\"><Name>L</Name><UnitTypeRepresentation domainID=\"lin\">"
          "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"/>"
          "<UnitOfMeasure domainID=\"zero\" scale=\"0\" baseOffset=\"0\"/>"
-         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
+         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" "
+         "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
          "scale > 0", "m", "ft"},
         {"negative scale",
          "<UnitType domainID=\"utLength\"><Name>L</Name><UnitTypeRepresentation domainID=\"lin\">"
          "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"/>"
          "<UnitOfMeasure domainID=\"neg\" scale=\"-2\" baseOffset=\"0\"/>"
-         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
+         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" "
+         "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
          "scale > 0", "m", "ft"},
         {"unit without scale",
          "<UnitType domainID=\"utLength\"><Name>L</Name><UnitTypeRepresentation domainID=\"lin\">"
          "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"/>"
          "<UnitOfMeasure domainID=\"noscale\" baseOffset=\"0\"/>"
-         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
+         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" "
+         "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
          "NULL != pAttrScale", "m", "ft"},
         {"name of an unknown unit type",
          "<UnitType domainID=\"utLength\"><Name>L</Name><UnitTypeRepresentation domainID=\"lin\">"
@@ -196,7 +201,8 @@ TEST_F(UnitFiles, FaultyElementsAreLoggedAndNeverAsserted)
          "<UnitType domainID=\"utLength\"><UnitTypeRepresentation domainID=\"lin\">"
          "<UnitOfMeasure domainID=\"m\" scale=\"1\" baseOffset=\"0\"/>"
          "<UnitOfMeasure domainID=\"m\" scale=\"2\" baseOffset=\"0\"/>"
-         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
+         "<UnitOfMeasure domainID=\"ft\" scale=\"0.3048\" "
+         "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
          "repeated", "ft", nullptr},
     };
     for (const auto& c : cases) {
