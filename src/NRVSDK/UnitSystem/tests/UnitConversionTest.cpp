@@ -200,3 +200,24 @@ TEST(UnitOfMeasureComponent, NullUnitIsReported)
     ok.Set(nullptr, 1.0);
     EXPECT_TRUE(recorder.Saw("NULL != unitOfMeasure"));
 }
+
+TEST(UnitConversion, CompositeIntoAnotherRepresentationReportsAFactorThatDoesNotConvert)
+{
+    SmallCatalogue c;
+    UnitRepresentation* knots = c.AddPlain("utSpeed", "nautical speed");
+    UnitOfMeasure* kn = c.Scalar(knots, "kn", "kn", "knot", "knots", 1852.0 / 3600.0, 0.0, c.metric);
+    double out = 0.0;
+    ASSERT_EQ(c.U("km1hr-1")->Convert(kn, 1.852, out), SC_SUCCESS);
+    EXPECT_NEAR(out, 1.0, 1e-12);
+    ASSERT_EQ(kn->Convert(c.U("km1hr-1"), 1.0, out), SC_SUCCESS);
+    EXPECT_NEAR(out, 1.852, 1e-12);
+
+    // Nautical miles live in a representation of their own: a speed built on
+    // them has no value in metres per second, and says so.
+    UnitRepresentation* nautical = c.AddPlain("utLength", "nautical");
+    c.Scalar(nautical, "nmi", "nmi", "nautical mile", "nautical miles", 1852.0, 0.0, c.metric);
+    UnitOfMeasure* nmiPerHr = c.U("nmi1hr-1");
+    ASSERT_NE(nmiPerHr, nullptr);
+    out = 0.0;
+    EXPECT_EQ(nmiPerHr->Convert(kn, 1.0, out), SC_PARAMETER_ERROR);
+}
