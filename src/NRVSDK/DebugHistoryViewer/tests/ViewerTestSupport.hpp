@@ -72,13 +72,15 @@ public:
 private:
     static void Access(const DebugHistoryListAction& action)
     {
-        std::lock_guard<std::mutex> guard(s_current->m_lock);
+        std::lock_guard<std::mutex> guard(s_lock);
         ++s_current->m_accesses;
         action(s_current->m_list);
     }
 
     static inline TestHistoryList* s_current = nullptr;
-    std::mutex m_lock;
+    // Static, not a member: test objects reuse stack addresses, and the thread
+    // checker would take a new lock at an old lock's address for the old one.
+    static inline std::mutex s_lock;
     int m_accesses = 0;
     std::vector<std::string> m_names;  // histories keep at most 32 characters of their own
     std::vector<std::unique_ptr<DebugHistory>> m_histories;
