@@ -592,6 +592,17 @@ std::uint32_t IsoStack::ClearReceiveCount(std::uint32_t bus, std::uint8_t addres
     return 0;
 }
 
+void IsoStack::CountReceived(std::uint32_t bus, std::uint8_t address)
+{
+    if (bus > 1)
+        return;
+    for (std::uint8_t slot : {address, std::uint8_t(255)}) {
+        auto& c = impl_->counters[bus][slot];
+        std::int32_t v = c.load();
+        c.store(v == -1 ? 1 : v + 1);
+    }
+}
+
 std::uint32_t IsoStack::GetBusStatus(std::uint32_t bus, CANBusStatus* status)
 {
     return std::uint32_t(access_.Driver().CANDrvGetBusStatus(bus, status));

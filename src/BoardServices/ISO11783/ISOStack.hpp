@@ -90,6 +90,8 @@ public:
     void ResetReceiveCounters();
     std::int32_t GetReceiveCount(std::uint32_t bus, std::uint8_t address);
     std::uint32_t ClearReceiveCount(std::uint32_t bus, std::uint8_t address);
+    // Counts a message that reached an internal node without the bus.
+    void CountReceived(std::uint32_t bus, std::uint8_t address);
     std::uint32_t GetBusStatus(std::uint32_t bus, CANBusStatus* status);
     std::uint32_t ResetBusErrorCounts(std::uint32_t bus);
 

@@ -105,10 +105,6 @@ std::uint8_t Ps(const CanWireFrame& f)
 {
     return std::uint8_t(f.id >> 8);
 }
-std::uint8_t Sa(const CanWireFrame& f)
-{
-    return std::uint8_t(f.id);
-}
 
 std::vector<std::uint8_t> Pattern(std::size_t n, std::uint32_t seed)
 {
@@ -130,10 +126,6 @@ std::uint32_t TpDt(std::uint8_t dest, std::uint8_t sa)
 std::uint32_t EtpCm(std::uint8_t dest, std::uint8_t sa)
 {
     return 0x18C80000u | std::uint32_t(dest) << 8 | sa;
-}
-std::uint32_t EtpDt(std::uint8_t dest, std::uint8_t sa)
-{
-    return 0x18C70000u | std::uint32_t(dest) << 8 | sa;
 }
 
 bool IsAbort(const CanWireFrame& f, std::uint8_t reason)

@@ -1,0 +1,269 @@
+#include "ISO11783/CANBypass.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/BinarySemaphore.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/SharedMemory.hpp"
+#include "OSWrapper/TaskDB.hpp"
+
+struct CANBypassPumpArgs {
+    std::uint8_t destination;
+    CANBypassCallback callback;
+    std::atomic<bool> started{false};
+};
+
+namespace {
+
+constexpr std::uint32_t BYPASS_TASK_ID = 4000;
+constexpr std::uint32_t START_POLL_MS = 50;
+
+std::uint32_t g_infoRegion = 0;
+CANBypassSlot* g_slots = nullptr;
+// Serialises attaching and closing; sends read the slots without it, as the
+// design's senders do.
+std::mutex g_attachLock;
+CANBypassPumpArgs* g_args[CAN_BYPASS_SLOTS] = {};
+
+std::string Name(const char* format, unsigned index)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, index);
+    return text;
+}
+
+CANBypassSlot* Slot(std::uint8_t destination)
+{
+    return g_slots ? &g_slots[destination] : nullptr;
+}
+
+void FillHead(CANBypassMessage& m, std::uint32_t length, std::uint8_t sender, std::uint8_t destination)
+{
+    std::memset(&m, 0, sizeof m);
+    m.sourceAddress = ISOGetNodeAddress(sender);
+    m.destination = destination;
+    m.dataLength = length;
+    m.senderNode = sender;
+    m.senderNode2 = sender;
+}
+
+}  // namespace
+
+std::uint32_t CANBypass_CreateInfo()
+{
+    std::lock_guard lock(g_attachLock);
+    if (g_slots)
+        return 0;
+    const std::uint32_t size = sizeof(CANBypassSlot) * CAN_BYPASS_SLOTS;
+    void* address = nullptr;
+    g_infoRegion = SharedData_RegionCreate("CANBypassInfo", size, false, 0, nullptr, nullptr, &address);
+    if (!g_infoRegion) {
+        DebugPrintf("CANBypass: ERROR - couldn't create BypassInfo shared data\n");
+        return 81;
+    }
+    void* attached = SharedData_RegionAttach(SELF_DOMAIN_ID, g_infoRegion);
+    if (!attached) {
+        DebugPrintf("CANBypass: ERROR - couldn't attach to BypassInfo shared data\n");
+        SharedData_RegionDelete(g_infoRegion);
+        g_infoRegion = 0;
+        return 81;
+    }
+    std::memset(attached, 0, size);
+    g_slots = static_cast<CANBypassSlot*>(attached);
+    return 0;
+}
+
+void CANBypass_DeleteInfo()
+{
+    std::lock_guard lock(g_attachLock);
+    if (!g_infoRegion)
+        return;
+    SharedData_RegionDetach(SELF_DOMAIN_ID, g_infoRegion);
+    SharedData_RegionDelete(g_infoRegion);
+    g_infoRegion = 0;
+    g_slots = nullptr;
+}
+
+bool CANBypass_IsAttached(std::uint8_t destination)
+{
+    CANBypassSlot* s = Slot(destination);
+    return s && s->semaphore;
+}
+
+std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_t destination,
+                                         std::uint32_t largeDataSize)
+{
+    std::lock_guard lock(g_attachLock);
+    CANBypassSlot* s = Slot(destination);
+    if (!s) {
+        DebugPrintf("CANBypass: ERROR - can't register callback until CANBypass has been attached.\n");
+        return 81;
+    }
+    if (!s->regionId) {
+        if (largeDataSize == 0)
+            return 81;
+        void* out = nullptr;
+        s->regionId = SharedData_RegionCreate(Name("sd%XCANbypass", destination).c_str(), largeDataSize, false, 0,
+                                              nullptr, nullptr, &out);
+        if (!s->regionId)
+            return 81;
+        s->regionSize = largeDataSize;
+    }
+    if (!s->queue) {
+        s->queue = MsgQCreate(CAN_BYPASS_QUEUE_DEPTH, sizeof(CANBypassMessage));
+        if (!s->queue)
+            return 81;
+        MsgQSetName(s->queue, Name("mq%XCANbypass", destination).c_str());
+    }
+    if (!s->semaphore) {
+        // The semaphore registers itself in the list of named objects.
+        s->semaphore = new (std::nothrow) BinarySemaphore(true, Name("sem%XCANbypass", destination).c_str());
+        if (!s->semaphore)
+            return 81;
+    }
+    auto* args = new CANBypassPumpArgs;
+    args->destination = destination;
+    args->callback = callback;
+    std::atomic_ref<std::uint8_t>(s->stop).store(0);
+    ThreadHandle thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, BYPASS_TASK_ID, destination, CANBypass_MessagePump, 1,
+                                          args);
+    if (!thread) {
+        delete args;
+        return 81;
+    }
+    s->pumpThread = thread;
+    g_args[destination] = args;
+    while (!args->started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(START_POLL_MS));
+    return 0;
+}
+
+void CANBypass_MessagePump(void* raw)
+{
+    auto* args = static_cast<CANBypassPumpArgs*>(raw);
+    const std::uint8_t destination = args->destination;
+    const CANBypassCallback callback = args->callback;
+    CANBypassSlot* s = Slot(destination);
+    args->started = true;
+    if (!s || !s->queue || !callback) {
+        DebugPrintf("CANBypass: ERROR - Invalid parameter to CANBypass_MessagePump(), destination=%d\n",
+                    int(destination));
+        return;
+    }
+    CANBypassMessage m;
+    std::atomic_ref<std::uint8_t> stop(s->stop);
+    while (!stop.load()) {
+        int n = MsgQReceive(s->queue, &m, sizeof m, MSGQ_WAIT_FOREVER);
+        if (stop.load())
+            break;
+        if (n != int(sizeof m))
+            continue;
+        ISOTheStack().CountReceived(ISOGetNodeBus(m.senderNode), m.sourceAddress);
+        if (m.largeLength == 0) {
+            callback(m.data, &m);
+            continue;
+        }
+        auto* region = static_cast<const std::uint8_t*>(SharedData_RegionAttach(SELF_DOMAIN_ID, s->regionId));
+        if (region && m.largeLength <= s->regionSize)
+            callback(region, &m);
+        SharedData_RegionDetach(SELF_DOMAIN_ID, s->regionId);
+        // The sender took the semaphore before writing the region; only now
+        // may the next large message overwrite it.
+        s->semaphore->Give();
+    }
+}
+
+std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t length, std::uint8_t senderNode,
+                                    std::uint8_t destination)
+{
+    CANBypassSlot* s = Slot(destination);
+    if (!s || !s->semaphore || (length && !data))
+        return 81;
+    CANBypassMessage m;
+    FillHead(m, length, senderNode, destination);
+    if (length <= CAN_BYPASS_INLINE_MAX) {
+        if (length)
+            std::memcpy(m.data, data, length);
+        if (MsgQSend(s->queue, &m, sizeof m, MSGQ_WAIT_FOREVER) != 0) {
+            DebugPrintf("CANBypass_SendMessage msgQSend failed.\n");
+            return 81;
+        }
+        return 0;
+    }
+    if (!s->regionId || s->regionSize < length)
+        return 81;
+    s->semaphore->Take(SEMAPHORE_WAIT_FOREVER);
+    auto* region = static_cast<std::uint8_t*>(SharedData_RegionAttach(SELF_DOMAIN_ID, s->regionId));
+    if (!region) {
+        s->semaphore->Give();
+        return 81;
+    }
+    std::memcpy(region, data, length);
+    SharedData_RegionDetach(SELF_DOMAIN_ID, s->regionId);
+    m.largeLength = length;
+    if (MsgQSend(s->queue, &m, sizeof m, MSGQ_WAIT_FOREVER) != 0) {
+        DebugPrintf("CANBypass_SendMessage msgQSend failed.\n");
+        // Nobody will read this message, so nobody would give the semaphore
+        // back: every later large message to this destination would wait.
+        s->semaphore->Give();
+        return 81;
+    }
+    return 0;
+}
+
+std::uint32_t CANByPass_SendGlobalMessage(const std::uint8_t* data, std::uint32_t length, std::uint8_t senderNode)
+{
+    if (length > CAN_BYPASS_INLINE_MAX) {
+        DebugPrintf("CANByPass_SendGlobalMessage failed - Large Msg not supported");
+        return 81;
+    }
+    if (length && !data)
+        return 81;
+    CANBypassMessage m;
+    FillHead(m, length, senderNode, CAN_BYPASS_GLOBAL);
+    if (length)
+        std::memcpy(m.data, data, length);
+    for (std::uint32_t d = 0; d < CAN_BYPASS_SLOTS; ++d) {
+        CANBypassSlot* s = Slot(std::uint8_t(d));
+        if (!s || !s->semaphore)
+            continue;
+        if (MsgQSend(s->queue, &m, sizeof m, MSGQ_WAIT_FOREVER) != 0)
+            DebugPrintf("CANByPass_SendGlobalMessage msgQSend failed.\n");
+    }
+    return 0;
+}
+
+std::uint32_t CANBypass_Close(std::uint8_t destination)
+{
+    std::lock_guard lock(g_attachLock);
+    CANBypassSlot* s = Slot(destination);
+    if (!s)
+        return 0;
+    if (s->pumpThread) {
+        std::atomic_ref<std::uint8_t>(s->stop).store(1);
+        CANBypassMessage wake{};
+        MsgQSend(s->queue, &wake, sizeof wake, MSGQ_WAIT_FOREVER);
+        WaitForThreadExit(static_cast<ThreadHandle>(s->pumpThread));
+        s->pumpThread = nullptr;
+        delete g_args[destination];
+        g_args[destination] = nullptr;
+    }
+    delete s->semaphore;
+    s->semaphore = nullptr;
+    if (s->queue)
+        MsgQDelete(s->queue);
+    s->queue = 0;
+    if (s->regionId)
+        SharedData_RegionDelete(s->regionId);
+    s->regionId = 0;
+    s->regionSize = 0;
+    return 0;
+}
