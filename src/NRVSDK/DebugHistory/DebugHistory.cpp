@@ -343,6 +343,17 @@ void DebugHistoryShutdown()
     delete lock;
 }
 
+void DebugHistoryWithListOfAll(const std::function<void(const std::vector<DebugHistory*>&)>& fn)
+{
+    MutualExclusionSemaphore* lock = ListLock();
+    if (lock != nullptr)
+        lock->Take();
+    const std::vector<DebugHistory*> histories = ListCopy();
+    fn(histories);
+    if (lock != nullptr)
+        lock->Give();
+}
+
 StatusCode HistoryDumpAllToFile(const char* path)
 {
     MeasureMsOffset();

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "DebugHistory/DebugHistElement.hpp"
 #include "DebugHistory/DebugHistoryQueue.hpp"
@@ -168,6 +170,11 @@ void DebugHistorySetVersion(const DebugHistoryVersion& version);
 void DebugHistoryInit(std::uint32_t unused = 0);
 // At quit: empties the list and deletes its lock.
 void DebugHistoryShutdown();
+
+// Runs fn on a copy of the list of all histories while holding "ListOfAllLock",
+// so that no history of the copy goes away meanwhile (the viewer and DbgHist
+// address histories by their index in it).
+void DebugHistoryWithListOfAll(const std::function<void(const std::vector<DebugHistory*>&)>& fn);
 
 // Every registered history into a new file at path (a host path).
 // SC_FILE_OPEN_ERROR when the file cannot be created.
