@@ -265,9 +265,18 @@ StatusCode VariableNumber::SetTargetUnitOfMeasure(UnitOfMeasure* unit)
 {
     if (unit != nullptr && m_number.IsValid() && m_number.GetTargetUnitOfMeasure() == unit)
         return SC_SUCCESS;
+    // A unit the number cannot be shown in changes nothing: neither the
+    // display unit nor the preference.
+    UnitOfMeasurePreference* previous = m_preference;
     if (!ChooseUnitOfMeasurePreference(unit))
         return SC_PARAMETER_ERROR;
-    return m_number.SetTargetUnitOfMeasure(unit);
+    BaseNumber shown(m_number);
+    StatusCode status = shown.SetTargetUnitOfMeasure(unit);
+    if (status == SC_SUCCESS)
+        m_number = shown;
+    else
+        m_preference = previous;
+    return status;
 }
 
 StatusCode VariableNumber::SetTargetUnitOfMeasureById(const std::string& unitId)
