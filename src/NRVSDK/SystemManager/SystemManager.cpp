@@ -6,6 +6,7 @@
 
 #include "Cabshell/Splash.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "DebugHistoryViewer/DebugCheckpoint.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -180,6 +181,7 @@ void SystemManager::ColdBoot()
     platform.StartCCDService();
     platform.InitializeFileSystem();
     DebugHistoryInit();
+    DebugCheckpointInit();
     GetSyncComponent();
     // The IPC layer registers "IPC Debug" itself when its first task starts.
     DebugHistoryRegister(&SysMgrDebugLog());
@@ -889,6 +891,7 @@ void SystemManager::BackToOSInitialized()
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_NRVSDK);
     SplashSetProgress(4, 100);
     platform.StopPlatformServices();
+    DebugCheckpointShutdown();
     DebugHistoryShutdown();
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_SYSTEM_MANAGER), CompMaskHigh(COMP_SYSTEM_MANAGER),
                                  SYNC_FLAG_INITIALIZED);

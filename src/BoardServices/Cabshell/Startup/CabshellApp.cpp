@@ -12,16 +12,22 @@
 
 #include "ADCServ/ADCServ.hpp"
 #include "Board/Board.hpp"
+#include "CANController/CANControllerService.hpp"
 #include "Cabshell/BspInput.hpp"
 #include "Cabshell/FrameBuffer.hpp"
 #include "Cabshell/KeyMonitor.hpp"
+#include "Cabshell/Palette.hpp"
 #include "Cabshell/Splash.hpp"
 #include "CopyDataChannel/CopyDataChannel.hpp"
+#include "DebugDump/DebugDump.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "DebugHistoryViewer/DebugHistoryList.hpp"
+#include "DebugHistoryViewer/DebugHistoryViewer.hpp"
 #include "DisplayWindow/DisplayWindow.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -29,6 +35,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "Startup/CabshellPlatform.hpp"
 #include "Startup/DebugCommands.hpp"
+#include "ScreenCapture/ScreenCapture.hpp"
 #include "SystemManager/HealthMonitor.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -72,8 +79,8 @@ public:
         SysLED_SetOnOff(true);
         SysMgrRequestReboot();
     }
-    void DebugDump() override { HistoryDumpAllToDefaultFile(); }
-    void ScreenSnapshot() override {}
+    void DebugDump() override { DebugDumpToFile(); }
+    void ScreenSnapshot() override { RequestScreenSnapshot(); }
     void EnterDimMode() override {}
     void MenuKeyHeld(int) override {}
 };
@@ -122,6 +129,16 @@ private:
 
 Cabshell* g_app = nullptr;
 
+// Snapshots and the debug dump capture the window's frame buffer.
+void InitScreenCapture(const FrameBuffer& frame)
+{
+    ScreenPaletteEntry palette[256];
+    const auto& colours = DisplayPalette();
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {colours[i].red, colours[i].green, colours[i].blue, 0};
+    CaptureScreenInit(frame.Pixels(), FrameBuffer::kWidth, FrameBuffer::kStride, FrameBuffer::kHeight, palette);
+}
+
 void Cabshell::InitializeBSP()
 {
     SplashSetProgress(1, 0, "Initializing BSP ...");
@@ -131,7 +148,10 @@ void Cabshell::InitializeBSP()
         DebugPrintf("\n\nERROR: Couldn't load Platform Core task parameters.\n\n");
     DebugPrintf("Platform Core task parameters loaded successfully.\n");
     TimerServiceInit();
+    // The CAN co-processor service also carries the analogue inputs.
+    CANControllerStart();
     MfgInfoInit();
+    ISOInitStack();
     ADC_Init();
     State_SetPowerManager(&m_power);
     State_Init();
@@ -158,6 +178,7 @@ void Cabshell::OnClose()
     if (m_exiting)
         return;
     m_exiting = true;
+    PlowStop();
     SplashResetProgress();
     SplashSetProgress(4, 0, "Exiting ...");
     if (!m_boardUp) {
@@ -194,13 +215,16 @@ void Cabshell::Shutdown()
     if (m_inputQueue != MSGQ_NULL_ID)
         MsgQDelete(m_inputQueue);
     m_inputQueue = MSGQ_NULL_ID;
+    ScreenSnapshotShutdown();
     const CompMask_T left = SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) | SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING);
     if (left != 0)
         DebugPrintf("Cabshell: ERROR - components still initialised or running at exit: 0x%08x %08x\n",
                     CompMaskHigh(left), CompMaskLow(left));
     State_Exit();
     ADC_Exit();
+    ISOShutdownStack();
     MfgInfoExit();
+    CANControllerStop();
     TimerServiceExit();
     OSWrapperRelease();
     m_boardUp = false;
@@ -214,6 +238,7 @@ int Cabshell::Run()
 
     FSSetDataRoot(m_options.dataRoot);
     FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    DebugHistoryViewerSetListAccess(&DebugHistoryWithListOfAll);
     DebugHistorySetRootFolderFunction([] { return FSHostPath("\\NAND Flash\\apps"); });
     if (!m_options.contentFolder.empty())
         FSInstallContent(m_options.contentFolder.c_str());
@@ -226,6 +251,7 @@ int Cabshell::Run()
         return 3;
     }
     m_commands.Open();
+    InitScreenCapture(*m_frame);
 
     g_app = this;
     std::signal(SIGINT, &OnSignal);

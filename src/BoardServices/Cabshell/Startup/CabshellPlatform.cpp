@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "Startup/AppLaunchers.hpp"
@@ -11,8 +12,9 @@
 #include "Startup/Starters.hpp"
 #include "SystemState/LCDServ.hpp"
 #include "SystemState/SystemState.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
 
-bool CabshellPlatform::IsoStackReady() { return true; }
+bool CabshellPlatform::IsoStackReady() { return !ISOIsStackUnavailable(); }
 
 void CabshellPlatform::InitializeFileSystem()
 {
@@ -20,7 +22,12 @@ void CabshellPlatform::InitializeFileSystem()
     FSInitialize(true);
 }
 
-void CabshellPlatform::StartPlatformServices() { LCD_Init(); }
+void CabshellPlatform::StartPlatformServices()
+{
+    LCD_Init();
+    // Representations refer to units by id, so the units load first.
+    UnitSystemStartup();
+}
 
 void CabshellPlatform::StartPlatformTasks()
 {
@@ -95,14 +102,26 @@ void CabshellPlatform::CreatePersistentDataFolder()
     std::filesystem::create_directories(FSHostPath(std::string(root) + "\\NRV"), ec);
 }
 
-void CabshellPlatform::WakeBuses() { PlaceholderTerminalWake(); }
+void CabshellPlatform::WakeBuses()
+{
+    ISOWake();
+    PlaceholderTerminalWake();
+}
 
-void CabshellPlatform::SleepBuses() {}
+void CabshellPlatform::SleepBuses() { ISOSleep(); }
 
-void CabshellPlatform::PrintMemoryAndNameTable() { MemShow(0); }
+void CabshellPlatform::PrintMemoryAndNameTable()
+{
+    MemShow(0);
+    ISODumpNameTable();
+}
 
 void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
 
 void CabshellPlatform::QuitTerminal() { VTQuit(); }
 
-void CabshellPlatform::StopPlatformServices() { LCD_Exit(); }
+void CabshellPlatform::StopPlatformServices()
+{
+    UnitSystemShutdown();
+    LCD_Exit();
+}

@@ -1,17 +1,21 @@
 #include "Startup/DebugCommands.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "ADCServ/ADCServ.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/ComponentRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
+#include "ScreenCapture/EventLog.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "SystemManager/HealthMonitor.hpp"
@@ -137,6 +141,12 @@ int OnDebugCommand(unsigned id, const std::string& arg)
     case 24:
         TaskDBShow();
         break;
+    case 29:
+        SharedData_PartitionShow();
+        break;
+    case 27:
+        ISODumpNameTable();
+        break;
     case 30:
         MemShow(haveNumber ? n : 0);
         break;
@@ -197,12 +207,14 @@ int OnDebugCommand(unsigned id, const std::string& arg)
         }
         break;
     case 47:
+        WVOff();
+        break;
     case 48:
-        DebugPrintf("%s: event logging is not available on this platform.\n", id == 48 ? "WVON" : "WVOFF");
+        WVOn();
         break;
     case 49:
         if (!arg.empty())
-            DebugPrintf("WVSETBUFSZ: event logging is not available on this platform.\n");
+            WVSetBufferSize(static_cast<std::uint32_t>(std::strtoul(arg.c_str(), nullptr, 10)));
         break;
     default:
         DebugPrintf("Unrecognized debug command\n");

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -139,6 +140,20 @@ TEST(CabshellProgram, DebugCommandsFromTheShellReachTheProgram)
 
     EXPECT_EQ(RunShellbridge(dir, "whoiscomp"), "1\n");
     EXPECT_TRUE(cabshell.WaitFor("   WhoIsComp <syncFlagString>\n")) << cabshell.Log();
+
+    // The listings and the history dump of the debug tooling.
+    for (const char* command : {"HistoryDumpAllToFile", "memPartitionShow", "arenaDump", "i", "WVON"})
+        EXPECT_EQ(RunShellbridge(dir, command), "1\n") << command;
+    EXPECT_TRUE(cabshell.WaitFor("DebugHistory: HistoryDumpAllToFile end")) << cabshell.Log();
+    EXPECT_TRUE(cabshell.WaitFor("Memory Partitions")) << cabshell.Log();
+    EXPECT_TRUE(cabshell.WaitFor("(SystemManagerQ), depth=500, width=64")) << cabshell.Log();
+    EXPECT_TRUE(cabshell.WaitFor("semSysMgr")) << cabshell.Log();
+    EXPECT_TRUE(cabshell.WaitFor("SysMgr       190")) << cabshell.Log();
+    EXPECT_TRUE(cabshell.WaitFor("WVON: event logging is not available")) << cabshell.Log();
+    bool dumped = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))
+        dumped |= entry.path().filename().string().rfind("KXDDBGHSTY_", 0) == 0;
+    EXPECT_TRUE(dumped);
 
     EXPECT_EQ(RunShellbridge(dir, "QUIT"), "1\n");
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();

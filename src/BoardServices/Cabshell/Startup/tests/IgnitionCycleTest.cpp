@@ -9,7 +9,9 @@
 
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
+#include "CANController/CANControllerService.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -65,8 +67,12 @@ TEST(IgnitionCycle, KeyOffSuspendsAndKeyOnWarmBoots)
     BoardPower power;
     State_SetPowerManager(&power);
     ASSERT_EQ(State_Init(), 0u);
+    ASSERT_EQ(CANControllerStart(), 0u);
+    ASSERT_EQ(ISOInitStack(), 0u);
     PlaceholderReset();
-    CabshellPlatform platform;
+    // Outlives the test even when it fails half-way, since the system
+    // manager's thread may still use it.
+    static CabshellPlatform platform;
     SysMgrSetPlatform(&platform);
 
     auto driveUntil = [&](auto done, std::uint32_t limitMs) {
@@ -111,6 +117,8 @@ TEST(IgnitionCycle, KeyOffSuspendsAndKeyOnWarmBoots)
     SysMgrSetPlatform(nullptr);
     State_Exit();
     State_SetPowerManager(nullptr);
+    ISOShutdownStack();
+    CANControllerStop();
     DeleteSyncComponent();
     TimerServiceExit();
     TimerServiceSetClock(nullptr);
