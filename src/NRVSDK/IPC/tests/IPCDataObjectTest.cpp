@@ -241,6 +241,7 @@ TEST(IPCDataObjectStress, ReadersNeverSeeAHalfWrittenCopy)
     std::vector<std::uint32_t> queues;
     for (int i = 0; i < kReaders; ++i) {
         queues.push_back(MsgQCreate(kPublications + 1, 64));
+        ASSERT_NE(queues.back(), 0u);
         auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
         reg.ConsumerQueueId = queues.back();
         reg.SubscribedType = MT_TEST_OBJECT;
@@ -277,7 +278,8 @@ TEST(IPCDataObjectStress, ReadersNeverSeeAHalfWrittenCopy)
             IPCDataObjectAccessor writer(write);
             write->Fill(write->GetChangeCount());
         }
-        ASSERT_EQ(write->Publish(-1, 0, nullptr), SC_SUCCESS);
+        // No ASSERT here: the readers must still be joined.
+        EXPECT_EQ(write->Publish(-1, 0, nullptr), SC_SUCCESS);
     }
     for (auto& t : readers)
         t.join();
