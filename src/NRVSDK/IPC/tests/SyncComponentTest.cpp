@@ -1,3 +1,4 @@
+#include <cfenv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +54,7 @@ TEST(SyncComponent, SetResetAndWaitOnBothHalvesOfTheMask)
 
     // A waiter without time-out returns once another task sets the last bit.
     std::thread setter([&] {
+        std::fesetround(FE_TOWARDZERO);
         SyncComponent::SetSyncFlag(0, CompMaskHigh(COMP_BDC_FLASH_WRITER_TASK), SYNC_FLAG_EXT_MEDIA_IN_USE);
     });
     EXPECT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), SYNC_FLAG_EXT_MEDIA_IN_USE, -1));
