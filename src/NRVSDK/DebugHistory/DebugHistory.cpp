@@ -161,20 +161,40 @@ void DebugHistory::Disable()
         std::this_thread::yield();
 }
 
+// Holds the history still for one reader and puts its enabled state back.
+class DebugHistory::ReadPause {
+public:
+    explicit ReadPause(DebugHistory& history) : m_history(history), m_guard(history.m_readLock)
+    {
+        m_wasEnabled = history.IsEnabled();
+        history.Disable();
+    }
+    ~ReadPause()
+    {
+        if (m_wasEnabled)
+            m_history.Enable();
+    }
+    ReadPause(const ReadPause&) = delete;
+    ReadPause& operator=(const ReadPause&) = delete;
+    void EnableAfterwards() { m_wasEnabled = true; }
+
+private:
+    DebugHistory& m_history;
+    std::lock_guard<std::mutex> m_guard;
+    bool m_wasEnabled = false;
+};
+
 void DebugHistory::Clear()
 {
-    const bool was = IsEnabled();
-    Disable();
+    ReadPause pause(*this);
     m_queue.Clear();
-    if (was)
-        Enable();
 }
 
 void DebugHistory::ResetAndStart()
 {
-    Disable();
+    ReadPause pause(*this);
     m_queue.Clear();
-    Enable();
+    pause.EnableAfterwards();
 }
 
 void DebugHistory::CycleDumpFormat()
@@ -225,8 +245,7 @@ void DebugHistory::WriteToFile(std::FILE* file)
 {
     if (file == nullptr)
         return;
-    const bool was = IsEnabled();
-    Disable();
+    ReadPause pause(*this);
     char buffer[kFileBufferSize];
     std::size_t gathered = 0;
     const std::uint32_t count = m_queue.GetCount();
@@ -239,22 +258,17 @@ void DebugHistory::WriteToFile(std::FILE* file)
     }
     if (gathered > 0)
         std::fwrite(buffer, 1, gathered, file);
-    if (was)
-        Enable();
 }
 
 void DebugHistory::Print()
 {
-    const bool was = IsEnabled();
-    Disable();
+    ReadPause pause(*this);
     const std::uint32_t count = m_queue.GetCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         char line[kLineSize];
         FormatEntry(m_queue.Entry(i), line, sizeof(line));
         DebugPrintf("%s", line);
     }
-    if (was)
-        Enable();
 }
 
 DebugHistory& DebugHistorySevereLog()

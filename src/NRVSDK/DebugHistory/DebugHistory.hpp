@@ -75,6 +75,12 @@ private:
     // Appends under way; Disable waits for them to end.
     std::atomic<std::uint32_t> m_writers{0};
     std::unique_ptr<std::mutex> m_lock;  // only when thread-safe
+    // One reader (dump, print, clear) at a time: each disables the history
+    // and enables it again, so two at once would let the first to finish
+    // re-enable appends while the other still reads.
+    std::mutex m_readLock;
+
+    class ReadPause;
 };
 
 // Formats a message from its format and argument words as printf would have

@@ -509,3 +509,31 @@ TEST(DebugHistoryConcurrencyTest, OwnerLogsWhileAnotherTaskDumps)
     stop = true;
     owner.join();
 }
+
+TEST(DebugHistoryConcurrencyTest, TwoTasksDumpingTheSameHistoryWhileItsOwnerLogs)
+{
+    // Each dump disables the history and enables it again when done: a dump
+    // that ends first must not let the owner write into entries that the
+    // other dump is still reading, nor leave the history disabled.
+    DebugHistory owned("owned", 64, false, true);
+    Untimed(owned);
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        for (int i = 0; !stop.load(); ++i)
+            DebugHistoryLog(owned, "step %d", i);
+    });
+    OutputCapture out;
+    std::thread printer([&] {
+        for (int i = 0; i < 50; ++i)
+            owned.Print();
+    });
+    for (int i = 0; i < 50; ++i) {
+        const std::string text = Dump(owned);
+        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+            ASSERT_EQ(text.compare(pos, 7, ": step "), 0);
+    }
+    printer.join();
+    stop = true;
+    owner.join();
+    EXPECT_TRUE(owned.IsEnabled());
+}
