@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "IPC/IPCTaskBase.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "RS232PortControl/RS232Messages.hpp"
+#include "RS232PortControl/SerialPortControlObject.hpp"
+#include "TimerService/NRVTimer.hpp"
+
+// Owns the two RS232 ports ("COM2:" as port 1, "COM3:" as port 2): lends each
+// to one client task at a time, applies the owner's settings, writes the
+// owner's data (paced byte by byte when asked) and every 50 ms forwards the
+// bytes received to the owner's queue "AcRS232ControlQ".
+class SerialPortControlTask : public IPCTaskBase {
+public:
+    static constexpr std::uint32_t POLL_PERIOD_MS = 50;
+
+    SerialPortControlTask();
+    ~SerialPortControlTask() override;
+
+    std::uint32_t PollPort(std::uint32_t portNumber);
+
+protected:
+    std::uint32_t InitializeTask() override;
+    void Start() override;
+    void Stop() override;
+    void ProcessMessage(const IPCMessage& message) override;
+
+private:
+    SerialPortControlObject& Port(std::uint32_t portNumber) { return m_ports[portNumber - 1]; }
+    void OpenPort(std::uint32_t portNumber, const char* devicePath);
+    void ChangePortSettings(std::uint32_t ownerQueueId, const RS232PortSettings& settings);
+    void TransmitData(std::uint32_t ownerQueueId, std::uint32_t portNumber, const std::uint8_t* data,
+                      std::uint32_t count);
+    void OnTimer();
+    void RequestPort(std::uint32_t clientQueueId, std::uint32_t portNumber);
+    void ReleasePort(std::uint32_t clientQueueId, std::uint32_t portNumber);
+    void SendPortAssignmentMessage(std::uint32_t clientQueueId, std::uint32_t portNumber, std::uint32_t status);
+
+    SerialPortControlObject m_ports[2];
+    NRVTimer m_timer;
+};
+
+// Host device paths of "COM2:" and "COM3:". Unless set here, they come from
+// "ComponentSettings.sdm" (StartUp), section "RS232Ports", keys "COM2" and
+// "COM3"; missing keys give /dev/ttyUSB0 and /dev/ttyUSB1.
+void SerialPortControlSetDevicePaths(const char* port1, const char* port2);
+// Marks the component enabled and spawns row 0/3600 "RS232Ctrl".
+ThreadHandle SerialPortControlSpawn();
+// Queries the port's modem status; 0.
+std::uint32_t SerialPortControlPollPort(std::uint32_t portNumber);
