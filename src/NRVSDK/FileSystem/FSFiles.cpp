@@ -38,15 +38,12 @@ bool HasWildcard(const char* text)
 // The last part of a path and the folder before it.
 void SplitLast(const char* path, std::string& folder, std::string& last)
 {
-    std::string p = path;
-    std::size_t cut = p.find_last_of("\\/");
-    if (cut == std::string::npos) {
-        folder = ".";
-        last = p;
-    } else {
-        folder = p.substr(0, cut);
-        last = p.substr(cut + 1);
-    }
+    const std::string p = path;
+    const std::size_t cut = p.find_last_of("\\/");
+    // Built whole and moved in: assigning a literal here trips a false
+    // -Wrestrict of GCC 12's optimiser.
+    folder = cut == std::string::npos ? std::string(1, '.') : p.substr(0, cut);
+    last = cut == std::string::npos ? p : p.substr(cut + 1);
 }
 
 bool MatchFrom(const char* name, const char* pattern)
