@@ -23,6 +23,7 @@
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/UnitOfMeasurePreference.hpp"
 #include "RepresentationSystem/VariableRepresentation.hpp"
+#include "UnitSystem/CommonFunctions.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
@@ -87,44 +88,6 @@ double DecimalOf(const char* text)
 {
     ScopedRoundToNearest nearest;
     return std::atof(text);
-}
-
-// --- SAX events into the pattern reader ---
-
-std::string Text(const XMLSAXRange* range)
-{
-    if (range == nullptr || range->first == nullptr)
-        return std::string();
-    return std::string(range->first, static_cast<std::size_t>(range->last - range->first + 1));
-}
-
-std::int32_t OnStartElement(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName,
-                            const XMLSAXAttributeList* attributes)
-{
-    auto* reader = static_cast<XMLPatternReader*>(user);
-    std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Text(qualifiedName).c_str(), nullptr);
-    for (std::int32_t i = 0; attributes != nullptr && i < attributes->count && result == 0; ++i)
-        result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, Text(&attributes->entries[i].qualifiedName).c_str(),
-                                        Text(&attributes->entries[i].value).c_str());
-    return result;
-}
-
-std::int32_t OnEndElement(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName)
-{
-    return static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END,
-                                                                Text(qualifiedName).c_str(), nullptr);
-}
-
-std::int32_t OnCharacters(void* user, const XMLSAXRange* range)
-{
-    // Indentation between elements is not text.
-    std::string text = Text(range);
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return 0;
-    std::size_t last = text.find_last_not_of(" \t\r\n");
-    text = text.substr(first, last - first + 1);
-    return static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr, text.c_str());
 }
 
 struct AllocatorDeleter {
@@ -304,11 +267,9 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
             // The display language's code page wins over the declaration.
             reader.SetCodePageGroup(XMLCodePageGroupForLanguage(context.language.c_str()));
             XMLSAXContentHandlers content{};
-            content.Characters = OnCharacters;
-            content.StartElement = OnStartElement;
-            content.EndElement = OnEndElement;
             XMLSAXLexicalHandlers lexical{};
             XMLSAXErrorHandlers errors{};
+            XMLSetPatternReaderHandlers(content, lexical, errors);
             XMLSAXError record{};
             if (XMLSAXParse(start, std::strlen(start), &reader, &content, &lexical, &errors, &record) != 0) {
                 DebugPrintf("RepresentationManager: %s stopped at line %u column %u (code %u)\n", fileName.c_str(),
