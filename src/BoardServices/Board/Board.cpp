@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -189,6 +190,15 @@ struct BoardState {
 
     std::set<std::string> openFails;
 
+    std::condition_variable ccdArrived;
+    std::array<bool, 256> ccdEnabled{};
+    std::vector<std::vector<std::uint8_t>> ccdPending;
+    std::vector<std::vector<std::uint8_t>> ccdSent;
+    std::uint32_t ccdTraffic = 0;  // the status value: frames seen on the bus
+    bool ccdStatusFails = false;
+    std::uint32_t ccdResets = 0;
+    std::uint32_t ccdRestarts = 0;
+
     std::filesystem::path systemFolder;
     std::vector<std::uint8_t> nor;
     FileDescriptor norFile;
@@ -212,6 +222,13 @@ struct BoardState {
         backlightLevel = 0;
         backlightSets = 0;
         openFails.clear();
+        ccdEnabled.fill(false);
+        ccdPending.clear();
+        ccdSent.clear();
+        ccdTraffic = 0;
+        ccdStatusFails = false;
+        ccdResets = 0;
+        ccdRestarts = 0;
         norWriteFails = 0;
         norEraseFails = 0;
     }
@@ -416,7 +433,76 @@ public:
     }
 };
 
+class CcdDevice final : public SimDevice {
+public:
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
+                   std::uint32_t* bytesReturned) override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        std::uint32_t value = 0;
+        if (bytesReturned)
+            *bytesReturned = 0;
+        switch (code) {
+        case IOCTL_CCD_STATUS:
+            return !s.ccdStatusFails && PutResult(out, outSize, s.ccdTraffic, bytesReturned);
+        case IOCTL_CCD_RESET:
+            ++s.ccdResets;
+            return true;
+        case IOCTL_CCD_RESTART:
+            ++s.ccdRestarts;
+            return true;
+        case IOCTL_CCD_COUNTER_1:
+        case IOCTL_CCD_COUNTER_2:
+        case IOCTL_CCD_COUNTER_3:
+            // Frames seen, frames written, frames waiting to be read.
+            value = code == IOCTL_CCD_COUNTER_1   ? s.ccdTraffic
+                    : code == IOCTL_CCD_COUNTER_2 ? static_cast<std::uint32_t>(s.ccdSent.size())
+                                                  : static_cast<std::uint32_t>(s.ccdPending.size());
+            return PutResult(out, outSize, value & 0xFFFF, bytesReturned);
+        case IOCTL_CCD_ENABLE_ID:
+        case IOCTL_CCD_DISABLE_ID:
+            if (!GetU32(in, inSize, &value) || value > 255)
+                return false;
+            s.ccdEnabled[value] = code == IOCTL_CCD_ENABLE_ID;
+            return true;
+        case IOCTL_CCD_DRIVER_WORD:
+            return PutResult(out, outSize, 0x00010000, bytesReturned);  // driver version 1.0
+        default:
+            return false;
+        }
+    }
+
+    int Read(void* buffer, std::uint32_t size) override
+    {
+        BoardState& s = State();
+        std::unique_lock<std::mutex> guard(s.lock);
+        // Like the driver's read time-out: a short wait, then nothing.
+        s.ccdArrived.wait_for(guard, std::chrono::milliseconds(20), [&] { return !s.ccdPending.empty(); });
+        if (s.ccdPending.empty())
+            return 0;
+        std::vector<std::uint8_t> m = std::move(s.ccdPending.front());
+        s.ccdPending.erase(s.ccdPending.begin());
+        const std::uint32_t n = std::min<std::uint32_t>(size, static_cast<std::uint32_t>(m.size()));
+        std::memcpy(buffer, m.data(), n);
+        return static_cast<int>(n);
+    }
+
+    bool Write(const void* data, std::uint32_t size) override
+    {
+        if (data == nullptr || size == 0 || size > CCD_MAX_MESSAGE)
+            return false;
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        s.ccdSent.emplace_back(bytes, bytes + size);
+        ++s.ccdTraffic;
+        return true;
+    }
+};
+
 PioDevice g_pio;
+CcdDevice g_ccd;
 IgnitionDevice g_ignition;
 BacklightDevice g_backlight;
 NorDevice g_nor;
@@ -518,6 +604,8 @@ SimDevice* BoardOpenSimDevice(const char* name)
         return &g_backlight;
     if (n == "NRF1:")
         return s.nor.empty() ? nullptr : &g_nor;
+    if (n == "CCD1:")
+        return &g_ccd;
     return nullptr;
 }
 
@@ -689,4 +777,54 @@ bool BoardSimCorruptNor(std::uint32_t offset)
         return false;
     s.nor[offset] = static_cast<std::uint8_t>(~s.nor[offset]);
     return NorDevice::Persist(s, offset, 1);
+}
+
+void BoardSimCcdDeliver(const std::vector<std::uint8_t>& message)
+{
+    if (message.empty() || message.size() > CCD_MAX_MESSAGE)
+        return;
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ++s.ccdTraffic;
+    if (!s.ccdEnabled[message[0]])
+        return;
+    s.ccdPending.push_back(message);
+    s.ccdArrived.notify_all();
+}
+
+std::vector<std::vector<std::uint8_t>> BoardSimCcdTakeSent()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    std::vector<std::vector<std::uint8_t>> sent;
+    sent.swap(s.ccdSent);
+    return sent;
+}
+
+bool BoardSimCcdIdEnabled(std::uint8_t id)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ccdEnabled[id];
+}
+
+void BoardSimCcdSetStatusFails(bool fails)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.ccdStatusFails = fails;
+}
+
+std::uint32_t BoardSimCcdResets()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ccdResets;
+}
+
+std::uint32_t BoardSimCcdRestarts()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.ccdRestarts;
 }

@@ -33,3 +33,13 @@ bool BoardDevice::IoControl(std::uint32_t code, const void* in, std::uint32_t in
         return false;
     return m_device->IoControl(code, in, inSize, out, outSize, bytesReturned);
 }
+
+int BoardDevice::Read(void* buffer, std::uint32_t size)
+{
+    return m_device != nullptr && buffer != nullptr ? m_device->Read(buffer, size) : -1;
+}
+
+bool BoardDevice::Write(const void* data, std::uint32_t size)
+{
+    return m_device != nullptr && m_device->Write(data, size);
+}

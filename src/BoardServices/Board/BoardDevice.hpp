@@ -5,7 +5,7 @@
 class SimDevice;
 
 // A handle on one of the board's drivers, opened by device name ("PIO1:",
-// "IGN1:", "BKL1:", "NRF1:") and driven by device I/O controls. Closed by the
+// "IGN1:", "BKL1:", "NRF1:", "CCD1:") and driven by device I/O controls. Closed by the
 // destructor.
 class BoardDevice {
 public:
@@ -25,6 +25,11 @@ public:
     // the driver's byte count (some controls return a value through it).
     bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
                    std::uint32_t* bytesReturned = nullptr);
+
+    // One message of a message device ("CCD1:"): bytes read, 0 when none
+    // arrived within the driver's short wait, -1 on failure.
+    int Read(void* buffer, std::uint32_t size);
+    bool Write(const void* data, std::uint32_t size);
 
 private:
     SimDevice* m_device = nullptr;

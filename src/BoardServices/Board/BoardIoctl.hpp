@@ -46,3 +46,16 @@ static_assert(offsetof(NorRequest, flashOffset) == 0);
 static_assert(offsetof(NorRequest, buffer) == 8);
 static_assert(offsetof(NorRequest, size) == 16);
 static_assert(sizeof(NorRequest) == 24);
+
+// "CCD1:" CCD bus driver: 32-bit words in and out; messages of 1 to 30 bytes
+// are written and read whole.
+constexpr std::uint32_t IOCTL_CCD_STATUS = 4;       // out: status value (changes with bus traffic)
+constexpr std::uint32_t IOCTL_CCD_RESET = 6;        // in: 0
+constexpr std::uint32_t IOCTL_CCD_COUNTER_1 = 7;    // out: 16-bit counter
+constexpr std::uint32_t IOCTL_CCD_COUNTER_2 = 8;
+constexpr std::uint32_t IOCTL_CCD_COUNTER_3 = 9;
+constexpr std::uint32_t IOCTL_CCD_RESTART = 10;     // in: 0
+constexpr std::uint32_t IOCTL_CCD_ENABLE_ID = 11;   // in: message id
+constexpr std::uint32_t IOCTL_CCD_DISABLE_ID = 12;  // in: message id
+constexpr std::uint32_t IOCTL_CCD_DRIVER_WORD = 13; // out: a value
+constexpr std::uint32_t CCD_MAX_MESSAGE = 30;

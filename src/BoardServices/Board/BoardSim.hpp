@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Test and debug-command access to the simulated board: what a technician
 // does with the real one (switch the ignition, put a voltage on an input) and
@@ -58,3 +59,15 @@ void BoardSimFailNorErases(std::uint32_t count);
 // worn or disturbed cell would. False when the offset is outside the device or
 // no image is attached.
 bool BoardSimCorruptNor(std::uint32_t offset);
+
+// "CCD1:": the simulated CCD bus. A message from the bus (1 to 30 bytes) is
+// counted and, when its id is enabled in the driver, waits to be read.
+void BoardSimCcdDeliver(const std::vector<std::uint8_t>& message);
+// The messages the program wrote to the bus since the last call.
+std::vector<std::vector<std::uint8_t>> BoardSimCcdTakeSent();
+bool BoardSimCcdIdEnabled(std::uint8_t id);
+// The status control fails, as when the bus is not connected.
+void BoardSimCcdSetStatusFails(bool fails);
+// Number of reset (6) and restart (10) controls received.
+std::uint32_t BoardSimCcdResets();
+std::uint32_t BoardSimCcdRestarts();

@@ -9,6 +9,9 @@ public:
     virtual ~SimDevice() = default;
     virtual bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                            std::uint32_t outSize, std::uint32_t* bytesReturned) = 0;
+    // Bytes read (0 when nothing came), or -1 for a device without reads.
+    virtual int Read(void*, std::uint32_t) { return -1; }
+    virtual bool Write(const void*, std::uint32_t) { return false; }
 };
 
 // The device of that name, or null when it does not exist or refuses to open.
