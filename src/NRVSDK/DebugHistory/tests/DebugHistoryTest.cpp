@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -488,26 +489,50 @@ TEST_F(DebugHistoryModuleTest, IPCDebugTakesEveryTaskAtOnceWhileDumped)
     EXPECT_EQ(ipc.GetCount(), 1024u);
 }
 
+namespace {
+
+// The one task that logs into a history that is not thread-safe, for as long
+// as it lives.
+class OwnerTask {
+public:
+    explicit OwnerTask(DebugHistory& history)
+        : m_thread([this, &history] {
+              for (int i = 0; !m_stop.load(); ++i)
+                  DebugHistoryLog(history, "step %d", i);
+          })
+    {
+    }
+    ~OwnerTask()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Every line of a dump is a whole entry of the owner's.
+void ExpectOnlyWholeSteps(const std::string& text)
+{
+    for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        ASSERT_EQ(text.compare(pos, 7, ": step "), 0) << text.substr(pos, end - pos);
+}
+
+}  // namespace
+
 TEST(DebugHistoryConcurrencyTest, OwnerLogsWhileAnotherTaskDumps)
 {
     // A history that is not thread-safe has one writer; a dump from another
     // task disables it instead of locking and must not read a half-written entry.
     DebugHistory owned("owned", 64, false, true);
     Untimed(owned);
-    std::atomic<bool> stop{false};
-    std::thread owner([&] {
-        for (int i = 0; !stop.load(); ++i)
-            DebugHistoryLog(owned, "step %d", i);
-    });
-    testsupport::TempDir dir;
+    OwnerTask owner(owned);
     for (int i = 0; i < 50; ++i) {
-        const std::string text = Dump(owned);
-        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
-            ASSERT_EQ(text.compare(pos, 7, ": step "), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectOnlyWholeSteps(Dump(owned)));
         owned.ResetAndStart();
     }
-    stop = true;
-    owner.join();
 }
 
 TEST(DebugHistoryConcurrencyTest, TwoTasksDumpingTheSameHistoryWhileItsOwnerLogs)
@@ -517,23 +542,16 @@ TEST(DebugHistoryConcurrencyTest, TwoTasksDumpingTheSameHistoryWhileItsOwnerLogs
     // other dump is still reading, nor leave the history disabled.
     DebugHistory owned("owned", 64, false, true);
     Untimed(owned);
-    std::atomic<bool> stop{false};
-    std::thread owner([&] {
-        for (int i = 0; !stop.load(); ++i)
-            DebugHistoryLog(owned, "step %d", i);
-    });
-    OutputCapture out;
-    std::thread printer([&] {
+    {
+        OwnerTask owner(owned);
+        OutputCapture out;
+        std::thread printer([&] {
+            for (int i = 0; i < 50; ++i)
+                owned.Print();
+        });
         for (int i = 0; i < 50; ++i)
-            owned.Print();
-    });
-    for (int i = 0; i < 50; ++i) {
-        const std::string text = Dump(owned);
-        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
-            ASSERT_EQ(text.compare(pos, 7, ": step "), 0);
+            ExpectOnlyWholeSteps(Dump(owned));
+        printer.join();
     }
-    printer.join();
-    stop = true;
-    owner.join();
     EXPECT_TRUE(owned.IsEnabled());
 }
