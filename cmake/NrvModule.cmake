@@ -29,6 +29,11 @@ function(nrv_module name)
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${name};${M_TEST_LABELS}" TIMEOUT 300)
+      PROPERTIES LABELS ${name} TIMEOUT 300)
+    # Further labels go on the folder: a list does not survive the trip through
+    # gtest_discover_tests' properties.
+    if(M_TEST_LABELS)
+      set_property(DIRECTORY APPEND PROPERTY LABELS ${M_TEST_LABELS})
+    endif()
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "IPC/AppsDataAvailability.hpp"
 #include "IPC/SyncComponent.hpp"
 
 // The system manager's states, steps, power states and watchdogs. Numbers are
@@ -104,23 +105,5 @@ std::uint32_t NextPowerState(std::uint32_t from, bool sleepRequest, bool systemS
 // the substate is at most ST_ARS_START the initialised flag is read (table A),
 // else the running flag (table B).
 int BootProgressValue(bool coldBootTable, CompMask_T flag);
-
-// Apps-data availability, as broadcast in MT_SYS_MGR_APPSDATA_AVAILABILITY.
-enum AppsDataAvailabilityState : std::uint32_t {
-    ADAS_LOADING = 0,
-    ADAS_DATA_LOADED = 1,
-    ADAS_UNLOADING = 2,
-    ADAS_NO_DATA_LOADED = 3,
-};
-
-enum AppsDataNotLoadedReason : std::uint32_t {
-    ADNLRC_NULL = 0,
-    ADNLRC_NO_APPSDATA = 1,
-    ADNLRC_BAD_APPSDATA = 2,
-    ADNLRC_APPSDATA_UNLOCKED = 3,
-    ADNLRC_APPSDATA_FULL = 4,
-    ADNLRC_FORCED_UNLOAD = 5,
-    ADNLRC_IGNITION_OFF = 6,
-};
 
 const char* AppsDataStateName(std::uint32_t state);
