@@ -296,6 +296,22 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
         if (stop)
             *stop = 1;
     };
+    // The unit type an element belongs to, named by the domainID of the
+    // enclosing node. A file without it cannot be read on: stops the load.
+    auto EnclosingUnitType = [&](const XMLPatternNode* node, const char* withoutDomainId) -> UnitType* {
+        const char* pAttrUTDomainID = AttributeValue(node, "domainID");
+        if (!pAttrUTDomainID) {
+            context.Report("NULL != pAttrUTDomainID", withoutDomainId);
+            Stop();
+            return nullptr;
+        }
+        UnitType* unitType = FindUnitType(pAttrUTDomainID);
+        if (!unitType) {
+            context.Report("iterUTDHT != manager->_unitTypesDomainIdHT->end()", pAttrUTDomainID);
+            Stop();
+        }
+        return unitType;
+    };
     XMLPatternNode* parent = pCur->GetParent();
 
     switch (patternId) {
@@ -331,18 +347,9 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
     }
 
     case PAT_UNIT_TYPE_NAME: {
-        const char* pAttrUTDomainID = AttributeValue(parent, "domainID");
-        if (!parent || !pAttrUTDomainID) {
-            context.Report("NULL != pAttrUTDomainID", "unit type name without domainID");
-            Stop();
+        UnitType* unitType = EnclosingUnitType(parent, "unit type name without domainID");
+        if (!unitType)
             break;
-        }
-        UnitType* unitType = FindUnitType(pAttrUTDomainID);
-        if (!unitType) {
-            context.Report("iterUTDHT != manager->_unitTypesDomainIdHT->end()", pAttrUTDomainID);
-            Stop();
-            break;
-        }
         unitType->SetName(pCur->GetText());
         unitType->SetLanguage(context.language);
         break;
@@ -350,23 +357,14 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
 
     case PAT_UNIT_REPRESENTATION:
     case PAT_COMPOSITE_REPRESENTATION: {
-        const char* pAttrUTDomainID = AttributeValue(parent, "domainID");
-        if (!pAttrUTDomainID) {
-            context.Report("NULL != pAttrUTDomainID", "representation outside a unit type with domainID");
-            Stop();
+        UnitType* unitType = EnclosingUnitType(parent, "representation outside a unit type with domainID");
+        if (!unitType)
             break;
-        }
-        UnitType* unitType = FindUnitType(pAttrUTDomainID);
-        if (!unitType) {
-            context.Report("iterUTDHT != manager->_unitTypesDomainIdHT->end()", pAttrUTDomainID);
-            Stop();
-            break;
-        }
         const char* domainId = AttributeValue(pCur, "domainID");
         if (!domainId || !*domainId) {
             context.Report(patternId == PAT_UNIT_REPRESENTATION ? "NULL != pAttr"
                                                                 : "NULL != pAttrCompUTDomainID",
-                           pAttrUTDomainID);
+                           unitType->GetDomainId().c_str());
             break;
         }
         if (unitType->FindUnitRepresentation(domainId)) {
@@ -401,21 +399,12 @@ void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t pattern
         if (!pAttrUTRef)
             context.Report("NULL != pAttrUTRef");
         XMLPatternNode* grandparent = parent ? parent->GetParent() : nullptr;
-        const char* pAttrUTDomainID = AttributeValue(grandparent, "domainID");
-        if (!pAttrUTDomainID) {
-            context.Report("NULL != pAttrUTDomainID", "UnitTypeRef outside a unit type with domainID");
-            Stop();
+        UnitType* unitType = EnclosingUnitType(grandparent, "UnitTypeRef outside a unit type with domainID");
+        if (!unitType)
             break;
-        }
-        UnitType* unitType = FindUnitType(pAttrUTDomainID);
-        if (!unitType) {
-            context.Report("iterUTDHT != manager->_unitTypesDomainIdHT->end()", pAttrUTDomainID);
-            Stop();
-            break;
-        }
         const char* pAttrCompUTRepDomainID = AttributeValue(parent, "domainID");
         if (!pAttrCompUTRepDomainID || !*pAttrCompUTRepDomainID) {
-            context.Report("NULL != pAttrCompUTRepDomainID", pAttrUTDomainID);
+            context.Report("NULL != pAttrCompUTRepDomainID", unitType->GetDomainId().c_str());
             break;
         }
         UnitType* pUnitTypeRef = FindUnitType(pAttrUTRef ? pAttrUTRef : "");
