@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "ADCServ/ADCServ.hpp"
+#include "CANLogger/CanLogger.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/ComponentRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -107,6 +108,12 @@ int OnDebugCommand(unsigned id, const std::string& arg)
         MsgQShowAll();
         SyncObjectListShow();
         break;
+    case 5:
+        CanLogger(1);
+        break;
+    case 6:
+        CanLogger(0);
+        break;
     case 8:
         DebugPrintf("This command is not implemented yet.\n");
         break;
@@ -143,6 +150,12 @@ int OnDebugCommand(unsigned id, const std::string& arg)
         break;
     case 29:
         SharedData_PartitionShow();
+        break;
+    case 25:
+        InfineonServForceReset();
+        break;
+    case 26:
+        InfineonServShowStatus();
         break;
     case 27:
         ISODumpNameTable();
