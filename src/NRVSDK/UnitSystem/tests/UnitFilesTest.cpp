@@ -176,6 +176,14 @@ TEST_F(UnitFiles, FaultyElementsAreLoggedAndNeverAsserted)
          "<UnitType domainID=\"utTime\"><UnitTypeRepresentation domainID=\"lin\">"
          "<UnitOfMeasure domainID=\"sec\" scale=\"1\" baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>",
          "NULL != pAttr", "m", "sec"},
+        {"representation of a unit type without domainID",
+         std::string(kLength) +
+             "<UnitType><UnitTypeRepresentation domainID=\"lin\"><UnitOfMeasure domainID=\"x\" scale=\"1\" "
+             "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>" + kTime,
+         "representation outside a unit type with domainID", "m", "sec"},
+        {"name of a unit type with an empty domainID",
+         std::string(kLength) + "<UnitType domainID=\"\"><Name>empty</Name></UnitType>" + kTime,
+         "iterUTDHT != manager->_unitTypesDomainIdHT->end()", "m", "sec"},
         {"reference to an undefined base unit",
          std::string(kLength) + kTime +
              "<UnitType domainID=\"utSpeed\"><CompositeUnitTypeRepresentation domainID=\"c\" scale=\"1\" "
