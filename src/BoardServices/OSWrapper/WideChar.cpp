@@ -201,6 +201,20 @@ void EncodeSingleByte(const SingleBytePage& page, std::u16string_view text, std:
     }
 }
 
+// Copies a converted text and its terminator into the caller's buffer; the
+// terminator always takes one unit. nullptr when it does not fit.
+template <typename Char, typename String>
+Char* CopyTerminated(const String& converted, Char* buffer, std::size_t capacity, std::size_t* written)
+{
+    if (converted.size() + 1 > capacity)
+        return nullptr;
+    std::memcpy(buffer, converted.data(), converted.size() * sizeof(Char));
+    buffer[converted.size()] = 0;
+    if (written != nullptr)
+        *written = converted.size();
+    return buffer;
+}
+
 }  // namespace
 
 bool IsSupportedCodePage(std::uint32_t codePage)
@@ -264,15 +278,7 @@ WideChar* NarrowToWideCP(std::uint32_t codePage, const char* text, int length, W
     std::u16string wide;
     if (!NarrowToWideString(codePage, source, wide))
         return nullptr;
-    // The terminator always takes one unit, whether converted from the source
-    // (length -1) or added after an explicit length.
-    if (wide.size() + 1 > capacity)
-        return nullptr;
-    std::memcpy(buffer, wide.data(), wide.size() * sizeof(WideChar));
-    buffer[wide.size()] = 0;
-    if (written != nullptr)
-        *written = wide.size();
-    return buffer;
+    return CopyTerminated(wide, buffer, capacity, written);
 }
 
 char* WideToNarrowCP(std::uint32_t codePage, const WideChar* text, int length, char* buffer,
@@ -284,13 +290,7 @@ char* WideToNarrowCP(std::uint32_t codePage, const WideChar* text, int length, c
     std::string narrow;
     if (!WideToNarrowString(codePage, source, narrow))
         return nullptr;
-    if (narrow.size() + 1 > capacity)
-        return nullptr;
-    std::memcpy(buffer, narrow.data(), narrow.size());
-    buffer[narrow.size()] = '\0';
-    if (written != nullptr)
-        *written = narrow.size();
-    return buffer;
+    return CopyTerminated(narrow, buffer, capacity, written);
 }
 
 WideChar* NarrowToWide(const char* text, WideChar* buffer, std::size_t capacity)
