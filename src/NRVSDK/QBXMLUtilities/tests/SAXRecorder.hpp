@@ -2,30 +2,18 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QBXMLUtilities/XMLSAXParse.hpp"
 
-// Records what XMLSAXParse reports as one line per event, so that whole event
-// streams can be compared. Consecutive character data is joined: where the
-// text is cut into pieces is not part of what a document means.
-struct SAXRecorder {
+// One line per event, so that whole event streams can be compared.
+// Consecutive character data is joined: where the text is cut into pieces is
+// not part of what a document means.
+struct SAXEventLines {
     std::vector<std::string> events;
-    std::vector<XMLSAXError> warnings;
-    std::vector<XMLSAXError> errors;
     std::string pendingText;
     bool havePendingText = false;
-    int characterCalls = 0;
-    // When true, attributes are listed in name order and xmlns attributes
-    // are left out (the namespace events carry them), as libexpat reports.
-    bool canonical = false;
-
-    static std::string Str(const XMLSAXRange* r)
-    {
-        if (r == nullptr || r->first == nullptr)
-            return {};
-        return std::string(r->first, static_cast<std::size_t>(r->last - r->first + 1));
-    }
 
     void Flush()
     {
@@ -41,14 +29,36 @@ struct SAXRecorder {
         events.push_back(std::move(e));
     }
 
+    void AddText(std::string_view text)
+    {
+        pendingText += text;
+        havePendingText = true;
+    }
+};
+
+// Records what XMLSAXParse reports.
+struct SAXRecorder : SAXEventLines {
+    std::vector<XMLSAXError> warnings;
+    std::vector<XMLSAXError> errors;
+    int characterCalls = 0;
+    // When true, attributes are listed in name order and xmlns attributes
+    // are left out (the namespace events carry them), as libexpat reports.
+    bool canonical = false;
+
+    static std::string Str(const XMLSAXRange* r)
+    {
+        if (r == nullptr || r->first == nullptr)
+            return {};
+        return std::string(r->first, static_cast<std::size_t>(r->last - r->first + 1));
+    }
+
     static SAXRecorder& Of(void* user) { return *static_cast<SAXRecorder*>(user); }
 
     static std::int32_t OnCharacters(void* u, const XMLSAXRange* t)
     {
         auto& r = Of(u);
         ++r.characterCalls;
-        r.pendingText += Str(t);
-        r.havePendingText = true;
+        r.AddText(Str(t));
         return 0;
     }
     static std::int32_t OnEndDocument(void* u, std::int32_t open, std::int32_t state)

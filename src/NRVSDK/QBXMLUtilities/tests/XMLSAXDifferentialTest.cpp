@@ -26,24 +26,7 @@ namespace {
 constexpr char kSep = '\x01';
 
 // Records libexpat's events in SAXRecorder's notation.
-struct ExpatRecorder {
-    std::vector<std::string> events;
-    std::string pendingText;
-    bool havePendingText = false;
-
-    void Flush()
-    {
-        if (havePendingText)
-            events.push_back("T" + pendingText);
-        pendingText.clear();
-        havePendingText = false;
-    }
-    void Add(std::string e)
-    {
-        Flush();
-        events.push_back(std::move(e));
-    }
-
+struct ExpatRecorder : SAXEventLines {
     // "uri\1local\1prefix" into "uri|local|prefix:local".
     static std::string Name(const XML_Char* name)
     {
@@ -74,8 +57,7 @@ struct ExpatRecorder {
     static void XMLCALL End(void* u, const XML_Char* name) { Of(u).Add("E" + Name(name)); }
     static void XMLCALL Chars(void* u, const XML_Char* s, int len)
     {
-        Of(u).pendingText.append(s, static_cast<std::size_t>(len));
-        Of(u).havePendingText = true;
+        Of(u).AddText(std::string_view(s, static_cast<std::size_t>(len)));
     }
     static void XMLCALL PI(void* u, const XML_Char* target, const XML_Char* data)
     {
