@@ -1,13 +1,5 @@
 #include "ContextData/ComponentContextData.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <mutex>
-
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -19,6 +11,14 @@
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
 #include "OSWrapper/TaskDB.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
 namespace {
 
 constexpr const char* kSource = "NRVSDK\\ContextData\\ComponentContextData";
@@ -26,11 +26,11 @@ constexpr std::uint32_t kFileWorkPriority = 253;
 constexpr std::size_t kBaseNameLength = 25;
 
 constexpr std::array<const char*, NUMBER_OF_CONTEXT_DATA_TYPES> kFileNames = {
-    "PWR_DOWN.BIN", "CD_GDR.BIN",  "CD_FDSR.BIN",   "CD_BNDRY.BIN",    "CD_GDTP.BIN",
-    "CD_MAPS.BIN",  "TOTALS.BIN",  "CD_ISODOC.BIN", "CD_UNITTEST.BIN",
+    "PWR_DOWN.BIN", "CD_GDR.BIN", "CD_FDSR.BIN",   "CD_BNDRY.BIN",    "CD_GDTP.BIN",
+    "CD_MAPS.BIN",  "TOTALS.BIN", "CD_ISODOC.BIN", "CD_UNITTEST.BIN",
 };
 
-std::mutex g_stateLock;  // guards creation and removal of the locks
+std::mutex g_stateLock; // guards creation and removal of the locks
 std::array<std::unique_ptr<MutualExclusionSemaphore>, NUMBER_OF_CONTEXT_DATA_TYPES> g_locks;
 bool Initialized = false;
 
@@ -49,7 +49,8 @@ bool Crash(ContextSaveStep step)
 
 std::uint32_t GetLE32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 void PutLE32(std::uint8_t* p, std::uint32_t v)
@@ -124,9 +125,12 @@ private:
     MutualExclusionSemaphore* m_lock = nullptr;
 };
 
-std::string JoinPath(const char* folder, const char* name) { return std::string(folder) + "\\" + name; }
+std::string JoinPath(const char* folder, const char* name)
+{
+    return std::string(folder) + "\\" + name;
+}
 
-}  // namespace
+} // namespace
 
 // --- Global state ---
 
@@ -212,8 +216,8 @@ void ContextDataSetSaveFaultHook(ContextSaveFaultHook hook)
 
 // --- The store ---
 
-ComponentContextData::ComponentContextData(std::int32_t contextType, ContextKey* queryKey, ContextKey* fileKey,
-                                           ContextData* fileData)
+ComponentContextData::ComponentContextData(std::int32_t contextType, ContextKey* queryKey,
+                                           ContextKey* fileKey, ContextData* fileData)
     : m_contextType(contextType), m_queryKey(queryKey), m_fileKey(fileKey), m_fileData(fileData)
 {
     NRV_ASSERT(true == ContextDataIsInitialized(), kSource);
@@ -229,8 +233,10 @@ ComponentContextData::ComponentContextData(std::int32_t contextType, ContextKey*
         return;
     }
     char folder[kFSMaxPath * 2] = "";
-    if (FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "ContextData", nullptr, folder, sizeof folder) <= 0) {
-        DebugHistoryLog(DebugHistorySevereLog(), "DESIGN ERROR: Couldn't determine the default context database path.\n");
+    if (FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "ContextData", nullptr, folder, sizeof folder) <=
+        0) {
+        DebugHistoryLog(DebugHistorySevereLog(),
+                        "DESIGN ERROR: Couldn't determine the default context database path.\n");
         return;
     }
     std::size_t folderLength = std::strlen(folder);
@@ -251,9 +257,15 @@ ComponentContextData::ComponentContextData(std::int32_t contextType, ContextKey*
 
 ComponentContextData::~ComponentContextData() = default;
 
-std::string ComponentContextData::PathOf(const char* name) const { return JoinPath(m_folder, name); }
+std::string ComponentContextData::PathOf(const char* name) const
+{
+    return JoinPath(m_folder, name);
+}
 
-std::uint32_t ComponentContextData::HeaderWord(std::size_t offset) const { return GetLE32(m_image.data() + offset); }
+std::uint32_t ComponentContextData::HeaderWord(std::size_t offset) const
+{
+    return GetLE32(m_image.data() + offset);
+}
 
 void ComponentContextData::WriteHeaderWord(std::size_t offset, std::uint32_t value)
 {
@@ -272,7 +284,8 @@ bool ComponentContextData::OpenFile(bool create, bool temporary)
         // A missing file counts as an empty one: the first save writes its
         // header. The folder must be there for that.
         if (!FSPathExists(m_folder) && !FSCreateDirectoryTree(m_folder, false) && !FSPathExists(m_folder)) {
-            DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)", HostLastError());
+            DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)",
+                            HostLastError());
             return false;
         }
         m_fileOpen = true;
@@ -283,7 +296,8 @@ bool ComponentContextData::OpenFile(bool create, bool temporary)
     while ((n = std::fread(block, 1, sizeof block, file.get())) > 0)
         m_image.insert(m_image.end(), block, block + n);
     if (std::ferror(file.get())) {
-        DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)", HostLastError());
+        DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)",
+                        HostLastError());
         m_image.clear();
         return false;
     }
@@ -299,12 +313,14 @@ bool ComponentContextData::CheckHeader()
             m_blankFile = true;
             return false;
         }
-        DebugHistoryLog(DebugHistorySevereLog(), "Context data file (%d) header read failed, blank file will be created",
+        DebugHistoryLog(DebugHistorySevereLog(),
+                        "Context data file (%d) header read failed, blank file will be created",
                         static_cast<int>(m_contextType));
         return false;
     }
     if (HeaderWord(0) != CONTEXT_FILE_HEADER_SIZE) {
-        DebugHistoryLog(DebugHistorySevereLog(), "Context data file (%d) has invalid header size ( %u != %u )",
+        DebugHistoryLog(DebugHistorySevereLog(),
+                        "Context data file (%d) has invalid header size ( %u != %u )",
                         static_cast<int>(m_contextType), HeaderWord(0), CONTEXT_FILE_HEADER_SIZE);
         return false;
     }
@@ -334,7 +350,8 @@ StatusCode ComponentContextData::ReplaceFile(const char* temporaryName, const ch
     const std::string target = PathOf(fileName);
     FilePtr file(FSOpenFile(temp.c_str(), "wb"));
     if (!file) {
-        DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)", HostLastError());
+        DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)",
+                        HostLastError());
         return SC_FAIL;
     }
     // Unbuffered, so that what a step has written is in the file when a test
@@ -368,8 +385,8 @@ StatusCode ComponentContextData::ReplaceFile(const char* temporaryName, const ch
     return SC_SUCCESS;
 }
 
-ComponentContextData::PartResult ComponentContextData::ReadPart(std::size_t& offset, ContextBase& object, Rule rule,
-                                                               std::uint32_t& length)
+ComponentContextData::PartResult ComponentContextData::ReadPart(std::size_t& offset, ContextBase& object,
+                                                                Rule rule, std::uint32_t& length)
 {
     length = 0;
     if (offset + 4 > m_image.size())
@@ -386,13 +403,14 @@ ComponentContextData::PartResult ComponentContextData::ReadPart(std::size_t& off
     const std::uint32_t previous = object.GetVersion();
     const std::uint32_t version = GetLE32(part);
     object.SetVersion(version);
-    bool accept = rule == Rule::Any || (rule == Rule::Exact ? version == object.GetCurrentVersion()
-                                                            : object.IsSupportedVersion());
+    bool accept = rule == Rule::Any ||
+                  (rule == Rule::Exact ? version == object.GetCurrentVersion() : object.IsSupportedVersion());
     if (!accept) {
         if (rule == Rule::Supported)
-            DebugHistoryLog(DebugHistorySevereLog(),
-                            "Context data file (%d) holds a record of version %u, newer than this program's %u",
-                            static_cast<int>(m_contextType), version, object.GetCurrentVersion());
+            DebugHistoryLog(
+                DebugHistorySevereLog(),
+                "Context data file (%d) holds a record of version %u, newer than this program's %u",
+                static_cast<int>(m_contextType), version, object.GetCurrentVersion());
         object.SetVersion(previous);
         return PartResult::Rejected;
     }
@@ -446,7 +464,8 @@ bool ComponentContextData::Search(Rule rule, bool wantData, bool alternative, Fo
         // be laid out differently.
         if (ReadPart(offset, *m_fileKey, rule, keyLength) != PartResult::Read)
             break;
-        bool match = alternative ? m_queryKey->IsAlternativeMatch(*m_fileKey) : m_queryKey->IsSameKey(*m_fileKey);
+        bool match =
+            alternative ? m_queryKey->IsAlternativeMatch(*m_fileKey) : m_queryKey->IsSameKey(*m_fileKey);
         if (match && rule == Rule::Exact && m_queryKey->GetCurrentVersion() != m_fileKey->GetVersion())
             match = false;
         std::uint32_t dataLength = 0;
@@ -537,8 +556,7 @@ StatusCode ComponentContextData::SaveLocked()
     }
     bool changed = false;
 
-    const std::uint32_t keySize =
-        std::max(m_queryKey->GetSerializedSize(), m_fileKey->GetSerializedSize());
+    const std::uint32_t keySize = std::max(m_queryKey->GetSerializedSize(), m_fileKey->GetSerializedSize());
     const std::uint32_t dataSize = m_fileData->GetSerializedSize();
     if (keySize > HeaderWord(4)) {
         WriteHeaderWord(4, keySize);
@@ -588,7 +606,7 @@ StatusCode ComponentContextData::SaveLocked()
                 std::uint32_t dataLength = 0;
                 PartResult read = ReadPart(offset, *m_fileKey, Rule::Any, keyLength);
                 if (read == PartResult::Failed || !SkipPart(offset, dataLength))
-                    break;  // a cut-off tail is not carried over
+                    break; // a cut-off tail is not carried over
                 if (read == PartResult::Read && m_queryKey->IsSameKey(*m_fileKey))
                     continue;
                 image.insert(image.end(), m_image.begin() + record, m_image.begin() + offset);

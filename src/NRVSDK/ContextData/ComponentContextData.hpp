@@ -1,26 +1,26 @@
 #pragma once
 
+#include "ContextData/ContextData.hpp"
+#include "ContextData/ContextKey.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "ContextData/ContextData.hpp"
-#include "ContextData/ContextKey.hpp"
-#include "OSWrapper/StatusCodes.hpp"
-
 // Context types, one file each in \NAND Flash\apps\NRV\ContextData.
 enum ContextDataType : std::int32_t {
-    CONTEXT_DATA_POWER_DOWN = 0,  // PWR_DOWN.BIN
-    CONTEXT_DATA_GDR = 1,         // CD_GDR.BIN
-    CONTEXT_DATA_FDSR = 2,        // CD_FDSR.BIN
-    CONTEXT_DATA_BNDRY = 3,       // CD_BNDRY.BIN
-    CONTEXT_DATA_GDTP = 4,        // CD_GDTP.BIN
-    CONTEXT_DATA_MAPS = 5,        // CD_MAPS.BIN
-    CONTEXT_DATA_TOTALS = 6,      // TOTALS.BIN
-    CONTEXT_DATA_ISODOC = 7,      // CD_ISODOC.BIN
-    CONTEXT_DATA_UNITTEST = 8,    // CD_UNITTEST.BIN
+    CONTEXT_DATA_POWER_DOWN = 0, // PWR_DOWN.BIN
+    CONTEXT_DATA_GDR = 1,        // CD_GDR.BIN
+    CONTEXT_DATA_FDSR = 2,       // CD_FDSR.BIN
+    CONTEXT_DATA_BNDRY = 3,      // CD_BNDRY.BIN
+    CONTEXT_DATA_GDTP = 4,       // CD_GDTP.BIN
+    CONTEXT_DATA_MAPS = 5,       // CD_MAPS.BIN
+    CONTEXT_DATA_TOTALS = 6,     // TOTALS.BIN
+    CONTEXT_DATA_ISODOC = 7,     // CD_ISODOC.BIN
+    CONTEXT_DATA_UNITTEST = 8,   // CD_UNITTEST.BIN
     NUMBER_OF_CONTEXT_DATA_TYPES = 9,
 };
 
@@ -30,10 +30,10 @@ constexpr std::uint32_t CONTEXT_NAME_LENGTH = 29;
 
 // The file header; every word little-endian in the file.
 struct ContextFileHeader {
-    std::uint32_t HeaderSize;      // always 32
-    std::uint32_t MaxKeySize;      // largest serialised key ever saved
-    std::uint32_t MaxDataSize;     // largest serialised data ever saved
-    std::uint32_t Crc;             // 0: not computed
+    std::uint32_t HeaderSize;  // always 32
+    std::uint32_t MaxKeySize;  // largest serialised key ever saved
+    std::uint32_t MaxDataSize; // largest serialised data ever saved
+    std::uint32_t Crc;         // 0: not computed
     std::uint32_t Reserved[4];
 };
 static_assert(sizeof(ContextFileHeader) == CONTEXT_FILE_HEADER_SIZE);
@@ -61,11 +61,11 @@ std::uint32_t ContextDataComputeCrc(const std::uint8_t* image, std::size_t size)
 // answers true to stop the save right there: nothing after it happens, as
 // after a power loss (what was written stays written).
 enum class ContextSaveStep {
-    TempCreated,       // the .TMP exists, empty
-    TempHalfWritten,   // half of the new image is in the .TMP
-    TempWritten,       // the whole image is in the .TMP, not yet flushed
-    TempSynced,        // the .TMP is on the storage
-    Replaced,          // the .TMP has replaced the file, the folder not yet synced
+    TempCreated,     // the .TMP exists, empty
+    TempHalfWritten, // half of the new image is in the .TMP
+    TempWritten,     // the whole image is in the .TMP, not yet flushed
+    TempSynced,      // the .TMP is on the storage
+    Replaced,        // the .TMP has replaced the file, the folder not yet synced
 };
 using ContextSaveFaultHook = std::function<bool(ContextSaveStep)>;
 void ContextDataSetSaveFaultHook(ContextSaveFaultHook hook);
@@ -83,7 +83,8 @@ void ContextDataSetSaveFaultHook(ContextSaveFaultHook hook);
 // by an empty one.
 class ComponentContextData {
 public:
-    ComponentContextData(std::int32_t contextType, ContextKey* queryKey, ContextKey* fileKey, ContextData* fileData);
+    ComponentContextData(std::int32_t contextType, ContextKey* queryKey, ContextKey* fileKey,
+                         ContextData* fileData);
     virtual ~ComponentContextData();
     ComponentContextData(const ComponentContextData&) = delete;
     ComponentContextData& operator=(const ComponentContextData&) = delete;
@@ -121,7 +122,7 @@ private:
         bool valid = false;
     };
     struct Found {
-        std::size_t offset = 0;   // of the record's key length word
+        std::size_t offset = 0; // of the record's key length word
         std::uint32_t keyLength = 0;
         std::uint32_t dataLength = 0;
     };

@@ -15,7 +15,10 @@ PowerDownContextKey::PowerDownContextKey(std::int32_t powerDownType)
     NRV_ASSERT(PowerDownType >= 0, kSource);
 }
 
-std::uint32_t PowerDownContextKey::GetSerializedSize() const { return ContextKey::GetSerializedSize() + 4; }
+std::uint32_t PowerDownContextKey::GetSerializedSize() const
+{
+    return ContextKey::GetSerializedSize() + 4;
+}
 
 std::uint32_t PowerDownContextKey::Serialize(IPCSerialize& serializer) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "ContextData/ContextKey.hpp"
+
+#include <cstdint>
 
 constexpr std::int32_t NUMBER_POWER_DOWN_KEY_TYPES = 11;
 

@@ -1,12 +1,5 @@
 #include "FileSystemService/FileSystemService.hpp"
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <mutex>
-#include <new>
-#include <system_error>
-
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -19,6 +12,13 @@
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "TimerService/TimerService.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -47,16 +47,17 @@ std::int32_t Clamp32(std::uint64_t value)
 
 void SetSync(std::uint32_t flag)
 {
-    SyncComponent::SetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE), CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), flag);
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE), CompMaskHigh(COMP_FILE_SYSTEM_SERVICE),
+                               flag);
 }
 
 void ResetSync(std::uint32_t flag)
 {
-    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE), CompMaskHigh(COMP_FILE_SYSTEM_SERVICE),
-                                 flag);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE),
+                                 CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), flag);
 }
 
-}  // namespace
+} // namespace
 
 DebugHistory& FileSystemService::Log()
 {
@@ -65,9 +66,9 @@ DebugHistory& FileSystemService::Log()
 }
 
 FileSystemService::FileSystemService()
-    : IPCTaskBase(COMP_FILE_SYSTEM_SERVICE, kQueueDepth, 1, FILE_SYSTEM_QUEUE_NAME, -1, FILE_SYSTEM_MAX_MESSAGE),
-      m_lock(false, "semFileSys"),
-      m_copier(0)
+    : IPCTaskBase(COMP_FILE_SYSTEM_SERVICE, kQueueDepth, 1, FILE_SYSTEM_QUEUE_NAME, -1,
+                  FILE_SYSTEM_MAX_MESSAGE),
+      m_lock(false, "semFileSys"), m_copier(0)
 {
     m_copier.SetDepthLimit(true, kCopyDepth);
     m_counter.SetDepthLimit(true, kCopyDepth);
@@ -231,7 +232,8 @@ void FileSystemService::ProcessMessage(const IPCMessage& message)
 
 // --- Outputs ---
 
-void FileSystemService::ReportStatus(std::int32_t status, std::int32_t value1, std::int32_t value2, const char* text)
+void FileSystemService::ReportStatus(std::int32_t status, std::int32_t value1, std::int32_t value2,
+                                     const char* text)
 {
     auto msg = IPCMakeMessage<FSStatusMessage>(MT_FILE_SYSTEM_STATUS);
     msg.BasicMessage.Header.TimeStamp = TimerServiceGetTimestamp();
@@ -240,8 +242,8 @@ void FileSystemService::ReportStatus(std::int32_t status, std::int32_t value1, s
     msg.Value1 = value1;
     msg.Value2 = value2;
     msg.Text = text != nullptr ? text : "";
-    DebugHistoryLog(Log(), "Send MT_FILE_SYSTEM_STATUS: status=%d, value1=%d, value2=%d", static_cast<int>(status),
-                    static_cast<int>(value1), static_cast<int>(value2));
+    DebugHistoryLog(Log(), "Send MT_FILE_SYSTEM_STATUS: status=%d, value1=%d, value2=%d",
+                    static_cast<int>(status), static_cast<int>(value1), static_cast<int>(value2));
     PublishSimpleData(&msg, 0, 0);
 }
 
@@ -345,7 +347,8 @@ std::string FileSystemService::SafeFolderPath(std::int32_t medium, const char* f
 {
     char root[kFSMaxPath];
     if (FSGetMediaRootPath(medium, root, sizeof root, false) < 0) {
-        DebugHistoryLog(Log(), "FileSystemService: ERROR - %s refused: no medium %d", what, static_cast<int>(medium));
+        DebugHistoryLog(Log(), "FileSystemService: ERROR - %s refused: no medium %d", what,
+                        static_cast<int>(medium));
         return "";
     }
     if (folder == nullptr || folder[0] == '\0') {
@@ -355,8 +358,8 @@ std::string FileSystemService::SafeFolderPath(std::int32_t medium, const char* f
     }
     char path[kFSMaxPath];
     if (FSGetSafePath(medium, FS_PATH_MEDIA_ROOT, folder, nullptr, path, sizeof path, true) <= 0) {
-        DebugHistoryLog(Log(), "FileSystemService: ERROR - %s refused: it is not a folder inside medium %d", what,
-                        static_cast<int>(medium));
+        DebugHistoryLog(Log(), "FileSystemService: ERROR - %s refused: it is not a folder inside medium %d",
+                        what, static_cast<int>(medium));
         return "";
     }
     std::size_t length = std::strlen(path);
@@ -400,10 +403,12 @@ void FileSystemService::BeginCopy(const FSCopyFilesMessage& command)
     m_transferSuspended = false;
     if (!m_copier.IsActive()) {
         const char* pattern = command.Pattern;
-        const std::string source = SafeFolderPath(command.SourceMedium, command.SourceFolder, true, "source folder");
+        const std::string source =
+            SafeFolderPath(command.SourceMedium, command.SourceFolder, true, "source folder");
         const std::string destination =
             SafeFolderPath(command.DestinationMedium, command.DestinationFolder, true, "destination folder");
-        const bool patternOk = pattern == nullptr || pattern[0] == '\0' || FSCheckPathPart(pattern, "file pattern");
+        const bool patternOk =
+            pattern == nullptr || pattern[0] == '\0' || FSCheckPathPart(pattern, "file pattern");
         if (source.empty() || destination.empty() || !patternOk) {
             ReportStatus(FS_STATUS_COPY_FAILED);
             EndTransfer();
@@ -416,7 +421,8 @@ void FileSystemService::BeginCopy(const FSCopyFilesMessage& command)
                         static_cast<int>(m_sourceMedium), static_cast<int>(m_destinationMedium));
         m_copier.SetOptions(command.CopyOptions);
         m_copier.SetDepthLimit(true, command.Recursive != 0 ? kCopyDepth : 0);
-        if (m_copier.Begin(source.c_str(), destination.c_str(), pattern, command.CountFirst != 0) != SC_SUCCESS) {
+        if (m_copier.Begin(source.c_str(), destination.c_str(), pattern, command.CountFirst != 0) !=
+            SC_SUCCESS) {
             m_copier.Reset();
             return;
         }
@@ -521,8 +527,9 @@ void FileSystemService::SkipFile(const char* newName, std::uint16_t options)
 
 bool FileSystemService::MediaCheck(bool report)
 {
-    const bool flashAndCard = (m_sourceMedium == FS_MEDIUM_APPS_FLASH && m_destinationMedium == FS_MEDIUM_CARD) ||
-                              (m_sourceMedium == FS_MEDIUM_CARD && m_destinationMedium == FS_MEDIUM_APPS_FLASH);
+    const bool flashAndCard =
+        (m_sourceMedium == FS_MEDIUM_APPS_FLASH && m_destinationMedium == FS_MEDIUM_CARD) ||
+        (m_sourceMedium == FS_MEDIUM_CARD && m_destinationMedium == FS_MEDIUM_APPS_FLASH);
     const bool ok = m_appsDataState == ADAS_NO_DATA_LOADED && flashAndCard && m_extMediaState == 3;
     if (!ok && report) {
         ReportStatus(FS_STATUS_MEDIA_NOT_READY);
@@ -573,14 +580,16 @@ void FileSystemService::BeginCount(const FSCountMessage& command, bool bytes)
     m_countMedium = command.Medium;
     const std::string folder = SafeFolderPath(command.Medium, command.Folder, true, "folder");
     const char* pattern = command.Pattern;
-    const bool patternOk = pattern == nullptr || pattern[0] == '\0' || FSCheckPathPart(pattern, "file pattern");
+    const bool patternOk =
+        pattern == nullptr || pattern[0] == '\0' || FSCheckPathPart(pattern, "file pattern");
     if (folder.empty() || !patternOk) {
         ReportStatus(FS_STATUS_COPY_FAILED);
         return;
     }
     m_counter.SetDepthLimit(true, command.Recursive != 0 ? kCopyDepth : 0);
-    m_counting = m_counter.FindFirst(folder.c_str(), pattern != nullptr && pattern[0] != '\0' ? pattern : nullptr) ==
-                 SC_SUCCESS;
+    m_counting =
+        m_counter.FindFirst(folder.c_str(), pattern != nullptr && pattern[0] != '\0' ? pattern : nullptr) ==
+        SC_SUCCESS;
     CountStep(bytes, command.Medium);
 }
 
@@ -609,7 +618,8 @@ void FileSystemService::CountStep(bool bytes, std::int32_t medium)
     }
     if (m_destinationMedium == FS_MEDIUM_CARD && !SpaceCheck(true))
         return;
-    ReportStatus(FS_STATUS_COUNTING_FINISHED, Clamp32(m_countedBytes), static_cast<std::int32_t>(m_countedFiles));
+    ReportStatus(FS_STATUS_COUNTING_FINISHED, Clamp32(m_countedBytes),
+                 static_cast<std::int32_t>(m_countedFiles));
 }
 
 // --- Deleting ---
@@ -689,7 +699,7 @@ void FileSystemService::HandleShutdownPending()
 void FileSystemService::HandleReservedBlock(std::uint32_t blockId, std::uint32_t size)
 {
     if (blockId == 0)
-        return;  // 0 marks a free entry
+        return; // 0 marks a free entry
     {
         SemaphoreGuard guard(m_lock);
         int index = -1;
@@ -781,9 +791,10 @@ void FileSystemService::UpdateStatistics()
     }
     if (!publish)
         return;
-    DebugHistoryLog(Log(),
-                    "Send MT_SYS_MGR_APPSDATA_STATISTICS: validData=%d, bytesFree=%u, totalBytes=%u, percentFree=%u\n",
-                    static_cast<int>(msg.ValidData), msg.BytesFree, msg.TotalBytes, msg.PercentFree);
+    DebugHistoryLog(
+        Log(),
+        "Send MT_SYS_MGR_APPSDATA_STATISTICS: validData=%d, bytesFree=%u, totalBytes=%u, percentFree=%u\n",
+        static_cast<int>(msg.ValidData), msg.BytesFree, msg.TotalBytes, msg.PercentFree);
     PublishStatistics(msg);
 }
 
@@ -791,16 +802,16 @@ void FileSystemService::UpdateStatistics()
 
 bool FileSystemService::ReadGlobalSetting(const char* key, std::uint16_t& value)
 {
-    ScopedSettingsFile file(
-        SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications", "GlobalSettings.sdm", 1, 1));
+    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications",
+                                             "GlobalSettings.sdm", 1, 1));
     value = 0;
     return file && SDGetValue(file.Get(), kSettingsSection, key, SD_TYPE_UNSIGNED, &value, 2) == 2;
 }
 
 void FileSystemService::StoreGlobalSetting(const char* key, std::uint16_t value)
 {
-    ScopedSettingsFile file(
-        SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications", "GlobalSettings.sdm", 1, 1));
+    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications",
+                                             "GlobalSettings.sdm", 1, 1));
     if (!file || SDSetValue(file.Get(), kSettingsSection, key, SD_TYPE_UNSIGNED, &value, 2) == 0)
         DebugHistoryLog(Log(), "FileSystemService: ERROR - couldn't store %s", key);
 }
@@ -823,8 +834,9 @@ void FileSystemService::CheckAndRecoverFromFatalError()
         SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "FatalErrorTime.sdm", 1, 1));
     std::uint32_t flag = 0;
     if (!file || SDGetValue(file.Get(), "VT", "MultipleFatalErrorFlag", SD_TYPE_UNSIGNED, &flag, 4) != 4) {
-        DebugHistoryLog(Log(),
-                        "FileSystemService::CheckAndRecoverFromFatalError -> Error reading multiple fatal error flag!");
+        DebugHistoryLog(
+            Log(),
+            "FileSystemService::CheckAndRecoverFromFatalError -> Error reading multiple fatal error flag!");
         return;
     }
     if (flag != 1)

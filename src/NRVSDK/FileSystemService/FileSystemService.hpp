@@ -1,16 +1,16 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "FileSystem/DirectorySearcher.hpp"
 #include "FileSystem/FileCopier.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "TimerService/NRVTimer.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 class DebugHistory;
 
@@ -103,13 +103,12 @@ private:
     std::string SafeFolderPath(std::int32_t medium, const char* folder, bool allowRoot, const char* what);
     bool ReadMediaStats(const char* path, FSMediaStats& stats);
 
-
     BinarySemaphore m_lock;
     FileCopier m_copier;
     DirectorySearcher m_counter;
     bool m_counting = false;
     std::int32_t m_countMedium = 0;
-    bool m_quit = false;  // under m_lock
+    bool m_quit = false; // under m_lock
     std::uint64_t m_countedBytes = 0;
     std::uint32_t m_countedFiles = 0;
     std::int32_t m_sourceMedium = -1;
@@ -120,14 +119,14 @@ private:
     bool m_deletePending = false;
     bool m_recoveryDone = false;
     bool m_serviceError = false;
-    std::int32_t m_appsDataState = 3;  // ADAS_NO_DATA_LOADED
+    std::int32_t m_appsDataState = 3; // ADAS_NO_DATA_LOADED
     std::int32_t m_appsDataReason = 0;
     std::int32_t m_extMediaState = 0;
     std::string m_deletePath;
     bool m_removeFolder = false;
     std::unique_ptr<NRVTimer> m_timer;
     struct ReservedBlock {
-        std::uint32_t id = 0;  // 0: free
+        std::uint32_t id = 0; // 0: free
         std::uint32_t size = 0;
     };
     std::array<ReservedBlock, MAX_RESERVED_DATA_BLOCKS> m_reserved{};

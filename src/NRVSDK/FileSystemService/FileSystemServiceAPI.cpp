@@ -1,9 +1,5 @@
 #include "FileSystemService/FileSystemServiceAPI.hpp"
 
-#include <atomic>
-#include <cfenv>
-#include <mutex>
-
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystemService/FileSystemService.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -11,6 +7,10 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TimerService/TimerService.hpp"
+
+#include <atomic>
+#include <cfenv>
+#include <mutex>
 
 namespace {
 
@@ -45,8 +45,7 @@ std::uint32_t SendToService(const void* message, std::uint32_t size)
     return SC_FAIL;
 }
 
-template <typename T>
-T Command(std::int32_t command, std::uint32_t length = sizeof(T))
+template <typename T> T Command(std::int32_t command, std::uint32_t length = sizeof(T))
 {
     auto msg = IPCMakeMessage<T>(MT_FILE_SYSTEM_COMMAND, length);
     msg.BasicMessage.Header.TimeStamp = TimerServiceGetTimestamp();
@@ -60,7 +59,7 @@ std::uint32_t SendPlain(std::int32_t command, std::uint32_t length)
     return SendToService(&msg, sizeof msg);
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t FileSystemServiceStart()
 {
@@ -69,7 +68,8 @@ std::uint32_t FileSystemServiceStart()
     FileSystemService* service = FileSystemService::GetInstance();
     if (service == nullptr)
         return SC_FAIL;
-    ThreadHandle thread = TaskDBSpawnTask(kTaskGroup, kTaskId, TASKDB_NO_INDEX, FileSystemServiceTask, 1, service);
+    ThreadHandle thread =
+        TaskDBSpawnTask(kTaskGroup, kTaskId, TASKDB_NO_INDEX, FileSystemServiceTask, 1, service);
     if (thread == nullptr)
         return SC_FAIL;
     std::lock_guard<std::mutex> guard(g_threadLock);
@@ -77,7 +77,10 @@ std::uint32_t FileSystemServiceStart()
     return SC_SUCCESS;
 }
 
-std::uint32_t FSStartFileSystemService() { return FileSystemServiceStart(); }
+std::uint32_t FSStartFileSystemService()
+{
+    return FileSystemServiceStart();
+}
 
 void FileSystemServiceWaitForExit()
 {
@@ -92,14 +95,38 @@ void FileSystemServiceWaitForExit()
     g_queueId.store(0, std::memory_order_release);
 }
 
-std::uint32_t FSStartSession() { return SendPlain(FILE_SYSTEM_START_SESSION, 52); }
-std::uint32_t FSStopSession() { return SendPlain(FILE_SYSTEM_STOP_SESSION, 52); }
-std::uint32_t FSPerformRecovery() { return SendPlain(FILE_SYSTEM_PERFORM_RECOVERY, 52); }
-std::uint32_t FSStartTransfer() { return SendPlain(FILE_SYSTEM_START_TRANSFER, 64); }
-std::uint32_t FSCountFilesNext() { return SendPlain(FILE_SYSTEM_COUNT_FILES_NEXT, 64); }
-std::uint32_t FSContinueTransfer() { return SendPlain(FILE_SYSTEM_CONTINUE_TRANSFER, 64); }
-std::uint32_t FSCancelTransfer() { return SendPlain(FILE_SYSTEM_CANCEL_TRANSFER, 64); }
-std::uint32_t FSStopTransfer() { return SendPlain(FILE_SYSTEM_STOP_TRANSFER, 64); }
+std::uint32_t FSStartSession()
+{
+    return SendPlain(FILE_SYSTEM_START_SESSION, 52);
+}
+std::uint32_t FSStopSession()
+{
+    return SendPlain(FILE_SYSTEM_STOP_SESSION, 52);
+}
+std::uint32_t FSPerformRecovery()
+{
+    return SendPlain(FILE_SYSTEM_PERFORM_RECOVERY, 52);
+}
+std::uint32_t FSStartTransfer()
+{
+    return SendPlain(FILE_SYSTEM_START_TRANSFER, 64);
+}
+std::uint32_t FSCountFilesNext()
+{
+    return SendPlain(FILE_SYSTEM_COUNT_FILES_NEXT, 64);
+}
+std::uint32_t FSContinueTransfer()
+{
+    return SendPlain(FILE_SYSTEM_CONTINUE_TRANSFER, 64);
+}
+std::uint32_t FSCancelTransfer()
+{
+    return SendPlain(FILE_SYSTEM_CANCEL_TRANSFER, 64);
+}
+std::uint32_t FSStopTransfer()
+{
+    return SendPlain(FILE_SYSTEM_STOP_TRANSFER, 64);
+}
 
 std::uint32_t FSCopyFiles(std::int32_t sourceMedium, std::int32_t destinationMedium, const char* pattern,
                           bool recursive, std::uint16_t options, const char* sourceFolder,
@@ -144,7 +171,7 @@ std::uint32_t SendCount(std::int32_t command, std::int32_t medium, const char* p
     msg.Folder = folder;
     return SendToService(&msg, sizeof msg);
 }
-}  // namespace
+} // namespace
 
 std::uint32_t FSCountBytes(std::int32_t medium, const char* pattern, bool recursive, const char* folder)
 {
@@ -163,8 +190,8 @@ std::uint32_t FSCountBytesNext(std::int32_t medium)
     return SendToService(&msg, sizeof msg);
 }
 
-std::uint32_t FSDeleteDirectory(std::int32_t medium, const char* folder, std::uint32_t value1, std::uint8_t value2,
-                                bool removeFolder)
+std::uint32_t FSDeleteDirectory(std::int32_t medium, const char* folder, std::uint32_t value1,
+                                std::uint8_t value2, bool removeFolder)
 {
     auto msg = Command<FSDeleteDirectoryMessage>(FILE_SYSTEM_DELETE_DIRECTORY);
     msg.Medium = medium;
@@ -184,9 +211,15 @@ std::uint32_t FSSetReservedDataBlock(std::uint32_t blockId, std::uint32_t size)
     return SendToService(&msg, sizeof msg);
 }
 
-FSMediaStats FSGetSystemFlashStats() { return FileSystemService::InstanceSystemFlashStats(); }
+FSMediaStats FSGetSystemFlashStats()
+{
+    return FileSystemService::InstanceSystemFlashStats();
+}
 
-FSMediaStats FSGetCardStats() { return FileSystemService::InstanceCardStats(); }
+FSMediaStats FSGetCardStats()
+{
+    return FileSystemService::InstanceCardStats();
+}
 
 void showAppsDataStats()
 {

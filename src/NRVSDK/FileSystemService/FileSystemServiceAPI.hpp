@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "FileSystemService/FileSystemServiceMessages.hpp"
+
+#include <cstdint>
 
 // What other tasks call to use the file-system service. Each sender builds
 // its command and sends it to the queue "FileSystem" (found by name once),
@@ -29,8 +29,8 @@ std::uint32_t FSCountBytesNext(std::int32_t medium);
 std::uint32_t FSCountFiles(std::int32_t medium, const char* pattern, bool recursive, const char* folder);
 std::uint32_t FSCountFilesNext();
 std::uint32_t FSContinueTransfer();
-std::uint32_t FSDeleteDirectory(std::int32_t medium, const char* folder, std::uint32_t value1, std::uint8_t value2,
-                                bool removeFolder);
+std::uint32_t FSDeleteDirectory(std::int32_t medium, const char* folder, std::uint32_t value1,
+                                std::uint8_t value2, bool removeFolder);
 std::uint32_t FSCancelTransfer();
 std::uint32_t FSStopTransfer();
 // Size 0 removes the block.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
+
+#include <cstddef>
+#include <cstdint>
 
 // The file-system service's queue, messages, commands and status codes.
 //
@@ -47,23 +47,23 @@ enum FileSystemCommand : std::int32_t {
 };
 
 enum FileSystemStatus : std::int32_t {
-    FS_STATUS_SESSION_READY = 0,         // apps data unloaded; a session can start
+    FS_STATUS_SESSION_READY = 0, // apps data unloaded; a session can start
     FS_STATUS_TRANSFER_STARTED = 1,
-    FS_STATUS_FILE_COPIED = 2,           // percent complete, counted files
-    FS_STATUS_COUNTING = 3,              // bytes so far, files so far
+    FS_STATUS_FILE_COPIED = 2, // percent complete, counted files
+    FS_STATUS_COUNTING = 3,    // bytes so far, files so far
     FS_STATUS_TRANSFER_FINISHED = 4,
     FS_STATUS_TRANSFER_CANCELLED = 5,
     FS_STATUS_CANCELLED_WHILE_SUSPENDED = 6,
     FS_STATUS_TRANSFER_SUSPENDED = 7,
-    FS_STATUS_TRANSFER_ABORTED = 8,      // the card went away, or the media not ready for a step
+    FS_STATUS_TRANSFER_ABORTED = 8, // the card went away, or the media not ready for a step
     FS_STATUS_MEDIA_NOT_READY = 9,
     FS_STATUS_NO_SPACE = 10,
     FS_STATUS_COPY_FAILED = 11,
     FS_STATUS_TARGET_EXISTS = 12,
     FS_STATUS_FOLDER_DELETED = 13,
     FS_STATUS_NO_TRANSFER = 14,
-    FS_STATUS_RECOVERY_MADE = 17,        // text: the recovery folder name
-    FS_STATUS_COUNTING_FINISHED = 18,    // bytes, files
+    FS_STATUS_RECOVERY_MADE = 17,     // text: the recovery folder name
+    FS_STATUS_COUNTING_FINISHED = 18, // bytes, files
     FS_STATUS_RECOVERY_ON_COMMAND = 20,
     FS_STATUS_APPS_DATA_LOADED = 21,
 };
@@ -140,8 +140,8 @@ struct FSDeleteDirectoryMessage {
     std::int32_t Medium;
     std::uint32_t Unused1;
     const char* Folder;
-    std::uint32_t Value1;  // not used by the service
-    std::uint8_t Value2;   // not used by the service
+    std::uint32_t Value1; // not used by the service
+    std::uint8_t Value2;  // not used by the service
     std::uint8_t RemoveFolder;
     std::uint8_t Unused2[2];
 };
@@ -157,7 +157,7 @@ struct FSStatusMessage {
     std::int32_t Status;
     std::int32_t Value1;
     std::int32_t Value2;
-    const char* Text;  // "" or the recovery folder name; owned by the service
+    const char* Text; // "" or the recovery folder name; owned by the service
 };
 static_assert(sizeof(FSStatusMessage) == 40);
 static_assert(offsetof(FSStatusMessage, Status) == 20);

@@ -1,14 +1,3 @@
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -17,6 +6,16 @@
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/TempDir.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,7 +49,8 @@ public:
 // Data of a text whose length the tests vary.
 class TextData : public ContextData {
 public:
-    explicit TextData(std::string text = "", std::uint32_t version = 1) : ContextData(version), m_text(std::move(text))
+    explicit TextData(std::string text = "", std::uint32_t version = 1)
+        : ContextData(version), m_text(std::move(text))
     {
     }
     std::uint32_t GetSerializedSize() const override
@@ -102,8 +102,8 @@ std::string LE(std::uint32_t v)
 std::string Record(std::int32_t id, const std::string& text, std::uint32_t keyVersion = 1,
                    std::uint32_t dataVersion = 1)
 {
-    return LE(8) + LE(keyVersion) + LE(std::uint32_t(id)) + LE(8 + std::uint32_t(text.size())) + LE(dataVersion) +
-           LE(std::uint32_t(text.size())) + text;
+    return LE(8) + LE(keyVersion) + LE(std::uint32_t(id)) + LE(8 + std::uint32_t(text.size())) +
+           LE(dataVersion) + LE(std::uint32_t(text.size())) + text;
 }
 
 std::string FileImage(const std::string& records, bool withCrc)
@@ -242,7 +242,7 @@ TEST_F(ContextDataTest, SaveAndLoadRoundTripWithTheFileLaidOutToTheByte)
     // independent bitwise computation over the file with the field as zero.
     std::string bytes = ReadFileBytes(File("CD_UNITTEST.BIN"));
     std::string expected = FileImage(Record(7, "seven") + Record(3, "three"), false);
-    expected.replace(8, 4, LE(13));  // largest data: version, length, 5 characters
+    expected.replace(8, 4, LE(13)); // largest data: version, length, 5 characters
     ASSERT_EQ(bytes.size(), expected.size());
     EXPECT_EQ(bytes.substr(16), expected.substr(16));
     EXPECT_EQ(Word(bytes, 0), 32u);
@@ -297,7 +297,8 @@ TEST_F(ContextDataTest, DamagedFilesAreKeptAsBadAndReplacedByABlankFile)
     const Case cases[] = {
         {"CRC", badCrc, "Context data file (8) failed CRC check"},
         {"header size", badSize, "Context data file (8) has invalid header size ( 36 != 32 )"},
-        {"short header", good.substr(0, 20), "Context data file (8) header read failed, blank file will be created"},
+        {"short header", good.substr(0, 20),
+         "Context data file (8) header read failed, blank file will be created"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,7 +359,8 @@ TEST_F(ContextDataTest, ARecordOfAnotherSizeMovesToTheEndAndTheOthersKeepTheirOr
     ASSERT_EQ(SaveText(2, "b"), SC_SUCCESS);
     ASSERT_EQ(SaveText(3, "c"), SC_SUCCESS);
     ASSERT_EQ(SaveText(2, "longer text"), SC_SUCCESS);
-    EXPECT_NE(Console().find("ContextData::Save - context changed, rewriting CD_UNITTEST.BIN"), std::string::npos);
+    EXPECT_NE(Console().find("ContextData::Save - context changed, rewriting CD_UNITTEST.BIN"),
+              std::string::npos);
     std::string bytes = ReadFileBytes(File("CD_UNITTEST.BIN"));
     EXPECT_EQ(bytes.substr(32), Record(1, "a") + Record(3, "c") + Record(2, "longer text"));
     EXPECT_EQ(Word(bytes, 8), 19u);
@@ -367,8 +369,9 @@ TEST_F(ContextDataTest, ARecordOfAnotherSizeMovesToTheEndAndTheOthersKeepTheirOr
 TEST_F(ContextDataTest, VersionsThisProgramCannotReadAreReportedNotApplied)
 {
     // Written by a newer program: data version 3 of key 1, key version 5 of key 2.
-    WriteFileBytes(File("CD_UNITTEST.BIN"),
-                   FileImage(Record(1, "from v3", 1, 3) + Record(2, "key v5", 5, 1) + Record(3, "after", 1, 1), true));
+    WriteFileBytes(
+        File("CD_UNITTEST.BIN"),
+        FileImage(Record(1, "from v3", 1, 3) + Record(2, "key v5", 5, 1) + Record(3, "after", 1, 1), true));
     std::string text;
     EXPECT_EQ(LoadText(1, text), SC_FILE_FIND_ERROR);
     EXPECT_EQ(text, "default");
@@ -406,7 +409,7 @@ TEST_F(ContextDataTest, ACrashAtAnyStepOfASaveNeverLosesTheRecord)
 {
     struct Change {
         const char* what;
-        std::string newText;  // for key 2, saved as "bb" first
+        std::string newText; // for key 2, saved as "bb" first
     };
     const Change changes[] = {{"in place", "BB"}, {"rewrite", "longer"}, {"append", ""}};
     const ContextSaveStep steps[] = {ContextSaveStep::TempCreated, ContextSaveStep::TempHalfWritten,
@@ -528,4 +531,4 @@ TEST_F(ContextDataTest, ConcurrentSavesOfOneTypeKeepEveryRecord)
     EXPECT_EQ(two, std::string(std::size_t(1 + 39 % 7), 'c'));
 }
 
-}  // namespace
+} // namespace

@@ -1,20 +1,9 @@
-#include <cstdio>
-#include <cstring>
-#include <deque>
-#include <filesystem>
-#include <map>
-#include <regex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "FileSystemService/FileSystemService.hpp"
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/FileCopier.hpp"
 #include "FileSystem/SettingsFile.hpp"
-#include "FileSystemService/FileSystemService.hpp"
 #include "FileSystemService/FileSystemServiceAPI.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -25,6 +14,17 @@
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,8 +68,7 @@ public:
     using FileSystemService::StartService;
     using FileSystemService::UpdateStatistics;
 
-    template <typename T>
-    void Handle(const T& message)
+    template <typename T> void Handle(const T& message)
     {
         ProcessMessage(IPCMessage(&message, sizeof message));
     }
@@ -110,10 +109,11 @@ public:
 
     std::vector<Status> statuses;
     std::vector<FSAppsDataStatisticsMessage> published;
-    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> space;  // device root -> free, total
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> space; // device root -> free, total
 
 protected:
-    void ReportStatus(std::int32_t status, std::int32_t value1, std::int32_t value2, const char* text) override
+    void ReportStatus(std::int32_t status, std::int32_t value1, std::int32_t value2,
+                      const char* text) override
     {
         statuses.push_back({status, value1, value2, text != nullptr ? text : "(null)"});
     }
@@ -122,7 +122,10 @@ protected:
         auto* bytes = static_cast<const std::uint8_t*>(message);
         m_posted.emplace_back(bytes, bytes + size);
     }
-    void PublishStatistics(const FSAppsDataStatisticsMessage& message) override { published.push_back(message); }
+    void PublishStatistics(const FSAppsDataStatisticsMessage& message) override
+    {
+        published.push_back(message);
+    }
     bool QueryMediaSpace(const char* path, std::uint64_t& bytesFree, std::uint64_t& totalBytes) override
     {
         auto it = space.find(path);
@@ -137,8 +140,7 @@ private:
     std::deque<std::vector<std::uint8_t>> m_posted;
 };
 
-template <typename T>
-T Make(std::uint32_t type)
+template <typename T> T Make(std::uint32_t type)
 {
     return IPCMakeMessage<T>(type);
 }
@@ -166,7 +168,8 @@ FSCopyFilesMessage CopyFiles(std::int32_t from, std::int32_t to, const char* sou
     return m;
 }
 
-FSCountMessage Count(std::int32_t command, std::int32_t medium, const char* folder, const char* pattern = nullptr)
+FSCountMessage Count(std::int32_t command, std::int32_t medium, const char* folder,
+                     const char* pattern = nullptr)
 {
     auto m = Make<FSCountMessage>(MT_FILE_SYSTEM_COMMAND);
     m.Command = command;
@@ -266,7 +269,8 @@ protected:
         int n;
         while ((n = MsgQReceive(m_sysMgrQueue, buffer, sizeof buffer, 0)) > 0) {
             IPCMessage m(buffer, std::size_t(n));
-            out.emplace_back(m.Type(), m.Word(20) & (m.Type() == MT_SYS_MGR_FORCE_UNLOAD ? 0xFFu : 0xFFFFFFFFu));
+            out.emplace_back(m.Type(),
+                             m.Word(20) & (m.Type() == MT_SYS_MGR_FORCE_UNLOAD ? 0xFFu : 0xFFFFFFFFu));
         }
         return out;
     }
@@ -277,7 +281,8 @@ protected:
                                                 "GlobalSettings.sdm", 1));
         ASSERT_TRUE(f);
         SDSetValue(f.Get(), "FileSystemService", "FileSystemDataErrorCounter", SD_TYPE_UNSIGNED, &counter, 2);
-        SDSetValue(f.Get(), "FileSystemService", "FileSystemServiceError", SD_TYPE_UNSIGNED, &serviceError, 2);
+        SDSetValue(f.Get(), "FileSystemService", "FileSystemServiceError", SD_TYPE_UNSIGNED, &serviceError,
+                   2);
     }
     std::uint16_t GlobalSetting(const char* key)
     {
@@ -328,7 +333,7 @@ TEST_F(FileSystemServiceTest, ARemovedCardAbortsTheTransfer)
     DrivenService& s = *m_service;
     s.Handle(ExtMedia(3));
     s.Handle(CopyFiles(FS_MEDIUM_CARD, FS_MEDIUM_APPS_FLASH, "Data", "Restored"));
-    ASSERT_TRUE(s.Step());  // a.txt
+    ASSERT_TRUE(s.Step()); // a.txt
     EXPECT_EQ(s.Percents(), (std::vector<std::int32_t>{33}));
 
     fs::remove_all(Card());
@@ -337,7 +342,8 @@ TEST_F(FileSystemServiceTest, ARemovedCardAbortsTheTransfer)
     const auto codes = s.Codes();
     auto aborted = std::find(codes.begin(), codes.end(), FS_STATUS_TRANSFER_ABORTED);
     ASSERT_NE(aborted, codes.end());
-    EXPECT_EQ(std::count(aborted, codes.end(), FS_STATUS_FILE_COPIED), 0) << "nothing is copied after the removal";
+    EXPECT_EQ(std::count(aborted, codes.end(), FS_STATUS_FILE_COPIED), 0)
+        << "nothing is copied after the removal";
     EXPECT_FALSE(s.IsTransferActive());
     EXPECT_FALSE(fs::exists(Apps() / "Restored" / "sub" / "b.txt"));
 }
@@ -386,7 +392,8 @@ TEST_F(FileSystemServiceTest, TransfersNeedTheFlashAndAPresentCardAndRoom)
         {"card absent", FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, 0, 1u << 30, FS_STATUS_MEDIA_NOT_READY},
         {"flash to flash", FS_MEDIUM_APPS_FLASH, FS_MEDIUM_SYS_FLASH, 3, 1u << 30, FS_STATUS_MEDIA_NOT_READY},
         {"card too full", FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, 3, 3 * 32768, FS_STATUS_NO_SPACE},
-        {"just enough room", FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, 3, 3 * 32768 + 1, FS_STATUS_TRANSFER_STARTED},
+        {"just enough room", FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, 3, 3 * 32768 + 1,
+         FS_STATUS_TRANSFER_STARTED},
     };
     MakeTree(Apps() / "Backup");
     for (const Case& c : cases) {
@@ -475,8 +482,8 @@ TEST_F(FileSystemServiceTest, ShutdownSuspendsAndCancelIsRememberedForTheNextLoa
     next.StartService();
     EXPECT_EQ(GlobalSetting("FileSystemServiceError"), 0);
     next.Handle(Availability(ADAS_DATA_LOADED));
-    EXPECT_EQ(next.Codes(), (std::vector<std::int32_t>{FS_STATUS_CANCELLED_WHILE_SUSPENDED,
-                                                       FS_STATUS_APPS_DATA_LOADED}));
+    EXPECT_EQ(next.Codes(),
+              (std::vector<std::int32_t>{FS_STATUS_CANCELLED_WHILE_SUSPENDED, FS_STATUS_APPS_DATA_LOADED}));
     next.Handle(Availability(ADAS_DATA_LOADED));
     EXPECT_EQ(next.statuses.back().code, FS_STATUS_APPS_DATA_LOADED);
     const auto codes2 = next.Codes();
@@ -530,25 +537,28 @@ TEST_F(FileSystemServiceTest, ALoadResetsTheStartCounterAndMultipleFatalErrorsRe
     EXPECT_EQ(GlobalSetting("FileSystemDataErrorCounter"), 0);
 
     {
-        ScopedSettingsFile f(
-            SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "FatalErrorTime.sdm", 1));
+        ScopedSettingsFile f(SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT",
+                                                "FatalErrorTime.sdm", 1));
         const std::uint32_t one = 1;
         SDSetValue(f.Get(), "VT", "MultipleFatalErrorFlag", SD_TYPE_UNSIGNED, &one, 4);
     }
     WriteFileBytes(Apps() / "NRV" / "x.txt", "x");
     s.StartService();
     EXPECT_TRUE(fs::exists(Apps() / "RECOVER" / s.GetRecoveryFolderName() / "NRV" / "x.txt"));
-    ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "FatalErrorTime.sdm", 0, 0));
+    ScopedSettingsFile f(
+        SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "FatalErrorTime.sdm", 0, 0));
     std::uint32_t flag = 9;
     EXPECT_EQ(SDGetValue(f.Get(), "VT", "MultipleFatalErrorFlag", SD_TYPE_UNSIGNED, &flag, 4), 4u);
     EXPECT_EQ(flag, 0u);
-    EXPECT_NE(HistoryText(FileSystemService::Log()).find("Multiple Status Errors occurred!"), std::string::npos);
+    EXPECT_NE(HistoryText(FileSystemService::Log()).find("Multiple Status Errors occurred!"),
+              std::string::npos);
 }
 
 TEST_F(FileSystemServiceTest, CountingRunsInStepsOfTwentyOrAHundredFiles)
 {
     for (int i = 0; i < 45; ++i)
-        WriteFileBytes(Apps() / "Many" / ("f" + std::to_string(100 + i)), i == 0 ? std::string(65537, 'x') : "y");
+        WriteFileBytes(Apps() / "Many" / ("f" + std::to_string(100 + i)),
+                       i == 0 ? std::string(65537, 'x') : "y");
     fs::create_directories(Apps() / "Many" / "empty folder");
     DrivenService& s = *m_service;
     s.Handle(Count(FILE_SYSTEM_COUNT_BYTES, FS_MEDIUM_APPS_FLASH, "Many"));
@@ -607,8 +617,8 @@ TEST_F(FileSystemServiceTest, HostileFolderNamesInCommandsAreRefused)
     fs::create_directory_symlink(outside.Path(), Card() / "escape");
     WriteFileBytes(Apps() / "Backup" / "a.txt", "a");
     const std::string absolute = outside.Str();
-    const char* hostile[] = {"..", "..\\..", "Backup\\..\\..", "\\NAND Flash\\sys", "C:\\x", "escape",
-                             "escape\\sub", absolute.c_str(), "a/../../..", "bad\x01name"};
+    const char* hostile[] = {"..",     "..\\..",      "Backup\\..\\..", "\\NAND Flash\\sys", "C:\\x",
+                             "escape", "escape\\sub", absolute.c_str(), "a/../../..",        "bad\x01name"};
     DrivenService& s = *m_service;
     s.Handle(ExtMedia(3));
     for (const char* name : hostile) {
@@ -626,7 +636,8 @@ TEST_F(FileSystemServiceTest, HostileFolderNamesInCommandsAreRefused)
         FSCopyFilesMessage message;
     };
     const Case others[] = {
-        {"pattern with a folder", CopyFiles(FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "Backup", "Out", 0, "..\\*")},
+        {"pattern with a folder",
+         CopyFiles(FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "Backup", "Out", 0, "..\\*")},
         {"no such medium", CopyFiles(7, FS_MEDIUM_CARD, "Backup", "Out")},
         {"negative medium", CopyFiles(FS_MEDIUM_APPS_FLASH, -1, "Backup", "Out")},
     };
@@ -690,7 +701,8 @@ TEST_F(FileSystemServiceTest, ReservedBlocksComeOffTheFreeBytes)
     for (std::uint32_t id = 1; id <= 21; ++id)
         reserve(id, 1);
     EXPECT_EQ(s.GetSystemFlashStats().BytesFree, (100u << 20) - 20u);
-    EXPECT_NE(HistoryText(DebugHistorySevereLog()).find("FileSystem: DESIGN ERROR - need to increase MAX_RESERVED_DATA_BLOCKS"),
+    EXPECT_NE(HistoryText(DebugHistorySevereLog())
+                  .find("FileSystem: DESIGN ERROR - need to increase MAX_RESERVED_DATA_BLOCKS"),
               std::string::npos);
 
     // The card's statistics follow its presence.
@@ -714,7 +726,8 @@ TEST_F(FileSystemServiceTest, SessionsMarkTheCardInUseUntilTheyEnd)
     s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
     EXPECT_EQ(s.Codes().back(), FS_STATUS_NO_TRANSFER);
     s.Handle(Plain(42));
-    EXPECT_NE(HistoryText(FileSystemService::Log()).find("Error: Received unknown command 42"), std::string::npos);
+    EXPECT_NE(HistoryText(FileSystemService::Log()).find("Error: Received unknown command 42"),
+              std::string::npos);
 }
 
 // The real task: spawned from its table row, commands through its queue,
@@ -776,12 +789,12 @@ TEST(FileSystemServiceTaskTest, TheTaskRunsFromItsRowAndServesTheApi)
     MsgQDelete(consumer);
     TimerServiceExit();
     TimerServiceSetClock(nullptr);
-    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE), CompMaskHigh(COMP_FILE_SYSTEM_SERVICE),
-                                 SYNC_FLAG_ENABLED);
-    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE), CompMaskHigh(COMP_FILE_SYSTEM_SERVICE),
-                                 SYNC_FLAG_INITIALIZED);
-    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE), CompMaskHigh(COMP_FILE_SYSTEM_SERVICE),
-                                 SYNC_FLAG_RUNNING);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE),
+                                 CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), SYNC_FLAG_ENABLED);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE),
+                                 CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), SYNC_FLAG_INITIALIZED);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE),
+                                 CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), SYNC_FLAG_RUNNING);
 }
 
-}  // namespace
+} // namespace
