@@ -107,9 +107,13 @@ class TypeLockScope {
 public:
     TypeLockScope(std::int32_t type, bool take)
     {
-        std::lock_guard<std::mutex> guard(g_stateLock);
-        if (take && type >= 0 && type < NUMBER_OF_CONTEXT_DATA_TYPES && g_locks[type])
-            m_lock = g_locks[type].get();
+        {
+            // The locks live from the cold boot to the shut-down; waiting for
+            // one must not hold up stores of the other types.
+            std::lock_guard<std::mutex> guard(g_stateLock);
+            if (take && type >= 0 && type < NUMBER_OF_CONTEXT_DATA_TYPES && g_locks[type])
+                m_lock = g_locks[type].get();
+        }
         if (m_lock != nullptr && m_lock->Take() != SC_SUCCESS)
             m_lock = nullptr;
     }
