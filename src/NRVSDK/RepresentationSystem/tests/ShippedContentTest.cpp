@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,30 +178,26 @@ protected:
     // Everything but the texts, to show a language change leaves it alone.
     std::string Shape() const
     {
-        std::string shape;
+        std::ostringstream shape;
         for (const auto& entry : manager->GetCatalogue()) {
             const Representation* r = entry.second;
-            shape += std::to_string(entry.first) + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(r)) + ":" +
-                     r->GetDomainId() + ";";
+            shape << entry.first << "@" << r << ":" << r->GetDomainId() << ";";
             if (auto* v = dynamic_cast<const VariableRepresentation*>(r)) {
-                shape += std::to_string(v->GetDigits()) + "," + std::to_string(v->GetDecimals()) + "," +
-                         v->GetDefaultUnit()->GetDomainId();
+                shape << v->GetDigits() << "," << v->GetDecimals() << "," << v->GetDefaultUnit()->GetDomainId();
                 for (const char* system : {"umsEnglish", "umsMetric", "umsMixed"}) {
                     VariableRepresentation::PreferenceList list;
                     v->GetPreferences(system, true, list);
                     for (const UnitOfMeasurePreference* p : list)
-                        shape += "|" + std::to_string(reinterpret_cast<std::uintptr_t>(p)) +
-                                 p->GetUnitOfMeasure()->GetDomainId() + std::to_string(p->GetDigits()) +
-                                 std::to_string(p->GetDecimals());
+                        shape << "|" << p << p->GetUnitOfMeasure()->GetDomainId() << p->GetDigits() << p->GetDecimals();
                 }
             }
-            if (auto* d = dynamic_cast<const DefinedRepresentation*>(r))
+            if (auto* d = dynamic_cast<const DefinedRepresentation*>(r)) {
                 for (const auto& m : d->GetMembers())
-                    shape += "|" + std::to_string(m.first) + "@" +
-                             std::to_string(reinterpret_cast<std::uintptr_t>(m.second)) + m.second->GetDomainId();
-            shape += "\n";
+                    shape << "|" << m.first << "@" << m.second << m.second->GetDomainId();
+            }
+            shape << "\n";
         }
-        return shape;
+        return shape.str();
     }
 
     UnitSystemManager units;
