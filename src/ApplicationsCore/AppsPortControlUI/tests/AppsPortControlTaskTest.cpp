@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AppsPortControlUI/AppsPortControlTask.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsFile.hpp"
+#include "IPC/IPCObjectNames.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "RS232PortControl/RS232Messages.hpp"
+#include "TestSupport/TempDir.hpp"
+
+namespace {
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        OSWrapperInit();
+        DebugHistoryInit();
+        GetSyncComponent();
+        for (CompMask_T c : {COMP_GPS_DECODE_MAIN, COMP_DISPLAY_SERVICES, COMP_PRINTER, COMP_IMPLEMENT_INTERFACES_MAIN})
+            SyncComponent::SetSyncFlag(CompMaskLow(c), CompMaskHigh(c), SYNC_FLAG_INITIALIZED);
+        SyncComponent::SetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                                   SYNC_FLAG_RUNNING);
+    }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// Stands in for the system manager's task commands.
+class Driver : public IPCTaskBase {
+public:
+    Driver() : IPCTaskBase(COMP_SYSTEM_MANAGER, 250, 0, IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID), -1, 64) {}
+    std::uint32_t InitializeTask() override
+    {
+        const std::uint32_t status = Initialize(0);
+        const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
+        AddSimpleDataMessageTypes(commands, 3);
+        return status;
+    }
+    void End()
+    {
+        IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
+        MsgQSend(GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER);
+    }
+};
+
+template <typename Pred>
+bool WaitFor(Pred pred)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The queues the task talks to, created once under their names (queue ids are
+// never reused, so every test finds the same ones).
+std::uint32_t NamedQueue(const char* name)
+{
+    std::uint32_t q = MsgQFindByName(name);
+    if (q == 0) {
+        q = MsgQCreate(50, 316);
+        MsgQSetName(q, name);
+    }
+    return q;
+}
+
+struct PortRequest {
+    std::uint32_t type;
+    std::uint32_t client;
+    std::uint32_t port;
+    bool operator==(const PortRequest&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const PortRequest& r)
+{
+    return os << (r.type == MT_RS232_REQUEST_PORT ? "request" : "release") << "(" << r.client << ", " << r.port << ")";
+}
+
+class AppsPortControlTaskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSSetDataRoot(m_root.Str());
+        m_serial = NamedQueue("AcRS232ControlQ");
+        m_ui = NamedQueue("UIKX3Task");
+        m_gps = NamedQueue("AcGpsDecodeQ");
+        m_implement = NamedQueue("FdImplementInterfacesQ");
+        m_printer = NamedQueue("AcPrinterQ");
+        Drain(m_serial);
+        Drain(m_ui);
+        m_driverThread = std::thread([this] {
+            std::fesetround(FE_TOWARDZERO);
+            m_driver.Run();
+        });
+    }
+    void TearDown() override
+    {
+        if (m_taskThread.joinable()) {
+            m_driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
+            m_taskThread.join();
+        }
+        WaitFor([this] { return m_driver.GetSimpleDataConsumerListSize() == 0; });
+        m_driver.End();
+        m_driverThread.join();
+        m_task.reset();
+    }
+    void StartTask()
+    {
+        m_task = std::make_unique<AppsPortControlTask>();
+        m_taskThread = std::thread([this] {
+            std::fesetround(FE_TOWARDZERO);
+            m_task->Run();
+        });
+        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_INITIALIZED; }));
+        m_driver.SendSimpleMessage(MT_TASK_START_COMMAND);
+        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }));
+    }
+    void StopTask()
+    {
+        m_driver.SendSimpleMessage(MT_TASK_STOP_COMMAND);
+        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_STOPPED; }));
+    }
+    // The reports of both ports that end every application of the uses.
+    std::pair<std::uint32_t, std::uint32_t> Reports()
+    {
+        std::uint32_t uses[2] = {99, 99};
+        for (int i = 0; i < 2; ++i) {
+            std::uint8_t buf[64];
+            const int n = MsgQReceive(m_ui, buf, sizeof buf, 10000);
+            EXPECT_EQ(n, 28);
+            IPCMessage m(buf, n < 0 ? 0 : std::size_t(n));
+            EXPECT_EQ(m.Type(), MT_APPS_PORT_USE_REPORT);
+            EXPECT_EQ(m.Word(20), std::uint32_t(i));
+            uses[i] = m.Word(24);
+        }
+        return {uses[0], uses[1]};
+    }
+    std::vector<PortRequest> Requests()
+    {
+        std::vector<PortRequest> out;
+        std::uint8_t buf[64];
+        int n;
+        while ((n = MsgQReceive(m_serial, buf, sizeof buf, 0)) > 0) {
+            IPCMessage m(buf, std::size_t(n));
+            EXPECT_EQ(n, 28);
+            out.push_back({m.Type(), m.Word(20), m.Word(24)});
+        }
+        return out;
+    }
+    void Choose(std::uint8_t portIndex, std::uint32_t use)
+    {
+        std::uint8_t m[28] = {};
+        const IPCMessageHeader h{MT_APPS_PORT_SET_USE, 28, 0, 0, 0};
+        std::memcpy(m, &h, sizeof h);
+        m[20] = portIndex;
+        std::memcpy(m + 24, &use, 4);
+        ASSERT_EQ(MsgQSend(m_task->GetQueueId(), m, sizeof m, MSGQ_WAIT_FOREVER), 0);
+    }
+    void WriteFile(std::uint32_t one, std::uint32_t two)
+    {
+        ScopedSettingsFile f(SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+                                                "Documentation.sdm", 0));
+        ASSERT_TRUE(f);
+        SDSetValue(f.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &one, 4);
+        SDSetValue(f.Get(), "PortControl", "PortTwo", SD_TYPE_UNSIGNED, &two, 4);
+    }
+    std::uint32_t FileValue(const char* key)
+    {
+        ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+                                              "Documentation.sdm", 0, 0));
+        std::uint32_t v = 99;
+        if (f)
+            SDGetValue(f.Get(), "PortControl", key, SD_TYPE_UNSIGNED, &v, 4);
+        return v;
+    }
+    static void Drain(std::uint32_t q)
+    {
+        std::uint8_t buf[512];
+        while (MsgQReceive(q, buf, sizeof buf, 0) > 0) {
+        }
+    }
+
+    testsupport::TempDir m_root;
+    std::uint32_t m_serial = 0, m_ui = 0, m_gps = 0, m_implement = 0, m_printer = 0;
+    Driver m_driver;
+    std::thread m_driverThread;
+    std::unique_ptr<AppsPortControlTask> m_task;
+    std::thread m_taskThread;
+};
+
+}  // namespace
+
+TEST_F(AppsPortControlTaskTest, WithoutSettingsBothPortsGoToTheImplementInterfaces)
+{
+    StartTask();
+    EXPECT_EQ(Reports(), std::make_pair(PORT_USE_IMPLEMENT, PORT_USE_IMPLEMENT));
+    EXPECT_EQ(Requests(), (std::vector<PortRequest>{{MT_RS232_REQUEST_PORT, m_implement, 1},
+                                                    {MT_RS232_REQUEST_PORT, m_implement, 2}}));
+    // Stopping writes the uses back, creating the file.
+    StopTask();
+    EXPECT_EQ(FileValue("PortOne"), PORT_USE_IMPLEMENT);
+    EXPECT_EQ(FileValue("PortTwo"), PORT_USE_IMPLEMENT);
+}
+
+TEST_F(AppsPortControlTaskTest, TheFileChoosesAndABadValueKeepsTheDefault)
+{
+    WriteFile(PORT_USE_GPS, 7);
+    StartTask();
+    EXPECT_EQ(Reports(), std::make_pair(PORT_USE_GPS, PORT_USE_IMPLEMENT));
+    EXPECT_EQ(Requests(), (std::vector<PortRequest>{{MT_RS232_REQUEST_PORT, m_gps, 1},
+                                                    {MT_RS232_REQUEST_PORT, m_implement, 2}}));
+}
+
+TEST_F(AppsPortControlTaskTest, ChoicesFromThePageMoveThePortsAndAreWrittenBackOnStop)
+{
+    WriteFile(PORT_USE_GPS, PORT_USE_IMPLEMENT);
+    StartTask();
+    Reports();
+    Requests();
+
+    Choose(1, PORT_USE_PRINTER);
+    EXPECT_EQ(Reports(), std::make_pair(PORT_USE_GPS, PORT_USE_PRINTER));
+    EXPECT_EQ(Requests(), (std::vector<PortRequest>{{MT_RS232_RELEASE_PORT, m_implement, 2},
+                                                    {MT_RS232_REQUEST_PORT, m_printer, 2}}));
+
+    // The use a port already has: no request, both ports reported all the same.
+    Choose(0, PORT_USE_GPS);
+    EXPECT_EQ(Reports(), std::make_pair(PORT_USE_GPS, PORT_USE_PRINTER));
+    EXPECT_TRUE(Requests().empty());
+
+    // A use above 3 and a third port are ignored.
+    Choose(0, 4);
+    Choose(2, PORT_USE_NONE);
+    // "None" requests the port for no queue, which leaves it unowned.
+    Choose(0, PORT_USE_NONE);
+    EXPECT_EQ(Reports(), std::make_pair(PORT_USE_NONE, PORT_USE_PRINTER));
+    EXPECT_EQ(Requests(), (std::vector<PortRequest>{{MT_RS232_RELEASE_PORT, m_gps, 1},
+                                                    {MT_RS232_REQUEST_PORT, 0u, 1}}));
+
+    StopTask();
+    EXPECT_EQ(FileValue("PortOne"), PORT_USE_NONE);
+    EXPECT_EQ(FileValue("PortTwo"), PORT_USE_PRINTER);
+}
