@@ -1,13 +1,13 @@
 #include "RepresentationSystem/BaseNumber.hpp"
 
-#include <cstdio>
-#include <vector>
-
 #include "NRVUtilities/ScopedRoundToNearest.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureComponent.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -28,9 +28,11 @@ UnitOfMeasure* FindUnit(const UnitOfMeasure* hint, const std::string& id)
     return units != nullptr ? units->FindUnitOfMeasure(id) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-BaseNumber::BaseNumber() : m_value(0.0), m_sourceUnit(nullptr), m_targetUnit(nullptr), m_targetValue(0.0) {}
+BaseNumber::BaseNumber() : m_value(0.0), m_sourceUnit(nullptr), m_targetUnit(nullptr), m_targetValue(0.0)
+{
+}
 
 BaseNumber::BaseNumber(const BaseNumber& other) = default;
 
@@ -204,7 +206,8 @@ StatusCode BaseNumber::Combine(BaseNumber& secondNumber, bool subtract)
     StatusCode status = secondNumber.SetTargetUnitOfMeasure(m_sourceUnit);
     if (status != SC_SUCCESS)
         return status;
-    const double value = subtract ? m_value - secondNumber.GetTargetValue() : m_value + secondNumber.GetTargetValue();
+    const double value =
+        subtract ? m_value - secondNumber.GetTargetValue() : m_value + secondNumber.GetTargetValue();
     if (m_targetUnit != nullptr)
         return SetValue(value, m_sourceUnit);
     m_value = value;
@@ -224,7 +227,8 @@ StatusCode BaseNumber::Subtract(BaseNumber secondNumber)
     return Combine(secondNumber, true);
 }
 
-StatusCode BaseNumber::Product(const BaseNumber& secondNumber, BaseNumber* newNumber, bool expand, bool divide) const
+StatusCode BaseNumber::Product(const BaseNumber& secondNumber, BaseNumber* newNumber, bool expand,
+                               bool divide) const
 {
     std::vector<UnitOfMeasureComponent> components;
     components.emplace_back(m_sourceUnit, 1.0);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "OSWrapper/StatusCodes.hpp"
+
+#include <string>
 
 class UnitOfMeasure;
 

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kSource = "RepresentationSystem\\DefinedRepresentation";
 
-}  // namespace
+} // namespace
 
 DefinedRepresentation::DefinedRepresentation() = default;
 

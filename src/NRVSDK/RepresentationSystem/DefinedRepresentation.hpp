@@ -1,10 +1,10 @@
 #pragma once
 
+#include "RepresentationSystem/Representation.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include "RepresentationSystem/Representation.hpp"
 
 class EnumerationMember;
 
@@ -19,7 +19,8 @@ public:
     DefinedRepresentation();
     ~DefinedRepresentation() override;
 
-    StatusCode Initialize(RepresentationManager* manager, const std::string& domainId, std::uint32_t domainTag);
+    StatusCode Initialize(RepresentationManager* manager, const std::string& domainId,
+                          std::uint32_t domainTag);
 
     // Takes ownership when the member is inserted; a member whose tag is
     // already taken is left to the caller.

@@ -4,7 +4,9 @@
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
 
-DefinedTypeValue::DefinedTypeValue() : m_representation(nullptr), m_member(nullptr) {}
+DefinedTypeValue::DefinedTypeValue() : m_representation(nullptr), m_member(nullptr)
+{
+}
 
 DefinedTypeValue::DefinedTypeValue(const DefinedTypeValue& other)
     : IDefinedTypeValue(), m_representation(other.m_representation), m_member(other.m_member)
@@ -34,7 +36,8 @@ Representation* DefinedTypeValue::GetRepresentation() const
 
 bool DefinedTypeValue::operator==(const DefinedTypeValue& other) const
 {
-    return IsValid() && other.IsValid() && m_representation == other.m_representation && m_member == other.m_member;
+    return IsValid() && other.IsValid() && m_representation == other.m_representation &&
+           m_member == other.m_member;
 }
 
 void DefinedTypeValue::Clear()
@@ -57,7 +60,8 @@ DefinedRepresentation* DefinedTypeValue::FindByTag(std::uint32_t domainTag) cons
     if (m_representation != nullptr && m_representation->GetDomainTag() == domainTag)
         return m_representation;
     RepresentationManager* manager = RepresentationManager::GetManager();
-    return manager != nullptr ? dynamic_cast<DefinedRepresentation*>(manager->FindRepresentation(domainTag)) : nullptr;
+    return manager != nullptr ? dynamic_cast<DefinedRepresentation*>(manager->FindRepresentation(domainTag))
+                              : nullptr;
 }
 
 StatusCode DefinedTypeValue::SetRepresentation(std::uint32_t domainTag)
@@ -99,9 +103,10 @@ StatusCode DefinedTypeValue::SetValueByName(const std::string& representationId,
     DefinedRepresentation* representation = m_representation;
     if (representation == nullptr || representation->GetDomainId() != representationId) {
         RepresentationManager* manager = RepresentationManager::GetManager();
-        representation = manager != nullptr
-                             ? dynamic_cast<DefinedRepresentation*>(manager->FindRepresentationById(representationId))
-                             : nullptr;
+        representation =
+            manager != nullptr
+                ? dynamic_cast<DefinedRepresentation*>(manager->FindRepresentationById(representationId))
+                : nullptr;
     }
     if (representation == nullptr)
         return SC_PARAMETER_ERROR;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "RepresentationSystem/ValueInterfaces.hpp"
+
 #include <cstdint>
 #include <string>
-
-#include "RepresentationSystem/ValueInterfaces.hpp"
 
 class DefinedRepresentation;
 class EnumerationMember;

@@ -1,12 +1,12 @@
 #include "RepresentationSystem/DefinedTypeValueIPCHelper.hpp"
 
-#include <cstdint>
-
 #include "IPC/IPCSerialize.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "RepresentationSystem/DefinedRepresentation.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
+
+#include <cstdint>
 
 namespace {
 
@@ -38,7 +38,7 @@ bool CheckArguments(const IPCSerialize* pSerialize, const DefinedTypeValue* pdtv
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace DefinedTypeValueIPCHelper {
 
@@ -111,4 +111,4 @@ std::uint32_t DeserializeById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv)
     return SC_SUCCESS;
 }
 
-}  // namespace DefinedTypeValueIPCHelper
+} // namespace DefinedTypeValueIPCHelper

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class DefinedTypeValue;
 class IPCSerialize;
@@ -22,4 +22,4 @@ std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, DefinedTypeValue* p
 std::uint32_t SerializeById(IPCSerialize* pSerialize, const DefinedTypeValue& value);
 std::uint32_t DeserializeById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv);
 
-}  // namespace DefinedTypeValueIPCHelper
+} // namespace DefinedTypeValueIPCHelper

@@ -1,9 +1,9 @@
 #include "RepresentationSystem/Representation.hpp"
 
+#include "RepresentationSystem/RepresentationManager.hpp"
+
 #include <mutex>
 #include <shared_mutex>
-
-#include "RepresentationSystem/RepresentationManager.hpp"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::shared_mutex& TextLock()
     return lock;
 }
 
-}  // namespace
+} // namespace
 
 Representation::Representation() = default;
 

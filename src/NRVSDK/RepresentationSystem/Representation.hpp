@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstdint>
 #include <string>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class RepresentationManager;
 
@@ -20,7 +20,8 @@ public:
     Representation(const Representation&) = delete;
     Representation& operator=(const Representation&) = delete;
 
-    StatusCode Initialize(RepresentationManager* manager, const std::string& domainId, std::uint32_t domainTag);
+    StatusCode Initialize(RepresentationManager* manager, const std::string& domainId,
+                          std::uint32_t domainTag);
 
     const std::string& GetDomainId() const { return m_domainId; }
     std::uint32_t GetDomainTag() const { return m_domainTag; }

@@ -1,13 +1,5 @@
 #include "RepresentationSystem/RepresentationManager.hpp"
 
-#include <atomic>
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
-
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "NRVUtilities/AllocatorFactory.hpp"
@@ -27,6 +19,14 @@
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,7 +55,8 @@ constexpr PatternEntry kBasePatterns[] = {
     {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault", 7},
     {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault/PresentationRange", 8},
     {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference", 9},
-    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference/PresentationRange", 10},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference/PresentationRange",
+     10},
     {"RepresentationSystem/Representations/DefinedTypeRepresentation", 11},
     {"RepresentationSystem/Representations/DefinedTypeRepresentation/Name", 12},
     {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance", 13},
@@ -94,7 +95,7 @@ struct AllocatorDeleter {
     void operator()(Win32Allocator* allocator) const { delete allocator; }
 };
 
-}  // namespace
+} // namespace
 
 struct RepresentationManager::LoadContext {
     UnitSystemManager* units;
@@ -103,7 +104,8 @@ struct RepresentationManager::LoadContext {
 };
 
 RepresentationManager::RepresentationManager(UnitSystemManager* units)
-    : m_namespace("urn:schemas-quenby-com:Representation"), m_namespacePrefix("ns"), m_language("en"), m_units(units)
+    : m_namespace("urn:schemas-quenby-com:Representation"), m_namespacePrefix("ns"), m_language("en"),
+      m_units(units)
 {
 }
 
@@ -222,15 +224,15 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
     LoadContext context{GetUnitSystemManager(), this, languageCode != nullptr ? languageCode : "en"};
 
     const PatternEntry* patterns = translation ? kTranslationPatterns : kBasePatterns;
-    const std::size_t patternCount =
-        translation ? std::size(kTranslationPatterns) : std::size(kBasePatterns);
+    const std::size_t patternCount = translation ? std::size(kTranslationPatterns) : std::size(kBasePatterns);
     for (std::size_t i = 0; i < patternCount; ++i)
-        if (reader.AddPattern(patterns[i].path, patterns[i].id, &RepresentationManager::OnPatternMatched, &context,
-                              0) != XMLPR_OK)
+        if (reader.AddPattern(patterns[i].path, patterns[i].id, &RepresentationManager::OnPatternMatched,
+                              &context, 0) != XMLPR_OK)
             NRV_ASSERT(false, kSource);
 
     char path[kFSMaxPath];
-    int retVal = FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kFolder, fileName.c_str(), path, sizeof path);
+    int retVal =
+        FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kFolder, fileName.c_str(), path, sizeof path);
     if (0 == retVal) {
         NRV_ASSERT(0 != retVal, kSource);
         reader.Reset();
@@ -256,7 +258,8 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
     } else {
         std::rewind(file);
         text.assign(static_cast<std::size_t>(size) + 1, '\0');
-        if (std::fread(text.data(), 1, static_cast<std::size_t>(size), file) != static_cast<std::size_t>(size))
+        if (std::fread(text.data(), 1, static_cast<std::size_t>(size), file) !=
+            static_cast<std::size_t>(size))
             status = SC_FILE_READ_ERROR;
     }
 
@@ -272,8 +275,8 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
             XMLSetPatternReaderHandlers(content, lexical, errors);
             XMLSAXError record{};
             if (XMLSAXParse(start, std::strlen(start), &reader, &content, &lexical, &errors, &record) != 0) {
-                DebugPrintf("RepresentationManager: %s stopped at line %u column %u (code %u)\n", fileName.c_str(),
-                            record.line, record.column, record.code);
+                DebugPrintf("RepresentationManager: %s stopped at line %u column %u (code %u)\n",
+                            fileName.c_str(), record.line, record.column, record.code);
                 status = SC_FAIL;
             }
         }
@@ -285,8 +288,9 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
     return status;
 }
 
-std::int32_t RepresentationManager::OnPatternMatched(std::int32_t patternId, XMLPatternNode*, XMLPatternNode* current,
-                                                     void* userData, std::int32_t* abort)
+std::int32_t RepresentationManager::OnPatternMatched(std::int32_t patternId, XMLPatternNode*,
+                                                     XMLPatternNode* current, void* userData,
+                                                     std::int32_t* abort)
 {
     auto* pUserData = static_cast<LoadContext*>(userData);
     if (pUserData == nullptr) {
@@ -340,8 +344,8 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         }
         return true;
     };
-    auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText, DefinedRepresentation*& representation,
-                         bool& stopped) {
+    auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText,
+                         DefinedRepresentation*& representation, bool& stopped) {
         stopped = false;
         const char* pAttr = Attribute(node, "domainTag");
         if (pAttr == nullptr) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "RepresentationSystem/ILoadable.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include "RepresentationSystem/ILoadable.hpp"
 
 class Representation;
 class UnitSystemManager;
@@ -64,8 +64,8 @@ public:
 
     UnitSystemManager* GetUnitSystemManager() const;
 
-    static std::int32_t OnPatternMatched(std::int32_t patternId, XMLPatternNode* root, XMLPatternNode* current,
-                                         void* userData, std::int32_t* abort);
+    static std::int32_t OnPatternMatched(std::int32_t patternId, XMLPatternNode* root,
+                                         XMLPatternNode* current, void* userData, std::int32_t* abort);
 
     // File names; false for a language code that is not exactly two letters.
     static std::string BaseFileName();

@@ -1,11 +1,11 @@
 #include "RepresentationSystem/UnitOfMeasurePreference.hpp"
 
-#include <cmath>
-
 #include "OSWrapper/Assert.hpp"
 #include "RepresentationSystem/VariableRepresentation.hpp"
 #include "UnitSystem/CommonFunctions.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -18,7 +18,7 @@ std::int16_t NotBelowZero(int value)
     return static_cast<std::int16_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 UnitOfMeasurePreference::UnitOfMeasurePreference() = default;
 

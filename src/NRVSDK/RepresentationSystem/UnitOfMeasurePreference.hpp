@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "OSWrapper/StatusCodes.hpp"
+
+#include <cstdint>
 
 class UnitOfMeasure;
 class UnitOfMeasureSystem;
@@ -21,7 +21,8 @@ public:
     UnitOfMeasurePreference(const UnitOfMeasurePreference&) = default;
     UnitOfMeasurePreference& operator=(const UnitOfMeasurePreference&) = default;
 
-    StatusCode Initialize(VariableRepresentation* representation, UnitOfMeasure* unit, UnitOfMeasureSystem* system);
+    StatusCode Initialize(VariableRepresentation* representation, UnitOfMeasure* unit,
+                          UnitOfMeasureSystem* system);
 
     std::int16_t GetDecimals() const;
     std::int16_t GetDigits() const;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstdint>
 #include <string>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class BaseNumber;
 class EnumerationMember;

@@ -1,7 +1,5 @@
 #include "RepresentationSystem/VariableNumber.hpp"
 
-#include <cstdio>
-
 #include "NRVUtilities/ScopedRoundToNearest.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
@@ -11,20 +9,21 @@
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 
+#include <cstdio>
+
 namespace {
 
 constexpr const char* kSource = "RepresentationSystem\\VariableNumber";
 
-}  // namespace
+} // namespace
 
-VariableNumber::VariableNumber() : m_representation(nullptr), m_preference(nullptr), m_valid(false) {}
+VariableNumber::VariableNumber() : m_representation(nullptr), m_preference(nullptr), m_valid(false)
+{
+}
 
 VariableNumber::VariableNumber(const VariableNumber& other)
-    : IVariableNumber(),
-      m_representation(other.m_representation),
-      m_preference(other.m_preference),
-      m_number(other.m_number),
-      m_valid(other.m_valid)
+    : IVariableNumber(), m_representation(other.m_representation), m_preference(other.m_preference),
+      m_number(other.m_number), m_valid(other.m_valid)
 {
 }
 
@@ -54,8 +53,9 @@ void VariableNumber::LookUpByTag(std::uint32_t domainTag)
     if (m_representation != nullptr && m_representation->GetDomainTag() == domainTag)
         return;
     RepresentationManager* manager = RepresentationManager::GetManager();
-    m_representation =
-        manager != nullptr ? dynamic_cast<VariableRepresentation*>(manager->FindRepresentation(domainTag)) : nullptr;
+    m_representation = manager != nullptr
+                           ? dynamic_cast<VariableRepresentation*>(manager->FindRepresentation(domainTag))
+                           : nullptr;
 }
 
 void VariableNumber::LookUpById(const std::string& representationId)
@@ -63,9 +63,10 @@ void VariableNumber::LookUpById(const std::string& representationId)
     if (m_representation != nullptr && m_representation->GetDomainId() == representationId)
         return;
     RepresentationManager* manager = RepresentationManager::GetManager();
-    m_representation = manager != nullptr
-                           ? dynamic_cast<VariableRepresentation*>(manager->FindRepresentationById(representationId))
-                           : nullptr;
+    m_representation =
+        manager != nullptr
+            ? dynamic_cast<VariableRepresentation*>(manager->FindRepresentationById(representationId))
+            : nullptr;
 }
 
 // Units are found in the unit catalogue the representation was loaded with.
@@ -78,7 +79,8 @@ UnitSystemManager* VariableNumber::Units() const
 
 StatusCode VariableNumber::SetValueInUnit(UnitOfMeasure* unit, double value)
 {
-    if (unit == nullptr || m_representation == nullptr || unit->GetUnitType() != m_representation->GetUnitType())
+    if (unit == nullptr || m_representation == nullptr ||
+        unit->GetUnitType() != m_representation->GetUnitType())
         return SC_PARAMETER_ERROR;
     StatusCode status = m_number.SetValue(value, unit);
     if (status != SC_SUCCESS)
@@ -121,7 +123,8 @@ StatusCode VariableNumber::SetValueFromBaseNumber(std::uint32_t domainTag, const
     return SetValueInUnit(number->GetSourceUnitOfMeasure(), number->GetSourceValue());
 }
 
-StatusCode VariableNumber::SetValueWithUnitId(std::uint32_t domainTag, const std::string& unitId, double value)
+StatusCode VariableNumber::SetValueWithUnitId(std::uint32_t domainTag, const std::string& unitId,
+                                              double value)
 {
     LookUpByTag(domainTag);
     if (m_representation == nullptr)
@@ -130,8 +133,8 @@ StatusCode VariableNumber::SetValueWithUnitId(std::uint32_t domainTag, const std
     return SetValueInUnit(units != nullptr ? units->FindUnitOfMeasure(unitId) : nullptr, value);
 }
 
-StatusCode VariableNumber::SetValueWithUnitIds(std::uint32_t domainTag, const std::string& unitId, double value,
-                                               const std::string& displayUnitId)
+StatusCode VariableNumber::SetValueWithUnitIds(std::uint32_t domainTag, const std::string& unitId,
+                                               double value, const std::string& displayUnitId)
 {
     StatusCode status = SetValueWithUnitId(domainTag, unitId, value);
     if (status != SC_SUCCESS)
@@ -146,8 +149,8 @@ StatusCode VariableNumber::SetValueWithUnitIds(std::uint32_t domainTag, const st
     return status;
 }
 
-StatusCode VariableNumber::SetValueWithRepresentationId(const std::string& representationId, UnitOfMeasure* unit,
-                                                        double value)
+StatusCode VariableNumber::SetValueWithRepresentationId(const std::string& representationId,
+                                                        UnitOfMeasure* unit, double value)
 {
     if (representationId.empty())
         return SC_PARAMETER_ERROR;

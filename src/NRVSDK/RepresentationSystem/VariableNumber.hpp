@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "RepresentationSystem/BaseNumber.hpp"
 #include "RepresentationSystem/ValueInterfaces.hpp"
+
+#include <cstdint>
+#include <string>
 
 class UnitOfMeasurePreference;
 class UnitSystemManager;
@@ -33,8 +33,10 @@ public:
     StatusCode SetValueWithUnitId(std::uint32_t domainTag, const std::string& unitId, double value);
     StatusCode SetValueWithUnitIds(std::uint32_t domainTag, const std::string& unitId, double value,
                                    const std::string& displayUnitId);
-    StatusCode SetValueWithRepresentationId(const std::string& representationId, UnitOfMeasure* unit, double value);
-    StatusCode SetBaseNumberWithRepresentationId(const std::string& representationId, const BaseNumber* number);
+    StatusCode SetValueWithRepresentationId(const std::string& representationId, UnitOfMeasure* unit,
+                                            double value);
+    StatusCode SetBaseNumberWithRepresentationId(const std::string& representationId,
+                                                 const BaseNumber* number);
     bool SetValueLike(double value, const VariableNumber& templateNumber);
 
     // --- reading ---
@@ -65,10 +67,10 @@ public:
     StatusCode SetPreference(const UnitOfMeasurePreference* preference);
 
     // --- arithmetic and comparison ---
-    StatusCode Multiply(const INumber* secondNumber, Representation* resultRepresentation, IVariableNumber* result,
-                        bool expand) const override;
-    StatusCode Divide(const INumber* secondNumber, Representation* resultRepresentation, IVariableNumber* result,
-                      bool expand) const override;
+    StatusCode Multiply(const INumber* secondNumber, Representation* resultRepresentation,
+                        IVariableNumber* result, bool expand) const override;
+    StatusCode Divide(const INumber* secondNumber, Representation* resultRepresentation,
+                      IVariableNumber* result, bool expand) const override;
     StatusCode Add(const INumber* secondNumber, IVariableNumber* result) const override;
     StatusCode Subtract(const INumber* secondNumber, IVariableNumber* result) const override;
     // 1, -1 or 0, comparing display values after giving the second number
@@ -80,8 +82,8 @@ private:
     void LookUpById(const std::string& representationId);
     UnitSystemManager* Units() const;
     StatusCode UpdateDisplayUnit();
-    StatusCode Product(const INumber* secondNumber, Representation* resultRepresentation, IVariableNumber* result,
-                       bool expand, bool divide) const;
+    StatusCode Product(const INumber* secondNumber, Representation* resultRepresentation,
+                       IVariableNumber* result, bool expand, bool divide) const;
     StatusCode Sum(const INumber* secondNumber, IVariableNumber* result, bool subtract) const;
 
     VariableRepresentation* m_representation;

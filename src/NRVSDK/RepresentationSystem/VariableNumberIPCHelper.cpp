@@ -1,14 +1,14 @@
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 
-#include <cstdint>
-#include <string>
-
 #include "IPC/IPCSerialize.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
 #include "RepresentationSystem/Representation.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -27,8 +27,7 @@ std::uint32_t WriteAddress(IPCSerialize& cursor, const void* address)
     return cursor.WriteBytes(&word, sizeof word);
 }
 
-template <typename T>
-std::uint32_t ReadAddress(IPCSerialize& cursor, T*& address)
+template <typename T> std::uint32_t ReadAddress(IPCSerialize& cursor, T*& address)
 {
     std::uintptr_t word = 0;
     std::uint32_t result = cursor.ReadBytes(&word, sizeof word);
@@ -65,7 +64,7 @@ bool ReadHeader(IPCSerialize& cursor, VariableNumber& number, double& value, std
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace VariableNumberIPCHelper {
 
@@ -172,4 +171,4 @@ std::uint32_t DeserializeById(IPCSerialize* pSerialize, VariableNumber* pvn)
     return SC_SUCCESS;
 }
 
-}  // namespace VariableNumberIPCHelper
+} // namespace VariableNumberIPCHelper

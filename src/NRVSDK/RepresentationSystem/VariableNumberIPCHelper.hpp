@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OSWrapper/StatusCodes.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "OSWrapper/StatusCodes.hpp"
 
 class IPCSerialize;
 class VariableNumber;
@@ -30,4 +30,4 @@ std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, VariableNumber* pvn
 std::uint32_t SerializeById(IPCSerialize* pSerialize, const VariableNumber& number);
 std::uint32_t DeserializeById(IPCSerialize* pSerialize, VariableNumber* pvn);
 
-}  // namespace VariableNumberIPCHelper
+} // namespace VariableNumberIPCHelper

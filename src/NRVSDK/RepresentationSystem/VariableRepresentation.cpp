@@ -28,7 +28,7 @@ bool ConvertLimit(UnitOfMeasure* from, UnitOfMeasure* to, double& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 VariableRepresentation::VariableRepresentation() = default;
 
@@ -45,7 +45,8 @@ VariableRepresentation::~VariableRepresentation()
 
 StatusCode VariableRepresentation::Initialize(RepresentationManager* manager, const std::string& domainId,
                                               std::uint32_t domainTag, bool useThousandSeparators,
-                                              UnitOfMeasure* defaultUnit, std::int16_t digits, std::int16_t decimals)
+                                              UnitOfMeasure* defaultUnit, std::int16_t digits,
+                                              std::int16_t decimals)
 {
     SetInitialized(false);
     if (defaultUnit == nullptr)
@@ -75,7 +76,8 @@ void VariableRepresentation::SetDefaults(UnitOfMeasure* unit, std::int16_t digit
     m_decimals = decimals;
 }
 
-void VariableRepresentation::GetDefaults(UnitOfMeasure*& unit, std::int16_t& digits, std::int16_t& decimals) const
+void VariableRepresentation::GetDefaults(UnitOfMeasure*& unit, std::int16_t& digits,
+                                         std::int16_t& decimals) const
 {
     unit = m_defaultUnit;
     digits = m_digits;
@@ -129,7 +131,8 @@ bool VariableRepresentation::SetPresentationRange(double minimum, double maximum
     return true;
 }
 
-bool VariableRepresentation::GetPresentationRange(const UnitOfMeasure* unit, double& minimum, double& maximum) const
+bool VariableRepresentation::GetPresentationRange(const UnitOfMeasure* unit, double& minimum,
+                                                  double& maximum) const
 {
     const UnitOfMeasurePreference* own = FindDefaultPreferenceForUnit(unit);
     if (own == nullptr)
@@ -204,7 +207,8 @@ UnitOfMeasurePreference* VariableRepresentation::GetPreference(const std::string
     return it == system->second.end() ? nullptr : it->second;
 }
 
-UnitOfMeasurePreference* VariableRepresentation::GetPreference(const UnitOfMeasurePreference* preference) const
+UnitOfMeasurePreference*
+VariableRepresentation::GetPreference(const UnitOfMeasurePreference* preference) const
 {
     if (preference == nullptr || preference->GetUnitOfMeasure() == nullptr ||
         preference->GetUnitOfMeasureSystem() == nullptr)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "RepresentationSystem/Representation.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "RepresentationSystem/Representation.hpp"
 
 class UnitOfMeasure;
 class UnitOfMeasurePreference;
@@ -25,9 +25,9 @@ public:
     VariableRepresentation();
     ~VariableRepresentation() override;
 
-    StatusCode Initialize(RepresentationManager* manager, const std::string& domainId, std::uint32_t domainTag,
-                          bool useThousandSeparators, UnitOfMeasure* defaultUnit, std::int16_t digits,
-                          std::int16_t decimals);
+    StatusCode Initialize(RepresentationManager* manager, const std::string& domainId,
+                          std::uint32_t domainTag, bool useThousandSeparators, UnitOfMeasure* defaultUnit,
+                          std::int16_t digits, std::int16_t decimals);
 
     void SetDefaults(UnitOfMeasure* unit, std::int16_t digits, std::int16_t decimals);
     void GetDefaults(UnitOfMeasure*& unit, std::int16_t& digits, std::int16_t& decimals) const;
@@ -64,7 +64,8 @@ public:
     UnitOfMeasurePreference* FindPreferenceForUnit(const UnitOfMeasure* unit) const;
     void GetPreferences(const std::string& systemId, bool includeDefault, PreferenceList& out) const;
     // The units of GetPreferences, in the same order.
-    void GetUnitsForSystem(const std::string& systemId, bool includeDefault, std::vector<UnitOfMeasure*>& out) const;
+    void GetUnitsForSystem(const std::string& systemId, bool includeDefault,
+                           std::vector<UnitOfMeasure*>& out) const;
     // The default preference of the system with the lowest domain id, or null.
     UnitOfMeasurePreference* GetFirstDefaultPreference() const;
 

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
+#include "RepresentationSystem/BaseNumber.hpp"
 
 #include "RepTestSupport.hpp"
-#include "RepresentationSystem/BaseNumber.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
 
 using reptest::U;
 
@@ -20,7 +20,7 @@ BaseNumber Number(double value, const char* unit)
     return number;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BaseNumber, NewNumberIsEmptyAndItsGettersReport)
 {

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <string>
+#include "RepresentationSystem/DefinedTypeValue.hpp"
 
 #include "RepTestSupport.hpp"
 #include "RepresentationSystem/DefinedRepresentation.hpp"
-#include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
 
 // Shipped types: 1007 inline direction ("inlineDirection": 5025 none, 5026
 // ahead, 5027 behind) and 1008 lateral direction (5028 centre, 5029 left,
@@ -49,7 +49,7 @@ TEST(DefinedTypeValue, SetByValueAndByNameWithItsLabelInTheCurrentLanguage)
 TEST(DefinedTypeValue, SettersAndTheirFailures)
 {
     DefinedTypeValue value;
-    EXPECT_EQ(value.SetRepresentation(20), SC_PARAMETER_ERROR);  // a number's representation
+    EXPECT_EQ(value.SetRepresentation(20), SC_PARAMETER_ERROR); // a number's representation
     EXPECT_EQ(value.SetRepresentation(4242), SC_PARAMETER_ERROR);
     EXPECT_EQ(value.SetMemberByValue(5026), SC_PARAMETER_ERROR);
     EXPECT_EQ(value.SetValue(4242, 5026), SC_PARAMETER_ERROR);

@@ -1,9 +1,9 @@
 #include "RepTestSupport.hpp"
 
-#include <memory>
-
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <memory>
 
 namespace {
 
@@ -37,7 +37,7 @@ public:
 ShippedCatalogues* g_environment =
     static_cast<ShippedCatalogues*>(::testing::AddGlobalTestEnvironment(new ShippedCatalogues));
 
-}  // namespace
+} // namespace
 
 namespace reptest {
 
@@ -67,7 +67,7 @@ UnitOfMeasure* U(const char* id)
     return Units()->FindUnitOfMeasure(id);
 }
 
-}  // namespace reptest
+} // namespace reptest
 
 void RepFilesFixture::SetUp()
 {

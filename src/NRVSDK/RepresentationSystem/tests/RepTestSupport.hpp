@@ -1,15 +1,14 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "TestSupport/TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
 
 class RepresentationManager;
 class UnitOfMeasure;
@@ -77,7 +76,7 @@ UnitSystemManager* Units();
 RepresentationManager* Representations();
 UnitOfMeasure* U(const char* id);
 
-}  // namespace reptest
+} // namespace reptest
 
 // A data root of the test's own with the shipped unit files (and, on request,
 // the shipped representation files) in the versioned content folder.

@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "RepresentationSystem/RepresentationManager.hpp"
 
 #include "RepTestSupport.hpp"
 #include "RepresentationSystem/DefinedRepresentation.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
 #include "RepresentationSystem/UnitOfMeasurePreference.hpp"
 #include "RepresentationSystem/VariableRepresentation.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -36,8 +36,10 @@ const std::string kWidth =
     "  <Name description=\"The width\" prefix=\"W\" postfix=\"!\" alternateLabel=\"wd\">Width</Name>\n"
     "  <UnitTypeRef unitType=\"utLength\"/>\n"
     "  <PresentationRange minValue=\"0\" maxValue=\"100.5\"/>\n"
-    "  <UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsMetric\" minValue=\"0\" maxValue=\"50\"/>\n"
-    "  <UnitOfMeasurePreference unitOfMeasure=\"cm\" unitOfMeasureSystem=\"umsMetric\" digits=\"4\" decimal=\"0\">\n"
+    "  <UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsMetric\" minValue=\"0\" "
+    "maxValue=\"50\"/>\n"
+    "  <UnitOfMeasurePreference unitOfMeasure=\"cm\" unitOfMeasureSystem=\"umsMetric\" digits=\"4\" "
+    "decimal=\"0\">\n"
     "    <PresentationRange minValue=\"1\" maxValue=\"900\"/>\n"
     "  </UnitOfMeasurePreference>\n"
     "  <UnitOfMeasureDefault unitOfMeasure=\"ft\" unitOfMeasureSystem=\"umsEnglish\">\n"
@@ -49,7 +51,8 @@ const std::string kDirection =
     "<DefinedTypeRepresentation domainID=\"direction\" domainTag=\"1007\">\n"
     "  <Name description=\"Which way\">Direction</Name>\n"
     "  <DefinedTypeInstance domainID=\"ahead\" domainTag=\"5026\"><Name>Ahead</Name></DefinedTypeInstance>\n"
-    "  <DefinedTypeInstance domainID=\"behind\" domainTag=\"5027\"><Name>Behind</Name></DefinedTypeInstance>\n"
+    "  <DefinedTypeInstance domainID=\"behind\" "
+    "domainTag=\"5027\"><Name>Behind</Name></DefinedTypeInstance>\n"
     "</DefinedTypeRepresentation>\n"
     "<DefinedTypeRepresentation domainID=\"kind\" domainTag=\"1032\">\n"
     "  <Name>Kind</Name>\n"
@@ -68,8 +71,8 @@ protected:
     {
         InstallShippedContent();
         // The tests write their own representation files.
-        for (const char* name : {"RepresentationSystemBase.xml", "RepresentationSystem.en.xml",
-                                 "RepresentationSystem.de.xml"})
+        for (const char* name :
+             {"RepresentationSystemBase.xml", "RepresentationSystem.en.xml", "RepresentationSystem.de.xml"})
             FSDeleteFile(FSGetPath(1, 0, "KX3Applications", name).c_str());
         units.LoadUnitSystem("en", false);
     }
@@ -84,7 +87,7 @@ protected:
     std::unique_ptr<RepresentationManager> manager;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RepresentationFiles, BaseFileBuildsTheCatalogue)
 {
@@ -158,8 +161,8 @@ TEST_F(RepresentationFiles, VersionsDecideWhetherTheContentIsRead)
         SCOPED_TRACE(std::string(c.schemaMajor) + "." + c.schemaMinor + " / " + c.contentMajor + "." +
                      c.contentMinor);
         AssertionRecorder recorder;
-        const std::int32_t status =
-            LoadBase(Document(Versions(c.schemaMajor, c.schemaMinor, c.contentMajor, c.contentMinor), kWidth));
+        const std::int32_t status = LoadBase(
+            Document(Versions(c.schemaMajor, c.schemaMinor, c.contentMajor, c.contentMinor), kWidth));
         EXPECT_EQ(manager->FindRepresentation(20) != nullptr, c.accepted);
         EXPECT_EQ(status, c.accepted ? SC_SUCCESS : SC_FAIL);
         EXPECT_EQ(recorder.Saw("false"), !c.accepted);
@@ -172,10 +175,10 @@ TEST_F(RepresentationFiles, VersionsDecideWhetherTheContentIsRead)
 
 TEST_F(RepresentationFiles, UnknownUnitLeavesTheRepresentationOut)
 {
-    const std::string bad =
-        "<VariableRepresentation domainID=\"bad\" domainTag=\"30\" digits=\"3\" decimal=\"1\" unitOfMeasure=\"furlong\">\n"
-        "  <Name>Bad</Name>\n"
-        "</VariableRepresentation>\n";
+    const std::string bad = "<VariableRepresentation domainID=\"bad\" domainTag=\"30\" digits=\"3\" "
+                            "decimal=\"1\" unitOfMeasure=\"furlong\">\n"
+                            "  <Name>Bad</Name>\n"
+                            "</VariableRepresentation>\n";
     AssertionRecorder recorder;
     EXPECT_EQ(LoadBase(Document(kCurrent, bad + kWidth)), SC_FAIL);
     EXPECT_TRUE(recorder.Saw("NULL != uom"));
@@ -187,8 +190,8 @@ TEST_F(RepresentationFiles, UnknownUnitLeavesTheRepresentationOut)
 
 TEST_F(RepresentationFiles, FirstRepresentationOfATagStays)
 {
-    const std::string second =
-        "<VariableRepresentation domainID=\"other\" domainTag=\"20\" digits=\"3\" decimal=\"1\" unitOfMeasure=\"sec\"/>\n";
+    const std::string second = "<VariableRepresentation domainID=\"other\" domainTag=\"20\" digits=\"3\" "
+                               "decimal=\"1\" unitOfMeasure=\"sec\"/>\n";
     ASSERT_EQ(LoadBase(Document(kCurrent, kWidth + second)), SC_SUCCESS);
     EXPECT_EQ(manager->FindRepresentation(20)->GetDomainId(), "width");
     EXPECT_EQ(manager->FindRepresentationById("other"), nullptr);
@@ -203,20 +206,27 @@ TEST_F(RepresentationFiles, FaultyElementsAreReported)
         bool stops;
     };
     const Case cases[] = {
-        {"tag 0", "<VariableRepresentation domainID=\"z\" domainTag=\"0\" digits=\"3\" decimal=\"1\" unitOfMeasure=\"m\"/>",
+        {"tag 0",
+         "<VariableRepresentation domainID=\"z\" domainTag=\"0\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\"/>",
          "0 != vrDomainTag", false},
         {"unit outside its system",
-         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" unitOfMeasure=\"m\">"
-         "<UnitOfMeasureDefault unitOfMeasure=\"ft\" unitOfMeasureSystem=\"umsMetric\"/></VariableRepresentation>",
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\">"
+         "<UnitOfMeasureDefault unitOfMeasure=\"ft\" "
+         "unitOfMeasureSystem=\"umsMetric\"/></VariableRepresentation>",
          "uomDefault->Contains(uoms)", true},
         {"unknown unit type",
-         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" unitOfMeasure=\"m\">"
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\">"
          "<UnitTypeRef unitType=\"utNothing\"/></VariableRepresentation>",
          "NULL != pUnitType", true},
         {"range of a missing preference",
-         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" unitOfMeasure=\"m\">"
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\">"
          "<UnitOfMeasurePreference unitOfMeasure=\"cm\" unitOfMeasureSystem=\"umsMetric\"/>"
-         "<UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsMixed\"><PresentationRange minValue=\"0\" "
+         "<UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsMixed\"><PresentationRange "
+         "minValue=\"0\" "
          "maxValue=\"1\"/></UnitOfMeasureDefault>"
          "<UnitOfMeasurePreference unitOfMeasure=\"km\" unitOfMeasureSystem=\"umsMetric\"/>"
          "<UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsMetric\"/>"
@@ -262,10 +272,12 @@ TEST_F(RepresentationFiles, TranslationRelabelsListedRepresentations)
     WriteContentFile("RepresentationSystem.de.xml",
                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                      "<RepresentationSystemTranslation>\n"
-                     " <VariableRepresentationTranslation><Name>No tag: ignored</Name></VariableRepresentationTranslation>\n"
+                     " <VariableRepresentationTranslation><Name>No tag: "
+                     "ignored</Name></VariableRepresentationTranslation>\n"
                      " <VariableRepresentationTranslation domainTag=\"20\"><Name postfix=\"?\">Breite</Name>"
                      "</VariableRepresentationTranslation>\n"
-                     " <DefinedTypeRepresentationTranslation domainTag=\"1007\"><Name description=\"Wohin\">Richtung</Name>\n"
+                     " <DefinedTypeRepresentationTranslation domainTag=\"1007\"><Name "
+                     "description=\"Wohin\">Richtung</Name>\n"
                      "  <DefinedTypeInstanceRepresentationTranslation domainTag=\"5026\"><Name>Vorne</Name>"
                      "</DefinedTypeInstanceRepresentationTranslation>\n"
                      " </DefinedTypeRepresentationTranslation>\n"
@@ -309,9 +321,10 @@ TEST_F(RepresentationFiles, OnlyTwoLetterLanguageCodesNameAFile)
 {
     ASSERT_EQ(LoadBase(Document(kCurrent, kWidth)), SC_SUCCESS);
     // A file that a path-like code could reach.
-    WriteContentFile("x.xml",
-                     "<RepresentationSystemTranslation><VariableRepresentationTranslation domainTag=\"20\">"
-                     "<Name>Hijacked</Name></VariableRepresentationTranslation></RepresentationSystemTranslation>");
+    WriteContentFile(
+        "x.xml",
+        "<RepresentationSystemTranslation><VariableRepresentationTranslation domainTag=\"20\">"
+        "<Name>Hijacked</Name></VariableRepresentationTranslation></RepresentationSystemTranslation>");
     for (const char* code : {"../x", "/x", "\\x", "d", "deu", "d.", "..", "", "1a", "d\xe9"}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(manager->Load(true, code), SC_PARAMETER_ERROR);

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "RepTestSupport.hpp"
 #include "RepresentationSystem/DefinedRepresentation.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
@@ -12,6 +7,10 @@
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 using reptest::U;
 
@@ -56,7 +55,7 @@ protected:
     VariableRepresentation rep;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Metres, DigitsAndDecimalsFollowTheUnitPerSystem)
 {
@@ -78,10 +77,16 @@ TEST_F(Metres, DigitsAndDecimalsFollowTheUnitPerSystem)
         int decimals;
     };
     const Case cases[] = {
-        {"umsMetric", "m", 6, 2},  {"umsMetric", "cm", 8, 0}, {"umsMetric", "km", 3, 5},
-        {"umsMixed", "m", 6, 2},   {"umsMixed", "cm", 8, 0},  {"umsMixed", "km", 3, 5},
+        {"umsMetric", "m", 6, 2},
+        {"umsMetric", "cm", 8, 0},
+        {"umsMetric", "km", 3, 5},
+        {"umsMixed", "m", 6, 2},
+        {"umsMixed", "cm", 8, 0},
+        {"umsMixed", "km", 3, 5},
         // 1 m = 3.28 ft (one power of ten), 39.4 in (two), 0.00062 mi (minus three).
-        {"umsMixed", "ft", 7, 1},  {"umsEnglish", "ft", 7, 1}, {"umsEnglish", "in", 8, 0},
+        {"umsMixed", "ft", 7, 1},
+        {"umsEnglish", "ft", 7, 1},
+        {"umsEnglish", "in", 8, 0},
         {"umsEnglish", "mi", 3, 5},
     };
     for (const Case& c : cases) {

@@ -1,15 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <atomic>
-#include <cfenv>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "RepTestSupport.hpp"
 #include "RepresentationSystem/DefinedRepresentation.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
@@ -20,6 +8,17 @@
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
 
+#include <atomic>
+#include <cfenv>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Variable representations other parts of the system select by tag, with a
@@ -29,21 +28,24 @@ struct NamedNumber {
     const char* unit;
 };
 const NamedNumber kNamedNumbers[] = {
-    {2, "mm"},       {3, "arcdeg"},   {6, "prcnt"},     {10, "ac"},        {11, "ac"},      {14, "ft"},
-    {15, "sec"},     {20, "m"},       {21, "ft"},       {23, "in"},        {24, "in"},      {26, "mm"},
-    {31, "l1ha-1"},  {31, "gal1ac-1"}, {31, "l1ac-1"},  {33, "m"},         {35, "l1ha-1"},  {37, "t1ha-1"},
-    {41, "kg1ha-1"}, {43, "bu1ac-1"}, {44, "g1ha-1"},   {45, "g1ha-1"},    {46, "g1ha-1"},  {47, "g1ha-1"},
-    {49, "ml1ha-1"}, {50, "ml1ha-1"}, {51, "gal1ac-1"}, {52, "in"},        {53, "in"},      {56, "g1ha-1"},
-    {57, "g1ha-1"},  {59, "seeds1ha-1"}, {60, "seeds1ac-1"}, {61, "seeds1ac-1"}, {62, "in"}, {63, "prcnt"},
-    {64, "F"},       {65, "km1hr-1"}, {66, "F"},        {67, "ha"},        {67, "m2"},      {68, "kg"},
-    {70, "seeds"},   {73, "arcdeg"},  {74, "m"},        {76, "arcdeg"},    {77, "arcdeg"},  {78, "m"},
-    {78, "ft"},      {81, "km1hr-1"}, {81, "mi1hr-1"},  {81, "m1sec-1"},   {81, "ft1sec-1"}, {82, "sec"},
-    {88, "mm"},      {89, "mm"},      {90, "mm"},       {92, "mm"},        {93, "mm"},      {94, "mm"},
-    {96, "row"},     {97, "row"},     {99, "l1hr-1"},   {100, "l"},        {127, "mm"},     {127, "cm"},
-    {128, "mm"},     {128, "cm"},     {131, "ft"},      {133, "ha1hr-1"},  {138, "cm"},     {139, "arcdeg"},
-    {140, "cm"},     {142, "in"},     {144, "cm"},      {151, "in"},       {152, "row"},    {157, "ft"},
-    {158, "ft"},     {159, "mi1hr-1"}, {160, "ft"},     {161, "ft"},       {163, "m"},      {166, "m"},
-    {167, "m"},      {169, "m"},      {193, "ft"},      {207, "ratio"},    {211, "ft"},
+    {2, "mm"},       {3, "arcdeg"},      {6, "prcnt"},       {10, "ac"},         {11, "ac"},
+    {14, "ft"},      {15, "sec"},        {20, "m"},          {21, "ft"},         {23, "in"},
+    {24, "in"},      {26, "mm"},         {31, "l1ha-1"},     {31, "gal1ac-1"},   {31, "l1ac-1"},
+    {33, "m"},       {35, "l1ha-1"},     {37, "t1ha-1"},     {41, "kg1ha-1"},    {43, "bu1ac-1"},
+    {44, "g1ha-1"},  {45, "g1ha-1"},     {46, "g1ha-1"},     {47, "g1ha-1"},     {49, "ml1ha-1"},
+    {50, "ml1ha-1"}, {51, "gal1ac-1"},   {52, "in"},         {53, "in"},         {56, "g1ha-1"},
+    {57, "g1ha-1"},  {59, "seeds1ha-1"}, {60, "seeds1ac-1"}, {61, "seeds1ac-1"}, {62, "in"},
+    {63, "prcnt"},   {64, "F"},          {65, "km1hr-1"},    {66, "F"},          {67, "ha"},
+    {67, "m2"},      {68, "kg"},         {70, "seeds"},      {73, "arcdeg"},     {74, "m"},
+    {76, "arcdeg"},  {77, "arcdeg"},     {78, "m"},          {78, "ft"},         {81, "km1hr-1"},
+    {81, "mi1hr-1"}, {81, "m1sec-1"},    {81, "ft1sec-1"},   {82, "sec"},        {88, "mm"},
+    {89, "mm"},      {90, "mm"},         {92, "mm"},         {93, "mm"},         {94, "mm"},
+    {96, "row"},     {97, "row"},        {99, "l1hr-1"},     {100, "l"},         {127, "mm"},
+    {127, "cm"},     {128, "mm"},        {128, "cm"},        {131, "ft"},        {133, "ha1hr-1"},
+    {138, "cm"},     {139, "arcdeg"},    {140, "cm"},        {142, "in"},        {144, "cm"},
+    {151, "in"},     {152, "row"},       {157, "ft"},        {158, "ft"},        {159, "mi1hr-1"},
+    {160, "ft"},     {161, "ft"},        {163, "m"},         {166, "m"},         {167, "m"},
+    {169, "m"},      {193, "ft"},        {207, "ratio"},     {211, "ft"},
 };
 
 // Defined types other parts select by tag, with the members they name.
@@ -90,7 +92,7 @@ const std::vector<NamedType>& NamedTypes()
     return types;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ShippedContent, EveryNamedNumberResolvesAndTakesItsUnit)
 {
@@ -150,7 +152,8 @@ TEST(ShippedContent, EveryNamedTypeAndMemberResolves)
             continue;
         for (const auto& member : type->GetMembers()) {
             EXPECT_TRUE(owner.emplace(member.first, type->GetDomainTag()).second)
-                << "member " << member.first << " in " << owner[member.first] << " and " << type->GetDomainTag();
+                << "member " << member.first << " in " << owner[member.first] << " and "
+                << type->GetDomainTag();
         }
     }
     for (std::uint32_t tag : Range(5091, 5149)) {
@@ -183,12 +186,14 @@ protected:
             const Representation* r = entry.second;
             shape << entry.first << "@" << r << ":" << r->GetDomainId() << ";";
             if (auto* v = dynamic_cast<const VariableRepresentation*>(r)) {
-                shape << v->GetDigits() << "," << v->GetDecimals() << "," << v->GetDefaultUnit()->GetDomainId();
+                shape << v->GetDigits() << "," << v->GetDecimals() << ","
+                      << v->GetDefaultUnit()->GetDomainId();
                 for (const char* system : {"umsEnglish", "umsMetric", "umsMixed"}) {
                     VariableRepresentation::PreferenceList list;
                     v->GetPreferences(system, true, list);
                     for (const UnitOfMeasurePreference* p : list)
-                        shape << "|" << p << p->GetUnitOfMeasure()->GetDomainId() << p->GetDigits() << p->GetDecimals();
+                        shape << "|" << p << p->GetUnitOfMeasure()->GetDomainId() << p->GetDigits()
+                              << p->GetDecimals();
                 }
             }
             if (auto* d = dynamic_cast<const DefinedRepresentation*>(r)) {
@@ -254,7 +259,7 @@ TEST_F(ShippedTranslations, NamesStayReadableDuringALanguageChange)
         while (!done.load()) {
             const std::string name = area->GetName();
             EXPECT_TRUE(name == "Field area" || name == "Feldfl\xe4"
-                                                         "che")
+                                                        "che")
                 << name;
         }
     });

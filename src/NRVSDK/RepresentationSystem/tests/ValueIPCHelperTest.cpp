@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdint>
-#include <cstring>
-#include <string>
-
 #include "IPC/IPCSerialize.hpp"
 #include "RepTestSupport.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
@@ -15,12 +8,17 @@
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
 using reptest::U;
 
 namespace {
 
-template <typename T>
-T At(const std::uint8_t* bytes, std::size_t offset)
+template <typename T> T At(const std::uint8_t* bytes, std::size_t offset)
 {
     T value;
     std::memcpy(&value, bytes + offset, sizeof value);
@@ -54,7 +52,7 @@ public:
     ~GermanTexts() { EXPECT_EQ(reptest::Representations()->Load(true, "en"), SC_SUCCESS); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(VariableNumberIPC, PointerFormBytesAndRoundTrip)
 {
@@ -67,7 +65,8 @@ TEST(VariableNumberIPC, PointerFormBytesAndRoundTrip)
     ASSERT_EQ(writer.Offset(), VariableNumberIPCHelper::kPointerFormSize);
     EXPECT_EQ(Le32(buffer.data(), 0), 1u);
     EXPECT_EQ(At<double>(buffer.data(), 4), 12.5);
-    EXPECT_EQ(At<std::uintptr_t>(buffer.data(), 12), reinterpret_cast<std::uintptr_t>(number.GetRepresentation()));
+    EXPECT_EQ(At<std::uintptr_t>(buffer.data(), 12),
+              reinterpret_cast<std::uintptr_t>(number.GetRepresentation()));
     EXPECT_EQ(At<std::uintptr_t>(buffer.data(), 20), reinterpret_cast<std::uintptr_t>(U("ft")));
     EXPECT_EQ(At<std::uintptr_t>(buffer.data(), 28), reinterpret_cast<std::uintptr_t>(U("in")));
 
@@ -199,7 +198,8 @@ TEST(DefinedTypeValueIPC, BothFormsRoundTripAcrossALanguageChange)
     IPCSerialize pointerWriter(byPointer.data(), byPointer.size());
     ASSERT_EQ(DefinedTypeValueIPCHelper::SerializeByPointer(&pointerWriter, value), SC_SUCCESS);
     EXPECT_EQ(pointerWriter.Offset(), 16u);
-    EXPECT_EQ(At<std::uintptr_t>(byPointer.data(), 0), reinterpret_cast<std::uintptr_t>(value.GetRepresentation()));
+    EXPECT_EQ(At<std::uintptr_t>(byPointer.data(), 0),
+              reinterpret_cast<std::uintptr_t>(value.GetRepresentation()));
     EXPECT_EQ(At<std::uintptr_t>(byPointer.data(), 8),
               reinterpret_cast<std::uintptr_t>(value.GetEnumerationMember()));
 

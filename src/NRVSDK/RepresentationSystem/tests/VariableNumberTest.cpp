@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <string>
+#include "RepresentationSystem/VariableNumber.hpp"
 
 #include "RepTestSupport.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "RepresentationSystem/UnitOfMeasurePreference.hpp"
-#include "RepresentationSystem/VariableNumber.hpp"
 #include "RepresentationSystem/VariableRepresentation.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitOfMeasureSystem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "UnitSystem/UnitType.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
 
 using reptest::U;
 
@@ -39,7 +39,7 @@ std::string DisplayUnit(const VariableNumber& number)
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VariableNumber, NewNumberIsEmpty)
 {
@@ -106,12 +106,12 @@ TEST(VariableNumber, DisplayUnitIsChosenFromThePreferences)
         double shown;
     };
     const Case cases[] = {
-        {kWidth, "m", 2, "m", 2},               // the metric default
-        {kWidth, "km", 2, "km", 2},             // allowed in metric
-        {kWidth, "ft", 2, "ft", 2},             // the English default
-        {kCrossTrack, "ft", 2, "ft", 2},        // allowed in English
-        {kCrossTrack, "km", 1, "cm", 100000},   // neither: the metric default
-        {kCrossTrack, "yd", 1, "in", 36},       // neither: the English default
+        {kWidth, "m", 2, "m", 2},             // the metric default
+        {kWidth, "km", 2, "km", 2},           // allowed in metric
+        {kWidth, "ft", 2, "ft", 2},           // the English default
+        {kCrossTrack, "ft", 2, "ft", 2},      // allowed in English
+        {kCrossTrack, "km", 1, "cm", 100000}, // neither: the metric default
+        {kCrossTrack, "yd", 1, "in", 36},     // neither: the English default
         {kSpeed, "m1sec-1", 10, "m/s", 10},
     };
     for (const Case& c : cases) {
@@ -146,15 +146,16 @@ TEST(VariableNumber, MetresShowTheirDigitsAndDecimalsPerSystem)
         int decimals;
     };
     const Case cases[] = {
-        {"m", "umsMetric", 6, 2},  {"cm", "umsMetric", 8, 0}, {"km", "umsMetric", 3, 5},
-        {"m", "umsMixed", 6, 2},   {"cm", "umsMixed", 8, 0},  {"km", "umsMixed", 3, 5},
+        {"m", "umsMetric", 6, 2},   {"cm", "umsMetric", 8, 0},  {"km", "umsMetric", 3, 5},
+        {"m", "umsMixed", 6, 2},    {"cm", "umsMixed", 8, 0},   {"km", "umsMixed", 3, 5},
         {"ft", "umsEnglish", 7, 1}, {"in", "umsEnglish", 8, 0}, {"mi", "umsEnglish", 3, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.system) + " " + c.unit);
         VariableNumber number = Number(kWidth, "m", 1);
-        ASSERT_EQ(number.SetUnitOfMeasurePreference(reptest::Units()->FindUnitOfMeasureSystem(c.system), U(c.unit)),
-                  SC_SUCCESS);
+        ASSERT_EQ(
+            number.SetUnitOfMeasurePreference(reptest::Units()->FindUnitOfMeasureSystem(c.system), U(c.unit)),
+            SC_SUCCESS);
         EXPECT_EQ(number.GetTargetUnitOfMeasure(), U(c.unit));
         EXPECT_EQ(number.GetPreference()->GetUnitOfMeasureSystem()->GetDomainId(), c.system);
         EXPECT_EQ(number.GetDigits(), c.digits);
@@ -164,8 +165,9 @@ TEST(VariableNumber, MetresShowTheirDigitsAndDecimalsPerSystem)
     // A unit the system does not hold is not a preference of it.
     VariableNumber number = Number(kWidth, "m", 1);
     AssertionRecorder recorder;
-    EXPECT_EQ(number.SetUnitOfMeasurePreference(reptest::Units()->FindUnitOfMeasureSystem("umsEnglish"), U("cm")),
-              SC_PARAMETER_ERROR);
+    EXPECT_EQ(
+        number.SetUnitOfMeasurePreference(reptest::Units()->FindUnitOfMeasureSystem("umsEnglish"), U("cm")),
+        SC_PARAMETER_ERROR);
     EXPECT_EQ(number.GetTargetUnitOfMeasure(), U("m"));
 }
 
