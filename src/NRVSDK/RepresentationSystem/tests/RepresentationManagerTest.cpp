@@ -336,3 +336,16 @@ TEST_F(RepresentationFiles, OnlyTwoLetterLanguageCodesNameAFile)
     EXPECT_EQ(name, "RepresentationSystem.DE.xml");
     EXPECT_EQ(RepresentationManager::BaseFileName(), "RepresentationSystemBase.xml");
 }
+
+TEST(RepresentationManagerLifecycle, CreatedOnceAndSharedByEveryCaller)
+{
+    RepresentationManager* manager = RepresentationManager::GetManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(RepresentationManager::GetManager(), manager);
+    EXPECT_EQ(manager->GetNamespace(), "urn:schemas-quenby-com:Representation");
+    EXPECT_EQ(manager->GetNamespacePrefix(), "ns");
+    AssertionRecorder recorder;
+    EXPECT_EQ(RepresentationManagerCreate(), 0);
+    EXPECT_TRUE(recorder.Saw("false == bOnce"));
+    EXPECT_EQ(RepresentationManager::GetManager(), manager);
+}
