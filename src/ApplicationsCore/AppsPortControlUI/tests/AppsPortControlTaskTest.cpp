@@ -103,6 +103,7 @@ protected:
             std::fesetround(FE_TOWARDZERO);
             m_driver.Run();
         });
+        ASSERT_TRUE(WaitFor([this] { return m_driver.GetState() >= IPC_TASK_INITIALIZED; }));
     }
     void TearDown() override
     {
@@ -123,6 +124,7 @@ protected:
             m_task->Run();
         });
         ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_INITIALIZED; }));
+        ASSERT_TRUE(WaitFor([this] { return m_driver.GetSimpleDataConsumerListSize() == 3; }));
         m_driver.SendSimpleMessage(MT_TASK_START_COMMAND);
         ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }));
     }

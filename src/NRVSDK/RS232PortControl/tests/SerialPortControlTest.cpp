@@ -209,12 +209,17 @@ protected:
             std::fesetround(FE_TOWARDZERO);
             m_driver.Run();
         });
+        // The task subscribes to the driver's commands; with the clock
+        // stepped by hand a subscription retry would never come, so the
+        // driver's queue must exist first.
+        ASSERT_TRUE(WaitFor([this] { return m_driver.GetState() >= IPC_TASK_INITIALIZED; }));
         m_task = std::make_unique<SerialPortControlTask>();
         m_taskThread = std::thread([this] {
             std::fesetround(FE_TOWARDZERO);
             m_task->Run();
         });
         ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_INITIALIZED; }));
+        ASSERT_TRUE(WaitFor([this] { return m_driver.GetSimpleDataConsumerListSize() == 3; }));
         m_driver.SendSimpleMessage(MT_TASK_START_COMMAND);
         ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }));
     }
