@@ -244,7 +244,9 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
         reader.Reset();
         if (translation)
             return SC_SUCCESS;
-        NRV_ASSERT(NULL != file, kSource);
+        // Loaded by the system manager's cold boot: a missing file must not
+        // stop that thread; the program goes on without representations.
+        DebugPrintf("RepresentationManager: ERROR - cannot open %s; no representations are loaded\n", path);
         return SC_FILE_OPEN_ERROR;
     }
 

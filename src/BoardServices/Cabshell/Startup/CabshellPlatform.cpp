@@ -7,6 +7,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
 #include "Startup/AppLaunchers.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "Startup/Starters.hpp"
@@ -27,6 +28,7 @@ void CabshellPlatform::StartPlatformServices()
     LCD_Init();
     // Representations refer to units by id, so the units load first.
     UnitSystemStartup();
+    RepresentationManagerCreate();
 }
 
 void CabshellPlatform::StartPlatformTasks()
@@ -122,6 +124,7 @@ void CabshellPlatform::QuitTerminal() { VTQuit(); }
 
 void CabshellPlatform::StopPlatformServices()
 {
+    RepresentationManagerDestroy();
     UnitSystemShutdown();
     LCD_Exit();
 }

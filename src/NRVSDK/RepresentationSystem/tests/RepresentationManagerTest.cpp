@@ -257,12 +257,14 @@ TEST_F(RepresentationFiles, TextBeforeTheFirstElementIsSkipped)
     EXPECT_NE(manager->FindRepresentation(20), nullptr);
 }
 
+// The boot loads this file on the system manager's thread: a missing file is
+// logged and returned, never an assertion that would stop that thread.
 TEST_F(RepresentationFiles, MissingBaseFileIsReported)
 {
     manager = std::make_unique<RepresentationManager>(&units);
     AssertionRecorder recorder;
     EXPECT_EQ(manager->Load(false, "en"), SC_FILE_OPEN_ERROR);
-    EXPECT_TRUE(recorder.Saw("NULL != file"));
+    EXPECT_FALSE(recorder.Saw("NULL != file"));
     EXPECT_TRUE(manager->GetCatalogue().empty());
 }
 
