@@ -58,10 +58,12 @@ struct Controller {
 constexpr std::uint8_t SETTLE_MARKER_SENDER = 0xFE;
 
 std::mutex g_registryMutex;
+// Never destroyed: a controller still running at exit keeps its threads, and
+// statics of other modules may stop it during their own destruction.
 std::map<std::string, std::unique_ptr<Controller>>& Registry()
 {
-    static std::map<std::string, std::unique_ptr<Controller>> registry;
-    return registry;
+    static auto* registry = new std::map<std::string, std::unique_ptr<Controller>>;
+    return *registry;
 }
 
 Controller& GetController(const std::string& name)

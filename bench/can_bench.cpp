@@ -1,0 +1,306 @@
+// Frames per second through the stack's receive path on the virtual bus: a
+// peer's frame goes through the controller stand-in and its receive queue,
+// the frame filters and the dispatcher of the stack task to 15 internal nodes,
+// and from there as events to 20 client receivers, whose callbacks count it.
+// A fully loaded 250 kbit/s bus carries about 1,900 extended frames per
+// second; the counter "x_loaded_bus" is the ratio to that.
+//
+// Beside it, the floor: the same number of 32-byte records through one bare
+// queue hop, the cost any design pays to get a frame off the controller.
+//
+// Last, a 1 MB ETP transfer between two stacks (see below).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cfenv>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "CANController/CANControllerService.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "TimerService/SteppedClock.hpp"
+
+namespace {
+
+constexpr double LOADED_BUS_FRAMES_PER_SECOND = 1900.0;
+// Below the controller's 512-frame receive queue, so no frame is dropped.
+constexpr int BATCH = 400;
+constexpr int CLIENTS = 20;
+
+std::atomic<std::uint64_t> g_delivered{0};
+
+void OnFrame(const std::uint8_t*, const CANFrame*)
+{
+    g_delivered.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The OS wrapper, the task rows and a hand-stepped clock, once.
+struct Environment {
+    SteppedClock clock{0};
+    Environment()
+    {
+        std::fesetround(FE_TOWARDZERO);
+        SetDebugOutputSink([](std::string_view) {});
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+        TimerServiceSetClock(&clock);
+    }
+};
+
+Environment& Env()
+{
+    static Environment env;
+    return env;
+}
+
+struct Rig {
+    SteppedClock& clock = Env().clock;
+    VirtualCanNetwork net;
+    CANControllerConfig controller;
+    std::unique_ptr<IsoStack> stack;
+    std::vector<ISOReceiverHandle> receivers;
+    std::unique_ptr<VirtualCanPeer> peer;
+
+    Rig()
+    {
+        controller.network = &net;
+        controller.deviceName = "SPIB:";
+        controller.rxQueueName = "BenchRx";
+        controller.txQueueNames[0] = "BenchTx1";
+        controller.txQueueNames[1] = "BenchTx2";
+        CANControllerStart(controller);
+        IsoStackConfig config;
+        config.controller = {controller.deviceName, controller.rxQueueName,
+                             {controller.txQueueNames[0], controller.txQueueNames[1]}};
+        stack = std::make_unique<IsoStack>(config);
+        stack->InitStack();
+        for (int i = 0; i < CLIENTS; ++i)
+            receivers.push_back(ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, i, 2 * BATCH));
+        for (std::uint32_t n = 0; n < ISO_MAX_INTERNAL_NODES; ++n) {
+            ISO_NAME name;
+            ISOBuildNAME(1, 2, 0, 0, 130, n, 0, 0x2AB, 1000 + n, &name);
+            stack->AddInternalNode(std::uint8_t(0x80 + n), &name, 0, nullptr, 0);
+        }
+        // Every client hears the broadcast through one of the nodes.
+        for (int i = 0; i < CLIENTS; ++i)
+            stack->RegisterReceivePGN(0xFEF1, OnFrame, std::uint8_t(i % ISO_MAX_INTERNAL_NODES),
+                                      ISOGetClientMsgQueue(receivers[i]));
+        stack->WaitForPasses(2);
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        stack->WaitForPasses(2);
+        peer = std::make_unique<VirtualCanPeer>(0, net);
+    }
+    ~Rig()
+    {
+        peer.reset();
+        stack->ShutdownStack();
+        for (auto r : receivers)
+            ISOCloseClientMsgReceiver(r);
+        CANControllerStop(controller.deviceName);
+    }
+};
+
+std::unique_ptr<Rig>& RigHolder()
+{
+    static std::unique_ptr<Rig> rig;
+    return rig;
+}
+
+Rig& TheRig()
+{
+    if (!RigHolder())
+        RigHolder() = std::make_unique<Rig>();
+    return *RigHolder();
+}
+
+void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    CanWireFrame f;
+    f.id = 0x18FEF1A0;
+    f.length = 8;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        std::uint64_t target = g_delivered.load() + std::uint64_t(BATCH) * CLIENTS;
+        for (int i = 0; i < BATCH; ++i) {
+            f.data[0] = std::uint8_t(i);
+            rig.peer->Send(f);
+        }
+        while (g_delivered.load(std::memory_order_relaxed) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReceivePathTo15NodesAnd20Clients)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same frames through filters and dispatch to the 15 nodes with no client
+// registered for them: what the stack task costs before event delivery.
+void BM_ReceivePathTo15NodesNoClients(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    CanWireFrame f;
+    f.id = 0x18FEF2A1;  // nobody registered this PGN
+    f.length = 8;
+    std::uint64_t frames = 0;
+    std::uint64_t passes = rig.stack->PassCount();
+    for (auto _ : state) {
+        std::int32_t before = rig.stack->GetReceiveCount(0, 0xA1);
+        std::int64_t target = (before < 0 ? 0 : before) + BATCH;
+        for (int i = 0; i < BATCH; ++i)
+            rig.peer->Send(f);
+        while (rig.stack->GetReceiveCount(0, 0xA1) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+    state.counters["passes"] = double(rig.stack->PassCount() - passes);
+}
+BENCHMARK(BM_ReceivePathTo15NodesNoClients)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FloorBareQueueHop(benchmark::State& state)
+{
+    Env();
+    static std::uint32_t q = [] {
+        std::uint32_t id = MsgQCreate(512, 32);
+        return id;
+    }();
+    CANFrame f{};
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i)
+            MsgQSend(q, &f, sizeof f, 0);
+        for (int i = 0; i < BATCH; ++i)
+            MsgQReceive(q, &f, sizeof f, 0);
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+}
+BENCHMARK(BM_FloorBareQueueHop)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A 1 MB ETP transfer between two stacks on one virtual bus, passes back to
+// back and no bus-rate limit: the stacks' own cost. A real 250 kbit/s bus
+// moves about 3.3 kB/s of ETP payload; "x_real_bus" is the ratio to that.
+constexpr double REAL_BUS_ETP_BYTES_PER_SECOND = 3300.0;
+constexpr std::uint32_t ETP_SIZE = 1u << 20;
+
+struct EtpRig {
+    VirtualCanNetwork net;
+    std::unique_ptr<IsoStack> a, b;
+    ISOReceiverHandle ra = nullptr, rb = nullptr;
+    std::uint8_t nodeA = 0, nodeB = 0;
+    std::vector<std::uint8_t> message = std::vector<std::uint8_t>(ETP_SIZE, 0x5A);
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> finished{0};
+
+    static EtpRig* self;
+
+    static void SendData(std::uint32_t, const std::uint8_t*, const CANFrame* f, std::uint16_t w, std::uint16_t)
+    {
+        std::size_t off = std::size_t(w - 1) * ISO_TP_MAX_SIZE;
+        self->a->AckMultiPacketData(ISO_DIRECTION_TRANSMIT, f->pgn, f->dataLength, self->message.data() + off,
+                                    f->pduSpecific, self->nodeA);
+    }
+    static void ConA(std::uint32_t d, std::uint32_t pgn, std::uint32_t, std::uint8_t peer)
+    {
+        self->a->AcceptMultiPacketSession(d, pgn, SendData, peer, self->nodeA);
+    }
+    static void ReceiveData(std::uint32_t, const std::uint8_t* data, const CANFrame* f, std::uint16_t,
+                            std::uint16_t)
+    {
+        self->received += f->dataLength;
+        self->b->AckMultiPacketData(ISO_DIRECTION_RECEIVE, f->pgn, f->dataLength, data, f->sourceAddress,
+                                    self->nodeB);
+    }
+    static void ConB(std::uint32_t d, std::uint32_t pgn, std::uint32_t, std::uint8_t peer)
+    {
+        self->b->AcceptMultiPacketSession(d, pgn, ReceiveData, peer, self->nodeB);
+    }
+    static void Status(std::uint32_t, std::uint32_t, std::uint32_t)
+    {
+        ++self->finished;
+    }
+
+    static IsoStackConfig Controller(VirtualCanNetwork& net, const std::string& tag)
+    {
+        CANControllerConfig c;
+        c.network = &net;
+        c.deviceName = "SPI" + tag + ":";
+        c.rxQueueName = tag + "Rx";
+        c.txQueueNames[0] = tag + "Tx1";
+        c.txQueueNames[1] = tag + "Tx2";
+        CANControllerStart(c);
+        IsoStackConfig s;
+        s.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
+        s.periodMs = 0;
+        return s;
+    }
+
+    EtpRig()
+    {
+        Environment& base = Env();
+        self = this;
+        a = std::make_unique<IsoStack>(Controller(net, "EtpA"));
+        b = std::make_unique<IsoStack>(Controller(net, "EtpB"));
+        a->InitStack();
+        b->InitStack();
+        ra = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 40, 64);
+        rb = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 41, 64);
+        ISO_NAME na, nb;
+        ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, 3000, &na);
+        ISOBuildNAME(1, 2, 0, 0, 130, 1, 0, 0x2AB, 3001, &nb);
+        nodeA = a->AddInternalNode(0x20, &na, 0, nullptr, ISOGetClientMsgQueue(ra));
+        nodeB = b->AddInternalNode(0x21, &nb, 0, nullptr, ISOGetClientMsgQueue(rb));
+        a->WaitForPasses(2);
+        b->WaitForPasses(2);
+        base.clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        a->WaitForPasses(2);
+        b->WaitForPasses(2);
+        a->RegisterTPStatusCallback(Status, nodeA);
+        a->RegisterMSTAConMgtCallback(ConA, nodeA);
+        b->RegisterMSTAConMgtCallback(ConB, nodeB);
+    }
+    ~EtpRig()
+    {
+        a->ShutdownStack();
+        b->ShutdownStack();
+        ISOCloseClientMsgReceiver(ra);
+        ISOCloseClientMsgReceiver(rb);
+        CANControllerStop("SPIEtpA:");
+        CANControllerStop("SPIEtpB:");
+    }
+};
+EtpRig* EtpRig::self = nullptr;
+
+void BM_Etp1MBBetweenTwoStacks(benchmark::State& state)
+{
+    // The receive-path rig holds all 20 client receivers; this one needs two.
+    RigHolder().reset();
+    static EtpRig rig;
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        std::uint64_t done = rig.finished.load() + 1;
+        rig.a->SendPGN(6, 0xEF00, 0x21, rig.message.data(), ETP_SIZE, rig.nodeA);
+        while (rig.finished.load() < done)
+            std::this_thread::yield();
+        bytes += ETP_SIZE;
+    }
+    state.SetBytesProcessed(std::int64_t(bytes));
+    state.counters["x_real_bus"] =
+        benchmark::Counter(double(bytes) / REAL_BUS_ETP_BYTES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Etp1MBBetweenTwoStacks)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
