@@ -1030,6 +1030,15 @@ std::uint32_t IsoStack::AckMultiPacketData(std::uint32_t direction, std::uint32_
     return impl_->AckMultiPacketData(direction, pgn, length, data, peerAddress, node);
 }
 
+std::uint32_t IsoStack::TransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
+                                            const std::uint8_t* data, std::uint8_t node)
+{
+    std::lock_guard lock(impl_->stackLock);
+    if (!impl_->ValidInternal(node) || (!data && length <= ISO_TP_MAX_SIZE))
+        return 4;
+    return std::uint32_t(impl_->TransportTransmit(7, pgn, destination, data, length, node));
+}
+
 bool IsoStack::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
 {
     std::lock_guard lock(impl_->stackLock);

@@ -141,6 +141,11 @@ public:
                                      const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node);
     bool IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node);
     bool IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node);
+    // Sets up a TP, BAM or ETP session: 0; 1 no buffer; 2 a session to that
+    // destination is active; 3 ETP without a connection callback; 4 length or
+    // destination not allowed, or all transmit sessions busy.
+    std::uint32_t TransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
+                                      const std::uint8_t* data, std::uint8_t node);
 
     CANAccess& Access() { return access_; }
     CANControllerDriver& ControllerDriver() { return driver_; }
@@ -224,6 +229,8 @@ std::uint32_t ISOAckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, 
                                     const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node);
 bool ISOIsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node);
 bool ISOIsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node);
+std::uint32_t byHWJ1939TPTransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
+                                            const std::uint8_t* data, std::uint8_t node);
 
 // Frame access of the program's stack.
 int CANFrameFilterAdd(int position, std::uint32_t mask, std::uint32_t value, CANFilterHandler handler,

@@ -179,3 +179,8 @@ std::uint32_t InfineonServShowStatus() { return ISOTheStack().ControllerDriver()
 std::uint32_t InfineonServForceReset() { return ISOTheStack().ControllerDriver().InfineonServForceReset(); }
 std::uint32_t InfineonServWake() { return ISOTheStack().ControllerDriver().InfineonServWake(); }
 std::uint32_t InfineonServSleep() { return ISOTheStack().ControllerDriver().InfineonServSleep(); }
+std::uint32_t byHWJ1939TPTransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
+                                            const std::uint8_t* data, std::uint8_t node)
+{
+    return ISOTheStack().TransmitMultiPacket(pgn, destination, length, data, node);
+}

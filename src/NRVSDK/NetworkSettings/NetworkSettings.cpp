@@ -1,6 +1,7 @@
 #include "NetworkSettings/NetworkSettings.hpp"
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -308,4 +309,64 @@ std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t bus, std::uint32_t val
 std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t value, bool taskController)
 {
     return WriteInstance(taskController ? "ISOTaskController" : "Cormira2Pro", "FunctionInstance", value);
+}
+
+namespace {
+
+void ReadControllerSettings(SettingsFile* f, CANControllerConfig& c)
+{
+    constexpr const char* SECTION = "CANController";
+    std::uint32_t v = 0;
+    if (ReadU32(f, SECTION, "Backend", &v)) {
+        if (v <= 2)
+            c.backend = CanBackendKind(v);
+        else
+            DebugPrintf("NetworkSettings: ERROR - invalid [%s].%s (%u)\r\n", SECTION, "Backend", unsigned(v));
+    }
+    struct Port {
+        const char* key;
+        std::uint16_t* field;
+    };
+    const Port ports[] = {{"UdpBus0Port", &c.udp[0].localPort},
+                          {"UdpBus0PeerPort", &c.udp[0].peerPort},
+                          {"UdpBus1Port", &c.udp[1].localPort},
+                          {"UdpBus1PeerPort", &c.udp[1].peerPort}};
+    for (const auto& p : ports) {
+        if (!ReadU32(f, SECTION, p.key, &v))
+            continue;
+        if (v >= 1 && v <= 65535)
+            *p.field = std::uint16_t(v);
+        else
+            DebugPrintf("NetworkSettings: ERROR - invalid [%s].%s (%u)\r\n", SECTION, p.key, unsigned(v));
+    }
+    const char* interfaceKeys[2] = {"Bus0Interface", "Bus1Interface"};
+    for (int bus = 0; bus < 2; ++bus) {
+        char name[64] = {};
+        if (SDGetValue(f, SECTION, interfaceKeys[bus], SD_TYPE_STRING, name, sizeof name) == 0)
+            continue;
+        name[sizeof name - 1] = '\0';
+        // A Linux interface name has at most 15 characters.
+        std::size_t n = std::strlen(name);
+        if (n >= 1 && n <= 15)
+            c.interfaces[bus] = name;
+        else
+            DebugPrintf("NetworkSettings: ERROR - invalid [%s].%s\r\n", SECTION, interfaceKeys[bus]);
+    }
+}
+
+}  // namespace
+
+std::uint32_t NetworkSettingsGetCANControllerConfig(CANControllerConfig* config)
+{
+    if (!config)
+        return 0;
+    std::uint32_t read = 0;
+    for (std::int32_t kind : {FS_PATH_VERSIONED, FS_PATH_PERSISTENT}) {
+        ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, kind, FOLDER, FILE_NAME, 0, 0));
+        if (!f)
+            continue;
+        ReadControllerSettings(f.Get(), *config);
+        read = 1;
+    }
+    return read;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOName.hpp"
 
 // The display's fixed CAN functions (NameId 0 to 12) with their NAME fields,
@@ -59,3 +60,12 @@ bool NetworkSettingsIsImpBusBypassed();
 // Write the persistent copy (effective at the next start); 1 or 0.
 std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t bus, std::uint32_t value);
 std::uint32_t SetNetworkCANFunctionInstance(std::uint32_t value, bool taskController);
+
+// The CAN controller stand-in's bus backend, from section "CANController" of
+// "NetworkSettings.sdm" (the persistent copy over the installed one):
+//   Backend = 0 virtual bus (default), 1 loopback UDP bridge, 2 SocketCAN
+//   UdpBus0Port, UdpBus0PeerPort, UdpBus1Port, UdpBus1PeerPort (1 to 65535)
+//   Bus0Interface, Bus1Interface (interface names, e.g. "can0")
+// Values out of range are logged and left at their defaults. Returns 1 when
+// a settings copy could be read, else 0 (the defaults stay).
+std::uint32_t NetworkSettingsGetCANControllerConfig(CANControllerConfig* config);

@@ -182,3 +182,30 @@ TEST_F(NetworkSettings, IndicesOutOfRangeAreRefusedWithTheirTexts)
     EXPECT_NE(all.find("NetworkSettings: ERROR - NameId index out of range\r\n"), std::string::npos);
     EXPECT_NE(all.find("NetworkSettings: ERROR - AppId index out of range\r\n"), std::string::npos);
 }
+
+TEST_F(NetworkSettings, ControllerBackendFromTheSettingsPersistentOverInstalled)
+{
+    CANControllerConfig defaults;
+    EXPECT_EQ(NetworkSettingsGetCANControllerConfig(&defaults), 0u);
+    EXPECT_EQ(defaults.backend, CanBackendKind::Virtual);
+
+    Write(FS_PATH_VERSIONED, "[CANController]\n"
+                             "Backend = 1\n"
+                             "UdpBus0Port = 47100\n"
+                             "UdpBus0PeerPort = 47101\n"
+                             "UdpBus1Port = 70000 // out of range\n"
+                             "Bus0Interface = \"vcan0\"\n"
+                             "Bus1Interface = \"an-interface-name-too-long\"\n");
+    Write(FS_PATH_PERSISTENT, "[CANController]\nUdpBus0PeerPort = 47200\nBackend = 9\n");
+    Capture capture;
+    CANControllerConfig c;
+    EXPECT_EQ(NetworkSettingsGetCANControllerConfig(&c), 1u);
+    EXPECT_EQ(c.backend, CanBackendKind::UdpBridge) << "9 is no backend";
+    EXPECT_EQ(c.udp[0].localPort, 47100);
+    EXPECT_EQ(c.udp[0].peerPort, 47200) << "the persistent copy wins";
+    EXPECT_EQ(c.udp[1].localPort, 0);
+    EXPECT_EQ(c.interfaces[0], "vcan0");
+    EXPECT_EQ(c.interfaces[1], "can1");
+    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - invalid [CANController].UdpBus1Port (70000)\r\n"),
+              std::string::npos);
+}
