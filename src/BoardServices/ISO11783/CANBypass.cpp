@@ -160,8 +160,9 @@ void CANBypass_MessagePump(void* raw)
     }
     CANBypassMessage m;
     std::atomic_ref<std::uint8_t> stop(s->stop);
+    const std::uint32_t queue = s->queue;
     while (!stop.load()) {
-        int n = MsgQReceive(s->queue, &m, sizeof m, MSGQ_WAIT_FOREVER);
+        int n = MsgQReceive(queue, &m, sizeof m, MSGQ_WAIT_FOREVER);
         if (stop.load())
             break;
         if (n != int(sizeof m))
