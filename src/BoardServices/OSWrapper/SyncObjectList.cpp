@@ -116,7 +116,11 @@ void SyncObjectListAdd(SyncObjectHandle handle, const char* name)
 int SyncObjectListRemove(SyncObjectHandle handle)
 {
     auto list = handle != 0 ? CurrentList() : nullptr;
-    if (list) {
+    // Objects of static lifetime end after the OS wrapper has been released
+    // and its list with it: nothing is left to remove them from.
+    if (!list)
+        return 0;
+    {
         std::lock_guard<std::recursive_mutex> guard(list->mutex);
         for (auto it = list->entries.begin(); it != list->entries.end(); ++it) {
             if (it->handle == handle) {

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "CCDServ/CCDServ.hpp"
+#include "ContextData/ComponentContextData.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "IPC/RuntimeRegistry.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
@@ -25,6 +28,8 @@ void CabshellPlatform::InitializeFileSystem()
 
 void CabshellPlatform::StartPlatformServices()
 {
+    RuntimeRegistryInit();
+    ContextDataInitialize();
     LCD_Init();
     // Representations refer to units by id, so the units load first.
     UnitSystemStartup();
@@ -45,6 +50,8 @@ void CabshellPlatform::StartTerminalServices()
     FileServerStart();
     TaskControllerStart();
 }
+
+void CabshellPlatform::StartCCDService() { CCDServInit(); }
 
 bool CabshellPlatform::CallStartHook(int index)
 {
@@ -127,4 +134,7 @@ void CabshellPlatform::StopPlatformServices()
     RepresentationManagerDestroy();
     UnitSystemShutdown();
     LCD_Exit();
+    CCDServShutdown();
+    ContextDataShutdown();
+    RuntimeRegistryExit();
 }

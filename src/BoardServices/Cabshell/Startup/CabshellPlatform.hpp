@@ -9,6 +9,7 @@
 class CabshellPlatform final : public SysMgrPlatform {
 public:
     bool IsoStackReady() override;
+    void StartCCDService() override;
     void InitializeFileSystem() override;
     void StartPlatformServices() override;
     void StartPlatformTasks() override;

@@ -6,6 +6,9 @@
 
 #include "ADCServ/ADCServ.hpp"
 #include "CANLogger/CanLogger.hpp"
+#include "CCDServ/CCDServ.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "FileSystemService/FileSystemServiceAPI.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/ComponentRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -114,6 +117,9 @@ int OnDebugCommand(unsigned id, const std::string& arg)
     case 6:
         CanLogger(0);
         break;
+    case 7:
+        CCDServSetBusConnected(true);
+        break;
     case 8:
         DebugPrintf("This command is not implemented yet.\n");
         break;
@@ -128,6 +134,15 @@ int OnDebugCommand(unsigned id, const std::string& arg)
             DebugPrintf("enableCurvedTrackRecordedPoints() is not supported yet!\n");
         else
             PrintLines({"Usage:\n", "   enableCurvedTrackRecordedPoints <value>\n"});
+        break;
+    case 15:
+        ContextDataDeleteAllFiles();
+        break;
+    case 16:
+        if (haveNumber)
+            ContextDataDeleteFile(n);
+        else
+            PrintLines({"Usage:\n", "   EraseOneContextData <contextType>\n"});
         break;
     case 17:
     case 18:
@@ -186,6 +201,9 @@ int OnDebugCommand(unsigned id, const std::string& arg)
         break;
     case 35:
         CabshellRequestClose();
+        break;
+    case 38:
+        showAppsDataStats();
         break;
     case 39:
         SyncComponent::ShowSyncFlags();

@@ -1,6 +1,10 @@
 #include "Startup/Starters.hpp"
 
+#include "AppsPortControlUI/AppsPortControlTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "RS232PortControl/SerialPortControlTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
 
@@ -14,7 +18,6 @@ constexpr PlaceholderSpec kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, Placeho
 constexpr PlaceholderSpec kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
 constexpr PlaceholderSpec kSpatialLibraryTaskStart{"AcSpatialLibaryQ", COMP_SPATIAL_LIBRARY_TASK, PlaceholderKind::Task, 0, 1, 4700};
 constexpr PlaceholderSpec kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
-constexpr PlaceholderSpec kAppsPortControlTaskStart{"AppsPortControlUI", COMP_APPS_PORT_CONTROL_UI_TASK, PlaceholderKind::Task, 0, 1, 3900};
 constexpr PlaceholderSpec kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderSpec kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900};
 constexpr PlaceholderSpec kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
@@ -30,9 +33,7 @@ constexpr PlaceholderSpec kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MA
 constexpr PlaceholderSpec kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
 constexpr PlaceholderSpec kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
 constexpr PlaceholderSpec kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderSpec kSerialPortControlStart{"AcRS232ControlQ", COMP_SERIAL_PORT_CONTROL, PlaceholderKind::Task, 0, 0, 3600};
 constexpr PlaceholderSpec kGPSDecodeSpawn{"AcGpsDecodeQ", COMP_GPS_DECODE_MAIN, PlaceholderKind::Task, 0, 0, 3800};
-constexpr PlaceholderSpec kFileSystemServiceStart{"FileSystem", COMP_FILE_SYSTEM_SERVICE, PlaceholderKind::Task, 0, 0, 6100};
 constexpr PlaceholderSpec kVTStartTask{"PlatformVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
 constexpr PlaceholderSpec kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
 constexpr PlaceholderSpec kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
@@ -52,7 +53,6 @@ std::uint32_t CSDRTaskStart() { return PlaceholderStart(kCSDRTaskStart); }
 std::uint32_t SpatialCatalogTaskStart() { return PlaceholderStart(kSpatialCatalogTaskStart); }
 std::uint32_t SpatialLibraryTaskStart() { return PlaceholderStart(kSpatialLibraryTaskStart); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
-std::uint32_t AppsPortControlTaskStart() { return PlaceholderStart(kAppsPortControlTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
 std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
 std::uint32_t FDSRTaskStart() { return PlaceholderStart(kFDSRTaskStart); }
@@ -68,9 +68,7 @@ std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSuppor
 std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }
 std::uint32_t TrackingTonesTaskStart() { return PlaceholderStart(kTrackingTonesTaskStart); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
-std::uint32_t SerialPortControlStart() { return PlaceholderStart(kSerialPortControlStart); }
 std::uint32_t GPSDecodeSpawn() { return PlaceholderStart(kGPSDecodeSpawn); }
-std::uint32_t FileSystemServiceStart() { return PlaceholderStart(kFileSystemServiceStart); }
 std::uint32_t VTStartTask() { return PlaceholderStart(kVTStartTask); }
 std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
 std::uint32_t FileServerFileIOStart() { return PlaceholderStart(kFileServerFileIOStart); }
@@ -97,6 +95,17 @@ void TaskControllerStart()
 void VIQuitAll() { PlaceholderQuitTerminalClients(); }
 
 void VTQuit() { PlaceholderTerminalQuit(); }
+
+std::uint32_t AppsPortControlTaskStart()
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_APPS_PORT_CONTROL_UI_TASK), CompMaskHigh(COMP_APPS_PORT_CONTROL_UI_TASK),
+                               SYNC_FLAG_ENABLED);
+    return TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, 3900, TASKDB_NO_INDEX, &AppsPortControlTaskMain, 1, nullptr) != nullptr
+               ? SC_SUCCESS
+               : SC_FAIL;
+}
+
+std::uint32_t SerialPortControlStart() { return SerialPortControlSpawn() != nullptr ? SC_SUCCESS : SC_FAIL; }
 
 std::uint32_t BasicPerfMonStart()
 {
