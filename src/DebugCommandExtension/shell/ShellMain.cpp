@@ -9,7 +9,12 @@
 #include <dlfcn.h>
 #include <string>
 
+#include "CopyDataChannel/CopyDataChannel.hpp"
+
 namespace {
+
+// The program's command id for the simulated board.
+constexpr std::uint32_t kBoardCommandId = 1000;
 
 using ParseCommandFn = int (*)(const wchar_t*, const wchar_t*, int (*)(const wchar_t*, ...));
 
@@ -64,8 +69,26 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     if (argc < 2) {
-        std::fprintf(stderr, "usage: shellbridge <command> [arguments...]\n");
+        std::fprintf(stderr, "usage: shellbridge <command> [arguments...] | shellbridge --board ignition on|off\n");
         return 2;
+    }
+    // The simulated board is worked by hand through the program's channel
+    // directly: "shellbridge --board ignition off".
+    if (std::string(argv[1]) == "--board") {
+        std::u16string text;
+        for (int i = 2; i < argc; ++i) {
+            if (i > 2)
+                text.push_back(u' ');
+            for (const char* c = argv[i]; *c != '\0'; ++c)
+                text.push_back(static_cast<unsigned char>(*c));
+        }
+        int result = 0;
+        if (CopyDataSend(kBoardCommandId, &text, &result) != CopyDataSendStatus::Sent) {
+            std::printf("Could not find KX3 window.\n0\n");
+            return 0;
+        }
+        std::printf("%d\n", result);
+        return 0;
     }
     const char* library = std::getenv("SHELLBRIDGE_LIBRARY");
     std::string path = library != nullptr ? library : std::string(SHELLBRIDGE_DEFAULT_LIBRARY);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "ADCServ/ADCServ.hpp"
+#include "Board/BoardSim.hpp"
 #include "CANLogger/CanLogger.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "ContextData/ComponentContextData.hpp"
@@ -247,6 +248,19 @@ int OnDebugCommand(unsigned id, const std::string& arg)
         if (!arg.empty())
             WVSetBufferSize(static_cast<std::uint32_t>(std::strtoul(arg.c_str(), nullptr, 10)));
         break;
+    case kBoardSimulationCommand: {
+        // Not one of the device's commands: what a technician does to the
+        // board by hand, for the simulated one.
+        char what[32] = {}, state[32] = {};
+        if (std::sscanf(arg.c_str(), "%31s %31s", what, state) == 2 && std::string(what) == "ignition" &&
+            (std::string(state) == "on" || std::string(state) == "off")) {
+            BoardSimSetIgnition(std::string(state) == "on");
+            DebugPrintf("Board: ignition switched %s\n", state);
+        } else {
+            PrintLines({"Usage:\n", "   board ignition on|off\n"});
+        }
+        break;
+    }
     default:
         DebugPrintf("Unrecognized debug command\n");
         break;

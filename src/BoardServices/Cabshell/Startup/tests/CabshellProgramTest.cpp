@@ -158,3 +158,22 @@ TEST(CabshellProgram, DebugCommandsFromTheShellReachTheProgram)
     EXPECT_EQ(RunShellbridge(dir, "QUIT"), "1\n");
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
+
+TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
+{
+    testsupport::TempDir dir("cabshell");
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("(warm boot count = 0)")) << cabshell.Log();
+
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition off"), "1\n");
+    ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition on"), "1\n");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data not loaded (warm boot count = 1).\n"))
+        << cabshell.Log();
+
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition sideways"), "1\n");
+    EXPECT_TRUE(cabshell.WaitFor("   board ignition on|off\n")) << cabshell.Log();
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
