@@ -4,9 +4,12 @@
 
 #include "CANController/CANControllerService.hpp"
 #include "CANController/VirtualCanBus.hpp"
+#include "Board/Board.hpp"
 #include "IPC/ComponentRegistry.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "TestSupport/TempDir.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -69,6 +72,28 @@ protected:
         peer->Send(RequestId(dest, 0x90), {std::uint8_t(pgn), std::uint8_t(pgn >> 8), std::uint8_t(pgn >> 16)});
         Passes();
         return peer->WaitFor([](const CanWireFrame& f) { return (f.id & 0xFF) == 0x26; }, answer, 500);
+    }
+
+    // Asks globally and gathers the broadcast answer: the announce, then one
+    // packet per 50 ms.
+    std::vector<std::uint8_t> AskBroadcast(std::uint32_t pgn)
+    {
+        CanWireFrame announce;
+        if (!Ask(pgn, 255, &announce) || announce.data[0] != 32)
+            return {};
+        const std::uint32_t size = announce.data[1] | announce.data[2] << 8;
+        const std::uint32_t packets = announce.data[3];
+        std::vector<std::uint8_t> got;
+        for (std::uint32_t p = 1; p <= packets; ++p) {
+            clock.Advance(ISO_BAM_PACKET_GAP_MS);
+            Passes();
+            CanWireFrame f;
+            if (!peer->WaitFor([](const CanWireFrame& f) { return (f.id & 0xFFFF0000u) == 0x1CEB0000u; }, &f, 2000))
+                return {};
+            got.insert(got.end(), f.data.begin() + 1, f.data.end());
+        }
+        got.resize(size);
+        return got;
     }
 
     SteppedClock clock{0};
@@ -184,4 +209,47 @@ TEST_F(Responder, LimitedResponderLeavesOutProprietaryAndDiagnosticGroups)
         r.Unregister();
         EXPECT_FALSE(r.IsRegistered());
     }
+}
+
+TEST_F(Responder, IdentificationTextsGoOutByteForByte)
+{
+    IdentificationResetTexts();
+    CompRegClear();
+    CompRegInfo info{};
+    info.ComponentId = 1;
+    info.ComponentType = 6;
+    info.ParentComponentId = 1;
+    std::strncpy(info.PartNumber, "KX3SW", sizeof info.PartNumber);
+    info.VersionMajor = 2;
+    info.VersionMinor = 7;
+    ASSERT_EQ(CompRegAddComponentInfo(&info), 0u);
+    BuildSoftwareIdentification();
+    CompRegClear();
+    IdentificationResponder r;
+    ASSERT_EQ(r.Register(node, "KX3", false), 0u);
+
+    const std::string software = "RV0001,,03.00#*SW0001,KX3SW,02.07#*";
+    std::vector<std::uint8_t> expected = {2};  // one software field, plus one
+    expected.insert(expected.end(), software.begin(), software.end());
+    EXPECT_EQ(AskBroadcast(0xFEDA), expected);
+
+    const std::string ecu = IdentificationEcuText();
+    EXPECT_EQ(AskBroadcast(0xFDC5), std::vector<std::uint8_t>(ecu.begin(), ecu.end()));
+}
+
+TEST_F(Responder, EcuIdentificationFromTheManufacturingInformation)
+{
+    testsupport::TempDir sys;
+    ASSERT_TRUE(BoardInit(sys.Path()));
+    ASSERT_EQ(MfgInfoInit(), 0u);
+    ASSERT_EQ(MfgInfoRepair("10-2345", "ABCDEFG004711", 0x03050000, 0, 0, 1), 0u);
+    IdentificationResetTexts();
+    IdentificationResponder r;
+    ASSERT_EQ(r.Register(node, nullptr, false), 0u);
+    // Part number with its revision letter, hardware version bytes 3 and 2,
+    // serial number, then the empty location and type fields and the maker.
+    EXPECT_EQ(IdentificationEcuText(), "10-2345C,03.05*004711***Quenby*");
+    r.Unregister();
+    MfgInfoExit();
+    BoardRelease();
 }
