@@ -589,3 +589,36 @@ TEST(TransportBetweenStacks, RandomLengthsArriveIntactAndInOrder)
     CANControllerStop("SPIPropA:");
     CANControllerStop("SPIPropB:");
 }
+
+TEST_F(Transport, EtpDataPacketOffsetThatDoesNotFitTheClearToSendIsAborted)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t packets;
+        std::uint8_t offset;
+        std::uint8_t reason;
+    };
+    const Case cases[] = {
+        {"offset other than the one asked for", 255, 5, 12},
+        {"no packets", 0, 0, 11},
+    };
+    std::uint8_t node = AddTransportNode(0x88);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        T().Reset();
+        VirtualCanPeer peer(0, net);
+        peer.Send(EtpCm(0x88, 0x95), {20, 0xD0, 0x07, 0x00, 0x00, 0x00, 0xEF, 0x00});  // 2000 bytes
+        Settle();
+        // The client accepts on its own thread; the first clear to send follows.
+        CanWireFrame cts;
+        ASSERT_TRUE(peer.WaitFor([](const CanWireFrame& f) { return Pf(f) == 0xC8 && f.data[0] == 21; }, &cts));
+        EXPECT_EQ(cts.data[1], 255);
+        EXPECT_EQ(cts.data[2], 1);
+        peer.Send(EtpCm(0x88, 0x95), {22, c.packets, c.offset, 0, 0, 0x00, 0xEF, 0x00});
+        Settle();
+        ASSERT_TRUE(peer.WaitFor([&](const CanWireFrame& f) { return IsAbort(f, c.reason); }, nullptr));
+        ASSERT_TRUE(T().WaitFor([] { return !T().status.empty(); }));
+        EXPECT_EQ(T().status[0].failed, 1u);
+        EXPECT_FALSE(stack->IsReceiveSessionActive(0xEF00, 0x95, node));
+    }
+}
