@@ -65,6 +65,11 @@ std::uint32_t CompRegGetComponentInfo(std::uint32_t componentId, CompRegInfo* in
     return SC_SUCCESS;
 }
 
+bool CompRegIsRegistered(std::uint32_t componentId)
+{
+    return ValidId(componentId) && g_registry[componentId].ComponentId != COMPONENT_ID_NONE;
+}
+
 void CompRegShow()
 {
     DebugPrintf("\n**** NRV Component Registry: ****\n");

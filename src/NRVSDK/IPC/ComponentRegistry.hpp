@@ -55,6 +55,8 @@ static_assert(offsetof(CompRegInfo, BuildTime) == 38);
 // takes no lock.
 std::uint32_t CompRegAddComponentInfo(const CompRegInfo* info);
 std::uint32_t CompRegGetComponentInfo(std::uint32_t componentId, CompRegInfo* info);
+// Whether a record of that id exists (a quiet check, for walking the ids).
+bool CompRegIsRegistered(std::uint32_t componentId);
 void CompRegShow();
 const char* CompRegTypeName(std::uint32_t componentType);
 // Empties every slot (shut-down, tests).

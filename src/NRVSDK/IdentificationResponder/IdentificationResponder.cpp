@@ -242,8 +242,9 @@ void BuildSoftwareIdentification()
     static const char* const KINDS[] = {"--", "BB", "BC", "OS", "MS", "CU", "SW", "AP", "EL", "CF"};
     int field = 0, application = 1, data = 1, softwareCount = 0;
     for (std::uint32_t id = 1; id <= 7; ++id) {
+        // Only the registered ones: asking for an empty slot is a design error.
         CompRegInfo info{};
-        if (CompRegGetComponentInfo(id, &info) != 0 || info.ComponentId == 0)
+        if (!CompRegIsRegistered(id) || CompRegGetComponentInfo(id, &info) != 0 || info.ComponentId == 0)
             continue;
         std::uint32_t kind = info.ComponentType;
         const char* code = kind >= 1 && kind <= 9 ? KINDS[kind] : "--";

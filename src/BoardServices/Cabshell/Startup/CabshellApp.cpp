@@ -29,6 +29,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/BuildInfo.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -148,8 +149,11 @@ void Cabshell::InitializeBSP()
         DebugPrintf("\n\nERROR: Couldn't load Platform Core task parameters.\n\n");
     DebugPrintf("Platform Core task parameters loaded successfully.\n");
     TimerServiceInit();
-    // The CAN co-processor service also carries the analogue inputs.
-    CANControllerStart();
+    // The CAN co-processor service also carries the analogue inputs. Its bus
+    // backend (virtual bus, UDP bridge or SocketCAN) is a network setting.
+    CANControllerConfig canConfig;
+    NetworkSettingsGetCANControllerConfig(&canConfig);
+    CANControllerStart(canConfig);
     MfgInfoInit();
     ISOInitStack();
     ADC_Init();

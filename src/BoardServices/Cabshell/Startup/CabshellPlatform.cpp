@@ -7,7 +7,10 @@
 #include "ContextData/ComponentContextData.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/RuntimeRegistry.hpp"
+#include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "IdentificationResponder/IdentificationResponder.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
@@ -30,6 +33,8 @@ void CabshellPlatform::StartPlatformServices()
 {
     RuntimeRegistryInit();
     ContextDataInitialize();
+    NetworkSettingsInit();
+    CANBypass_CreateInfo();
     LCD_Init();
     // Representations refer to units by id, so the units load first.
     UnitSystemStartup();
@@ -52,6 +57,8 @@ void CabshellPlatform::StartTerminalServices()
 }
 
 void CabshellPlatform::StartCCDService() { CCDServInit(); }
+
+void CabshellPlatform::BuildSoftwareIdentification() { ::BuildSoftwareIdentification(); }
 
 bool CabshellPlatform::CallStartHook(int index)
 {
@@ -134,6 +141,7 @@ void CabshellPlatform::StopPlatformServices()
     RepresentationManagerDestroy();
     UnitSystemShutdown();
     LCD_Exit();
+    CANBypass_DeleteInfo();
     CCDServShutdown();
     ContextDataShutdown();
     RuntimeRegistryExit();

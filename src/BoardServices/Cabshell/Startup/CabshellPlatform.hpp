@@ -15,6 +15,7 @@ public:
     void StartPlatformTasks() override;
     void StartTerminalServices() override;
     bool CallStartHook(int index) override;
+    void BuildSoftwareIdentification() override;
 
     void PollIgnition() override;
     bool IsSleepRequestActive() override;

@@ -142,7 +142,7 @@ TEST(CabshellProgram, DebugCommandsFromTheShellReachTheProgram)
     EXPECT_TRUE(cabshell.WaitFor("   WhoIsComp <syncFlagString>\n")) << cabshell.Log();
 
     // The listings and the history dump of the debug tooling.
-    for (const char* command : {"HistoryDumpAllToFile", "memPartitionShow", "arenaDump", "i", "WVON"})
+    for (const char* command : {"HistoryDumpAllToFile", "memPartitionShow", "arenaDump", "i", "WVON", "CompRegShow"})
         EXPECT_EQ(RunShellbridge(dir, command), "1\n") << command;
     EXPECT_TRUE(cabshell.WaitFor("DebugHistory: HistoryDumpAllToFile end")) << cabshell.Log();
     EXPECT_TRUE(cabshell.WaitFor("Memory Partitions")) << cabshell.Log();
@@ -150,6 +150,8 @@ TEST(CabshellProgram, DebugCommandsFromTheShellReachTheProgram)
     EXPECT_TRUE(cabshell.WaitFor("semSysMgr")) << cabshell.Log();
     EXPECT_TRUE(cabshell.WaitFor("SysMgr       190")) << cabshell.Log();
     EXPECT_TRUE(cabshell.WaitFor("WVON: event logging is not available")) << cabshell.Log();
+    // The terminal's start-up registered the six components.
+    EXPECT_TRUE(cabshell.WaitFor("  ID: 06, ParentID: 05")) << cabshell.Log();
     bool dumped = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))
         dumped |= entry.path().filename().string().rfind("KXDDBGHSTY_", 0) == 0;
