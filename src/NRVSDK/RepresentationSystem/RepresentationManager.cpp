@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -89,6 +90,39 @@ double DecimalOf(const char* text)
 {
     ScopedRoundToNearest nearest;
     return std::atof(text);
+}
+
+// Builds a representation or a member from an element's "domainID" and
+// "domainTag"; nothing when the element is faulty.
+template <typename T>
+std::unique_ptr<T> NewTagged(RepresentationManager* manager, const XMLPatternNode* element,
+                             const char* tagZeroText)
+{
+    const char* domainId = Attribute(element, "domainID");
+    const char* domainTag = Attribute(element, "domainTag");
+    if (domainId == nullptr || domainTag == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return nullptr;
+    }
+    const std::uint32_t tag = TagOf(domainTag);
+    if (tag == 0) {
+        REP_REPORT(tagZeroText);
+        return nullptr;
+    }
+    auto made = std::make_unique<T>();
+    if (made->Initialize(manager, domainId, tag) != SC_SUCCESS) {
+        made.reset();
+        NRV_ASSERT(false, kSource);
+    }
+    return made;
+}
+
+void TakeName(Representation& target, const XMLPatternNode* element, const std::string& language)
+{
+    target.SetName(element->GetText());
+    target.SetNameLanguage(language);
+    if (const char* description = Attribute(element, "description"))
+        target.SetDescription(description);
 }
 
 struct AllocatorDeleter {
@@ -323,50 +357,48 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             *abort = 1;
         return 0;
     };
-    // The representation tag on the element's parent, for the children of a
-    // representation. Returns false when the element is done with.
-    auto variableParent = [&](VariableRepresentation*& representation, bool& stopped) {
-        stopped = false;
-        const char* pAttrVarRepDomainTag = Attribute(current->GetParent(), "domainTag");
-        if (pAttrVarRepDomainTag == nullptr) {
-            REP_REPORT("NULL != pAttrVarRepDomainTag");
-            stopped = true;
-            return false;
-        }
-        const std::uint32_t vrDomainTag = TagOf(pAttrVarRepDomainTag);
-        if (vrDomainTag == 0) {
-            REP_REPORT("0 != vrDomainTag");
-            return false;
-        }
-        representation = dynamic_cast<VariableRepresentation*>(FindRepresentation(vrDomainTag));
-        if (representation == nullptr) {
-            REP_REPORT("NULL != pVarRep");
-            stopped = true;
-            return false;
-        }
-        return true;
+    // The texts a faulty lookup reports: a missing tag, a zero tag, no
+    // representation of the kind asked for.
+    struct LookupTexts {
+        const char* noTag;
+        const char* zeroTag;
+        const char* notFound;
     };
-    auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText,
-                         DefinedRepresentation*& representation, bool& stopped) {
+    // The representation named by a node's "domainTag". Returns false when
+    // the element is done with; `stopped` then tells whether loading stops.
+    auto representationOf = [&](const XMLPatternNode* node, const LookupTexts& texts, auto*& representation,
+                                bool& stopped) {
+        using Kind = std::remove_pointer_t<std::remove_reference_t<decltype(representation)>>;
         stopped = false;
         const char* pAttr = Attribute(node, "domainTag");
         if (pAttr == nullptr) {
-            REP_REPORT("NULL != pAttr");
+            REP_REPORT(texts.noTag);
             stopped = true;
             return false;
         }
         const std::uint32_t tag = TagOf(pAttr);
         if (tag == 0) {
-            REP_REPORT(tagZeroText);
+            REP_REPORT(texts.zeroTag);
             return false;
         }
-        representation = dynamic_cast<DefinedRepresentation*>(FindRepresentation(tag));
+        representation = dynamic_cast<Kind*>(FindRepresentation(tag));
         if (representation == nullptr) {
-            REP_REPORT("NULL != pDefRep");
+            REP_REPORT(texts.notFound);
             stopped = true;
             return false;
         }
         return true;
+    };
+    // For the children of a representation, named by the element's parent.
+    auto variableParent = [&](VariableRepresentation*& representation, bool& stopped) {
+        return representationOf(current->GetParent(),
+                                {"NULL != pAttrVarRepDomainTag", "0 != vrDomainTag", "NULL != pVarRep"},
+                                representation, stopped);
+    };
+    auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText,
+                         DefinedRepresentation*& representation, bool& stopped) {
+        return representationOf(node, {"NULL != pAttr", tagZeroText, "NULL != pDefRep"}, representation,
+                                stopped);
     };
 
     switch (patternId) {
@@ -448,10 +480,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             NRV_ASSERT(NULL != pVarRep, kSource);
             return stop();
         }
-        pVarRep->SetName(current->GetText());
-        pVarRep->SetNameLanguage(context.language);
-        if (const char* description = Attribute(current, "description"))
-            pVarRep->SetDescription(description);
+        TakeName(*pVarRep, current, context.language);
         if (const char* prefix = Attribute(current, "prefix"))
             pVarRep->SetPrefix(prefix);
         if (const char* postfix = Attribute(current, "postfix"))
@@ -576,21 +605,12 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             REP_REPORT("NULL != pCur->GetParent()->GetParent()");
             return stop();
         }
-        const char* pAttrVarRepDomainTag = Attribute(pCur->GetParent()->GetParent(), "domainTag");
-        if (pAttrVarRepDomainTag == nullptr) {
-            NRV_ASSERT(NULL != pAttrVarRepDomainTag, kSource);
-            return stop();
-        }
-        const std::uint32_t domainTag = TagOf(pAttrVarRepDomainTag);
-        if (domainTag == 0) {
-            NRV_ASSERT(0 != domainTag, kSource);
-            return 0;
-        }
-        auto* pVarRep = dynamic_cast<VariableRepresentation*>(FindRepresentation(domainTag));
-        if (pVarRep == nullptr) {
-            NRV_ASSERT(NULL != pVarRep, kSource);
-            return stop();
-        }
+        VariableRepresentation* pVarRep = nullptr;
+        bool stopped = false;
+        if (!representationOf(pCur->GetParent()->GetParent(),
+                              {"NULL != pAttrVarRepDomainTag", "0 != domainTag", "NULL != pVarRep"}, pVarRep,
+                              stopped))
+            return stopped ? stop() : 0;
         UnitOfMeasurePreference* preference = patternId == 8
                                                   ? pVarRep->GetDefaultPreference(uomsDomainId)
                                                   : pVarRep->GetPreference(uom->GetDomainId(), uomsDomainId);
@@ -611,25 +631,9 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         return 0;
     }
     case 11: {
-        const char* domainId = Attribute(current, "domainID");
-        const char* domainTag = Attribute(current, "domainTag");
-        if (domainId == nullptr || domainTag == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return 0;
-        }
-        const std::uint32_t drDomainTag = TagOf(domainTag);
-        if (drDomainTag == 0) {
-            NRV_ASSERT(0 != drDomainTag, kSource);
-            return 0;
-        }
-        auto* representation = new DefinedRepresentation();
-        if (representation->Initialize(this, domainId, drDomainTag) != SC_SUCCESS) {
-            delete representation;
-            NRV_ASSERT(false, kSource);
-            return 0;
-        }
-        if (!AddRepresentation(representation))
-            delete representation;
+        auto representation = NewTagged<DefinedRepresentation>(this, current, "0 != drDomainTag");
+        if (representation && AddRepresentation(representation.get()))
+            representation.release();
         return 0;
     }
     case 12: {
@@ -637,10 +641,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         bool stopped = false;
         if (!definedOf(current->GetParent(), "0 != domainTag", representation, stopped))
             return stopped ? stop() : 0;
-        representation->SetName(current->GetText());
-        representation->SetNameLanguage(context.language);
-        if (const char* description = Attribute(current, "description"))
-            representation->SetDescription(description);
+        TakeName(*representation, current, context.language);
         return 0;
     }
     case 13: {
@@ -648,25 +649,9 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         bool stopped = false;
         if (!definedOf(current->GetParent(), "0 != drDomainTag", representation, stopped))
             return stopped ? stop() : 0;
-        const char* domainTag = Attribute(current, "domainTag");
-        const char* domainId = Attribute(current, "domainID");
-        if (domainTag == nullptr || domainId == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return 0;
-        }
-        const std::uint32_t enumDomainTag = TagOf(domainTag);
-        if (enumDomainTag == 0) {
-            NRV_ASSERT(0 != enumDomainTag, kSource);
-            return 0;
-        }
-        auto* member = new EnumerationMember();
-        if (member->Initialize(this, domainId, enumDomainTag) != SC_SUCCESS) {
-            delete member;
-            NRV_ASSERT(false, kSource);
-            return 0;
-        }
-        if (!representation->AddMember(member))
-            delete member;
+        auto member = NewTagged<EnumerationMember>(this, current, "0 != enumDomainTag");
+        if (member && representation->AddMember(member.get()))
+            member.release();
         return 0;
     }
     case 14: {
@@ -684,30 +669,17 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         const XMLPatternNode* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
         if (grandparent == nullptr)
             return stop();
-        const char* pAttrDefRepDomainTag = Attribute(grandparent, "domainTag");
-        if (pAttrDefRepDomainTag == nullptr) {
-            NRV_ASSERT(NULL != pAttrDefRepDomainTag, kSource);
-            return stop();
-        }
-        const std::uint32_t drDomainTag = TagOf(pAttrDefRepDomainTag);
-        if (drDomainTag == 0) {
-            NRV_ASSERT(0 != drDomainTag, kSource);
-            return 0;
-        }
-        auto* pDefRep = dynamic_cast<DefinedRepresentation*>(FindRepresentation(drDomainTag));
-        if (pDefRep == nullptr) {
-            NRV_ASSERT(NULL != pDefRep, kSource);
-            return stop();
-        }
+        DefinedRepresentation* pDefRep = nullptr;
+        bool stopped = false;
+        if (!representationOf(grandparent, {"NULL != pAttrDefRepDomainTag", "0 != drDomainTag", "NULL != pDefRep"},
+                              pDefRep, stopped))
+            return stopped ? stop() : 0;
         EnumerationMember* member = pDefRep->FindMember(enumDomainTag);
         if (member == nullptr) {
             NRV_ASSERT(NULL != member, kSource);
             return stop();
         }
-        member->SetName(current->GetText());
-        member->SetNameLanguage(context.language);
-        if (const char* description = Attribute(current, "description"))
-            member->SetDescription(description);
+        TakeName(*member, current, context.language);
         return 0;
     }
     case 15: {

@@ -63,6 +63,40 @@ bool ReadHeader(IPCSerialize& cursor, VariableNumber& number, double& value, std
     }
     return true;
 }
+// Checks the cursor and writes the header. False when the number ends there,
+// with the status to return.
+bool BeginWrite(IPCSerialize* pSerialize, const VariableNumber& number, std::uint32_t& result)
+{
+    if (pSerialize == nullptr) {
+        NRV_ASSERT(NULL != pSerialize, kSource);
+        result = SC_PARAMETER_ERROR;
+        return false;
+    }
+    bool valid = false;
+    result = WriteHeader(*pSerialize, number, valid);
+    if (result != SC_SUCCESS) {
+        Checked(result);
+        return false;
+    }
+    return valid;
+}
+
+// Checks the arguments and reads the header. False when the number ends
+// there, with the status to return.
+bool BeginRead(IPCSerialize* pSerialize, VariableNumber* pvn, double& value, std::uint32_t& result)
+{
+    if (pSerialize == nullptr) {
+        NRV_ASSERT(NULL != pSerialize, kSource);
+        result = SC_PARAMETER_ERROR;
+        return false;
+    }
+    if (pvn == nullptr) {
+        NRV_ASSERT(NULL != pvn, kSource);
+        result = SC_PARAMETER_ERROR;
+        return false;
+    }
+    return ReadHeader(*pSerialize, *pvn, value, result);
+}
 
 } // namespace
 
@@ -70,16 +104,9 @@ namespace VariableNumberIPCHelper {
 
 std::uint32_t SerializeByPointer(IPCSerialize* pSerialize, const VariableNumber& number)
 {
-    if (pSerialize == nullptr) {
-        NRV_ASSERT(NULL != pSerialize, kSource);
-        return SC_PARAMETER_ERROR;
-    }
-    bool valid = false;
-    std::uint32_t result = WriteHeader(*pSerialize, number, valid);
-    if (result != SC_SUCCESS)
-        return Checked(result);
-    if (!valid)
-        return SC_SUCCESS;
+    std::uint32_t result = SC_SUCCESS;
+    if (!BeginWrite(pSerialize, number, result))
+        return result;
     const UnitOfMeasure* target = number.GetTargetUnitOfMeasure();
     if ((result = WriteAddress(*pSerialize, number.GetRepresentation())) != SC_SUCCESS ||
         (result = WriteAddress(*pSerialize, number.GetSourceUnitOfMeasure())) != SC_SUCCESS ||
@@ -90,17 +117,9 @@ std::uint32_t SerializeByPointer(IPCSerialize* pSerialize, const VariableNumber&
 
 std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, VariableNumber* pvn)
 {
-    if (pSerialize == nullptr) {
-        NRV_ASSERT(NULL != pSerialize, kSource);
-        return SC_PARAMETER_ERROR;
-    }
-    if (pvn == nullptr) {
-        NRV_ASSERT(NULL != pvn, kSource);
-        return SC_PARAMETER_ERROR;
-    }
     double value = 0.0;
     std::uint32_t result = SC_SUCCESS;
-    if (!ReadHeader(*pSerialize, *pvn, value, result))
+    if (!BeginRead(pSerialize, pvn, value, result))
         return result;
     Representation* representation = nullptr;
     UnitOfMeasure* source = nullptr;
@@ -123,16 +142,9 @@ std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, VariableNumber* pvn
 
 std::uint32_t SerializeById(IPCSerialize* pSerialize, const VariableNumber& number)
 {
-    if (pSerialize == nullptr) {
-        NRV_ASSERT(NULL != pSerialize, kSource);
-        return SC_PARAMETER_ERROR;
-    }
-    bool valid = false;
-    std::uint32_t result = WriteHeader(*pSerialize, number, valid);
-    if (result != SC_SUCCESS)
-        return Checked(result);
-    if (!valid)
-        return SC_SUCCESS;
+    std::uint32_t result = SC_SUCCESS;
+    if (!BeginWrite(pSerialize, number, result))
+        return result;
     const Representation* representation = number.GetRepresentation();
     const UnitOfMeasure* target = number.GetTargetUnitOfMeasure();
     const std::uint32_t tag = representation != nullptr ? representation->GetDomainTag() : 0u;
@@ -146,17 +158,9 @@ std::uint32_t SerializeById(IPCSerialize* pSerialize, const VariableNumber& numb
 
 std::uint32_t DeserializeById(IPCSerialize* pSerialize, VariableNumber* pvn)
 {
-    if (pSerialize == nullptr) {
-        NRV_ASSERT(NULL != pSerialize, kSource);
-        return SC_PARAMETER_ERROR;
-    }
-    if (pvn == nullptr) {
-        NRV_ASSERT(NULL != pvn, kSource);
-        return SC_PARAMETER_ERROR;
-    }
     double value = 0.0;
     std::uint32_t result = SC_SUCCESS;
-    if (!ReadHeader(*pSerialize, *pvn, value, result))
+    if (!BeginRead(pSerialize, pvn, value, result))
         return result;
     std::uint32_t tag = 0;
     std::string sourceId;
