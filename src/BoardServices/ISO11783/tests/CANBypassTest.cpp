@@ -62,7 +62,7 @@ protected:
 
 TEST(CANBypassInfo, RegisteringBeforeTheInformationRegionExistsIsRefused)
 {
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(CANBypass_RegisterCallback(Record, 1, 100), 81u);
     EXPECT_EQ(capture.Count("CANBypass: ERROR - can't register callback until CANBypass has been attached.\n"), 1u);
     EXPECT_FALSE(CANBypass_IsAttached(1));
@@ -95,9 +95,9 @@ TEST_F(CANBypassTest, GlobalMessagesAreSmallAndReachEveryDestination)
     ASSERT_EQ(CANBypass_RegisterCallback(Record, 5, 64), 0u);
     ASSERT_EQ(CANBypass_RegisterCallback(Record, 9, 64), 0u);
     auto big = Bytes(51, 0);
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(CANByPass_SendGlobalMessage(big.data(), 51, 1), 81u);
-    EXPECT_EQ(capture.All(), "CANByPass_SendGlobalMessage failed - Large Msg not supported");
+    EXPECT_EQ(capture.Text(), "CANByPass_SendGlobalMessage failed - Large Msg not supported");
     auto small = Bytes(10, 9);
     EXPECT_EQ(CANByPass_SendGlobalMessage(small.data(), 10, 1), 0u);
     ASSERT_TRUE(WaitDelivered(2));
@@ -119,7 +119,7 @@ TEST_F(CANBypassTest, FailedLargePostDoesNotBlockTheNextOne)
     slots[6].queue = 999;
     auto big = Bytes(100, 4);
     {
-        IsoDebugCapture capture;
+        testsupport::OutputCapture capture;
         EXPECT_EQ(CANBypass_SendMessage(big.data(), 100, 2, 6), 81u);
         EXPECT_EQ(capture.Count("CANBypass_SendMessage msgQSend failed.\n"), 1u);
     }

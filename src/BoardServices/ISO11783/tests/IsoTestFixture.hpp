@@ -15,9 +15,9 @@
 #include "CANController/CANControllerService.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "ISO11783/ISOStack.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TimerService/SteppedClock.hpp"
 
 class IsoOSEnvironment : public ::testing::Environment {
@@ -27,36 +27,6 @@ public:
         OSWrapperInit();
         TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
     }
-};
-
-class IsoDebugCapture {
-public:
-    IsoDebugCapture()
-    {
-        previous_ = SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(mutex_);
-            text_ += text;
-        });
-    }
-    ~IsoDebugCapture() { SetDebugOutputSink(std::move(previous_)); }
-    std::string All()
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return text_;
-    }
-    std::size_t Count(std::string_view needle)
-    {
-        std::string all = All();
-        std::size_t n = 0;
-        for (auto p = all.find(needle); p != std::string::npos; p = all.find(needle, p + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-    DebugOutputSink previous_;
 };
 
 // What client callbacks saw. Callbacks are plain functions, so the record is

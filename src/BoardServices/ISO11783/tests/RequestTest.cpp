@@ -10,7 +10,7 @@ TEST_F(Requests, DirectedRequestForUnsupportedPgnIsNackedGlobalIsNot)
     VirtualCanPeer peer(0, net);
     AddClaimedNode(0x80, MakeName(0x10));
     peer.TakeAll();
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     // Global first, then directed: frames keep their order, so when the NACK
     // of the second has arrived an answer to the first would have too.
     peer.Send(RequestId(255, 0x90), {0xDA, 0xFE, 0x00});
@@ -86,7 +86,7 @@ TEST_F(Requests, RequestTableIsSafeAgainstConcurrentRegistration)
             stack->RegisterRequestPGNCallback(0xFE00, nullptr, node);
         }
     });
-    IsoDebugCapture quiet;
+    testsupport::OutputCapture quiet;
     for (int i = 0; i < 50; ++i) {
         peer.Send(RequestId(0x84, 0x94), {0x00, 0xFE, 0x00});
         Step(2);

@@ -51,7 +51,7 @@ TEST_F(Stack, SendPgnRefusesUnknownNodesAndInvalidPgns)
         {"valid PDU1", 0xEF00, node, 8, 0},
         {"valid PDU2", 0xFF22, node, 0, 0},
     };
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     for (const auto& c : cases)
         EXPECT_EQ(stack->SendPGN(6, c.pgn, 0x33, data, c.length, c.node), c.result) << c.what;
     Settle();
@@ -153,7 +153,7 @@ TEST_F(Stack, ControllerServiceFunctionsCheckTheirArguments)
     EXPECT_EQ(fault, 0u);
     EXPECT_EQ(d.InfineonServCheckCANHardwareFault(2, &fault), 37u);
     EXPECT_EQ(d.InfineonServResetErrorCounts(2), 37u);
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     CANControllerSetControlsFail(true, controller.deviceName);
     EXPECT_EQ(d.InfineonServShowStatus(), 81u);
     CANControllerSetControlsFail(false, controller.deviceName);
@@ -169,7 +169,7 @@ TEST(ClientReceivers, TwentyFirstReceiverIsRefused)
         handles.push_back(h);
     }
     {
-        IsoDebugCapture capture;
+        testsupport::OutputCapture capture;
         EXPECT_EQ(ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 99, 4), nullptr);
         EXPECT_EQ(capture.Count("ISO: ERROR - ISOInitClientMsgReceiver() failed, bump up MAX_ISO_CLIENT_RECEIVERS.\n"),
                   1u);
@@ -223,7 +223,7 @@ TEST(ClientReceivers, FloodedQueueDropsWithThrottledText)
     MsgQSetName(q, "SlowClientQ");
     CANFrame f{};
     f.dataLength = 1;
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     std::uint32_t before = ISOGetDroppedMessageCount();
     for (int i = 0; i < 10; ++i)
         ISOPostReceivePGNEvent(OnReceive, nullptr, f, f.data, 1, q);

@@ -291,7 +291,7 @@ TEST_F(Transport, EtpNeedsAConnectionCallbackAndLimitsHold)
 {
     std::uint8_t node = AddClaimedNode(0x83, MakeName(0x43));
     std::vector<std::uint8_t> msg(1786, 1);
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(stack->SendPGN(6, 0xEF00, 0x91, msg.data(), 1786, node), 1u);
     EXPECT_EQ(capture.Count("(rc=3)"), 1u) << "ETP without a connection-management callback";
     EXPECT_EQ(stack->SendPGN(6, 0xEF00, 255, msg.data(), 1786, node), 1u);
@@ -312,7 +312,7 @@ TEST_F(Transport, EightEtpReceiveSessionsAtMostTheNinthIsRefused)
     stack->RegisterMSTAConMgtCallback(nullptr, node);
     std::vector<std::unique_ptr<VirtualCanPeer>> peers;
     VirtualCanPeer watcher(0, net);
-    IsoDebugCapture capture;
+    testsupport::OutputCapture capture;
     for (std::uint8_t i = 0; i < 9; ++i) {
         peers.push_back(std::make_unique<VirtualCanPeer>(0, net));
         peers.back()->Send(EtpCm(0x84, std::uint8_t(0xA0 + i)), {20, 0x00, 0x00, 0x01, 0x00, 0x00, 0xEF, 0x00});
@@ -427,7 +427,7 @@ TEST_F(Transport, HostileConnectionFramesGetAbortsNeverOverflows)
     };
     std::uint8_t node = AddTransportNode(0x86);
     stack->RegisterReceivePGNCallback(0xEF00, OnMessage, node);
-    IsoDebugCapture quiet;
+    testsupport::OutputCapture quiet;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         T().Reset();

@@ -3,42 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "OSWrapper/DebugPrint.hpp"
 #include "ScreenCapture/EventLog.hpp"
 #include "ScreenCapture/FreeSpace.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_text += text;
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink(std::move(m_previous)); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_text;
-    }
-
-private:
-    std::mutex m_lock;
-    std::string m_text;
-    DebugOutputSink m_previous;
-};
 
 std::vector<ScreenPaletteEntry> TestPalette()
 {
@@ -229,7 +206,7 @@ TEST(CompressImageToRLE8, RefusesBadArgumentsWithoutLooping)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputCapture output;
+        testsupport::OutputCapture output;
         produced = 99;
         EXPECT_EQ(compressImageToRLE8(c.buffer, c.size, c.x, c.y, &produced), 0);
         EXPECT_EQ(produced, 0u);
@@ -256,7 +233,7 @@ TEST(CaptureScreenInit, RefusesZeroAndNullArguments)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputCapture output;
+        testsupport::OutputCapture output;
         EXPECT_EQ(CaptureScreenInit(c.pixels, c.width, c.stride, c.height, c.palette), SC_PARAMETER_ERROR);
         EXPECT_EQ(output.Text(), "CaptureScreenInit: ERROR - invalid param.");
     }
@@ -267,7 +244,7 @@ TEST(CaptureScreenToFile, BeforeInitCapturesNothingAndSaysSo)
     CaptureScreenReset();
     testsupport::TempDir dir;
     const std::string path = (dir.Path() / "early.bmp").string();
-    OutputCapture output;
+    testsupport::OutputCapture output;
     EXPECT_EQ(CaptureScreenToFile(path.c_str()), SC_SUCCESS);
     EXPECT_EQ(output.Text(), "CaptureScreenToFile: System not ready for screen captures yet.\n");
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -279,7 +256,7 @@ TEST(CaptureScreenToFile, AFileThatCannotBeCreatedIsAParameterError)
     frame.Install();
     testsupport::TempDir dir;
     const std::string path = (dir.Path() / "no such folder" / "x.bmp").string();
-    OutputCapture output;
+    testsupport::OutputCapture output;
     EXPECT_EQ(CaptureScreenToFile(path.c_str()), SC_PARAMETER_ERROR);
     EXPECT_EQ(output.Text(), "CaptureScreenToFile: ERROR - couldn't open file '" + path + "'\n");
     EXPECT_EQ(CaptureScreenToFile(nullptr), SC_PARAMETER_ERROR);
@@ -358,7 +335,7 @@ TEST(CaptureScreenToFile, APillowDecodedCaptureIsTheFrameBufferAndItsPalette)
         testsupport::TempDir dir;
         const auto bmp = dir.Path() / "snap.bmp";
         {
-            OutputCapture output;
+            testsupport::OutputCapture output;
             ASSERT_EQ(CaptureScreenToFile(bmp.string().c_str()), SC_SUCCESS);
             EXPECT_EQ(output.Text(), "******* Screen Capture Begin (" + bmp.string() +
                                          ") *******\n******* Screen Capture End *******\n");
@@ -401,7 +378,7 @@ TEST(CaptureScreenToFile, APillowDecodedCaptureIsTheFrameBufferAndItsPalette)
 
 TEST(EventLog, CommandsAnswerThatEventLoggingIsNotAvailable)
 {
-    OutputCapture output;
+    testsupport::OutputCapture output;
     EXPECT_EQ(WVOn(), 1);
     EXPECT_EQ(WVOn(), 1);
     EXPECT_EQ(WVSetBufferSize(4096), 1);

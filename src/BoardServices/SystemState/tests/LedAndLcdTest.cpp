@@ -68,7 +68,7 @@ TEST_F(SysLEDTest, ColoursLightTheirOutputs)
     ASSERT_EQ(SysLED_SetOnOff(true), 0u);
     EXPECT_TRUE(WaitFor([] { return LedShown() == Led::Both; }));
 
-    OutputCapture output;
+    testsupport::OutputCapture output;
     EXPECT_EQ(SysLED_SetColor(3), 81u);
     EXPECT_TRUE(output.Contains("SystemState: ERROR - Invalid color (3) in SysLED_SetColor().\n"));
 }
@@ -106,7 +106,7 @@ TEST_F(SysLEDTest, BlinkingFlipsThePhaseOnceMoreThanAPeriodHasPassed)
 
 TEST_F(BoardFixture, LedCallsBeforeInitAreRefused)
 {
-    OutputCapture output;
+    testsupport::OutputCapture output;
     EXPECT_EQ(SysLED_SetOnOff(true), 81u);
     EXPECT_EQ(SysLED_SetColor(1), 81u);
     EXPECT_EQ(SysLED_SetBlink(100), 81u);
@@ -220,7 +220,7 @@ TEST_F(LCDServTest, FromDarkTheBacklightIsSwitchedOnFirstAndToDarkOffLast)
 
 TEST_F(LCDServTest, BadCallsAreRefusedWithTheirCodes)
 {
-    OutputCapture output;
+    testsupport::OutputCapture output;
     EXPECT_EQ(LCD_SetBrightness(50, false), 1u);
     EXPECT_EQ(LCD_SetOnOff(1), 1u);
     StartAt(128);

@@ -207,7 +207,7 @@ TEST_F(SystemStateTest, TractorEcuReportOfIgnitionOffCountsAsOff)
 
 TEST_F(SystemStateTest, RebootAndShutdownGoThroughThePowerManagement)
 {
-    OutputCapture output;
+    testsupport::OutputCapture output;
     State_Reboot();
     EXPECT_EQ(m_power.Reboots(), 1);
     EXPECT_TRUE(WaitFor([] { return LedShown() == Led::Dark; }));
@@ -241,7 +241,7 @@ TEST_F(SystemStateTest, IgnitionSwitchReadsTheDriverThenTheSwitchedPower)
     CANControllerSetControlsFail(false);
 
     State_SetDebugLevel(2);
-    OutputCapture output;
+    testsupport::OutputCapture output;
     BoardSimSetIgnition(true);
     BoardSimSetRawAnalog(9, BoardSimRawFromCounts(98));
     EXPECT_FALSE(SysIgnSw_IsOn());

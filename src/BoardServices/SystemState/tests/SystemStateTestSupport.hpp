@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "Board/BoardSim.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemState/PowerManagement.hpp"
+#include "TestSupport/OutputCapture.hpp"
 
 // Waits for another task's effect; the limit only keeps a broken build from
 // hanging and is never what a test waits for.
@@ -112,29 +112,6 @@ private:
     int m_wakes = 0;
     int m_powerOffs = 0;
     int m_reboots = 0;
-};
-
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_text.append(line);
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink(m_previous); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_text;
-    }
-    bool Contains(const std::string& s) { return Text().find(s) != std::string::npos; }
-
-private:
-    std::mutex m_lock;
-    std::string m_text;
-    DebugOutputSink m_previous;
 };
 
 class OSEnvironment : public ::testing::Environment {

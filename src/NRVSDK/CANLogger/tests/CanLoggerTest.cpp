@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "CANController/CANControllerService.hpp"
@@ -8,9 +7,9 @@
 #include "CANLogger/CanLogger.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "ISO11783/ISOStack.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TimerService/SteppedClock.hpp"
 
 namespace {
@@ -26,36 +25,14 @@ public:
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
-class Capture {
-public:
-    Capture()
-    {
-        previous_ = SetDebugOutputSink([this](std::string_view t) {
-            std::lock_guard lock(m_);
-            text_ += t;
-        });
-    }
-    ~Capture() { SetDebugOutputSink(std::move(previous_)); }
-    std::string All()
-    {
-        std::lock_guard lock(m_);
-        return text_;
-    }
-
-private:
-    std::mutex m_;
-    std::string text_;
-    DebugOutputSink previous_;
-};
-
 }  // namespace
 
 // Declared first so that it is the program's first CanLogger call.
 TEST(CanLogger, StoppingWhenNeverStartedOnlySaysSo)
 {
-    Capture capture;
+    testsupport::OutputCapture capture;
     CanLogger(0);
-    EXPECT_EQ(capture.All(), "CanLogger: STOPPED CAN logging to DebugHistory\n");
+    EXPECT_EQ(capture.Text(), "CanLogger: STOPPED CAN logging to DebugHistory\n");
     ASSERT_NE(CanLoggerHistory(), nullptr);
     EXPECT_STREQ(CanLoggerHistory()->GetName(), "CanSniff Log");
     EXPECT_EQ(CanLoggerHistory()->GetCapacity(), 20000u);
@@ -70,9 +47,9 @@ TEST(CanLogger, LogsOwnAndBusFramesButNotSuspendedOnes)
     ASSERT_EQ(ISOInitStack(), 0u);
     VirtualCanPeer peer(1, VirtualCanNetwork::Default());
     {
-        Capture capture;
+        testsupport::OutputCapture capture;
         CanLogger(1);
-        EXPECT_EQ(capture.All(), "CanLogger: STARTED CAN logging to DebugHistory\n");
+        EXPECT_EQ(capture.Text(), "CanLogger: STARTED CAN logging to DebugHistory\n");
     }
     EXPECT_TRUE(CANIsSniffActive());
     CanLoggerHistory()->Clear();
@@ -90,9 +67,9 @@ TEST(CanLogger, LogsOwnAndBusFramesButNotSuspendedOnes)
     ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
     ISOResumeReceive();
 
-    Capture capture;
+    testsupport::OutputCapture capture;
     CanLoggerHistory()->Print();
-    const std::string dump = capture.All();
+    const std::string dump = capture.Text();
     EXPECT_NE(dump.find(": R xtd 2 18FEF1A5 8 01020304 05060708   0000004660\n"), std::string::npos) << dump;
     // The claim of our own node, back through the loop-back; the NAME's
     // bytes least significant first.

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Board/BoardSim.hpp"
 #include "CCDServ/CCDServ.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 
@@ -50,28 +49,6 @@ std::vector<Bytes> Drain(std::uint32_t queue)
         out.emplace_back(buf.begin(), buf.begin() + n);
     return out;
 }
-
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_text.append(line);
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink(m_previous); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_text;
-    }
-
-private:
-    std::mutex m_lock;
-    std::string m_text;
-    DebugOutputSink m_previous;
-};
 
 class CCDServTest : public ::testing::Test {
 protected:
@@ -150,7 +127,7 @@ TEST_F(CCDServTest, TransmitChecksLengthConnectionAndSleep)
     BoardSimCcdSetStatusFails(true);
     EXPECT_TRUE(CCDServIsBusConnected());
 
-    OutputCapture output;
+    testsupport::OutputCapture output;
     CCDServ.SetSleep(true);
     EXPECT_EQ(CCDServTxMsg(2, max.data()), 0u);
     EXPECT_TRUE(BoardSimCcdTakeSent().empty());
@@ -188,7 +165,7 @@ TEST_F(CCDServTest, AFullQueueIsReportedOncePerRunOfFailures)
     UseMarker();
     const std::uint32_t small = MsgQCreate(1, 32);
     ASSERT_EQ(CCDServRxMsgRegister(0x30, small), 0u);
-    OutputCapture output;
+    testsupport::OutputCapture output;
     for (std::uint8_t i = 0; i < 3; ++i)
         DeliverAndSettle({0x30, i});
     EXPECT_EQ(Drain(small), std::vector<Bytes>{Bytes({0x30, 0})});
@@ -226,7 +203,7 @@ TEST_F(CCDServTest, LifecycleResults)
 {
     EXPECT_EQ(CCDServInit(), 7u);
     EXPECT_EQ(CCDServGetDriverWord(), 0x00010000u);
-    OutputCapture output;
+    testsupport::OutputCapture output;
     CCDServ.Dump();
     EXPECT_NE(output.Text().find("***CCD Service***\ninitialized = TRUE\n"), std::string::npos);
     ASSERT_EQ(CCDServShutdown(), 0u);

@@ -13,37 +13,15 @@
 #include "DebugDump/DebugDump.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_text += text;
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink(std::move(m_previous)); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_text;
-    }
-
-private:
-    std::mutex m_lock;
-    std::string m_text;
-    DebugOutputSink m_previous;
-};
 
 // Pauses are recorded instead of slept; a snapshot's closing 200 ms pause can
 // be held until the test opens the gate.
@@ -175,7 +153,7 @@ TEST_F(DebugDumpTest, WritesTheLogTheCaptureAndTheHistoriesUnderOneTimeStamp)
     DebugHistoryLog(history, "marker %d", 4711);
     ASSERT_FALSE(m_ignitionLog.empty());
 
-    OutputCapture output;
+    testsupport::OutputCapture output;
     DebugDumpToFile();
 
     const auto files = Files();
@@ -271,7 +249,7 @@ TEST_F(DebugDumpTest, TheFirstSnapshotRequestStartsTheTaskAndPendingRequestsCoun
 TEST_F(DebugDumpTest, SnapshotsNeedTwoMillionBytesFreeExceptInAutomatedTestMode)
 {
     g_freeBytes = 1'999'999;
-    OutputCapture output;
+    testsupport::OutputCapture output;
     RequestScreenSnapshot();
     m_recorder.WaitForSnapshots(1);
     EXPECT_NE(output.Text().find("ERROR - Not enough free space for screenshot.\n"

@@ -1,38 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
-#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
-
-class Capture {
-public:
-    Capture()
-    {
-        previous_ = SetDebugOutputSink([this](std::string_view t) {
-            std::lock_guard lock(m_);
-            text_ += t;
-        });
-    }
-    ~Capture() { SetDebugOutputSink(std::move(previous_)); }
-    std::string All()
-    {
-        std::lock_guard lock(m_);
-        return text_;
-    }
-
-private:
-    std::mutex m_;
-    std::string text_;
-    DebugOutputSink previous_;
-};
 
 class NetworkSettings : public ::testing::Test {
 protected:
@@ -60,11 +37,11 @@ protected:
 
 TEST_F(NetworkSettings, DefaultsWithoutAnySettingsFile)
 {
-    Capture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(NetworkSettingsInit(), 0u);
-    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - SDOpenSharedData 2 failed in NetworkSettingsInit\r\n"),
+    EXPECT_NE(capture.Text().find("NetworkSettings: ERROR - SDOpenSharedData 2 failed in NetworkSettingsInit\r\n"),
               std::string::npos);
-    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - SDOpenSharedData 1 failed in NetworkSettingsInit\r\n"),
+    EXPECT_NE(capture.Text().find("NetworkSettings: ERROR - SDOpenSharedData 1 failed in NetworkSettingsInit\r\n"),
               std::string::npos);
     ISO_NAME name, expected;
     ASSERT_EQ(NetworkSettingsGetCANName(&name, NS_VT), 1u);
@@ -122,10 +99,10 @@ TEST_F(NetworkSettings, OverridesFromBothCopies)
                              "[GuidanceBusConfig]\n"
                              "VehNetEnabled = 0\n"
                              "CCDNetEnabled = 7\n");
-    Capture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(NetworkSettingsInit(), 1u);
     EXPECT_EQ(NetworkSettingsInit(), 1u) << "read once";
-    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - Unable to retrieve value for [Guidance].Function\r\n"),
+    EXPECT_NE(capture.Text().find("NetworkSettings: ERROR - Unable to retrieve value for [Guidance].Function\r\n"),
               std::string::npos);
 
     ISO_NAME name, expected;
@@ -150,7 +127,7 @@ TEST_F(NetworkSettings, FunctionInstanceWritesGoToThePersistentCopyOnly)
 {
     Write(FS_PATH_PERSISTENT, "[Common]\nFunctionInstanceNode1 = 3\n");
     Write(FS_PATH_VERSIONED, "[VT]\nFunction = 29\n");
-    Capture quiet;
+    testsupport::OutputCapture quiet;
     ASSERT_EQ(NetworkSettingsInit(), 1u);
     EXPECT_EQ(SetNetworkCANFunctionInstance(1u, 32u), 0u) << "five bits only";
     EXPECT_EQ(SetNetworkCANFunctionInstance(2u, 1u), 0u) << "no bus 2";
@@ -165,7 +142,7 @@ TEST_F(NetworkSettings, FunctionInstanceWritesGoToThePersistentCopyOnly)
 
 TEST_F(NetworkSettings, IndicesOutOfRangeAreRefusedWithTheirTexts)
 {
-    Capture capture;
+    testsupport::OutputCapture capture;
     NetworkSettingsInit();
     EXPECT_EQ(NetworkSettingsGetFunction(13), 0u);
     EXPECT_EQ(NetworkSettingsGetCanNode(13), 1u);
@@ -178,7 +155,7 @@ TEST_F(NetworkSettings, IndicesOutOfRangeAreRefusedWithTheirTexts)
     EXPECT_EQ(NetworkSettingsGetClaimedAddress(13), ISO_NO_NODE);
     NetworkSettingsSetClaimedAddress(NS_GUIDANCE, 4);
     EXPECT_EQ(NetworkSettingsWaitForAddress(NS_GUIDANCE, false), 4);
-    std::string all = capture.All();
+    std::string all = capture.Text();
     EXPECT_NE(all.find("NetworkSettings: ERROR - NameId index out of range\r\n"), std::string::npos);
     EXPECT_NE(all.find("NetworkSettings: ERROR - AppId index out of range\r\n"), std::string::npos);
 }
@@ -197,7 +174,7 @@ TEST_F(NetworkSettings, ControllerBackendFromTheSettingsPersistentOverInstalled)
                              "Bus0Interface = \"vcan0\"\n"
                              "Bus1Interface = \"an-interface-name-too-long\"\n");
     Write(FS_PATH_PERSISTENT, "[CANController]\nUdpBus0PeerPort = 47200\nBackend = 9\n");
-    Capture capture;
+    testsupport::OutputCapture capture;
     CANControllerConfig c;
     EXPECT_EQ(NetworkSettingsGetCANControllerConfig(&c), 1u);
     EXPECT_EQ(c.backend, CanBackendKind::UdpBridge) << "9 is no backend";
@@ -206,6 +183,6 @@ TEST_F(NetworkSettings, ControllerBackendFromTheSettingsPersistentOverInstalled)
     EXPECT_EQ(c.udp[1].localPort, 0);
     EXPECT_EQ(c.interfaces[0], "vcan0");
     EXPECT_EQ(c.interfaces[1], "can1");
-    EXPECT_NE(capture.All().find("NetworkSettings: ERROR - invalid [CANController].UdpBus1Port (70000)\r\n"),
+    EXPECT_NE(capture.Text().find("NetworkSettings: ERROR - invalid [CANController].UdpBus1Port (70000)\r\n"),
               std::string::npos);
 }
