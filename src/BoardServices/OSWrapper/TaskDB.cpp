@@ -485,6 +485,10 @@ ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, 
         std::size_t stack = row.stackSize > kMinimumHostStack ? row.stackSize : kMinimumHostStack;
         stack = (stack + page - 1) / page * page;
         pthread_attr_setstacksize(&attributes, stack);
+        // Many tasks just return and are never waited for: a joinable thread
+        // would keep its stack until the process ends. WaitForThreadExit
+        // waits for the task's end state instead of joining.
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
         auto* start = new std::shared_ptr<TaskThread>(task);
         int error = pthread_create(&task->thread, &attributes, &TaskThreadStart, start);
         pthread_attr_destroy(&attributes);
@@ -643,18 +647,11 @@ StatusCode WaitForThreadExit(ThreadHandle thread)
         task = it->second;
         db.handles.erase(it);
     }
-    TaskState state;
-    {
-        std::unique_lock<std::mutex> lock(task->mutex);
-        task->changed.wait(
-            lock, [&] { return task->state == TaskState::Finished || task->state == TaskState::Stopped; });
-        state = task->state;
-    }
-    // A stopped task is parked for good and can never be joined.
-    if (state == TaskState::Finished)
-        pthread_join(task->thread, nullptr);
-    else
-        pthread_detach(task->thread);
+    // The entry has returned (or the task was stopped and parked for good);
+    // all the thread does after this is drop its reference to the record.
+    std::unique_lock<std::mutex> lock(task->mutex);
+    task->changed.wait(lock,
+                       [&] { return task->state == TaskState::Finished || task->state == TaskState::Stopped; });
     return SC_SUCCESS;
 }
 

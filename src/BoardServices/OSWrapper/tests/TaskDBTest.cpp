@@ -415,3 +415,27 @@ TEST_F(TaskDBTest, ThreadHelpersCheckTheirArguments)
 }
 
 } // namespace
+
+void EndAtOnce(void*)
+{
+}
+
+TEST_F(TaskDBTest, ATaskThatEndsUnwaitedLeavesNoThreadBehind)
+{
+    // Tasks that simply return are often never waited for; the host must not
+    // keep their threads (and stacks) for the rest of the run.
+    LoadBoth();
+    ThreadHandle unwaited = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1100, TASKDB_NO_INDEX, &EndAtOnce);
+    ASSERT_NE(unwaited, nullptr);
+    ThreadHandle waited = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1100, TASKDB_NO_INDEX, &EndAtOnce);
+    ASSERT_NE(waited, nullptr);
+    std::uint8_t priority = 0;
+    while (GetThreadPriorityCE(unwaited, &priority) == SC_SUCCESS)
+        std::this_thread::yield();
+    while (GetThreadPriorityCE(waited, &priority) == SC_SUCCESS)
+        std::this_thread::yield();
+    // A handle stays open after its task has ended, until it is waited for.
+    EXPECT_NE(GetThreadIdOf(waited), 0u);
+    EXPECT_EQ(WaitForThreadExit(waited), SC_SUCCESS);
+    EXPECT_EQ(WaitForThreadExit(waited), SC_PARAMETER_ERROR);
+}
