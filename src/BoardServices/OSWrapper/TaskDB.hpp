@@ -77,8 +77,9 @@ StatusCode TerminateTaskThread(ThreadHandle thread);
 StatusCode WaitForThreadExit(ThreadHandle thread);
 StatusCode GetThreadPriorityCE(ThreadHandle thread, std::uint8_t* priority);
 StatusCode SetThreadPriorityCE(ThreadHandle thread, std::uint32_t priority);
-// Ends the calling thread (the one path the assertion handler uses). A task
-// thread unwinds its stack, so scoped locks are released, and is marked ended.
+// Ends the calling thread (the one path the assertion handler uses). As on
+// the device nothing is unwound: whatever the thread holds stays held. A task
+// thread is marked ended, so WaitForThreadExit returns, and parked for good.
 [[noreturn]] void ExitCurrentThread();
 
 // For tests: the pause between the checks for a group that is not loaded yet
