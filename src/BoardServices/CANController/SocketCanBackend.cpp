@@ -5,12 +5,12 @@
 #include <linux/can.h>
 #include <linux/can/raw.h>
 #include <net/if.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "CANController/HostBusSockets.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
 SocketCanBackend::SocketCanBackend(std::string bus0Interface, std::string bus1Interface)
@@ -47,11 +47,7 @@ int SocketCanBackend::Open(ReceiveFn onReceive)
                         bus);
             if (s >= 0)
                 close(s);
-            for (int& o : sockets_) {
-                if (o >= 0)
-                    close(o);
-                o = -1;
-            }
+            HostBusSockets::CloseAll(sockets_);
             return 81;
         }
         sockets_[bus] = s;
@@ -75,44 +71,23 @@ int SocketCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
 void SocketCanBackend::ReceiveLoop()
 {
     std::fesetround(FE_TOWARDZERO);
-    pollfd fds[3] = {{sockets_[0], POLLIN, 0}, {sockets_[1], POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    for (;;) {
-        if (poll(fds, 3, -1) < 0)
-            continue;
-        if (fds[2].revents)
+    HostBusSockets::ReceiveUntilWoken(sockets_, wakeFd_, [this](std::uint8_t bus) {
+        can_frame in{};
+        ssize_t n = read(sockets_[bus], &in, sizeof in);
+        // Only whole extended data frames; the stack knows no other kind.
+        if (n != ssize_t(sizeof in) || !(in.can_id & CAN_EFF_FLAG) || (in.can_id & (CAN_RTR_FLAG | CAN_ERR_FLAG)) ||
+            in.len > 8)
             return;
-        for (std::uint8_t bus = 0; bus < 2; ++bus) {
-            if (!(fds[bus].revents & POLLIN))
-                continue;
-            can_frame in{};
-            ssize_t n = read(sockets_[bus], &in, sizeof in);
-            // Only whole extended data frames; the stack knows no other kind.
-            if (n != ssize_t(sizeof in) || !(in.can_id & CAN_EFF_FLAG) || (in.can_id & (CAN_RTR_FLAG | CAN_ERR_FLAG)) ||
-                in.len > 8)
-                continue;
-            CanWireFrame decoded;
-            decoded.id = in.can_id & CAN_EFF_MASK;
-            decoded.length = in.len;
-            std::memcpy(decoded.data.data(), in.data, in.len);
-            onReceive_(bus, decoded);
-        }
-    }
+        CanWireFrame decoded;
+        decoded.id = in.can_id & CAN_EFF_MASK;
+        decoded.length = in.len;
+        std::memcpy(decoded.data.data(), in.data, in.len);
+        onReceive_(bus, decoded);
+    });
 }
 
 void SocketCanBackend::Close()
 {
     std::lock_guard lock(openMutex_);
-    if (thread_.joinable()) {
-        std::uint64_t one = 1;
-        (void)!write(wakeFd_, &one, sizeof one);
-        thread_.join();
-    }
-    if (wakeFd_ >= 0)
-        close(wakeFd_);
-    wakeFd_ = -1;
-    for (int& s : sockets_) {
-        if (s >= 0)
-            close(s);
-        s = -1;
-    }
+    HostBusSockets::Stop(thread_, wakeFd_, sockets_);
 }

@@ -3,11 +3,11 @@
 #include <arpa/inet.h>
 #include <cfenv>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "CANController/HostBusSockets.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
 UdpCanBackend::UdpCanBackend(UdpCanBusPorts bus0, UdpCanBusPorts bus1) : ports_{bus0, bus1} {}
@@ -51,11 +51,7 @@ int UdpCanBackend::Open(ReceiveFn onReceive)
     return 0;
 
 fail:
-    for (int& s : sockets_) {
-        if (s >= 0)
-            close(s);
-        s = -1;
-    }
+    HostBusSockets::CloseAll(sockets_);
     bound_[0] = bound_[1] = 0;
     return 81;
 }
@@ -77,53 +73,32 @@ int UdpCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
 void UdpCanBackend::ReceiveLoop()
 {
     std::fesetround(FE_TOWARDZERO);
-    pollfd fds[3] = {{sockets_[0], POLLIN, 0}, {sockets_[1], POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    for (;;) {
-        if (poll(fds, 3, -1) < 0)
-            continue;
-        if (fds[2].revents)
+    HostBusSockets::ReceiveUntilWoken(sockets_, wakeFd_, [this](std::uint8_t bus) {
+        // One more byte than a frame, so an oversized datagram shows up.
+        std::uint8_t buf[LINUX_CAN_FRAME_SIZE + 1];
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        ssize_t n = recvfrom(sockets_[bus], buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                             &fromLen);
+        if (n < 0)
             return;
-        for (std::uint8_t bus = 0; bus < 2; ++bus) {
-            if (!(fds[bus].revents & POLLIN))
-                continue;
-            // One more byte than a frame, so an oversized datagram shows up.
-            std::uint8_t buf[LINUX_CAN_FRAME_SIZE + 1];
-            sockaddr_in from{};
-            socklen_t fromLen = sizeof from;
-            ssize_t n = recvfrom(sockets_[bus], buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                                 &fromLen);
-            if (n < 0)
-                continue;
-            bool fromPeer = fromLen >= sizeof from && from.sin_family == AF_INET &&
-                            from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
-                            (ports_[bus].peerPort == 0 || ntohs(from.sin_port) == ports_[bus].peerPort);
-            auto frame = fromPeer ? DecodeLinuxCanFrame(std::span<const std::uint8_t>(buf, std::size_t(n)))
-                                  : std::nullopt;
-            if (!frame) {
-                ++ignored_;
-                continue;
-            }
-            onReceive_(bus, *frame);
+        bool fromPeer = fromLen >= sizeof from && from.sin_family == AF_INET &&
+                        from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
+                        (ports_[bus].peerPort == 0 || ntohs(from.sin_port) == ports_[bus].peerPort);
+        auto frame =
+            fromPeer ? DecodeLinuxCanFrame(std::span<const std::uint8_t>(buf, std::size_t(n))) : std::nullopt;
+        if (!frame) {
+            ++ignored_;
+            return;
         }
-    }
+        onReceive_(bus, *frame);
+    });
 }
 
 void UdpCanBackend::Close()
 {
     std::lock_guard lock(openMutex_);
-    if (thread_.joinable()) {
-        std::uint64_t one = 1;
-        (void)!write(wakeFd_, &one, sizeof one);
-        thread_.join();
-    }
-    if (wakeFd_ >= 0)
-        close(wakeFd_);
-    wakeFd_ = -1;
-    for (int& s : sockets_) {
-        if (s >= 0)
-            close(s);
-        s = -1;
-    }
+    HostBusSockets::Stop(thread_, wakeFd_, sockets_);
     bound_[0] = bound_[1] = 0;
 }
 
