@@ -188,6 +188,16 @@ bool CANControllerDriver::DeviceReady(const char* function)
     return false;
 }
 
+// A command without data, for the caller named in reports: 0, or 81 when the
+// co-processor is not ready or refuses it.
+std::uint32_t CANControllerDriver::Command(const char* function, std::uint32_t code, const char* failText)
+{
+    std::lock_guard lock(mutex_);
+    if (!DeviceReady(function))
+        return 81;
+    return Control(code, nullptr, 0, nullptr, 0, nullptr, failText) ? 0 : 81;
+}
+
 bool CANControllerDriver::Control(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                                   std::uint32_t outSize, std::uint32_t* returned, const char* failText)
 {
@@ -229,24 +239,12 @@ std::uint32_t CANControllerDriver::InfineonServGetSwVersion(std::uint32_t bus, s
 
 std::uint32_t CANControllerDriver::InfineonServEnableCAN()
 {
-    std::lock_guard lock(mutex_);
-    if (!DeviceReady("InfineonServEnableCAN"))
-        return 81;
-    return Control(CAN_IOCTL_ENABLE_CAN, nullptr, 0, nullptr, 0, nullptr,
-                   "InfineonService%d: ERROR - CAN_IOCTL_ENABLE_CAN failed (%d)\n")
-               ? 0
-               : 81;
+    return Command("InfineonServEnableCAN", CAN_IOCTL_ENABLE_CAN, "InfineonService%d: ERROR - CAN_IOCTL_ENABLE_CAN failed (%d)\n");
 }
 
 std::uint32_t CANControllerDriver::InfineonServDisableCAN()
 {
-    std::lock_guard lock(mutex_);
-    if (!DeviceReady("InfineonServDisableCAN"))
-        return 81;
-    return Control(CAN_IOCTL_DISABLE_CAN, nullptr, 0, nullptr, 0, nullptr,
-                   "InfineonService%d: ERROR - CAN_IOCTL_DISABLE_CAN failed (%d)\n")
-               ? 0
-               : 81;
+    return Command("InfineonServDisableCAN", CAN_IOCTL_DISABLE_CAN, "InfineonService%d: ERROR - CAN_IOCTL_DISABLE_CAN failed (%d)\n");
 }
 
 std::uint32_t CANControllerDriver::InfineonServGetErrorCounts(std::uint32_t bus, std::uint16_t* errorCounts)
@@ -325,24 +323,12 @@ std::uint32_t CANControllerDriver::InfineonServGetRawADCInput(std::uint32_t chan
 
 std::uint32_t CANControllerDriver::InfineonServShowStatus()
 {
-    std::lock_guard lock(mutex_);
-    if (!DeviceReady("InfineonServShowStatus"))
-        return 81;
-    return Control(CAN_IOCTL_SHOW_STATUS, nullptr, 0, nullptr, 0, nullptr,
-                   "InfineonService%d: ERROR - CAN_IOCTL_SHOW_STATUS failed (%d)\n")
-               ? 0
-               : 81;
+    return Command("InfineonServShowStatus", CAN_IOCTL_SHOW_STATUS, "InfineonService%d: ERROR - CAN_IOCTL_SHOW_STATUS failed (%d)\n");
 }
 
 std::uint32_t CANControllerDriver::InfineonServForceReset()
 {
-    std::lock_guard lock(mutex_);
-    if (!DeviceReady("InfineonServForceReset"))
-        return 81;
-    return Control(CAN_IOCTL_FORCE_RESET, nullptr, 0, nullptr, 0, nullptr,
-                   "InfineonService%d: ERROR - CAN_IOCTL_FORCE_RESET failed (%d)\n")
-               ? 0
-               : 81;
+    return Command("InfineonServForceReset", CAN_IOCTL_FORCE_RESET, "InfineonService%d: ERROR - CAN_IOCTL_FORCE_RESET failed (%d)\n");
 }
 
 std::uint32_t CANControllerDriver::InfineonServWake()

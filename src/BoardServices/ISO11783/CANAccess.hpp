@@ -113,6 +113,7 @@ private:
     bool Control(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
                  std::uint32_t* returned, const char* failText);
     bool DeviceReady(const char* function);
+    std::uint32_t Command(const char* function, std::uint32_t code, const char* failText);
 
     CANControllerNames names_;
     std::recursive_mutex mutex_;  // open/close and the device handle

@@ -35,6 +35,22 @@ int DispatchFilter(CANFrame* frame, std::uint32_t, std::uint32_t, std::uint32_t,
     return 0;
 }
 
+// Installs one of a node's callbacks. Setting one before the node has claimed
+// its address is allowed, but usually a client's mistake, so it is reported.
+template <typename Proc>
+std::uint32_t SetNodeCallback(IsoStack::Impl& impl, Proc IsoStack::Impl::InternalNode::*slot, Proc callback,
+                              std::uint8_t node, const char* what)
+{
+    std::lock_guard lock(impl.stackLock);
+    if (!impl.ValidInternal(node))
+        return 1;
+    if (callback && impl.ClaimStatus(node) != ISO_AC_SUCCESS)
+        DebugPrintf("ISO Usage Warning: Tried to register %s callback before address claim complete. (%x)\n", what,
+                    unsigned(impl.ClaimStatus(node)));
+    impl.nodes[node].*slot = callback;
+    return 0;
+}
+
 }  // namespace
 
 IsoStack::Impl::Impl(IsoStack& owner) : stack(owner)
@@ -994,26 +1010,12 @@ std::uint32_t IsoStack::UnregisterReceivePGNCallback(std::uint32_t pgn, ISORecei
 
 std::uint32_t IsoStack::RegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
-        return 1;
-    if (callback && impl_->ClaimStatus(node) != ISO_AC_SUCCESS)
-        DebugPrintf("ISO Usage Warning: Tried to register TP status callback before address claim complete. (%x)\n",
-                    unsigned(impl_->ClaimStatus(node)));
-    impl_->nodes[node].tpStatus = callback;
-    return 0;
+    return SetNodeCallback(*impl_, &Impl::InternalNode::tpStatus, callback, node, "TP status");
 }
 
 std::uint32_t IsoStack::RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
-        return 1;
-    if (callback && impl_->ClaimStatus(node) != ISO_AC_SUCCESS)
-        DebugPrintf("ISO Usage Warning: Tried to register MSTAConMgt callback before address claim complete. (%x)\n",
-                    unsigned(impl_->ClaimStatus(node)));
-    impl_->nodes[node].conMgt = callback;
-    return 0;
+    return SetNodeCallback(*impl_, &Impl::InternalNode::conMgt, callback, node, "MSTAConMgt");
 }
 
 std::uint32_t IsoStack::AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn,
