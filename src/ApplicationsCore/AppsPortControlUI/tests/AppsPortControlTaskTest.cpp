@@ -16,6 +16,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -52,17 +53,7 @@ public:
     }
 };
 
-template <typename Pred>
-bool WaitFor(Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 // The queues the task talks to, created once under their names (queue ids are
 // never reused, so every test finds the same ones).

@@ -13,20 +13,9 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/WaitFor.hpp"
 
-// Waits for another task's effect; the limit only keeps a broken build from
-// hanging and is never what a test waits for.
-template <typename Pred>
-bool WaitFor(Pred pred)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 // Gives a task the chance to do what it must not do yet.
 inline void LetTasksRun()

@@ -10,6 +10,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 
@@ -27,18 +28,7 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename Pred>
-bool WaitFor(Pred pred)
-{
-    // Waits for the receiving task's effect; the bound only keeps a broken build from hanging.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 std::vector<Bytes> Drain(std::uint32_t queue)
 {

@@ -24,6 +24,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -55,18 +56,7 @@ public:
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
-template <typename Pred>
-bool WaitFor(Pred pred)
-{
-    // Waits for the task's effect; the bound only keeps a broken build from hanging.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 // A kernel pseudo-terminal: the port control opens the slave by its path, the
 // test is the device at the other end of the line.
