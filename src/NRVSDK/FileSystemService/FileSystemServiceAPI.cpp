@@ -144,20 +144,24 @@ std::uint32_t FSCopyFiles(std::int32_t sourceMedium, std::int32_t destinationMed
     return SendToService(&msg, sizeof msg);
 }
 
-std::uint32_t FSCopyNext(const char* newName, std::uint16_t options)
+namespace {
+std::uint32_t SendCopyNext(std::int32_t command, const char* newName, std::uint16_t options)
 {
-    auto msg = Command<FSCopyNextMessage>(FILE_SYSTEM_COPY_NEXT);
+    auto msg = Command<FSCopyNextMessage>(command);
     msg.NewName = newName;
     msg.CopyOptions = options;
     return SendToService(&msg, sizeof msg);
 }
+} // namespace
+
+std::uint32_t FSCopyNext(const char* newName, std::uint16_t options)
+{
+    return SendCopyNext(FILE_SYSTEM_COPY_NEXT, newName, options);
+}
 
 std::uint32_t FSSkipFile(const char* newName, std::uint16_t options)
 {
-    auto msg = Command<FSCopyNextMessage>(FILE_SYSTEM_SKIP_FILE);
-    msg.NewName = newName;
-    msg.CopyOptions = options;
-    return SendToService(&msg, sizeof msg);
+    return SendCopyNext(FILE_SYSTEM_SKIP_FILE, newName, options);
 }
 
 namespace {
