@@ -15,6 +15,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
+#include "TestSupport/SystemManagerStandIn.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
@@ -34,24 +35,6 @@ public:
     }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
-
-// Stands in for the system manager's task commands.
-class Driver : public IPCTaskBase {
-public:
-    Driver() : IPCTaskBase(COMP_SYSTEM_MANAGER, 250, 0, IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID), -1, 64) {}
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = Initialize(0);
-        const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
-        AddSimpleDataMessageTypes(commands, 3);
-        return status;
-    }
-    void End()
-    {
-        IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
-        MsgQSend(GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER);
-    }
-};
 
 using testsupport::WaitFor;
 
@@ -186,7 +169,7 @@ protected:
 
     testsupport::TempDir m_root;
     std::uint32_t m_serial = 0, m_ui = 0, m_gps = 0, m_implement = 0, m_printer = 0;
-    Driver m_driver;
+    testsupport::SystemManagerStandIn m_driver;
     std::thread m_driverThread;
     std::unique_ptr<AppsPortControlTask> m_task;
     std::thread m_taskThread;

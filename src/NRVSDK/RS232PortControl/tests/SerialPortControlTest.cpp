@@ -24,6 +24,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
+#include "TestSupport/SystemManagerStandIn.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
@@ -99,25 +100,6 @@ private:
     int m_slave = -1;
     std::string m_path;
     std::string m_received;
-};
-
-// Stands in for the system manager: owns its queue and broadcasts the task
-// commands.
-class Driver : public IPCTaskBase {
-public:
-    Driver() : IPCTaskBase(COMP_SYSTEM_MANAGER, 250, 0, IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID), -1, 64) {}
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = Initialize(0);
-        const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
-        AddSimpleDataMessageTypes(commands, 3);
-        return status;
-    }
-    void End()
-    {
-        IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
-        MsgQSend(GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER);
-    }
 };
 
 std::vector<std::string>& Assertions()
@@ -232,7 +214,7 @@ protected:
     }
 
     PtyPair m_pty[2];
-    Driver m_driver;
+    testsupport::SystemManagerStandIn m_driver;
     std::thread m_driverThread;
     std::unique_ptr<SerialPortControlTask> m_task;
     std::thread m_taskThread;
