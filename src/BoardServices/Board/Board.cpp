@@ -249,6 +249,22 @@ BoardState& State()
     return state;
 }
 
+// One field of the board's state, read or set under its lock: the test and
+// debug access below is mostly that.
+template <typename T> T ReadLocked(T BoardState::*field)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.*field;
+}
+
+template <typename T, typename V> void WriteLocked(T BoardState::*field, V value)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.*field = value;
+}
+
 bool GetU32(const void* in, std::uint32_t inSize, std::uint32_t* value)
 {
     if (in == nullptr || inSize < 4)
@@ -671,9 +687,7 @@ void BoardSimSetIgnition(bool on)
 
 bool BoardSimGetIgnition()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.ignitionOn;
+    return ReadLocked(&BoardState::ignitionOn);
 }
 
 BoardLedOutputs BoardSimGetLedOutputs()
@@ -685,9 +699,7 @@ BoardLedOutputs BoardSimGetLedOutputs()
 
 std::uint32_t BoardSimGetLedWriteCount()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.ledWrites;
+    return ReadLocked(&BoardState::ledWrites);
 }
 
 void BoardSimSetRawAnalog(std::uint32_t channel, std::uint16_t raw)
@@ -702,23 +714,17 @@ std::uint16_t BoardSimRawFromCounts(std::uint32_t counts)
 
 std::uint32_t BoardSimGetWakeSources()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.wakeSources;
+    return ReadLocked(&BoardState::wakeSources);
 }
 
 void BoardSimSetWakeReason(std::uint32_t reason)
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.wakeReason = reason;
+    WriteLocked(&BoardState::wakeReason, reason);
 }
 
 std::string BoardSimGetIgnitionLog()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.ignitionLog;
+    return ReadLocked(&BoardState::ignitionLog);
 }
 
 void BoardSimWake(std::uint32_t reason)
@@ -731,9 +737,7 @@ void BoardSimWake(std::uint32_t reason)
 
 bool BoardSimIsSuspended()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.suspended;
+    return ReadLocked(&BoardState::suspended);
 }
 
 BoardBacklightState BoardSimGetBacklight()
@@ -757,16 +761,12 @@ void BoardSimSetOpenFails(const char* deviceName, bool fails)
 
 void BoardSimFailNorWrites(std::uint32_t count)
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.norWriteFails = count;
+    WriteLocked(&BoardState::norWriteFails, count);
 }
 
 void BoardSimFailNorErases(std::uint32_t count)
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.norEraseFails = count;
+    WriteLocked(&BoardState::norEraseFails, count);
 }
 
 bool BoardSimCorruptNor(std::uint32_t offset)
@@ -810,21 +810,15 @@ bool BoardSimCcdIdEnabled(std::uint8_t id)
 
 void BoardSimCcdSetStatusFails(bool fails)
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.ccdStatusFails = fails;
+    WriteLocked(&BoardState::ccdStatusFails, fails);
 }
 
 std::uint32_t BoardSimCcdResets()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.ccdResets;
+    return ReadLocked(&BoardState::ccdResets);
 }
 
 std::uint32_t BoardSimCcdRestarts()
 {
-    BoardState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.ccdRestarts;
+    return ReadLocked(&BoardState::ccdRestarts);
 }
