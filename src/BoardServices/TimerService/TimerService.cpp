@@ -477,7 +477,15 @@ std::uint32_t TimerServiceRemoveTimer(std::uint32_t timerId, std::uint32_t repor
     cmd.word1 = timerId;
     cmd.reportingMethod = reportingMethod;
     cmd.target = target;
-    return SendCommand(cmd, MSGQ_WAIT_FOREVER) ? SC_SUCCESS : SC_FAIL;
+    if (!SendCommand(cmd, MSGQ_WAIT_FOREVER))
+        return SC_FAIL;
+    // An event target is an object's address: the caller may destroy it as
+    // soon as this returns, so an expiry check queued before the removal must
+    // have been handled by then. (A queue id stays harmless: ids are never
+    // reused.)
+    if (reportingMethod == TIMER_REPORT_EVENT)
+        TimerServiceSync();
+    return SC_SUCCESS;
 }
 
 std::uint32_t TimerServiceDefineExpiryMessage(const void* header, std::uint32_t size)

@@ -58,7 +58,8 @@ std::uint32_t TimerServiceElapsed(std::uint32_t t);
 // reportingMethod, target) restarts it with the new type and duration.
 std::uint32_t TimerServiceAddTimer(std::uint32_t timerId, std::uint32_t reportingMethod, TimerTarget target,
                                    std::uint32_t timerType, std::uint32_t durationMs);
-// 0, or 81 when the service is not running.
+// 0, or 81 when the service is not running. Removing an event timer returns
+// once the service has let go of the event, so it may be destroyed then.
 std::uint32_t TimerServiceRemoveTimer(std::uint32_t timerId, std::uint32_t reportingMethod, TimerTarget target);
 
 // Defines the header put in front of the timer id and time of every queue

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "TimerService/NRVTimer.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
+#include "TimerService/TimerServiceInternal.hpp"
 
 namespace {
 
@@ -342,6 +345,78 @@ TEST_F(TimerServiceTest, EventReportingGivesTheSemaphore)
     clock.Advance(100);
     EXPECT_EQ(event.Take(0), SC_SEMA_TIMEOUT_STATUS);
     EXPECT_TRUE(Drain(queue).empty());
+}
+
+// An event whose Give waits for the test: it holds the service inside an
+// expiry report, and notes whether a removal had already returned by the end.
+class GatedEvent : public SemaphoreBase {
+public:
+    explicit GatedEvent(const std::atomic<bool>& removalReturned) : m_removalReturned(removalReturned) {}
+    StatusCode Give() override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_inGive = true;
+        m_cv.notify_all();
+        m_cv.wait(lock, [this] { return m_open; });
+        m_reportOutlivedRemoval = m_removalReturned.load();
+        m_given = true;
+        m_cv.notify_all();
+        return SC_SUCCESS;
+    }
+    void WaitUntilGiven()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [this] { return m_inGive; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    bool ReportOutlivedRemoval()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [this] { return m_given; });
+        return m_reportOutlivedRemoval;
+    }
+
+private:
+    const std::atomic<bool>& m_removalReturned;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_inGive = false;
+    bool m_open = false;
+    bool m_given = false;
+    bool m_reportOutlivedRemoval = false;
+};
+
+TEST_F(TimerServiceTest, RemovingAnEventTimerWaitsForAReportUnderWay)
+{
+    // The caller may destroy the event once the removal returns, so the
+    // service must be done with it by then.
+    std::atomic<bool> removalReturned{false};
+    GatedEvent event(removalReturned);
+    const auto target = reinterpret_cast<TimerTarget>(static_cast<SemaphoreBase*>(&event));
+    ASSERT_EQ(TimerServiceAddTimer(1, TIMER_REPORT_EVENT, target, TIMER_PERIODIC, 10), SC_SUCCESS);
+    clock.Settle();
+    ASSERT_TRUE(TimerServiceTick(clock.NowMs() + 10));  // the check is queued, not waited for
+    event.WaitUntilGiven();
+
+    const std::uint32_t serviceQueue = MsgQFindByName("TimerServiceQ");
+    ASSERT_NE(serviceQueue, 0u);
+    std::thread remover([&] {
+        EXPECT_EQ(TimerServiceRemoveTimer(1, TIMER_REPORT_EVENT, target), SC_SUCCESS);
+        removalReturned = true;
+    });
+    // Either the removal has returned while the report is still under way,
+    // or it waits behind a command of its own.
+    while (!removalReturned.load() && MsgQGetCount(serviceQueue) < 2)
+        std::this_thread::yield();
+    event.Open();
+    remover.join();
+    EXPECT_FALSE(event.ReportOutlivedRemoval());
+    clock.Advance(50);
 }
 
 TEST_F(TimerServiceTest, FullOwnerQueueLosesExpiriesAndSaysSoOncePerRun)
