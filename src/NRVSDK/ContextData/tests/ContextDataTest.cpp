@@ -3,8 +3,8 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/IPCSerialize.hpp"
-#include "OSWrapper/Assert.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,14 +132,6 @@ std::string HistoryText(DebugHistory& history)
     return text;
 }
 
-std::vector<std::string> g_assertions;
-std::mutex g_assertLock;
-void RecordAssertion(const char* expression, const char*, int)
-{
-    std::lock_guard<std::mutex> guard(g_assertLock);
-    g_assertions.emplace_back(expression);
-}
-
 class ContextDataTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -150,14 +143,12 @@ protected:
             std::lock_guard<std::mutex> guard(m_consoleLock);
             m_console += line;
         });
-        m_previousHandler = SetAssertionHandler(RecordAssertion);
-        std::lock_guard<std::mutex> guard(g_assertLock);
-        g_assertions.clear();
+        m_assertions.emplace();
     }
     void TearDown() override
     {
         ContextDataSetSaveFaultHook(nullptr);
-        SetAssertionHandler(m_previousHandler);
+        m_assertions.reset();
         SetDebugOutputSink(m_previousSink);
         ContextDataShutdown();
     }
@@ -181,6 +172,7 @@ protected:
         text = data.m_text;
         return rc;
     }
+    std::vector<std::string> Assertions() const { return m_assertions->Expressions(); }
     std::string Console()
     {
         std::lock_guard<std::mutex> guard(m_consoleLock);
@@ -191,7 +183,9 @@ protected:
     std::mutex m_consoleLock;
     std::string m_console;
     DebugOutputSink m_previousSink;
-    AssertionHandler m_previousHandler = nullptr;
+    // From the end of SetUp to TearDown: a failed check in the fixture's own
+    // set-up or tear-down still fails the test.
+    std::optional<testsupport::AssertionRecorder> m_assertions;
 };
 
 TEST_F(ContextDataTest, NamesFollowTheTypeTable)
@@ -222,7 +216,7 @@ TEST_F(ContextDataTest, NamesFollowTheTypeTable)
         EXPECT_STREQ(store.GetDamagedName(), c.bad);
         EXPECT_STREQ(store.GetFolderPath(), "\\NAND Flash\\apps\\NRV\\ContextData");
     }
-    EXPECT_TRUE(g_assertions.empty());
+    EXPECT_TRUE(Assertions().empty());
 }
 
 TEST_F(ContextDataTest, SaveAndLoadRoundTripWithTheFileLaidOutToTheByte)
@@ -459,10 +453,10 @@ TEST_F(ContextDataTest, PowerDownKeysAcceptTypesZeroToTen)
 {
     for (std::int32_t type = 0; type <= 10; ++type)
         PowerDownContextKey key(type);
-    EXPECT_TRUE(g_assertions.empty());
+    EXPECT_TRUE(Assertions().empty());
     PowerDownContextKey tooBig(11);
-    ASSERT_EQ(g_assertions.size(), 1u);
-    EXPECT_EQ(g_assertions[0], "PowerDownType < NUMBER_POWER_DOWN_KEY_TYPES");
+    ASSERT_EQ(Assertions().size(), 1u);
+    EXPECT_EQ(Assertions()[0], "PowerDownType < NUMBER_POWER_DOWN_KEY_TYPES");
 
     PowerDownContextKey setup(POWER_DOWN_KEY_CURRENT_SETUP), source(POWER_DOWN_KEY_RECORDING_SOURCE);
     EXPECT_EQ(setup.GetSerializedSize(), 8u);
@@ -497,8 +491,8 @@ TEST_F(ContextDataTest, AStoreBeforeInitialisationIsAnAssertionFailure)
     IdKey q(1), k(1);
     TextData d;
     ComponentContextData store(CONTEXT_DATA_UNITTEST, &q, &k, &d);
-    ASSERT_FALSE(g_assertions.empty());
-    EXPECT_EQ(g_assertions[0], "true == ContextDataIsInitialized()");
+    ASSERT_FALSE(Assertions().empty());
+    EXPECT_EQ(Assertions()[0], "true == ContextDataIsInitialized()");
     ContextDataInitialize();
 }
 

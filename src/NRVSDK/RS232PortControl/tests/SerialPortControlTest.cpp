@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +18,11 @@
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/IPCTaskBase.hpp"
 #include "IPC/SyncComponent.hpp"
-#include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/SystemManagerStandIn.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -101,18 +100,6 @@ private:
     std::string m_path;
     std::string m_received;
 };
-
-std::vector<std::string>& Assertions()
-{
-    static std::vector<std::string> list;
-    return list;
-}
-std::mutex g_assertLock;
-void RecordAssertion(const char* expression, const char*, int)
-{
-    std::lock_guard<std::mutex> guard(g_assertLock);
-    Assertions().emplace_back(expression);
-}
 
 // A client task's queue.
 class Client {
@@ -336,21 +323,22 @@ TEST_F(SerialPortControlTest, APortIsLentToOneClientAtATime)
 
 TEST_F(SerialPortControlTest, PortNumbersOutsideOneAndTwoAreAssertionFailures)
 {
-    const AssertionHandler previous = SetAssertionHandler(&RecordAssertion);
-    Client client;
-    client.Request(3);
-    client.Settings(0, 9600, 3, 0, 0, 0, 0);
-    client.Data(7, "x");
-    client.Request(1);
-    EXPECT_EQ(client.Assignment(), std::make_pair(1u, 1u));  // the bad request got no answer
-    SetAssertionHandler(previous);
-    std::lock_guard<std::mutex> guard(g_assertLock);
-    ASSERT_EQ(Assertions().size(), 3u);
-    EXPECT_EQ(Assertions()[0], "(rs232ComPortRequestMessage->PortNumber >= RS232_PORT_NUMBER_1) && "
-                               "(rs232ComPortRequestMessage->PortNumber <= RS232_PORT_NUMBER_2)");
-    EXPECT_EQ(Assertions()[1], "(portSettingsMsg->PortSettings.PortNumber >= RS232_PORT_NUMBER_1) && "
-                               "(portSettingsMsg->PortSettings.PortNumber <= RS232_PORT_NUMBER_2)");
-    EXPECT_EQ(Assertions()[2], "(rs232DataMessage->PortNumber >= RS232_PORT_NUMBER_1) && "
-                               "(rs232DataMessage->PortNumber <= RS232_PORT_NUMBER_2)");
-    Assertions().clear();
+    std::vector<std::string> assertions;
+    {
+        testsupport::AssertionRecorder recorder;
+        Client client;
+        client.Request(3);
+        client.Settings(0, 9600, 3, 0, 0, 0, 0);
+        client.Data(7, "x");
+        client.Request(1);
+        EXPECT_EQ(client.Assignment(), std::make_pair(1u, 1u));  // the bad request got no answer
+        assertions = recorder.Expressions();
+    }
+    ASSERT_EQ(assertions.size(), 3u);
+    EXPECT_EQ(assertions[0], "(rs232ComPortRequestMessage->PortNumber >= RS232_PORT_NUMBER_1) && "
+                             "(rs232ComPortRequestMessage->PortNumber <= RS232_PORT_NUMBER_2)");
+    EXPECT_EQ(assertions[1], "(portSettingsMsg->PortSettings.PortNumber >= RS232_PORT_NUMBER_1) && "
+                             "(portSettingsMsg->PortSettings.PortNumber <= RS232_PORT_NUMBER_2)");
+    EXPECT_EQ(assertions[2], "(rs232DataMessage->PortNumber >= RS232_PORT_NUMBER_1) && "
+                             "(rs232DataMessage->PortNumber <= RS232_PORT_NUMBER_2)");
 }

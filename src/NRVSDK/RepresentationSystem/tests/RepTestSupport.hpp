@@ -2,7 +2,7 @@
 
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
-#include "OSWrapper/Assert.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -14,54 +14,7 @@ class RepresentationManager;
 class UnitOfMeasure;
 class UnitSystemManager;
 
-// Collects the expressions reported through the assertion facility while in
-// scope, so a test can check which report a fault produced (outside such a
-// scope every report fails the test).
-class AssertionRecorder {
-public:
-    AssertionRecorder() { m_previous = SetAssertionHandler(&Record); }
-    ~AssertionRecorder()
-    {
-        SetAssertionHandler(m_previous);
-        Clear();
-    }
-    std::vector<std::string> Expressions() const
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Store();
-    }
-    bool Saw(const std::string& expression) const
-    {
-        for (const auto& e : Expressions())
-            if (e == expression)
-                return true;
-        return false;
-    }
-    bool Empty() const { return Expressions().empty(); }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Store().clear();
-    }
-
-private:
-    static std::mutex& Mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& Store()
-    {
-        static std::vector<std::string> s;
-        return s;
-    }
-    static void Record(const char* expression, const char*, int)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Store().push_back(expression);
-    }
-    AssertionHandler m_previous;
-};
+using testsupport::AssertionRecorder;
 
 // The program's unit and representation catalogues, loaded once for the test
 // program from the shipped content in a data root of their own (created by
