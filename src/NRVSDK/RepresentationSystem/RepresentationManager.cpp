@@ -365,15 +365,14 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         const char* notFound;
     };
     // The representation named by a node's "domainTag". Returns false when
-    // the element is done with; `stopped` then tells whether loading stops.
-    auto representationOf = [&](const XMLPatternNode* node, const LookupTexts& texts, auto*& representation,
-                                bool& stopped) {
+    // the element is done with; a missing tag or representation also stops
+    // the load.
+    auto representationOf = [&](const XMLPatternNode* node, const LookupTexts& texts, auto*& representation) {
         using Kind = std::remove_pointer_t<std::remove_reference_t<decltype(representation)>>;
-        stopped = false;
         const char* pAttr = Attribute(node, "domainTag");
         if (pAttr == nullptr) {
             REP_REPORT(texts.noTag);
-            stopped = true;
+            stop();
             return false;
         }
         const std::uint32_t tag = TagOf(pAttr);
@@ -384,21 +383,20 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         representation = dynamic_cast<Kind*>(FindRepresentation(tag));
         if (representation == nullptr) {
             REP_REPORT(texts.notFound);
-            stopped = true;
+            stop();
             return false;
         }
         return true;
     };
     // For the children of a representation, named by the element's parent.
-    auto variableParent = [&](VariableRepresentation*& representation, bool& stopped) {
+    auto variableParent = [&](VariableRepresentation*& representation) {
         return representationOf(current->GetParent(),
                                 {"NULL != pAttrVarRepDomainTag", "0 != vrDomainTag", "NULL != pVarRep"},
-                                representation, stopped);
+                                representation);
     };
     auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText,
-                         DefinedRepresentation*& representation, bool& stopped) {
-        return representationOf(node, {"NULL != pAttr", tagZeroText, "NULL != pDefRep"}, representation,
-                                stopped);
+                         DefinedRepresentation*& representation) {
+        return representationOf(node, {"NULL != pAttr", tagZeroText, "NULL != pDefRep"}, representation);
     };
 
     switch (patternId) {
@@ -491,9 +489,8 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
     }
     case 5: {
         VariableRepresentation* representation = nullptr;
-        bool stopped = false;
-        if (!variableParent(representation, stopped))
-            return stopped ? stop() : 0;
+        if (!variableParent(representation))
+            return 0;
         const char* unitTypeId = Attribute(current, "unitType");
         if (unitTypeId == nullptr) {
             REP_REPORT("NULL != pAttr");
@@ -509,9 +506,8 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
     }
     case 6: {
         VariableRepresentation* representation = nullptr;
-        bool stopped = false;
-        if (!variableParent(representation, stopped))
-            return stopped ? stop() : 0;
+        if (!variableParent(representation))
+            return 0;
         const char* minimum = Attribute(current, "minValue");
         const char* maximum = Attribute(current, "maxValue");
         if (minimum == nullptr || maximum == nullptr) {
@@ -524,9 +520,8 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
     case 7:
     case 9: {
         VariableRepresentation* representation = nullptr;
-        bool stopped = false;
-        if (!variableParent(representation, stopped))
-            return stopped ? stop() : 0;
+        if (!variableParent(representation))
+            return 0;
         const char* unitId = Attribute(current, "unitOfMeasure");
         const char* systemId = Attribute(current, "unitOfMeasureSystem");
         if (unitId == nullptr || systemId == nullptr) {
@@ -606,11 +601,9 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             return stop();
         }
         VariableRepresentation* pVarRep = nullptr;
-        bool stopped = false;
         if (!representationOf(pCur->GetParent()->GetParent(),
-                              {"NULL != pAttrVarRepDomainTag", "0 != domainTag", "NULL != pVarRep"}, pVarRep,
-                              stopped))
-            return stopped ? stop() : 0;
+                              {"NULL != pAttrVarRepDomainTag", "0 != domainTag", "NULL != pVarRep"}, pVarRep))
+            return 0;
         UnitOfMeasurePreference* preference = patternId == 8
                                                   ? pVarRep->GetDefaultPreference(uomsDomainId)
                                                   : pVarRep->GetPreference(uom->GetDomainId(), uomsDomainId);
@@ -638,17 +631,15 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
     }
     case 12: {
         DefinedRepresentation* representation = nullptr;
-        bool stopped = false;
-        if (!definedOf(current->GetParent(), "0 != domainTag", representation, stopped))
-            return stopped ? stop() : 0;
+        if (!definedOf(current->GetParent(), "0 != domainTag", representation))
+            return 0;
         TakeName(*representation, current, context.language);
         return 0;
     }
     case 13: {
         DefinedRepresentation* representation = nullptr;
-        bool stopped = false;
-        if (!definedOf(current->GetParent(), "0 != drDomainTag", representation, stopped))
-            return stopped ? stop() : 0;
+        if (!definedOf(current->GetParent(), "0 != drDomainTag", representation))
+            return 0;
         auto member = NewTagged<EnumerationMember>(this, current, "0 != enumDomainTag");
         if (member && representation->AddMember(member.get()))
             member.release();
@@ -670,10 +661,9 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         if (grandparent == nullptr)
             return stop();
         DefinedRepresentation* pDefRep = nullptr;
-        bool stopped = false;
         if (!representationOf(grandparent, {"NULL != pAttrDefRepDomainTag", "0 != drDomainTag", "NULL != pDefRep"},
-                              pDefRep, stopped))
-            return stopped ? stop() : 0;
+                              pDefRep))
+            return 0;
         EnumerationMember* member = pDefRep->FindMember(enumDomainTag);
         if (member == nullptr) {
             NRV_ASSERT(NULL != member, kSource);
@@ -684,9 +674,8 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
     }
     case 15: {
         DefinedRepresentation* representation = nullptr;
-        bool stopped = false;
-        if (!definedOf(current->GetParent(), "0 != domainTag", representation, stopped))
-            return stopped ? stop() : 0;
+        if (!definedOf(current->GetParent(), "0 != domainTag", representation))
+            return 0;
         const char* referenceId = Attribute(current, "definedTypeRepresentationID");
         if (referenceId == nullptr) {
             REP_REPORT("NULL != pAttr");
