@@ -5,6 +5,7 @@
 #include "IPC/IPCSerialize.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <algorithm>
@@ -117,20 +118,7 @@ std::string FileImage(const std::string& records, bool withCrc)
     return image;
 }
 
-std::string HistoryText(DebugHistory& history)
-{
-    std::FILE* f = std::tmpfile();
-    history.WriteToFile(f);
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
+using testsupport::HistoryText;
 
 class ContextDataTest : public ::testing::Test {
 protected:

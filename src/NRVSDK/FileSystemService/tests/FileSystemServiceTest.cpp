@@ -10,6 +10,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrStates.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
@@ -214,20 +215,7 @@ IPCUInt32Message ExtMedia(std::uint32_t state)
     return m;
 }
 
-std::string HistoryText(DebugHistory& history)
-{
-    std::FILE* f = std::tmpfile();
-    history.WriteToFile(f);
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
+using testsupport::HistoryText;
 
 class FileSystemServiceTest : public ::testing::Test {
 protected:
