@@ -12,15 +12,15 @@
 #include "CANController/CANFrame.hpp"
 #include "CANController/SocketCanBackend.hpp"
 #include "CANController/VirtualCanBus.hpp"
-#include "CanTestEnvironment.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 
 extern char** environ;
 
 namespace {
 
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new CanOSEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 // Every test runs its own controller with names of its own, so nothing one
 // test leaves in a queue reaches another.

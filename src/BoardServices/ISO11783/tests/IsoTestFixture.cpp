@@ -1,7 +1,7 @@
 #include "IsoTestFixture.hpp"
 
 namespace {
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new IsoOSEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 int g_instance = 0;
 }  // namespace
 

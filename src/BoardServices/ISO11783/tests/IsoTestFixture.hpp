@@ -18,16 +18,8 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
-
-class IsoOSEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    }
-};
 
 // What client callbacks saw. Callbacks are plain functions, so the record is
 // one global object, reset by every test.

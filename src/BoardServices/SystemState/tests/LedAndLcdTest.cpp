@@ -13,7 +13,7 @@
 
 namespace {
 
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 class BoardFixture : public ::testing::Test {
 protected:

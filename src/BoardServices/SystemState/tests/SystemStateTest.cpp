@@ -18,7 +18,7 @@
 
 namespace {
 
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 std::atomic<int> g_splashRedraws{0};
 

@@ -13,6 +13,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/WaitFor.hpp"
 
 using testsupport::WaitFor;
@@ -101,13 +102,4 @@ private:
     int m_wakes = 0;
     int m_powerOffs = 0;
     int m_reboots = 0;
-};
-
-class OSEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    }
 };
