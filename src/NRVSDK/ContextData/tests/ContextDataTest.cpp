@@ -3,9 +3,9 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/IPCSerialize.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -127,17 +126,14 @@ protected:
         FSSetDataRoot(m_root.Str());
         ContextDataInitialize();
         DebugHistorySevereLog().Clear();
-        m_previousSink = SetDebugOutputSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> guard(m_consoleLock);
-            m_console += line;
-        });
+        m_console.emplace();
         m_assertions.emplace();
     }
     void TearDown() override
     {
         ContextDataSetSaveFaultHook(nullptr);
         m_assertions.reset();
-        SetDebugOutputSink(m_previousSink);
+        m_console.reset();
         ContextDataShutdown();
     }
 
@@ -161,16 +157,10 @@ protected:
         return rc;
     }
     std::vector<std::string> Assertions() const { return m_assertions->Expressions(); }
-    std::string Console()
-    {
-        std::lock_guard<std::mutex> guard(m_consoleLock);
-        return m_console;
-    }
+    std::string Console() const { return m_console->Text(); }
 
     testsupport::TempDir m_root;
-    std::mutex m_consoleLock;
-    std::string m_console;
-    DebugOutputSink m_previousSink;
+    std::optional<testsupport::OutputCapture> m_console;
     // From the end of SetUp to TearDown: a failed check in the fixture's own
     // set-up or tear-down still fails the test.
     std::optional<testsupport::AssertionRecorder> m_assertions;
