@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ private:
                        std::int32_t* stop);
     void FinishLoad(bool baseLoad, const std::string& language);
     static TypeComponentList TypeListOf(const ComponentList& components);
+    // Calls visit with each composite representation whose unit types match
+    // the components, in catalogue order, and the components it would take,
+    // until visit returns true. The caller holds the catalogue lock.
+    void ForEachMatchingComposite(
+        const ComponentList& components,
+        const std::function<bool(CompositeUnitRepresentation&, const SelectionList&)>& visit);
 
     std::string _schemaVersionMajor;
     std::string _schemaVersionMinor;

@@ -181,11 +181,32 @@ UnitOfMeasure* UnitSystemManager::CreateCompositeUnitOfMeasure(const ComponentLi
 {
     if (components.empty())
         return nullptr;
-    const TypeComponentList wanted = TypeListOf(components);
 
     // The whole search and creation runs under the creation lock: lookups in
     // other tasks read the same indexes and maps.
     UnitCatalogueLock lock;
+    UnitOfMeasure* unit = nullptr;
+    auto create = [&](CompositeUnitRepresentation& composite, const SelectionList& selection) {
+        unit = composite.CreateUnitOfMeasure(selection);
+        if (unit && !IsUnitOfMeasureKnown(unit->GetDomainId())) {
+            AddUnitOfMeasure(unit);
+            AddUnitOfMeasureLabel(unit);
+            std::vector<UnitOfMeasureSystem*> systems;
+            FindSystemsForComponents(components, systems);
+            for (UnitOfMeasureSystem* system : systems)
+                system->AddUnitOfMeasure(unit);
+        }
+        return true; // the first match serves
+    };
+    ForEachMatchingComposite(components, create);
+    return unit;
+}
+
+void UnitSystemManager::ForEachMatchingComposite(
+    const ComponentList& components,
+    const std::function<bool(CompositeUnitRepresentation&, const SelectionList&)>& visit)
+{
+    const TypeComponentList wanted = TypeListOf(components);
     for (auto& entry : _unitTypesDomainIdHT) {
         for (UnitRepresentation* representation : entry.second->GetRepresentations()) {
             auto* composite = dynamic_cast<CompositeUnitRepresentation*>(representation);
@@ -193,19 +214,10 @@ UnitOfMeasure* UnitSystemManager::CreateCompositeUnitOfMeasure(const ComponentLi
                 continue;
             SelectionList selection;
             SelectComponentsForRepresentation(components, composite->GetTypeComponents(), selection);
-            UnitOfMeasure* unit = composite->CreateUnitOfMeasure(selection);
-            if (unit && !IsUnitOfMeasureKnown(unit->GetDomainId())) {
-                AddUnitOfMeasure(unit);
-                AddUnitOfMeasureLabel(unit);
-                std::vector<UnitOfMeasureSystem*> systems;
-                FindSystemsForComponents(components, systems);
-                for (UnitOfMeasureSystem* system : systems)
-                    system->AddUnitOfMeasure(unit);
-            }
-            return unit;
+            if (visit(*composite, selection))
+                return;
         }
     }
-    return nullptr;
 }
 
 StatusCode UnitSystemManager::FindSystemsForComponents(const ComponentList& components,
@@ -249,18 +261,13 @@ std::string UnitSystemManager::BuildCompositeLabel(const ComponentList& componen
     std::string label;
     if (components.empty())
         return label;
-    const TypeComponentList wanted = TypeListOf(components);
     UnitCatalogueLock lock;
-    for (auto& entry : _unitTypesDomainIdHT) {
-        for (UnitRepresentation* representation : entry.second->GetRepresentations()) {
-            auto* composite = dynamic_cast<CompositeUnitRepresentation*>(representation);
-            if (!composite || !MatchUnitTypeComponents(wanted, composite->GetTypeComponents()))
-                continue;
-            SelectionList selection;
-            SelectComponentsForRepresentation(components, composite->GetTypeComponents(), selection);
-            composite->BuildLabel(label, selection);
-        }
-    }
+    // Every match labels in turn; the last one's label stands.
+    auto build = [&](CompositeUnitRepresentation& composite, const SelectionList& selection) {
+        composite.BuildLabel(label, selection);
+        return false;
+    };
+    ForEachMatchingComposite(components, build);
     return label;
 }
 
