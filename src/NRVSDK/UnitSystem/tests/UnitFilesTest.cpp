@@ -179,7 +179,8 @@ TEST_F(UnitFiles, FaultyElementsAreLoggedAndNeverAsserted)
         {"representation of a unit type without domainID",
          std::string(kLength) +
              "<UnitType><UnitTypeRepresentation domainID=\"lin\"><UnitOfMeasure domainID=\"x\" scale=\"1\" "
-             "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>" + kTime,
+             "baseOffset=\"0\"/></UnitTypeRepresentation></UnitType>" +
+             kTime,
          "representation outside a unit type with domainID", "m", "sec"},
         {"name of a unit type with an empty domainID",
          std::string(kLength) + "<UnitType domainID=\"\"><Name>empty</Name></UnitType>" + kTime,
