@@ -24,10 +24,12 @@ test: deps
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # Concurrency modules under ThreadSanitizer (label "tsan" on their tests).
+# Tasks started from the task table end without being joined, as on the
+# device, so thread-leak reports are off; races and lock order are checked.
 tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=thread -DNRV_BUILD_BENCH=OFF
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L tsan --timeout 600
+	cd build/tsan && TSAN_OPTIONS=report_thread_leaks=0 ctest --output-on-failure -j $(JOBS) -L tsan --timeout 600
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNRV_BUILD_BENCH=ON

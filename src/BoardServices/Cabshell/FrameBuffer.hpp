@@ -30,8 +30,14 @@ public:
     // Returns and clears the area waiting to be painted.
     Rect TakeDirty();
 
+    // Held by whoever draws (the system manager moves the splash bar from its
+    // own thread) and by the paint that copies pixels to the screen, so a
+    // paint never shows half a drawing.
+    std::mutex& DrawLock() { return m_drawLock; }
+
 private:
     std::array<std::uint8_t, kWidth * kHeight> m_pixels{};
     std::mutex m_dirtyLock;
+    std::mutex m_drawLock;
     Rect m_dirty;
 };

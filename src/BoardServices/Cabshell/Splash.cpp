@@ -59,6 +59,8 @@ void Splash::DrawFill(int target)
 
 void Splash::Redraw(bool drawBar)
 {
+    std::lock_guard<std::mutex> state(m_lock);
+    std::lock_guard<std::mutex> guard(m_frame.DrawLock());
     std::uint8_t* pixels = m_frame.Pixels();
     for (int y = 0; y < FrameBuffer::kHeight; ++y) {
         std::uint8_t* row = pixels + static_cast<std::size_t>(y) * FrameBuffer::kStride;
@@ -82,6 +84,7 @@ void Splash::SetProgress(int phase, int value, const char* text)
     if (text != nullptr)
         DebugPrintf("%s\n", text);
 
+    std::lock_guard<std::mutex> state(m_lock);
     bool haveTarget = false;
     bool haveResult = true;
     int target = value;
@@ -108,6 +111,7 @@ void Splash::SetProgress(int phase, int value, const char* text)
 
     if (haveTarget && target > m_position) {
         if (m_position != 100) {
+            std::lock_guard<std::mutex> guard(m_frame.DrawLock());
             DrawFill(target);
             if (target == 100)
                 m_frame.InvalidateAll();
@@ -122,8 +126,21 @@ void Splash::SetProgress(int phase, int value, const char* text)
         m_fillIndex = kResetFillIndex;
 }
 
+int Splash::Position() const
+{
+    std::lock_guard<std::mutex> state(m_lock);
+    return m_position;
+}
+
+std::uint8_t Splash::FillIndex() const
+{
+    std::lock_guard<std::mutex> state(m_lock);
+    return m_fillIndex;
+}
+
 void Splash::ResetProgress()
 {
+    std::lock_guard<std::mutex> state(m_lock);
     m_position = 0;
     m_fillIndex = kResetFillIndex;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "Cabshell/FrameBuffer.hpp"
 
@@ -33,8 +34,8 @@ public:
     void Redraw(bool drawBar);
     void ResetProgress();
 
-    int Position() const { return m_position; }
-    std::uint8_t FillIndex() const { return m_fillIndex; }
+    int Position() const;
+    std::uint8_t FillIndex() const;
 
     // Palette index of the built-in picture at (x, y) of the picture.
     static std::uint8_t PicturePixel(int x, int y);
@@ -44,6 +45,9 @@ private:
     void DrawFill(int target);
 
     FrameBuffer& m_frame;
+    // The system manager moves the bar from its thread while the window
+    // resets it on close: position and colour change under this lock.
+    mutable std::mutex m_lock;
     int m_position = 0;
     std::uint8_t m_fillIndex = kStartFillIndex;
 };

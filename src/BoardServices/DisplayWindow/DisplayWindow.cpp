@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <mutex>
 
 #include "Cabshell/BspInput.hpp"
 #include "Cabshell/Palette.hpp"
@@ -120,12 +121,14 @@ void DisplayWindow::Paint()
     if (SDL_LockTexture(m_impl->texture, &area, &pixels, &pitch) != 0)
         return;
     const std::uint8_t* source = m_frame->Pixels();
+    std::unique_lock<std::mutex> drawing(m_frame->DrawLock());
     for (int row = 0; row < dirty.height; ++row) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + row * pitch);
         const std::uint8_t* in = source + static_cast<std::size_t>(dirty.y + row) * FrameBuffer::kStride + dirty.x;
         for (int x = 0; x < dirty.width; ++x)
             out[x] = m_impl->argb[in[x]];
     }
+    drawing.unlock();
     SDL_UnlockTexture(m_impl->texture);
     SDL_RenderCopy(m_impl->renderer, m_impl->texture, nullptr, nullptr);
     SDL_RenderPresent(m_impl->renderer);

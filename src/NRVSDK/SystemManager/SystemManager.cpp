@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "Cabshell/Splash.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -41,6 +42,7 @@ constexpr CompMask_T kVTAndSelf = COMP_SYSTEM_MANAGER | COMP_VT | COMP_VT_STATUS
 
 std::atomic<SystemManager*> g_systemManager{nullptr};
 std::atomic<bool> g_running{false};
+ThreadHandle g_thread = nullptr;
 std::mutex g_createLock;
 
 std::uint32_t Now() { return TimerServiceGetTimestamp(); }
@@ -102,6 +104,10 @@ SystemManager* SysMgrInstance() { return g_systemManager.load(); }
 
 void SysMgrDelete()
 {
+    // The task has ended its loop by now; collect its thread before the
+    // object goes.
+    if (ThreadHandle thread = std::exchange(g_thread, nullptr); thread != nullptr && !g_running)
+        WaitForThreadExit(thread);
     std::lock_guard<std::mutex> guard(g_createLock);
     delete g_systemManager.exchange(nullptr);
 }
@@ -118,7 +124,8 @@ void SystemManagerThread(void*)
 void SysMgrSpawn()
 {
     g_running = true;
-    if (TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1300, TASKDB_NO_INDEX, &SystemManagerThread) == nullptr) {
+    g_thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1300, TASKDB_NO_INDEX, &SystemManagerThread);
+    if (g_thread == nullptr) {
         g_running = false;
         DebugHistoryLog(DebugHistorySevereLog(), "SystemManager: ERROR - couldn't spawn the system manager task.\n");
     }
@@ -128,8 +135,9 @@ bool SysMgrIsRunning() { return g_running.load(); }
 
 void SystemManager::RaiseShutdownLevel(std::uint32_t level)
 {
-    if (level > m_shutdownLevel)
-        m_shutdownLevel = level;
+    std::uint32_t current = m_shutdownLevel.load();
+    while (level > current && !m_shutdownLevel.compare_exchange_weak(current, level)) {
+    }
 }
 
 void SystemManager::SetSubstate(std::uint32_t state, std::uint32_t substate)
@@ -257,10 +265,7 @@ void SystemManager::UpdateBootProgress()
 
 bool SystemManager::WatchdogWasReset(int id)
 {
-    if (m_watchdogReset[static_cast<std::size_t>(id)] == 0)
-        return false;
-    m_watchdogReset[static_cast<std::size_t>(id)] = 0;
-    return true;
+    return m_watchdogReset[static_cast<std::size_t>(id)].exchange(0) != 0;
 }
 
 bool SystemManager::WaitStep(bool done, std::uint32_t startMs, std::uint32_t& stamp, std::uint32_t limitMs,
@@ -393,7 +398,7 @@ std::uint32_t SystemManager::UpdatePowerState()
 
 void SystemManager::PublishExtMedia(const char* format, std::uint32_t value)
 {
-    DebugHistoryLog(SysMgrDebugLog(), format, m_mediaState, static_cast<int>(m_ignoreLockedState),
+    DebugHistoryLog(SysMgrDebugLog(), format, m_mediaState.load(), static_cast<int>(m_ignoreLockedState.load()),
                     static_cast<int>(value));
     struct ExtMediaMessage {
         IPCBasicMessage BasicMessage;
@@ -418,7 +423,7 @@ void SystemManager::UpdateExtMediaStatus()
     if (newState == m_mediaState && !m_firstMediaReportPending)
         return;
     m_firstMediaReportPending = false;
-    m_reasonCode = m_reasonCode == ADNLRC_IGNITION_OFF ? m_reasonCode : ADNLRC_NULL;
+    m_reasonCode = ADNLRC_NULL;
     if (m_ignoreLockedState != 0 && m_mediaState >= 2 && newState <= 1) {
         m_ignoreLockedState = 0;
         DebugHistoryLog(SysMgrDebugLog(), "reset ignoreLockedState\n");

@@ -82,24 +82,28 @@ private:
     BinarySemaphore m_lock;
     std::unique_ptr<NRVTimer> m_pollingTimer;
 
-    std::uint32_t m_availabilityState = ADAS_NO_DATA_LOADED;
-    std::uint32_t m_reasonCode = ADNLRC_NULL;
-    std::uint32_t m_mediaState = 0;
+    // What the API reads. The cold boot writes some of these before the task's
+    // loop runs and without the lock, and the watchdog flags are read by the
+    // cold boot's wait without it; each is one atomic word so no reader ever
+    // sees a torn or stale value.
+    std::atomic<std::uint32_t> m_availabilityState{ADAS_NO_DATA_LOADED};
+    std::atomic<std::uint32_t> m_reasonCode{ADNLRC_NULL};
+    std::atomic<std::uint32_t> m_mediaState{0};
     std::uint32_t m_previousMediaState = 0;
-    std::uint8_t m_ignoreLockedState = 0;
+    std::atomic<std::uint8_t> m_ignoreLockedState{0};
     bool m_firstMediaReportPending = false;
 
-    std::uint32_t m_state = SYSMGR_STATE_OS_INITIALIZED;
-    std::uint32_t m_substate = ST_OSLS_START;
-    std::uint32_t m_powerState = POWER_STATE_NORMAL;
+    std::atomic<std::uint32_t> m_state{SYSMGR_STATE_OS_INITIALIZED};
+    std::atomic<std::uint32_t> m_substate{ST_OSLS_START};
+    std::atomic<std::uint32_t> m_powerState{POWER_STATE_NORMAL};
     std::uint8_t m_forceUnload = 0;
-    std::uint8_t m_dataError = 0;
-    std::array<std::uint8_t, SMW_COUNT> m_watchdogReset{};
-    std::uint32_t m_shutdownLevel = SYSMGR_SHUTDOWN_NONE;
-    std::uint32_t m_warmBootTime = 0;
-    std::uint32_t m_warmBootCount = 0;
-    std::uint32_t m_warmBootMaximum = 0;
-    bool m_coldBoot = true;
+    std::atomic<std::uint8_t> m_dataError{0};
+    std::array<std::atomic<std::uint8_t>, SMW_COUNT> m_watchdogReset{};
+    std::atomic<std::uint32_t> m_shutdownLevel{SYSMGR_SHUTDOWN_NONE};
+    std::atomic<std::uint32_t> m_warmBootTime{0};
+    std::atomic<std::uint32_t> m_warmBootCount{0};
+    std::atomic<std::uint32_t> m_warmBootMaximum{0};
+    std::atomic<bool> m_coldBoot{true};
     bool m_stepInProgress = false;
     int m_lastProgress = -1;
     bool m_renderingOn = false;
