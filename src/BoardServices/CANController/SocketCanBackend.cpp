@@ -52,7 +52,14 @@ int SocketCanBackend::Open(ReceiveFn onReceive)
         }
         sockets_[bus] = s;
     }
+    // Without its wake-up descriptor the receive loop could never be told to
+    // stop, and closing would wait for ever.
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        DebugPrintf("CANController: ERROR - cannot create the SocketCAN wake-up descriptor\n");
+        HostBusSockets::CloseAll(sockets_);
+        return 81;
+    }
     thread_ = std::thread([this] { ReceiveLoop(); });
     return 0;
 }
