@@ -1,5 +1,6 @@
 #include "SystemManager/SysMgrComponents.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -11,9 +12,9 @@ CompRegInfo Template(std::uint32_t id, std::uint32_t type, const char* partNumbe
     info.ComponentId = id;
     info.ComponentType = type;
     info.ParentComponentId = id;
-    std::strncpy(info.PartNumber, partNumber, sizeof info.PartNumber - 1);
-    std::strncpy(info.BuildDate, __DATE__, sizeof info.BuildDate - 1);
-    std::strncpy(info.BuildTime, __TIME__, sizeof info.BuildTime - 1);
+    std::snprintf(info.PartNumber, sizeof info.PartNumber, "%s", partNumber);
+    std::snprintf(info.BuildDate, sizeof info.BuildDate, "%s", __DATE__);
+    std::snprintf(info.BuildTime, sizeof info.BuildTime, "%s", __TIME__);
     return info;
 }
 

@@ -9,6 +9,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "SystemManager/SysMgrComponents.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -125,11 +126,12 @@ void PlatformVTRegisterComponents()
     assembly.ComponentId = COMPONENT_ID_SOFTWARE_ASSEMBLY;
     assembly.ComponentType = COMPONENT_TYPE_SOFTWARE_ASSEMBLY;
     assembly.ParentComponentId = COMPONENT_ID_SOFTWARE_ASSEMBLY;
-    std::strncpy(assembly.PartNumber, GetBuildPartNumber(), sizeof assembly.PartNumber - 1);
+    std::snprintf(assembly.PartNumber, sizeof assembly.PartNumber, "%s", GetBuildPartNumber());
     assembly.VersionMajor = 1;
     assembly.VersionMinor = 0;
-    std::strncpy(assembly.BuildDate, GetBuildDate(), sizeof assembly.BuildDate - 1);
-    std::strncpy(assembly.BuildTime, GetBuildTime(), sizeof assembly.BuildTime - 1);
+    std::snprintf(assembly.BuildDate, sizeof assembly.BuildDate, "%s", GetBuildDate());
+    // The record keeps the clock time only ("HH:MM:SS"), not the zone.
+    std::snprintf(assembly.BuildTime, sizeof assembly.BuildTime, "%.8s", GetBuildTime());
 
     CompRegInfo engine = assembly;
     engine.ComponentId = COMPONENT_ID_VT_ENGINE;
