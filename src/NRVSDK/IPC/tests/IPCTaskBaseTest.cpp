@@ -26,14 +26,16 @@ using ipctest::WaitUntil;
 constexpr std::uint32_t MT_TEST_APP = 0x02050200;
 constexpr std::uint32_t MT_TEST_DATA = 0x02050201;
 constexpr std::uint32_t MT_TEST_UNSUBSCRIBE = 0x02050202;
+constexpr std::uint32_t MT_TEST_SUBSCRIBE = 0x02050203;
 
 // An application task that records what it handled and can subscribe to a
 // producer's simple data.
 class AppTask : public IPCTaskBase {
 public:
     AppTask(CompMask_T comp, const char* queueName, const char* producer = nullptr, std::uint32_t producedType = 0,
-            std::int32_t depth = 20)
-        : IPCTaskBase(comp, depth, 1, queueName, -1, 1100), m_producer(producer), m_producedType(producedType)
+            std::int32_t depth = 20, bool subscribeAtStart = true)
+        : IPCTaskBase(comp, depth, 1, queueName, -1, 1100), m_producer(producer), m_producedType(producedType),
+          m_subscribeAtStart(subscribeAtStart)
     {
     }
 
@@ -42,7 +44,7 @@ public:
         std::uint32_t status = IPCTaskBase::InitializeTask();
         const std::uint32_t declared[] = {MT_TEST_DATA};
         AddSimpleDataMessageTypes(declared, 1);
-        if (m_producer != nullptr)
+        if (m_producer != nullptr && m_subscribeAtStart)
             RegisterForSimpleData(m_producer, m_producedType, 0);
         return status;
     }
@@ -57,6 +59,9 @@ public:
         }
         case MT_TEST_UNSUBSCRIBE:
             UnregisterFromSimpleData(m_producer, m_producedType);
+            break;
+        case MT_TEST_SUBSCRIBE:
+            RegisterForSimpleData(m_producer, m_producedType, 0);
             break;
         default:
             IPCTaskBase::ProcessMessage(message);
@@ -91,6 +96,7 @@ public:
 private:
     const char* m_producer;
     std::uint32_t m_producedType;
+    bool m_subscribeAtStart;
     std::mutex m_lock;
     std::vector<std::vector<std::uint8_t>> m_handled;
     std::vector<IPCTaskInfoMessage> m_infoResponses;
@@ -234,8 +240,12 @@ TEST_F(IPCTaskBaseTest, LateSubscriberGetsTheProducersLastSimpleDataAtOnce)
     msg[63] = 0x7E;
     ASSERT_EQ(producer.PublishSimpleData(msg, 0, 0), SC_SUCCESS);
 
-    AppTask consumer(COMP_GUID_TRACKING_TONES, "GdTrackTonesQ", "GdBusinessLogicQ", MT_TEST_DATA);
+    // The consumer registers once it runs: a message replayed before its start
+    // command would be refused by the start filter.
+    AppTask consumer(COMP_GUID_TRACKING_TONES, "GdTrackTonesQ", "GdBusinessLogicQ", MT_TEST_DATA, 20, false);
     TaskThread ct(consumer);
+    ASSERT_TRUE(WaitUntil([&] { return consumer.GetState() == IPC_TASK_RUNNING; }));
+    SendApp(consumer.GetQueueId(), MT_TEST_SUBSCRIBE);
     ASSERT_TRUE(WaitUntil([&] { return consumer.Handled().size() == 1; }));
     const auto got = consumer.Handled()[0];
     ASSERT_EQ(got.size(), 64u);
