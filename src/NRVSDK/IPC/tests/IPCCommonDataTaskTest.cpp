@@ -24,6 +24,7 @@ using ipctest::WaitUntil;
 constexpr std::uint32_t MT_TRACK_DATA = 0x02050600;
 constexpr std::uint32_t MT_PUBLISH_NOW = 0x02050601;
 constexpr std::uint32_t MT_UNSUBSCRIBE = 0x02050602;
+constexpr std::uint32_t MT_SUBSCRIBE = 0x02050603;
 
 class TrackData : public IPCCommonDataObject {
 public:
@@ -73,19 +74,22 @@ private:
 
 class ConsumerTask : public IPCTaskBase {
 public:
-    ConsumerTask(CompMask_T comp, const char* queueName, std::uint32_t period)
-        : IPCTaskBase(comp, 250, 0, queueName, -1, 64), m_period(period)
+    ConsumerTask(CompMask_T comp, const char* queueName, std::uint32_t period, bool subscribeAtStart = true)
+        : IPCTaskBase(comp, 250, 0, queueName, -1, 64), m_period(period), m_subscribeAtStart(subscribeAtStart)
     {
     }
     std::uint32_t InitializeTask() override
     {
         std::uint32_t status = IPCTaskBase::InitializeTask();
-        RegisterForCommonDataUpdates("GdTrackErrorQ", MT_TRACK_DATA, m_period);
+        if (m_subscribeAtStart)
+            RegisterForCommonDataUpdates("GdTrackErrorQ", MT_TRACK_DATA, m_period);
         return status;
     }
     void ProcessMessage(const IPCMessage& message) override
     {
-        if (message.Type() == MT_UNSUBSCRIBE) {
+        if (message.Type() == MT_SUBSCRIBE) {
+            RegisterForCommonDataUpdates("GdTrackErrorQ", MT_TRACK_DATA, m_period);
+        } else if (message.Type() == MT_UNSUBSCRIBE) {
             UnregisterFromProducer("GdTrackErrorQ", MT_TRACK_DATA);
         } else if (message.Type() == MT_TRACK_DATA) {
             IPCDataObjectAccessor reader(message.Bytes());
@@ -103,6 +107,7 @@ public:
 
 private:
     std::uint32_t m_period;
+    bool m_subscribeAtStart;
     std::mutex m_lock;
     std::vector<std::uint32_t> m_reads;
 };
@@ -127,9 +132,13 @@ TEST(IPCCommonDataTask, ConsumersReadPublishedCopiesAndTheProducerWaitsForThemAt
     ASSERT_TRUE(WaitUntil([&] { return producer.GetState() == IPC_TASK_RUNNING; }));
     Send(producer.GetQueueId(), MT_PUBLISH_NOW, 111);
 
-    // A consumer that registers after the publication gets the published copy at once.
-    ConsumerTask late(COMP_GUID_TRACKING_TONES, "GdTrackTonesQ", 0);
+    // A consumer that registers after the publication gets the published copy
+    // at once. It registers once it runs: an update replayed before its start
+    // command would be refused by the start filter.
+    ConsumerTask late(COMP_GUID_TRACKING_TONES, "GdTrackTonesQ", 0, false);
     TaskThread lt(late);
+    ASSERT_TRUE(WaitUntil([&] { return late.GetState() == IPC_TASK_RUNNING; }));
+    Send(late.GetQueueId(), MT_SUBSCRIBE);
     ASSERT_TRUE(WaitUntil([&] { return late.Reads().size() == 1; }));
     EXPECT_EQ(late.Reads()[0], 111u);
     EXPECT_EQ(SharedData_RegionAttachCount(producer.m_regionId), 2) << "the producer and its consumer";
