@@ -1,4 +1,4 @@
-#include "AssertionRecorder.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "SmallCatalogue.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
 
@@ -135,7 +135,7 @@ TEST(CompositeUnits, SystemsFollowTheFactors)
 TEST(CompositeRepresentation, ComponentChecks)
 {
     SmallCatalogue c;
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     UnitType* length = c.manager.FindUnitType("utLength");
     CompositeUnitRepresentation rep(&c.manager, length, "r", 1.0, 0.0);
     EXPECT_EQ(rep.AddComponent({c.U("m"), 1.0}, {length, 1.0}), SC_SUCCESS);
@@ -171,7 +171,7 @@ TEST(CompositeRepresentation, CreateUnitsForSystemBuildsEveryCombination)
     EXPECT_TRUE(system->Contains(built));
     // Those units bypass the manager's index: composing one of them later is
     // reported ("added") and hands out the representation's existing unit.
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(c.U("mm1sec-1"), built);
     EXPECT_TRUE(recorder.Saw("added"));
     EXPECT_EQ(speed->GetUnitsOfMeasure().size(), 10u);

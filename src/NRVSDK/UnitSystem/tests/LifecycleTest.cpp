@@ -1,4 +1,4 @@
-#include "AssertionRecorder.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "UnitFilesFixture.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
@@ -14,7 +14,7 @@ using UnitSystemLifecycle = UnitFilesFixture;
 TEST_F(UnitSystemLifecycle, StartupAndShutdownRunOnce)
 {
     InstallShippedContent();
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(UnitSystemStartup(), 0);
     UnitSystemManager* manager = UnitSystemManager::GetManager();
     ASSERT_NE(manager, nullptr);

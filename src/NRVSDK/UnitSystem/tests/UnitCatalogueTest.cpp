@@ -1,4 +1,4 @@
-#include "AssertionRecorder.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "SmallCatalogue.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
 
@@ -7,7 +7,7 @@
 
 TEST(UnitType, RepresentationsAndTheirUnits)
 {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     UnitType type(nullptr, "t", "utT");
     std::vector<UnitOfMeasure*> units;
     EXPECT_EQ(type.GetUnitsOfMeasure(units), SC_SUCCESS);
@@ -44,7 +44,7 @@ TEST(UnitType, RepresentationsAndTheirUnits)
 
 TEST(UnitRepresentation, RefusesDuplicatesAndEmptyIds)
 {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     UnitRepresentation rep(nullptr, nullptr, "r");
     auto* m = new UnitOfMeasureScalar(nullptr, &rep, "m", "m", "m", "m", 1.0, 0.0);
     EXPECT_TRUE(rep.AddUnitOfMeasure(m));
@@ -75,7 +75,7 @@ TEST(UnitSystemManager, LookupsAndRegistration)
     EXPECT_EQ(c.manager.GetReservedText1(), "");
     EXPECT_EQ(c.manager.GetReservedText2(), "");
 
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     UnitType* first = c.manager.FindUnitType("utLength");
     UnitType second(&c.manager, "", "utLength");
     c.manager.AddUnitType(&second);

@@ -1,4 +1,4 @@
-#include "AssertionRecorder.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "SmallCatalogue.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
 
@@ -186,7 +186,7 @@ TEST(ConvertComponents, AFactorThatDoesNotConvertIsNotHiddenByALaterOne)
 
 TEST(UnitOfMeasureComponent, NullUnitIsReported)
 {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     UnitOfMeasureComponent component(nullptr, 1.0);
     EXPECT_TRUE(recorder.Saw("NULL != unitOfMeasure"));
     recorder.Clear();

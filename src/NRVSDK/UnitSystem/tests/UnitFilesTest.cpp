@@ -1,4 +1,4 @@
-#include "AssertionRecorder.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "UnitFilesFixture.hpp"
 #include "UnitSystem/CompositeUnitRepresentation.hpp"
 #include "UnitSystem/UnitOfMeasureComposite.hpp"
@@ -117,7 +117,7 @@ TEST_F(UnitFiles, UnsupportedVersionMajorStopsTheLoad)
 
 TEST_F(UnitFiles, MissingBaseFileIsLoggedAndRetried)
 {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     manager.LoadUnitSystem("en", false);
     EXPECT_TRUE(Logged("NULL != file")) << m_log;
     EXPECT_TRUE(recorder.Expressions().empty());
@@ -215,7 +215,7 @@ TEST_F(UnitFiles, FaultyElementsAreLoggedAndNeverAsserted)
          "repeated", "ft", nullptr},
     };
     for (const auto& c : cases) {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         UnitSystemManager fresh;
         m_log.clear();
         WriteUnitFile("UnitSystemBase.xml", Base(Version(), c.types));
