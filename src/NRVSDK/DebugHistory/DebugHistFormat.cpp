@@ -12,14 +12,14 @@ namespace {
 
 enum class Length { Default, Char, Short, Long, LongLong, LongDouble, IntMax, Size, PtrDiff };
 
-// One conversion of a value with a printf conversion spec; a conversion is
+// One value through one printf conversion ("%08x" and the like); a conversion is
 // kept to a few thousand characters, far beyond any line of a dump.
 template <typename V>
-void Emit(std::string& out, const std::string& spec, V value)
+void Emit(std::string& out, const std::string& conversion, V value)
 {
     constexpr int kMax = 4096;
     char small[128];
-    const int n = std::snprintf(small, sizeof(small), spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof(small), conversion.c_str(), value);
     if (n < 0)
         return;
     if (n < static_cast<int>(sizeof(small))) {
@@ -27,15 +27,15 @@ void Emit(std::string& out, const std::string& spec, V value)
         return;
     }
     std::string big(static_cast<std::size_t>(n < kMax ? n : kMax) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), conversion.c_str(), value);
     out.append(big.data(), big.size() - 1);
 }
 
 // "-0" where a logged integer part stands for a value between -1 and 0.
-void EmitNegativeZero(std::string& out, const std::string& spec)
+void EmitNegativeZero(std::string& out, const std::string& conversion)
 {
     std::string text;
-    Emit(text, spec + "d", 0);
+    Emit(text, conversion + "d", 0);
     const auto digit = text.find('0');
     if (digit == std::string::npos) {
         out += text;
@@ -79,29 +79,29 @@ std::size_t DebugHistFormatMessage(char* buffer, std::size_t size, const char* f
             ++p;
             continue;
         }
-        std::string spec = "%";
+        std::string conversion = "%";
         while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr)
-            spec += *p++;
+            conversion += *p++;
         if (*p == '*') {
-            spec += std::to_string(static_cast<int>(static_cast<std::uint32_t>(word())));
+            conversion += std::to_string(static_cast<int>(static_cast<std::uint32_t>(word())));
             ++p;
         } else {
             while (std::isdigit(static_cast<unsigned char>(*p)))
-                spec += *p++;
+                conversion += *p++;
         }
         if (*p == '.') {
             ++p;
             if (*p == '*') {
                 const int precision = static_cast<int>(static_cast<std::uint32_t>(word()));
                 if (precision >= 0) {
-                    spec += '.';
-                    spec += std::to_string(precision);
+                    conversion += '.';
+                    conversion += std::to_string(precision);
                 }
                 ++p;
             } else {
-                spec += '.';
+                conversion += '.';
                 while (std::isdigit(static_cast<unsigned char>(*p)))
-                    spec += *p++;
+                    conversion += *p++;
             }
         }
         Length len = Length::Default;
@@ -139,12 +139,12 @@ std::size_t DebugHistFormatMessage(char* buffer, std::size_t size, const char* f
         case 'i': {
             const std::uint64_t w = word();
             if (IsWide(len)) {
-                Emit(out, spec + "lld", static_cast<long long>(w));
+                Emit(out, conversion + "lld", static_cast<long long>(w));
             } else if (w == LOG_NEGATIVE_ZERO_WORD) {
-                EmitNegativeZero(out, spec);
+                EmitNegativeZero(out, conversion);
             } else {
                 const int v = static_cast<int>(static_cast<std::uint32_t>(w));
-                Emit(out, spec + (len == Length::Char ? "hhd" : len == Length::Short ? "hd" : "d"), v);
+                Emit(out, conversion + (len == Length::Char ? "hhd" : len == Length::Short ? "hd" : "d"), v);
             }
             break;
         }
@@ -154,31 +154,31 @@ std::size_t DebugHistFormatMessage(char* buffer, std::size_t size, const char* f
         case 'X': {
             const std::uint64_t w = word();
             if (IsWide(len)) {
-                Emit(out, spec + "ll" + conv, static_cast<unsigned long long>(w));
+                Emit(out, conversion + "ll" + conv, static_cast<unsigned long long>(w));
             } else {
                 const unsigned v = static_cast<std::uint32_t>(w);
-                Emit(out, spec + (len == Length::Char ? "hh" : len == Length::Short ? "h" : "") + conv, v);
+                Emit(out, conversion + (len == Length::Char ? "hh" : len == Length::Short ? "h" : "") + conv, v);
             }
             break;
         }
         case 'c':
             if (len == Length::Long)
-                Emit(out, spec + "lc", static_cast<wint_t>(word()));
+                Emit(out, conversion + "lc", static_cast<wint_t>(word()));
             else
-                Emit(out, spec + "c", static_cast<int>(static_cast<std::uint32_t>(word())));
+                Emit(out, conversion + "c", static_cast<int>(static_cast<std::uint32_t>(word())));
             break;
         case 's': {
             const auto address = static_cast<std::uintptr_t>(word());
             if (address == 0)
-                Emit(out, spec + "s", "(null)");
+                Emit(out, conversion + "s", "(null)");
             else if (len == Length::Long)
-                Emit(out, spec + "ls", reinterpret_cast<const wchar_t*>(address));
+                Emit(out, conversion + "ls", reinterpret_cast<const wchar_t*>(address));
             else
-                Emit(out, spec + "s", reinterpret_cast<const char*>(address));
+                Emit(out, conversion + "s", reinterpret_cast<const char*>(address));
             break;
         }
         case 'p':
-            Emit(out, spec + "p", reinterpret_cast<void*>(static_cast<std::uintptr_t>(word())));
+            Emit(out, conversion + "p", reinterpret_cast<void*>(static_cast<std::uintptr_t>(word())));
             break;
         case 'f':
         case 'F':
@@ -190,9 +190,9 @@ std::size_t DebugHistFormatMessage(char* buffer, std::size_t size, const char* f
         case 'A': {
             const double v = std::bit_cast<double>(word());
             if (len == Length::LongDouble)
-                Emit(out, spec + "L" + conv, static_cast<long double>(v));
+                Emit(out, conversion + "L" + conv, static_cast<long double>(v));
             else
-                Emit(out, spec + conv, v);
+                Emit(out, conversion + conv, v);
             break;
         }
         case 'n':

@@ -30,8 +30,8 @@ void ResetBits(CompMask_T bits, std::uint32_t flag)
 
 class PlaceholderTask final : public IPCTaskBase {
 public:
-    explicit PlaceholderTask(const PlaceholderSpec& spec)
-        : IPCTaskBase(spec.bits, MIN_QUEUE_DEPTH, 0, spec.queueName, kPollMs, 64), m_spec(spec)
+    explicit PlaceholderTask(const PlaceholderTaskInfo& info)
+        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, kPollMs, 64), m_info(info)
     {
     }
 
@@ -39,16 +39,16 @@ protected:
     void SetInitializedFlag() override
     {
         IPCTaskBase::SetInitializedFlag();
-        if (m_spec.kind == PlaceholderKind::Terminal) {
+        if (m_info.kind == PlaceholderKind::Terminal) {
             g_terminalRunning = true;
-            SetBits(m_spec.bits, SYNC_FLAG_RUNNING);
+            SetBits(m_info.bits, SYNC_FLAG_RUNNING);
         }
     }
 
     void Start() override
     {
         IPCTaskBase::Start();
-        if (m_spec.kind == PlaceholderKind::SetupTask && !m_answered) {
+        if (m_info.kind == PlaceholderKind::SetupTask && !m_answered) {
             // There is no setup data subsystem yet: the apps data cannot be used.
             SysMgrForceUnload(1, ADNLRC_NO_APPSDATA);
             m_answered = true;
@@ -57,11 +57,11 @@ protected:
 
     void Quit() override
     {
-        switch (m_spec.kind) {
+        switch (m_info.kind) {
         case PlaceholderKind::Terminal:
             return;  // the terminal stops through VTQuit only
         case PlaceholderKind::TerminalClient: {
-            const CompMask_T others = m_spec.bits & ~m_spec.clientBits;
+            const CompMask_T others = m_info.bits & ~m_info.clientBits;
             ResetBits(others, SYNC_FLAG_RUNNING);
             ResetBits(others, SYNC_FLAG_INITIALIZED);
             return;  // the client bits stay until the clients are told to quit
@@ -82,44 +82,44 @@ protected:
 
     void CheckFlags()
     {
-        if (m_spec.kind == PlaceholderKind::TerminalClient && g_clientsQuit.load()) {
+        if (m_info.kind == PlaceholderKind::TerminalClient && g_clientsQuit.load()) {
             IPCTaskBase::Quit();
-        } else if (m_spec.kind == PlaceholderKind::Terminal) {
+        } else if (m_info.kind == PlaceholderKind::Terminal) {
             if (g_terminalQuit.load()) {
-                ResetBits(m_spec.bits, SYNC_FLAG_RUNNING);
+                ResetBits(m_info.bits, SYNC_FLAG_RUNNING);
                 IPCTaskBase::Quit();
             } else if (g_terminalWake.exchange(false)) {
-                SetBits(m_spec.bits, SYNC_FLAG_RUNNING);
+                SetBits(m_info.bits, SYNC_FLAG_RUNNING);
             }
         }
     }
 
 private:
-    PlaceholderSpec m_spec;
+    PlaceholderTaskInfo m_info;
     bool m_answered = false;
 };
 
 void PlaceholderEntry(void* argument)
 {
-    const auto* spec = static_cast<const PlaceholderSpec*>(argument);
+    const auto* info = static_cast<const PlaceholderTaskInfo*>(argument);
     {
-        PlaceholderTask task(*spec);
+        PlaceholderTask task(*info);
         task.Run();
     }
-    if (spec->kind == PlaceholderKind::Terminal)
+    if (info->kind == PlaceholderKind::Terminal)
         g_terminalRunning = false;
 }
 
 }  // namespace
 
-std::uint32_t PlaceholderStart(const PlaceholderSpec& spec)
+std::uint32_t PlaceholderStart(const PlaceholderTaskInfo& info)
 {
-    SetBits(spec.bits, SYNC_FLAG_ENABLED);
+    SetBits(info.bits, SYNC_FLAG_ENABLED);
     ThreadHandle thread =
-        TaskDBSpawnTask(spec.group, spec.taskId, TASKDB_NO_INDEX, &PlaceholderEntry, 1, const_cast<PlaceholderSpec*>(&spec));
+        TaskDBSpawnTask(info.group, info.taskId, TASKDB_NO_INDEX, &PlaceholderEntry, 1, const_cast<PlaceholderTaskInfo*>(&info));
     if (thread == nullptr)
         return SC_FAIL;
-    if (spec.kind == PlaceholderKind::Terminal)
+    if (info.kind == PlaceholderKind::Terminal)
         g_terminalRunning = true;
     return SC_SUCCESS;
 }

@@ -15,7 +15,7 @@ enum class PlaceholderKind {
     SetupTask,      // answers the apps-data load with "no apps data"
 };
 
-struct PlaceholderSpec {
+struct PlaceholderTaskInfo {
     const char* queueName;
     CompMask_T bits;
     PlaceholderKind kind;
@@ -24,9 +24,9 @@ struct PlaceholderSpec {
     std::uint16_t taskId;
 };
 
-// Sets the spec's bits in ENABLED and spawns its task-table row. 0, or 81 when
+// Sets the task's bits in ENABLED and spawns its task-table row. 0, or 81 when
 // the spawn fails.
-std::uint32_t PlaceholderStart(const PlaceholderSpec& spec);
+std::uint32_t PlaceholderStart(const PlaceholderTaskInfo& info);
 
 // The internal terminal clients' run flag: cleared by VIQuitAll.
 void PlaceholderQuitTerminalClients();

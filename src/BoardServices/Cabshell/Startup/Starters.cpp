@@ -18,39 +18,39 @@
 #include "Startup/PlaceholderTask.hpp"
 
 namespace {
-constexpr PlaceholderSpec kBDCFlashWriterTaskStart{"BDC_FlashWriter", COMP_BDC_FLASH_WRITER_TASK, PlaceholderKind::Task, 0, 1, 4100};
-constexpr PlaceholderSpec kBDCSetupTaskStart{"AcBdcSetupQ", COMP_BDC_SETUP_TASK, PlaceholderKind::SetupTask, 0, 1, 4200};
-constexpr PlaceholderSpec kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
-constexpr PlaceholderSpec kRecordingSourceTaskStart{"AcRcSQ", COMP_RECORD_SOURCE_MAIN, PlaceholderKind::Task, 0, 1, 1100};
-constexpr PlaceholderSpec kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
-constexpr PlaceholderSpec kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, PlaceholderKind::Task, 0, 1, 1500};
-constexpr PlaceholderSpec kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
-constexpr PlaceholderSpec kSpatialLibraryTaskStart{"AcSpatialLibaryQ", COMP_SPATIAL_LIBRARY_TASK, PlaceholderKind::Task, 0, 1, 4700};
-constexpr PlaceholderSpec kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
-constexpr PlaceholderSpec kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
-constexpr PlaceholderSpec kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900};
-constexpr PlaceholderSpec kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
-constexpr PlaceholderSpec kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
-constexpr PlaceholderSpec kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
-constexpr PlaceholderSpec kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
-constexpr PlaceholderSpec kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
-constexpr PlaceholderSpec kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
-constexpr PlaceholderSpec kNetworkAccessTaskStart{"GdNetAccessQ", COMP_GUID_NETWORK_ACCESS, PlaceholderKind::Task, 0, 1, 100};
-constexpr PlaceholderSpec kDataRulesTaskStart{"GdBusinessLogicQ", COMP_GUID_DATA_RULES, PlaceholderKind::Task, 0, 1, 1800};
-constexpr PlaceholderSpec kTrackAndErrorTaskStart{"GdTrackErrorQ", COMP_GUID_TRACK_AND_ERROR_MAIN, PlaceholderKind::Task, 0, 1, 400};
-constexpr PlaceholderSpec kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
-constexpr PlaceholderSpec kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
-constexpr PlaceholderSpec kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
-constexpr PlaceholderSpec kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderSpec kGPSDecodeSpawn{"AcGpsDecodeQ", COMP_GPS_DECODE_MAIN, PlaceholderKind::Task, 0, 0, 3800};
-constexpr PlaceholderSpec kVTStartTask{"PlatformVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
-constexpr PlaceholderSpec kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
-constexpr PlaceholderSpec kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
-constexpr PlaceholderSpec kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
-constexpr PlaceholderSpec kTaskControllerTaskStart{"TaskControllerQ", COMP_TASK_CONTROLLER_TASK, PlaceholderKind::Task, 0, 0, 6800};
-constexpr PlaceholderSpec kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
-constexpr PlaceholderSpec kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
-constexpr PlaceholderSpec kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, PlaceholderKind::Task, 0, 0, 4200};
+constexpr PlaceholderTaskInfo kBDCFlashWriterTaskStart{"BDC_FlashWriter", COMP_BDC_FLASH_WRITER_TASK, PlaceholderKind::Task, 0, 1, 4100};
+constexpr PlaceholderTaskInfo kBDCSetupTaskStart{"AcBdcSetupQ", COMP_BDC_SETUP_TASK, PlaceholderKind::SetupTask, 0, 1, 4200};
+constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
+constexpr PlaceholderTaskInfo kRecordingSourceTaskStart{"AcRcSQ", COMP_RECORD_SOURCE_MAIN, PlaceholderKind::Task, 0, 1, 1100};
+constexpr PlaceholderTaskInfo kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
+constexpr PlaceholderTaskInfo kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, PlaceholderKind::Task, 0, 1, 1500};
+constexpr PlaceholderTaskInfo kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
+constexpr PlaceholderTaskInfo kSpatialLibraryTaskStart{"AcSpatialLibaryQ", COMP_SPATIAL_LIBRARY_TASK, PlaceholderKind::Task, 0, 1, 4700};
+constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
+constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
+constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900};
+constexpr PlaceholderTaskInfo kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
+constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
+constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
+constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
+constexpr PlaceholderTaskInfo kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
+constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
+constexpr PlaceholderTaskInfo kNetworkAccessTaskStart{"GdNetAccessQ", COMP_GUID_NETWORK_ACCESS, PlaceholderKind::Task, 0, 1, 100};
+constexpr PlaceholderTaskInfo kDataRulesTaskStart{"GdBusinessLogicQ", COMP_GUID_DATA_RULES, PlaceholderKind::Task, 0, 1, 1800};
+constexpr PlaceholderTaskInfo kTrackAndErrorTaskStart{"GdTrackErrorQ", COMP_GUID_TRACK_AND_ERROR_MAIN, PlaceholderKind::Task, 0, 1, 400};
+constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
+constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
+constexpr PlaceholderTaskInfo kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
+constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
+constexpr PlaceholderTaskInfo kGPSDecodeSpawn{"AcGpsDecodeQ", COMP_GPS_DECODE_MAIN, PlaceholderKind::Task, 0, 0, 3800};
+constexpr PlaceholderTaskInfo kVTStartTask{"PlatformVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
+constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
+constexpr PlaceholderTaskInfo kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
+constexpr PlaceholderTaskInfo kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
+constexpr PlaceholderTaskInfo kTaskControllerTaskStart{"TaskControllerQ", COMP_TASK_CONTROLLER_TASK, PlaceholderKind::Task, 0, 0, 6800};
+constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
+constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
+constexpr PlaceholderTaskInfo kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, PlaceholderKind::Task, 0, 0, 4200};
 }  // namespace
 
 std::uint32_t BDCFlashWriterTaskStart() { return PlaceholderStart(kBDCFlashWriterTaskStart); }

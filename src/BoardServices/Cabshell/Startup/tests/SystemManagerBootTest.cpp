@@ -28,9 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Rows of the platform table the test's tasks run on.
-constexpr PlaceholderSpec kTerminal{"TestVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
-constexpr PlaceholderSpec kWorker{"TestWorkerQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderSpec kClient{"TestClientQ", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient,
+constexpr PlaceholderTaskInfo kTerminal{"TestVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
+constexpr PlaceholderTaskInfo kWorker{"TestWorkerQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
+constexpr PlaceholderTaskInfo kClient{"TestClientQ", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient,
                                   COMP_DISPLAY_SERVICES, 0, 4100};
 
 // A task that initialises but never reports running.
