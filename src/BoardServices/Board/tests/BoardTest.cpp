@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -14,7 +13,9 @@
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -45,23 +46,7 @@ bool Nor(std::uint32_t code, std::uint32_t offset, void* buffer, std::uint32_t s
     return nrf.IoControl(code, &request, sizeof request, nullptr, 0);
 }
 
-class OSEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { OSWrapperInit(); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
-
-template <typename Pred>
-bool WaitFor(Pred pred)
-{
-    // Waits for another thread's effect, not for a time-out of the code under test.
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 class BoardTest : public ::testing::Test {
 protected:
@@ -274,7 +259,7 @@ TEST_F(BoardTest, SuspendLastsUntilAWakeSourceFires)
 
     std::uint32_t reason = 0;
     std::thread sleeper([&] { reason = BoardSuspendUntilWake(); });
-    ASSERT_TRUE(WaitFor([] { return BoardSimIsSuspended(); }));
+    ASSERT_TRUE(testsupport::WaitFor([] { return BoardSimIsSuspended(); }));
     BoardSimSetIgnition(true);
     sleeper.join();
     EXPECT_EQ(reason, IGN_WAKE_REASON_IGNITION);
@@ -286,7 +271,7 @@ TEST_F(BoardTest, SuspendLastsUntilAWakeSourceFires)
     mask = 0;
     ASSERT_TRUE(ign.IoControl(IOCTL_IGN_SET_WAKE_SOURCES, &mask, 4, nullptr, 0));
     std::thread second([&] { reason = BoardSuspendUntilWake(); });
-    ASSERT_TRUE(WaitFor([] { return BoardSimIsSuspended(); }));
+    ASSERT_TRUE(testsupport::WaitFor([] { return BoardSimIsSuspended(); }));
     BoardSimWake(IGN_WAKE_REASON_POWER_OFF);
     second.join();
     EXPECT_EQ(reason, IGN_WAKE_REASON_POWER_OFF);
