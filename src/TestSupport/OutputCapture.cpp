@@ -37,4 +37,10 @@ std::size_t OutputCapture::Count(std::string_view part) const
     return n;
 }
 
+void OutputCapture::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_text.clear();
+}
+
 } // namespace testsupport

@@ -24,6 +24,8 @@ public:
     bool Contains(std::string_view part) const;
     // How often a piece of text stands in the output (overlapping places count).
     std::size_t Count(std::string_view part) const;
+    // Forgets what was printed so far, so a test can look at one step alone.
+    void Clear();
 
 private:
     mutable std::mutex m_lock;
