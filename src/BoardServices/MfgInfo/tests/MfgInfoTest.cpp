@@ -10,11 +10,13 @@
 #include "MfgInfo/BuildInfo.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "MfgInfo/NorFlash.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
+
+using testsupport::OutputCapture;
 
 // Bit-by-bit reference of the block's check value, apart from the table-driven
 // one the module uses.
@@ -34,20 +36,6 @@ std::uint32_t LeU32(const std::string& bytes, std::size_t at)
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view line) { m_text.append(line); });
-    }
-    ~OutputCapture() { SetDebugOutputSink(m_previous); }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-    DebugOutputSink m_previous;
-};
 
 class MfgInfoTest : public ::testing::Test {
 protected:
@@ -262,7 +250,7 @@ TEST_F(MfgInfoTest, RepairWritesAFreshBlockAndShowsIt)
     std::uint32_t serial = 0;
     ASSERT_EQ(MfgInfoGetSerialNumber(&serial), 0u);
     EXPECT_EQ(serial, 654321u);
-    const std::string& text = output.Text();
+    const std::string text = output.Text();
     for (const char* line : {"NRV Manufacturing Info Block\n", "   achQuenbyPartNumber    = 'ZT50793'\n",
                              "   stHWVersionNumber     = 0x01020000\n", "      cMajorRev          = 1\n",
                              "      cMinorRev          = 2\n", "   n32OrigVehModel       = 0000\n",
@@ -272,7 +260,7 @@ TEST_F(MfgInfoTest, RepairWritesAFreshBlockAndShowsIt)
 
     BoardSimFailNorWrites(1);
     EXPECT_EQ(MfgInfoRepair("ZT50718", "HVNM27B1", 0, 0, 0, 0), 6u);
-    EXPECT_NE(text.find("Error writing to Mfg Info Block (error 6)\n"), std::string::npos);
+    EXPECT_NE(output.Text().find("Error writing to Mfg Info Block (error 6)\n"), std::string::npos);
 }
 
 TEST_F(MfgInfoTest, PersonalityFollowsThePartNumberAndIsKeptForTheRun)
