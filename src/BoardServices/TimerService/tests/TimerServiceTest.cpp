@@ -13,6 +13,8 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
 #include "TimerService/NRVTimer.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
@@ -20,46 +22,9 @@
 
 namespace {
 
-class OSEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
-// Collects what the program prints while it lives.
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        SetDebugOutputSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_text.append(line);
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink({}); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_text;
-    }
-    bool Contains(const std::string& s) { return Text().find(s) != std::string::npos; }
-    std::size_t Count(const std::string& s)
-    {
-        const std::string text = Text();
-        std::size_t n = 0;
-        for (auto pos = text.find(s); pos != std::string::npos; pos = text.find(s, pos + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::mutex m_lock;
-    std::string m_text;
-};
+using testsupport::OutputCapture;
 
 struct Expiry {
     std::uint32_t timerId;
