@@ -6,21 +6,14 @@
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
 
 namespace {
 
-class OSEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new OSEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 // The real path: the ISO stack's controller driver reads the CAN controller
 // stand-in's samples, which the simulated board sets.
@@ -123,8 +116,7 @@ TEST_F(ADCServTest, RefusesUnknownInputsAndReportsFailedReads)
 
 TEST_F(ADCServTest, ShowListsTheRowsThatRead)
 {
-    std::string text;
-    auto previous = SetDebugOutputSink([&](std::string_view line) { text.append(line); });
+    testsupport::OutputCapture output;
     BoardSimSetRawAnalog(7, BoardSimRawFromCounts(233));
     // A row that cannot be read is left out.
     ADC_SetRawReader([](std::uint32_t channel, std::uint16_t* raw) {
@@ -133,7 +125,7 @@ TEST_F(ADCServTest, ShowListsTheRowsThatRead)
     ADC_SetTemperatureOverride(5000);  // beyond what 16 bits hold: kept at the limit
     ADC_Show();
     ADC_SetRawReader(nullptr);
-    SetDebugOutputSink(previous);
+    const std::string text = output.Text();
     // value x 0.01 printed under round-toward-zero, as every thread computes.
     EXPECT_EQ(text.rfind("New Temperature = 327.59 C\n", 0), 0u);
     EXPECT_NE(text.find("Current Analog Input values:\n  ADCIN_VCAN_HI: id=00, value=2.50 V\n"), std::string::npos);
