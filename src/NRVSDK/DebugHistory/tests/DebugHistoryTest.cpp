@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -17,41 +16,13 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
 
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_text.append(text);
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink({}); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_text;
-    }
-
-private:
-    std::mutex m_lock;
-    std::string m_text;
-};
-
-// A history's dump as text, through a real file.
-std::string Dump(DebugHistory& history)
-{
-    testsupport::TempDir dir;
-    const auto path = dir.Path() / "one.log";
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    history.WriteToFile(file);
-    std::fclose(file);
-    return testsupport::ReadFileBytes(path);
-}
+using testsupport::OutputCapture;
 
 // Dump format 2: no time in front, so lines can be compared whole.
 void Untimed(DebugHistory& history)
@@ -81,7 +52,7 @@ std::string Logged(const char* format, Args... args)
     DebugHistory h("formatter", 1, false, true);
     Untimed(h);
     DebugHistoryLog(h, format, args...);
-    std::string line = Dump(h);
+    std::string line = testsupport::HistoryText(h);
     // ": " + message + "\n"
     return line.substr(2, line.size() - 3);
 }
@@ -105,12 +76,12 @@ TEST(DebugHistoryRingTest, FullRingKeepsTheNewestOldestFirst)
     for (int i = 1; i <= 6; ++i)
         DebugHistoryLog(h, "message %d", i);
     EXPECT_EQ(h.GetCount(), 4u);
-    EXPECT_EQ(Dump(h), ": message 3\n: message 4\n: message 5\n: message 6\n");
+    EXPECT_EQ(testsupport::HistoryText(h), ": message 3\n: message 4\n: message 5\n: message 6\n");
 
     h.ResetAndStart();
-    EXPECT_EQ(Dump(h), "");
+    EXPECT_EQ(testsupport::HistoryText(h), "");
     DebugHistoryLog(h, "again");
-    EXPECT_EQ(Dump(h), ": again\n");
+    EXPECT_EQ(testsupport::HistoryText(h), ": again\n");
 }
 
 TEST(DebugHistoryRingTest, EmptyRingAndDisabledHistoryStoreNothing)
@@ -118,7 +89,7 @@ TEST(DebugHistoryRingTest, EmptyRingAndDisabledHistoryStoreNothing)
     DebugHistory none("none", 0, false, true);
     DebugHistoryLog(none, "dropped %d", 1);
     EXPECT_EQ(none.GetCount(), 0u);
-    EXPECT_EQ(Dump(none), "");
+    EXPECT_EQ(testsupport::HistoryText(none), "");
 
     DebugHistory off("off", 8, true, false);
     DebugHistoryLog(off, "dropped");
@@ -165,7 +136,7 @@ TEST(DebugHistoryRingTest, EntriesAreFormattedOnlyWhenDumped)
     std::strcpy(text, "after!");
     number = 2;
     // The number was copied at the call; the text is read at the dump.
-    EXPECT_EQ(Dump(h), ": after! 1\n");
+    EXPECT_EQ(testsupport::HistoryText(h), ": after! 1\n");
 }
 
 TEST(DebugHistoryRingTest, DumpFormatsCycleAndTimeComesFirstInFormatsZeroAndOne)
@@ -175,7 +146,7 @@ TEST(DebugHistoryRingTest, DumpFormatsCycleAndTimeComesFirstInFormatsZeroAndOne)
     const std::regex timed(R"(\d\d:\d\d:\d\d\.\d\d\d :: x\n)");
     for (std::uint32_t expected : {0u, 1u, 2u, 3u, 0u}) {
         EXPECT_EQ(h.GetDumpFormat(), expected);
-        const std::string line = Dump(h);
+        const std::string line = testsupport::HistoryText(h);
         if (expected < 2)
             EXPECT_TRUE(std::regex_match(line, timed)) << line;
         else
@@ -225,7 +196,7 @@ TEST(DebugHistoryRingTest, EntryLoggedAtAGivenLocalTimeDumpsItShifted)
     localtime_r(&host, &local);
     DateTime(static_cast<std::uint32_t>(host + local.tm_gmtoff)).SetSystemClock(2);
     DateTime::SetTimeZoneBias(0, bias / 60);
-    const std::string line = Dump(h);
+    const std::string line = testsupport::HistoryText(h);
     EXPECT_EQ(line.substr(0, 8), "08:05:07") << line;
     EXPECT_EQ(line.substr(12), " :: stamped\n");
 }
@@ -266,7 +237,7 @@ TEST(DebugHistoryRingTest, TooLongMessageLeavesOnlyThePrefix)
     // A file dump formats into the rest of its 2048-byte buffer.
     const std::string huge(2100, 'x');
     DebugHistoryLog(h, "%s", huge.c_str());
-    const std::string dumped = Dump(h);
+    const std::string dumped = testsupport::HistoryText(h);
     EXPECT_EQ(dumped.size(), 16u);
     EXPECT_EQ(dumped.substr(12), " ::\n");
 }
@@ -470,7 +441,7 @@ TEST_F(DebugHistoryModuleTest, IPCDebugTakesEveryTaskAtOnceWhileDumped)
     const std::uint32_t count = ipc.GetCount();
     EXPECT_GT(count, 0u);
     EXPECT_LE(count, 1024u);
-    const std::string text = Dump(ipc);
+    const std::string text = testsupport::HistoryText(ipc);
     const std::regex line(R"(: task [0-7] message \d+ of IPC)");
     std::size_t lines = 0;
     for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1, ++lines)
@@ -530,7 +501,7 @@ TEST(DebugHistoryConcurrencyTest, OwnerLogsWhileAnotherTaskDumps)
     Untimed(owned);
     OwnerTask owner(owned);
     for (int i = 0; i < 50; ++i) {
-        ASSERT_NO_FATAL_FAILURE(ExpectOnlyWholeSteps(Dump(owned)));
+        ASSERT_NO_FATAL_FAILURE(ExpectOnlyWholeSteps(testsupport::HistoryText(owned)));
         owned.ResetAndStart();
     }
 }
@@ -550,7 +521,7 @@ TEST(DebugHistoryConcurrencyTest, TwoTasksDumpingTheSameHistoryWhileItsOwnerLogs
                 owned.Print();
         });
         for (int i = 0; i < 50; ++i)
-            ExpectOnlyWholeSteps(Dump(owned));
+            ExpectOnlyWholeSteps(testsupport::HistoryText(owned));
         printer.join();
     }
     EXPECT_TRUE(owned.IsEnabled());
