@@ -1,6 +1,6 @@
 #include "OSWrapper/MsgQ.hpp"
 
-#include "DebugCapture.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
@@ -93,7 +93,7 @@ TEST_F(MsgQTest, OversizedMessagesAndSmallBuffersFailWithoutLoss)
 
 TEST_F(MsgQTest, IdsRunFrom1000To1499AndAreNeverReused)
 {
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     std::vector<std::uint32_t> ids;
     for (int i = 0; i < 500; ++i)
         ids.push_back(MsgQCreate(1, 4));
@@ -114,12 +114,12 @@ TEST_F(MsgQTest, UnknownIdsFail)
 {
     for (int i = 0; i < 3; ++i)
         MsgQCreate(1, 4);
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     for (std::uint32_t id : {0u, 999u, 1500u, 0xFFFFFFFFu})
         EXPECT_EQ(SendText(id, "x"), -1) << id;
-    EXPECT_EQ(capture.All(), "");
+    EXPECT_EQ(capture.Text(), "");
     EXPECT_EQ(SendText(1003, "x"), -1);
-    EXPECT_EQ(capture.All(), "MessageQueueSet.size() = 3 qndx = 3 and is out of range!\n");
+    EXPECT_EQ(capture.Text(), "MessageQueueSet.size() = 3 qndx = 3 and is out of range!\n");
     EXPECT_EQ(MsgQDelete(1003), -1);
     EXPECT_EQ(MsgQGetCount(1003), -1);
 }
@@ -161,9 +161,9 @@ TEST_F(MsgQTest, ShowAllListsEveryQueue)
     MsgQSetName(a, "TimerServiceQ");
     std::uint32_t b = MsgQCreate(3, 8);
     MsgQDelete(b);
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     MsgQShowAll();
-    EXPECT_EQ(capture.All(), "Message Queues: \n"
+    EXPECT_EQ(capture.Text(), "Message Queues: \n"
                              "  QueueId=0x3e8(1000) (TimerServiceQ), depth=10, width=64\n"
                              "  QueueId=0x3e9(1001) (), depth=3, width=8\n");
 }
@@ -226,7 +226,7 @@ TEST(MsgQRelease, WakesAWaitingReader)
     std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it block
     OSWrapperRelease();
     reader.join();
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(SendText(id, "x"), -1);
 }
 

@@ -1,8 +1,8 @@
-#include "DebugCapture.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
+#include "TestSupport/OutputCapture.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -53,10 +53,10 @@ TEST_F(SemaphoreTest, DefaultConstructedSemaphoresAreIndependent)
 
 TEST_F(SemaphoreTest, SemaphoresOfOneNameShareTheirObject)
 {
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     BinarySemaphore producer(false, "DataReady");
     BinarySemaphore consumer(false, "DataReady");
-    EXPECT_EQ(capture.All(), "DESIGN ERROR: Object name DataReady is a duplicate entry.\n");
+    EXPECT_EQ(capture.Text(), "DESIGN ERROR: Object name DataReady is a duplicate entry.\n");
     EXPECT_EQ(producer.Give(), SC_SUCCESS);
     EXPECT_EQ(consumer.Give(), SC_SEMA_GIVE_ERROR);
     EXPECT_EQ(consumer.Take(0), SC_SUCCESS);
@@ -140,19 +140,19 @@ TEST_F(SemaphoreTest, ObjectListEdgeCases)
     SyncObjectHandle b = SyncObjectHandleOf(&objects[1]);
     SyncObjectHandle c = SyncObjectHandleOf(&objects[2]);
     const std::string longName(60, 'L');
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     SyncObjectListAdd(a, "Twin");
     SyncObjectListAdd(b, "Twin");
     SyncObjectListAdd(c, longName.c_str());
     SyncObjectListAdd(0, "Ignored");
-    EXPECT_EQ(capture.All(), "DESIGN ERROR: Object name Twin is a duplicate entry.\n");
+    EXPECT_EQ(capture.Text(), "DESIGN ERROR: Object name Twin is a duplicate entry.\n");
     EXPECT_EQ(SyncObjectListFind("Twin"), a);
     EXPECT_EQ(SyncObjectListFind(longName.substr(0, 49).c_str()), c);
     EXPECT_EQ(SyncObjectListFind("Ignored"), SYNC_OBJECT_NOT_FOUND);
 
     capture.Clear();
     SyncObjectListShow();
-    std::string listing = capture.All();
+    std::string listing = capture.Text();
     EXPECT_EQ(listing.rfind("Synchronization Objects (Mutexes, Semaphores, Events): \n", 0), 0u);
     char line[128];
     std::snprintf(line, sizeof line, "   ID:0x%08zx(%zu), Twin\n", static_cast<std::size_t>(b),
@@ -168,7 +168,7 @@ TEST_F(SemaphoreTest, ObjectListEdgeCases)
     char notFound[80];
     std::snprintf(notFound, sizeof notFound, "DESIGN ERROR: Object handle 0x%zx not found.\n",
                   static_cast<std::size_t>(a));
-    EXPECT_EQ(capture.All(), notFound);
+    EXPECT_EQ(capture.Text(), notFound);
     SyncObjectListRemove(b);
     SyncObjectListRemove(c);
 }
@@ -176,9 +176,9 @@ TEST_F(SemaphoreTest, ObjectListEdgeCases)
 TEST_F(SemaphoreTest, UnnamedObjectsAreListedByHandle)
 {
     MutualExclusionSemaphore unnamed;
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     SyncObjectListShow();
-    EXPECT_NE(capture.All().find(", Unnamed0x"), std::string::npos);
+    EXPECT_NE(capture.Text().find(", Unnamed0x"), std::string::npos);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "OSWrapper/SharedMemory.hpp"
 
 #include "AssertionRecorder.hpp"
-#include "DebugCapture.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "OSWrapper/MemoryPartition.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/PlacementOperators.hpp"
@@ -66,13 +66,13 @@ TEST_F(SharedMemoryTest, RegionAttachAndDetachCount)
     EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(SharedData_RegionAttachCount(region), 1);
 
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_ERROR);
-    EXPECT_EQ(capture.All(), "SharedData_RegionDelete: ERROR - attach count non-zero, regionId=" +
+    EXPECT_EQ(capture.Text(), "SharedData_RegionDelete: ERROR - attach count non-zero, regionId=" +
                                  std::to_string(region) + ", attach count=1\n");
     capture.Clear();
     EXPECT_EQ(SharedData_RegionDetach(5, region), SHARED_MEM_STATUS_OK);
-    EXPECT_EQ(capture.All(), "SMRegion::FindDomain: ERROR - domain 5 not found\n");
+    EXPECT_EQ(capture.Text(), "SMRegion::FindDomain: ERROR - domain 5 not found\n");
     EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_ERROR);
@@ -80,7 +80,7 @@ TEST_F(SharedMemoryTest, RegionAttachAndDetachCount)
 
     capture.Clear();
     EXPECT_EQ(SharedData_RegionAttach(SELF_DOMAIN_ID, 999), nullptr);
-    EXPECT_EQ(capture.All(), "SharedData_RegionAttach: ERROR - region 999 address invalid\n");
+    EXPECT_EQ(capture.Text(), "SharedData_RegionAttach: ERROR - region 999 address invalid\n");
 }
 
 TEST_F(SharedMemoryTest, RegionWithStorageOwnsIt)
@@ -123,19 +123,19 @@ TEST_F(SharedMemoryTest, PartitionBudgetAndLowWaterMark)
     EXPECT_EQ(Info(partition).bytesFree, 24u);
     EXPECT_EQ(Info(partition).lowestFree, 8u);
 
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     blocks.push_back(SharedData_Alloc(partition, 20)); // 24 bytes charged: exactly fits
     EXPECT_NE(blocks.back(), nullptr);
     EXPECT_EQ(Info(partition).bytesFree, 0u);
     EXPECT_EQ(SharedData_Alloc(partition, 1), nullptr);
-    EXPECT_EQ(capture.All(), "ERROR: Can't allocate 1 bytes from partition SmallObjects.\n");
+    EXPECT_EQ(capture.Text(), "ERROR: Can't allocate 1 bytes from partition SmallObjects.\n");
     EXPECT_EQ(Info(partition).lowestFree, 0u);
     EXPECT_EQ(SharedData_Alloc(999, 1), nullptr);
 
     capture.Clear();
     EXPECT_EQ(SharedData_Free(999, blocks.front()), SHARED_MEM_STATUS_ERROR);
     EXPECT_EQ(SharedData_Free(partition, nullptr), SHARED_MEM_STATUS_ERROR);
-    EXPECT_EQ(capture.All(),
+    EXPECT_EQ(capture.Text(),
               "ERROR: SharedData_Free failed, partitionId=999\nERROR: SMPartition::Free failed\n");
     for (void* block : blocks)
         SharedData_Free(partition, block);
@@ -150,7 +150,7 @@ TEST_F(SharedMemoryTest, FreeCountNeverWraps)
         SharedData_PartitionCreate(reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)), 20);
     void* first = SharedData_Alloc(partition, 16);
     ASSERT_NE(first, nullptr);
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(SharedData_Alloc(partition, 3), nullptr); // 4 free, 8 needed
     EXPECT_EQ(Info(partition).bytesFree, 4u);
     SharedData_Free(partition, first);
@@ -170,9 +170,9 @@ TEST_F(SharedMemoryTest, PartitionDeletion)
     std::uint32_t partition =
         SharedData_PartitionCreate(reinterpret_cast<void*>(static_cast<std::uintptr_t>(region)), 100);
     void* outstanding = SharedData_Alloc(partition, 8);
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(SharedData_PartitionDelete(partition), SHARED_MEM_STATUS_OK);
-    EXPECT_EQ(capture.All(), "ERROR - Attempt to delete SMPartition before all blocks freed.\n");
+    EXPECT_EQ(capture.Text(), "ERROR - Attempt to delete SMPartition before all blocks freed.\n");
     EXPECT_EQ(AssertionRecorder::Take(),
               (Expressions{"BytesFree == PoolSize @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory"}));
     SharedDataPartitionInfo info{};
@@ -192,14 +192,14 @@ TEST_F(SharedMemoryTest, PartitionListing)
     SharedData_PartitionSetName(ids[0], name);
     void* block = SharedData_Alloc(ids[0], 248);
     std::vector<void*> filler;
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     while (void* b = SharedData_Alloc(ids[6], 496))
         filler.push_back(b);
-    EXPECT_EQ(capture.All(), "ERROR: Can't allocate 496 bytes from partition (null).\n");
+    EXPECT_EQ(capture.Text(), "ERROR: Can't allocate 496 bytes from partition (null).\n");
 
     capture.Clear();
     SharedData_PartitionShow();
-    std::string listing = capture.All();
+    std::string listing = capture.Text();
     EXPECT_EQ(listing.rfind("\nMemory Partitions\n", 0), 0u);
     EXPECT_NE(listing.find("VTObjects:      1000 total bytes\n"
                            "        752 bytes free ( 75%),      752 bytes at lowest point ( 75%)\n"),
@@ -228,7 +228,7 @@ TEST_F(SharedMemoryTest, NamesAreKeptByTheLists)
     }
     regionName.assign(100, 'x');
     EXPECT_EQ(SharedData_RegionFind("Temporary"), region);
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     SharedData_PartitionShow();
     EXPECT_TRUE(capture.Contains("ShortLived:       400 total bytes\n"));
 }
@@ -236,12 +236,12 @@ TEST_F(SharedMemoryTest, NamesAreKeptByTheLists)
 TEST(SharedMemoryOutsideWrapper, CallsReportAndFail)
 {
     AssertionRecorder assertions;
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(SharedData_RegionCreate("R", 0, true, 0, nullptr, nullptr, nullptr), NULL_REGION_ID);
     EXPECT_EQ(SharedData_RegionDelete(1), SHARED_MEM_STATUS_ERROR);
     EXPECT_EQ(SharedData_Alloc(1, 8), nullptr);
     EXPECT_EQ(SharedData_PartitionDelete(1), SHARED_MEM_STATUS_ERROR);
-    EXPECT_EQ(capture.All(), "ERROR - Creating SMRegion before Init or after Close.\n"
+    EXPECT_EQ(capture.Text(), "ERROR - Creating SMRegion before Init or after Close.\n"
                              "ERROR - Deleting SMRegion after Close.\n"
                              "ERROR - Accessing SMPartition after Close.\n"
                              "ERROR - Deleting SMPartition after Close.\n");
@@ -286,9 +286,9 @@ TEST_F(SharedMemoryTest, RegionWithPartitionsPlacesObjects)
         objects.push_back(big->Alloc(62464));
         ASSERT_NE(objects.back(), nullptr) << i;
     }
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(big->Alloc(62464), nullptr);
-    EXPECT_EQ(capture.All(), "ERROR: Can't allocate 62464 bytes from partition BigObjects.\n");
+    EXPECT_EQ(capture.Text(), "ERROR: Can't allocate 62464 bytes from partition BigObjects.\n");
     EXPECT_EQ(AssertionRecorder::Take(),
               (Expressions{"NULL != pointer @ BoardServices\\OSWrapper\\MemoryPartition"}));
     for (void* object : objects)

@@ -1,6 +1,6 @@
 #include "OSWrapper/TaskDB.hpp"
 
-#include "DebugCapture.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MsgQ.hpp"
 
@@ -146,7 +146,7 @@ TEST_F(TaskDBTest, LoadingRefusesBadTablesAndKeepsTheFirst100Rows)
     EXPECT_EQ(TaskDBLoadTaskParams(1, rows.data()), SC_PARAMETER_ERROR);
     TaskDBRow row{};
     EXPECT_EQ(TaskDBGetTaskParams(1, 100, &row), SC_SUCCESS);
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(TaskDBGetTaskParams(1, 101, &row), SC_PARAMETER_ERROR);
     EXPECT_TRUE(capture.Contains(
         "TaskDBGetTaskParams: ERROR - Couldn't find task params (taskDBGroup=1, taskDBId=101)\n"));
@@ -204,9 +204,9 @@ TEST_F(TaskDBTest, SpawnsFromBothGroupsByGroupAndId)
     EXPECT_NE(GetThreadIdOf(application), 0u);
     EXPECT_NE(GetThreadIdOf(application), GetThreadIdOf(platform));
 
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     TaskDBShow();
-    std::string listing = capture.All();
+    std::string listing = capture.Text();
     EXPECT_EQ(listing.rfind("\nTaskDBShow:\n"
                             "      ID:             Name:        Priority:   MaxStack:   Uses FP:\n"
                             "      ----------      ----------   ---------   ---------   --------\n",
@@ -233,7 +233,7 @@ TEST_F(TaskDBTest, SpawnsFromBothGroupsByGroupAndId)
 TEST_F(TaskDBTest, LongNamesAreCutToFitTheIndex)
 {
     LoadBoth();
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     ThreadHandle receiver = Spawn(0, 1400, 12);
     ASSERT_NE(receiver, nullptr);
     EXPECT_EQ(NameOf(receiver), "GPSDISOR12");
@@ -244,7 +244,7 @@ TEST_F(TaskDBTest, LongNamesAreCutToFitTheIndex)
 
 TEST_F(TaskDBTest, RefusedSpawns)
 {
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     EXPECT_EQ(Spawn(1, 400), nullptr);
     EXPECT_EQ(capture.Count("Waiting for TaskDB init.\n"), 49u);
     EXPECT_TRUE(
@@ -266,7 +266,7 @@ TEST_F(TaskDBTest, RefusedSpawns)
     for (const auto& c : cases) {
         capture.Clear();
         EXPECT_EQ(TaskDBSpawnTask(c.group, c.id, TASKDB_NO_INDEX, &WaitAtGate, c.arguments, &gate), nullptr);
-        EXPECT_EQ(capture.All(), c.message);
+        EXPECT_EQ(capture.Text(), c.message);
     }
 }
 
@@ -276,16 +276,16 @@ TEST_F(TaskDBTest, TheRunningListHolds300Tasks)
     LoadBoth();
     for (int i = 0; i < 300; ++i)
         ASSERT_NE(Spawn(1, 3500, i), nullptr) << i;
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     ThreadHandle extra = Spawn(1, 3500, 300);
     ASSERT_NE(extra, nullptr);
-    EXPECT_EQ(capture.All(), "TaskDB: ERROR - Running task list full, bump up MAX_RUNNING_TASKS\n");
+    EXPECT_EQ(capture.Text(), "TaskDB: ERROR - Running task list full, bump up MAX_RUNNING_TASKS\n");
     gate.WaitForArrivals(301);
     EXPECT_EQ(NameOf(extra).rfind("0x", 0), 0u);
 
     capture.Clear();
     TaskDBShow();
-    std::string listing = capture.All();
+    std::string listing = capture.Text();
     std::size_t lines = 0;
     for (char ch : listing)
         lines += ch == '\n' ? 1 : 0;
@@ -300,7 +300,7 @@ TEST_F(TaskDBTest, TheRunningListHolds300Tasks)
     capture.Clear();
     ThreadHandle again = Spawn(1, 3500, 7);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(capture.All(), "");
+    EXPECT_EQ(capture.Text(), "");
     EXPECT_EQ(NameOf(again), "MapApp7");
 }
 
@@ -347,7 +347,7 @@ TEST_F(TaskDBTest, DefaultAssertionHandlerStopsOnlyTheTask)
         AssertionHandler previous = SetAssertionHandler(&DefaultAssertionHandler);
         ~RestoreHandler() { SetAssertionHandler(previous); }
     } restore;
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     ThreadHandle survivor = Spawn(0, 6100);
     ThreadHandle failing = TaskDBSpawnTask(1, 1800, TASKDB_NO_INDEX, &AssertAndContinue, 1, &gate);
     ASSERT_NE(failing, nullptr);
@@ -361,8 +361,8 @@ TEST_F(TaskDBTest, DefaultAssertionHandlerStopsOnlyTheTask)
 
     capture.Clear();
     TaskDBShow();
-    EXPECT_EQ(capture.All().find("tGidSRul"), std::string::npos);
-    EXPECT_NE(capture.All().find("FileSystem"), std::string::npos);
+    EXPECT_EQ(capture.Text().find("tGidSRul"), std::string::npos);
+    EXPECT_NE(capture.Text().find("FileSystem"), std::string::npos);
     std::uint8_t priority;
     EXPECT_EQ(GetThreadPriorityCE(survivor, &priority), SC_SUCCESS);
 
@@ -378,7 +378,7 @@ void Crash(void*)
 TEST_F(TaskDBTest, ACrashingTaskIsReportedAndRecorded)
 {
     LoadBoth();
-    DebugCapture capture;
+    testsupport::OutputCapture capture;
     ThreadHandle task = TaskDBSpawnTask(1, 1000, TASKDB_NO_INDEX, &Crash, 0);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(WaitForThreadExit(task), SC_SUCCESS);
