@@ -9,9 +9,9 @@
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPCTestSupport.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 
@@ -22,23 +22,7 @@ using ipctest::ReceiveRaw;
 constexpr IPCId_T kTestProducerQueue = 0x04050004;  // "TestProducer1Q"
 constexpr IPCId_T kTestConsumerQueue = 0x04050002;  // "TestConsumer1Q"
 
-class DebugOutput {
-public:
-    DebugOutput() { m_previous = SetDebugOutputSink([this](std::string_view l) { m_text += l; }); }
-    ~DebugOutput() { SetDebugOutputSink(std::move(m_previous)); }
-    std::string m_text;
-
-private:
-    DebugOutputSink m_previous;
-};
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
-        ++n;
-    return n;
-}
+using testsupport::OutputCapture;
 
 TEST(ClientAssociation, FindsTheDestinationOnceItExists)
 {
@@ -104,23 +88,23 @@ TEST(ClientAssociation, FailureLinesAreThrottled)
     auto msg = IPCMakeMessage<IPCUInt32Message>(0x02050402);
     ASSERT_EQ(client.SendMessage(&msg, 0, 0), SC_SUCCESS);  // fills the queue
 
-    DebugOutput out;
+    OutputCapture out;
     for (int i = 1; i <= 25; ++i) {
         msg.BasicMessage.Header.TimeStamp = std::uint32_t(2000 * i);
         EXPECT_EQ(client.SendMessage(&msg, 0, 0), SC_IPC_TIMEOUT_STATUS);
     }
-    EXPECT_EQ(Count(out.m_text, "ClientAssoc: queue send fail"), 2u) << out.m_text;
-    EXPECT_EQ(Count(out.m_text, "cnt=0)"), 1u);
-    EXPECT_EQ(Count(out.m_text, "cnt=20)"), 1u);
+    EXPECT_EQ(out.Count("ClientAssoc: queue send fail"), 2u) << out.Text();
+    EXPECT_EQ(out.Count("cnt=0)"), 1u);
+    EXPECT_EQ(out.Count("cnt=20)"), 1u);
 
     // Twenty more failures stamped close together: the 40th would be due by
     // count but comes too soon after the last line.
-    out.m_text.clear();
+    out.Clear();
     for (int i = 0; i < 20; ++i) {
         msg.BasicMessage.Header.TimeStamp = 42000 + 10 * std::uint32_t(i);  // the last line was at 42000
         client.SendMessage(&msg, 0, 0);
     }
-    EXPECT_EQ(out.m_text, "");
+    EXPECT_EQ(out.Text(), "");
     MsgQSetName(queue, "gone");
     TimerServiceSetClock(nullptr);
 }
@@ -136,15 +120,15 @@ TEST(ClientAssociation, TypedSendWithAHistoryLogsTheOutcome)
     const std::uint32_t queue = MsgQCreate(4, 64);
     ASSERT_EQ(MsgQSetName(queue, "TestIsoLayerQ"), 0);
     EXPECT_EQ(missing.SendFloat64Message(type, 0.5, &history), SC_SUCCESS);
-    DebugOutput out;
+    OutputCapture out;
     history.Print();
-    EXPECT_NE(out.m_text.find("SendUInt32Message(Message Type Not Found, 42) to Client Queue Not Found failed"),
+    EXPECT_NE(out.Text().find("SendUInt32Message(Message Type Not Found, 42) to Client Queue Not Found failed"),
               std::string::npos)
-        << out.m_text;
-    EXPECT_NE(out.m_text.find("SendFloat64Message(Message Type Not Found, 0.500000) to Client Queue Not Found "
+        << out.Text();
+    EXPECT_NE(out.Text().find("SendFloat64Message(Message Type Not Found, 0.500000) to Client Queue Not Found "
                               "succeeded"),
               std::string::npos)
-        << out.m_text;
+        << out.Text();
     MsgQSetName(queue, "gone");
 }
 

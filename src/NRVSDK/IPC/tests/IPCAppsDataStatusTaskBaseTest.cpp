@@ -11,13 +11,14 @@
 #include "IPCTestSupport.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
 using ipctest::LogCapture;
 using ipctest::TaskThread;
 using ipctest::TestDriver;
-using ipctest::WaitUntil;
+using testsupport::WaitFor;
 
 constexpr std::uint32_t MT_TEST_APP = 0x02050500;
 
@@ -75,12 +76,12 @@ TEST(IPCAppsDataStatusTaskBase, FollowsTheAvailabilityBroadcastAndReportsItsUse)
     LogCapture log;
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
 
     AppsDataTask task;
     TaskThread taskThread(task);
     // Three task commands and the availability.
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 4; }));
     EXPECT_NE(Flag(SYNC_FLAG_USES_APPS_DATA) & COMP_CSDR_BL_TASK, 0u);
     EXPECT_EQ(task.GetAppsDataState(), 3) << "nothing loaded until told";
 
@@ -88,18 +89,18 @@ TEST(IPCAppsDataStatusTaskBase, FollowsTheAvailabilityBroadcastAndReportsItsUse)
     IPCMessageHeader app{MT_TEST_APP, 20, 0, 0, 0};
     ASSERT_EQ(MsgQSend(task.GetQueueId(), &app, 20, MSGQ_WAIT_FOREVER), 0);
     Announce(driver, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return (Flag(SYNC_FLAG_APPS_DATA_IN_USE) & COMP_CSDR_BL_TASK) != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return (Flag(SYNC_FLAG_APPS_DATA_IN_USE) & COMP_CSDR_BL_TASK) != 0; }));
     EXPECT_EQ(task.Calls(), std::vector<std::string>{"ready/0/0"});
     EXPECT_EQ(log.CountContaining("0x02050500 from 0 rejected"), 1u);
 
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
-    ASSERT_TRUE(WaitUntil([&] { return task.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return task.GetState() == IPC_TASK_RUNNING; }));
     Announce(driver, 1, 0);
     Announce(driver, 2, 5);  // forced unload
     Announce(driver, 3, 6);  // ignition off
     Announce(driver, 7, 2);
     const std::string invalid = "Severe Log|IPC: ERROR - Invalid state (7) in HandleAppsDataAvailableMessage.\n";
-    ASSERT_TRUE(WaitUntil([&] { return log.Contains(invalid); }));
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(invalid); }));
     EXPECT_EQ(task.Calls(), (std::vector<std::string>{"ready/0/0", "loaded/1/0", "notSafe/2/5", "notLoaded/3/6"}));
     EXPECT_EQ(Flag(SYNC_FLAG_APPS_DATA_IN_USE) & COMP_CSDR_BL_TASK, 0u) << "cleared on unloading";
     EXPECT_EQ(task.GetAppsDataState(), 7);
@@ -108,7 +109,7 @@ TEST(IPCAppsDataStatusTaskBase, FollowsTheAvailabilityBroadcastAndReportsItsUse)
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     taskThread.Join();
     EXPECT_EQ(Flag(SYNC_FLAG_USES_APPS_DATA) & COMP_CSDR_BL_TASK, 0u);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 

@@ -14,12 +14,13 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
 using ipctest::TaskThread;
 using ipctest::TestDriver;
-using ipctest::WaitUntil;
+using testsupport::WaitFor;
 
 constexpr std::uint32_t MT_TRACK_DATA = 0x02050600;
 constexpr std::uint32_t MT_PUBLISH_NOW = 0x02050601;
@@ -124,12 +125,12 @@ TEST(IPCCommonDataTask, ConsumersReadPublishedCopiesAndTheProducerWaitsForThemAt
     GetSyncComponent();
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
 
     ProducerTask producer;
     TaskThread pt(producer);
-    ASSERT_TRUE(WaitUntil([&] { return producer.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return producer.GetState() == IPC_TASK_RUNNING; }));
     Send(producer.GetQueueId(), MT_PUBLISH_NOW, 111);
 
     // A consumer that registers after the publication gets the published copy
@@ -137,20 +138,20 @@ TEST(IPCCommonDataTask, ConsumersReadPublishedCopiesAndTheProducerWaitsForThemAt
     // command would be refused by the start filter.
     ConsumerTask late(COMP_GUID_TRACKING_TONES, "GdTrackTonesQ", 0, false);
     TaskThread lt(late);
-    ASSERT_TRUE(WaitUntil([&] { return late.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return late.GetState() == IPC_TASK_RUNNING; }));
     Send(late.GetQueueId(), MT_SUBSCRIBE);
-    ASSERT_TRUE(WaitUntil([&] { return late.Reads().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return late.Reads().size() == 1; }));
     EXPECT_EQ(late.Reads()[0], 111u);
     EXPECT_EQ(SharedData_RegionAttachCount(producer.m_regionId), 2) << "the producer and its consumer";
 
     Send(producer.GetQueueId(), MT_PUBLISH_NOW, 222);
-    ASSERT_TRUE(WaitUntil([&] { return late.Reads().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return late.Reads().size() == 2; }));
     EXPECT_EQ(late.Reads()[1], 222u);
 
     // Quit the producer alone: it serves until its consumer has unregistered.
     IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
     ASSERT_EQ(MsgQSend(producer.GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER), 0);
-    ASSERT_TRUE(WaitUntil([&] { return producer.GetState() == IPC_TASK_QUIT; }));
+    ASSERT_TRUE(WaitFor([&] { return producer.GetState() == IPC_TASK_QUIT; }));
     EXPECT_FALSE(pt.Done());
     Send(late.GetQueueId(), MT_UNSUBSCRIBE);
     pt.Join();
@@ -159,7 +160,7 @@ TEST(IPCCommonDataTask, ConsumersReadPublishedCopiesAndTheProducerWaitsForThemAt
 
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     lt.Join();
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 
@@ -169,12 +170,12 @@ TEST(IPCCommonDataTask, RegistrationForAnUnknownObjectIsLoggedAndNotCounted)
     GetSyncComponent();
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
     reg.ConsumerQueueId = 1234;
     reg.SubscribedType = MT_TRACK_DATA;
     ASSERT_EQ(MsgQSend(driver.GetQueueId(), &reg, sizeof(reg), MSGQ_WAIT_FOREVER), 0);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return log.CountContaining("MT_REGISTER_FOR_COMMON_DATA_UPDATES failed: to Qid = ") == 1 &&
                log.CountContaining("error=36") == 1;
     }));

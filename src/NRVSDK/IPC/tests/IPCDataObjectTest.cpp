@@ -19,6 +19,7 @@
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(IPCDataObjectManager, HeldMessageTellsWhenItsCopyIsSupersededAndRecycled)
 TEST(IPCDataObjectManager, TooFewCopiesLeaveAManagerWithoutCopies)
 {
     LogCapture log;
-    ipctest::AssertCapture asserts;
+    testsupport::AssertionRecorder asserts;
     LimitedFactory one(1);
     IPCDataObjectManager manager(IPCDataObjectKey(MT_TEST_OBJECT), 3, &one, false);
     EXPECT_EQ(manager.GetCopyCount(), 0);
@@ -158,7 +159,7 @@ TEST(IPCDataObjectManager, TooFewCopiesLeaveAManagerWithoutCopies)
 TEST(IPCDataObjectManager, ExhaustedPartitionStopsTheCopiesItCannotHold)
 {
     LogCapture log;
-    ipctest::AssertCapture asserts;
+    testsupport::AssertionRecorder asserts;
     SharedDataRegion region;
     region.SetName("Test1region");
     MemoryPartition* partition = region.AddPartition(2, sizeof(TestObject), "Test1Partition");

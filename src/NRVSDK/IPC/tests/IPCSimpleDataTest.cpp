@@ -10,6 +10,7 @@
 #include "IPCTestSupport.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 
@@ -212,11 +213,11 @@ TEST_F(SimpleDataTest, StoredBufferOnlyGrows)
     }
     {
         // Longer than a simple-data message may be: reported, and not kept.
-        ipctest::AssertCapture asserts;
+        testsupport::AssertionRecorder asserts;
         auto tooLong = SimpleMessage(kType, 1025, 0x66);
         list.SendToConsumers(tooLong.data(), 0, 0);
-        ASSERT_EQ(ipctest::AssertCapture::Get().size(), 1u);
-        EXPECT_EQ(ipctest::AssertCapture::Get()[0],
+        ASSERT_EQ(asserts.Expressions().size(), 1u);
+        EXPECT_EQ(asserts.Expressions()[0],
                   "SInt32_T(simpleMessage->BasicMessage.Header.MessageLength) < SInt32_T(TOO_LONG_A_MESSAGE)");
         EXPECT_EQ(list.LastMessageBufferSize(kType), 1025u);
     }

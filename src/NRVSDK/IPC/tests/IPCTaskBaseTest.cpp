@@ -15,13 +15,15 @@
 #include "IPCTestSupport.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
 using ipctest::LogCapture;
 using ipctest::TestDriver;
 using ipctest::TaskThread;
-using ipctest::WaitUntil;
+using testsupport::WaitFor;
 
 constexpr std::uint32_t MT_TEST_APP = 0x02050200;
 constexpr std::uint32_t MT_TEST_DATA = 0x02050201;
@@ -120,32 +122,32 @@ TEST_F(IPCTaskBaseTest, ApplicationMessagesWaitForStartAndTheTaskFollowsStopAndQ
     LogCapture log;
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
 
     AppTask app(COMP_FIELD_LOCATOR, "AcFieldLocateQ");
     TaskThread appThread(app);
-    ASSERT_TRUE(WaitUntil([&] { return (Flag(SYNC_FLAG_INITIALIZED) & COMP_FIELD_LOCATOR) != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return (Flag(SYNC_FLAG_INITIALIZED) & COMP_FIELD_LOCATOR) != 0; }));
     EXPECT_EQ(app.GetState(), IPC_TASK_INITIALIZED);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 3; }))
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 3; }))
         << "the task subscribes to start, stop and quit";
 
     // Before the start command an application message is dropped and logged.
     SendApp(app.GetQueueId());
     const std::string rejected = "IPC Debug|WARNING - Message 0x02050200 from 0 rejected";
-    ASSERT_TRUE(WaitUntil([&] { return log.Contains(rejected); }));
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(rejected); }));
     EXPECT_TRUE(app.Handled().empty());
 
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
-    ASSERT_TRUE(WaitUntil([&] { return app.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return app.GetState() == IPC_TASK_RUNNING; }));
     EXPECT_NE(Flag(SYNC_FLAG_RUNNING) & COMP_FIELD_LOCATOR, 0u);
     SendApp(app.GetQueueId());
-    ASSERT_TRUE(WaitUntil([&] { return app.Handled().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return app.Handled().size() == 1; }));
 
     driver.SendSimpleMessage(MT_TASK_STOP_COMMAND);
-    ASSERT_TRUE(WaitUntil([&] { return app.GetState() == IPC_TASK_STOPPED; }));
+    ASSERT_TRUE(WaitFor([&] { return app.GetState() == IPC_TASK_STOPPED; }));
     EXPECT_EQ(Flag(SYNC_FLAG_RUNNING) & COMP_FIELD_LOCATOR, 0u);
     SendApp(app.GetQueueId());
-    ASSERT_TRUE(WaitUntil([&] { return log.CountContaining("0x02050200 from 0 rejected") == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return log.CountContaining("0x02050200 from 0 rejected") == 2; }));
 
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     appThread.Join();
@@ -156,7 +158,7 @@ TEST_F(IPCTaskBaseTest, ApplicationMessagesWaitForStartAndTheTaskFollowsStopAndQ
     EXPECT_EQ(app.Handled().size(), 1u);
 
     // Quitting unregistered the task from the driver's commands.
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
     driverThread.Join();
     EXPECT_EQ(driverThread.Result(), SC_SUCCESS);
@@ -166,16 +168,16 @@ TEST_F(IPCTaskBaseTest, TaskStartedAfterTheStartCommandStartsAtOnce)
 {
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);  // nobody subscribed yet
 
     AppTask app(COMP_FLAGS_BL_TASK, "FlagsBLQ");
     TaskThread appThread(app);
-    ASSERT_TRUE(WaitUntil([&] { return app.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return app.GetState() == IPC_TASK_RUNNING; }));
 
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     appThread.Join();
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 
@@ -183,14 +185,14 @@ TEST_F(IPCTaskBaseTest, AQuitProducerServesUntilItsConsumersHaveUnregistered)
 {
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
 
     AppTask producer(COMP_TOTALS_BL_TASK, "AcTotalsBLQ");
     AppTask c1(COMP_TOTALS_UI_TASK, "AcTotalsUIQ", "AcTotalsBLQ", MT_TEST_DATA);
     AppTask c2(CompBit(58), "AcJobsUIQ", "AcTotalsBLQ", MT_TEST_DATA);
     TaskThread pt(producer), t1(c1), t2(c2);
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return producer.GetState() == IPC_TASK_RUNNING && c1.GetState() == IPC_TASK_RUNNING &&
                c2.GetState() == IPC_TASK_RUNNING && producer.GetSimpleDataConsumerListSize() == 2;
     }));
@@ -198,12 +200,12 @@ TEST_F(IPCTaskBaseTest, AQuitProducerServesUntilItsConsumersHaveUnregistered)
     // Quit only the producer.
     IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
     ASSERT_EQ(MsgQSend(producer.GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER), 0);
-    ASSERT_TRUE(WaitUntil([&] { return producer.GetState() == IPC_TASK_QUIT; }));
+    ASSERT_TRUE(WaitFor([&] { return producer.GetState() == IPC_TASK_QUIT; }));
 
     // After quit only unregistrations pass: an application message is refused.
     SendApp(producer.GetQueueId());
     SendApp(c1.GetQueueId(), MT_TEST_UNSUBSCRIBE);
-    ASSERT_TRUE(WaitUntil([&] { return producer.m_removals == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return producer.m_removals == 1; }));
     EXPECT_FALSE(pt.Done());
     EXPECT_NE(MsgQFindByName("AcTotalsBLQ"), 0u) << "still serving its last consumer";
     EXPECT_NE(Flag(SYNC_FLAG_INITIALIZED) & COMP_TOTALS_BL_TASK, 0u);
@@ -218,7 +220,7 @@ TEST_F(IPCTaskBaseTest, AQuitProducerServesUntilItsConsumersHaveUnregistered)
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     t1.Join();
     t2.Join();
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 
@@ -226,12 +228,12 @@ TEST_F(IPCTaskBaseTest, LateSubscriberGetsTheProducersLastSimpleDataAtOnce)
 {
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
 
     AppTask producer(COMP_GUID_DATA_RULES, "GdBusinessLogicQ");
     TaskThread pt(producer);
-    ASSERT_TRUE(WaitUntil([&] { return producer.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return producer.GetState() == IPC_TASK_RUNNING; }));
 
     // A 64-byte message published before anybody listens.
     std::uint8_t msg[64] = {};
@@ -244,9 +246,9 @@ TEST_F(IPCTaskBaseTest, LateSubscriberGetsTheProducersLastSimpleDataAtOnce)
     // command would be refused by the start filter.
     AppTask consumer(COMP_GUID_TRACKING_TONES, "GdTrackTonesQ", "GdBusinessLogicQ", MT_TEST_DATA, 20, false);
     TaskThread ct(consumer);
-    ASSERT_TRUE(WaitUntil([&] { return consumer.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return consumer.GetState() == IPC_TASK_RUNNING; }));
     SendApp(consumer.GetQueueId(), MT_TEST_SUBSCRIBE);
-    ASSERT_TRUE(WaitUntil([&] { return consumer.Handled().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return consumer.Handled().size() == 1; }));
     const auto got = consumer.Handled()[0];
     ASSERT_EQ(got.size(), 64u);
     EXPECT_EQ(got[63], 0x7E);
@@ -257,7 +259,7 @@ TEST_F(IPCTaskBaseTest, LateSubscriberGetsTheProducersLastSimpleDataAtOnce)
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     ct.Join();
     pt.Join();
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 
@@ -265,25 +267,25 @@ TEST_F(IPCTaskBaseTest, PendingSubscriptionIsRetriedUntilTheProducerExists)
 {
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
 
     AppTask consumer(COMP_GUID_TURN_PREDICTOR, "GdTurnPredictQ", "GdMapSupportQ", MT_TEST_DATA);
     TaskThread ct(consumer);
     // Started, but the subscription cannot be sent: the loop wakes on the
     // 200 ms retry (seen as receive time-outs) and stays starting.
-    ASSERT_TRUE(WaitUntil([&] { return consumer.m_timeouts >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return consumer.m_timeouts >= 2; }));
     EXPECT_EQ(consumer.GetState(), IPC_TASK_STARTING);
 
     AppTask producer(COMP_GUID_MAPPING_SUPPORT, "GdMapSupportQ");
     TaskThread pt(producer);
-    ASSERT_TRUE(WaitUntil([&] { return consumer.GetState() == IPC_TASK_RUNNING; }));
-    ASSERT_TRUE(WaitUntil([&] { return producer.GetSimpleDataConsumerListSize() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return consumer.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return producer.GetSimpleDataConsumerListSize() == 1; }));
 
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     ct.Join();
     pt.Join();
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 
@@ -291,14 +293,14 @@ TEST_F(IPCTaskBaseTest, TaskInformationAnswers)
 {
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     AppTask target(COMP_PRINTER, "AcPrinterQ", nullptr, 0, 20);
     AppTask asker(COMP_PERF_DATA, "AcPerfDataQ", nullptr, 0, 500);
     EXPECT_EQ(target.GetQueueDepth(), 250) << "a depth of 20 is raised to 250";
     EXPECT_EQ(asker.GetQueueDepth(), 500);
     TaskThread tt(target), ta(asker);
     driver.SendSimpleMessage(MT_TASK_START_COMMAND);
-    ASSERT_TRUE(WaitUntil([&] { return target.GetState() == IPC_TASK_RUNNING && asker.GetState() == IPC_TASK_RUNNING; }));
+    ASSERT_TRUE(WaitFor([&] { return target.GetState() == IPC_TASK_RUNNING && asker.GetState() == IPC_TASK_RUNNING; }));
 
     // Requests are sent as the asker would: item at 20, its queue at 24.
     struct Case {
@@ -314,8 +316,8 @@ TEST_F(IPCTaskBaseTest, TaskInformationAnswers)
     auto anonymous = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
     anonymous.Item = 4;
     ASSERT_EQ(MsgQSend(target.GetQueueId(), &anonymous, 32, MSGQ_WAIT_FOREVER), 0);
-    ASSERT_TRUE(WaitUntil([&] { return asker.InfoResponses().size() == std::size(cases); }));
-    ASSERT_TRUE(WaitUntil([&] { return target.GetStatus() == SC_OBJ_NAME_GET_ERROR; }));
+    ASSERT_TRUE(WaitFor([&] { return asker.InfoResponses().size() == std::size(cases); }));
+    ASSERT_TRUE(WaitFor([&] { return target.GetStatus() == SC_OBJ_NAME_GET_ERROR; }));
     const auto responses = asker.InfoResponses();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(responses[i].Item, cases[i].expectItem) << i;
@@ -327,7 +329,7 @@ TEST_F(IPCTaskBaseTest, TaskInformationAnswers)
     driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     tt.Join();
     ta.Join();
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
     driver.End();
 }
 
@@ -336,7 +338,7 @@ TEST_F(IPCTaskBaseTest, UnregistrationBeyondTheCountIsExecutedAndWarned)
     LogCapture log;
     TestDriver driver;
     TaskThread driverThread(driver);
-    ASSERT_TRUE(WaitUntil([&] { return driver.GetQueueId() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
     driver.AddConsumerDirectly(4242, MT_TEST_DATA);
     auto unreg = IPCMakeMessage<IPCDataRegistrationMessage>(MT_UNREGISTER_FOR_SIMPLE_DATA);
     unreg.ConsumerQueueId = 4242;
@@ -354,7 +356,7 @@ TEST_F(IPCTaskBaseTest, UnregistrationBeyondTheCountIsExecutedAndWarned)
                   "Severe Log|IPC: ERROR - MT_UNREGISTER_FOR_SIMPLE_DATA failed: to Qid = 0x%x, from Qid = 0x1092, "
                   "msg = 0x02050201, error=34\n",
                   driver.GetQueueId());
-    ASSERT_TRUE(WaitUntil([&] { return log.Contains(failed); }));
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(failed); }));
     EXPECT_TRUE(log.Contains(tooMany)) << "executed although the count was zero";
     EXPECT_EQ(driver.GetSimpleDataConsumerListSize(), 0u);
     driver.End();
@@ -386,9 +388,9 @@ TEST_F(IPCTaskBaseTest, RunningOutOfQueuesEndsTheTaskWithAClearError)
 
 TEST_F(IPCTaskBaseTest, ZeroComponentMaskIsReported)
 {
-    ipctest::AssertCapture asserts;
+    testsupport::AssertionRecorder asserts;
     AppTask task(COMP_NONE, nullptr);
-    const auto reports = ipctest::AssertCapture::Get();
+    const auto reports = asserts.Expressions();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "SyncCompId != COMP_NONE");
 }

@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <cfenv>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,25 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "IPC/IPCLog.hpp"
-#include "IPC/IPCObjectNames.hpp"
 #include "IPC/IPCTaskBase.hpp"
-#include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/SystemManagerStandIn.hpp"
 
 namespace ipctest {
-
-// Waits for something another thread does; the bound only keeps a broken
-// build from hanging, it is never what a test waits for.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Collects the IPC log lines while alive.
 class LogCapture {
@@ -72,41 +56,6 @@ private:
     IPCLogObserver m_previous;
 };
 
-// Collects assertion reports instead of stopping the thread.
-class AssertCapture {
-public:
-    AssertCapture() { m_previous = SetAssertionHandler(&Record); }
-    ~AssertCapture()
-    {
-        SetAssertionHandler(m_previous);
-        std::lock_guard<std::mutex> guard(Lock());
-        Reports().clear();
-    }
-    static std::vector<std::string> Get()
-    {
-        std::lock_guard<std::mutex> guard(Lock());
-        return Reports();
-    }
-
-private:
-    static void Record(const char* expression, const char*, int)
-    {
-        std::lock_guard<std::mutex> guard(Lock());
-        Reports().emplace_back(expression);
-    }
-    static std::mutex& Lock()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& Reports()
-    {
-        static std::vector<std::string> r;
-        return r;
-    }
-    AssertionHandler m_previous;
-};
-
 // Runs a task's loop on its own thread, as its thread function would, and
 // joins it.
 class TaskThread {
@@ -144,30 +93,13 @@ inline std::vector<std::uint8_t> ReceiveRaw(std::uint32_t queueId, std::uint32_t
     return buf;
 }
 
-// Stands in for the system manager: owns "SystemManagerQ", keeps the last
-// task command and broadcasts start, stop and quit to the tasks subscribed.
-class TestDriver : public IPCTaskBase {
+// The system manager's stand-in, which can also take a consumer that never
+// registered through the queue (so the count does not know it).
+class TestDriver : public testsupport::SystemManagerStandIn {
 public:
-    TestDriver() : IPCTaskBase(COMP_SYSTEM_MANAGER, 250, 0, IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID), -1, 64) {}
-
-    std::uint32_t InitializeTask() override
-    {
-        std::uint32_t status = Initialize(0);
-        const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
-        AddSimpleDataMessageTypes(commands, 3);
-        return status;
-    }
-    // A consumer that never registered through the queue (so the count does
-    // not know it).
     void AddConsumerDirectly(std::uint32_t queueId, std::uint32_t type)
     {
         SimpleDataConsumers().AddConsumer(queueId, type, 0);
-    }
-    // Ends the driver once every task has unregistered from it.
-    void End()
-    {
-        IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
-        MsgQSend(GetQueueId(), &quit, 20, MSGQ_WAIT_FOREVER);
     }
 };
 

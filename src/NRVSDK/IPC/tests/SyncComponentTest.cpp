@@ -8,29 +8,16 @@
 
 #include "IPC/ComponentRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
-#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/OutputCapture.hpp"
 
 namespace {
 
-class DebugOutput {
-public:
-    DebugOutput()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view line) { m_text += line; });
-    }
-    ~DebugOutput() { SetDebugOutputSink(std::move(m_previous)); }
-    const std::string& Text() const { return m_text; }
-    void Clear() { m_text.clear(); }
-
-private:
-    std::string m_text;
-    DebugOutputSink m_previous;
-};
+using testsupport::OutputCapture;
 
 TEST(SyncComponent, InvalidFlagIsADesignError)
 {
     GetSyncComponent();
-    DebugOutput out;
+    OutputCapture out;
     EXPECT_FALSE(SyncComponent::WaitOnSyncFlag(1, 0, 7, 0));
     EXPECT_EQ(out.Text(), "SyncComponent: DESIGN ERROR - WaitOnSyncFlag called with invalid syncFlag\n");
     out.Clear();
@@ -74,7 +61,7 @@ TEST(SyncComponent, BitNames)
 
 TEST(SyncComponent, PrintComponentListSkipsPrefixesAndExtraDigits)
 {
-    DebugOutput out;
+    OutputCapture out;
     SyncComponent::PrintComponentList("0x00008000 00000000");
     EXPECT_EQ(out.Text(), "Component list \"0x0000800000000000\" = \n   bit 47: COMP_FLAGS_UI_TASK\n");
     out.Clear();
@@ -94,7 +81,7 @@ TEST(SyncComponent, PrintComponentListSkipsPrefixesAndExtraDigits)
 TEST(ComponentRegistry, AddGetAndRefuse)
 {
     CompRegClear();
-    DebugOutput out;
+    OutputCapture out;
     CompRegInfo info{};
     info.ComponentId = 7;
     info.ComponentType = 7;
