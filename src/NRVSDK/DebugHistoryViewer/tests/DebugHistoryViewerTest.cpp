@@ -11,6 +11,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "ViewerTestSupport.hpp"
 
 namespace {
@@ -195,10 +196,10 @@ TEST(Plow, RunsAsItsOwnTaskAndStopWaitsForTheOperatorToQuit)
     EXPECT_TRUE(PlowIsRunning());
     EXPECT_EQ(PlowStart(), SC_SUCCESS);  // already running: nothing more
     pipe.Type("e 0 ");
-    output.WaitFor("History #: ");
+    EXPECT_TRUE(testsupport::WaitFor([&] { return output.Contains("History #: "); }));
 
     std::thread stopper([] { PlowStop(); });
-    output.WaitFor("= Use the 'q' command to exit plow.\n");
+    EXPECT_TRUE(testsupport::WaitFor([&] { return output.Contains("= Use the 'q' command to exit plow.\n"); }));
     EXPECT_TRUE(PlowIsRunning());
     pipe.Type("q\n");
     stopper.join();

@@ -1,50 +1,15 @@
 #pragma once
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistoryViewer/DebugHistoryList.hpp"
-#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/OutputCapture.hpp"
 
-// Collects the debug output; a test may wait until some text has appeared.
-class OutputCapture {
-public:
-    OutputCapture()
-    {
-        m_previous = SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_text += text;
-            m_changed.notify_all();
-        });
-    }
-    ~OutputCapture() { SetDebugOutputSink(std::move(m_previous)); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_text;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_text.clear();
-    }
-    void WaitFor(const std::string& text)
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_changed.wait(guard, [&] { return m_text.find(text) != std::string::npos; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::string m_text;
-    DebugOutputSink m_previous;
-};
+using testsupport::OutputCapture;
 
 // A list of histories that the viewer and the command see as the list of all.
 class TestHistoryList {
