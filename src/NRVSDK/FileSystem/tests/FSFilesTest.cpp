@@ -1,6 +1,6 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
-#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,7 @@ protected:
     {
         FSSetDataRoot(m_root.Str());
         FSSetVersionNumbers(3, 4, 5);
-        m_previousSink = SetDebugOutputSink([this](std::string_view line) { m_log += line; });
     }
-    void TearDown() override { SetDebugOutputSink(m_previousSink); }
 
     fs::path Host(const char* devicePath) const { return FSHostPath(devicePath); }
     void Put(const char* devicePath, const std::string& bytes) const
@@ -29,8 +27,7 @@ protected:
     }
 
     testsupport::TempDir m_root;
-    std::string m_log;
-    DebugOutputSink m_previousSink;
+    testsupport::OutputCapture m_log;
 };
 
 TEST_F(FSFilesTest, DeleteMoveAndCopy)
@@ -141,7 +138,7 @@ TEST_F(FSFilesTest, CreateDirectoryTreeNeverCreatesAVolume)
 
     std::string tooLong = "\\NAND Flash\\apps\\" + std::string(250, 'a');
     EXPECT_FALSE(FSCreateDirectoryTree(tooLong.c_str(), false));
-    EXPECT_NE(m_log.find("Invalid string length"), std::string::npos);
+    EXPECT_NE(m_log.Text().find("Invalid string length"), std::string::npos);
 
     EXPECT_TRUE(FSCreateDirectory("\\NAND Flash\\apps\\One", false));
     EXPECT_FALSE(FSCreateDirectory("\\NAND Flash\\apps\\Two\\Three", false)) << "one level only";
@@ -154,8 +151,8 @@ TEST_F(FSFilesTest, RemoveDirectory)
     Put("\\NAND Flash\\apps\\T\\S\\b.txt", "b");
     FSSetReadOnly("\\NAND Flash\\apps\\T\\S\\b.txt", true);
     EXPECT_FALSE(FSRemoveDirectory("\\NAND Flash\\apps\\T", true)) << "not empty";
-    EXPECT_NE(m_log.find("Remove Directory Failed ("), std::string::npos);
-    EXPECT_NE(m_log.find("): \\NAND Flash\\apps\\T\n"), std::string::npos);
+    EXPECT_NE(m_log.Text().find("Remove Directory Failed ("), std::string::npos);
+    EXPECT_NE(m_log.Text().find("): \\NAND Flash\\apps\\T\n"), std::string::npos);
     EXPECT_FALSE(FSRemoveDirectory("", false));
     EXPECT_TRUE(FSRemoveDirectory("\\NAND Flash\\apps\\T", false));
     EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\T"));

@@ -1,7 +1,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
-#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -21,9 +21,7 @@ protected:
     {
         FSSetDataRoot(m_root.Str());
         FSSetVersionNumbers(2, 13, 1023);
-        m_previousSink = SetDebugOutputSink([this](std::string_view line) { m_log += line; });
     }
-    void TearDown() override { SetDebugOutputSink(m_previousSink); }
 
     void WriteVehicleInfo(const std::string& text)
     {
@@ -31,8 +29,7 @@ protected:
     }
 
     testsupport::TempDir m_root;
-    std::string m_log;
-    DebugOutputSink m_previousSink;
+    testsupport::OutputCapture m_log;
 };
 
 TEST_F(FSPathsTest, EveryMediumAndKind)
@@ -150,7 +147,7 @@ TEST_F(FSPathsTest, InitializeWithoutVehicleLogs)
 {
     EXPECT_FALSE(FSInitialize(false));
     EXPECT_TRUE(FSIsInitialized());
-    EXPECT_NE(m_log.find("*** Target File System not fully initialized ***\n"), std::string::npos);
+    EXPECT_NE(m_log.Text().find("*** Target File System not fully initialized ***\n"), std::string::npos);
     char name[32];
     EXPECT_EQ(FSGetVersionFolderName(name, sizeof name), 11u);
 }
@@ -166,10 +163,10 @@ TEST_F(FSPathsTest, HostileVehicleValuesAreRefused)
         for (char c : text)
             escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
         WriteVehicleInfo(escaped);
-        m_log.clear();
+        m_log.Clear();
         EXPECT_FALSE(FSInitialize(true)) << value;
         EXPECT_EQ(FSGetPath(1, 2, nullptr, "P.sdm"), "\\NAND Flash\\sys\\DATA\\P.sdm") << value;
-        EXPECT_NE(m_log.find("VehicleSystem"), std::string::npos) << value;
+        EXPECT_NE(m_log.Text().find("VehicleSystem"), std::string::npos) << value;
         EXPECT_FALSE(FSSetVehicleFolder(value, 31, "g", 1)) << value;
     }
 }
@@ -221,12 +218,12 @@ TEST_F(FSPathsTest, HostilePathPartsAreRefused)
     };
     for (const auto& c : cases) {
         char out[kFSMaxPath] = "garbage";
-        m_log.clear();
+        m_log.Clear();
         int n = FSGetSafePath(1, 1, c.folder, c.file, out, sizeof out, c.subFolders);
         EXPECT_EQ(n > 0, c.accepted) << c.folder << " | " << c.file;
         if (!c.accepted) {
             EXPECT_STREQ(out, "") << c.folder << " | " << c.file;
-            EXPECT_NE(m_log.find("ERROR"), std::string::npos) << c.folder << " | " << c.file;
+            EXPECT_NE(m_log.Text().find("ERROR"), std::string::npos) << c.folder << " | " << c.file;
         }
     }
     // FSGetPath itself never builds a way out, whatever the caller.
