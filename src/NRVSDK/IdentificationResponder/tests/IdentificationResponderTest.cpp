@@ -9,23 +9,16 @@
 #include "ISO11783/ISOStack.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "MfgInfo/MfgInfo.hpp"
-#include "TestSupport/TempDir.hpp"
-#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/TempDir.hpp"
 #include "TimerService/SteppedClock.hpp"
 
 namespace {
 
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 std::uint32_t RequestId(std::uint8_t dest, std::uint8_t sa)
 {
@@ -38,7 +31,6 @@ protected:
     void SetUp() override
     {
         TimerServiceSetClock(&clock);
-        previous = SetDebugOutputSink([](std::string_view) {});
         ASSERT_EQ(CANControllerStart(), 0u);
         ASSERT_EQ(ISOInitStack(), 0u);
         receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 1, 64);
@@ -57,7 +49,6 @@ protected:
         ISOShutdownStack();
         ISOCloseClientMsgReceiver(receiver);
         CANControllerStop();
-        SetDebugOutputSink(previous);
     }
     void Passes()
     {
@@ -97,7 +88,8 @@ protected:
     }
 
     SteppedClock clock{0};
-    DebugOutputSink previous;
+    // Keeps the stack's reports off the test output.
+    testsupport::OutputCapture quiet;
     ISOReceiverHandle receiver = nullptr;
     std::uint8_t node = ISO_NO_NODE;
     std::unique_ptr<VirtualCanPeer> peer;
