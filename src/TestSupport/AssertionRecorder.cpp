@@ -13,16 +13,21 @@ std::mutex& Lock()
     return lock;
 }
 
-std::vector<std::string>& Store()
+struct Report {
+    std::string expression;
+    std::string file;
+};
+
+std::vector<Report>& Store()
 {
-    static std::vector<std::string> store;
+    static std::vector<Report> store;
     return store;
 }
 
-void Record(const char* expression, const char*, int)
+void Record(const char* expression, const char* file, int)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    Store().emplace_back(expression);
+    Store().push_back({expression, file});
 }
 
 } // namespace
@@ -41,7 +46,10 @@ AssertionRecorder::~AssertionRecorder()
 std::vector<std::string> AssertionRecorder::Expressions() const
 {
     std::lock_guard<std::mutex> guard(Lock());
-    return Store();
+    std::vector<std::string> expressions;
+    for (const Report& report : Store())
+        expressions.push_back(report.expression);
+    return expressions;
 }
 
 bool AssertionRecorder::Saw(const std::string& expression) const
@@ -59,6 +67,16 @@ void AssertionRecorder::Clear()
 {
     std::lock_guard<std::mutex> guard(Lock());
     Store().clear();
+}
+
+std::vector<std::string> AssertionRecorder::TakeWithSource()
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    std::vector<std::string> reports;
+    for (const Report& report : Store())
+        reports.push_back(report.expression + " @ " + report.file);
+    Store().clear();
+    return reports;
 }
 
 } // namespace testsupport

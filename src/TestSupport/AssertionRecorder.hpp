@@ -24,6 +24,9 @@ public:
     bool Saw(const std::string& expression) const;
     bool Empty() const;
     void Clear();
+    // Each report as "expression @ file", in order, forgetting them: for a
+    // test that checks which source a report came from, one step at a time.
+    std::vector<std::string> TakeWithSource();
 
 private:
     AssertionHandler m_previous;
