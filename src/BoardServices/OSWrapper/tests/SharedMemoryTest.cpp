@@ -1,11 +1,11 @@
 #include "OSWrapper/SharedMemory.hpp"
 
-#include "AssertionRecorder.hpp"
-#include "TestSupport/OutputCapture.hpp"
 #include "OSWrapper/MemoryPartition.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/PlacementOperators.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
+#include "TestSupport/AssertionRecorder.hpp"
+#include "TestSupport/OutputCapture.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 
 namespace {
 
+using testsupport::AssertionRecorder;
 using Expressions = std::vector<std::string>;
 
 class SharedMemoryTest : public ::testing::Test {
@@ -173,7 +174,7 @@ TEST_F(SharedMemoryTest, PartitionDeletion)
     testsupport::OutputCapture capture;
     EXPECT_EQ(SharedData_PartitionDelete(partition), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(capture.Text(), "ERROR - Attempt to delete SMPartition before all blocks freed.\n");
-    EXPECT_EQ(AssertionRecorder::Take(),
+    EXPECT_EQ(assertions.TakeWithSource(),
               (Expressions{"BytesFree == PoolSize @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory"}));
     SharedDataPartitionInfo info{};
     EXPECT_EQ(SharedData_PartitionGetInfo(partition, &info), SHARED_MEM_STATUS_ERROR);
@@ -246,7 +247,7 @@ TEST(SharedMemoryOutsideWrapper, CallsReportAndFail)
                              "ERROR - Accessing SMPartition after Close.\n"
                              "ERROR - Deleting SMPartition after Close.\n");
     const std::string source = " @ BoardServices\\OSWrapper\\Win32\\win32SharedMemory";
-    EXPECT_EQ(AssertionRecorder::Take(),
+    EXPECT_EQ(assertions.TakeWithSource(),
               (Expressions{"RegionListLock != NULL" + source, "RegionListLock != NULL" + source,
                            "PartitionListLock != NULL" + source, "PartitionListLock != NULL" + source}));
 }
@@ -289,25 +290,25 @@ TEST_F(SharedMemoryTest, RegionWithPartitionsPlacesObjects)
     testsupport::OutputCapture capture;
     EXPECT_EQ(big->Alloc(62464), nullptr);
     EXPECT_EQ(capture.Text(), "ERROR: Can't allocate 62464 bytes from partition BigObjects.\n");
-    EXPECT_EQ(AssertionRecorder::Take(),
+    EXPECT_EQ(assertions.TakeWithSource(),
               (Expressions{"NULL != pointer @ BoardServices\\OSWrapper\\MemoryPartition"}));
     for (void* object : objects)
         EXPECT_EQ(big->Free(object), SC_SUCCESS);
 
     EXPECT_EQ(region.Destroy(), SC_SUCCESS);
     EXPECT_EQ(SharedData_RegionFind("GdTrackRegion"), NULL_REGION_ID);
-    EXPECT_TRUE(AssertionRecorder::Take().empty());
+    EXPECT_TRUE(assertions.TakeWithSource().empty());
 }
 
 TEST_F(SharedMemoryTest, RegionWithoutPartitionsIsNotCreated)
 {
     SharedDataRegion region;
     EXPECT_EQ(region.Create(), SC_SD_CREATE_ERROR);
-    EXPECT_EQ(AssertionRecorder::Take(),
+    EXPECT_EQ(assertions.TakeWithSource(),
               (Expressions{"TotalPartitionSizes > 0 @ BoardServices\\OSWrapper\\SharedDataRegion"}));
     // A region that never existed is destroyed quietly.
     EXPECT_EQ(region.Destroy(), SC_SUCCESS);
-    EXPECT_TRUE(AssertionRecorder::Take().empty());
+    EXPECT_TRUE(assertions.TakeWithSource().empty());
 }
 
 TEST_F(SharedMemoryTest, PartitionChecks)
@@ -317,11 +318,11 @@ TEST_F(SharedMemoryTest, PartitionChecks)
     EXPECT_EQ(notCreated.Free(nullptr), SC_MEM_PART_FREE_ERROR);
     EXPECT_EQ(notCreated.Delete(), SC_MEM_PART_DELETE_ERROR);
     const std::string source = " @ BoardServices\\OSWrapper\\MemoryPartition";
-    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"NULL_PARTITION_ID != PartitionId" + source,
+    EXPECT_EQ(assertions.TakeWithSource(), (Expressions{"NULL_PARTITION_ID != PartitionId" + source,
                                                       "NULL_PARTITION_ID != PartitionId" + source}));
 
     MemoryPartition zero(0, 0, nullptr);
-    EXPECT_EQ(AssertionRecorder::Take(),
+    EXPECT_EQ(assertions.TakeWithSource(),
               (Expressions{"objectCount > 0" + source, "objectSize > 0" + source}));
 
     // Created by attaching to its region; created twice is refused.
@@ -332,7 +333,7 @@ TEST_F(SharedMemoryTest, PartitionChecks)
     EXPECT_EQ(attached.Create(nullptr), SC_SUCCESS);
     EXPECT_EQ(SharedData_RegionAttachCount(region), 1);
     EXPECT_EQ(attached.Create(nullptr), SC_MEM_PART_CREATE_ERROR);
-    EXPECT_EQ(AssertionRecorder::Take(), (Expressions{"NULL_PARTITION_ID == PartitionId" + source}));
+    EXPECT_EQ(assertions.TakeWithSource(), (Expressions{"NULL_PARTITION_ID == PartitionId" + source}));
     EXPECT_EQ(attached.Delete(), SC_SUCCESS);
 }
 
