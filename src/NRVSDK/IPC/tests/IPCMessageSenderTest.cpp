@@ -11,15 +11,7 @@
 namespace {
 
 using ipctest::ReceiveRaw;
-
-std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
-{
-    std::vector<std::uint8_t> b;
-    for (std::uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            b.push_back(std::uint8_t(w >> (8 * i)));
-    return b;
-}
+using ipctest::Words;
 
 class IPCMessageSenderTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cfenv>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -91,6 +92,16 @@ inline std::vector<std::uint8_t> ReceiveRaw(std::uint32_t queueId, std::uint32_t
         return {};
     buf.resize(std::size_t(n));
     return buf;
+}
+
+// Little-endian bytes of 32-bit words, as a message is laid out on the queue.
+inline std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> b;
+    for (std::uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            b.push_back(std::uint8_t(w >> (8 * i)));
+    return b;
 }
 
 // The system manager's stand-in, which can also take a consumer that never
