@@ -141,8 +141,8 @@ std::uint32_t FileSystemService::InitializeTask()
     RegisterForSimpleData(FILE_SYSTEM_COMMAND_PRODUCER, MT_FILE_SYSTEM_COMMAND, 0);
     const char* systemManager = IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID);
     RegisterForSimpleData(systemManager, MT_SYS_MGR_APPSDATA_AVAILABILITY, 0);
-    RegisterForSimpleData(systemManager, MT_FS_SYS_MGR_EXTMEDIA_STATUS, 0);
-    RegisterForSimpleData(systemManager, MT_FS_SYS_MGR_SHUTDOWN_PENDING, 0);
+    RegisterForSimpleData(systemManager, MT_SYS_MGR_EXTMEDIA_STATUS, 0);
+    RegisterForSimpleData(systemManager, MT_SYS_MGR_SHUTDOWN_PENDING, 0);
     FinishInitialization();
     return status;
 }
@@ -214,10 +214,10 @@ void FileSystemService::ProcessMessage(const IPCMessage& message)
     case MT_SYS_MGR_APPSDATA_AVAILABILITY:
         HandleAvailability(message);
         break;
-    case MT_FS_SYS_MGR_EXTMEDIA_STATUS:
+    case MT_SYS_MGR_EXTMEDIA_STATUS:
         HandleExtMedia(message);
         break;
-    case MT_FS_SYS_MGR_SHUTDOWN_PENDING:
+    case MT_SYS_MGR_SHUTDOWN_PENDING:
         HandleShutdownPending();
         break;
     case MT_TIMER_EXPIRED:

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t MT_SYS_MGR_FORCE_UNLOAD = 0x02040029;
-constexpr std::uint32_t MT_SYS_MGR_DATA_ERROR = 0x0204002A;
-constexpr std::uint32_t MT_SYS_MGR_IGNORE_LOCKED_STATE = 0x0204002B;
-
 struct ForceUnloadMessage {
     IPCBasicMessage BasicMessage;
     std::uint8_t ForceUnload;

@@ -210,7 +210,7 @@ IPCAppsDataAvailabilityMessage Availability(std::uint32_t state, std::uint32_t r
 
 IPCUInt32Message ExtMedia(std::uint32_t state)
 {
-    auto m = Make<IPCUInt32Message>(MT_FS_SYS_MGR_EXTMEDIA_STATUS);
+    auto m = Make<IPCUInt32Message>(MT_SYS_MGR_EXTMEDIA_STATUS);
     m.Value = state;
     return m;
 }
@@ -452,7 +452,7 @@ TEST_F(FileSystemServiceTest, ShutdownSuspendsAndCancelIsRememberedForTheNextLoa
     s.Handle(ExtMedia(3));
     s.Handle(CopyFiles(FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "Backup", "Out"));
     ASSERT_TRUE(s.Step());
-    s.Handle(Make<FSCommandMessage>(MT_FS_SYS_MGR_SHUTDOWN_PENDING));
+    s.Handle(Make<FSCommandMessage>(MT_SYS_MGR_SHUTDOWN_PENDING));
     s.Pump();
     EXPECT_TRUE(s.IsTransferSuspended());
     const auto codes = s.Codes();
