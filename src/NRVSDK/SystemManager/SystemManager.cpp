@@ -30,11 +30,6 @@ constexpr std::uint32_t kWaitForShutdownLimitMs = 60000;
 constexpr std::uint32_t kAppsStopLimitMs = 15000;
 constexpr std::uint32_t kVTStopLimitMs = 5000;
 
-constexpr std::uint32_t MT_SYS_MGR_EXTMEDIA_STATUS = 0x02040027;
-constexpr std::uint32_t MT_SYS_MGR_FORCE_UNLOAD = 0x02040029;
-constexpr std::uint32_t MT_SYS_MGR_DATA_ERROR = 0x0204002A;
-constexpr std::uint32_t MT_SYS_MGR_IGNORE_LOCKED_STATE = 0x0204002B;
-constexpr std::uint32_t MT_SYS_MGR_SHUTDOWN_PENDING = 0x0204002D;
 
 constexpr CompMask_T kVTClientsAndSelf = COMP_SYSTEM_MANAGER | COMP_DISPLAY_SERVICES | COMP_MESSAGE_CENTER |
                                          COMP_KXD4E_MAIN | COMP_VT | COMP_VT_STATUS;
@@ -62,9 +57,6 @@ void PollSleep(std::uint32_t ms)
 CompMask_T Flag(std::uint32_t which) { return SyncComponent::GetSyncFlag(which); }
 
 SysMgrPlatform& Platform() { return SysMgrGetPlatform(); }
-
-// The broadcast header only: the task commands carry nothing else.
-void Broadcast(SystemManager& self, std::uint32_t type) { self.SendSimpleMessage(type); }
 
 }  // namespace
 
@@ -268,11 +260,9 @@ bool SystemManager::WatchdogWasReset(int id)
     return m_watchdogReset[static_cast<std::size_t>(id)].exchange(0) != 0;
 }
 
-bool SystemManager::WaitStep(bool done, std::uint32_t startMs, std::uint32_t& stamp, std::uint32_t limitMs,
-                             int watchdog, const char* resetText, std::uint32_t level, const char* timeoutText,
-                             CompMask_T bits)
+bool SystemManager::WaitStep(bool done, std::uint32_t& stamp, std::uint32_t limitMs, int watchdog,
+                             const char* resetText, std::uint32_t level, const char* timeoutText, CompMask_T bits)
 {
-    (void)startMs;
     if (watchdog >= 0 && WatchdogWasReset(watchdog)) {
         DebugHistoryLog(SysMgrDebugLog(), resetText);
         stamp = Now();
@@ -544,7 +534,7 @@ void SystemManager::RunningSteps()
             UpdatePowerState();
             break;
         case ST_ARS_WAIT_VIS:
-            if (!WaitStep(platform.AllNodesClaimed(), m_stepStart, m_waitStamp, kAddressClaimLimitMs, -1, nullptr,
+            if (!WaitStep(platform.AllNodesClaimed(), m_waitStamp, kAddressClaimLimitMs, -1, nullptr,
                           SYSMGR_REBOOT_AT_NEXT_KEY_ON,
                           "SystemManager: ERROR - timeout waiting for VIs to address claim. System will reboot on "
                           "next key on.\n",
@@ -553,7 +543,7 @@ void SystemManager::RunningSteps()
                 break;
             }
             DebugHistoryLog(SysMgrDebugLog(), "Send IPC message -> START\n");
-            Broadcast(*this, MT_TASK_START_COMMAND);
+            SendSimpleMessage(MT_TASK_START_COMMAND);
             m_waitStamp = m_stepStart;
             m_runningStep = ST_ARS_WAIT_APPS;
             SetSubstate(m_state, m_runningStep);
@@ -561,7 +551,7 @@ void SystemManager::RunningSteps()
         case ST_ARS_WAIT_APPS: {
             const CompMask_T missing =
                 Flag(SYNC_FLAG_INITIALIZED) & ~Flag(SYNC_FLAG_RUNNING) & ~COMP_SYSTEM_MANAGER;
-            if (!WaitStep(missing == 0, m_stepStart, m_waitStamp, kAppsStartLimitMs, SMW_RUNNING,
+            if (!WaitStep(missing == 0, m_waitStamp, kAppsStartLimitMs, SMW_RUNNING,
                           "reset SMW_RUNNING watchdog\n", SYSMGR_REBOOT_AT_NEXT_KEY_ON,
                           "SystemManager: ERROR - timeout waiting for apps to start (0x%08x %08x). System will "
                           "reboot on next key on.\n",
@@ -635,7 +625,7 @@ void SystemManager::DataLoadSteps()
             break;
         case ST_ADLS_WAIT_LOAD: {
             const CompMask_T missing = Flag(SYNC_FLAG_USES_APPS_DATA) & ~Flag(SYNC_FLAG_APPS_DATA_IN_USE);
-            if (!WaitStep(missing == 0, m_stepStart, m_waitStamp, kDataLoadLimitMs, SMW_DATA_LOAD,
+            if (!WaitStep(missing == 0, m_waitStamp, kDataLoadLimitMs, SMW_DATA_LOAD,
                           "reset SMW_DATA_LOAD watchdog\n", SYSMGR_REBOOT_AT_NEXT_KEY_ON,
                           "SystemManager: ERROR - timeout waiting for apps to load data (0x%08x %08x). System will "
                           "reboot on next key on.\n",
@@ -685,7 +675,7 @@ void SystemManager::UnloadSteps()
             break;
         case ST_BARS_WAIT_UNLOAD: {
             const CompMask_T inUse = Flag(SYNC_FLAG_APPS_DATA_IN_USE);
-            if (!WaitStep(inUse == 0, m_stepStart, m_waitStamp, kDataUnloadLimitMs, SMW_DATA_UNLOAD,
+            if (!WaitStep(inUse == 0, m_waitStamp, kDataUnloadLimitMs, SMW_DATA_UNLOAD,
                           "reset SMW_DATA_UNLOAD watchdog\n", SYSMGR_REBOOT_AT_NEXT_KEY_ON,
                           "SystemManager: ERROR - timeout waiting for data unloading (0x%08x %08x). System will "
                           "reboot on next key on.\n",
@@ -740,7 +730,7 @@ void SystemManager::BackToAppsInitializedSteps()
             const CompMask_T waiting = Flag(SYNC_FLAG_WAIT_FOR_SHUTDOWN);
             if (waiting != 0)
                 platform.MaintainPower();
-            if (!WaitStep(waiting == 0, m_stepStart, m_waitStamp, kWaitForShutdownLimitMs, SMW_WAIT_FOR_SLEEP,
+            if (!WaitStep(waiting == 0, m_waitStamp, kWaitForShutdownLimitMs, SMW_WAIT_FOR_SLEEP,
                           "reset SMW_WAIT_FOR_SLEEP watchdog\n", SYSMGR_REBOOT_AT_NEXT_KEY_ON,
                           "SystemManager: ERROR - timeout waiting for shutdown (0x%08x %08x). System will reboot on "
                           "next key on.\n",
@@ -773,7 +763,7 @@ void SystemManager::BackToAppsInitializedSteps()
             m_lastProgress = -1;
             m_lock.Take();
             DebugHistoryLog(SysMgrDebugLog(), "Send IPC message -> STOP\n");
-            Broadcast(*this, MT_TASK_STOP_COMMAND);
+            SendSimpleMessage(MT_TASK_STOP_COMMAND);
             m_waitStamp = Now();
             m_backStep = ST_BAIS_WAIT_APPS;
             SetSubstate(m_state, m_backStep);
@@ -782,7 +772,7 @@ void SystemManager::BackToAppsInitializedSteps()
             const CompMask_T running = Flag(SYNC_FLAG_RUNNING) & ~COMP_VT;
             if (running != 0)
                 platform.MaintainPower();
-            if (!WaitStep(running == 0, m_stepStart, m_waitStamp, kAppsStopLimitMs, SMW_APPS_SLEEP,
+            if (!WaitStep(running == 0, m_waitStamp, kAppsStopLimitMs, SMW_APPS_SLEEP,
                           "reset SMW_APPS_SLEEP watchdog\n", SYSMGR_REBOOT_NOW,
                           "SystemManager: ERROR - timeout waiting for apps to stop (0x%08x %08x). System will reboot "
                           "on next key on.\n",
@@ -810,7 +800,7 @@ void SystemManager::BackToAppsInitializedSteps()
             const CompMask_T running = Flag(SYNC_FLAG_RUNNING);
             if (running != 0)
                 platform.MaintainPower();
-            if (!WaitStep(running == 0, m_stepStart, m_waitStamp, kVTStopLimitMs, SMW_VT_SLEEP,
+            if (!WaitStep(running == 0, m_waitStamp, kVTStopLimitMs, SMW_VT_SLEEP,
                           "reset SMW_VT_SLEEP watchdog\n", SYSMGR_REBOOT_AT_NEXT_KEY_ON,
                           "SystemManager: ERROR - timeout waiting for VT to stop (0x%08x %08x). System will reboot on "
                           "next key on.\n",
@@ -868,14 +858,13 @@ void SystemManager::Quit()
     BackToOSInitialized();
     IPCTaskBase::Quit();
     SetSubstate(SYSMGR_STATE_OFF, ST_BOS_START);
-    (void)platform;
 }
 
 void SystemManager::BackToOSInitialized()
 {
     SysMgrPlatform& platform = Platform();
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_START);
-    Broadcast(*this, MT_TASK_QUIT_COMMAND);
+    SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_APPS);
     while ((Flag(SYNC_FLAG_INITIALIZED) & ~kVTClientsAndSelf) != 0)
         PollSleep(100);

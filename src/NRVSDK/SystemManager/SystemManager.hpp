@@ -75,8 +75,8 @@ private:
 
     // A waiting step: true once `done`, or when its limit ran out (logged and
     // the reboot level raised). A watchdog reset restarts the limit.
-    bool WaitStep(bool done, std::uint32_t startMs, std::uint32_t& stamp, std::uint32_t limitMs, int watchdog,
-                  const char* resetText, std::uint32_t level, const char* timeoutText, CompMask_T bits);
+    bool WaitStep(bool done, std::uint32_t& stamp, std::uint32_t limitMs, int watchdog, const char* resetText,
+                  std::uint32_t level, const char* timeoutText, CompMask_T bits);
     bool WatchdogWasReset(int id);
 
     BinarySemaphore m_lock;

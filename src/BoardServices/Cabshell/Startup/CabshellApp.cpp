@@ -128,8 +128,6 @@ private:
     bool m_done = false;
 };
 
-Cabshell* g_app = nullptr;
-
 // Snapshots and the debug dump capture the window's frame buffer.
 void InitScreenCapture(const FrameBuffer& frame)
 {
@@ -257,7 +255,6 @@ int Cabshell::Run()
     m_commands.Open();
     InitScreenCapture(*m_frame);
 
-    g_app = this;
     std::signal(SIGINT, &OnSignal);
     std::signal(SIGTERM, &OnSignal);
 
@@ -285,7 +282,6 @@ int Cabshell::Run()
     m_window.Close();
     SplashInstall(nullptr);
     BoardRelease();
-    g_app = nullptr;
     return 0;
 }
 
