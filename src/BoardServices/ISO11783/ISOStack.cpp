@@ -485,16 +485,31 @@ void IsoStack::Pass()
     impl_->passCv.notify_all();
 }
 
+// Caller holds the task lock. Does nothing once the task has stopped, so the
+// system manager's early stop and the final shut-down do not stop it twice.
+static void StopStackTaskLocked(IsoStack::Impl& impl)
+{
+    if (!impl.task)
+        return;
+    impl.stopTask = true;
+    while (!impl.stopped.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForThreadExit(impl.task);
+    impl.task = nullptr;
+}
+
+void IsoStack::StopTask()
+{
+    std::lock_guard taskLock(impl_->taskLock);
+    StopStackTaskLocked(*impl_);
+}
+
 void IsoStack::ShutdownStack()
 {
     std::lock_guard taskLock(impl_->taskLock);
     if (!impl_->initialised)
         return;
-    impl_->stopTask = true;
-    while (!impl_->stopped.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    WaitForThreadExit(impl_->task);
-    impl_->task = nullptr;
+    StopStackTaskLocked(*impl_);
     access_.ClearFilters();
     {
         std::lock_guard lock(impl_->stackLock);

@@ -78,6 +78,9 @@ public:
     IsoStack& operator=(const IsoStack&) = delete;
 
     std::uint32_t InitStack();
+    // Stops the stack task and waits for it; the tables, filters and driver
+    // stay until ShutdownStack, which does not stop the task again.
+    void StopTask();
     void ShutdownStack();
     void Sleep();
     void Wake();
@@ -174,6 +177,7 @@ private:
 IsoStack& ISOTheStack();
 
 std::uint32_t ISOInitStack();
+void ISOStopStackTask();
 void ISOShutdownStack();
 void ISOSleep();
 void ISOWake();

@@ -7,6 +7,7 @@ IsoStack& ISOTheStack()
 }
 
 std::uint32_t ISOInitStack() { return ISOTheStack().InitStack(); }
+void ISOStopStackTask() { ISOTheStack().StopTask(); }
 void ISOShutdownStack() { ISOTheStack().ShutdownStack(); }
 void ISOSleep() { ISOTheStack().Sleep(); }
 void ISOWake() { ISOTheStack().Wake(); }

@@ -134,6 +134,22 @@ TEST_F(Stack, ReceiveCountersCountPerSourceAndBus)
     stack->ResumeReceive();
 }
 
+TEST_F(Stack, StoppedTaskStaysStoppedUntilShutdownAndTheStackRestarts)
+{
+    ASSERT_TRUE(stack->WaitForPasses(1));
+    stack->StopTask();
+    EXPECT_EQ(stack->StackThreadId(), 0u);
+    const std::uint64_t passes = stack->PassCount();
+    stack->StopTask();  // a second stop finds nothing to stop
+    EXPECT_EQ(stack->PassCount(), passes);
+    EXPECT_FALSE(stack->IsStackUnavailable()) << "tables and driver stay until the shut-down";
+
+    stack->ShutdownStack();
+    EXPECT_TRUE(stack->IsStackUnavailable());
+    ASSERT_EQ(stack->InitStack(), 0u);
+    EXPECT_TRUE(stack->WaitForPasses(1)) << "a restarted stack runs its task again";
+}
+
 TEST_F(Stack, ControllerServiceFunctionsCheckTheirArguments)
 {
     CANControllerDriver& d = stack->ControllerDriver();
