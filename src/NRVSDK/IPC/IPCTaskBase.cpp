@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -23,6 +24,7 @@ constexpr const char* kSource = "NRVSDK\\IPC\\IPCTaskBase";
 // queue does not spin the task.
 constexpr auto kReceiveErrorPause = std::chrono::milliseconds(1500);
 constexpr std::int32_t kSimpleMessageTimeoutMs = 3000;
+constexpr std::uint32_t kTaskCommands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
 
 std::uint32_t ToQueueTimeout(std::int32_t timeout)
 {
@@ -61,6 +63,11 @@ IPCTaskBase::IPCTaskBase(CompMask_T SyncCompId, std::int32_t queueDepth, std::in
 {
     IPCDebugLog("IPCTaskBase( params )");
     NRV_ASSERT(SyncCompId != COMP_NONE, kSource);
+    // The last task command is kept for late subscribers from construction on:
+    // the queue id is visible to other threads before the task has finished
+    // initialising, and a command broadcast in that window would otherwise
+    // reach nobody, leaving the tasks that subscribe next waiting for ever.
+    m_simpleDataConsumers.AddMessageTypes(kTaskCommands, std::uint32_t(std::size(kTaskCommands)));
 }
 
 IPCTaskBase::~IPCTaskBase()
@@ -93,10 +100,8 @@ std::uint32_t IPCTaskBase::Initialize(std::uint32_t flag)
 
     if (flag == 0)
         return GetStatus();
-    const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
-    m_simpleDataConsumers.AddMessageTypes(commands, 3);
     const char* systemManager = IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID);
-    for (std::uint32_t command : commands)
+    for (std::uint32_t command : kTaskCommands)
         RegisterForSimpleData(systemManager, command, 0);
     return GetStatus();
 }

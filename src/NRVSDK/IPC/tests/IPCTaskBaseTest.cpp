@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -384,6 +388,70 @@ TEST_F(IPCTaskBaseTest, RunningOutOfQueuesEndsTheTaskWithAClearError)
     }
     OSWrapperRelease();
     OSWrapperInit();
+}
+
+// Keeps every core busy while alive, so that a thread may lose its processor
+// between any two steps of a start-up.
+class CpuLoad {
+public:
+    CpuLoad()
+    {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~CpuLoad()
+    {
+        m_stop = true;
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// The driver broadcasts its start command the moment its queue appears, in
+// the middle of its own initialisation, while the tasks that need the command
+// are still coming up: each must get it, live or replayed, and run.
+TEST_F(IPCTaskBaseTest, EveryTaskStartsWhenTheStartIsBroadcastWhileTheDriverComesUp)
+{
+    static const char* const kNames[] = {"RaceTask0Q", "RaceTask1Q", "RaceTask2Q", "RaceTask3Q",
+                                         "RaceTask4Q", "RaceTask5Q", "RaceTask6Q", "RaceTask7Q"};
+    const CompMask_T kBits[] = {COMP_GUID_MAPPING_SUPPORT, COMP_GUID_TRACKING_TONES, COMP_GUID_DATA_RULES,
+                                COMP_GUID_TRACK_AND_ERROR_MAIN, COMP_GUID_NETWORK_ACCESS, COMP_GUID_TURN_PREDICTOR,
+                                COMP_GUID_HEADLAND_ALERT, COMP_FIELD_LOCATOR};
+    CpuLoad load;
+    // Queue ids are never reused: the rounds stay well inside one queue set.
+    for (int round = 0; round < 40; ++round) {
+        TestDriver driver;
+        TaskThread driverThread(driver);
+        // Spins rather than sleeps: the point is to act inside the window.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver.GetQueueId() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_NE(driver.GetQueueId(), 0u);
+        driver.SendSimpleMessage(MT_TASK_START_COMMAND);
+
+        std::vector<std::unique_ptr<AppTask>> tasks;
+        std::vector<std::unique_ptr<TaskThread>> threads;
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            tasks.push_back(std::make_unique<AppTask>(kBits[i], kNames[i]));
+            threads.push_back(std::make_unique<TaskThread>(*tasks.back()));
+        }
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            ASSERT_TRUE(WaitFor([&] { return tasks[i]->GetState() == IPC_TASK_RUNNING; }))
+                << "round " << round << ", " << kNames[i] << " in state " << tasks[i]->GetState();
+
+        driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
+        threads.clear();
+        ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 0; }));
+        driver.End();
+    }
 }
 
 TEST_F(IPCTaskBaseTest, ZeroComponentMaskIsReported)

@@ -15,6 +15,7 @@
 #include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/SystemManagerStandIn.hpp"
+#include "TestSupport/TaskThread.hpp"
 
 namespace ipctest {
 
@@ -57,32 +58,7 @@ private:
     IPCLogObserver m_previous;
 };
 
-// Runs a task's loop on its own thread, as its thread function would, and
-// joins it.
-class TaskThread {
-public:
-    explicit TaskThread(IPCTaskBase& task)
-        : m_thread([this, &task] {
-              std::fesetround(FE_TOWARDZERO);
-              m_result = task.Run();
-              m_done = true;
-          })
-    {
-    }
-    ~TaskThread() { Join(); }
-    void Join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    bool Done() const { return m_done; }
-    std::uint32_t Result() const { return m_result; }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::atomic<std::uint32_t> m_result{0};
-    std::thread m_thread;
-};
+using testsupport::TaskThread;
 
 inline std::vector<std::uint8_t> ReceiveRaw(std::uint32_t queueId, std::uint32_t timeoutMs = 0)
 {
