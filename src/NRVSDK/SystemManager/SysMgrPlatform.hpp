@@ -64,11 +64,13 @@ public:
     virtual void LogEvent(std::uint32_t eventNumber) { (void)eventNumber; }
 
     // Shut-down: internal terminal clients quit; the stack's task and the
-    // terminal stop; then every platform service stops in order.
+    // terminal stop; then the platform services stop in order, those that
+    // keep records (context data, runtime registry) after the debug histories.
     virtual void QuitTerminalClients() {}
     virtual void StopIsoStackTask() {}
     virtual void QuitTerminal() {}
     virtual void StopPlatformServices() {}
+    virtual void StopRecordServices() {}
 };
 
 // Installs the program's platform (not owned; nullptr restores the defaults).

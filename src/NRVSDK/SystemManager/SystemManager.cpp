@@ -887,6 +887,7 @@ void SystemManager::BackToOSInitialized()
     platform.StopPlatformServices();
     DebugCheckpointShutdown();
     DebugHistoryShutdown();
+    platform.StopRecordServices();
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_SYSTEM_MANAGER), CompMaskHigh(COMP_SYSTEM_MANAGER),
                                  SYNC_FLAG_INITIALIZED);
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_SYSTEM_MANAGER), CompMaskHigh(COMP_SYSTEM_MANAGER),

@@ -23,6 +23,17 @@
 
 bool CabshellPlatform::IsoStackReady() { return !ISOIsStackUnavailable(); }
 
+// A node that lost its address or never got one has finished too: only a
+// claim still running holds the start back.
+bool CabshellPlatform::AllNodesClaimed()
+{
+    const std::uint32_t count = ISOGetNumInternalNodes();
+    for (std::uint32_t node = 0; node < count; ++node)
+        if (ISOGetAddressClaimStatus(std::uint8_t(node)) & ISO_AC_RUNNING)
+            return false;
+    return true;
+}
+
 void CabshellPlatform::InitializeFileSystem()
 {
     FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
@@ -118,13 +129,30 @@ void CabshellPlatform::CreatePersistentDataFolder()
     std::filesystem::create_directories(FSHostPath(std::string(root) + "\\NRV"), ec);
 }
 
+// Nodes seen before the sleep may be gone or readdressed by the time the
+// machine comes back, so the table forgets them and every internal node
+// claims again when its client asks; frames arriving meanwhile are dropped.
+void CabshellPlatform::SleepBuses()
+{
+    ISOSuspendReceive();
+    CCDServ.SetSleep(true);
+    ISOClearExternalNodes();
+    ISOResetAddressClaims();
+    ISOSleep();
+}
+
 void CabshellPlatform::WakeBuses()
 {
+    for (std::uint32_t bus = 0; bus < 2; ++bus)
+        ISOResetBusErrorCounts(bus);
+    ISOResetReceiveCounters();
+    CCDServ.RestartDriver();
+    CCDServ.ResetDriver();
+    CCDServ.SetSleep(false);
+    ISOResumeReceive();
     ISOWake();
     PlaceholderTerminalWake();
 }
-
-void CabshellPlatform::SleepBuses() { ISOSleep(); }
 
 void CabshellPlatform::PrintMemoryAndNameTable()
 {
@@ -133,6 +161,8 @@ void CabshellPlatform::PrintMemoryAndNameTable()
 }
 
 void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
+
+void CabshellPlatform::StopIsoStackTask() { ISOStopStackTask(); }
 
 void CabshellPlatform::QuitTerminal() { VTQuit(); }
 
@@ -143,6 +173,10 @@ void CabshellPlatform::StopPlatformServices()
     LCD_Exit();
     CANBypass_DeleteInfo();
     CCDServShutdown();
+}
+
+void CabshellPlatform::StopRecordServices()
+{
     ContextDataShutdown();
     RuntimeRegistryExit();
 }

@@ -9,6 +9,7 @@
 class CabshellPlatform final : public SysMgrPlatform {
 public:
     bool IsoStackReady() override;
+    bool AllNodesClaimed() override;
     void StartCCDService() override;
     void InitializeFileSystem() override;
     void StartPlatformServices() override;
@@ -33,8 +34,10 @@ public:
     void PrintMemoryAndNameTable() override;
 
     void QuitTerminalClients() override;
+    void StopIsoStackTask() override;
     void QuitTerminal() override;
     void StopPlatformServices() override;
+    void StopRecordServices() override;
 
     // Kept by the window from the card folder's presence.
     std::atomic<bool> cardPresent{false};

@@ -1,6 +1,7 @@
 // Ignition off and on through the simulated board, with the real system
 // state, the program's platform and its placeholder tasks: the applications
-// stop, the display suspends, and the next key-on is a warm boot.
+// stop, the buses sleep, the display suspends, and the next key-on wakes the
+// buses for a warm boot.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "CCDServ/CCDServ.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -42,7 +45,7 @@ public:
 
 }  // namespace
 
-TEST(IgnitionCycle, KeyOffSuspendsAndKeyOnWarmBoots)
+TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
 {
     testsupport::TempDir root("ignition");
     std::string output;
@@ -92,8 +95,39 @@ TEST(IgnitionCycle, KeyOffSuspendsAndKeyOnWarmBoots)
         << Output();
     EXPECT_EQ(SysMgrGetWarmBootCount(), 0u);
 
+    // One of the display's own nodes, claimed; the claim holds the start back
+    // only while it runs.
+    ISO_NAME ownName, peerName;
+    ISOBuildNAME(1, 2, 0, 0, 29, 0, 0, 0x2AB, 0x1234, &ownName);
+    ISOBuildNAME(1, 2, 0, 0, 30, 0, 0, 0x2AB, 0x5678, &peerName);
+    const std::uint8_t node = ISOAddInternalNode(0x26, &ownName, 0, nullptr, 0);
+    ASSERT_NE(node, ISO_NO_NODE);
+    EXPECT_FALSE(platform.AllNodesClaimed());
+    ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 5000));
+    EXPECT_TRUE(platform.AllNodesClaimed());
+    // A machine on the bus that will be gone when the display wakes.
+    VirtualCanPeer peer(0);
+    peer.Send(0x18EEFFA5, std::span<const std::uint8_t>(peerName.bytes, 8));
+    ASSERT_TRUE(driveUntil([] { return ISOFindNodeByAddress(0xA5, 0, ISO_MAX_INTERNAL_NODES) != ISO_NO_NODE; }, 5000));
+    (void)BoardSimCcdTakeSent();
+    const std::uint32_t ccdRestarts = BoardSimCcdRestarts(), ccdResets = BoardSimCcdResets();
+
     BoardSimSetIgnition(false);
     ASSERT_TRUE(driveUntil([] { return BoardSimIsSuspended(); }, 120000)) << Output();
+
+    // Asleep: CCD messages are dropped, the external node is forgotten, every
+    // claim is undone and frames from the bus are not even counted.
+    const std::uint8_t ccdMessage[] = {0x21, 0x01};
+    EXPECT_EQ(CCDServTxMsg(2, ccdMessage), 0u);
+    EXPECT_TRUE(BoardSimCcdTakeSent().empty());
+    EXPECT_NE(Output().find("CCDServ: WARNING - CCD Tx ignored while NRV sleeping (length=2, data[0]=0x21)"),
+              std::string::npos);
+    EXPECT_EQ(ISOFindNodeByAddress(0xA5, 0, ISO_MAX_INTERNAL_NODES), ISO_NO_NODE);
+    EXPECT_EQ(ISOGetAddressClaimStatus(node), 0u);
+    EXPECT_TRUE(ISOIsStackUnavailable());
+    peer.Send(0x18FEF1A6, {1});
+    ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
+    EXPECT_EQ(ISOGetReceiveCount(0, 0xA6), -1) << "receive is suspended while asleep";
     EXPECT_EQ(SysMgrGetState(), SYSMGR_STATE_APPS_INITIALIZED);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & ~(COMP_VT | COMP_VT_STATUS), 0u)
         << "the applications stopped before the display slept";
@@ -110,6 +144,27 @@ TEST(IgnitionCycle, KeyOffSuspendsAndKeyOnWarmBoots)
     EXPECT_EQ(SysMgrGetWarmBootCount(), 1u);
     EXPECT_EQ(power.powerOffs.load(), 0);
     EXPECT_EQ(power.reboots.load(), 0) << Output();
+
+    // Awake: the CCD driver was restarted and reset and sends again; the
+    // stale node stays gone; the own node waits in claim state 0 until its
+    // client claims again.
+    EXPECT_EQ(BoardSimCcdRestarts(), ccdRestarts + 1);
+    EXPECT_EQ(BoardSimCcdResets(), ccdResets + 1);
+    EXPECT_EQ(CCDServTxMsg(2, ccdMessage), 0u);
+    EXPECT_EQ(BoardSimCcdTakeSent(), (std::vector<std::vector<std::uint8_t>>{{0x21, 0x01}}));
+    EXPECT_FALSE(ISOIsStackUnavailable());
+    EXPECT_EQ(ISOFindNodeByAddress(0xA5, 0, ISO_MAX_INTERNAL_NODES), ISO_NO_NODE);
+    EXPECT_EQ(ISOGetAddressClaimStatus(node), 0u);
+    (void)peer.TakeAll();
+    ASSERT_EQ(ISOReclaimAddress(0x26, &ownName, node), 0u);
+    EXPECT_FALSE(platform.AllNodesClaimed());
+    ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 5000));
+    EXPECT_TRUE(platform.AllNodesClaimed());
+    CanWireFrame claim;
+    EXPECT_TRUE(peer.WaitFor([](const CanWireFrame& f) { return f.id == 0x18EEFF26u; }, &claim))
+        << "the node claimed its address on the bus again";
+    peer.Send(0x18FEF1A6, {1});
+    ASSERT_TRUE(driveUntil([] { return ISOGetReceiveCount(0, 0xA6) == 1; }, 5000)) << "receive resumed";
 
     SysMgrSendQuit();
     ASSERT_TRUE(driveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
