@@ -48,6 +48,7 @@ std::atomic<std::uint32_t> g_lastEventSent{SS_EVENT_IGNITION_ON};
 std::atomic<std::uint32_t> g_debugLevel{1};
 std::atomic<std::uint32_t> g_wakeSourceMask{IGN_WAKE_SOURCE_IGNITION};
 std::atomic<std::uint32_t> g_handled{0};
+std::atomic<std::uint32_t> g_sleepTimeoutSeconds{360};
 
 std::atomic<IPowerManager*> g_powerManager{nullptr};
 std::atomic<StateSplashRedrawHook> g_splashRedraw{nullptr};
@@ -434,3 +435,7 @@ std::uint32_t State_GetHandledEventCount()
 {
     return g_handled.load();
 }
+
+void SysStateSetSleepTimeout(std::uint32_t seconds) { g_sleepTimeoutSeconds = seconds; }
+
+std::uint32_t SysStateGetSleepTimeout() { return g_sleepTimeoutSeconds.load(); }

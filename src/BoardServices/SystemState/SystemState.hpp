@@ -57,5 +57,9 @@ void State_SetWarmBootIgnoreTime(std::int32_t ms);
 // module installs it.
 using StateSplashRedrawHook = void (*)();
 void State_SetSplashRedrawHook(StateSplashRedrawHook hook);
+// The sleep time-out in seconds the terminal's settings give the system (kept
+// for whoever acts on it; default 360).
+void SysStateSetSleepTimeout(std::uint32_t seconds);
+std::uint32_t SysStateGetSleepTimeout();
 // Number of events the task has finished handling (a test and debug aid).
 std::uint32_t State_GetHandledEventCount();

@@ -2,20 +2,14 @@
 
 #include "AppsPortControlUI/AppsPortControlTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
-#include "IPC/ComponentRegistry.hpp"
-#include "ISO11783/ISOStack.hpp"
-#include "MfgInfo/BootConfig.hpp"
-#include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
-#include "SystemManager/SysMgrComponents.hpp"
 
-#include <cstdio>
-#include <cstring>
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
+#include "VTCommon/PlatformVTRegistration.hpp"
 
 namespace {
 constexpr PlaceholderTaskInfo kBDCFlashWriterTaskStart{"BDC_FlashWriter", COMP_BDC_FLASH_WRITER_TASK, PlaceholderKind::Task, 0, 1, 4100};
@@ -86,66 +80,6 @@ std::uint32_t TaskControllerTaskStart() { return PlaceholderStart(kTaskControlle
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
 std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
 std::uint32_t BasicPerfMonTaskStart() { return PlaceholderStart(kBasicPerfMonTaskStart); }
-
-namespace {
-
-void Register(CompRegInfo info, const char* what)
-{
-    if (CompRegAddComponentInfo(&info) != 0)
-        DebugPrintf("PlatformVT: WARNING - cannot register %s in component registry\n", what);
-}
-
-std::uint8_t Byte(std::uint32_t v) { return static_cast<std::uint8_t>(v > 255 ? 255 : v); }
-
-}  // namespace
-
-void PlatformVTRegisterComponents()
-{
-    BootConfig boot{};
-    const bool haveBoot = ReadBootConfig(&boot);
-    CompRegInfo bootBlock = SysMgrGetBootBlockInfo();
-    CompRegInfo os = SysMgrGetOSInfo();
-    CompRegInfo miniOS = SysMgrGetMiniOSInfo();
-    if (haveBoot) {
-        bootBlock.VersionMajor = Byte(boot.bootBlock.versionMajor);
-        bootBlock.VersionMinor = Byte(boot.bootBlock.versionMinor);
-        os.VersionMajor = Byte(boot.operatingSystem.versionMajor);
-        os.VersionMinor = Byte(boot.operatingSystem.versionMinor);
-        miniOS.VersionMajor = Byte(boot.miniOS.versionMajor);
-        miniOS.VersionMinor = Byte(boot.miniOS.versionMinor);
-    }
-    CompRegInfo can = SysMgrGetCANFirmwareInfo();
-    std::uint32_t major = 0, minor = 0;
-    if (InfineonServGetSwVersion(0, &major, &minor) == 0) {
-        can.VersionMajor = Byte(major);
-        can.VersionMinor = Byte(minor);
-    }
-
-    CompRegInfo assembly;
-    std::memset(&assembly, 0, sizeof assembly);
-    assembly.ComponentId = COMPONENT_ID_SOFTWARE_ASSEMBLY;
-    assembly.ComponentType = COMPONENT_TYPE_SOFTWARE_ASSEMBLY;
-    assembly.ParentComponentId = COMPONENT_ID_SOFTWARE_ASSEMBLY;
-    std::snprintf(assembly.PartNumber, sizeof assembly.PartNumber, "%s", GetBuildPartNumber());
-    assembly.VersionMajor = 1;
-    assembly.VersionMinor = 0;
-    std::snprintf(assembly.BuildDate, sizeof assembly.BuildDate, "%s", GetBuildDate());
-    // The record keeps the clock time only ("HH:MM:SS"), not the zone.
-    std::snprintf(assembly.BuildTime, sizeof assembly.BuildTime, "%.8s", GetBuildTime());
-
-    CompRegInfo engine = assembly;
-    engine.ComponentId = COMPONENT_ID_VT_ENGINE;
-    engine.ComponentType = COMPONENT_TYPE_APPLICATION;
-    engine.VersionMajor = Byte(GetVersionMajor());
-    engine.VersionMinor = Byte(GetVersionMinor());
-
-    Register(bootBlock, "Boot Block");
-    Register(os, "BSP");
-    Register(miniOS, "MiniOS");
-    Register(can, "CAN firmware");
-    Register(assembly, "top-level software assembly");
-    Register(engine, "VT Engine");
-}
 
 void VTStart()
 {

@@ -47,7 +47,6 @@ std::uint32_t BasicPerfMonTaskStart();
 // The platform start hooks: virtual terminal (both bits), ISO file server (two
 // tasks) and task controller (two tasks).
 // The virtual terminal registers the component records 1 to 6 as it starts.
-void PlatformVTRegisterComponents();
 void VTStart();
 void FileServerStart();
 void TaskControllerStart();
