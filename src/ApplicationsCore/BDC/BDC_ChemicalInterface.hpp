@@ -1,0 +1,8 @@
+#pragma once
+
+#include "BDC/BDC_Product.hpp"
+
+class BDC_ChemicalInterface : public BDC_Product {
+public:
+    using BDC_Product::BDC_Product;
+};

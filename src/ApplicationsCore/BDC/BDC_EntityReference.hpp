@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_Types.hpp"
+
+class BDC_EntityReplicationType;
+
+// How one entity names another: the ERID, and the entity it was resolved to.
+// The entity is handed out only while the setup root still registers it
+// under the ERID it was resolved with, so a reference to an entity that has
+// since been deleted answers as unresolved instead of with a freed pointer.
+class BDC_EntityReference {
+public:
+    BDC_EntityReference() = default;
+
+    OperationResult GetERID(BDC_ERID& erid) const;
+    const BDC_ERID& ERID() const { return m_erid; }
+    // The resolved entity stays until the next resolution.
+    OperationResult SetERID(const BDC_ERID& erid);
+    // The pointer is copied out in every case; 4 when there is none.
+    OperationResult GetEntity(BDC_EntityReplicationType*& entity) const;
+    BDC_EntityReplicationType* Entity() const;
+    // 5 for null.
+    OperationResult SetEntity(BDC_EntityReplicationType* entity);
+    // 0 for the undefined ERID (nothing changes); 4 when no entity has the
+    // ERID (the resolved entity stays); else 0.
+    OperationResult Resolve();
+
+private:
+    BDC_ERID m_erid;
+    BDC_EntityReplicationType* m_entity = nullptr;
+    // The ERID the entity was registered under when it was resolved.
+    BDC_ERID m_resolvedERID;
+};

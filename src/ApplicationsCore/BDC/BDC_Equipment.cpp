@@ -1,0 +1,14 @@
+#include "BDC/BDC_Equipment.hpp"
+
+OperationResult BDC_Equipment::GetSerialNumber(std::string& serialNumber) const
+{
+    serialNumber = m_serialNumber;
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Equipment::SetSerialNumber(const std::string& serialNumber)
+{
+    m_serialNumber = serialNumber;
+    StampModified();
+    return BDC_SUCCESS;
+}

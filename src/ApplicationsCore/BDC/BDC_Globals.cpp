@@ -1,0 +1,4 @@
+#include "BDC/BDC_Globals.hpp"
+
+std::atomic<bool> SetupLoadInProgress{false};
+BDC_ERID LocalSourceNode;

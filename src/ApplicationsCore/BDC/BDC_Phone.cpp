@@ -1,0 +1,48 @@
+#include "BDC/BDC_Phone.hpp"
+
+#include "OSWrapper/DebugPrint.hpp"
+
+BDC_Phone::BDC_Phone(const std::string& name, const BDC_ERID& erid) : BDC_EntityReplicationNamedType(name, erid, nullptr)
+{
+}
+
+OperationResult BDC_Phone::ResolveReferences()
+{
+    const OperationResult result = m_phoneTypeRef.Resolve();
+    if (result != BDC_SUCCESS)
+        DebugPrintf("Invalid Setup File - phoneTypeRef failed to resolve in phone \n");
+    return result;
+}
+
+OperationResult BDC_Phone::GetNumber(std::string& number) const
+{
+    number = m_number;
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Phone::SetNumber(const std::string& number)
+{
+    m_number = number;
+    StampModified();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Phone::GetExtension(std::string& extension) const
+{
+    extension = m_extension;
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Phone::SetExtension(const std::string& extension)
+{
+    m_extension = extension;
+    StampModified();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Phone::SetPhoneTypeRef(const BDC_ERID& erid)
+{
+    m_phoneTypeRef.SetERID(erid);
+    StampModified();
+    return BDC_SUCCESS;
+}

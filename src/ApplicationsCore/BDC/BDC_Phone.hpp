@@ -1,0 +1,25 @@
+#pragma once
+
+#include "BDC/BDC_EntityReference.hpp"
+#include "BDC/BDC_EntityReplicationNamedType.hpp"
+
+// A participant's phone number; owned by its participant, which registers it.
+class BDC_Phone : public BDC_EntityReplicationNamedType {
+public:
+    BDC_Phone(const std::string& name, const BDC_ERID& erid);
+    ~BDC_Phone() override = default;
+
+    OperationResult ResolveReferences() override;
+
+    OperationResult GetNumber(std::string& number) const;
+    OperationResult SetNumber(const std::string& number);
+    OperationResult GetExtension(std::string& extension) const;
+    OperationResult SetExtension(const std::string& extension);
+    OperationResult SetPhoneTypeRef(const BDC_ERID& erid);
+    const BDC_EntityReference& PhoneTypeRef() const { return m_phoneTypeRef; }
+
+private:
+    std::string m_number;
+    std::string m_extension;
+    BDC_EntityReference m_phoneTypeRef;
+};

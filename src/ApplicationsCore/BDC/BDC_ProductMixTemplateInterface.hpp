@@ -1,0 +1,8 @@
+#pragma once
+
+#include "BDC/BDC_EntityReplicationNamedStateType.hpp"
+
+class BDC_ProductMixTemplateInterface : public BDC_EntityReplicationNamedStateType {
+public:
+    using BDC_EntityReplicationNamedStateType::BDC_EntityReplicationNamedStateType;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "BDC/BDC_TaskBase.hpp"
+
+// A task of the root's task list.
+class BDC_Task : public BDC_TaskBase {
+public:
+    BDC_Task(const std::string& name, const BDC_ERID& erid);
+    ~BDC_Task() override;
+};

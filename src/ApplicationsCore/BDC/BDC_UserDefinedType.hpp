@@ -1,0 +1,11 @@
+#pragma once
+
+#include "BDC/BDC_UserDefinedTypeBase.hpp"
+
+// A list of values (top-level, in the root's list) or a sub-type of the
+// built-in "OtherType" list. Owns its children.
+class BDC_UserDefinedType : public BDC_UserDefinedTypeBase {
+public:
+    BDC_UserDefinedType(const std::string& name, const BDC_ERID& erid, BDC_EntityReplicationType* owner);
+    ~BDC_UserDefinedType() override;
+};

@@ -1,0 +1,68 @@
+#include "BDC/BDC_XMLWriterUtility.hpp"
+
+#include <cstdio>
+
+#include "BDC/BDC_UUID.hpp"
+#include "NRVUtilities/DateTime.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+
+namespace {
+
+constexpr const char* kSourceFile = "applicationscore\\bdc\\BDC_XMLWriterUtility";
+
+bool HaveElement(QBXMLWRTRElement* element, int line)
+{
+    if (element == nullptr)
+        AssertionFailed("NULL != currentElement", kSourceFile, line);
+    return element != nullptr;
+}
+
+}  // namespace
+
+void WriteERIDAttribute(QBXMLWRTRElement* element, const char* name, const BDC_ERID& erid)
+{
+    if (HaveElement(element, __LINE__) && !erid.IsUndefined())
+        element->AddAttribute(name, BDC_UUID(erid).ToString(true).c_str());
+}
+
+void WriteERIDAttributeAlways(QBXMLWRTRElement* element, const char* name, const BDC_ERID& erid)
+{
+    if (HaveElement(element, __LINE__))
+        element->AddAttribute(name, BDC_UUID(erid).ToString(true).c_str());
+}
+
+void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value)
+{
+    if (HaveElement(element, __LINE__))
+        element->AddIntAttribute(name, value);
+}
+
+void WriteStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& text)
+{
+    if (HaveElement(element, __LINE__))
+        element->AddAttribute(name, text.c_str());
+}
+
+void WriteNonEmptyStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& text)
+{
+    if (HaveElement(element, __LINE__) && !text.empty())
+        element->AddAttribute(name, text.c_str());
+}
+
+std::string FormatTimeStamp(const DateTime& time)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04u-%02u-%02uT%02u:%02u:%06.3fZ", unsigned(time.GetYear()),
+                  unsigned(time.GetMonth()), unsigned(time.GetDay()), unsigned(time.GetHour()),
+                  unsigned(time.GetMinute()), double(time.GetSecondsFloat()));
+    return text;
+}
+
+void WriteTimeStampAttribute(QBXMLWRTRElement* element, const char* name, const DateTime& time)
+{
+    if (HaveElement(element, __LINE__))
+        element->AddAttribute(name, FormatTimeStamp(time).c_str());
+}
+
+std::string MakeElementName(const char* name, bool prefix) { return prefix ? std::string("nrvsetup:") + name : name; }

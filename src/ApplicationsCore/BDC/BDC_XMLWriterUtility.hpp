@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "BDC/BDC_ERID.hpp"
+
+class DateTime;
+class QBXMLWRTRElement;
+
+// The value forms of the setup file shared by every entity writer. A null
+// element is a programming error. Results of the element writer are ignored:
+// a failed attribute leaves the rest of the document to be written.
+
+// Braced lower-case text; nothing for the undefined id.
+void WriteERIDAttribute(QBXMLWRTRElement* element, const char* name, const BDC_ERID& erid);
+void WriteERIDAttributeAlways(QBXMLWRTRElement* element, const char* name, const BDC_ERID& erid);
+void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
+void WriteStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& text);
+void WriteNonEmptyStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& text);
+// "%04u-%02u-%02uT%02u:%02u:%06.3fZ" from the UTC fields.
+void WriteTimeStampAttribute(QBXMLWRTRElement* element, const char* name, const DateTime& time);
+std::string FormatTimeStamp(const DateTime& time);
+// "nrvsetup:" in front of the name when the prefix flag is set.
+std::string MakeElementName(const char* name, bool prefix);
