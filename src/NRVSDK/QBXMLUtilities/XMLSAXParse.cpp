@@ -205,6 +205,10 @@ struct NamespaceDecl {
     int depth = 0;
     XMLSAXRange prefix{};
     XMLSAXRange uri{};
+    // A normalised URI lives in a per-attribute buffer that the next start tag
+    // reuses, yet the binding is read until the declaring element ends; such a
+    // URI is copied here (the array slot does not move while it is in scope).
+    std::string ownedUri;
 };
 
 class Parser {
@@ -811,6 +815,10 @@ private:
             d.depth = m_depth;
             d.prefix = isDefault ? XMLSAXRange{nullptr, nullptr} : a.localName;
             d.uri = a.value;
+            if (d.uri.first != nullptr && !InDocument(d.uri.first)) {
+                d.ownedUri.assign(d.uri.first, RangeLength(d.uri));
+                d.uri = XMLSAXRange{d.ownedUri.data(), d.ownedUri.data() + d.ownedUri.size() - 1};
+            }
             if (m_content.StartPrefixMapping != nullptr &&
                 !Check(m_content.StartPrefixMapping(m_user, &d.prefix, &d.uri), positions[i]))
                 return false;

@@ -197,6 +197,12 @@ std::vector<std::pair<std::string, std::string>> Corpus()
         {"ISO-8859-1 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r v=\"caf\xE9\">\xFC&#252;</r>"},
         {"ISO-8859-5 document", "<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?><r v=\"\xB4\xD0\">\xB4</r>"},
         {"task data", TaskDataDocument()},
+        // A namespace URI changed by normalisation must outlive the start tags
+        // inside its element, whose own normalised values come after it.
+        {"normalised namespace URI under a long normalised attribute",
+         "<a xmlns=\"http://example.com/ns&#10;\"><b x=\"" + std::string(40, 'v') + "&#10;\"/><c/></a>"},
+        {"normalised namespace URI under a short normalised attribute",
+         "<a xmlns:p=\"urn:p&#10;\"><p:b x=\"v&#10;\"/><p:c/></a>"},
     };
     // What the program ships is read by this parser, so it is part of the corpus.
     const std::filesystem::path content(NRV_CONTENT_DIR);
