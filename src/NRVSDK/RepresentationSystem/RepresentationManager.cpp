@@ -34,8 +34,14 @@ namespace {
 constexpr const char* kSource = "RepresentationSystem\\RepresentationManager";
 constexpr const char* kFolder = "KX3Applications";
 
-// Reports a fault of the file with the text the loader is known by.
-#define REP_REPORT(text) AssertionFailed(text, kSource, __LINE__)
+// A fault of the file is logged with the rule it broke and the element is
+// skipped, as the unit loader does: the file is read on the system manager's
+// cold boot, and an assertion there would stop that thread for good.
+void ReportFault(const char* expression, int line)
+{
+    DebugPrintf("RepresentationManager: ERROR - Load() - %s (line %d); element skipped\n", expression, line);
+}
+#define REP_REPORT(text) ReportFault(text, __LINE__)
 
 std::atomic<RepresentationManager*> g_manager{nullptr};
 std::atomic<bool> g_createOnce{false};
@@ -112,7 +118,7 @@ std::unique_ptr<T> NewTagged(RepresentationManager* manager, const XMLPatternNod
     auto made = std::make_unique<T>();
     if (made->Initialize(manager, domainId, tag) != SC_SUCCESS) {
         made.reset();
-        NRV_ASSERT(false, kSource);
+        REP_REPORT("Initialize() == SC_SUCCESS");
     }
     return made;
 }
@@ -423,7 +429,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             accepted = majorValue > 4 || (majorValue == 4 && minorValue >= 131);
         }
         if (!accepted) {
-            NRV_ASSERT(false, kSource);
+            REP_REPORT(patternId == 1 ? "SchemaVersion 3.1 or later" : "ContentVersion 4.131 or later");
             return stop();
         }
         return 0;
@@ -448,7 +454,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         const bool useSeparators = separators != nullptr && std::strcmp(separators, "true") == 0;
         UnitOfMeasure* uom = units->FindUnitOfMeasure(unitId);
         if (uom == nullptr) {
-            NRV_ASSERT(NULL != uom, kSource);
+            REP_REPORT("NULL != uom");
             return 0;
         }
         auto* representation = new VariableRepresentation();
@@ -456,7 +462,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
                                        static_cast<std::int16_t>(std::atoi(digits)),
                                        static_cast<std::int16_t>(std::atoi(decimals))) != SC_SUCCESS) {
             delete representation;
-            NRV_ASSERT(false, kSource);
+            REP_REPORT("Initialize() == SC_SUCCESS");
             return 0;
         }
         // The first representation with a tag stays.
@@ -470,12 +476,12 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             return 0;
         const std::uint32_t domainTag = TagOf(parentTag);
         if (domainTag == 0) {
-            NRV_ASSERT(0 != domainTag, kSource);
+            REP_REPORT("0 != domainTag");
             return 0;
         }
         auto* pVarRep = dynamic_cast<VariableRepresentation*>(FindRepresentation(domainTag));
         if (pVarRep == nullptr) {
-            NRV_ASSERT(NULL != pVarRep, kSource);
+            REP_REPORT("NULL != pVarRep");
             return stop();
         }
         TakeName(*pVarRep, current, context.language);
@@ -498,10 +504,11 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         }
         UnitType* pUnitType = units->FindUnitType(unitTypeId);
         if (pUnitType == nullptr) {
-            NRV_ASSERT(NULL != pUnitType, kSource);
+            REP_REPORT("NULL != pUnitType");
             return stop();
         }
-        representation->SetUnitType(pUnitType);
+        if (!representation->SetUnitType(pUnitType))
+            REP_REPORT("uomDefault->GetUnitType() == pUnitType");
         return 0;
     }
     case 6: {
@@ -530,12 +537,12 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         }
         UnitOfMeasure* uomDefault = units->FindUnitOfMeasure(unitId);
         if (uomDefault == nullptr) {
-            NRV_ASSERT(NULL != uomDefault, kSource);
+            REP_REPORT("NULL != uomDefault");
             return stop();
         }
         UnitOfMeasureSystem* uoms = units->FindUnitOfMeasureSystem(systemId);
         if (uoms == nullptr) {
-            NRV_ASSERT(NULL != uoms, kSource);
+            REP_REPORT("NULL != uoms");
             return 0;
         }
         if (!uomDefault->IsInUnitOfMeasureSystem(uoms)) {
@@ -555,7 +562,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
                                           : representation->AddPreference(preference);
         if (!taken) {
             delete preference;
-            NRV_ASSERT(false, kSource);
+            REP_REPORT(patternId == 7 ? "SetDefaultPreference()" : "AddPreference()");
         }
         return 0;
     }
@@ -564,34 +571,34 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         const XMLPatternNode* parent = current->GetParent();
         const char* pAttrUOMSDomainId = Attribute(parent, "unitOfMeasureSystem");
         if (pAttrUOMSDomainId == nullptr) {
-            NRV_ASSERT(NULL != pAttrUOMSDomainId, kSource);
+            REP_REPORT("NULL != pAttrUOMSDomainId");
             return stop();
         }
         const std::string uomsDomainId = pAttrUOMSDomainId;
         if (!(uomsDomainId.size() > 0)) {
-            NRV_ASSERT(uomsDomainId.size() > 0, kSource);
+            REP_REPORT("uomsDomainId.size() > 0");
             return 0;
         }
         UnitOfMeasureSystem* uoms = units->FindUnitOfMeasureSystem(uomsDomainId);
         if (uoms == nullptr) {
-            NRV_ASSERT(NULL != uoms, kSource);
+            REP_REPORT("NULL != uoms");
             return stop();
         }
         UnitOfMeasure* uom = nullptr;
         if (patternId == 10) {
             const char* pAttrUOMDomainId = Attribute(parent, "unitOfMeasure");
             if (pAttrUOMDomainId == nullptr) {
-                NRV_ASSERT(NULL != pAttrUOMDomainId, kSource);
+                REP_REPORT("NULL != pAttrUOMDomainId");
                 return stop();
             }
             const std::string uomDomainId = pAttrUOMDomainId;
             if (!(uomDomainId.size() > 0)) {
-                NRV_ASSERT(uomDomainId.size() > 0, kSource);
+                REP_REPORT("uomDomainId.size() > 0");
                 return 0;
             }
             uom = units->FindUnitOfMeasure(uomDomainId);
             if (uom == nullptr) {
-                NRV_ASSERT(NULL != uom, kSource);
+                REP_REPORT("NULL != uom");
                 return stop();
             }
         }
@@ -608,16 +615,13 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
                                                   ? pVarRep->GetDefaultPreference(uomsDomainId)
                                                   : pVarRep->GetPreference(uom->GetDomainId(), uomsDomainId);
         if (preference == nullptr) {
-            NRV_ASSERT(NULL != preference, kSource);
+            REP_REPORT("NULL != preference");
             return stop();
         }
         const char* minimum = Attribute(current, "minValue");
         const char* maximum = Attribute(current, "maxValue");
         if (minimum == nullptr || maximum == nullptr) {
-            if (patternId == 10)
-                NRV_ASSERT(false, kSource);
-            else
-                REP_REPORT("NULL != pAttr");
+            REP_REPORT("NULL != pAttr");
             return stop();
         }
         preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
@@ -649,12 +653,12 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         const XMLPatternNode* parent = current->GetParent();
         const char* pAttrDefTypeInstDomainTag = Attribute(parent, "domainTag");
         if (pAttrDefTypeInstDomainTag == nullptr) {
-            NRV_ASSERT(NULL != pAttrDefTypeInstDomainTag, kSource);
+            REP_REPORT("NULL != pAttrDefTypeInstDomainTag");
             return stop();
         }
         const std::uint32_t enumDomainTag = TagOf(pAttrDefTypeInstDomainTag);
         if (enumDomainTag == 0) {
-            NRV_ASSERT(0 != enumDomainTag, kSource);
+            REP_REPORT("0 != enumDomainTag");
             return 0;
         }
         const XMLPatternNode* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
@@ -666,7 +670,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
             return 0;
         EnumerationMember* member = pDefRep->FindMember(enumDomainTag);
         if (member == nullptr) {
-            NRV_ASSERT(NULL != member, kSource);
+            REP_REPORT("NULL != member");
             return stop();
         }
         TakeName(*member, current, context.language);
@@ -683,7 +687,7 @@ std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int
         }
         auto* pDefRepFromMgr = dynamic_cast<DefinedRepresentation*>(FindRepresentationById(referenceId));
         if (pDefRepFromMgr == nullptr) {
-            NRV_ASSERT(NULL != pDefRepFromMgr, kSource);
+            REP_REPORT("NULL != pDefRepFromMgr");
             return stop();
         }
         representation->AddReference(pDefRepFromMgr);

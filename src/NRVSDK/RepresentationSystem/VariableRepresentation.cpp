@@ -49,7 +49,9 @@ StatusCode VariableRepresentation::Initialize(RepresentationManager* manager, co
                                               std::int16_t decimals)
 {
     SetInitialized(false);
-    if (defaultUnit == nullptr)
+    // These come from the representation file; a faulty one is refused here
+    // rather than failing SetDefaults' check.
+    if (defaultUnit == nullptr || digits <= 0 || decimals < 0)
         return SC_PARAMETER_ERROR;
     StatusCode status = Representation::Initialize(manager, domainId, domainTag);
     if (status != SC_SUCCESS)
@@ -84,11 +86,12 @@ void VariableRepresentation::GetDefaults(UnitOfMeasure*& unit, std::int16_t& dig
     decimals = m_decimals;
 }
 
-void VariableRepresentation::SetUnitType(UnitType* unitType)
+bool VariableRepresentation::SetUnitType(UnitType* unitType)
 {
     if (m_defaultUnit == nullptr || m_defaultUnit->GetUnitType() != unitType)
-        NRV_ASSERT(false, kSource);
+        return false;
     m_unitType = unitType;
+    return true;
 }
 
 std::string VariableRepresentation::GetPrefix() const

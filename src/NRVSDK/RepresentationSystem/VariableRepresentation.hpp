@@ -35,7 +35,8 @@ public:
     std::int16_t GetDigits() const { return m_digits; }
     std::int16_t GetDecimals() const { return m_decimals; }
 
-    void SetUnitType(UnitType* unitType);
+    // False, and nothing changes, when the type is not the default unit's.
+    bool SetUnitType(UnitType* unitType);
     UnitType* GetUnitType() const { return m_unitType; }
 
     bool UsesThousandSeparators() const { return m_useThousandSeparators; }

@@ -1,6 +1,7 @@
 #include "RepresentationSystem/RepresentationManager.hpp"
 
 #include "RepTestSupport.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "RepresentationSystem/DefinedRepresentation.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/UnitOfMeasurePreference.hpp"
@@ -160,12 +161,12 @@ TEST_F(RepresentationFiles, VersionsDecideWhetherTheContentIsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.schemaMajor) + "." + c.schemaMinor + " / " + c.contentMajor + "." +
                      c.contentMinor);
-        AssertionRecorder recorder;
+        testsupport::OutputCapture console;
         const std::int32_t status = LoadBase(
             Document(Versions(c.schemaMajor, c.schemaMinor, c.contentMajor, c.contentMinor), kWidth));
         EXPECT_EQ(manager->FindRepresentation(20) != nullptr, c.accepted);
         EXPECT_EQ(status, c.accepted ? SC_SUCCESS : SC_FAIL);
-        EXPECT_EQ(recorder.Saw("false"), !c.accepted);
+        EXPECT_EQ(console.Contains(" or later (line "), !c.accepted);
         // A refused schema stops the parse before the content version is read.
         const bool schemaRead = std::string(c.schemaMajor) == "3" && std::string(c.schemaMinor) != "0";
         EXPECT_EQ(manager->GetContentVersionMinor(), schemaRead ? c.contentMinor : "");
@@ -179,10 +180,10 @@ TEST_F(RepresentationFiles, UnknownUnitLeavesTheRepresentationOut)
                             "decimal=\"1\" unitOfMeasure=\"furlong\">\n"
                             "  <Name>Bad</Name>\n"
                             "</VariableRepresentation>\n";
-    AssertionRecorder recorder;
+    testsupport::OutputCapture console;
     EXPECT_EQ(LoadBase(Document(kCurrent, bad + kWidth)), SC_FAIL);
-    EXPECT_TRUE(recorder.Saw("NULL != uom"));
-    EXPECT_TRUE(recorder.Saw("NULL != pVarRep"));
+    EXPECT_TRUE(console.Contains("NULL != uom (line "));
+    EXPECT_TRUE(console.Contains("NULL != pVarRep (line "));
     EXPECT_EQ(manager->FindRepresentation(30), nullptr);
     // The parse stopped at the orphan Name.
     EXPECT_EQ(manager->FindRepresentation(20), nullptr);
@@ -232,7 +233,29 @@ TEST_F(RepresentationFiles, FaultyElementsAreReported)
          "<UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsMetric\"/>"
          "<UnitOfMeasurePreference unitOfMeasure=\"mm\" unitOfMeasureSystem=\"umsMixed\">"
          "<PresentationRange minValue=\"0\"/></UnitOfMeasurePreference></VariableRepresentation>",
-         "false", true},
+         "NULL != pAttr", true},
+        {"unknown unit-of-measure system of a default",
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\"><UnitOfMeasureDefault unitOfMeasure=\"m\" "
+         "unitOfMeasureSystem=\"umsNowhere\"/></VariableRepresentation>",
+         "NULL != uoms", false},
+        {"unknown unit-of-measure system of a range",
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\"><UnitOfMeasureDefault unitOfMeasure=\"m\" unitOfMeasureSystem=\"umsNowhere\">"
+         "<PresentationRange minValue=\"0\" maxValue=\"1\"/></UnitOfMeasureDefault></VariableRepresentation>",
+         "NULL != uoms", true},
+        {"no digits",
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"0\" decimal=\"1\" "
+         "unitOfMeasure=\"m\"/>",
+         "Initialize() == SC_SUCCESS", false},
+        {"negative decimals",
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"-1\" "
+         "unitOfMeasure=\"m\"/>",
+         "Initialize() == SC_SUCCESS", false},
+        {"unit type other than the unit's",
+         "<VariableRepresentation domainID=\"w\" domainTag=\"21\" digits=\"3\" decimal=\"1\" "
+         "unitOfMeasure=\"m\"><UnitTypeRef unitType=\"utMass\"/></VariableRepresentation>",
+         "uomDefault->GetUnitType() == pUnitType", false},
         {"unknown referenced type",
          "<DefinedTypeRepresentation domainID=\"d\" domainTag=\"1001\"><DefinedTypeRepresentationRef "
          "definedTypeRepresentationID=\"nothing\"/></DefinedTypeRepresentation>",
@@ -244,9 +267,12 @@ TEST_F(RepresentationFiles, FaultyElementsAreReported)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AssertionRecorder recorder;
+        // Logged, never an assertion: the boot reads this file on the system
+        // manager's thread (outside a recorder every assertion fails the test).
+        testsupport::OutputCapture console;
         EXPECT_EQ(LoadBase(Document(kCurrent, c.body + kDirection)), c.stops ? SC_FAIL : SC_SUCCESS);
-        EXPECT_TRUE(recorder.Saw(c.report));
+        EXPECT_TRUE(console.Contains(std::string("RepresentationManager: ERROR - Load() - ") + c.report + " (line "))
+            << console.Text();
         EXPECT_EQ(manager->FindRepresentation(1007) != nullptr, !c.stops);
     }
 }
@@ -288,9 +314,9 @@ TEST_F(RepresentationFiles, TranslationRelabelsListedRepresentations)
                      " <DefinedTypeRepresentationTranslation domainTag=\"1032\"><Name>Art</Name>"
                      "</DefinedTypeRepresentationTranslation>\n"
                      "</RepresentationSystemTranslation>\n");
-    AssertionRecorder recorder;
+    testsupport::OutputCapture console;
     EXPECT_EQ(manager->Load(true, "de"), SC_FAIL);
-    EXPECT_TRUE(recorder.Saw("NULL != pVarRep"));
+    EXPECT_TRUE(console.Contains("NULL != pVarRep (line "));
 
     auto* width = dynamic_cast<VariableRepresentation*>(manager->FindRepresentation(20));
     EXPECT_EQ(width->GetName(), "Breite");

@@ -110,6 +110,30 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm"));
 }
 
+// The representation file is read on the system manager's thread during the
+// cold boot: a reference to something the unit files do not have is logged and
+// skipped, and the boot and the shut-down go on.
+TEST(CabshellProgram, ARepresentationFileWithAnUnknownReferenceStillBootsAndStops)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::string relative = "NAND Flash/sys/V_VERSION/KX3Applications/RepresentationSystemBase.xml";
+    std::string shipped = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const std::string known = "unitOfMeasureSystem=\"umsMetric\"";
+    const auto at = shipped.find(known);
+    ASSERT_NE(at, std::string::npos);
+    shipped.replace(at, known.size(), "unitOfMeasureSystem=\"umsNowhere\"");
+    testsupport::WriteFileBytes(
+        dir.Path() / "root/NAND Flash/sys/V_2.13.1023/KX3Applications/RepresentationSystemBase.xml", shipped);
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    EXPECT_NE(log.find("RepresentationManager: ERROR - Load() - NULL != uoms"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Assertion Failed"), std::string::npos) << log;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 TEST(CabshellProgram, ApplicationsDisabledInSettingsStartNone)
 {
     testsupport::TempDir dir("cabshell");
