@@ -323,6 +323,57 @@ std::FILE* FSOpenFile(const char* path, const char* mode)
     return std::fopen(FSHostPath(path).c_str(), mode);
 }
 
+FSSafeWriteResult FSWriteFileSafely(const char* path, const char* temporaryPath, const void* bytes,
+                                    std::size_t size, const FSSafeWriteHook& hook)
+{
+    auto stopHere = [&hook](FSSafeWriteStep step) { return hook && hook(step); };
+    if (path == nullptr || temporaryPath == nullptr || (bytes == nullptr && size > 0))
+        return FSSafeWriteResult::Failed;
+    std::FILE* file = FSOpenFile(temporaryPath, "wb");
+    if (file == nullptr)
+        return FSSafeWriteResult::TempNotOpened;
+    struct Closer {
+        std::FILE*& f;
+        ~Closer()
+        {
+            if (f != nullptr)
+                std::fclose(f);
+        }
+    } closer{file};
+    // Unbuffered, so that what a step has written is in the file when a test
+    // pretends the power went at the next step.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    if (stopHere(FSSafeWriteStep::TempCreated))
+        return FSSafeWriteResult::Failed;
+    const auto* data = static_cast<const char*>(bytes);
+    const std::size_t half = size / 2;
+    if (std::fwrite(data, 1, half, file) != half)
+        return FSSafeWriteResult::Failed;
+    if (stopHere(FSSafeWriteStep::TempHalfWritten))
+        return FSSafeWriteResult::Failed;
+    if (std::fwrite(data + half, 1, size - half, file) != size - half)
+        return FSSafeWriteResult::Failed;
+    if (stopHere(FSSafeWriteStep::TempWritten))
+        return FSSafeWriteResult::Failed;
+    if (!HostSyncStream(file))
+        return FSSafeWriteResult::Failed;
+    if (stopHere(FSSafeWriteStep::TempSynced))
+        return FSSafeWriteResult::Failed;
+    const int closed = std::fclose(file);
+    file = nullptr;
+    if (closed != 0)
+        return FSSafeWriteResult::Failed;
+    // The rename replaces the file in one step: there is no moment without
+    // either the old or the new file.
+    if (!FSMoveFile(temporaryPath, path))
+        return FSSafeWriteResult::Failed;
+    if (stopHere(FSSafeWriteStep::Replaced))
+        return FSSafeWriteResult::Failed;
+    const fs::path folder = Host(path).parent_path();
+    HostSyncPath(folder.empty() ? "." : folder.c_str());
+    return FSSafeWriteResult::Written;
+}
+
 bool FSInstallContent(const char* contentFolder)
 {
     if (contentFolder == nullptr)

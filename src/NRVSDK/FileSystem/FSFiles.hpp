@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 // File helpers every caller uses instead of the host's calls. They take device
 // paths ("\NAND Flash\...") or host paths; see FSHostPath.
@@ -31,6 +32,32 @@ bool FSRemoveDirectory(const char* path, bool single);
 bool FSDeleteDirectoryTree(const char* path);
 // Opens a file with a C library mode ("rb", "r+b", "wb" ...).
 std::FILE* FSOpenFile(const char* path, const char* mode);
+
+// Steps of FSWriteFileSafely at which a test may pretend the power went: the
+// hook answers true to stop the write right there, and nothing after it
+// happens (what was written stays written).
+enum class FSSafeWriteStep {
+    TempCreated,      // the temporary file exists, empty
+    TempHalfWritten,  // half of the new content is in it
+    TempWritten,      // all of it, not yet flushed
+    TempSynced,       // the temporary file is on the storage
+    Replaced,         // it has replaced the file, the folder not yet flushed
+};
+using FSSafeWriteHook = std::function<bool(FSSafeWriteStep)>;
+
+enum class FSSafeWriteResult {
+    Written,
+    TempNotOpened,  // the temporary file could not be created
+    Failed,         // writing, flushing or renaming failed; the file is as it was
+};
+
+// Replaces a file's whole content so that a power loss at any moment leaves
+// either the old file or the new one, never a mix: the bytes go into the
+// temporary file (which must be in the same folder), it is flushed to the
+// storage and renamed over the file, and the folder is flushed so that the
+// rename survives too. A left-over temporary file is simply overwritten.
+FSSafeWriteResult FSWriteFileSafely(const char* path, const char* temporaryPath, const void* bytes,
+                                    std::size_t size, const FSSafeWriteHook& hook = {});
 
 // Windows-style wildcard match, ignoring case as the device's file system does;
 // "*.*" matches every name.

@@ -50,10 +50,7 @@ struct SettingsFile {
     std::int32_t writable = 0;
     std::int32_t direct = 0;
     bool changed = false;
-    std::FILE* stream = nullptr;
     std::string content;
-    std::uint32_t fileLength = 0;     // what the file holds; raised when the content grows
-    std::uint32_t lowestChanged = 0;  // first byte not yet written back
     std::vector<IndexEntry> index;
 };
 
@@ -143,12 +140,16 @@ struct Span {
 };
 
 // The value text of a key line: after the name, blanks and "=", up to "//" or
-// the line end, without trailing blanks.
-Span LocateValue(const SettingsFile& f, std::size_t keyEntry, std::size_t keyLength)
+// the line end, without trailing blanks. Reading looks no further than the read
+// window; a change replaces the whole value however long it is, or the rest of
+// an overlong one would stay behind.
+Span LocateValue(const SettingsFile& f, std::size_t keyEntry, std::size_t keyLength, bool wholeLine = false)
 {
     const std::string& s = f.content;
     std::uint32_t offset = f.index[keyEntry].offset;
-    std::uint32_t end = std::min<std::uint32_t>(EntryEnd(f, keyEntry), static_cast<std::uint32_t>(offset + kReadWindow));
+    std::uint32_t end = EntryEnd(f, keyEntry);
+    if (!wholeLine)
+        end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(offset + kReadWindow));
     std::uint32_t p = static_cast<std::uint32_t>(offset + keyLength);
     while (p < end && (IsBlank(s[p]) || s[p] == '='))
         ++p;
@@ -339,38 +340,23 @@ bool Encode(std::int32_t type, const void* source, std::uint32_t size, std::stri
 
 // --- content changes and writing ---
 
-bool WriteAt(SettingsFile& f, std::uint32_t offset, const std::string& bytes)
-{
-    if (std::fseek(f.stream, static_cast<long>(offset), SEEK_SET) != 0)
-        return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.stream) != bytes.size())
-        return false;
-    return std::fflush(f.stream) == 0;
-}
-
-// Writes everything from the lowest changed byte; when the content got shorter
-// the bytes up to the old end become blanks, as the file is never truncated.
+// The whole content replaces the file through a temporary one, so that a power
+// loss leaves the old file or the new one, and the file is never longer than
+// its content.
 bool WriteBack(SettingsFile& f)
 {
-    std::uint32_t size = static_cast<std::uint32_t>(f.content.size());
-    std::string tail = f.content.substr(std::min(f.lowestChanged, size));
-    if (size < f.fileLength)
-        tail.append(f.fileLength - size, ' ');
-    else
-        f.fileLength = size;
-    bool ok = WriteAt(f, std::min(f.lowestChanged, size), tail);
-    if (ok) {
-        f.changed = false;
-        f.lowestChanged = size;
-    }
-    return ok;
+    const std::string temporary = f.path + ".tmp";
+    if (FSWriteFileSafely(f.path.c_str(), temporary.c_str(), f.content.data(), f.content.size()) !=
+        FSSafeWriteResult::Written)
+        return false;
+    f.changed = false;
+    return true;
 }
 
 bool Replace(SettingsFile& f, std::uint32_t position, std::uint32_t oldLength, const std::string& text)
 {
     f.content.replace(position, oldLength, text);
     f.changed = true;
-    f.lowestChanged = std::min(f.lowestChanged, position);
     BuildIndex(f);
     if (f.direct != 0 && f.writable == 1)
         return WriteBack(f);
@@ -395,18 +381,16 @@ SettingsFile* OpenHandle(const std::string& hostPath, const char* mode, std::int
         return nullptr;
     bool ok = true;
     std::string content = ReadAll(stream, ok);
-    if (!ok || content.size() > 0xFFFFFFF0u) {
-        std::fclose(stream);
+    // The stream only proves the file can be opened as asked; changes are
+    // written back through a new file.
+    std::fclose(stream);
+    if (!ok || content.size() > 0xFFFFFFF0u)
         return nullptr;
-    }
     auto* f = new SettingsFile;
     f->path = hostPath;
     f->writable = writable;
     f->direct = direct;
-    f->stream = stream;
     f->content = std::move(content);
-    f->fileLength = static_cast<std::uint32_t>(f->content.size());
-    f->lowestChanged = f->fileLength;
     BuildIndex(*f);
     return f;
 }
@@ -520,7 +504,7 @@ std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* 
     long s = FindSection(f, section);
     long k = s < 0 ? -1 : FindKey(f, s, key);
     if (k >= 0) {
-        Span span = LocateValue(f, static_cast<std::size_t>(k), std::strlen(key));
+        Span span = LocateValue(f, static_cast<std::size_t>(k), std::strlen(key), true);
         if (!Replace(f, span.start, span.stop - span.start, text))
             return 0;
         return static_cast<std::uint32_t>(text.size());
@@ -619,7 +603,6 @@ int SDCloseSharedData(SettingsFile* handle)
         return 1;
     if (handle->writable == 1 && handle->direct == 0 && handle->changed)
         WriteBack(*handle);
-    std::fclose(handle->stream);
     delete handle;
     return 1;
 }

@@ -5,7 +5,8 @@
 
 // Settings files (".sdm"): text of "[section]" lines and "key = value" lines,
 // with typed values and "//" comments, found by medium, path kind, folder and
-// file name, changed key by key and written back in place at close.
+// file name, changed key by key and written back at close (whole, through a
+// temporary file, so that a power loss leaves the old or the new file).
 
 enum : std::int32_t {
     SD_TYPE_STRING = 0,    // "text" with backslash escapes

@@ -1,3 +1,4 @@
+#include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -5,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -220,21 +224,109 @@ TEST_F(SettingsFileTest, WritingBackChangesOnlyTheValue)
     EXPECT_EQ(Read("W.sdm"), expected);
 }
 
-TEST_F(SettingsFileTest, ShorterContentIsPaddedWithBlanksNotTruncated)
+// The file is as long as its content: rewriting a value longer and shorter in
+// turn must not make it grow.
+TEST_F(SettingsFileTest, RewritesNeverGrowTheFile)
 {
     const std::string before = "[S]\r\nName=\"a long value\"\r\nNext=1\r\n";
     Write("P.sdm", before);
+    for (int i = 0; i < 1000; ++i) {
+        ScopedSettingsFile f(Open("P.sdm"));
+        ASSERT_TRUE(f);
+        const char* value = i % 2 == 0 ? "short" : "a long value";
+        ASSERT_NE(SDSetValue(f.Get(), "S", "Name", SD_TYPE_STRING, value, std::strlen(value) + 1), 0u);
+    }
+    EXPECT_EQ(Read("P.sdm"), before);
     {
         ScopedSettingsFile f(Open("P.sdm"));
         SDSetValue(f.Get(), "S", "Name", SD_TYPE_STRING, "short", 6);
     }
-    std::string after = Read("P.sdm");
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(after, "[S]\r\nName=\"short\"\r\nNext=1\r\n" + std::string(7, ' '));
+    EXPECT_EQ(Read("P.sdm"), "[S]\r\nName=\"short\"\r\nNext=1\r\n");
     ScopedSettingsFile f(Open("P.sdm", 0));
     std::uint32_t next = 0;
     EXPECT_EQ(SDGetValue(f.Get(), "S", "Next", SD_TYPE_UNSIGNED, &next, 4), 4u);
     EXPECT_EQ(next, 1u);
+    EXPECT_FALSE(fs::exists(HostFile("P.sdm.tmp")));
+}
+
+// A value longer than the read window cannot be read whole, but a change
+// replaces all of it.
+TEST_F(SettingsFileTest, AChangeReplacesAValueLongerThanTheReadWindow)
+{
+    Write("O.sdm", "[S]\r\nK=\"x\"" + std::string(5000, 'A') + " // note\r\nL=1\r\n");
+    {
+        ScopedSettingsFile f(Open("O.sdm"));
+        EXPECT_EQ(SDSetValue(f.Get(), "S", "K", SD_TYPE_STRING, "new", 4), 5u);
+    }
+    EXPECT_EQ(Read("O.sdm"), "[S]\r\nK=\"new\" // note\r\nL=1\r\n");
+}
+
+// A power cut while the changes are written back: the write stops at any byte
+// (the process may not make the file longer than a limit there), and the file
+// that remains is the old one or the new one, never a mix of both.
+TEST_F(SettingsFileTest, AWriteCutAtAnyByteLeavesTheOldOrTheNewFile)
+{
+    const std::string before = "[Display]\r\nBrightness=42\r\nName=\"Cab\"\r\n[Other]\r\nKey=1\r\n";
+    const std::string after = "[Display]\r\nBrightness=7\r\nName=\"Cabin of the tractor\"\r\n[Other]\r\nKey=1\r\n";
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousAction {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+
+    std::mt19937 random(22);
+    std::vector<std::size_t> cuts = {0, 1, 12, after.size() - 1};
+    for (int i = 0; i < 40; ++i)
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(0, after.size() - 1)(random));
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        Write("C.sdm", before);
+        SettingsFile* f = Open("C.sdm");
+        ASSERT_NE(f, nullptr);
+        std::uint32_t v = 7;
+        SDSetValue(f, "Display", "Brightness", SD_TYPE_UNSIGNED, &v, 4);
+        SDSetValue(f, "Display", "Name", SD_TYPE_STRING, "Cabin of the tractor", 21);
+        rlimit cutThere = unlimited;
+        cutThere.rlim_cur = cut;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cutThere), 0);
+        SDCloseSharedData(f);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        EXPECT_EQ(Read("C.sdm"), before);
+
+        // Without a cut the same change lands whole.
+        f = Open("C.sdm");
+        SDSetValue(f, "Display", "Brightness", SD_TYPE_UNSIGNED, &v, 4);
+        SDSetValue(f, "Display", "Name", SD_TYPE_STRING, "Cabin of the tractor", 21);
+        SDCloseSharedData(f);
+        EXPECT_EQ(Read("C.sdm"), after);
+    }
+    ::sigaction(SIGXFSZ, &previousAction, nullptr);
+}
+
+// The program may die at any step of the write-back: the file is the old or
+// the new one, and a left-over temporary file does not stand in the way.
+TEST_F(SettingsFileTest, DyingAtAnyStepOfTheWriteLeavesTheOldOrTheNewFile)
+{
+    const std::string before = "[S]\r\nv=100\r\n";
+    const FSSafeWriteStep steps[] = {FSSafeWriteStep::TempCreated, FSSafeWriteStep::TempHalfWritten,
+                                     FSSafeWriteStep::TempWritten, FSSafeWriteStep::TempSynced,
+                                     FSSafeWriteStep::Replaced};
+    for (FSSafeWriteStep step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        Write("F.sdm", before);
+        const std::string path = HostFile("F.sdm").string();
+        const std::string temporary = path + ".tmp";
+        const std::string after = "[S]\r\nv=5\r\n";
+        EXPECT_EQ(FSWriteFileSafely(path.c_str(), temporary.c_str(), after.data(), after.size(),
+                                    [step](FSSafeWriteStep at) { return at == step; }),
+                  FSSafeWriteResult::Failed);
+        EXPECT_EQ(Read("F.sdm"), step == FSSafeWriteStep::Replaced ? after : before);
+        ScopedSettingsFile f(Open("F.sdm"));
+        std::uint32_t v = 9;
+        SDSetValue(f.Get(), "S", "v", SD_TYPE_UNSIGNED, &v, 4);
+    }
+    EXPECT_EQ(Read("F.sdm"), "[S]\r\nv=9\r\n");
 }
 
 TEST_F(SettingsFileTest, AddingKeysAndSections)
@@ -285,9 +377,7 @@ TEST_F(SettingsFileTest, DeleteEntries)
         EXPECT_EQ(SDDeleteEntry(f.Get(), "Missing", "x"), 1);
         EXPECT_EQ(SDDeleteEntry(nullptr, "A", "y"), 1);
     }
-    std::string after = Read("D.sdm");
-    std::string expected = "[A]\r\ny=2\r\nz=3\r\n[C]\r\nr=1\r\n";
-    EXPECT_EQ(after, expected + std::string(after.size() - expected.size(), ' '));
+    EXPECT_EQ(Read("D.sdm"), "[A]\r\ny=2\r\nz=3\r\n[C]\r\nr=1\r\n");
 }
 
 TEST_F(SettingsFileTest, DirectModeWritesAtOnce)
@@ -297,9 +387,9 @@ TEST_F(SettingsFileTest, DirectModeWritesAtOnce)
     ASSERT_NE(f, nullptr);
     std::uint32_t v = 5;
     SDSetValue(f, "S", "v", SD_TYPE_UNSIGNED, &v, 4);
-    EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\n  ") << "written before close";
+    EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\n") << "written before close";
     SDSetValue(f, "S", "w", SD_TYPE_UNSIGNED, &v, 4);
-    EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\nw=5\r\n") << "the blanks are reused";
+    EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\nw=5\r\n");
     SDCloseSharedData(f);
 }
 
