@@ -350,43 +350,18 @@ bool ComponentContextData::ResetFile()
 
 StatusCode ComponentContextData::ReplaceFile(const char* temporaryName, const char* fileName)
 {
-    const std::string temp = PathOf(temporaryName);
-    const std::string target = PathOf(fileName);
-    FilePtr file(FSOpenFile(temp.c_str(), "wb"));
-    if (!file) {
+    switch (FSWriteFileSafely(PathOf(fileName).c_str(), PathOf(temporaryName).c_str(), m_image.data(),
+                              m_image.size(), Crash)) {
+    case FSSafeWriteResult::Written:
+        return SC_SUCCESS;
+    case FSSafeWriteResult::TempNotOpened:
         DebugHistoryLog(DebugHistorySevereLog(), "Couldn't open context data file (errno = 0x%x)",
                         HostLastError());
         return SC_FAIL;
+    case FSSafeWriteResult::Failed:
+        break;
     }
-    // Unbuffered, so that what a step has written is in the file when a test
-    // pretends the power went at the next step.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    if (Crash(ContextSaveStep::TempCreated))
-        return SC_FILE_WRITE_ERROR;
-    const std::size_t half = m_image.size() / 2;
-    if (std::fwrite(m_image.data(), 1, half, file.get()) != half)
-        return SC_FILE_WRITE_ERROR;
-    if (Crash(ContextSaveStep::TempHalfWritten))
-        return SC_FILE_WRITE_ERROR;
-    const std::size_t rest = m_image.size() - half;
-    if (std::fwrite(m_image.data() + half, 1, rest, file.get()) != rest)
-        return SC_FILE_WRITE_ERROR;
-    if (Crash(ContextSaveStep::TempWritten))
-        return SC_FILE_WRITE_ERROR;
-    if (!HostSyncStream(file.get()))
-        return SC_FILE_WRITE_ERROR;
-    if (Crash(ContextSaveStep::TempSynced))
-        return SC_FILE_WRITE_ERROR;
-    if (std::fclose(file.release()) != 0)
-        return SC_FILE_WRITE_ERROR;
-    // The rename replaces the file in one step: there is no moment without
-    // either the old or the new file.
-    if (!FSMoveFile(temp.c_str(), target.c_str()))
-        return SC_FILE_WRITE_ERROR;
-    if (Crash(ContextSaveStep::Replaced))
-        return SC_FILE_WRITE_ERROR;
-    HostSyncPath(FSHostPath(m_folder).c_str());
-    return SC_SUCCESS;
+    return SC_FILE_WRITE_ERROR;
 }
 
 ComponentContextData::PartResult ComponentContextData::ReadPart(std::size_t& offset, ContextBase& object,
@@ -494,6 +469,45 @@ bool ComponentContextData::Search(Rule rule, bool wantData, bool alternative, Fo
     return false;
 }
 
+void ComponentContextData::Rebuild(bool dropSameKey, const std::vector<std::uint8_t>& record)
+{
+    std::vector<std::uint8_t> image(m_image.begin(), m_image.begin() + CONTEXT_FILE_HEADER_SIZE);
+    std::size_t insertAt = 0;
+    FileKeyCopy copy;
+    KeepFileKey(copy);
+    std::size_t offset = CONTEXT_FILE_HEADER_SIZE;
+    while (offset < m_image.size()) {
+        const std::size_t start = offset;
+        std::uint32_t keyLength = 0;
+        std::uint32_t dataLength = 0;
+        const PartResult read = ReadPart(offset, *m_fileKey, Rule::Any, keyLength);
+        // Every search stops at a part cut short, a key too short to hold its
+        // version or a key without its data: nothing after it can be found
+        // again, so it is not carried over (a record added behind it would be
+        // lost while the save reports success).
+        if (read == PartResult::Failed || keyLength < 4 || !SkipPart(offset, dataLength)) {
+            DebugHistoryLog(DebugHistorySevereLog(),
+                            "Context data file (%d) ends in a damaged record at offset 0x%x, dropped",
+                            static_cast<int>(m_contextType), static_cast<unsigned>(start));
+            break;
+        }
+        // A key this program cannot read (a newer program's) stops a load's
+        // search; it is kept as it is, and the new record goes in front of it
+        // where a load still reaches it.
+        const bool readable = read == PartResult::Read && m_fileKey->IsSupportedVersion();
+        if (!readable && insertAt == 0)
+            insertAt = image.size();
+        if (readable && dropSameKey && m_queryKey->IsSameKey(*m_fileKey))
+            continue;
+        image.insert(image.end(), m_image.begin() + start, m_image.begin() + offset);
+    }
+    RestoreFileKey(copy);
+    if (insertAt == 0)
+        insertAt = image.size();
+    image.insert(image.begin() + insertAt, record.begin(), record.end());
+    m_image.swap(image);
+}
+
 bool ComponentContextData::SerializePart(const ContextBase& object, std::vector<std::uint8_t>& out) const
 {
     const std::uint32_t serializeSize = object.GetSerializedSize();
@@ -596,30 +610,12 @@ StatusCode ComponentContextData::SaveLocked()
         std::vector<std::uint8_t> key;
         if (!SerializePart(*m_fileKey, key))
             return SC_FILE_WRITE_ERROR;
-        if (!existing) {
+        if (!existing)
             DebugPrintf("ContextData::Save - new context added to end of %s\n", m_fileName);
-        } else {
+        else
             DebugPrintf("ContextData::Save - context changed, rewriting %s\n", m_fileName);
-            std::vector<std::uint8_t> image(m_image.begin(), m_image.begin() + CONTEXT_FILE_HEADER_SIZE);
-            FileKeyCopy copy;
-            KeepFileKey(copy);
-            std::size_t offset = CONTEXT_FILE_HEADER_SIZE;
-            while (offset < m_image.size()) {
-                const std::size_t record = offset;
-                std::uint32_t keyLength = 0;
-                std::uint32_t dataLength = 0;
-                PartResult read = ReadPart(offset, *m_fileKey, Rule::Any, keyLength);
-                if (read == PartResult::Failed || !SkipPart(offset, dataLength))
-                    break; // a cut-off tail is not carried over
-                if (read == PartResult::Read && m_queryKey->IsSameKey(*m_fileKey))
-                    continue;
-                image.insert(image.end(), m_image.begin() + record, m_image.begin() + offset);
-            }
-            RestoreFileKey(copy);
-            m_image.swap(image);
-        }
-        m_image.insert(m_image.end(), key.begin(), key.end());
-        m_image.insert(m_image.end(), data.begin(), data.end());
+        key.insert(key.end(), data.begin(), data.end());
+        Rebuild(existing, key);
         changed = true;
     }
     if (!changed)

@@ -2,6 +2,7 @@
 
 #include "ContextData/ContextData.hpp"
 #include "ContextData/ContextKey.hpp"
+#include "FileSystem/FSFiles.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
 #include <cstddef>
@@ -57,16 +58,10 @@ bool ContextDataDeleteAllFiles();
 // reflected CRC-32 (0xEDB88320), start 0, no final inversion.
 std::uint32_t ContextDataComputeCrc(const std::uint8_t* image, std::size_t size);
 
-// Steps of a save at which a test may pretend the program died. The hook
-// answers true to stop the save right there: nothing after it happens, as
-// after a power loss (what was written stays written).
-enum class ContextSaveStep {
-    TempCreated,     // the .TMP exists, empty
-    TempHalfWritten, // half of the new image is in the .TMP
-    TempWritten,     // the whole image is in the .TMP, not yet flushed
-    TempSynced,      // the .TMP is on the storage
-    Replaced,        // the .TMP has replaced the file, the folder not yet synced
-};
+// Steps of a save at which a test may pretend the program died (those of the
+// file system's crash-safe write). The hook answers true to stop the save
+// right there: nothing after it happens, as after a power loss.
+using ContextSaveStep = FSSafeWriteStep;
 using ContextSaveFaultHook = std::function<bool(ContextSaveStep)>;
 void ContextDataSetSaveFaultHook(ContextSaveFaultHook hook);
 
@@ -134,6 +129,9 @@ private:
     bool Search(Rule rule, bool wantData, bool alternative, Found& found);
     void KeepFileKey(FileKeyCopy& copy);
     void RestoreFileKey(FileKeyCopy& copy);
+    // Copies the records a load can walk into a new image (without the key's
+    // own records when asked) and adds the serialised record.
+    void Rebuild(bool dropSameKey, const std::vector<std::uint8_t>& record);
     bool SerializePart(const ContextBase& object, std::vector<std::uint8_t>& out) const;
     void WriteHeaderWord(std::size_t offset, std::uint32_t value);
     std::uint32_t HeaderWord(std::size_t offset) const;

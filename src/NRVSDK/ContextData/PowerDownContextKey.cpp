@@ -2,6 +2,7 @@
 
 #include "IPC/IPCSerialize.hpp"
 #include "OSWrapper/Assert.hpp"
+#include "OSWrapper/StatusCodes.hpp"
 
 namespace {
 constexpr const char* kSource = "NRVSDK\\ContextData\\PowerDownContextKey";
@@ -31,8 +32,11 @@ std::uint32_t PowerDownContextKey::Deserialize(IPCSerialize& serializer)
 {
     if (std::uint32_t status = ContextKey::Deserialize(serializer); status != 0)
         return status;
-    if (GetVersion() != 1)
-        return 0;
+    // A key of another layout has no type this program could compare; reading
+    // it as success would leave the previous type behind, and a save would take
+    // the record for its own and drop it.
+    if (GetVersion() != VERSION)
+        return SC_PROG_INVALID_HEADER_VERSION;
     return serializer.ReadBytes(&m_powerDownType, 4);
 }
 

@@ -427,6 +427,67 @@ TEST_F(ContextDataTest, ACrashAtAnyStepOfASaveNeverLosesTheRecord)
     }
 }
 
+// A tail no search can walk past ends the file for every reader; a save must
+// not put its record behind it and report success.
+TEST_F(ContextDataTest, ASaveOverAnUnwalkableTailIsReadBack)
+{
+    struct Case {
+        const char* what;
+        std::string tail;
+        bool withCrc;
+    };
+    const Case cases[] = {
+        {"record cut short", Record(2, "two").substr(0, 13), false},
+        {"zero-length key part", LE(0) + LE(8) + LE(1) + LE(0) + Record(3, "three"), true},
+        {"key part too short for its version", LE(2) + "xx" + LE(4) + LE(1), true},
+        {"key without its data part", LE(8) + LE(1) + LE(2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DebugHistorySevereLog().Clear();
+        WriteFileBytes(File("CD_UNITTEST.BIN"), FileImage(Record(1, "one") + c.tail, c.withCrc));
+        ASSERT_EQ(SaveText(11, "eleven"), SC_SUCCESS);
+        std::string text;
+        EXPECT_EQ(LoadText(11, text), SC_SUCCESS);
+        EXPECT_EQ(text, "eleven");
+        EXPECT_EQ(LoadText(1, text), SC_SUCCESS);
+        EXPECT_EQ(text, "one");
+        const std::string bytes = ReadFileBytes(File("CD_UNITTEST.BIN"));
+        EXPECT_EQ(bytes.substr(32), Record(1, "one") + Record(11, "eleven"));
+        EXPECT_EQ(Word(bytes, 12), BitwiseCrc(bytes.substr(0, 12) + LE(0) + bytes.substr(16)));
+        EXPECT_NE(HistoryText(DebugHistorySevereLog()).find("ends in a damaged record at offset 0x3b, dropped"),
+                  std::string::npos);
+    }
+}
+
+// A record whose key layout is newer than this program's belongs to another
+// program: a save of the same type keeps it byte for byte, and puts its own
+// record where a load reaches it.
+TEST_F(ContextDataTest, ASaveKeepsRecordsOfNewerKeyVersionsUntouched)
+{
+    // Power-down key version 2 of type 2, with a field version 1 does not have.
+    const std::string newer = LE(12) + LE(2) + LE(2) + LE(99) + LE(8 + 5) + LE(1) + LE(5) + "newer";
+    WriteFileBytes(File("PWR_DOWN.BIN"), FileImage(newer, true));
+
+    PowerDownContextKey query(POWER_DOWN_KEY_CURRENT_SETUP), fileKey(POWER_DOWN_KEY_CURRENT_SETUP);
+    TextData data("setup");
+    ComponentContextData store(CONTEXT_DATA_POWER_DOWN, &query, &fileKey, &data);
+    ASSERT_EQ(store.Save(true), SC_SUCCESS);
+    const std::string ours = LE(8) + LE(1) + LE(2) + LE(8 + 5) + LE(1) + LE(5) + "setup";
+    EXPECT_EQ(ReadFileBytes(File("PWR_DOWN.BIN")).substr(32), ours + newer);
+
+    data.m_text.clear();
+    EXPECT_EQ(store.Load(true), SC_SUCCESS);
+    EXPECT_EQ(data.m_text, "setup");
+
+    // A changed size rewrites the file: still only this program's record goes.
+    data.m_text = "setup, longer";
+    ASSERT_EQ(store.Save(true), SC_SUCCESS);
+    const std::string longer = LE(8) + LE(1) + LE(2) + LE(8 + 13) + LE(1) + LE(13) + "setup, longer";
+    EXPECT_EQ(ReadFileBytes(File("PWR_DOWN.BIN")).substr(32), longer + newer);
+    EXPECT_TRUE(Assertions().empty());
+}
+
 TEST_F(ContextDataTest, PowerDownKeysAcceptTypesZeroToTen)
 {
     for (std::int32_t type = 0; type <= 10; ++type)
