@@ -1,5 +1,6 @@
 #include "CopyDataChannel/CopyDataChannel.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +10,13 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include "OSWrapper/DebugPrint.hpp"
 
 namespace {
 
 constexpr const char* kSocketName = "KX3 Display";
-constexpr int kIoTimeoutMs = 2000;
 
 class Fd {
 public:
@@ -32,34 +33,6 @@ public:
 private:
     int m_fd;
 };
-
-bool WaitFor(int fd, short events, int timeoutMs)
-{
-    pollfd p{fd, events, 0};
-    int n;
-    do {
-        n = ::poll(&p, 1, timeoutMs);
-    } while (n < 0 && errno == EINTR);
-    return n > 0;
-}
-
-bool ReadAll(int fd, void* buffer, std::size_t size)
-{
-    auto* p = static_cast<char*>(buffer);
-    while (size > 0) {
-        if (!WaitFor(fd, POLLIN, kIoTimeoutMs))
-            return false;
-        ssize_t n = ::recv(fd, p, size, 0);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool WriteAll(int fd, const void* buffer, std::size_t size)
 {
@@ -165,6 +138,8 @@ bool CopyDataServer::Open(const std::string& socketPath)
 
 void CopyDataServer::Close()
 {
+    while (!m_pending.empty())
+        Drop(m_pending.size() - 1);
     if (m_fd < 0)
         return;
     ::close(m_fd);
@@ -172,50 +147,136 @@ void CopyDataServer::Close()
     m_fd = -1;
 }
 
+void CopyDataServer::Drop(std::size_t index)
+{
+    ::close(m_pending[index].fd);
+    m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CopyDataServer::AcceptWaiting()
+{
+    while (true) {
+        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+            DebugPrintf("CopyDataServer: WARNING - debug command from uid %u refused\n",
+                        static_cast<unsigned>(cred.uid));
+            ::close(fd);
+            continue;
+        }
+        if (m_pending.size() == kCopyDataMaxPending) {
+            DebugPrintf("CopyDataServer: WARNING - too many unfinished debug commands, the oldest is dropped\n");
+            Drop(0);
+        }
+        m_pending.push_back(
+            {fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(kCopyDataRequestTimeoutMs), {}});
+    }
+}
+
+// Reads what has arrived on every unfinished connection and runs the first
+// request that is complete.
+CopyDataServer::Outcome CopyDataServer::Progress(const Handler& handler)
+{
+    Outcome outcome = Outcome::None;
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < m_pending.size();) {
+        Pending& p = m_pending[i];
+        bool ended = false;
+        while (!ended) {
+            std::size_t wanted = 8;
+            if (p.bytes.size() >= 8) {
+                const std::uint32_t size = GetU32(reinterpret_cast<const unsigned char*>(p.bytes.data()) + 4);
+                if (size > kCopyDataMaxBytes || size % 2 != 0) {
+                    DebugPrintf("CopyDataServer: WARNING - debug command %u with bad data size %u refused\n",
+                                GetU32(reinterpret_cast<const unsigned char*>(p.bytes.data())), size);
+                    ended = true;
+                    break;
+                }
+                wanted = 8 + size;
+            }
+            if (p.bytes.size() == wanted)
+                break;
+            char buffer[4096];
+            const std::size_t ask = std::min(sizeof buffer, wanted - p.bytes.size());
+            const ssize_t n = ::recv(p.fd, buffer, ask, MSG_DONTWAIT);
+            if (n > 0) {
+                p.bytes.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Nothing more for now, or the peer gave up.
+            ended = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+            break;
+        }
+        const bool complete = !ended && p.bytes.size() >= 8 &&
+                              p.bytes.size() == 8 + GetU32(reinterpret_cast<const unsigned char*>(p.bytes.data()) + 4);
+        if (complete && outcome != Outcome::Ran) {
+            const auto* data = reinterpret_cast<const unsigned char*>(p.bytes.data());
+            CopyDataCommand command;
+            command.id = GetU32(data);
+            const std::uint32_t size = GetU32(data + 4);
+            if (size > 0) {
+                command.hasData = true;
+                for (std::uint32_t k = 8; k + 1 < 8 + size; k += 2) {
+                    const char16_t c = static_cast<char16_t>(data[k] | data[k + 1] << 8);
+                    if (c == u'\0')
+                        break;  // the terminator ends the text, whatever follows
+                    command.argument.push_back(c);
+                }
+            }
+            const int result = handler(command);
+            unsigned char reply[4];
+            PutU32(reply, static_cast<std::uint32_t>(result));
+            WriteAll(p.fd, reply, sizeof reply);
+            Drop(i);
+            outcome = Outcome::Ran;
+            continue;
+        }
+        if (ended || (!complete && now >= p.deadline)) {
+            if (!ended)
+                DebugPrintf("CopyDataServer: WARNING - debug command not complete within %d ms, dropped\n",
+                            kCopyDataRequestTimeoutMs);
+            Drop(i);
+            if (outcome == Outcome::None)
+                outcome = Outcome::Ended;
+            continue;
+        }
+        ++i;
+    }
+    return outcome;
+}
+
 bool CopyDataServer::ServeOne(const Handler& handler, int timeoutMs)
 {
-    if (m_fd < 0 || !WaitFor(m_fd, POLLIN, timeoutMs))
+    if (m_fd < 0)
         return false;
-    Fd conn(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (conn.get() < 0)
-        return false;
-
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(conn.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
-        DebugPrintf("CopyDataServer: WARNING - debug command from uid %u refused\n", static_cast<unsigned>(cred.uid));
-        return false;
-    }
-
-    unsigned char header[8];
-    if (!ReadAll(conn.get(), header, sizeof header))
-        return false;
-    CopyDataCommand command;
-    command.id = GetU32(header);
-    std::uint32_t size = GetU32(header + 4);
-    if (size > kCopyDataMaxBytes || size % 2 != 0) {
-        DebugPrintf("CopyDataServer: WARNING - debug command %u with bad data size %u refused\n", command.id, size);
-        return false;
-    }
-    std::string data(size, '\0');
-    if (size > 0 && !ReadAll(conn.get(), data.data(), size))
-        return false;
-    if (size > 0) {
-        command.hasData = true;
-        for (std::uint32_t i = 0; i + 1 < size; i += 2) {
-            char16_t c = static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
-                                               static_cast<unsigned char>(data[i + 1]) << 8);
-            if (c == u'\0')
-                break;  // the terminator ends the text, whatever follows
-            command.argument.push_back(c);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        AcceptWaiting();
+        const Outcome outcome = Progress(handler);
+        if (outcome != Outcome::None)
+            return outcome == Outcome::Ran;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return false;
+        // Sleep until a peer sends, connects, or the nearest deadline passes.
+        auto wake = end;
+        std::vector<pollfd> fds;
+        fds.push_back({m_fd, POLLIN, 0});
+        for (const Pending& p : m_pending) {
+            fds.push_back({p.fd, POLLIN, 0});
+            wake = std::min(wake, p.deadline);
         }
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, std::chrono::steady_clock::duration::zero())).count();
+        int n;
+        do {
+            n = ::poll(fds.data(), fds.size(), static_cast<int>(waitMs));
+        } while (n < 0 && errno == EINTR);
     }
-
-    int result = handler(command);
-    unsigned char reply[4];
-    PutU32(reply, static_cast<std::uint32_t>(result));
-    WriteAll(conn.get(), reply, sizeof reply);
-    return true;
 }
 
 CopyDataSendStatus CopyDataSend(std::uint32_t id, const std::u16string* argument, int* result,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -25,6 +27,11 @@ std::string CopyDataSocketPath();
 
 // Largest data part accepted; the window keeps only 200 characters anyway.
 constexpr std::uint32_t kCopyDataMaxBytes = 64 * 1024;
+// Time a peer has for its whole request, counted from the connection.
+constexpr int kCopyDataRequestTimeoutMs = 2000;
+// Connections whose request is still coming in; beyond this the oldest one is
+// dropped.
+constexpr std::size_t kCopyDataMaxPending = 64;
 
 class CopyDataServer {
 public:
@@ -40,14 +47,30 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
-    // Serves at most one waiting connection within timeoutMs (0 = don't wait).
+    // Serves at most one connection within timeoutMs (0 = don't wait). It
+    // never waits on a single peer: requests are read as their bytes arrive,
+    // across calls, each within kCopyDataRequestTimeoutMs of its connection, so
+    // a slow or silent peer cannot hold the window loop or the other senders.
     // A peer of another user is refused without running anything. Returns true
-    // when a command was run.
+    // when a command was run, false when the time ran out or a connection
+    // ended without one.
     bool ServeOne(const Handler& handler, int timeoutMs = 0);
 
 private:
+    struct Pending {
+        int fd = -1;
+        std::chrono::steady_clock::time_point deadline;
+        std::string bytes;
+    };
+    enum class Outcome { None, Ran, Ended };
+
+    void AcceptWaiting();
+    Outcome Progress(const Handler& handler);
+    void Drop(std::size_t index);
+
     int m_fd = -1;
     std::string m_path;
+    std::deque<Pending> m_pending;
 };
 
 enum class CopyDataSendStatus { Sent, NotFound, Failed };

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -7,6 +14,7 @@
 
 #include "CopyDataChannel/CopyDataChannel.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -107,4 +115,67 @@ TEST_F(CopyDataFixture, PeerOfAnotherUserIsRefused)
     EXPECT_FALSE(ran);
     ASSERT_TRUE(WIFEXITED(wstatus));
     EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+}
+
+namespace {
+
+int ConnectRaw(const std::string& path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// Peers that connect and then send nothing, or one byte now and then, must not
+// hold the loop that serves the window: a valid command that comes after them
+// is answered while they are still at it.
+TEST_F(CopyDataFixture, SlowAndSilentPeersDoNotHoldUpAValidCommand)
+{
+    std::atomic<bool> stop{false};
+    std::thread window([&] {
+        while (!stop)
+            server.ServeOne([](const CopyDataCommand& c) { return static_cast<int>(c.id) + 1; }, 20);
+    });
+
+    std::vector<int> silent;
+    for (int i = 0; i < 20; ++i)
+        silent.push_back(ConnectRaw(path));
+    // A request of the largest size, one byte every 300 ms: with a time-out
+    // per read instead of one for the whole request it would hold the loop
+    // for hours.
+    std::thread trickler([&] {
+        int fd = ConnectRaw(path);
+        const unsigned char header[8] = {1, 0, 0, 0, 0, 0, 1, 0};
+        for (int i = 0; i < 40 && !stop; ++i) {
+            if (::send(fd, header + (i < 8 ? i : 0), 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ::close(fd);
+    });
+
+    auto answer = std::async(std::launch::async, [&] {
+        int result = 0;
+        return CopyDataSend(41, nullptr, &result, path) == CopyDataSendStatus::Sent ? result : -1;
+    });
+    const bool answered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    stop = true;
+    for (int fd : silent)
+        ::close(fd);
+    trickler.join();
+    window.join();
+    // A sender still waiting is let go rather than left hanging.
+    server.Close();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answer.get(), 42);
+    for (int fd : silent)
+        EXPECT_GE(fd, 0);
 }
