@@ -14,6 +14,7 @@
 #include "IPC/ComponentRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "MessageLibrary/VTMessage.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
@@ -213,7 +214,9 @@ int OnDebugCommand(unsigned id, const std::string& arg)
         SysMgrRequestReboot();
         break;
     case 41:
-        if (!haveNumber)
+        if (haveNumber)
+            VIAPI_SetTraceMode(static_cast<std::uint32_t>(n));
+        else
             UsageMessageTrace("VIMsgs", false);
         break;
     case 44:
