@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "BDC/BDC_Brand.hpp"
 #include "BDC/BDC_CropVariety.hpp"
 #include "BDC/BDC_ListUtility.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -60,5 +61,35 @@ OperationResult BDC_Crop::DeleteVariety(const BDC_ERID& erid)
 OperationResult BDC_Crop::GetVarietyList(std::vector<BDC_NameIDPair>& list)
 {
     BDC_AppendSortedNames(list, m_varieties);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Crop::GetVarietyBrandList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_SetupRoot* root = BDC_SetupRoot::StaticOrNull();
+    OperationResult result = BDC_NO_DATA_FOUND;
+    for (const BDC_CropVariety* variety : m_varieties) {
+        BDC_EntityReplicationType* named = root != nullptr ? root->FindEntity(variety->BrandRef().ERID()) : nullptr;
+        if (named == nullptr)
+            continue;
+        auto* brand = dynamic_cast<BDC_Brand*>(named);
+        result = brand != nullptr ? BDC_SUCCESS : BDC_NO_DATA_FOUND;
+        if (brand == nullptr)
+            continue;
+        const bool present = std::any_of(list.begin(), list.end(),
+                                         [&](const BDC_NameIDPair& pair) { return pair.GetName() == brand->Name(); });
+        if (!present)
+            list.emplace_back(brand->Name(), brand->ERID());
+    }
+    return result;
+}
+
+OperationResult BDC_Crop::GetVarietiesOfBrand(const BDC_ERID& brand, std::vector<BDC_NameIDPair>& list)
+{
+    if (m_varieties.empty())
+        return BDC_NO_DATA_FOUND;
+    for (const BDC_CropVariety* variety : m_varieties)
+        if (variety->BrandRef().ERID() == brand)
+            list.emplace_back(variety->Name(), variety->ERID());
     return BDC_SUCCESS;
 }

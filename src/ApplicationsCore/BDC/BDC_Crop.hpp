@@ -14,6 +14,10 @@ public:
     // 4 unless the ERID names a variety of this crop.
     OperationResult DeleteVariety(const BDC_ERID& erid) override;
     OperationResult GetVarietyList(std::vector<BDC_NameIDPair>& list) override;
+    // One pair per brand name; 0 when the last variety naming a known entity
+    // named a brand.
+    OperationResult GetVarietyBrandList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetVarietiesOfBrand(const BDC_ERID& brand, std::vector<BDC_NameIDPair>& list) override;
 
     const std::vector<BDC_CropVariety*>& Varieties() const { return m_varieties; }
 

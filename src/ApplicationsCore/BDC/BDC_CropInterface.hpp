@@ -14,4 +14,6 @@ public:
     virtual OperationResult AddVariety(BDC_CropVariety* variety) = 0;
     virtual OperationResult DeleteVariety(const BDC_ERID& erid) = 0;
     virtual OperationResult GetVarietyList(std::vector<BDC_NameIDPair>& list) = 0;
+    virtual OperationResult GetVarietyBrandList(std::vector<BDC_NameIDPair>& list) = 0;
+    virtual OperationResult GetVarietiesOfBrand(const BDC_ERID& brand, std::vector<BDC_NameIDPair>& list) = 0;
 };

@@ -3,7 +3,13 @@
 #include <atomic>
 #include <new>
 
+#include "BDC/BDC_BuiltInTypes.hpp"
 #include "BDC/BDC_Brand.hpp"
+#include "BDC/BDC_Chemical.hpp"
+#include "BDC/BDC_CropVariety.hpp"
+#include "BDC/BDC_Fertilizer.hpp"
+#include "BDC/BDC_UserDefinedTypeInstance.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 #include "BDC/BDC_ChemicalType.hpp"
 #include "BDC/BDC_Client.hpp"
 #include "BDC/BDC_Crop.hpp"
@@ -106,7 +112,7 @@ void BDC_SetupRoot::DestroyStatic()
         partition->Free(root);
 }
 
-BDC_SetupRoot::BDC_SetupRoot(IPCDataObjectManager* owner) : IPCCommonDataObject(owner) {}
+BDC_SetupRoot::BDC_SetupRoot(IPCDataObjectManager* owner) : BDC_SetupRootInterface(owner) {}
 
 BDC_SetupRoot::~BDC_SetupRoot()
 {
@@ -721,4 +727,619 @@ void BDC_SetupRoot::SetMinVersion(const std::string& major, const std::string& m
 {
     m_minVersionMajor = major;
     m_minVersionMinor = minor;
+}
+
+// --- Answer rules of the lookups ---
+
+template <class T>
+OperationResult BDC_SetupRoot::RuleS(const BDC_ERID& erid, T*& out) const
+{
+    T* found = dynamic_cast<T*>(FindEntity(erid));
+    if (found == nullptr)
+        return BDC_NO_DATA_FOUND;
+    out = found;
+    return BDC_SUCCESS;
+}
+
+template <class T>
+OperationResult BDC_SetupRoot::RuleSLogged(const BDC_ERID& erid, T*& out, const char* failure) const
+{
+    BDC_EntityReplicationType* entity = FindEntity(erid);
+    if (entity == nullptr)
+        return BDC_NO_DATA_FOUND;
+    T* found = dynamic_cast<T*>(entity);
+    if (found == nullptr) {
+        DebugPrintf("%s", failure);
+        return BDC_NO_DATA_FOUND;
+    }
+    out = found;
+    return BDC_SUCCESS;
+}
+
+template <class T>
+OperationResult BDC_SetupRoot::RuleP(const BDC_ERID& erid, T*& out) const
+{
+    BDC_EntityReplicationType* entity = FindEntity(erid);
+    if (entity == nullptr)
+        return BDC_NO_DATA_FOUND;
+    out = dynamic_cast<T*>(entity);
+    return out != nullptr ? BDC_SUCCESS : BDC_NO_DATA_FOUND;
+}
+
+template <class T>
+OperationResult BDC_SetupRoot::RuleN(const BDC_ERID& erid, T*& out) const
+{
+    BDC_EntityReplicationType* entity = FindEntity(erid);
+    if (entity == nullptr)
+        return BDC_NO_DATA_FOUND;
+    out = dynamic_cast<T*>(entity);
+    return BDC_SUCCESS;
+}
+
+template <class T>
+OperationResult BDC_SetupRoot::RuleZ(const BDC_ERID& erid, T*& out) const
+{
+    if (FindEntity(erid) == nullptr) {
+        out = nullptr;
+        return BDC_NO_DATA_FOUND;
+    }
+    return RuleN(erid, out);
+}
+
+OperationResult BDC_SetupRoot::RuleU(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) const
+{
+    auto* asType = dynamic_cast<BDC_UserDefinedType*>(FindEntity(type));
+    if (asType == nullptr)
+        return BDC_NO_DATA_FOUND;
+    return asType->GetChildList(list);
+}
+
+bool BDC_SetupRoot::RuleB(const BDC_ERID& erid, const BDC_ERID& builtInType) const
+{
+    BDC_EntityReplicationType* entity = FindEntity(erid);
+    BDC_EntityReplicationType* parent = entity != nullptr ? entity->GetParent() : nullptr;
+    return parent != nullptr && parent->ERID() == builtInType;
+}
+
+BDC_Crop* BDC_SetupRoot::CropInListById(std::uint32_t cropId) const
+{
+    for (BDC_Crop* crop : m_crops)
+        if (crop->Id() == cropId)
+            return crop;
+    return nullptr;
+}
+
+// --- Names and lists ---
+
+OperationResult BDC_SetupRoot::GetCropName(std::uint32_t cropId, std::string* name)
+{
+    if (name == nullptr)
+        return BDC_MEMORY_ALLOCATION_ERROR;
+    BDC_Crop* crop = FindCropById(cropId);
+    if (crop == nullptr)
+        return BDC_NO_DATA_FOUND;
+    *name = crop->Name();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetName(const BDC_ERID& erid, std::string& name)
+{
+    auto* named = dynamic_cast<BDC_EntityReplicationNamedType*>(FindEntity(erid));
+    if (named == nullptr)
+        return BDC_NO_DATA_FOUND;
+    name = named->Name();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetUserDefinedTypeOfInstance(const BDC_ERID& instance, BDC_ERID& type)
+{
+    auto* asInstance = dynamic_cast<BDC_UserDefinedTypeInstance*>(FindEntity(instance));
+    if (asInstance == nullptr || asInstance->GetParent() == nullptr)
+        return BDC_NO_DATA_FOUND;
+    type = asInstance->GetParent()->ERID();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetClientList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_clients);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetClient(const BDC_ERID& erid, BDC_ClientInterface*& client)
+{
+    return RuleS(erid, client);
+}
+
+OperationResult BDC_SetupRoot::GetFarmsOfClient(const BDC_ERID& client, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asClient = dynamic_cast<BDC_Client*>(FindEntity(client));
+    if (asClient == nullptr)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asClient->Farms());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetFarm(const BDC_ERID& erid, BDC_FarmInterface*& farm) { return RuleS(erid, farm); }
+
+OperationResult BDC_SetupRoot::GetFieldsOfFarm(const BDC_ERID& farm, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asFarm = dynamic_cast<BDC_Farm*>(FindEntity(farm));
+    if (asFarm == nullptr)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asFarm->Fields());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetField(const BDC_ERID& erid, BDC_FieldInterface*& field) { return RuleP(erid, field); }
+
+OperationResult BDC_SetupRoot::GetProductMixTemplateList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_productMixTemplates);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetProductMixTemplate(const BDC_ERID& erid, BDC_ProductMixTemplateInterface*& mix)
+{
+    return RuleN(erid, mix);
+}
+
+OperationResult BDC_SetupRoot::GetCropVariety(const BDC_ERID& erid, BDC_CropVarietyInterface*& variety)
+{
+    return RuleS(erid, variety);
+}
+
+OperationResult BDC_SetupRoot::GetFertilizer(const BDC_ERID& erid, BDC_FertilizerInterface*& fertilizer)
+{
+    return RuleS(erid, fertilizer);
+}
+
+OperationResult BDC_SetupRoot::GetChemical(const BDC_ERID& erid, BDC_ChemicalInterface*& chemical)
+{
+    return RuleS(erid, chemical);
+}
+
+OperationResult BDC_SetupRoot::GetSequence(const BDC_ERID& erid, BDC_SequenceDefinition*& sequence)
+{
+    return RuleSLogged(erid, sequence,
+                       "In BDC_SetupRoot::GetSequence: Dynamic Cast to BDC_SequenceDefinition Failed.");
+}
+
+OperationResult BDC_SetupRoot::GetMachineModel(const BDC_ERID& erid, BDC_MachineModel*& model)
+{
+    return RuleSLogged(erid, model, "In BDC_SetupRoot::GetMachineModel: Dynamic Cast to BDC_MachineModel Failed.");
+}
+
+OperationResult BDC_SetupRoot::GetImplementModel(const BDC_ERID& erid, BDC_ImplementModel*& model)
+{
+    return RuleSLogged(erid, model,
+                       "In BDC_SetupRoot::GetImplementModel: Dynamic Cast to BDC_ImplementModel Failed.");
+}
+
+OperationResult BDC_SetupRoot::GetMachineModelList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_machineModels);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetImplementModelList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_implementModels);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetSequenceDefinitionList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_sequenceDefinitions);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetMachinesOfModel(const BDC_ERID& model, std::vector<BDC_NameIDPair>& list)
+{
+    BDC_MachineModel* asModel = nullptr;
+    if (GetMachineModel(model, asModel) != BDC_SUCCESS)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asModel->Machines());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetMachineModelsOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asType = dynamic_cast<BDC_MachineType*>(FindEntity(type));
+    if (asType == nullptr)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asType->MachineModels());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetImplementsOfModel(const BDC_ERID& model, std::vector<BDC_NameIDPair>& list)
+{
+    BDC_ImplementModel* asModel = nullptr;
+    if (GetImplementModel(model, asModel) != BDC_SUCCESS)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asModel->Implements());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetImplementModelsOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asType = dynamic_cast<BDC_ImplementType*>(FindEntity(type));
+    if (asType == nullptr)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asType->ImplementModels());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetPhoneTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_phoneTypes);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetImplementTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_implementTypes);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetMachineTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_machineTypes);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetImplementsOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asType = dynamic_cast<BDC_ImplementType*>(FindEntity(type));
+    if (asType == nullptr)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asType->Implements());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetImplementTypesOfMachineType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asType = dynamic_cast<BDC_MachineType*>(FindEntity(type));
+    if (asType == nullptr || asType->ImplementTypeRefs().empty())
+        return BDC_NO_DATA_FOUND;
+    OperationResult result = BDC_NO_DATA_FOUND;
+    for (const BDC_EntityReference* reference : asType->ImplementTypeRefs()) {
+        BDC_EntityReplicationType* entity = reference->Entity();
+        result = entity != nullptr ? BDC_SUCCESS : BDC_NO_DATA_FOUND;
+        if (entity == nullptr)
+            continue;
+        std::string name;
+        if (auto* named = dynamic_cast<BDC_EntityReplicationNamedType*>(entity))
+            name = named->Name();
+        list.emplace_back(name, entity->ERID());
+    }
+    return result;
+}
+
+OperationResult BDC_SetupRoot::GetMachinesOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
+{
+    auto* asType = dynamic_cast<BDC_MachineType*>(FindEntity(type));
+    if (asType == nullptr)
+        return BDC_NO_DATA_FOUND;
+    BDC_AppendSortedNames(list, asType->Machines());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetVINTagIDPairList(std::vector<BDC_VINTagIDPair>& list)
+{
+    for (const BDC_Machine* machine : m_machines) {
+        std::string serialNumber;
+        machine->GetSerialNumber(serialNumber);
+        if (!serialNumber.empty() && machine->ERID().IsNotEqualToNumber(0))
+            list.emplace_back(serialNumber, machine->ERID());
+    }
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetBrandList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_brands);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetCropList(std::vector<BDC_Name32BitIDPair>& list)
+{
+    if (m_crops.empty())
+        return BDC_NO_DATA_FOUND;
+    for (const BDC_Crop* crop : m_crops)
+        list.emplace_back(crop->Name(), crop->Id());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetFertilizerTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_fertilizerTypes);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetChemicalTypeList(std::vector<BDC_NameIDPair>& list, bool includeCarrier)
+{
+    BDC_AppendSortedNames(list, m_chemicalTypes);
+    if (!includeCarrier) {
+        auto carrier = std::find_if(list.begin(), list.end(),
+                                    [](const BDC_NameIDPair& pair) { return pair.GetID() == CarrierERID; });
+        if (carrier != list.end())
+            list.erase(carrier);
+    }
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetTaskList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_tasks);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetFlagTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_flagTypes);
+    return BDC_SUCCESS;
+}
+
+// --- One entity by ERID ---
+
+OperationResult BDC_SetupRoot::GetPhoneType(const BDC_ERID& erid, BDC_PhoneType*& phoneType)
+{
+    return RuleN(erid, phoneType);
+}
+OperationResult BDC_SetupRoot::GetImplementType(const BDC_ERID& erid, BDC_ImplementType*& implementType)
+{
+    return RuleP(erid, implementType);
+}
+OperationResult BDC_SetupRoot::GetMachineType(const BDC_ERID& erid, BDC_MachineType*& machineType)
+{
+    return RuleN(erid, machineType);
+}
+OperationResult BDC_SetupRoot::GetImplement(const BDC_ERID& erid, BDC_ImplementInterface*& implement)
+{
+    return RuleN(erid, implement);
+}
+OperationResult BDC_SetupRoot::GetMachine(const BDC_ERID& erid, BDC_MachineInterface*& machine)
+{
+    return RuleN(erid, machine);
+}
+OperationResult BDC_SetupRoot::GetBrand(const BDC_ERID& erid, BDC_Brand*& brand) { return RuleN(erid, brand); }
+
+OperationResult BDC_SetupRoot::GetCrop(std::uint32_t cropId, BDC_CropInterface*& crop)
+{
+    BDC_Crop* found = CropInListById(cropId);
+    if (found == nullptr)
+        return BDC_NO_DATA_FOUND;
+    crop = found;
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetFertilizerType(const BDC_ERID& erid, BDC_FertilizerType*& fertilizerType)
+{
+    return RuleN(erid, fertilizerType);
+}
+OperationResult BDC_SetupRoot::GetChemicalType(const BDC_ERID& erid, BDC_ChemicalType*& chemicalType)
+{
+    return RuleN(erid, chemicalType);
+}
+OperationResult BDC_SetupRoot::GetTask(const BDC_ERID& erid, BDC_TaskBaseInterface*& task) { return RuleN(erid, task); }
+OperationResult BDC_SetupRoot::GetFlagType(const BDC_ERID& erid, BDC_FlagTypeInterface*& flagType)
+{
+    return RuleN(erid, flagType);
+}
+OperationResult BDC_SetupRoot::GetTillageType(const BDC_ERID& erid, BDC_TillageType*& tillageType)
+{
+    return RuleN(erid, tillageType);
+}
+
+OperationResult BDC_SetupRoot::GetOperatorList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_operators);
+    return BDC_SUCCESS;
+}
+OperationResult BDC_SetupRoot::GetOperator(const BDC_ERID& erid, BDC_OperatorInterface*& anOperator)
+{
+    return RuleN(erid, anOperator);
+}
+
+// --- Built-in type lists ---
+
+OperationResult BDC_SetupRoot::GetTillageTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(TillageTypeERID, list);
+}
+OperationResult BDC_SetupRoot::GetResidueMgmtTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(ResidueMgmtTypeERID, list);
+}
+OperationResult BDC_SetupRoot::GetUserDefinedTypeInstanceList(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(type, list);
+}
+OperationResult BDC_SetupRoot::GetTillagePracticeList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(TillagePracticeERID, list);
+}
+OperationResult BDC_SetupRoot::GetLoadNameGrainList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(LoadNameGrainERID, list);
+}
+OperationResult BDC_SetupRoot::GetLoadNameCottonList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(LoadNameCottonERID, list);
+}
+OperationResult BDC_SetupRoot::GetLoadNameForageList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(LoadNameForageERID, list);
+}
+OperationResult BDC_SetupRoot::GetLoadDestinationList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(LoadDestinationERID, list);
+}
+OperationResult BDC_SetupRoot::GetLoadDestinationCottonList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(LoadDestinationCottonERID, list);
+}
+OperationResult BDC_SetupRoot::GetLoadDestinationForageList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(LoadDestinationForageERID, list);
+}
+OperationResult BDC_SetupRoot::GetOtherTransportTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    return RuleU(OtherTransportTypeERID, list);
+}
+
+bool BDC_SetupRoot::IsTillagePractice(const BDC_ERID& erid) { return RuleB(erid, TillagePracticeERID); }
+bool BDC_SetupRoot::IsTillageType(const BDC_ERID& erid) { return RuleB(erid, TillageTypeERID); }
+bool BDC_SetupRoot::IsOtherType(const BDC_ERID& erid) { return RuleB(erid, OtherTypeERID); }
+bool BDC_SetupRoot::IsResidueMgmtType(const BDC_ERID& erid) { return RuleB(erid, ResidueMgmtTypeERID); }
+
+bool BDC_SetupRoot::IsNotOtherType(const BDC_ERID& erid)
+{
+    BDC_EntityReplicationType* entity = FindEntity(erid);
+    BDC_EntityReplicationType* parent = entity != nullptr ? entity->GetParent() : nullptr;
+    return parent != nullptr && parent->ERID() != OtherTypeERID;
+}
+
+// The built-in lists are made by the user-defined type operations; until
+// they exist the slots answer as those operations do when they fail.
+OperationResult BDC_SetupRoot::AddTillageType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
+OperationResult BDC_SetupRoot::NewTillageType(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
+OperationResult BDC_SetupRoot::AddResidueMgmtType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
+OperationResult BDC_SetupRoot::NewResidueMgmtType(const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::AddOtherType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
+OperationResult BDC_SetupRoot::NewOtherType(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
+OperationResult BDC_SetupRoot::AddUserDefinedTypeInstance(BDC_EntityReplicationType*, const BDC_ERID&)
+{
+    return BDC_INVALID_ARGS;
+}
+OperationResult BDC_SetupRoot::NewUserDefinedTypeInstance(const BDC_ERID&, const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::AddTillagePractice(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
+OperationResult BDC_SetupRoot::NewTillagePractice(const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::GetOtherTypeList(std::vector<BDC_NameIDPair>&) { return BDC_NO_DATA_FOUND; }
+OperationResult BDC_SetupRoot::NewLoadNameGrain(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
+OperationResult BDC_SetupRoot::NewLoadNameCotton(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
+OperationResult BDC_SetupRoot::NewLoadNameForage(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
+OperationResult BDC_SetupRoot::NewLoadDestination(const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::NewLoadDestinationCotton(const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::NewLoadDestinationForage(const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::GetCarrierList(std::vector<BDC_NameIDPair>&) { return BDC_NO_DATA_FOUND; }
+OperationResult BDC_SetupRoot::AddCarrier(BDC_Chemical*) { return BDC_INVALID_ARGS; }
+OperationResult BDC_SetupRoot::NewCarrier(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
+OperationResult BDC_SetupRoot::NewOtherTransportType(const std::string&, BDC_ERID&)
+{
+    return BDC_MEMORY_ALLOCATION_ERROR;
+}
+OperationResult BDC_SetupRoot::AddOtherTransportType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
+OperationResult BDC_SetupRoot::CreateOtherTransportTypeDefinition() { return BDC_MEMORY_ALLOCATION_ERROR; }
+
+// --- Crops by id ---
+
+OperationResult BDC_SetupRoot::GetBrandsOfCrop(std::uint32_t cropId, std::vector<BDC_NameIDPair>& list)
+{
+    BDC_Crop* crop = CropInListById(cropId);
+    if (crop == nullptr)
+        return BDC_NO_DATA_FOUND;
+    return crop->GetVarietyBrandList(list);
+}
+
+OperationResult BDC_SetupRoot::GetVarietiesOfCropAndBrand(std::uint32_t cropId, const BDC_ERID& brand,
+                                                          std::vector<BDC_NameIDPair>& list)
+{
+    BDC_Crop* crop = CropInListById(cropId);
+    if (crop == nullptr)
+        return BDC_NO_DATA_FOUND;
+    return crop->GetVarietiesOfBrand(brand, list);
+}
+
+OperationResult BDC_SetupRoot::GetChemicalInterface(const BDC_ERID& erid, BDC_Chemical*& chemical)
+{
+    return RuleN(erid, chemical);
+}
+
+OperationResult BDC_SetupRoot::FindMachineTypeByValue(MachineType_E value, BDC_MachineType*& machineType)
+{
+    for (BDC_MachineType* type : m_machineTypes) {
+        if (type != nullptr && type->GetTypeValue() == value) {
+            machineType = type;
+            return BDC_SUCCESS;
+        }
+    }
+    return BDC_NO_DATA_FOUND;
+}
+
+OperationResult BDC_SetupRoot::FindImplementTypeByValue(ImplementType_E value, BDC_ImplementType*& implementType)
+{
+    for (BDC_ImplementType* type : m_implementTypes) {
+        if (type != nullptr && type->GetTypeValue() == value) {
+            implementType = type;
+            return BDC_SUCCESS;
+        }
+    }
+    return BDC_NO_DATA_FOUND;
+}
+
+// --- Status, jobs, tank-fill mixes, product details ---
+
+bool BDC_SetupRoot::IsLoaded() { return m_loaded; }
+bool BDC_SetupRoot::IsChanged() { return m_changed; }
+std::uint32_t BDC_SetupRoot::GetLoadStatus() { return m_loadStatus; }
+void BDC_SetupRoot::SetLoadStatus(std::uint32_t status) { m_loadStatus = status; }
+
+OperationResult BDC_SetupRoot::GetJobTypeList(std::vector<BDC_NameIDPair>& list)
+{
+    if (m_jobTypes.empty())
+        return BDC_NO_DATA_FOUND;
+    for (const BDC_JobType* job : m_jobTypes)
+        list.emplace_back(job->Name(), job->ERID());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetJobType(const BDC_ERID& erid, BDC_JobTypeInterface*& jobType)
+{
+    return RuleZ(erid, jobType);
+}
+
+OperationResult BDC_SetupRoot::GetTankFillCalculatorMixTemplateERIDs(std::vector<BDC_ERID>& list)
+{
+    if (m_tankFillCalculatorMixTemplates.empty())
+        return BDC_NO_DATA_FOUND;
+    for (const BDC_TankFillCalculatorMixTemplate* mix : m_tankFillCalculatorMixTemplates)
+        list.push_back(mix->ERID());
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetTankFillCalculatorMixTemplate(const BDC_ERID& erid,
+                                                                BDC_TankFillCalculatorMixTemplateInterface*& mix)
+{
+    return RuleZ(erid, mix);
+}
+
+OperationResult BDC_SetupRoot::GetProductDetailsList(std::vector<BDC_NameIDPair>& list)
+{
+    BDC_AppendSortedNames(list, m_productDetails);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_SetupRoot::GetProductDetails(const BDC_ERID& erid, BDC_ProductDetailsInterface*& details)
+{
+    return RuleS(erid, details);
 }

@@ -7,7 +7,7 @@
 
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_Types.hpp"
-#include "IPC/IPCCommonDataObject.hpp"
+#include "BDC/BDC_SetupRootInterface.hpp"
 
 class MemoryPartition;
 class BDC_EntityReplicationType;
@@ -45,7 +45,7 @@ extern const BDC_ERID FixedFieldERID;
 // every task that reads or changes setup data under BDC_SetupRootLock. The
 // root lists the top-level entities; the rest hang below their owners. Every
 // entity with an ERID is registered in the ERID map while it lives.
-class BDC_SetupRoot : public IPCCommonDataObject {
+class BDC_SetupRoot : public BDC_SetupRootInterface {
 public:
     // Places the one root in the partition. A second call returns the root
     // that exists.
@@ -81,73 +81,172 @@ public:
     void UnregisterEntity(const BDC_EntityReplicationType* entity);
     std::size_t UnregisterCropId(std::uint32_t id, const BDC_Crop* crop);
 
-    // --- Add, new, delete ---
-    OperationResult AddClient(BDC_Client* client);
-    OperationResult NewClient(const std::string& name, BDC_ERID& erid);
-    OperationResult NewFarm(const BDC_ERID& clientERID, const std::string& name, BDC_ERID& erid);
-    OperationResult NewField(const BDC_ERID& farmERID, const std::string& name, BDC_ERID& erid);
-    OperationResult DeleteClient(const BDC_ERID& erid);
-    OperationResult DeleteFarm(const BDC_ERID& erid);
-    OperationResult DeleteField(const BDC_ERID& erid);
-    OperationResult AddPhoneType(BDC_PhoneType* phoneType);
-    OperationResult NewPhoneType(const std::string& name, BDC_ERID& erid);
-    OperationResult AddImplementType(BDC_ImplementType* implementType);
-    OperationResult NewImplementType(const std::string& name, BDC_ERID& erid, const BDC_ERID& machineTypeERID);
-    OperationResult AddMachineType(BDC_MachineType* machineType);
-    OperationResult NewMachineType(const std::string& name, BDC_ERID& erid);
-    OperationResult AddBrand(BDC_Brand* brand);
-    OperationResult NewBrand(const std::string& name, BDC_ERID& erid);
-    OperationResult AddChemicalType(BDC_ChemicalType* chemicalType);
-    OperationResult NewChemicalType(const std::string& name, BDC_ERID& erid);
-    OperationResult AddFertilizerType(BDC_FertilizerType* fertilizerType);
-    OperationResult NewFertilizerType(const std::string& name, BDC_ERID& erid);
-    OperationResult AddTask(BDC_Task* task);
-    OperationResult NewTask(const std::string& name, BDC_ERID& erid);
-    OperationResult AddFlagType(BDC_FlagType* flagType);
-    OperationResult NewFlagType(const std::string& name, BDC_ERID& erid);
-    OperationResult NewImplement(const BDC_ERID& implementTypeERID, const std::string& name, BDC_ERID& erid,
-                                 const BDC_ERID& implementModelERID);
-    OperationResult NewMachine(const BDC_ERID& machineTypeERID, const std::string& name, BDC_ERID& erid,
-                               const BDC_ERID& machineModelERID, const std::string& serialNumber);
-    OperationResult AddProductMixTemplate(BDC_ProductMixTemplate* productMixTemplate);
-    OperationResult NewProductMixTemplate(const std::string& name, BDC_ERID& erid);
-    OperationResult NewImplementModel(const std::string& name, BDC_ERID& erid, const BDC_ERID& implementTypeERID,
-                                      BDC_EntityReplicationType* parent);
-    OperationResult AddImplementModel(BDC_ImplementModel* implementModel);
-    OperationResult AddMachineModel(BDC_MachineModel* machineModel);
-    OperationResult NewMachineModel(const std::string& name, BDC_ERID& erid, const BDC_ERID& machineTypeERID,
-                                    BDC_EntityReplicationType* parent);
-    OperationResult AddSequenceDefinition(BDC_SequenceDefinition* sequenceDefinition);
-    OperationResult NewSequenceDefinition(const std::string& name, BDC_ERID& erid);
-    OperationResult DeletePhoneType(const BDC_ERID& erid);
-    OperationResult DeleteImplementType(const BDC_ERID& erid);
-    OperationResult DeleteEntity(const BDC_ERID& erid);
-    OperationResult DeleteBrand(const BDC_ERID& erid);
-    OperationResult DeleteFertilizerType(const BDC_ERID& erid);
-    OperationResult DeleteChemicalType(const BDC_ERID& erid);
-    OperationResult DeleteTask(const BDC_ERID& erid);
-    OperationResult DeleteFlagType(const BDC_ERID& erid);
-    OperationResult DeleteTillageType(const BDC_ERID& erid);
-    OperationResult AddOperator(BDC_Operator* anOperator);
-    OperationResult NewOperator(const std::string& name, BDC_ERID& erid);
-    OperationResult DeleteOperator(const BDC_ERID& erid);
-    bool IsLoaded() const { return m_loaded; }
-    bool IsChanged() const { return m_changed; }
-    std::uint32_t GetLoadStatus() const { return m_loadStatus; }
-    void SetLoadStatus(std::uint32_t status) { m_loadStatus = status; }
-    OperationResult AddJobType(BDC_JobType* jobType);
-    OperationResult NewJobType(const std::string& name, BDC_ERID& erid);
-    OperationResult AddTankFillCalculatorMixTemplate(BDC_TankFillCalculatorMixTemplate* mixTemplate);
-    OperationResult NewTankFillCalculatorMixTemplate(BDC_ERID& erid);
-    OperationResult NewFarmAndField(const std::string& name);
-    void ResolveClientFarmField(const std::string& name);
-    OperationResult AddProductDetails(BDC_ProductDetails* productDetails);
-    OperationResult NewProductDetails(const std::string& name, BDC_ERID& erid);
-    OperationResult DeleteProductDetails(const BDC_ERID& erid);
+    // --- The interface (slots 19 to 175) ---
+    OperationResult GetCropName(std::uint32_t cropId, std::string* name) override;
+    OperationResult GetName(const BDC_ERID& erid, std::string& name) override;
+    OperationResult GetUserDefinedTypeOfInstance(const BDC_ERID& instance, BDC_ERID& type) override;
+    OperationResult GetClientList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetClient(const BDC_ERID& erid, BDC_ClientInterface*& client) override;
+    OperationResult GetFarmsOfClient(const BDC_ERID& client, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetFarm(const BDC_ERID& erid, BDC_FarmInterface*& farm) override;
+    OperationResult GetFieldsOfFarm(const BDC_ERID& farm, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetField(const BDC_ERID& erid, BDC_FieldInterface*& field) override;
+    OperationResult AddClient(BDC_Client* client) override;
+    OperationResult NewClient(const std::string& name, BDC_ERID& erid) override;
+    OperationResult NewFarm(const BDC_ERID& client, const std::string& name, BDC_ERID& erid) override;
+    OperationResult NewField(const BDC_ERID& farm, const std::string& name, BDC_ERID& erid) override;
+    OperationResult DeleteClient(const BDC_ERID& erid) override;
+    OperationResult DeleteFarm(const BDC_ERID& erid) override;
+    OperationResult DeleteField(const BDC_ERID& erid) override;
+    OperationResult AddPhoneType(BDC_PhoneType* phoneType) override;
+    OperationResult NewPhoneType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddImplementType(BDC_ImplementType* implementType) override;
+    OperationResult NewImplementType(const std::string& name, BDC_ERID& erid, const BDC_ERID& machineType) override;
+    OperationResult AddMachineType(BDC_MachineType* machineType) override;
+    OperationResult NewMachineType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddBrand(BDC_Brand* brand) override;
+    OperationResult NewBrand(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddChemicalType(BDC_ChemicalType* chemicalType) override;
+    OperationResult NewChemicalType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddFertilizerType(BDC_FertilizerType* fertilizerType) override;
+    OperationResult NewFertilizerType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddTask(BDC_Task* task) override;
+    OperationResult NewTask(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddFlagType(BDC_FlagType* flagType) override;
+    OperationResult NewFlagType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult NewImplement(const BDC_ERID& implementType, const std::string& name, BDC_ERID& erid, const BDC_ERID& implementModel) override;
+    OperationResult NewMachine(const BDC_ERID& machineType, const std::string& name, BDC_ERID& erid, const BDC_ERID& machineModel, const std::string& serialNumber) override;
+    OperationResult GetProductMixTemplateList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult AddProductMixTemplate(BDC_ProductMixTemplate* productMixTemplate) override;
+    OperationResult NewProductMixTemplate(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetProductMixTemplate(const BDC_ERID& erid, BDC_ProductMixTemplateInterface*& mix) override;
+    OperationResult GetCropVariety(const BDC_ERID& erid, BDC_CropVarietyInterface*& variety) override;
+    OperationResult GetFertilizer(const BDC_ERID& erid, BDC_FertilizerInterface*& fertilizer) override;
+    OperationResult GetChemical(const BDC_ERID& erid, BDC_ChemicalInterface*& chemical) override;
+    OperationResult NewImplementModel(const std::string& name, BDC_ERID& erid, const BDC_ERID& implementType, BDC_EntityReplicationType* parent) override;
+    OperationResult AddImplementModel(BDC_ImplementModel* implementModel) override;
+    OperationResult AddMachineModel(BDC_MachineModel* machineModel) override;
+    OperationResult NewMachineModel(const std::string& name, BDC_ERID& erid, const BDC_ERID& machineType, BDC_EntityReplicationType* parent) override;
+    OperationResult GetSequence(const BDC_ERID& erid, BDC_SequenceDefinition*& sequence) override;
+    OperationResult GetMachineModel(const BDC_ERID& erid, BDC_MachineModel*& model) override;
+    OperationResult GetImplementModel(const BDC_ERID& erid, BDC_ImplementModel*& model) override;
+    OperationResult AddSequenceDefinition(BDC_SequenceDefinition* sequenceDefinition) override;
+    OperationResult NewSequenceDefinition(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetMachineModelList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetImplementModelList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetSequenceDefinitionList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetMachinesOfModel(const BDC_ERID& model, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetMachineModelsOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetImplementsOfModel(const BDC_ERID& model, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetImplementModelsOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetPhoneTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetImplementTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetMachineTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetImplementsOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetImplementTypesOfMachineType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetMachinesOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetVINTagIDPairList(std::vector<BDC_VINTagIDPair>& list) override;
+    OperationResult GetBrandList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetCropList(std::vector<BDC_Name32BitIDPair>& list) override;
+    OperationResult GetFertilizerTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetChemicalTypeList(std::vector<BDC_NameIDPair>& list, bool includeCarrier) override;
+    OperationResult GetTaskList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetFlagTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetPhoneType(const BDC_ERID& erid, BDC_PhoneType*& phoneType) override;
+    OperationResult GetImplementType(const BDC_ERID& erid, BDC_ImplementType*& implementType) override;
+    OperationResult GetMachineType(const BDC_ERID& erid, BDC_MachineType*& machineType) override;
+    OperationResult GetImplement(const BDC_ERID& erid, BDC_ImplementInterface*& implement) override;
+    OperationResult GetMachine(const BDC_ERID& erid, BDC_MachineInterface*& machine) override;
+    OperationResult GetBrand(const BDC_ERID& erid, BDC_Brand*& brand) override;
+    OperationResult GetCrop(std::uint32_t cropId, BDC_CropInterface*& crop) override;
+    OperationResult GetFertilizerType(const BDC_ERID& erid, BDC_FertilizerType*& fertilizerType) override;
+    OperationResult GetChemicalType(const BDC_ERID& erid, BDC_ChemicalType*& chemicalType) override;
+    OperationResult GetTask(const BDC_ERID& erid, BDC_TaskBaseInterface*& task) override;
+    OperationResult GetFlagType(const BDC_ERID& erid, BDC_FlagTypeInterface*& flagType) override;
+    OperationResult GetTillageType(const BDC_ERID& erid, BDC_TillageType*& tillageType) override;
+    OperationResult DeletePhoneType(const BDC_ERID& erid) override;
+    OperationResult DeleteImplementType(const BDC_ERID& erid) override;
+    OperationResult DeleteEntity(const BDC_ERID& erid) override;
+    OperationResult DeleteBrand(const BDC_ERID& erid) override;
+    OperationResult DeleteFertilizerType(const BDC_ERID& erid) override;
+    OperationResult DeleteChemicalType(const BDC_ERID& erid) override;
+    OperationResult DeleteTask(const BDC_ERID& erid) override;
+    OperationResult DeleteFlagType(const BDC_ERID& erid) override;
+    OperationResult DeleteTillageType(const BDC_ERID& erid) override;
+    OperationResult AddOperator(BDC_Operator* anOperator) override;
+    OperationResult NewOperator(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetOperatorList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetOperator(const BDC_ERID& erid, BDC_OperatorInterface*& anOperator) override;
+    OperationResult DeleteOperator(const BDC_ERID& erid) override;
+    OperationResult AddTillageType(BDC_EntityReplicationType* instance) override;
+    OperationResult NewTillageType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddResidueMgmtType(BDC_EntityReplicationType* instance) override;
+    OperationResult NewResidueMgmtType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddOtherType(BDC_EntityReplicationType* instance) override;
+    OperationResult NewOtherType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddUserDefinedTypeInstance(BDC_EntityReplicationType* instance, const BDC_ERID& type) override;
+    OperationResult NewUserDefinedTypeInstance(const BDC_ERID& type, const std::string& name, BDC_ERID& erid) override;
+    OperationResult AddTillagePractice(BDC_EntityReplicationType* instance) override;
+    OperationResult NewTillagePractice(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetTillageTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetResidueMgmtTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetUserDefinedTypeInstanceList(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetOtherTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetTillagePracticeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewLoadNameGrain(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetLoadNameGrainList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewLoadNameCotton(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetLoadNameCottonList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewLoadNameForage(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetLoadNameForageList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewLoadDestination(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetLoadDestinationList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewLoadDestinationCotton(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetLoadDestinationCottonList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewLoadDestinationForage(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetLoadDestinationForageList(std::vector<BDC_NameIDPair>& list) override;
+    bool IsTillagePractice(const BDC_ERID& erid) override;
+    bool IsTillageType(const BDC_ERID& erid) override;
+    bool IsOtherType(const BDC_ERID& erid) override;
+    bool IsNotOtherType(const BDC_ERID& erid) override;
+    bool IsResidueMgmtType(const BDC_ERID& erid) override;
+    OperationResult GetBrandsOfCrop(std::uint32_t cropId, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetVarietiesOfCropAndBrand(std::uint32_t cropId, const BDC_ERID& brand, std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetCarrierList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult AddCarrier(BDC_Chemical* chemical) override;
+    OperationResult NewCarrier(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetChemicalInterface(const BDC_ERID& erid, BDC_Chemical*& chemical) override;
+    OperationResult FindMachineTypeByValue(MachineType_E value, BDC_MachineType*& machineType) override;
+    OperationResult FindImplementTypeByValue(ImplementType_E value, BDC_ImplementType*& implementType) override;
+    bool IsLoaded() override;
+    bool IsChanged() override;
+    std::uint32_t GetLoadStatus() override;
+    void SetLoadStatus(std::uint32_t status) override;
+    OperationResult GetJobTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetJobType(const BDC_ERID& erid, BDC_JobTypeInterface*& jobType) override;
+    OperationResult AddJobType(BDC_JobType* jobType) override;
+    OperationResult NewJobType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetTankFillCalculatorMixTemplateERIDs(std::vector<BDC_ERID>& list) override;
+    OperationResult GetTankFillCalculatorMixTemplate(const BDC_ERID& erid, BDC_TankFillCalculatorMixTemplateInterface*& mix) override;
+    OperationResult AddTankFillCalculatorMixTemplate(BDC_TankFillCalculatorMixTemplate* mix) override;
+    OperationResult NewTankFillCalculatorMixTemplate(BDC_ERID& erid) override;
+    OperationResult GetOtherTransportTypeList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult NewOtherTransportType(const std::string& name, BDC_ERID& erid) override;
+    OperationResult NewFarmAndField(const std::string& name) override;
+    void ResolveClientFarmField(const std::string& name) override;
+    OperationResult AddProductDetails(BDC_ProductDetails* productDetails) override;
+    OperationResult NewProductDetails(const std::string& name, BDC_ERID& erid) override;
+    OperationResult GetProductDetailsList(std::vector<BDC_NameIDPair>& list) override;
+    OperationResult GetProductDetails(const BDC_ERID& erid, BDC_ProductDetailsInterface*& details) override;
+    OperationResult DeleteProductDetails(const BDC_ERID& erid) override;
+
+    // --- Slots only the setup data model calls ---
     void RemoveJobType(BDC_JobType* jobType);
     OperationResult DeleteJobType(const BDC_ERID& erid);
     void RemoveTankFillCalculatorMixTemplate(BDC_TankFillCalculatorMixTemplate* mixTemplate);
     OperationResult DeleteTankFillCalculatorMixTemplate(const BDC_ERID& erid);
+    OperationResult AddOtherTransportType(BDC_EntityReplicationType* instance);
+    OperationResult CreateOtherTransportTypeDefinition();
 
     // Outside the published interface: the loader's adds and Initialize's deletes.
     OperationResult AddCrop(BDC_Crop* crop);
@@ -224,6 +323,22 @@ public:
     const std::map<std::uint32_t, BDC_Crop*>& CropIdMap() const { return m_cropIdMap; }
 
 private:
+    // The answer rules of the interface's lookups, one per letter.
+    template <class T>
+    OperationResult RuleS(const BDC_ERID& erid, T*& out) const;
+    template <class T>
+    OperationResult RuleP(const BDC_ERID& erid, T*& out) const;
+    template <class T>
+    OperationResult RuleN(const BDC_ERID& erid, T*& out) const;
+    template <class T>
+    OperationResult RuleZ(const BDC_ERID& erid, T*& out) const;
+    OperationResult RuleU(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list) const;
+    bool RuleB(const BDC_ERID& erid, const BDC_ERID& builtInType) const;
+    // S with the log line of slots 64 to 66 on a wrong kind.
+    template <class T>
+    OperationResult RuleSLogged(const BDC_ERID& erid, T*& out, const char* failure) const;
+    BDC_Crop* CropInListById(std::uint32_t cropId) const;
+
     template <class T>
     OperationResult AddToList(std::vector<T*>& list, T* entity);
     template <class T>
