@@ -1,12 +1,16 @@
 # The two commands of the README:
 #   make run    builds and starts the display program (headless without a screen)
 #   make test   builds with AddressSanitizer + UBSan and runs every test
-# Further: make tsan (ThreadSanitizer run of the concurrency modules), make bench.
+# Further: make tsan (ThreadSanitizer run of the concurrency modules), make bench,
+# make fuzz (each fuzz target for FUZZ_SECONDS, a minute by default).
 
 JOBS ?= $(shell nproc)
 ROOT ?= $(CURDIR)/var
 
-.PHONY: deps run test tsan bench release clean
+.PHONY: deps run test tsan bench fuzz release clean
+
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +39,11 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNRV_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# Builds the fuzz entry points with clang and libFuzzer and runs each for
+# FUZZ_SECONDS; crashing inputs land in fuzz/regressions/, which the tests replay.
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build
