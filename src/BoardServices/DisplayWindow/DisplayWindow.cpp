@@ -6,6 +6,7 @@
 
 #include "Cabshell/BspInput.hpp"
 #include "Cabshell/Palette.hpp"
+#include "Cabshell/WindowServices.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
 namespace {
@@ -43,6 +44,7 @@ struct DisplayWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Cursor* waitCursor = nullptr;
     Uint32 argb[256] = {};
     bool sdlStarted = false;
 };
@@ -85,6 +87,10 @@ bool DisplayWindow::Open(FrameBuffer& frame)
     for (int i = 0; i < 256; ++i)
         m_impl->argb[i] = 0xFF000000u | static_cast<Uint32>(palette[i].red) << 16 |
                           static_cast<Uint32>(palette[i].green) << 8 | palette[i].blue;
+    // Hidden at start; when shown, it is the wait cursor.
+    m_impl->waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    if (m_impl->waitCursor != nullptr)
+        SDL_SetCursor(m_impl->waitCursor);
     SDL_ShowCursor(SDL_DISABLE);
     frame.InvalidateAll();
     return true;
@@ -92,6 +98,9 @@ bool DisplayWindow::Open(FrameBuffer& frame)
 
 void DisplayWindow::Close()
 {
+    if (m_impl->waitCursor != nullptr)
+        SDL_FreeCursor(m_impl->waitCursor);
+    m_impl->waitCursor = nullptr;
     if (m_impl->texture != nullptr)
         SDL_DestroyTexture(m_impl->texture);
     if (m_impl->renderer != nullptr)
@@ -136,6 +145,8 @@ void DisplayWindow::Paint()
 
 void DisplayWindow::PumpEvents(Events& events, int timeoutMs)
 {
+    if (const int cursor = TakeCursorRequest(); cursor >= 0 && m_impl->window != nullptr)
+        SDL_ShowCursor(cursor != 0 ? SDL_ENABLE : SDL_DISABLE);
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, timeoutMs))
         return;

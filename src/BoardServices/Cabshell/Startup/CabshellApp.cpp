@@ -15,6 +15,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "Cabshell/BspInput.hpp"
 #include "Cabshell/FrameBuffer.hpp"
+#include "Cabshell/WindowServices.hpp"
 #include "Cabshell/KeyMonitor.hpp"
 #include "Cabshell/Palette.hpp"
 #include "Cabshell/Splash.hpp"
@@ -254,6 +255,7 @@ int Cabshell::Run()
     }
     m_commands.Open();
     InitScreenCapture(*m_frame);
+    RegisterWindowFrameBuffer(m_frame.get());
 
     std::signal(SIGINT, &OnSignal);
     std::signal(SIGTERM, &OnSignal);
@@ -279,6 +281,7 @@ int Cabshell::Run()
     }
 
     m_commands.Close();
+    RegisterWindowFrameBuffer(nullptr);
     m_window.Close();
     SplashInstall(nullptr);
     BoardRelease();

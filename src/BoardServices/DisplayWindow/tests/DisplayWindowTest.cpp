@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "DisplayWindow/DisplayWindow.hpp"
 #include "Cabshell/Palette.hpp"
 #include "Cabshell/Splash.hpp"
+#include "Cabshell/WindowServices.hpp"
 
 namespace {
 struct IgnoreEvents : DisplayWindow::Events {
@@ -67,5 +69,25 @@ TEST(DisplayWindow, HeadlessPaintShowsTheSplashThroughThePalette)
     IgnoreEvents events;
     window.PumpEvents(events, 100);
     EXPECT_EQ(events.closes, 1);
+    window.Close();
+}
+
+// A cursor request from another thread is applied on the window's next pump.
+TEST(DisplayWindow, CursorRequestsApplyOnThePump)
+{
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto frame = std::make_unique<FrameBuffer>();
+    DisplayWindow window;
+    ASSERT_TRUE(window.Open(*frame));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    IgnoreEvents events;
+    std::thread requester([] { RequestCursor(true); });
+    requester.join();
+    window.PumpEvents(events, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(TakeCursorRequest(), -1);  // taken by the pump
+    RequestCursor(false);
+    window.PumpEvents(events, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     window.Close();
 }
