@@ -1,0 +1,136 @@
+#pragma once
+
+#include "MessageLibrary/VTRect.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+struct VTPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// One drawing surface of the terminal: 8-bit palette indexes, rows top-down,
+// each row width rounded up to 4 bytes. The back buffer is one 800 x 480
+// surface; picture graphics, fill patterns and map layers are others.
+//
+// Pixel primitives clip to the pixel clip; text clips to the text clip (both
+// set by SetClipRect, only the pixel clip by SetPixelClipRect). No primitive
+// reads or writes outside a surface, whatever it is given. A surface without
+// pixels (before a successful Create) logs the primitive's line and draws
+// nothing. Surfaces are not thread-safe: the render thread draws into the back
+// buffer while it holds LockBackBuffer.
+class VTGALWin32 {
+public:
+    VTGALWin32() = default;
+    ~VTGALWin32() = default;
+    VTGALWin32(const VTGALWin32&) = delete;
+    VTGALWin32& operator=(const VTGALWin32&) = delete;
+    VTGALWin32(VTGALWin32&&) = default;
+    VTGALWin32& operator=(VTGALWin32&&) = default;
+
+    // Once per program, before the first surface and after the last.
+    static void InitializeShared();
+    static void DestroyShared();
+
+    // (Re)creates the pixels (0 counts as 1) and copies stride x height bytes
+    // of initialPixels when given; false (and no pixels) when it cannot.
+    bool Create(std::int32_t width, std::int32_t height, const std::uint8_t* initialPixels = nullptr);
+    bool IsValid() const { return m_pixels != nullptr; }
+    std::int32_t GetWidth() const { return m_width; }
+    std::int32_t GetHeight() const { return m_height; }
+    std::int32_t GetStride() const { return m_stride; }
+    std::uint8_t* GetPixels() { return m_pixels.get(); }
+    const std::uint8_t* GetPixels() const { return m_pixels.get(); }
+    // The pixel, or 0 outside the surface.
+    std::uint8_t GetPixel(std::int32_t x, std::int32_t y) const;
+
+    void SetClipRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    void SetPixelClipRect(const VTRect& clip);
+    void IntersectPixelClipRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    const VTRect& GetClipRect() const { return m_clip; }
+    const VTRect& GetTextClipRect() const { return m_textClip; }
+
+    // The back buffer's lock: true waits for it, false gives it back.
+    static void LockBackBuffer(bool lock);
+    // Copies a rectangle of a surface into the window's frame buffer under its
+    // draw lock and marks just that rectangle for the next paint. False when
+    // no frame buffer is registered or nothing lies inside both.
+    static bool BlitToScreen(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                             const VTGALWin32& source, std::int32_t sourceX, std::int32_t sourceY);
+
+    // --- Pixels, fills, blends, blits ---
+
+    bool Point(std::uint8_t colour, std::int32_t x, std::int32_t y);
+    // With a pattern surface anchored at the surface origin: pixel (x, y)
+    // takes pattern pixel (x mod pattern width, y mod pattern height).
+    void FillRect(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  const VTGALWin32* pattern = nullptr);
+    void AlphaBlendRect(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // Sets the pixels whose x + y is odd.
+    void DitherRect(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // Rows of the surface's width, each rounded up to 4 bytes, from the top
+    // left; size is the buffer's length, which must cover every row.
+    void Blit(const std::uint8_t* buffer, std::size_t size);
+    void Blit(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, const VTGALWin32& source,
+              std::int32_t sourceX, std::int32_t sourceY, bool transparent = false, std::uint8_t key = 0);
+    // Nearest-sample scaling in 16.16 steps; samples outside the source are
+    // skipped.
+    void StretchBlit(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, const VTGALWin32& source,
+                     std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                     bool transparent = false, std::uint8_t key = 0);
+
+    // --- Lines, outlines and borders ---
+
+    // Line art: 32 bits read from bit 31, one bit per width pixels; -1 solid,
+    // 0 nothing. The width grows right and down from the centre line.
+    void Line(std::uint8_t colour, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+              std::int32_t width, std::uint32_t art);
+    // Suppression bits: 1 top, 2 right, 4 bottom, 8 left.
+    void Rect(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+              std::int32_t lineWidth, std::uint32_t art, std::uint32_t suppression);
+    void Polyline(std::uint8_t colour, std::int32_t offsetX, std::int32_t offsetY, std::int32_t count,
+                  const VTPoint* points, bool closed, std::int32_t width, std::uint32_t art);
+    void BevelFrame(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    void ButtonBorder(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    void ButtonBorderLatched(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width,
+                             std::int32_t height);
+    // Clips a centre line to the clip edges; false when nothing of it is left.
+    bool ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const;
+
+    // --- Busy cursor (the program's one, shared with the client engine) ---
+
+    static void BusyCursor(bool busy);
+    static void SetBusyCursorEnabled(bool enabled);
+    static bool IsBusyCursorShown();
+    static void UpdateBusyCursor();
+
+private:
+    std::uint8_t* Row(std::int32_t y) { return m_pixels.get() + m_rowOffsets[y]; }
+    const std::uint8_t* Row(std::int32_t y) const { return m_pixels.get() + m_rowOffsets[y]; }
+    // The rectangle clipped to the pixel clip; empty when nothing is left.
+    VTRect Clipped(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const;
+    void SetEdges();
+    void HorizontalLine(std::uint8_t colour, std::int32_t x1, std::int32_t x2, std::int32_t y, std::int32_t width,
+                        std::uint32_t art);
+    void VerticalLine(std::uint8_t colour, std::int32_t x, std::int32_t y1, std::int32_t y2, std::int32_t width,
+                      std::uint32_t art);
+    // One-pixel solid pieces of the borders.
+    void ThinRow(std::uint8_t colour, std::int32_t y, std::int32_t x1, std::int32_t x2);
+    void ThinColumn(std::uint8_t colour, std::int32_t x, std::int32_t y1, std::int32_t y2);
+    void Points(std::uint8_t colour, std::initializer_list<VTPoint> points);
+    void WideLine(std::uint8_t colour, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                  std::int32_t width, std::uint32_t art);
+
+    std::unique_ptr<std::uint8_t[]> m_pixels;
+    std::unique_ptr<std::int32_t[]> m_rowOffsets;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int32_t m_stride = 0;
+    VTRect m_clip;
+    // The pixel clip as top, left, right (exclusive), bottom (exclusive).
+    std::int32_t m_clipEdges[4] = {};
+    VTRect m_textClip;
+};
