@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+class IPoint;
+class IProjection;
+
+// What the library makes for its users. Points created here belong to the
+// library until they are deleted through it.
+class ILayerFactory {
+public:
+    virtual ~ILayerFactory() = default;
+
+    // 0 with the new point, non-zero (and no point) on failure.
+    virtual std::uint32_t CreatePoint(double x, double y, const IProjection* projection, IPoint*& out) = 0;
+    // 0 when deleted; non-zero for null or a point this library did not make
+    // (which is left alone).
+    virtual std::uint32_t DeletePoint(IPoint* point) = 0;
+};
