@@ -5,6 +5,7 @@
 #include "FileSystem/SettingsFile.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "SpatialLibrary/SpatialLibraryManager.hpp"
 #include "Startup/Starters.hpp"
 
 namespace {
@@ -55,6 +56,8 @@ int StartApplicationTasks()
     }
     // The map coordinate context lock belongs to the map engine, which is not
     // built yet; its start creates nothing else the tasks below rely on.
+    // Every application task may make spatial points from its first message.
+    SpatialLibraryManager::Create();
     StartAll(kApplicationTasks);
     return 0;
 }
@@ -72,6 +75,8 @@ int StartGuidanceTasks()
         StartAll(kGuidanceTasks);
     return 0;
 }
+
+void StopApplicationServices() { SpatialLibraryManager::Destroy(); }
 
 bool AppsEnabled() { return g_appsEnabled; }
 

@@ -6,6 +6,9 @@
 int StartApplicationTasks();
 int StartDocumentationTasks();
 int StartGuidanceTasks();
+// What StartApplicationTasks set up for all application tasks, taken down
+// once they have quit.
+void StopApplicationServices();
 bool AppsEnabled();
 // Back to the start-up value (enabled), for a new boot in the same process.
 void AppLaunchersReset();

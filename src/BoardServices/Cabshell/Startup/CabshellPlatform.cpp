@@ -168,6 +168,7 @@ void CabshellPlatform::QuitTerminal() { VTQuit(); }
 
 void CabshellPlatform::StopPlatformServices()
 {
+    StopApplicationServices();
     RepresentationManagerDestroy();
     UnitSystemShutdown();
     LCD_Exit();
