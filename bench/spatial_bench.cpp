@@ -16,12 +16,15 @@ constexpr std::size_t kVertices = 2000;
 const PolygonGeometry::Vertices& Boundary()
 {
     static const PolygonGeometry::Vertices ring = [] {
+        // A field about 2 km across, its edge driven with a wandering
+        // receiver: short edges, a few metres each (millimetres).
         std::mt19937 random(1);
-        std::uniform_real_distribution<double> radius(400.0, 1000.0);
+        std::uniform_real_distribution<double> wobble(-500.0, 500.0);
         PolygonGeometry::Vertices r;
         for (std::size_t i = 0; i < kVertices; ++i) {
             const double a = 2.0 * M_PI * double(i) / double(kVertices);
-            r.push_back(PlanarPoint{radius(random) * std::cos(a), radius(random) * std::sin(a), -1});
+            const double radius = 1000000.0 + 150000.0 * std::sin(5.0 * a) + wobble(random);
+            r.push_back(PlanarPoint{radius * std::cos(a), radius * std::sin(a), -1});
         }
         return r;
     }();
@@ -32,7 +35,7 @@ const std::vector<PlanarPoint>& Queries()
 {
     static const std::vector<PlanarPoint> points = [] {
         std::mt19937 random(2);
-        std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
+        std::uniform_real_distribution<double> coordinate(-1200000.0, 1200000.0);
         std::vector<PlanarPoint> p(4096);
         for (PlanarPoint& q : p)
             q = PlanarPoint{coordinate(random), coordinate(random), -1};

@@ -45,6 +45,9 @@ PolygonPartGrid::PolygonPartGrid(const PolygonGeometry::Vertices& ring, const IP
     m_edges.resize(counts[cells]);
     for (std::size_t i = 0; i < n; ++i)
         forEachCell(i, [&](std::size_t cell) { m_edges[counts[cell]++] = std::uint32_t(i); });
+    m_firstColumn.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_firstColumn[i] = Column(std::min(m_ring[i].x, m_ring[i + 1 == n ? 0 : i + 1].x));
 }
 
 int PolygonPartGrid::Column(double x) const
@@ -91,19 +94,17 @@ bool PolygonPartGrid::IsPointInside(double x, double y) const
     // computed crossing lands a rounding error beyond its own extent.
     const int row = Row(y);
     const std::size_t n = m_ring.size();
+    const int start = std::max(0, Column(x) - 1);
     bool inside = false;
-    for (int c = std::max(0, Column(x) - 1); c < m_columns; ++c) {
+    for (int c = start; c < m_columns; ++c) {
         const std::size_t cell = std::size_t(row) * std::size_t(m_columns) + std::size_t(c);
         for (std::uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
             const std::uint32_t edge = m_edges[k];
             // An edge that spans several columns is listed in each; count it
             // only in the first column of the walk that lists it.
-            const PlanarPoint& a = m_ring[edge];
-            const PlanarPoint& b = m_ring[edge + 1 == n ? 0 : edge + 1];
-            const int first = std::max(std::max(0, Column(x) - 1), Column(std::min(a.x, b.x)));
-            if (c != first)
+            if (c != std::max(start, m_firstColumn[edge]))
                 continue;
-            if (PolygonGeometry::RayCrossesEdge(a, b, x, y))
+            if (PolygonGeometry::RayCrossesEdge(m_ring[edge], m_ring[edge + 1 == n ? 0 : edge + 1], x, y))
                 inside = !inside;
         }
     }

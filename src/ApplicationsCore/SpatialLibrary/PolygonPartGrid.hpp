@@ -54,4 +54,6 @@ private:
     // Cell c's edges are m_edges[m_cellStart[c] .. m_cellStart[c + 1]).
     std::vector<std::uint32_t> m_cellStart;
     std::vector<std::uint32_t> m_edges;
+    // The first column each edge is listed in.
+    std::vector<int> m_firstColumn;
 };

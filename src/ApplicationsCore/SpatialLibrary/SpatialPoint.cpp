@@ -21,24 +21,31 @@ void SpatialPoint::SetXYFrom(const IProjection* projection, double x, double y)
     m_y = y;
 }
 
-std::uint32_t SpatialPoint::GetDistance(const IPoint* other, const IProjection* projection, BaseNumber& out) const
+bool SpatialPoint::OffsetTo(const IPoint* other, const IProjection* projection, Vector& offset) const
 {
     if (other == nullptr || projection == nullptr)
-        return SC_PARAMETER_ERROR;
+        return false;
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
     GetXYIn(projection, x1, y1);
     other->GetXYIn(projection, x2, y2);
-    return out.SetValue(std::hypot(x2 - x1, y2 - y1), projection->GetUnitOfMeasure());
+    offset = Vector(x2 - x1, y2 - y1);
+    return true;
+}
+
+std::uint32_t SpatialPoint::GetDistance(const IPoint* other, const IProjection* projection, BaseNumber& out) const
+{
+    Vector offset;
+    if (!OffsetTo(other, projection, offset))
+        return SC_PARAMETER_ERROR;
+    return out.SetValue(offset.GetLength(), projection->GetUnitOfMeasure());
 }
 
 std::uint32_t SpatialPoint::GetVectorTo(const IPoint* other, const IProjection* projection, Vector& out) const
 {
-    if (other == nullptr || projection == nullptr)
+    Vector offset;
+    if (!OffsetTo(other, projection, offset))
         return SC_PARAMETER_ERROR;
-    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-    GetXYIn(projection, x1, y1);
-    other->GetXYIn(projection, x2, y2);
-    out = Vector(x2 - x1, y2 - y1).Unit();
+    out = offset.Unit();
     return SC_SUCCESS;
 }
 

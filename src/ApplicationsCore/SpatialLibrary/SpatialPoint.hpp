@@ -28,6 +28,9 @@ public:
     std::uint32_t ProjectTo(IPoint* target) const override;
 
 private:
+    // other minus this point, both in projection; false without either.
+    bool OffsetTo(const IPoint* other, const IProjection* projection, Vector& offset) const;
+
     double m_x;
     double m_y;
     std::int32_t m_value = 0;

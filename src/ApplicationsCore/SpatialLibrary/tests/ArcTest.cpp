@@ -10,23 +10,9 @@
 namespace {
 
 using spatialtest::MakePoint;
+using spatialtest::Mm;
 using spatialtest::Point;
-
-const LocalProjection& Mm()
-{
-    static const LocalProjection mm(45.0, "mm");
-    return mm;
-}
-
-struct Segment {
-    Point p1;
-    Point p2;
-    LineSegment line;
-    Segment(double x1, double y1, double x2, double y2)
-        : p1(MakePoint(x1, y1, &Mm())), p2(MakePoint(x2, y2, &Mm())), line(p1.get(), p2.get())
-    {
-    }
-};
+using spatialtest::Segment;
 
 struct Found {
     double x;

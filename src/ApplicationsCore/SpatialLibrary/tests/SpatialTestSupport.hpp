@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "SpatialLibrary/IPoint.hpp"
+#include "SpatialLibrary/LineSegment.hpp"
+#include "SpatialLibrary/LocalProjection.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
 
 namespace spatialtest {
@@ -19,5 +21,23 @@ inline Point MakePoint(double x, double y, const IProjection* projection)
     SpatialLibraryManager::GetInstance()->CreatePoint(x, y, projection, point);
     return Point(point);
 }
+
+// Millimetres at 45 degrees: the projection of the planar tests.
+inline const LocalProjection& Mm()
+{
+    static const LocalProjection mm(45.0, "mm");
+    return mm;
+}
+
+// A segment with its own two points in Mm().
+struct Segment {
+    Point p1;
+    Point p2;
+    LineSegment line;
+    Segment(double x1, double y1, double x2, double y2)
+        : p1(MakePoint(x1, y1, &Mm())), p2(MakePoint(x2, y2, &Mm())), line(p1.get(), p2.get())
+    {
+    }
+};
 
 }  // namespace spatialtest
