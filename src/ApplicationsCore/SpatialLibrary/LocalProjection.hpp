@@ -29,7 +29,7 @@ private:
     double m_referenceLatitude = 0.0;
     std::string m_unitId;
     UnitOfMeasure* m_unit = nullptr;
-    double m_unitsPerMetre = 1.0;
+    double m_unitsPerMillimetre = 1000.0;
     double m_perDegreeLongitude = 0.0;
     double m_perDegreeLatitude = 0.0;
 };

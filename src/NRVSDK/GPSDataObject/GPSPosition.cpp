@@ -32,6 +32,12 @@ GPSPosition& GPSPosition::operator=(const GPSPosition& other)
 
 void GPSPosition::ComputeDistancePerDegree(double latitude)
 {
+    ComputeDistancePerDegree(latitude, m_perDegreeLongitude, m_perDegreeLatitude);
+}
+
+void GPSPosition::ComputeDistancePerDegree(double latitude, double& perDegreeLongitude,
+                                           double& perDegreeLatitude) const
+{
     const double phi = latitude / DEGREES_PER_RADIAN;
     const double s = std::sin(phi);
     const double w = std::sqrt(1.0 - WGS84_E2 * s * s);
@@ -39,8 +45,8 @@ void GPSPosition::ComputeDistancePerDegree(double latitude)
     // the root; the first term of its series is exact there to far below a
     // micrometre.
     const double n = std::fabs(s) < SMALL_SINE ? (1.0 + WGS84_E2_HALF * s * s) * WGS84_A : WGS84_A / w;
-    m_perDegreeLatitude = std::fabs((m_unitScale / (w * w * w)) * WGS84_A_ONE_MINUS_E2);
-    m_perDegreeLongitude = std::fabs((m_unitScale * std::cos(phi)) * n);
+    perDegreeLatitude = std::fabs((m_unitScale / (w * w * w)) * WGS84_A_ONE_MINUS_E2);
+    perDegreeLongitude = std::fabs((m_unitScale * std::cos(phi)) * n);
 }
 
 bool GPSPosition::SetLatitude(double degrees)

@@ -63,6 +63,10 @@ public:
 
     void Log(DebugHistory* history) const;
 
+    // The factors at any latitude in this position's unit, without changing
+    // the position.
+    void ComputeDistancePerDegree(double latitude, double& perDegreeLongitude, double& perDegreeLatitude) const;
+
 private:
     void ComputeDistancePerDegree(double latitude);
     bool HasFactors() const { return m_perDegreeLatitude != 0.0 && m_perDegreeLongitude != 0.0; }

@@ -4,6 +4,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 
+#include "GPSDataObject/GPSPosition.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
 #include "SpatialLibrary/GeographicProjection.hpp"
 #include "SpatialLibrary/LocalProjection.hpp"
@@ -22,6 +23,17 @@ TEST(LocalProjectionTest, FactorsAreTheDistancePerDegreeInTheUnit)
     const LocalProjection mm(45.0, "mm");
     EXPECT_NEAR(mm.GetLatitudeFactor(), 111131777.0, 1.0);
     EXPECT_NEAR(mm.GetLongitudeFactor(), 78846835.0, 1.0);
+    for (double latitude : {-60.0, 0.004, 45.0, 71.5}) {
+        GPSPosition position(GPSPosition::UNITS_MILLIMETRES);
+        position.SetLatitude(latitude);
+        position.SetLongitude(10.0);
+        double perLatitude = 0.0, perLongitude = 0.0;
+        position.GetDistancePerDegreeLatitude(perLatitude);
+        position.GetDistancePerDegreeLongitude(perLongitude);
+        const LocalProjection local(latitude, "mm");
+        EXPECT_EQ(local.GetLatitudeFactor(), perLatitude) << latitude;
+        EXPECT_EQ(local.GetLongitudeFactor(), perLongitude) << latitude;
+    }
     const LocalProjection ft(45.0, "ft");
     EXPECT_NEAR(ft.GetLatitudeFactor() * 0.3048 * 1000.0, mm.GetLatitudeFactor(), 1e-3);
 
