@@ -22,6 +22,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "OSWrapper/Crc.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/FileDescriptor.hpp"
 
 namespace {
 
@@ -50,34 +51,6 @@ constexpr std::array<std::uint16_t, kRawChannels> kDefaultCounts = {
 constexpr std::uint32_t kSwitchedPowerChannel = 9;
 constexpr std::uint16_t kSwitchedPowerOnCounts = 272;
 
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { Reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            m_fd = other.m_fd;
-            other.m_fd = -1;
-        }
-        return *this;
-    }
-    void Reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
 {
@@ -182,6 +155,7 @@ struct BoardState {
     std::uint32_t wakeReason = IGN_WAKE_REASON_NONE;
     std::uint32_t forcedWake = IGN_WAKE_REASON_NONE;
     bool suspended = false;
+    bool quitting = false;
     std::string ignitionLog;
 
     std::uint32_t backlightPower = DEVICE_POWER_D0;
@@ -217,6 +191,7 @@ struct BoardState {
         wakeSources = 0;
         wakeReason = IGN_WAKE_REASON_NONE;
         forcedWake = IGN_WAKE_REASON_NONE;
+        quitting = false;
         ignitionLog.clear();
         backlightPower = DEVICE_POWER_D0;
         backlightLevel = 0;
@@ -634,6 +609,12 @@ std::uint32_t BoardSuspendUntilWake()
     s.wakeChanged.notify_all();
     std::uint32_t reason = IGN_WAKE_REASON_NONE;
     s.wakeChanged.wait(guard, [&] {
+        // The program is ending: it leaves the suspend as the key would wake
+        // it, so everything stops in order.
+        if (s.quitting) {
+            reason = IGN_WAKE_REASON_IGNITION;
+            return true;
+        }
         if (s.forcedWake != IGN_WAKE_REASON_NONE) {
             reason = s.forcedWake;
             s.forcedWake = IGN_WAKE_REASON_NONE;
@@ -652,6 +633,14 @@ std::uint32_t BoardSuspendUntilWake()
     s.Log(line);
     s.wakeChanged.notify_all();
     return reason;
+}
+
+void BoardWakeForQuit()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.quitting = true;
+    s.wakeChanged.notify_all();
 }
 
 void BoardBacklightLevelChangeEvent()

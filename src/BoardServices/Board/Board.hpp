@@ -27,3 +27,7 @@ constexpr const char* BOARD_REGISTRY_FILE_NAME = "Registry.ini";
 // forced (BoardSimWake). Used by the program's power management in place of
 // the device's suspend.
 std::uint32_t BoardSuspendUntilWake();
+
+// The program is quitting: a suspend under way ends at once, and so does every
+// later one until the next BoardInit, so a quit never waits for the ignition.
+void BoardWakeForQuit();
