@@ -1,5 +1,6 @@
 #include "DebugCommandExtension/Shellbridge.hpp"
 
+#include <algorithm>
 #include <cwctype>
 #include <string>
 
@@ -83,6 +84,37 @@ std::u16string ToUtf16(const wchar_t* text)
     return out;
 }
 
+const wchar_t* FailureText(CopyDataSendStatus status)
+{
+    switch (status) {
+    case CopyDataSendStatus::NotFound:
+        return L"Could not find KX3 window.\n";
+    case CopyDataSendStatus::TimedOut:
+        return L"KX3 window did not answer in time.\n";
+    default:
+        return L"KX3 window did not answer.\n";
+    }
+}
+
+// The program's output is 8-bit text. The shell formats each call into a
+// buffer of its own, so long listings are handed over a line (or a slice of a
+// long line) at a time.
+void PrintOutput(const std::string& text, ShellOutputFunction output)
+{
+    constexpr std::size_t kSlice = 1000;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        end = std::min(end, at + kSlice);
+        std::wstring piece;
+        for (std::size_t i = at; i < end; ++i)
+            piece.push_back(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
+        output(L"%ls", piece.c_str());
+        at = end;
+    }
+}
+
 }  // namespace
 
 const ShellbridgeCommand* ShellbridgeCommands(std::size_t* count)
@@ -115,13 +147,16 @@ extern "C" int ParseCommand(const wchar_t* name, const wchar_t* arguments, Shell
             return 1;
         }
         std::u16string argument = arguments != nullptr ? ToUtf16(arguments) : std::u16string();
-        int result = 0;
-        if (CopyDataSend(command.id, &argument, &result) != CopyDataSendStatus::Sent) {
+        CopyDataReply reply;
+        const CopyDataSendStatus status = CopyDataSend(command.id, &argument, &reply);
+        if (status != CopyDataSendStatus::Sent) {
             if (output != nullptr)
-                output(L"Could not find KX3 window.\n");
+                output(L"%ls", FailureText(status));
             return 0;
         }
-        return result;
+        if (output != nullptr)
+            PrintOutput(reply.output, output);
+        return reply.result;
     }
     return 0;
 }

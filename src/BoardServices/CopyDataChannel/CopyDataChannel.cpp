@@ -13,32 +13,55 @@
 #include <vector>
 
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/FileDescriptor.hpp"
 
 namespace {
 
 constexpr const char* kSocketName = "KX3 Display";
+// The sender's reads of an answer that has begun, and the window's writes of it.
+constexpr int kIoTimeoutMs = 2000;
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
+
+bool WaitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+bool ReadAll(int fd, void* buffer, std::size_t size)
+{
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        if (!WaitFor(fd, POLLIN, kIoTimeoutMs))
+            return false;
+        ssize_t n = ::recv(fd, p, size, 0);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
+    return true;
+}
 
-private:
-    int m_fd;
-};
-
+// A peer that stops reading must not hold the writer: each chunk has to find
+// room within the time-out.
 bool WriteAll(int fd, const void* buffer, std::size_t size)
 {
     auto* p = static_cast<const char*>(buffer);
     while (size > 0) {
-        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(fd, POLLOUT, kIoTimeoutMs))
+                return false;
+            continue;
+        }
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
@@ -78,21 +101,26 @@ std::string ParentOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// The run folder must be a real folder of ours that nobody else can enter:
-// whoever can reach the socket can run any debug command.
-bool PrepareRunFolder(const std::string& folder)
+// The run folder must be a real folder of ours that nobody else can write:
+// whoever can replace the socket can pose as the program. A folder we did not
+// create is used as it is or refused; changing its mode could lock other users
+// out of a shared folder such as /tmp.
+bool PrepareRunFolder(const std::string& folder, std::string& error)
 {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        DebugPrintf("CopyDataServer: ERROR - cannot create run folder '%s' (%s)\n", folder.c_str(), std::strerror(errno));
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        return true;
+    if (errno != EEXIST) {
+        error = "cannot create run folder '" + folder + "': " + std::strerror(errno);
         return false;
     }
     struct stat st{};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        DebugPrintf("CopyDataServer: ERROR - run folder '%s' is not a folder of this user\n", folder.c_str());
+        error = "run folder '" + folder + "' is not a folder of this user";
         return false;
     }
-    if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-        DebugPrintf("CopyDataServer: ERROR - cannot restrict run folder '%s'\n", folder.c_str());
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        error = "run folder '" + folder +
+                "' can be written by other users; set KX3_RUN_DIR to a folder only you can write";
         return false;
     }
     return true;
@@ -111,27 +139,49 @@ std::string CopyDataSocketPath() { return CopyDataRunFolder() + "/" + kSocketNam
 
 CopyDataServer::~CopyDataServer() { Close(); }
 
-bool CopyDataServer::Open(const std::string& socketPath)
+bool CopyDataServer::Open(const std::string& socketPath, std::string* error)
 {
     Close();
+    std::string reason;
+    if (!Listen(socketPath, reason)) {
+        m_lock.Release();
+        if (error != nullptr)
+            *error = reason;
+        else
+            DebugPrintf("CopyDataServer: ERROR - %s\n", reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CopyDataServer::Listen(const std::string& socketPath, std::string& error)
+{
     sockaddr_un addr;
     if (!FillAddress(socketPath, addr)) {
-        DebugPrintf("CopyDataServer: ERROR - socket path too long '%s'\n", socketPath.c_str());
+        error = "socket path too long '" + socketPath + "'";
         return false;
     }
-    if (!PrepareRunFolder(ParentOf(socketPath)))
+    if (!PrepareRunFolder(ParentOf(socketPath), error))
         return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    // Every server holds the socket's lock while it listens, so a socket whose
+    // lock is free was left by a run that ended abruptly and is ours to
+    // replace; one whose lock is held belongs to a live program.
+    std::string lockError;
+    if (!m_lock.Acquire(socketPath + ".lock", lockError)) {
+        error = "the debug-command socket '" + socketPath + "' is " + lockError;
         return false;
-    // A socket left by an earlier run that ended abruptly is ours to replace.
+    }
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.Valid()) {
+        error = std::string("cannot create a socket: ") + std::strerror(errno);
+        return false;
+    }
     ::unlink(socketPath.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-        DebugPrintf("CopyDataServer: ERROR - cannot listen on '%s' (%s)\n", socketPath.c_str(), std::strerror(errno));
-        ::close(fd);
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.Get(), 8) != 0) {
+        error = "cannot listen on '" + socketPath + "': " + std::strerror(errno);
         return false;
     }
-    m_fd = fd;
+    m_fd = fd.Release();
     m_path = socketPath;
     return true;
 }
@@ -145,6 +195,7 @@ void CopyDataServer::Close()
     ::close(m_fd);
     ::unlink(m_path.c_str());
     m_fd = -1;
+    m_lock.Release();
 }
 
 void CopyDataServer::Drop(std::size_t index)
@@ -228,10 +279,19 @@ CopyDataServer::Outcome CopyDataServer::Progress(const Handler& handler)
                     command.argument.push_back(c);
                 }
             }
-            const int result = handler(command);
-            unsigned char reply[4];
+            std::string output;
+            int result;
+            {
+                DebugOutputCopy copy(output);
+                result = handler(command);
+            }
+            if (output.size() > kCopyDataMaxReplyText)
+                output.resize(kCopyDataMaxReplyText);
+            unsigned char reply[8];
             PutU32(reply, static_cast<std::uint32_t>(result));
-            WriteAll(p.fd, reply, sizeof reply);
+            PutU32(reply + 4, static_cast<std::uint32_t>(output.size()));
+            if (WriteAll(p.fd, reply, sizeof reply))
+                WriteAll(p.fd, output.data(), output.size());
             Drop(i);
             outcome = Outcome::Ran;
             continue;
@@ -279,16 +339,16 @@ bool CopyDataServer::ServeOne(const Handler& handler, int timeoutMs)
     }
 }
 
-CopyDataSendStatus CopyDataSend(std::uint32_t id, const std::u16string* argument, int* result,
-                                const std::string& socketPath)
+CopyDataSendStatus CopyDataSend(std::uint32_t id, const std::u16string* argument, CopyDataReply* reply,
+                                const std::string& socketPath, int timeoutMs)
 {
     sockaddr_un addr;
     if (!FillAddress(socketPath, addr))
         return CopyDataSendStatus::NotFound;
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.get() < 0)
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid())
         return CopyDataSendStatus::Failed;
-    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
         return CopyDataSendStatus::NotFound;
 
     std::string message(8, '\0');
@@ -304,20 +364,34 @@ CopyDataSendStatus CopyDataSend(std::uint32_t id, const std::u16string* argument
         message.push_back('\0');
         message.push_back('\0');
     }
-    if (!WriteAll(fd.get(), message.data(), message.size()))
+    if (!WriteAll(fd.Get(), message.data(), message.size()))
         return CopyDataSendStatus::Failed;
-    // The window runs the command before it answers; listings can take a while.
-    unsigned char reply[4];
-    std::size_t got = 0;
-    while (got < sizeof reply) {
-        ssize_t n = ::recv(fd.get(), reply + got, sizeof reply - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return CopyDataSendStatus::Failed;
-        got += static_cast<std::size_t>(n);
+    // The window runs the command before it answers; listings take a while.
+    // A peer that closes without answering refused us (or died).
+    if (!WaitFor(fd.Get(), POLLIN, timeoutMs))
+        return CopyDataSendStatus::TimedOut;
+    unsigned char header[8];
+    if (!ReadAll(fd.Get(), header, sizeof header))
+        return CopyDataSendStatus::Failed;
+    const std::uint32_t length = GetU32(header + 4);
+    if (length > kCopyDataMaxReplyText)
+        return CopyDataSendStatus::Failed;
+    std::string output(length, '\0');
+    if (length > 0 && !ReadAll(fd.Get(), output.data(), length))
+        return CopyDataSendStatus::Failed;
+    if (reply != nullptr) {
+        reply->result = static_cast<int>(GetU32(header));
+        reply->output = std::move(output);
     }
-    if (result != nullptr)
-        *result = static_cast<int>(GetU32(reply));
     return CopyDataSendStatus::Sent;
+}
+
+CopyDataSendStatus CopyDataSend(std::uint32_t id, const std::u16string* argument, int* result,
+                                const std::string& socketPath)
+{
+    CopyDataReply reply;
+    const CopyDataSendStatus status = CopyDataSend(id, argument, &reply, socketPath);
+    if (status == CopyDataSendStatus::Sent && result != nullptr)
+        *result = reply.result;
+    return status;
 }

@@ -420,7 +420,9 @@ bool MfgInfoChangePersonality(std::uint32_t id)
         DebugPrintf("Display personality is already set to this setting.\n");
         return false;
     }
-    MfgInfoSetPersonality(wantAdvanced);
+    // A failed write leaves the old personality: no reboot is announced.
+    if (MfgInfoSetPersonality(wantAdvanced) != SC_SUCCESS)
+        return false;
     DebugPrintf("\n\nThe display will reboot now ...\n\n");
     return true;
 }

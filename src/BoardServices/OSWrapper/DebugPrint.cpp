@@ -21,6 +21,8 @@ std::mutex& OutputLock()
     return lock;
 }
 
+thread_local DebugOutputCopy* t_copy = nullptr;
+
 DebugOutputSink& Sink()
 {
     static DebugOutputSink sink;
@@ -49,6 +51,8 @@ void NarrowOutputDebugString(const char* text)
     std::string_view view(text);
     if (view.size() > kMaxOutput)
         view = view.substr(0, kMaxOutput);
+    for (DebugOutputCopy* copy = t_copy; copy != nullptr; copy = copy->m_outer)
+        copy->m_text.append(view);
     std::lock_guard<std::mutex> guard(OutputLock());
     if (Sink()) {
         Sink()(view);
@@ -114,3 +118,7 @@ DebugOutputSink SetDebugOutputSink(DebugOutputSink sink)
     Sink() = std::move(sink);
     return previous;
 }
+
+DebugOutputCopy::DebugOutputCopy(std::string& text) : m_text(text), m_outer(t_copy) { t_copy = this; }
+
+DebugOutputCopy::~DebugOutputCopy() { t_copy = m_outer; }

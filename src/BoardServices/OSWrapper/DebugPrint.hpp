@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 // The device's debug output. On this host it is standard error; a test (or a
@@ -27,3 +28,20 @@ using DebugOutputSink = std::function<void(std::string_view)>;
 // Replaces the debug output (an empty function restores standard error) and
 // returns the previous sink.
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
+
+// While it lives, everything the constructing thread prints (what reaches the
+// console or the sink) is also appended to `text`: a debug command's output
+// goes back to its sender, and the debug dump into its file, this way. Copies
+// nest; each one gets the text.
+class DebugOutputCopy {
+public:
+    explicit DebugOutputCopy(std::string& text);
+    ~DebugOutputCopy();
+    DebugOutputCopy(const DebugOutputCopy&) = delete;
+    DebugOutputCopy& operator=(const DebugOutputCopy&) = delete;
+
+private:
+    friend void NarrowOutputDebugString(const char* text);
+    std::string& m_text;
+    DebugOutputCopy* m_outer;
+};

@@ -18,6 +18,20 @@ constexpr std::uint32_t kBoardCommandId = 1000;
 
 using ParseCommandFn = int (*)(const wchar_t*, const wchar_t*, int (*)(const wchar_t*, ...));
 
+constexpr const char* kUsage =
+    "usage: shellbridge <command> [arguments...]\n"
+    "       shellbridge --board ignition on|off\n"
+    "       shellbridge --help\n"
+    "Runs one debug command in the running display program (cabshell) and prints\n"
+    "what the command printed there. \"shellbridge KX3Help\" lists the commands.\n"
+    "--board works the simulated board by hand (the ignition key).\n"
+    "The program is found through the socket in $KX3_RUN_DIR (default\n"
+    "/tmp/kx3-display-<uid>). Exit status: 0 when the command ran; 1 when the\n"
+    "command is unknown, printed its usage, or the program is not running or did\n"
+    "not answer in time; 2 for a bad command line.\n";
+
+bool g_printed = false;
+
 int ShellOutput(const wchar_t* format, ...)
 {
     wchar_t buffer[4096];
@@ -39,6 +53,7 @@ int ShellOutput(const wchar_t* format, ...)
     }
     std::fputs(narrow.c_str(), stdout);
     std::fflush(stdout);
+    g_printed = true;
     return n;
 }
 
@@ -63,32 +78,53 @@ std::wstring Widen(const char* text)
     return out;
 }
 
+// "--board ignition off": sent to the program's channel directly; the
+// debug-command library does not know this command.
+int RunBoardCommand(int argc, char** argv)
+{
+    std::u16string text;
+    for (int i = 2; i < argc; ++i) {
+        if (i > 2)
+            text.push_back(u' ');
+        for (const char* c = argv[i]; *c != '\0'; ++c)
+            text.push_back(static_cast<unsigned char>(*c));
+    }
+    CopyDataReply reply;
+    switch (CopyDataSend(kBoardCommandId, &text, &reply)) {
+    case CopyDataSendStatus::Sent:
+        std::fputs(reply.output.c_str(), stdout);
+        return reply.result != 0 ? 0 : 1;
+    case CopyDataSendStatus::NotFound:
+        std::printf("Could not find KX3 window.\n");
+        return 1;
+    case CopyDataSendStatus::TimedOut:
+        std::printf("KX3 window did not answer in time.\n");
+        return 1;
+    default:
+        std::printf("KX3 window did not answer.\n");
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     if (argc < 2) {
-        std::fprintf(stderr, "usage: shellbridge <command> [arguments...] | shellbridge --board ignition on|off\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    // The simulated board is worked by hand through the program's channel
-    // directly: "shellbridge --board ignition off".
-    if (std::string(argv[1]) == "--board") {
-        std::u16string text;
-        for (int i = 2; i < argc; ++i) {
-            if (i > 2)
-                text.push_back(u' ');
-            for (const char* c = argv[i]; *c != '\0'; ++c)
-                text.push_back(static_cast<unsigned char>(*c));
-        }
-        int result = 0;
-        if (CopyDataSend(kBoardCommandId, &text, &result) != CopyDataSendStatus::Sent) {
-            std::printf("Could not find KX3 window.\n0\n");
-            return 0;
-        }
-        std::printf("%d\n", result);
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (first == "--board")
+        return RunBoardCommand(argc, argv);
+    if (first.rfind("--", 0) == 0) {
+        std::fprintf(stderr, "shellbridge: unknown option '%s'\n%s", argv[1], kUsage);
+        return 2;
     }
     const char* library = std::getenv("SHELLBRIDGE_LIBRARY");
     std::string path = library != nullptr ? library : std::string(SHELLBRIDGE_DEFAULT_LIBRARY);
@@ -110,8 +146,12 @@ int main(int argc, char** argv)
         arguments += Widen(argv[i]);
     }
     std::wstring name = Widen(argv[1]);
-    int result = parse(name.c_str(), arguments.c_str(), &ShellOutput);
-    std::printf("%d\n", result);
+    const int result = parse(name.c_str(), arguments.c_str(), &ShellOutput);
     ::dlclose(handle);
-    return 0;
+    if (result != 0)
+        return 0;
+    // The library says nothing about a name it does not know.
+    if (!g_printed)
+        std::fprintf(stderr, "shellbridge: unknown command '%s' (\"shellbridge KX3Help\" lists them)\n", argv[1]);
+    return 1;
 }

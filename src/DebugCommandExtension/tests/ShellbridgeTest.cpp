@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 
 #include "CopyDataChannel/CopyDataChannel.hpp"
 #include "DebugCommandExtension/Shellbridge.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
@@ -121,17 +123,88 @@ TEST_F(ShellbridgeFixture, ForwardsIdAndArgumentAndReturnsTheResult)
     EXPECT_TRUE(g_output.empty());
 }
 
-TEST_F(ShellbridgeFixture, ShellProgramLoadsTheLibraryAndPrintsHelp)
+// The command's output reaches the shell's output function whole, however
+// long its lines, though the shell formats each call into a small buffer.
+TEST_F(ShellbridgeFixture, PrintsWhatTheCommandPrintedInTheProgram)
 {
-    std::string command = std::string("'") + SHELLBRIDGE_PROGRAM + "' KX3Help";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    CopyDataServer server;
+    ASSERT_TRUE(server.Open());
+    const std::string longLine(2500, 'y');
+    std::thread serving([&] {
+        server.ServeOne(
+            [&](const CopyDataCommand&) {
+                DebugPrintf("Task list:\n");
+                for (std::size_t at = 0; at < longLine.size(); at += 250)
+                    DebugPrintf("%s", longLine.substr(at, 250).c_str());
+                DebugPrintf("\n50\xb0" "C\n");
+                return 1;
+            },
+            5000);
+    });
+    EXPECT_EQ(ParseCommand(L"i", L"", &CaptureOutput), 1);
+    serving.join();
+    EXPECT_EQ(g_output, L"Task list:\n" + std::wstring(longLine.begin(), longLine.end()) + L"\n50\u00b0C\n");
+}
+
+namespace {
+
+struct ProgramRun {
+    int status;
     std::string out;
+    std::string err;
+};
+
+// Runs the shell program with the fixture's run folder; stdout and stderr apart.
+ProgramRun RunShell(const testsupport::TempDir& dir, const std::string& arguments)
+{
+    const std::string errFile = dir.Str() + "/stderr";
+    const std::string command = std::string("'") + SHELLBRIDGE_PROGRAM + "' " + arguments + " 2>'" + errFile + "'";
+    ProgramRun run{-1, {}, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
     char buffer[4096];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0);
-    EXPECT_NE(out.find("KX3 Debug Commands:\n"), std::string::npos);
-    EXPECT_NE(out.find("   WVSETBUFSZ\n      Sets file size for CeLog logging\n1\n"), std::string::npos);
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = testsupport::ReadFileBytes(errFile);
+    return run;
+}
+
+}  // namespace
+
+TEST_F(ShellbridgeFixture, ShellProgramLoadsTheLibraryAndPrintsHelp)
+{
+    const ProgramRun run = RunShell(dir, "KX3Help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("KX3 Debug Commands:\n"), std::string::npos);
+    EXPECT_NE(run.out.find("   WVSETBUFSZ\n      Sets file size for CeLog logging\n"), std::string::npos);
+}
+
+// Without a running program every path of the shell ends at once, and only a
+// command that ran counts as success.
+TEST_F(ShellbridgeFixture, ShellProgramExitStatus)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;  // part of stdout
+        const char* err;  // part of stderr
+    } cases[] = {
+        {"--help", 0, "usage: shellbridge <command>", ""},
+        {"", 2, "", "usage: shellbridge <command>"},
+        {"--frobnicate", 2, "", "unknown option '--frobnicate'"},
+        {"nosuchcommand", 1, "", "unknown command 'nosuchcommand'"},
+        {"i", 1, "Could not find KX3 window.\n", ""},
+        {"--board ignition off", 1, "Could not find KX3 window.\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun run = RunShell(dir, c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "ADCServ/ADCServ.hpp"
 #include "Board/BoardSim.hpp"
@@ -86,187 +87,200 @@ std::string Narrow(const std::u16string& text)
     return out;
 }
 
+// One command: the argument as the window keeps it, and the number read
+// from it when there is one. Returns the sender's result: 1 when the command
+// ran, 0 when it printed its usage or is not one of the program's.
+struct Argument {
+    const std::string& text;
+    bool haveNumber;
+    int number;
+};
+using Handler = int (*)(const Argument& arg);
+
+int Done() { return 1; }
+
+int Usage(std::initializer_list<const char*> lines)
+{
+    PrintLines(lines);
+    return 0;
+}
+
+int Unrecognized(const Argument&)
+{
+    DebugPrintf("Unrecognized debug command\n");
+    return 0;
+}
+
+int SetTemperature(const Argument& a)
+{
+    if (!a.haveNumber)
+        return Usage({"Usage:\n", "   adcServSetTemp <newTemperature>\n",
+                      "      where <newTemperature> is in 10ths of a degree C, positive or negative.\n"});
+    ADC_SetTemperatureOverride(a.number);
+    return Done();
+}
+
+int ShowObjectIds(const Argument&)
+{
+    MsgQShowAll();
+    SyncObjectListShow();
+    return Done();
+}
+
+int EnableCurvedTrackPoints(const Argument& a)
+{
+    if (!a.haveNumber)
+        return Usage({"Usage:\n", "   enableCurvedTrackRecordedPoints <value>\n"});
+    DebugPrintf("enableCurvedTrackRecordedPoints() is not supported yet!\n");
+    return Done();
+}
+
+int EraseOneContextData(const Argument& a)
+{
+    if (!a.haveNumber)
+        return Usage({"Usage:\n", "   EraseOneContextData <contextType>\n"});
+    ContextDataDeleteFile(a.number);
+    return Done();
+}
+
+int RepairMfgInfo(const Argument& a)
+{
+    char part[64] = {}, pin[64] = {};
+    int major = 0, minor = 0;
+    if (std::sscanf(a.text.c_str(), "%63s %63s %d %d", part, pin, &major, &minor) != 4) {
+        UsageMfgInfoRepair();
+        return 0;
+    }
+    const std::uint32_t hw = static_cast<std::uint32_t>(major & 0xFF) << 24 |
+                             static_cast<std::uint32_t>(minor & 0xFF) << 16;
+    MfgInfoRepair(part, pin, hw, 0, 0, 0);
+    return Done();
+}
+
+// Only 0 and 1 name a personality; anything else gets the usage instead of
+// the "already set" answer, which would suggest the value was understood.
+int ChangePersonality(const Argument& a)
+{
+    if (!a.haveNumber || (a.number != 0 && a.number != 1)) {
+        UsagePersonality();
+        return 0;
+    }
+    // The new personality takes effect at the next start, so the display
+    // reboots at once, as it announces.
+    if (MfgInfoChangePersonality(static_cast<std::uint32_t>(a.number)))
+        SysMgrRequestReboot();
+    return Done();
+}
+
+int MessageTrace(const Argument& a, const char* command, bool terminal)
+{
+    if (a.haveNumber)
+        return Done();
+    UsageMessageTrace(command, terminal);
+    return 0;
+}
+
+int SetAutomatedTestMode(const Argument& a)
+{
+    if (!a.haveNumber)
+        return Usage({"Usage:\n", "   VTSetAutomatedTestMode <enabledFlag>\n"});
+    DebugPrintf("VT: Automated Test Mode %s\n", a.number != 0 ? "ENABLED" : "DISABLED");
+    return Done();
+}
+
+int WhoIsComp(const Argument& a)
+{
+    if (a.text.empty())
+        return Usage({"Usage:\n", "   WhoIsComp <syncFlagString>\n", "      Ex: WhoIsComp 0x00008000 00000000\n"});
+    DebugPrintf("   cmdLineParams='%s'>\n", a.text.c_str());
+    SyncComponent::PrintComponentList(a.text.c_str());
+    return Done();
+}
+
+// Not one of the device's commands: what a technician does to the board by
+// hand, for the simulated one.
+int BoardSimulation(const Argument& a)
+{
+    char what[32] = {}, state[32] = {};
+    if (std::sscanf(a.text.c_str(), "%31s %31s", what, state) != 2 || std::string(what) != "ignition" ||
+        (std::string(state) != "on" && std::string(state) != "off"))
+        return Usage({"Usage:\n", "   board ignition on|off\n"});
+    BoardSimSetIgnition(std::string(state) == "on");
+    DebugPrintf("Board: ignition switched %s\n", state);
+    return Done();
+}
+
+struct Command {
+    unsigned id;
+    Handler run;
+};
+
+// By id; ids missing here (3, 11, 12, 19, 33, 36, 37 ...) are not the program's.
+constexpr Command kCommands[] = {
+    {1, SetTemperature},
+    {2, [](const Argument&) { ADC_Show(); return Done(); }},
+    {4, ShowObjectIds},
+    {5, [](const Argument&) { CanLogger(1); return Done(); }},
+    {6, [](const Argument&) { CanLogger(0); return Done(); }},
+    {7, [](const Argument&) { CCDServSetBusConnected(true); return Done(); }},
+    {8, [](const Argument&) { DebugPrintf("This command is not implemented yet.\n"); return Done(); }},
+    {9, [](const Argument&) { DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n"); return Done(); }},
+    {10, [](const Argument&) { CompRegShow(); return Done(); }},
+    {13, EnableCurvedTrackPoints},
+    {15, [](const Argument&) { ContextDataDeleteAllFiles(); return Done(); }},
+    {16, EraseOneContextData},
+    {17, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
+    {18, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
+    {20, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
+    {21, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
+    {22, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
+    {23, [](const Argument&) { HistoryDumpAllToDefaultFile(); return Done(); }},
+    {24, [](const Argument&) { TaskDBShow(); return Done(); }},
+    {25, [](const Argument&) { InfineonServForceReset(); return Done(); }},
+    {26, [](const Argument&) { InfineonServShowStatus(); return Done(); }},
+    {27, [](const Argument&) { ISODumpNameTable(); return Done(); }},
+    {29, [](const Argument&) { SharedData_PartitionShow(); return Done(); }},
+    {30, [](const Argument& a) { MemShow(a.haveNumber ? a.number : 0); return Done(); }},
+    {31, [](const Argument&) { MfgInfoShow(); return Done(); }},
+    {32, RepairMfgInfo},
+    {34, ChangePersonality},
+    {35, [](const Argument&) { CabshellRequestClose(); return Done(); }},
+    {38, [](const Argument&) { showAppsDataStats(); return Done(); }},
+    {39, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
+    {40, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
+    {41, [](const Argument& a) {
+         if (a.haveNumber)
+             VIAPI_SetTraceMode(static_cast<std::uint32_t>(a.number));
+         return MessageTrace(a, "VIMsgs", false);
+     }},
+    {42, [](const Argument&) { DebugPrintf("VT: HIDE frames per second\n"); return Done(); }},
+    {43, [](const Argument&) { DebugPrintf("VT: SHOW frames per second\n"); return Done(); }},
+    {44, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true); }},
+    {45, SetAutomatedTestMode},
+    {46, WhoIsComp},
+    {47, [](const Argument&) { WVOff(); return Done(); }},
+    {48, [](const Argument&) { WVOn(); return Done(); }},
+    {49, [](const Argument& a) {
+         if (!a.text.empty())
+             WVSetBufferSize(static_cast<std::uint32_t>(std::strtoul(a.text.c_str(), nullptr, 10)));
+         return Done();
+     }},
+    {kBoardSimulationCommand, BoardSimulation},
+};
+
 }  // namespace
 
 int CabshellRunCopyData(const CopyDataCommand& command)
 {
-    OnDebugCommand(command.id, command.hasData ? Narrow(command.argument) : std::string());
-    return 1;
+    return OnDebugCommand(command.id, command.hasData ? Narrow(command.argument) : std::string());
 }
 
-int OnDebugCommand(unsigned id, const std::string& arg)
+int OnDebugCommand(unsigned id, const std::string& text)
 {
-    int n = 0;
-    const bool haveNumber = ReadNumber(arg, &n);
-    switch (id) {
-    case 1:
-        if (haveNumber)
-            ADC_SetTemperatureOverride(n);
-        else
-            PrintLines({"Usage:\n", "   adcServSetTemp <newTemperature>\n",
-                        "      where <newTemperature> is in 10ths of a degree C, positive or negative.\n"});
-        break;
-    case 2:
-        ADC_Show();
-        break;
-    case 4:
-        MsgQShowAll();
-        SyncObjectListShow();
-        break;
-    case 5:
-        CanLogger(1);
-        break;
-    case 6:
-        CanLogger(0);
-        break;
-    case 7:
-        CCDServSetBusConnected(true);
-        break;
-    case 8:
-        DebugPrintf("This command is not implemented yet.\n");
-        break;
-    case 9:
-        DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n");
-        break;
-    case 10:
-        CompRegShow();
-        break;
-    case 13:
-        if (haveNumber)
-            DebugPrintf("enableCurvedTrackRecordedPoints() is not supported yet!\n");
-        else
-            PrintLines({"Usage:\n", "   enableCurvedTrackRecordedPoints <value>\n"});
-        break;
-    case 15:
-        ContextDataDeleteAllFiles();
-        break;
-    case 16:
-        if (haveNumber)
-            ContextDataDeleteFile(n);
-        else
-            PrintLines({"Usage:\n", "   EraseOneContextData <contextType>\n"});
-        break;
-    case 17:
-    case 18:
-        DebugPrintf("CCD transmit object not instantiated.\n\r");
-        break;
-    case 20:
-        HealthMonRAMMonitorOff();
-        break;
-    case 21:
-        HealthMonRAMMonitorOn();
-        break;
-    case 22:
-        HealthMonResetErrors();
-        break;
-    case 23:
-        HistoryDumpAllToDefaultFile();
-        break;
-    case 24:
-        TaskDBShow();
-        break;
-    case 29:
-        SharedData_PartitionShow();
-        break;
-    case 25:
-        InfineonServForceReset();
-        break;
-    case 26:
-        InfineonServShowStatus();
-        break;
-    case 27:
-        ISODumpNameTable();
-        break;
-    case 30:
-        MemShow(haveNumber ? n : 0);
-        break;
-    case 31:
-        MfgInfoShow();
-        break;
-    case 32: {
-        char part[64] = {}, pin[64] = {};
-        int major = 0, minor = 0;
-        if (std::sscanf(arg.c_str(), "%63s %63s %d %d", part, pin, &major, &minor) == 4) {
-            const std::uint32_t hw = static_cast<std::uint32_t>(major & 0xFF) << 24 |
-                                     static_cast<std::uint32_t>(minor & 0xFF) << 16;
-            MfgInfoRepair(part, pin, hw, 0, 0, 0);
-        } else {
-            UsageMfgInfoRepair();
-        }
-        break;
-    }
-    case 34:
-        if (haveNumber)
-            MfgInfoChangePersonality(static_cast<std::uint32_t>(n) & 0xFF);
-        else
-            UsagePersonality();
-        break;
-    case 35:
-        CabshellRequestClose();
-        break;
-    case 38:
-        showAppsDataStats();
-        break;
-    case 39:
-        SyncComponent::ShowSyncFlags();
-        break;
-    case 40:
-        SysMgrRequestReboot();
-        break;
-    case 41:
-        if (haveNumber)
-            VIAPI_SetTraceMode(static_cast<std::uint32_t>(n));
-        else
-            UsageMessageTrace("VIMsgs", false);
-        break;
-    case 44:
-        if (!haveNumber)
-            UsageMessageTrace("VTMsgs", true);
-        break;
-    case 45:
-        if (haveNumber)
-            DebugPrintf("VT: Automated Test Mode %s\n", n != 0 ? "ENABLED" : "DISABLED");
-        else
-            PrintLines({"Usage:\n", "   VTSetAutomatedTestMode <enabledFlag>\n"});
-        break;
-    case 42:
-    case 43:
-        DebugPrintf("VT: %s frames per second\n", id == 43 ? "SHOW" : "HIDE");
-        break;
-    case 46:
-        if (!arg.empty()) {
-            DebugPrintf("   cmdLineParams='%s'>\n", arg.c_str());
-            SyncComponent::PrintComponentList(arg.c_str());
-        } else {
-            PrintLines({"Usage:\n", "   WhoIsComp <syncFlagString>\n", "      Ex: WhoIsComp 0x00008000 00000000\n"});
-        }
-        break;
-    case 47:
-        WVOff();
-        break;
-    case 48:
-        WVOn();
-        break;
-    case 49:
-        if (!arg.empty())
-            WVSetBufferSize(static_cast<std::uint32_t>(std::strtoul(arg.c_str(), nullptr, 10)));
-        break;
-    case kBoardSimulationCommand: {
-        // Not one of the device's commands: what a technician does to the
-        // board by hand, for the simulated one.
-        char what[32] = {}, state[32] = {};
-        if (std::sscanf(arg.c_str(), "%31s %31s", what, state) == 2 && std::string(what) == "ignition" &&
-            (std::string(state) == "on" || std::string(state) == "off")) {
-            BoardSimSetIgnition(std::string(state) == "on");
-            DebugPrintf("Board: ignition switched %s\n", state);
-        } else {
-            PrintLines({"Usage:\n", "   board ignition on|off\n"});
-        }
-        break;
-    }
-    default:
-        DebugPrintf("Unrecognized debug command\n");
-        break;
-    }
-    return 1;
+    int number = 0;
+    const Argument argument{text, ReadNumber(text, &number), number};
+    for (const Command& command : kCommands)
+        if (command.id == id)
+            return command.run(argument);
+    return Unrecognized(argument);
 }

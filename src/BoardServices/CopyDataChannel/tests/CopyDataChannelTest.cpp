@@ -2,17 +2,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <vector>
-
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "CopyDataChannel/CopyDataChannel.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/FileDescriptor.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
@@ -70,11 +73,116 @@ TEST_F(CopyDataFixture, EmptyArgumentSendsNoData)
     }
 }
 
-TEST_F(CopyDataFixture, RunFolderIsPrivate)
+TEST_F(CopyDataFixture, WhatTheCommandPrintsComesBackWithItsResult)
 {
-    struct stat st{};
-    ASSERT_EQ(::stat((dir.Str() + "/run").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Longer than one console write (255 characters) and than the shell's
+    // buffer, with an 8-bit character.
+    std::string expected;
+    for (int i = 0; i < 40; ++i)
+        expected += "line " + std::to_string(i) + std::string(100, 'x') + "\xb0\n";
+    CopyDataReply reply;
+    std::thread serving([&] {
+        server.ServeOne(
+            [&](const CopyDataCommand&) {
+                for (std::size_t at = 0; at < expected.size(); at += 200)
+                    DebugPrintf("%s", expected.substr(at, 200).c_str());
+                return 1;
+            },
+            5000);
+    });
+    testsupport::OutputCapture console;
+    ASSERT_EQ(CopyDataSend(24, nullptr, &reply, path), CopyDataSendStatus::Sent);
+    serving.join();
+    EXPECT_EQ(reply.result, 1);
+    EXPECT_EQ(reply.output, expected);
+    EXPECT_EQ(console.Text(), expected) << "the console still gets it";
+}
+
+// A server that accepts but never answers (a program stuck elsewhere) ends
+// the sender's wait at its time-out.
+TEST(CopyDataChannel, SilentServerTimesOut)
+{
+    testsupport::TempDir dir{"copydata"};
+    const std::string path = dir.Str() + "/silent";
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener.Get(), 1), 0);
+    CopyDataReply reply;
+    EXPECT_EQ(CopyDataSend(24, nullptr, &reply, path, 200), CopyDataSendStatus::TimedOut);
+}
+
+TEST_F(CopyDataFixture, SecondServerOnTheSameSocketIsRefusedAndTheFirstStaysReachable)
+{
+    CopyDataServer second;
+    std::string error;
+    EXPECT_FALSE(second.Open(path, &error));
+    EXPECT_NE(error.find("in use by process " + std::to_string(::getpid())), std::string::npos) << error;
+    second.Close();
+    int result = 0;
+    EXPECT_EQ(Send(24, nullptr, &result, 5), CopyDataSendStatus::Sent);
+    EXPECT_EQ(result, 5);
+}
+
+TEST(CopyDataChannel, SocketLeftByAnEndedRunIsReplaced)
+{
+    testsupport::TempDir dir{"copydata"};
+    ASSERT_EQ(::mkdir((dir.Str() + "/run").c_str(), 0700), 0);
+    const std::string path = dir.Str() + "/run/KX3 Display";
+    {
+        // Bound and closed without removal, as after kill -9.
+        FileDescriptor stale(::socket(AF_UNIX, SOCK_STREAM, 0));
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::bind(stale.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    CopyDataServer server;
+    std::string error;
+    ASSERT_TRUE(server.Open(path, &error)) << error;
+    int result = 0;
+    std::thread serving([&] { server.ServeOne([](const CopyDataCommand&) { return 3; }, 5000); });
+    EXPECT_EQ(CopyDataSend(24, nullptr, &result, path), CopyDataSendStatus::Sent);
+    serving.join();
+    EXPECT_EQ(result, 3);
+}
+
+// The run folder: created private when missing; an existing one is used as it
+// is when only we can write it, refused otherwise, and its mode never changes.
+TEST(CopyDataChannel, RunFolderModes)
+{
+    struct Case {
+        const char* name;
+        int existingMode;  // -1: the folder does not exist
+        bool opens;
+        mode_t modeAfter;
+    } cases[] = {
+        {"missing", -1, true, 0700},
+        {"private", 0700, true, 0700},
+        {"readable by others", 0755, true, 0755},
+        {"shared like /tmp", 01777, false, 01777},
+        {"group-writable", 0770, false, 0770},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir{"copydata"};
+        const std::string folder = dir.Str() + "/run";
+        if (c.existingMode >= 0) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        CopyDataServer server;
+        std::string error;
+        EXPECT_EQ(server.Open(folder + "/KX3 Display", &error), c.opens) << error;
+        if (!c.opens) {
+            EXPECT_NE(error.find("can be written by other users"), std::string::npos) << error;
+        }
+        struct stat st{};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
+    }
 }
 
 TEST(CopyDataChannel, NoServerMeansNotFound)
