@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -292,7 +293,14 @@ void DebugDumpToFile()
     } else {
         IgnitionLogDump(file);
         Pause(20);
-        DebugStatusDump();
+        // On the device the console is captured with the file; here the
+        // status sections go to both, so the file holds what it announces.
+        std::string status;
+        {
+            DebugOutputCopy copy(status);
+            DebugStatusDump();
+        }
+        std::fwrite(status.data(), 1, status.size(), file);
         std::fputs("\n\n---- SCREEN CAPTURE --------------\n", file);
         if (HasFreeSpace(kDumpCaptureFreeBytes))
             CaptureUnderGraphicsLock(folder + "\\KXDDBG_" + stamp + ".bmp");

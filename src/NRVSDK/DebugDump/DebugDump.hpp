@@ -16,7 +16,8 @@ void RequestScreenSnapshot();
 // Ends the snapshot task (at program exit): a snapshot under way completes.
 void ScreenSnapshotShutdown();
 
-// The full dump, on the calling thread (the window's) at priority 0.
+// The full dump, on the calling thread (the window's) at priority 0. The
+// status sections go to the console and into the dump file.
 void DebugDumpToFile();
 // The status sections on the debug output.
 void DebugStatusDump();

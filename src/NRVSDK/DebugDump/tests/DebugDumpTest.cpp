@@ -166,10 +166,18 @@ TEST_F(DebugDumpTest, WritesTheLogTheCaptureAndTheHistoriesUnderOneTimeStamp)
     ASSERT_EQ(files.count("KXDDBG_" + stamp + ".log"), 1u);
     ASSERT_EQ(files.count("KXDDBGHSTY_" + stamp + ".log"), 1u);
 
-    EXPECT_EQ(files.at("KXDDBG_" + stamp + ".log"), m_ignitionLog +
-                                                        "\n\n---- SCREEN CAPTURE --------------\n"
-                                                        "\n\n---- SAVE APPS DEBUG HISTORY -----\n"
-                                                        "\n\n---- DONE ------------------------\n\n\n");
+    // The ignition log, the status sections as the console got them, then the
+    // capture and history sections.
+    const std::string& log = files.at("KXDDBG_" + stamp + ".log");
+    const std::string tail = "\n\n---- SCREEN CAPTURE --------------\n"
+                             "\n\n---- SAVE APPS DEBUG HISTORY -----\n"
+                             "\n\n---- DONE ------------------------\n\n\n";
+    ASSERT_GT(log.size(), m_ignitionLog.size() + tail.size());
+    EXPECT_EQ(log.substr(0, m_ignitionLog.size()), m_ignitionLog);
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    const std::string status = log.substr(m_ignitionLog.size(), log.size() - m_ignitionLog.size() - tail.size());
+    EXPECT_EQ(status.rfind("\n\n---- RUNNING TASKS ---------------\n", 0), 0u) << status;
+    EXPECT_NE(output.Text().find(status), std::string::npos) << "the file holds what the console got";
     EXPECT_EQ(BoardSimGetIgnitionLog(), "");  // read, then cleared
 
     const std::string& bmp = files.at("KXDDBG_" + stamp + ".bmp");
@@ -197,6 +205,8 @@ TEST_F(DebugDumpTest, WritesTheLogTheCaptureAndTheHistoriesUnderOneTimeStamp)
             at = found;
     }
     EXPECT_NE(console.find("SUMMARY:"), std::string::npos);
+    EXPECT_NE(status.find("SUMMARY:"), std::string::npos);
+    EXPECT_NE(status.find("---- MAPPING LAYERS"), std::string::npos);
 }
 
 TEST_F(DebugDumpTest, BelowTheCaptureMinimumTheDumpStillWritesItsLogs)
