@@ -3,12 +3,16 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "NRVUtilities/ScopedRoundToNearest.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -374,6 +378,54 @@ std::string ReadAll(std::FILE* stream, bool& ok)
     return content;
 }
 
+// The number (from 1) of the first line that is neither blank, a "//"
+// comment, a "[section]" nor a "key = value" line; 0 when there is none.
+std::uint32_t FirstDamagedLine(const std::string& content)
+{
+    std::uint32_t number = 0;
+    std::size_t at = 0;
+    while (at < content.size()) {
+        std::size_t end = content.find('\n', at);
+        if (end == std::string::npos)
+            end = content.size();
+        ++number;
+        std::string_view line(content.data() + at, end - at);
+        while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r'))
+            line.remove_suffix(1);
+        std::size_t first = 0;
+        while (first < line.size() && IsBlank(line[first]))
+            ++first;
+        const std::string_view text = line.substr(first);
+        const bool fine = text.empty() || text.substr(0, 2) == "//" ||
+                          (line[0] == '[' && line.find(']') != std::string_view::npos) ||
+                          (first == 0 && line.find('=') != std::string_view::npos && line[0] != '=');
+        if (!fine || line.find('\0') != std::string_view::npos)
+            return number;
+        at = end + 1;
+    }
+    return 0;
+}
+
+// A damaged file still gives what can be read from it; its readers fall back
+// to their defaults for the rest, which is said once per file and run here so
+// that a broken file does not pass unnoticed nor flood the console.
+void ReportDamage(const std::string& hostPath, const std::string& content)
+{
+    const std::uint32_t line = FirstDamagedLine(content);
+    if (line == 0)
+        return;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(hostPath).second)
+            return;
+    }
+    DebugPrintf("Settings: ERROR - '%s' is damaged (line %u is not a [section] or key = value line); values that "
+                "cannot be read from it take their defaults\n",
+                hostPath.c_str(), line);
+}
+
 SettingsFile* OpenHandle(const std::string& hostPath, const char* mode, std::int32_t writable, std::int32_t direct)
 {
     std::FILE* stream = std::fopen(hostPath.c_str(), mode);
@@ -386,6 +438,7 @@ SettingsFile* OpenHandle(const std::string& hostPath, const char* mode, std::int
     std::fclose(stream);
     if (!ok || content.size() > 0xFFFFFFF0u)
         return nullptr;
+    ReportDamage(hostPath, content);
     auto* f = new SettingsFile;
     f->path = hostPath;
     f->writable = writable;
@@ -605,4 +658,9 @@ int SDCloseSharedData(SettingsFile* handle)
         WriteBack(*handle);
     delete handle;
     return 1;
+}
+
+const char* SDGetPath(const SettingsFile* handle)
+{
+    return handle != nullptr ? handle->path.c_str() : "";
 }

@@ -18,7 +18,8 @@ enum : std::int32_t {
 struct SettingsFile;
 
 // Null when the path cannot be built or the file cannot be opened (a missing
-// file is never created). writable 1 opens for writing; direct non-zero writes
+// file is never created). A file with lines that are neither sections nor
+// keys is opened all the same and reported once per run. writable 1 opens for writing; direct non-zero writes
 // every change through to the file at once instead of at close.
 SettingsFile* SDOpenSharedData(std::int32_t medium, std::int32_t kind, const char* folder, const char* file,
                                std::int32_t writable, std::int32_t direct);
@@ -38,6 +39,8 @@ std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* 
 // (0 when it exceeds a non-zero size).
 std::uint32_t SDListNames(SettingsFile* handle, const char* section, char* destination, std::uint32_t size);
 int SDDeleteEntry(SettingsFile* handle, const char* section, const char* key);
+// The host path of an open file, for messages ("" for a null handle).
+const char* SDGetPath(const SettingsFile* handle);
 // Writes the changes back, closes the file and frees the handle; 1.
 int SDCloseSharedData(SettingsFile* handle);
 

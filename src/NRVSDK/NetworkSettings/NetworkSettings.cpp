@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "FileSystem/FSPaths.hpp"
@@ -77,11 +78,37 @@ bool ReadU32(SettingsFile* f, const char* section, const char* key, std::uint32_
     return true;
 }
 
-void ReadLogged(SettingsFile* f, const char* section, const char* key, std::uint32_t* value)
-{
-    if (!ReadU32(f, section, key, value))
-        DebugPrintf("NetworkSettings: ERROR - Unable to retrieve value for [%s].%s\r\n", section, key);
-}
+// The keys of one file that could not be read keep their defaults; they are
+// reported together, once, naming the file, so a damaged file gives one
+// message rather than one per key.
+class MissingValues {
+public:
+    explicit MissingValues(SettingsFile* file) : m_file(file) {}
+    ~MissingValues()
+    {
+        if (m_count == 0)
+            return;
+        DebugPrintf("NetworkSettings: ERROR - Unable to retrieve %u value%s from '%s' (%s%s); the defaults are used "
+                    "for them\r\n",
+                    m_count, m_count == 1 ? "" : "s", SDGetPath(m_file), m_first.c_str(),
+                    m_count > 1 ? ", ..." : "");
+    }
+    MissingValues(const MissingValues&) = delete;
+    MissingValues& operator=(const MissingValues&) = delete;
+
+    void Read(const char* section, const char* key, std::uint32_t* value)
+    {
+        if (ReadU32(m_file, section, key, value))
+            return;
+        if (m_count++ == 0)
+            m_first = std::string("[") + section + "]." + key;
+    }
+
+private:
+    SettingsFile* m_file;
+    unsigned m_count = 0;
+    std::string m_first;
+};
 
 bool FunctionOk(std::uint32_t index)
 {
@@ -134,12 +161,13 @@ std::uint32_t NetworkSettingsInit()
     {
         ScopedSettingsFile persistent(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, FOLDER, FILE_NAME, 0, 0));
         if (persistent) {
-            ReadLogged(persistent.Get(), "Common", "FunctionInstanceNode0", &g_fiNode0);
-            ReadLogged(persistent.Get(), "Common", "FunctionInstanceNode1", &g_fiNode1);
-            ReadLogged(persistent.Get(), "Common", "FunctionInstanceNodeAll", &g_fiNodeAll);
-            ReadLogged(persistent.Get(), "Common", "ImpBusNotByPassed", &g_impBusNotBypassed);
-            ReadLogged(persistent.Get(), "ISOTaskController", "FunctionInstance", &g_fiTaskController);
-            ReadLogged(persistent.Get(), "Cormira2Pro", "FunctionInstance", &g_fiDocumentation);
+            MissingValues values(persistent.Get());
+            values.Read("Common", "FunctionInstanceNode0", &g_fiNode0);
+            values.Read("Common", "FunctionInstanceNode1", &g_fiNode1);
+            values.Read("Common", "FunctionInstanceNodeAll", &g_fiNodeAll);
+            values.Read("Common", "ImpBusNotByPassed", &g_impBusNotBypassed);
+            values.Read("ISOTaskController", "FunctionInstance", &g_fiTaskController);
+            values.Read("Cormira2Pro", "FunctionInstance", &g_fiDocumentation);
         } else {
             DebugPrintf("NetworkSettings: ERROR - SDOpenSharedData 2 failed in NetworkSettingsInit\r\n");
         }
@@ -160,19 +188,19 @@ std::uint32_t NetworkSettingsInit()
             a.ccd = v ? 1 : 0;
     }
     const std::uint32_t serial = Serial();
+    MissingValues values(installed.Get());
     for (std::uint32_t i = 0; i < NETWORK_SETTINGS_FUNCTIONS; ++i) {
         Function& f = g_functions[i];
-        SettingsFile* h = installed.Get();
-        ReadLogged(h, f.section, "SelfConfigurable", &f.selfConfigurable);
-        ReadLogged(h, f.section, "IndustryGroup", &f.industryGroup);
-        ReadLogged(h, f.section, "VehicleSystem", &f.vehicleSystem);
-        ReadLogged(h, f.section, "VehicleSystemInstance", &f.vehicleSystemInstance);
-        ReadLogged(h, f.section, "Function", &f.function);
-        ReadLogged(h, f.section, "EcuInstance", &f.ecuInstance);
-        ReadLogged(h, f.section, "ManufacturerCode", &f.manufacturerCode);
-        ReadLogged(h, f.section, "CanNode", &f.canNode);
+        values.Read(f.section, "SelfConfigurable", &f.selfConfigurable);
+        values.Read(f.section, "IndustryGroup", &f.industryGroup);
+        values.Read(f.section, "VehicleSystem", &f.vehicleSystem);
+        values.Read(f.section, "VehicleSystemInstance", &f.vehicleSystemInstance);
+        values.Read(f.section, "Function", &f.function);
+        values.Read(f.section, "EcuInstance", &f.ecuInstance);
+        values.Read(f.section, "ManufacturerCode", &f.manufacturerCode);
+        values.Read(f.section, "CanNode", &f.canNode);
         std::uint32_t address = f.preferredAddress;
-        ReadLogged(h, f.section, "CanAddress", &address);
+        values.Read(f.section, "CanAddress", &address);
         f.preferredAddress = std::uint8_t(address);
         f.identityNumber = serial;
         if (f.function == 29)

@@ -1,6 +1,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -406,3 +407,45 @@ TEST_F(SettingsFileTest, CreateMakesFoldersAndAnEmptyFile)
 }
 
 }  // namespace
+
+// A damaged file opens with what can be read, and is reported once, naming the
+// file and the first line that is not settings text.
+TEST_F(SettingsFileTest, DamagedFileIsReportedOnceWithItsName)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int damagedLine;  // 0: none
+    } cases[] = {
+        {"Fine.sdm", "// comment\n\n[A]\r\nKey = 1 // why\n  // indented comment\n[B] // note\nOther=\"x\"\n", 0},
+        {"Cut.sdm", "[QXAApps]\nEnab", 2},
+        {"Binary.sdm", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1},
+        {"NulInside.sdm", std::string("[A]\nKey = 1\0\0\n", 14), 2},
+        {"NoName.sdm", "[A]\n= 1\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.content);
+        testsupport::OutputCapture capture;
+        for (int open = 0; open < 2; ++open) {
+            SettingsFile* f = Open(c.name, 0);
+            ASSERT_NE(f, nullptr);
+            SDCloseSharedData(f);
+        }
+        if (c.damagedLine == 0) {
+            EXPECT_EQ(capture.Text(), "");
+            continue;
+        }
+        EXPECT_EQ(capture.Text(), "Settings: ERROR - '" + HostFile(c.name).string() + "' is damaged (line " +
+                                      std::to_string(c.damagedLine) +
+                                      " is not a [section] or key = value line); values that cannot be read from "
+                                      "it take their defaults\n");
+    }
+    // What can be read still is.
+    Write("Half.sdm", "[A]\nKey = 7\ngarbage\n");
+    SettingsFile* f = Open("Half.sdm", 0);
+    std::uint32_t value = 0;
+    EXPECT_EQ(SDGetValue(f, "A", "Key", SD_TYPE_UNSIGNED, &value, sizeof value), 4u);
+    EXPECT_EQ(value, 7u);
+    SDCloseSharedData(f);
+}

@@ -102,8 +102,13 @@ TEST_F(NetworkSettings, OverridesFromBothCopies)
     testsupport::OutputCapture capture;
     EXPECT_EQ(NetworkSettingsInit(), 1u);
     EXPECT_EQ(NetworkSettingsInit(), 1u) << "read once";
-    EXPECT_NE(capture.Text().find("NetworkSettings: ERROR - Unable to retrieve value for [Guidance].Function\r\n"),
-              std::string::npos);
+    // The keys missing from the installed file (all but [VT] and one of
+    // [Guidance]) are reported once, with the file.
+    EXPECT_EQ(capture.Count("Unable to retrieve"), 1u) << capture.Text();
+    EXPECT_TRUE(capture.Contains("NetworkSettings: ERROR - Unable to retrieve 107 values from '")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("/NetworkSettings/NetworkSettings.sdm' ([VTAuxCombine].SelfConfigurable, ...); the "
+                                 "defaults are used for them\r\n"))
+        << capture.Text();
 
     ISO_NAME name, expected;
     ASSERT_EQ(NetworkSettingsGetCANName(&name, NS_VT), 1u);
