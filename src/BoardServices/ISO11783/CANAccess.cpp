@@ -180,11 +180,19 @@ int CANControllerDriver::CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* sta
     return int(rc);
 }
 
+// The analogue inputs are polled several times a second: without the
+// co-processor (a SocketCAN interface that is missing) the first refusal is
+// reported and the later ones are not, until the device was ready again.
 bool CANControllerDriver::DeviceReady(const char* function)
 {
-    if (device_)
+    if (device_) {
+        notReadyReported_ = false;
         return true;
-    DebugPrintf("InfineonService: ERROR - InfineonService not ready in %s()\n", function);
+    }
+    if (!notReadyReported_.exchange(true))
+        DebugPrintf("InfineonService: ERROR - InfineonService not ready in %s() (reported once; later calls fail "
+                    "quietly)\n",
+                    function);
     return false;
 }
 

@@ -120,6 +120,7 @@ private:
     std::atomic<bool> open_{false};
     std::atomic<bool> loopback_{false};
     CANDeviceHandle device_ = nullptr;
+    std::atomic<bool> notReadyReported_{false};
     std::uint32_t rxReader_ = 0;
     std::uint32_t rxWriter_ = 0;
     std::uint32_t tx_[2] = {0, 0};

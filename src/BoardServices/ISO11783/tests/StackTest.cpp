@@ -1,5 +1,7 @@
 #include "IsoTestFixture.hpp"
 
+#include "TestSupport/OutputCapture.hpp"
+
 class Stack : public IsoStackTest {};
 
 TEST_F(Stack, ReceivedParameterGroupsReachRegisteredClientsOffTheStackThread)
@@ -252,4 +254,23 @@ TEST(ClientReceivers, FloodedQueueDropsWithThrottledText)
         << "request drops have a time of their own";
     ISOPostRequestEvent(OnRequest, 0xFE00, 255, 0, q);
     EXPECT_EQ(capture.Count("ISO: ERROR - Receive PGN callback failed (queue id = 0x"), 1u);
+}
+
+// Without its co-processor (a bus interface that is missing) the analogue
+// inputs, polled several times a second, say so once and then fail quietly.
+TEST_F(Stack, MissingControllerIsReportedOnce)
+{
+    CANControllerNames names;
+    names.deviceName = "SPI9:";  // never started
+    names.rxQueueName = "StackTestRx9";
+    names.txQueueNames[0] = "StackTestTx9a";
+    names.txQueueNames[1] = "StackTestTx9b";
+    CANControllerDriver driver(names);
+    testsupport::OutputCapture output;
+    driver.CANDrvOpen();
+    std::uint16_t raw = 0;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(driver.InfineonServGetRawADCInput(3, &raw), 81u);
+    EXPECT_EQ(output.Count("not ready"), 1u) << output.Text();
+    driver.CANDrvClose();
 }
