@@ -15,9 +15,10 @@ FUZZ_TARGETS ?=
 deps:
 	@bash scripts/install-deps.sh
 
+# The program and the debug-command shell only: no tests, no benchmarks.
 release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-	cmake --build build/release -j $(JOBS)
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNRV_BUILD_BENCH=OFF
+	cmake --build build/release -j $(JOBS) --target cabshell shellbridge
 
 run: release
 	bash scripts/run-cabshell.sh build/release/src/BoardServices/Cabshell/Startup/cabshell --root "$(ROOT)" $(ARGS)

@@ -69,6 +69,7 @@ std::uint32_t SysMgrSendAPIMsg(const void* message, std::int32_t timeoutMs)
 
 std::uint32_t SysMgrSendQuit()
 {
+    SysMgrNoteQuitRequest();
     auto msg = IPCMakeMessage<IPCTaskCommandMessage>(MT_TASK_QUIT_COMMAND);
     msg.BasicMessage.Header.TimeStamp = TimerServiceGetTimestamp();
     return SysMgrSendAPIMsg(&msg, -1);

@@ -29,6 +29,10 @@ constexpr std::uint32_t kDataUnloadLimitMs = 90000;
 constexpr std::uint32_t kWaitForShutdownLimitMs = 60000;
 constexpr std::uint32_t kAppsStopLimitMs = 15000;
 constexpr std::uint32_t kVTStopLimitMs = 5000;
+// The back-to-OS waits have no limit on the device; a task that never quits
+// would hold the program for ever, so each wait gives up after these.
+constexpr std::uint32_t kAppsQuitLimitMs = 10000;
+constexpr std::uint32_t kTerminalClientsQuitLimitMs = 5000;
 
 
 constexpr CompMask_T kVTClientsAndSelf = COMP_SYSTEM_MANAGER | COMP_DISPLAY_SERVICES | COMP_MESSAGE_CENTER |
@@ -37,6 +41,8 @@ constexpr CompMask_T kVTAndSelf = COMP_SYSTEM_MANAGER | COMP_VT | COMP_VT_STATUS
 
 std::atomic<SystemManager*> g_systemManager{nullptr};
 std::atomic<bool> g_running{false};
+// Set by the first quit request; the cold boot stops waiting for tasks then.
+std::atomic<bool> g_quitRequested{false};
 ThreadHandle g_thread = nullptr;
 std::mutex g_createLock;
 
@@ -115,6 +121,7 @@ void SystemManagerThread(void*)
 
 void SysMgrSpawn()
 {
+    g_quitRequested = false;
     g_running = true;
     g_thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1300, TASKDB_NO_INDEX, &SystemManagerThread);
     if (g_thread == nullptr) {
@@ -124,6 +131,17 @@ void SysMgrSpawn()
 }
 
 bool SysMgrIsRunning() { return g_running.load(); }
+
+bool SysMgrAcceptsRequests()
+{
+    std::lock_guard<std::mutex> guard(g_createLock);
+    const SystemManager* sm = g_systemManager.load();
+    return sm != nullptr && sm->GetQueueId() != 0;
+}
+
+void SysMgrNoteQuitRequest() { g_quitRequested = true; }
+
+bool SysMgrIsQuitRequested() { return g_quitRequested.load(); }
 
 void SystemManager::RaiseShutdownLevel(std::uint32_t level)
 {
@@ -170,7 +188,7 @@ void SystemManager::ColdBoot()
     m_stepInProgress = true;
     SplashSetProgress(2, 0, "Initializing Applications ...");
 
-    while (!platform.IsoStackReady())
+    while (!platform.IsoStackReady() && !g_quitRequested)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     SetSubstate(SYSMGR_STATE_OS_INITIALIZED, ST_OSIS_DONE);
@@ -197,7 +215,7 @@ void SystemManager::ColdBoot()
     platform.StartTerminalServices();
     SplashSetProgress(2, 10);
 
-    while ((Flag(SYNC_FLAG_INITIALIZED) & COMP_VT) == 0)
+    while ((Flag(SYNC_FLAG_INITIALIZED) & COMP_VT) == 0 && !QuitStopsColdBootWait())
         PollSleep(100);
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS_LAUNCH);
@@ -222,6 +240,8 @@ void SystemManager::ColdBoot()
                             static_cast<int>(kColdBootLimitMs) - static_cast<int>(Elapsed(stamp)));
             break;
         }
+        if (QuitStopsColdBootWait())
+            break;
         if (Elapsed(stamp) > kColdBootLimitMs) {
             const CompMask_T en = Flag(SYNC_FLAG_ENABLED), in = Flag(SYNC_FLAG_INITIALIZED);
             DebugHistoryLog(DebugHistorySevereLog(),
@@ -281,8 +301,56 @@ bool SystemManager::WaitStep(bool done, std::uint32_t& stamp, std::uint32_t limi
     return true;
 }
 
+bool SystemManager::QuitStopsColdBootWait()
+{
+    if (!g_quitRequested)
+        return false;
+    if (!m_coldBootWaitEndedByQuit) {
+        m_coldBootWaitEndedByQuit = true;
+        DebugHistoryLog(SysMgrDebugLog(), "quit requested during the cold boot: not waiting for the tasks\n");
+    }
+    return true;
+}
+
+bool SystemManager::QuitWait(CompMask_T ignored, std::uint32_t limitMs, const char* timeoutText)
+{
+    const std::uint32_t stamp = Now();
+    for (;;) {
+        const CompMask_T left = Flag(SYNC_FLAG_INITIALIZED) & ~ignored;
+        if (left == 0) {
+            DebugHistoryLog(SysMgrDebugLog(), "state completed, watchdog room = %d\n",
+                            static_cast<int>(limitMs) - static_cast<int>(Elapsed(stamp)));
+            return true;
+        }
+        if (Elapsed(stamp) > limitMs) {
+            DebugHistoryLog(DebugHistorySevereLog(), timeoutText, CompMaskHigh(left), CompMaskLow(left));
+            return false;
+        }
+        // Tasks that started late register for the commands only now; serving
+        // their registrations hands them the quit already broadcast.
+        WaitForNotification(TimerServiceGetClock().RunsByItself() ? 100 : 1);
+    }
+}
+
 void SystemManager::ProcessMessage(const IPCMessage& message)
 {
+    if (m_quitting) {
+        // Only subscriptions are served while quitting: the polling step is
+        // over and a second quit must not start the sequence again.
+        switch (message.Type()) {
+        case MT_REGISTER_FOR_SIMPLE_DATA:
+        case MT_UNREGISTER_FOR_SIMPLE_DATA:
+        case MT_REGISTER_FOR_DATA_UPDATES:
+        case MT_UNREGISTER_FOR_DATA_UPDATES:
+        case MT_REGISTER_FOR_COMMON_DATA_UPDATES:
+        case MT_UNREGISTER_FOR_COMMON_DATA_UPDATES:
+            IPCTaskBase::ProcessMessage(message);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
     SemaphoreGuard guard(m_lock);
     switch (message.Type()) {
     case MT_TIMER_EXPIRED:
@@ -785,7 +853,9 @@ void SystemManager::BackToAppsInitializedSteps()
             break;
         }
         case ST_BAIS_WAIT_POWER_OFF:
-            if (m_shutdownLevel != SYSMGR_REBOOT_NOW && platform.IsIgnitionStateKnownAndOn() &&
+            // A quit does not wait for the key: it ends the program whatever
+            // the ignition says.
+            if (m_shutdownLevel != SYSMGR_REBOOT_NOW && !g_quitRequested && platform.IsIgnitionStateKnownAndOn() &&
                 platform.IsSleepRequestActive()) {
                 platform.MaintainPower();
                 advancing = false;
@@ -830,6 +900,7 @@ void SystemManager::BackToAppsInitializedSteps()
 void SystemManager::Quit()
 {
     SysMgrPlatform& platform = Platform();
+    g_quitRequested = true;
     m_lock.Give();
     if (m_pollingTimer) {
         m_pollingTimer->Stop();
@@ -865,16 +936,17 @@ void SystemManager::BackToOSInitialized()
     SysMgrPlatform& platform = Platform();
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_START);
     SendSimpleMessage(MT_TASK_QUIT_COMMAND);
+    m_quitting = true;
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_APPS);
-    while ((Flag(SYNC_FLAG_INITIALIZED) & ~kVTClientsAndSelf) != 0)
-        PollSleep(100);
+    QuitWait(kVTClientsAndSelf, kAppsQuitLimitMs,
+             "SystemManager: ERROR - timeout waiting for apps to quit (0x%08x %08x).\n");
 
     SplashSetProgress(4, 40);
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_VIS);
     platform.QuitTerminalClients();
     UpdatePowerState();
-    while ((Flag(SYNC_FLAG_INITIALIZED) & ~kVTAndSelf) != 0)
-        PollSleep(100);
+    QuitWait(kVTAndSelf, kTerminalClientsQuitLimitMs,
+             "SystemManager: ERROR - timeout waiting for terminal clients to quit (0x%08x %08x).\n");
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_VT);
     SplashSetProgress(4, 50);

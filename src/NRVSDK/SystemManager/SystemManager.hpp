@@ -78,6 +78,11 @@ private:
     bool WaitStep(bool done, std::uint32_t& stamp, std::uint32_t limitMs, int watchdog, const char* resetText,
                   std::uint32_t level, const char* timeoutText, CompMask_T bits);
     bool WatchdogWasReset(int id);
+    // True once a quit was requested (logged the first time).
+    bool QuitStopsColdBootWait();
+    // Waits until no INITIALIZED bit is left outside `ignored`, serving
+    // subscriptions meanwhile; false (and timeoutText logged) after limitMs.
+    bool QuitWait(CompMask_T ignored, std::uint32_t limitMs, const char* timeoutText);
 
     BinarySemaphore m_lock;
     std::unique_ptr<NRVTimer> m_pollingTimer;
@@ -107,6 +112,9 @@ private:
     bool m_stepInProgress = false;
     int m_lastProgress = -1;
     bool m_renderingOn = false;
+    bool m_coldBootWaitEndedByQuit = false;
+    // From the quit broadcast on, only subscriptions are processed.
+    bool m_quitting = false;
 
     // Each step family remembers where it stands and when its wait began.
     std::uint32_t m_runningStep = ST_ARS_START;
@@ -126,6 +134,12 @@ void SysMgrDelete();
 // Spawns task row 0/1300 "SysMgr"; SysMgrIsRunning is true until its loop ends.
 void SysMgrSpawn();
 bool SysMgrIsRunning();
+// True once the system manager's queue exists, so a request sent now arrives.
+bool SysMgrAcceptsRequests();
+// Records a quit request (the API does this before sending it): the cold boot
+// stops waiting for tasks, and the back-to-apps-initialised steps for the key.
+void SysMgrNoteQuitRequest();
+bool SysMgrIsQuitRequested();
 // The system manager's own history, "SystemManager Debug Log".
 class DebugHistory;
 DebugHistory& SysMgrDebugLog();

@@ -33,6 +33,7 @@
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/HostLockFile.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "Startup/CabshellPlatform.hpp"
@@ -108,7 +109,9 @@ private:
             MsgQSend(app->m_inputQueue, &m, sizeof m, 0);
     }
 
+    bool ClaimDataRoot();
     void InitializeBSP();
+    void SendQuit();
     void WindowTimer();
     void CheckCard();
     void Shutdown();
@@ -124,7 +127,9 @@ private:
     CabshellPlatform m_platform;
     ProgramPower m_power;
     std::uint32_t m_inputQueue = MSGQ_NULL_ID;
+    HostLockFile m_rootLock;
     bool m_exiting = false;
+    bool m_quitSent = false;
     bool m_boardUp = false;
     bool m_done = false;
 };
@@ -189,7 +194,19 @@ void Cabshell::OnClose()
         return;
     }
     State_SetAppSleepRequest(true);
-    SysMgrSendQuit();
+    // A board asleep for the ignition wakes for the quit, so every task stops
+    // in order instead of waiting for the key.
+    BoardWakeForQuit();
+    SendQuit();
+}
+
+// The system manager may not have its queue yet when the close comes early in
+// the boot; the window timer tries again until the quit is on its way.
+void Cabshell::SendQuit()
+{
+    SysMgrNoteQuitRequest();
+    if (!m_quitSent && SysMgrAcceptsRequests())
+        m_quitSent = SysMgrSendQuit() == 0;
 }
 
 void Cabshell::CheckCard()
@@ -207,6 +224,8 @@ void Cabshell::WindowTimer()
 {
     m_keyMonitor.Tick(TimerServiceGetTimestamp());
     CheckCard();
+    if (m_exiting && !m_quitSent && SysMgrIsRunning())
+        SendQuit();
     if (m_exiting && !SysMgrIsRunning()) {
         SysMgrDelete();
         Shutdown();
@@ -234,10 +253,43 @@ void Cabshell::Shutdown()
     m_done = true;
 }
 
+// The data root must be a folder this program can write, and only one program
+// may use it: two would share one flash image and one set of settings. Each
+// failure is one message and the program ends before touching anything.
+bool Cabshell::ClaimDataRoot()
+{
+    const std::string& root = m_options.dataRoot;
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (!std::filesystem::is_directory(root, ec)) {
+        DebugPrintf("Cabshell: ERROR - the data root '%s' cannot be used: %s\n", root.c_str(),
+                    ec ? ec.message().c_str() : "it is not a folder");
+        return false;
+    }
+    std::string error;
+    if (!m_rootLock.Acquire((std::filesystem::path(root) / "cabshell.lock").string(), error)) {
+        DebugPrintf("Cabshell: ERROR - the data root '%s' cannot be used: %s\n", root.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int Cabshell::Run()
 {
+    // A close asked for at any moment from here on is acted on once the loop
+    // runs, before or after the board is up.
+    std::signal(SIGINT, &OnSignal);
+    std::signal(SIGTERM, &OnSignal);
     DebugPrintf("Cabshell starting...\n");
     std::fesetround(FE_TOWARDZERO);
+
+    if (!ClaimDataRoot())
+        return 1;
+    std::string socketError;
+    if (!m_commands.Open(CopyDataSocketPath(), &socketError)) {
+        DebugPrintf("Cabshell: ERROR - %s\n", socketError.c_str());
+        return 1;
+    }
 
     FSSetDataRoot(m_options.dataRoot);
     FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
@@ -253,12 +305,8 @@ int Cabshell::Run()
         SplashInstall(nullptr);
         return 3;
     }
-    m_commands.Open();
     InitScreenCapture(*m_frame);
     RegisterWindowFrameBuffer(m_frame.get());
-
-    std::signal(SIGINT, &OnSignal);
-    std::signal(SIGTERM, &OnSignal);
 
     bool firstPaint = true;
     auto lastTimer = std::chrono::steady_clock::now();
@@ -267,7 +315,7 @@ int Cabshell::Run()
         if (g_closeRequested.exchange(false))
             OnClose();
         m_commands.ServeOne([](const CopyDataCommand& c) { return CabshellRunCopyData(c); });
-        if (firstPaint) {
+        if (firstPaint && !m_exiting) {
             m_window.Paint();
             InitializeBSP();
             firstPaint = false;
@@ -296,10 +344,12 @@ bool CabshellParseArguments(int argc, char** argv, CabshellOptions& options, std
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.showHelp = true;
-        } else if (arg == "--root" && i + 1 < argc) {
-            options.dataRoot = argv[++i];
-        } else if (arg == "--content" && i + 1 < argc) {
-            options.contentFolder = argv[++i];
+        } else if (arg == "--root" || arg == "--content") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = arg + " needs a folder";
+                return false;
+            }
+            (arg == "--root" ? options.dataRoot : options.contentFolder) = argv[++i];
         } else {
             error = "unknown argument '" + arg + "'";
             return false;
@@ -314,8 +364,19 @@ std::string CabshellUsage()
            "  --root DIR     data root holding the three media (default ./var)\n"
            "  --content DIR  shipped content copied into a new data root\n"
            "Without DISPLAY or WAYLAND_DISPLAY the program runs headless.\n"
-           "SIGINT and SIGTERM close it like the window's close button.\n\n" +
-           DisplayWindow::KeyTableText();
+           "SIGINT and SIGTERM close it like the window's close button. A reboot ends\n"
+           "the program with status 75, power-off with 0.\n"
+           "Debug commands (shellbridge) reach it through the socket \"KX3 Display\" in the\n"
+           "run folder $KX3_RUN_DIR (default /tmp/kx3-display-<uid>), which must be a\n"
+           "folder only this user can write. One program runs per run folder and per\n"
+           "data root.\n\n" +
+           DisplayWindow::KeyTableText() +
+           "\nService key combinations (Home held down throughout):\n"
+           "  Home+Return+Escape  reboot (the program ends with status 75)\n"
+           "  Home+F9             screen snapshot into <root>/NAND Flash/apps/DebugFiles\n"
+           "  Home+F9 F9          (F9 again within 0.6 s) full debug dump into the same folder\n"
+           "  Home held 4 s       dim mode; F9 alone held 5 s: menu (both for the virtual\n"
+           "                      terminal, not built yet)\n";
 }
 
 int CabshellRun(const CabshellOptions& options)

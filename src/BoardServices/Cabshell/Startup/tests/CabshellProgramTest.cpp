@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -19,15 +21,17 @@ using namespace std::chrono_literals;
 
 class RunningCabshell {
 public:
-    RunningCabshell(const testsupport::TempDir& dir, const std::string& root) : m_log(dir.Path() / "cabshell.log")
+    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {})
+        : m_log(dir.Path() / ("cabshell" + std::to_string(++s_count) + ".log"))
     {
+        const std::string run = runDir.empty() ? dir.Str() + "/run" : runDir;
         m_pid = ::fork();
         if (m_pid == 0) {
             int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ::setenv("KX3_RUN_DIR", (dir.Str() + "/run").c_str(), 1);
+            ::setenv("KX3_RUN_DIR", run.c_str(), 1);
             ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
             ::_exit(127);
         }
@@ -42,14 +46,17 @@ public:
 
     std::string Log() const { return testsupport::ReadFileBytes(m_log); }
 
-    // Waits (up to a generous limit, for slow sanitizer builds) until the log shows text.
-    bool WaitFor(const std::string& text, std::chrono::seconds limit = 60s) const
+    // Waits (up to a generous limit, for slow sanitizer builds) until the log
+    // shows text; gives up at once when the program has ended.
+    bool WaitFor(const std::string& text, std::chrono::seconds limit = 60s)
     {
         auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (Log().find(text) != std::string::npos)
                 return true;
-            std::this_thread::sleep_for(50ms);
+            if (Ended())
+                return Log().find(text) != std::string::npos;
+            std::this_thread::sleep_for(20ms);
         }
         return false;
     }
@@ -59,12 +66,9 @@ public:
     {
         auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
+            if (Ended())
+                return m_status;
+            std::this_thread::sleep_for(20ms);
         }
         return -1;
     }
@@ -72,23 +76,49 @@ public:
     void Signal(int sig) { ::kill(m_pid, sig); }
 
 private:
+    bool Ended()
+    {
+        int status = 0;
+        if (!m_exited && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return m_exited;
+    }
+
+    static inline int s_count = 0;
     std::filesystem::path m_log;
     pid_t m_pid = -1;
     bool m_exited = false;
+    int m_status = -1;
 };
 
-std::string RunShellbridge(const testsupport::TempDir& dir, const std::string& args)
+struct ShellRun {
+    int status = -1;
+    std::string out;  // stdout and stderr together
+};
+
+ShellRun RunShellbridge(const testsupport::TempDir& dir, const std::string& args)
 {
     std::string command = "KX3_RUN_DIR='" + dir.Str() + "/run' '" SHELLBRIDGE_PROGRAM "' " + args + " 2>&1";
+    ShellRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
+    if (pipe == nullptr)
+        return run;
     char buffer[4096];
     std::size_t n;
-    while (pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    if (pipe != nullptr)
-        ::pclose(pipe);
-    return out;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Sends a command as soon as the program serves its socket (it may still be
+// starting); true once the command ran.
+bool ShellbridgeWhenServing(const testsupport::TempDir& dir, const std::string& args)
+{
+    return testsupport::WaitFor([&] { return RunShellbridge(dir, args).status == 0; }, 30s);
 }
 
 }  // namespace
@@ -142,47 +172,66 @@ TEST(CabshellProgram, ApplicationsDisabledInSettingsStartNone)
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     EXPECT_NE(cabshell.Log().find("Cormira Apps DISABLED in sdm file.\n"), std::string::npos);
-    std::string tasks = RunShellbridge(dir, "i");
-    ASSERT_TRUE(cabshell.WaitFor("TaskDBShow")) << cabshell.Log();
-    EXPECT_EQ(cabshell.Log().find("tKXKX3App"), std::string::npos) << "no application task runs";
-    EXPECT_NE(cabshell.Log().find("VTRender"), std::string::npos);
+    const ShellRun tasks = RunShellbridge(dir, "i");
+    EXPECT_EQ(tasks.status, 0);
+    EXPECT_NE(tasks.out.find("TaskDBShow"), std::string::npos) << tasks.out;
+    EXPECT_EQ(tasks.out.find("tKXKX3App"), std::string::npos) << "no application task runs";
+    EXPECT_NE(tasks.out.find("VTRender"), std::string::npos);
     cabshell.Signal(SIGINT);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
-TEST(CabshellProgram, DebugCommandsFromTheShellReachTheProgram)
+TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
 {
     testsupport::TempDir dir("cabshell");
-    EXPECT_NE(RunShellbridge(dir, "QUIT").find("Could not find KX3 window.\n0\n"), std::string::npos);
-
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
 
-    EXPECT_EQ(RunShellbridge(dir, "WhoIsComp 0x00008000 00000000"), "1\n");
-    EXPECT_TRUE(cabshell.WaitFor("   cmdLineParams='0x00008000 00000000'>\n")) << cabshell.Log();
-    EXPECT_TRUE(cabshell.WaitFor("bit 47: COMP_FLAGS_UI_TASK")) << cabshell.Log();
-
-    EXPECT_EQ(RunShellbridge(dir, "whoiscomp"), "1\n");
-    EXPECT_TRUE(cabshell.WaitFor("   WhoIsComp <syncFlagString>\n")) << cabshell.Log();
-
-    // The listings and the history dump of the debug tooling.
-    for (const char* command : {"HistoryDumpAllToFile", "memPartitionShow", "arenaDump", "i", "WVON", "CompRegShow"})
-        EXPECT_EQ(RunShellbridge(dir, command), "1\n") << command;
+    // Each command's output comes back to the shell; the console still gets it.
+    struct Case {
+        const char* command;
+        int status;
+        const char* output;
+    } cases[] = {
+        {"i", 0, "TaskDBShow:"},
+        {"i", 0, "SysMgr       190"},
+        {"WhoIsComp 0x00008000 00000000", 0, "   cmdLineParams='0x00008000 00000000'>\n"},
+        {"WhoIsComp 0x00008000 00000000", 0, "bit 47: COMP_FLAGS_UI_TASK"},
+        {"whoiscomp", 1, "   WhoIsComp <syncFlagString>\n"},
+        {"HistoryDumpAllToFile", 0, ""},
+        {"memPartitionShow", 0, "Memory Partitions"},
+        {"arenaDump", 0, "(SystemManagerQ), depth=500, width=64"},
+        {"arenaDump", 0, "semSysMgr"},
+        {"WVON", 0, "WVON: event logging is not available"},
+        {"CompRegShow", 0, "  ID: 06, ParentID: 05"},
+        {"setZoom", 1, "Unrecognized debug command\n"},
+        {"Personality 7", 1, "   Personality <ID>\n"},
+        {"Personality -1", 1, "   Personality <ID>\n"},
+        {"Personality 0", 0, "Display personality is already set to this setting.\n"},
+        {"--board ignition sideways", 1, "   board ignition on|off\n"},
+        {"nosuchcommand", 1, "unknown command 'nosuchcommand'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ShellRun run = RunShellbridge(dir, c.command);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_NE(run.out.find(c.output), std::string::npos) << run.out;
+    }
     EXPECT_TRUE(cabshell.WaitFor("DebugHistory: HistoryDumpAllToFile end")) << cabshell.Log();
-    EXPECT_TRUE(cabshell.WaitFor("Memory Partitions")) << cabshell.Log();
-    EXPECT_TRUE(cabshell.WaitFor("(SystemManagerQ), depth=500, width=64")) << cabshell.Log();
-    EXPECT_TRUE(cabshell.WaitFor("semSysMgr")) << cabshell.Log();
-    EXPECT_TRUE(cabshell.WaitFor("SysMgr       190")) << cabshell.Log();
-    EXPECT_TRUE(cabshell.WaitFor("WVON: event logging is not available")) << cabshell.Log();
-    // The terminal's start-up registered the six components.
-    EXPECT_TRUE(cabshell.WaitFor("  ID: 06, ParentID: 05")) << cabshell.Log();
+    EXPECT_NE(cabshell.Log().find("SysMgr       190"), std::string::npos);
     bool dumped = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))
         dumped |= entry.path().filename().string().rfind("KXDDBGHSTY_", 0) == 0;
     EXPECT_TRUE(dumped);
 
-    EXPECT_EQ(RunShellbridge(dir, "QUIT"), "1\n");
+    EXPECT_EQ(RunShellbridge(dir, "QUIT").status, 0);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    // Without the program, within a few seconds.
+    const auto before = std::chrono::steady_clock::now();
+    const ShellRun gone = RunShellbridge(dir, "i");
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.out, "Could not find KX3 window.\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
 }
 
 TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
@@ -191,15 +240,136 @@ TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("(warm boot count = 0)")) << cabshell.Log();
 
-    EXPECT_EQ(RunShellbridge(dir, "--board ignition off"), "1\n");
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition off").out, "Board: ignition switched off\n");
     ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
-    EXPECT_EQ(RunShellbridge(dir, "--board ignition on"), "1\n");
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data not loaded (warm boot count = 1).\n"))
         << cabshell.Log();
 
-    EXPECT_EQ(RunShellbridge(dir, "--board ignition sideways"), "1\n");
-    EXPECT_TRUE(cabshell.WaitFor("   board ignition on|off\n")) << cabshell.Log();
-
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// The personality takes effect at the next start: the program ends with the
+// reboot status, and started again it has the new personality.
+TEST(CabshellProgram, PersonalityChangeReboots)
+{
+    testsupport::TempDir dir("cabshell");
+    {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        const ShellRun run = RunShellbridge(dir, "Personality 1");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("The display will reboot now ..."), std::string::npos) << run.out;
+        EXPECT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    }
+    RunningCabshell again(dir, dir.Str() + "/root");
+    EXPECT_TRUE(again.WaitFor("Configuring application for 'ZQD-Advanced' personality.")) << again.Log();
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.WaitExit(), 0) << again.Log();
+}
+
+// A quit ends the program in order at every stage of the boot, awake or with
+// the key off (the board then sleeps and must wake for the quit).
+struct StopCase {
+    const char* name;
+    const char* stage;  // what the log shows when the signal is sent
+    bool ignitionOff;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class CabshellStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(CabshellStop, SigtermEndsTheProgramInOrder)
+{
+    const StopCase& c = GetParam();
+    testsupport::TempDir dir("cabshell");
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    if (c.ignitionOff) {
+        ASSERT_TRUE(ShellbridgeWhenServing(dir, "--board ignition off")) << cabshell.Log();
+    }
+    ASSERT_TRUE(cabshell.WaitFor(c.stage)) << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    EXPECT_NE(log.find("Exiting ..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("timeout waiting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("still initialised or running at exit"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run/KX3 Display")) << "no stale socket";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BootStages, CabshellStop,
+    ::testing::Values(StopCase{"BeforeTheTasks", "Cabshell starting...", false},
+                      StopCase{"DuringTheTaskStart", "Initializing Applications ...", false},
+                      StopCase{"AfterBoot", "SystemManager: Boot completed", false},
+                      StopCase{"BeforeTheTasksKeyOff", "Cabshell starting...", true},
+                      StopCase{"DuringTheTaskStartKeyOff", "Initializing Applications ...", true},
+                      StopCase{"AfterBootAsleep", "SystemState: proceed to sleep", true}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// One program per run folder and per data root: a second one says why and
+// ends, and the first keeps working.
+TEST(CabshellProgram, SecondInstanceRefuses)
+{
+    testsupport::TempDir dir("cabshell");
+    RunningCabshell first(dir, dir.Str() + "/root");
+    ASSERT_TRUE(first.WaitFor("SystemManager: Boot completed")) << first.Log();
+
+    struct Case {
+        const char* name;
+        std::string root;
+        std::string runDir;
+        const char* message;
+    } cases[] = {
+        {"same run folder", dir.Str() + "/root2", dir.Str() + "/run", "debug-command socket"},
+        {"same data root", dir.Str() + "/root", dir.Str() + "/run2", "the data root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningCabshell second(dir, c.root, c.runDir);
+        EXPECT_EQ(second.WaitExit(), 1) << second.Log();
+        const std::string log = second.Log();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_NE(log.find("in use by process"), std::string::npos) << log;
+        const ShellRun tasks = RunShellbridge(dir, "i");
+        EXPECT_EQ(tasks.status, 0) << tasks.out;
+        EXPECT_NE(tasks.out.find("TaskDBShow"), std::string::npos);
+    }
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitExit(), 0) << first.Log();
+}
+
+TEST(CabshellProgram, SharedRunFolderIsRefusedAndKeepsItsMode)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::string shared = dir.Str() + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    RunningCabshell cabshell(dir, dir.Str() + "/root", shared);
+    EXPECT_EQ(cabshell.WaitExit(), 1) << cabshell.Log();
+    EXPECT_NE(cabshell.Log().find("can be written by other users"), std::string::npos) << cabshell.Log();
+    struct stat st{};
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+}
+
+// An unusable data root is one message and a failed start, before anything
+// else is tried.
+TEST(CabshellProgram, UnusableDataRootIsOneFatalMessage)
+{
+    testsupport::TempDir dir("cabshell");
+    testsupport::WriteFileBytes(dir.Path() / "a-file", "x");
+    for (const std::string& root : {std::string("/proc/x"), dir.Str() + "/a-file"}) {
+        SCOPED_TRACE(root);
+        RunningCabshell cabshell(dir, root);
+        EXPECT_EQ(cabshell.WaitExit(), 1) << cabshell.Log();
+        const std::string log = cabshell.Log();
+        EXPECT_NE(log.find("Cabshell: ERROR - the data root '" + root + "' cannot be used"), std::string::npos) << log;
+        std::size_t lines = 0;
+        for (char ch : log)
+            lines += ch == '\n';
+        EXPECT_EQ(lines, 2u) << log;
+    }
 }
