@@ -98,17 +98,26 @@ TEST_F(CopyDataFixture, WhatTheCommandPrintsComesBackWithItsResult)
     EXPECT_EQ(console.Text(), expected) << "the console still gets it";
 }
 
+// A UNIX socket bound at path; invalid when the bind failed.
+static FileDescriptor BoundSocket(const std::string& path)
+{
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        fd.Reset();
+    return fd;
+}
+
 // A server that accepts but never answers (a program stuck elsewhere) ends
 // the sender's wait at its time-out.
 TEST(CopyDataChannel, SilentServerTimesOut)
 {
     testsupport::TempDir dir{"copydata"};
     const std::string path = dir.Str() + "/silent";
-    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM, 0));
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    FileDescriptor listener = BoundSocket(path);
+    ASSERT_TRUE(listener.Valid());
     ASSERT_EQ(::listen(listener.Get(), 1), 0);
     CopyDataReply reply;
     EXPECT_EQ(CopyDataSend(24, nullptr, &reply, path, 200), CopyDataSendStatus::TimedOut);
@@ -133,11 +142,7 @@ TEST(CopyDataChannel, SocketLeftByAnEndedRunIsReplaced)
     const std::string path = dir.Str() + "/run/KX3 Display";
     {
         // Bound and closed without removal, as after kill -9.
-        FileDescriptor stale(::socket(AF_UNIX, SOCK_STREAM, 0));
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        ASSERT_EQ(::bind(stale.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_TRUE(BoundSocket(path).Valid());
     }
     CopyDataServer server;
     std::string error;
