@@ -151,3 +151,7 @@ struct GuidanceMasterSaveStatusMessage {
 static_assert(sizeof(GuidanceMasterSaveStatusMessage) == 40);
 static_assert(offsetof(GuidanceMasterSaveStatusMessage, Master) == 24);
 static_assert(offsetof(GuidanceMasterSaveStatusMessage, Status) == 32);
+
+// The AB line master's data-object id; the circle's is MT_CIRCLE_DATA of the
+// guidance domain. Both serve as the type of the message carrying the master.
+constexpr IPCId_T MT_AB_LINE_DATA = 0x0201000F;

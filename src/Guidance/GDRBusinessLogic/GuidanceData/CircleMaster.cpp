@@ -1,0 +1,20 @@
+#include "GuidanceData/CircleMaster.hpp"
+
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceMessages.hpp"
+
+CircleMaster::CircleMaster() { PrepareUpdateMessage(); }
+
+void CircleMaster::Clear()
+{
+    Lock();
+    PrepareUpdateMessage();
+    changed = 0;
+    method = 0;
+    circle.Reset();
+    Unlock();
+}
+
+std::uint32_t CircleMaster::GetMessageType() const { return MT_CIRCLE_DATA; }
+std::uint32_t CircleMaster::GetObjectSize() const { return sizeof(CircleMaster); }
+std::uint32_t CircleMaster::GetUpdateSize() const { return sizeof(GuidanceMasterMessage); }
