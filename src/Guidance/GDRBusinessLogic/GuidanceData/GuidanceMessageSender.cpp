@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BDC/BDC_ERID.hpp"
 #include "GuidanceData/GuidanceMessages.hpp"
 #include "OSWrapper/MsgQ.hpp"
 
@@ -122,11 +123,11 @@ bool GuidanceMessageSender::SendEventValueMessage(std::uint32_t queue, std::uint
 }
 
 bool GuidanceMessageSender::SendEventNameIdMessage(std::uint32_t queue, std::uint32_t messageType,
-                                                   std::uint32_t event, std::uint32_t value, const std::uint8_t* id,
+                                                   std::uint32_t event, std::uint32_t value, const BDC_ERID& id,
                                                    const char* name, std::int32_t timeout, std::uint32_t flags)
 {
     auto msg = MakeEvent<GuidanceEventNameIdMessage>(messageType, event, value);
-    CopyRecord(msg.Id, id, sizeof(msg.Id));
+    CopyRecord(msg.Id, id.GetID(), sizeof(msg.Id));
     if (name != nullptr)
         std::memcpy(msg.Name, name, strnlen(name, GUIDANCE_NAME_LENGTH));
     return Send(queue, msg, timeout, flags);

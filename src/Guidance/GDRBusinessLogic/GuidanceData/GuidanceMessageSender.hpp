@@ -4,6 +4,8 @@
 
 #include "IPC/IPCMessageSender.hpp"
 
+class BDC_ERID;
+
 // The typed requests of the guidance pages to the business logic (and a few
 // of its answers). Each sender builds one message of a fixed layout
 // (GuidanceMessages.hpp) and writes it to the queue the caller holds: true
@@ -38,10 +40,9 @@ public:
                                             std::uint32_t flags);
     static bool SendEventValueMessage(std::uint32_t queue, std::uint32_t messageType, std::uint32_t event,
                                       std::uint32_t value, std::int32_t timeout, std::uint32_t flags);
-    // id: the 16 bytes of a setup entity id (zeros when null); name: cut to
-    // 24 characters, zero-filled (empty when null).
+    // name: cut to 24 characters, zero-filled (empty when null).
     static bool SendEventNameIdMessage(std::uint32_t queue, std::uint32_t messageType, std::uint32_t event,
-                                       std::uint32_t value, const std::uint8_t* id, const char* name,
+                                       std::uint32_t value, const BDC_ERID& id, const char* name,
                                        std::int32_t timeout, std::uint32_t flags);
     // record: 32 bytes (zeros when null).
     static bool SendEventRecordUInt32Message(std::uint32_t queue, std::uint32_t messageType, std::uint32_t event,

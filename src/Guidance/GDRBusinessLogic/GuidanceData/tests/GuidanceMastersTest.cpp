@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -49,10 +50,24 @@ TEST(ABLineMasterTest, BPointMustLieFartherThanTenFeetFromA)
     ASSERT_EQ(writer.SetAPoint(kA), ABLINE_SAVE_SUCCESS);
     const GPSPosition a = writer.GetAPoint();
 
-    const GPSPosition exactly = NorthAtMost(a, 3048.0);
-    ASSERT_EQ(a.GetDistanceTo(exactly), 3048.0);
-    EXPECT_EQ(writer.SetBPoint(exactly), ABLINE_SAVE_ERROR_B_PT_TOO_CLOSE);
+    // The farthest point not beyond 3048.0 mm is refused, the next
+    // representable latitude north of it (less than a micrometre farther) is
+    // not.
+    const GPSPosition atMost = NorthAtMost(a, 3048.0);
+    ASSERT_NEAR(a.GetDistanceTo(atMost), 3048.0, 1e-5);
+    EXPECT_EQ(writer.SetBPoint(atMost), ABLINE_SAVE_ERROR_B_PT_TOO_CLOSE);
     EXPECT_FALSE(writer.IsLineValid());
+    double latitude = 0.0, longitude = 0.0;
+    atMost.GetLatitude(latitude);
+    atMost.GetLongitude(longitude);
+    const GPSPosition justBeyond = At(std::nextafter(latitude, 90.0), longitude);
+    ASSERT_GT(a.GetDistanceTo(justBeyond), 3048.0);
+    {
+        ABLineMaster other;
+        ABLineMasterWriter second(&other);
+        second.SetAPoint(kA);
+        EXPECT_EQ(second.SetBPoint(justBeyond), ABLINE_SAVE_SUCCESS);
+    }
     EXPECT_EQ(writer.SetBPointLatLon(writer.GetALatitude() + 1e-6, writer.GetALongitude()),
               ABLINE_SAVE_ERROR_B_PT_TOO_CLOSE);
 
@@ -159,7 +174,9 @@ TEST(ABLineMasterTest, ShiftMovesTheLineToTheRightOfItsHeading)
         EXPECT_NEAR(north, c.north, 1e-3) << c.heading;
         EXPECT_NEAR(east, c.east, 1e-3) << c.heading;
         ASSERT_TRUE(writer.GetBPoint().GetNorthEastOffsetTo(shifted.bPoint, north, east));
-        EXPECT_NEAR(east, c.east, 1e-3) << c.heading;
+        // B moves by the A point's factors; 10 m further north a degree of
+        // longitude is about 1.6e-6 shorter.
+        EXPECT_NEAR(east, c.east, 1e-2) << c.heading;
         EXPECT_EQ(shifted.heading, c.heading);
     }
     ABLineMaster empty;
@@ -262,9 +279,22 @@ TEST(ABLineMasterConcurrencyTest, ACopyNeverMixesTwoLines)
             writer.SetBPoint(At(45.0 + i * 1e-4 + 0.05, -93.0));
         }
     });
+    // Stops and joins the owner however the test ends.
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join()
+        {
+            stop = true;
+            thread.join();
+        }
+    } join{stop, owner};
     ABLineMaster copy;
     int complete = 0;
-    for (int n = 0; n < 2000; ++n) {
+    // Until 2000 copies of a whole line were taken; the bound only keeps a
+    // broken build from hanging.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int n = 0; complete < 2000 && std::chrono::steady_clock::now() < end; ++n) {
         {
             ABLineMasterReader from(&source);
             ABLineMasterWriter to(&copy);
@@ -276,9 +306,7 @@ TEST(ABLineMasterConcurrencyTest, ACopyNeverMixesTwoLines)
         ++complete;
         ASSERT_NEAR(check.GetBLatitude() - check.GetALatitude(), 0.05, 1e-7) << "copy " << n;
     }
-    stop = true;
-    owner.join();
-    EXPECT_GT(complete, 0);
+    EXPECT_EQ(complete, 2000);
 }
 
 }  // namespace

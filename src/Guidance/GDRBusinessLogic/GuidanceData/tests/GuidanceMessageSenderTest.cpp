@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_ERID.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
@@ -69,8 +70,9 @@ TEST_F(GuidanceMessageSenderTest, EachSenderWritesItsLayoutAndNothingElse)
     const auto rec16 = Pattern(16, 0x10);
     const auto rec32 = Pattern(32, 0x40);
     const auto rec56 = Pattern(56, 0x80);
-    const std::uint8_t id[16] = {0x74, 0x30, 0x64, 0xCC, 0x98, 0xB3, 0xE1, 0x4B,
-                                 0x90, 0xBA, 0x64, 0x76, 0xD7, 0x42, 0xFE, 0xC6};
+    const std::uint8_t idBytes[16] = {0x74, 0x30, 0x64, 0xCC, 0x98, 0xB3, 0xE1, 0x4B,
+                                      0x90, 0xBA, 0x64, 0x76, 0xD7, 0x42, 0xFE, 0xC6};
+    const BDC_ERID id(idBytes);
     const std::uint32_t q = m_queue;
     const std::uint32_t T = MT_GDR_UI_UPDATE;
     struct Case {
@@ -109,7 +111,7 @@ TEST_F(GuidanceMessageSenderTest, EachSenderWritesItsLayoutAndNothingElse)
          },
          Expect(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, 48).Put<std::uint32_t>(20, 134).Put<std::uint32_t>(24, 1)},
         {"EventNameId", [&] { return S::SendEventNameIdMessage(q, T, UI_DELETE_TRACK, 3, id, "North", -1, 0); },
-         Expect(T, 76).Put<std::uint32_t>(20, 148).Put<std::uint32_t>(24, 3).PutBytes(32, id, 16).PutBytes(48, "North",
+         Expect(T, 76).Put<std::uint32_t>(20, 148).Put<std::uint32_t>(24, 3).PutBytes(32, idBytes, 16).PutBytes(48, "North",
                                                                                                            5)},
         {"EventRecordUInt32",
          [&] { return S::SendEventRecordUInt32Message(q, T, UI_MA_SEQUENCE_LIST, 4, rec32.data(), 0x01020304, -1, 0); },
@@ -159,14 +161,14 @@ TEST_F(GuidanceMessageSenderTest, NamesAreCutAtTwentyFourCharactersAndZeroFilled
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(m_queue, MT_GDR_UI_UPDATE, UI_SAVE_TRACK, 0,
-                                                                  nullptr, c.name.c_str(), -1, 0));
+                                                                  BDC_ERID(), c.name.c_str(), -1, 0));
         const Bytes got = Receive(m_queue);
         ASSERT_EQ(got.size(), 76u);
         Bytes name(got.begin() + 48, got.begin() + 73);
         Bytes expect(25, 0);
         std::memcpy(expect.data(), c.sent.data(), c.sent.size());
         EXPECT_EQ(name, expect) << c.name;
-        EXPECT_EQ(Bytes(got.begin() + 32, got.begin() + 48), Bytes(16, 0)) << "a null id travels as zeros";
+        EXPECT_EQ(Bytes(got.begin() + 32, got.begin() + 48), Bytes(16, 0)) << "the empty id travels as zeros";
     }
 }
 
@@ -174,7 +176,7 @@ TEST_F(GuidanceMessageSenderTest, NullHandleAndFullQueueAnswerFalse)
 {
     const std::uint8_t record[16] = {};
     EXPECT_FALSE(GuidanceMessageSender::SendUInt32Message(MSGQ_NULL_ID, MT_GDR_UI_UPDATE, 12, -1, 0));
-    EXPECT_FALSE(GuidanceMessageSender::SendEventNameIdMessage(0, MT_GDR_UI_UPDATE, 148, 0, nullptr, "x", -1, 0));
+    EXPECT_FALSE(GuidanceMessageSender::SendEventNameIdMessage(0, MT_GDR_UI_UPDATE, 148, 0, BDC_ERID(), "x", -1, 0));
     EXPECT_FALSE(GuidanceMessageSender::SendCalibrationCommandMessage(0, MT_COMP_QJ_CALIBRATION_COMMAND, record, -1, 0));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(GuidanceMessageSender::SendEventValueMessage(m_queue, MT_GDR_UI_UPDATE, 1, 0, 0, 0));
