@@ -127,20 +127,17 @@ static_assert(sizeof(GuidanceCalibrationCommandMessage) == 36);
 static_assert(offsetof(GuidanceCalibrationCommandMessage, Record) == 20);
 
 // MT_AB_LINE_DATA and MT_CIRCLE_DATA: the sender's master travels by address
-// (every task shares one address space). A 32-bit target kept the address in
-// one word; here it is a whole pointer at 24, as in every data-object update.
-class IPCDataObject;
-struct GuidanceMasterMessage {
-    IPCMessageHeader Header;
-    std::uint32_t Key;
-    IPCDataObject* Master;
-};
+// (every task shares one address space), laid out as every data-object
+// update: the change count at 20 and, where a 32-bit target kept the address
+// in one word, a whole pointer at 24.
+using GuidanceMasterMessage = IPCDataObjectUpdateMessage;
 static_assert(sizeof(GuidanceMasterMessage) == 32);
 static_assert(offsetof(GuidanceMasterMessage, Key) == 20);
-static_assert(offsetof(GuidanceMasterMessage, Master) == 24);
+static_assert(offsetof(GuidanceMasterMessage, DataObject) == 24);
 
 // MT_AB_LINE_SAVE_STATUS and MT_CIRCLE_SAVE_STATUS: the master and the result
 // of saving it.
+class IPCDataObject;
 struct GuidanceMasterSaveStatusMessage {
     IPCMessageHeader Header;
     std::uint32_t Unset;

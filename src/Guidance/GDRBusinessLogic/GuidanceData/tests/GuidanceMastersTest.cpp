@@ -217,9 +217,9 @@ TEST(ABLineMasterTest, ReaderOnTheCarryingMessageReachesTheMaster)
     const std::uint8_t* message = master.GetUpdateMessage();
     GuidanceMasterMessage layout;
     std::memcpy(&layout, message, sizeof(layout));
-    EXPECT_EQ(layout.Header.MessageType, MT_AB_LINE_DATA);
-    EXPECT_EQ(layout.Header.MessageLength, 32u);
-    EXPECT_EQ(layout.Master, &master);
+    EXPECT_EQ(layout.BasicMessage.Header.MessageType, MT_AB_LINE_DATA);
+    EXPECT_EQ(layout.BasicMessage.Header.MessageLength, 32u);
+    EXPECT_EQ(layout.DataObject, static_cast<void*>(static_cast<IPCDataObject*>(&master)));
     ABLineMasterReader reader(message);
     ASSERT_TRUE(reader.HasMaster());
     EXPECT_EQ(reader.GetALongitude(), -93.5);
