@@ -98,6 +98,16 @@ bool GPSDataObjectReader::GetPosition(GPSPosition& position, bool travelDirectio
     return true;
 }
 
+bool GPSDataObjectReader::GetLatitude(double& degrees) const
+{
+    return AreAllValid(GPSValid::LATITUDE) && m_record->m_position.GetLatitude(degrees);
+}
+
+bool GPSDataObjectReader::GetLongitude(double& degrees) const
+{
+    return AreAllValid(GPSValid::LONGITUDE) && m_record->m_position.GetLongitude(degrees);
+}
+
 bool GPSDataObjectReader::GetCourse(float& course, bool travelDirection) const
 {
     if (!AreAllValid(GPSValid::COURSE))

@@ -32,6 +32,9 @@ public:
     // over ground.
     bool GetPosition(GPSPosition& position, bool travelDirection) const;
     bool GetCourse(float& course, bool travelDirection) const;
+    // Each coordinate by its own bit, without the course.
+    bool GetLatitude(double& degrees) const;
+    bool GetLongitude(double& degrees) const;
     bool GetSpeed(float& speed, bool isSigned) const;
     bool GetDateTime(DateTime& dateTime) const;
     bool GetPitch(float& pitch) const;

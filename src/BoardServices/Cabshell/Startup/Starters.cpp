@@ -36,7 +36,6 @@ constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUI
 constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
 constexpr PlaceholderTaskInfo kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderTaskInfo kGPSDecodeSpawn{"AcGpsDecodeQ", COMP_GPS_DECODE_MAIN, PlaceholderKind::Task, 0, 0, 3800};
 constexpr PlaceholderTaskInfo kVTStartTask{"PlatformVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
 constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
 constexpr PlaceholderTaskInfo kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
@@ -71,7 +70,6 @@ std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSuppor
 std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }
 std::uint32_t TrackingTonesTaskStart() { return PlaceholderStart(kTrackingTonesTaskStart); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
-std::uint32_t GPSDecodeSpawn() { return PlaceholderStart(kGPSDecodeSpawn); }
 std::uint32_t VTStartTask() { return PlaceholderStart(kVTStartTask); }
 std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
 std::uint32_t FileServerFileIOStart() { return PlaceholderStart(kFileServerFileIOStart); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "FileSystemService/FileSystemServiceAPI.hpp"
+#include "GPSDecode/GPSDecodeTask.hpp"
 
 // Start functions of the tasks the system manager and the launchers start.
 // Each sets its component bits in ENABLED and spawns its task-table row; the
@@ -34,7 +35,6 @@ std::uint32_t TurnPredictorTaskStart();
 std::uint32_t TrackingTonesTaskStart();
 std::uint32_t PerformanceDataStart();
 std::uint32_t SerialPortControlStart();
-std::uint32_t GPSDecodeSpawn();
 std::uint32_t VTStartTask();
 std::uint32_t FileServerCommStart();
 std::uint32_t FileServerFileIOStart();

@@ -3,7 +3,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
 #include "TestSupport/HistoryText.hpp"
-#include "TimerService/SteppedClock.hpp"
+#include "GPSDecodeTestSupport.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@ class DirectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TimerServiceSetClock(&m_clock);
         GpsDMainLog().ResetAndStart();
     }
 
@@ -35,7 +34,7 @@ protected:
         return testsupport::HistoryText(GpsDMainLog()).find(line) != std::string::npos;
     }
 
-    SteppedClock m_clock{10000};
+    SteppedClock& m_clock = gpstest::Clock();
     DirectionCoordinator m_direction;
 };
 

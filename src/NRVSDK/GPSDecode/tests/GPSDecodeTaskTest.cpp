@@ -1,0 +1,225 @@
+#include "GPSDataObject/GPSDataObjectReader.hpp"
+#include "GPSDataObject/SystemGPSDataObjectReader.hpp"
+#include "GPSDecodeTaskFixture.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+using gpstest::Clock;
+using gpstest::TaskConsumer;
+
+const std::string kCycle = "$GPGGA,123520,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,1.0,0000*61\r\n"
+                           "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n"
+                           "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+
+class DecodeTask : public gpstest::DecodeTaskTest {
+protected:
+    void FeedSerial(std::uint32_t port, const std::string& text)
+    {
+        for (const auto& m : gpstest::DataMessages(port, text))
+            Send(m);
+    }
+};
+
+GPSPosition PositionOf(const std::vector<std::uint8_t>& m)
+{
+    GPSPosition p;
+    GPSDataObjectReader(m.data()).GetPosition(p, false);
+    return p;
+}
+
+} // namespace
+
+TEST_F(DecodeTask, WithoutReceiversTheDefaultObjectGoesOutEverySecond)
+{
+    TaskConsumer machine(MT_GPS_DATA);
+    TaskConsumer system(MT_SYSTEM_GPS_DATA);
+    Settle();
+    for (int second = 0; second < 3; ++second) {
+        Clock().Advance(1000);
+        const auto m = machine.Next();
+        ASSERT_EQ(m.size(), 64u);
+        EXPECT_EQ(IPCMessage(m.data(), m.size()).Type(), MT_GPS_DATA);
+        {
+            // A reader holds the copy's lock: let go before the task needs it.
+            GPSDataObjectReader r(m.data());
+            EXPECT_TRUE(r.IsCleared());
+            EXPECT_EQ(r.GetUpdateRate(), 1);
+        }
+        const auto s = system.Next();
+        ASSERT_EQ(s.size(), 32u);
+        EXPECT_EQ(IPCMessage(s.data(), s.size()).Type(), MT_SYSTEM_GPS_DATA);
+        SystemGPSDataObjectReader sr(s.data());
+        EXPECT_TRUE(sr.IsMachineGPSDataValid());
+    }
+    Settle();
+    EXPECT_TRUE(machine.Empty());
+    EXPECT_TRUE(system.Empty());
+
+    gpstest::Consumer reply;
+    auto request = IPCMakeMessage<RequestLatestGPSDataMessage>(MT_REQUEST_LATEST_GPS_DATA);
+    request.ReplyQueueId = reply.Queue();
+    request.RequestedType = MT_GPS_DATA;
+    Send(request);
+    const auto answer = reply.Next();
+    ASSERT_EQ(answer.size(), 64u);
+    EXPECT_EQ(IPCMessage(answer.data(), answer.size()).Type(), MT_GPS_DATA);
+    EXPECT_TRUE(GPSDataObjectReader(answer.data()).IsCleared());
+}
+
+TEST_F(DecodeTask, PortAssignmentAsksForNineteenThousandTwoHundredBaud)
+{
+    gpstest::Consumer control;
+    ASSERT_EQ(MsgQSetName(control.Queue(), "AcRS232ControlQ"), 0);
+    RS232PortAssignmentMessage assignment{{MT_RS232_PORT_ASSIGNMENT, 28, 0, 0, 0}, 2, 1};
+    Send(assignment);
+    std::vector<std::uint8_t> m(64);
+    ASSERT_EQ(MsgQReceive(control.Queue(), m.data(), 64, 10000), 48);
+    m.resize(48);
+    const auto word = [&](std::size_t at) {
+        std::uint32_t w;
+        std::memcpy(&w, m.data() + at, 4);
+        return w;
+    };
+    EXPECT_EQ(word(0), MT_RS232_PORT_SETTINGS);
+    EXPECT_EQ(word(4), 48u);
+    EXPECT_EQ(word(12), m_task->GetQueueId());
+    EXPECT_EQ(word(16), 0u);
+    const std::uint32_t expected[] = {2, 19200, 3, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(word(20 + 4 * i), expected[i]) << "offset " << 20 + 4 * i;
+    EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 44, m.end()), std::vector<std::uint8_t>(4, 0));
+    MsgQSetName(control.Queue(), "");
+
+    // A release (flag 0) asks for nothing.
+    RS232PortAssignmentMessage release{{MT_RS232_PORT_ASSIGNMENT, 28, 0, 0, 0}, 2, 0};
+    Send(release);
+    Settle();
+    EXPECT_TRUE(control.Empty());
+}
+
+// The machine consumers move from the default handler to the serial receiver
+// once it has a fix; when it falls silent its last fix is carried forward,
+// marked Copied, every 1050 ms for 8 s, then it goes out empty.
+TEST_F(DecodeTask, SilentSerialReceiverIsCarriedForwardThenEmpty)
+{
+    TaskConsumer machine(MT_GPS_DATA);
+    TaskConsumer system(MT_SYSTEM_GPS_DATA);
+    Settle();
+    FeedSerial(1, kCycle);
+    const auto first = machine.Next();
+    ASSERT_EQ(first.size(), 64u);
+    {
+        GPSDataObjectReader r(first.data());
+        EXPECT_TRUE(r.IsComplete());
+        EXPECT_EQ(r.GetCopied(), 0);
+    }
+    ASSERT_EQ(system.Next().size(), 32u);
+    EXPECT_EQ(m_task->GetHighPriorityReceiver(), m_task->GetReceiver(4));
+
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        Clock().Advance(1050);
+        const auto m = machine.Next();
+        ASSERT_EQ(m.size(), 64u);
+        {
+            GPSDataObjectReader r(m.data());
+            if (n <= 8) {
+                EXPECT_EQ(r.GetCopied(), 1);
+                EXPECT_TRUE(r.IsComplete());
+            } else {
+                EXPECT_TRUE(r.IsCleared());
+            }
+        }
+        EXPECT_EQ(PositionOf(m).IsLatLonSet(), n <= 8);
+        ASSERT_EQ(system.Next().size(), 32u);
+    }
+}
+
+TEST_F(DecodeTask, ConfiguredMachinePicturePlacesTheMachineAndImplementPoints)
+{
+    TaskConsumer system(MT_SYSTEM_GPS_DATA);
+    auto config = IPCMakeMessage<MachineConfigurationMessage>(MT_MACHINE_CONFIGURATION);
+    config.Receiver = {100.0, 0.0, 300.0};
+    config.Articulation = {0.0, 50.0, 0.0}; // stored with inline 0
+    config.Connection = {0.0, 300.0, 0.0};
+    config.ConnectionType = 1;
+    config.Implements[0].FrontConnection = {0.0, -400.0, 0.0};
+    config.Implements[0].FrontEdge = {0.0, -50.0, 0.0};
+    config.Implements[0].RearEdge = {0.0, 50.0, 0.0};
+    config.Implements[0].RearConnection = {0.0, 100.0, 0.0};
+    config.Implements[0].ConnectionType = 0;
+    Send(config);
+    Settle();
+    FeedSerial(1, kCycle);
+    const auto m = system.Next();
+    ASSERT_EQ(m.size(), 32u);
+    SystemGPSDataObjectReader r(m.data());
+    ASSERT_TRUE(r.IsMachineGPSDataValid());
+    GPSPosition receiver;
+    ASSERT_TRUE(GPSDataObjectReader(r.GetMachineGPSDataObject()).GetPosition(receiver, true));
+    ASSERT_TRUE(r.GetMachineControlPosition()->IsLatLonSet());
+    // 100 cm left of the receiver across a heading of 84.4 degrees.
+    EXPECT_NEAR(receiver.GetDistanceTo(*r.GetMachineControlPosition()), 100.0, 1e-3);
+    EXPECT_NEAR(receiver.GetHeadingTo(*r.GetMachineControlPosition()), 84.4f - 90.0f + 360.0f, 1e-2);
+    EXPECT_NEAR(r.GetMachineControlPosition()->GetDistanceTo(*r.GetMachineConnectionPosition()), 300.0, 1e-3);
+    // The implement swings about the hitch: its control point stays 400
+    // and its rear edge 450 from it, whatever the predicted angle.
+    ASSERT_TRUE(r.GetImplementControlPosition(0)->IsLatLonSet());
+    EXPECT_NEAR(r.GetMachineConnectionPosition()->GetDistanceTo(*r.GetImplementControlPosition(0)), 400.0,
+                1e-2);
+    EXPECT_NEAR(r.GetMachineConnectionPosition()->GetDistanceTo(*r.GetImplementReferencePosition(0)), 450.0,
+                1e-2);
+    EXPECT_LE(std::abs(r.GetImplementHitchAngle(0)), GPS_HITCH_ANGLE_LIMIT);
+}
+
+// The diagnostic stream: the model flag, the yaw-rate cutoff and the eight
+// configured points go out as proprietary A frames from the implement-bus
+// function's node.
+TEST_F(DecodeTask, DiagnosticStreamSendsTheConfigurationOnTheBus)
+{
+    VirtualCanPeer peer(1);
+    auto config = IPCMakeMessage<MachineConfigurationMessage>(MT_MACHINE_CONFIGURATION);
+    config.Receiver = {100.0, -25.5, 300.0};
+    config.Connection = {0.0, 300.0, 0.0};
+    Send(config);
+    auto on = IPCMakeMessage<GPSFlagMessage>(MT_IG_CAN_TRACK_ENABLED_STATE);
+    on.Value = 1;
+    Send(on);
+    Settle();
+    Passes();
+    std::vector<CanWireFrame> frames;
+    while (frames.size() < 18) {
+        CanWireFrame f;
+        ASSERT_TRUE(
+            peer.WaitFor([](const CanWireFrame& f) { return (f.id & 0x03FFFF00u) == 0x00EFFE00u; }, &f))
+            << frames.size();
+        frames.push_back(f);
+    }
+    for (const auto& f : frames) {
+        EXPECT_EQ(f.id, 0x1CEFFE00u | kImplementBusAddress);
+        EXPECT_EQ(f.data[0], 0xAD);
+        EXPECT_EQ(f.data[1], 0x00);
+    }
+    const auto value = [](const CanWireFrame& f) {
+        return std::uint32_t(f.data[3]) | std::uint32_t(f.data[4]) << 8 | std::uint32_t(f.data[5]) << 16 |
+               std::uint32_t(f.data[6]) << 24;
+    };
+    EXPECT_EQ(frames[0].data[2], 69);
+    EXPECT_EQ(value(frames[0]), 0u);
+    EXPECT_EQ(frames[1].data[2], 68);
+    EXPECT_EQ(value(frames[1]), 50u);
+    const int items[] = {1, 2, 6, 7, 11, 12, 16, 17, 21, 22, 26, 27, 41, 42, 46, 47};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(frames[2 + i].data[2], items[i]);
+    // Lengths go out as (cm + 10^7) x 100: receiver inline -25.5, lateral 100.
+    EXPECT_EQ(value(frames[2]), 999997450u);
+    EXPECT_EQ(value(frames[3]), 1000010000u);
+    EXPECT_EQ(value(frames[6]), 1000030000u); // connection inline 300
+}
