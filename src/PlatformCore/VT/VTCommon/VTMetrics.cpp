@@ -221,6 +221,7 @@ std::atomic<std::uint32_t> g_file[FKeyCount];
 // --- Values from elsewhere ---
 
 std::atomic<std::uint8_t> g_hardwareFlags{0x0C};
+std::atomic<std::uint8_t> g_graphicType{2};
 std::mutex g_otherLock;  // guards the values below
 std::string g_versionsPath;
 VTNodeSettings g_impNode;
@@ -572,6 +573,7 @@ void VTMetricsReset()
     g_country = Pack("us");
     g_language = Pack("en");
     g_hardwareFlags = 0x0C;
+    g_graphicType = 2;
     std::lock_guard<std::mutex> lock(g_otherLock);
     g_versionsPath.clear();
     g_impNode = {};
@@ -816,7 +818,15 @@ std::uint8_t VTMetricsGetCANLogOn() { return static_cast<std::uint8_t>(g_file[CA
 // --- Values from elsewhere ---
 
 std::uint8_t VTMetricsGetHardwareFlags() { return g_hardwareFlags; }
-std::uint8_t VTMetricsGetGraphicType() { return 2; }
+std::uint8_t VTMetricsGetGraphicType() { return g_graphicType; }
+
+bool VTMetricsSetGraphicType(std::uint8_t type)
+{
+    if (type > 2)
+        return false;
+    g_graphicType = type;
+    return true;
+}
 
 std::string VTMetricsGetVersionsPath()
 {

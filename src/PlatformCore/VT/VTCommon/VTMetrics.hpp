@@ -251,8 +251,11 @@ std::uint8_t VTMetricsGetCANLogOn();
 
 // Get Hardware flags: 0x0C, and 0x01 with a touch screen.
 std::uint8_t VTMetricsGetHardwareFlags();
-// 2: 256 colours.
+// Colour depth: 0 monochrome, 1 16 colours, 2 256 colours. This display has
+// 256; the lower depths stand for the older displays whose pools the objects'
+// colour checks must still judge the way those displays did.
 std::uint8_t VTMetricsGetGraphicType();
+bool VTMetricsSetGraphicType(std::uint8_t type);
 // Folder of the stored pool versions, on the card or the internal flash as
 // StoreVersionOnCF says.
 std::string VTMetricsGetVersionsPath();

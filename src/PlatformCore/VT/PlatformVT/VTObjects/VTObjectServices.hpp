@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "MessageLibrary/VTRect.hpp"
+#include "VTCommon/VTPoolObjRef.hpp"
+
+class VTMessage;
+class VTObjectPool;
+
+// What the objects need of the terminal around them: the server, its screen
+// manager and its internal pools. The server implements it and installs
+// itself; without one installed every call is skipped, so objects and pools
+// can be exercised on their own.
+class VTObjectServices {
+public:
+    virtual ~VTObjectServices() = default;
+
+    // The server's redraw request: ORs the flags into the pending ones and
+    // wakes the render loop.
+    virtual void Invalidate(std::uint32_t flags) = 0;
+    // The pool registered under that id (a node handle or an internal pool
+    // id), also found through the master of a member node; null when none.
+    virtual VTObjectPool* GetObjectPool(std::uint16_t poolId) = 0;
+    // Sends a VT-to-ECU message to the node its destination names.
+    virtual void SendMessage(VTMessage& message) = 0;
+    // ISO 11783 negative acknowledgement of that PGN to the node's address on
+    // its bus.
+    virtual std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) = 0;
+    virtual void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) = 0;
+    virtual void EndOperatorInput(std::uint32_t flag) = 0;
+    // Maps every node whose NAME is a member NAME of some pool to that pool.
+    virtual void MatchWorkingSetMembers() = 0;
+
+    // Screen manager. Each answers whether something on screen was affected;
+    // the object then makes the redraw request.
+    // Marks the items of every drawn object that uses this object.
+    virtual bool InvalidateUsersOf(const VTPoolObjRef& object) = 0;
+    // Whether the object belongs to what is shown (a new render pass).
+    virtual bool IsObjectShown(const VTPoolObjRef& object) = 0;
+    // Marks the areas of the object's current screen items.
+    virtual bool InvalidateItemsOf(const VTPoolObjRef& object) = 0;
+    // Marks the rectangle, relative to the parent's screen items, when shown.
+    virtual bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) = 0;
+
+    // Internal pools and the layout manager.
+    virtual void HideKeyboard() = 0;
+    virtual void ClosePad() = 0;
+    virtual void PlayEnterClick() = 0;
+    // True when the shown pool is the layout manager and it shows the
+    // server's shown mask in that region.
+    virtual bool LayoutShowsActiveMaskIn(std::uint32_t region) = 0;
+};
+
+// Null uninstalls.
+void VTSetObjectServices(VTObjectServices* services);
+VTObjectServices* VTGetObjectServices();
+
+// The terminal-wide operator input records the objects consult: the pressed
+// button or key, and the input list whose drop-down is open. Empty (null
+// references) until a button is pressed or a list opened.
+VTPoolObjRef& VTPressedButtonRecord();
+VTPoolObjRef& VTOpenDropDownRecord();
+inline bool VTIsDropDownOpen() { return !VTOpenDropDownRecord().IsNull(); }
