@@ -561,44 +561,51 @@ std::uint32_t VTDisplayable::SetLabelVariable(std::uint16_t id)
 
 // --- VTParent ---
 
-std::uint32_t VTParent::PreProcessMessage(const VTMessage& message)
+// The child commands of both stages: the first stage checks, the second
+// moves. Proprietary 2 and 3 exist only for proprietary pools; elsewhere they
+// fall through to the base and fail.
+bool VTParent::ChildCommand(const VTMessage& message, bool firstStage, std::uint32_t& result)
 {
     const std::uint8_t code = message.GetCommand();
+    const std::uint16_t childId = message.GetUSHRT(3);
     if (message.GetKind() == VT_MSG_KIND_PROPRIETARY) {
         VTObjectPool* pool = GetPool();
-        if (pool != nullptr && pool->IsProprietaryPool()) {
-            if (code == VT_PROP_CHANGE_CHILD_X)
-                return CheckChangeChildX(message.GetUSHRT(3), message.GetSHRT(5));
-            if (code == VT_PROP_CHANGE_CHILD_Y)
-                return CheckChangeChildY(message.GetUSHRT(3), message.GetSHRT(5));
-        }
-        return VTDisplayable::PreProcessMessage(message);
+        if (pool == nullptr || !pool->IsProprietaryPool())
+            return false;
+        const std::int16_t value = message.GetSHRT(5);
+        if (code == VT_PROP_CHANGE_CHILD_X)
+            result = firstStage ? CheckChangeChildX(childId, value) : ChangeChildX(childId, value);
+        else if (code == VT_PROP_CHANGE_CHILD_Y)
+            result = firstStage ? CheckChangeChildY(childId, value) : ChangeChildY(childId, value);
+        else
+            return false;
+        return true;
     }
-    if (code == VT_FUNC_CHANGE_CHILD_LOCATION)
-        return CheckChangeChildLocation(message.GetUSHRT(3), message.GetUCHAR(5), message.GetUCHAR(6));
-    if (code == VT_FUNC_CHANGE_CHILD_POSITION)
-        return CheckChangeChildPosition(message.GetUSHRT(3), message.GetSHRT(5), message.GetSHRT(7));
-    return VTDisplayable::PreProcessMessage(message);
+    if (code == VT_FUNC_CHANGE_CHILD_LOCATION) {
+        const std::uint8_t dx = message.GetUCHAR(5);
+        const std::uint8_t dy = message.GetUCHAR(6);
+        result = firstStage ? CheckChangeChildLocation(childId, dx, dy) : ChangeChildLocation(childId, dx, dy);
+        return true;
+    }
+    if (code == VT_FUNC_CHANGE_CHILD_POSITION) {
+        const std::int16_t x = message.GetSHRT(5);
+        const std::int16_t y = message.GetSHRT(7);
+        result = firstStage ? CheckChangeChildPosition(childId, x, y) : ChangeChildPosition(childId, x, y);
+        return true;
+    }
+    return false;
+}
+
+std::uint32_t VTParent::PreProcessMessage(const VTMessage& message)
+{
+    std::uint32_t result = 0;
+    return ChildCommand(message, true, result) ? result : VTDisplayable::PreProcessMessage(message);
 }
 
 std::uint32_t VTParent::ProcessMessage(const VTMessage& message)
 {
-    const std::uint8_t code = message.GetCommand();
-    if (message.GetKind() == VT_MSG_KIND_PROPRIETARY) {
-        VTObjectPool* pool = GetPool();
-        if (pool != nullptr && pool->IsProprietaryPool()) {
-            if (code == VT_PROP_CHANGE_CHILD_X)
-                return ChangeChildX(message.GetUSHRT(3), message.GetSHRT(5));
-            if (code == VT_PROP_CHANGE_CHILD_Y)
-                return ChangeChildY(message.GetUSHRT(3), message.GetSHRT(5));
-        }
-        return VTDisplayable::ProcessMessage(message);
-    }
-    if (code == VT_FUNC_CHANGE_CHILD_LOCATION)
-        return ChangeChildLocation(message.GetUSHRT(3), message.GetUCHAR(5), message.GetUCHAR(6));
-    if (code == VT_FUNC_CHANGE_CHILD_POSITION)
-        return ChangeChildPosition(message.GetUSHRT(3), message.GetSHRT(5), message.GetSHRT(7));
-    return VTDisplayable::ProcessMessage(message);
+    std::uint32_t result = 0;
+    return ChildCommand(message, false, result) ? result : VTDisplayable::ProcessMessage(message);
 }
 
 std::uint32_t VTParent::Emit(std::uint8_t* buffer)
@@ -759,7 +766,7 @@ std::uint32_t VTParent::ChangeChildLocation(std::uint16_t childId, std::uint8_t 
 
 std::uint32_t VTParent::CheckChangeChildPosition(std::uint16_t childId, std::int16_t, std::int16_t)
 {
-    return ListsExistingChild(childId) ? VT_RESULT_SECOND_STAGE : VT_RESULT_INVALID_ATTRIBUTE;
+    return CheckChangeChildLocation(childId, 127, 127);
 }
 
 std::uint32_t VTParent::ChangeChildPosition(std::uint16_t childId, std::int16_t x, std::int16_t y)
@@ -774,7 +781,7 @@ std::uint32_t VTParent::ChangeChildPosition(std::uint16_t childId, std::int16_t 
 
 std::uint32_t VTParent::CheckChangeChildX(std::uint16_t childId, std::int16_t)
 {
-    return ListsExistingChild(childId) ? VT_RESULT_SECOND_STAGE : VT_RESULT_INVALID_ATTRIBUTE;
+    return CheckChangeChildLocation(childId, 127, 127);
 }
 
 std::uint32_t VTParent::ChangeChildX(std::uint16_t childId, std::int16_t x)
@@ -786,7 +793,7 @@ std::uint32_t VTParent::ChangeChildX(std::uint16_t childId, std::int16_t x)
 
 std::uint32_t VTParent::CheckChangeChildY(std::uint16_t childId, std::int16_t)
 {
-    return ListsExistingChild(childId) ? VT_RESULT_SECOND_STAGE : VT_RESULT_INVALID_ATTRIBUTE;
+    return CheckChangeChildLocation(childId, 127, 127);
 }
 
 std::uint32_t VTParent::ChangeChildY(std::uint16_t childId, std::int16_t y)

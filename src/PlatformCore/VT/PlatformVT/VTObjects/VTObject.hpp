@@ -249,6 +249,7 @@ private:
     // Moves every entry of the child that exists; false when none matched.
     template <typename Move> bool MoveChild(std::uint16_t childId, Move move);
     bool ListsExistingChild(std::uint16_t childId) const;
+    bool ChildCommand(const VTMessage& message, bool firstStage, std::uint32_t& result);
 
     std::vector<VTObjectRef> m_children;
     std::uint32_t m_declaredChildCount = 0;
