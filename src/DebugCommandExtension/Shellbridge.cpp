@@ -5,55 +5,56 @@
 #include <string>
 
 #include "CopyDataChannel/CopyDataChannel.hpp"
+#include "CopyDataChannel/DebugCommandId.hpp"
 
 namespace {
 
 constexpr ShellbridgeCommand kCommands[] = {
-    {L"KX3Help", 0, L"Display all debug commands."},
-    {L"adcServSetTemp", 1, L"Override temperature sensor readings with the value given."},
-    {L"adcServShow", 2, L"Display current values of all analog inputs."},
-    {L"arenaDump", 4, L"Show IDs/Handles of various system resources (queues, etc)."},
-    {L"CanLogOn", 5, L"Turn on CAN message logging to DebugHistory."},
-    {L"CanLogOff", 6, L"Turn off CAN message logging to DebugHistory."},
-    {L"CCDEnable", 7, L"Fake a received CCD message so CCD functionality will be turned on."},
-    {L"checkStack", 8, L"(TBD)"},
-    {L"clearCurvedTrackRecordedPoints", 9, L"Clears all CurvedTrack recorded points."},
-    {L"CompRegShow", 10, L"Dump the contents of the Component Registry in a readable form."},
-    {L"DeleteStoredPools", 11, L"Delete the pools stored on the display."},
-    {L"enableCurvedTrackRecordedPoints", 13, L"Turn CurvedTrack recorded points on/off."},
-    {L"EraseAllContextData", 15, L"Erase all the context database files."},
-    {L"EraseOneContextData", 16, L"Erase one context database file."},
-    {L"fakeRQMoff", 17, L"Turn off fake RQM messages to RVX type."},
-    {L"fakeRQMon", 18, L"Turn on fake RQM messages to RVX type."},
-    {L"GDMappingHelp", 19, L"Guidance mapping command-line help."},
-    {L"healthMonRAMMonitorOff", 20, L"Shuts off the RAM monitor started with healthMonRAMMonitorOn."},
-    {L"healthMonRAMMonitorOn", 21, L"Prints RAM use statistics every 10 seconds to the console port."},
-    {L"healthMonResetErrors", 22, L"Resets the system health monitor error tracking status."},
-    {L"HistoryDumpAllToFile", 23, L"Dump all DebugHistory logs to a file."},
-    {L"i", 24, L"Show running threads within KX3 process."},
-    {L"InfServReset", 25, L"Reset CAN driver"},
-    {L"InfServStatus", 26, L"Show CAN driver diagnostics"},
-    {L"ISOShowNameTable", 27, L"Shows ISO Name Table"},
-    {L"memPartitionShow", 29, L"Shows memory partition use statistics."},
-    {L"memShow", 30, L"Shows global memory use statistics."},
-    {L"MfgInfoShow", 31, L"Dumps the Manufacturing Info Block for this display."},
-    {L"MfgInfoRepair", 32, L"Initializes the Manufacturing Info Block for this display."},
-    {L"NAHelp", 33, L"Show summary of NetworkAccess debug commands."},
-    {L"Personality", 34, L"Select display personality (0 = KX3-Basic, 1 = ZQD-Advanced.)"},
-    {L"QUIT", 35, L"Quit the app - Engineering Mode Only"},
-    {L"setZoom", 37, L"Set zoom percentage for current zoom level."},
-    {L"showAppsDataStats", 38, L"Prints statistics for the Application Data area of internal flash."},
-    {L"ShowSyncFlags", 39, L"Prints values of all Sync Flags."},
-    {L"SysMgrRequestReboot", 40, L"Performs a shutdown to sleep mode, then reboots the display."},
-    {L"VIMsgs", 41, L"Enable/disable debug messages in the VIEngine."},
-    {L"VTFpsHide", 42, L"Hide VT frames per second."},
-    {L"VTFpsShow", 43, L"Show VT frames per second."},
-    {L"VTMsgs", 44, L"Enable/disable debug messages in the VT."},
-    {L"VTSetAutomatedTestMode", 45, L"Enable/Disable VT Automated Test Mode."},
-    {L"WhoIsComp", 46, L"Prints friendly names for Component IDs in sync flags."},
-    {L"WVOFF", 47, L"Turn off CeLog logging and flush it to a file"},
-    {L"WVON", 48, L"Turn on CeLog logging, wait for WVOFF to flush to file"},
-    {L"WVSETBUFSZ", 49, L"Sets file size for CeLog logging"},
+    {L"KX3Help", DebugCommandId::KX3Help, L"Display all debug commands."},
+    {L"adcServSetTemp", DebugCommandId::adcServSetTemp, L"Override temperature sensor readings with the value given."},
+    {L"adcServShow", DebugCommandId::adcServShow, L"Display current values of all analog inputs."},
+    {L"arenaDump", DebugCommandId::arenaDump, L"Show IDs/Handles of various system resources (queues, etc)."},
+    {L"CanLogOn", DebugCommandId::CanLogOn, L"Turn on CAN message logging to DebugHistory."},
+    {L"CanLogOff", DebugCommandId::CanLogOff, L"Turn off CAN message logging to DebugHistory."},
+    {L"CCDEnable", DebugCommandId::CCDEnable, L"Fake a received CCD message so CCD functionality will be turned on."},
+    {L"checkStack", DebugCommandId::checkStack, L"(TBD)"},
+    {L"clearCurvedTrackRecordedPoints", DebugCommandId::clearCurvedTrackRecordedPoints, L"Clears all CurvedTrack recorded points."},
+    {L"CompRegShow", DebugCommandId::CompRegShow, L"Dump the contents of the Component Registry in a readable form."},
+    {L"DeleteStoredPools", DebugCommandId::DeleteStoredPools, L"Delete the pools stored on the display."},
+    {L"enableCurvedTrackRecordedPoints", DebugCommandId::enableCurvedTrackRecordedPoints, L"Turn CurvedTrack recorded points on/off."},
+    {L"EraseAllContextData", DebugCommandId::EraseAllContextData, L"Erase all the context database files."},
+    {L"EraseOneContextData", DebugCommandId::EraseOneContextData, L"Erase one context database file."},
+    {L"fakeRQMoff", DebugCommandId::fakeRQMoff, L"Turn off fake RQM messages to RVX type."},
+    {L"fakeRQMon", DebugCommandId::fakeRQMon, L"Turn on fake RQM messages to RVX type."},
+    {L"GDMappingHelp", DebugCommandId::GDMappingHelp, L"Guidance mapping command-line help."},
+    {L"healthMonRAMMonitorOff", DebugCommandId::healthMonRAMMonitorOff, L"Shuts off the RAM monitor started with healthMonRAMMonitorOn."},
+    {L"healthMonRAMMonitorOn", DebugCommandId::healthMonRAMMonitorOn, L"Prints RAM use statistics every 10 seconds to the console port."},
+    {L"healthMonResetErrors", DebugCommandId::healthMonResetErrors, L"Resets the system health monitor error tracking status."},
+    {L"HistoryDumpAllToFile", DebugCommandId::HistoryDumpAllToFile, L"Dump all DebugHistory logs to a file."},
+    {L"i", DebugCommandId::i, L"Show running threads within KX3 process."},
+    {L"InfServReset", DebugCommandId::InfServReset, L"Reset CAN driver"},
+    {L"InfServStatus", DebugCommandId::InfServStatus, L"Show CAN driver diagnostics"},
+    {L"ISOShowNameTable", DebugCommandId::ISOShowNameTable, L"Shows ISO Name Table"},
+    {L"memPartitionShow", DebugCommandId::memPartitionShow, L"Shows memory partition use statistics."},
+    {L"memShow", DebugCommandId::memShow, L"Shows global memory use statistics."},
+    {L"MfgInfoShow", DebugCommandId::MfgInfoShow, L"Dumps the Manufacturing Info Block for this display."},
+    {L"MfgInfoRepair", DebugCommandId::MfgInfoRepair, L"Initializes the Manufacturing Info Block for this display."},
+    {L"NAHelp", DebugCommandId::NAHelp, L"Show summary of NetworkAccess debug commands."},
+    {L"Personality", DebugCommandId::Personality, L"Select display personality (0 = KX3-Basic, 1 = ZQD-Advanced.)"},
+    {L"QUIT", DebugCommandId::QUIT, L"Quit the app - Engineering Mode Only"},
+    {L"setZoom", DebugCommandId::setZoom, L"Set zoom percentage for current zoom level."},
+    {L"showAppsDataStats", DebugCommandId::showAppsDataStats, L"Prints statistics for the Application Data area of internal flash."},
+    {L"ShowSyncFlags", DebugCommandId::ShowSyncFlags, L"Prints values of all Sync Flags."},
+    {L"SysMgrRequestReboot", DebugCommandId::SysMgrRequestReboot, L"Performs a shutdown to sleep mode, then reboots the display."},
+    {L"VIMsgs", DebugCommandId::VIMsgs, L"Enable/disable debug messages in the VIEngine."},
+    {L"VTFpsHide", DebugCommandId::VTFpsHide, L"Hide VT frames per second."},
+    {L"VTFpsShow", DebugCommandId::VTFpsShow, L"Show VT frames per second."},
+    {L"VTMsgs", DebugCommandId::VTMsgs, L"Enable/disable debug messages in the VT."},
+    {L"VTSetAutomatedTestMode", DebugCommandId::VTSetAutomatedTestMode, L"Enable/Disable VT Automated Test Mode."},
+    {L"WhoIsComp", DebugCommandId::WhoIsComp, L"Prints friendly names for Component IDs in sync flags."},
+    {L"WVOFF", DebugCommandId::WVOFF, L"Turn off CeLog logging and flush it to a file"},
+    {L"WVON", DebugCommandId::WVON, L"Turn on CeLog logging, wait for WVOFF to flush to file"},
+    {L"WVSETBUFSZ", DebugCommandId::WVSETBUFSZ, L"Sets file size for CeLog logging"},
 };
 
 bool SameNameIgnoringCase(const wchar_t* a, const wchar_t* b)
@@ -131,14 +132,14 @@ extern "C" int ParseCommand(const wchar_t* name, const wchar_t* arguments, Shell
     for (const auto& command : kCommands) {
         if (!SameNameIgnoringCase(command.name, name))
             continue;
-        if (command.id == 0) {
+        if (command.id == DebugCommandId::KX3Help) {
             const std::wstring rule(76, L'=');
             if (output != nullptr) {
                 output(L"%ls\n", rule.c_str());
                 output(L"KX3 Debug Commands:\n");
                 output(L"%ls\n", rule.c_str());
                 for (const auto& entry : kCommands) {
-                    if (entry.id == 0)
+                    if (entry.id == DebugCommandId::KX3Help)
                         continue;
                     output(L"   %ls\n", entry.name);
                     output(L"      %ls\n", entry.help);

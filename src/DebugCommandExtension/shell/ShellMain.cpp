@@ -10,11 +10,9 @@
 #include <string>
 
 #include "CopyDataChannel/CopyDataChannel.hpp"
+#include "CopyDataChannel/DebugCommandId.hpp"
 
 namespace {
-
-// The program's command id for the simulated board.
-constexpr std::uint32_t kBoardCommandId = 1000;
 
 using ParseCommandFn = int (*)(const wchar_t*, const wchar_t*, int (*)(const wchar_t*, ...));
 
@@ -90,7 +88,7 @@ int RunBoardCommand(int argc, char** argv)
             text.push_back(static_cast<unsigned char>(*c));
     }
     CopyDataReply reply;
-    switch (CopyDataSend(kBoardCommandId, &text, &reply)) {
+    switch (CopyDataSend(DebugCommandId::BoardSimulation, &text, &reply)) {
     case CopyDataSendStatus::Sent:
         std::fputs(reply.output.c_str(), stdout);
         return reply.result != 0 ? 0 : 1;

@@ -18,8 +18,5 @@ std::string CabshellUsage();
 // board. Returns the exit status.
 int CabshellRun(const CabshellOptions& options);
 
-// Runs one debug command as the window does (console output); the result the
-// sender receives.
-int CabshellDebugCommand(unsigned id, const std::string& argument);
 // Asks the window to close, from any thread.
 void CabshellRequestClose();

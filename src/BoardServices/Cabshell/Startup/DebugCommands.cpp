@@ -10,6 +10,7 @@
 #include "CANLogger/CanLogger.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "ContextData/ComponentContextData.hpp"
+#include "CopyDataChannel/DebugCommandId.hpp"
 #include "FileSystemService/FileSystemServiceAPI.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/ComponentRegistry.hpp"
@@ -215,57 +216,58 @@ struct Command {
     Handler run;
 };
 
-// By id; ids missing here (3, 11, 12, 19, 33, 36, 37 ...) are not the program's.
+// Ids the library knows but missing here (DeleteStoredPools, GDMappingHelp,
+// NAHelp, setZoom) belong to subsystems not built yet, or to none.
 constexpr Command kCommands[] = {
-    {1, SetTemperature},
-    {2, [](const Argument&) { ADC_Show(); return Done(); }},
-    {4, ShowObjectIds},
-    {5, [](const Argument&) { CanLogger(1); return Done(); }},
-    {6, [](const Argument&) { CanLogger(0); return Done(); }},
-    {7, [](const Argument&) { CCDServSetBusConnected(true); return Done(); }},
-    {8, [](const Argument&) { DebugPrintf("This command is not implemented yet.\n"); return Done(); }},
-    {9, [](const Argument&) { DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n"); return Done(); }},
-    {10, [](const Argument&) { CompRegShow(); return Done(); }},
-    {13, EnableCurvedTrackPoints},
-    {15, [](const Argument&) { ContextDataDeleteAllFiles(); return Done(); }},
-    {16, EraseOneContextData},
-    {17, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
-    {18, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
-    {20, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
-    {21, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
-    {22, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
-    {23, [](const Argument&) { HistoryDumpAllToDefaultFile(); return Done(); }},
-    {24, [](const Argument&) { TaskDBShow(); return Done(); }},
-    {25, [](const Argument&) { InfineonServForceReset(); return Done(); }},
-    {26, [](const Argument&) { InfineonServShowStatus(); return Done(); }},
-    {27, [](const Argument&) { ISODumpNameTable(); return Done(); }},
-    {29, [](const Argument&) { SharedData_PartitionShow(); return Done(); }},
-    {30, [](const Argument& a) { MemShow(a.haveNumber ? a.number : 0); return Done(); }},
-    {31, [](const Argument&) { MfgInfoShow(); return Done(); }},
-    {32, RepairMfgInfo},
-    {34, ChangePersonality},
-    {35, [](const Argument&) { CabshellRequestClose(); return Done(); }},
-    {38, [](const Argument&) { showAppsDataStats(); return Done(); }},
-    {39, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
-    {40, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
-    {41, [](const Argument& a) {
+    {DebugCommandId::adcServSetTemp, SetTemperature},
+    {DebugCommandId::adcServShow, [](const Argument&) { ADC_Show(); return Done(); }},
+    {DebugCommandId::arenaDump, ShowObjectIds},
+    {DebugCommandId::CanLogOn, [](const Argument&) { CanLogger(1); return Done(); }},
+    {DebugCommandId::CanLogOff, [](const Argument&) { CanLogger(0); return Done(); }},
+    {DebugCommandId::CCDEnable, [](const Argument&) { CCDServSetBusConnected(true); return Done(); }},
+    {DebugCommandId::checkStack, [](const Argument&) { DebugPrintf("This command is not implemented yet.\n"); return Done(); }},
+    {DebugCommandId::clearCurvedTrackRecordedPoints, [](const Argument&) { DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n"); return Done(); }},
+    {DebugCommandId::CompRegShow, [](const Argument&) { CompRegShow(); return Done(); }},
+    {DebugCommandId::enableCurvedTrackRecordedPoints, EnableCurvedTrackPoints},
+    {DebugCommandId::EraseAllContextData, [](const Argument&) { ContextDataDeleteAllFiles(); return Done(); }},
+    {DebugCommandId::EraseOneContextData, EraseOneContextData},
+    {DebugCommandId::fakeRQMoff, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
+    {DebugCommandId::fakeRQMon, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
+    {DebugCommandId::healthMonRAMMonitorOff, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
+    {DebugCommandId::healthMonRAMMonitorOn, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
+    {DebugCommandId::healthMonResetErrors, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
+    {DebugCommandId::HistoryDumpAllToFile, [](const Argument&) { HistoryDumpAllToDefaultFile(); return Done(); }},
+    {DebugCommandId::i, [](const Argument&) { TaskDBShow(); return Done(); }},
+    {DebugCommandId::InfServReset, [](const Argument&) { InfineonServForceReset(); return Done(); }},
+    {DebugCommandId::InfServStatus, [](const Argument&) { InfineonServShowStatus(); return Done(); }},
+    {DebugCommandId::ISOShowNameTable, [](const Argument&) { ISODumpNameTable(); return Done(); }},
+    {DebugCommandId::memPartitionShow, [](const Argument&) { SharedData_PartitionShow(); return Done(); }},
+    {DebugCommandId::memShow, [](const Argument& a) { MemShow(a.haveNumber ? a.number : 0); return Done(); }},
+    {DebugCommandId::MfgInfoShow, [](const Argument&) { MfgInfoShow(); return Done(); }},
+    {DebugCommandId::MfgInfoRepair, RepairMfgInfo},
+    {DebugCommandId::Personality, ChangePersonality},
+    {DebugCommandId::QUIT, [](const Argument&) { CabshellRequestClose(); return Done(); }},
+    {DebugCommandId::showAppsDataStats, [](const Argument&) { showAppsDataStats(); return Done(); }},
+    {DebugCommandId::ShowSyncFlags, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
+    {DebugCommandId::SysMgrRequestReboot, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
+    {DebugCommandId::VIMsgs, [](const Argument& a) {
          if (a.haveNumber)
              VIAPI_SetTraceMode(static_cast<std::uint32_t>(a.number));
          return MessageTrace(a, "VIMsgs", false);
      }},
-    {42, [](const Argument&) { DebugPrintf("VT: HIDE frames per second\n"); return Done(); }},
-    {43, [](const Argument&) { DebugPrintf("VT: SHOW frames per second\n"); return Done(); }},
-    {44, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true); }},
-    {45, SetAutomatedTestMode},
-    {46, WhoIsComp},
-    {47, [](const Argument&) { WVOff(); return Done(); }},
-    {48, [](const Argument&) { WVOn(); return Done(); }},
-    {49, [](const Argument& a) {
+    {DebugCommandId::VTFpsHide, [](const Argument&) { DebugPrintf("VT: HIDE frames per second\n"); return Done(); }},
+    {DebugCommandId::VTFpsShow, [](const Argument&) { DebugPrintf("VT: SHOW frames per second\n"); return Done(); }},
+    {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true); }},
+    {DebugCommandId::VTSetAutomatedTestMode, SetAutomatedTestMode},
+    {DebugCommandId::WhoIsComp, WhoIsComp},
+    {DebugCommandId::WVOFF, [](const Argument&) { WVOff(); return Done(); }},
+    {DebugCommandId::WVON, [](const Argument&) { WVOn(); return Done(); }},
+    {DebugCommandId::WVSETBUFSZ, [](const Argument& a) {
          if (!a.text.empty())
              WVSetBufferSize(static_cast<std::uint32_t>(std::strtoul(a.text.c_str(), nullptr, 10)));
          return Done();
      }},
-    {kBoardSimulationCommand, BoardSimulation},
+    {DebugCommandId::BoardSimulation, BoardSimulation},
 };
 
 }  // namespace

@@ -10,7 +10,4 @@
 // usage or the id is not one of the program's.
 int OnDebugCommand(unsigned id, const std::string& argument);
 
-// The simulated board's own command ("board ignition on|off"), sent by the
-// shell stand-in; the debug-command library never sends it.
-constexpr unsigned kBoardSimulationCommand = 1000;
 int CabshellRunCopyData(const CopyDataCommand& command);
