@@ -39,15 +39,99 @@ struct ShellbridgeFixture : ::testing::Test {
     void TearDown() override { ::unsetenv("KX3_RUN_DIR"); }
 };
 
+// The help as the shell shows it, written out: a changed or lost text shows.
 std::wstring ExpectedHelp()
 {
-    std::wstring rule(76, L'=');
-    std::wstring text = rule + L"\nKX3 Debug Commands:\n" + rule + L"\n";
-    std::size_t count = 0;
-    const ShellbridgeCommand* commands = ShellbridgeCommands(&count);
-    for (std::size_t i = 1; i < count; ++i)
-        text += std::wstring(L"   ") + commands[i].name + L"\n      " + commands[i].help + L"\n";
-    return text;
+    const std::wstring rule(76, L'=');
+    return rule + L"\nKX3 Debug Commands:\n" + rule + L"\n" + LR"help(   adcServSetTemp
+      Override temperature sensor readings with the value given.
+   adcServShow
+      Display current values of all analog inputs.
+   arenaDump
+      Show IDs/Handles of various system resources (queues, etc).
+   CanLogOn
+      Turn on CAN message logging to DebugHistory.
+   CanLogOff
+      Turn off CAN message logging to DebugHistory.
+   CCDEnable
+      Fake a received CCD message so CCD functionality will be turned on.
+   checkStack
+      (TBD)
+   clearCurvedTrackRecordedPoints
+      Clears all CurvedTrack recorded points.
+   CompRegShow
+      Dump the contents of the Component Registry in a readable form.
+   DeleteStoredPools
+      Delete the pools stored on the display.
+   enableCurvedTrackRecordedPoints
+      Turn CurvedTrack recorded points on/off.
+   EraseAllContextData
+      Erase all the context database files.
+   EraseOneContextData
+      Erase one context database file.
+   fakeRQMoff
+      Turn off fake RQM messages to RVX type.
+   fakeRQMon
+      Turn on fake RQM messages to RVX type.
+   GDMappingHelp
+      Guidance mapping command-line help.
+   healthMonRAMMonitorOff
+      Shuts off the RAM monitor started with healthMonRAMMonitorOn.
+   healthMonRAMMonitorOn
+      Prints RAM use statistics every 10 seconds to the console port.
+   healthMonResetErrors
+      Resets the system health monitor error tracking status.
+   HistoryDumpAllToFile
+      Dump all DebugHistory logs to a file.
+   i
+      Show running threads within KX3 process.
+   InfServReset
+      Reset CAN driver
+   InfServStatus
+      Show CAN driver diagnostics
+   ISOShowNameTable
+      Shows ISO Name Table
+   memPartitionShow
+      Shows memory partition use statistics.
+   memShow
+      Shows global memory use statistics.
+   MfgInfoShow
+      Dumps the Manufacturing Info Block for this display.
+   MfgInfoRepair
+      Initializes the Manufacturing Info Block for this display.
+   NAHelp
+      Show summary of NetworkAccess debug commands.
+   Personality
+      Select display personality (0 = KX3-Basic, 1 = ZQD-Advanced.)
+   QUIT
+      Quit the app - Engineering Mode Only
+   setZoom
+      Set zoom percentage for current zoom level.
+   showAppsDataStats
+      Prints statistics for the Application Data area of internal flash.
+   ShowSyncFlags
+      Prints values of all Sync Flags.
+   SysMgrRequestReboot
+      Performs a shutdown to sleep mode, then reboots the display.
+   VIMsgs
+      Enable/disable debug messages in the VIEngine.
+   VTFpsHide
+      Hide VT frames per second.
+   VTFpsShow
+      Show VT frames per second.
+   VTMsgs
+      Enable/disable debug messages in the VT.
+   VTSetAutomatedTestMode
+      Enable/Disable VT Automated Test Mode.
+   WhoIsComp
+      Prints friendly names for Component IDs in sync flags.
+   WVOFF
+      Turn off CeLog logging and flush it to a file
+   WVON
+      Turn on CeLog logging, wait for WVOFF to flush to file
+   WVSETBUFSZ
+      Sets file size for CeLog logging
+)help";
 }
 
 }  // namespace

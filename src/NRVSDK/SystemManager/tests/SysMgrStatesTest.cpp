@@ -52,11 +52,60 @@ TEST(SysMgrStates, BootProgressScansFromTheLastRow)
         EXPECT_EQ(BootProgressValue(c.coldBoot, c.flag), c.value) << c.coldBoot << " " << std::hex << c.flag;
 }
 
-TEST(SysMgrStates, NamesOfStatesAndSubstates)
+// The log names the substates by number as the design numbers them.
+TEST(SysMgrStates, SubstateNumbersHaveTheirLogNames)
 {
-    EXPECT_STREQ(SysMgrStateName(SYSMGR_STATE_APPS_DATA_LOADED), "SYSMGR_STATE_APPS_DATA_LOADED");
-    EXPECT_STREQ(SysMgrSubstateName(ST_ARS_START), "ST_ARS_START");
-    EXPECT_STREQ(SysMgrSubstateName(ST_BIAS_WAIT_FOR_SHUTDOWN), "ST_BIAS_WAIT_FOR_SHUTDOWN");
-    EXPECT_STREQ(SysMgrSubstateName(ST_BOS_DONE), "ST_BOS_DONE");
-    EXPECT_STREQ(SysMgrPowerStateName(POWER_STATE_WAKEUP), "POWER_STATE_WAKEUP");
+    struct Case {
+        std::uint32_t substate;
+        const char* name;
+    } cases[] = {
+        {0, "ST_OSLS_START"},
+        {1, "ST_OSLS_DONE"},
+        {2, "ST_OSIS_START"},
+        {3, "ST_OSIS_DONE"},
+        {4, "ST_AIS_START"},
+        {5, "ST_AIS_WAIT_NRVSDK"},
+        {6, "ST_AIS_WAIT_VT"},
+        {7, "ST_AIS_WAIT_APPS_LAUNCH"},
+        {8, "ST_AIS_WAIT_APPS"},
+        {9, "ST_AIS_DONE"},
+        {10, "ST_ARS_START"},
+        {11, "ST_ARS_WAIT_MOUNT_FFS"},
+        {12, "ST_ARS_WAKE_CAN_CCD"},
+        {13, "ST_ARS_WAIT_VT"},
+        {14, "ST_ARS_WAIT_VIS"},
+        {15, "ST_ARS_WAIT_APPS"},
+        {16, "ST_ARS_DONE"},
+        {17, "ST_ADLS_START"},
+        {18, "ST_ADLS_WAIT_VTREND"},
+        {19, "ST_ADLS_WAIT_CARD_READY"},
+        {20, "ST_ADLS_WAIT_LOAD"},
+        {21, "ST_ADLS_DONE"},
+        {22, "ST_BARS_START"},
+        {23, "ST_BARS_WAIT_UNLOAD"},
+        {24, "ST_BARS_WAIT_VTREND"},
+        {25, "ST_BARS_DONE"},
+        {26, "ST_BAIS_START"},
+        {27, "ST_BIAS_WAIT_FOR_SHUTDOWN"},
+        {28, "ST_BIAS_BEGIN_SHUTDOWN"},
+        {29, "ST_BAIS_WAIT_VTREND"},
+        {30, "ST_BAIS_WAIT_APPS"},
+        {31, "ST_BAIS_WAIT_VT"},
+        {32, "ST_BAIS_WAIT_POWER_OFF"},
+        {33, "ST_BAIS_DONE"},
+        {34, "ST_BOIS_START"},
+        {35, "ST_BOIS_WAIT_APPS"},
+        {36, "ST_BOIS_WAIT_VIS"},
+        {37, "ST_BOIS_WAIT_VT"},
+        {38, "ST_BOIS_WAIT_NRVSDK"},
+        {39, "ST_BOIS_DONE"},
+        {40, "ST_BOLS_START"},
+        {41, "ST_BOLS_DONE"},
+        {42, "ST_BOS_START"},
+        {43, "ST_BOS_DONE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(SysMgrSubstateName(c.substate), c.name) << c.substate;
+    EXPECT_STREQ(SysMgrStateName(5), "SYSMGR_STATE_APPS_DATA_LOADED");
+    EXPECT_STREQ(SysMgrPowerStateName(4), "POWER_STATE_WAKEUP");
 }
