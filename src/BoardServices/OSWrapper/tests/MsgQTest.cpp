@@ -1,6 +1,8 @@
 #include "OSWrapper/MsgQ.hpp"
 
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/ThreadState.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
@@ -215,15 +217,14 @@ TEST(MsgQRelease, WakesAWaitingReader)
 {
     OSWrapperInit();
     std::uint32_t id = MsgQCreate(1, 4);
-    std::atomic<bool> started{false};
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
         char buffer[4];
-        started = true;
+        readerId = testsupport::CurrentThreadId();
         EXPECT_EQ(MsgQReceive(id, buffer, sizeof buffer, MSGQ_WAIT_FOREVER), -1);
     });
-    while (!started)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it block
+    ASSERT_TRUE(testsupport::WaitFor([&] { return readerId.load() != 0; }));
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(readerId));
     OSWrapperRelease();
     reader.join();
     testsupport::OutputCapture capture;

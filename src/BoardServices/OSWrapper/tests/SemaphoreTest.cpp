@@ -3,6 +3,8 @@
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/ThreadState.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -80,16 +82,21 @@ TEST_F(SemaphoreTest, MutexIsRecursiveAndIgnoresTheTimeout)
     ASSERT_EQ(mutex.Take(0), SC_SUCCESS);
 
     std::atomic<bool> acquired{false};
+    std::atomic<pid_t> contenderId{0};
     std::thread contender([&] {
+        contenderId = testsupport::CurrentThreadId();
         EXPECT_EQ(mutex.Take(0), SC_SUCCESS);
         acquired = true;
         EXPECT_EQ(mutex.Give(), SC_SUCCESS);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return contenderId.load() != 0; }));
+    // The contender ran and sleeps in its Take: a time-out of 0 does not fail it.
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(contenderId));
     EXPECT_FALSE(acquired);
     EXPECT_EQ(mutex.Give(), SC_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_FALSE(acquired); // still held once
+    // Still held once: the contender stays asleep.
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(contenderId));
+    EXPECT_FALSE(acquired);
     EXPECT_EQ(mutex.Give(), SC_SUCCESS);
     contender.join();
     EXPECT_TRUE(acquired);

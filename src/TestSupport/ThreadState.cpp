@@ -1,0 +1,41 @@
+#include "TestSupport/ThreadState.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "TestSupport/WaitFor.hpp"
+
+namespace testsupport {
+
+pid_t CurrentThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+namespace {
+
+// The state letter of /proc/self/task/<id>/stat: after the command name in
+// parentheses, which may itself hold spaces and parentheses.
+char StateOf(pid_t threadId)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(threadId) + "/stat");
+    std::stringstream text;
+    text << stat.rdbuf();
+    const std::string line = text.str();
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+}  // namespace
+
+bool WaitUntilBlocked(pid_t threadId, std::chrono::milliseconds bound)
+{
+    return WaitFor(
+        [&] {
+            const char state = StateOf(threadId);
+            return state == 'S' || state == 'D';
+        },
+        bound);
+}
+
+}  // namespace testsupport

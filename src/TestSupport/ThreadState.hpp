@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <sys/types.h>
+
+namespace testsupport {
+
+// The kernel's id of the calling thread.
+pid_t CurrentThreadId();
+
+// Waits until the thread sleeps in the kernel (blocked on a lock, a condition
+// variable or I/O), read from /proc. A test that expects a call to block
+// learns so from the thread's state instead of sleeping and hoping the thread
+// ran meanwhile. False when the bound passes first.
+bool WaitUntilBlocked(pid_t threadId, std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+}  // namespace testsupport
