@@ -5,9 +5,10 @@
 
 namespace HostBusSockets {
 
-void ReceiveUntilWoken(const int (&sockets)[2], int wakeFd, const std::function<void(std::uint8_t bus)>& readBus)
+void ReceiveUntilWoken(const FileDescriptor (&sockets)[2], const FileDescriptor& wakeFd,
+                       const std::function<void(std::uint8_t bus)>& readBus)
 {
-    pollfd fds[3] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd fds[3] = {{sockets[0].Get(), POLLIN, 0}, {sockets[1].Get(), POLLIN, 0}, {wakeFd.Get(), POLLIN, 0}};
     for (;;) {
         if (poll(fds, 3, -1) < 0)
             continue;
@@ -19,25 +20,20 @@ void ReceiveUntilWoken(const int (&sockets)[2], int wakeFd, const std::function<
     }
 }
 
-void CloseAll(int (&sockets)[2])
+void CloseAll(FileDescriptor (&sockets)[2])
 {
-    for (int& s : sockets) {
-        if (s >= 0)
-            close(s);
-        s = -1;
-    }
+    for (FileDescriptor& s : sockets)
+        s.Reset();
 }
 
-void Stop(std::thread& thread, int& wakeFd, int (&sockets)[2])
+void Stop(std::thread& thread, FileDescriptor& wakeFd, FileDescriptor (&sockets)[2])
 {
     if (thread.joinable()) {
         std::uint64_t one = 1;
-        (void)!write(wakeFd, &one, sizeof one);
+        (void)!write(wakeFd.Get(), &one, sizeof one);
         thread.join();
     }
-    if (wakeFd >= 0)
-        close(wakeFd);
-    wakeFd = -1;
+    wakeFd.Reset();
     CloseAll(sockets);
 }
 

@@ -38,24 +38,22 @@ int SocketCanBackend::Open(ReceiveFn onReceive)
         if (interfaces_[bus].empty())
             continue;
         unsigned index = interfaces_[bus].size() < IFNAMSIZ ? if_nametoindex(interfaces_[bus].c_str()) : 0;
-        int s = index ? socket(PF_CAN, SOCK_RAW | SOCK_CLOEXEC, CAN_RAW) : -1;
+        FileDescriptor s(index ? socket(PF_CAN, SOCK_RAW | SOCK_CLOEXEC, CAN_RAW) : -1);
         sockaddr_can addr{};
         addr.can_family = AF_CAN;
         addr.can_ifindex = int(index);
-        if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (!s.Valid() || bind(s.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             DebugPrintf("CANController: ERROR - cannot open CAN interface %s for bus %d\n", interfaces_[bus].c_str(),
                         bus);
-            if (s >= 0)
-                close(s);
             HostBusSockets::CloseAll(sockets_);
             return 81;
         }
-        sockets_[bus] = s;
+        sockets_[bus] = std::move(s);
     }
     // Without its wake-up descriptor the receive loop could never be told to
     // stop, and closing would wait for ever.
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) {
+    wakeFd_ = FileDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.Valid()) {
         DebugPrintf("CANController: ERROR - cannot create the SocketCAN wake-up descriptor\n");
         HostBusSockets::CloseAll(sockets_);
         return 81;
@@ -66,13 +64,13 @@ int SocketCanBackend::Open(ReceiveFn onReceive)
 
 int SocketCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
 {
-    if (bus > 1 || sockets_[bus] < 0)
+    if (bus > 1 || !sockets_[bus].Valid())
         return 1;
     can_frame out{};
     out.can_id = (frame.id & CAN_EFF_MASK) | CAN_EFF_FLAG;
     out.len = frame.length > 8 ? 8 : frame.length;
     std::memcpy(out.data, frame.data.data(), out.len);
-    return write(sockets_[bus], &out, sizeof out) == ssize_t(sizeof out) ? 0 : 1;
+    return write(sockets_[bus].Get(), &out, sizeof out) == ssize_t(sizeof out) ? 0 : 1;
 }
 
 void SocketCanBackend::ReceiveLoop()
@@ -80,7 +78,7 @@ void SocketCanBackend::ReceiveLoop()
     std::fesetround(FE_TOWARDZERO);
     HostBusSockets::ReceiveUntilWoken(sockets_, wakeFd_, [this](std::uint8_t bus) {
         can_frame in{};
-        ssize_t n = read(sockets_[bus], &in, sizeof in);
+        ssize_t n = read(sockets_[bus].Get(), &in, sizeof in);
         // Only whole extended data frames; the stack knows no other kind.
         if (n != ssize_t(sizeof in) || !(in.can_id & CAN_EFF_FLAG) || (in.can_id & (CAN_RTR_FLAG | CAN_ERR_FLAG)) ||
             in.len > 8)

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "OSWrapper/FileDescriptor.hpp"
 #include "CANController/CanBusBackend.hpp"
 
 // Linux SocketCAN raw sockets, one interface per bus ("can0", "vcan0" ...).
@@ -22,8 +23,8 @@ public:
 private:
     void ReceiveLoop();
     std::string interfaces_[2];
-    int sockets_[2] = {-1, -1};
-    int wakeFd_ = -1;
+    FileDescriptor sockets_[2];
+    FileDescriptor wakeFd_;
     std::thread thread_;
     ReceiveFn onReceive_;
     std::mutex openMutex_;

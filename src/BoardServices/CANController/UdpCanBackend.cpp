@@ -24,12 +24,12 @@ int UdpCanBackend::Open(ReceiveFn onReceive)
         return 0;
     onReceive_ = std::move(onReceive);
     for (int bus = 0; bus < 2; ++bus) {
-        int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockets_[bus] = FileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        const int s = sockets_[bus].Get();
         if (s < 0) {
             DebugPrintf("CANController: ERROR - UDP socket failed for bus %d\n", bus);
             goto fail;
         }
-        sockets_[bus] = s;
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         // Loopback only: the bridge must not be reachable from the network.
@@ -44,8 +44,8 @@ int UdpCanBackend::Open(ReceiveFn onReceive)
         getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
         bound_[bus] = ntohs(addr.sin_port);
     }
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
+    wakeFd_ = FileDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.Valid())
         goto fail;
     thread_ = std::thread([this] { ReceiveLoop(); });
     return 0;
@@ -58,14 +58,14 @@ fail:
 
 int UdpCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
 {
-    if (bus > 1 || sockets_[bus] < 0 || ports_[bus].peerPort == 0)
+    if (bus > 1 || !sockets_[bus].Valid() || ports_[bus].peerPort == 0)
         return 1;
     auto bytes = EncodeLinuxCanFrame(frame);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(ports_[bus].peerPort);
-    ssize_t n = sendto(sockets_[bus], bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to),
+    ssize_t n = sendto(sockets_[bus].Get(), bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to),
                        sizeof to);
     return n == ssize_t(bytes.size()) ? 0 : 1;
 }
@@ -78,7 +78,7 @@ void UdpCanBackend::ReceiveLoop()
         std::uint8_t buf[LINUX_CAN_FRAME_SIZE + 1];
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
-        ssize_t n = recvfrom(sockets_[bus], buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+        ssize_t n = recvfrom(sockets_[bus].Get(), buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
                              &fromLen);
         if (n < 0)
             return;

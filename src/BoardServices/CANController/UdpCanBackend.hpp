@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "OSWrapper/FileDescriptor.hpp"
 #include "CANController/CanBusBackend.hpp"
 
 // A bus shared by separate processes on one machine: each frame is one UDP
@@ -31,9 +32,9 @@ public:
 private:
     void ReceiveLoop();
     UdpCanBusPorts ports_[2];
-    int sockets_[2] = {-1, -1};
+    FileDescriptor sockets_[2];
     std::uint16_t bound_[2] = {0, 0};
-    int wakeFd_ = -1;
+    FileDescriptor wakeFd_;
     std::thread thread_;
     ReceiveFn onReceive_;
     std::atomic<std::uint32_t> ignored_{0};
