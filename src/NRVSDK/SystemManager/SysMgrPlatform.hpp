@@ -63,6 +63,17 @@ public:
     virtual void PrintMemoryAndNameTable() {}
     virtual void LogEvent(std::uint32_t eventNumber) { (void)eventNumber; }
 
+    // The splash screen's progress bar (phase, value 0-100, text shown under
+    // it when not null), its redraw with or without the bar, and its reset.
+    virtual void SetSplashProgress(int phase, int value, const char* text)
+    {
+        (void)phase;
+        (void)value;
+        (void)text;
+    }
+    virtual void RedrawSplash(bool drawBar) { (void)drawBar; }
+    virtual void ResetSplashProgress() {}
+
     // Shut-down: internal terminal clients quit; the stack's task and the
     // terminal stop; then the platform services stop in order, those that
     // keep records (context data, runtime registry) after the debug histories.

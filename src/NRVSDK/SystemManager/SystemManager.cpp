@@ -5,7 +5,6 @@
 #include <thread>
 #include <utility>
 
-#include "Cabshell/Splash.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistoryViewer/DebugCheckpoint.hpp"
 #include "IPC/IPCObjectNames.hpp"
@@ -186,7 +185,7 @@ void SystemManager::ColdBoot()
 {
     SysMgrPlatform& platform = Platform();
     m_stepInProgress = true;
-    SplashSetProgress(2, 0, "Initializing Applications ...");
+    Platform().SetSplashProgress(2, 0, "Initializing Applications ...");
 
     while (!platform.IsoStackReady() && !g_quitRequested)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -210,21 +209,21 @@ void SystemManager::ColdBoot()
     SyncComponent::SetSyncFlag(CompMaskLow(COMP_SYSTEM_MANAGER), CompMaskHigh(COMP_SYSTEM_MANAGER),
                                SYNC_FLAG_INITIALIZED);
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_VT);
-    SplashSetProgress(2, 5);
+    Platform().SetSplashProgress(2, 5, nullptr);
 
     platform.StartTerminalServices();
-    SplashSetProgress(2, 10);
+    Platform().SetSplashProgress(2, 10, nullptr);
 
     while ((Flag(SYNC_FLAG_INITIALIZED) & COMP_VT) == 0 && !QuitStopsColdBootWait())
         PollSleep(100);
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS_LAUNCH);
-    SplashSetProgress(2, 15);
+    Platform().SetSplashProgress(2, 15, nullptr);
     for (int hook = 0; hook < 6; ++hook)
         platform.CallStartHook(hook);
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS);
-    SplashSetProgress(2, 20);
+    Platform().SetSplashProgress(2, 20, nullptr);
 
     std::uint32_t stamp = Now();
     for (;;) {
@@ -248,7 +247,7 @@ void SystemManager::ColdBoot()
                             "SystemManager: ERROR - cold boot initialization timed out, ENABLED sync flag = 0x%08x "
                             "%08x, INITIALIZED sync flag = 0x%08x %08x\n",
                             CompMaskHigh(en), CompMaskLow(en), CompMaskHigh(in), CompMaskLow(in));
-            SplashSetProgress(2, 50);
+            Platform().SetSplashProgress(2, 50, nullptr);
             break;
         }
         PollSleep(100);
@@ -269,9 +268,9 @@ void SystemManager::UpdateBootProgress()
     if (value == m_lastProgress)
         return;
     if (value >= 100)
-        SplashSetProgress(3, 100);
+        Platform().SetSplashProgress(3, 100, nullptr);
     else
-        SplashSetProgress(2, value);
+        Platform().SetSplashProgress(2, value, nullptr);
     m_lastProgress = value;
 }
 
@@ -552,7 +551,7 @@ void SystemManager::RunningSteps()
         m_runningStep = ST_ARS_START;
         ++m_warmBootCount;
         m_warmBootTime = Now();
-        SplashRedraw(true);
+        Platform().RedrawSplash(true);
     }
     if (platform.IsSleepRequestActive())
         platform.MaintainPower();
@@ -826,8 +825,8 @@ void SystemManager::BackToAppsInitializedSteps()
             // The splash is drawn by the window's thread; don't hold the lock
             // that its readers may be waiting for meanwhile.
             m_lock.Give();
-            SplashRedraw(false);
-            SplashResetProgress();
+            Platform().RedrawSplash(false);
+            Platform().ResetSplashProgress();
             m_lastProgress = -1;
             m_lock.Take();
             DebugHistoryLog(SysMgrDebugLog(), "Send IPC message -> STOP\n");
@@ -916,14 +915,14 @@ void SystemManager::Quit()
         m_lock.Give();
         PollSleep(200);
     }
-    SplashSetProgress(4, 10);
+    Platform().SetSplashProgress(4, 10, nullptr);
     while (m_state == SYSMGR_STATE_APPS_RUNNING) {
         m_lock.Take();
         BackToAppsInitializedSteps();
         m_lock.Give();
         PollSleep(200);
     }
-    SplashSetProgress(4, 20);
+    Platform().SetSplashProgress(4, 20, nullptr);
     if (m_shutdownLevel == SYSMGR_REBOOT_NOW)
         platform.RebootNow();
     BackToOSInitialized();
@@ -941,7 +940,7 @@ void SystemManager::BackToOSInitialized()
     QuitWait(kVTClientsAndSelf, kAppsQuitLimitMs,
              "SystemManager: ERROR - timeout waiting for apps to quit (0x%08x %08x).\n");
 
-    SplashSetProgress(4, 40);
+    Platform().SetSplashProgress(4, 40, nullptr);
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_VIS);
     platform.QuitTerminalClients();
     UpdatePowerState();
@@ -949,13 +948,13 @@ void SystemManager::BackToOSInitialized()
              "SystemManager: ERROR - timeout waiting for terminal clients to quit (0x%08x %08x).\n");
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_VT);
-    SplashSetProgress(4, 50);
+    Platform().SetSplashProgress(4, 50, nullptr);
     platform.StopIsoStackTask();
     platform.QuitTerminal();
     m_lock.Take();
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_NRVSDK);
-    SplashSetProgress(4, 100);
+    Platform().SetSplashProgress(4, 100, nullptr);
     platform.StopPlatformServices();
     DebugCheckpointShutdown();
     DebugHistoryShutdown();

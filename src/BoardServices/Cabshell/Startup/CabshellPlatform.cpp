@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "CCDServ/CCDServ.hpp"
+#include "Cabshell/Splash.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/RuntimeRegistry.hpp"
@@ -159,6 +160,15 @@ void CabshellPlatform::PrintMemoryAndNameTable()
     MemShow(0);
     ISODumpNameTable();
 }
+
+void CabshellPlatform::SetSplashProgress(int phase, int value, const char* text)
+{
+    SplashSetProgress(phase, value, text);
+}
+
+void CabshellPlatform::RedrawSplash(bool drawBar) { SplashRedraw(drawBar); }
+
+void CabshellPlatform::ResetSplashProgress() { SplashResetProgress(); }
 
 void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
 

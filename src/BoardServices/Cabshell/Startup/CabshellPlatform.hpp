@@ -33,6 +33,10 @@ public:
     void SleepBuses() override;
     void PrintMemoryAndNameTable() override;
 
+    void SetSplashProgress(int phase, int value, const char* text) override;
+    void RedrawSplash(bool drawBar) override;
+    void ResetSplashProgress() override;
+
     void QuitTerminalClients() override;
     void StopIsoStackTask() override;
     void QuitTerminal() override;
