@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// Read access to recorded track points: east and north in the curve's local
+// Read access to recorded track points (never deleted through this
+// interface, which has no virtual destructor): east and north in the curve's local
 // millimetre frame and the roll-angle cosine recorded with each. This base
 // has nothing to read: every operation answers 0. The recorded-data stores
 // override the first three.
@@ -15,8 +16,4 @@ public:
     // 1 when the count is known.
     virtual int GetPointCount(std::uint32_t& count);
     virtual int Unused();
-
-protected:
-    // Not deleted through this interface.
-    ~GuidanceRecordedDataRead() = default;
 };
