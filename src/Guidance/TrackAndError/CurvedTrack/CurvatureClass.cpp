@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CurvedTrack/CurveConstants.hpp"
+
 #include "CurvedTrack/CurvedTrackLineSegment.hpp"
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kHalfPi = 1.570796326795;
-constexpr double kThreeHalfPi = 4.712388980385;
-constexpr double kTwoPi = 6.28318530718;
+using namespace curve;
+
 constexpr double kDegreesPerMetrePerRadianPerMm = 57295.77951307855;
-constexpr double kDegreesPerRadian = 57.29577951307855;
 // Farther off the segment than this the vehicle is not following the curve.
 constexpr double kFarOffTrack = 99999.9;
 constexpr double kLargestRadius = 100000000.0;

@@ -1,6 +1,8 @@
 #include "CurvedTrack/CurvedSegmentGeometry.hpp"
 
 #include <cmath>
+
+#include "CurvedTrack/CurveConstants.hpp"
 #include <iterator>
 
 #include "GPSDataObject/GPSPosition.hpp"
@@ -8,7 +10,8 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951307855;
+using namespace curve;
+
 // A bridge shorter than this (five feet) is never a smooth join.
 constexpr double kShortestSmoothJoin = 1524.0;
 constexpr double kSharpestSmoothTurn = 45.0;

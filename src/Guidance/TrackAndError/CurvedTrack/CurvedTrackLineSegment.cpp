@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "CurvedTrack/CurveConstants.hpp"
+
 #include "CurvedTrack/GuidanceRecordedDataRead.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/ABLine.hpp"
@@ -14,13 +16,8 @@
 
 namespace {
 
-// The curve code's constants: twelve significant digits, not the full
-// double values, so headings agree with the recorded data to the last bit.
-constexpr double kPi = 3.14159265359;
-constexpr double kHalfPi = 1.570796326795;
-constexpr double kThreeHalfPi = 4.712388980385;
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kDegreesPerRadian = 57.29577951307855;
+using namespace curve;
+
 // Ends of two segments this close (mm) still meet.
 constexpr double kIntersectTolerance = 0.001;
 

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "CurvedTrack/CurveConstants.hpp"
+
 namespace {
-constexpr double kDegreesPerRadian = 57.29577951307855;
+
+using namespace curve;
 }
 
 void CurvedTrackOrigin::Reset()
