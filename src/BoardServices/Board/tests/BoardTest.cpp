@@ -13,23 +13,18 @@
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
 namespace {
 
-// Bit-by-bit CRC-32 (reflected 0xEDB88320, start 0xFFFFFFFF, no final
-// inversion), written apart from the table-driven one the board uses.
+// The block's check value: bit by bit from 0xFFFFFFFF, apart from the
+// table-driven one the module uses.
 std::uint32_t ReferenceCrc(const std::uint8_t* data, std::size_t size)
 {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return crc;
+    return testsupport::ReferenceCrc32(data, size, 0xFFFFFFFFu);
 }
 
 std::uint32_t LeU32(const std::uint8_t* p)

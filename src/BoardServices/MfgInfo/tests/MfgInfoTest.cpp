@@ -11,6 +11,7 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "MfgInfo/NorFlash.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 
@@ -18,17 +19,11 @@ namespace {
 
 using testsupport::OutputCapture;
 
-// Bit-by-bit reference of the block's check value, apart from the table-driven
-// one the module uses.
+// The block's check value: bit by bit from 0xFFFFFFFF, apart from the
+// table-driven one the module uses.
 std::uint32_t ReferenceCrc(const std::uint8_t* data, std::size_t size)
 {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return crc;
+    return testsupport::ReferenceCrc32(data, size, 0xFFFFFFFFu);
 }
 
 std::uint32_t LeU32(const std::string& bytes, std::size_t at)

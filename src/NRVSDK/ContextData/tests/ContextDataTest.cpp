@@ -4,6 +4,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/IPCSerialize.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/OutputCapture.hpp"
@@ -25,16 +26,10 @@ namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
-// An independent bitwise CRC: reflected 0xEDB88320, start 0, no inversion.
+// The files' check value: bit by bit from 0, apart from the system's own.
 std::uint32_t BitwiseCrc(const std::string& bytes)
 {
-    std::uint32_t crc = 0;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
-    }
-    return crc;
+    return testsupport::ReferenceCrc32(bytes, 0);
 }
 
 std::uint32_t Word(const std::string& bytes, std::size_t offset)
