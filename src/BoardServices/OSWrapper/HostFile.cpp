@@ -1,5 +1,6 @@
 #include "OSWrapper/HostFile.hpp"
 
+#include <sys/statvfs.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
@@ -44,4 +45,17 @@ bool HostSyncPath(const char* path)
 int HostLastError()
 {
     return errno;
+}
+
+bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total)
+{
+    if (path == nullptr || bytesFree == nullptr)
+        return false;
+    struct statvfs stats {};
+    if (::statvfs(path, &stats) != 0)
+        return false;
+    *bytesFree = static_cast<std::uint64_t>(stats.f_bavail) * stats.f_frsize;
+    if (total != nullptr)
+        *total = static_cast<std::uint64_t>(stats.f_blocks) * stats.f_frsize;
+    return true;
 }

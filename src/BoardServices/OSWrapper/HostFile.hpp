@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // The few file operations the standard library does not offer. Paths are host
@@ -15,3 +16,6 @@ bool HostSyncStream(std::FILE* stream);
 bool HostSyncPath(const char* path);
 // The host's last error number (errno), for log lines.
 int HostLastError();
+// Bytes free to an unprivileged writer on the file system holding path, and
+// its size when total is not null. False when the host cannot tell.
+bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total = nullptr);

@@ -7,6 +7,7 @@
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "NRVUtilities/DateTime.hpp"
+#include "OSWrapper/HostFile.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -731,13 +732,7 @@ void FileSystemService::HandleReservedBlock(std::uint32_t blockId, std::uint32_t
 
 bool FileSystemService::QueryMediaSpace(const char* path, std::uint64_t& bytesFree, std::uint64_t& totalBytes)
 {
-    std::error_code ec;
-    const std::filesystem::space_info info = std::filesystem::space(FSHostPath(path), ec);
-    if (ec)
-        return false;
-    bytesFree = info.available;
-    totalBytes = info.capacity;
-    return true;
+    return HostFreeSpace(FSHostPath(path).c_str(), &bytesFree, &totalBytes);
 }
 
 bool FileSystemService::ReadMediaStats(const char* path, FSMediaStats& stats)

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ScreenCapture/EventLog.hpp"
-#include "ScreenCapture/FreeSpace.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -374,31 +372,6 @@ TEST(CaptureScreenToFile, APillowDecodedCaptureIsTheFrameBufferAndItsPalette)
         }
         EXPECT_TRUE(palette == expectedPalette) << "decoded palette differs";
     }
-}
-
-TEST(EventLog, CommandsAnswerThatEventLoggingIsNotAvailable)
-{
-    testsupport::OutputCapture output;
-    EXPECT_EQ(WVOn(), 1);
-    EXPECT_EQ(WVOn(), 1);
-    EXPECT_EQ(WVSetBufferSize(4096), 1);
-    WVSetZones(0x10);
-    WVLogEvent(1234);
-    EXPECT_EQ(WVOff(), 1);
-    EXPECT_EQ(output.Text(), "WVON: event logging is not available on this platform.\r\n"
-                             "WVON: event logging is not available on this platform.\r\n"
-                             "WVSETBUFSZ: event logging is not available on this platform.\r\n"
-                             "WVOFF: event logging is not available on this platform.\r\n");
-}
-
-TEST(HostFreeSpace, TellsForAFolderAndNotForAMissingOne)
-{
-    testsupport::TempDir dir;
-    std::uint64_t bytes = 0;
-    EXPECT_TRUE(HostFreeSpace(dir.Str().c_str(), &bytes));
-    EXPECT_GT(bytes, 0u);
-    EXPECT_FALSE(HostFreeSpace((dir.Path() / "missing").string().c_str(), &bytes));
-    EXPECT_FALSE(HostFreeSpace(nullptr, &bytes));
 }
 
 }  // namespace

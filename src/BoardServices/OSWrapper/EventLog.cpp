@@ -1,4 +1,4 @@
-#include "ScreenCapture/EventLog.hpp"
+#include "OSWrapper/EventLog.hpp"
 
 #include "OSWrapper/DebugPrint.hpp"
 
