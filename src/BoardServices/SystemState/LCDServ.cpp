@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -42,8 +43,7 @@ BacklightWinCEKX3 g_backlight;
 std::atomic<bool> g_initialised{false};
 std::atomic<std::uint32_t> g_currentPercent{0};
 std::atomic<bool> g_settled{true};
-std::atomic<std::uint32_t> g_queue{0};
-ThreadHandle g_task = nullptr;
+ServiceTask g_service;
 
 // One step toward the target; true when it is reached. stepTime receives the
 // time the step took effect, from which the next one is counted.
@@ -74,7 +74,7 @@ bool BrightnessStep(std::uint32_t target, bool immediate, std::uint32_t* stepTim
 
 void LcdTask(void*)
 {
-    const std::uint32_t queue = g_queue.load();
+    const std::uint32_t queue = g_service.QueueId();
     std::optional<std::uint32_t> pendingTarget;
     std::uint32_t lastStep = TimerServiceGetTimestamp();
     bool receiveFailureShown = false;
@@ -128,7 +128,7 @@ void LcdTask(void*)
 
 std::uint32_t Send(const LcdMessage& m, const char* function)
 {
-    if (MsgQSend(g_queue.load(), &m, sizeof m, MSGQ_WAIT_FOREVER) != 0) {
+    if (MsgQSend(g_service.QueueId(), &m, sizeof m, MSGQ_WAIT_FOREVER) != 0) {
         DebugPrintf("LCDServ: ERROR - queue send failed in %s().\n", function);
         return 3;
     }
@@ -148,21 +148,17 @@ std::uint32_t LCD_Init()
         DebugPrintf("LCDServ: ERROR - couldn't open LCD device\n");
         return 1;
     }
-    const std::uint32_t queue = MsgQCreate(kQueueDepth, sizeof(LcdMessage), __FILE__, __LINE__);
-    if (queue == 0) {
+    g_currentPercent = g_backlight.GetPercent();
+    g_settled = true;
+    switch (g_service.Start({kTaskGroup, kTaskId}, {"LCDServQ", kQueueDepth, sizeof(LcdMessage)}, &LcdTask)) {
+    case ServiceTask::StartResult::Started:
+        break;
+    case ServiceTask::StartResult::NoQueue:
         DebugPrintf("LCDServ: ERROR - couldn't create message queue.\n");
         g_backlight.Close();
         return 1;
-    }
-    MsgQSetName(queue, "LCDServQ", __FILE__, __LINE__);
-    g_queue = queue;
-    g_currentPercent = g_backlight.GetPercent();
-    g_settled = true;
-    g_task = TaskDBSpawnTask(kTaskGroup, kTaskId, TASKDB_NO_INDEX, &LcdTask);
-    if (g_task == nullptr) {
+    case ServiceTask::StartResult::NoTask:
         DebugPrintf("LCDServ: ERROR - couldn't spawn LCDServ task.\n");
-        g_queue = 0;
-        MsgQDelete(queue, __FILE__, __LINE__);
         g_backlight.Close();
         return 1;
     }
@@ -176,13 +172,8 @@ void LCD_Exit()
     if (!g_initialised)
         return;
     g_initialised = false;
-    const std::uint32_t queue = g_queue.load();
     const LcdMessage quit{LCD_CMD_QUIT, 0, 0};
-    MsgQSend(queue, &quit, sizeof quit, MSGQ_WAIT_FOREVER);
-    WaitForThreadExit(g_task);
-    g_task = nullptr;
-    g_queue = 0;
-    MsgQDelete(queue, __FILE__, __LINE__);
+    g_service.Stop(&quit, sizeof quit);
     g_backlight.Close();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Board/BoardDevice.hpp"
 #include "Board/BoardIoctl.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -48,8 +49,7 @@ struct LedState {
 std::mutex g_lifeLock;
 LedState g_led;
 BoardDevice g_pio;
-std::atomic<std::uint32_t> g_queue{0};
-ThreadHandle g_task = nullptr;
+ServiceTask g_service;
 
 void WriteOutputs(bool a, bool b)
 {
@@ -113,7 +113,7 @@ void HandleCommand(const LedMessage& m)
 
 void LedTask(void*)
 {
-    const std::uint32_t queue = g_queue.load();
+    const std::uint32_t queue = g_service.QueueId();
     bool receiveFailureShown = false;
     for (;;) {
         std::uint32_t timeout = TIME_BASE_WAIT_FOREVER;
@@ -153,7 +153,7 @@ void LedTask(void*)
 
 std::uint32_t Post(std::uint32_t command, std::uint32_t value, const char* function)
 {
-    const std::uint32_t queue = g_queue.load();
+    const std::uint32_t queue = g_service.QueueId();
     if (queue == 0) {
         DebugPrintf("SystemState: ERROR - %s() called before SysLED_Init().\n", function);
         return SC_FAIL;
@@ -171,26 +171,22 @@ std::uint32_t Post(std::uint32_t command, std::uint32_t value, const char* funct
 std::uint32_t SysLED_Init()
 {
     std::lock_guard<std::mutex> life(g_lifeLock);
-    if (g_task != nullptr)
+    if (g_service.Running())
         return SC_SUCCESS;
     if (!g_pio.Open("PIO1:")) {
         DebugPrintf("SystemState: ERROR - LEDServOpenDriver() failed.\n");
         return SC_FAIL;
     }
     Apply();
-    const std::uint32_t queue = MsgQCreate(kQueueDepth, sizeof(LedMessage), __FILE__, __LINE__);
-    if (queue == 0) {
+    switch (g_service.Start({kTaskGroup, kTaskId}, {"LEDServQ", kQueueDepth, sizeof(LedMessage)}, &LedTask)) {
+    case ServiceTask::StartResult::Started:
+        break;
+    case ServiceTask::StartResult::NoQueue:
         DebugPrintf("SystemState: ERROR - couldn't create message queue.\n");
         g_pio.Close();
         return SC_FAIL;
-    }
-    MsgQSetName(queue, "LEDServQ", __FILE__, __LINE__);
-    g_queue = queue;
-    g_task = TaskDBSpawnTask(kTaskGroup, kTaskId, TASKDB_NO_INDEX, &LedTask);
-    if (g_task == nullptr) {
+    case ServiceTask::StartResult::NoTask:
         DebugPrintf("SystemState: ERROR - couldn't spawn LEDServ task.\n");
-        g_queue = 0;
-        MsgQDelete(queue, __FILE__, __LINE__);
         g_pio.Close();
         return SC_FAIL;
     }
@@ -200,15 +196,10 @@ std::uint32_t SysLED_Init()
 void SysLED_Exit()
 {
     std::lock_guard<std::mutex> life(g_lifeLock);
-    if (g_task == nullptr)
+    if (!g_service.Running())
         return;
-    const std::uint32_t queue = g_queue.load();
     const LedMessage quit{LED_CMD_QUIT, 0, 0};
-    MsgQSend(queue, &quit, sizeof quit, MSGQ_WAIT_FOREVER);
-    WaitForThreadExit(g_task);
-    g_task = nullptr;
-    g_queue = 0;
-    MsgQDelete(queue, __FILE__, __LINE__);
+    g_service.Stop(&quit, sizeof quit);
     g_pio.Close();
     // The next start begins from the power-on state of the LED.
     g_led = LedState{};
@@ -221,7 +212,7 @@ std::uint32_t SysLED_SetOnOff(bool on)
 
 std::uint32_t SysLED_SetColor(std::uint32_t colour)
 {
-    if (g_queue.load() != 0 && colour > LED_COLOR_BOTH) {
+    if (g_service.QueueId() != 0 && colour > LED_COLOR_BOTH) {
         DebugPrintf("SystemState: ERROR - Invalid color (%d) in SysLED_SetColor().\n", static_cast<int>(colour));
         return SC_FAIL;
     }

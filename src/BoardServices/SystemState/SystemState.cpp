@@ -8,6 +8,7 @@
 #include "ADCServ/ADCServ.hpp"
 #include "Board/BoardDevice.hpp"
 #include "Board/BoardIoctl.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -35,8 +36,7 @@ constexpr std::uint32_t kRebootBlinkMs = 250;
 
 std::mutex g_lifeLock;
 std::atomic<bool> g_running{false};
-std::atomic<std::uint32_t> g_queue{0};
-ThreadHandle g_task = nullptr;
+ServiceTask g_service;
 
 std::atomic<bool> g_switchOn{true};
 std::atomic<std::uint32_t> g_tecuState{TECU_IGNITION_UNKNOWN};
@@ -74,7 +74,7 @@ void Log(std::uint32_t level, const char* format, ...)
 
 bool Post(std::uint32_t event)
 {
-    const std::uint32_t queue = g_queue.load();
+    const std::uint32_t queue = g_service.QueueId();
     return queue != 0 && MsgQSend(queue, &event, sizeof event, 0) == 0;
 }
 
@@ -158,7 +158,7 @@ void HandleSleepWaitOver()
 
 void StateTask(void*)
 {
-    const std::uint32_t queue = g_queue.load();
+    const std::uint32_t queue = g_service.QueueId();
     std::uint32_t limit = TIME_BASE_WAIT_FOREVER;
     std::uint32_t start = TimerServiceGetTimestamp();
     bool receiveFailureShown = false;
@@ -208,7 +208,6 @@ void StateTask(void*)
                 Log(2, "SystemState: Maintain power message\n");
                 break;
             case SS_EVENT_QUIT:
-                MsgQDelete(queue, __FILE__, __LINE__);
                 return;
             default:
                 DebugPrintf("SystemState: Undefined message\n");
@@ -240,19 +239,16 @@ std::uint32_t State_Init()
     g_lastEventSent = SS_EVENT_IGNITION_ON;
 
     SysLED_Init();
-    const std::uint32_t queue = MsgQCreate(kQueueDepth, sizeof(std::uint32_t), __FILE__, __LINE__);
-    if (queue == 0) {
+    switch (g_service.Start({kTaskGroup, kTaskId}, {"SystemStateEventQ", kQueueDepth, sizeof(std::uint32_t)},
+                            &StateTask)) {
+    case ServiceTask::StartResult::Started:
+        break;
+    case ServiceTask::StartResult::NoQueue:
         DebugPrintf("SystemState: ERROR - couldn't create event queue.\n");
         SysLED_Exit();
         return SC_FAIL;
-    }
-    MsgQSetName(queue, "SystemStateEventQ", __FILE__, __LINE__);
-    g_queue = queue;
-    g_task = TaskDBSpawnTask(kTaskGroup, kTaskId, TASKDB_NO_INDEX, &StateTask);
-    if (g_task == nullptr) {
+    case ServiceTask::StartResult::NoTask:
         DebugPrintf("SystemState: ERROR - couldn't start SSState task.\n");
-        g_queue = 0;
-        MsgQDelete(queue, __FILE__, __LINE__);
         SysLED_Exit();
         return SC_FAIL;
     }
@@ -267,10 +263,7 @@ void State_Exit()
         return;
     g_running = false;
     const std::uint32_t quit = SS_EVENT_QUIT;
-    MsgQSend(g_queue.load(), &quit, sizeof quit, MSGQ_WAIT_FOREVER);
-    WaitForThreadExit(g_task);
-    g_task = nullptr;
-    g_queue = 0;
+    g_service.Stop(&quit, sizeof quit);
     SysLED_Exit();
     std::lock_guard<std::mutex> guard(g_switchLock);
     g_switchDriver.Close();

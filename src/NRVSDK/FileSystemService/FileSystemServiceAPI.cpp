@@ -3,6 +3,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystemService/FileSystemService.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cfenv>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr std::uint32_t kTaskGroup = TASKDB_GROUP_PLATFORM;
 constexpr std::uint32_t kTaskId = 6100;
 
 std::mutex g_threadLock;
-ThreadHandle g_thread = nullptr;
+ServiceThread g_thread;
 std::atomic<std::uint32_t> g_queueId{0};
 
 void FileSystemServiceTask(void* argument)
@@ -68,12 +70,11 @@ std::uint32_t FileSystemServiceStart()
     FileSystemService* service = FileSystemService::GetInstance();
     if (service == nullptr)
         return SC_FAIL;
-    ThreadHandle thread =
-        TaskDBSpawnTask(kTaskGroup, kTaskId, TASKDB_NO_INDEX, FileSystemServiceTask, 1, service);
-    if (thread == nullptr)
+    ServiceThread thread;
+    if (!thread.Spawn(kTaskGroup, kTaskId, TASKDB_NO_INDEX, FileSystemServiceTask, service))
         return SC_FAIL;
     std::lock_guard<std::mutex> guard(g_threadLock);
-    g_thread = thread;
+    g_thread = std::move(thread);
     return SC_SUCCESS;
 }
 
@@ -84,14 +85,12 @@ std::uint32_t FSStartFileSystemService()
 
 void FileSystemServiceWaitForExit()
 {
-    ThreadHandle thread = nullptr;
+    ServiceThread thread;
     {
         std::lock_guard<std::mutex> guard(g_threadLock);
-        thread = g_thread;
-        g_thread = nullptr;
+        thread = std::move(g_thread);
     }
-    if (thread != nullptr)
-        WaitForThreadExit(thread);
+    thread.Join();
     g_queueId.store(0, std::memory_order_release);
 }
 

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <thread>
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -19,10 +21,10 @@ std::atomic<int> g_debugLevel{1};
 
 std::atomic<bool> g_stopHeartbeat{false};
 std::atomic<bool> g_alive{false};
-ThreadHandle g_heartbeat = nullptr;
+ServiceThread g_heartbeat;
 
 std::atomic<bool> g_stopRAM{false};
-ThreadHandle g_ramMonitor = nullptr;
+ServiceThread g_ramMonitor;
 bool g_ramRowAdded = false;
 
 void HeartbeatThread(void*)
@@ -60,11 +62,10 @@ void RAMMonitorThread(void*)
 std::uint32_t HealthMonStart()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_heartbeat != nullptr)
+    if (g_heartbeat.Started())
         return 0;
     g_stopHeartbeat = false;
-    g_heartbeat = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1200, TASKDB_NO_INDEX, &HeartbeatThread);
-    if (g_heartbeat == nullptr) {
+    if (!g_heartbeat.Spawn(TASKDB_GROUP_PLATFORM, 1200, TASKDB_NO_INDEX, &HeartbeatThread)) {
         DebugHistoryLog(DebugHistorySevereLog(), "ERROR - couldn't launch system state health monitor.\n");
         return 81;
     }
@@ -73,16 +74,13 @@ std::uint32_t HealthMonStart()
 
 void HealthMonStop()
 {
-    ThreadHandle thread;
+    ServiceThread thread;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        thread = g_heartbeat;
-        g_heartbeat = nullptr;
+        thread = std::move(g_heartbeat);
     }
-    if (thread == nullptr)
-        return;
     g_stopHeartbeat = true;
-    WaitForThreadExit(thread);
+    thread.Join();
 }
 
 void HealthMonSetError(std::uint32_t bits)
@@ -111,26 +109,23 @@ void HealthMonSetDebugLevel(int level) { g_debugLevel = level; }
 void HealthMonRAMMonitorOn()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_ramMonitor != nullptr)
+    if (g_ramMonitor.Started())
         return;
     if (!g_ramRowAdded) {
         TaskDBAddTask(&TaskDBHealthRAMTask);
         g_ramRowAdded = true;
     }
     g_stopRAM = false;
-    g_ramMonitor = TaskDBSpawnTask(TASKDB_GROUP_RUNTIME, 654, TASKDB_NO_INDEX, &RAMMonitorThread);
+    g_ramMonitor.Spawn(TASKDB_GROUP_RUNTIME, 654, TASKDB_NO_INDEX, &RAMMonitorThread);
 }
 
 void HealthMonRAMMonitorOff()
 {
-    ThreadHandle thread;
+    ServiceThread thread;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        thread = g_ramMonitor;
-        g_ramMonitor = nullptr;
+        thread = std::move(g_ramMonitor);
     }
-    if (thread == nullptr)
-        return;
     g_stopRAM = true;
-    WaitForThreadExit(thread);
+    thread.Join();
 }
