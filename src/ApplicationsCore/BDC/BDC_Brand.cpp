@@ -1,6 +1,9 @@
 #include "BDC/BDC_Brand.hpp"
 
+#include "BDC/BDC_InclusionList.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_XMLWriterUtility.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 BDC_Brand::BDC_Brand(const std::string& name, const BDC_ERID& erid)
     : BDC_EntityReplicationNamedStateType(name, erid, nullptr)
@@ -24,5 +27,20 @@ OperationResult BDC_Brand::GetRefID(std::int32_t& refID) const
 OperationResult BDC_Brand::SetRefID(std::int32_t refID)
 {
     m_refID = refID;
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Brand::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
+{
+    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+        return BDC_SUCCESS;
+    const std::string name = MakeElementName("Brand", prefix);
+    QBXMLWRTRElement element;
+    if (parent->AddChildElement(name.c_str(), &element) != 0)
+        return BDC_SUCCESS;
+    WriteXMLAttributes(&element);
+    if (m_refID != -1)
+        WriteIntAttribute(&element, "refID", m_refID);
+    element.Close();
     return BDC_SUCCESS;
 }

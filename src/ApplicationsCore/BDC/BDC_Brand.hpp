@@ -4,6 +4,8 @@
 
 #include "BDC/BDC_EntityReplicationNamedStateType.hpp"
 
+class BDC_InclusionList;
+
 // A maker's name for products and varieties.
 class BDC_Brand : public BDC_EntityReplicationNamedStateType {
 public:
@@ -13,6 +15,8 @@ public:
     OperationResult GetRefID(std::int32_t& refID) const;
     // Leaves the stamp alone.
     OperationResult SetRefID(std::int32_t refID);
+    // "refID" only when there is one.
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
 
 private:
     std::int32_t m_refID = -1;

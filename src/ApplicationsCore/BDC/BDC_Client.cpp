@@ -54,3 +54,8 @@ OperationResult BDC_Client::AddFarm(BDC_Farm* farm)
 }
 
 void BDC_Client::RemoveFarm(BDC_Farm* farm) { BDC_EraseFromList(m_farms, farm); }
+
+OperationResult BDC_Client::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
+{
+    return WriteParticipantXML(parent, list, "Client", prefix);
+}

@@ -18,6 +18,7 @@ public:
     OperationResult AddFarm(BDC_Farm* farm);
     // Takes the farm out of the list without destroying it.
     void RemoveFarm(BDC_Farm* farm);
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
     const std::vector<BDC_Farm*>& Farms() const { return m_farms; }
 
 private:

@@ -8,7 +8,9 @@
 #include "BDC/BDC_ListUtility.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_UUID.hpp"
+#include "BDC/BDC_XMLWriterUtility.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 BDC_Farm::BDC_Farm(const std::string& name, const BDC_ERID& erid, BDC_Client* client)
     : BDC_FarmInterface(name, erid, client)
@@ -97,5 +99,19 @@ OperationResult BDC_Farm::SetClientRef(const BDC_ERID& erid)
 {
     m_clientRef.SetERID(erid);
     StampModified();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Farm::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
+{
+    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+        return BDC_SUCCESS;
+    const std::string name = MakeElementName("Farm", prefix);
+    QBXMLWRTRElement element;
+    if (parent->AddChildElement(name.c_str(), &element) != 0)
+        return BDC_SUCCESS;
+    WriteXMLAttributes(&element);
+    WriteERIDAttributeAlways(&element, "clientRef", m_clientRef.ERID());
+    element.Close();
     return BDC_SUCCESS;
 }

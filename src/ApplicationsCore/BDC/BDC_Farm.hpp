@@ -25,6 +25,7 @@ public:
     void RemoveField(BDC_Field* field);
     OperationResult SetClientRef(const BDC_ERID& erid);
     const BDC_EntityReference& ClientRef() const { return m_clientRef; }
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
     const std::vector<BDC_Field*>& Fields() const { return m_fields; }
 
 private:

@@ -8,7 +8,9 @@
 #include "BDC/BDC_PlanTask.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_UUID.hpp"
+#include "BDC/BDC_XMLWriterUtility.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 BDC_Field::BDC_Field(const std::string& name, const BDC_ERID& erid, BDC_Farm* farm)
     : BDC_FieldInterface(name, erid, farm)
@@ -117,5 +119,21 @@ void BDC_Field::RemovePlanTask(BDC_PlanTask* task) { BDC_EraseFromList(m_planTas
 OperationResult BDC_Field::SetFarmRef(const BDC_ERID& erid)
 {
     m_farmRef.SetERID(erid);
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Field::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
+{
+    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+        return BDC_SUCCESS;
+    const std::string name = MakeElementName("Field", prefix);
+    QBXMLWRTRElement element;
+    if (parent->AddChildElement(name.c_str(), &element) != 0)
+        return BDC_SUCCESS;
+    BDC_EntityReplicationNamedType::WriteXMLAttributes(&element);
+    WriteERIDAttribute(&element, "farmRef", m_farmRef.ERID());
+    element.AddAttribute("active", GetActive() ? "true" : "false");
+    WriteVariableNumberElement(&element, "Area", m_area, prefix);
+    element.Close();
     return BDC_SUCCESS;
 }

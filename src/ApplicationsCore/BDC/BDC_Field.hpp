@@ -28,6 +28,9 @@ public:
     // Leaves the stamp alone.
     OperationResult SetFarmRef(const BDC_ERID& erid);
     const BDC_EntityReference& FarmRef() const { return m_farmRef; }
+    // The plan tasks are written by their own family; until it is built a
+    // field is written without them.
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
     const VariableNumber& Area() const { return m_area; }
     const std::vector<BDC_PlanTask*>& PlanTasks() const { return m_planTasks; }
 

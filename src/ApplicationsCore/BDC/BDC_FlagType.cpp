@@ -1,6 +1,9 @@
 #include "BDC/BDC_FlagType.hpp"
 
+#include "BDC/BDC_InclusionList.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_XMLWriterUtility.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 BDC_FlagType::BDC_FlagType(const std::string& name, const BDC_ERID& erid) : BDC_FlagTypeInterface(name, erid, nullptr)
 {
@@ -12,4 +15,24 @@ BDC_FlagType::~BDC_FlagType()
         root->RemoveFlagType(this);
         root->UnregisterEntity(this);
     }
+}
+
+OperationResult BDC_FlagType::WriteXML(QBXMLWRTRElement* flagTypes, const BDC_InclusionList* list, bool prefix)
+{
+    if (flagTypes == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+        return BDC_SUCCESS;
+    const std::string name = MakeElementName("NamedFlagType", prefix);
+    QBXMLWRTRElement element;
+    if (flagTypes->AddChildElement(name.c_str(), &element) != 0)
+        return BDC_SUCCESS;
+    BDC_EntityReplicationNamedType::WriteXMLAttributes(&element);
+    WriteActiveAttribute(&element);
+    element.Close();
+    return BDC_SUCCESS;
+}
+
+void BDC_FlagType::WriteActiveAttribute(QBXMLWRTRElement* element)
+{
+    if (element != nullptr)
+        element->AddAttribute("active", GetActive() ? "true" : "false");
 }

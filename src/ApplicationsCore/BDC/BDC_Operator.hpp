@@ -10,6 +10,9 @@ public:
 
     OperationResult GetOperatorLicense(std::string& license) const override;
     OperationResult SetOperatorLicense(const std::string& license) override;
+    // "operatorLicense" when there is one.
+    void WriteParticipantAttributes(QBXMLWRTRElement* element) override;
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
 
 private:
     std::string m_operatorLicense;

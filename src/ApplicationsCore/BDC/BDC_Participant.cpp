@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "BDC/BDC_InclusionList.hpp"
 #include "BDC/BDC_ListUtility.hpp"
+#include "BDC/BDC_XMLWriterUtility.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "BDC/BDC_Phone.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_UUID.hpp"
@@ -69,3 +72,27 @@ OperationResult BDC_Participant::DeletePhone(const BDC_ERID& erid)
 }
 
 OperationResult BDC_Participant::GetAddressList(std::vector<BDC_NameIDPair>&) { return BDC_SUCCESS; }
+
+OperationResult BDC_Participant::WriteParticipantXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list,
+                                                     const char* elementName, bool prefix)
+{
+    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+        return BDC_SUCCESS;
+    const std::string participantName = MakeElementName("Participant", prefix);
+    QBXMLWRTRElement participant;
+    if (parent->AddChildElement(participantName.c_str(), &participant) != 0)
+        return BDC_SUCCESS;
+    const std::string name = MakeElementName(elementName, prefix);
+    QBXMLWRTRElement element;
+    if (participant.AddChildElement(name.c_str(), &element) == 0) {
+        WriteXMLAttributes(&element);
+        WriteParticipantAttributes(&element);
+        for (BDC_Phone* phone : m_phones)
+            phone->WriteXML(&element, list, prefix);
+        element.Close();
+    }
+    participant.Close();
+    return BDC_SUCCESS;
+}
+
+void BDC_Participant::WriteParticipantAttributes(QBXMLWRTRElement*) {}

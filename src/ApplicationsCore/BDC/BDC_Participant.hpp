@@ -5,7 +5,9 @@
 #include "BDC/BDC_EntityReplicationNamedStateType.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
 
+class BDC_InclusionList;
 class BDC_Phone;
+class QBXMLWRTRElement;
 
 // A person or customer with phone numbers: the common part of clients and
 // operators.
@@ -22,6 +24,11 @@ public:
     virtual OperationResult DeletePhone(const BDC_ERID& erid);
     // Nothing in the system fills the address list.
     virtual OperationResult GetAddressList(std::vector<BDC_NameIDPair>& list);
+    // A "Participant" element holding the named element with the identity,
+    // the subclass's attributes and the phones the list admits.
+    virtual OperationResult WriteParticipantXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list,
+                                                const char* elementName, bool prefix);
+    virtual void WriteParticipantAttributes(QBXMLWRTRElement* element);
 
     const std::vector<BDC_Phone*>& Phones() const { return m_phones; }
 

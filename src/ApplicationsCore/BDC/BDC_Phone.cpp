@@ -1,6 +1,9 @@
 #include "BDC/BDC_Phone.hpp"
 
+#include "BDC/BDC_InclusionList.hpp"
+#include "BDC/BDC_XMLWriterUtility.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 BDC_Phone::BDC_Phone(const std::string& name, const BDC_ERID& erid) : BDC_EntityReplicationNamedType(name, erid, nullptr)
 {
@@ -44,5 +47,21 @@ OperationResult BDC_Phone::SetPhoneTypeRef(const BDC_ERID& erid)
 {
     m_phoneTypeRef.SetERID(erid);
     StampModified();
+    return BDC_SUCCESS;
+}
+
+OperationResult BDC_Phone::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
+{
+    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+        return BDC_SUCCESS;
+    const std::string name = MakeElementName("Phone", prefix);
+    QBXMLWRTRElement element;
+    if (parent->AddChildElement(name.c_str(), &element) != 0)
+        return BDC_SUCCESS;
+    WriteXMLAttributes(&element);
+    WriteERIDAttribute(&element, "phoneTypeRef", m_phoneTypeRef.ERID());
+    WriteNonEmptyStringAttribute(&element, "number", m_number);
+    WriteNonEmptyStringAttribute(&element, "extension", m_extension);
+    element.Close();
     return BDC_SUCCESS;
 }

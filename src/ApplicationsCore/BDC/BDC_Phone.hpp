@@ -3,6 +3,9 @@
 #include "BDC/BDC_EntityReference.hpp"
 #include "BDC/BDC_EntityReplicationNamedType.hpp"
 
+class BDC_InclusionList;
+class QBXMLWRTRElement;
+
 // A participant's phone number; owned by its participant, which registers it.
 class BDC_Phone : public BDC_EntityReplicationNamedType {
 public:
@@ -17,6 +20,7 @@ public:
     OperationResult SetExtension(const std::string& extension);
     OperationResult SetPhoneTypeRef(const BDC_ERID& erid);
     const BDC_EntityReference& PhoneTypeRef() const { return m_phoneTypeRef; }
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
 
 private:
     std::string m_number;

@@ -10,6 +10,8 @@
 #include "BDC/BDC_SetupRootInterface.hpp"
 
 class MemoryPartition;
+class BDC_InclusionList;
+class QBXMLWRTRElement;
 class BDC_EntityReplicationType;
 class BDC_Brand;
 class BDC_ChemicalType;
@@ -278,6 +280,10 @@ public:
     void RemoveMachineModel(BDC_MachineModel* machineModel);
     void RemoveImplementModel(BDC_ImplementModel* implementModel);
     void RemoveProductDetails(BDC_ProductDetails* productDetails);
+
+    // The content of "Setup": the header, then every list in the file's
+    // order; with an inclusion list only the entities it holds.
+    void SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionList* list, bool prefix);
 
     // Every entity's references after a load. When one fails, all setup data
     // are dropped, loaded is cleared and the load status becomes 33.

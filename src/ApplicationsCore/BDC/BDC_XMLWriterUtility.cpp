@@ -6,6 +6,11 @@
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/EnumerationMember.hpp"
+#include "RepresentationSystem/Representation.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
 
 namespace {
 
@@ -15,6 +20,13 @@ bool HaveElement(QBXMLWRTRElement* element, int line)
 {
     if (element == nullptr)
         AssertionFailed("NULL != currentElement", kSourceFile, line);
+    return element != nullptr;
+}
+
+bool HaveParent(QBXMLWRTRElement* element, int line)
+{
+    if (element == nullptr)
+        AssertionFailed("NULL != parentElement", kSourceFile, line);
     return element != nullptr;
 }
 
@@ -66,3 +78,63 @@ void WriteTimeStampAttribute(QBXMLWRTRElement* element, const char* name, const 
 }
 
 std::string MakeElementName(const char* name, bool prefix) { return prefix ? std::string("nrvsetup:") + name : name; }
+
+void WriteVariableNumberAttributes(QBXMLWRTRElement* element, const VariableNumber& number)
+{
+    if (!HaveElement(element, __LINE__))
+        return;
+    element->AddFloatAttribute("value", number.GetSourceValue(), 255);
+    const UnitOfMeasure* unit = number.GetSourceUnitOfMeasure();
+    element->AddAttribute("sourceUOM", unit != nullptr ? unit->GetDomainId().c_str() : "");
+    const Representation* representation = number.GetRepresentation();
+    element->AddAttribute("variableRepresentation",
+                          representation != nullptr ? representation->GetDomainId().c_str() : "");
+}
+
+void WriteDefinedTypeValueAttributes(QBXMLWRTRElement* element, const DefinedTypeValue& value)
+{
+    if (!HaveElement(element, __LINE__))
+        return;
+    const EnumerationMember* member = value.GetEnumerationMember();
+    element->AddAttribute("value", member != nullptr ? member->GetDomainId().c_str() : "");
+    const Representation* representation = value.GetRepresentation();
+    element->AddAttribute("definedTypeRepresentation",
+                          representation != nullptr ? representation->GetDomainId().c_str() : "");
+}
+
+void WriteVariableNumberElement(QBXMLWRTRElement* parent, const char* name, const VariableNumber& number, bool prefix)
+{
+    if (!HaveParent(parent, __LINE__) || !number.IsValid())
+        return;
+    const std::string elementName = MakeElementName(name, prefix);
+    QBXMLWRTRElement child;
+    if (parent->AddChildElement(elementName.c_str(), &child) != 0)
+        return;
+    WriteVariableNumberAttributes(&child, number);
+    child.Close();
+}
+
+void WriteDefinedTypeValueElement(QBXMLWRTRElement* parent, const char* name, const DefinedTypeValue& value,
+                                  bool prefix)
+{
+    if (!HaveParent(parent, __LINE__) || value.GetEnumerationMember() == nullptr)
+        return;
+    const std::string elementName = MakeElementName(name, prefix);
+    QBXMLWRTRElement child;
+    if (parent->AddChildElement(elementName.c_str(), &child) != 0)
+        return;
+    WriteDefinedTypeValueAttributes(&child, value);
+    child.Close();
+}
+
+void WriteERIDRefElement(QBXMLWRTRElement* parent, const char* name, const BDC_ERID& erid, bool prefix)
+{
+    if (!HaveParent(parent, __LINE__) || erid.IsUndefined())
+        return;
+    const std::string elementName = MakeElementName(name, prefix);
+    QBXMLWRTRElement child;
+    if (parent->AddChildElement(elementName.c_str(), &child) != 0)
+        return;
+    WriteERIDAttribute(&child, "eridRef", erid);
+    child.Close();
+}

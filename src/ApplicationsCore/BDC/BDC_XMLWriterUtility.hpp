@@ -6,7 +6,9 @@
 #include "BDC/BDC_ERID.hpp"
 
 class DateTime;
+class DefinedTypeValue;
 class QBXMLWRTRElement;
+class VariableNumber;
 
 // The value forms of the setup file shared by every entity writer. A null
 // element is a programming error. Results of the element writer are ignored:
@@ -23,3 +25,13 @@ void WriteTimeStampAttribute(QBXMLWRTRElement* element, const char* name, const 
 std::string FormatTimeStamp(const DateTime& time);
 // "nrvsetup:" in front of the name when the prefix flag is set.
 std::string MakeElementName(const char* name, bool prefix);
+// "value" ("%f" in the source unit), "sourceUOM", "variableRepresentation".
+void WriteVariableNumberAttributes(QBXMLWRTRElement* element, const VariableNumber& number);
+// "value" (the member's domain id), "definedTypeRepresentation".
+void WriteDefinedTypeValueAttributes(QBXMLWRTRElement* element, const DefinedTypeValue& value);
+// Child elements, each written only when there is something to write.
+void WriteVariableNumberElement(QBXMLWRTRElement* parent, const char* name, const VariableNumber& number,
+                                bool prefix);
+void WriteDefinedTypeValueElement(QBXMLWRTRElement* parent, const char* name, const DefinedTypeValue& value,
+                                  bool prefix);
+void WriteERIDRefElement(QBXMLWRTRElement* parent, const char* name, const BDC_ERID& erid, bool prefix);

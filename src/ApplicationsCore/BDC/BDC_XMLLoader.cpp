@@ -1,0 +1,311 @@
+#include "BDC/BDC_XMLLoader.hpp"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_ParticipantPatterns.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
+#include "BDC/BDC_XMLLoaderPathTable.hpp"
+#include "BDC/BDC_XMLLoaderUtility.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "NRVUtilities/AllocatorFactory.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "QBXMLUtilities/XMLPatternReader.hpp"
+#include "QBXMLUtilities/XMLSAXParse.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
+
+namespace {
+
+constexpr const char* kSourceFile = "applicationscore\\bdc\\BDC_XMLLoader";
+// Names and attribute values longer than this arrive cut.
+constexpr std::size_t kMaxName = 254;
+constexpr std::size_t kMaxText = 511;
+
+DebugHistory& History() { return BDC_SetupTaskHistory(); }
+
+// The load status the failure sink and the final step read and write.
+struct ParseState {
+    BDC_XMLLoadContext context;
+};
+
+std::string Cut(const XMLSAXRange* range, std::size_t limit)
+{
+    if (range == nullptr || range->first == nullptr || range->last < range->first)
+        return std::string();
+    const std::size_t length = static_cast<std::size_t>(range->last - range->first) + 1;
+    return std::string(range->first, length < limit ? length : limit);
+}
+
+// --- SAX sinks: every event goes to the pattern reader ---
+
+// Element names are matched without their namespace prefix: the header's
+// elements are written as "bt:..." and the path table names them bare.
+std::int32_t StartElement(void* user, const XMLSAXRange*, const XMLSAXRange* localName, const XMLSAXRange*,
+                          const XMLSAXAttributeList* attributes)
+{
+    auto* state = static_cast<ParseState*>(user);
+    XMLPatternReader* reader = state->context.reader;
+    std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Cut(localName, kMaxName).c_str(), nullptr);
+    for (std::int32_t i = 0; result == 0 && attributes != nullptr && i < attributes->count; ++i) {
+        const XMLSAXAttribute& attribute = attributes->entries[i];
+        result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, Cut(&attribute.qualifiedName, kMaxName).c_str(),
+                                        Cut(&attribute.value, kMaxName).c_str());
+    }
+    return result;
+}
+
+std::int32_t EndElement(void* user, const XMLSAXRange*, const XMLSAXRange* localName, const XMLSAXRange*)
+{
+    auto* state = static_cast<ParseState*>(user);
+    return state->context.reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, Cut(localName, kMaxName).c_str(), nullptr);
+}
+
+std::int32_t Characters(void* user, const XMLSAXRange* text)
+{
+    std::string cut = Cut(text, kMaxText);
+    const std::size_t first = cut.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return 0;
+    static_cast<ParseState*>(user)->context.reader->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr,
+                                                                    cut.c_str() + first);
+    return 0;
+}
+
+// The parser's own errors; its unbound-prefix warning goes to another slot
+// and is not a failure of the file.
+std::int32_t ParseError(void* user, const XMLSAXError*)
+{
+    BDC_SetupRoot* root = static_cast<ParseState*>(user)->context.root;
+    if (root->GetLoadStatus() == BDC_LOAD_STATUS_LOADED) {
+        root->SetLoadStatus(BDC_LOAD_STATUS_BAD_FILE);
+        root->SetLoaded(false);
+    }
+    return static_cast<std::int32_t>(root->GetLoadStatus());
+}
+
+// --- Header handlers ---
+
+std::uint32_t AttributeNumber(const XMLPatternNode* element, const char* name)
+{
+    std::int32_t value = 0;
+    ReadIntAttribute(element, name, value);
+    return static_cast<std::uint32_t>(value);
+}
+
+void ReadSchemaVersion(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    const std::uint32_t major = AttributeNumber(element, "major");
+    const std::uint32_t minor = AttributeNumber(element, "minor");
+    std::string majorText = "0", minorText = "0";
+    ReadStringAttribute(element, "major", majorText);
+    ReadStringAttribute(element, "minor", minorText);
+    context.root->SetSchemaVersion(majorText, minorText);
+    DebugHistoryLog(History(), "XML Loader: XML_PATTERN_SCHEMA_VERSION (%u.%u)\n", major, minor);
+    if (major == 2 || major == 3) {
+        context.root->SetLoaded(true);
+        return;
+    }
+    DebugHistoryLog(History(), "XML Loader: Schema version failed, expected (%u.X)\n", 3u);
+    context.root->SetLoaded(false);
+    *stop = 1;
+    context.root->SetLoadStatus(major < 4 ? BDC_LOAD_STATUS_TOO_OLD : BDC_LOAD_STATUS_TOO_NEW);
+}
+
+std::uint32_t InstalledMajor(bool units)
+{
+    std::string text;
+    if (units) {
+        if (UnitSystemManager* manager = UnitSystemManager::GetManager())
+            text = manager->GetContentVersionMajor();
+    } else if (RepresentationManager* manager = RepresentationManager::GetManager()) {
+        text = manager->GetContentVersionMajor();
+    }
+    return static_cast<std::uint32_t>(BDC_ParseDecimal(text.c_str()));
+}
+
+void ReadCatalogueVersion(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop, bool units,
+                          const char* logged, const char* failed)
+{
+    const std::uint32_t major = AttributeNumber(element, "major");
+    const std::uint32_t minor = AttributeNumber(element, "minor");
+    std::string majorText = "0", minorText = "0";
+    ReadStringAttribute(element, "major", majorText);
+    ReadStringAttribute(element, "minor", minorText);
+    context.root->SetMinVersion(majorText, minorText);
+    DebugHistoryLog(History(), logged, major, minor);
+    const std::uint32_t installed = InstalledMajor(units);
+    if (major == installed)
+        return;
+    DebugHistoryLog(History(), failed, installed);
+    context.root->SetLoaded(false);
+    *stop = 1;
+    context.root->SetLoadStatus(installed < major ? BDC_LOAD_STATUS_TOO_NEW : BDC_LOAD_STATUS_TOO_OLD);
+}
+
+void ReadUnitVersion(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadCatalogueVersion(element, context, stop, true, "XML Loader: XML_PATTERN_UOM_MIN_VERSION (%u.%u)\n",
+                         "XML Loader: UOM version failed, expected (%u.X)\n");
+}
+
+void ReadRepresentationVersion(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadCatalogueVersion(element, context, stop, false, "XML Loader: XML_PATTERN_REP_MIN_VERSION (%u.%u)\n",
+                         "XML Loader: RS version failed, expected (%u.X)\n");
+}
+
+void Ignore(const XMLPatternNode*, BDC_XMLLoadContext&, std::int32_t*) {}
+
+// Handlers by pattern id. A pattern without one is logged as unmatched,
+// including those whose family the program does not read yet.
+struct HandlerRow {
+    BDC_XMLPatternId id;
+    BDC_XMLPatternHandler handler;
+};
+constexpr HandlerRow kHandlers[] = {
+    {XML_PATTERN_SCHEMA_VERSION, &ReadSchemaVersion},
+    {XML_PATTERN_UOM_MIN_VERSION, &ReadUnitVersion},
+    {XML_PATTERN_REP_MIN_VERSION, &ReadRepresentationVersion},
+    {XML_PATTERN_CLIENT, &BDC_ReadClient},
+    {XML_PATTERN_CLIENT_PHONE, &BDC_ReadClientPhone},
+    {XML_PATTERN_OPERATOR, &BDC_ReadOperator},
+    {XML_PATTERN_OPERATOR_PHONE, &BDC_ReadOperatorPhone},
+    {XML_PATTERN_FARM, &BDC_ReadFarm},
+    {XML_PATTERN_FIELD, &BDC_ReadField},
+    {XML_PATTERN_FIELD_AREA, &BDC_ReadFieldArea},
+    {XML_PATTERN_NAMED_FLAG_TYPE, &BDC_ReadNamedFlagType},
+    {XML_PATTERN_PHONE_TYPE, &BDC_ReadPhoneType},
+    {XML_PATTERN_BRAND, &BDC_ReadBrand},
+};
+
+constexpr std::size_t kPatternIds = 284;
+
+const std::array<BDC_XMLPatternHandler, kPatternIds>& HandlerTable()
+{
+    static const std::array<BDC_XMLPatternHandler, kPatternIds> table = [] {
+        std::array<BDC_XMLPatternHandler, kPatternIds> handlers{};
+        for (const BDC_XMLLoaderPath& row : kBDC_XMLLoaderPaths)
+            if (row.kind == BDC_XMLPatternKind::Ignored)
+                handlers[std::size_t(row.id)] = &Ignore;
+        for (const HandlerRow& row : kHandlers)
+            handlers[std::size_t(row.id)] = row.handler;
+        return handlers;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void BDC_XMLLoader::Unmatched() { DebugHistoryLog(History(), "XML Loader: couldn't match pattern\n"); }
+
+void BDC_XMLLoader::Reject(BDC_XMLLoadContext& context, std::int32_t* stop, const char* pattern, const char* reason)
+{
+    DebugHistoryLog(History(), "XML Loader: %s - Setup.fds file not loaded: %s", pattern, reason);
+    AbortLoad(context.root, stop);
+}
+
+void BDC_XMLLoader::AbortLoad(BDC_SetupRoot* root, std::int32_t* stop)
+{
+    BDC_SetupRootLock lock(root);
+    root->ResolveReferences();
+    root->Initialize();
+    root->SetLoaded(false);
+    if (stop != nullptr)
+        *stop = 1;
+    root->SetLoadStatus(BDC_LOAD_STATUS_BAD_FILE);
+}
+
+std::int32_t BDC_XMLLoader::HandlePattern(std::int32_t patternId, XMLPatternNode*, XMLPatternNode* element,
+                                          void* userData, std::int32_t* stop)
+{
+    auto* context = static_cast<BDC_XMLLoadContext*>(userData);
+    const BDC_XMLPatternHandler handler =
+        patternId >= 0 && std::size_t(patternId) < kPatternIds ? HandlerTable()[std::size_t(patternId)] : nullptr;
+    if (handler == nullptr)
+        Unmatched();
+    else
+        handler(element, *context, stop);
+    return 0;
+}
+
+void BDC_XMLLoader::Initialize(std::FILE* setupFile)
+{
+    DebugHistoryLog(History(), "XML Loader: Initialize\n");
+    Load(setupFile);
+    if (BDC_SetupRoot* root = BDC_SetupRoot::GetStatic())
+        root->ResolveReferences();
+    DebugHistoryLog(History(), "XML Loader: Done Initialize\n");
+}
+
+std::int32_t BDC_XMLLoader::Load(std::FILE* setupFile)
+{
+    DebugHistoryLog(History(), "XML Loader: Load\n");
+    std::unique_ptr<Win32Allocator> allocator(AllocatorFactory::CreateAllocator(0));
+    if (allocator == nullptr) {
+        AssertionFailed("NULL != pMemAllocator", kSourceFile, __LINE__);
+        return 0;
+    }
+    BDC_SetupRoot* root = BDC_SetupRoot::GetStatic();
+    if (root == nullptr)
+        return 0;
+    XMLPatternReader reader(allocator.get());
+    ParseState state{{&reader, root}};
+    for (const BDC_XMLLoaderPath& row : kBDC_XMLLoaderPaths)
+        if (reader.AddPattern(row.path, row.id, &HandlePattern, &state.context, 0) != 0)
+            AssertionFailed("(false)", kSourceFile, __LINE__);
+    if (setupFile == nullptr) {
+        AssertionFailed("NULL != setupFile", kSourceFile, __LINE__);
+        reader.Reset();
+        return 0;
+    }
+
+    std::vector<char> text;
+    const auto fail = [&](const char* message) {
+        if (message != nullptr)
+            DebugHistoryLog(History(), message);
+        root->SetLoadStatus(BDC_LOAD_STATUS_BAD_FILE);
+        root->SetLoaded(false);
+        reader.Reset();
+        return 0;
+    };
+    if (std::fseek(setupFile, 0, SEEK_END) != 0)
+        return fail("XML Loader: Another seek error\n");
+    const long length = std::ftell(setupFile);
+    if (length < 0)
+        return fail("XML Loader: Another seek error\n");
+    text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    if (std::fseek(setupFile, 0, SEEK_SET) != 0)
+        return fail("XML Loader: Seek error\n");
+    if (std::fread(text.data(), 1, std::size_t(length), setupFile) != std::size_t(length))
+        return fail("XML Loader: File read error\n");
+    // A zero byte inside the file would end the parse early and hide the
+    // rest; such a file is as bad as a truncated one.
+    if (std::strlen(text.data()) != std::size_t(length) || std::strstr(text.data(), "</SetupFile>") == nullptr)
+        return fail("XML Loader: No ending tag\n");
+
+    const char* start = std::strchr(text.data(), '<');
+    root->SetLoadStatus(BDC_LOAD_STATUS_LOADED);
+    reader.DetectEncoding(start);
+    reader.SetCodePageGroup(m_displayCodePageGroup);
+    m_fileEncodingGroup = reader.GetEncodingGroup();
+
+    XMLSAXContentHandlers content{};
+    content.StartElement = &StartElement;
+    content.EndElement = &EndElement;
+    content.Characters = &Characters;
+    XMLSAXLexicalHandlers lexical{};
+    XMLSAXErrorHandlers errors{};
+    errors.Error = &ParseError;
+    XMLSAXError error{};
+    const std::int32_t parsed = XMLSAXParse(start, std::strlen(start), &state, &content, &lexical, &errors, &error);
+    const std::uint32_t status = parsed != 0 ? root->GetLoadStatus() : BDC_LOAD_STATUS_LOADED;
+    root->SetLoadStatus(status);
+    reader.Reset();
+    return 0;
+}

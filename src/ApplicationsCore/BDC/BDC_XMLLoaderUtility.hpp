@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "BDC/BDC_ERID.hpp"
+
+class BDC_EntityReplicationNamedStateType;
+class BDC_EntityReplicationType;
+class BDC_EntityVersion;
+class BDC_SetupRoot;
+class DateTime;
+class VariableNumber;
+class XMLPatternNode;
+
+// The readers every setup-file handler shares. Nothing here asserts on what
+// a file holds: each reader reports an absent or unreadable value and the
+// handler decides.
+
+// The attribute's text, or null when the element lacks it.
+const char* BDC_AttributeText(const XMLPatternNode* element, const char* name);
+
+// Whether an ERID attribute was readable. Absent leaves the undefined ERID.
+enum class BDC_ERIDText { Absent, Read, Malformed };
+BDC_ERIDText BDC_ReadERIDAttribute(const XMLPatternNode* element, const char* name, BDC_ERID& erid);
+BDC_ERIDText ReadERID(const XMLPatternNode* element, BDC_ERID& erid);
+BDC_ERIDText ReadParentERID(const XMLPatternNode* element, BDC_ERID& erid);
+// "eridRef": true when present (and readable).
+bool ReadERIDRef(const XMLPatternNode* element, BDC_ERID& erid);
+// "erid", and "name" when present.
+BDC_ERIDText ReadIdentity(const XMLPatternNode* element, BDC_ERID& erid, std::string& name);
+// "lastModified" and "sourceNode" when present; false when present and unreadable.
+bool ReadVersion(const XMLPatternNode* element, BDC_EntityVersion& entity);
+// The version, then "active" when present.
+bool ReadState(const XMLPatternNode* element, BDC_EntityReplicationNamedStateType& entity);
+
+// Blanks, a sign, digits up to the first other character; 0 without digits;
+// clamped to the 32-bit range instead of overflowing.
+std::int32_t BDC_ParseDecimal(const char* text);
+bool ReadIntAttribute(const XMLPatternNode* element, const char* name, std::int32_t& value);
+bool ReadStringAttribute(const XMLPatternNode* element, const char* name, std::string& text);
+// 1, T, t, Y, y first: true; anything else false.
+bool ParseBoolean(const char* text);
+// YYYY-MM-DDThh:mm:ss[.sss](Z|+hh:mm|-hh:mm); false when the text is too
+// short or not made of digits where digits belong (the time is then unchanged).
+bool ParseTimeStamp(const char* text, DateTime& time);
+// "value", "sourceUOM", "variableRepresentation" (a tag or a domain id); 81
+// without a representation, else the status of setting the number.
+std::uint32_t ReadVariableNumber(const XMLPatternNode* element, VariableNumber& number);
+
+// The entity the parent element's "erid" names, or null.
+BDC_EntityReplicationType* FindParentEntity(const XMLPatternNode* element, BDC_SetupRoot* root);
+// The n-th ancestor; 4 when the chain ends earlier.
+std::uint32_t GetAncestor(const XMLPatternNode* element, int n, const XMLPatternNode*& ancestor);
