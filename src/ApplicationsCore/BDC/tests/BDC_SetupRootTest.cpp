@@ -244,3 +244,24 @@ TEST_F(SetupRoot, LockIsRecursive)
     BDC_ERID erid;
     EXPECT_EQ(m_root->NewClient("c", erid), 0u);
 }
+
+TEST_F(SetupRoot, AMissingParentIsReportedWithoutClearingTheSetupData)
+{
+    ASSERT_EQ(m_root->NewFarmAndField("Home"), 0u);
+    auto* farm = dynamic_cast<BDC_Farm*>(m_root->FindEntity(FixedFarmERID));
+    auto* field = dynamic_cast<BDC_Field*>(m_root->FindEntity(FixedFieldERID));
+    farm->SetClientRef(kTwin);
+    field->SetFarmRef(kTwin);
+
+    testsupport::OutputCapture console;
+    BDC_ClientInterface* client = nullptr;
+    BDC_FarmInterface* owner = nullptr;
+    EXPECT_EQ(farm->GetClient(client), 4u);
+    EXPECT_EQ(field->GetFarm(owner), 4u);
+    EXPECT_TRUE(console.Contains("BDC_Farm: Invalid Client \n"));
+    EXPECT_TRUE(console.Contains("BDC_Field: Invalid Farm \n"));
+    // Nothing was cleared: the pointers the caller holds are still good.
+    EXPECT_EQ(m_root->EridMap().size(), 3u);
+    EXPECT_EQ(m_root->GetLoadStatus(), 32u);
+    EXPECT_EQ(field->Name(), "Home");
+}
