@@ -273,8 +273,9 @@ TEST_F(SetupFile, LoaderOutcomes)
         EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what << "\n" << Log();
         EXPECT_EQ(m_root->Clients().size(), c.clients) << c.what;
         EXPECT_EQ(m_root->IsLoaded(), c.status == 32) << c.what;
-        if (c.status != 32)
+        if (c.status != 32) {
             EXPECT_TRUE(m_root->EridMap().empty()) << c.what;
+        }
     }
 
     // A boundary inside a field is skipped without a word.
