@@ -32,15 +32,12 @@ OperationResult BDC_Brand::SetRefID(std::int32_t refID)
 
 OperationResult BDC_Brand::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
 {
-    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+    BDC_EntityElement element;
+    if (!element.Open(parent, list, this, "Brand", prefix))
         return BDC_SUCCESS;
-    const std::string name = MakeElementName("Brand", prefix);
-    QBXMLWRTRElement element;
-    if (parent->AddChildElement(name.c_str(), &element) != 0)
-        return BDC_SUCCESS;
-    WriteXMLAttributes(&element);
+    WriteXMLAttributes(element.Get());
     if (m_refID != -1)
-        WriteIntAttribute(&element, "refID", m_refID);
-    element.Close();
+        WriteIntAttribute(element.Get(), "refID", m_refID);
+    element->Close();
     return BDC_SUCCESS;
 }

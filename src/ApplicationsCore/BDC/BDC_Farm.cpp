@@ -104,14 +104,11 @@ OperationResult BDC_Farm::SetClientRef(const BDC_ERID& erid)
 
 OperationResult BDC_Farm::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
 {
-    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+    BDC_EntityElement element;
+    if (!element.Open(parent, list, this, "Farm", prefix))
         return BDC_SUCCESS;
-    const std::string name = MakeElementName("Farm", prefix);
-    QBXMLWRTRElement element;
-    if (parent->AddChildElement(name.c_str(), &element) != 0)
-        return BDC_SUCCESS;
-    WriteXMLAttributes(&element);
-    WriteERIDAttributeAlways(&element, "clientRef", m_clientRef.ERID());
-    element.Close();
+    WriteXMLAttributes(element.Get());
+    WriteERIDAttributeAlways(element.Get(), "clientRef", m_clientRef.ERID());
+    element->Close();
     return BDC_SUCCESS;
 }

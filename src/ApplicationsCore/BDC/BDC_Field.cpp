@@ -124,16 +124,13 @@ OperationResult BDC_Field::SetFarmRef(const BDC_ERID& erid)
 
 OperationResult BDC_Field::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
 {
-    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+    BDC_EntityElement element;
+    if (!element.Open(parent, list, this, "Field", prefix))
         return BDC_SUCCESS;
-    const std::string name = MakeElementName("Field", prefix);
-    QBXMLWRTRElement element;
-    if (parent->AddChildElement(name.c_str(), &element) != 0)
-        return BDC_SUCCESS;
-    BDC_EntityReplicationNamedType::WriteXMLAttributes(&element);
-    WriteERIDAttribute(&element, "farmRef", m_farmRef.ERID());
-    element.AddAttribute("active", GetActive() ? "true" : "false");
-    WriteVariableNumberElement(&element, "Area", m_area, prefix);
-    element.Close();
+    BDC_EntityReplicationNamedType::WriteXMLAttributes(element.Get());
+    WriteERIDAttribute(element.Get(), "farmRef", m_farmRef.ERID());
+    element->AddAttribute("active", GetActive() ? "true" : "false");
+    WriteVariableNumberElement(element.Get(), "Area", m_area, prefix);
+    element->Close();
     return BDC_SUCCESS;
 }

@@ -19,15 +19,12 @@ BDC_FlagType::~BDC_FlagType()
 
 OperationResult BDC_FlagType::WriteXML(QBXMLWRTRElement* flagTypes, const BDC_InclusionList* list, bool prefix)
 {
-    if (flagTypes == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+    BDC_EntityElement element;
+    if (!element.Open(flagTypes, list, this, "NamedFlagType", prefix))
         return BDC_SUCCESS;
-    const std::string name = MakeElementName("NamedFlagType", prefix);
-    QBXMLWRTRElement element;
-    if (flagTypes->AddChildElement(name.c_str(), &element) != 0)
-        return BDC_SUCCESS;
-    BDC_EntityReplicationNamedType::WriteXMLAttributes(&element);
-    WriteActiveAttribute(&element);
-    element.Close();
+    BDC_EntityReplicationNamedType::WriteXMLAttributes(element.Get());
+    WriteActiveAttribute(element.Get());
+    element->Close();
     return BDC_SUCCESS;
 }
 

@@ -52,16 +52,13 @@ OperationResult BDC_Phone::SetPhoneTypeRef(const BDC_ERID& erid)
 
 OperationResult BDC_Phone::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
 {
-    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+    BDC_EntityElement element;
+    if (!element.Open(parent, list, this, "Phone", prefix))
         return BDC_SUCCESS;
-    const std::string name = MakeElementName("Phone", prefix);
-    QBXMLWRTRElement element;
-    if (parent->AddChildElement(name.c_str(), &element) != 0)
-        return BDC_SUCCESS;
-    WriteXMLAttributes(&element);
-    WriteERIDAttribute(&element, "phoneTypeRef", m_phoneTypeRef.ERID());
-    WriteNonEmptyStringAttribute(&element, "number", m_number);
-    WriteNonEmptyStringAttribute(&element, "extension", m_extension);
-    element.Close();
+    WriteXMLAttributes(element.Get());
+    WriteERIDAttribute(element.Get(), "phoneTypeRef", m_phoneTypeRef.ERID());
+    WriteNonEmptyStringAttribute(element.Get(), "number", m_number);
+    WriteNonEmptyStringAttribute(element.Get(), "extension", m_extension);
+    element->Close();
     return BDC_SUCCESS;
 }

@@ -20,13 +20,10 @@ BDC_PhoneType::~BDC_PhoneType()
 
 OperationResult BDC_PhoneType::WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix)
 {
-    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(this)))
+    BDC_EntityElement element;
+    if (!element.Open(parent, list, this, "PhoneType", prefix))
         return BDC_SUCCESS;
-    const std::string name = MakeElementName("PhoneType", prefix);
-    QBXMLWRTRElement element;
-    if (parent->AddChildElement(name.c_str(), &element) != 0)
-        return BDC_SUCCESS;
-    BDC_EntityReplicationNamedType::WriteXMLAttributes(&element);
-    element.Close();
+    BDC_EntityReplicationNamedType::WriteXMLAttributes(element.Get());
+    element->Close();
     return BDC_SUCCESS;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "BDC/BDC_InclusionList.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/Assert.hpp"
@@ -137,4 +138,13 @@ void WriteERIDRefElement(QBXMLWRTRElement* parent, const char* name, const BDC_E
         return;
     WriteERIDAttribute(&child, "eridRef", erid);
     child.Close();
+}
+
+bool BDC_EntityElement::Open(QBXMLWRTRElement* parent, const BDC_InclusionList* list,
+                             const BDC_EntityReplicationType* entity, const char* name, bool prefix)
+{
+    if (parent == nullptr || (list != nullptr && !list->ContainsEntity(entity)))
+        return false;
+    m_name = MakeElementName(name, prefix);
+    return parent->AddChildElement(m_name.c_str(), &m_element) == 0;
 }

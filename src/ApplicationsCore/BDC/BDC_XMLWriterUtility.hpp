@@ -4,7 +4,10 @@
 #include <string>
 
 #include "BDC/BDC_ERID.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
+class BDC_EntityReplicationType;
+class BDC_InclusionList;
 class DateTime;
 class DefinedTypeValue;
 class QBXMLWRTRElement;
@@ -25,6 +28,21 @@ void WriteTimeStampAttribute(QBXMLWRTRElement* element, const char* name, const 
 std::string FormatTimeStamp(const DateTime& time);
 // "nrvsetup:" in front of the name when the prefix flag is set.
 std::string MakeElementName(const char* name, bool prefix);
+
+// Opens an entity's element under the parent, unless the inclusion list
+// leaves the entity out or the element cannot be opened (false then). The
+// element keeps pointing at the name, so it lives beside the element.
+class BDC_EntityElement {
+public:
+    bool Open(QBXMLWRTRElement* parent, const BDC_InclusionList* list, const BDC_EntityReplicationType* entity,
+              const char* name, bool prefix);
+    QBXMLWRTRElement* operator->() { return &m_element; }
+    QBXMLWRTRElement* Get() { return &m_element; }
+
+private:
+    std::string m_name;
+    QBXMLWRTRElement m_element;
+};
 // "value" ("%f" in the source unit), "sourceUOM", "variableRepresentation".
 void WriteVariableNumberAttributes(QBXMLWRTRElement* element, const VariableNumber& number);
 // "value" (the member's domain id), "definedTypeRepresentation".
