@@ -91,22 +91,31 @@ std::int32_t ParseError(void* user, const XMLSAXError*)
 
 // --- Header handlers ---
 
-std::uint32_t AttributeNumber(const XMLPatternNode* element, const char* name)
-{
-    std::int32_t value = 0;
-    ReadIntAttribute(element, name, value);
-    return static_cast<std::uint32_t>(value);
-}
+// "major" and "minor" of a version element, as numbers and as written.
+struct VersionAttributes {
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    std::string majorText = "0";
+    std::string minorText = "0";
+
+    explicit VersionAttributes(const XMLPatternNode* element)
+    {
+        std::int32_t value = 0;
+        if (ReadIntAttribute(element, "major", value))
+            major = static_cast<std::uint32_t>(value);
+        if (ReadIntAttribute(element, "minor", value))
+            minor = static_cast<std::uint32_t>(value);
+        ReadStringAttribute(element, "major", majorText);
+        ReadStringAttribute(element, "minor", minorText);
+    }
+};
 
 void ReadSchemaVersion(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
 {
-    const std::uint32_t major = AttributeNumber(element, "major");
-    const std::uint32_t minor = AttributeNumber(element, "minor");
-    std::string majorText = "0", minorText = "0";
-    ReadStringAttribute(element, "major", majorText);
-    ReadStringAttribute(element, "minor", minorText);
-    context.root->SetSchemaVersion(majorText, minorText);
-    DebugHistoryLog(History(), "XML Loader: XML_PATTERN_SCHEMA_VERSION (%u.%u)\n", major, minor);
+    const VersionAttributes version(element);
+    const std::uint32_t major = version.major;
+    context.root->SetSchemaVersion(version.majorText, version.minorText);
+    DebugHistoryLog(History(), "XML Loader: XML_PATTERN_SCHEMA_VERSION (%u.%u)\n", major, version.minor);
     if (major == 2 || major == 3) {
         context.root->SetLoaded(true);
         return;
@@ -132,13 +141,10 @@ std::uint32_t InstalledMajor(bool units)
 void ReadCatalogueVersion(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop, bool units,
                           const char* logged, const char* failed)
 {
-    const std::uint32_t major = AttributeNumber(element, "major");
-    const std::uint32_t minor = AttributeNumber(element, "minor");
-    std::string majorText = "0", minorText = "0";
-    ReadStringAttribute(element, "major", majorText);
-    ReadStringAttribute(element, "minor", minorText);
-    context.root->SetMinVersion(majorText, minorText);
-    DebugHistoryLog(History(), logged, major, minor);
+    const VersionAttributes version(element);
+    const std::uint32_t major = version.major;
+    context.root->SetMinVersion(version.majorText, version.minorText);
+    DebugHistoryLog(History(), logged, major, version.minor);
     const std::uint32_t installed = InstalledMajor(units);
     if (major == installed)
         return;
