@@ -98,6 +98,12 @@ void WriteFile(const std::string& hostPath, std::string_view bytes)
         Fail("cannot write the input file");
 }
 
+std::string ReadFile(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void Fail(const char* what)
 {
     std::fprintf(stderr, "fuzz oracle failed: %s\n", what);

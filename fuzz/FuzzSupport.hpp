@@ -32,6 +32,7 @@ struct Split {
 Split SplitAt(const std::uint8_t* data, std::size_t size, char separator);
 
 void WriteFile(const std::string& hostPath, std::string_view bytes);
+std::string ReadFile(const std::string& hostPath);
 
 // Ends the run as a crash with a message, for an oracle that failed.
 [[noreturn]] void Fail(const char* what);

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,41 @@ bool LoadsAs(std::int32_t type, bool powerDown, std::int32_t id, const std::stri
     return store.Load(true) == SC_SUCCESS && data.m_text == text;
 }
 
+std::uint32_t Word(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+// The whole records of a sound file (header and check value right) whose key
+// this program cannot read: a save must keep them as they are.
+std::vector<std::string> ForeignRecords(std::string_view image, bool powerDown)
+{
+    std::vector<std::string> records;
+    if (image.size() < CONTEXT_FILE_HEADER_SIZE || Word(image, 0) != CONTEXT_FILE_HEADER_SIZE)
+        return records;
+    const std::uint32_t crc = Word(image, 12);
+    if (crc != 0 && crc != ContextDataComputeCrc(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()))
+        return records;
+    std::size_t at = CONTEXT_FILE_HEADER_SIZE;
+    while (at + 4 <= image.size()) {
+        const std::size_t start = at;
+        const std::uint32_t keyLength = Word(image, at);
+        if (keyLength < 4 || keyLength > image.size() - at - 4)
+            break;
+        const std::uint32_t version = Word(image, at + 4);
+        at += 4 + keyLength;
+        if (at + 4 > image.size() || Word(image, at) > image.size() - at - 4)
+            break;
+        at += 4 + Word(image, at);
+        if (powerDown ? version != PowerDownContextKey::VERSION : version > 1)
+            records.emplace_back(image.substr(start, at - start));
+    }
+    return records;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -56,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t type = powerDown ? CONTEXT_DATA_POWER_DOWN : CONTEXT_DATA_UNITTEST;
     const std::string name = ContextDataFileName(type);
     const std::string folder = FSHostPath(FSGetPath(0, 1, "ContextData", nullptr));
-    fuzzsupport::WriteFile(folder + "/" + name, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    const std::string_view image(reinterpret_cast<const char*>(data + 1), size - 1);
+    fuzzsupport::WriteFile(folder + "/" + name, image);
+    const std::vector<std::string> foreign = ForeignRecords(image, powerDown);
 
     // Whatever the file holds, loading never fails in another way than "not found".
     {
@@ -82,5 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!LoadsAs(type, powerDown, 2, "changed size") || !LoadsAs(type, powerDown, 4, "a longer second record"))
         fuzzsupport::Fail("a rewrite lost a record");
+    const std::string after = fuzzsupport::ReadFile(folder + "/" + name);
+    for (const std::string& record : foreign)
+        if (after.find(record) == std::string::npos)
+            fuzzsupport::Fail("a record of a newer key layout was not kept");
     return 0;
 }
