@@ -576,10 +576,17 @@ std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* 
         if (s < 0)
             return 0;
     }
+    // The new line goes just before the next section's line. A section entry
+    // can stand inside a line ("abc[Next]" indexes "[Next]"); inserting at its
+    // "[" would glue the key onto that line's start, where it is no key.
+    const IndexEntry& header = f.index[static_cast<std::size_t>(s)];
+    const std::uint32_t headerEnd = header.offset + header.length + 1;
     std::uint32_t at = SectionEnd(f, static_cast<std::size_t>(s));
+    while (at < f.content.size() && at > headerEnd && !IsLineEnd(f.content[at - 1]))
+        --at;
     std::string line = std::string(key) + "=" + text + "\r\n";
     std::string insert = line;
-    if (at == f.content.size() && !endsWithLine())
+    if (at == f.content.size() ? !endsWithLine() : at > 0 && !IsLineEnd(f.content[at - 1]))
         insert = "\r\n" + line;
     if (!Replace(f, at, 0, insert))
         return 0;

@@ -344,6 +344,34 @@ TEST_F(SettingsFileTest, AddingKeysAndSections)
         << "a line end is added before the new section; e goes to the end of Second";
 }
 
+// A section entry inside a line ("[S[Next]" and "abc[Next]" index "[Next]")
+// ends the section before it at its line, not at its "[": a key added there
+// must read back, and the line it went before stays as it was.
+TEST_F(SettingsFileTest, KeysAddedBeforeASectionEntryInsideALineReadBack)
+{
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"unclosed bracket before the entry", "[A]\r\nx=1\r\n[S[Next]\r\ny=2\r\n",
+         "[A]\r\nx=1\r\nk=\"v\"\r\n[S[Next]\r\ny=2\r\n"},
+        {"name before the entry", "[A]\nx=1\nabc[Next]\ny=2\n", "[A]\nx=1\nk=\"v\"\r\nabc[Next]\ny=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("M.sdm", c.before);
+        {
+            ScopedSettingsFile f(Open("M.sdm"));
+            EXPECT_EQ(SDSetValue(f.Get(), "A", "k", SD_TYPE_STRING, "v", 2), 7u);
+        }
+        EXPECT_EQ(Read("M.sdm"), c.after);
+        ScopedSettingsFile f(Open("M.sdm", 0));
+        EXPECT_EQ(GetString(f.Get(), "A", "k"), "v");
+    }
+}
+
 TEST_F(SettingsFileTest, NewSectionAfterALastLineWithoutLineEnd)
 {
     Write("L.sdm", "[A]\r\nx=1");
