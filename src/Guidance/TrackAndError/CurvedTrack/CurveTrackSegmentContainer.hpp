@@ -32,6 +32,7 @@ public:
     bool ProjectPointAt(std::size_t index, double north, double east, double& along, double& cross) const;
     void SetIdAt(std::size_t index, std::int32_t id);
 
+    const List& Items() const { return CtSegments; }
     Iterator Begin() { return CtSegments.begin(); }
     Iterator Last();
     // Advances; from the last segment back to the first, answering true.

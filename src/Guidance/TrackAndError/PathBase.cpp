@@ -1,0 +1,61 @@
+#include "TrackAndError/PathBase.hpp"
+
+bool PathBase::GetDistancePerDegreeLongitude(double& value) const
+{
+    return referencePosition.GetDistancePerDegreeLongitude(value);
+}
+
+bool PathBase::GetDistancePerDegreeLatitude(double& value) const
+{
+    return referencePosition.GetDistancePerDegreeLatitude(value);
+}
+
+bool PathBase::SetReferencePosition(const GPSPosition& position)
+{
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (!position.GetLatitude(latitude) || !position.GetLongitude(longitude))
+        return false;
+    GPSPosition candidate(GPSPosition::UNITS_MILLIMETRES);
+    if (!candidate.SetLatitude(latitude) || !candidate.SetLongitude(longitude))
+        return false;
+    // Assignment keeps the millimetre unit and converts the caller's factors
+    // into it, so a centimetre position cannot scale the whole path tenfold.
+    referencePosition = position;
+    return true;
+}
+
+double PathBase::GetReferenceLatitude() const
+{
+    double latitude = 0.0;
+    return referencePosition.GetLatitude(latitude) ? latitude : 0.0;
+}
+
+bool PathBase::GetOffsetFromReference(const GPSPosition& position, double& north, double& east) const
+{
+    double latitude = 0.0, longitude = 0.0, referenceLatitude = 0.0, referenceLongitude = 0.0;
+    double perDegreeLatitude = 0.0, perDegreeLongitude = 0.0;
+    if (!position.GetLatitude(latitude) || !position.GetLongitude(longitude) ||
+        !referencePosition.GetLatitude(referenceLatitude) || !referencePosition.GetLongitude(referenceLongitude) ||
+        !referencePosition.GetDistancePerDegreeLatitude(perDegreeLatitude) ||
+        !referencePosition.GetDistancePerDegreeLongitude(perDegreeLongitude))
+        return false;
+    north = (latitude - referenceLatitude) * perDegreeLatitude;
+    east = (longitude - referenceLongitude) * perDegreeLongitude;
+    return true;
+}
+
+void PathBase::ResetBase()
+{
+    alongDistance = PATH_UNSET_DISTANCE;
+    trackNumber = NO_TRACK;
+    modified = true;
+    isNew = true;
+    referencePosition.Invalidate();
+}
+
+void PathBase::ClearBaseChangeFlags()
+{
+    isNew = false;
+    modified = false;
+}
