@@ -5,7 +5,12 @@
 #include "BDC/BDC_Crop.hpp"
 #include "BDC/BDC_Farm.hpp"
 #include "BDC/BDC_Field.hpp"
+#include "BDC/BDC_InclusionList.hpp"
+#include "BDC/BDC_JobFieldDefinition.hpp"
+#include "BDC/BDC_JobNoteType.hpp"
+#include "BDC/BDC_JobTask.hpp"
 #include "BDC/BDC_JobType.hpp"
+#include "BDC/BDC_NonLogTime.hpp"
 #include "BDC/BDC_Machine.hpp"
 #include "BDC/BDC_MachineModel.hpp"
 #include "BDC/BDC_MachineType.hpp"
@@ -264,4 +269,38 @@ TEST_F(SetupRoot, AMissingParentIsReportedWithoutClearingTheSetupData)
     EXPECT_EQ(m_root->EridMap().size(), 3u);
     EXPECT_EQ(m_root->GetLoadStatus(), 32u);
     EXPECT_EQ(field->Name(), "Home");
+}
+
+TEST_F(SetupRoot, AJobTakesItsMembersAlong)
+{
+    BDC_ERID jobERID, first, second, note, farmClient, farm, field;
+    m_root->NewClient("c", farmClient);
+    m_root->NewFarm(farmClient, "f", farm);
+    m_root->NewField(farm, "fl", field);
+    ASSERT_EQ(m_root->NewJobType("job", jobERID), 0u);
+    auto* job = dynamic_cast<BDC_JobType*>(m_root->FindEntity(jobERID));
+    ASSERT_EQ(job->NewNonLogTime(first), 0u);
+    ASSERT_EQ(job->NewNonLogTime(second), 0u);
+    ASSERT_EQ(job->NewJobNote(note), 0u);
+    ASSERT_EQ(job->AddJobFieldDefinition(new BDC_JobFieldDefinition(field, job)), 0u);
+    const BDC_ERID taskERID = BDC_ERID::FromWords(8, 8, 8, 8);
+    job->SetJobTask(new BDC_JobTask("work", taskERID, job));
+    EXPECT_EQ(job->JobFieldDefinitions().front()->Entity(), m_root->FindEntity(field));
+    BDC_InclusionList list;
+    job->CollectReferences(&list);
+    EXPECT_TRUE(list.Contains(field));
+
+    // A member deleted on its own leaves the job.
+    ASSERT_EQ(m_root->DeleteEntity(first), 0u);
+    EXPECT_EQ(job->NonLogTimes().size(), 1u);
+    ASSERT_EQ(m_root->DeleteEntity(taskERID), 0u);
+    BDC_JobTask* task = nullptr;
+    EXPECT_EQ(job->GetJobTask(task), 4u);
+    job->SetJobTask(new BDC_JobTask("again", taskERID, job));
+
+    ASSERT_EQ(m_root->DeleteJobType(jobERID), 0u);
+    for (const BDC_ERID& gone : {jobERID, second, note, taskERID})
+        EXPECT_EQ(m_root->FindEntity(gone), nullptr);
+    EXPECT_EQ(m_root->EridMap().size(), 3u);  // the client, farm and field
+    EXPECT_TRUE(m_root->JobTypes().empty());
 }
