@@ -14,6 +14,7 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "QBXMLUtilities/XMLPatternNode.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 
 namespace {
@@ -199,6 +200,17 @@ std::uint32_t ReadVariableNumber(const XMLPatternNode* element, VariableNumber& 
     if (status != SC_SUCCESS)
         return status;
     return number.SetBaseNumberWithRepresentationId(representation, &base);
+}
+
+std::uint32_t ReadDefinedTypeValue(const XMLPatternNode* element, DefinedTypeValue& value)
+{
+    const char* member = BDC_AttributeText(element, "value");
+    const char* representation = BDC_AttributeText(element, "definedTypeRepresentation");
+    const StatusCode status =
+        value.SetValueByName(representation != nullptr ? representation : "", member != nullptr ? member : "");
+    if (status != SC_SUCCESS)
+        return status;
+    return value.GetEnumerationMember() != nullptr ? std::uint32_t(SC_SUCCESS) : std::uint32_t(SC_FAIL);
 }
 
 BDC_EntityReplicationType* FindParentEntity(const XMLPatternNode* element, BDC_SetupRoot* root)

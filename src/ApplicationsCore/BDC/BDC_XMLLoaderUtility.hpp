@@ -10,6 +10,7 @@ class BDC_EntityReplicationType;
 class BDC_EntityVersion;
 class BDC_SetupRoot;
 class DateTime;
+class DefinedTypeValue;
 class VariableNumber;
 class XMLPatternNode;
 
@@ -47,6 +48,9 @@ bool ParseTimeStamp(const char* text, DateTime& time);
 // "value", "sourceUOM", "variableRepresentation" (a tag or a domain id); 81
 // without a representation, else the status of setting the number.
 std::uint32_t ReadVariableNumber(const XMLPatternNode* element, VariableNumber& number);
+// "value" (member id) and "definedTypeRepresentation" (representation id);
+// the status of selecting them, 81 when no member ends up selected.
+std::uint32_t ReadDefinedTypeValue(const XMLPatternNode* element, DefinedTypeValue& value);
 
 // The entity the parent element's "erid" names, or null.
 BDC_EntityReplicationType* FindParentEntity(const XMLPatternNode* element, BDC_SetupRoot* root);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "BDC/BDC_Brand.hpp"
@@ -23,7 +24,12 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "NRVUtilities/AllocatorFactory.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
+#include "QBXMLUtilities/XMLPatternNode.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/Representation.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "RootFixture.hpp"
@@ -340,4 +346,47 @@ TEST_F(SetupFile, ValuesAsTheyAreRead)
     }
     EXPECT_EQ(LoadText(Document(fieldWith + "value=\"1\" sourceUOM=\"m\" /></Field>")), 33u);
     EXPECT_NE(Log().find("Invalid Varible Number Value\n"), std::string::npos);
+}
+
+TEST_F(SetupFile, DefinedTypeValuesRoundTrip)
+{
+    DefinedTypeValue behind;
+    ASSERT_EQ(behind.SetValue(1007, 5027), 0u);
+    const std::string path = PathOf("value.xml");
+    QBXMLWriter writer;
+    ASSERT_EQ(writer.BeginDoc(path.c_str()), 0);
+    QBXMLWRTRElement top;
+    writer.CreateRootElement("R", &top);
+    WriteDefinedTypeValueElement(&top, "dtInline", behind, false);
+    WriteDefinedTypeValueElement(&top, "dtNone", DefinedTypeValue(), false);
+    WriteERIDRefElement(&top, "Ref", kNode, true);
+    WriteERIDRefElement(&top, "NoRef", BDC_ERID(), true);
+    top.Close();
+    writer.EndDoc();
+    EXPECT_EQ(testsupport::ReadFileBytes(path),
+              "<R><dtInline value=\"behind\" definedTypeRepresentation=\"inlineDirection\" />"
+              "<nrvsetup:Ref eridRef=\"{11111111-2222-2222-3333-333344444444}\" /></R>");
+
+    // Read back from an element node as the pattern reader builds it.
+    std::unique_ptr<Win32Allocator> allocator(AllocatorFactory::CreateAllocator(0));
+    struct Case {
+        const char* member;
+        const char* representation;
+        bool read;
+    };
+    for (const Case& c : {Case{"behind", "inlineDirection", true}, Case{"nowhere", "inlineDirection", false},
+                          Case{"behind", "noSuchRepresentation", false}}) {
+        XMLPatternNode* node = XMLPatternNode::Create(allocator.get(), "dtInline");
+        node->AddAttribute("value", c.member);
+        node->AddAttribute("definedTypeRepresentation", c.representation);
+        DefinedTypeValue value;
+        const std::uint32_t status = ReadDefinedTypeValue(node, value);
+        if (c.read) {
+            EXPECT_EQ(status, 0u) << c.member;
+            EXPECT_TRUE(value == behind) << c.member;
+        } else {
+            EXPECT_NE(status, 0u) << c.member << " " << c.representation;
+        }
+        XMLPatternNode::Destroy(node);
+    }
 }
