@@ -1,0 +1,261 @@
+// The system manager alone, on the hand-stepped clock. The platform below
+// keeps the components' flags itself, as the tasks would, so each case sets up
+// exactly the component behaviour it is about and no test waits out a real
+// time-out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SysMgrPlatform.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
+// An application that uses the apps data.
+constexpr CompMask_T kApp = COMP_DISPLAY_SERVICES;
+
+void Set(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+
+void Reset(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+
+// The terminal runs from its start and while rendering; the application
+// takes up the apps data when asked (unless told not to) and lets go of it
+// when the system manager unloads.
+class FlagPlatform final : public SysMgrPlatform {
+public:
+    std::atomic<bool> sleepRequest{false};
+    std::atomic<bool> sleeping{false};
+    std::atomic<bool> appLoadsData{true};
+    std::atomic<bool> appUnloadsData{true};
+    std::atomic<int> maintainPowerCalls{0};
+
+    void StartTerminalServices() override
+    {
+        for (std::uint32_t flag : {SYNC_FLAG_ENABLED, SYNC_FLAG_INITIALIZED, SYNC_FLAG_RUNNING})
+            Set(kTerminal, flag);
+        for (std::uint32_t flag : {SYNC_FLAG_ENABLED, SYNC_FLAG_INITIALIZED, SYNC_FLAG_RUNNING, SYNC_FLAG_USES_APPS_DATA})
+            Set(kApp, flag);
+    }
+    // What the application does on the availability it is sent.
+    void React()
+    {
+        const std::uint32_t availability = SysMgrGetAppsDataState();
+        if (availability == ADAS_LOADING && appLoadsData)
+            Set(kApp, SYNC_FLAG_APPS_DATA_IN_USE);
+        if (availability == ADAS_UNLOADING && appUnloadsData)
+            Reset(kApp, SYNC_FLAG_APPS_DATA_IN_USE);
+    }
+    void SetRendering(bool on) override
+    {
+        if (on) {
+            Set(kTerminal, SYNC_FLAG_RUNNING);
+            return;
+        }
+        Reset(kApp, SYNC_FLAG_RUNNING);
+        Reset(kTerminal, SYNC_FLAG_RUNNING);
+    }
+    void WakeBuses() override
+    {
+        Set(kTerminal, SYNC_FLAG_RUNNING);
+        Set(kApp, SYNC_FLAG_RUNNING);
+    }
+    void QuitTerminalClients() override
+    {
+        Reset(kApp, SYNC_FLAG_INITIALIZED);
+        Reset(kApp, SYNC_FLAG_RUNNING);
+    }
+    void QuitTerminal() override
+    {
+        Reset(kTerminal, SYNC_FLAG_RUNNING);
+        Reset(kTerminal, SYNC_FLAG_INITIALIZED);
+    }
+    bool IsSleepRequestActive() override { return sleepRequest; }
+    bool IsSystemSleeping() override { return sleeping; }
+    void MaintainPower() override { ++maintainPowerCalls; }
+};
+
+class SystemManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousSink = SetDebugOutputSink([this](std::string_view text) {
+            std::lock_guard<std::mutex> guard(m_outputLock);
+            m_output.append(text);
+        });
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+        TimerServiceSetClock(&m_clock);
+        ASSERT_EQ(TimerServiceInit(), 0u);
+        SysMgrSetPlatform(&m_platform);
+    }
+
+    void TearDown() override
+    {
+        if (SysMgrIsRunning()) {
+            SysMgrSendQuit();
+            EXPECT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
+        }
+        SysMgrDelete();
+        SysMgrSetPlatform(nullptr);
+        DeleteSyncComponent();
+        TimerServiceExit();
+        TimerServiceSetClock(nullptr);
+        OSWrapperRelease();
+        SetDebugOutputSink(m_previousSink);
+    }
+
+    // Moves the clock on in 20 ms steps, giving the system manager a moment of
+    // real time after each, until the condition holds or the simulated limit
+    // ends.
+    // Each step waits (briefly) for the system manager to take what the step
+    // posted, so simulated time does not run ahead of it on a busy machine.
+    bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs)
+    {
+        for (std::uint32_t t = 0; t < limitMs; t += 20) {
+            m_platform.React();
+            if (done())
+                return true;
+            m_clock.Advance(20);
+            if (const SystemManager* sm = SysMgrInstance(); sm != nullptr && sm->GetQueueId() != 0)
+                testsupport::WaitFor([&] { return MsgQGetCount(sm->GetQueueId()) <= 0; }, 100ms);
+        }
+        return done();
+    }
+    void Drive(std::uint32_t ms)
+    {
+        DriveUntil([] { return false; }, ms);
+    }
+
+    bool Printed(const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(m_outputLock);
+        return m_output.find(text) != std::string::npos;
+    }
+    std::string Output()
+    {
+        std::lock_guard<std::mutex> guard(m_outputLock);
+        return m_output;
+    }
+
+    void BootToDataLoaded()
+    {
+        SysMgrSpawn();
+        ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 60000)) << Output();
+    }
+
+    SteppedClock m_clock{1000};
+    FlagPlatform m_platform;
+    DebugOutputSink m_previousSink;
+    std::mutex m_outputLock;
+    std::string m_output;
+};
+
+const char* kLoadTimeout = "SystemManager: ERROR - timeout waiting for apps to load data (0x00000000 00004000). "
+                           "System will reboot on next key on.\n";
+
+}  // namespace
+
+TEST_F(SystemManagerTest, DataLoadThatNeverCompletesTimesOutAfter90Seconds)
+{
+    m_platform.appLoadsData = false;
+    SysMgrSpawn();
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetAppsDataState() == ADAS_LOADING; }, 60000)) << Output();
+    Drive(85000);
+    EXPECT_FALSE(Printed(kLoadTimeout)) << "not before its limit";
+    EXPECT_EQ(SysMgrGetShutdownLevel(), 0u);
+    ASSERT_TRUE(DriveUntil([&] { return Printed(kLoadTimeout); }, 10000)) << Output();
+    EXPECT_EQ(SysMgrGetShutdownLevel(), 1u);
+    // The boot goes on all the same.
+    EXPECT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 1000));
+}
+
+TEST_F(SystemManagerTest, WatchdogResetsKeepASlowStepAliveBeyondItsLimit)
+{
+    m_platform.appLoadsData = false;
+    SysMgrSpawn();
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetAppsDataState() == ADAS_LOADING; }, 60000)) << Output();
+    for (int i = 0; i < 4; ++i) {
+        Drive(45000);
+        SysMgrResetWatchdog(SMW_DATA_LOAD);
+    }
+    Drive(60000);
+    EXPECT_FALSE(Printed(kLoadTimeout)) << "240 s in, 60 s after the last reset";
+    EXPECT_EQ(SysMgrGetAppsDataState(), ADAS_LOADING);
+    // The application takes up its data after all: the step completes.
+    Set(kApp, SYNC_FLAG_APPS_DATA_IN_USE);
+    EXPECT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 1000)) << Output();
+    EXPECT_FALSE(Printed(kLoadTimeout));
+    EXPECT_EQ(SysMgrGetShutdownLevel(), 0u);
+}
+
+TEST_F(SystemManagerTest, UnloadThatNeverCompletesTimesOutAndTheSleepGoesOn)
+{
+    m_platform.appUnloadsData = false;
+    BootToDataLoaded();
+    // Ignition off: the application keeps its data in use.
+    m_platform.sleepRequest = true;
+    const char* timeout = "SystemManager: ERROR - timeout waiting for data unloading (0x00000000 00004000). "
+                          "System will reboot on next key on.\n";
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetAppsDataState() == ADAS_UNLOADING; }, 5000)) << Output();
+    Drive(85000);
+    EXPECT_FALSE(Printed(timeout));
+    ASSERT_TRUE(DriveUntil([&] { return Printed(timeout); }, 10000)) << Output();
+    EXPECT_EQ(SysMgrGetShutdownLevel(), 1u);
+    EXPECT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_INITIALIZED; }, 60000)) << Output();
+}
+
+TEST_F(SystemManagerTest, WarmBootMaximumAsksForARebootAtTheNextKeyOn)
+{
+    BootToDataLoaded();
+    SysMgrSetWarmBootMaximum(1);
+
+    m_platform.sleepRequest = true;
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_INITIALIZED; }, 60000)) << Output();
+    m_platform.sleeping = true;
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetPowerState() == POWER_STATE_SLEEP; }, 5000)) << Output();
+    m_platform.sleeping = false;
+    m_platform.sleepRequest = false;
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetWarmBootCount() == 1; }, 60000)) << Output();
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
+    EXPECT_TRUE(Printed("SystemManager: Warm boot maximum reached. System will reboot on next key on.\n"))
+        << Output();
+    EXPECT_EQ(SysMgrGetShutdownLevel(), 1u);
+}
+
+// The key is off from the start: the power is kept on through the cold boot,
+// and afterwards the display goes to sleep through the power states.
+TEST_F(SystemManagerTest, IgnitionOffDuringTheColdBootSleepsAfterIt)
+{
+    m_platform.sleepRequest = true;
+    SysMgrSpawn();
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
+    EXPECT_GT(m_platform.maintainPowerCalls.load(), 0);
+    ASSERT_TRUE(DriveUntil(
+        [] { return SysMgrGetState() == SYSMGR_STATE_APPS_INITIALIZED && !SysMgrIsColdBoot(); }, 60000))
+        << Output();
+    EXPECT_EQ(SysMgrGetAppsDataState(), ADAS_NO_DATA_LOADED) << "no data was loaded with the key off";
+    EXPECT_NE(SysMgrGetPowerState(), POWER_STATE_NORMAL);
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), 0u);
+}
