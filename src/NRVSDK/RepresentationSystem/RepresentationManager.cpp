@@ -52,31 +52,50 @@ struct PatternEntry {
     std::int32_t id;
 };
 
+// The elements the loader handles, by the id their path is registered with.
+enum RepresentationPattern : std::int32_t {
+    PAT_SCHEMA_VERSION = 1,
+    PAT_CONTENT_VERSION,
+    PAT_VARIABLE,
+    PAT_VARIABLE_NAME,
+    PAT_VARIABLE_UNIT_TYPE,
+    PAT_VARIABLE_RANGE,
+    PAT_UOM_DEFAULT,
+    PAT_UOM_DEFAULT_RANGE,
+    PAT_UOM_PREFERENCE,
+    PAT_UOM_PREFERENCE_RANGE,
+    PAT_DEFINED,
+    PAT_DEFINED_NAME,
+    PAT_DEFINED_INSTANCE,
+    PAT_DEFINED_INSTANCE_NAME,
+    PAT_DEFINED_REFERENCE,
+};
+
 constexpr PatternEntry kBasePatterns[] = {
-    {"RepresentationSystem/SchemaVersion", 1},
-    {"RepresentationSystem/ContentVersion", 2},
-    {"RepresentationSystem/Representations/VariableRepresentation", 3},
-    {"RepresentationSystem/Representations/VariableRepresentation/Name", 4},
-    {"RepresentationSystem/Representations/VariableRepresentation/UnitTypeRef", 5},
-    {"RepresentationSystem/Representations/VariableRepresentation/PresentationRange", 6},
-    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault", 7},
-    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault/PresentationRange", 8},
-    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference", 9},
+    {"RepresentationSystem/SchemaVersion", PAT_SCHEMA_VERSION},
+    {"RepresentationSystem/ContentVersion", PAT_CONTENT_VERSION},
+    {"RepresentationSystem/Representations/VariableRepresentation", PAT_VARIABLE},
+    {"RepresentationSystem/Representations/VariableRepresentation/Name", PAT_VARIABLE_NAME},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitTypeRef", PAT_VARIABLE_UNIT_TYPE},
+    {"RepresentationSystem/Representations/VariableRepresentation/PresentationRange", PAT_VARIABLE_RANGE},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault", PAT_UOM_DEFAULT},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasureDefault/PresentationRange", PAT_UOM_DEFAULT_RANGE},
+    {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference", PAT_UOM_PREFERENCE},
     {"RepresentationSystem/Representations/VariableRepresentation/UnitOfMeasurePreference/PresentationRange",
-     10},
-    {"RepresentationSystem/Representations/DefinedTypeRepresentation", 11},
-    {"RepresentationSystem/Representations/DefinedTypeRepresentation/Name", 12},
-    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance", 13},
-    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance/Name", 14},
-    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeRepresentationRef", 15},
+     PAT_UOM_PREFERENCE_RANGE},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation", PAT_DEFINED},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/Name", PAT_DEFINED_NAME},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance", PAT_DEFINED_INSTANCE},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeInstance/Name", PAT_DEFINED_INSTANCE_NAME},
+    {"RepresentationSystem/Representations/DefinedTypeRepresentation/DefinedTypeRepresentationRef", PAT_DEFINED_REFERENCE},
 };
 
 constexpr PatternEntry kTranslationPatterns[] = {
-    {"RepresentationSystemTranslation/VariableRepresentationTranslation/Name", 4},
-    {"RepresentationSystemTranslation/DefinedTypeRepresentationTranslation/Name", 12},
+    {"RepresentationSystemTranslation/VariableRepresentationTranslation/Name", PAT_VARIABLE_NAME},
+    {"RepresentationSystemTranslation/DefinedTypeRepresentationTranslation/Name", PAT_DEFINED_NAME},
     {"RepresentationSystemTranslation/DefinedTypeRepresentationTranslation/"
      "DefinedTypeInstanceRepresentationTranslation/Name",
-     14},
+     PAT_DEFINED_INSTANCE_NAME},
 };
 
 const char* Attribute(const XMLPatternNode* node, const char* name)
@@ -330,6 +349,443 @@ std::int32_t RepresentationManager::Load(bool translation, const char* languageC
     return status;
 }
 
+// One matched element: the loader's context and one small handler per kind
+// of element, found by its pattern id in the table below.
+class RepresentationManager::ElementLoader {
+public:
+    ElementLoader(RepresentationManager& manager, LoadContext& context, XMLPatternNode* current, std::int32_t* abort)
+        : m_manager(manager), m_context(context), m_units(context.units), m_current(current), m_abort(abort)
+    {
+    }
+
+    std::int32_t Handle(std::int32_t patternId);
+
+private:
+    // The texts a faulty lookup reports: a missing tag, a zero tag, no
+    // representation of the kind asked for.
+    struct LookupTexts {
+        const char* noTag;
+        const char* zeroTag;
+        const char* notFound;
+    };
+
+    // Stops the whole load (the file cannot be trusted past this element).
+    std::int32_t Stop()
+    {
+        if (m_abort != nullptr)
+            *m_abort = 1;
+        return 0;
+    }
+    // The representation named by a node's "domainTag". False when the
+    // element is done with; a missing tag or representation also stops the
+    // load.
+    template <typename Kind>
+    bool RepresentationOf(const XMLPatternNode* node, const LookupTexts& texts, Kind*& representation);
+    // For the children of a representation, named by the element's parent.
+    bool VariableParent(VariableRepresentation*& representation)
+    {
+        return RepresentationOf(m_current->GetParent(),
+                                {"NULL != pAttrVarRepDomainTag", "0 != vrDomainTag", "NULL != pVarRep"},
+                                representation);
+    }
+    bool DefinedOf(const XMLPatternNode* node, const char* tagZeroText, DefinedRepresentation*& representation)
+    {
+        return RepresentationOf(node, {"NULL != pAttr", tagZeroText, "NULL != pDefRep"}, representation);
+    }
+
+    std::int32_t Version(std::int32_t patternId);
+    std::int32_t NewVariable(std::int32_t patternId);
+    std::int32_t VariableName(std::int32_t patternId);
+    std::int32_t UnitTypeRef(std::int32_t patternId);
+    std::int32_t PresentationRange(std::int32_t patternId);
+    std::int32_t Preference(std::int32_t patternId);
+    std::int32_t PreferenceRange(std::int32_t patternId);
+    std::int32_t NewDefined(std::int32_t patternId);
+    std::int32_t DefinedName(std::int32_t patternId);
+    std::int32_t NewMember(std::int32_t patternId);
+    std::int32_t MemberName(std::int32_t patternId);
+    std::int32_t DefinedReference(std::int32_t patternId);
+
+    using Handler = std::int32_t (ElementLoader::*)(std::int32_t patternId);
+    struct Entry {
+        std::int32_t patternId;
+        Handler handler;
+    };
+    static const Entry kHandlers[];
+
+    RepresentationManager& m_manager;
+    LoadContext& m_context;
+    UnitSystemManager* m_units;
+    XMLPatternNode* m_current;
+    std::int32_t* m_abort;
+};
+
+const RepresentationManager::ElementLoader::Entry RepresentationManager::ElementLoader::kHandlers[] = {
+    {PAT_SCHEMA_VERSION, &RepresentationManager::ElementLoader::Version},
+    {PAT_CONTENT_VERSION, &RepresentationManager::ElementLoader::Version},
+    {PAT_VARIABLE, &RepresentationManager::ElementLoader::NewVariable},
+    {PAT_VARIABLE_NAME, &RepresentationManager::ElementLoader::VariableName},
+    {PAT_VARIABLE_UNIT_TYPE, &RepresentationManager::ElementLoader::UnitTypeRef},
+    {PAT_VARIABLE_RANGE, &RepresentationManager::ElementLoader::PresentationRange},
+    {PAT_UOM_DEFAULT, &RepresentationManager::ElementLoader::Preference},
+    {PAT_UOM_PREFERENCE, &RepresentationManager::ElementLoader::Preference},
+    {PAT_UOM_DEFAULT_RANGE, &RepresentationManager::ElementLoader::PreferenceRange},
+    {PAT_UOM_PREFERENCE_RANGE, &RepresentationManager::ElementLoader::PreferenceRange},
+    {PAT_DEFINED, &RepresentationManager::ElementLoader::NewDefined},
+    {PAT_DEFINED_NAME, &RepresentationManager::ElementLoader::DefinedName},
+    {PAT_DEFINED_INSTANCE, &RepresentationManager::ElementLoader::NewMember},
+    {PAT_DEFINED_INSTANCE_NAME, &RepresentationManager::ElementLoader::MemberName},
+    {PAT_DEFINED_REFERENCE, &RepresentationManager::ElementLoader::DefinedReference},
+};
+
+std::int32_t RepresentationManager::ElementLoader::Handle(std::int32_t patternId)
+{
+    for (const Entry& entry : kHandlers)
+        if (entry.patternId == patternId)
+            return (this->*entry.handler)(patternId);
+    NRV_ASSERT(false, kSource);
+    return 0;
+}
+
+template <typename Kind>
+bool RepresentationManager::ElementLoader::RepresentationOf(const XMLPatternNode* node, const LookupTexts& texts,
+                                                            Kind*& representation)
+{
+    const char* pAttr = Attribute(node, "domainTag");
+    if (pAttr == nullptr) {
+        REP_REPORT(texts.noTag);
+        Stop();
+        return false;
+    }
+    const std::uint32_t tag = TagOf(pAttr);
+    if (tag == 0) {
+        REP_REPORT(texts.zeroTag);
+        return false;
+    }
+    representation = dynamic_cast<Kind*>(m_manager.FindRepresentation(tag));
+    if (representation == nullptr) {
+        REP_REPORT(texts.notFound);
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+// SchemaVersion and ContentVersion: a file older than this program reads stops the load.
+std::int32_t RepresentationManager::ElementLoader::Version(std::int32_t patternId)
+{
+    const char* major = Attribute(m_current, "major");
+    const char* minor = Attribute(m_current, "minor");
+    if (major == nullptr || minor == nullptr)
+        REP_REPORT("NULL != pAttr");
+    const std::string majorText = major != nullptr ? major : "";
+    const std::string minorText = minor != nullptr ? minor : "";
+    const int majorValue = std::atoi(majorText.c_str());
+    const int minorValue = std::atoi(minorText.c_str());
+    bool accepted = false;
+    if (patternId == PAT_SCHEMA_VERSION) {
+        m_manager.m_schemaMajor = majorText;
+        m_manager.m_schemaMinor = minorText;
+        m_manager.m_schemaVersion = majorText + "." + minorText;
+        accepted = majorValue == 3 && minorValue >= 1;
+    } else {
+        m_manager.m_contentMajor = majorText;
+        m_manager.m_contentMinor = minorText;
+        m_manager.m_contentVersion = majorText + "." + minorText;
+        accepted = majorValue > 4 || (majorValue == 4 && minorValue >= 131);
+    }
+    if (!accepted) {
+        REP_REPORT(patternId == PAT_SCHEMA_VERSION ? "SchemaVersion 3.1 or later"
+                                                   : "ContentVersion 4.131 or later");
+        return Stop();
+    }
+    return 0;
+}
+
+// A VariableRepresentation; the first one with a tag stays.
+std::int32_t RepresentationManager::ElementLoader::NewVariable(std::int32_t)
+{
+    const char* domainId = Attribute(m_current, "domainID");
+    const char* domainTag = Attribute(m_current, "domainTag");
+    const char* digits = Attribute(m_current, "digits");
+    const char* decimals = Attribute(m_current, "decimal");
+    const char* unitId = Attribute(m_current, "unitOfMeasure");
+    if (domainId == nullptr || domainTag == nullptr || digits == nullptr || decimals == nullptr ||
+        unitId == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return 0;
+    }
+    const std::uint32_t vrDomainTag = TagOf(domainTag);
+    if (vrDomainTag == 0) {
+        REP_REPORT("0 != vrDomainTag");
+        return 0;
+    }
+    const char* separators = Attribute(m_current, "useThousandSeparators");
+    const bool useSeparators = separators != nullptr && std::strcmp(separators, "true") == 0;
+    UnitOfMeasure* uom = m_units->FindUnitOfMeasure(unitId);
+    if (uom == nullptr) {
+        REP_REPORT("NULL != uom");
+        return 0;
+    }
+    auto* representation = new VariableRepresentation();
+    if (representation->Initialize(&m_manager, domainId, vrDomainTag, useSeparators, uom,
+                                   static_cast<std::int16_t>(std::atoi(digits)),
+                                   static_cast<std::int16_t>(std::atoi(decimals))) != SC_SUCCESS) {
+        delete representation;
+        REP_REPORT("Initialize() == SC_SUCCESS");
+        return 0;
+    }
+    // The first representation with a tag stays.
+    if (!m_manager.AddRepresentation(representation))
+        delete representation;
+    return 0;
+}
+
+// The name of a variable representation (also from a translation file).
+std::int32_t RepresentationManager::ElementLoader::VariableName(std::int32_t)
+{
+    const char* parentTag = Attribute(m_current->GetParent(), "domainTag");
+    if (parentTag == nullptr)
+        return 0;
+    const std::uint32_t domainTag = TagOf(parentTag);
+    if (domainTag == 0) {
+        REP_REPORT("0 != domainTag");
+        return 0;
+    }
+    auto* pVarRep = dynamic_cast<VariableRepresentation*>(m_manager.FindRepresentation(domainTag));
+    if (pVarRep == nullptr) {
+        REP_REPORT("NULL != pVarRep");
+        return Stop();
+    }
+    TakeName(*pVarRep, m_current, m_context.language);
+    if (const char* prefix = Attribute(m_current, "prefix"))
+        pVarRep->SetPrefix(prefix);
+    if (const char* postfix = Attribute(m_current, "postfix"))
+        pVarRep->SetPostfix(postfix);
+    if (const char* alternateLabel = Attribute(m_current, "alternateLabel"))
+        pVarRep->SetAlternateLabel(alternateLabel);
+    return 0;
+}
+
+std::int32_t RepresentationManager::ElementLoader::UnitTypeRef(std::int32_t)
+{
+    VariableRepresentation* representation = nullptr;
+    if (!VariableParent(representation))
+        return 0;
+    const char* unitTypeId = Attribute(m_current, "unitType");
+    if (unitTypeId == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return Stop();
+    }
+    UnitType* pUnitType = m_units->FindUnitType(unitTypeId);
+    if (pUnitType == nullptr) {
+        REP_REPORT("NULL != pUnitType");
+        return Stop();
+    }
+    if (!representation->SetUnitType(pUnitType))
+        REP_REPORT("uomDefault->GetUnitType() == pUnitType");
+    return 0;
+}
+
+std::int32_t RepresentationManager::ElementLoader::PresentationRange(std::int32_t)
+{
+    VariableRepresentation* representation = nullptr;
+    if (!VariableParent(representation))
+        return 0;
+    const char* minimum = Attribute(m_current, "minValue");
+    const char* maximum = Attribute(m_current, "maxValue");
+    if (minimum == nullptr || maximum == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return Stop();
+    }
+    (void)representation->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
+    return 0;
+}
+
+// UnitOfMeasureDefault and UnitOfMeasurePreference of a variable representation.
+std::int32_t RepresentationManager::ElementLoader::Preference(std::int32_t patternId)
+{
+    VariableRepresentation* representation = nullptr;
+    if (!VariableParent(representation))
+        return 0;
+    const char* unitId = Attribute(m_current, "unitOfMeasure");
+    const char* systemId = Attribute(m_current, "unitOfMeasureSystem");
+    if (unitId == nullptr || systemId == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return Stop();
+    }
+    UnitOfMeasure* uomDefault = m_units->FindUnitOfMeasure(unitId);
+    if (uomDefault == nullptr) {
+        REP_REPORT("NULL != uomDefault");
+        return Stop();
+    }
+    UnitOfMeasureSystem* uoms = m_units->FindUnitOfMeasureSystem(systemId);
+    if (uoms == nullptr) {
+        REP_REPORT("NULL != uoms");
+        return 0;
+    }
+    if (!uomDefault->IsInUnitOfMeasureSystem(uoms)) {
+        REP_REPORT("uomDefault->Contains(uoms)");
+        return Stop();
+    }
+    auto* preference = new UnitOfMeasurePreference(representation, uomDefault, uoms);
+    if (const char* digits = Attribute(m_current, "digits"))
+        preference->SetDigits(static_cast<std::int16_t>(std::atoi(digits)));
+    if (const char* decimals = Attribute(m_current, "decimal"))
+        preference->SetDecimals(static_cast<std::int16_t>(std::atoi(decimals)));
+    const char* minimum = Attribute(m_current, "minValue");
+    const char* maximum = Attribute(m_current, "maxValue");
+    if (minimum != nullptr && maximum != nullptr)
+        preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
+    const bool taken = patternId == PAT_UOM_DEFAULT ? representation->SetDefaultPreference(preference)
+                                      : representation->AddPreference(preference);
+    if (!taken) {
+        delete preference;
+        REP_REPORT(patternId == PAT_UOM_DEFAULT ? "SetDefaultPreference()" : "AddPreference()");
+    }
+    return 0;
+}
+
+// The presentation range of a default or of a preference.
+std::int32_t RepresentationManager::ElementLoader::PreferenceRange(std::int32_t patternId)
+{
+    const XMLPatternNode* parent = m_current->GetParent();
+    const char* pAttrUOMSDomainId = Attribute(parent, "unitOfMeasureSystem");
+    if (pAttrUOMSDomainId == nullptr) {
+        REP_REPORT("NULL != pAttrUOMSDomainId");
+        return Stop();
+    }
+    const std::string uomsDomainId = pAttrUOMSDomainId;
+    if (!(uomsDomainId.size() > 0)) {
+        REP_REPORT("uomsDomainId.size() > 0");
+        return 0;
+    }
+    UnitOfMeasureSystem* uoms = m_units->FindUnitOfMeasureSystem(uomsDomainId);
+    if (uoms == nullptr) {
+        REP_REPORT("NULL != uoms");
+        return Stop();
+    }
+    UnitOfMeasure* uom = nullptr;
+    if (patternId == PAT_UOM_PREFERENCE_RANGE) {
+        const char* pAttrUOMDomainId = Attribute(parent, "unitOfMeasure");
+        if (pAttrUOMDomainId == nullptr) {
+            REP_REPORT("NULL != pAttrUOMDomainId");
+            return Stop();
+        }
+        const std::string uomDomainId = pAttrUOMDomainId;
+        if (!(uomDomainId.size() > 0)) {
+            REP_REPORT("uomDomainId.size() > 0");
+            return 0;
+        }
+        uom = m_units->FindUnitOfMeasure(uomDomainId);
+        if (uom == nullptr) {
+            REP_REPORT("NULL != uom");
+            return Stop();
+        }
+    }
+    const XMLPatternNode* pCur = m_current;
+    if (pCur->GetParent() == nullptr || pCur->GetParent()->GetParent() == nullptr) {
+        REP_REPORT("NULL != pCur->GetParent()->GetParent()");
+        return Stop();
+    }
+    VariableRepresentation* pVarRep = nullptr;
+    if (!RepresentationOf(pCur->GetParent()->GetParent(),
+                          {"NULL != pAttrVarRepDomainTag", "0 != domainTag", "NULL != pVarRep"}, pVarRep))
+        return 0;
+    UnitOfMeasurePreference* preference = patternId == PAT_UOM_DEFAULT_RANGE
+                                              ? pVarRep->GetDefaultPreference(uomsDomainId)
+                                              : pVarRep->GetPreference(uom->GetDomainId(), uomsDomainId);
+    if (preference == nullptr) {
+        REP_REPORT("NULL != preference");
+        return Stop();
+    }
+    const char* minimum = Attribute(m_current, "minValue");
+    const char* maximum = Attribute(m_current, "maxValue");
+    if (minimum == nullptr || maximum == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return Stop();
+    }
+    preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
+    return 0;
+}
+
+std::int32_t RepresentationManager::ElementLoader::NewDefined(std::int32_t)
+{
+    auto representation = NewTagged<DefinedRepresentation>(&m_manager, m_current, "0 != drDomainTag");
+    if (representation && m_manager.AddRepresentation(representation.get()))
+        representation.release();
+    return 0;
+}
+
+std::int32_t RepresentationManager::ElementLoader::DefinedName(std::int32_t)
+{
+    DefinedRepresentation* representation = nullptr;
+    if (!DefinedOf(m_current->GetParent(), "0 != domainTag", representation))
+        return 0;
+    TakeName(*representation, m_current, m_context.language);
+    return 0;
+}
+
+// A DefinedTypeInstance: one member of a defined representation.
+std::int32_t RepresentationManager::ElementLoader::NewMember(std::int32_t)
+{
+    DefinedRepresentation* representation = nullptr;
+    if (!DefinedOf(m_current->GetParent(), "0 != drDomainTag", representation))
+        return 0;
+    auto member = NewTagged<EnumerationMember>(&m_manager, m_current, "0 != enumDomainTag");
+    if (member && representation->AddMember(member.get()))
+        member.release();
+    return 0;
+}
+
+std::int32_t RepresentationManager::ElementLoader::MemberName(std::int32_t)
+{
+    const XMLPatternNode* parent = m_current->GetParent();
+    const char* pAttrDefTypeInstDomainTag = Attribute(parent, "domainTag");
+    if (pAttrDefTypeInstDomainTag == nullptr) {
+        REP_REPORT("NULL != pAttrDefTypeInstDomainTag");
+        return Stop();
+    }
+    const std::uint32_t enumDomainTag = TagOf(pAttrDefTypeInstDomainTag);
+    if (enumDomainTag == 0) {
+        REP_REPORT("0 != enumDomainTag");
+        return 0;
+    }
+    const XMLPatternNode* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
+    if (grandparent == nullptr)
+        return Stop();
+    DefinedRepresentation* pDefRep = nullptr;
+    if (!RepresentationOf(grandparent, {"NULL != pAttrDefRepDomainTag", "0 != drDomainTag", "NULL != pDefRep"},
+                          pDefRep))
+        return 0;
+    EnumerationMember* member = pDefRep->FindMember(enumDomainTag);
+    if (member == nullptr) {
+        REP_REPORT("NULL != member");
+        return Stop();
+    }
+    TakeName(*member, m_current, m_context.language);
+    return 0;
+}
+
+std::int32_t RepresentationManager::ElementLoader::DefinedReference(std::int32_t)
+{
+    DefinedRepresentation* representation = nullptr;
+    if (!DefinedOf(m_current->GetParent(), "0 != domainTag", representation))
+        return 0;
+    const char* referenceId = Attribute(m_current, "definedTypeRepresentationID");
+    if (referenceId == nullptr) {
+        REP_REPORT("NULL != pAttr");
+        return 0;
+    }
+    auto* pDefRepFromMgr = dynamic_cast<DefinedRepresentation*>(m_manager.FindRepresentationById(referenceId));
+    if (pDefRepFromMgr == nullptr) {
+        REP_REPORT("NULL != pDefRepFromMgr");
+        return Stop();
+    }
+    representation->AddReference(pDefRepFromMgr);
+    return 0;
+}
+
 std::int32_t RepresentationManager::OnPatternMatched(std::int32_t patternId, XMLPatternNode*,
                                                      XMLPatternNode* current, void* userData,
                                                      std::int32_t* abort)
@@ -351,350 +807,5 @@ std::int32_t RepresentationManager::OnPatternMatched(std::int32_t patternId, XML
     }
     if (current == nullptr)
         return 0;
-    return repManager->HandleElement(*pUserData, patternId, current, abort);
-}
-
-std::int32_t RepresentationManager::HandleElement(LoadContext& context, std::int32_t patternId,
-                                                  XMLPatternNode* current, std::int32_t* abort)
-{
-    UnitSystemManager* units = context.units;
-    auto stop = [abort]() {
-        if (abort != nullptr)
-            *abort = 1;
-        return 0;
-    };
-    // The texts a faulty lookup reports: a missing tag, a zero tag, no
-    // representation of the kind asked for.
-    struct LookupTexts {
-        const char* noTag;
-        const char* zeroTag;
-        const char* notFound;
-    };
-    // The representation named by a node's "domainTag". Returns false when
-    // the element is done with; a missing tag or representation also stops
-    // the load.
-    auto representationOf = [&](const XMLPatternNode* node, const LookupTexts& texts, auto*& representation) {
-        using Kind = std::remove_pointer_t<std::remove_reference_t<decltype(representation)>>;
-        const char* pAttr = Attribute(node, "domainTag");
-        if (pAttr == nullptr) {
-            REP_REPORT(texts.noTag);
-            stop();
-            return false;
-        }
-        const std::uint32_t tag = TagOf(pAttr);
-        if (tag == 0) {
-            REP_REPORT(texts.zeroTag);
-            return false;
-        }
-        representation = dynamic_cast<Kind*>(FindRepresentation(tag));
-        if (representation == nullptr) {
-            REP_REPORT(texts.notFound);
-            stop();
-            return false;
-        }
-        return true;
-    };
-    // For the children of a representation, named by the element's parent.
-    auto variableParent = [&](VariableRepresentation*& representation) {
-        return representationOf(current->GetParent(),
-                                {"NULL != pAttrVarRepDomainTag", "0 != vrDomainTag", "NULL != pVarRep"},
-                                representation);
-    };
-    auto definedOf = [&](const XMLPatternNode* node, const char* tagZeroText,
-                         DefinedRepresentation*& representation) {
-        return representationOf(node, {"NULL != pAttr", tagZeroText, "NULL != pDefRep"}, representation);
-    };
-
-    switch (patternId) {
-    case 1:
-    case 2: {
-        const char* major = Attribute(current, "major");
-        const char* minor = Attribute(current, "minor");
-        if (major == nullptr || minor == nullptr)
-            REP_REPORT("NULL != pAttr");
-        const std::string majorText = major != nullptr ? major : "";
-        const std::string minorText = minor != nullptr ? minor : "";
-        const int majorValue = std::atoi(majorText.c_str());
-        const int minorValue = std::atoi(minorText.c_str());
-        bool accepted = false;
-        if (patternId == 1) {
-            m_schemaMajor = majorText;
-            m_schemaMinor = minorText;
-            m_schemaVersion = majorText + "." + minorText;
-            accepted = majorValue == 3 && minorValue >= 1;
-        } else {
-            m_contentMajor = majorText;
-            m_contentMinor = minorText;
-            m_contentVersion = majorText + "." + minorText;
-            accepted = majorValue > 4 || (majorValue == 4 && minorValue >= 131);
-        }
-        if (!accepted) {
-            REP_REPORT(patternId == 1 ? "SchemaVersion 3.1 or later" : "ContentVersion 4.131 or later");
-            return stop();
-        }
-        return 0;
-    }
-    case 3: {
-        const char* domainId = Attribute(current, "domainID");
-        const char* domainTag = Attribute(current, "domainTag");
-        const char* digits = Attribute(current, "digits");
-        const char* decimals = Attribute(current, "decimal");
-        const char* unitId = Attribute(current, "unitOfMeasure");
-        if (domainId == nullptr || domainTag == nullptr || digits == nullptr || decimals == nullptr ||
-            unitId == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return 0;
-        }
-        const std::uint32_t vrDomainTag = TagOf(domainTag);
-        if (vrDomainTag == 0) {
-            REP_REPORT("0 != vrDomainTag");
-            return 0;
-        }
-        const char* separators = Attribute(current, "useThousandSeparators");
-        const bool useSeparators = separators != nullptr && std::strcmp(separators, "true") == 0;
-        UnitOfMeasure* uom = units->FindUnitOfMeasure(unitId);
-        if (uom == nullptr) {
-            REP_REPORT("NULL != uom");
-            return 0;
-        }
-        auto* representation = new VariableRepresentation();
-        if (representation->Initialize(this, domainId, vrDomainTag, useSeparators, uom,
-                                       static_cast<std::int16_t>(std::atoi(digits)),
-                                       static_cast<std::int16_t>(std::atoi(decimals))) != SC_SUCCESS) {
-            delete representation;
-            REP_REPORT("Initialize() == SC_SUCCESS");
-            return 0;
-        }
-        // The first representation with a tag stays.
-        if (!AddRepresentation(representation))
-            delete representation;
-        return 0;
-    }
-    case 4: {
-        const char* parentTag = Attribute(current->GetParent(), "domainTag");
-        if (parentTag == nullptr)
-            return 0;
-        const std::uint32_t domainTag = TagOf(parentTag);
-        if (domainTag == 0) {
-            REP_REPORT("0 != domainTag");
-            return 0;
-        }
-        auto* pVarRep = dynamic_cast<VariableRepresentation*>(FindRepresentation(domainTag));
-        if (pVarRep == nullptr) {
-            REP_REPORT("NULL != pVarRep");
-            return stop();
-        }
-        TakeName(*pVarRep, current, context.language);
-        if (const char* prefix = Attribute(current, "prefix"))
-            pVarRep->SetPrefix(prefix);
-        if (const char* postfix = Attribute(current, "postfix"))
-            pVarRep->SetPostfix(postfix);
-        if (const char* alternateLabel = Attribute(current, "alternateLabel"))
-            pVarRep->SetAlternateLabel(alternateLabel);
-        return 0;
-    }
-    case 5: {
-        VariableRepresentation* representation = nullptr;
-        if (!variableParent(representation))
-            return 0;
-        const char* unitTypeId = Attribute(current, "unitType");
-        if (unitTypeId == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return stop();
-        }
-        UnitType* pUnitType = units->FindUnitType(unitTypeId);
-        if (pUnitType == nullptr) {
-            REP_REPORT("NULL != pUnitType");
-            return stop();
-        }
-        if (!representation->SetUnitType(pUnitType))
-            REP_REPORT("uomDefault->GetUnitType() == pUnitType");
-        return 0;
-    }
-    case 6: {
-        VariableRepresentation* representation = nullptr;
-        if (!variableParent(representation))
-            return 0;
-        const char* minimum = Attribute(current, "minValue");
-        const char* maximum = Attribute(current, "maxValue");
-        if (minimum == nullptr || maximum == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return stop();
-        }
-        (void)representation->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
-        return 0;
-    }
-    case 7:
-    case 9: {
-        VariableRepresentation* representation = nullptr;
-        if (!variableParent(representation))
-            return 0;
-        const char* unitId = Attribute(current, "unitOfMeasure");
-        const char* systemId = Attribute(current, "unitOfMeasureSystem");
-        if (unitId == nullptr || systemId == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return stop();
-        }
-        UnitOfMeasure* uomDefault = units->FindUnitOfMeasure(unitId);
-        if (uomDefault == nullptr) {
-            REP_REPORT("NULL != uomDefault");
-            return stop();
-        }
-        UnitOfMeasureSystem* uoms = units->FindUnitOfMeasureSystem(systemId);
-        if (uoms == nullptr) {
-            REP_REPORT("NULL != uoms");
-            return 0;
-        }
-        if (!uomDefault->IsInUnitOfMeasureSystem(uoms)) {
-            REP_REPORT("uomDefault->Contains(uoms)");
-            return stop();
-        }
-        auto* preference = new UnitOfMeasurePreference(representation, uomDefault, uoms);
-        if (const char* digits = Attribute(current, "digits"))
-            preference->SetDigits(static_cast<std::int16_t>(std::atoi(digits)));
-        if (const char* decimals = Attribute(current, "decimal"))
-            preference->SetDecimals(static_cast<std::int16_t>(std::atoi(decimals)));
-        const char* minimum = Attribute(current, "minValue");
-        const char* maximum = Attribute(current, "maxValue");
-        if (minimum != nullptr && maximum != nullptr)
-            preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
-        const bool taken = patternId == 7 ? representation->SetDefaultPreference(preference)
-                                          : representation->AddPreference(preference);
-        if (!taken) {
-            delete preference;
-            REP_REPORT(patternId == 7 ? "SetDefaultPreference()" : "AddPreference()");
-        }
-        return 0;
-    }
-    case 8:
-    case 10: {
-        const XMLPatternNode* parent = current->GetParent();
-        const char* pAttrUOMSDomainId = Attribute(parent, "unitOfMeasureSystem");
-        if (pAttrUOMSDomainId == nullptr) {
-            REP_REPORT("NULL != pAttrUOMSDomainId");
-            return stop();
-        }
-        const std::string uomsDomainId = pAttrUOMSDomainId;
-        if (!(uomsDomainId.size() > 0)) {
-            REP_REPORT("uomsDomainId.size() > 0");
-            return 0;
-        }
-        UnitOfMeasureSystem* uoms = units->FindUnitOfMeasureSystem(uomsDomainId);
-        if (uoms == nullptr) {
-            REP_REPORT("NULL != uoms");
-            return stop();
-        }
-        UnitOfMeasure* uom = nullptr;
-        if (patternId == 10) {
-            const char* pAttrUOMDomainId = Attribute(parent, "unitOfMeasure");
-            if (pAttrUOMDomainId == nullptr) {
-                REP_REPORT("NULL != pAttrUOMDomainId");
-                return stop();
-            }
-            const std::string uomDomainId = pAttrUOMDomainId;
-            if (!(uomDomainId.size() > 0)) {
-                REP_REPORT("uomDomainId.size() > 0");
-                return 0;
-            }
-            uom = units->FindUnitOfMeasure(uomDomainId);
-            if (uom == nullptr) {
-                REP_REPORT("NULL != uom");
-                return stop();
-            }
-        }
-        const XMLPatternNode* pCur = current;
-        if (pCur->GetParent() == nullptr || pCur->GetParent()->GetParent() == nullptr) {
-            REP_REPORT("NULL != pCur->GetParent()->GetParent()");
-            return stop();
-        }
-        VariableRepresentation* pVarRep = nullptr;
-        if (!representationOf(pCur->GetParent()->GetParent(),
-                              {"NULL != pAttrVarRepDomainTag", "0 != domainTag", "NULL != pVarRep"}, pVarRep))
-            return 0;
-        UnitOfMeasurePreference* preference = patternId == 8
-                                                  ? pVarRep->GetDefaultPreference(uomsDomainId)
-                                                  : pVarRep->GetPreference(uom->GetDomainId(), uomsDomainId);
-        if (preference == nullptr) {
-            REP_REPORT("NULL != preference");
-            return stop();
-        }
-        const char* minimum = Attribute(current, "minValue");
-        const char* maximum = Attribute(current, "maxValue");
-        if (minimum == nullptr || maximum == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return stop();
-        }
-        preference->SetPresentationRange(DecimalOf(minimum), DecimalOf(maximum));
-        return 0;
-    }
-    case 11: {
-        auto representation = NewTagged<DefinedRepresentation>(this, current, "0 != drDomainTag");
-        if (representation && AddRepresentation(representation.get()))
-            representation.release();
-        return 0;
-    }
-    case 12: {
-        DefinedRepresentation* representation = nullptr;
-        if (!definedOf(current->GetParent(), "0 != domainTag", representation))
-            return 0;
-        TakeName(*representation, current, context.language);
-        return 0;
-    }
-    case 13: {
-        DefinedRepresentation* representation = nullptr;
-        if (!definedOf(current->GetParent(), "0 != drDomainTag", representation))
-            return 0;
-        auto member = NewTagged<EnumerationMember>(this, current, "0 != enumDomainTag");
-        if (member && representation->AddMember(member.get()))
-            member.release();
-        return 0;
-    }
-    case 14: {
-        const XMLPatternNode* parent = current->GetParent();
-        const char* pAttrDefTypeInstDomainTag = Attribute(parent, "domainTag");
-        if (pAttrDefTypeInstDomainTag == nullptr) {
-            REP_REPORT("NULL != pAttrDefTypeInstDomainTag");
-            return stop();
-        }
-        const std::uint32_t enumDomainTag = TagOf(pAttrDefTypeInstDomainTag);
-        if (enumDomainTag == 0) {
-            REP_REPORT("0 != enumDomainTag");
-            return 0;
-        }
-        const XMLPatternNode* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
-        if (grandparent == nullptr)
-            return stop();
-        DefinedRepresentation* pDefRep = nullptr;
-        if (!representationOf(grandparent, {"NULL != pAttrDefRepDomainTag", "0 != drDomainTag", "NULL != pDefRep"},
-                              pDefRep))
-            return 0;
-        EnumerationMember* member = pDefRep->FindMember(enumDomainTag);
-        if (member == nullptr) {
-            REP_REPORT("NULL != member");
-            return stop();
-        }
-        TakeName(*member, current, context.language);
-        return 0;
-    }
-    case 15: {
-        DefinedRepresentation* representation = nullptr;
-        if (!definedOf(current->GetParent(), "0 != domainTag", representation))
-            return 0;
-        const char* referenceId = Attribute(current, "definedTypeRepresentationID");
-        if (referenceId == nullptr) {
-            REP_REPORT("NULL != pAttr");
-            return 0;
-        }
-        auto* pDefRepFromMgr = dynamic_cast<DefinedRepresentation*>(FindRepresentationById(referenceId));
-        if (pDefRepFromMgr == nullptr) {
-            REP_REPORT("NULL != pDefRepFromMgr");
-            return stop();
-        }
-        representation->AddReference(pDefRepFromMgr);
-        return 0;
-    }
-    default:
-        NRV_ASSERT(false, kSource);
-        return 0;
-    }
+    return ElementLoader(*repManager, *pUserData, current, abort).Handle(patternId);
 }

@@ -73,8 +73,8 @@ public:
 
 private:
     struct LoadContext;
-    std::int32_t HandleElement(LoadContext& context, std::int32_t patternId, XMLPatternNode* current,
-                               std::int32_t* abort);
+    class ElementLoader;
+    friend class ElementLoader;
 
     std::string m_namespace;
     std::string m_namespacePrefix;
