@@ -1,6 +1,7 @@
 #include "ScreenCapture/ScreenCapture.hpp"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
@@ -21,8 +22,9 @@ struct CaptureState {
     std::array<std::uint8_t, BMP_PALETTE_SIZE> palette{};
 };
 
-std::mutex g_stateLock;  // guards g_state; the pixels themselves are read unlocked
+std::mutex g_stateLock;  // guards g_state; the pixels are read under the frame lock
 CaptureState g_state;
+std::atomic<CaptureFrameLock> g_frameLock{nullptr};
 
 CaptureState State()
 {
@@ -128,6 +130,8 @@ StatusCode CaptureScreenInit(const std::uint8_t* frameBuffer, std::uint32_t widt
     g_state = state;
     return SC_SUCCESS;
 }
+
+void CaptureScreenSetFrameLock(CaptureFrameLock lock) { g_frameLock = lock; }
 
 void CaptureScreenReset()
 {
@@ -261,12 +265,17 @@ StatusCode CaptureScreenToFile(const char* hostPath)
     std::uint32_t y = s.height - 1;
     std::uint32_t dataBytes = 0;
     int more = 1;
+    const CaptureFrameLock frameLock = g_frameLock.load();
+    if (frameLock != nullptr)
+        frameLock(true);
     while (ok && more == 1) {
         std::uint32_t produced = 0;
         more = compressImageToRLE8(chunk.data(), kChunkSize, &x, &y, &produced);
         ok = std::fwrite(chunk.data(), 1, produced, file) == produced;
         dataBytes += produced;
     }
+    if (frameLock != nullptr)
+        frameLock(false);
 
     BmpHeaders h{};
     h.signature = 0x4D42;  // "BM"

@@ -53,5 +53,11 @@ int compressImageToRLE8(std::uint8_t* buffer, std::uint32_t size, std::uint32_t*
 // CaptureScreenInit has not been called yet.
 StatusCode CaptureScreenToFile(const char* hostPath);
 
+// The frame buffer's owner draws whole frames under its own lock; a capture
+// takes it through this hook so that a file never mixes two frames. Null
+// (the default) captures unlocked.
+using CaptureFrameLock = void (*)(bool lock);
+void CaptureScreenSetFrameLock(CaptureFrameLock lock);
+
 // Forgets the stored frame buffer, as before CaptureScreenInit (tests).
 void CaptureScreenReset();

@@ -1,5 +1,7 @@
 #include "Startup/CabshellApp.hpp"
 
+#include "PlatformVT/VTInternalPools.hpp"
+
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -84,7 +86,7 @@ public:
     }
     void DebugDump() override { DebugDumpToFile(); }
     void ScreenSnapshot() override { RequestScreenSnapshot(); }
-    void EnterDimMode() override {}
+    void EnterDimMode() override { VTBrightnessSetDimMode(1, 0); }
     void MenuKeyHeld(int) override {}
 };
 

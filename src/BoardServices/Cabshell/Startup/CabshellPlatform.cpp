@@ -1,5 +1,7 @@
 #include "Startup/CabshellPlatform.hpp"
 
+#include "PlatformVT/VT.hpp"
+
 #include <filesystem>
 #include <system_error>
 
@@ -152,7 +154,6 @@ void CabshellPlatform::WakeBuses()
     CCDServ.SetSleep(false);
     ISOResumeReceive();
     ISOWake();
-    PlaceholderTerminalWake();
 }
 
 void CabshellPlatform::PrintMemoryAndNameTable()
@@ -175,6 +176,8 @@ void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
 void CabshellPlatform::StopIsoStackTask() { ISOStopStackTask(); }
 
 void CabshellPlatform::QuitTerminal() { VTQuit(); }
+
+void CabshellPlatform::SetRendering(bool on) { VTSetRenderEnabled(on); }
 
 void CabshellPlatform::StopPlatformServices()
 {

@@ -15,6 +15,7 @@ public:
     void StartPlatformServices() override;
     void StartPlatformTasks() override;
     void StartTerminalServices() override;
+    void SetRendering(bool on) override;
     bool CallStartHook(int index) override;
     void BuildSoftwareIdentification() override;
 

@@ -9,7 +9,7 @@
 #include "RS232PortControl/SerialPortControlTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
-#include "VTCommon/PlatformVTRegistration.hpp"
+#include "PlatformVT/VT.hpp"
 
 namespace {
 constexpr PlaceholderTaskInfo kBDCFlashWriterTaskStart{"BDC_FlashWriter", COMP_BDC_FLASH_WRITER_TASK, PlaceholderKind::Task, 0, 1, 4100};
@@ -36,7 +36,6 @@ constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUI
 constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
 constexpr PlaceholderTaskInfo kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderTaskInfo kVTStartTask{"PlatformVTQ", COMP_VT | COMP_VT_STATUS, PlaceholderKind::Terminal, 0, 0, 5800};
 constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
 constexpr PlaceholderTaskInfo kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
 constexpr PlaceholderTaskInfo kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
@@ -70,7 +69,6 @@ std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSuppor
 std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }
 std::uint32_t TrackingTonesTaskStart() { return PlaceholderStart(kTrackingTonesTaskStart); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
-std::uint32_t VTStartTask() { return PlaceholderStart(kVTStartTask); }
 std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
 std::uint32_t FileServerFileIOStart() { return PlaceholderStart(kFileServerFileIOStart); }
 std::uint32_t TaskControllerStatusStart() { return PlaceholderStart(kTaskControllerStatusStart); }
@@ -78,12 +76,6 @@ std::uint32_t TaskControllerTaskStart() { return PlaceholderStart(kTaskControlle
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
 std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
 std::uint32_t BasicPerfMonTaskStart() { return PlaceholderStart(kBasicPerfMonTaskStart); }
-
-void VTStart()
-{
-    PlatformVTRegisterComponents();
-    VTStartTask();
-}
 
 void FileServerStart()
 {
@@ -99,7 +91,7 @@ void TaskControllerStart()
 
 void VIQuitAll() { PlaceholderQuitTerminalClients(); }
 
-void VTQuit() { PlaceholderTerminalQuit(); }
+void VTQuit() { VTStop(); }
 
 std::uint32_t AppsPortControlTaskStart()
 {

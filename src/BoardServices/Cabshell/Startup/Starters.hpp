@@ -35,7 +35,6 @@ std::uint32_t TurnPredictorTaskStart();
 std::uint32_t TrackingTonesTaskStart();
 std::uint32_t PerformanceDataStart();
 std::uint32_t SerialPortControlStart();
-std::uint32_t VTStartTask();
 std::uint32_t FileServerCommStart();
 std::uint32_t FileServerFileIOStart();
 std::uint32_t TaskControllerStatusStart();
@@ -44,14 +43,13 @@ std::uint32_t MessageCenterStart();
 std::uint32_t KXD4EmulatorStart();
 std::uint32_t BasicPerfMonTaskStart();
 
-// The platform start hooks: virtual terminal (both bits), ISO file server (two
-// tasks) and task controller (two tasks).
-// The virtual terminal registers the component records 1 to 6 as it starts.
-void VTStart();
+// The platform start hooks: ISO file server (two tasks) and task controller
+// (two tasks). The virtual terminal's VTStart is its own.
 void FileServerStart();
 void TaskControllerStart();
 // Basic performance monitor: "BPMEnabled" of section "BasicPerfMon" in
 // "ComponentSettings.sdm" (default 2); started when its low byte is not 0.
 std::uint32_t BasicPerfMonStart();
 void VIQuitAll();
+// Stops the virtual terminal (VTStop) and returns once its threads ended.
 void VTQuit();

@@ -136,6 +136,10 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     EXPECT_NE(log.find("Exiting ..."), std::string::npos);
     EXPECT_EQ(log.find("still initialised or running at exit"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    // The terminal itself ran: initialised before the boot completed, and
+    // destroyed on the way out.
+    EXPECT_LT(log.find("VT::Initialize()\n"), log.find("Boot completed")) << log;
+    EXPECT_NE(log.find("VT::Destroy()\n"), std::string::npos) << log;
     // A new data root was filled from the shipped content.
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm"));
 }

@@ -1,0 +1,496 @@
+#include "PlatformVT/VT.hpp"
+
+#include <cstring>
+
+#include "IPC/AppsDataAvailability.hpp"
+#include "IPC/RuntimeRegistry.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "ScreenCapture/ScreenCapture.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VTCommon/PlatformVTRegistration.hpp"
+#include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTGALTables.hpp"
+#include "Cabshell/Palette.hpp"
+
+namespace {
+
+constexpr std::int32_t kScreenWidth = 800;
+constexpr std::int32_t kScreenHeight = 480;
+constexpr std::uint32_t kSettleMs = 25;
+constexpr std::uint16_t kRetiredInternalPool = 3302;
+
+std::atomic<bool> g_flashPhase{false};
+std::atomic<VT*> g_displayableOwner{nullptr};
+
+bool IsDisplayableInTerminal(std::uint16_t poolId, std::uint16_t objectId)
+{
+    VT* vt = g_displayableOwner.load();
+    return vt != nullptr && vt->FindPoolObject(VTPoolObjRef(poolId, objectId)) != nullptr;
+}
+
+void SetCompFlag(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+void ResetCompFlag(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+
+struct RegionRow {
+    std::uint32_t id;
+    VTRect rect;
+    bool advancedOnly;
+};
+
+constexpr std::uint32_t kRegionCount = 13;
+const RegionRow kRegions[kRegionCount] = {
+    {1, {160, 0, 640, 480}, false},   {2, {160, 0, 640, 480}, false},   {3, {160, 0, 640, 480}, false},
+    {17, {160, 0, 640, 480}, true},   {18, {160, 0, 640, 480}, false},  {19, {160, 0, 640, 480}, false},
+    {33, {640, 0, 80, 80}, true},     {34, {640, 80, 80, 80}, true},    {35, {640, 160, 80, 80}, true},
+    {36, {640, 240, 80, 80}, true},   {37, {640, 320, 80, 80}, true},   {129, {0, 0, 160, 480}, false},
+    {132, {640, 400, 160, 80}, false},
+};
+
+// Holds a binary semaphore for a scope.
+class Hold {
+public:
+    explicit Hold(BinarySemaphore& semaphore) : m_semaphore(semaphore) { m_semaphore.Take(); }
+    ~Hold() { m_semaphore.Give(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    BinarySemaphore& m_semaphore;
+};
+
+}  // namespace
+
+VT& TheVT()
+{
+    static VT vt;
+    return vt;
+}
+
+void VTGraphicsLock(bool lock) { VTGALWin32::LockBackBuffer(lock); }
+
+VT::VT() : m_appsDataState(ADAS_NO_DATA_LOADED) {}
+
+VT::~VT()
+{
+    if (VTGetObjectServices() == this)
+        VTSetObjectServices(nullptr);
+    VT* self = this;
+    if (g_displayableOwner.compare_exchange_strong(self, nullptr))
+        VTPoolObjRefSetDisplayableProc(nullptr);
+    for (auto& [id, pool] : m_pools)
+        if (!IsInternalPoolId(id))
+            delete pool;
+}
+
+// --- Initialisation ---
+
+void VT::Initialize()
+{
+    m_busyFlags = 0x04;
+    InitializeMembers();
+    InitializeRegions();
+    InitializeResources();
+    DebugPrintf("VT::InitializeDebugUtils()\n");
+    DebugPrintf("VT::InitializeSynchronization()\n");
+    InitializeActiveApplications();
+    InitializeWorkingSetMembers();
+    m_busyFlags &= static_cast<std::uint8_t>(~0x04);
+    DebugPrintf("VT::Initialize()\n");
+}
+
+void VT::InitializeMembers()
+{
+    m_activeMaskId = 0xFFFF;
+    m_pendingInvalidation = 0;
+    m_firstRenderDone = false;
+    PlatformVTRegisterComponents();
+    m_destroying = false;
+    m_wakeTime = TimerServiceGetTimestamp();
+    m_powerState = SysMgrGetPowerState();
+    m_tickCount = 0;
+    m_keyCount = 0;
+    VTSetObjectServices(this);
+    g_displayableOwner = this;
+    VTPoolObjRefSetDisplayableProc(&IsDisplayableInTerminal);
+    DebugPrintf("VT::InitializeMembers()\n");
+}
+
+void VT::InitializeRegions()
+{
+    const bool advanced = MfgInfoIsAdvancedPersonality();
+    for (const RegionRow& row : kRegions)
+        if (!row.advancedOnly || advanced)
+            m_regions.push_back(std::make_unique<VTRegion>(row.id, row.rect));
+    DebugPrintf("VT::InitializeRegions()\n");
+}
+
+void VT::InitializeResources()
+{
+    m_con.Initialize("VTCon", kPumpSmallMessages, kPumpLargeMessages);
+    m_handCon.Initialize("VTHandCon", kPumpSmallMessages, kPumpLargeMessages);
+    VTGALWin32::InitializeShared();
+    if (m_surface.Create(kScreenWidth, kScreenHeight)) {
+        ScreenPaletteEntry palette[256];
+        const auto& colours = DisplayPalette();
+        for (std::size_t i = 0; i < 256; ++i)
+            palette[i] = ScreenPaletteEntry{colours[i].red, colours[i].green, colours[i].blue, 0};
+        CaptureScreenInit(m_surface.GetPixels(), kScreenWidth, static_cast<std::uint32_t>(m_surface.GetStride()),
+                          kScreenHeight, palette);
+        CaptureScreenSetFrameLock(&VTGraphicsLock);
+    }
+    for (VTInternalPool* pool : {static_cast<VTInternalPool*>(&m_userSettings), static_cast<VTInternalPool*>(&m_auxControls),
+                                 static_cast<VTInternalPool*>(&m_layoutManager),
+                                 static_cast<VTInternalPool*>(&m_proprietaryRegions),
+                                 static_cast<VTInternalPool*>(&m_keyboard), static_cast<VTInternalPool*>(&m_numberPad)}) {
+        pool->Initialize();
+        m_pools.emplace(pool->GetObjectId(), pool);
+    }
+    DebugPrintf("VT::InitializeResources()\n");
+}
+
+void VT::InitializeActiveApplications()
+{
+    m_activePoolId = VT_POOL_LAYOUT_MANAGER;
+    m_previousPoolId = VT_POOL_LAYOUT_MANAGER;
+    DebugPrintf("VT::InitializeActiveApplications()\n");
+}
+
+void VT::InitializeWorkingSetMembers()
+{
+    for (std::uint16_t id : {VT_POOL_KEYBOARD, VT_POOL_NUMBER_PAD, VT_POOL_PROPRIETARY_REGIONS, VT_POOL_AUX_CONTROLS,
+                             VT_POOL_USER_SETTINGS, VT_POOL_LAYOUT_MANAGER})
+        RegisterWorkingSetMember(id, id);
+    DebugPrintf("VT::InitializeWorkingSetMembers()\n");
+}
+
+std::vector<VTInternalPool*> VT::InternalPools()
+{
+    return {&m_keyboard, &m_numberPad, &m_proprietaryRegions, &m_auxControls, &m_userSettings, &m_layoutManager};
+}
+
+int VT::LoadInternalPools()
+{
+    if (!m_userSettings.LoadPool())
+        return 0;
+    m_userSettings.Activate(15);
+    if (m_auxControls.LoadPool())
+        m_auxControls.Activate(15);
+    m_keyboard.LoadPool();
+    m_numberPad.LoadPool();
+    if (!m_proprietaryRegions.LoadPool())
+        return 0;
+    if (m_layoutManager.IsEnabled())
+        m_layoutManager.LoadPool();
+    else
+        ChangeActivePool(15, VT_POOL_USER_SETTINGS, 0xFFFF);
+    RefreshInternalPools();
+    return 1;
+}
+
+void VT::Destroy()
+{
+    for (VTInternalPool* pool : {static_cast<VTInternalPool*>(&m_numberPad), static_cast<VTInternalPool*>(&m_keyboard),
+                                 static_cast<VTInternalPool*>(&m_proprietaryRegions),
+                                 static_cast<VTInternalPool*>(&m_layoutManager),
+                                 static_cast<VTInternalPool*>(&m_auxControls),
+                                 static_cast<VTInternalPool*>(&m_userSettings)})
+        pool->Shutdown();
+    m_destroying = true;
+    for (auto& [id, pool] : m_pools)
+        if (!IsInternalPoolId(id))
+            delete pool;
+    m_pools.clear();
+    m_members.clear();
+    m_flashing.clear();
+    m_con.Close();
+    m_handCon.Close();
+    // The snapshot must not read a surface that is going away.
+    CaptureScreenSetFrameLock(nullptr);
+    CaptureScreenReset();
+    VTGALWin32::LockBackBuffer(true);
+    m_surface = VTGALWin32();
+    VTGALWin32::LockBackBuffer(false);
+    VTGALWin32::DestroyShared();
+    if (VTGetObjectServices() == this)
+        VTSetObjectServices(nullptr);
+    VT* self = this;
+    if (g_displayableOwner.compare_exchange_strong(self, nullptr))
+        VTPoolObjRefSetDisplayableProc(nullptr);
+    m_regions.clear();
+    DebugPrintf("VT::Destroy()\n");
+}
+
+// --- Render loop and tick ---
+
+void VT::Invalidate(std::uint32_t flags)
+{
+    const std::uint32_t before = m_pendingInvalidation.fetch_or(flags);
+    if (before == 0 && flags != 0)
+        m_dirty.Give();  // already signalled is fine: one pass serves both
+    if ((flags & 0x40) != 0)
+        m_screenManager.RequestFullRedraw();
+    else if ((flags & 0x04) != 0)
+        m_screenManager.RepaintAll();
+    else if ((flags & 0x08) != 0)
+        m_screenManager.RepaintOverlay();
+}
+
+bool VT::IsRedrawSignalled()
+{
+    if (m_dirty.Take(0) != SC_SUCCESS)
+        return false;
+    m_dirty.Give();
+    return true;
+}
+
+void VT::Render()
+{
+    VTObjectPool* active = GetActivePool();
+    if (active != nullptr && active->IsInTransfer()) {
+        TimeBaseSleep(kSettleMs);
+        return;
+    }
+    m_dirty.Take();
+    // Requests made while settling are served by this pass.
+    m_settling = true;
+    TimeBaseSleep(kSettleMs);
+    m_settling = false;
+    Hold messages(m_msgBusy);
+    m_dirty.Take(0);
+    if (!VTIsRenderEnabled() || m_destroying.load() || !m_surface.IsValid())
+        return;
+    if (VTObjectPool* shown = GetActivePool())
+        (void)shown;  // the active mask comes with the working set objects
+    m_screenManager.RenderPass(m_surface);
+    m_pendingInvalidation = 0;
+    m_keyCount = 0;
+    if (!m_firstRenderDone.exchange(true))
+        SetCompFlag(COMP_VT, SYNC_FLAG_RUNNING);
+    VTGALWin32::UpdateBusyCursor();
+}
+
+void VT::Tick()
+{
+    Hold messages(m_msgBusy);
+    Hold resources(m_resBusy);
+    ++m_tickCount;
+    if (m_tickCount % 3 == 0) {
+        ToggleFlashingObjects();
+        if (VTGALWin32::IsBusyCursorShown())
+            Invalidate(0x01);
+    }
+    if (m_tickCount % 5 == 0) {
+        if (m_alarmSuppression >= 0)
+            --m_alarmSuppression;
+    }
+    ShareUserActivity();
+    UpdateAppsDataState();
+    RefreshActiveInternalPool();
+    CheckScreenState();
+}
+
+void VT::ShareUserActivity()
+{
+    if (m_userActivityTime == m_sharedUserActivityTime)
+        return;
+    if (RuntimeRegistrySet("UserActivityTime", &m_userActivityTime, sizeof m_userActivityTime))
+        m_sharedUserActivityTime = m_userActivityTime;
+    else
+        DebugPrintf("User Activity Time: Unable to share.\n");
+}
+
+void VT::UpdateAppsDataState()
+{
+    const std::uint32_t state = SysMgrGetAppsDataState();
+    if (state == m_appsDataState)
+        return;
+    if (state == ADAS_LOADING || state == ADAS_DATA_LOADED)
+        SetCompFlag(COMP_VT, SYNC_FLAG_APPS_DATA_IN_USE);
+    else if (state == ADAS_UNLOADING)
+        ResetCompFlag(COMP_VT, SYNC_FLAG_APPS_DATA_IN_USE);
+    m_appsDataState = state;
+}
+
+void VT::RefreshActiveInternalPool()
+{
+    if (m_activePoolId > 256)
+        if (VTObjectPool* pool = GetActivePool())
+            pool->OnTick();
+}
+
+void VT::CheckScreenState()
+{
+    const std::uint32_t ticks = m_screenManager.NextTick();
+    if (ticks == 2 || ticks == 10)
+        Invalidate(0x01);
+}
+
+// --- Flashing ---
+
+bool VT::GetFlashPhase() { return g_flashPhase.load(); }
+
+bool VT::AddFlashingObject(std::uint16_t poolId, std::uint16_t objectId)
+{
+    m_flashing[(std::uint32_t{poolId} << 16) | objectId] = VTPoolObjRef(poolId, objectId);
+    return GetObject(poolId, objectId) != nullptr;
+}
+
+bool VT::RemoveFlashingObject(std::uint16_t poolId, std::uint16_t objectId)
+{
+    m_flashing.erase((std::uint32_t{poolId} << 16) | objectId);
+    return GetObject(poolId, objectId) != nullptr;
+}
+
+void VT::ToggleFlashingObjects()
+{
+    g_flashPhase = !g_flashPhase.load();
+    for (const auto& [key, reference] : m_flashing) {
+        VTObject* object = GetObject(reference.GetPoolId(), reference.GetObjectId());
+        if (object != nullptr)
+            object->OnChange(object->GetType() == VT_TYPE_FONT_ATTRIBUTES ? 0x10 : 0x02);
+    }
+}
+
+// --- Registry ---
+
+VTObjectPool* VT::GetObjectPool(std::uint16_t poolId)
+{
+    if (poolId == kNoPool)
+        return nullptr;
+    auto it = m_pools.find(poolId);
+    if (it != m_pools.end())
+        return it->second;
+    const std::uint16_t master = GetWorkingSetMaster(poolId);
+    if (master == 0xFFFF || master == poolId)
+        return nullptr;
+    auto owner = m_pools.find(master);
+    return owner == m_pools.end() ? nullptr : owner->second;
+}
+
+VTObject* VT::GetObject(std::uint16_t poolId, std::uint16_t objectId)
+{
+    VTObjectPool* pool = GetObjectPool(poolId);
+    return pool != nullptr ? pool->FindObject(objectId) : nullptr;
+}
+
+VTDisplayable* VT::FindPoolObject(const VTPoolObjRef& reference)
+{
+    VTObjectPool* pool = GetObjectPool(reference.GetPoolId());
+    return pool != nullptr ? pool->GetDisplayableObject(reference.GetObjectId()) : nullptr;
+}
+
+VTObjectPool* VT::GetActivePool() { return GetObjectPool(m_activePoolId); }
+
+std::uint16_t VT::GetWorkingSetMaster(std::uint16_t nodeIndex) const
+{
+    auto it = m_members.find(nodeIndex);
+    return it == m_members.end() ? 0xFFFF : it->second;
+}
+
+void VT::AddPool(VTObjectPool* pool)
+{
+    if (pool != nullptr && !m_pools.emplace(pool->GetObjectId(), pool).second && !IsInternalPoolId(pool->GetObjectId()))
+        delete pool;  // the registered one stays; the server owned this one
+}
+
+void VT::RemovePool(std::uint16_t poolId) { m_pools.erase(poolId); }
+
+void VT::RegisterWorkingSetMember(std::uint16_t nodeIndex, std::uint16_t masterPoolId)
+{
+    m_members.emplace(nodeIndex, masterPoolId);
+    if (nodeIndex < 256)
+        ISOSetNodeFlags(static_cast<std::uint8_t>(nodeIndex), 2, 1);
+}
+
+void VT::RemoveWorkingSetMembers(std::uint16_t masterPoolId)
+{
+    for (auto it = m_members.begin(); it != m_members.end();)
+        it = it->second == masterPoolId ? m_members.erase(it) : std::next(it);
+}
+
+void VT::MatchWorkingSetMembers()
+{
+    const std::uint32_t nodes = ISOGetNumNodes();
+    for (std::uint32_t node = 0; node < nodes && node < ISO_NODE_TABLE_SIZE; ++node) {
+        const auto index = static_cast<std::uint16_t>(node);
+        ISO_NAME name;
+        if (m_members.count(index) != 0 || ISOGetNodeNAME(static_cast<std::uint8_t>(node), &name) != 0)
+            continue;
+        std::uint8_t bytes[8];
+        std::memcpy(bytes, &name, sizeof bytes);
+        for (auto& [id, pool] : m_pools)
+            if (pool->HasMember(bytes))
+                RegisterWorkingSetMember(index, id);
+    }
+}
+
+bool VT::IsApplicationPool(std::uint16_t poolId)
+{
+    return !(poolId >= VT_POOL_KEYBOARD && poolId <= VT_POOL_PROPRIETARY_REGIONS) && poolId != kRetiredInternalPool;
+}
+
+bool VT::IsInternalPoolId(std::uint16_t poolId)
+{
+    return (poolId >= VT_POOL_KEYBOARD && poolId <= VT_POOL_LAYOUT_MANAGER) || poolId == kRetiredInternalPool;
+}
+
+int VT::RefreshInternalPools()
+{
+    for (VTObjectPool* pool : {static_cast<VTObjectPool*>(&m_keyboard), static_cast<VTObjectPool*>(&m_numberPad),
+                               static_cast<VTObjectPool*>(&m_proprietaryRegions),
+                               static_cast<VTObjectPool*>(&m_auxControls), static_cast<VTObjectPool*>(&m_userSettings),
+                               static_cast<VTObjectPool*>(&m_layoutManager)})
+        pool->Refresh();
+    return 0;
+}
+
+int VT::SetFunctionInstance(std::uint8_t value)
+{
+    if (value <= 30)
+        m_functionInstance = value;
+    return 1;
+}
+
+void VT::ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t /*maskId*/)
+{
+    VTObjectPool* pool = GetObjectPool(poolId);
+    if (pool == nullptr || (poolId == m_activePoolId && poolId != VT_POOL_LAYOUT_MANAGER))
+        return;
+    EndOperatorInput(0);
+    if (VTObjectPool* previous = GetActivePool())
+        previous->Deactivate();
+    m_previousPoolId = m_activePoolId;
+    m_activePoolId = poolId;
+    pool->Activate(reason);
+    Invalidate(0x40);
+}
+
+// --- What the objects ask of the screen and the buses ---
+//
+// The screen manager's item bookkeeping and the CAN nodes are not here yet:
+// every change redraws the whole screen, and nothing leaves for the buses.
+
+void VT::SendMessage(VTMessage& message)
+{
+    if (message.GetSource() == VTMessage::kNoSource && GetActivePool() != nullptr)
+        message.SetSource(m_activePoolId);
+}
+
+std::uint32_t VT::SendNack(std::uint32_t, std::uint32_t) { return 1; }
+void VT::EndOperatorInput(std::uint32_t) {}
+bool VT::InvalidateUsersOf(const VTPoolObjRef&) { return true; }
+bool VT::IsObjectShown(const VTPoolObjRef&) { return true; }
+bool VT::InvalidateItemsOf(const VTPoolObjRef&) { return true; }
+bool VT::InvalidateChildArea(const VTPoolObjRef&, const VTRect&) { return true; }
+bool VT::LayoutShowsActiveMaskIn(std::uint32_t) { return false; }

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "MessageLibrary/VTMessagePump.hpp"
+#include "OSWrapper/BinarySemaphore.hpp"
+#include "PlatformVT/VTInternalPools.hpp"
+#include "PlatformVT/VTRegion.hpp"
+#include "PlatformVT/VTScreenManager.hpp"
+#include "VTCommon/VTPoolObjRef.hpp"
+#include "VTGAL/VTGALWin32.hpp"
+#include "VTObjects/VTObjectServices.hpp"
+
+// The display's virtual terminal server: every pool by pool id (bus node
+// handles 0..253, internal pools 3201..3206), the two message pumps, the back
+// buffer and the locks its threads share. One instance lives for the whole
+// program (TheVT); tests make their own.
+//
+// Lock order: sMsgBsy before sResBsy; sActPol alone. Look-ups take no lock:
+// their callers hold sMsgBsy or sResBsy while they use what they found.
+class VT final : public VTObjectServices {
+public:
+    static constexpr std::uint16_t kNoPool = 254;
+    static constexpr std::uint32_t kPumpSmallMessages = 4096;
+    static constexpr std::uint32_t kPumpLargeMessages = 128;
+
+    VT();
+    ~VT() override;
+    VT(const VT&) = delete;
+    VT& operator=(const VT&) = delete;
+
+    // Run by the render thread before any other terminal thread.
+    void Initialize();
+    // 1 when every internal pool loaded.
+    int LoadInternalPools();
+    // After every terminal thread has ended.
+    void Destroy();
+
+    // One render pass (the render thread's loop body).
+    void Render();
+    // The 200 ms housekeeping tick.
+    void Tick();
+
+    // --- VTObjectServices ---
+    void Invalidate(std::uint32_t flags) override;
+    VTObjectPool* GetObjectPool(std::uint16_t poolId) override;
+    void SendMessage(VTMessage& message) override;
+    std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) override;
+    void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
+    void EndOperatorInput(std::uint32_t flag) override;
+    void MatchWorkingSetMembers() override;
+    bool InvalidateUsersOf(const VTPoolObjRef& object) override;
+    bool IsObjectShown(const VTPoolObjRef& object) override;
+    bool InvalidateItemsOf(const VTPoolObjRef& object) override;
+    bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override;
+    void HideKeyboard() override {}
+    void ClosePad() override {}
+    void PlayEnterClick() override {}
+    bool LayoutShowsActiveMaskIn(std::uint32_t region) override;
+
+    // --- Registry ---
+    VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);
+    VTDisplayable* FindPoolObject(const VTPoolObjRef& reference);
+    VTObjectPool* GetActivePool();
+    std::uint16_t GetWorkingSetMaster(std::uint16_t nodeIndex) const;
+    // The server owns what it is given, except its own internal pools.
+    void AddPool(VTObjectPool* pool);
+    void RemovePool(std::uint16_t poolId);
+    void RegisterWorkingSetMember(std::uint16_t nodeIndex, std::uint16_t masterPoolId);
+    void RemoveWorkingSetMembers(std::uint16_t masterPoolId);
+    std::size_t GetPoolCount() const { return m_pools.size(); }
+    static bool IsApplicationPool(std::uint16_t poolId);
+    static bool IsInternalPoolId(std::uint16_t poolId);
+
+    int RefreshInternalPools();
+    // Values above 30 are ignored; 1 in every case.
+    int SetFunctionInstance(std::uint8_t value);
+    std::uint8_t GetFunctionInstance() const { return m_functionInstance; }
+
+    // Flashing objects: true when the object exists.
+    bool AddFlashingObject(std::uint16_t poolId, std::uint16_t objectId);
+    bool RemoveFlashingObject(std::uint16_t poolId, std::uint16_t objectId);
+    void ToggleFlashingObjects();
+    static bool GetFlashPhase();
+
+    // --- State ---
+    std::uint16_t GetActivePoolId() const { return m_activePoolId; }
+    std::uint16_t GetActiveMaskId() const { return m_activeMaskId; }
+    std::uint16_t GetPreviousPoolId() const { return m_previousPoolId; }
+    std::uint32_t GetTickCount() const { return m_tickCount; }
+    std::uint32_t GetTickSeconds() const { return m_tickCount / 5; }
+    std::int16_t GetAlarmSuppression() const { return m_alarmSuppression; }
+    void SetAlarmSuppression(std::int16_t seconds) { m_alarmSuppression = seconds; }
+    std::uint32_t GetPendingInvalidation() const { return m_pendingInvalidation.load(); }
+    bool IsFirstRenderDone() const { return m_firstRenderDone.load(); }
+    bool IsDestroying() const { return m_destroying.load(); }
+    std::uint8_t GetBusyFlags() const { return m_busyFlags; }
+    void SetUserActivityTime(std::uint32_t ms) { m_userActivityTime = ms; }
+    const std::vector<std::unique_ptr<VTRegion>>& GetRegions() const { return m_regions; }
+
+    VTMessagePump& GetConnection() { return m_con; }
+    VTMessagePump& GetHandConnection() { return m_handCon; }
+    VTGALWin32& GetSurface() { return m_surface; }
+    VTScreenManager& GetScreenManager() { return m_screenManager; }
+    VTUserSettingsKX3& GetUserSettings() { return m_userSettings; }
+    VTLayoutManagerKX3& GetLayoutManager() { return m_layoutManager; }
+    VTProprietaryRegionsKX3& GetProprietaryRegions() { return m_proprietaryRegions; }
+    VTKeyboardKX3& GetKeyboard() { return m_keyboard; }
+    VTNumberPad& GetNumberPad() { return m_numberPad; }
+    VTAuxControls& GetAuxControls() { return m_auxControls; }
+
+    // The render loop's wake-up; woken once more by the stop so that it
+    // sees the running flag.
+    void WakeRenderLoop() { m_dirty.Give(); }
+    // Whether a redraw is requested and not yet taken by a pass (tests).
+    bool IsRedrawSignalled();
+    // True while a pass waits out its settle time (tests).
+    bool IsSettling() const { return m_settling.load(); }
+
+    BinarySemaphore& MessageLock() { return m_msgBusy; }
+    BinarySemaphore& ResourceLock() { return m_resBusy; }
+
+private:
+    void InitializeMembers();
+    void InitializeRegions();
+    void InitializeResources();
+    void InitializeActiveApplications();
+    void InitializeWorkingSetMembers();
+    void CheckScreenState();
+    void RefreshActiveInternalPool();
+    void UpdateAppsDataState();
+    void ShareUserActivity();
+    std::vector<VTInternalPool*> InternalPools();
+
+    std::map<std::uint16_t, VTObjectPool*> m_pools;
+    std::map<std::uint16_t, std::uint16_t> m_members;
+    std::map<std::uint32_t, VTPoolObjRef> m_flashing;
+    VTMessagePump m_con;
+    VTMessagePump m_handCon;
+    VTGALWin32 m_surface;
+    VTUserSettingsKX3 m_userSettings;
+    VTAuxControls m_auxControls;
+    VTLayoutManagerKX3 m_layoutManager;
+    VTProprietaryRegionsKX3 m_proprietaryRegions;
+    VTKeyboardKX3 m_keyboard;
+    VTNumberPad m_numberPad;
+    VTScreenManager m_screenManager;
+
+    BinarySemaphore m_dirty{true, nullptr};
+    BinarySemaphore m_msgBusy{true, nullptr};
+    BinarySemaphore m_resBusy{true, nullptr};
+    BinarySemaphore m_actPol{true, nullptr};
+
+    std::uint16_t m_activePoolId = 0xFFFF;
+    std::uint16_t m_activeMaskId = 0xFFFF;
+    std::uint16_t m_previousPoolId = 0xFFFF;
+    std::uint32_t m_tickCount = 0;
+    std::uint32_t m_wakeTime = 0;
+    std::uint32_t m_userActivityTime = 0;
+    std::uint32_t m_sharedUserActivityTime = 0;
+    std::uint32_t m_keyCount = 0;
+    std::atomic<std::uint32_t> m_pendingInvalidation{0};
+    std::atomic<bool> m_destroying{false};
+    std::atomic<bool> m_firstRenderDone{false};
+    std::atomic<bool> m_settling{false};
+    std::int16_t m_alarmSuppression = -1;
+    std::uint32_t m_powerState = 0;
+    std::uint32_t m_appsDataState;
+    std::vector<std::unique_ptr<VTRegion>> m_regions;
+    std::uint8_t m_busyFlags = 0;
+    std::uint8_t m_functionInstance = 0;
+};
+
+// The program's terminal.
+VT& TheVT();
+
+// --- Start, stop and the threads (task table group 0) ---
+
+// Starts the render thread, which initialises the terminal and starts the
+// others.
+void VTStart();
+// Ends every terminal thread, then destroys the terminal; returns once the
+// running-thread mask is 0.
+void VTStop();
+void VTSetRenderEnabled(const std::uint8_t* flag);
+void VTSetRenderEnabled(bool on);
+bool VTIsRenderEnabled();
+bool VTIsRunning();
+std::uint32_t VTGetRunningThreadMask();
+
+// Running-thread mask bits.
+enum : std::uint32_t {
+    VT_THREAD_RENDER = 0x01,
+    VT_THREAD_BUTTON_EVENTS = 0x04,
+    VT_THREAD_TICKS = 0x08,
+    VT_THREAD_MESSAGE_HANDLER = 0x10,
+    VT_THREAD_INPUT = 0x20,
+    VT_THREAD_STATUS = 0x40,
+    VT_THREAD_MESSAGE_RESPONDER = 0x80,
+};
+
+// The back buffer's lock as the screen snapshot and the debug dump take it.
+void VTGraphicsLock(bool lock);

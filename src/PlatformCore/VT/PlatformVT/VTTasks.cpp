@@ -1,0 +1,247 @@
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "PlatformVT/VT.hpp"
+#include "ScreenCapture/ScreenCapture.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SysMgrStates.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+constexpr std::uint32_t kTickMs = 200;
+constexpr std::uint32_t kStatusPeriodMs = 100;
+constexpr std::uint32_t kRenderOffMs = 100;
+
+struct ThreadRow {
+    std::uint32_t id;
+    std::uint32_t bit;
+    TaskEntryFunction entry;
+};
+
+std::atomic<bool> g_running{false};
+std::atomic<bool> g_renderEnabled{false};
+
+// The running-thread mask. VTStop waits on it rather than polling.
+std::mutex g_maskLock;
+std::condition_variable g_maskChanged;
+std::uint32_t g_mask = 0;
+
+// Wakes the threads whose bodies are not built yet; they only wait for the
+// stop.
+BinarySemaphore& StopSignal()
+{
+    static BinarySemaphore signal(false, nullptr);
+    return signal;
+}
+
+void SetBit(std::uint32_t bit)
+{
+    std::lock_guard<std::mutex> guard(g_maskLock);
+    g_mask |= bit;
+}
+
+void ClearBit(std::uint32_t bit)
+{
+    // Notified under the lock: once the stop sees the mask empty no thread
+    // touches the condition any more.
+    std::lock_guard<std::mutex> guard(g_maskLock);
+    g_mask &= ~bit;
+    g_maskChanged.notify_all();
+}
+
+void SetComp(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+void ResetComp(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+
+// Threads of later parts: they hold their bit until the stop.
+void WaitForStop(std::uint32_t bit)
+{
+    while (g_running.load())
+        StopSignal().Take();
+    StopSignal().Give();  // pass the wake-up on to the next one waiting
+    ClearBit(bit);
+}
+
+void ButtonEventTask(void*) { WaitForStop(VT_THREAD_BUTTON_EVENTS); }
+void InputTask(void*) { WaitForStop(VT_THREAD_INPUT); }
+
+void PumpTask(VTMessagePump& pump, std::uint32_t bit, void (*handle)(VTMessage&))
+{
+    for (;;) {
+        VTMessage* message = pump.Receive();
+        if (!g_running.load()) {
+            if (message != nullptr)
+                pump.ReleaseMessage(message);
+            break;
+        }
+        if (message == nullptr) {
+            TimeBaseSleep(50);
+            continue;
+        }
+        handle(*message);
+        pump.ReleaseMessage(message);
+    }
+    ClearBit(bit);
+}
+
+// The first and second stages come with the message handling; until then a
+// message is taken and released.
+void MessageResponderTask(void*)
+{
+    PumpTask(TheVT().GetHandConnection(), VT_THREAD_MESSAGE_RESPONDER, [](VTMessage&) {});
+}
+void MessageHandlerTask(void*)
+{
+    PumpTask(TheVT().GetConnection(), VT_THREAD_MESSAGE_HANDLER, [](VTMessage&) {});
+}
+
+void TickTask(void*)
+{
+    for (;;) {
+        TimeBaseSleep(kTickMs);
+        if (!g_running.load())
+            break;
+        if (!SysMgrIsInSleepCycle())
+            TheVT().Tick();
+    }
+    ClearBit(VT_THREAD_TICKS);
+}
+
+// Until the power manager and the status message land, the status thread
+// keeps the terminal's running flags as the system manager expects them:
+// cleared while the unit goes to sleep or the program stops, set again at the
+// wake-up.
+void StatusTask(void*)
+{
+    constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
+    SetComp(COMP_VT_STATUS, SYNC_FLAG_INITIALIZED);
+    SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
+    std::uint32_t last = SysMgrGetPowerState();
+    bool stopped = false;
+    while (g_running.load()) {
+        const std::uint32_t stamp = TimerServiceGetTimestamp();
+        const std::uint32_t power = SysMgrGetPowerState();
+        if (!stopped && ((last == POWER_STATE_NORMAL && power != POWER_STATE_NORMAL) ||
+                         (SysMgrIsQuitRequested() && SysMgrIsStoppingApps()))) {
+            ResetComp(kTerminal, SYNC_FLAG_RUNNING);
+            stopped = true;
+        } else if (stopped && power == POWER_STATE_WAKEUP && last != POWER_STATE_WAKEUP && !SysMgrIsQuitRequested()) {
+            SetComp(kTerminal, SYNC_FLAG_RUNNING);
+            stopped = false;
+        }
+        last = power;
+        TimeBaseSleep(kStatusPeriodMs, stamp);
+    }
+    ClearBit(VT_THREAD_STATUS);
+}
+
+const ThreadRow kThreads[] = {
+    {3700, VT_THREAD_BUTTON_EVENTS, &ButtonEventTask},   {5700, VT_THREAD_TICKS, &TickTask},
+    {5250, VT_THREAD_MESSAGE_RESPONDER, &MessageResponderTask}, {5600, VT_THREAD_MESSAGE_HANDLER, &MessageHandlerTask},
+    {3000, VT_THREAD_INPUT, &InputTask},                 {1000, VT_THREAD_STATUS, &StatusTask},
+};
+
+void RenderTask(void*)
+{
+    VT& vt = TheVT();
+    vt.Initialize();
+    vt.LoadInternalPools();
+    for (const ThreadRow& row : kThreads) {
+        if (!g_running.load())
+            break;
+        // The bit goes first: a thread may end (and clear it) at once.
+        SetBit(row.bit);
+        if (TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, row.id, TASKDB_NO_INDEX, row.entry) == nullptr)
+            ClearBit(row.bit);
+    }
+    for (std::uint32_t flag : {SYNC_FLAG_INITIALIZED, SYNC_FLAG_USES_APPS_DATA, SYNC_FLAG_RUNNING,
+                               SYNC_FLAG_APPS_DATA_IN_USE})
+        SetComp(COMP_VT, flag);
+    while (g_running.load()) {
+        if (g_renderEnabled.load())
+            vt.Render();
+        else
+            TimeBaseSleep(kRenderOffMs);
+    }
+    ClearBit(VT_THREAD_RENDER);
+}
+
+}  // namespace
+
+void VTStart()
+{
+    SetComp(COMP_VT, SYNC_FLAG_ENABLED);
+    SetComp(COMP_VT_STATUS, SYNC_FLAG_ENABLED);
+    g_running = true;
+    SetBit(VT_THREAD_RENDER);
+    if (TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 5800, TASKDB_NO_INDEX, &RenderTask) == nullptr) {
+        ClearBit(VT_THREAD_RENDER);
+        DebugPrintf("VT: ERROR - the render task could not be started\n");
+    }
+}
+
+void VTStop()
+{
+    g_running = false;
+    StopSignal().Give();
+    VT& vt = TheVT();
+    // Wake the pumps' consumers and the render loop so that they see the flag.
+    for (VTMessagePump* pump : {&vt.GetHandConnection(), &vt.GetConnection()}) {
+        if (!pump->IsInitialized())
+            continue;
+        if (VTMessage* message = pump->NewMessage(8)) {
+            const std::uint8_t empty[8] = {};
+            message->SetData(empty, sizeof empty, VT_MSG_KIND_NONE);
+            pump->PostCopy(message);
+            pump->ReleaseMessage(message);
+        }
+    }
+    vt.WakeRenderLoop();
+    {
+        std::unique_lock<std::mutex> lock(g_maskLock);
+        // The tick and status threads sleep on the time base: keep the render
+        // loop awake until every thread is gone.
+        while (g_mask != 0)
+            g_maskChanged.wait(lock);
+    }
+    for (std::uint32_t flag : {SYNC_FLAG_RUNNING, SYNC_FLAG_APPS_DATA_IN_USE, SYNC_FLAG_USES_APPS_DATA,
+                               SYNC_FLAG_INITIALIZED})
+        ResetComp(COMP_VT | COMP_VT_STATUS, flag);
+    if (vt.GetConnection().IsInitialized())
+        vt.Destroy();
+    StopSignal().Take(0);
+}
+
+void VTSetRenderEnabled(const std::uint8_t* flag)
+{
+    if (flag != nullptr)
+        VTSetRenderEnabled(*flag != 0);
+}
+
+void VTSetRenderEnabled(bool on)
+{
+    g_renderEnabled = on;
+    TheVT().Invalidate(0x40);
+    VTGALWin32::SetBusyCursorEnabled(on);
+}
+
+bool VTIsRenderEnabled() { return g_renderEnabled.load(); }
+bool VTIsRunning() { return g_running.load(); }
+
+std::uint32_t VTGetRunningThreadMask()
+{
+    std::lock_guard<std::mutex> guard(g_maskLock);
+    return g_mask;
+}

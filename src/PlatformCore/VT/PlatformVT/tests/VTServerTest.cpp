@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "Board/Board.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "PlatformVT/VT.hpp"
+#include "ScreenCapture/ScreenCapture.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+bool Flag(std::uint32_t flag, CompMask_T bits) { return (SyncComponent::GetSyncFlag(flag) & bits) == bits; }
+
+// The board with its manufacturing block, whose part number gives the model.
+class Unit {
+public:
+    explicit Unit(bool advanced)
+    {
+        GetSyncComponent();
+        EXPECT_TRUE(BoardInit(m_root.Path()));
+        EXPECT_EQ(MfgInfoInit(), 0u);
+        MfgInfoSetPersonality(advanced);
+        MfgInfoExit();
+        EXPECT_EQ(MfgInfoInit(), 0u);
+    }
+    ~Unit()
+    {
+        MfgInfoExit();
+        BoardRelease();
+    }
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+private:
+    testsupport::TempDir m_root{"vtunit"};
+};
+
+// A terminal of the test's own, initialised on the test's thread.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { vt.Initialize(); }
+    void TearDown() override { vt.Destroy(); }
+
+    testsupport::OutputCapture output;
+    Unit unit{false};
+    VT vt;
+};
+
+TEST_F(ServerTest, InitialisedPoolsMembersAndLookUps)
+{
+    EXPECT_EQ(vt.GetActivePoolId(), VT_POOL_LAYOUT_MANAGER);
+    EXPECT_EQ(vt.GetPreviousPoolId(), VT_POOL_LAYOUT_MANAGER);
+    for (std::uint16_t id = VT_POOL_KEYBOARD; id <= VT_POOL_LAYOUT_MANAGER; ++id) {
+        EXPECT_EQ(vt.GetWorkingSetMaster(id), id);
+        ASSERT_NE(vt.GetObjectPool(id), nullptr);
+        EXPECT_EQ(vt.GetObjectPool(id)->GetObjectId(), id);
+    }
+    EXPECT_TRUE(output.Contains("VT::InitializeWorkingSetMembers()\nVT::Initialize()\n"));
+    EXPECT_EQ(vt.GetBusyFlags(), 0);
+
+    // A node known only as a member of another node's working set finds its
+    // master's pool; 254 is no pool.
+    auto* master = new VTObjectPool(40);
+    vt.AddPool(master);
+    vt.RegisterWorkingSetMember(41, 40);
+    EXPECT_EQ(vt.GetObjectPool(40), master);
+    EXPECT_EQ(vt.GetObjectPool(41), master);
+    EXPECT_EQ(vt.GetObjectPool(42), nullptr);
+    EXPECT_EQ(vt.GetObjectPool(VT::kNoPool), nullptr);
+    vt.RemoveWorkingSetMembers(40);
+    EXPECT_EQ(vt.GetObjectPool(41), nullptr);
+
+    EXPECT_EQ(vt.SetFunctionInstance(31), 1);
+    EXPECT_EQ(vt.GetFunctionInstance(), 0);
+    EXPECT_EQ(vt.SetFunctionInstance(30), 1);
+    EXPECT_EQ(vt.GetFunctionInstance(), 30);
+
+    // The objects reach this terminal through the services hook.
+    EXPECT_EQ(VTGetObjectServices(), &vt);
+    EXPECT_FALSE(VTPoolObjRef(40, 1).IsDisplayable());
+}
+
+TEST(ServerRegions, EachPersonalityHasItsTable)
+{
+    struct Row {
+        std::uint32_t id;
+        VTRect rect;
+    };
+    const std::vector<Row> basic = {{1, {160, 0, 640, 480}},  {2, {160, 0, 640, 480}},   {3, {160, 0, 640, 480}},
+                                    {18, {160, 0, 640, 480}}, {19, {160, 0, 640, 480}},  {129, {0, 0, 160, 480}},
+                                    {132, {640, 400, 160, 80}}};
+    const std::vector<Row> advanced = {
+        {1, {160, 0, 640, 480}},   {2, {160, 0, 640, 480}},  {3, {160, 0, 640, 480}},   {17, {160, 0, 640, 480}},
+        {18, {160, 0, 640, 480}},  {19, {160, 0, 640, 480}}, {33, {640, 0, 80, 80}},     {34, {640, 80, 80, 80}},
+        {35, {640, 160, 80, 80}},  {36, {640, 240, 80, 80}}, {37, {640, 320, 80, 80}},   {129, {0, 0, 160, 480}},
+        {132, {640, 400, 160, 80}}};
+    testsupport::OutputCapture output;
+    for (bool isAdvanced : {false, true}) {
+        SCOPED_TRACE(isAdvanced ? "advanced" : "basic");
+        Unit unit(isAdvanced);
+        VT vt;
+        vt.Initialize();
+        const auto& expected = isAdvanced ? advanced : basic;
+        ASSERT_EQ(vt.GetRegions().size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(vt.GetRegions()[i]->GetId(), expected[i].id);
+            EXPECT_EQ(vt.GetRegions()[i]->GetRect(), expected[i].rect) << expected[i].id;
+        }
+        vt.Destroy();
+    }
+}
+
+// The render loop and the tick on a hand-stepped clock.
+class SteppedServerTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        TimerServiceSetClock(&clock);
+        ServerTest::SetUp();
+        VTSetRenderEnabled(true);
+        // Start from a quiet terminal: the request made at creation served.
+        RunPass();
+        m_passes = vt.GetScreenManager().GetPassCount();
+    }
+    void TearDown() override
+    {
+        VTSetRenderEnabled(false);
+        ServerTest::TearDown();
+        TimerServiceSetClock(nullptr);
+    }
+
+    // One call of the render loop's body on a thread of its own, stepping
+    // the clock until it returns.
+    void RunPass(const std::function<void()>& whileSettling = {})
+    {
+        std::atomic<bool> done{false};
+        std::thread render([&] {
+            vt.Render();
+            done = true;
+        });
+        if (whileSettling) {
+            const bool settling = testsupport::WaitFor([&] { return vt.IsSettling() || done.load(); });
+            EXPECT_TRUE(settling);
+            whileSettling();
+        }
+        const bool returned = testsupport::WaitFor([&] {
+            clock.Advance(2);
+            return done.load();
+        });
+        if (!returned) {
+            // Let the thread end before the test fails.
+            vt.WakeRenderLoop();
+            while (!done.load())
+                clock.Advance(2);
+        }
+        render.join();
+        ASSERT_TRUE(returned);
+    }
+    std::uint32_t NewPasses() { return vt.GetScreenManager().GetPassCount() - m_passes; }
+
+    SteppedClock clock{1000};
+    std::uint32_t m_passes = 0;
+};
+
+TEST_F(SteppedServerTest, ABurstOfRequestsCostsOnePass)
+{
+    EXPECT_FALSE(vt.IsRedrawSignalled());
+    for (std::uint32_t flags : {1u, 2u, 4u, 1u, 8u})
+        vt.Invalidate(flags);
+    EXPECT_EQ(vt.GetPendingInvalidation(), 15u);
+    EXPECT_TRUE(vt.IsRedrawSignalled());
+    RunPass();
+    EXPECT_EQ(NewPasses(), 1u);
+    EXPECT_EQ(vt.GetPendingInvalidation(), 0u);
+    EXPECT_FALSE(vt.IsRedrawSignalled());  // nothing left for another pass
+    EXPECT_TRUE(vt.IsFirstRenderDone());
+    EXPECT_TRUE(Flag(SYNC_FLAG_RUNNING, COMP_VT));
+}
+
+TEST_F(SteppedServerTest, ARequestWhileSettlingIsServedByThatPass)
+{
+    vt.Invalidate(1);
+    RunPass([&] { vt.Invalidate(0x40); });
+    EXPECT_EQ(NewPasses(), 1u);
+    EXPECT_EQ(vt.GetPendingInvalidation(), 0u);
+    EXPECT_FALSE(vt.IsRedrawSignalled());
+}
+
+TEST_F(SteppedServerTest, NoDrawingWhileTheActivePoolIsLoading)
+{
+    vt.GetActivePool()->SetTransferFlag(true);
+    vt.Invalidate(1);
+    RunPass();
+    EXPECT_EQ(NewPasses(), 0u);
+    EXPECT_TRUE(vt.IsRedrawSignalled());  // left for the pass after the transfer
+    vt.GetActivePool()->SetTransferFlag(false);
+    RunPass();
+    EXPECT_EQ(NewPasses(), 1u);
+}
+
+TEST_F(SteppedServerTest, AlarmSuppressionCountsDownToMinusOne)
+{
+    const auto second = [&] {
+        for (int i = 0; i < 5; ++i)
+            vt.Tick();
+    };
+    vt.SetAlarmSuppression(1);
+    second();
+    EXPECT_EQ(vt.GetAlarmSuppression(), 0);
+    second();
+    EXPECT_EQ(vt.GetAlarmSuppression(), -1);
+    second();
+    EXPECT_EQ(vt.GetAlarmSuppression(), -1);
+    EXPECT_EQ(vt.GetTickSeconds(), 3u);
+}
+
+TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
+{
+    auto* pool = new VTObjectPool(50);
+    vt.AddPool(pool);
+    auto* object = new VTDisplayable;
+    object->SetObjectId(7);
+    pool->InsertObject(object);
+    EXPECT_TRUE(vt.AddFlashingObject(50, 7));
+    EXPECT_FALSE(vt.AddFlashingObject(50, 8));
+    const bool phase = VT::GetFlashPhase();
+    vt.Tick();
+    vt.Tick();
+    EXPECT_EQ(VT::GetFlashPhase(), phase);
+    vt.Tick();
+    EXPECT_NE(VT::GetFlashPhase(), phase);
+    EXPECT_NE(vt.GetPendingInvalidation() & 0x02, 0u);
+    RunPass();
+    EXPECT_TRUE(vt.RemoveFlashingObject(50, 7));
+}
+
+// The program's terminal with its threads, on the steady clock.
+TEST(ServerThreads, StartsRendersAndStopsWithEveryThread)
+{
+    testsupport::OutputCapture output;
+    Unit unit(false);
+    VTStart();
+    EXPECT_TRUE(testsupport::WaitFor([] { return Flag(SYNC_FLAG_INITIALIZED, COMP_VT); }));
+    EXPECT_TRUE(testsupport::WaitFor([] { return VTGetRunningThreadMask() == 0xFDu; }))
+        << std::hex << VTGetRunningThreadMask();
+    EXPECT_TRUE(testsupport::WaitFor([] { return Flag(SYNC_FLAG_RUNNING, COMP_VT_STATUS); }));
+    VTSetRenderEnabled(true);
+    EXPECT_TRUE(VTIsRenderEnabled());
+    EXPECT_TRUE(testsupport::WaitFor([] { return TheVT().IsFirstRenderDone(); }));
+
+    // A snapshot never mixes two frames: frames are drawn whole under the
+    // back buffer's lock, which the capture takes too.
+    testsupport::TempDir dir("vtsnap");
+    std::atomic<bool> painting{true};
+    std::thread painter([&] {
+        std::uint8_t colour = 1;
+        while (painting.load()) {
+            VTGraphicsLock(true);
+            VTGALWin32& surface = TheVT().GetSurface();
+            for (int y = 0; y < surface.GetHeight(); ++y)
+                surface.FillRect(colour, 0, y, surface.GetWidth(), 1);
+            VTGraphicsLock(false);
+            colour = colour == 1 ? 2 : 1;
+            TheVT().Invalidate(1);
+        }
+    });
+    for (int shot = 0; shot < 20; ++shot) {
+        const std::string path = dir.Str() + "/shot.bmp";
+        ASSERT_EQ(CaptureScreenToFile(path.c_str()), 0u);
+        const std::string bytes = testsupport::ReadFileBytes(path);
+        ASSERT_GT(bytes.size(), 1078u);
+        // RLE8 of whole frames: every pixel run has one colour.
+        std::vector<int> colours;
+        for (std::size_t i = 1078; i + 1 < bytes.size(); i += 2) {
+            const auto count = static_cast<std::uint8_t>(bytes[i]);
+            const auto value = static_cast<std::uint8_t>(bytes[i + 1]);
+            if (count != 0) {
+                if (colours.empty() || colours.back() != value)
+                    colours.push_back(value);
+            } else if (value >= 3) {
+                ADD_FAILURE() << "absolute run in a uniform frame";
+                break;
+            }
+        }
+        EXPECT_EQ(colours.size(), 1u) << "shot " << shot;
+    }
+    painting = false;
+    painter.join();
+
+    VTStop();
+    EXPECT_EQ(VTGetRunningThreadMask(), 0u);
+    EXPECT_FALSE(Flag(SYNC_FLAG_RUNNING, COMP_VT));
+    EXPECT_FALSE(Flag(SYNC_FLAG_INITIALIZED, COMP_VT_STATUS));
+    EXPECT_TRUE(output.Contains("VT::Destroy()\n"));
+    VTSetRenderEnabled(false);
+}
+
+} // namespace
