@@ -1,6 +1,8 @@
 // The renderer's solid fill and copy of the whole 800 x 480 back buffer,
 // beside memset and memcpy of the same 384,000 bytes (the floor: a surface
 // row is contiguous, so a fill or blit can at best run at memory speed).
+// Triangle strips (the map engine's areas) and a polygon of the most points
+// allowed, each covering the back buffer, beside FillRect of it.
 
 #include "VTGAL/VTGALWin32.hpp"
 
@@ -64,7 +66,48 @@ void MemcpyBackBuffer(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 
+// 32 triangles in 50-pixel columns, as the map engine strips its areas.
+void TriangleStripBackBuffer(benchmark::State& state)
+{
+    VTGALWin32 back;
+    back.Create(kWidth, kHeight);
+    std::vector<VTPoint> strip;
+    for (int x = 0; x <= kWidth; x += 50) {
+        strip.push_back({x, 0});
+        strip.push_back({x, kHeight});
+    }
+    std::uint8_t colour = 0;
+    for (auto _ : state) {
+        back.FillOrAlphaBlendTriangle(++colour, static_cast<std::int32_t>(strip.size()), strip.data());
+        benchmark::DoNotOptimize(back.GetPixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
+// 512 points: zigzag left and right sides, so 510 sloped edges pass through
+// the edge table.
+void PolygonBackBuffer(benchmark::State& state)
+{
+    VTGALWin32 back;
+    back.Create(kWidth, kHeight);
+    std::vector<VTPoint> points;
+    for (int i = 0; i < 256; ++i)
+        points.push_back({(i % 2) * 8, i * kHeight / 255});
+    for (int i = 255; i >= 0; --i)
+        points.push_back({kWidth - (i % 2) * 8, i * kHeight / 255});
+    std::uint8_t colour = 0;
+    for (auto _ : state) {
+        back.FillPolygon(++colour, 0, 0, static_cast<std::int16_t>(points.size()), points.data(), 0);
+        benchmark::DoNotOptimize(back.GetPixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
 BENCHMARK(FillRectBackBuffer);
+BENCHMARK(TriangleStripBackBuffer);
+BENCHMARK(PolygonBackBuffer);
 BENCHMARK(MemsetBackBuffer);
 BENCHMARK(BlitBackBuffer);
 BENCHMARK(MemcpyBackBuffer);

@@ -100,6 +100,52 @@ public:
     // Clips a centre line to the clip edges; false when nothing of it is left.
     bool ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const;
 
+    // --- Ellipses and arcs ---
+
+    // Angles in degrees, counter-clockwise from the positive x axis with y
+    // growing upwards. Types: 0 closed ellipse, 1 open arc, 2 closed segment
+    // (arc and two radii), 3 closed section (arc and chord). Options: bit 0
+    // outline, bit 1 fill. Ellipse line art is read from bit 0, one bit per
+    // width points of the walk.
+    void Ellipse(std::uint8_t lineColour, std::uint8_t fillColour, std::int32_t x, std::int32_t y,
+                 std::int32_t width, std::int32_t height, double startAngle, double endAngle, int type,
+                 std::uint32_t options, std::int32_t lineWidth, std::uint32_t art,
+                 const VTGALWin32* pattern = nullptr);
+    void ArchedBarGraphBorder(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height, double startAngle, double endAngle, std::int32_t borderWidth);
+    // The straight line closing an arched border of that width at an angle.
+    void ArcEndLine(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                    double angle, std::int32_t borderWidth);
+    void RadialTicks(std::uint8_t colour, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                     std::int32_t count, std::int32_t length, double startAngle, double endAngle);
+    // The point at a parametric angle (degrees), offsets truncated toward 0.
+    static VTPoint GetEllipsePoint(std::int32_t centreX, std::int32_t centreY, std::int32_t width,
+                                   std::int32_t height, double angle);
+    // The parametric angle of the ellipse point seen at a polar angle.
+    static double ToEllipseAngle(std::int32_t width, std::int32_t height, double angle);
+    static VTPoint GetEllipsePointAtAngle(std::int32_t centreX, std::int32_t centreY, std::int32_t width,
+                                          std::int32_t height, double angle);
+
+    // --- Triangles, polygons, line sampling ---
+
+    // Rows from the top vertex up to but not including the bottom one; spans
+    // from the left edge up to but not including the right one.
+    void FillOrAlphaBlendTriangle(std::uint8_t colour, const VTPoint& a, const VTPoint& b, const VTPoint& c);
+    // A strip: triangles (0, 1, 2), (1, 2, 3), ...
+    void FillOrAlphaBlendTriangle(std::uint8_t colour, std::int32_t count, const VTPoint* vertices);
+    // Remaps the covered pixels through a blend table: 10 lime, 9 slate,
+    // 214 pink, any other colour white.
+    void AlphaBlendTriangle(std::uint8_t colour, const VTPoint& a, const VTPoint& b, const VTPoint& c);
+    void AlphaBlendTriangle(std::uint8_t colour, std::int32_t count, const VTPoint* vertices);
+    // Even-odd fill of up to 512 points; spans include their right column and
+    // start leftInset pixels right of their left edge.
+    void FillPolygon(std::uint8_t colour, std::int32_t offsetX, std::int32_t offsetY, std::int16_t count,
+                     const VTPoint* points, std::int32_t leftInset, const VTGALWin32* pattern = nullptr);
+    // Fills a row of this surface with the source pixels met along the line
+    // (source pixels); columns whose samples fall outside the source keep
+    // their pixels.
+    void SampleLine(const VTGALWin32& source, float x1, float y1, float x2, float y2, std::int32_t row);
+
     // --- Busy cursor (the program's one, shared with the client engine) ---
 
     static void BusyCursor(bool busy);
@@ -123,6 +169,16 @@ private:
     void Points(std::uint8_t colour, std::initializer_list<VTPoint> points);
     void WideLine(std::uint8_t colour, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                   std::int32_t width, std::uint32_t art);
+
+    struct EllipseJob;
+    struct EllipseLimit;
+    void EllipseSectorFill(const EllipseJob& job, int quadrant, const EllipseLimit* limit);
+    void EllipseOutline(const EllipseJob& job, unsigned quadrants, const EllipseLimit* limit);
+    void EllipseRun(std::uint8_t colour, const VTGALWin32* pattern, std::int32_t row, std::int64_t from,
+                    std::int64_t to, const EllipseLimit* limit, bool thin);
+    void EllipseArc(const EllipseJob& job, double start, double end, int type);
+    void EllipseSection(const EllipseJob& job, double start, double end);
+    void Triangle(std::uint8_t colour, VTPoint a, VTPoint b, VTPoint c, bool blend);
 
     std::unique_ptr<std::uint8_t[]> m_pixels;
     std::unique_ptr<std::int32_t[]> m_rowOffsets;

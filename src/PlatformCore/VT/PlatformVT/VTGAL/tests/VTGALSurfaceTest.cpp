@@ -16,18 +16,15 @@
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "VTGAL/VTGALTables.hpp"
 #include "VTGAL/VTGALWin32.hpp"
+#include "VTGALTestSupport.hpp"
 
 namespace {
 
+using vtgaltest::Count;
+using vtgaltest::Surface;
+
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
-VTGALWin32 Surface(int width, int height, std::uint8_t fill = 0)
-{
-    VTGALWin32 s;
-    EXPECT_TRUE(s.Create(width, height));
-    s.FillRect(fill, 0, 0, width, height);
-    return s;
-}
 
 // An 8 x 8 pattern whose pixel (x, y) is 8y + x.
 std::unique_ptr<VTGALWin32> Pattern()

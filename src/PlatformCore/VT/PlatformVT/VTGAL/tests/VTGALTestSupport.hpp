@@ -21,6 +21,44 @@ inline testsupport::PaletteImage ImageOf(const VTGALWin32& surface)
     return image;
 }
 
+// A surface of that size filled with one colour.
+inline VTGALWin32 Surface(int width, int height, std::uint8_t fill = 0)
+{
+    VTGALWin32 s;
+    EXPECT_TRUE(s.Create(width, height));
+    s.FillRect(fill, 0, 0, width, height);
+    return s;
+}
+
+// The bounding box of the pixels of a colour; empty when there are none.
+inline VTRect Extent(const VTGALWin32& s, std::uint8_t colour)
+{
+    VTRect box;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            if (s.GetPixel(x, y) == colour)
+                box.Union(x, y, 1, 1);
+    return box;
+}
+
+inline int Count(const VTGALWin32& s, std::uint8_t colour)
+{
+    int n = 0;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            n += s.GetPixel(x, y) == colour;
+    return n;
+}
+
+// Columns [from, to) of one row as text: '#' for the colour, '.' otherwise.
+inline std::string RowText(const VTGALWin32& s, int y, int from, int to, std::uint8_t colour)
+{
+    std::string text;
+    for (int x = from; x < to; ++x)
+        text += s.GetPixel(x, y) == colour ? '#' : '.';
+    return text;
+}
+
 // Compares a surface with its committed golden image; on a mismatch (or when
 // the golden is missing) the actual image is written beside the build.
 inline void ExpectMatchesGolden(const VTGALWin32& surface, const std::string& name)
