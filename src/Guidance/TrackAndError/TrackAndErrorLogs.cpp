@@ -8,3 +8,9 @@ DebugHistory& TrackAndErrorPeriodicLog()
     static DebugHistory s_log("T&E Periodic", 2048, false, true);
     return s_log;
 }
+
+DebugHistory& PathHandlingLog()
+{
+    static DebugHistory s_log("PathHandling", 1024, false, true);
+    return s_log;
+}
