@@ -14,3 +14,9 @@ DebugHistory& PathHandlingLog()
     static DebugHistory s_log("PathHandling", 1024, false, true);
     return s_log;
 }
+
+DebugHistory& TrackAndErrorLog()
+{
+    static DebugHistory s_log("T&E", 1024, false, true);
+    return s_log;
+}

@@ -1,0 +1,5 @@
+#include "TestSupport/PlatformEnvironment.hpp"
+
+namespace {
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+}
