@@ -192,12 +192,14 @@ void IPCDataObjectManager::PostPublishedTo(IPCConsumerParams* consumer)
 std::uint32_t IPCDataObjectManager::AddCommonDataConsumer(const IPCMessage& registration)
 {
     MemoryPartition* partition = CopiesPartition();
-    if (partition == nullptr)
-        return SC_NO_OBJECT_FACTORY_ERROR;
     const auto reg = registration.As<IPCCommonDataRegistrationMessage>();
-    std::uint32_t status =
-        m_consumers.AddConsumer(reg.ConsumerQueueId, reg.MinimumPeriod, partition->GetRegionId(),
-                                partition->GetPartitionId(), std::uint32_t(reg.DomainId), 0xFFFFFFFFu, true);
+    // Copies kept in the producer's own object (not in a partition) can be
+    // read in place only inside this address space.
+    if (partition == nullptr && std::uint32_t(reg.DomainId) != kSelfDomain)
+        return SC_NO_OBJECT_FACTORY_ERROR;
+    std::uint32_t status = m_consumers.AddConsumer(
+        reg.ConsumerQueueId, reg.MinimumPeriod, partition ? partition->GetRegionId() : 0,
+        partition ? partition->GetPartitionId() : 0, std::uint32_t(reg.DomainId), 0xFFFFFFFFu, partition != nullptr);
     if (status == SC_SUCCESS)
         PostPublishedTo(m_consumers.Last());
     return status;

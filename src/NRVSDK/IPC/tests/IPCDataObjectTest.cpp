@@ -176,6 +176,33 @@ TEST(IPCDataObjectManager, ExhaustedPartitionStopsTheCopiesItCannotHold)
     EXPECT_EQ(again.GetCopyCount(), 2);
 }
 
+// Copies the producer keeps in its own object have no partition to map: a
+// consumer of this address space reads them in place, one of another domain
+// cannot, and is refused.
+TEST(IPCDataObjectManager, CopiesOutsideAPartitionServeOnlyThisAddressSpace)
+{
+    TestObject a(nullptr), b(nullptr);
+    IPCDataObject* copies[] = {&a, &b};
+    IPCDataObjectManager manager(IPCDataObjectKey(MT_TEST_OBJECT), false);
+    ASSERT_TRUE(manager.SetManagedObjects(2, copies));
+    const std::uint32_t queue = MsgQCreate(4, 64);
+    auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    reg.ConsumerQueueId = queue;
+    reg.SubscribedType = MT_TEST_OBJECT;
+    reg.DomainId = std::int32_t(SELF_DOMAIN_ID - 1);
+    EXPECT_EQ(manager.AddCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_NO_OBJECT_FACTORY_ERROR);
+    reg.DomainId = std::int32_t(SELF_DOMAIN_ID);
+    ASSERT_EQ(manager.AddCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_SUCCESS);
+    ASSERT_EQ(a.Publish(-1, 0, nullptr), SC_SUCCESS);
+    std::uint8_t message[64] = {};
+    ASSERT_GT(MsgQReceive(queue, message, sizeof message, 5000), 0);
+    IPCDataObjectAccessor reader(message);
+    EXPECT_EQ(reader.GetObject(), &a);
+    EXPECT_TRUE(reader.IsValidCopy());
+    EXPECT_EQ(manager.RemoveCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_SUCCESS);
+    MsgQDelete(queue);
+}
+
 TEST(IPCDataObjectManagerList, FindsManagersByTheRegistrationsKey)
 {
     IPCDataObjectFactoryT<TestObject> factory;
