@@ -1,0 +1,87 @@
+#include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
+
+#include <cstring>
+
+void GuidanceCurvedPredictedSegments::Reset()
+{
+    IPCCommonDataObject::PrepareUpdateMessage();
+    NumPredictedSegments = 0;
+    for (auto& segment : PredictedSegments)
+        segment.Reset();
+    for (auto& segment : ExtensionSegments)
+        segment.Reset();
+    CurvedOrigin.Invalidate();
+    CurvedTrackRecordedData = nullptr;
+    ABCurveRecordedData = nullptr;
+    NumRecordedPoints = 0;
+    RefreshRecordedPath = 0;
+    std::memset(FieldTag, 0, sizeof FieldTag);
+    NumABCurvePositiveTracks = NumABCurveNegativeTracks = 0;
+    CurvedTrackUpdateFlag = 0;
+    NumExtensionSegments = 0;
+}
+
+const CurvedTrackLineSegment* GuidanceCurvedPredictedSegmentsReader::Predicted(std::uint32_t index) const
+{
+    return record != nullptr && index < GuidanceCurvedPredictedSegments::MaxPredictedSegments
+               ? &record->PredictedSegments[index]
+               : nullptr;
+}
+
+const CurvedTrackLineSegment* GuidanceCurvedPredictedSegmentsReader::Extension(std::uint32_t index) const
+{
+    return record != nullptr && index < GuidanceCurvedPredictedSegments::MaxExtensionSegments
+               ? &record->ExtensionSegments[index]
+               : nullptr;
+}
+
+double GuidanceCurvedPredictedSegmentsReader::GetPredictedStartEast(std::uint32_t i) const
+{
+    const auto* s = Predicted(i);
+    return s ? s->GetStartEast() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetPredictedStartNorth(std::uint32_t i) const
+{
+    const auto* s = Predicted(i);
+    return s ? s->GetStartNorth() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetPredictedEndEast(std::uint32_t i) const
+{
+    const auto* s = Predicted(i);
+    return s ? s->GetEndEast() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetPredictedEndNorth(std::uint32_t i) const
+{
+    const auto* s = Predicted(i);
+    return s ? s->GetEndNorth() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetExtensionStartEast(std::uint32_t i) const
+{
+    const auto* s = Extension(i);
+    return s ? s->GetStartEast() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetExtensionStartNorth(std::uint32_t i) const
+{
+    const auto* s = Extension(i);
+    return s ? s->GetStartNorth() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetExtensionEndEast(std::uint32_t i) const
+{
+    const auto* s = Extension(i);
+    return s ? s->GetEndEast() : 0.0;
+}
+double GuidanceCurvedPredictedSegmentsReader::GetExtensionEndNorth(std::uint32_t i) const
+{
+    const auto* s = Extension(i);
+    return s ? s->GetEndNorth() : 0.0;
+}
+
+GPSPosition GuidanceCurvedPredictedSegmentsReader::GetCurvedOrigin() const
+{
+    return record != nullptr ? record->CurvedOrigin : GPSPosition(GPSPosition::UNITS_CENTIMETRES);
+}
+
+BDC_ERID GuidanceCurvedPredictedSegmentsReader::GetFieldTag() const
+{
+    return record != nullptr ? BDC_ERID(record->FieldTag) : BDC_ERID();
+}
