@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+namespace {
+
+double Coordinate(const CurvedTrackLineSegment* segment, double (CurvedTrackLineSegment::*get)() const)
+{
+    return segment != nullptr ? (segment->*get)() : 0.0;
+}
+
+}  // namespace
+
 void GuidanceCurvedPredictedSegments::Reset()
 {
     IPCCommonDataObject::PrepareUpdateMessage();
@@ -37,43 +46,35 @@ const CurvedTrackLineSegment* GuidanceCurvedPredictedSegmentsReader::Extension(s
 
 double GuidanceCurvedPredictedSegmentsReader::GetPredictedStartEast(std::uint32_t i) const
 {
-    const auto* s = Predicted(i);
-    return s ? s->GetStartEast() : 0.0;
+    return Coordinate(Predicted(i), &CurvedTrackLineSegment::GetStartEast);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetPredictedStartNorth(std::uint32_t i) const
 {
-    const auto* s = Predicted(i);
-    return s ? s->GetStartNorth() : 0.0;
+    return Coordinate(Predicted(i), &CurvedTrackLineSegment::GetStartNorth);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetPredictedEndEast(std::uint32_t i) const
 {
-    const auto* s = Predicted(i);
-    return s ? s->GetEndEast() : 0.0;
+    return Coordinate(Predicted(i), &CurvedTrackLineSegment::GetEndEast);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetPredictedEndNorth(std::uint32_t i) const
 {
-    const auto* s = Predicted(i);
-    return s ? s->GetEndNorth() : 0.0;
+    return Coordinate(Predicted(i), &CurvedTrackLineSegment::GetEndNorth);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetExtensionStartEast(std::uint32_t i) const
 {
-    const auto* s = Extension(i);
-    return s ? s->GetStartEast() : 0.0;
+    return Coordinate(Extension(i), &CurvedTrackLineSegment::GetStartEast);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetExtensionStartNorth(std::uint32_t i) const
 {
-    const auto* s = Extension(i);
-    return s ? s->GetStartNorth() : 0.0;
+    return Coordinate(Extension(i), &CurvedTrackLineSegment::GetStartNorth);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetExtensionEndEast(std::uint32_t i) const
 {
-    const auto* s = Extension(i);
-    return s ? s->GetEndEast() : 0.0;
+    return Coordinate(Extension(i), &CurvedTrackLineSegment::GetEndEast);
 }
 double GuidanceCurvedPredictedSegmentsReader::GetExtensionEndNorth(std::uint32_t i) const
 {
-    const auto* s = Extension(i);
-    return s ? s->GetEndNorth() : 0.0;
+    return Coordinate(Extension(i), &CurvedTrackLineSegment::GetEndNorth);
 }
 
 GPSPosition GuidanceCurvedPredictedSegmentsReader::GetCurvedOrigin() const

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPositions.hpp"
+
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -16,13 +18,7 @@
 
 namespace {
 
-GPSPosition At(double latitude, double longitude)
-{
-    GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
-    p.SetLatitude(latitude);
-    p.SetLongitude(longitude);
-    return p;
-}
+GPSPosition At(double latitude, double longitude) { return MillimetrePosition(latitude, longitude); }
 
 TEST(GuidanceTrackDataTest, AFreshCopyHoldsTheDefaults)
 {

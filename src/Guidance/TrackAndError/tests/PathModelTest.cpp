@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPositions.hpp"
+
 #include "GPSDataObject/GPSPosition.hpp"
 #include "TrackAndError/PathBoundaryTurn.hpp"
 #include "TrackAndError/PathLinkedList.hpp"
@@ -12,13 +14,7 @@
 
 namespace {
 
-GPSPosition At(double latitude, double longitude)
-{
-    GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
-    p.SetLatitude(latitude);
-    p.SetLongitude(longitude);
-    return p;
-}
+GPSPosition At(double latitude, double longitude) { return MillimetrePosition(latitude, longitude); }
 
 const GPSPosition kA = At(45.0, -93.0);
 
