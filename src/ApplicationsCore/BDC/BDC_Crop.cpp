@@ -93,3 +93,5 @@ OperationResult BDC_Crop::GetVarietiesOfBrand(const BDC_ERID& brand, std::vector
             list.emplace_back(variety->Name(), variety->ERID());
     return BDC_SUCCESS;
 }
+
+void BDC_Crop::RemoveVariety(BDC_CropVariety* variety) { BDC_EraseFromList(m_varieties, variety); }

@@ -19,6 +19,8 @@ public:
     OperationResult GetVarietyBrandList(std::vector<BDC_NameIDPair>& list) override;
     OperationResult GetVarietiesOfBrand(const BDC_ERID& brand, std::vector<BDC_NameIDPair>& list) override;
 
+    // Takes the variety out of the list without destroying it.
+    void RemoveVariety(BDC_CropVariety* variety);
     const std::vector<BDC_CropVariety*>& Varieties() const { return m_varieties; }
 
 private:

@@ -15,15 +15,9 @@ BDC_Participant::BDC_Participant(const std::string& name, const BDC_ERID& erid, 
 {
 }
 
-BDC_Participant::~BDC_Participant()
-{
-    BDC_SetupRoot* root = BDC_SetupRoot::StaticOrNull();
-    for (BDC_Phone* phone : m_phones) {
-        if (root != nullptr)
-            root->UnregisterEntity(phone);
-        delete phone;
-    }
-}
+BDC_Participant::~BDC_Participant() { BDC_DestroyAll(m_phones); }
+
+void BDC_Participant::RemovePhone(BDC_Phone* phone) { BDC_EraseFromList(m_phones, phone); }
 
 OperationResult BDC_Participant::GetPhoneList(std::vector<BDC_NameIDPair>& list)
 {
@@ -46,6 +40,7 @@ OperationResult BDC_Participant::AddPhone(BDC_Phone* phone)
     if (phone == nullptr)
         return BDC_SUCCESS;
     m_phones.push_back(phone);
+    phone->SetParticipant(this);
     if (BDC_SetupRoot* root = BDC_SetupRoot::StaticOrNull())
         root->RegisterEntity(phone);
     return BDC_SUCCESS;
@@ -64,9 +59,8 @@ OperationResult BDC_Participant::DeletePhone(const BDC_ERID& erid)
 {
     BDC_SetupRoot* root = BDC_SetupRoot::StaticOrNull();
     BDC_Phone* phone = root != nullptr ? dynamic_cast<BDC_Phone*>(root->FindEntity(erid)) : nullptr;
-    if (phone == nullptr || !BDC_EraseFromList(m_phones, phone))
+    if (phone == nullptr || std::find(m_phones.begin(), m_phones.end(), phone) == m_phones.end())
         return BDC_NO_DATA_FOUND;
-    root->UnregisterEntity(phone);
     delete phone;
     return BDC_SUCCESS;
 }

@@ -14,7 +14,7 @@ class QBXMLWRTRElement;
 class BDC_Participant : public BDC_EntityReplicationNamedStateType {
 public:
     BDC_Participant(const std::string& name, const BDC_ERID& erid, BDC_EntityReplicationType* parent);
-    // Unregisters and destroys the phones.
+    // Destroys the phones (each unregisters itself).
     ~BDC_Participant() override;
 
     virtual OperationResult GetPhoneList(std::vector<BDC_NameIDPair>& list);
@@ -30,6 +30,8 @@ public:
                                                 const char* elementName, bool prefix);
     virtual void WriteParticipantAttributes(QBXMLWRTRElement* element);
 
+    // Takes the phone out of the list without destroying it.
+    void RemovePhone(BDC_Phone* phone);
     const std::vector<BDC_Phone*>& Phones() const { return m_phones; }
 
 private:

@@ -1,12 +1,22 @@
 #include "BDC/BDC_Phone.hpp"
 
 #include "BDC/BDC_InclusionList.hpp"
+#include "BDC/BDC_Participant.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_XMLWriterUtility.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 BDC_Phone::BDC_Phone(const std::string& name, const BDC_ERID& erid) : BDC_EntityReplicationNamedType(name, erid, nullptr)
 {
+}
+
+BDC_Phone::~BDC_Phone()
+{
+    if (BDC_SetupRoot* root = BDC_SetupRoot::StaticOrNull())
+        root->UnregisterEntity(this);
+    if (m_participant != nullptr)
+        m_participant->RemovePhone(this);
 }
 
 OperationResult BDC_Phone::ResolveReferences()

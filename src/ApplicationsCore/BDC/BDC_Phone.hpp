@@ -4,13 +4,18 @@
 #include "BDC/BDC_EntityReplicationNamedType.hpp"
 
 class BDC_InclusionList;
+class BDC_Participant;
 class QBXMLWRTRElement;
 
 // A participant's phone number; owned by its participant, which registers it.
+// It has no parent but knows its participant, so that a phone deleted on its
+// own (by its ERID) leaves the participant's list and the ERID map.
 class BDC_Phone : public BDC_EntityReplicationNamedType {
 public:
     BDC_Phone(const std::string& name, const BDC_ERID& erid);
-    ~BDC_Phone() override = default;
+    ~BDC_Phone() override;
+
+    void SetParticipant(BDC_Participant* participant) { m_participant = participant; }
 
     OperationResult ResolveReferences() override;
 
@@ -26,4 +31,5 @@ private:
     std::string m_number;
     std::string m_extension;
     BDC_EntityReference m_phoneTypeRef;
+    BDC_Participant* m_participant = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "BDC/BDC_Brand.hpp"
 #include "BDC/BDC_Client.hpp"
 #include "BDC/BDC_Crop.hpp"
+#include "BDC/BDC_CropVariety.hpp"
+#include "BDC/BDC_SeedLot.hpp"
 #include "BDC/BDC_Farm.hpp"
 #include "BDC/BDC_Field.hpp"
 #include "BDC/BDC_InclusionList.hpp"
@@ -14,6 +16,7 @@
 #include "BDC/BDC_Machine.hpp"
 #include "BDC/BDC_MachineModel.hpp"
 #include "BDC/BDC_MachineType.hpp"
+#include "BDC/BDC_Operator.hpp"
 #include "BDC/BDC_Phone.hpp"
 #include "BDC/BDC_PlanTask.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
@@ -303,4 +306,56 @@ TEST_F(SetupRoot, AJobTakesItsMembersAlong)
         EXPECT_EQ(m_root->FindEntity(gone), nullptr);
     EXPECT_EQ(m_root->EridMap().size(), 3u);  // the client, farm and field
     EXPECT_TRUE(m_root->JobTypes().empty());
+}
+
+TEST_F(SetupRoot, VarietiesAndSeedLotsLeaveTheirHoldersWhenDeletedOnTheirOwn)
+{
+    auto* crop = new BDC_Crop("wheat", 5);
+    m_root->AddCrop(crop);
+    BDC_ERID kept, dropped, lotA, lotB, lotC;
+    ASSERT_EQ(crop->NewVariety("kept", kept), 0u);
+    ASSERT_EQ(crop->NewVariety("dropped", dropped), 0u);
+    auto* variety = dynamic_cast<BDC_CropVariety*>(m_root->FindEntity(kept));
+    auto* other = dynamic_cast<BDC_CropVariety*>(m_root->FindEntity(dropped));
+    ASSERT_EQ(variety->NewSeedLot(lotA), 0u);
+    ASSERT_EQ(variety->NewSeedLot(lotB), 0u);
+    ASSERT_EQ(other->NewSeedLot(lotC), 0u);
+
+    EXPECT_EQ(variety->DeleteSeedLot(lotC), 4u);  // another variety's lot
+    EXPECT_NE(m_root->FindEntity(lotC), nullptr);
+    ASSERT_EQ(m_root->DeleteEntity(lotA), 0u);
+    EXPECT_EQ(variety->SeedLots().size(), 1u);
+    ASSERT_EQ(m_root->DeleteEntity(dropped), 0u);
+    EXPECT_EQ(m_root->FindEntity(dropped), nullptr);
+    EXPECT_EQ(crop->Varieties(), std::vector<BDC_CropVariety*>{variety});
+    EXPECT_EQ(m_root->FindEntity(lotC), nullptr);
+
+    ASSERT_EQ(m_root->DeleteCrop(5), 0u);
+    EXPECT_EQ(m_root->FindEntity(lotB), nullptr);
+    EXPECT_TRUE(m_root->EridMap().empty());
+    EXPECT_TRUE(m_root->Crops().empty());
+}
+
+TEST_F(SetupRoot, APhoneDeletedOnItsOwnLeavesItsParticipant)
+{
+    BDC_ERID client, kept, dropped, foreign;
+    m_root->NewClient("c", client);
+    auto* participant = dynamic_cast<BDC_Client*>(m_root->FindEntity(client));
+    participant->NewPhone("kept", kept);
+    participant->NewPhone("dropped", dropped);
+    BDC_ERID operatorERID;
+    m_root->NewOperator("o", operatorERID);
+    dynamic_cast<BDC_Operator*>(m_root->FindEntity(operatorERID))->NewPhone("foreign", foreign);
+
+    EXPECT_EQ(participant->DeletePhone(foreign), 4u);  // not this participant's
+    EXPECT_NE(m_root->FindEntity(foreign), nullptr);
+    ASSERT_EQ(m_root->DeleteEntity(dropped), 0u);
+    ASSERT_EQ(participant->Phones().size(), 1u);
+    EXPECT_EQ(participant->Phones().front()->ERID(), kept);
+    ASSERT_EQ(participant->DeletePhone(kept), 0u);
+    EXPECT_TRUE(participant->Phones().empty());
+    EXPECT_EQ(m_root->FindEntity(kept), nullptr);
+    ASSERT_EQ(m_root->DeleteClient(client), 0u);
+    ASSERT_EQ(m_root->DeleteOperator(operatorERID), 0u);
+    EXPECT_TRUE(m_root->EridMap().empty());
 }

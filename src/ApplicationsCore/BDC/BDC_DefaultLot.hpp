@@ -1,0 +1,6 @@
+#pragma once
+
+#include "BDC/BDC_LotBase.hpp"
+
+// The lot a variety has without a lot of its own; it lives inside the variety.
+class BDC_DefaultLot : public BDC_LotBase {};
