@@ -250,11 +250,12 @@ TEST_F(SystemManagerTest, IgnitionOffDuringTheColdBootSleepsAfterIt)
 {
     m_platform.sleepRequest = true;
     SysMgrSpawn();
-    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
-    EXPECT_GT(m_platform.maintainPowerCalls.load(), 0);
+    // The running state lasts only until the sleep request is seen, so the
+    // test waits for where the boot ends instead.
     ASSERT_TRUE(DriveUntil(
         [] { return SysMgrGetState() == SYSMGR_STATE_APPS_INITIALIZED && !SysMgrIsColdBoot(); }, 60000))
         << Output();
+    EXPECT_GT(m_platform.maintainPowerCalls.load(), 0);
     EXPECT_EQ(SysMgrGetAppsDataState(), ADAS_NO_DATA_LOADED) << "no data was loaded with the key off";
     EXPECT_NE(SysMgrGetPowerState(), POWER_STATE_NORMAL);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), 0u);

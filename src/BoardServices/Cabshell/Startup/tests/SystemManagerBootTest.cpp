@@ -148,8 +148,9 @@ const char* kNotLoaded = "SystemManager: Boot completed, Apps Data not loaded (w
 TEST_F(SystemManagerBoot, BootsRunsAndShutsDownInOrder)
 {
     SysMgrSpawn();
-    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
-    // No component loads apps data, so the load completes at once.
+    // The running state is passed at once when no component loads apps data,
+    // so only reaching it (or beyond) is observable.
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
     ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 5000)) << Output();
     EXPECT_TRUE(Printed("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n")) << Output();
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED));
