@@ -319,24 +319,19 @@ void ExtentPathCreator::HandleModified(const ExtentPathAssociation& association,
         return;
     // A step that cannot be made (the extent holds fewer segments) would
     // otherwise spin for ever; the bound ends it with a report.
-    std::uint8_t currentCountOfLoopsMade = 0;
-    while (turn->GetPassedCount() > target->GetPassedCount()) {
-        ++currentCountOfLoopsMade;
-        if (!(currentCountOfLoopsMade < Max_Number_of_Loops_Allowed)) {
-            AssertionFailed("currentCountOfLoopsMade < Max_Number_of_Loops_Allowed", kSource, __LINE__);
-            break;
+    auto stepWhile = [](auto needsStep, auto step) {
+        std::uint8_t currentCountOfLoopsMade = 0;
+        while (needsStep()) {
+            ++currentCountOfLoopsMade;
+            if (!(currentCountOfLoopsMade < Max_Number_of_Loops_Allowed)) {
+                AssertionFailed("currentCountOfLoopsMade < Max_Number_of_Loops_Allowed", kSource, __LINE__);
+                break;
+            }
+            step();
         }
-        target->Advance();
-    }
-    currentCountOfLoopsMade = 0;
-    while (turn->GetPassedCount() < target->GetPassedCount()) {
-        ++currentCountOfLoopsMade;
-        if (!(currentCountOfLoopsMade < Max_Number_of_Loops_Allowed)) {
-            AssertionFailed("currentCountOfLoopsMade < Max_Number_of_Loops_Allowed", kSource, __LINE__);
-            break;
-        }
-        target->StepBack();
-    }
+    };
+    stepWhile([&] { return turn->GetPassedCount() > target->GetPassedCount(); }, [&] { target->Advance(); });
+    stepWhile([&] { return turn->GetPassedCount() < target->GetPassedCount(); }, [&] { target->StepBack(); });
 }
 
 void ExtentPathCreator::UpdateAlong(const ExtentPathAssociation& association, int position)

@@ -230,8 +230,13 @@ TEST_F(ExtentPathFlowTest, ExtentsAreCreatedFollowTheirControlAndJoinTheirTurns)
 {
     testsupport::AssertionRecorder asserts;
     creator.ProcessMachineToImplement(1);
+    PathHandlingLog().Clear();
     EXPECT_TRUE(creator.Update());
     EXPECT_TRUE(asserts.Empty());
+    const std::string log = testsupport::HistoryText(PathHandlingLog());
+    EXPECT_NE(log.find("Create new straight. pathId: 1, 1->0"), std::string::npos);
+    EXPECT_NE(log.find("Create new straight. pathId: 3, 1->0"), std::string::npos);
+    EXPECT_NE(log.find("PathBoundaryTurnExtentPathCreated pathId: 2"), std::string::npos);
     for (int list : {0, 10, 11, 7, 6})
         for (int position = 0; position < 3; ++position)
             EXPECT_NE(manager.GetValidPath(list, position), nullptr) << list << " " << position;
