@@ -38,7 +38,8 @@ public:
 
     bool Valid() const { return storage_ && lengths_ && flags_; }
 
-    int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags)
+    int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags,
+              bool wake = true)
     {
         if (length > width_ || (data == nullptr && length != 0)) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
@@ -54,9 +55,12 @@ public:
         flags_[slot] = flags;
         ++count_;
         lock.unlock();
-        notEmpty_.notify_one();
+        if (wake)
+            notEmpty_.notify_one();
         return 0;
     }
+
+    void Wake() { notEmpty_.notify_one(); }
 
     int Read(void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)
     {
@@ -102,7 +106,9 @@ private:
               Ready ready)
     {
         bool ok = true;
-        if (timeoutMs == MSGQ_WAIT_FOREVER)
+        if (timeoutMs == 0)
+            ok = ready();
+        else if (timeoutMs == MSGQ_WAIT_FOREVER)
             cv.wait(lock, ready);
         else
             ok = cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
@@ -238,6 +244,22 @@ int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std:
         return -1;
     }
     return entry->queue.Write(data, length, timeoutMs, flags);
+}
+
+int MsgQSendQuiet(std::uint32_t queueId, const void* data, std::uint32_t length)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr) {
+        SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
+        return -1;
+    }
+    return entry->queue.Write(data, length, 0, 0, false);
+}
+
+void MsgQWake(std::uint32_t queueId)
+{
+    if (MessageQueueEntry* entry = Lookup(queueId))
+        entry->queue.Wake();
 }
 
 int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)

@@ -26,8 +26,14 @@ int MsgQDelete(std::uint32_t queueId, const char* file = nullptr, int line = 0);
 
 // 0 when written; -1 when the id is unknown or the write fails. A queue that
 // stays full until the time-out sets the last error to SC_IPC_TIMEOUT_STATUS.
+// A time-out of 0 only checks, here and in MsgQReceive: it never sleeps.
 int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std::uint32_t timeoutMs,
              std::uint32_t flags = 0);
+// Writes without waiting and without waking the reader: for a sender that
+// posts a batch and then wakes each reader once with MsgQWake. 0 or -1 (full:
+// last error SC_IPC_TIMEOUT_STATUS).
+int MsgQSendQuiet(std::uint32_t queueId, const void* data, std::uint32_t length);
+void MsgQWake(std::uint32_t queueId);
 // The number of bytes read, or -1 (time-out: last error SC_IPC_TIMEOUT_STATUS;
 // a buffer smaller than the message fails and leaves the message queued).
 int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs);
