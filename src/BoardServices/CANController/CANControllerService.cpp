@@ -42,6 +42,7 @@ struct Controller {
     std::atomic<std::uint16_t> txCount[2]{};
     std::atomic<std::uint16_t> rxCount[2]{};
 
+    CanBackendKind backendKind = CanBackendKind::Virtual;
     std::uint32_t rxQueue = 0;
     std::uint32_t txQueues[2] = {0, 0};
     std::unique_ptr<CanBusBackend> backend;
@@ -180,6 +181,7 @@ std::uint32_t CANControllerStart(const CANControllerConfig& config)
         while (MsgQReceive(q, &drop, sizeof drop, 0) > 0) {
         }
     c.backend = MakeBackend(config);
+    c.backendKind = config.backend;
     Controller* self = &c;
     if (c.backend->Open([self](std::uint8_t bus, const CanWireFrame& f) { FromBus(*self, bus, f); }) != 0) {
         c.backend.reset();
@@ -357,6 +359,7 @@ bool CANControllerGetState(CANControllerState* state, const std::string& deviceN
     }
     state->resets = c.resets;
     state->showStatusCalls = c.showStatusCalls;
+    state->backend = c.backendKind;
     return c.running;
 }
 

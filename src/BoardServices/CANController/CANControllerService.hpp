@@ -91,6 +91,7 @@ struct CANControllerState {
     std::uint16_t busInfo[2][5] = {};
     std::uint32_t resets = 0;
     std::uint32_t showStatusCalls = 0;
+    CanBackendKind backend = CanBackendKind::Virtual;
 };
 bool CANControllerGetState(CANControllerState* state, const std::string& deviceName = "SPI1:");
 // Raw 16-bit sample returned by control 80 for a channel (0 to 14); other

@@ -78,18 +78,54 @@ int CANControllerDriver::CANDrvClose()
     return 0;
 }
 
+namespace {
+
+// Only the driver itself writes this sender index into its receive queue: a
+// record that ends a wait and carries no frame.
+constexpr std::uint8_t WAKE_MARKER_SENDER = 0xFE;
+
+}  // namespace
+
 int CANControllerDriver::CANDrvReceive(CANFrame* frame)
 {
     if (!frame || !open_.load())
         return 1;
-    int n = MsgQReceive(rxReader_, frame, sizeof *frame, 0);
-    if (n != int(sizeof *frame))
+    for (;;) {
+        int n = MsgQReceive(rxReader_, frame, sizeof *frame, 0);
+        if (n != int(sizeof *frame))
+            return 1;
+        if (frame->senderIndex != WAKE_MARKER_SENDER)
+            break;
+    }
+    if (frame->senderIndex == CAN_FRAME_FROM_BUS && frame->bus < 2) {
+        busActive_[frame->bus] = 1;
+        lastReceive_[frame->bus] = frame->timestamp;
+    }
+    return 0;
+}
+
+int CANControllerDriver::CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeoutMs)
+{
+    if (!frame || !open_.load())
+        return -1;
+    int n = MsgQReceive(rxReader_, frame, sizeof *frame, timeoutMs);
+    if (n != int(sizeof *frame) || frame->senderIndex == WAKE_MARKER_SENDER)
         return 1;
     if (frame->senderIndex == CAN_FRAME_FROM_BUS && frame->bus < 2) {
         busActive_[frame->bus] = 1;
         lastReceive_[frame->bus] = frame->timestamp;
     }
     return 0;
+}
+
+void CANControllerDriver::CANDrvInterruptWait()
+{
+    if (!open_.load())
+        return;
+    CANFrame marker{};
+    marker.senderIndex = WAKE_MARKER_SENDER;
+    // A full queue wakes the reader by itself.
+    MsgQSend(rxWriter_, &marker, sizeof marker, 0);
 }
 
 int CANControllerDriver::CANDrvTransmitCapacity(std::uint32_t bus)
@@ -446,23 +482,42 @@ void CANAccess::ClearFilters()
     filterCount_ = 0;
 }
 
+void CANAccess::RunFilters(CANFrame& frame)
+{
+    std::lock_guard lock(filterLock_);
+    std::uint32_t id = CANFrameIdentifier(frame);
+    for (int i = 0; i < filterCount_; ++i) {
+        const Filter& f = filters_[i];
+        if ((id & f.mask) != (f.value & f.mask))
+            continue;
+        if (f.handler && f.handler(&frame, f.mask, id & f.mask, f.value & f.mask, f.userWord) != 0)
+            break;
+    }
+}
+
 int CANAccess::ReceiveLoop()
 {
     int count = 0;
     CANFrame frame;
     while (Driver().CANDrvReceive(&frame) == 0) {
         ++count;
-        std::lock_guard lock(filterLock_);
-        std::uint32_t id = CANFrameIdentifier(frame);
-        for (int i = 0; i < filterCount_; ++i) {
-            const Filter& f = filters_[i];
-            if ((id & f.mask) != (f.value & f.mask))
-                continue;
-            if (f.handler && f.handler(&frame, f.mask, id & f.mask, f.value & f.mask, f.userWord) != 0)
-                break;
-        }
+        RunFilters(frame);
     }
     return count;
+}
+
+int CANAccess::WaitAndReceive(std::uint32_t timeoutMs)
+{
+    CANFrame frame;
+    int rc = Driver().CANDrvReceiveWait(&frame, timeoutMs);
+    if (rc < 0)
+        return -1;
+    int count = 0;
+    if (rc == 0) {
+        ++count;
+        RunFilters(frame);
+    }
+    return count + ReceiveLoop();
 }
 
 void CANAccess::SetSniffCallback(bool install, CANSniffCallback callback)

@@ -48,6 +48,12 @@ public:
     virtual int CANDrvOpen() = 0;
     virtual int CANDrvLoopbackOff() = 0;
     virtual int CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* status) = 0;
+    // Waits up to timeoutMs (MSGQ_WAIT_FOREVER: no limit) for a frame and
+    // reads it: 0 read, 1 none came or the wait was interrupted, -1 this
+    // driver cannot wait.
+    virtual int CANDrvReceiveWait(CANFrame*, std::uint32_t) { return -1; }
+    // Ends a CANDrvReceiveWait of another thread early.
+    virtual void CANDrvInterruptWait() {}
 };
 
 class CANNullDriver final : public CANDriverOps {
@@ -95,6 +101,8 @@ public:
     int CANDrvOpen() override;
     int CANDrvLoopbackOff() override;
     int CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* status) override;
+    int CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeoutMs) override;
+    void CANDrvInterruptWait() override;
 
     // The controller service functions: 0, 81 failure, 37 bad argument.
     std::uint32_t InfineonServGetSwVersion(std::uint32_t bus, std::uint32_t* major, std::uint32_t* minor);
@@ -161,12 +169,17 @@ public:
     // Reads frames until the driver has none and passes each through the
     // filters; returns the number of frames read.
     int ReceiveLoop();
+    // Waits up to timeoutMs for a frame, then reads all there are; -1 when
+    // the driver cannot wait (nothing is read then).
+    int WaitAndReceive(std::uint32_t timeoutMs);
 
     void SetSniffCallback(bool install, CANSniffCallback callback);
     bool IsSniffActive() const { return sniff_.load() != nullptr; }
     CANSniffCallback Sniff() const { return sniff_.load(); }
 
 private:
+    void RunFilters(CANFrame& frame);
+
     struct Filter {
         std::uint32_t mask;
         std::uint32_t value;

@@ -38,9 +38,29 @@ bool DropPrintDue(int which)
     return true;
 }
 
+// The receivers a batch has posted to and not yet woken.
+struct PendingWakes {
+    int depth = 0;
+    std::uint32_t count = 0;
+    std::uint32_t queues[MAX_ISO_CLIENT_RECEIVERS];
+};
+thread_local PendingWakes t_pending;
+
 int Post(std::uint32_t queue, const void* message, std::uint32_t length)
 {
-    return MsgQSend(queue, message, length, 0) == 0 ? 0 : 1;
+    PendingWakes& p = t_pending;
+    if (p.depth == 0)
+        return MsgQSend(queue, message, length, 0) == 0 ? 0 : 1;
+    if (MsgQSendQuiet(queue, message, length) != 0)
+        return 1;
+    for (std::uint32_t i = 0; i < p.count; ++i)
+        if (p.queues[i] == queue)
+            return 0;
+    if (p.count < MAX_ISO_CLIENT_RECEIVERS)
+        p.queues[p.count++] = queue;
+    else
+        MsgQWake(queue);  // a queue of no receiver: wake it at once
+    return 0;
 }
 
 const char* QueueName(std::uint32_t queue, char* buffer, std::uint32_t size)
@@ -213,6 +233,21 @@ std::uint32_t ISOGetClientMsgQueue(ISOReceiverHandle handle)
         if (s.thread == handle)
             return s.queue;
     return 0;
+}
+
+ISOClientEventBatch::ISOClientEventBatch()
+{
+    ++t_pending.depth;
+}
+
+ISOClientEventBatch::~ISOClientEventBatch()
+{
+    PendingWakes& p = t_pending;
+    if (--p.depth > 0)
+        return;
+    for (std::uint32_t i = 0; i < p.count; ++i)
+        MsgQWake(p.queues[i]);
+    p.count = 0;
 }
 
 bool ISOIsClientReceiverThread()

@@ -125,6 +125,18 @@ int ISOPostRawFrameEvent(ISORawFrameProc callback, const CANFrame& frame, std::u
 int ISOPostTPStatusEvent(ISOTPStatusProc callback, std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed,
                          std::uint32_t queue);
 
+// While one lives on a thread, the events that thread posts are queued
+// without waking their receivers; when the outermost one ends, each receiver
+// it touched is woken once. The stack task holds one over each drain of the
+// controller, so a burst of frames costs each receiver one wake-up.
+class ISOClientEventBatch {
+public:
+    ISOClientEventBatch();
+    ~ISOClientEventBatch();
+    ISOClientEventBatch(const ISOClientEventBatch&) = delete;
+    ISOClientEventBatch& operator=(const ISOClientEventBatch&) = delete;
+};
+
 // Dropped kind-2 and kind-3 events so far.
 std::uint32_t ISOGetDroppedMessageCount();
 // True when the calling thread is one of the client receiver threads.

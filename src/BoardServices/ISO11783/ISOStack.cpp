@@ -4,10 +4,14 @@
 #include <cfenv>
 #include <chrono>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <thread>
 
 #include "ISO11783/ISOStackImpl.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -26,6 +30,19 @@ bool IsReserved(std::uint8_t a)
 std::uint16_t Now16()
 {
     return std::uint16_t(TimerServiceGetTimestamp());
+}
+
+std::uint32_t Now()
+{
+    return TimerServiceGetTimestamp();
+}
+
+// A node that cannot claim answers a request for the claim after a
+// pseudo-random 0 to 153 ms (0.6 ms steps), so that several such nodes do not
+// all answer in the same instant.
+std::uint32_t CannotClaimDelayMs(std::minstd_rand& random)
+{
+    return std::uint32_t(random() % 256) * ISO_CANNOT_CLAIM_MAX_DELAY_MS / 255;
 }
 
 
@@ -172,6 +189,11 @@ void IsoStack::Impl::ClaimMachine()
         InternalNode& n = nodes[i];
         if (n.claimState > 9)
             n.claimState = 5;
+        if (n.cannotClaimPending && TimestampDiff(Now(), n.cannotClaimDue) >= 0) {
+            n.cannotClaimPending = false;
+            if (n.claimState == 5 || n.claimState == 7)
+                SendClaimMomentarily(i);
+        }
         std::uint16_t since = std::uint16_t(now - n.claimTime);
         switch (n.claimState) {
         case 1:
@@ -232,6 +254,24 @@ void IsoStack::Impl::ClaimMachine()
     }
 }
 
+bool IsoStack::Impl::LosesToInternal(std::uint8_t bus, std::uint8_t address, const ISO_NAME& name) const
+{
+    if (address == ISO_NULL_ADDRESS)
+        return false;
+    for (std::uint8_t i = 0; i < internalCount; ++i)
+        if (table[i].bus == bus && !nodes[i].sharesAddress && nodes[i].transmitAddress == address &&
+            ISOCompareNAME(name, table[i].name) > 0)
+            return true;
+    return false;
+}
+
+void IsoStack::Impl::FreeExternal(std::uint32_t index)
+{
+    table[index] = ISONodeEntry{};
+    table[index].address = ISO_NULL_ADDRESS;
+    table[index].bus = 254;
+}
+
 void IsoStack::Impl::HandleClaim(std::uint8_t node, const CANFrame& frame)
 {
     if (frame.dataLength < 8)
@@ -248,9 +288,20 @@ void IsoStack::Impl::HandleClaim(std::uint8_t node, const CANFrame& frame)
                 found = i;
                 break;
             }
-        if (found == ISO_NODE_TABLE_SIZE) {
-            if (endIndex < ISO_NODE_TABLE_SIZE) {
-                ISONodeEntry& e = table[endIndex++];
+        if (LosesToInternal(bus, address, other)) {
+            // The intruder must leave the address it claimed, so it is not
+            // there any more: the table forgets it until it claims again.
+            if (found != ISO_NODE_TABLE_SIZE)
+                FreeExternal(found);
+        } else if (found == ISO_NODE_TABLE_SIZE) {
+            std::uint32_t slot = ISO_MAX_INTERNAL_NODES;
+            while (slot < endIndex && table[slot].inUse)
+                ++slot;
+            if (slot < ISO_NODE_TABLE_SIZE) {
+                if (slot == endIndex)
+                    ++endIndex;
+                found = slot;
+                ISONodeEntry& e = table[slot];
                 e = ISONodeEntry{};
                 e.inUse = 1;
                 e.address = address;
@@ -288,14 +339,22 @@ void IsoStack::Impl::HandleRequest(std::uint8_t node, const CANFrame& frame)
     if (pgn == ISO_PGN_ADDRESS_CLAIMED) {
         if (n.sharesAddress)
             return;
-        if (n.claimState == 3)
+        if (n.claimState == 3) {
             SendClaim(node);
-        else if (n.claimState == 5 || n.claimState == 7)
-            SendClaimMomentarily(node);
-        else
+        } else if (n.claimState == 5 || n.claimState == 7) {
+            if (!n.cannotClaimPending) {
+                n.cannotClaimPending = true;
+                n.cannotClaimDue = Now() + CannotClaimDelayMs(random);
+            }
+        } else {
             n.claimRequested = true;
+        }
         return;
     }
+    // A sender without an address may only ask who is there: anything else
+    // would tie up a transport session to an address nobody answers from.
+    if (frame.sourceAddress == ISO_NULL_ADDRESS)
+        return;
     std::uint8_t destination = frame.pduSpecific;
     if (destination == ISO_GLOBAL_ADDRESS) {
         for (auto& r : n.requests)
@@ -362,7 +421,7 @@ void IsoStack::Impl::OfferTo(std::uint8_t node, const CANFrame& frame)
     case 0xEC:
     case 0xC8:
         if (!n.sharesAddress)
-            TransportReceive(node, frame);
+            transport.Receive(node, frame, Now());
         break;
     case 0xEA:
         HandleRequest(node, frame);
@@ -410,6 +469,151 @@ void IsoStack::Impl::Dispatch(CANFrame& frame)
     }
 }
 
+std::uint8_t IsoStack::Impl::SessionNode(std::uint8_t node) const
+{
+    if (node < internalCount && nodes[node].sharesAddress && nodes[node].parent < internalCount)
+        return nodes[node].parent;
+    return node;
+}
+
+void IsoStack::Impl::SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
+                                        std::uint8_t destination, const std::uint8_t* bytes)
+{
+    stack.access_.Transmit(node, table[node].bus,
+                           IsoBuildIdentifier(priority, pgn, destination, nodes[node].transmitAddress), 8, bytes);
+}
+
+std::uint8_t IsoStack::Impl::NodeBus(std::uint8_t node)
+{
+    return table[node].bus;
+}
+
+std::uint32_t IsoStack::Impl::FreeTransmitSlots(std::uint8_t bus)
+{
+    return std::uint32_t(std::max(0, stack.access_.Driver().CANDrvFreeTransmitSlots(bus)));
+}
+
+bool IsoStack::Impl::WantsBroadcast(std::uint8_t node, std::uint32_t pgn)
+{
+    const InternalNode& n = nodes[node];
+    for (std::uint32_t i = 0; i < n.registrationCount; ++i)
+        if (n.registrations[i].pgn == pgn)
+            return true;
+    return false;
+}
+
+bool IsoStack::Impl::HasConnectionCallback(std::uint8_t node)
+{
+    return nodes[node].conMgt != nullptr;
+}
+
+void IsoStack::Impl::TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed)
+{
+    InternalNode& n = nodes[node];
+    if (n.tpStatus && n.clientQueue)
+        ISOPostTPStatusEvent(n.tpStatus, direction, pgn, failed ? 1 : 0, n.clientQueue);
+}
+
+void IsoStack::Impl::Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, std::uint32_t size,
+                                std::uint8_t peer)
+{
+    InternalNode& n = nodes[node];
+    if (n.conMgt && n.clientQueue)
+        ISOPostETPConnectionEvent(n.conMgt, direction, pgn, size, peer, n.clientQueue);
+}
+
+bool IsoStack::Impl::WindowData(std::uint8_t node, ISOETPDataProc callback, std::uint32_t direction,
+                                const std::uint8_t* buffer, const CANFrame& record, std::uint16_t window,
+                                std::uint16_t windows, const std::uint8_t* data, std::uint32_t length)
+{
+    InternalNode& n = nodes[node];
+    if (!n.clientQueue)
+        return false;
+    CANFrame r = record;
+    if (direction == ISO_DIRECTION_TRANSMIT)
+        r.sourceAddress = n.transmitAddress;
+    ISOPostETPDataEvent(callback, direction, buffer, r, window, windows, data, length, n.clientQueue);
+    return true;
+}
+
+void IsoStack::Impl::Deliver(std::uint8_t node, const CANFrame& record, const std::uint8_t* data,
+                             std::uint32_t length)
+{
+    CANFrame r = record;
+    for (std::uint8_t i = 0; i < internalCount; ++i) {
+        if (i != node && !(nodes[i].sharesAddress && nodes[i].parent == node))
+            continue;
+        r.bus = i;
+        const InternalNode& n = nodes[i];
+        for (std::uint32_t k = 0; k < n.registrationCount; ++k) {
+            const Registration& reg = n.registrations[k];
+            if (reg.pgn == record.pgn && reg.queue)
+                ISOPostReceivePGNEvent(reg.callback, data, r, data, length, reg.queue);
+        }
+    }
+}
+
+std::uint32_t IsoStack::Impl::NextDeadline()
+{
+    std::lock_guard lock(stackLock);
+    const std::uint32_t now = Now();
+    const std::uint16_t now16 = std::uint16_t(now);
+    std::uint32_t next = transport.NextDeadline(now);
+    auto until = [&](std::uint16_t since, std::uint32_t limit) {
+        return since > limit ? 0u : limit + 1 - since;
+    };
+    for (std::uint8_t i = 0; i < internalCount; ++i) {
+        const InternalNode& n = nodes[i];
+        const std::uint16_t since = std::uint16_t(now16 - n.claimTime);
+        switch (n.claimState) {
+        case 2:
+            next = std::min(next, until(since, ISO_CLAIM_WAIT_MS));
+            break;
+        case 8:
+            next = std::min(next, until(since, ISO_SHARED_NODE_WAIT_MS));
+            break;
+        case 1:
+        case 4:
+        case 6:
+            next = 0;
+            break;
+        default:
+            if (n.claimState > 9)
+                next = 0;
+            break;
+        }
+        if (n.cannotClaimPending) {
+            std::int32_t left = TimestampDiff(n.cannotClaimDue, now);
+            next = std::min(next, left > 0 ? std::uint32_t(left) : 0u);
+        }
+    }
+    return next;
+}
+
+void IsoStack::Impl::Kick()
+{
+    {
+        std::lock_guard lock(kickMutex);
+        kicked = true;
+    }
+    kickCv.notify_all();
+    stack.access_.Driver().CANDrvInterruptWait();
+}
+
+void IsoStack::Impl::WaitForWork(std::uint32_t timeoutMs)
+{
+    int rc = timeoutMs == 0 ? stack.access_.ReceiveLoop() : stack.access_.WaitAndReceive(timeoutMs);
+    if (rc >= 0)
+        return;
+    // No controller to wait on: wait for a kick or the deadline.
+    std::unique_lock lock(kickMutex);
+    if (timeoutMs == MSGQ_WAIT_FOREVER)
+        kickCv.wait(lock, [&] { return kicked; });
+    else
+        kickCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return kicked; });
+    kicked = false;
+}
+
 // ---------------------------------------------------------------------------
 
 IsoStack::IsoStack(IsoStackConfig config)
@@ -420,6 +624,19 @@ IsoStack::IsoStack(IsoStackConfig config)
 IsoStack::~IsoStack()
 {
     ShutdownStack();
+}
+
+void IsoStack::Impl::ResetTransport()
+{
+    std::array<std::uint32_t, 2> reserve{};
+    for (std::uint32_t bus = 0; bus < 2; ++bus)
+        reserve[bus] = std::uint32_t(std::max(0, stack.access_.Driver().CANDrvTransmitCapacity(bus))) / 4;
+    // A real bus is paced as the protocol's timing assumes; the virtual bus
+    // and the UDP bridge take frames as fast as the peer asks for them.
+    CANControllerState state;
+    bool realBus = CANControllerGetState(&state, stack.config_.controller.deviceName) &&
+                   state.backend == CanBackendKind::SocketCan;
+    transport.Reset(reserve, realBus ? ISOTransport::Pacing::RealBus : ISOTransport::Pacing::AsFastAsBus);
 }
 
 std::uint32_t IsoStack::InitStack()
@@ -435,13 +652,13 @@ std::uint32_t IsoStack::InitStack()
     {
         std::lock_guard lock(impl_->stackLock);
         impl_->ResetTables();
-        impl_->TransportInit();
+        impl_->ResetTransport();
+        impl_->random.seed(std::uint32_t(Now()) ^ std::uint32_t(reinterpret_cast<std::uintptr_t>(this)));
     }
     access_.ClearFilters();
     access_.AddFilter(-1, 0, 0, DispatchFilter, reinterpret_cast<std::uintptr_t>(impl_.get()));
     impl_->stopTask = false;
     impl_->stopped = false;
-    impl_->lastPassTime = Now16();
     impl_->task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 800, config_.taskIndex, StackTask, 1, this);
     if (!impl_->task) {
         DebugPrintf("ISO: ERROR - couldn't start the stack task\n");
@@ -454,16 +671,25 @@ std::uint32_t IsoStack::InitStack()
     return 0;
 }
 
+// The task sleeps on the controller's receive queue until a frame comes, a
+// client changes something that has a time (a kick) or the next deadline of
+// the claims or the transport is due. A clock stepped by hand does not move
+// while the task waits, so then only frames and kicks wake it.
 void IsoStack::StackTask(void* self)
 {
     auto* stack = static_cast<IsoStack*>(self);
     Impl& impl = *stack->impl_;
     impl.threadId = GetCurrentThreadIdCE();
     while (!impl.stopTask.load()) {
-        if (stack->config_.periodMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(stack->config_.periodMs));
-        else
+        std::uint32_t wait = impl.NextDeadline();
+        if (wait != 0 && !TimerServiceGetClock().RunsByItself())
+            wait = MSGQ_WAIT_FOREVER;
+        if (wait == 0)
             std::this_thread::yield();
+        ISOClientEventBatch batch;
+        impl.WaitForWork(wait);
+        if (impl.stopTask.load())
+            break;
         stack->Pass();
     }
     impl.threadId = 0;
@@ -473,11 +699,11 @@ void IsoStack::StackTask(void* self)
 void IsoStack::Pass()
 {
     access_.ReceiveLoop();
-    std::uint16_t now = Now16();
-    std::uint16_t elapsed = std::uint16_t(now - impl_->lastPassTime);
-    impl_->lastPassTime = now;
     impl_->ClaimMachine();
-    impl_->TransportTimers(elapsed);
+    {
+        std::lock_guard lock(impl_->stackLock);
+        impl_->transport.Tick(Now());
+    }
     {
         std::lock_guard lock(impl_->passMutex);
         ++impl_->passes;
@@ -492,6 +718,7 @@ static void StopStackTaskLocked(IsoStack::Impl& impl)
     if (!impl.task)
         return;
     impl.stopTask = true;
+    impl.Kick();
     while (!impl.stopped.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     WaitForThreadExit(impl.task);
@@ -514,7 +741,7 @@ void IsoStack::ShutdownStack()
     {
         std::lock_guard lock(impl_->stackLock);
         impl_->ResetTables();
-        impl_->TransportInit();
+        impl_->ResetTransport();
     }
     driver_.CANDrvClose();
     access_.InstallDriver(nullptr);
@@ -536,9 +763,20 @@ std::uint64_t IsoStack::PassCount()
 
 bool IsoStack::WaitForPasses(std::uint64_t n, unsigned guardMs)
 {
+    // The task passes only when something wakes it, so each pass waited for
+    // is asked for with a kick.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
     std::unique_lock lock(impl_->passMutex);
-    std::uint64_t target = impl_->passes + n;
-    return impl_->passCv.wait_for(lock, std::chrono::milliseconds(guardMs), [&] { return impl_->passes >= target; });
+    const std::uint64_t target = impl_->passes + n;
+    while (impl_->passes < target) {
+        const std::uint64_t seen = impl_->passes;
+        lock.unlock();
+        impl_->Kick();
+        lock.lock();
+        if (!impl_->passCv.wait_until(lock, until, [&] { return impl_->passes != seen; }))
+            return false;
+    }
+    return true;
 }
 
 std::uint8_t IsoStack::GetClaimState(std::uint8_t node)
@@ -586,6 +824,7 @@ void IsoStack::ResetAddressClaims()
     for (std::uint8_t i = 0; i < ISO_MAX_INTERNAL_NODES; ++i) {
         impl_->nodes[i].claimState = 0;
         impl_->nodes[i].claimRequested = false;
+        impl_->nodes[i].cannotClaimPending = false;
         access_.SetTransmitEnabled(i, false);
     }
 }
@@ -672,6 +911,7 @@ std::uint8_t IsoStack::AddInternalNode(std::uint8_t preferredAddress, const ISO_
     e.name = *name;
     access_.SetTransmitEnabled(node, false);
     s.ReportNewDevice(bus);
+    s.Kick();
     return node;
 }
 
@@ -710,6 +950,7 @@ std::uint8_t IsoStack::AddSharedNode(const ISO_NAME* name, std::uint8_t bus, ISO
     e.flags = 0;
     e.name = *name;
     access_.SetTransmitEnabled(node, false);
+    s.Kick();
     return node;
 }
 
@@ -736,6 +977,7 @@ std::uint32_t IsoStack::ReclaimAddress(std::uint8_t address, const ISO_NAME* nam
     s.ReportNewDevice(s.table[node].bus);
     s.nodes[node].claimRequested = false;
     s.nodes[node].claimState = 1;
+    s.Kick();
     return 0;
 }
 
@@ -911,7 +1153,8 @@ std::uint32_t IsoStack::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::u
     if (!impl_->ValidInternal(node))
         return 1;
     if (length > 8) {
-        int rc = impl_->TransportTransmit(priority, pgn, destination, data, length, node);
+        int rc = impl_->transport.Transmit(pgn, destination, data, length, impl_->SessionNode(node), Now());
+        impl_->Kick();
         if (rc != 0) {
             DebugPrintf("ISO: ERROR - byHWJ1939TPTransmitMultiPacket() failed in ISOSendPGN (rc=%d)\n", rc);
             return 1;
@@ -1037,14 +1280,24 @@ std::uint32_t IsoStack::AcceptMultiPacketSession(std::uint32_t direction, std::u
                                                 ISOETPDataProc callback, std::uint8_t peerAddress, std::uint8_t node)
 {
     std::lock_guard lock(impl_->stackLock);
-    return impl_->AcceptMultiPacketSession(direction, pgn, callback, peerAddress, node);
+    if (!impl_->ValidInternal(node))
+        return 1;
+    return impl_->transport.Accept(direction, pgn, callback, peerAddress, impl_->SessionNode(node), Now());
 }
 
 std::uint32_t IsoStack::AckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
                                           const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->AckMultiPacketData(direction, pgn, length, data, peerAddress, node);
+    std::uint32_t rc;
+    {
+        std::lock_guard lock(impl_->stackLock);
+        if (!impl_->ValidInternal(node))
+            return 1;
+        rc = impl_->transport.Ack(direction, pgn, length, data, peerAddress, impl_->SessionNode(node), Now());
+    }
+    // Supplied data wait for the task's next pass to go out.
+    impl_->Kick();
+    return rc;
 }
 
 std::uint32_t IsoStack::TransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
@@ -1053,19 +1306,21 @@ std::uint32_t IsoStack::TransmitMultiPacket(std::uint32_t pgn, std::uint8_t dest
     std::lock_guard lock(impl_->stackLock);
     if (!impl_->ValidInternal(node) || (!data && length <= ISO_TP_MAX_SIZE))
         return 4;
-    return std::uint32_t(impl_->TransportTransmit(7, pgn, destination, data, length, node));
+    int rc = impl_->transport.Transmit(pgn, destination, data, length, impl_->SessionNode(node), Now());
+    impl_->Kick();
+    return std::uint32_t(rc);
 }
 
 bool IsoStack::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
 {
     std::lock_guard lock(impl_->stackLock);
-    return impl_->IsTransmitSessionActive(pgn, destination, node);
+    return impl_->transport.IsTransmitActive(pgn, destination, impl_->SessionNode(node));
 }
 
 bool IsoStack::IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node)
 {
     std::lock_guard lock(impl_->stackLock);
-    return impl_->IsReceiveSessionActive(pgn, source, node);
+    return impl_->transport.IsReceiveActive(pgn, source, impl_->SessionNode(node));
 }
 
 void IsoStack::DumpNameTable()

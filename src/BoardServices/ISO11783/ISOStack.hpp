@@ -38,6 +38,9 @@ constexpr std::uint16_t ISO_CLAIM_WAIT_MS = 250;
 // A sharing node adopts its parent's state this long after it was added.
 constexpr std::uint16_t ISO_SHARED_NODE_WAIT_MS = 20;
 constexpr std::uint32_t ISO_STACK_PERIOD_MS = 10;
+// A node that cannot claim answers a request for the claims after a
+// pseudo-random delay of up to this long.
+constexpr std::uint32_t ISO_CANNOT_CLAIM_MAX_DELAY_MS = 153;
 
 // Transport limits and time-outs.
 constexpr std::uint32_t ISO_TP_MAX_SIZE = 1785;
@@ -65,9 +68,6 @@ struct IsoStackConfig {
     CANControllerNames controller;
     // Name suffix of the stack task's thread (-1 none).
     int taskIndex = -1;
-    // Real time between passes of the stack task. A simulation that moves
-    // its clock by hand may run passes back to back (0) to go faster.
-    std::uint32_t periodMs = ISO_STACK_PERIOD_MS;
 };
 
 class IsoStack {
@@ -154,8 +154,8 @@ public:
     CANControllerDriver& ControllerDriver() { return driver_; }
     // The stack task's thread id (0 while it does not run).
     std::uint32_t StackThreadId() const;
-    // Passes of the stack task so far; WaitForPasses waits (real time, guard
-    // only) until n more passes have finished.
+    // Passes of the stack task so far; WaitForPasses makes the task run n
+    // more passes and waits for them (real time, guard only).
     std::uint64_t PassCount();
     bool WaitForPasses(std::uint64_t n, unsigned guardMs = 5000);
     // Raw claim state (0 to 9) of an internal node, 255 for another handle.

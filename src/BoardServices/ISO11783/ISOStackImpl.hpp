@@ -5,8 +5,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 
 #include "ISO11783/ISOStack.hpp"
+#include "ISO11783/ISOTransport.hpp"
 
 // The 29-bit identifier of a parameter group from a source to a destination.
 inline std::uint32_t IsoBuildIdentifier(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
@@ -16,7 +18,7 @@ inline std::uint32_t IsoBuildIdentifier(std::uint8_t priority, std::uint32_t pgn
     return std::uint32_t(priority & 7) << 26 | pgnPart << 8 | source;
 }
 
-struct IsoStack::Impl {
+struct IsoStack::Impl final : ISOTransportHost {
     struct RequestEntry {
         std::uint32_t pgn = 0;
         ISORequestPGNProc callback = nullptr;
@@ -35,6 +37,8 @@ struct IsoStack::Impl {
         std::uint8_t claimState = 0;
         std::uint16_t claimTime = 0;
         bool claimRequested = false;
+        bool cannotClaimPending = false;  // a request for the claim waits for its delayed answer
+        std::uint32_t cannotClaimDue = 0;
         ISOAddressClaimProc claimCallback = nullptr;
         std::uint32_t clientQueue = 0;
         ISOTPStatusProc tpStatus = nullptr;
@@ -56,6 +60,8 @@ struct IsoStack::Impl {
     void SetNodeAddress(std::uint8_t node, std::uint8_t address);
     std::uint32_t ClaimStatus(std::uint8_t node) const;
     void LoseAddress(std::uint8_t node, std::uint8_t nextState, std::uint32_t bits);
+    bool LosesToInternal(std::uint8_t bus, std::uint8_t address, const ISO_NAME& name) const;
+    void FreeExternal(std::uint32_t index);
     void HandleClaim(std::uint8_t node, const CANFrame& frame);
     void HandleRequest(std::uint8_t node, const CANFrame& frame);
     void DeliverToRegistrations(std::uint8_t node, const CANFrame& frame);
@@ -63,104 +69,30 @@ struct IsoStack::Impl {
 
     // Takes stackLock itself.
     void ClaimMachine();
+    // Milliseconds until the claims or the transport next have work (0 at
+    // once, MSGQ_WAIT_FOREVER none).
+    std::uint32_t NextDeadline();
+    void Kick();
+    void WaitForWork(std::uint32_t timeoutMs);
+    void ResetTransport();
     void Dispatch(CANFrame& frame);
 
-    // Transport protocols.
-    struct PoolBuffer {
-        std::uint8_t* data;
-        std::uint32_t size;
-        bool inUse;
-    };
-    struct TxSession {
-        std::uint8_t state = 0;  // 0 free, 3 sending, 4 waiting for the client
-        std::uint8_t node = 0;
-        std::uint8_t destination = 0;
-        std::uint32_t pgn = 0;
-        bool bam = false;
-        bool etp = false;
-        std::uint32_t totalSize = 0;
-        std::uint32_t totalPackets = 0;   // TP/BAM
-        std::uint32_t nextPacket = 1;     // TP/BAM: message packet; ETP: packet within the window
-        std::uint32_t highestSent = 1;    // next packet never sent before (TP)
-        std::uint32_t windowFirst = 1;
-        std::uint32_t windowLeft = 0;     // packets still to send in the window
-        std::uint16_t elapsed = 0;
-        bool hold = false;
-        bool allSent = false;
-        int buffer = -1;
-        // ETP: the current window is message bytes [windowStart, windowStart + windowBytes)
-        std::uint32_t windowStart = 0;
-        std::uint32_t windowBytes = 0;
-        std::uint32_t bytesSupplied = 0;  // bytes of the window the client has put in the buffer
-        std::uint16_t windowCount = 0;
-        std::uint16_t numWindows = 0;
-        bool accepted = false;  // ETP: the client has answered the connection event
-        ISOETPDataProc dataCallback = nullptr;
-    };
-    struct RxSession {
-        std::uint8_t state = 0;  // 0 free, 1 waiting for data, 2 receiving, 5 complete (ETP window with the client)
-        std::uint8_t source = 0;
-        std::uint8_t node = 0;
-        bool bam = false;
-        bool etp = false;
-        std::uint32_t pgn = 0;
-        std::uint32_t lastSequence = 0;
-        std::uint32_t totalPackets = 0;    // TP: of the message; ETP: of the window
-        std::uint32_t packetsBeforeCts = 0;
-        std::uint32_t maxPerCts = 0;
-        std::uint32_t bytesExpected = 0;   // in the buffer
-        std::uint32_t bytesReceived = 0;
-        std::uint16_t elapsed = 0;
-        int buffer = -1;
-        std::uint32_t totalSize = 0;       // ETP
-        std::uint32_t bytesToCome = 0;     // ETP: of the message after this window
-        std::uint32_t packetOffset = 0;    // ETP
-        std::uint32_t nextCtsPacket = 1;   // ETP: the next packet the last CTS asked for
-        std::uint32_t ctsPackets = 0;      // ETP: packets the last CTS asked for
-        bool accepted = false;             // ETP: the client has answered the connection event
-        bool offsetSeen = false;           // ETP: the window's data packet offset has come
-        std::uint16_t windowCount = 0;
-        std::uint16_t numWindows = 0;
-        ISOETPDataProc dataCallback = nullptr;
-        CANFrame record{};
-    };
-    static constexpr int TX_SESSIONS = 12;
-    static constexpr int RX_SESSIONS = 8;
-    static constexpr int POOL_BUFFERS = 55;
-
-    void TransportInit();
-    int TakeBuffer(std::uint32_t size);
-    void GiveBuffer(int& index);
-    std::uint8_t* BufferData(int index) { return pool[index].data; }
-    void SendTransportFrame(std::uint8_t node, bool etp, bool data, std::uint8_t destination,
-                            const std::uint8_t* bytes);
-    void SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, std::uint8_t reason, std::uint32_t pgn);
-    void EndTx(TxSession& t, bool report, bool failed);
-    void EndRx(RxSession& r, bool report);
-    void TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed);
-    void ConnectionEvent(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, std::uint32_t size,
-                         std::uint8_t peer);
-    void HandleCts(std::uint8_t node, const CANFrame& frame, bool etp);
-    void HandleRequestToSend(std::uint8_t node, const CANFrame& frame, bool etp, bool bam);
-    void HandleDataPacketOffset(std::uint8_t node, const CANFrame& frame);
-    void HandleData(std::uint8_t node, const CANFrame& frame, bool etp);
-    void HandleEndOfMessage(std::uint8_t node, const CANFrame& frame);
-    void HandleAbort(std::uint8_t node, const CANFrame& frame, bool etp);
-    void SendEtpCts(RxSession& r);
-    void RequestWindowData(TxSession& t);
-    void DeliverMessage(RxSession& r);
-    void SendNextPacket(TxSession& t);
-    std::uint32_t AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
-                                           std::uint8_t peer, std::uint8_t node);
-    std::uint32_t AckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
-                                     const std::uint8_t* data, std::uint8_t peer, std::uint8_t node);
-    bool IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node);
-    bool IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node);
     std::uint8_t SessionNode(std::uint8_t node) const;
-    void TransportReceive(std::uint8_t node, const CANFrame& frame);
-    int TransportTransmit(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
-                          const std::uint8_t* data, std::uint32_t length, std::uint8_t node);
-    void TransportTimers(std::uint16_t elapsedMs);
+
+    // The transport engine's host: frames, pacing room and client events.
+    void SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
+                            const std::uint8_t* bytes) override;
+    std::uint8_t NodeBus(std::uint8_t node) override;
+    std::uint32_t FreeTransmitSlots(std::uint8_t bus) override;
+    bool WantsBroadcast(std::uint8_t node, std::uint32_t pgn) override;
+    bool HasConnectionCallback(std::uint8_t node) override;
+    void TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed) override;
+    void Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, std::uint32_t size,
+                    std::uint8_t peer) override;
+    bool WindowData(std::uint8_t node, ISOETPDataProc callback, std::uint32_t direction, const std::uint8_t* buffer,
+                    const CANFrame& record, std::uint16_t window, std::uint16_t windows, const std::uint8_t* data,
+                    std::uint32_t length) override;
+    void Deliver(std::uint8_t node, const CANFrame& record, const std::uint8_t* data, std::uint32_t length) override;
 
     IsoStack& stack;
     std::recursive_mutex stackLock;  // node table, claims, registrations, transport sessions
@@ -180,16 +112,13 @@ struct IsoStack::Impl {
     std::atomic<bool> stopTask{false};
     std::atomic<bool> stopped{false};
     std::atomic<std::uint32_t> threadId{0};
-    std::uint16_t lastPassTime = 0;
+    // Wakes the stack task early (a frame, a kick or its deadline end a wait).
+    std::mutex kickMutex;
+    std::condition_variable kickCv;
+    bool kicked = false;
+    std::minstd_rand random;
 
-    TxSession tx[TX_SESSIONS];
-    RxSession rx[RX_SESSIONS];
-    PoolBuffer pool[POOL_BUFFERS];
-    std::uint8_t poolMemory[20 * 72 + 15 * 144 + 10 * 576 + 10 * 1785];
-    bool bamInProgress[ISO_MAX_INTERNAL_NODES] = {};
-    std::uint32_t reserve[2] = {16, 16};
-    std::uint32_t activeTx = 0;
-    std::uint32_t activeRx = 0;
+    ISOTransport transport{*this};
 
     std::mutex passMutex;
     std::condition_variable passCv;

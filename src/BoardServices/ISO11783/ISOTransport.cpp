@@ -1,12 +1,10 @@
+#include "ISO11783/ISOTransport.hpp"
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
-#include "ISO11783/ISOStackImpl.hpp"
 #include "OSWrapper/DebugPrint.hpp"
-
-// The transport protocols: TP (connection mode, up to 1785 bytes), BAM
-// (broadcast, up to 1785 bytes) and ETP (extended, from 1786 bytes). Every
-// function here runs under the stack lock.
 
 namespace {
 
@@ -20,16 +18,7 @@ constexpr std::uint8_t ETP_DPO = 22;
 constexpr std::uint8_t ETP_EOMA = 23;
 constexpr std::uint8_t ABORT = 255;
 
-constexpr std::uint8_t ABORT_BUSY = 1;
-constexpr std::uint8_t ABORT_RESOURCES = 2;
-constexpr std::uint8_t ABORT_TIMEOUT = 3;
-// Standard reasons for an ETP data packet offset that does not fit the CTS.
-constexpr std::uint8_t ABORT_DPO_PACKETS = 11;
-constexpr std::uint8_t ABORT_DPO_OFFSET = 12;
-constexpr std::uint8_t ABORT_SEQUENCE = 255;
-
-constexpr std::uint32_t POOL_SIZES[] = {72, 144, 576, 1785};
-constexpr std::uint32_t POOL_COUNTS[] = {20, 15, 10, 10};
+constexpr std::uint32_t NO_DEADLINE = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t PgnOf(const CANFrame& f)
 {
@@ -48,138 +37,146 @@ std::uint32_t Packets(std::uint32_t bytes)
     return (bytes + 6) / 7;
 }
 
-std::uint16_t Age(std::uint16_t elapsed, std::uint16_t by)
+// Milliseconds since a session's time stamp; a stamp "in the future" (set by
+// a client thread just after the pass read the clock) counts as no time.
+std::uint32_t Since(std::uint32_t now, std::uint32_t stamp)
 {
-    std::uint32_t v = std::uint32_t(elapsed) + by;
-    return std::uint16_t(v > 0xFFFF ? 0xFFFF : v);
+    std::int32_t d = std::int32_t(now - stamp);
+    return d < 0 ? 0 : std::uint32_t(d);
+}
+
+// Time until a limit measured from stamp is exceeded (strictly: limit + 1).
+std::uint32_t Until(std::uint32_t now, std::uint32_t stamp, std::uint32_t limit)
+{
+    std::uint32_t since = Since(now, stamp);
+    return since > limit ? 0 : limit + 1 - since;
 }
 
 }  // namespace
 
-void IsoStack::Impl::TransportInit()
+ISOTransport::ISOTransport(ISOTransportHost& host) : host_(host)
 {
-    for (auto& t : tx)
-        t = TxSession{};
-    for (auto& r : rx)
-        r = RxSession{};
-    std::uint32_t offset = 0;
-    int i = 0;
-    for (int k = 0; k < 4; ++k)
-        for (std::uint32_t n = 0; n < POOL_COUNTS[k]; ++n, ++i) {
-            pool[i] = PoolBuffer{poolMemory + offset, POOL_SIZES[k], false};
-            offset += POOL_SIZES[k];
-        }
-    for (auto& b : bamInProgress)
-        b = false;
-    activeTx = activeRx = 0;
-    for (std::uint32_t bus = 0; bus < 2; ++bus)
-        reserve[bus] = std::uint32_t(stack.access_.Driver().CANDrvTransmitCapacity(bus)) / 4;
+    Reset({16, 16}, Pacing::RealBus);
 }
 
-int IsoStack::Impl::TakeBuffer(std::uint32_t size)
+void ISOTransport::Reset(std::array<std::uint32_t, 2> reserve, Pacing pacing)
 {
-    for (int i = 0; i < POOL_BUFFERS; ++i)
-        if (!pool[i].inUse && pool[i].size >= size) {
-            pool[i].inUse = true;
-            return i;
+    for (auto& t : tx_)
+        t = TxSession{};
+    for (auto& r : rx_)
+        r = RxSession{};
+    std::uint32_t offset = 0;
+    std::uint32_t i = 0;
+    for (const auto& c : ISO_TRANSPORT_POOL)
+        for (std::uint32_t n = 0; n < c.count; ++n, ++i) {
+            pool_[i] = PoolBuffer{poolMemory_ + offset, c.size, false};
+            offset += c.size;
+        }
+    for (auto& b : bamInProgress_)
+        b = false;
+    reserve_ = reserve;
+    pacing_ = pacing;
+}
+
+std::uint32_t ISOTransport::BuffersInUse() const
+{
+    std::uint32_t n = 0;
+    for (const auto& b : pool_)
+        n += b.inUse ? 1 : 0;
+    return n;
+}
+
+int ISOTransport::TakeBuffer(std::uint32_t size)
+{
+    for (std::uint32_t i = 0; i < ISO_TRANSPORT_POOL_BUFFERS; ++i)
+        if (!pool_[i].inUse && pool_[i].size >= size) {
+            pool_[i].inUse = true;
+            return int(i);
         }
     return -1;
 }
 
-void IsoStack::Impl::GiveBuffer(int& index)
+void ISOTransport::GiveBuffer(int& index)
 {
-    if (index >= 0 && index < POOL_BUFFERS)
-        pool[index].inUse = false;
+    if (index >= 0 && std::uint32_t(index) < ISO_TRANSPORT_POOL_BUFFERS)
+        pool_[index].inUse = false;
     index = -1;
 }
 
-std::uint8_t IsoStack::Impl::SessionNode(std::uint8_t node) const
-{
-    if (node < internalCount && nodes[node].sharesAddress && nodes[node].parent < internalCount)
-        return nodes[node].parent;
-    return node;
-}
-
-void IsoStack::Impl::SendTransportFrame(std::uint8_t node, bool etp, bool data, std::uint8_t destination,
-                                        const std::uint8_t* bytes)
+void ISOTransport::Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination, const std::uint8_t* bytes)
 {
     std::uint32_t pgn = etp ? (data ? 0xC700 : 0xC800) : (data ? 0xEB00 : 0xEC00);
-    std::uint8_t priority = etp ? 6 : 7;
-    stack.access_.Transmit(node, table[node].bus,
-                           IsoBuildIdentifier(priority, pgn, destination, nodes[node].transmitAddress), 8, bytes);
+    host_.SendTransportFrame(node, etp ? 6 : 7, pgn, destination, bytes);
 }
 
-void IsoStack::Impl::SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, std::uint8_t reason,
-                               std::uint32_t pgn)
+void ISOTransport::SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, ISOAbortReason reason,
+                             std::uint32_t pgn)
 {
-    std::uint8_t b[8] = {ABORT, reason, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    std::uint8_t b[8] = {ABORT, std::uint8_t(reason), 0xFF, 0xFF, 0xFF, 0, 0, 0};
     PutPgn(b, pgn);
-    SendTransportFrame(node, etp, false, destination, b);
+    Send(node, etp, false, destination, b);
 }
 
-void IsoStack::Impl::TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed)
-{
-    InternalNode& n = nodes[node];
-    if (n.tpStatus && n.clientQueue)
-        ISOPostTPStatusEvent(n.tpStatus, direction, pgn, failed ? 1 : 0, n.clientQueue);
-}
-
-void IsoStack::Impl::ConnectionEvent(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn,
-                                     std::uint32_t size, std::uint8_t peer)
-{
-    InternalNode& n = nodes[node];
-    if (n.conMgt && n.clientQueue)
-        ISOPostETPConnectionEvent(n.conMgt, direction, pgn, size, peer, n.clientQueue);
-}
-
-void IsoStack::Impl::EndTx(TxSession& t, bool report, bool failed)
+void ISOTransport::EndTx(TxSession& t, bool report, bool failed)
 {
     GiveBuffer(t.buffer);
     if (t.bam && t.node < ISO_MAX_INTERNAL_NODES)
-        bamInProgress[t.node] = false;
+        bamInProgress_[t.node] = false;
     std::uint8_t node = t.node;
     std::uint32_t pgn = t.pgn;
     t = TxSession{};
-    if (activeTx)
-        --activeTx;
     if (report)
-        TpStatus(node, ISO_DIRECTION_TRANSMIT, pgn, failed);
+        host_.TpStatus(node, ISO_DIRECTION_TRANSMIT, pgn, failed);
 }
 
-void IsoStack::Impl::EndRx(RxSession& r, bool report)
+void ISOTransport::EndRx(RxSession& r, bool report)
 {
     GiveBuffer(r.buffer);
     std::uint8_t node = r.node;
     std::uint32_t pgn = r.pgn;
     r = RxSession{};
-    if (activeRx)
-        --activeRx;
     if (report)
-        TpStatus(node, ISO_DIRECTION_RECEIVE, pgn, true);
+        host_.TpStatus(node, ISO_DIRECTION_RECEIVE, pgn, true);
 }
 
-int IsoStack::Impl::TransportTransmit(std::uint8_t, std::uint32_t pgn, std::uint8_t destination,
-                                      const std::uint8_t* data, std::uint32_t length, std::uint8_t node)
+// Ends a receive session on a fault of the sender: a directed one is told
+// with an abort and reported to the client; a broadcast one ends silently.
+void ISOTransport::AbortRx(RxSession& r, ISOAbortReason reason)
 {
-    node = SessionNode(node);
+    if (!r.bam)
+        SendAbort(r.node, r.etp, r.source, reason, r.pgn);
+    EndRx(r, !r.bam);
+}
+
+std::uint16_t ISOTransport::Windows(std::uint16_t count, bool more)
+{
+    return more && count < 0xFFFF ? std::uint16_t(count + 1) : count;
+}
+
+int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const std::uint8_t* data,
+                           std::uint32_t length, std::uint8_t node, std::uint32_t now)
+{
     const bool bam = destination == ISO_GLOBAL_ADDRESS;
     const bool etp = length > ISO_TP_MAX_SIZE;
-    if (length < 9 || length > ISO_ETP_MAX_SIZE || (etp && bam) || (bam && bamInProgress[node]))
+    if (node >= ISO_MAX_INTERNAL_NODES || length < 9 || length > ISO_ETP_MAX_SIZE || (etp && bam) ||
+        (bam && bamInProgress_[node]))
         return 4;
     if (!bam)
-        for (auto& t : tx)
-            if (t.state && !t.bam && t.node == node && t.destination == destination)
+        for (auto& t : tx_)
+            if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.destination == destination)
                 return 2;
     TxSession* t = nullptr;
-    for (auto& s : tx)
-        if (!s.state) {
+    for (auto& s : tx_)
+        if (s.state == ISOTxState::Free) {
             t = &s;
             break;
         }
     if (!t)
         return 4;
-    if (etp && !nodes[node].conMgt)
+    if (etp && !host_.HasConnectionCallback(node))
         return 3;
+    if (!etp && !data)
+        return 4;
     int buffer = TakeBuffer(etp ? ISO_TP_MAX_SIZE : length);
     if (buffer < 0)
         return 1;
@@ -191,12 +188,11 @@ int IsoStack::Impl::TransportTransmit(std::uint8_t, std::uint32_t pgn, std::uint
     t->etp = etp;
     t->totalSize = length;
     t->buffer = buffer;
-    t->state = 3;
-    ++activeTx;
+    t->state = ISOTxState::Sending;
+    t->stamp = now;
     if (etp) {
-        t->numWindows = std::uint16_t(std::min<std::uint32_t>((length + ISO_TP_MAX_SIZE - 1) / ISO_TP_MAX_SIZE, 0xFFFF));
-        t->state = 4;
-        ConnectionEvent(node, ISO_DIRECTION_TRANSMIT, pgn, length, destination);
+        t->state = ISOTxState::WaitingForClient;
+        host_.Connection(node, ISO_DIRECTION_TRANSMIT, pgn, length, destination);
         return 0;
     }
     std::memcpy(BufferData(buffer), data, length);
@@ -206,23 +202,23 @@ int IsoStack::Impl::TransportTransmit(std::uint8_t, std::uint32_t pgn, std::uint
                          0, 0, 0};
     PutPgn(b, pgn);
     if (bam)
-        bamInProgress[node] = true;
-    SendTransportFrame(node, false, false, destination, b);
+        bamInProgress_[node] = true;
+    Send(node, false, false, destination, b);
     return 0;
 }
 
-void IsoStack::Impl::SendNextPacket(TxSession& t)
+void ISOTransport::SendNextPacket(TxSession& t)
 {
     std::uint8_t b[8];
     std::memset(b, 0xFF, sizeof b);
     const std::uint8_t* buffer = BufferData(t.buffer);
-    std::uint32_t seq = t.nextPacket;
-    std::uint32_t offset = (seq - 1) * 7;
-    std::uint32_t end = t.etp ? t.windowBytes : t.totalSize;
+    const std::uint32_t seq = t.nextPacket;
+    const std::uint32_t offset = (seq - 1) * 7;
+    const std::uint32_t end = t.etp ? t.windowBytes : t.totalSize;
     b[0] = std::uint8_t(seq);
     for (std::uint32_t i = 0; i < 7 && offset + i < end; ++i)
         b[1 + i] = buffer[offset + i];
-    SendTransportFrame(t.node, t.etp, true, t.destination, b);
+    Send(t.node, t.etp, true, t.destination, b);
     ++t.nextPacket;
     if (!t.etp && t.nextPacket > t.highestSent)
         t.highestSent = t.nextPacket;
@@ -235,29 +231,69 @@ void IsoStack::Impl::SendNextPacket(TxSession& t)
     }
 }
 
-void IsoStack::Impl::RequestWindowData(TxSession& t)
+void ISOTransport::RequestWindowData(TxSession& t)
 {
-    if (!t.dataCallback || !nodes[t.node].clientQueue)
+    if (!t.dataCallback)
         return;
+    // The event asks for the bytes that follow what the client has supplied
+    // so far: a client counts the bytes it supplies and needs nothing else.
     CANFrame record{};
     record.pgn = t.pgn;
-    record.dataLength = t.windowBytes;
-    record.sourceAddress = nodes[t.node].transmitAddress;
+    record.dataLength = t.windowBytes - t.bytesSupplied;
     record.pduSpecific = t.destination;
     record.bus = t.node;
     record.senderIndex = t.node;
-    // The client fills the window with ISOAckMultiPacketData; the event only
-    // tells it where in the message the window starts and how long it is.
-    ISOPostETPDataEvent(t.dataCallback, ISO_DIRECTION_TRANSMIT, BufferData(t.buffer), record, t.windowCount,
-                        t.numWindows, nullptr, 0, nodes[t.node].clientQueue);
+    const bool more = t.windowStart + t.windowBytes < t.totalSize;
+    host_.WindowData(t.node, t.dataCallback, ISO_DIRECTION_TRANSMIT, BufferData(t.buffer), record, t.windowCount,
+                     Windows(t.windowCount, more), nullptr, 0);
 }
 
-void IsoStack::Impl::HandleCts(std::uint8_t node, const CANFrame& frame, bool etp)
+// Lays out the window a clear to send asks for. The client supplies the
+// message in order, so a window can start anywhere in what the buffer still
+// holds, up to the first byte not supplied yet; anything else cannot be sent
+// right and is refused (false).
+bool ISOTransport::StartEtpWindow(TxSession& t, std::uint32_t packet, std::uint32_t asked)
+{
+    if (packet < 1 || std::uint64_t(packet - 1) * 7 >= t.totalSize)
+        return false;
+    const std::uint32_t start = (packet - 1) * 7;
+    const std::uint32_t supplied = t.windowStart + t.bytesSupplied;  // the client's position in the message
+    if (start < t.windowStart || start > supplied)
+        return false;
+    const std::uint32_t bytes = std::min({t.totalSize - start, asked * 7, ISO_TP_MAX_SIZE});
+    const std::uint32_t kept = supplied - start;
+    std::uint8_t* buffer = BufferData(t.buffer);
+    if (kept && start > t.windowStart)
+        std::memmove(buffer, buffer + (start - t.windowStart), kept);
+    if (start != t.windowStart || t.windowCount == 0)
+        ++t.windowCount;
+    t.windowStart = start;
+    t.windowBytes = bytes;
+    t.bytesSupplied = kept;
+    const std::uint32_t packets = Packets(bytes);
+    std::uint8_t b[8] = {ETP_DPO, std::uint8_t(packets), std::uint8_t(packet - 1), std::uint8_t((packet - 1) >> 8),
+                         std::uint8_t((packet - 1) >> 16), 0, 0, 0};
+    PutPgn(b, t.pgn);
+    Send(t.node, true, false, t.destination, b);
+    t.nextPacket = 1;
+    t.windowLeft = packets;
+    t.hold = false;
+    t.allSent = false;
+    if (t.bytesSupplied >= bytes) {
+        t.state = ISOTxState::Sending;
+    } else {
+        t.state = ISOTxState::WaitingForClient;
+        RequestWindowData(t);
+    }
+    return true;
+}
+
+void ISOTransport::HandleCts(std::uint8_t node, const CANFrame& frame, bool etp, std::uint32_t now)
 {
     const std::uint32_t pgn = PgnOf(frame);
     TxSession* t = nullptr;
-    for (auto& s : tx)
-        if (s.state && !s.bam && s.etp == etp && s.node == node && s.pgn == pgn &&
+    for (auto& s : tx_)
+        if (s.state != ISOTxState::Free && !s.bam && s.etp == etp && s.node == node && s.pgn == pgn &&
             s.destination == frame.sourceAddress) {
             t = &s;
             break;
@@ -266,13 +302,13 @@ void IsoStack::Impl::HandleCts(std::uint8_t node, const CANFrame& frame, bool et
         return;
     if (t->etp && !t->accepted)
         return;
-    t->elapsed = 0;
+    t->stamp = now;
     const std::uint32_t asked = frame.data[1];
     const std::uint32_t packet =
         etp ? (std::uint32_t(frame.data[2]) | std::uint32_t(frame.data[3]) << 8 | std::uint32_t(frame.data[4]) << 16)
             : frame.data[2];
-    bool waiting = t->windowLeft > 0 || t->state == 4;
-    if (!waiting && asked >= 1) {
+    const bool busy = t->windowLeft > 0 || t->state == ISOTxState::WaitingForClient;
+    if (!busy && asked >= 1) {
         if (!etp && packet >= t->windowFirst && packet <= t->highestSent && packet <= t->totalPackets) {
             t->windowLeft = std::min(asked, t->totalPackets - packet + 1);
             t->nextPacket = packet;
@@ -281,82 +317,47 @@ void IsoStack::Impl::HandleCts(std::uint8_t node, const CANFrame& frame, bool et
             t->allSent = false;
             return;
         }
-        if (etp && packet >= 1 && std::uint64_t(packet - 1) * 7 < t->totalSize) {
-            const std::uint32_t start = (packet - 1) * 7;
-            const std::uint32_t bytes = std::min({t->totalSize - start, asked * 7, ISO_TP_MAX_SIZE});
-            std::uint8_t* buffer = BufferData(t->buffer);
-            bool inBuffer = start >= t->windowStart && start + bytes <= t->windowStart + t->bytesSupplied &&
-                            t->bytesSupplied > 0;
-            if (inBuffer) {
-                // A repeated window is sent again from what the buffer holds.
-                std::uint32_t shift = start - t->windowStart;
-                std::memmove(buffer, buffer + shift, t->bytesSupplied - shift);
-                t->bytesSupplied -= shift;
-            } else {
-                t->bytesSupplied = 0;
-                ++t->windowCount;
-            }
-            t->windowStart = start;
-            t->windowBytes = bytes;
-            const std::uint32_t packets = Packets(bytes);
-            std::uint8_t b[8] = {ETP_DPO, std::uint8_t(packets), std::uint8_t(packet - 1),
-                                 std::uint8_t((packet - 1) >> 8), std::uint8_t((packet - 1) >> 16), 0, 0, 0};
-            PutPgn(b, pgn);
-            SendTransportFrame(node, true, false, t->destination, b);
-            t->nextPacket = 1;
-            t->windowLeft = packets;
-            t->hold = false;
-            t->allSent = false;
-            if (t->bytesSupplied >= bytes) {
-                t->state = 3;
-            } else {
-                t->state = 4;
-                RequestWindowData(*t);
-            }
+        if (etp && StartEtpWindow(*t, packet, asked))
             return;
-        }
     } else if (asked == 0) {
         t->hold = true;
         return;
     }
     DebugPrintf("ISO: TP ABORT - unexpected CTS while transmitting (PGN=0x%04x, addr=0x%02x)\n", unsigned(pgn),
                 unsigned(frame.sourceAddress));
-    SendAbort(node, etp, t->destination, ABORT_BUSY, pgn);
+    SendAbort(node, etp, t->destination, ISOAbortReason::AlreadyInSession, pgn);
     EndTx(*t, false, true);
 }
 
-void IsoStack::Impl::HandleRequestToSend(std::uint8_t node, const CANFrame& frame, bool etp, bool bam)
+void ISOTransport::HandleRequestToSend(std::uint8_t node, const CANFrame& frame, bool etp, bool bam,
+                                       std::uint32_t now)
 {
     const std::uint32_t pgn = PgnOf(frame);
     const std::uint8_t source = frame.sourceAddress;
     const std::uint32_t size = etp ? (std::uint32_t(frame.data[1]) | std::uint32_t(frame.data[2]) << 8 |
                                       std::uint32_t(frame.data[3]) << 16 | std::uint32_t(frame.data[4]) << 24)
                                    : (std::uint32_t(frame.data[1]) | std::uint32_t(frame.data[2]) << 8);
-    if (bam) {
-        bool registered = false;
-        for (std::uint32_t i = 0; i < nodes[node].registrationCount; ++i)
-            registered |= nodes[node].registrations[i].pgn == pgn;
-        if (!registered)
-            return;
-    }
-    for (auto& r : rx)
-        if ((r.state == 1 || r.state == 2) && r.bam == bam && r.source == source && r.node == node) {
+    if (bam && !host_.WantsBroadcast(node, pgn))
+        return;
+    for (auto& r : rx_)
+        if ((r.state == ISORxState::WaitingForData || r.state == ISORxState::Receiving) && r.bam == bam &&
+            r.source == source && r.node == node) {
             if (!bam) {
                 DebugPrintf("ISO: TP ABORT - duplicate requests for TP session with PGN=0x%04x\n", unsigned(pgn));
-                SendAbort(node, etp, source, ABORT_BUSY, pgn);
+                SendAbort(node, etp, source, ISOAbortReason::AlreadyInSession, pgn);
             }
             return;
         }
     RxSession* r = nullptr;
-    for (auto& s : rx)
-        if (!s.state) {
+    for (auto& s : rx_)
+        if (s.state == ISORxState::Free) {
             r = &s;
             break;
         }
     if (!r) {
         if (!bam) {
             DebugPrintf("ISO: TP ABORT - exceeded number of allowed simultaneous TP/BAM sessions\n");
-            SendAbort(node, etp, source, ABORT_BUSY, pgn);
+            SendAbort(node, etp, source, ISOAbortReason::AlreadyInSession, pgn);
         }
         return;
     }
@@ -367,12 +368,12 @@ void IsoStack::Impl::HandleRequestToSend(std::uint8_t node, const CANFrame& fram
     if (buffer < 0) {
         if (!bam) {
             DebugPrintf("ISO: TP ABORT - not enough memory for requested TP session\n");
-            SendAbort(node, etp, source, ABORT_RESOURCES, pgn);
+            SendAbort(node, etp, source, ISOAbortReason::NoResources, pgn);
         }
         return;
     }
     *r = RxSession{};
-    r->state = 1;
+    r->state = ISORxState::WaitingForData;
     r->source = source;
     r->node = node;
     r->bam = bam;
@@ -380,13 +381,12 @@ void IsoStack::Impl::HandleRequestToSend(std::uint8_t node, const CANFrame& fram
     r->pgn = pgn;
     r->buffer = buffer;
     r->record = frame;
-    ++activeRx;
+    r->stamp = now;
     if (etp) {
         r->totalSize = size;
         r->bytesToCome = size;
         r->totalPackets = 255;
-        r->numWindows = std::uint16_t(std::min<std::uint32_t>((size + ISO_TP_MAX_SIZE - 1) / ISO_TP_MAX_SIZE, 0xFFFF));
-        ConnectionEvent(node, ISO_DIRECTION_RECEIVE, pgn, size, source);
+        host_.Connection(node, ISO_DIRECTION_RECEIVE, pgn, size, source);
         return;
     }
     // The packet count follows from the size; a different count in the
@@ -398,11 +398,11 @@ void IsoStack::Impl::HandleRequestToSend(std::uint8_t node, const CANFrame& fram
     if (!bam) {
         std::uint8_t b[8] = {TP_CTS, std::uint8_t(r->packetsBeforeCts), 1, 0xFF, 0xFF, 0, 0, 0};
         PutPgn(b, pgn);
-        SendTransportFrame(node, false, false, source, b);
+        Send(node, false, false, source, b);
     }
 }
 
-void IsoStack::Impl::SendEtpCts(RxSession& r)
+void ISOTransport::SendEtpCts(RxSession& r, std::uint32_t now)
 {
     const std::uint32_t received = r.totalSize - r.bytesToCome;
     const std::uint32_t packets = r.bytesToCome > 1784 ? 255 : Packets(r.bytesToCome);
@@ -410,292 +410,329 @@ void IsoStack::Impl::SendEtpCts(RxSession& r)
     std::uint8_t b[8] = {ETP_CTS, std::uint8_t(packets), std::uint8_t(next), std::uint8_t(next >> 8),
                          std::uint8_t(next >> 16), 0, 0, 0};
     PutPgn(b, r.pgn);
-    SendTransportFrame(r.node, true, false, r.source, b);
+    Send(r.node, true, false, r.source, b);
     r.nextCtsPacket = next;
     r.ctsPackets = packets;
     r.offsetSeen = false;
-    r.state = 1;
-    r.elapsed = 0;
+    r.state = ISORxState::WaitingForData;
+    r.stamp = now;
 }
 
-void IsoStack::Impl::HandleDataPacketOffset(std::uint8_t node, const CANFrame& frame)
+void ISOTransport::HandleDataPacketOffset(std::uint8_t node, const CANFrame& frame, std::uint32_t now)
 {
     const std::uint32_t pgn = PgnOf(frame);
-    for (auto& r : rx) {
-        if (r.state != 1 || !r.etp || !r.accepted || r.node != node || r.source != frame.sourceAddress ||
-            r.pgn != pgn)
+    for (auto& r : rx_) {
+        if (r.state != ISORxState::WaitingForData || !r.etp || !r.accepted || r.node != node ||
+            r.source != frame.sourceAddress || r.pgn != pgn)
             continue;
         const std::uint32_t packets = frame.data[1];
         const std::uint32_t offset =
             std::uint32_t(frame.data[2]) | std::uint32_t(frame.data[3]) << 8 | std::uint32_t(frame.data[4]) << 16;
         if (packets == 0 || packets > r.ctsPackets || offset + 1 != r.nextCtsPacket) {
-            SendAbort(node, true, r.source, packets == 0 || packets > r.ctsPackets ? ABORT_DPO_PACKETS : ABORT_DPO_OFFSET,
-                      pgn);
-            EndRx(r, true);
+            const bool badCount = packets == 0 || packets > r.ctsPackets;
+            DebugPrintf("ISO: TP ABORT - data packet offset does not fit the CTS in ETP session (PGN=0x%04x, "
+                        "addr=0x%02x, packets=%d offset=%d)\n",
+                        unsigned(pgn), unsigned(r.source), int(packets), int(offset));
+            AbortRx(r, badCount ? ISOAbortReason::DpoPacketsBeyondCts : ISOAbortReason::DpoBadOffset);
             return;
         }
         r.totalPackets = r.packetsBeforeCts = r.maxPerCts = packets;
-        r.packetOffset = offset;
         r.bytesExpected = std::min(packets * 7, r.bytesToCome);
         r.bytesReceived = 0;
-        r.elapsed = 0;
+        r.stamp = now;
         r.lastSequence = 0;
         r.offsetSeen = true;
         return;
     }
 }
 
-void IsoStack::Impl::DeliverMessage(RxSession& r)
-{
-    CANFrame record = r.record;
-    record.pgn = r.pgn;
-    record.dataLength = r.bytesExpected;
-    const std::uint8_t* data = BufferData(r.buffer);
-    for (std::uint8_t i = 0; i < internalCount; ++i) {
-        if (i != r.node && !(nodes[i].sharesAddress && nodes[i].parent == r.node))
-            continue;
-        record.bus = i;
-        InternalNode& n = nodes[i];
-        for (std::uint32_t k = 0; k < n.registrationCount; ++k) {
-            const Registration& reg = n.registrations[k];
-            if (reg.pgn == r.pgn && reg.queue)
-                ISOPostReceivePGNEvent(reg.callback, data, record, data, r.bytesExpected, reg.queue);
-        }
-    }
-}
-
-void IsoStack::Impl::HandleData(std::uint8_t node, const CANFrame& frame, bool etp)
+void ISOTransport::HandleData(std::uint8_t node, const CANFrame& frame, bool etp, std::uint32_t now)
 {
     const bool bamFrame = frame.pduSpecific == ISO_GLOBAL_ADDRESS;
     RxSession* r = nullptr;
-    for (auto& s : rx)
-        if ((s.state == 1 || s.state == 2) && s.etp == etp && s.node == node && s.source == frame.sourceAddress &&
-            s.bam == bamFrame) {
+    for (auto& s : rx_)
+        if ((s.state == ISORxState::WaitingForData || s.state == ISORxState::Receiving) && s.etp == etp &&
+            s.node == node && s.source == frame.sourceAddress && s.bam == bamFrame) {
             r = &s;
             break;
         }
-    if (!r || frame.dataLength < 1 || (etp && !r->offsetSeen))
+    if (!r || (etp && !r->offsetSeen))
         return;
-    const std::uint32_t seq = frame.data[0];
+    const std::uint32_t seq = frame.dataLength >= 1 ? frame.data[0] : 0;
+    // A data packet always carries eight bytes; a shorter one would shift
+    // every later byte of the message.
+    if (frame.dataLength < 8) {
+        if (!r->bam)
+            DebugPrintf("ISO: TP ABORT - data packet of %d bytes in TP session for PGN=0x%04x, addr=0x%02x\n",
+                        int(frame.dataLength), unsigned(r->pgn), unsigned(r->source));
+        AbortRx(*r, ISOAbortReason::Other);
+        return;
+    }
     if (seq != r->lastSequence + 1 || seq > r->totalPackets) {
-        if (!r->bam) {
+        if (!r->bam)
             DebugPrintf("ISO: TP ABORT - out of sequence in TP session for PGN=0x%04x, addr=0x%02x "
                         "(bySequenceNumber=%d expected=%d)\n",
                         unsigned(r->pgn), unsigned(r->source), int(seq), int(r->lastSequence + 1));
-            SendAbort(node, etp, r->source, ABORT_SEQUENCE, r->pgn);
-        }
-        EndRx(*r, !r->bam);
+        AbortRx(*r, ISOAbortReason::Other);
         return;
     }
-    std::uint32_t n = std::min<std::uint32_t>({7, frame.dataLength - 1, r->bytesExpected - r->bytesReceived});
+    const std::uint32_t n = std::min<std::uint32_t>(7, r->bytesExpected - r->bytesReceived);
     std::memcpy(BufferData(r->buffer) + r->bytesReceived, frame.data + 1, n);
     r->bytesReceived += n;
     r->lastSequence = seq;
-    r->elapsed = 0;
+    r->stamp = now;
     if (r->bytesReceived >= r->bytesExpected) {
         if (etp) {
             r->bytesToCome -= r->bytesReceived;
-            r->state = 5;
+            r->state = ISORxState::WithClient;
             ++r->windowCount;
             CANFrame record = r->record;
             record.pgn = r->pgn;
             record.dataLength = r->bytesReceived;
             record.bus = node;
-            if (r->dataCallback && nodes[node].clientQueue) {
-                ISOPostETPDataEvent(r->dataCallback, ISO_DIRECTION_RECEIVE, BufferData(r->buffer), record,
-                                    r->windowCount, r->numWindows, BufferData(r->buffer), r->bytesReceived,
-                                    nodes[node].clientQueue);
-            } else {
-                // Nobody takes the windows: acknowledge them here so the
-                // session neither stalls nor holds its buffer for good.
-                AckMultiPacketData(ISO_DIRECTION_RECEIVE, r->pgn, r->bytesReceived, nullptr, r->source, node);
-            }
+            const std::uint8_t* data = BufferData(r->buffer);
+            bool posted = r->dataCallback &&
+                          host_.WindowData(node, r->dataCallback, ISO_DIRECTION_RECEIVE, data, record, r->windowCount,
+                                           Windows(r->windowCount, r->bytesToCome > 0), data, r->bytesReceived);
+            // Nobody takes the windows: acknowledge them here so the session
+            // neither stalls nor holds its buffer for good.
+            if (!posted)
+                Ack(ISO_DIRECTION_RECEIVE, r->pgn, r->bytesReceived, nullptr, r->source, node, now);
             return;
         }
         if (!r->bam) {
             std::uint8_t b[8] = {TP_EOMA, std::uint8_t(r->bytesExpected), std::uint8_t(r->bytesExpected >> 8),
                                  std::uint8_t(r->totalPackets), 0xFF, 0, 0, 0};
             PutPgn(b, r->pgn);
-            SendTransportFrame(node, false, false, r->source, b);
+            Send(node, false, false, r->source, b);
         }
-        r->state = 5;
-        DeliverMessage(*r);
+        CANFrame record = r->record;
+        record.pgn = r->pgn;
+        record.dataLength = r->bytesExpected;
+        host_.Deliver(node, record, BufferData(r->buffer), r->bytesExpected);
         EndRx(*r, false);
         return;
     }
-    r->state = 2;
+    r->state = ISORxState::Receiving;
     if (!etp && !r->bam && --r->packetsBeforeCts == 0) {
         const std::uint32_t next = std::min(r->totalPackets - seq, r->maxPerCts);
         r->packetsBeforeCts = next;
         std::uint8_t b[8] = {TP_CTS, std::uint8_t(next), std::uint8_t(seq + 1), 0xFF, 0xFF, 0, 0, 0};
         PutPgn(b, r->pgn);
-        SendTransportFrame(node, false, false, r->source, b);
+        Send(node, false, false, r->source, b);
     }
 }
 
-void IsoStack::Impl::HandleEndOfMessage(std::uint8_t node, const CANFrame& frame)
+void ISOTransport::HandleEndOfMessage(std::uint8_t node, const CANFrame& frame)
 {
     const std::uint32_t pgn = PgnOf(frame);
-    for (auto& t : tx)
-        if (t.state && !t.bam && t.node == node && t.pgn == pgn && t.destination == frame.sourceAddress) {
+    for (auto& t : tx_)
+        if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.pgn == pgn &&
+            t.destination == frame.sourceAddress) {
             if (t.allSent)
                 EndTx(t, true, false);
             return;
         }
 }
 
-void IsoStack::Impl::HandleAbort(std::uint8_t node, const CANFrame& frame, bool)
+void ISOTransport::HandleAbort(std::uint8_t node, const CANFrame& frame)
 {
     const std::uint32_t pgn = PgnOf(frame);
-    for (auto& r : rx)
-        if (r.state && !r.bam && r.node == node && r.source == frame.sourceAddress && r.pgn == pgn) {
+    for (auto& r : rx_)
+        if (r.state != ISORxState::Free && !r.bam && r.node == node && r.source == frame.sourceAddress &&
+            r.pgn == pgn) {
             EndRx(r, true);
             return;
         }
-    for (auto& t : tx)
-        if (t.state && !t.bam && t.node == node && t.destination == frame.sourceAddress && t.pgn == pgn) {
+    for (auto& t : tx_)
+        if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.destination == frame.sourceAddress &&
+            t.pgn == pgn) {
             EndTx(t, true, true);
             return;
         }
 }
 
-void IsoStack::Impl::TransportReceive(std::uint8_t node, const CANFrame& frame)
+void ISOTransport::Receive(std::uint8_t node, const CANFrame& frame, std::uint32_t now)
 {
     // A node's own transport frames come back through the loop-back; they
     // are not for it.
-    if (frame.senderIndex == node)
+    if (node >= ISO_MAX_INTERNAL_NODES || frame.senderIndex == node)
         return;
     const std::uint8_t pf = frame.pduFormat;
     if (pf == 0xEB || pf == 0xC7) {
-        HandleData(node, frame, pf == 0xC7);
+        HandleData(node, frame, pf == 0xC7, now);
         return;
     }
-    if (frame.dataLength < 8)
+    if ((pf != 0xEC && pf != 0xC8) || frame.dataLength < 8)
         return;
     const bool etp = pf == 0xC8;
     const bool toGlobal = frame.pduSpecific == ISO_GLOBAL_ADDRESS;
     switch (frame.data[0]) {
     case TP_RTS:
         if (!etp && !toGlobal)
-            HandleRequestToSend(node, frame, false, false);
+            HandleRequestToSend(node, frame, false, false, now);
         break;
     case TP_BAM:
         if (!etp && toGlobal)
-            HandleRequestToSend(node, frame, false, true);
+            HandleRequestToSend(node, frame, false, true, now);
         break;
     case ETP_RTS:
         if (etp && !toGlobal)
-            HandleRequestToSend(node, frame, true, false);
+            HandleRequestToSend(node, frame, true, false, now);
         break;
     case TP_CTS:
         if (!etp)
-            HandleCts(node, frame, false);
+            HandleCts(node, frame, false, now);
         break;
     case ETP_CTS:
         if (etp)
-            HandleCts(node, frame, true);
+            HandleCts(node, frame, true, now);
         break;
     case ETP_DPO:
         if (etp)
-            HandleDataPacketOffset(node, frame);
+            HandleDataPacketOffset(node, frame, now);
         break;
     case TP_EOMA:
     case ETP_EOMA:
         HandleEndOfMessage(node, frame);
         break;
     case ABORT:
-        HandleAbort(node, frame, etp);
+        HandleAbort(node, frame);
         break;
     default:
         break;
     }
 }
 
-void IsoStack::Impl::TransportTimers(std::uint16_t elapsedMs)
+void ISOTransport::ReceiveTimers(std::uint32_t now)
 {
-    std::lock_guard lock(stackLock);
-    if (activeRx) {
-        for (auto& r : rx) {
-            if (r.state != 1 && r.state != 2)
-                continue;
-            r.elapsed = Age(r.elapsed, elapsedMs);
-            const char* text = nullptr;
-            if (r.state == 2 && r.elapsed > ISO_TP_T1_MS)
-                text = "ISO: TP ABORT - TP_T1_TIMEOUT exceeded in TP session (PGN=0x%04x, addr=0x%02x)\n";
-            else if (r.state == 1 && r.elapsed > ISO_TP_T2_MS)
-                text = "ISO: TP ABORT - TP_T2_TIMEOUT exceeded in TP session (PGN=0x%04x, addr=0x%02x)\n";
-            if (!text)
-                continue;
-            DebugPrintf(text, unsigned(r.pgn), unsigned(r.source));
-            if (!r.bam)
-                SendAbort(r.node, r.etp, r.source, ABORT_TIMEOUT, r.pgn);
-            EndRx(r, !r.bam);
-        }
+    for (auto& r : rx_) {
+        if (r.state != ISORxState::WaitingForData && r.state != ISORxState::Receiving)
+            continue;
+        const std::uint32_t since = Since(now, r.stamp);
+        const char* text = nullptr;
+        if (r.state == ISORxState::Receiving && since > ISO_TP_T1_MS)
+            text = "ISO: TP ABORT - TP_T1_TIMEOUT exceeded in TP session (PGN=0x%04x, addr=0x%02x)\n";
+        else if (r.state == ISORxState::WaitingForData && since > ISO_TP_T2_MS)
+            text = "ISO: TP ABORT - TP_T2_TIMEOUT exceeded in TP session (PGN=0x%04x, addr=0x%02x)\n";
+        if (!text)
+            continue;
+        DebugPrintf(text, unsigned(r.pgn), unsigned(r.source));
+        AbortRx(r, ISOAbortReason::Timeout);
     }
-    if (!activeTx)
+}
+
+void ISOTransport::SendData(std::uint32_t now)
+{
+    const bool paced = pacing_ == Pacing::RealBus;
+    if (paced && Since(now, lastPacedSend_) < ISO_STACK_PERIOD_MS)
         return;
     std::uint32_t sending[2] = {0, 0};
-    for (auto& t : tx)
-        if (t.state == 3 && !t.bam && t.windowLeft > 0 && table[t.node].bus < 2)
-            ++sending[table[t.node].bus];
+    for (auto& t : tx_)
+        if (t.state == ISOTxState::Sending && !t.bam && t.windowLeft > 0) {
+            std::uint8_t bus = host_.NodeBus(t.node);
+            if (bus < 2)
+                ++sending[bus];
+        }
+    if (!sending[0] && !sending[1])
+        return;
     std::uint32_t share[2] = {0, 0};
-    for (std::uint32_t bus = 0; bus < 2; ++bus) {
+    for (std::uint8_t bus = 0; bus < 2; ++bus) {
         if (!sending[bus])
             continue;
-        std::uint32_t free = std::uint32_t(std::max(0, stack.access_.Driver().CANDrvFreeTransmitSlots(bus)));
-        if (free > reserve[bus])
-            share[bus] = std::min<std::uint32_t>(free - reserve[bus], 16) / sending[bus];
-    }
-    for (auto& t : tx) {
-        if (!t.state)
+        std::uint32_t free = host_.FreeTransmitSlots(bus);
+        if (free <= reserve_[bus])
             continue;
-        t.elapsed = Age(t.elapsed, elapsedMs);
+        std::uint32_t room = free - reserve_[bus];
+        if (paced)
+            room = std::min(room, ISO_TRANSPORT_PACED_FRAMES);
+        share[bus] = std::max<std::uint32_t>(1, room / sending[bus]);
+    }
+    for (auto& t : tx_) {
+        if (t.state != ISOTxState::Sending || t.bam || t.windowLeft == 0)
+            continue;
+        std::uint8_t bus = host_.NodeBus(t.node);
+        std::uint32_t allowed = bus < 2 ? share[bus] : 0;
+        for (std::uint32_t k = 0; k < allowed && t.windowLeft > 0; ++k)
+            SendNextPacket(t);
+        if (allowed)
+            t.stamp = now;
+    }
+    lastPacedSend_ = now;
+}
+
+void ISOTransport::Tick(std::uint32_t now)
+{
+    ReceiveTimers(now);
+    SendData(now);
+    for (auto& t : tx_) {
+        if (t.state == ISOTxState::Free)
+            continue;
+        const std::uint32_t since = Since(now, t.stamp);
         if (t.bam) {
-            if (t.elapsed >= ISO_BAM_PACKET_GAP_MS) {
+            if (since >= ISO_BAM_PACKET_GAP_MS) {
                 t.windowLeft = 1;
                 SendNextPacket(t);
-                t.elapsed = 0;
+                t.stamp = now;
                 if (t.nextPacket > t.totalPackets)
                     EndTx(t, true, false);
             }
             continue;
         }
-        if (t.state == 3 && t.windowLeft > 0) {
-            std::uint32_t allowed = table[t.node].bus < 2 ? share[table[t.node].bus] : 0;
-            for (std::uint32_t k = 0; k < allowed && t.windowLeft > 0; ++k) {
-                SendNextPacket(t);
-                t.elapsed = 0;
-            }
+        if (t.state == ISOTxState::Sending && t.windowLeft > 0)
             continue;
-        }
         const char* text = nullptr;
-        if (!t.allSent && t.hold && t.elapsed > ISO_TP_T4_MS)
+        if (!t.allSent && t.hold && since > ISO_TP_T4_MS)
             text = "ISO: TP ABORT - TP_T4_TIMEOUT exceeded waiting for CTS (PGN=0x%04x, addr=0x%02x)\n";
-        else if (!t.allSent && !t.hold && t.elapsed > ISO_TP_T3_MS)
+        else if (!t.allSent && !t.hold && since > ISO_TP_T3_MS)
             text = "ISO: TP ABORT - TP_T3_TIMEOUT exceeded waiting for CTS (PGN=0x%04x, addr=0x%02x)\n";
-        else if (t.allSent && t.elapsed > ISO_TP_T3_MS)
+        else if (t.allSent && since > ISO_TP_T3_MS)
             text = "ISO: TP ABORT - TP_T3_TIMEOUT exceeded waiting for EOM ACK (PGN=0x%04x, addr=0x%02x)\n";
         if (!text)
             continue;
         DebugPrintf(text, unsigned(t.pgn), unsigned(t.destination));
-        SendAbort(t.node, t.etp, t.destination, ABORT_TIMEOUT, t.pgn);
+        SendAbort(t.node, t.etp, t.destination, ISOAbortReason::Timeout, t.pgn);
         EndTx(t, true, true);
     }
 }
 
-std::uint32_t IsoStack::Impl::AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn,
-                                                       ISOETPDataProc callback, std::uint8_t peer, std::uint8_t node)
+std::uint32_t ISOTransport::NextDeadline(std::uint32_t now) const
 {
-    if (!ValidInternal(node))
-        return 1;
-    node = SessionNode(node);
+    std::uint32_t next = NO_DEADLINE;
+    for (const auto& r : rx_) {
+        if (r.state == ISORxState::Receiving)
+            next = std::min(next, Until(now, r.stamp, ISO_TP_T1_MS));
+        else if (r.state == ISORxState::WaitingForData)
+            next = std::min(next, Until(now, r.stamp, ISO_TP_T2_MS));
+    }
+    for (const auto& t : tx_) {
+        if (t.state == ISOTxState::Free)
+            continue;
+        if (t.bam) {
+            std::uint32_t since = Since(now, t.stamp);
+            next = std::min(next, since >= ISO_BAM_PACKET_GAP_MS ? 0 : ISO_BAM_PACKET_GAP_MS - since);
+        } else if (t.state == ISOTxState::Sending && t.windowLeft > 0) {
+            std::uint32_t since = Since(now, lastPacedSend_);
+            bool paced = pacing_ == Pacing::RealBus;
+            next = std::min(next, !paced || since >= ISO_STACK_PERIOD_MS ? 0 : ISO_STACK_PERIOD_MS - since);
+        } else {
+            next = std::min(next, Until(now, t.stamp, t.hold && !t.allSent ? ISO_TP_T4_MS : ISO_TP_T3_MS));
+        }
+    }
+    return next;
+}
+
+std::uint32_t ISOTransport::Accept(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
+                                   std::uint8_t peer, std::uint8_t node, std::uint32_t now)
+{
     if (direction == ISO_DIRECTION_TRANSMIT) {
-        for (auto& t : tx)
-            if (t.state == 4 && t.etp && !t.accepted && t.node == node && t.pgn == pgn && t.destination == peer) {
+        for (auto& t : tx_)
+            if (t.state == ISOTxState::WaitingForClient && t.etp && !t.accepted && t.node == node && t.pgn == pgn &&
+                t.destination == peer) {
                 t.dataCallback = callback;
                 t.accepted = true;
-                t.state = 3;  // nothing to send until the first clear to send
-                t.elapsed = 0;
+                t.state = ISOTxState::Sending;  // nothing to send until the first clear to send
+                t.stamp = now;
                 std::uint8_t b[8] = {ETP_RTS,
                                      std::uint8_t(t.totalSize),
                                      std::uint8_t(t.totalSize >> 8),
@@ -705,45 +742,44 @@ std::uint32_t IsoStack::Impl::AcceptMultiPacketSession(std::uint32_t direction, 
                                      0,
                                      0};
                 PutPgn(b, pgn);
-                SendTransportFrame(node, true, false, peer, b);
+                Send(node, true, false, peer, b);
                 return 0;
             }
         return 1;
     }
-    for (auto& r : rx)
-        if (r.state == 1 && r.etp && !r.accepted && r.node == node && r.pgn == pgn && r.source == peer) {
+    for (auto& r : rx_)
+        if (r.state == ISORxState::WaitingForData && r.etp && !r.accepted && r.node == node && r.pgn == pgn &&
+            r.source == peer) {
             r.dataCallback = callback;
             r.accepted = true;
-            SendEtpCts(r);
+            SendEtpCts(r, now);
             return 0;
         }
     return 1;
 }
 
-std::uint32_t IsoStack::Impl::AckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
-                                                 const std::uint8_t* data, std::uint8_t peer, std::uint8_t node)
+std::uint32_t ISOTransport::Ack(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
+                                const std::uint8_t* data, std::uint8_t peer, std::uint8_t node, std::uint32_t now)
 {
-    if (!ValidInternal(node))
-        return 1;
-    node = SessionNode(node);
     if (direction == ISO_DIRECTION_TRANSMIT) {
-        for (auto& t : tx)
-            if (t.state == 4 && t.etp && t.accepted && t.node == node && t.pgn == pgn && t.destination == peer &&
-                t.windowBytes > 0) {
-                std::uint32_t n = std::min(length, t.windowBytes - t.bytesSupplied);
+        for (auto& t : tx_)
+            if (t.state == ISOTxState::WaitingForClient && t.etp && t.accepted && t.node == node && t.pgn == pgn &&
+                t.destination == peer && t.windowBytes > 0) {
+                const std::uint32_t n = std::min(length, t.windowBytes - t.bytesSupplied);
                 if (n && !data)
                     return 1;
-                std::memcpy(BufferData(t.buffer) + t.bytesSupplied, data, n);
+                if (n)
+                    std::memcpy(BufferData(t.buffer) + t.bytesSupplied, data, n);
                 t.bytesSupplied += n;
                 if (t.bytesSupplied >= t.windowBytes)
-                    t.state = 3;
-                t.elapsed = 0;
+                    t.state = ISOTxState::Sending;
+                t.stamp = now;
                 return 0;
             }
         return 1;
     }
-    for (auto& r : rx)
-        if (r.state == 5 && r.etp && r.node == node && r.pgn == pgn && r.source == peer) {
+    for (auto& r : rx_)
+        if (r.state == ISORxState::WithClient && r.etp && r.node == node && r.pgn == pgn && r.source == peer) {
             if (r.bytesToCome == 0) {
                 std::uint8_t b[8] = {ETP_EOMA,
                                      std::uint8_t(r.totalSize),
@@ -754,30 +790,28 @@ std::uint32_t IsoStack::Impl::AckMultiPacketData(std::uint32_t direction, std::u
                                      0,
                                      0};
                 PutPgn(b, pgn);
-                SendTransportFrame(node, true, false, peer, b);
+                Send(node, true, false, peer, b);
                 EndRx(r, false);
             } else {
-                SendEtpCts(r);
+                SendEtpCts(r, now);
             }
             return 0;
         }
     return 1;
 }
 
-bool IsoStack::Impl::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
+bool ISOTransport::IsTransmitActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node) const
 {
-    node = SessionNode(node);
-    for (auto& t : tx)
-        if ((t.state == 3 || t.state == 4) && t.node == node && t.pgn == pgn && t.destination == destination)
+    for (const auto& t : tx_)
+        if (t.state != ISOTxState::Free && t.node == node && t.pgn == pgn && t.destination == destination)
             return true;
     return false;
 }
 
-bool IsoStack::Impl::IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node)
+bool ISOTransport::IsReceiveActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node) const
 {
-    node = SessionNode(node);
-    for (auto& r : rx)
-        if ((r.state == 1 || r.state == 2 || r.state == 5) && r.node == node && r.pgn == pgn && r.source == source)
+    for (const auto& r : rx_)
+        if (r.state != ISORxState::Free && r.node == node && r.pgn == pgn && r.source == source)
             return true;
     return false;
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "IsoTestFixture.hpp"
 
 namespace {
@@ -96,6 +98,7 @@ TEST_F(AddressClaim, PeerWithHigherPriorityNameTakesTheAddress)
         // A request for the claims after the loss: only the fixed-address node answers, from 254.
         peer.Send(RequestId(255, 0x90), {0x00, 0xEE, 0x00});
         Step(2);
+        Step(ISO_CANNOT_CLAIM_MAX_DELAY_MS);
         heard = peer.TakeAll();
         bool answered = !heard.empty() && IsClaimFrom(heard[0], ISO_NULL_ADDRESS);
         EXPECT_EQ(answered, true) << "states 5 and 7 answer a request with cannot-claim";
@@ -127,8 +130,50 @@ TEST_F(AddressClaim, PeerWithLowerPriorityNameIsAnsweredWithOurClaim)
     ASSERT_TRUE(peer.WaitFor([](const CanWireFrame& f) { return IsClaimFrom(f, 0x40); }, &f));
     EXPECT_EQ(f.data, Bytes(ours));
     EXPECT_EQ(stack->GetAddressClaimStatus(node), ISO_AC_SUCCESS);
-    // The stranger is now in the table as an external node.
-    EXPECT_EQ(stack->FindNodeByAddress(0x40, 0, ISO_MAX_INTERNAL_NODES), ISO_MAX_INTERNAL_NODES);
+    // The stranger lost and must leave the address: the table does not keep
+    // it there. Its claim for another address brings it back.
+    EXPECT_EQ(stack->FindNodeByAddress(0x40, 0, ISO_MAX_INTERNAL_NODES), ISO_NO_NODE);
+    EXPECT_EQ(stack->GetNAMEByAddress(0x40, 0, nullptr, 0), node);
+    peer.Send(ClaimId(0x41), std::span<const std::uint8_t>(worse.bytes, 8));
+    Step(2);
+    std::uint8_t entry = stack->FindNodeByAddress(0x41, 0, ISO_MAX_INTERNAL_NODES);
+    ASSERT_NE(entry, ISO_NO_NODE);
+    ISO_NAME name;
+    ASSERT_EQ(stack->GetNodeNAME(entry, &name), 0u);
+    EXPECT_TRUE(ISONameEqual(name, worse));
+    EXPECT_EQ(stack->GetNumNodes(), std::uint32_t(ISO_MAX_INTERNAL_NODES + 1)) << "the freed entry is used again";
+}
+
+// A node that cannot claim answers each request for the claims after a
+// pseudo-random 0 to 153 ms, so that several such nodes do not answer at once.
+TEST_F(AddressClaim, CannotClaimAnswersComeAfterAPseudoRandomDelay)
+{
+    VirtualCanPeer peer(0, net);
+    const ISO_NAME ours = MakeName(0x301, false);
+    std::uint8_t node = AddClaimedNode(0x42, ours);
+    ISO_NAME better = ours;
+    better.bytes[0] -= 1;
+    peer.Send(ClaimId(0x42), std::span<const std::uint8_t>(better.bytes, 8));
+    Step(2);
+    ASSERT_EQ(stack->GetAddressClaimStatus(node), ISO_AC_FAIL);
+    std::vector<std::uint32_t> delays;
+    for (int round = 0; round < 8; ++round) {
+        peer.TakeAll();
+        peer.Send(RequestId(255, 0x90), {0x00, 0xEE, 0x00});
+        Settle();
+        std::uint32_t waited = 0;
+        while (peer.Count() == 0 && waited <= ISO_CANNOT_CLAIM_MAX_DELAY_MS + 2) {
+            Step(2);
+            waited += 2;
+        }
+        auto heard = peer.TakeAll();
+        ASSERT_EQ(heard.size(), 1u) << "round " << round;
+        EXPECT_TRUE(IsClaimFrom(heard[0], ISO_NULL_ADDRESS));
+        EXPECT_LE(waited, ISO_CANNOT_CLAIM_MAX_DELAY_MS + 2);
+        delays.push_back(waited);
+    }
+    std::sort(delays.begin(), delays.end());
+    EXPECT_NE(delays.front(), delays.back()) << "the delay does not vary";
 }
 
 TEST_F(AddressClaim, IdenticalNameFromTheBusLosesWithIdenticalNameResult)

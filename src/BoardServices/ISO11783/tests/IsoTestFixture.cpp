@@ -59,7 +59,6 @@ void IsoStackTest::SetUp()
     config.controller.txQueueNames[0] = controller.txQueueNames[0];
     config.controller.txQueueNames[1] = controller.txQueueNames[1];
     config.taskIndex = g_instance;
-    config.periodMs = periodMs;
     stack = std::make_unique<IsoStack>(config);
     ASSERT_EQ(stack->InitStack(), 0u);
     receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, g_instance, 256);

@@ -94,7 +94,7 @@ protected:
     void Settle();
 
     // Real time between stack passes; the stack's clock is the stepped one.
-    std::uint32_t periodMs = 1;
+
     SteppedClock clock{1000};
     VirtualCanNetwork net;
     CANControllerConfig controller;

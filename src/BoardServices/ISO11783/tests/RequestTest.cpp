@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -99,4 +100,30 @@ TEST_F(Requests, RequestTableIsSafeAgainstConcurrentRegistration)
     for (const auto& f : peer.TakeAll())
         nacks += f.id == 0x18E89484u ? 1 : 0;
     ASSERT_TRUE(Rec().WaitFor([&] { return Rec().requests.size() + nacks == 50; }));
+}
+
+// A sender without an address (0xFE) may only ask for the address claims:
+// anything else would have a node answer, or hold a transport session, for
+// an address nobody listens at.
+TEST_F(Requests, FromTheNullAddressOnlyTheClaimIsAnswered)
+{
+    VirtualCanPeer peer(0, net);
+    const ISO_NAME name = MakeName(0x14);
+    std::uint8_t node = AddClaimedNode(0x85, name);
+    ASSERT_EQ(stack->RegisterRequestPGNCallback(0xFEDB, OnRequest, node), 0u);
+    peer.TakeAll();
+    testsupport::OutputCapture quiet;
+    peer.Send(RequestId(0x85, ISO_NULL_ADDRESS), {0xCA, 0xFE, 0x00});  // unregistered: no NACK
+    peer.Send(RequestId(0x85, ISO_NULL_ADDRESS), {0xDB, 0xFE, 0x00});  // registered: no callback
+    peer.Send(RequestId(255, ISO_NULL_ADDRESS), {0xDB, 0xFE, 0x00});
+    peer.Send(RequestId(0x85, ISO_NULL_ADDRESS), {0x00, 0xEE, 0x00});
+    Step(2);
+    CanWireFrame claim;
+    ASSERT_TRUE(peer.WaitFor([](const CanWireFrame&) { return true; }, &claim));
+    EXPECT_EQ(claim.id, ClaimId(0x85)) << "the first answer is the claim";
+    EXPECT_TRUE(std::equal(claim.data.begin(), claim.data.end(), name.bytes));
+    Step(2);
+    EXPECT_EQ(peer.Count(), 0u);
+    std::lock_guard lock(Rec().m);
+    EXPECT_TRUE(Rec().requests.empty());
 }

@@ -230,12 +230,7 @@ TEST_F(Transport, TpOf255PacketsFollowsTheClearToSendWindows)
     EXPECT_FALSE(stack->IsTransmitSessionActive(0xEF00, 0x90, node));
 }
 
-class TransportFast : public Transport {
-protected:
-    TransportFast() { periodMs = 0; }
-};
-
-TEST_F(TransportFast, EtpOfOneMegabyteArrivesWhole)
+TEST_F(Transport, EtpOfOneMegabyteArrivesWhole)
 {
     VirtualCanPeer peer(0, net);
     std::uint8_t node = AddTransportNode(0x82);
@@ -498,7 +493,6 @@ TEST(TransportBetweenStacks, RandomLengthsArriveIntactAndInOrder)
         EXPECT_EQ(CANControllerStart(c), 0u);
         IsoStackConfig s;
         s.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
-        s.periodMs = 0;
         return s;
     };
     IsoStack a(makeController("PropA")), b(makeController("PropB"));

@@ -1,0 +1,512 @@
+// The transport engine on its own, frame by frame, on a clock the test holds:
+// no threads, no bus. A scripted peer answers what the engine sends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "ISO11783/ISOTransport.hpp"
+#include "TestSupport/OutputCapture.hpp"
+
+namespace {
+
+constexpr std::uint8_t NODE = 0;
+constexpr std::uint8_t US = 0x80;    // the node's address (the host knows it)
+constexpr std::uint8_t PEER = 0x90;
+constexpr std::uint32_t PGN = 0xEF00;
+
+using Bytes8 = std::array<std::uint8_t, 8>;
+
+struct Sent {
+    std::uint32_t pgn;  // 0xEC00, 0xEB00, 0xC800 or 0xC700
+    std::uint8_t destination;
+    Bytes8 data;
+    std::uint32_t at;
+};
+
+// The stack as the engine sees it. Client events are queued here and handled
+// by the test after the engine call returns, as the receiver threads do.
+struct Host final : ISOTransportHost {
+    struct Window {
+        std::uint32_t direction;
+        std::uint32_t length;
+        std::uint16_t number;
+        std::uint16_t count;
+        std::vector<std::uint8_t> data;
+    };
+    struct Status {
+        std::uint32_t direction;
+        bool failed;
+    };
+    std::uint32_t now = 0;
+    std::vector<Sent> sent;
+    std::uint32_t freeSlots = 128;
+    std::deque<Window> windows;
+    std::vector<std::uint32_t> connections;  // sizes
+    std::vector<Status> status;
+    std::vector<std::vector<std::uint8_t>> delivered;
+
+    void SendTransportFrame(std::uint8_t, std::uint8_t, std::uint32_t pgn, std::uint8_t destination,
+                            const std::uint8_t* bytes) override
+    {
+        Sent s{pgn, destination, {}, now};
+        std::copy(bytes, bytes + 8, s.data.begin());
+        sent.push_back(s);
+    }
+    std::uint8_t NodeBus(std::uint8_t) override { return 0; }
+    std::uint32_t FreeTransmitSlots(std::uint8_t) override { return freeSlots; }
+    bool WantsBroadcast(std::uint8_t, std::uint32_t) override { return true; }
+    bool HasConnectionCallback(std::uint8_t) override { return true; }
+    void TpStatus(std::uint8_t, std::uint32_t direction, std::uint32_t, bool failed) override
+    {
+        status.push_back({direction, failed});
+    }
+    void Connection(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t size, std::uint8_t) override
+    {
+        connections.push_back(size);
+    }
+    bool WindowData(std::uint8_t, ISOETPDataProc, std::uint32_t direction, const std::uint8_t*,
+                    const CANFrame& record, std::uint16_t number, std::uint16_t count, const std::uint8_t* data,
+                    std::uint32_t length) override
+    {
+        Window w{direction, record.dataLength, number, count, {}};
+        if (data)
+            w.data.assign(data, data + length);
+        windows.push_back(std::move(w));
+        return true;
+    }
+    void Deliver(std::uint8_t, const CANFrame&, const std::uint8_t* data, std::uint32_t length) override
+    {
+        delivered.emplace_back(data, data + length);
+    }
+};
+
+void OnWindow(std::uint32_t, const std::uint8_t*, const CANFrame*, std::uint16_t, std::uint16_t) {}
+
+CANFrame FromPeer(bool etp, bool data, std::initializer_list<std::uint8_t> bytes, std::uint8_t destination = US)
+{
+    CANFrame f{};
+    f.sourceAddress = PEER;
+    f.pduSpecific = destination;
+    f.pduFormat = etp ? (data ? 0xC7 : 0xC8) : (data ? 0xEB : 0xEC);
+    f.priorityPage = etp ? 0x18 : 0x1C;
+    f.dataLength = std::uint32_t(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), f.data);
+    f.senderIndex = CAN_FRAME_FROM_BUS;
+    return f;
+}
+
+CANFrame FromPeer(bool etp, bool data, const Bytes8& b)
+{
+    return FromPeer(etp, data, {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]});
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t n, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> v(n);
+    std::mt19937 rng(seed);
+    for (auto& b : v)
+        b = std::uint8_t(rng());
+    return v;
+}
+
+bool IsAbort(const Sent& s, ISOAbortReason reason)
+{
+    return (s.pgn == 0xEC00 || s.pgn == 0xC800) && s.data[0] == 255 && s.data[1] == std::uint8_t(reason);
+}
+
+class TransportEngine : public ::testing::Test {
+protected:
+    Host host;
+    ISOTransport transport{host};
+    TransportEngine() { transport.Reset({16, 16}, ISOTransport::Pacing::AsFastAsBus); }
+
+    void Receive(const CANFrame& f) { transport.Receive(NODE, f, host.now); }
+    void TickAt(std::uint32_t t)
+    {
+        host.now = t;
+        transport.Tick(t);
+    }
+    std::vector<Sent> Take()
+    {
+        auto s = std::move(host.sent);
+        host.sent.clear();
+        return s;
+    }
+};
+
+// The first packet of a broadcast must follow its announce by 50 ms even when
+// the message is handed over between two passes of the stack task; the old
+// engine counted the whole pass and sent it after 40 ms.
+TEST_F(TransportEngine, BamHandedOverBetweenPassesWaitsFiftyMillisecondsFromTheAnnounce)
+{
+    transport.Reset({16, 16}, ISOTransport::Pacing::RealBus);
+    auto msg = Pattern(20, 1);  // three packets
+    TickAt(1000);
+    host.now = 1007;
+    ASSERT_EQ(transport.Transmit(PGN, 255, msg.data(), 20, NODE, host.now), 0);
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].data[0], 32);
+    EXPECT_EQ(transport.NextDeadline(1007), 50u);
+    EXPECT_EQ(transport.NextDeadline(1010), 47u);
+    // Passes every 10 ms: the packets go at the first pass 50 ms or more
+    // after the announce and after each other.
+    for (std::uint32_t t = 1010; t <= 1300; t += 10)
+        TickAt(t);
+    auto frames = Take();
+    ASSERT_EQ(frames.size(), 4u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].pgn, 0xEB00u);
+        EXPECT_EQ(frames[i].data[0], i);
+        EXPECT_GE(frames[i].at - frames[i - 1].at, ISO_BAM_PACKET_GAP_MS) << "packet " << i;
+    }
+    EXPECT_EQ(frames[1].at, 1060u);
+    ASSERT_EQ(host.status.size(), 1u);
+    EXPECT_FALSE(host.status[0].failed);
+    EXPECT_EQ(transport.BuffersInUse(), 0u);
+}
+
+// Time-outs run from the moment a session was set up, not from the pass
+// before it.
+TEST_F(TransportEngine, TimeOutsCountFromTheSetUpNotFromThePreviousPass)
+{
+    auto msg = Pattern(20, 2);
+    TickAt(1000);
+    host.now = 1009;
+    ASSERT_EQ(transport.Transmit(PGN, PEER, msg.data(), 20, NODE, host.now), 0);
+    Take();
+    TickAt(1009 + ISO_TP_T3_MS);
+    EXPECT_TRUE(Take().empty()) << "T3 fired early";
+    EXPECT_EQ(transport.NextDeadline(host.now), 1u);
+    TickAt(1009 + ISO_TP_T3_MS + 1);
+    auto frames = Take();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(IsAbort(frames[0], ISOAbortReason::Timeout));
+    EXPECT_EQ(transport.NextDeadline(host.now), UINT32_MAX) << "nothing left to wait for";
+}
+
+// Both directions of one session against a scripted peer and client, for
+// each window size a receiver may ask (or a sender may offer). The clients
+// count bytes; the window events only say how many come next.
+TEST_F(TransportEngine, EveryReceiverWindowSizeGetsTheMessageByteExactBothWays)
+{
+    struct Case {
+        std::uint32_t size;
+        std::uint32_t window;
+    };
+    const Case cases[] = {{5000, 255}, {5000, 16}, {5000, 1}, {1000, 255}, {1000, 16}, {1000, 1}};
+    for (const auto& c : cases) {
+        const bool etp = c.size > ISO_TP_MAX_SIZE;
+        const auto msg = Pattern(c.size, c.size + c.window);
+        const std::uint32_t totalPackets = (c.size + 6) / 7;
+
+        {
+            SCOPED_TRACE("we send, " + std::to_string(c.size) + " bytes, peer asks " + std::to_string(c.window));
+            transport.Reset({16, 16}, ISOTransport::Pacing::AsFastAsBus);
+            host = Host{};
+            std::vector<std::uint8_t> got(c.size, 0);
+            std::uint32_t received = 0, dpoOffset = 0, dpoPackets = 0, inWindow = 0;
+            std::uint32_t supplied = 0;  // the client counts the bytes it supplies
+            std::vector<std::pair<std::uint16_t, std::uint16_t>> counts;
+            auto cts = [&] {
+                const std::uint32_t next = received / 7 + 1;
+                const std::uint32_t n = std::min(c.window, totalPackets - received / 7);
+                inWindow = 0;
+                if (etp) {
+                    Receive(FromPeer(true, false,
+                                     {21, std::uint8_t(n), std::uint8_t(next), std::uint8_t(next >> 8),
+                                      std::uint8_t(next >> 16), 0x00, 0xEF, 0x00}));
+                } else {
+                    Receive(FromPeer(false, false, {17, std::uint8_t(n), std::uint8_t(next), 0xFF, 0xFF, 0x00, 0xEF, 0x00}));
+                }
+            };
+            ASSERT_EQ(transport.Transmit(PGN, PEER, etp ? nullptr : msg.data(), c.size, NODE, host.now), 0);
+            if (etp) {
+                ASSERT_EQ(transport.Accept(ISO_DIRECTION_TRANSMIT, PGN, OnWindow, PEER, NODE, host.now), 0u);
+            }
+            bool done = false;
+            for (int guard = 0; !done && guard < 100000; ++guard) {
+                for (const Sent& s : Take()) {
+                    ASSERT_EQ(s.destination, PEER);
+                    if (s.pgn == 0xEC00 || s.pgn == 0xC800) {
+                        if (s.data[0] == 16 || s.data[0] == 20) {
+                            cts();
+                        } else if (s.data[0] == 22) {
+                            dpoPackets = s.data[1];
+                            dpoOffset = s.data[2] | s.data[3] << 8 | s.data[4] << 16;
+                            ASSERT_EQ(dpoOffset * 7, received) << "window offset";
+                        } else {
+                            FAIL() << "unexpected control byte " << int(s.data[0]);
+                        }
+                        continue;
+                    }
+                    const std::uint32_t first = etp ? dpoOffset : 0;
+                    const std::uint32_t at = (first + s.data[0] - 1) * 7;
+                    for (std::uint32_t i = 0; i < 7 && at + i < c.size; ++i)
+                        got[at + i] = s.data[1 + i];
+                    ++inWindow;
+                    received = std::min(c.size, at + 7);
+                    const std::uint32_t asked = etp ? dpoPackets : std::min(c.window, totalPackets);
+                    if (received >= c.size) {
+                        if (etp)
+                            Receive(FromPeer(true, false, {23, std::uint8_t(c.size), std::uint8_t(c.size >> 8), 0, 0, 0x00, 0xEF, 0x00}));
+                        else
+                            Receive(FromPeer(false, false, {19, std::uint8_t(c.size), std::uint8_t(c.size >> 8),
+                                                            std::uint8_t(totalPackets), 0xFF, 0x00, 0xEF, 0x00}));
+                        done = true;
+                    } else if (inWindow == asked || inWindow == c.window) {
+                        cts();
+                    }
+                }
+                while (!host.windows.empty()) {
+                    Host::Window w = host.windows.front();
+                    host.windows.pop_front();
+                    counts.emplace_back(w.number, w.count);
+                    ASSERT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, w.length, msg.data() + supplied, PEER, NODE,
+                                            host.now),
+                              0u);
+                    supplied += w.length;
+                }
+                TickAt(host.now + 1);
+            }
+            ASSERT_TRUE(done);
+            EXPECT_TRUE(got == msg) << "the peer assembled other bytes";
+            ASSERT_EQ(host.status.size(), 1u);
+            EXPECT_FALSE(host.status[0].failed);
+            EXPECT_EQ(transport.BuffersInUse(), 0u);
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                EXPECT_EQ(counts[i].first, i + 1);
+                EXPECT_EQ(counts[i].second, i + 1 == counts.size() ? i + 1 : i + 2) << "window " << i + 1;
+            }
+        }
+
+        {
+            SCOPED_TRACE("we receive, " + std::to_string(c.size) + " bytes, peer sends " + std::to_string(c.window));
+            transport.Reset({16, 16}, ISOTransport::Pacing::AsFastAsBus);
+            host = Host{};
+            std::vector<std::uint8_t> got;  // the client appends what each window brings
+            std::vector<std::pair<std::uint16_t, std::uint16_t>> counts;
+            std::uint32_t sent = 0;
+            if (etp)
+                Receive(FromPeer(true, false, {20, std::uint8_t(c.size), std::uint8_t(c.size >> 8), 0, 0, 0x00, 0xEF, 0x00}));
+            else
+                Receive(FromPeer(false, false, {16, std::uint8_t(c.size), std::uint8_t(c.size >> 8),
+                                                std::uint8_t(totalPackets), std::uint8_t(c.window), 0x00, 0xEF, 0x00}));
+            if (etp) {
+                ASSERT_EQ(host.connections, std::vector<std::uint32_t>{c.size});
+                ASSERT_EQ(transport.Accept(ISO_DIRECTION_RECEIVE, PGN, OnWindow, PEER, NODE, host.now), 0u);
+            }
+            bool done = false;
+            for (int guard = 0; !done && guard < 100000; ++guard) {
+                for (const Sent& s : Take()) {
+                    ASSERT_TRUE(s.pgn == 0xEC00 || s.pgn == 0xC800);
+                    if (s.data[0] == 19 || s.data[0] == 23) {
+                        done = true;
+                        continue;
+                    }
+                    ASSERT_TRUE(s.data[0] == 17 || s.data[0] == 21) << "control byte " << int(s.data[0]);
+                    const std::uint32_t next = etp ? (s.data[2] | s.data[3] << 8 | s.data[4] << 16) : s.data[2];
+                    ASSERT_EQ((next - 1) * 7, sent) << "the clear to send asks for the next byte";
+                    std::uint32_t n = std::min<std::uint32_t>(s.data[1], c.window);
+                    if (!etp) {
+                        EXPECT_EQ(s.data[1], std::min(c.window, totalPackets - sent / 7));
+                    }
+                    if (etp)
+                        Receive(FromPeer(true, false,
+                                         {22, std::uint8_t(n), std::uint8_t(next - 1), std::uint8_t((next - 1) >> 8),
+                                          std::uint8_t((next - 1) >> 16), 0x00, 0xEF, 0x00}));
+                    for (std::uint32_t k = 0; k < n && sent < c.size; ++k) {
+                        Bytes8 b;
+                        b.fill(0xFF);
+                        b[0] = std::uint8_t(etp ? k + 1 : sent / 7 + 1);
+                        for (std::uint32_t i = 0; i < 7 && sent + i < c.size; ++i)
+                            b[1 + i] = msg[sent + i];
+                        sent = std::min(c.size, sent + 7);
+                        Receive(FromPeer(etp, true, b));
+                    }
+                }
+                while (!host.windows.empty()) {
+                    Host::Window w = host.windows.front();
+                    host.windows.pop_front();
+                    counts.emplace_back(w.number, w.count);
+                    got.insert(got.end(), w.data.begin(), w.data.end());
+                    ASSERT_EQ(transport.Ack(ISO_DIRECTION_RECEIVE, PGN, w.length, nullptr, PEER, NODE, host.now), 0u);
+                }
+                TickAt(host.now + 1);
+            }
+            ASSERT_TRUE(done);
+            if (!etp) {
+                ASSERT_EQ(host.delivered.size(), 1u);
+                got = host.delivered[0];
+            }
+            EXPECT_TRUE(got == msg) << "the client got other bytes";
+            EXPECT_TRUE(host.status.empty());
+            EXPECT_EQ(transport.BuffersInUse(), 0u);
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                EXPECT_EQ(counts[i].first, i + 1);
+                EXPECT_EQ(counts[i].second, i + 1 == counts.size() ? i + 1 : i + 2) << "window " << i + 1;
+            }
+        }
+    }
+}
+
+// A data packet of fewer than eight bytes would shift the rest of the
+// message: the session is aborted and nothing is delivered.
+TEST_F(TransportEngine, ShortDataPacketAbortsTheSession)
+{
+    struct Case {
+        const char* what;
+        bool bam;
+    };
+    for (const Case c : {Case{"directed", false}, Case{"broadcast", true}}) {
+        SCOPED_TRACE(c.what);
+        host = Host{};
+        testsupport::OutputCapture capture;
+        const std::uint8_t to = c.bam ? 255 : US;
+        Receive(FromPeer(false, false, {std::uint8_t(c.bam ? 32 : 16), 10, 0, 2, 2, 0x00, 0xEF, 0x00}, to));
+        Receive(FromPeer(false, true, {1, 0x11, 0x12, 0x13, 0x14}, to));
+        Receive(FromPeer(false, true, {2, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27}, to));
+        EXPECT_TRUE(host.delivered.empty());
+        EXPECT_FALSE(transport.IsReceiveActive(PGN, PEER, NODE));
+        EXPECT_EQ(transport.BuffersInUse(), 0u);
+        bool aborted = std::any_of(host.sent.begin(), host.sent.end(),
+                                   [](const Sent& s) { return IsAbort(s, ISOAbortReason::Other); });
+        EXPECT_EQ(aborted, !c.bam) << "a broadcast is never answered";
+        EXPECT_EQ(host.status.size(), c.bam ? 0u : 1u);
+        EXPECT_EQ(capture.Count("data packet of 5 bytes"), c.bam ? 0u : 1u);
+    }
+}
+
+// A client may acknowledge a transmit window with no data while nothing is
+// to be supplied; that copies nothing (UBSan checks the copy from null).
+TEST_F(TransportEngine, AckWithoutDataCopiesNothing)
+{
+    auto msg = Pattern(2000, 7);
+    host.freeSlots = 1000;
+    ASSERT_EQ(transport.Transmit(PGN, PEER, nullptr, 2000, NODE, host.now), 0);
+    ASSERT_EQ(transport.Accept(ISO_DIRECTION_TRANSMIT, PGN, OnWindow, PEER, NODE, host.now), 0u);
+    Receive(FromPeer(true, false, {21, 255, 1, 0, 0, 0x00, 0xEF, 0x00}));
+    ASSERT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, 0, nullptr, PEER, NODE, host.now), 0u);
+    EXPECT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, 5, nullptr, PEER, NODE, host.now), 1u)
+        << "bytes promised but none given";
+    EXPECT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, host.windows[0].length, msg.data(), PEER, NODE, host.now),
+              0u);
+    Take();
+    TickAt(host.now + 1);
+    auto frames = Take();
+    ASSERT_EQ(frames.size(), 255u);
+    EXPECT_TRUE(std::equal(frames[0].data.begin() + 1, frames[0].data.end(), msg.begin()));
+}
+
+// Every abort of a receive session prints a line, the data packet offset
+// checks included.
+TEST_F(TransportEngine, DataPacketOffsetThatDoesNotFitIsAbortedAndLogged)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t packets;
+        std::uint8_t offset;
+        ISOAbortReason reason;
+    };
+    const Case cases[] = {
+        {"offset other than the one asked for", 255, 5, ISOAbortReason::DpoBadOffset},
+        {"no packets", 0, 0, ISOAbortReason::DpoPacketsBeyondCts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = Host{};
+        testsupport::OutputCapture capture;
+        Receive(FromPeer(true, false, {20, 0xD0, 0x07, 0, 0, 0x00, 0xEF, 0x00}));
+        ASSERT_EQ(transport.Accept(ISO_DIRECTION_RECEIVE, PGN, OnWindow, PEER, NODE, host.now), 0u);
+        Take();
+        Receive(FromPeer(true, false, {22, c.packets, c.offset, 0, 0, 0x00, 0xEF, 0x00}));
+        auto frames = Take();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_TRUE(IsAbort(frames[0], c.reason));
+        EXPECT_EQ(frames[0].pgn, 0xC800u);
+        EXPECT_EQ(capture.Count("ISO: TP ABORT - data packet offset"), 1u);
+        EXPECT_EQ(host.status.size(), 1u);
+        EXPECT_EQ(transport.BuffersInUse(), 0u);
+    }
+}
+
+// The sending client supplies the message in order; a clear to send that
+// asks for bytes before the buffer (which the client has handed over already)
+// cannot be served right and ends the session instead of sending wrong bytes.
+TEST_F(TransportEngine, EtpWindowFromBeforeTheBufferIsRefused)
+{
+    auto msg = Pattern(4000, 8);
+    ASSERT_EQ(transport.Transmit(PGN, PEER, nullptr, 4000, NODE, host.now), 0);
+    ASSERT_EQ(transport.Accept(ISO_DIRECTION_TRANSMIT, PGN, OnWindow, PEER, NODE, host.now), 0u);
+    std::uint32_t supplied = 0;
+    auto supply = [&] {
+        ASSERT_EQ(host.windows.size(), 1u);
+        ASSERT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, host.windows[0].length, msg.data() + supplied, PEER,
+                                NODE, host.now),
+                  0u);
+        supplied += host.windows[0].length;
+        host.windows.clear();
+    };
+    Receive(FromPeer(true, false, {21, 10, 1, 0, 0, 0x00, 0xEF, 0x00}));
+    supply();
+    TickAt(1);
+    Receive(FromPeer(true, false, {21, 10, 11, 0, 0, 0x00, 0xEF, 0x00}));
+    supply();
+    TickAt(2);
+    // Again from packet 16, inside the window just sent: served from the buffer.
+    Receive(FromPeer(true, false, {21, 5, 16, 0, 0, 0x00, 0xEF, 0x00}));
+    EXPECT_TRUE(host.windows.empty()) << "the bytes were still in the buffer";
+    Take();
+    TickAt(3);
+    auto frames = Take();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_TRUE(std::equal(frames[0].data.begin() + 1, frames[0].data.end(), msg.begin() + 15 * 7));
+    // From packet 1: those bytes left the buffer long ago.
+    testsupport::OutputCapture capture;
+    Receive(FromPeer(true, false, {21, 10, 1, 0, 0, 0x00, 0xEF, 0x00}));
+    frames = Take();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data[0], 255);
+    EXPECT_FALSE(transport.IsTransmitActive(PGN, PEER, NODE));
+    EXPECT_EQ(transport.BuffersInUse(), 0u);
+}
+
+// With the real-bus pacing at most 16 data frames go out per 10 ms; as fast
+// as the bus, as many as the transmit queue takes above its reserve.
+TEST_F(TransportEngine, PacingFollowsTheBusKind)
+{
+    struct Case {
+        ISOTransport::Pacing pacing;
+        std::uint32_t freeSlots;
+        std::size_t firstTick;
+    };
+    const Case cases[] = {
+        {ISOTransport::Pacing::RealBus, 128, 16},
+        {ISOTransport::Pacing::AsFastAsBus, 128, 112},
+        {ISOTransport::Pacing::AsFastAsBus, 16, 0},
+    };
+    auto msg = Pattern(1785, 9);
+    for (const auto& c : cases) {
+        transport.Reset({16, 16}, c.pacing);
+        host = Host{};
+        host.freeSlots = c.freeSlots;
+        host.now = 100;
+        ASSERT_EQ(transport.Transmit(PGN, PEER, msg.data(), 1785, NODE, host.now), 0);
+        Receive(FromPeer(false, false, {17, 255, 1, 0xFF, 0xFF, 0x00, 0xEF, 0x00}));
+        Take();
+        TickAt(100);
+        EXPECT_EQ(Take().size(), c.firstTick);
+        const bool paced = c.pacing == ISOTransport::Pacing::RealBus;
+        EXPECT_EQ(transport.NextDeadline(host.now), paced ? ISO_STACK_PERIOD_MS : 0u);
+        TickAt(105);
+        EXPECT_EQ(Take().size(), paced ? 0u : c.firstTick);
+    }
+}
+
+}  // namespace
