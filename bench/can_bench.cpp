@@ -5,14 +5,18 @@
 // A fully loaded 250 kbit/s bus carries about 1,900 extended frames per
 // second; the counter "x_loaded_bus" is the ratio to that.
 //
-// Beside it, the floor: the same number of 32-byte records through one bare
-// queue hop, the cost any design pays to get a frame off the controller.
+// Beside it, the floors: the same number of 32-byte records through one bare
+// queue hop, the cost any design pays to get a frame off the controller, and
+// a bare batched fan-out of the same events to 20 consumer threads.
 //
 // Last, a 1 MB ETP transfer between two stacks (see below).
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cfenv>
 #include <memory>
 #include <thread>
@@ -59,7 +63,31 @@ Environment& Env()
     return env;
 }
 
-struct Rig {
+// The rigs share the 20 client receivers of the program, so only one lives at
+// a time: whichever benchmark runs replaces the rig of another kind, in any
+// order and for any number of repetitions.
+struct AnyRig {
+    virtual ~AnyRig() = default;
+};
+
+std::unique_ptr<AnyRig>& RigHolder()
+{
+    static std::unique_ptr<AnyRig> rig;
+    return rig;
+}
+
+template <typename T>
+T& TheRig()
+{
+    auto& holder = RigHolder();
+    if (!dynamic_cast<T*>(holder.get())) {
+        holder.reset();
+        holder = std::make_unique<T>();
+    }
+    return static_cast<T&>(*holder);
+}
+
+struct Rig final : AnyRig {
     SteppedClock& clock = Env().clock;
     VirtualCanNetwork net;
     CANControllerConfig controller;
@@ -106,22 +134,9 @@ struct Rig {
     }
 };
 
-std::unique_ptr<Rig>& RigHolder()
-{
-    static std::unique_ptr<Rig> rig;
-    return rig;
-}
-
-Rig& TheRig()
-{
-    if (!RigHolder())
-        RigHolder() = std::make_unique<Rig>();
-    return *RigHolder();
-}
-
 void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
 {
-    Rig& rig = TheRig();
+    Rig& rig = TheRig<Rig>();
     CanWireFrame f;
     f.id = 0x18FEF1A0;
     f.length = 8;
@@ -146,7 +161,7 @@ BENCHMARK(BM_ReceivePathTo15NodesAnd20Clients)->UseRealTime()->Unit(benchmark::k
 // registered for them: what the stack task costs before event delivery.
 void BM_ReceivePathTo15NodesNoClients(benchmark::State& state)
 {
-    Rig& rig = TheRig();
+    Rig& rig = TheRig<Rig>();
     CanWireFrame f;
     f.id = 0x18FEF2A1;  // nobody registered this PGN
     f.length = 8;
@@ -188,13 +203,90 @@ void BM_FloorBareQueueHop(benchmark::State& state)
 }
 BENCHMARK(BM_FloorBareQueueHop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The floor of the receive path: the same fan-out without the stack. One
+// thread puts each frame, as a 56-byte event, into the queues of 20 consumer
+// threads (a mutex and a list each, locked per event) and wakes each
+// consumer once per batch; each consumer takes all it has and counts it.
+struct FanOut {
+    struct Consumer {
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<std::array<std::uint8_t, 56>> events;
+        bool stop = false;
+        std::thread thread;
+    };
+    std::array<Consumer, CLIENTS> consumers;
+    std::atomic<std::uint64_t> counted{0};
+
+    FanOut()
+    {
+        for (auto& c : consumers) {
+            c.events.reserve(2 * BATCH);
+            c.thread = std::thread([this, &c] {
+                std::vector<std::array<std::uint8_t, 56>> taken;
+                taken.reserve(2 * BATCH);
+                for (;;) {
+                    {
+                        std::unique_lock lock(c.m);
+                        c.cv.wait(lock, [&] { return c.stop || !c.events.empty(); });
+                        if (c.events.empty())
+                            return;
+                        taken.swap(c.events);
+                    }
+                    for (const auto& e : taken)
+                        OnFrame(e.data(), nullptr);
+                    counted.fetch_add(taken.size(), std::memory_order_relaxed);
+                    taken.clear();
+                }
+            });
+        }
+    }
+    ~FanOut()
+    {
+        for (auto& c : consumers) {
+            {
+                std::lock_guard lock(c.m);
+                c.stop = true;
+            }
+            c.cv.notify_one();
+            c.thread.join();
+        }
+    }
+};
+
+void BM_FloorBatchedFanOutTo20Clients(benchmark::State& state)
+{
+    FanOut fan;
+    std::array<std::uint8_t, 56> event{};
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        std::uint64_t target = fan.counted.load() + std::uint64_t(BATCH) * CLIENTS;
+        for (int i = 0; i < BATCH; ++i) {
+            event[0] = std::uint8_t(i);
+            for (auto& c : fan.consumers) {
+                std::lock_guard lock(c.m);
+                c.events.push_back(event);
+            }
+        }
+        for (auto& c : fan.consumers)
+            c.cv.notify_one();
+        while (fan.counted.load(std::memory_order_relaxed) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorBatchedFanOutTo20Clients)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // A 1 MB ETP transfer between two stacks on one virtual bus, passes back to
 // back and no bus-rate limit: the stacks' own cost. A real 250 kbit/s bus
 // moves about 3.3 kB/s of ETP payload; "x_real_bus" is the ratio to that.
 constexpr double REAL_BUS_ETP_BYTES_PER_SECOND = 3300.0;
 constexpr std::uint32_t ETP_SIZE = 1u << 20;
 
-struct EtpRig {
+struct EtpRig final : AnyRig {
     VirtualCanNetwork net;
     std::unique_ptr<IsoStack> a, b;
     ISOReceiverHandle ra = nullptr, rb = nullptr;
@@ -202,12 +294,14 @@ struct EtpRig {
     std::vector<std::uint8_t> message = std::vector<std::uint8_t>(ETP_SIZE, 0x5A);
     std::atomic<std::uint64_t> received{0};
     std::atomic<std::uint64_t> finished{0};
+    std::size_t supplied = 0;  // the sending client counts the bytes it has supplied
 
     static EtpRig* self;
 
-    static void SendData(std::uint32_t, const std::uint8_t*, const CANFrame* f, std::uint16_t w, std::uint16_t)
+    static void SendData(std::uint32_t, const std::uint8_t*, const CANFrame* f, std::uint16_t, std::uint16_t)
     {
-        std::size_t off = std::size_t(w - 1) * ISO_TP_MAX_SIZE;
+        std::size_t off = self->supplied;
+        self->supplied += f->dataLength;
         self->a->AckMultiPacketData(ISO_DIRECTION_TRANSMIT, f->pgn, f->dataLength, self->message.data() + off,
                                     f->pduSpecific, self->nodeA);
     }
@@ -242,7 +336,6 @@ struct EtpRig {
         CANControllerStart(c);
         IsoStackConfig s;
         s.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
-        s.periodMs = 0;
         return s;
     }
 
@@ -284,12 +377,11 @@ EtpRig* EtpRig::self = nullptr;
 
 void BM_Etp1MBBetweenTwoStacks(benchmark::State& state)
 {
-    // The receive-path rig holds all 20 client receivers; this one needs two.
-    RigHolder().reset();
-    static EtpRig rig;
+    EtpRig& rig = TheRig<EtpRig>();
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         std::uint64_t done = rig.finished.load() + 1;
+        rig.supplied = 0;
         rig.a->SendPGN(6, 0xEF00, 0x21, rig.message.data(), ETP_SIZE, rig.nodeA);
         while (rig.finished.load() < done)
             std::this_thread::yield();

@@ -32,12 +32,39 @@ struct Wrapper {
 };
 void EnsureWrapper() { static Wrapper w; }
 
+// Queue ids are never reused and the set holds 500, while the library calls a
+// benchmark many times (calibration, repetitions): each queue is created once
+// and kept for every later run. Slots: 0-1 round trip, 2-33 publish, 40-47
+// data object.
+std::uint32_t BenchQueue(int slot)
+{
+    static std::mutex m;
+    static std::uint32_t ids[48] = {};
+    std::lock_guard<std::mutex> lock(m);
+    if (ids[slot] == MSGQ_NULL_ID)
+        ids[slot] = MsgQCreate(250, 64);
+    return ids[slot];
+}
+
+// A queue that could not be created would leave a thread waiting for ever.
+bool QueuesReady(benchmark::State& state, const std::vector<std::uint32_t>& queues)
+{
+    for (std::uint32_t q : queues)
+        if (q == MSGQ_NULL_ID) {
+            state.SkipWithError("could not create a queue");
+            return false;
+        }
+    return true;
+}
+
 // Floor: one message to another thread's queue and its answer back.
 void BM_QueueRoundTrip(benchmark::State& state)
 {
     EnsureWrapper();
-    const std::uint32_t request = MsgQCreate(250, 64);
-    const std::uint32_t reply = MsgQCreate(250, 64);
+    const std::uint32_t request = BenchQueue(0);
+    const std::uint32_t reply = BenchQueue(1);
+    if (!QueuesReady(state, {request, reply}))
+        return;
     std::thread echo([&] {
         std::fesetround(FE_TOWARDZERO);
         std::uint8_t buf[64];
@@ -65,8 +92,6 @@ void BM_QueueRoundTrip(benchmark::State& state)
     MsgQSend(request, msg, 64, MSGQ_WAIT_FOREVER);
     MsgQReceive(reply, in, sizeof(in), MSGQ_WAIT_FOREVER);
     echo.join();
-    MsgQDelete(request);
-    MsgQDelete(reply);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QueueRoundTrip)->UseRealTime();
@@ -80,10 +105,12 @@ void BM_PublishSimpleData(benchmark::State& state)
     IPCSimpleDataConsumerParamsList list;
     std::vector<std::uint32_t> queues;
     for (int i = 0; i < consumers; ++i) {
-        queues.push_back(MsgQCreate(250, 64));
+        queues.push_back(BenchQueue(2 + i));
         list.AddConsumer(queues.back(), kData, 0);
         list.AddConsumer(queues.back(), kStop, 0);
     }
+    if (!QueuesReady(state, queues))
+        return;
     const std::uint32_t declared[] = {kData};
     list.AddMessageTypes(declared, 1);
 
@@ -117,8 +144,6 @@ void BM_PublishSimpleData(benchmark::State& state)
     list.SendToConsumers(&stop, -1, 0);
     for (auto& t : threads)
         t.join();
-    for (std::uint32_t q : queues)
-        MsgQDelete(q);
     state.SetItemsProcessed(std::int64_t(received.load()));
     state.counters["publishes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -158,7 +183,9 @@ void BM_DataObjectPublishAndRead(benchmark::State& state)
 
     std::vector<std::uint32_t> queues;
     for (int i = 0; i < kReaders; ++i) {
-        queues.push_back(MsgQCreate(250, 64));
+        queues.push_back(BenchQueue(40 + i));
+        if (!QueuesReady(state, {queues.back()}))
+            return;
         auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
         reg.ConsumerQueueId = queues.back();
         reg.SubscribedType = kObjectType;
@@ -198,8 +225,6 @@ void BM_DataObjectPublishAndRead(benchmark::State& state)
         MsgQSend(q, &stop, 20, MSGQ_WAIT_FOREVER);
     for (auto& t : readers)
         t.join();
-    for (std::uint32_t q : queues)
-        MsgQDelete(q);
     state.SetItemsProcessed(state.iterations());
     state.counters["reads_per_s"] = benchmark::Counter(double(reads.load()), benchmark::Counter::kIsRate);
 }
