@@ -167,6 +167,16 @@ void ISO_MessageReceiver(void* argument)
     }
 }
 
+// Most events are a few dozen bytes; a receiver queue keeps them packed,
+// with room besides for a burst of the largest (whole TP messages and ETP
+// windows: one per receive session, twice over).
+std::size_t ISOClientQueueBytes(std::uint32_t depth)
+{
+    constexpr std::size_t TYPICAL_EVENT_BYTES = 64;
+    constexpr std::size_t LARGE_EVENTS = 16;
+    return std::size_t(depth) * TYPICAL_EVENT_BYTES + LARGE_EVENTS * ISO_EVENT_MAX_SIZE;
+}
+
 }  // namespace
 
 ISOReceiverHandle ISOInitClientMsgReceiver(std::uint32_t taskDBGroup, std::uint32_t taskDBId, int instance,
@@ -183,7 +193,7 @@ ISOReceiverHandle ISOInitClientMsgReceiver(std::uint32_t taskDBGroup, std::uint3
         DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, bump up MAX_ISO_CLIENT_RECEIVERS.\n");
         return nullptr;
     }
-    std::uint32_t queue = MsgQCreate(queueDepth, ISO_EVENT_MAX_SIZE);
+    std::uint32_t queue = MsgQCreatePacked(queueDepth, ISO_EVENT_MAX_SIZE, ISOClientQueueBytes(queueDepth));
     if (!queue) {
         DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, couldn't create queue.\n");
         return nullptr;

@@ -673,8 +673,9 @@ std::uint32_t IsoStack::InitStack()
 
 // The task sleeps on the controller's receive queue until a frame comes, a
 // client changes something that has a time (a kick) or the next deadline of
-// the claims or the transport is due. A clock stepped by hand does not move
-// while the task waits, so then only frames and kicks wake it.
+// the claims or the transport is due. A clock stepped by hand moves without
+// telling anyone, so under one a pending deadline is looked at again every
+// period of real time.
 void IsoStack::StackTask(void* self)
 {
     auto* stack = static_cast<IsoStack*>(self);
@@ -682,8 +683,8 @@ void IsoStack::StackTask(void* self)
     impl.threadId = GetCurrentThreadIdCE();
     while (!impl.stopTask.load()) {
         std::uint32_t wait = impl.NextDeadline();
-        if (wait != 0 && !TimerServiceGetClock().RunsByItself())
-            wait = MSGQ_WAIT_FOREVER;
+        if (wait != MSGQ_WAIT_FOREVER && !TimerServiceGetClock().RunsByItself())
+            wait = std::min(wait, ISO_STACK_PERIOD_MS);
         if (wait == 0)
             std::this_thread::yield();
         ISOClientEventBatch batch;

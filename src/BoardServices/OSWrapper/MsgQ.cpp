@@ -6,6 +6,7 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -24,19 +25,23 @@ void SharedMemoryListsDelete();
 
 namespace {
 
-// The in-process stand-in for one platform message queue: a ring of depth
-// slots of width bytes, allocated once so that send and receive allocate
-// nothing. One mutex guards it; writers wait for room, the reader for data.
+// The in-process stand-in for one platform message queue: up to depth
+// messages of up to width bytes, in storage allocated once so that send and
+// receive allocate nothing. Messages lie one after another in a byte ring;
+// by default the ring holds depth messages of the full width, a packed queue
+// only the bytes it was given. One mutex guards it; writers wait for room,
+// the reader for data.
 class PlatformQueue {
 public:
-    PlatformQueue(std::uint32_t depth, std::uint32_t width)
-        : depth_(depth), width_(width),
-          storage_(new (std::nothrow) unsigned char[static_cast<std::size_t>(depth) * width]),
-          lengths_(new (std::nothrow) std::uint32_t[depth]), flags_(new (std::nothrow) std::uint32_t[depth])
+    PlatformQueue(std::uint32_t depth, std::uint32_t width, std::size_t bytes)
+        : depth_(depth), width_(width), capacity_(std::max(bytes, Align(width))),
+          storage_(new (std::nothrow) unsigned char[capacity_]), lengths_(new (std::nothrow) std::uint32_t[depth]),
+          flags_(new (std::nothrow) std::uint32_t[depth]), offsets_(new (std::nothrow) std::size_t[depth]),
+          ends_(new (std::nothrow) std::uint64_t[depth])
     {
     }
 
-    bool Valid() const { return storage_ && lengths_ && flags_; }
+    bool Valid() const { return storage_ && lengths_ && flags_ && offsets_ && ends_; }
 
     int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags,
               bool wake = true)
@@ -46,13 +51,18 @@ public:
             return -1;
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!Wait(lock, notFull_, timeoutMs, [this] { return closed_ || count_ < depth_; }))
+        std::size_t offset = 0;
+        std::size_t skip = 0;
+        if (!Wait(lock, notFull_, timeoutMs, [&] { return closed_ || Room(length, &offset, &skip); }))
             return -1;
         std::uint32_t slot = (head_ + count_) % depth_;
         if (length != 0)
-            std::memcpy(&storage_[static_cast<std::size_t>(slot) * width_], data, length);
+            std::memcpy(&storage_[offset], data, length);
         lengths_[slot] = length;
         flags_[slot] = flags;
+        offsets_[slot] = offset;
+        writePos_ += skip + Align(length);
+        ends_[slot] = writePos_;
         ++count_;
         lock.unlock();
         if (wake)
@@ -75,9 +85,13 @@ public:
             return -1;
         }
         if (length != 0)
-            std::memcpy(buffer, &storage_[static_cast<std::size_t>(head_) * width_], length);
+            std::memcpy(buffer, &storage_[offsets_[head_]], length);
+        readPos_ = ends_[head_];
         head_ = (head_ + 1) % depth_;
-        --count_;
+        // An empty ring starts again at its front, so any message up to
+        // the whole ring fits into it.
+        if (--count_ == 0)
+            readPos_ = writePos_ = 0;
         lock.unlock();
         notFull_.notify_one();
         return static_cast<int>(length);
@@ -101,6 +115,24 @@ public:
     }
 
 private:
+    static std::size_t Align(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+
+    // A message takes one piece of the ring; one that does not fit before
+    // the ring's end starts again at its front, and the bytes skipped count
+    // as used until the reader passes them.
+    bool Room(std::uint32_t length, std::size_t* offset, std::size_t* skip) const
+    {
+        if (count_ >= depth_)
+            return false;
+        const std::size_t need = Align(length);
+        const std::size_t at = std::size_t(writePos_ % capacity_);
+        *skip = at + need > capacity_ ? capacity_ - at : 0;
+        if (writePos_ + *skip + need - readPos_ > capacity_)
+            return false;
+        *offset = *skip ? 0 : at;
+        return true;
+    }
+
     template <typename Ready>
     bool Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint32_t timeoutMs,
               Ready ready)
@@ -125,20 +157,25 @@ private:
 
     const std::uint32_t depth_;
     const std::uint32_t width_;
+    const std::size_t capacity_;
     std::mutex mutex_;
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;
     std::unique_ptr<unsigned char[]> storage_;
     std::unique_ptr<std::uint32_t[]> lengths_;
     std::unique_ptr<std::uint32_t[]> flags_;
+    std::unique_ptr<std::size_t[]> offsets_;
+    std::unique_ptr<std::uint64_t[]> ends_;
+    std::uint64_t writePos_ = 0;  // bytes ever written (skips included)
+    std::uint64_t readPos_ = 0;   // bytes ever freed
     std::uint32_t head_ = 0;
     std::uint32_t count_ = 0;
     bool closed_ = false;
 };
 
 struct MessageQueueEntry {
-    MessageQueueEntry(std::uint32_t id, std::uint32_t d, std::uint32_t w)
-        : queueId(id), depth(d), width(w), queue(d, w)
+    MessageQueueEntry(std::uint32_t id, std::uint32_t d, std::uint32_t w, std::size_t bytes)
+        : queueId(id), depth(d), width(w), queue(d, w, bytes)
     {
     }
     const std::uint32_t queueId;
@@ -203,7 +240,9 @@ void OSWrapperRelease()
     SyncObjectListDestroy();
 }
 
-std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char*, int)
+namespace {
+
+std::uint32_t CreateQueue(std::uint32_t depth, std::uint32_t width, std::size_t bytes)
 {
     auto& set = Set();
     MutualExclusionSemaphore* lock = set.lock.load();
@@ -217,13 +256,29 @@ std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char*, 
     }
     std::uint32_t id = MSGQ_FIRST_QUEUE_ID + count;
     // A queue too large for the heap is refused, not thrown about.
-    std::unique_ptr<MessageQueueEntry> entry(new (std::nothrow) MessageQueueEntry(id, depth, width));
+    std::unique_ptr<MessageQueueEntry> entry(new (std::nothrow) MessageQueueEntry(id, depth, width, bytes));
     if (!entry || !entry->queue.Valid())
         return MSGQ_NULL_ID;
     set.slots[count].store(entry.get(), std::memory_order_release);
     set.owned.push_back(std::move(entry));
     set.count.store(count + 1, std::memory_order_release);
     return id;
+}
+
+} // namespace
+
+std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char*, int)
+{
+    // One slot more than depth: a message that does not fit before the end
+    // of the ring skips what is left there, and depth messages of any
+    // lengths must still fit.
+    const std::size_t slot = (static_cast<std::size_t>(width) + 7) & ~std::size_t(7);
+    return CreateQueue(depth, width, (static_cast<std::size_t>(depth) + 1) * slot);
+}
+
+std::uint32_t MsgQCreatePacked(std::uint32_t depth, std::uint32_t width, std::size_t bytes)
+{
+    return CreateQueue(depth, width, bytes);
 }
 
 int MsgQDelete(std::uint32_t queueId, const char*, int)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Point-to-point queues of fixed-size records, shared by every task of the
@@ -22,6 +23,10 @@ void OSWrapperRelease();
 // The file and line arguments name the caller's source position; they are kept
 // for the callers' sake and not used.
 std::uint32_t MsgQCreate(std::uint32_t depth, std::uint32_t width, const char* file = nullptr, int line = 0);
+// A queue of up to depth messages of up to width bytes that packs them into
+// bytes of storage: for messages mostly much shorter than the widest. A write
+// fails (or waits) when depth messages are queued or the bytes are used up.
+std::uint32_t MsgQCreatePacked(std::uint32_t depth, std::uint32_t width, std::size_t bytes);
 int MsgQDelete(std::uint32_t queueId, const char* file = nullptr, int line = 0);
 
 // 0 when written; -1 when the id is unknown or the write fails. A queue that

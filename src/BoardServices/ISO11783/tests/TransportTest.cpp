@@ -19,6 +19,7 @@ struct TransportRecord {
     IsoStack* stack = nullptr;
     std::uint8_t node = ISO_NO_NODE;
     std::vector<std::uint8_t> outgoing;
+    std::size_t supplied = 0;  // the sending client counts the bytes it has supplied
     // ETP receiving client.
     std::vector<std::uint8_t> incoming;
     std::uint32_t incomingSize = 0;
@@ -32,6 +33,7 @@ struct TransportRecord {
         incoming.clear();
         incomingSize = 0;
         incomingDone = false;
+        supplied = 0;
     }
     bool WaitFor(const std::function<bool()>& pred, unsigned guardMs = 10000)
     {
@@ -59,11 +61,12 @@ void OnMessage(const std::uint8_t* data, const CANFrame* frame)
     T().cv.notify_all();
 }
 
-// The sending client: accepts its own ETP session and supplies each window
-// from the message (windows are 1785 bytes but the last).
-void OnEtpSendData(std::uint32_t, const std::uint8_t*, const CANFrame* frame, std::uint16_t window, std::uint16_t)
+// The sending client: accepts its own ETP session and supplies the bytes each
+// window event asks for, counting what it has supplied.
+void OnEtpSendData(std::uint32_t, const std::uint8_t*, const CANFrame* frame, std::uint16_t, std::uint16_t)
 {
-    std::size_t offset = std::size_t(window - 1) * ISO_TP_MAX_SIZE;
+    std::size_t offset = T().supplied;
+    T().supplied += frame->dataLength;
     T().stack->AckMultiPacketData(ISO_DIRECTION_TRANSMIT, frame->pgn, frame->dataLength, T().outgoing.data() + offset,
                                   frame->pduSpecific, T().node);
 }
@@ -520,9 +523,10 @@ TEST(TransportBetweenStacks, RandomLengthsArriveIntactAndInOrder)
     s_nodeA = nodeA;
     s_nodeB = nodeB;
     struct Ends {
-        static void SendData(std::uint32_t, const std::uint8_t*, const CANFrame* f, std::uint16_t w, std::uint16_t)
+        static void SendData(std::uint32_t, const std::uint8_t*, const CANFrame* f, std::uint16_t, std::uint16_t)
         {
-            std::size_t off = std::size_t(w - 1) * ISO_TP_MAX_SIZE;
+            std::size_t off = T().supplied;
+            T().supplied += f->dataLength;
             s_a->AckMultiPacketData(ISO_DIRECTION_TRANSMIT, f->pgn, f->dataLength, T().outgoing.data() + off,
                                     f->pduSpecific, s_nodeA);
         }
@@ -570,6 +574,7 @@ TEST(TransportBetweenStacks, RandomLengthsArriveIntactAndInOrder)
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         SCOPED_TRACE(lengths[i]);
         T().outgoing = Pattern(lengths[i], std::uint32_t(i));
+        T().supplied = 0;
         ASSERT_EQ(a.SendPGN(6, 0xEF00, 0x21, T().outgoing.data(), lengths[i], nodeA), 0u);
         ASSERT_TRUE(T().WaitFor([&] { return T().status.size() == i + 1; }, 120000));
         EXPECT_EQ(T().status[i].failed, 0u);

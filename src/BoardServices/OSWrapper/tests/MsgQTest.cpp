@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -168,6 +170,68 @@ TEST_F(MsgQTest, ShowAllListsEveryQueue)
     EXPECT_EQ(capture.Text(), "Message Queues: \n"
                              "  QueueId=0x3e8(1000) (TimerServiceQ), depth=10, width=64\n"
                              "  QueueId=0x3e9(1001) (), depth=3, width=8\n");
+}
+
+// Messages of random lengths through a queue that keeps them packed, against
+// a plain list of what should be in it: every message comes back whole and
+// in order across the wraps of the ring, and a write is refused only when
+// the depth or the bytes are used up.
+TEST_F(MsgQTest, PackedQueueKeepsRandomLengthsWholeAndInOrderAcrossWraps)
+{
+    struct Case {
+        std::uint32_t depth, width;
+        std::size_t bytes;
+    };
+    const Case cases[] = {{16, 200, 600}, {64, 2000, 64 * 64 + 4 * 2000}, {4, 100, 0}};
+    for (const auto& c : cases) {
+        std::uint32_t q = c.bytes ? MsgQCreatePacked(c.depth, c.width, c.bytes) : MsgQCreate(c.depth, c.width);
+        ASSERT_NE(q, MSGQ_NULL_ID);
+        std::mt19937 rng(c.depth);
+        std::deque<std::vector<std::uint8_t>> model;
+        std::size_t modelBytes = 0;
+        std::uint8_t next = 0;
+        for (int step = 0; step < 5000; ++step) {
+            if (rng() % 2) {
+                std::vector<std::uint8_t> m(rng() % 4 == 0 ? c.width : rng() % 64);
+                for (auto& b : m)
+                    b = next++;
+                const bool accepted = MsgQSend(q, m.data(), std::uint32_t(m.size()), 0) == 0;
+                if (accepted) {
+                    modelBytes += m.size();
+                    model.push_back(std::move(m));
+                } else {
+                    ASSERT_TRUE(model.size() == c.depth || c.bytes) << "a plain queue refuses only when full";
+                    // At most one skip at the ring's end lies between the
+                    // messages, one more before the new one, and each message
+                    // is padded by up to 7 bytes.
+                    const std::size_t mostUsed = modelBytes + 8 * model.size() + 2 * (c.width + 8) + m.size() + 8;
+                    ASSERT_TRUE(model.size() == c.depth || mostUsed > c.bytes) << "refused with room left";
+                }
+            } else {
+                std::vector<std::uint8_t> got(c.width);
+                int n = MsgQReceive(q, got.data(), c.width, 0);
+                if (model.empty()) {
+                    ASSERT_EQ(n, -1);
+                    continue;
+                }
+                ASSERT_EQ(n, int(model.front().size()));
+                got.resize(std::size_t(n));
+                ASSERT_EQ(got, model.front()) << "step " << step;
+                modelBytes -= got.size();
+                model.pop_front();
+            }
+        }
+        // Depth messages of the full width always fit a plain queue.
+        std::vector<std::uint8_t> drain(c.width);
+        while (MsgQGetCount(q) > 0)
+            MsgQReceive(q, drain.data(), c.width, 0);
+        if (!c.bytes) {
+            std::vector<std::uint8_t> m(c.width, 1);
+            MsgQSend(q, m.data(), 8, 0);
+            for (std::uint32_t i = 1; i < c.depth; ++i)
+                EXPECT_EQ(MsgQSend(q, m.data(), c.width, 0), 0) << i;
+        }
+    }
 }
 
 TEST(MsgQWithoutWrapper, NothingIsCreatedBeforeInit)
