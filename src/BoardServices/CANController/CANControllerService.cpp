@@ -101,35 +101,44 @@ void FromBus(Controller& c, std::uint8_t bus, const CanWireFrame& wire)
         ++c.rxErrors[bus];
 }
 
+void Transmit(Controller& c, std::uint8_t bus, const CANFrame& f)
+{
+    if (f.senderIndex == SETTLE_MARKER_SENDER) {
+        {
+            std::lock_guard lock(c.settleMutex);
+            ++c.markersSeen[bus];
+        }
+        c.settleCv.notify_all();
+        return;
+    }
+    // A disabled or sleeping controller takes frames off its queue and
+    // drops them, as the board's does while its transceivers are off.
+    if (!c.enabled.load() || !c.awake.load())
+        return;
+    CanWireFrame wire;
+    wire.id = CANFrameIdentifier(f) & 0x1FFFFFFFu;
+    wire.length = std::uint8_t(f.dataLength > 8 ? 8 : f.dataLength);
+    for (std::uint8_t i = 0; i < wire.length; ++i)
+        wire.data[i] = f.data[i];
+    if (c.backend->Send(bus, wire) == 0)
+        ++c.txCount[bus];
+    else
+        ++c.txErrors[bus];
+}
+
 void TransmitLoop(Controller* c, std::uint8_t bus)
 {
     std::fesetround(FE_TOWARDZERO);
-    CANFrame f;
+    // The stack queues frames in bursts: a burst is taken off the queue in
+    // one visit.
+    constexpr std::uint32_t BATCH = 32;
+    CANFrame frames[BATCH];
+    std::uint32_t lengths[BATCH];
     while (!c->stop.load()) {
-        int n = MsgQReceive(c->txQueues[bus], &f, sizeof f, TX_POLL_MS);
-        if (n != int(sizeof f))
-            continue;
-        if (f.senderIndex == SETTLE_MARKER_SENDER) {
-            {
-                std::lock_guard lock(c->settleMutex);
-                ++c->markersSeen[bus];
-            }
-            c->settleCv.notify_all();
-            continue;
-        }
-        // A disabled or sleeping controller takes frames off its queue and
-        // drops them, as the board's does while its transceivers are off.
-        if (!c->enabled.load() || !c->awake.load())
-            continue;
-        CanWireFrame wire;
-        wire.id = CANFrameIdentifier(f) & 0x1FFFFFFFu;
-        wire.length = std::uint8_t(f.dataLength > 8 ? 8 : f.dataLength);
-        for (std::uint8_t i = 0; i < wire.length; ++i)
-            wire.data[i] = f.data[i];
-        if (c->backend->Send(bus, wire) == 0)
-            ++c->txCount[bus];
-        else
-            ++c->txErrors[bus];
+        int n = MsgQReceiveMany(c->txQueues[bus], frames, sizeof frames, lengths, BATCH, TX_POLL_MS);
+        for (int i = 0; i < n; ++i)
+            if (lengths[i] == sizeof(CANFrame))
+                Transmit(*c, bus, frames[i]);
     }
 }
 

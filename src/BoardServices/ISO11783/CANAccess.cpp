@@ -72,6 +72,7 @@ int CANControllerDriver::CANDrvClose()
     // forgets them.
     tx_[0] = tx_[1] = 0;
     rxWriter_ = rxReader_ = 0;
+    batchNext_ = batchCount_ = 0;
     CANDeviceClose(device_);
     device_ = nullptr;
     open_ = false;
@@ -88,14 +89,33 @@ constexpr std::uint8_t WAKE_MARKER_SENDER = 0xFE;
 
 int CANControllerDriver::CANDrvReceive(CANFrame* frame)
 {
+    bool woken = false;
+    return NextFrame(frame, &woken);
+}
+
+// The next frame of the receive queue (0) or none (1); woken tells whether a
+// wake-up record was passed over on the way.
+int CANControllerDriver::NextFrame(CANFrame* frame, bool* woken)
+{
     if (!frame || !open_.load())
         return 1;
     for (;;) {
-        int n = MsgQReceive(rxReader_, frame, sizeof *frame, 0);
-        if (n != int(sizeof *frame))
-            return 1;
+        // Frames are taken off the queue in batches: one visit to the queue
+        // serves a whole burst.
+        if (batchNext_ == batchCount_) {
+            int n = MsgQReceiveMany(rxReader_, batch_, sizeof batch_, batchLengths_, RX_BATCH, 0);
+            batchNext_ = 0;
+            batchCount_ = n > 0 ? std::uint32_t(n) : 0;
+            if (batchCount_ == 0)
+                return 1;
+        }
+        const std::uint32_t i = batchNext_++;
+        if (batchLengths_[i] != sizeof *frame)
+            continue;
+        std::memcpy(frame, &batch_[i], sizeof *frame);
         if (frame->senderIndex != WAKE_MARKER_SENDER)
             break;
+        *woken = true;
     }
     if (frame->senderIndex == CAN_FRAME_FROM_BUS && frame->bus < 2) {
         busActive_[frame->bus] = 1;
@@ -108,6 +128,11 @@ int CANControllerDriver::CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeou
 {
     if (!frame || !open_.load())
         return -1;
+    bool woken = false;
+    if (NextFrame(frame, &woken) == 0)
+        return 0;
+    if (woken)
+        return 1;
     int n = MsgQReceive(rxReader_, frame, sizeof *frame, timeoutMs);
     if (n != int(sizeof *frame) || frame->senderIndex == WAKE_MARKER_SENDER)
         return 1;
@@ -126,6 +151,13 @@ void CANControllerDriver::CANDrvInterruptWait()
     marker.senderIndex = WAKE_MARKER_SENDER;
     // A full queue wakes the reader by itself.
     MsgQSend(rxWriter_, &marker, sizeof marker, 0);
+}
+
+int CANControllerDriver::CANDrvWaitTransmitRoom(std::uint32_t bus, std::uint32_t slots, std::uint32_t timeoutMs)
+{
+    if (bus > 1 || !open_.load())
+        return -1;
+    return MsgQWaitForRoom(tx_[bus], slots, timeoutMs) == 0 ? 0 : 1;
 }
 
 int CANControllerDriver::CANDrvTransmitCapacity(std::uint32_t bus)

@@ -54,6 +54,9 @@ public:
     virtual int CANDrvReceiveWait(CANFrame*, std::uint32_t) { return -1; }
     // Ends a CANDrvReceiveWait of another thread early.
     virtual void CANDrvInterruptWait() {}
+    // Waits up to timeoutMs until the bus's transmit queue has `slots` free:
+    // 0 when it has, 1 time-out, -1 this driver cannot wait.
+    virtual int CANDrvWaitTransmitRoom(std::uint32_t, std::uint32_t, std::uint32_t) { return -1; }
 };
 
 class CANNullDriver final : public CANDriverOps {
@@ -103,6 +106,7 @@ public:
     int CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* status) override;
     int CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeoutMs) override;
     void CANDrvInterruptWait() override;
+    int CANDrvWaitTransmitRoom(std::uint32_t bus, std::uint32_t slots, std::uint32_t timeoutMs) override;
 
     // The controller service functions: 0, 81 failure, 37 bad argument.
     std::uint32_t InfineonServGetSwVersion(std::uint32_t bus, std::uint32_t* major, std::uint32_t* minor);
@@ -118,6 +122,7 @@ public:
     std::uint32_t InfineonServSleep();
 
 private:
+    int NextFrame(CANFrame* frame, bool* woken);
     bool Control(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
                  std::uint32_t* returned, const char* failText);
     bool DeviceReady(const char* function);
@@ -132,6 +137,13 @@ private:
     std::uint32_t rxReader_ = 0;
     std::uint32_t rxWriter_ = 0;
     std::uint32_t tx_[2] = {0, 0};
+    // Frames read from the receive queue and not handed out yet (the stack
+    // task's only).
+    static constexpr std::uint32_t RX_BATCH = 64;
+    CANFrame batch_[RX_BATCH];
+    std::uint32_t batchLengths_[RX_BATCH];
+    std::uint32_t batchNext_ = 0;
+    std::uint32_t batchCount_ = 0;
     // Written by the stack task on receive, read by status callers.
     std::atomic<std::uint16_t> busActive_[2];
     std::atomic<std::uint32_t> lastReceive_[2];

@@ -70,99 +70,115 @@ const char* QueueName(std::uint32_t queue, char* buffer, std::uint32_t size)
     return buffer;
 }
 
+// Runs one event's callback; false for the exit event. Events are copied out
+// of the byte buffer into aligned records before use.
+bool RunEvent(const std::uint8_t* event, std::uint32_t length)
+{
+    if (length < 4)
+        return true;
+    std::uint32_t kind;
+    std::memcpy(&kind, event, 4);
+    if (kind == ISO_EVENT_EXIT)
+        return false;
+    auto take = [&](auto& record) {
+        if (length < sizeof record)
+            return false;
+        std::memcpy(&record, event, sizeof record);
+        return record.head.callback != nullptr;
+    };
+    const std::uint8_t* tail = nullptr;
+    switch (kind) {
+    case ISO_EVENT_ADDRESS_CLAIM: {
+        ISOEventAddressClaim e;
+        if (take(e))
+            reinterpret_cast<ISOAddressClaimProc>(e.head.callback)(e.resultBits);
+        break;
+    }
+    case ISO_EVENT_RECEIVE_PGN: {
+        ISOEventReceivePGN e;
+        if (!take(e))
+            break;
+        tail = event + sizeof e;
+        const std::uint8_t* data = e.frame.dataLength <= 8 ? e.frame.data : tail;
+        if (e.frame.dataLength > 8 && length < sizeof e + e.frame.dataLength)
+            break;
+        reinterpret_cast<ISOReceivePGNProc>(e.head.callback)(data, &e.frame);
+        break;
+    }
+    case ISO_EVENT_REQUEST: {
+        ISOEventRequest e;
+        if (take(e))
+            reinterpret_cast<ISORequestPGNProc>(e.head.callback)(e.pgn, e.addressToAnswer,
+                                                                  std::uint8_t(e.node));
+        break;
+    }
+    case ISO_EVENT_ETP_DATA: {
+        ISOEventETPData e;
+        if (!take(e))
+            break;
+        // A received window travels in the event; a window to be sent is
+        // only announced (the client supplies its bytes).
+        const std::uint8_t* data = static_cast<const std::uint8_t*>(e.buffer);
+        if (e.direction == ISO_DIRECTION_RECEIVE) {
+            if (length < sizeof e + e.frame.dataLength)
+                break;
+            data = event + sizeof e;
+        }
+        reinterpret_cast<ISOETPDataProc>(e.head.callback)(e.direction, data, &e.frame, e.windowNumber,
+                                                          e.windowCount);
+        break;
+    }
+    case ISO_EVENT_ETP_CONNECTION: {
+        ISOEventETPConnection e;
+        if (take(e))
+            reinterpret_cast<ISOETPConnectionProc>(e.head.callback)(e.direction, e.pgn, e.totalSize,
+                                                                    e.peerAddress);
+        break;
+    }
+    case ISO_EVENT_RAW_FRAME: {
+        ISOEventRawFrame e;
+        if (take(e))
+            reinterpret_cast<ISORawFrameProc>(e.head.callback)(&e.frame);
+        break;
+    }
+    case ISO_EVENT_TP_STATUS: {
+        ISOEventTPStatus e;
+        if (take(e))
+            reinterpret_cast<ISOTPStatusProc>(e.head.callback)(e.direction, e.pgn, e.failed);
+        break;
+    }
+    default:
+        DebugPrintf("ISO: WARNING - invalid event received in ISO_MessageReceiver() -- %d\n", int(kind));
+        break;
+    }
+    return true;
+}
+
 void ISO_MessageReceiver(void* argument)
 {
     t_isReceiver = true;
     std::uint32_t queue = std::uint32_t(reinterpret_cast<std::uintptr_t>(argument));
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[ISO_EVENT_MAX_SIZE + 8]);
+    // Room for many small events at once, and always for the largest: the
+    // receiver takes all it has with one visit to its queue.
+    constexpr std::uint32_t BATCH_BYTES = 8 * ISO_EVENT_MAX_SIZE;
+    constexpr std::uint32_t BATCH_EVENTS = 128;
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[BATCH_BYTES + 8]);
     if (!buffer) {
         DebugPrintf("ISO: ERROR - out of memory in ISO_MessageReceiver()\n");
         return;
     }
-    // Events are copied out of the byte buffer into aligned records before use.
+    std::uint32_t lengths[BATCH_EVENTS];
     for (;;) {
-        int n = MsgQReceive(queue, buffer.get(), ISO_EVENT_MAX_SIZE, MSGQ_WAIT_FOREVER);
+        int n = MsgQReceiveMany(queue, buffer.get(), BATCH_BYTES, lengths, BATCH_EVENTS, MSGQ_WAIT_FOREVER);
         if (n < 0) {
             DebugPrintf("ISO: ERROR - queue receive failure in ISO_MessageReceiver()\n");
             continue;
         }
-        std::uint32_t length = std::uint32_t(n);
-        if (length < 4)
-            continue;
-        std::uint32_t kind;
-        std::memcpy(&kind, buffer.get(), 4);
-        if (kind == ISO_EVENT_EXIT)
-            return;
-        auto take = [&](auto& record) {
-            if (length < sizeof record)
-                return false;
-            std::memcpy(&record, buffer.get(), sizeof record);
-            return record.head.callback != nullptr;
-        };
-        const std::uint8_t* tail = nullptr;
-        switch (kind) {
-        case ISO_EVENT_ADDRESS_CLAIM: {
-            ISOEventAddressClaim e;
-            if (take(e))
-                reinterpret_cast<ISOAddressClaimProc>(e.head.callback)(e.resultBits);
-            break;
-        }
-        case ISO_EVENT_RECEIVE_PGN: {
-            ISOEventReceivePGN e;
-            if (!take(e))
-                break;
-            tail = buffer.get() + sizeof e;
-            const std::uint8_t* data = e.frame.dataLength <= 8 ? e.frame.data : tail;
-            if (e.frame.dataLength > 8 && length < sizeof e + e.frame.dataLength)
-                break;
-            reinterpret_cast<ISOReceivePGNProc>(e.head.callback)(data, &e.frame);
-            break;
-        }
-        case ISO_EVENT_REQUEST: {
-            ISOEventRequest e;
-            if (take(e))
-                reinterpret_cast<ISORequestPGNProc>(e.head.callback)(e.pgn, e.addressToAnswer,
-                                                                      std::uint8_t(e.node));
-            break;
-        }
-        case ISO_EVENT_ETP_DATA: {
-            ISOEventETPData e;
-            if (!take(e))
-                break;
-            // A received window travels in the event; a window to be sent is
-            // only announced (the client supplies its bytes).
-            const std::uint8_t* data = static_cast<const std::uint8_t*>(e.buffer);
-            if (e.direction == ISO_DIRECTION_RECEIVE) {
-                if (length < sizeof e + e.frame.dataLength)
-                    break;
-                data = buffer.get() + sizeof e;
-            }
-            reinterpret_cast<ISOETPDataProc>(e.head.callback)(e.direction, data, &e.frame, e.windowNumber,
-                                                              e.windowCount);
-            break;
-        }
-        case ISO_EVENT_ETP_CONNECTION: {
-            ISOEventETPConnection e;
-            if (take(e))
-                reinterpret_cast<ISOETPConnectionProc>(e.head.callback)(e.direction, e.pgn, e.totalSize,
-                                                                        e.peerAddress);
-            break;
-        }
-        case ISO_EVENT_RAW_FRAME: {
-            ISOEventRawFrame e;
-            if (take(e))
-                reinterpret_cast<ISORawFrameProc>(e.head.callback)(&e.frame);
-            break;
-        }
-        case ISO_EVENT_TP_STATUS: {
-            ISOEventTPStatus e;
-            if (take(e))
-                reinterpret_cast<ISOTPStatusProc>(e.head.callback)(e.direction, e.pgn, e.failed);
-            break;
-        }
-        default:
-            DebugPrintf("ISO: WARNING - invalid event received in ISO_MessageReceiver() -- %d\n", int(kind));
-            break;
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!RunEvent(buffer.get() + at, lengths[i]))
+                return;
+            at += (std::size_t(lengths[i]) + 7) & ~std::size_t(7);
         }
     }
 }

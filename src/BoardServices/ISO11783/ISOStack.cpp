@@ -590,6 +590,21 @@ std::uint32_t IsoStack::Impl::NextDeadline()
     return next;
 }
 
+// Data waiting for room in a transmit queue go out as soon as the controller
+// has taken some frames; frames received meanwhile wait at most this long.
+void IsoStack::Impl::WaitForTransmitRoom()
+{
+    constexpr std::uint32_t ROOM_WAIT_MS = 2;
+    std::uint32_t slots = 0;
+    int bus;
+    {
+        std::lock_guard lock(stackLock);
+        bus = transport.BusShortOfRoom(&slots);
+    }
+    if (bus < 0 || stack.access_.Driver().CANDrvWaitTransmitRoom(std::uint32_t(bus), slots, ROOM_WAIT_MS) < 0)
+        std::this_thread::yield();
+}
+
 void IsoStack::Impl::Kick()
 {
     {
@@ -600,11 +615,11 @@ void IsoStack::Impl::Kick()
     stack.access_.Driver().CANDrvInterruptWait();
 }
 
-void IsoStack::Impl::WaitForWork(std::uint32_t timeoutMs)
+int IsoStack::Impl::WaitForWork(std::uint32_t timeoutMs)
 {
     int rc = timeoutMs == 0 ? stack.access_.ReceiveLoop() : stack.access_.WaitAndReceive(timeoutMs);
     if (rc >= 0)
-        return;
+        return rc;
     // No controller to wait on: wait for a kick or the deadline.
     std::unique_lock lock(kickMutex);
     if (timeoutMs == MSGQ_WAIT_FOREVER)
@@ -612,6 +627,7 @@ void IsoStack::Impl::WaitForWork(std::uint32_t timeoutMs)
     else
         kickCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return kicked; });
     kicked = false;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -686,7 +702,7 @@ void IsoStack::StackTask(void* self)
         if (wait != MSGQ_WAIT_FOREVER && !TimerServiceGetClock().RunsByItself())
             wait = std::min(wait, ISO_STACK_PERIOD_MS);
         if (wait == 0)
-            std::this_thread::yield();
+            impl.WaitForTransmitRoom();
         ISOClientEventBatch batch;
         impl.WaitForWork(wait);
         if (impl.stopTask.load())
@@ -697,9 +713,9 @@ void IsoStack::StackTask(void* self)
     impl.stopped = true;
 }
 
-void IsoStack::Pass()
+int IsoStack::Pass()
 {
-    access_.ReceiveLoop();
+    int frames = access_.ReceiveLoop();
     impl_->ClaimMachine();
     {
         std::lock_guard lock(impl_->stackLock);
@@ -710,6 +726,7 @@ void IsoStack::Pass()
         ++impl_->passes;
     }
     impl_->passCv.notify_all();
+    return frames;
 }
 
 // Caller holds the task lock. Does nothing once the task has stopped, so the

@@ -165,7 +165,8 @@ public:
 
 private:
     static void StackTask(void* self);
-    void Pass();
+    // One pass; returns the frames it read.
+    int Pass();
 
     IsoStackConfig config_;
     CANAccess access_;

@@ -73,7 +73,9 @@ struct IsoStack::Impl final : ISOTransportHost {
     // once, MSGQ_WAIT_FOREVER none).
     std::uint32_t NextDeadline();
     void Kick();
-    void WaitForWork(std::uint32_t timeoutMs);
+    void WaitForTransmitRoom();
+    // Waits for frames, a kick or the time-out; returns the frames read.
+    int WaitForWork(std::uint32_t timeoutMs);
     void ResetTransport();
     void Dispatch(CANFrame& frame);
 

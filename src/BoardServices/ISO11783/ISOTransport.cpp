@@ -76,6 +76,7 @@ void ISOTransport::Reset(std::array<std::uint32_t, 2> reserve, Pacing pacing)
         b = false;
     reserve_ = reserve;
     pacing_ = pacing;
+    shortOfRoom_[0] = shortOfRoom_[1] = false;
 }
 
 std::uint32_t ISOTransport::BuffersInUse() const
@@ -581,12 +582,12 @@ void ISOTransport::Receive(std::uint8_t node, const CANFrame& frame, std::uint32
             HandleRequestToSend(node, frame, true, false, now);
         break;
     case TP_CTS:
-        if (!etp)
-            HandleCts(node, frame, false, now);
-        break;
     case ETP_CTS:
-        if (etp)
-            HandleCts(node, frame, true, now);
+        if (etp != (frame.data[0] == ETP_CTS))
+            break;
+        HandleCts(node, frame, etp, now);
+        if (pacing_ == Pacing::AsFastAsBus)
+            SendData(now);
         break;
     case ETP_DPO:
         if (etp)
@@ -634,15 +635,20 @@ void ISOTransport::SendData(std::uint32_t now)
             if (bus < 2)
                 ++sending[bus];
         }
-    if (!sending[0] && !sending[1])
+    if (!sending[0] && !sending[1]) {
+        shortOfRoom_[0] = shortOfRoom_[1] = false;
         return;
+    }
     std::uint32_t share[2] = {0, 0};
     for (std::uint8_t bus = 0; bus < 2; ++bus) {
+        shortOfRoom_[bus] = false;
         if (!sending[bus])
             continue;
         std::uint32_t free = host_.FreeTransmitSlots(bus);
-        if (free <= reserve_[bus])
+        if (free <= reserve_[bus]) {
+            shortOfRoom_[bus] = !paced;
             continue;
+        }
         std::uint32_t room = free - reserve_[bus];
         if (paced)
             room = std::min(room, ISO_TRANSPORT_PACED_FRAMES);
@@ -694,6 +700,16 @@ void ISOTransport::Tick(std::uint32_t now)
         SendAbort(t.node, t.etp, t.destination, ISOAbortReason::Timeout, t.pgn);
         EndTx(t, true, true);
     }
+}
+
+int ISOTransport::BusShortOfRoom(std::uint32_t* slots) const
+{
+    for (int bus = 0; bus < 2; ++bus)
+        if (shortOfRoom_[bus]) {
+            *slots = reserve_[bus] + 1;
+            return bus;
+        }
+    return -1;
 }
 
 std::uint32_t ISOTransport::NextDeadline(std::uint32_t now) const
@@ -771,9 +787,13 @@ std::uint32_t ISOTransport::Ack(std::uint32_t direction, std::uint32_t pgn, std:
                 if (n)
                     std::memcpy(BufferData(t.buffer) + t.bytesSupplied, data, n);
                 t.bytesSupplied += n;
-                if (t.bytesSupplied >= t.windowBytes)
-                    t.state = ISOTxState::Sending;
                 t.stamp = now;
+                if (t.bytesSupplied >= t.windowBytes) {
+                    t.state = ISOTxState::Sending;
+                    // Without pacing the window need not wait for a pass.
+                    if (pacing_ == Pacing::AsFastAsBus)
+                        SendData(now);
+                }
                 return 0;
             }
         return 1;

@@ -132,6 +132,11 @@ public:
     bool IsTransmitActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node) const;
     bool IsReceiveActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node) const;
 
+    // The bus whose transmit queue had no room above its reserve for data
+    // waiting to go (as fast as the bus allows), with the room wanted; -1
+    // when none.
+    int BusShortOfRoom(std::uint32_t* slots) const;
+
     // Buffers in use (every one comes back when its session ends).
     std::uint32_t BuffersInUse() const;
 
@@ -219,6 +224,7 @@ private:
     Pacing pacing_ = Pacing::RealBus;
     std::array<std::uint32_t, 2> reserve_ = {16, 16};
     std::uint32_t lastPacedSend_ = 0;
+    bool shortOfRoom_[2] = {false, false};
     TxSession tx_[ISO_TRANSPORT_TX_SESSIONS];
     RxSession rx_[ISO_TRANSPORT_RX_SESSIONS];
     PoolBuffer pool_[ISO_TRANSPORT_POOL_BUFFERS];

@@ -72,6 +72,15 @@ public:
 
     void Wake() { notEmpty_.notify_one(); }
 
+    int WaitForRoom(std::uint32_t free, std::uint32_t timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++roomWaiters_;
+        bool ok = Wait(lock, notFull_, timeoutMs, [&] { return closed_ || depth_ - count_ >= free; });
+        --roomWaiters_;
+        return ok ? 0 : -1;
+    }
+
     int Read(void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -92,9 +101,42 @@ public:
         // the whole ring fits into it.
         if (--count_ == 0)
             readPos_ = writePos_ = 0;
+        // A writer and a waiter for room may wait at once: wake both kinds.
+        const bool all = roomWaiters_ != 0;
         lock.unlock();
-        notFull_.notify_one();
+        if (all)
+            notFull_.notify_all();
+        else
+            notFull_.notify_one();
         return static_cast<int>(length);
+    }
+
+    int ReadMany(unsigned char* buffer, std::uint32_t bufferSize, std::uint32_t* lengths, std::uint32_t maxCount,
+                 std::uint32_t timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!Wait(lock, notEmpty_, timeoutMs, [this] { return closed_ || count_ > 0; }))
+            return -1;
+        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < lengths_[head_]) {
+            SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
+            return -1;
+        }
+        std::uint32_t n = 0;
+        std::size_t used = 0;
+        while (count_ > 0 && n < maxCount && used + lengths_[head_] <= bufferSize) {
+            const std::uint32_t length = lengths_[head_];
+            if (length != 0)
+                std::memcpy(buffer + used, &storage_[offsets_[head_]], length);
+            lengths[n++] = length;
+            used += Align(length);
+            readPos_ = ends_[head_];
+            head_ = (head_ + 1) % depth_;
+            if (--count_ == 0)
+                readPos_ = writePos_ = 0;
+        }
+        lock.unlock();
+        notFull_.notify_all();
+        return static_cast<int>(n);
     }
 
     int Count()
@@ -168,6 +210,7 @@ private:
     std::unique_ptr<std::uint64_t[]> ends_;
     std::uint64_t writePos_ = 0;  // bytes ever written (skips included)
     std::uint64_t readPos_ = 0;   // bytes ever freed
+    std::uint32_t roomWaiters_ = 0;
     std::uint32_t head_ = 0;
     std::uint32_t count_ = 0;
     bool closed_ = false;
@@ -317,6 +360,16 @@ void MsgQWake(std::uint32_t queueId)
         entry->queue.Wake();
 }
 
+int MsgQWaitForRoom(std::uint32_t queueId, std::uint32_t free, std::uint32_t timeoutMs)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr) {
+        SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
+        return -1;
+    }
+    return entry->queue.WaitForRoom(free, timeoutMs);
+}
+
 int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)
 {
     MessageQueueEntry* entry = Lookup(queueId);
@@ -325,6 +378,17 @@ int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, s
         return -1;
     }
     return entry->queue.Read(buffer, bufferSize, timeoutMs);
+}
+
+int MsgQReceiveMany(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t* lengths,
+                    std::uint32_t maxCount, std::uint32_t timeoutMs)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr) {
+        SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
+        return -1;
+    }
+    return entry->queue.ReadMany(static_cast<unsigned char*>(buffer), bufferSize, lengths, maxCount, timeoutMs);
 }
 
 bool MsgQIsTimeout(std::uint32_t errorCode)

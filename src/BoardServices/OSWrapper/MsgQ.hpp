@@ -39,9 +39,16 @@ int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std:
 // last error SC_IPC_TIMEOUT_STATUS).
 int MsgQSendQuiet(std::uint32_t queueId, const void* data, std::uint32_t length);
 void MsgQWake(std::uint32_t queueId);
+// Waits until at least `free` more messages fit (0), or the time-out (-1).
+int MsgQWaitForRoom(std::uint32_t queueId, std::uint32_t free, std::uint32_t timeoutMs);
 // The number of bytes read, or -1 (time-out: last error SC_IPC_TIMEOUT_STATUS;
 // a buffer smaller than the message fails and leaves the message queued).
 int MsgQReceive(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs);
+// Reads as many queued messages as fit, each at the next multiple of 8 bytes
+// in the buffer, their lengths into lengths (up to maxCount), waiting as
+// MsgQReceive does for the first: the number read, or -1 as MsgQReceive.
+int MsgQReceiveMany(std::uint32_t queueId, void* buffer, std::uint32_t bufferSize, std::uint32_t* lengths,
+                    std::uint32_t maxCount, std::uint32_t timeoutMs);
 bool MsgQIsTimeout(std::uint32_t errorCode);
 int MsgQGetCount(std::uint32_t queueId);
 

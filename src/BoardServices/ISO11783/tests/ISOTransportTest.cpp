@@ -395,12 +395,11 @@ TEST_F(TransportEngine, AckWithoutDataCopiesNothing)
     EXPECT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, 0, nullptr, PEER, NODE, host.now), 0u);
     EXPECT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, 5, nullptr, PEER, NODE, host.now), 1u)
         << "bytes promised but none given";
+    Take();
     EXPECT_EQ(transport.Ack(ISO_DIRECTION_TRANSMIT, PGN, host.windows[0].length, msg.data(), PEER, NODE, host.now),
               0u);
-    Take();
-    TickAt(host.now + 1);
     auto frames = Take();
-    ASSERT_EQ(frames.size(), 255u);
+    ASSERT_EQ(frames.size(), 255u) << "a supplied window goes out at once";
     EXPECT_TRUE(std::equal(frames[0].data.begin() + 1, frames[0].data.end(), msg.begin()));
 }
 
@@ -455,18 +454,16 @@ TEST_F(TransportEngine, EtpWindowFromBeforeTheBufferIsRefused)
     };
     Receive(FromPeer(true, false, {21, 10, 1, 0, 0, 0x00, 0xEF, 0x00}));
     supply();
-    TickAt(1);
     Receive(FromPeer(true, false, {21, 10, 11, 0, 0, 0x00, 0xEF, 0x00}));
     supply();
-    TickAt(2);
+    Take();
     // Again from packet 16, inside the window just sent: served from the buffer.
     Receive(FromPeer(true, false, {21, 5, 16, 0, 0, 0x00, 0xEF, 0x00}));
     EXPECT_TRUE(host.windows.empty()) << "the bytes were still in the buffer";
-    Take();
-    TickAt(3);
     auto frames = Take();
-    ASSERT_EQ(frames.size(), 5u);
-    EXPECT_TRUE(std::equal(frames[0].data.begin() + 1, frames[0].data.end(), msg.begin() + 15 * 7));
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[0].data[0], 22) << "the data packet offset comes first";
+    EXPECT_TRUE(std::equal(frames[1].data.begin() + 1, frames[1].data.end(), msg.begin() + 15 * 7));
     // From packet 1: those bytes left the buffer long ago.
     testsupport::OutputCapture capture;
     Receive(FromPeer(true, false, {21, 10, 1, 0, 0, 0x00, 0xEF, 0x00}));
@@ -477,35 +474,40 @@ TEST_F(TransportEngine, EtpWindowFromBeforeTheBufferIsRefused)
     EXPECT_EQ(transport.BuffersInUse(), 0u);
 }
 
-// With the real-bus pacing at most 16 data frames go out per 10 ms; as fast
-// as the bus, as many as the transmit queue takes above its reserve.
+// With the real-bus pacing at most 16 data frames go out per pass, passes
+// 10 ms apart; as fast as the bus, a clear to send is answered at once with as
+// many as the transmit queue takes above its reserve, and more follow as soon
+// as there is room.
 TEST_F(TransportEngine, PacingFollowsTheBusKind)
 {
     struct Case {
+        const char* what;
         ISOTransport::Pacing pacing;
         std::uint32_t freeSlots;
-        std::size_t firstTick;
+        std::size_t onCts, firstTick, fiveMsLater;
+        std::uint32_t deadline;
     };
     const Case cases[] = {
-        {ISOTransport::Pacing::RealBus, 128, 16},
-        {ISOTransport::Pacing::AsFastAsBus, 128, 112},
-        {ISOTransport::Pacing::AsFastAsBus, 16, 0},
+        {"real bus", ISOTransport::Pacing::RealBus, 128, 0, 16, 0, ISO_STACK_PERIOD_MS},
+        {"as fast as the bus", ISOTransport::Pacing::AsFastAsBus, 128, 112, 112, 31, 0},
+        {"transmit queue down to its reserve", ISOTransport::Pacing::AsFastAsBus, 16, 0, 0, 0, 0},
     };
     auto msg = Pattern(1785, 9);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         transport.Reset({16, 16}, c.pacing);
         host = Host{};
         host.freeSlots = c.freeSlots;
         host.now = 100;
         ASSERT_EQ(transport.Transmit(PGN, PEER, msg.data(), 1785, NODE, host.now), 0);
-        Receive(FromPeer(false, false, {17, 255, 1, 0xFF, 0xFF, 0x00, 0xEF, 0x00}));
         Take();
+        Receive(FromPeer(false, false, {17, 255, 1, 0xFF, 0xFF, 0x00, 0xEF, 0x00}));
+        EXPECT_EQ(Take().size(), c.onCts);
         TickAt(100);
         EXPECT_EQ(Take().size(), c.firstTick);
-        const bool paced = c.pacing == ISOTransport::Pacing::RealBus;
-        EXPECT_EQ(transport.NextDeadline(host.now), paced ? ISO_STACK_PERIOD_MS : 0u);
+        EXPECT_EQ(transport.NextDeadline(host.now), c.deadline);
         TickAt(105);
-        EXPECT_EQ(Take().size(), paced ? 0u : c.firstTick);
+        EXPECT_EQ(Take().size(), c.fiveMsLater);
     }
 }
 

@@ -234,6 +234,33 @@ TEST_F(MsgQTest, PackedQueueKeepsRandomLengthsWholeAndInOrderAcrossWraps)
     }
 }
 
+// A reader may take everything queued in one visit: messages come out in
+// order, each at the next multiple of 8 bytes, and what does not fit stays.
+TEST_F(MsgQTest, ReceiveManyTakesWhatFitsInOrderAndWaitForRoomChecks)
+{
+    std::uint32_t q = MsgQCreate(4, 32);
+    ASSERT_NE(q, MSGQ_NULL_ID);
+    ASSERT_EQ(SendText(q, "one"), 0);
+    ASSERT_EQ(SendText(q, "second"), 0);
+    ASSERT_EQ(SendText(q, std::string(20, 'x')), 0);
+    ASSERT_EQ(SendText(q, "four"), 0);
+    EXPECT_EQ(MsgQWaitForRoom(q, 1, 0), -1) << "full";
+    char buffer[24];
+    std::uint32_t lengths[8];
+    ASSERT_EQ(MsgQReceiveMany(q, buffer, sizeof buffer, lengths, 8, 0), 2) << "the third does not fit behind them";
+    EXPECT_EQ(lengths[0], 3u);
+    EXPECT_EQ(lengths[1], 6u);
+    EXPECT_EQ(std::string(buffer, 3), "one");
+    EXPECT_EQ(std::string(buffer + 8, 6), "second");
+    EXPECT_EQ(MsgQWaitForRoom(q, 2, 0), 0);
+    EXPECT_EQ(MsgQWaitForRoom(q, 3, 0), -1);
+    ASSERT_EQ(MsgQReceiveMany(q, buffer, sizeof buffer, lengths, 1, 0), 1) << "at most maxCount";
+    EXPECT_EQ(std::string(buffer, 20), std::string(20, 'x'));
+    EXPECT_EQ(ReceiveText(q), "four");
+    EXPECT_EQ(MsgQReceiveMany(q, buffer, sizeof buffer, lengths, 8, 0), -1) << "empty: a zero time-out only checks";
+    EXPECT_TRUE(MsgQIsTimeout(GetLastErrorCE()));
+}
+
 TEST(MsgQWithoutWrapper, NothingIsCreatedBeforeInit)
 {
     EXPECT_EQ(MsgQCreate(1, 4), 0u);
