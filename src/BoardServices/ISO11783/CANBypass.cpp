@@ -152,15 +152,17 @@ void CANBypass_MessagePump(void* raw)
     const std::uint8_t destination = args->destination;
     const CANBypassCallback callback = args->callback;
     CANBypassSlot* s = Slot(destination);
+    // The registration returns once the pump has started; the slot's queue
+    // is read before that, so a caller may change the slot afterwards.
+    const std::uint32_t queue = s ? s->queue : 0;
     args->started = true;
-    if (!s || !s->queue || !callback) {
+    if (!s || !queue || !callback) {
         DebugPrintf("CANBypass: ERROR - Invalid parameter to CANBypass_MessagePump(), destination=%d\n",
                     int(destination));
         return;
     }
     CANBypassMessage m;
     std::atomic_ref<std::uint8_t> stop(s->stop);
-    const std::uint32_t queue = s->queue;
     while (!stop.load()) {
         int n = MsgQReceive(queue, &m, sizeof m, MSGQ_WAIT_FOREVER);
         if (stop.load())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ISO11783/ISOTransport.hpp"
+#include "IsoTestFixture.hpp"
 #include "TestSupport/OutputCapture.hpp"
 
 namespace {
@@ -104,15 +105,6 @@ CANFrame FromPeer(bool etp, bool data, std::initializer_list<std::uint8_t> bytes
 CANFrame FromPeer(bool etp, bool data, const Bytes8& b)
 {
     return FromPeer(etp, data, {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]});
-}
-
-std::vector<std::uint8_t> Pattern(std::size_t n, std::uint32_t seed)
-{
-    std::vector<std::uint8_t> v(n);
-    std::mt19937 rng(seed);
-    for (auto& b : v)
-        b = std::uint8_t(rng());
-    return v;
 }
 
 bool IsAbort(const Sent& s, ISOAbortReason reason)

@@ -1,5 +1,7 @@
 #include "IsoTestFixture.hpp"
 
+#include <random>
+
 namespace {
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 int g_instance = 0;
@@ -33,6 +35,15 @@ void OnRequest(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t nod
     Rec().requests.push_back({pgn, addressToAnswer, node});
     Rec().Note();
     Rec().cv.notify_all();
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t n, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> v(n);
+    std::mt19937 rng(seed);
+    for (auto& b : v)
+        b = std::uint8_t(rng());
+    return v;
 }
 
 ISO_NAME MakeName(std::uint32_t identity, bool selfConfigurable, std::uint32_t function)

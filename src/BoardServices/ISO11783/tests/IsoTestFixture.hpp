@@ -78,6 +78,9 @@ constexpr std::uint32_t RequestId(std::uint8_t dest, std::uint8_t sa)
     return 0x18EA0000u | std::uint32_t(dest) << 8 | sa;
 }
 
+// n pseudo-random bytes, the same for the same seed.
+std::vector<std::uint8_t> Pattern(std::size_t n, std::uint32_t seed);
+
 ISO_NAME MakeName(std::uint32_t identity, bool selfConfigurable = true, std::uint32_t function = 130);
 
 // One stack on its own controller and virtual network, a client receiver and

@@ -109,15 +109,6 @@ std::uint8_t Ps(const CanWireFrame& f)
     return std::uint8_t(f.id >> 8);
 }
 
-std::vector<std::uint8_t> Pattern(std::size_t n, std::uint32_t seed)
-{
-    std::vector<std::uint8_t> v(n);
-    std::mt19937 rng(seed);
-    for (auto& b : v)
-        b = std::uint8_t(rng());
-    return v;
-}
-
 std::uint32_t TpCm(std::uint8_t dest, std::uint8_t sa)
 {
     return 0x1CEC0000u | std::uint32_t(dest) << 8 | sa;
