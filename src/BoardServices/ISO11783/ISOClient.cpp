@@ -1,5 +1,7 @@
 #include "ISO11783/ISOClient.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,22 @@ std::mutex g_receiverLock;
 ReceiverSlot g_receivers[MAX_ISO_CLIENT_RECEIVERS];
 
 thread_local bool t_isReceiver = false;
+thread_local std::uint32_t t_ownQueue = 0;
+
+// Markers of ISOWaitForClientReceivers: each receiver runs its marker after
+// everything queued before it.
+std::mutex g_syncLock;
+std::condition_variable g_syncCv;
+std::uint64_t g_syncSeen = 0;
+
+void OnSyncMarker(const CANFrame*)
+{
+    {
+        std::lock_guard lock(g_syncLock);
+        ++g_syncSeen;
+    }
+    g_syncCv.notify_all();
+}
 
 // Kinds 2 and 3 share one dropped count; each prints at most once per 5 s.
 constexpr std::uint32_t DROP_PRINT_INTERVAL_MS = 5000;
@@ -158,6 +176,7 @@ void ISO_MessageReceiver(void* argument)
 {
     t_isReceiver = true;
     std::uint32_t queue = std::uint32_t(reinterpret_cast<std::uintptr_t>(argument));
+    t_ownQueue = queue;
     // Room for many small events at once, and always for the largest: the
     // receiver takes all it has with one visit to its queue.
     constexpr std::uint32_t BATCH_BYTES = 8 * ISO_EVENT_MAX_SIZE;
@@ -274,6 +293,30 @@ ISOClientEventBatch::~ISOClientEventBatch()
     for (std::uint32_t i = 0; i < p.count; ++i)
         MsgQWake(p.queues[i]);
     p.count = 0;
+}
+
+bool ISOWaitForClientReceivers(unsigned guardMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+    std::uint64_t target;
+    {
+        std::lock_guard receivers(g_receiverLock);
+        std::uint32_t posted = 0;
+        CANFrame marker{};
+        ISOEventRawFrame e{};
+        e.head = {ISO_EVENT_RAW_FRAME, 0, reinterpret_cast<void*>(&OnSyncMarker)};
+        e.frame = marker;
+        {
+            std::lock_guard lock(g_syncLock);
+            target = g_syncSeen;
+        }
+        for (const auto& slot : g_receivers)
+            if (slot.thread && slot.queue != t_ownQueue && MsgQSend(slot.queue, &e, sizeof e, guardMs) == 0)
+                ++posted;
+        target += posted;
+    }
+    std::unique_lock lock(g_syncLock);
+    return g_syncCv.wait_until(lock, until, [&] { return g_syncSeen >= target; });
 }
 
 bool ISOIsClientReceiverThread()

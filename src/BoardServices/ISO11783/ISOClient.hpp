@@ -137,6 +137,12 @@ public:
     ISOClientEventBatch& operator=(const ISOClientEventBatch&) = delete;
 };
 
+// Waits (real time, guardMs at most) until every client receiver but the
+// caller's own has handled the events queued to it before the call: for
+// tests and simulations that step the stack and then look at what clients
+// did. False when the guard ran out.
+bool ISOWaitForClientReceivers(unsigned guardMs);
+
 // Dropped kind-2 and kind-3 events so far.
 std::uint32_t ISOGetDroppedMessageCount();
 // True when the calling thread is one of the client receiver threads.

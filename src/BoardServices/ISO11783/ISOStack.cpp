@@ -794,7 +794,10 @@ bool IsoStack::WaitForPasses(std::uint64_t n, unsigned guardMs)
         if (!impl_->passCv.wait_until(lock, until, [&] { return impl_->passes != seen; }))
             return false;
     }
-    return true;
+    lock.unlock();
+    // What the passes posted has reached the clients too.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return ISOWaitForClientReceivers(unsigned(std::max<std::int64_t>(0, left.count())));
 }
 
 std::uint8_t IsoStack::GetClaimState(std::uint8_t node)

@@ -155,7 +155,8 @@ public:
     // The stack task's thread id (0 while it does not run).
     std::uint32_t StackThreadId() const;
     // Passes of the stack task so far; WaitForPasses makes the task run n
-    // more passes and waits for them (real time, guard only).
+    // more passes and waits for them and for the client receivers to handle
+    // what they posted (real time, guard only).
     std::uint64_t PassCount();
     bool WaitForPasses(std::uint64_t n, unsigned guardMs = 5000);
     // Raw claim state (0 to 9) of an internal node, 255 for another handle.
