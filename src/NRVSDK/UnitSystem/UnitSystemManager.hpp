@@ -92,8 +92,8 @@ private:
     struct LoadContext;
     static std::int32_t HandleUnitSystemElement(std::int32_t patternId, XMLPatternNode* root,
                                                 XMLPatternNode* current, void* userData, std::int32_t* stop);
-    void HandleElement(LoadContext& context, std::int32_t patternId, XMLPatternNode* current,
-                       std::int32_t* stop);
+    class ElementLoader;
+    friend class ElementLoader;
     void FinishLoad(bool baseLoad, const std::string& language);
     static TypeComponentList TypeListOf(const ComponentList& components);
     // Calls visit with each composite representation whose unit types match

@@ -276,6 +276,405 @@ void UnitSystemManager::FinishLoad(bool baseLoad, const std::string& language)
     _currentLanguage = language;
 }
 
+// One matched element: the loader's context and one small handler per kind
+// of element, found by its pattern id in the table below.
+class UnitSystemManager::ElementLoader {
+public:
+    ElementLoader(UnitSystemManager& manager, LoadContext& context, XMLPatternNode* current, std::int32_t* stop)
+        : m_manager(manager), m_context(context), m_current(current), m_parent(current->GetParent()), m_stop(stop)
+    {
+    }
+
+    void Handle(std::int32_t patternId);
+
+private:
+    // Stops the whole load (the file cannot be read on past this element).
+    void Stop()
+    {
+        if (m_stop)
+            *m_stop = 1;
+    }
+    // The unit type an element belongs to, named by the domainID of the
+    // enclosing node. A file without it cannot be read on: stops the load.
+    UnitType* EnclosingUnitType(const XMLPatternNode* node, const char* withoutDomainId)
+    {
+        const char* pAttrUTDomainID = AttributeValue(node, "domainID");
+        if (!pAttrUTDomainID) {
+            m_context.Report("NULL != pAttrUTDomainID", withoutDomainId);
+            Stop();
+            return nullptr;
+        }
+        UnitType* unitType = m_manager.FindUnitType(pAttrUTDomainID);
+        if (!unitType) {
+            m_context.Report("iterUTDHT != manager->_unitTypesDomainIdHT->end()", pAttrUTDomainID);
+            Stop();
+        }
+        return unitType;
+    }
+
+    void Version(std::int32_t patternId);
+    void NewUnitType(std::int32_t patternId);
+    void UnitTypeName(std::int32_t patternId);
+    void NewRepresentation(std::int32_t patternId);
+    void CompositeComponent(std::int32_t patternId);
+    void NewUnit(std::int32_t patternId);
+    void UnitName(std::int32_t patternId);
+    void NewSystem(std::int32_t patternId);
+    void SystemName(std::int32_t patternId);
+    void SystemUnit(std::int32_t patternId);
+
+    using Handler = void (ElementLoader::*)(std::int32_t patternId);
+    struct Entry {
+        std::int32_t patternId;
+        Handler handler;
+    };
+    static const Entry kHandlers[];
+
+    UnitSystemManager& m_manager;
+    LoadContext& m_context;
+    XMLPatternNode* m_current;
+    XMLPatternNode* m_parent;
+    std::int32_t* m_stop;
+};
+
+const UnitSystemManager::ElementLoader::Entry UnitSystemManager::ElementLoader::kHandlers[] = {
+    {PAT_SCHEMA_VERSION, &UnitSystemManager::ElementLoader::Version},
+    {PAT_CONTENT_VERSION, &UnitSystemManager::ElementLoader::Version},
+    {PAT_UNIT_TYPE, &UnitSystemManager::ElementLoader::NewUnitType},
+    {PAT_UNIT_TYPE_NAME, &UnitSystemManager::ElementLoader::UnitTypeName},
+    {PAT_UNIT_REPRESENTATION, &UnitSystemManager::ElementLoader::NewRepresentation},
+    {PAT_COMPOSITE_REPRESENTATION, &UnitSystemManager::ElementLoader::NewRepresentation},
+    {PAT_UNIT_TYPE_REF, &UnitSystemManager::ElementLoader::CompositeComponent},
+    {PAT_UNIT_OF_MEASURE, &UnitSystemManager::ElementLoader::NewUnit},
+    {PAT_UNIT_NAME, &UnitSystemManager::ElementLoader::UnitName},
+    {PAT_SYSTEM, &UnitSystemManager::ElementLoader::NewSystem},
+    {PAT_SYSTEM_NAME, &UnitSystemManager::ElementLoader::SystemName},
+    {PAT_UNIT_OF_MEASURE_REF, &UnitSystemManager::ElementLoader::SystemUnit},
+};
+
+void UnitSystemManager::ElementLoader::Handle(std::int32_t patternId)
+{
+    for (const Entry& entry : kHandlers)
+        if (entry.patternId == patternId) {
+            (this->*entry.handler)(patternId);
+            return;
+        }
+    DebugPrintf("UnitSystemManager: DESIGN ERROR - HandleUnitSystemElement() - unknown pattern %d\n",
+                static_cast<int>(patternId));
+}
+
+// SchemaVersion and ContentVersion: only major version 1 is read.
+void UnitSystemManager::ElementLoader::Version(std::int32_t patternId)
+{
+    std::string& major = patternId == PAT_SCHEMA_VERSION ? m_manager._schemaVersionMajor : m_manager._contentVersionMajor;
+    std::string& minor = patternId == PAT_SCHEMA_VERSION ? m_manager._schemaVersionMinor : m_manager._contentVersionMinor;
+    const char* majorText = AttributeValue(m_current, "major");
+    const char* minorText = AttributeValue(m_current, "minor");
+    if (majorText)
+        major = majorText;
+    minor = minorText ? minorText : "";
+    if (!majorText || ReadInteger(majorText) != 1) {
+        m_context.Report("false", patternId == PAT_SCHEMA_VERSION ? "SchemaVersion major is not 1"
+                                                                : "ContentVersion major is not 1");
+        Stop();
+    }
+    return;
+}
+
+void UnitSystemManager::ElementLoader::NewUnitType(std::int32_t)
+{
+    const char* domainId = AttributeValue(m_current, "domainID");
+    if (!domainId) {
+        m_context.Report("NULL != pAttr", "UnitType without domainID");
+        return;
+    }
+    if (m_manager._unitTypesDomainIdHT.count(domainId)) {
+        m_context.Report("iterUTDHT == _unitTypesDomainIdHT->end()", domainId);
+        return;
+    }
+    m_manager.AddUnitType(new UnitType(&m_manager, "", domainId));
+    return;
+}
+
+void UnitSystemManager::ElementLoader::UnitTypeName(std::int32_t)
+{
+    UnitType* unitType = EnclosingUnitType(m_parent, "unit type name without domainID");
+    if (!unitType)
+        return;
+    unitType->SetName(m_current->GetText());
+    unitType->SetLanguage(m_context.language);
+    return;
+}
+
+// A UnitTypeRepresentation, or a CompositeUnitTypeRepresentation with its scale.
+void UnitSystemManager::ElementLoader::NewRepresentation(std::int32_t patternId)
+{
+    UnitType* unitType = EnclosingUnitType(m_parent, "representation outside a unit type with domainID");
+    if (!unitType)
+        return;
+    const char* domainId = AttributeValue(m_current, "domainID");
+    if (!domainId || !*domainId) {
+        m_context.Report(patternId == PAT_UNIT_REPRESENTATION ? "NULL != pAttr"
+                                                            : "NULL != pAttrCompUTDomainID",
+                       unitType->GetDomainId().c_str());
+        return;
+    }
+    if (unitType->FindUnitRepresentation(domainId)) {
+        m_context.Report("NULL == FindUnitRepresentation(unitRepresentation->GetDomainId())", domainId);
+        return;
+    }
+    if (patternId == PAT_UNIT_REPRESENTATION) {
+        unitType->AddUnitRepresentation(new UnitRepresentation(&m_manager, unitType, domainId));
+        return;
+    }
+    const char* pAttrScale = AttributeValue(m_current, "scale");
+    const char* pAttrBaseOffset = AttributeValue(m_current, "baseOffset");
+    if (!pAttrScale || !pAttrBaseOffset) {
+        m_context.Report(!pAttrScale ? "NULL != pAttrScale" : "NULL != pAttrBaseOffset", domainId);
+        return;
+    }
+    const double scale = ReadDouble(pAttrScale);
+    const double baseOffset = ReadDouble(pAttrBaseOffset);
+    // Conversions divide by the scale: a representation without a usable
+    // one would turn every value into infinity or nonsense.
+    if (!IsUsableScale(scale) || !std::isfinite(baseOffset)) {
+        m_context.Report("scale > 0", domainId);
+        return;
+    }
+    unitType->AddUnitRepresentation(
+        new CompositeUnitRepresentation(&m_manager, unitType, domainId, scale, baseOffset));
+    return;
+}
+
+// One UnitTypeRef of a composite representation: a component of it.
+void UnitSystemManager::ElementLoader::CompositeComponent(std::int32_t)
+{
+    const char* pAttrUTRef = AttributeValue(m_current, "unitTypeRef");
+    if (!pAttrUTRef)
+        m_context.Report("NULL != pAttrUTRef");
+    XMLPatternNode* grandparent = m_parent ? m_parent->GetParent() : nullptr;
+    UnitType* unitType = EnclosingUnitType(grandparent, "UnitTypeRef outside a unit type with domainID");
+    if (!unitType)
+        return;
+    const char* pAttrCompUTRepDomainID = AttributeValue(m_parent, "domainID");
+    if (!pAttrCompUTRepDomainID || !*pAttrCompUTRepDomainID) {
+        m_context.Report("NULL != pAttrCompUTRepDomainID", unitType->GetDomainId().c_str());
+        return;
+    }
+    UnitType* pUnitTypeRef = m_manager.FindUnitType(pAttrUTRef ? pAttrUTRef : "");
+    if (!pUnitTypeRef) {
+        m_context.Report("NULL != pUnitTypeRef", pAttrUTRef);
+        return;
+    }
+    UnitRepresentation* pRep = unitType->FindUnitRepresentation(pAttrCompUTRepDomainID);
+    if (!pRep) {
+        m_context.Report("NULL != pRep", pAttrCompUTRepDomainID);
+        return;
+    }
+    const char* powerText = AttributeValue(m_current, "power");
+    const double exponent = powerText ? ReadDouble(powerText) : 1.0;
+    const char* baseRef = AttributeValue(m_current, "baseUnitOfMeasureRef");
+    UnitOfMeasure* pBaseUOMRef = nullptr;
+    {
+        auto it = m_manager._unitsOfMeasureDomainIdHT.find(baseRef ? baseRef : "");
+        if (it != m_manager._unitsOfMeasureDomainIdHT.end())
+            pBaseUOMRef = it->second;
+    }
+    if (!pBaseUOMRef) {
+        m_context.Report("NULL != pBaseUOMRef", baseRef);
+        return;
+    }
+    auto* pCompRep = dynamic_cast<CompositeUnitRepresentation*>(pRep);
+    if (!pCompRep) {
+        m_context.Report("NULL != pCompRep", pAttrCompUTRepDomainID);
+        return;
+    }
+    bool bFound = false;
+    for (const auto& base : pCompRep->GetBaseComponents())
+        bFound = bFound || base.GetUnitOfMeasure() == pBaseUOMRef;
+    for (const auto& type : pCompRep->GetTypeComponents())
+        bFound = bFound || (type.GetUnitType() == pUnitTypeRef && type.GetPower() == exponent);
+    if (bFound) {
+        m_context.Report("!bFound", pAttrCompUTRepDomainID);
+        return;
+    }
+    pCompRep->AddComponent(UnitOfMeasureComponent(pBaseUOMRef, exponent),
+                           UnitTypeComponent(pUnitTypeRef, exponent));
+    return;
+}
+
+// A UnitOfMeasure of a representation; a faulty one stops the load.
+void UnitSystemManager::ElementLoader::NewUnit(std::int32_t)
+{
+    const char* pAttrDomainID = AttributeValue(m_current, "domainID");
+    const char* pAttrScale = AttributeValue(m_current, "scale");
+    const char* pAttrBaseOffset = AttributeValue(m_current, "baseOffset");
+    bool bSuccess = true;
+    if (!pAttrDomainID || !*pAttrDomainID) {
+        m_context.Report("NULL != pAttrDomainID");
+        bSuccess = false;
+    }
+    if (!pAttrScale) {
+        m_context.Report("NULL != pAttrScale", pAttrDomainID);
+        bSuccess = false;
+    }
+    if (!pAttrBaseOffset) {
+        m_context.Report("NULL != pAttrBaseOffset", pAttrDomainID);
+        bSuccess = false;
+    }
+    XMLPatternNode* pElemUnitRep = m_parent;
+    XMLPatternNode* pElementUnitType = m_parent ? m_parent->GetParent() : nullptr;
+    if (!pElemUnitRep ||
+        std::string(pElemUnitRep->GetName() ? pElemUnitRep->GetName() : "") != "UnitTypeRepresentation") {
+        m_context.Report("0 == strcmp(pElemUnitRep->GetName(), \"UnitTypeRepresentation\")", pAttrDomainID);
+        bSuccess = false;
+    }
+    if (!pElementUnitType ||
+        std::string(pElementUnitType->GetName() ? pElementUnitType->GetName() : "") != "UnitType") {
+        m_context.Report("0 == strcmp(pElementUnitType->GetName(), \"UnitType\")", pAttrDomainID);
+        bSuccess = false;
+    }
+    UnitRepresentation* pUnitRep = nullptr;
+    double scale = 0.0;
+    double baseOffset = 0.0;
+    if (bSuccess) {
+        scale = ReadDouble(pAttrScale);
+        baseOffset = ReadDouble(pAttrBaseOffset);
+        // A unit without a usable scale would divide by zero in every
+        // conversion into it: it is not created.
+        if (!IsUsableScale(scale) || !std::isfinite(baseOffset)) {
+            m_context.Report("scale > 0", pAttrDomainID);
+            bSuccess = false;
+        }
+        const char* unitRepDomainID = AttributeValue(pElemUnitRep, "domainID");
+        const char* unitTypeDomainID = AttributeValue(pElementUnitType, "domainID");
+        UnitType* pUnitType = m_manager.FindUnitType(unitTypeDomainID ? unitTypeDomainID : "");
+        if (!unitRepDomainID || !*unitRepDomainID) {
+            m_context.Report("! unitRepDomainID.empty()", pAttrDomainID);
+            bSuccess = false;
+        } else if (!pUnitType) {
+            m_context.Report("NULL != pUnitType", pAttrDomainID);
+            bSuccess = false;
+        } else if (!(pUnitRep = pUnitType->FindUnitRepresentation(unitRepDomainID))) {
+            m_context.Report("NULL != pUnitRep", pAttrDomainID);
+            bSuccess = false;
+        }
+    }
+    if (!bSuccess) {
+        m_context.Report("bSuccess", "unit not created; the rest of the file is not read");
+        Stop();
+        return;
+    }
+    auto* unit = new UnitOfMeasureScalar(&m_manager, pUnitRep, "", "", pAttrDomainID, "", scale, baseOffset);
+    if (!pUnitRep->AddUnitOfMeasure(unit)) {
+        m_context.Report("unit id repeated in its representation", pAttrDomainID);
+        delete unit;
+        return;
+    }
+    if (m_manager._unitsOfMeasureDomainIdHT.count(pAttrDomainID))
+        m_context.Report("unit id repeated; the first unit keeps it", pAttrDomainID);
+    m_manager.AddUnitOfMeasure(unit);
+    return;
+}
+
+void UnitSystemManager::ElementLoader::UnitName(std::int32_t)
+{
+    const std::string name = m_current->GetText();
+    if (name.empty())
+        m_context.Report("name.length() > 0", "empty unit name");
+    const char* pAttrUOMDomainID = AttributeValue(m_parent, "domainID");
+    if (!pAttrUOMDomainID) {
+        m_context.Report("NULL != pAttrUOMDomainID", "unit name without domainID");
+        Stop();
+        return;
+    }
+    const char* pAttrUOMNameLabel = AttributeValue(m_current, "label");
+    const char* pAttrUOMNamePlural = AttributeValue(m_current, "plural");
+    if (!pAttrUOMNameLabel)
+        m_context.Report("NULL != pAttrUOMNameLabel", pAttrUOMDomainID);
+    if (!pAttrUOMNamePlural)
+        m_context.Report("NULL != pAttrUOMNamePlural", pAttrUOMDomainID);
+    auto it = m_manager._unitsOfMeasureDomainIdHT.find(pAttrUOMDomainID);
+    if (it == m_manager._unitsOfMeasureDomainIdHT.end())
+        return;
+    UnitOfMeasure* unit = it->second;
+    unit->SetName(name);
+    unit->SetLanguage(m_context.language);
+    unit->SetLabel(pAttrUOMNameLabel ? pAttrUOMNameLabel : "");
+    unit->SetPlural(pAttrUOMNamePlural ? pAttrUOMNamePlural : "");
+    m_manager.AddUnitOfMeasureLabel(unit);
+    return;
+}
+
+void UnitSystemManager::ElementLoader::NewSystem(std::int32_t)
+{
+    const char* pAttrDomainID = AttributeValue(m_current, "domainID");
+    if (!pAttrDomainID || !*pAttrDomainID) {
+        m_context.Report("NULL != pAttrDomainID", "UnitOfMeasureSystem without domainID");
+        m_context.Report("bSuccess");
+        Stop();
+        return;
+    }
+    if (m_manager._unitOfMeasureSystemsDomainIdHT.count(pAttrDomainID)) {
+        m_context.Report("bSuccess", "unit-of-measure system defined twice");
+        Stop();
+        return;
+    }
+    m_manager.AddUnitOfMeasureSystem(new UnitOfMeasureSystem(&m_manager, pAttrDomainID, "", ""));
+    return;
+}
+
+void UnitSystemManager::ElementLoader::SystemName(std::int32_t)
+{
+    const char* label = AttributeValue(m_current, "label");
+    if (!label)
+        return;
+    const char* pAttrDomainID = AttributeValue(m_parent, "domainID");
+    if (!pAttrDomainID) {
+        m_context.Report("NULL != pAttrDomainID", "system name without domainID");
+        return;
+    }
+    UnitOfMeasureSystem* pUoms = m_manager.FindUnitOfMeasureSystem(pAttrDomainID);
+    if (!pUoms) {
+        m_context.Report("NULL != pUoms", pAttrDomainID);
+        return;
+    }
+    pUoms->SetName(m_current->GetText());
+    pUoms->SetLanguage(m_context.language);
+    pUoms->SetLabel(label);
+    m_manager.AddUnitOfMeasureSystemLabel(pUoms);
+    return;
+}
+
+// A UnitOfMeasureRef: one unit of a unit-of-measure system.
+void UnitSystemManager::ElementLoader::SystemUnit(std::int32_t)
+{
+    const char* pAttrDomainID = AttributeValue(m_parent, "domainID");
+    const char* pAttrUOMDomainID = AttributeValue(m_current, "unitOfMeasureRef");
+    UnitOfMeasureSystem* pUoms = pAttrDomainID ? m_manager.FindUnitOfMeasureSystem(pAttrDomainID) : nullptr;
+    UnitOfMeasure* pUOM = nullptr;
+    if (pAttrUOMDomainID) {
+        auto it = m_manager._unitsOfMeasureDomainIdHT.find(pAttrUOMDomainID);
+        if (it != m_manager._unitsOfMeasureDomainIdHT.end())
+            pUOM = it->second;
+    }
+    if (!pAttrDomainID)
+        m_context.Report("NULL != pAttrDomainID", "UnitOfMeasureRef outside a system with domainID");
+    else if (!pAttrUOMDomainID)
+        m_context.Report("NULL != pAttrUOMDomainID", pAttrDomainID);
+    else if (!pUoms)
+        m_context.Report("NULL != pUoms", pAttrDomainID);
+    else if (!pUOM)
+        m_context.Report("NULL != pUOM", pAttrUOMDomainID);
+    if (!pUoms || !pUOM) {
+        m_context.Report("bSuccess", "the rest of the file is not read");
+        Stop();
+        return;
+    }
+    pUoms->AddUnitOfMeasure(pUOM);
+    return;
+}
+
 std::int32_t UnitSystemManager::HandleUnitSystemElement(std::int32_t patternId, XMLPatternNode*,
                                                         XMLPatternNode* current, void* userData,
                                                         std::int32_t* stop)
@@ -285,338 +684,6 @@ std::int32_t UnitSystemManager::HandleUnitSystemElement(std::int32_t patternId, 
         DebugPrintf("UnitSystemManager: DESIGN ERROR - HandleUnitSystemElement() - pUserData != NULL\n");
         return 0;
     }
-    context->manager->HandleElement(*context, patternId, current, stop);
+    ElementLoader(*context->manager, *context, current, stop).Handle(patternId);
     return 0;
-}
-
-void UnitSystemManager::HandleElement(LoadContext& context, std::int32_t patternId, XMLPatternNode* pCur,
-                                      std::int32_t* stop)
-{
-    auto Stop = [stop]() {
-        if (stop)
-            *stop = 1;
-    };
-    // The unit type an element belongs to, named by the domainID of the
-    // enclosing node. A file without it cannot be read on: stops the load.
-    auto EnclosingUnitType = [&](const XMLPatternNode* node, const char* withoutDomainId) -> UnitType* {
-        const char* pAttrUTDomainID = AttributeValue(node, "domainID");
-        if (!pAttrUTDomainID) {
-            context.Report("NULL != pAttrUTDomainID", withoutDomainId);
-            Stop();
-            return nullptr;
-        }
-        UnitType* unitType = FindUnitType(pAttrUTDomainID);
-        if (!unitType) {
-            context.Report("iterUTDHT != manager->_unitTypesDomainIdHT->end()", pAttrUTDomainID);
-            Stop();
-        }
-        return unitType;
-    };
-    XMLPatternNode* parent = pCur->GetParent();
-
-    switch (patternId) {
-    case PAT_SCHEMA_VERSION:
-    case PAT_CONTENT_VERSION: {
-        std::string& major = patternId == PAT_SCHEMA_VERSION ? _schemaVersionMajor : _contentVersionMajor;
-        std::string& minor = patternId == PAT_SCHEMA_VERSION ? _schemaVersionMinor : _contentVersionMinor;
-        const char* majorText = AttributeValue(pCur, "major");
-        const char* minorText = AttributeValue(pCur, "minor");
-        if (majorText)
-            major = majorText;
-        minor = minorText ? minorText : "";
-        if (!majorText || ReadInteger(majorText) != 1) {
-            context.Report("false", patternId == PAT_SCHEMA_VERSION ? "SchemaVersion major is not 1"
-                                                                    : "ContentVersion major is not 1");
-            Stop();
-        }
-        break;
-    }
-
-    case PAT_UNIT_TYPE: {
-        const char* domainId = AttributeValue(pCur, "domainID");
-        if (!domainId) {
-            context.Report("NULL != pAttr", "UnitType without domainID");
-            break;
-        }
-        if (_unitTypesDomainIdHT.count(domainId)) {
-            context.Report("iterUTDHT == _unitTypesDomainIdHT->end()", domainId);
-            break;
-        }
-        AddUnitType(new UnitType(this, "", domainId));
-        break;
-    }
-
-    case PAT_UNIT_TYPE_NAME: {
-        UnitType* unitType = EnclosingUnitType(parent, "unit type name without domainID");
-        if (!unitType)
-            break;
-        unitType->SetName(pCur->GetText());
-        unitType->SetLanguage(context.language);
-        break;
-    }
-
-    case PAT_UNIT_REPRESENTATION:
-    case PAT_COMPOSITE_REPRESENTATION: {
-        UnitType* unitType = EnclosingUnitType(parent, "representation outside a unit type with domainID");
-        if (!unitType)
-            break;
-        const char* domainId = AttributeValue(pCur, "domainID");
-        if (!domainId || !*domainId) {
-            context.Report(patternId == PAT_UNIT_REPRESENTATION ? "NULL != pAttr"
-                                                                : "NULL != pAttrCompUTDomainID",
-                           unitType->GetDomainId().c_str());
-            break;
-        }
-        if (unitType->FindUnitRepresentation(domainId)) {
-            context.Report("NULL == FindUnitRepresentation(unitRepresentation->GetDomainId())", domainId);
-            break;
-        }
-        if (patternId == PAT_UNIT_REPRESENTATION) {
-            unitType->AddUnitRepresentation(new UnitRepresentation(this, unitType, domainId));
-            break;
-        }
-        const char* pAttrScale = AttributeValue(pCur, "scale");
-        const char* pAttrBaseOffset = AttributeValue(pCur, "baseOffset");
-        if (!pAttrScale || !pAttrBaseOffset) {
-            context.Report(!pAttrScale ? "NULL != pAttrScale" : "NULL != pAttrBaseOffset", domainId);
-            break;
-        }
-        const double scale = ReadDouble(pAttrScale);
-        const double baseOffset = ReadDouble(pAttrBaseOffset);
-        // Conversions divide by the scale: a representation without a usable
-        // one would turn every value into infinity or nonsense.
-        if (!IsUsableScale(scale) || !std::isfinite(baseOffset)) {
-            context.Report("scale > 0", domainId);
-            break;
-        }
-        unitType->AddUnitRepresentation(
-            new CompositeUnitRepresentation(this, unitType, domainId, scale, baseOffset));
-        break;
-    }
-
-    case PAT_UNIT_TYPE_REF: {
-        const char* pAttrUTRef = AttributeValue(pCur, "unitTypeRef");
-        if (!pAttrUTRef)
-            context.Report("NULL != pAttrUTRef");
-        XMLPatternNode* grandparent = parent ? parent->GetParent() : nullptr;
-        UnitType* unitType = EnclosingUnitType(grandparent, "UnitTypeRef outside a unit type with domainID");
-        if (!unitType)
-            break;
-        const char* pAttrCompUTRepDomainID = AttributeValue(parent, "domainID");
-        if (!pAttrCompUTRepDomainID || !*pAttrCompUTRepDomainID) {
-            context.Report("NULL != pAttrCompUTRepDomainID", unitType->GetDomainId().c_str());
-            break;
-        }
-        UnitType* pUnitTypeRef = FindUnitType(pAttrUTRef ? pAttrUTRef : "");
-        if (!pUnitTypeRef) {
-            context.Report("NULL != pUnitTypeRef", pAttrUTRef);
-            break;
-        }
-        UnitRepresentation* pRep = unitType->FindUnitRepresentation(pAttrCompUTRepDomainID);
-        if (!pRep) {
-            context.Report("NULL != pRep", pAttrCompUTRepDomainID);
-            break;
-        }
-        const char* powerText = AttributeValue(pCur, "power");
-        const double exponent = powerText ? ReadDouble(powerText) : 1.0;
-        const char* baseRef = AttributeValue(pCur, "baseUnitOfMeasureRef");
-        UnitOfMeasure* pBaseUOMRef = nullptr;
-        {
-            auto it = _unitsOfMeasureDomainIdHT.find(baseRef ? baseRef : "");
-            if (it != _unitsOfMeasureDomainIdHT.end())
-                pBaseUOMRef = it->second;
-        }
-        if (!pBaseUOMRef) {
-            context.Report("NULL != pBaseUOMRef", baseRef);
-            break;
-        }
-        auto* pCompRep = dynamic_cast<CompositeUnitRepresentation*>(pRep);
-        if (!pCompRep) {
-            context.Report("NULL != pCompRep", pAttrCompUTRepDomainID);
-            break;
-        }
-        bool bFound = false;
-        for (const auto& base : pCompRep->GetBaseComponents())
-            bFound = bFound || base.GetUnitOfMeasure() == pBaseUOMRef;
-        for (const auto& type : pCompRep->GetTypeComponents())
-            bFound = bFound || (type.GetUnitType() == pUnitTypeRef && type.GetPower() == exponent);
-        if (bFound) {
-            context.Report("!bFound", pAttrCompUTRepDomainID);
-            break;
-        }
-        pCompRep->AddComponent(UnitOfMeasureComponent(pBaseUOMRef, exponent),
-                               UnitTypeComponent(pUnitTypeRef, exponent));
-        break;
-    }
-
-    case PAT_UNIT_OF_MEASURE: {
-        const char* pAttrDomainID = AttributeValue(pCur, "domainID");
-        const char* pAttrScale = AttributeValue(pCur, "scale");
-        const char* pAttrBaseOffset = AttributeValue(pCur, "baseOffset");
-        bool bSuccess = true;
-        if (!pAttrDomainID || !*pAttrDomainID) {
-            context.Report("NULL != pAttrDomainID");
-            bSuccess = false;
-        }
-        if (!pAttrScale) {
-            context.Report("NULL != pAttrScale", pAttrDomainID);
-            bSuccess = false;
-        }
-        if (!pAttrBaseOffset) {
-            context.Report("NULL != pAttrBaseOffset", pAttrDomainID);
-            bSuccess = false;
-        }
-        XMLPatternNode* pElemUnitRep = parent;
-        XMLPatternNode* pElementUnitType = parent ? parent->GetParent() : nullptr;
-        if (!pElemUnitRep ||
-            std::string(pElemUnitRep->GetName() ? pElemUnitRep->GetName() : "") != "UnitTypeRepresentation") {
-            context.Report("0 == strcmp(pElemUnitRep->GetName(), \"UnitTypeRepresentation\")", pAttrDomainID);
-            bSuccess = false;
-        }
-        if (!pElementUnitType ||
-            std::string(pElementUnitType->GetName() ? pElementUnitType->GetName() : "") != "UnitType") {
-            context.Report("0 == strcmp(pElementUnitType->GetName(), \"UnitType\")", pAttrDomainID);
-            bSuccess = false;
-        }
-        UnitRepresentation* pUnitRep = nullptr;
-        double scale = 0.0;
-        double baseOffset = 0.0;
-        if (bSuccess) {
-            scale = ReadDouble(pAttrScale);
-            baseOffset = ReadDouble(pAttrBaseOffset);
-            // A unit without a usable scale would divide by zero in every
-            // conversion into it: it is not created.
-            if (!IsUsableScale(scale) || !std::isfinite(baseOffset)) {
-                context.Report("scale > 0", pAttrDomainID);
-                bSuccess = false;
-            }
-            const char* unitRepDomainID = AttributeValue(pElemUnitRep, "domainID");
-            const char* unitTypeDomainID = AttributeValue(pElementUnitType, "domainID");
-            UnitType* pUnitType = FindUnitType(unitTypeDomainID ? unitTypeDomainID : "");
-            if (!unitRepDomainID || !*unitRepDomainID) {
-                context.Report("! unitRepDomainID.empty()", pAttrDomainID);
-                bSuccess = false;
-            } else if (!pUnitType) {
-                context.Report("NULL != pUnitType", pAttrDomainID);
-                bSuccess = false;
-            } else if (!(pUnitRep = pUnitType->FindUnitRepresentation(unitRepDomainID))) {
-                context.Report("NULL != pUnitRep", pAttrDomainID);
-                bSuccess = false;
-            }
-        }
-        if (!bSuccess) {
-            context.Report("bSuccess", "unit not created; the rest of the file is not read");
-            Stop();
-            break;
-        }
-        auto* unit = new UnitOfMeasureScalar(this, pUnitRep, "", "", pAttrDomainID, "", scale, baseOffset);
-        if (!pUnitRep->AddUnitOfMeasure(unit)) {
-            context.Report("unit id repeated in its representation", pAttrDomainID);
-            delete unit;
-            break;
-        }
-        if (_unitsOfMeasureDomainIdHT.count(pAttrDomainID))
-            context.Report("unit id repeated; the first unit keeps it", pAttrDomainID);
-        AddUnitOfMeasure(unit);
-        break;
-    }
-
-    case PAT_UNIT_NAME: {
-        const std::string name = pCur->GetText();
-        if (name.empty())
-            context.Report("name.length() > 0", "empty unit name");
-        const char* pAttrUOMDomainID = AttributeValue(parent, "domainID");
-        if (!pAttrUOMDomainID) {
-            context.Report("NULL != pAttrUOMDomainID", "unit name without domainID");
-            Stop();
-            break;
-        }
-        const char* pAttrUOMNameLabel = AttributeValue(pCur, "label");
-        const char* pAttrUOMNamePlural = AttributeValue(pCur, "plural");
-        if (!pAttrUOMNameLabel)
-            context.Report("NULL != pAttrUOMNameLabel", pAttrUOMDomainID);
-        if (!pAttrUOMNamePlural)
-            context.Report("NULL != pAttrUOMNamePlural", pAttrUOMDomainID);
-        auto it = _unitsOfMeasureDomainIdHT.find(pAttrUOMDomainID);
-        if (it == _unitsOfMeasureDomainIdHT.end())
-            break;
-        UnitOfMeasure* unit = it->second;
-        unit->SetName(name);
-        unit->SetLanguage(context.language);
-        unit->SetLabel(pAttrUOMNameLabel ? pAttrUOMNameLabel : "");
-        unit->SetPlural(pAttrUOMNamePlural ? pAttrUOMNamePlural : "");
-        AddUnitOfMeasureLabel(unit);
-        break;
-    }
-
-    case PAT_SYSTEM: {
-        const char* pAttrDomainID = AttributeValue(pCur, "domainID");
-        if (!pAttrDomainID || !*pAttrDomainID) {
-            context.Report("NULL != pAttrDomainID", "UnitOfMeasureSystem without domainID");
-            context.Report("bSuccess");
-            Stop();
-            break;
-        }
-        if (_unitOfMeasureSystemsDomainIdHT.count(pAttrDomainID)) {
-            context.Report("bSuccess", "unit-of-measure system defined twice");
-            Stop();
-            break;
-        }
-        AddUnitOfMeasureSystem(new UnitOfMeasureSystem(this, pAttrDomainID, "", ""));
-        break;
-    }
-
-    case PAT_SYSTEM_NAME: {
-        const char* label = AttributeValue(pCur, "label");
-        if (!label)
-            break;
-        const char* pAttrDomainID = AttributeValue(parent, "domainID");
-        if (!pAttrDomainID) {
-            context.Report("NULL != pAttrDomainID", "system name without domainID");
-            break;
-        }
-        UnitOfMeasureSystem* pUoms = FindUnitOfMeasureSystem(pAttrDomainID);
-        if (!pUoms) {
-            context.Report("NULL != pUoms", pAttrDomainID);
-            break;
-        }
-        pUoms->SetName(pCur->GetText());
-        pUoms->SetLanguage(context.language);
-        pUoms->SetLabel(label);
-        AddUnitOfMeasureSystemLabel(pUoms);
-        break;
-    }
-
-    case PAT_UNIT_OF_MEASURE_REF: {
-        const char* pAttrDomainID = AttributeValue(parent, "domainID");
-        const char* pAttrUOMDomainID = AttributeValue(pCur, "unitOfMeasureRef");
-        UnitOfMeasureSystem* pUoms = pAttrDomainID ? FindUnitOfMeasureSystem(pAttrDomainID) : nullptr;
-        UnitOfMeasure* pUOM = nullptr;
-        if (pAttrUOMDomainID) {
-            auto it = _unitsOfMeasureDomainIdHT.find(pAttrUOMDomainID);
-            if (it != _unitsOfMeasureDomainIdHT.end())
-                pUOM = it->second;
-        }
-        if (!pAttrDomainID)
-            context.Report("NULL != pAttrDomainID", "UnitOfMeasureRef outside a system with domainID");
-        else if (!pAttrUOMDomainID)
-            context.Report("NULL != pAttrUOMDomainID", pAttrDomainID);
-        else if (!pUoms)
-            context.Report("NULL != pUoms", pAttrDomainID);
-        else if (!pUOM)
-            context.Report("NULL != pUOM", pAttrUOMDomainID);
-        if (!pUoms || !pUOM) {
-            context.Report("bSuccess", "the rest of the file is not read");
-            Stop();
-            break;
-        }
-        pUoms->AddUnitOfMeasure(pUOM);
-        break;
-    }
-
-    default:
-        DebugPrintf("UnitSystemManager: DESIGN ERROR - HandleUnitSystemElement() - unknown pattern %d\n",
-                    static_cast<int>(patternId));
-        break;
-    }
 }
