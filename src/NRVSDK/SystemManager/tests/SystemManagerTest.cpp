@@ -5,26 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "IPC/SyncComponent.hpp"
-#include "OSWrapper/DebugPrint.hpp"
-#include "OSWrapper/MsgQ.hpp"
-#include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
 #include "SystemManager/SystemManager.hpp"
-#include "TimerService/SteppedClock.hpp"
-#include "TestSupport/WaitFor.hpp"
-#include "TimerService/TimerService.hpp"
+#include "TestSupport/SystemManagerHarness.hpp"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
 // An application that uses the apps data.
@@ -98,66 +88,16 @@ public:
 
 class SystemManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_previousSink = SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(m_outputLock);
-            m_output.append(text);
-        });
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-        TimerServiceSetClock(&m_clock);
-        ASSERT_EQ(TimerServiceInit(), 0u);
-        SysMgrSetPlatform(&m_platform);
-    }
-
-    void TearDown() override
-    {
-        if (SysMgrIsRunning()) {
-            SysMgrSendQuit();
-            EXPECT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
-        }
-        SysMgrDelete();
-        SysMgrSetPlatform(nullptr);
-        DeleteSyncComponent();
-        TimerServiceExit();
-        TimerServiceSetClock(nullptr);
-        OSWrapperRelease();
-        SetDebugOutputSink(m_previousSink);
-    }
-
-    // Moves the clock on in 20 ms steps, giving the system manager a moment of
-    // real time after each, until the condition holds or the simulated limit
-    // ends.
-    // Each step waits (briefly) for the system manager to take what the step
-    // posted, so simulated time does not run ahead of it on a busy machine.
     bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs)
     {
-        for (std::uint32_t t = 0; t < limitMs; t += 20) {
-            m_platform.React();
-            if (done())
-                return true;
-            m_clock.Advance(20);
-            if (const SystemManager* sm = SysMgrInstance(); sm != nullptr && sm->GetQueueId() != 0)
-                testsupport::WaitFor([&] { return MsgQGetCount(sm->GetQueueId()) <= 0; }, 100ms);
-        }
-        return done();
+        return m_harness.DriveUntil(done, limitMs, [this] { m_platform.React(); });
     }
     void Drive(std::uint32_t ms)
     {
         DriveUntil([] { return false; }, ms);
     }
-
-    bool Printed(const std::string& text)
-    {
-        std::lock_guard<std::mutex> guard(m_outputLock);
-        return m_output.find(text) != std::string::npos;
-    }
-    std::string Output()
-    {
-        std::lock_guard<std::mutex> guard(m_outputLock);
-        return m_output;
-    }
+    bool Printed(const std::string& text) { return m_harness.Printed(text); }
+    std::string Output() { return m_harness.Output(); }
 
     void BootToDataLoaded()
     {
@@ -165,11 +105,8 @@ protected:
         ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 60000)) << Output();
     }
 
-    SteppedClock m_clock{1000};
     FlagPlatform m_platform;
-    DebugOutputSink m_previousSink;
-    std::mutex m_outputLock;
-    std::string m_output;
+    testsupport::SystemManagerHarness m_harness{m_platform};
 };
 
 const char* kLoadTimeout = "SystemManager: ERROR - timeout waiting for apps to load data (0x00000000 00004000). "

@@ -19,6 +19,7 @@
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
 #include "SystemManager/SystemManager.hpp"
+#include "TestSupport/SystemManagerHarness.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
@@ -80,65 +81,17 @@ public:
 
 class SystemManagerBoot : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_previousSink = SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(m_outputLock);
-            m_output.append(text);
-        });
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-        TimerServiceSetClock(&m_clock);
-        ASSERT_EQ(TimerServiceInit(), 0u);
-        PlaceholderReset();
-        SysMgrSetPlatform(&m_platform);
-    }
+    void SetUp() override { PlaceholderReset(); }
 
-    void TearDown() override
-    {
-        if (SysMgrIsRunning()) {
-            SysMgrSendQuit();
-            DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
-        }
-        SysMgrDelete();
-        SysMgrSetPlatform(nullptr);
-        DeleteSyncComponent();
-        TimerServiceExit();
-        TimerServiceSetClock(nullptr);
-        OSWrapperRelease();
-        SetDebugOutputSink(m_previousSink);
-    }
-
-    // Moves the clock on in 20 ms steps, giving the tasks a moment of real
-    // time after each, until the condition holds or the simulated limit ends.
     bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs)
     {
-        for (std::uint32_t t = 0; t < limitMs; t += 20) {
-            if (done())
-                return true;
-            m_clock.Advance(20);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+        return m_harness.DriveUntil(done, limitMs);
     }
+    bool Printed(const std::string& text) { return m_harness.Printed(text); }
+    std::string Output() { return m_harness.Output(); }
 
-    bool Printed(const std::string& text)
-    {
-        std::lock_guard<std::mutex> guard(m_outputLock);
-        return m_output.find(text) != std::string::npos;
-    }
-
-    std::string Output()
-    {
-        std::lock_guard<std::mutex> guard(m_outputLock);
-        return m_output;
-    }
-
-    SteppedClock m_clock{1000};
     TestPlatform m_platform;
-    DebugOutputSink m_previousSink;
-    std::mutex m_outputLock;
-    std::string m_output;
+    testsupport::SystemManagerHarness m_harness{m_platform};
 };
 
 const char* kNotLoaded = "SystemManager: Boot completed, Apps Data not loaded (warm boot count = %d).\n";
