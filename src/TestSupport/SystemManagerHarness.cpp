@@ -1,6 +1,7 @@
 #include "TestSupport/SystemManagerHarness.hpp"
 
 #include <chrono>
+#include <thread>
 
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -13,7 +14,8 @@
 
 namespace testsupport {
 
-SystemManagerHarness::SystemManagerHarness(SysMgrPlatform& platform)
+SystemManagerHarness::SystemManagerHarness(SysMgrPlatform& platform, std::chrono::microseconds stepPause)
+    : m_stepPause(stepPause)
 {
     m_previousSink = SetDebugOutputSink([this](std::string_view text) {
         std::lock_guard<std::mutex> guard(m_outputLock);
@@ -54,6 +56,8 @@ bool SystemManagerHarness::DriveUntil(const std::function<bool()>& done, std::ui
             const std::uint32_t queue = sm->GetQueueId();
             WaitFor([queue] { return MsgQGetCount(queue) <= 0; }, std::chrono::milliseconds(100));
         }
+        if (m_stepPause.count() > 0)
+            std::this_thread::sleep_for(m_stepPause);
     }
     return done();
 }

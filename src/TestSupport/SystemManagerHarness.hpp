@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -18,7 +19,10 @@ namespace testsupport {
 // manager still running and takes everything down again.
 class SystemManagerHarness {
 public:
-    explicit SystemManagerHarness(SysMgrPlatform& platform);
+    // stepPause: real time given to other tasks after each step, for tests
+    // whose components are tasks of their own rather than flags.
+    explicit SystemManagerHarness(SysMgrPlatform& platform,
+                                  std::chrono::microseconds stepPause = std::chrono::microseconds(0));
     ~SystemManagerHarness();
     SystemManagerHarness(const SystemManagerHarness&) = delete;
     SystemManagerHarness& operator=(const SystemManagerHarness&) = delete;
@@ -36,6 +40,7 @@ public:
 
 private:
     SteppedClock m_clock{1000};
+    std::chrono::microseconds m_stepPause;
     DebugOutputSink m_previousSink;
     std::mutex m_outputLock;
     std::string m_output;

@@ -91,7 +91,8 @@ protected:
     std::string Output() { return m_harness.Output(); }
 
     TestPlatform m_platform;
-    testsupport::SystemManagerHarness m_harness{m_platform};
+    // The placeholder tasks need a moment of real time after each step.
+    testsupport::SystemManagerHarness m_harness{m_platform, std::chrono::milliseconds(1)};
 };
 
 const char* kNotLoaded = "SystemManager: Boot completed, Apps Data not loaded (warm boot count = %d).\n";
