@@ -123,7 +123,8 @@ TEST_F(SystemManagerTest, DataLoadThatNeverCompletesTimesOutAfter90Seconds)
     EXPECT_FALSE(Printed(kLoadTimeout)) << "not before its limit";
     EXPECT_EQ(SysMgrGetShutdownLevel(), 0u);
     ASSERT_TRUE(DriveUntil([&] { return Printed(kLoadTimeout); }, 10000)) << Output();
-    EXPECT_EQ(SysMgrGetShutdownLevel(), 1u);
+    // Raised just after the line is logged.
+    EXPECT_TRUE(DriveUntil([] { return SysMgrGetShutdownLevel() == 1u; }, 1000));
     // The boot goes on all the same.
     EXPECT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 1000));
 }
@@ -159,7 +160,8 @@ TEST_F(SystemManagerTest, UnloadThatNeverCompletesTimesOutAndTheSleepGoesOn)
     Drive(85000);
     EXPECT_FALSE(Printed(timeout));
     ASSERT_TRUE(DriveUntil([&] { return Printed(timeout); }, 10000)) << Output();
-    EXPECT_EQ(SysMgrGetShutdownLevel(), 1u);
+    // Raised just after the line is logged.
+    EXPECT_TRUE(DriveUntil([] { return SysMgrGetShutdownLevel() == 1u; }, 1000));
     EXPECT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_INITIALIZED; }, 60000)) << Output();
 }
 
@@ -175,10 +177,13 @@ TEST_F(SystemManagerTest, WarmBootMaximumAsksForARebootAtTheNextKeyOn)
     m_platform.sleeping = false;
     m_platform.sleepRequest = false;
     ASSERT_TRUE(DriveUntil([] { return SysMgrGetWarmBootCount() == 1; }, 60000)) << Output();
-    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
-    EXPECT_TRUE(Printed("SystemManager: Warm boot maximum reached. System will reboot on next key on.\n"))
+    // Logged as the running steps end, just after the state has changed.
+    EXPECT_TRUE(DriveUntil(
+        [&] { return Printed("SystemManager: Warm boot maximum reached. System will reboot on next key on.\n"); },
+        60000))
         << Output();
-    EXPECT_EQ(SysMgrGetShutdownLevel(), 1u);
+    // Raised just after the line is logged.
+    EXPECT_TRUE(DriveUntil([] { return SysMgrGetShutdownLevel() == 1u; }, 1000));
 }
 
 // The key is off from the start: the power is kept on through the cold boot,
