@@ -2,7 +2,9 @@
 // beside memset and memcpy of the same 384,000 bytes (the floor: a surface
 // row is contiguous, so a fill or blit can at best run at memory speed).
 // Triangle strips (the map engine's areas) and a polygon of the most points
-// allowed, each covering the back buffer, beside FillRect of it.
+// allowed, each covering the back buffer, beside FillRect of it. A line of
+// text in the real faces beside FillRect of its box (DrawText fills the box
+// first, then draws the glyphs).
 
 #include "VTGAL/VTGALWin32.hpp"
 
@@ -105,6 +107,38 @@ void PolygonBackBuffer(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 
+constexpr int kTextWidth = 40 * 12;  // 40 characters of font size 3 (12 x 16)
+constexpr int kTextHeight = 16;
+constexpr const char* kLine = "Field 12: wheat, 3.40 ha at 8.5 km/h ok.";
+
+void DrawTextLine(benchmark::State& state)
+{
+    VTGALWin32 back;
+    back.Create(kWidth, kHeight);
+    for (int type : {0, 255})  // fonts and glyphs are made on first use, outside the timing
+        back.DrawText(kLine, 10, 10, kTextWidth, kTextHeight, 3, type, 0, 1, 0, 0, false, false);
+    const int type = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        back.DrawText(kLine, 10, 10, kTextWidth, kTextHeight, 3, type, 0, 1, 0, 0, false, false);
+        benchmark::DoNotOptimize(back.GetPixels());
+        benchmark::ClobberMemory();
+    }
+}
+
+void FillRectTextBox(benchmark::State& state)
+{
+    VTGALWin32 back;
+    back.Create(kWidth, kHeight);
+    std::uint8_t colour = 0;
+    for (auto _ : state) {
+        back.FillRect(++colour, 10, 10, kTextWidth, kTextHeight);
+        benchmark::DoNotOptimize(back.GetPixels());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(DrawTextLine)->Arg(0)->Arg(255);
+BENCHMARK(FillRectTextBox);
 BENCHMARK(FillRectBackBuffer);
 BENCHMARK(TriangleStripBackBuffer);
 BENCHMARK(PolygonBackBuffer);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
+
+class Font;
+class FontFactory;
 
 struct VTPoint {
     std::int32_t x;
@@ -25,7 +29,7 @@ struct VTPoint {
 class VTGALWin32 {
 public:
     VTGALWin32() = default;
-    ~VTGALWin32() = default;
+    virtual ~VTGALWin32() = default;
     VTGALWin32(const VTGALWin32&) = delete;
     VTGALWin32& operator=(const VTGALWin32&) = delete;
     VTGALWin32(VTGALWin32&&) = default;
@@ -146,6 +150,60 @@ public:
     // their pixels.
     void SampleLine(const VTGALWin32& source, float x1, float y1, float x2, float y2, std::int32_t row);
 
+    // --- Text ---
+
+    // Cell sizes of the font sizes 0 to 14; 0 for any other size.
+    static std::int32_t GetFontWidth(std::int32_t size);
+    static std::int32_t GetFontHeight(std::int32_t size);
+    // The ISO 8859 code page of a font type; 0 (the system's ANSI page) for
+    // types without one.
+    static std::uint32_t GetCodePage(std::int32_t fontType);
+    static bool IsSupportedFontType(std::int32_t fontType);
+    // A byte of a font type's text as UTF-16; U+FFFD where its code page
+    // leaves the byte undefined.
+    static char16_t ToWide(std::int32_t fontType, std::uint8_t byte);
+    // The faces every font is made from: FreeType's Liberation fonts unless
+    // given another (tests give a fixed-metric fake). Empties the font cache.
+    static void SetFontFactory(std::unique_ptr<FontFactory> factory);
+    // The program-wide highlight colour; labels take their background from it.
+    static void SetHighlightColour(std::uint8_t colour);
+    static std::uint8_t GetHighlightColour();
+
+    // Style bits: 0 bold, 1 strike-out, 2 underline, 3 italic (7, a
+    // transparent background, only for DrawText). Null when the font cannot
+    // be made; otherwise it is selected for TextOutToScreen.
+    const Font* GetFont(std::int32_t size, std::int32_t fontType, std::uint32_t style);
+    void SetTextColours(std::uint8_t textColour, std::uint8_t backgroundColour);
+    void GetTextExtent(VTRect& extent, const char* text, std::int32_t length, std::int32_t size,
+                       std::int32_t fontType, std::uint32_t style);
+    // Measured in runs of at most 255 characters, all of them counted.
+    virtual void GetRenderedTextSizeFromFontHandle(VTRect& extent, const char* text, std::int32_t length,
+                                                   std::int32_t fontType, const Font* font);
+    // One run in the selected font; at most its first 255 characters.
+    void TextOutToScreen(std::int32_t x, std::int32_t y, const char* text, std::int32_t length,
+                         std::int32_t fontType);
+    // Justification: 0 left, 1 centre, 2 right. The box is filled with the
+    // background first unless style bit 7 is set.
+    void DrawText(const char* text, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  std::int32_t size, std::int32_t fontType, std::uint8_t fontColour, std::uint8_t backgroundColour,
+                  std::uint32_t style, std::int32_t justification, bool wrap, bool keepBackspace);
+    // A hint label under (or, near the bottom, above) an anchor rectangle.
+    void DrawLabel(VTRect& box, const char* text, std::int32_t length, const VTRect& anchor);
+
+    // The text as it is drawn: printable characters of the font type's code
+    // page, CR, LF and (when kept) backspace; justified text loses its outer
+    // spaces. The result lives in a buffer shared by all surfaces.
+    static const std::string& FilterText(const char* text, std::int32_t fontType, std::int32_t justification,
+                                         bool keepBackspace);
+    struct TextLine {
+        bool more = false;          // text follows the line
+        std::int32_t width = 0;
+        std::int32_t advance = 0;   // how far the next line starts below this one
+        std::int32_t consumed = 0;  // characters of the line, its end included
+    };
+    static TextLine LayoutTextLine(const Font* font, std::int32_t fontType, std::int32_t size, const char* text,
+                                   std::int32_t boxWidth, bool wrap);
+
     // --- Busy cursor (the program's one, shared with the client engine) ---
 
     static void BusyCursor(bool busy);
@@ -179,6 +237,12 @@ private:
     void EllipseArc(const EllipseJob& job, double start, double end, int type);
     void EllipseSection(const EllipseJob& job, double start, double end);
     void Triangle(std::uint8_t colour, VTPoint a, VTPoint b, VTPoint c, bool blend);
+    void DrawTextLine(const Font* font, std::int32_t fontType, std::int32_t size, const char* text,
+                      const TextLine& line, std::int32_t x, std::int32_t y, std::int32_t boxWidth,
+                      std::int32_t justification);
+    void DrawRun(const Font* font, std::int32_t fontType, const char* text, std::int32_t length, std::int32_t x,
+                 std::int32_t y);
+    const Font* SelectedFont() const;
 
     std::unique_ptr<std::uint8_t[]> m_pixels;
     std::unique_ptr<std::int32_t[]> m_rowOffsets;
@@ -189,4 +253,8 @@ private:
     // The pixel clip as top, left, right (exclusive), bottom (exclusive).
     std::int32_t m_clipEdges[4] = {};
     VTRect m_textClip;
+    const Font* m_font = nullptr;
+    std::uint64_t m_fontGeneration = 0;  // m_font holds only while the cache has not been emptied
+    std::uint8_t m_textColour = 0;
+    std::uint8_t m_backgroundColour = 1;
 };
