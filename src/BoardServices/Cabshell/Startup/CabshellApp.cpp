@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "ADCServ/ADCServ.hpp"
 #include "Board/Board.hpp"
@@ -116,7 +117,10 @@ private:
     void SendQuit();
     void WindowTimer();
     void CheckCard();
+    void CheckSecondCard();
     void Shutdown();
+    void RunLoop();
+    void OnFault();
 
     CabshellOptions m_options;
     std::unique_ptr<FrameBuffer> m_frame = std::make_unique<FrameBuffer>();
@@ -130,6 +134,7 @@ private:
     ProgramPower m_power;
     std::uint32_t m_inputQueue = MSGQ_NULL_ID;
     HostLockFile m_rootLock;
+    bool m_secondCardPresent = false;
     bool m_exiting = false;
     bool m_quitSent = false;
     bool m_boardUp = false;
@@ -171,6 +176,11 @@ void Cabshell::InitializeBSP()
     m_inputQueue = MsgQCreate(kBspUserInputQueueDepth, sizeof(BspInputMessage));
     if (m_inputQueue != MSGQ_NULL_ID)
         MsgQSetName(m_inputQueue, kBspUserInputQueueName);
+    // The window serves touch and keys at the priority of the terminal's
+    // input task.
+    TaskDBRow inputRow{};
+    if (TaskDBGetTaskParams(TASKDB_GROUP_PLATFORM, 3000, &inputRow) == SC_SUCCESS)
+        SetThreadPriorityCE(GetCurrentThreadHandle(), inputRow.priority);
     SplashSetProgress(1, 100);
     m_window.Paint();
     DebugHistorySetVersion({GetVersionMajor(), GetVersionMinor(), GetVersionBuild(), GetVersionLabel(),
@@ -222,10 +232,27 @@ void Cabshell::CheckCard()
         DebugPrintf("Cabshell: the card's Startup.exe is not run on this platform\n");
 }
 
+// The second card slot is the folder "Hard Disk2" beside the card's. Nothing
+// reads it; the health monitor reports it while present.
+void Cabshell::CheckSecondCard()
+{
+    std::error_code ec;
+    const bool present = std::filesystem::is_directory(FSHostPath("\\Hard Disk2"), ec);
+    if (present == m_secondCardPresent)
+        return;
+    m_secondCardPresent = present;
+    if (present)
+        HealthMonSetError(HEALTH_ERROR_SECOND_CARD);
+    else
+        HealthMonClearError(HEALTH_ERROR_SECOND_CARD);
+}
+
 void Cabshell::WindowTimer()
 {
     m_keyMonitor.Tick(TimerServiceGetTimestamp());
     CheckCard();
+    if (m_boardUp)
+        CheckSecondCard();
     if (m_exiting && !m_quitSent && SysMgrIsRunning())
         SendQuit();
     if (m_exiting && !SysMgrIsRunning()) {
@@ -310,25 +337,7 @@ int Cabshell::Run()
     InitScreenCapture(*m_frame);
     RegisterWindowFrameBuffer(m_frame.get());
 
-    bool firstPaint = true;
-    auto lastTimer = std::chrono::steady_clock::now();
-    while (!m_done) {
-        m_window.PumpEvents(*this, 20);
-        if (g_closeRequested.exchange(false))
-            OnClose();
-        m_commands.ServeOne([](const CopyDataCommand& c) { return CabshellRunCopyData(c); });
-        if (firstPaint && !m_exiting) {
-            m_window.Paint();
-            InitializeBSP();
-            firstPaint = false;
-        }
-        auto now = std::chrono::steady_clock::now();
-        if (now - lastTimer >= std::chrono::milliseconds(kWindowTimerMs)) {
-            lastTimer = now;
-            WindowTimer();
-        }
-        m_window.Paint();
-    }
+    RunLoop();
 
     m_commands.Close();
     RegisterWindowFrameBuffer(nullptr);
@@ -336,6 +345,48 @@ int Cabshell::Run()
     SplashInstall(nullptr);
     BoardRelease();
     return 0;
+}
+
+// A fault in the loop asks the system manager for the reboot and lets it take
+// the program down in order; without it running there is nothing to stop and
+// the display reboots at once.
+void Cabshell::OnFault()
+{
+    DebugPrintf("Cabshell: ERROR - fault in the window loop; rebooting\n");
+    if (SysMgrIsRunning()) {
+        SysMgrRequestReboot();
+        while (SysMgrIsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    SysLED_SetOnOff(false);
+    m_power.Reboot();
+}
+
+void Cabshell::RunLoop()
+{
+    try {
+        bool firstPaint = true;
+        auto lastTimer = std::chrono::steady_clock::now();
+        while (!m_done) {
+            m_window.PumpEvents(*this, 20);
+            if (g_closeRequested.exchange(false))
+                OnClose();
+            m_commands.ServeOne([](const CopyDataCommand& c) { return CabshellRunCopyData(c); });
+            if (firstPaint && !m_exiting) {
+                m_window.Paint();
+                InitializeBSP();
+                firstPaint = false;
+            }
+            auto now = std::chrono::steady_clock::now();
+            if (now - lastTimer >= std::chrono::milliseconds(kWindowTimerMs)) {
+                lastTimer = now;
+                WindowTimer();
+            }
+            m_window.Paint();
+        }
+    } catch (...) {
+        OnFault();
+    }
 }
 
 }  // namespace

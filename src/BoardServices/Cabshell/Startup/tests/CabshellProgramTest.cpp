@@ -228,6 +228,10 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
         dumped |= entry.path().filename().string().rfind("KXDDBGHSTY_", 0) == 0;
     EXPECT_TRUE(dumped);
 
+    // A card in the second slot is reported by the health monitor.
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk2");
+    EXPECT_TRUE(cabshell.WaitFor("Health Monitor - error 0x00100000 detected.\n")) << cabshell.Log();
+
     EXPECT_EQ(RunShellbridge(dir, "QUIT").status, 0);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     // Without the program, within a few seconds.
