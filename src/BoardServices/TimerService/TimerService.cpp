@@ -1,5 +1,6 @@
 #include "TimerService/TimerService.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cfenv>
@@ -91,10 +92,31 @@ std::condition_variable g_syncCv;
 std::uint64_t g_syncDone = 0;
 std::atomic<std::uint64_t> g_syncNext{0};
 
-// The 2 ms tick of a clock that runs by itself.
+// The 2 ms tick of a clock that runs by itself. It sleeps while no timer is
+// due within the tick; arming an earlier timer wakes it.
 std::mutex g_tickLock;
 std::condition_variable g_tickCv;
 bool g_tickStop = false;
+bool g_tickRearmed = false;
+
+// Milliseconds until the earliest armed timer is due (0 when it is), or -1
+// when none is armed.
+std::int32_t MsUntilNextExpiry(std::uint32_t now)
+{
+    std::lock_guard<std::mutex> lock(g_expiryLock);
+    if (!g_nextValid)
+        return -1;
+    return std::max<std::int32_t>(0, TimestampDiff(g_nextExpiry, now));
+}
+
+void WakeTick()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_tickLock);
+        g_tickRearmed = true;
+    }
+    g_tickCv.notify_all();
+}
 
 bool SendCommand(const TimerCommand& cmd, std::uint32_t timeoutMs)
 {
@@ -112,12 +134,30 @@ void TickThread()
     TaskDBRow ccdTx{};
     if (TaskDBGetTaskParams(TASKDB_GROUP_PLATFORM, TASKDB_ID_CCD_TX, &ccdTx) == SC_SUCCESS && ccdTx.priority > 0)
         SetThreadPriorityCE(GetCurrentThreadHandle(), ccdTx.priority - 1u);
+    constexpr auto kTick = std::chrono::milliseconds(TIMER_SERVICE_TICK_MS);
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(g_tickLock);
     while (!g_tickStop) {
-        next += std::chrono::milliseconds(TIMER_SERVICE_TICK_MS);
-        if (g_tickCv.wait_until(lock, next, [] { return g_tickStop; }))
-            break;
+        g_tickRearmed = false;
+        if (TimerServiceGetClock().RunsByItself()) {
+            const std::int32_t until = MsUntilNextExpiry(TimerServiceGetClock().NowMs());
+            if (until < 0) {
+                g_tickCv.wait(lock, [] { return g_tickStop || g_tickRearmed; });
+                next = std::chrono::steady_clock::now();
+                continue;
+            }
+            // The time base counts whole ticks from an earlier instant than
+            // now, so by this deadline it has reached the expiry.
+            next = std::max(next + kTick, std::chrono::steady_clock::now() + std::chrono::milliseconds(until));
+        } else {
+            next += kTick;
+        }
+        if (g_tickCv.wait_until(lock, next, [] { return g_tickStop || g_tickRearmed; })) {
+            if (g_tickStop)
+                break;
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
         // A late wake-up (a loaded machine) must not cause a burst of ticks:
         // the clock is read afresh, so one check covers the whole gap.
         const auto now = std::chrono::steady_clock::now();
@@ -227,9 +267,15 @@ private:
                 found = true;
             }
         }
-        std::lock_guard<std::mutex> lock(g_expiryLock);
-        g_nextExpiry = earliest;
-        g_nextValid = found;
+        bool sooner;
+        {
+            std::lock_guard<std::mutex> lock(g_expiryLock);
+            sooner = found && (!g_nextValid || TimestampDiff(earliest, g_nextExpiry) < 0);
+            g_nextExpiry = earliest;
+            g_nextValid = found;
+        }
+        if (sooner)
+            WakeTick();
     }
 
     static void Report(TimerEntry& e, std::uint32_t t)

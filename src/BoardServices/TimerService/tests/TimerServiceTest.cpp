@@ -452,6 +452,30 @@ TEST(TimerServiceLifeTest, SteadyClockTicksTheTimersByItself)
     MsgQDelete(queue);
 }
 
+TEST(TimerServiceLifeTest, TimerArmedWhileTheTickSleepsForALaterOneFiresOnTime)
+{
+    // With one timer an hour away the tick sleeps; a shorter one armed
+    // meanwhile must wake it. The bounds only keep a broken build from
+    // hanging: the hour-long timer would never let the short one through.
+    ASSERT_EQ(TimerServiceInit(), SC_SUCCESS);
+    const std::uint32_t queue = MsgQCreate(20, 64);
+    NRVTimer later(queue), sooner(queue);
+    ASSERT_EQ(later.Start(TIMER_ONE_SHOT, 3600000, 1), SC_SUCCESS);
+    TimerServiceSync();
+    ASSERT_EQ(sooner.Start(TIMER_PERIODIC, 20, 2), SC_SUCCESS);
+    std::uint8_t buf[64];
+    for (int expiry = 0; expiry < 3; ++expiry) {
+        ASSERT_EQ(MsgQReceive(queue, buf, sizeof(buf), 10000), 28) << "expiry " << expiry;
+        std::uint32_t id;
+        std::memcpy(&id, buf + 20, 4);
+        EXPECT_EQ(id, 2u);
+    }
+    sooner.Stop();
+    later.Stop();
+    TimerServiceExit();
+    MsgQDelete(queue);
+}
+
 TEST(TimerServiceLifeTest, ManyThreadsAddAndRemoveWhileTimeIsStepped)
 {
     SteppedClock clock(0);
