@@ -1,23 +1,60 @@
 #include "Startup/PlaceholderTask.hpp"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+#include "IPC/IPCMessage.hpp"
 #include "IPC/IPCTaskBase.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 
 namespace {
 
-// Polling period of the placeholders' own flags.
-constexpr std::int32_t kPollMs = 50;
+// Wakes a placeholder to look at the flags below; it carries nothing else.
+constexpr std::uint32_t MT_PLACEHOLDER_CHECK_FLAGS = 0x0205FF01;
 
 std::atomic<bool> g_clientsQuit{false};
 std::atomic<bool> g_terminalQuit{false};
 std::atomic<bool> g_terminalWake{false};
-std::atomic<bool> g_terminalRunning{false};
+
+// The terminal's thread may still be leaving this notification when the
+// program exits, so the two are never destroyed.
+struct TerminalEnd {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool running = false;
+};
+TerminalEnd& Terminal()
+{
+    static auto* terminal = new TerminalEnd;
+    return *terminal;
+}
+
+// The queues of the placeholders alive, by kind, so that a change of the
+// flags wakes the ones it concerns instead of each polling for it.
+std::mutex g_liveLock;
+std::vector<std::pair<std::uint32_t, PlaceholderKind>> g_live;
+
+void WakePlaceholders(PlaceholderKind kind)
+{
+    const IPCMessageHeader check{MT_PLACEHOLDER_CHECK_FLAGS, sizeof(IPCMessageHeader), 0, 0, 0};
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    for (const auto& [queue, liveKind] : g_live)
+        if (liveKind == kind)
+            MsgQSend(queue, &check, sizeof check, 0);  // a full queue wakes it anyway
+}
+
+void SetTerminalRunning(bool running)
+{
+    std::lock_guard<std::mutex> guard(Terminal().lock);
+    Terminal().running = running;
+    Terminal().ended.notify_all();
+}
 
 void SetBits(CompMask_T bits, std::uint32_t flag)
 {
@@ -31,18 +68,51 @@ void ResetBits(CompMask_T bits, std::uint32_t flag)
 class PlaceholderTask final : public IPCTaskBase {
 public:
     explicit PlaceholderTask(const PlaceholderTaskInfo& info)
-        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, kPollMs, 64), m_info(info)
+        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, -1, 64), m_info(info)
     {
     }
 
 protected:
+    std::uint32_t InitializeTask() override
+    {
+        const std::uint32_t status = IPCTaskBase::InitializeTask();
+        if (GetQueueId() != 0) {
+            std::lock_guard<std::mutex> guard(g_liveLock);
+            g_live.emplace_back(GetQueueId(), m_info.kind);
+        }
+        return status;
+    }
+
+    void Terminate() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(g_liveLock);
+            std::erase_if(g_live, [this](const auto& live) { return live.first == GetQueueId(); });
+        }
+        IPCTaskBase::Terminate();
+    }
+
     void SetInitializedFlag() override
     {
         IPCTaskBase::SetInitializedFlag();
         if (m_info.kind == PlaceholderKind::Terminal) {
-            g_terminalRunning = true;
+            SetTerminalRunning(true);
             SetBits(m_info.bits, SYNC_FLAG_RUNNING);
         }
+    }
+
+    bool AcceptMessage(const IPCMessage* message) override
+    {
+        if (message != nullptr && message->Type() == MT_PLACEHOLDER_CHECK_FLAGS)
+            return GetState() != IPC_TASK_QUIT;
+        return IPCTaskBase::AcceptMessage(message);
+    }
+
+    void ProcessMessage(const IPCMessage& message) override
+    {
+        // The flags are looked at before every wait; the message only ended one.
+        if (message.Type() != MT_PLACEHOLDER_CHECK_FLAGS)
+            IPCTaskBase::ProcessMessage(message);
     }
 
     void Start() override
@@ -71,8 +141,7 @@ protected:
         }
     }
 
-    // Checked before every wait: the receive time-out is not reported while
-    // the task is stopped, and the clients quit after the stop command.
+    // Checked before every wait; whoever changes a flag wakes the wait.
     void WaitForNextMessage() override
     {
         CheckFlags();
@@ -107,7 +176,7 @@ void PlaceholderEntry(void* argument)
         task.Run();
     }
     if (info->kind == PlaceholderKind::Terminal)
-        g_terminalRunning = false;
+        SetTerminalRunning(false);
 }
 
 }  // namespace
@@ -120,19 +189,28 @@ std::uint32_t PlaceholderStart(const PlaceholderTaskInfo& info)
     if (thread == nullptr)
         return SC_FAIL;
     if (info.kind == PlaceholderKind::Terminal)
-        g_terminalRunning = true;
+        SetTerminalRunning(true);
     return SC_SUCCESS;
 }
 
-void PlaceholderQuitTerminalClients() { g_clientsQuit = true; }
+void PlaceholderQuitTerminalClients()
+{
+    g_clientsQuit = true;
+    WakePlaceholders(PlaceholderKind::TerminalClient);
+}
 
-void PlaceholderTerminalWake() { g_terminalWake = true; }
+void PlaceholderTerminalWake()
+{
+    g_terminalWake = true;
+    WakePlaceholders(PlaceholderKind::Terminal);
+}
 
 void PlaceholderTerminalQuit()
 {
     g_terminalQuit = true;
-    while (g_terminalRunning.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    WakePlaceholders(PlaceholderKind::Terminal);
+    std::unique_lock<std::mutex> guard(Terminal().lock);
+    Terminal().ended.wait(guard, [] { return !Terminal().running; });
 }
 
 void PlaceholderReset()
