@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::uint32_t ERROR_NOT_READY = 21;
 constexpr std::uint32_t ERROR_BAD_ARGUMENT = 87;
-// How long a transmit thread waits for a frame before it looks at the stop flag.
-constexpr std::uint32_t TX_POLL_MS = 20;
 
 struct Controller {
     std::string name;
@@ -55,8 +53,10 @@ struct Controller {
 };
 
 // Only code inside the process can write to the transmit queues, and no
-// frame record carries this sender index (nodes are 0-14, the bus 255).
+// frame record carries these sender indices (nodes are 0-14, the bus 255).
 constexpr std::uint8_t SETTLE_MARKER_SENDER = 0xFE;
+// Wakes a transmit thread that waits for a frame, so that it sees the stop flag.
+constexpr std::uint8_t STOP_MARKER_SENDER = 0xFD;
 
 std::mutex g_registryMutex;
 // Never destroyed: a controller still running at exit keeps its threads, and
@@ -135,9 +135,9 @@ void TransmitLoop(Controller* c, std::uint8_t bus)
     CANFrame frames[BATCH];
     std::uint32_t lengths[BATCH];
     while (!c->stop.load()) {
-        int n = MsgQReceiveMany(c->txQueues[bus], frames, sizeof frames, lengths, BATCH, TX_POLL_MS);
+        int n = MsgQReceiveMany(c->txQueues[bus], frames, sizeof frames, lengths, BATCH, MSGQ_WAIT_FOREVER);
         for (int i = 0; i < n; ++i)
-            if (lengths[i] == sizeof(CANFrame))
+            if (lengths[i] == sizeof(CANFrame) && frames[i].senderIndex != STOP_MARKER_SENDER)
                 Transmit(*c, bus, frames[i]);
     }
 }
@@ -211,6 +211,10 @@ void CANControllerStop(const std::string& deviceName)
     if (!c.running)
         return;
     c.stop = true;
+    CANFrame marker{};
+    marker.senderIndex = STOP_MARKER_SENDER;
+    for (std::uint8_t bus = 0; bus < 2; ++bus)
+        MsgQSend(c.txQueues[bus], &marker, sizeof marker, MSGQ_WAIT_FOREVER);
     for (auto& t : c.txThreads)
         if (t.joinable())
             t.join();
