@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <new>
 #include <string>
@@ -38,6 +39,31 @@ const char* const kFlagNames[SYNC_FLAG_COUNT] = {
 
 std::atomic<SyncComponent*> g_instance{nullptr};
 std::mutex g_createLock;
+
+// Task threads may still change flags while the program exits, so the
+// change notification is never destroyed.
+struct FlagChanges {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t count = 0;
+};
+FlagChanges& Changes()
+{
+    static auto* changes = new FlagChanges;
+    return *changes;
+}
+std::atomic<void (*)()> g_changeObserver{nullptr};
+
+void NoteChange()
+{
+    {
+        std::lock_guard<std::mutex> guard(Changes().lock);
+        ++Changes().count;
+        Changes().changed.notify_all();
+    }
+    if (auto observer = g_changeObserver.load(std::memory_order_acquire))
+        observer();
+}
 
 DebugHistory& SyncLog()
 {
@@ -107,10 +133,13 @@ void SyncComponent::SetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, s
         DebugPrintf("SyncComponent: DESIGN ERROR - SetSyncFlag called with invalid syncFlag\n");
         return;
     }
-    std::lock_guard<std::mutex> guard(self->m_lock);
-    CompMask_T now = self->m_flags[syncFlag].fetch_or(Join(maskLow, maskHigh)) | Join(maskLow, maskHigh);
-    DebugHistoryLog(SyncLog(), "SET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
-                    CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
+    {
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        CompMask_T now = self->m_flags[syncFlag].fetch_or(Join(maskLow, maskHigh)) | Join(maskLow, maskHigh);
+        DebugHistoryLog(SyncLog(), "SET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
+                        CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
+    }
+    NoteChange();
 }
 
 void SyncComponent::ResetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag)
@@ -124,10 +153,31 @@ void SyncComponent::ResetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh,
         DebugPrintf("SyncComponent: DESIGN ERROR - ResetSyncFlag called with invalid syncFlag\n");
         return;
     }
-    std::lock_guard<std::mutex> guard(self->m_lock);
-    CompMask_T now = self->m_flags[syncFlag].fetch_and(~Join(maskLow, maskHigh)) & ~Join(maskLow, maskHigh);
-    DebugHistoryLog(SyncLog(), "RESET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
-                    CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
+    {
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        CompMask_T now = self->m_flags[syncFlag].fetch_and(~Join(maskLow, maskHigh)) & ~Join(maskLow, maskHigh);
+        DebugHistoryLog(SyncLog(), "RESET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
+                        CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
+    }
+    NoteChange();
+}
+
+std::uint64_t SyncComponent::ChangeCount()
+{
+    std::lock_guard<std::mutex> guard(Changes().lock);
+    return Changes().count;
+}
+
+void SyncComponent::WaitForChange(std::uint64_t seen, std::uint32_t boundMs)
+{
+    FlagChanges& changes = Changes();
+    std::unique_lock<std::mutex> guard(changes.lock);
+    changes.changed.wait_for(guard, std::chrono::milliseconds(boundMs), [&] { return changes.count != seen; });
+}
+
+void SyncComponent::SetChangeObserver(void (*observer)())
+{
+    g_changeObserver.store(observer, std::memory_order_release);
 }
 
 CompMask_T SyncComponent::GetSyncFlag(std::uint32_t syncFlag)

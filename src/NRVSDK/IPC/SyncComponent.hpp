@@ -103,6 +103,15 @@ public:
     static void ShowSyncFlags();
     static void PrintComponentList(const char* text);
 
+    // Every set or reset counts as a change, and wakes whoever waits for one:
+    // those who wait for components to report do not poll for them.
+    static std::uint64_t ChangeCount();
+    // Returns once the count differs from `seen`, or after boundMs.
+    static void WaitForChange(std::uint64_t seen, std::uint32_t boundMs);
+    // Called on the changing thread after each change (nullptr: none). The
+    // system manager wakes its own queue so.
+    static void SetChangeObserver(void (*observer)());
+
     static const char* FlagName(std::uint32_t syncFlag);
 
 private:
