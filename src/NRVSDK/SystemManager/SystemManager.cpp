@@ -1,5 +1,6 @@
 #include "SystemManager/SystemManager.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "DebugHistoryViewer/DebugCheckpoint.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/HealthMonitor.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
@@ -49,14 +51,31 @@ std::uint32_t Now() { return TimerServiceGetTimestamp(); }
 
 std::uint32_t Elapsed(std::uint32_t since) { return static_cast<std::uint32_t>(TimestampDiff(Now(), since)); }
 
-// Waits of the system manager's own thread. On a hand-stepped clock time
-// moves only when the test steps it, so the thread just yields briefly.
-void PollSleep(std::uint32_t ms)
+// Waits of the system manager's own thread between two looks at the
+// component flags: they end as soon as a flag changes (a component reported,
+// a task ended) and after `ms` at the latest, which keeps the time-outs and
+// watchdogs going. On a hand-stepped clock time moves only when the test
+// steps it, so the thread waits a real millisecond at most.
+void WaitForFlagChange(std::uint64_t seen, std::uint32_t ms)
 {
-    if (TimerServiceGetClock().RunsByItself())
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SyncComponent::WaitForChange(seen, TimerServiceGetClock().RunsByItself() ? ms : 1);
+}
+
+// The steps run on the polling timer and, in between, as soon as a component
+// flag changes: a message to the own queue, one at a time.
+constexpr std::uint32_t MT_SYS_MGR_RUN_STEPS = 0x020400F0;
+std::atomic<std::uint32_t> g_stepsQueue{0};
+std::atomic<bool> g_stepsRequested{false};
+void (*g_endObserver)() = nullptr;
+
+void RequestSteps()
+{
+    const std::uint32_t queue = g_stepsQueue.load();
+    if (queue == 0 || g_stepsRequested.exchange(true))
+        return;
+    const IPCMessageHeader request{MT_SYS_MGR_RUN_STEPS, sizeof(IPCMessageHeader), 0, 0, 0};
+    if (MsgQSend(queue, &request, sizeof request, 0) != 0)
+        g_stepsRequested = false;  // a full queue is busy anyway; the timer goes on
 }
 
 CompMask_T Flag(std::uint32_t which) { return SyncComponent::GetSyncFlag(which); }
@@ -115,6 +134,8 @@ void SystemManagerThread(void*)
     if (SystemManager* sm = GetSystemManager())
         sm->Run();
     g_running = false;
+    if (g_endObserver != nullptr)
+        g_endObserver();
 }
 }  // namespace
 
@@ -142,6 +163,8 @@ void SysMgrNoteQuitRequest() { g_quitRequested = true; }
 
 bool SysMgrIsQuitRequested() { return g_quitRequested.load(); }
 
+void SysMgrSetEndObserver(void (*observer)()) { g_endObserver = observer; }
+
 void SystemManager::RaiseShutdownLevel(std::uint32_t level)
 {
     std::uint32_t current = m_shutdownLevel.load();
@@ -163,6 +186,9 @@ std::uint32_t SystemManager::InitializeTask()
     // still gets the last one.
     const std::uint32_t commands[] = {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND};
     AddSimpleDataMessageTypes(commands, 3);
+    g_stepsQueue = GetQueueId();
+    g_stepsRequested = false;
+    SyncComponent::SetChangeObserver(&RequestSteps);
     ColdBoot();
     m_pollingTimer = std::make_unique<NRVTimer>(GetQueueId());
     m_pollingTimer->Start(TIMER_PERIODIC, POLLING_PERIOD_MS, POLLING_TIMER_ID);
@@ -214,8 +240,9 @@ void SystemManager::ColdBoot()
     platform.StartTerminalServices();
     Platform().SetSplashProgress(2, 10, nullptr);
 
-    while ((Flag(SYNC_FLAG_INITIALIZED) & COMP_VT) == 0 && !QuitStopsColdBootWait())
-        PollSleep(100);
+    for (std::uint64_t seen = SyncComponent::ChangeCount();
+         (Flag(SYNC_FLAG_INITIALIZED) & COMP_VT) == 0 && !QuitStopsColdBootWait(); seen = SyncComponent::ChangeCount())
+        WaitForFlagChange(seen, 100);
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS_LAUNCH);
     Platform().SetSplashProgress(2, 15, nullptr);
@@ -227,6 +254,7 @@ void SystemManager::ColdBoot()
 
     std::uint32_t stamp = Now();
     for (;;) {
+        const std::uint64_t seen = SyncComponent::ChangeCount();
         const CompMask_T enabled = Flag(SYNC_FLAG_ENABLED) & ~COMP_SYSTEM_MANAGER;
         const CompMask_T initialized = Flag(SYNC_FLAG_INITIALIZED) & ~COMP_SYSTEM_MANAGER;
         UpdateBootProgress();
@@ -250,7 +278,7 @@ void SystemManager::ColdBoot()
             Platform().SetSplashProgress(2, 50, nullptr);
             break;
         }
-        PollSleep(100);
+        WaitForFlagChange(seen, 100);
         if (platform.IsSleepRequestActive())
             platform.MaintainPower();
     }
@@ -333,6 +361,10 @@ bool SystemManager::QuitWait(CompMask_T ignored, std::uint32_t limitMs, const ch
 
 void SystemManager::ProcessMessage(const IPCMessage& message)
 {
+    // Taken off the queue, a request for steps lets the next change ask
+    // again; while quitting it only ends a wait for the flags.
+    if (message.Type() == MT_SYS_MGR_RUN_STEPS)
+        g_stepsRequested = false;
     if (m_quitting) {
         // Only subscriptions are served while quitting: the polling step is
         // over and a second quit must not start the sequence again.
@@ -356,6 +388,10 @@ void SystemManager::ProcessMessage(const IPCMessage& message)
         if (message.Word(TIMER_EXPIRED_TIMER_ID_OFFSET) == POLLING_TIMER_ID)
             HandlePollingTimer();
         break;
+    case MT_SYS_MGR_RUN_STEPS:
+        if (m_pollingTimer)
+            RunSteps();
+        break;
     case MT_SYS_MGR_FORCE_UNLOAD: {
         const std::uint8_t flag = message.Bytes()[IPC_HEADER_SIZE];
         if (message.Size() > IPC_HEADER_SIZE && flag != m_forceUnload) {
@@ -363,6 +399,7 @@ void SystemManager::ProcessMessage(const IPCMessage& message)
             m_reasonCode = flag != 0 ? message.Word(24) : ADNLRC_NULL;
             DebugHistoryLog(SysMgrDebugLog(), "HandleForceUnload: newForceUnload=%d, reasonCode=%d\n",
                             static_cast<int>(flag), static_cast<int>(m_reasonCode));
+            RequestSteps();
         }
         break;
     }
@@ -389,9 +426,19 @@ void SystemManager::ProcessMessage(const IPCMessage& message)
 
 void SystemManager::HandlePollingTimer()
 {
-    SysMgrPlatform& platform = Platform();
     const std::uint32_t start = Now();
-    platform.PollIgnition();
+    // The ignition poll counts its own time in polls: only the timer runs it.
+    Platform().PollIgnition();
+    RunSteps();
+    const std::uint32_t took = Elapsed(start);
+    if (took > POLLING_PERIOD_MS)
+        DebugHistoryLog(SysMgrDebugLog(), "WARNING: HandlePollingTimer() took too long.  %d milliseconds\n",
+                        static_cast<int>(took));
+}
+
+void SystemManager::RunSteps()
+{
+    SysMgrPlatform& platform = Platform();
     if (m_state == SYSMGR_STATE_APPS_RUNNING || m_state == SYSMGR_STATE_APPS_DATA_LOADED)
         UpdateExtMediaStatus();
 
@@ -428,10 +475,6 @@ void SystemManager::HandlePollingTimer()
                         static_cast<int>(m_state));
         break;
     }
-    const std::uint32_t took = Elapsed(start);
-    if (took > POLLING_PERIOD_MS)
-        DebugHistoryLog(SysMgrDebugLog(), "WARNING: HandlePollingTimer() took too long.  %d milliseconds\n",
-                        static_cast<int>(took));
     m_powerInStep = p;
 }
 
@@ -909,23 +952,27 @@ void SystemManager::Quit()
     UpdatePowerState();
     m_lock.Give();
     while (m_state == SYSMGR_STATE_APPS_DATA_LOADED) {
+        const std::uint64_t seen = SyncComponent::ChangeCount();
         m_lock.Take();
         UpdateExtMediaStatus();
         UnloadSteps();
         m_lock.Give();
-        PollSleep(200);
+        WaitForFlagChange(seen, POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 10, nullptr);
     while (m_state == SYSMGR_STATE_APPS_RUNNING) {
+        const std::uint64_t seen = SyncComponent::ChangeCount();
         m_lock.Take();
         BackToAppsInitializedSteps();
         m_lock.Give();
-        PollSleep(200);
+        WaitForFlagChange(seen, POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 20, nullptr);
     if (m_shutdownLevel == SYSMGR_REBOOT_NOW)
         platform.RebootNow();
     BackToOSInitialized();
+    SyncComponent::SetChangeObserver(nullptr);
+    g_stepsQueue = 0;
     IPCTaskBase::Quit();
     SetSubstate(SYSMGR_STATE_OFF, ST_BOS_START);
 }

@@ -59,6 +59,8 @@ private:
     void SetSubstate(std::uint32_t state, std::uint32_t substate);
     void UpdateBootProgress();
     void HandlePollingTimer();
+    // One round of the step families, as the polling timer runs them.
+    void RunSteps();
     std::uint32_t UpdatePowerState();
     void UpdateExtMediaStatus();
     void PublishExtMedia(const char* format, std::uint32_t value);
@@ -140,6 +142,9 @@ bool SysMgrAcceptsRequests();
 // stops waiting for tasks, and the back-to-apps-initialised steps for the key.
 void SysMgrNoteQuitRequest();
 bool SysMgrIsQuitRequested();
+// Called on the system manager's thread once its loop has ended (nullptr:
+// nobody), so that the window need not poll SysMgrIsRunning.
+void SysMgrSetEndObserver(void (*observer)());
 // The system manager's own history, "SystemManager Debug Log".
 class DebugHistory;
 DebugHistory& SysMgrDebugLog();

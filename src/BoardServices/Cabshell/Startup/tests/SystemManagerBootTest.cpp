@@ -20,6 +20,7 @@
 #include "SystemManager/SysMgrPlatform.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/SystemManagerHarness.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
@@ -115,6 +116,18 @@ TEST_F(SystemManagerBoot, BootsRunsAndShutsDownInOrder)
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED), 0u);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), 0u);
     EXPECT_EQ(m_platform.rebootRequests.load(), 0);
+}
+
+// The clock is never stepped here, so the polling timer never fires: every
+// step must follow from the components' reports alone.
+TEST_F(SystemManagerBoot, BootAndQuitAdvanceOnReportsWithoutThePollingTimer)
+{
+    SysMgrSpawn();
+    ASSERT_TRUE(testsupport::WaitFor([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; })) << Output();
+    EXPECT_TRUE(Printed("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n")) << Output();
+    SysMgrSendQuit();
+    ASSERT_TRUE(testsupport::WaitFor([] { return !SysMgrIsRunning(); })) << Output();
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED), 0u);
 }
 
 TEST_F(SystemManagerBoot, TaskThatNeverRunsTimesOutAndFlagsTheReboot)
