@@ -21,9 +21,13 @@ void FrameBuffer::Invalidate(const Rect& r)
 {
     if (r.Empty())
         return;
-    std::lock_guard<std::mutex> guard(m_dirtyLock);
+    std::unique_lock<std::mutex> guard(m_dirtyLock);
     if (m_dirty.Empty()) {
         m_dirty = r;
+        std::function<void()> observer = m_dirtyObserver;
+        guard.unlock();
+        if (observer)
+            observer();
         return;
     }
     int x0 = std::min(m_dirty.x, r.x), y0 = std::min(m_dirty.y, r.y);
@@ -38,4 +42,10 @@ FrameBuffer::Rect FrameBuffer::TakeDirty()
     Rect r = m_dirty;
     m_dirty = {};
     return r;
+}
+
+void FrameBuffer::SetDirtyObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> guard(m_dirtyLock);
+    m_dirtyObserver = std::move(observer);
 }

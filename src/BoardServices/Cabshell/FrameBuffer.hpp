@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // The window's 800 x 480 frame buffer of 8-bit palette indexes, top row first.
@@ -26,6 +27,9 @@ public:
 
     // Adds a rectangle to the area waiting to be painted.
     void Invalidate(const Rect& r);
+    // Called, on the drawing thread, when a rectangle starts a new dirty
+    // area: the window waits for this rather than looking for work.
+    void SetDirtyObserver(std::function<void()> observer);
     void InvalidateAll() { Invalidate({0, 0, kWidth, kHeight}); }
     // Returns and clears the area waiting to be painted.
     Rect TakeDirty();
@@ -40,4 +44,5 @@ private:
     std::mutex m_dirtyLock;
     std::mutex m_drawLock;
     Rect m_dirty;
+    std::function<void()> m_dirtyObserver;  // guarded by m_dirtyLock
 };

@@ -310,7 +310,7 @@ CopyDataServer::Outcome CopyDataServer::Progress(const Handler& handler)
     return outcome;
 }
 
-bool CopyDataServer::ServeOne(const Handler& handler, int timeoutMs)
+bool CopyDataServer::ServeOne(const Handler& handler, int timeoutMs, int wakeFd)
 {
     if (m_fd < 0)
         return false;
@@ -327,6 +327,8 @@ bool CopyDataServer::ServeOne(const Handler& handler, int timeoutMs)
         auto wake = end;
         std::vector<pollfd> fds;
         fds.push_back({m_fd, POLLIN, 0});
+        if (wakeFd >= 0)
+            fds.push_back({wakeFd, POLLIN, 0});
         for (const Pending& p : m_pending) {
             fds.push_back({p.fd, POLLIN, 0});
             wake = std::min(wake, p.deadline);
@@ -336,6 +338,8 @@ bool CopyDataServer::ServeOne(const Handler& handler, int timeoutMs)
         do {
             n = ::poll(fds.data(), fds.size(), static_cast<int>(waitMs));
         } while (n < 0 && errno == EINTR);
+        if (wakeFd >= 0 && (fds[1].revents & POLLIN) != 0)
+            return false;
     }
 }
 

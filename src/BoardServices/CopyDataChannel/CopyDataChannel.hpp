@@ -67,8 +67,9 @@ public:
     // A peer of another user is refused without running anything. What the
     // handler prints on this thread goes back with its result. Returns true
     // when a command was run, false when the time ran out or a connection
-    // ended without one.
-    bool ServeOne(const Handler& handler, int timeoutMs = 0);
+    // ended without one. A readable wakeFd (when given) also ends the wait
+    // with false; reading it is the caller's business.
+    bool ServeOne(const Handler& handler, int timeoutMs = 0, int wakeFd = -1);
 
 private:
     struct Pending {

@@ -1,7 +1,10 @@
 #include "DisplayWindow/DisplayWindow.hpp"
 
 #include <SDL.h>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <mutex>
 
 #include "Cabshell/BspInput.hpp"
@@ -47,11 +50,52 @@ struct DisplayWindow::Impl {
     SDL_Cursor* waitCursor = nullptr;
     Uint32 argb[256] = {};
     bool sdlStarted = false;
+    // Wakes a headless wait; written from any thread and from signal handlers.
+    int wakeFd = -1;
+    // Wakes SDL's own wait when there is a display.
+    std::mutex wakeEventLock;
+    Uint32 wakeEvent = 0;
+    bool wakeEventReady = false;
 };
 
-DisplayWindow::DisplayWindow() : m_impl(std::make_unique<Impl>()) {}
+DisplayWindow::DisplayWindow() : m_impl(std::make_unique<Impl>())
+{
+    m_impl->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
-DisplayWindow::~DisplayWindow() { Close(); }
+DisplayWindow::~DisplayWindow()
+{
+    Close();
+    if (m_impl->wakeFd >= 0)
+        ::close(m_impl->wakeFd);
+}
+
+void DisplayWindow::WakeFromSignal()
+{
+    const std::uint64_t one = 1;
+    if (m_impl->wakeFd >= 0)
+        (void)!::write(m_impl->wakeFd, &one, sizeof one);
+}
+
+void DisplayWindow::Wake()
+{
+    WakeFromSignal();
+    std::lock_guard<std::mutex> guard(m_impl->wakeEventLock);
+    if (m_impl->wakeEventReady) {
+        SDL_Event e{};
+        e.type = m_impl->wakeEvent;
+        SDL_PushEvent(&e);
+    }
+}
+
+int DisplayWindow::WakeDescriptor() const { return m_impl->wakeFd; }
+
+void DisplayWindow::TakeWake()
+{
+    std::uint64_t count;
+    if (m_impl->wakeFd >= 0)
+        (void)!::read(m_impl->wakeFd, &count, sizeof count);
+}
 
 bool DisplayWindow::Open(FrameBuffer& frame)
 {
@@ -69,6 +113,11 @@ bool DisplayWindow::Open(FrameBuffer& frame)
         return false;
     }
     m_impl->sdlStarted = true;
+    if (!m_headless) {
+        std::lock_guard<std::mutex> guard(m_impl->wakeEventLock);
+        m_impl->wakeEvent = SDL_RegisterEvents(1);
+        m_impl->wakeEventReady = m_impl->wakeEvent != static_cast<Uint32>(-1);
+    }
     m_impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, FrameBuffer::kWidth,
                                       FrameBuffer::kHeight, SDL_WINDOW_SHOWN);
     if (m_impl->window == nullptr) {
@@ -92,12 +141,19 @@ bool DisplayWindow::Open(FrameBuffer& frame)
     if (m_impl->waitCursor != nullptr)
         SDL_SetCursor(m_impl->waitCursor);
     SDL_ShowCursor(SDL_DISABLE);
+    frame.SetDirtyObserver([this] { Wake(); });
     frame.InvalidateAll();
     return true;
 }
 
 void DisplayWindow::Close()
 {
+    if (m_frame != nullptr)
+        m_frame->SetDirtyObserver(nullptr);
+    {
+        std::lock_guard<std::mutex> guard(m_impl->wakeEventLock);
+        m_impl->wakeEventReady = false;
+    }
     if (m_impl->waitCursor != nullptr)
         SDL_FreeCursor(m_impl->waitCursor);
     m_impl->waitCursor = nullptr;
@@ -148,7 +204,7 @@ void DisplayWindow::PumpEvents(Events& events, int timeoutMs)
     if (const int cursor = TakeCursorRequest(); cursor >= 0 && m_impl->window != nullptr)
         SDL_ShowCursor(cursor != 0 ? SDL_ENABLE : SDL_DISABLE);
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, timeoutMs))
+    if (timeoutMs > 0 ? !SDL_WaitEventTimeout(&e, timeoutMs) : !SDL_PollEvent(&e))
         return;
     do {
         switch (e.type) {

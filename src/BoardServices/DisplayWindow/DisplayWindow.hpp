@@ -35,8 +35,17 @@ public:
     void Close();
     bool Headless() const { return m_headless; }
 
-    // Waits at most timeoutMs for input and dispatches everything pending.
+    // Waits at most timeoutMs for input (0: does not wait) and dispatches
+    // everything pending.
     void PumpEvents(Events& events, int timeoutMs);
+    // Ends the current or next wait of the window's loop: any thread may call
+    // Wake, a signal handler only WakeFromSignal. A drawing into the frame
+    // buffer wakes it by itself. Headless, the loop waits on WakeDescriptor
+    // (readable once woken) and clears it with TakeWake.
+    void Wake();
+    void WakeFromSignal();
+    int WakeDescriptor() const;
+    void TakeWake();
     // Copies the frame buffer's dirty area to the screen.
     void Paint();
 

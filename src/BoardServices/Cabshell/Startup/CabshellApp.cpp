@@ -2,6 +2,7 @@
 
 #include "PlatformVT/VTInternalPools.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -54,9 +55,31 @@ namespace {
 
 constexpr std::uint32_t kWindowTimerMs = 200;
 
-std::atomic<bool> g_closeRequested{false};
+// With a display SDL waits for input; debug commands are looked for this often.
+constexpr int kDisplayPumpMs = 20;
 
-void OnSignal(int) { g_closeRequested = true; }
+std::atomic<bool> g_closeRequested{false};
+std::atomic<DisplayWindow*> g_window{nullptr};
+
+void OnSignal(int)
+{
+    g_closeRequested = true;
+    if (DisplayWindow* window = g_window.load())
+        window->WakeFromSignal();
+}
+
+// The window signals and the system manager's end may wake, for as long as
+// the guard lives.
+struct WindowWakeGuard {
+    explicit WindowWakeGuard(DisplayWindow& window) { g_window = &window; }
+    ~WindowWakeGuard() { g_window = nullptr; }
+};
+
+void WakeWindow()
+{
+    if (DisplayWindow* window = g_window.load())
+        window->Wake();
+}
 
 // Power requests end the program: off with 0, reboot with its own status so
 // the run command starts it again. A suspend waits for the ignition.
@@ -189,6 +212,7 @@ void Cabshell::InitializeBSP()
     // the system manager's cold boot would set the list up.
     DebugHistoryInit();
     SysMgrSetPlatform(&m_platform);
+    SysMgrSetEndObserver(&WakeWindow);
     SysMgrSpawn();
     m_boardUp = true;
 }
@@ -255,10 +279,6 @@ void Cabshell::WindowTimer()
         CheckSecondCard();
     if (m_exiting && !m_quitSent && SysMgrIsRunning())
         SendQuit();
-    if (m_exiting && !SysMgrIsRunning()) {
-        SysMgrDelete();
-        Shutdown();
-    }
 }
 
 void Cabshell::Shutdown()
@@ -307,6 +327,7 @@ int Cabshell::Run()
 {
     // A close asked for at any moment from here on is acted on once the loop
     // runs, before or after the board is up.
+    WindowWakeGuard wakeGuard(m_window);
     std::signal(SIGINT, &OnSignal);
     std::signal(SIGTERM, &OnSignal);
     DebugPrintf("Cabshell starting...\n");
@@ -341,6 +362,7 @@ int Cabshell::Run()
 
     m_commands.Close();
     RegisterWindowFrameBuffer(nullptr);
+    SysMgrSetEndObserver(nullptr);
     m_window.Close();
     SplashInstall(nullptr);
     BoardRelease();
@@ -365,13 +387,12 @@ void Cabshell::OnFault()
 void Cabshell::RunLoop()
 {
     try {
+        const auto runCommand = [](const CopyDataCommand& c) { return CabshellRunCopyData(c); };
         bool firstPaint = true;
         auto lastTimer = std::chrono::steady_clock::now();
         while (!m_done) {
-            m_window.PumpEvents(*this, 20);
             if (g_closeRequested.exchange(false))
                 OnClose();
-            m_commands.ServeOne([](const CopyDataCommand& c) { return CabshellRunCopyData(c); });
             if (firstPaint && !m_exiting) {
                 m_window.Paint();
                 InitializeBSP();
@@ -382,7 +403,27 @@ void Cabshell::RunLoop()
                 lastTimer = now;
                 WindowTimer();
             }
+            // The board is released as soon as the system manager has ended:
+            // its end wakes this loop.
+            if (m_exiting && m_boardUp && !SysMgrIsRunning()) {
+                SysMgrDelete();
+                Shutdown();
+            }
             m_window.Paint();
+            if (m_done)
+                break;
+            // Then sleep until something happens or the window timer is due.
+            const auto sinceTimer =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastTimer);
+            const int untilTimer = std::max(0, static_cast<int>(kWindowTimerMs - sinceTimer.count()));
+            if (m_window.Headless()) {
+                m_window.PumpEvents(*this, 0);
+                m_commands.ServeOne(runCommand, untilTimer, m_window.WakeDescriptor());
+                m_window.TakeWake();
+            } else {
+                m_window.PumpEvents(*this, std::min(untilTimer, kDisplayPumpMs));
+                m_commands.ServeOne(runCommand);
+            }
         }
     } catch (...) {
         OnFault();
