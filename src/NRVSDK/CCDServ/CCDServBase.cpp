@@ -62,6 +62,10 @@ std::uint32_t CCDServBase::Shutdown()
         for (auto& list : m_registrations)
             list.clear();
     }
+    {
+        std::lock_guard<std::mutex> pause(m_pauseLock);
+    }
+    m_pauseEnd.notify_all();
     // The receiving task ends within one read; it must be gone before the
     // driver handle it reads through is closed.
     WaitForThreadExit(m_receiveTask);
@@ -245,7 +249,8 @@ void CCDServBase::ReceiveLoop()
         const int n = ReadMessage(message, sizeof message);
         if (n <= 0 || n > static_cast<int>(CCD_MAX_MSG_LENGTH) || m_sleeping ||
             (m_testMode && message[0] != m_testMsgId) || !m_initialized) {
-            std::this_thread::sleep_for(kIdlePause);
+            std::unique_lock<std::mutex> pause(m_pauseLock);
+            m_pauseEnd.wait_for(pause, kIdlePause, [this] { return !m_initialized; });
             continue;
         }
         SemaphoreGuard guard(*m_registrationLock);

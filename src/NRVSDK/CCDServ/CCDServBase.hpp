@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
@@ -91,4 +93,7 @@ private:
     std::unique_ptr<MutualExclusionSemaphore> m_registrationLock;
     std::unique_ptr<MutualExclusionSemaphore> m_transmitLock;
     MutualExclusionSemaphore m_statusLock;  // the bus-status bookkeeping
+    // The receiving task's idle pause, cut short by the shut-down.
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseEnd;
 };

@@ -1,6 +1,7 @@
 #include "SystemManager/HealthMonitor.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -22,6 +23,9 @@ std::atomic<int> g_debugLevel{1};
 std::atomic<bool> g_stopHeartbeat{false};
 std::atomic<bool> g_alive{false};
 ServiceThread g_heartbeat;
+// The heartbeat's pause, cut short by the stop so the shut-down need not wait it out.
+std::mutex g_heartbeatLock;
+std::condition_variable g_heartbeatStop;
 
 std::atomic<bool> g_stopRAM{false};
 ServiceThread g_ramMonitor;
@@ -29,9 +33,10 @@ bool g_ramRowAdded = false;
 
 void HeartbeatThread(void*)
 {
+    std::unique_lock<std::mutex> pause(g_heartbeatLock);
     while (!g_stopHeartbeat.load()) {
         g_alive = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(211));
+        g_heartbeatStop.wait_for(pause, std::chrono::milliseconds(211), [] { return g_stopHeartbeat.load(); });
     }
 }
 
@@ -79,7 +84,11 @@ void HealthMonStop()
         std::lock_guard<std::mutex> guard(g_lock);
         thread = std::move(g_heartbeat);
     }
-    g_stopHeartbeat = true;
+    {
+        std::lock_guard<std::mutex> pause(g_heartbeatLock);
+        g_stopHeartbeat = true;
+    }
+    g_heartbeatStop.notify_all();
     thread.Join();
 }
 
