@@ -135,6 +135,7 @@ void SyncComponent::SetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, s
     }
     {
         std::lock_guard<std::mutex> guard(self->m_lock);
+        self->m_everSet[syncFlag].fetch_or(Join(maskLow, maskHigh));
         CompMask_T now = self->m_flags[syncFlag].fetch_or(Join(maskLow, maskHigh)) | Join(maskLow, maskHigh);
         DebugHistoryLog(SyncLog(), "SET %s, bit %s (0x%08x %08x)\n", kFlagNames[syncFlag],
                         CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
@@ -160,6 +161,14 @@ void SyncComponent::ResetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh,
                         CompMaskName(Join(maskLow, maskHigh)), CompMaskHigh(now), CompMaskLow(now));
     }
     NoteChange();
+}
+
+CompMask_T SyncComponent::GetEverSetFlag(std::uint32_t syncFlag)
+{
+    SyncComponent* self = g_instance.load(std::memory_order_acquire);
+    if (self == nullptr || syncFlag >= SYNC_FLAG_COUNT)
+        return 0;
+    return self->m_everSet[syncFlag].load(std::memory_order_acquire);
 }
 
 std::uint64_t SyncComponent::ChangeCount()

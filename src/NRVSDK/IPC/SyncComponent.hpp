@@ -96,6 +96,8 @@ public:
     static void SetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag);
     static void ResetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag);
     static CompMask_T GetSyncFlag(std::uint32_t syncFlag);
+    // Every bit that has been set in the flag at some time, reset or not.
+    static CompMask_T GetEverSetFlag(std::uint32_t syncFlag);
     // True once every given bit is set in the flag. The time-out counts whole
     // seconds of ten 100 ms polls; -1 waits for ever and 0 tests once.
     static bool WaitOnSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag,
@@ -120,6 +122,7 @@ private:
 
     std::mutex m_lock;  // serialises set and reset with their log entries
     std::atomic<CompMask_T> m_flags[SYNC_FLAG_COUNT]{};
+    std::atomic<CompMask_T> m_everSet[SYNC_FLAG_COUNT]{};
 };
 
 // The program's instance, created on first use.

@@ -34,6 +34,7 @@ constexpr std::uint32_t kVTStopLimitMs = 5000;
 // would hold the program for ever, so each wait gives up after these.
 constexpr std::uint32_t kAppsQuitLimitMs = 10000;
 constexpr std::uint32_t kTerminalClientsQuitLimitMs = 5000;
+constexpr std::uint32_t kComingUpGraceMs = 3000;
 
 
 constexpr CompMask_T kVTClientsAndSelf = COMP_SYSTEM_MANAGER | COMP_DISPLAY_SERVICES | COMP_MESSAGE_CENTER |
@@ -343,14 +344,22 @@ bool SystemManager::QuitWait(CompMask_T ignored, std::uint32_t limitMs, const ch
 {
     const std::uint32_t stamp = Now();
     for (;;) {
-        const CompMask_T left = Flag(SYNC_FLAG_INITIALIZED) & ~ignored;
+        // A task started but not initialised yet (a quit early in the boot)
+        // is given a moment to come up and take the quit; one that waits for
+        // others that have already quit never comes, so it is not waited for
+        // beyond that moment and is no time-out.
+        const CompMask_T comingUp = Elapsed(stamp) <= kComingUpGraceMs
+                                        ? Flag(SYNC_FLAG_ENABLED) & ~SyncComponent::GetEverSetFlag(SYNC_FLAG_INITIALIZED)
+                                        : 0;
+        const CompMask_T initialized = Flag(SYNC_FLAG_INITIALIZED) & ~ignored;
+        const CompMask_T left = initialized | (comingUp & ~ignored);
         if (left == 0) {
             DebugHistoryLog(SysMgrDebugLog(), "state completed, watchdog room = %d\n",
                             static_cast<int>(limitMs) - static_cast<int>(Elapsed(stamp)));
             return true;
         }
         if (Elapsed(stamp) > limitMs) {
-            DebugHistoryLog(DebugHistorySevereLog(), timeoutText, CompMaskHigh(left), CompMaskLow(left));
+            DebugHistoryLog(DebugHistorySevereLog(), timeoutText, CompMaskHigh(initialized), CompMaskLow(initialized));
             return false;
         }
         // Tasks that started late register for the commands only now; serving
