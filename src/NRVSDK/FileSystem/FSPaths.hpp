@@ -54,13 +54,17 @@ void FSToBackslashes(char* path);
 std::size_t FSGetVersionFolderName(char* destination, std::size_t size);
 void FSBuildVersionFolderName();
 
-// --- Start-up and the vehicle folder ---
+// --- Start-up (FSVehicleFolder.hpp reads and stores the vehicle folder) ---
 
-bool FSInitialize(bool vehicle);
-bool FSSetVehicleFolder(const char* vehicleSystem, std::size_t systemLength, const char* guid,
-                        std::size_t guidLength);
+// Builds the version folder's name once per data root: false when that was
+// done already.
+bool FSBeginInitialization();
 void FSResetInitialization();
 bool FSIsInitialized();
+// The vehicle folder ("system\GUID") that FS_PATH_VEHICLE paths go into; set
+// once per data root.
+bool FSHasVehiclePath();
+void FSSetVehiclePath(const char* system, const char* guid);
 
 // --- Names from outside ---
 //

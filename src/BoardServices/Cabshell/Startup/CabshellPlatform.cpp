@@ -9,6 +9,7 @@
 #include "Cabshell/Splash.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/FSVehicleFolder.hpp"
 #include "IPC/RuntimeRegistry.hpp"
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOStack.hpp"

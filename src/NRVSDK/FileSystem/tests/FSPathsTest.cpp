@@ -1,5 +1,6 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/FSVehicleFolder.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
