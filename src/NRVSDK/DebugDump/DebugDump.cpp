@@ -13,6 +13,7 @@
 #include "ADCServ/ADCServ.hpp"
 #include "CANLogger/CanLogger.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -287,7 +288,7 @@ void DebugDumpToFile()
     const std::string stamp = TimeStamp();
     const std::string folder = DebugFilesFolder();
     const std::string logPath = folder + "\\KXDDBG_" + stamp + ".log";
-    std::FILE* file = std::fopen(FSHostPath(logPath).c_str(), "wb");
+    std::FILE* file = FSOpenFile(logPath.c_str(), "wb");
     if (file == nullptr) {
         DebugPrintf("DebugDumpToFile: ERROR - couldn't open file '%s'\n", logPath.c_str());
     } else {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileSystem/FSFiles.hpp"
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
@@ -375,7 +376,7 @@ StatusCode HistoryDumpAllToFile(const char* path)
     DebugHistoryLog(DebugHistorySevereLog(), "DebugHistory: HistoryDumpAllToFile start (Version %u.%u.%u %s built on %s)",
                     v.major, v.minor, v.build, v.label, v.buildTime);
     StatusCode status = SC_SUCCESS;
-    std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+    std::FILE* file = path != nullptr ? FSOpenFile(path, "w") : nullptr;
     if (file == nullptr) {
         DebugPrintf("Opening file %s failed\n\r", path != nullptr ? path : "");
         status = SC_FILE_OPEN_ERROR;

@@ -1,4 +1,5 @@
 #include "DebugHistory/FileVersions.hpp"
+#include "FileSystem/FSFiles.hpp"
 
 #include <mutex>
 #include <vector>
@@ -49,7 +50,7 @@ int WriteFileVersions(const char* path)
 {
     if (path == nullptr)
         return 0;
-    std::FILE* file = std::fopen(path, "w");
+    std::FILE* file = FSOpenFile(path, "w");
     if (file == nullptr)
         return 0;
     PrintFileVersions(file);

@@ -12,6 +12,7 @@
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistoryViewer/DebugHistoryList.hpp"
+#include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -117,7 +118,7 @@ void DumpOne(std::istream& input)
             DebugPrintf("Refused file name '%s': give a plain name (the file goes into DebugFiles)\n\r", name.c_str());
             return;
         }
-        std::FILE* file = std::fopen(path.c_str(), "a");
+        std::FILE* file = FSOpenFile(path.c_str(), "a");
         if (file == nullptr) {
             DebugPrintf("Opening file %s failed\n\r", path.c_str());
             return;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "FileSystem/FSFiles.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
@@ -38,10 +39,10 @@ std::int32_t QBXMLWriter::BeginDoc(const char* path)
         return QBXMLWRTR_OPEN_ERROR;
     // "a" creates a missing file without truncating an existing one; "r+"
     // then allows the position checks that "a" would not.
-    std::FILE* f = std::fopen(path, "a");
+    std::FILE* f = FSOpenFile(path, "a");
     if (f != nullptr)
         std::fclose(f);
-    m_file = std::fopen(path, "r+");
+    m_file = FSOpenFile(path, "r+");
     if (m_file == nullptr)
         return QBXMLWRTR_OPEN_ERROR;
     if (std::fseek(m_file, 0, SEEK_END) != 0) {
