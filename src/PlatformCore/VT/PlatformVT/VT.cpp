@@ -1,5 +1,7 @@
 #include "PlatformVT/VT.hpp"
 
+#include "PlatformVT/VTCanNodes.hpp"
+
 #include <cstring>
 
 #include "IPC/AppsDataAvailability.hpp"
@@ -455,10 +457,12 @@ int VT::RefreshInternalPools()
     return 0;
 }
 
-int VT::SetFunctionInstance(std::uint8_t value)
+int VT::SetFunctionInstance(std::uint8_t value, bool implementNode)
 {
-    if (value <= 30)
-        m_functionInstance = value;
+    if (value > 30)
+        return 1;
+    m_functionInstance = value;
+    VTCanSetFunctionInstance(value, implementNode);
     return 1;
 }
 
@@ -476,18 +480,26 @@ void VT::ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint1
     Invalidate(0x40);
 }
 
-// --- What the objects ask of the screen and the buses ---
+// --- What the objects ask of the screen ---
 //
-// The screen manager's item bookkeeping and the CAN nodes are not here yet:
-// every change redraws the whole screen, and nothing leaves for the buses.
+// The screen manager's item bookkeeping is not here yet: every change
+// redraws the whole screen.
 
 void VT::SendMessage(VTMessage& message)
 {
     if (message.GetSource() == VTMessage::kNoSource && GetActivePool() != nullptr)
         message.SetSource(m_activePoolId);
+    VTCanSendMessage(message.GetSource(), message.GetMessageLength(), message.GetBuffer());
 }
 
-std::uint32_t VT::SendNack(std::uint32_t, std::uint32_t) { return 1; }
+void VT::SendMessageOnCAN(VTMessage& message)
+{
+    if (message.GetSource() == VTMessage::kNoSource && GetActivePool() != nullptr)
+        message.SetSource(m_activePoolId);
+    VTCanSendBusMessage(message.GetSource(), message.GetMessageLength(), message.GetBuffer());
+}
+
+std::uint32_t VT::SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) { return VTCanSendNack(pgn, nodeHandle); }
 void VT::EndOperatorInput(std::uint32_t) {}
 bool VT::InvalidateUsersOf(const VTPoolObjRef&) { return true; }
 bool VT::IsObjectShown(const VTPoolObjRef&) { return true; }

@@ -49,6 +49,8 @@ public:
     void Invalidate(std::uint32_t flags) override;
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override;
     void SendMessage(VTMessage& message) override;
+    // Never over the bypass.
+    void SendMessageOnCAN(VTMessage& message);
     std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) override;
     void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
     void EndOperatorInput(std::uint32_t flag) override;
@@ -77,8 +79,9 @@ public:
     static bool IsInternalPoolId(std::uint16_t poolId);
 
     int RefreshInternalPools();
-    // Values above 30 are ignored; 1 in every case.
-    int SetFunctionInstance(std::uint8_t value);
+    // Values above 30 are ignored; otherwise the chosen node announces its
+    // NAME with the new instance. 1 in every case.
+    int SetFunctionInstance(std::uint8_t value, bool implementNode = true);
     std::uint8_t GetFunctionInstance() const { return m_functionInstance; }
 
     // Flashing objects: true when the object exists.

@@ -5,7 +5,9 @@
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "ISO11783/ISOClient.hpp"
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTCanNodes.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -25,7 +27,11 @@ struct ThreadRow {
     TaskEntryFunction entry;
 };
 
+constexpr std::uint32_t kReceiverTask = 2700;
+constexpr std::uint32_t kReceiverDepth = 300;
+
 std::atomic<bool> g_running{false};
+ISOReceiverHandle g_receiver = nullptr;  // written by the render thread, read after it ended
 std::atomic<bool> g_renderEnabled{false};
 
 // The running-thread mask. VTStop waits on it rather than polling.
@@ -157,6 +163,11 @@ void RenderTask(void*)
 {
     VT& vt = TheVT();
     vt.Initialize();
+    g_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, TASKDB_NO_INDEX, kReceiverDepth);
+    if (g_receiver != nullptr)
+        InitCanCommunications(ISOGetClientMsgQueue(g_receiver));
+    else
+        DebugPrintf("VT: ERROR - ISOInitClientMsgReceiver() failed.\n");
     vt.LoadInternalPools();
     for (const ThreadRow& row : kThreads) {
         if (!g_running.load())
@@ -219,6 +230,15 @@ void VTStop()
     for (std::uint32_t flag : {SYNC_FLAG_RUNNING, SYNC_FLAG_APPS_DATA_IN_USE, SYNC_FLAG_USES_APPS_DATA,
                                SYNC_FLAG_INITIALIZED})
         ResetComp(COMP_VT | COMP_VT_STATUS, flag);
+    // Nothing may call into the terminal while it is destroyed: the nodes'
+    // receive paths close first. The stack outlives the terminal only until
+    // the program's shut-down, so the nodes' responders leave it now.
+    VTCanCloseBypass();
+    if (g_receiver != nullptr) {
+        ISOCloseClientMsgReceiver(g_receiver);
+        g_receiver = nullptr;
+    }
+    VTCanReset();
     if (vt.GetConnection().IsInitialized())
         vt.Destroy();
     StopSignal().Take(0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ISO11783/CANBypass.hpp"
+#include "ISO11783/ISOClient.hpp"
+
+// Receive handlers the CAN nodes register. Each group lives in its own file
+// and is filled in by the part of the terminal that owns it.
+
+// ECU-to-VT messages from the bus and the bypass, and multi-packet sessions.
+void VTCanReceiveEcuToVt(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveMessage(const std::uint8_t* data, const CANBypassMessage* message);
+void VTCanImplementConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t totalSize,
+                              std::uint8_t peerAddress);
+void VTCanVehicleConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t totalSize,
+                            std::uint8_t peerAddress);
+
+// Network service messages.
+void VTCanRequestLanguage(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node);
+void VTCanRequestTimeDate(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node);
+void VTCanReceiveWorkingSetMaster(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveWorkingSetMember(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveAddressClaim(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveDM1(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveTestMessage(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveCabIllumination(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveExternalLights(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveTimeDate(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveProprietary(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveWheelSpeed(const std::uint8_t* data, const CANFrame* frame);
+void VTCanReceiveMaintainPower(const std::uint8_t* data, const CANFrame* frame);
+
+// External input module.
+void VTCanReceiveExternalInput(const std::uint8_t* data, const CANFrame* frame);

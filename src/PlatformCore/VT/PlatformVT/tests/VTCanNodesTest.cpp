@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "CANController/CANControllerService.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "ISO11783/CANBypass.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "PlatformVT/VTCanNodes.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VTCommon/VTMetrics.hpp"
+
+namespace {
+
+constexpr std::uint32_t ClaimId(std::uint8_t sa) { return 0x18EEFF00u | sa; }
+constexpr std::uint32_t VtToEcuId(std::uint8_t da, std::uint8_t sa) { return 0x1CE60000u | da << 8 | sa; }
+
+const std::string kSettings = "[VT]\n"
+                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
+                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 0\nCanAddress = 38\n"
+                              "[VTAuxCombine]\n"
+                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
+                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 1\nCanAddress = 38\n";
+
+// The NAME as ISO 11783-5 lays it out in the address claim (PGN 60928),
+// least significant byte first.
+std::array<std::uint8_t, 8> ClaimBytes(std::uint32_t identity, std::uint32_t manufacturer, std::uint32_t ecu,
+                                       std::uint32_t functionInstance, std::uint32_t function,
+                                       std::uint32_t vehicleSystem, std::uint32_t systemInstance,
+                                       std::uint32_t industryGroup, std::uint32_t selfConfigurable)
+{
+    const std::uint32_t low = (identity & 0x1FFFFF) | manufacturer << 21;
+    return {std::uint8_t(low),
+            std::uint8_t(low >> 8),
+            std::uint8_t(low >> 16),
+            std::uint8_t(low >> 24),
+            std::uint8_t(ecu | functionInstance << 3),
+            std::uint8_t(function),
+            std::uint8_t(vehicleSystem << 1),
+            std::uint8_t(systemInstance | industryGroup << 4 | selfConfigurable << 7)};
+}
+
+// The program's stack on the default controller with a peer on each bus, and
+// the network settings written for the test.
+class CanNodesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TimerServiceSetClock(&clock);
+        FSSetDataRoot(root.Str());
+        VTMetricsReset();
+        ASSERT_EQ(CANControllerStart(), 0u);
+        ASSERT_EQ(ISOInitStack(), 0u);
+        CANBypass_CreateInfo();
+        receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2700, TASKDB_NO_INDEX, 300);
+        ASSERT_NE(receiver, nullptr);
+    }
+    void TearDown() override
+    {
+        VTCanCloseBypass();
+        VTCanReset();
+        peers[0].reset();
+        peers[1].reset();
+        ISOShutdownStack();
+        ISOCloseClientMsgReceiver(receiver);
+        CANBypass_DeleteInfo();
+        CANControllerStop();
+        NetworkSettingsReset();
+        TimerServiceSetClock(nullptr);
+    }
+
+    void Settings(const std::string& versioned, const std::string& persistent = "")
+    {
+        NetworkSettingsReset();
+        for (auto [kind, text] : {std::pair{FS_PATH_VERSIONED, versioned}, std::pair{FS_PATH_PERSISTENT, persistent}})
+            if (!text.empty())
+                testsupport::WriteFileBytes(
+                    FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, kind, "NetworkSettings", "NetworkSettings.sdm")), text);
+        ASSERT_EQ(NetworkSettingsInit(), 1u);
+    }
+
+    void Passes()
+    {
+        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
+        CANControllerSettle();
+    }
+
+    // Runs the start-up on a thread of its own while time moves on.
+    void Init()
+    {
+        std::atomic<bool> done{false};
+        std::thread init([&] {
+            InitCanCommunications(ISOGetClientMsgQueue(receiver));
+            done = true;
+        });
+        const bool finished = testsupport::WaitFor([&] {
+            clock.Advance(2);
+            Passes();
+            return done.load();
+        }, std::chrono::seconds(60));
+        init.join();
+        ASSERT_TRUE(finished);
+        Passes();
+    }
+
+    // A peer node that wants address 38 on bus 1 and has the better NAME.
+    void ContestAddresses(bool every)
+    {
+        peers[1]->SetResponder([every](VirtualCanPeer& self, const CanWireFrame& heard) {
+            const std::uint8_t sa = heard.id & 0xFF;
+            if ((heard.id & 0xFFFFFF00u) != 0x18EEFF00u || sa == 254 || (!every && sa != 38))
+                return;
+            self.Send(ClaimId(sa), {std::uint8_t(sa), 0, 0, 0, 0, 0, 0, 0});
+        });
+    }
+
+    SteppedClock clock{1000};
+    testsupport::TempDir root{"vtcan"};
+    testsupport::OutputCapture quiet;
+    ISOReceiverHandle receiver = nullptr;
+    std::unique_ptr<VirtualCanPeer> peers[2] = {std::make_unique<VirtualCanPeer>(0),
+                                                std::make_unique<VirtualCanPeer>(1)};
+};
+
+TEST_F(CanNodesTest, BothNodesClaimWithTheirNamesAndOpenTheBypassOnce)
+{
+    Settings(kSettings, "[Common]\nFunctionInstanceNode0 = 6\nFunctionInstanceNode1 = 7\n");
+    Init();
+    ASSERT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
+    ASSERT_EQ(VTCanGetClaimState(false), VT_CAN_CLAIMED);
+    const std::uint8_t imp = VTCanGetImplementHandle();
+    const std::uint8_t veh = VTCanGetVehicleHandle();
+    EXPECT_EQ(ISOGetNodeBus(imp), 1);
+    EXPECT_EQ(ISOGetNodeBus(veh), 0);
+    // The system manager's claim wait: nothing is running any more.
+    EXPECT_EQ(ISOGetAddressClaimStatus(imp) & ISO_AC_RUNNING, 0u);
+    EXPECT_EQ(ISOGetAddressClaimStatus(veh) & ISO_AC_RUNNING, 0u);
+
+    for (int bus : {1, 0}) {
+        SCOPED_TRACE(bus);
+        const std::uint32_t instance = NetworkSettingsGetFunctionInstance(bus == 1 ? NS_VT_AUX_COMBINE : NS_VT);
+        const auto expected =
+            ClaimBytes(NetworkSettingsGetIdentityNumber(NS_VT_AUX_COMBINE), 33, 5, instance, 29, 3, 4, 2, 1);
+        CanWireFrame claim;
+        ASSERT_TRUE(peers[bus]->WaitFor([](const CanWireFrame& f) { return f.id == ClaimId(38); }, &claim));
+        EXPECT_EQ(claim.data, expected);
+        // One request for everybody's address claims, after the claim.
+        CanWireFrame request;
+        ASSERT_TRUE(peers[bus]->WaitFor([](const CanWireFrame& f) { return f.id == 0x18EAFF26u; }, &request));
+        EXPECT_EQ(request.data[0], 0x00);
+        EXPECT_EQ(request.data[1], 0xEE);
+        EXPECT_EQ(request.data[2], 0x00);
+        for (const CanWireFrame& f : peers[bus]->TakeAll())
+            EXPECT_NE(f.id, 0x18EAFF26u) << "a second request";
+    }
+    EXPECT_TRUE(CANBypass_IsAttached(imp));
+    EXPECT_TRUE(CANBypass_IsAttached(veh));
+    EXPECT_NE(VTCanGetNAME(true), VTCanGetNAME(false)) << "two function instances";
+}
+
+TEST_F(CanNodesTest, ASelfConfigurableNodeMovesOnAndRunsOutOfAddresses)
+{
+    Settings(kSettings);
+    ContestAddresses(false);
+    Init();
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
+    EXPECT_EQ(VTCanGetAddress(true), 132);
+    EXPECT_EQ(ISOGetNodeAddress(VTCanGetImplementHandle()), 132);
+    EXPECT_EQ(VTCanGetAddress(false), 38) << "the other bus is not contested";
+
+    // Every address taken: the node ends with none.
+    ContestAddresses(true);
+    std::atomic<bool> done{false};
+    std::thread reclaim([&] {
+        ReClaimVTAddress();
+        done = true;
+    });
+    bool ended = false;
+    const bool finished = testsupport::WaitFor([&] {
+        clock.Advance(2);
+        Passes();
+        ended = ended || VTCanGetClaimState(true) == VT_CAN_NO_ADDRESS;
+        return done.load();
+    }, std::chrono::seconds(60));
+    if (!finished)
+        for (int i = 0; i < 200; ++i)
+            clock.Advance(50);
+    reclaim.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_NO_ADDRESS);
+    EXPECT_EQ(VTCanGetAddress(true), ISO_NULL_ADDRESS);
+    EXPECT_FALSE(quiet.Contains("ReClaimVTAddress failed for vehicle bus"));
+}
+
+TEST_F(CanNodesTest, ANodeThatCannotMoveStaysFailed)
+{
+    std::string fixed = kSettings;
+    fixed.replace(fixed.rfind("SelfConfigurable = 1"), 20, "SelfConfigurable = 0");
+    Settings(fixed);
+    ContestAddresses(false);
+    Init();
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMING);
+    EXPECT_EQ(VTCanGetAddress(true), 38);
+    EXPECT_NE(ISOGetAddressClaimStatus(VTCanGetImplementHandle()) & ISO_AC_FAIL, 0u);
+    EXPECT_TRUE(quiet.Contains("VT: WARNING - InitCanCommunications implement bus address claim timeout for node"));
+    EXPECT_FALSE(CANBypass_IsAttached(VTCanGetImplementHandle()));
+}
+
+TEST_F(CanNodesTest, WithoutTheImplementBusEverythingLeavesOnTheVehicleBus)
+{
+    Settings(kSettings + "[VTBusConfig]\nImpNetEnabled = 0\nVehNetEnabled = 1\n");
+    Init();
+    EXPECT_EQ(VTCanGetImplementHandle(), ISO_NO_NODE);
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_NOT_CLAIMING);
+    const std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(SendCANMsgPrintScreenData(1, 0x90, data, 8), 1u);
+    EXPECT_EQ(SendCANMsgPrintScreenData(2, 0x90, data, 8), 1u);
+    EXPECT_TRUE(quiet.Contains("VT: DESIGN ERROR - invalid busId (2) in SendCANMsgPrintScreenData\n"));
+    peers[0]->TakeAll();
+    peers[1]->TakeAll();
+    EXPECT_EQ(VTCanSendBusMessage(255, 8, data), 0u);
+    Passes();
+    CanWireFrame sent;
+    ASSERT_TRUE(peers[0]->WaitFor([](const CanWireFrame& f) { return f.id == VtToEcuId(255, 38); }, &sent));
+    EXPECT_EQ(sent.data[0], 1);
+    EXPECT_EQ(peers[1]->Count(), 0u);
+    EXPECT_EQ(VTCanSendMessage(256, 8, data), 0u) << "no such handle: dropped";
+}
+
+TEST_F(CanNodesTest, StatusMessageNamesEachBusesMasterAndNacksGoToTheNode)
+{
+    Settings(kSettings, "[Common]\nImpBusNotByPassed = 1\n");
+    Init();
+    // A working set on the implement bus.
+    peers[1]->Send(ClaimId(0x90), {1, 2, 3, 4, 5, 6, 7, 0x20});
+    Passes();
+    ASSERT_TRUE(testsupport::WaitFor([] { return ISOFindNodeByAddress(0x90, 1, 0) != ISO_NO_NODE; }));
+    const std::uint8_t peerNode = ISOFindNodeByAddress(0x90, 1, 0);
+
+    struct Case {
+        std::uint8_t master;
+        std::uint8_t masterBus;
+        std::uint8_t onImplement;
+        std::uint8_t onVehicle;
+    };
+    for (const Case& c : {Case{255, 1, 38, 38}, Case{0x90, 1, 0x90, 254}, Case{0x91, 0, 254, 0x91}}) {
+        SCOPED_TRACE(int(c.master));
+        peers[0]->TakeAll();
+        peers[1]->TakeAll();
+        std::uint8_t status[8] = {0xFE, c.master, 0x10, 0x00, 0x20, 0x00, 0x00, 0xFF};
+        EXPECT_EQ(VTCanSendStatusMessage(status, c.masterBus, false), 0u);
+        Passes();
+        CanWireFrame sent[2];
+        ASSERT_TRUE(peers[1]->WaitFor([](const CanWireFrame& f) { return f.id == VtToEcuId(255, 38); }, &sent[1]));
+        ASSERT_TRUE(peers[0]->WaitFor([](const CanWireFrame& f) { return f.id == VtToEcuId(255, 38); }, &sent[0]));
+        EXPECT_EQ(sent[1].data[1], c.onImplement);
+        EXPECT_EQ(sent[0].data[1], c.onVehicle);
+        EXPECT_EQ(sent[0].data[0], 0xFE);
+    }
+
+    peers[1]->TakeAll();
+    EXPECT_EQ(VTCanSendNack(0xE700, peerNode), 0u);
+    Passes();
+    CanWireFrame nack;
+    ASSERT_TRUE(peers[1]->WaitFor([](const CanWireFrame& f) { return f.id == 0x18E89026u; }, &nack));
+    const std::array<std::uint8_t, 8> expected = {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xE7, 0x00};
+    EXPECT_EQ(nack.data, expected);
+}
+
+TEST_F(CanNodesTest, TheImplementCopyOfTheStatusStaysOffABypassedBus)
+{
+    Settings(kSettings, "[Common]\nImpBusNotByPassed = 0\n");
+    Init();
+    peers[0]->TakeAll();
+    peers[1]->TakeAll();
+    std::uint8_t status[8] = {0xFE, 255, 0x10, 0x00, 0x20, 0x00, 0x00, 0xFF};
+    VTCanSendStatusMessage(status, 1, false);
+    Passes();
+    CanWireFrame sent;
+    ASSERT_TRUE(peers[0]->WaitFor([](const CanWireFrame& f) { return f.id == VtToEcuId(255, 38); }, &sent));
+    EXPECT_EQ(peers[1]->Count(), 0u);
+}
+
+} // namespace
