@@ -42,10 +42,11 @@ std::uint32_t IPCConsumerParamsList::RemoveConsumer(std::uint32_t queueId, std::
     for (std::size_t i = m_consumers.size(); i-- > 0;) {
         if (!m_consumers[i] || !m_consumers[i]->Matches(queueId, regionId, partitionId, domainId))
             continue;
+        // The list owns its consumers and hands none out, so a consumer taken
+        // off is always freed; deleteIt only says whether its attachment to
+        // the shared region is undone first.
         if (deleteIt)
             (void)Detach(*m_consumers[i]);
-        else
-            (void)m_consumers[i].release();
         m_consumers[i] = std::move(m_consumers.back());
         m_consumers.pop_back();
         return SC_SUCCESS;

@@ -77,9 +77,10 @@ std::uint32_t IPCSimpleDataConsumerParamsList::RemoveConsumer(std::uint32_t queu
                            [&](const auto& c) { return c && c->Matches(queueId, messageType); });
     if (it == m_consumers.end())
         return SC_OBJECT_NOT_FOUND;
-    if (!deleteIt)
-        (void)it->release();  // the caller keeps it
-    // Order is not kept: the last consumer takes the freed place.
+    // The list owns its consumers and hands none out: a consumer taken off is
+    // freed whatever deleteIt says. Order is not kept: the last consumer
+    // takes the freed place.
+    (void)deleteIt;
     *it = std::move(m_consumers.back());
     m_consumers.pop_back();
     return SC_SUCCESS;

@@ -252,4 +252,17 @@ TEST_F(SimpleDataTest, RemovingTheMiddleConsumerMovesTheLastIntoItsPlace)
     EXPECT_TRUE(ReceiveRaw(b).empty());
 }
 
+// Nobody receives a consumer taken off the list, so it is freed either way
+// (the leak checker of the sanitizer build fails this program otherwise).
+TEST_F(SimpleDataTest, ConsumerTakenOffIsFreedWhateverTheFlag)
+{
+    IPCSimpleDataConsumerParamsList list;
+    const std::uint32_t queue = MsgQCreate(4, 64);
+    for (bool deleteIt : {false, true}) {
+        ASSERT_EQ(list.AddConsumer(queue, kType, 0), SC_SUCCESS);
+        EXPECT_EQ(list.RemoveConsumer(queue, kType, deleteIt), SC_SUCCESS);
+        EXPECT_EQ(list.ConsumerCount(), 0u);
+    }
+}
+
 }  // namespace
