@@ -247,7 +247,9 @@ void SystemManager::ColdBoot()
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS_LAUNCH);
     Platform().SetSplashProgress(2, 15, nullptr);
-    for (int hook = 0; hook < 6; ++hook)
+    // Tasks started after the quit was asked for would only come up behind
+    // the quit's waits and outlive them.
+    for (int hook = 0; hook < 6 && !g_quitRequested; ++hook)
         platform.CallStartHook(hook);
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS);
