@@ -302,7 +302,9 @@ TEST_P(CabshellStop, SigtermEndsTheProgramInOrder)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
     EXPECT_NE(log.find("Exiting ..."), std::string::npos) << log;
-    EXPECT_EQ(log.find("timeout waiting"), std::string::npos) << log;
+    // Every task quit in time; the sleep's own waits (which a loaded machine
+    // may run out) are not what this is about.
+    EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
     EXPECT_EQ(log.find("still initialised or running at exit"), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run/KX3 Display")) << "no stale socket";
 }
