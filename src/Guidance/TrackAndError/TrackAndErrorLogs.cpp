@@ -2,6 +2,8 @@
 
 #include "DebugHistory/DebugHistory.hpp"
 
+#include <mutex>
+
 // Written only from the track-and-error task's thread.
 DebugHistory& TrackAndErrorPeriodicLog()
 {
@@ -19,4 +21,47 @@ DebugHistory& TrackAndErrorLog()
 {
     static DebugHistory s_log("T&E", 1024, false, true);
     return s_log;
+}
+
+DebugHistory& TrackAndErrorCurvedTrackLog()
+{
+    static DebugHistory s_log("T&E CurvedTrack", 4096, false, true);
+    return s_log;
+}
+
+DebugHistory& TrackAndErrorPerformanceLog()
+{
+    static DebugHistory s_log("T&E Performance", 128, false, false);
+    return s_log;
+}
+
+DebugHistory& ABCurvesLog()
+{
+    static DebugHistory s_log("ABCurvesLog", 4096, false, true);
+    return s_log;
+}
+
+DebugHistory& HeadlandTransitionLog()
+{
+    static DebugHistory s_log("Headland Transition Monitor", 1024, false, true);
+    return s_log;
+}
+
+DebugHistory& PassableTransitionLog()
+{
+    static DebugHistory s_log("Passable Transition Monitor", 1024, false, true);
+    return s_log;
+}
+
+void RegisterTrackAndErrorLogs()
+{
+    // A task built again (a new boot in the same program, or a test) must not
+    // list a history twice.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        for (DebugHistory* log : {&TrackAndErrorLog(), &TrackAndErrorPeriodicLog(), &TrackAndErrorCurvedTrackLog(),
+                                  &TrackAndErrorPerformanceLog(), &ABCurvesLog(), &PathHandlingLog(),
+                                  &HeadlandTransitionLog(), &PassableTransitionLog()})
+            DebugHistoryRegister(log);
+    });
 }

@@ -7,6 +7,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
+#include "TrackAndError/TrackAndErrorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "PlatformVT/VT.hpp"
@@ -31,7 +32,6 @@ constexpr PlaceholderTaskInfo kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOG
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kNetworkAccessTaskStart{"GdNetAccessQ", COMP_GUID_NETWORK_ACCESS, PlaceholderKind::Task, 0, 1, 100};
 constexpr PlaceholderTaskInfo kDataRulesTaskStart{"GdBusinessLogicQ", COMP_GUID_DATA_RULES, PlaceholderKind::Task, 0, 1, 1800};
-constexpr PlaceholderTaskInfo kTrackAndErrorTaskStart{"GdTrackErrorQ", COMP_GUID_TRACK_AND_ERROR_MAIN, PlaceholderKind::Task, 0, 1, 400};
 constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
 constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
 constexpr PlaceholderTaskInfo kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
@@ -64,7 +64,7 @@ std::uint32_t MapLoggingTaskStart() { return PlaceholderStart(kMapLoggingTaskSta
 std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
 std::uint32_t NetworkAccessTaskStart() { return PlaceholderStart(kNetworkAccessTaskStart); }
 std::uint32_t DataRulesTaskStart() { return PlaceholderStart(kDataRulesTaskStart); }
-std::uint32_t TrackAndErrorTaskStart() { return PlaceholderStart(kTrackAndErrorTaskStart); }
+std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
 std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSupportTaskStart); }
 std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }
 std::uint32_t TrackingTonesTaskStart() { return PlaceholderStart(kTrackingTonesTaskStart); }

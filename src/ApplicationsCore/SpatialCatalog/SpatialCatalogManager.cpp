@@ -1,0 +1,7 @@
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
+
+SpatialCatalogManager& SpatialCatalogManager::GetInstance()
+{
+    static SpatialCatalogManager s_instance;
+    return s_instance;
+}

@@ -1,0 +1,1182 @@
+#include "TrackAndError/TrackAndErrorTask.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "BoundaryRecording/BR_Boundary.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "DebugHistory/LogNumbers.hpp"
+#include "GPSDataObject/GPSDataObjectReader.hpp"
+#include "GPSDataObject/GPSIds.hpp"
+#include "GuidanceData/ABLineMaster.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceMessages.hpp"
+#include "IPC/ClientAssociation.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/IPCObjectNames.hpp"
+#include "IPC/RuntimeRegistry.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "TrackAndError/GuidanceTrackDataWriter.hpp"
+#include "TrackAndError/PathBase.hpp"
+#include "TrackAndError/PathQueries.hpp"
+#include "TrackAndError/TrackAndErrorLogs.hpp"
+#include "TrackAndError/TrackAndErrorMessages.hpp"
+
+namespace {
+
+constexpr const char* kSource = "Guidance\\TrackAndError\\TrackAndErrorTask";
+constexpr std::uint16_t kTaskRow = 400;
+constexpr std::uint32_t kMaxMessageSize = 255;
+constexpr double kKmhToMmPerSecond = 277.777777777778;
+
+constexpr IPCId_T kClientIds[TrackAndErrorTask::CLIENT_COUNT] = {0x04030001, 0x04030003, 0x04030007, 0x04030006,
+                                                                  0x04030004, 0x04030002, 0x04020007};
+
+template <typename T>
+T At(const std::uint8_t* message, std::size_t offset)
+{
+    T value;
+    std::memcpy(&value, message + offset, sizeof value);
+    return value;
+}
+
+template <typename T>
+T* PointerAt24(const std::uint8_t* message)
+{
+    return static_cast<T*>(At<void*>(message, offsetof(IPCDataObjectUpdateMessage, DataObject)));
+}
+
+DebugHistory& Log() { return TrackAndErrorLog(); }
+DebugHistory& Periodic() { return TrackAndErrorPeriodicLog(); }
+
+// The last logged GPS update rate, program-wide: the first record always logs.
+float g_loggedFrequency = 99.9f;
+
+void TrackAndErrorTaskMain(void*)
+{
+    TrackAndErrorTask task;
+    task.Run();
+}
+
+} // namespace
+
+std::uint32_t SpawnTrackAndErrorTask()
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_GUID_TRACK_AND_ERROR_MAIN), CompMaskHigh(COMP_GUID_TRACK_AND_ERROR_MAIN),
+                               SYNC_FLAG_ENABLED);
+    return TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, kTaskRow, TASKDB_NO_INDEX, &TrackAndErrorTaskMain, 1, nullptr) !=
+                   nullptr
+               ? SC_SUCCESS
+               : SC_FAIL;
+}
+
+const TrackAndErrorTask::Handler TrackAndErrorTask::kHandlers[] = {
+    {MT_AB_LINE_DATA, "Got MT_AB_LINE_DATA", &TrackAndErrorTask::HandleABLineData},
+    {MT_GPS_DATA, nullptr, &TrackAndErrorTask::HandleGPSData},
+    {MT_BOUNDARY_DATA_CHANGED, "Got MT_BOUNDARY_DATA_CHANGED", &TrackAndErrorTask::HandleBoundaryDataChanged},
+    {MT_CURVED_TRACK_CLEAR_DATA, "Got MT_CURVED_TRACK_CLEAR_DATA", &TrackAndErrorTask::HandleCurvedTrackClearData},
+    {MT_CURVED_TRACK_RECORD_STATUS, "Got MT_CURVED_TRACK_RECORD_STATUS",
+     &TrackAndErrorTask::HandleCurvedTrackRecordStatus},
+    {MT_GUIDANCE_LEAD_COMPENSATION, "Got MT_GUIDANCE_LEAD_COMPENSATION", &TrackAndErrorTask::HandleLeadCompensation},
+    {MT_GUIDANCE_TRACKING_MODE, "Got MT_GUIDANCE_TRACKING_MODE", &TrackAndErrorTask::HandleTrackingMode},
+    {MT_GUIDANCE_LATERAL_OFFSET, "Got MT_GUIDANCE_LATERAL_OFFSET", &TrackAndErrorTask::HandleLateralOffset},
+    {MT_SET_AB_LINE_POINT, "Got MT_SET_AB_LINE_POINT", &TrackAndErrorTask::HandleSetABLinePoint},
+    {MT_SHIFT_TRACK_CENTER, "Got MT_SHIFT_TRACK_CENTER", &TrackAndErrorTask::HandleShiftTrackCenter},
+    {MT_SHIFT_TRACK_CLEAR, "Got MT_SHIFT_TRACK_CLEAR", &TrackAndErrorTask::HandleShiftTrackClear},
+    {MT_SHIFT_TRACK_INCREMENT, "Got MT_SHIFT_TRACK_INCREMENT", &TrackAndErrorTask::HandleShiftTrackIncrement},
+    {MT_RVX_CAPABILITIES, "Got MT_RVX_CAPABILITIES", &TrackAndErrorTask::HandleRVXCapabilities},
+    {MT_RVX_STATUS, nullptr, &TrackAndErrorTask::HandleRVXStatus},
+    {MT_RVX_STEER_ENABLE, "Got MT_RVX_STEER_ENABLE", &TrackAndErrorTask::HandleRVXSteerEnable},
+    {MT_TRACK_SPACING, "Got MT_TRACK_SPACING", &TrackAndErrorTask::HandleTrackSpacingMessage},
+    {MT_FIELD_TAGID, "Got MT_FIELD_TAGID", &TrackAndErrorTask::HandleFieldTagId},
+    {MT_TCU_ROLLANGLECOSINE, nullptr, &TrackAndErrorTask::HandleRollAngleCosine},
+    {MT_CIRCLE_DEFINITION_DRIVING_COMMAND, "Got MT_CIRCLE_DEFINITION_DRIVING_COMMAND",
+     &TrackAndErrorTask::HandleCircleDefinitionCommand},
+    {MT_CIRCLE_DATA, "Got MT_CIRCLE_DATA", &TrackAndErrorTask::HandleCircleData},
+    {MT_CENTER_TRACK_RESUME_REQUEST, "Got MT_CENTER_TRACK_RESUME_REQUEST",
+     &TrackAndErrorTask::HandleCenterTrackResumeRequest},
+    {MT_AB_CURVE_TAG_ID, "Got MT_AB_CURVE_TAG_ID", &TrackAndErrorTask::HandleABCurveTagId},
+    {MT_AB_CURVE_CANCEL, "Got MT_AB_CURVE_CANCEL", &TrackAndErrorTask::HandleABCurveCancel},
+    {MT_AB_CURVE_REMOVE, "Got MT_AB_CURVE_REMOVE", &TrackAndErrorTask::HandleABCurveRemove},
+    {MT_AB_CURVE_REGENERATE, "Got MT_AB_CURVE_REGENERATE", &TrackAndErrorTask::HandleABCurveRegenerate},
+    {MT_SMOOTH_TIGHT_TURNS_STATE, "Got MT_SMOOTH_TIGHT_TURNS_STATE", &TrackAndErrorTask::HandleSmoothTightTurns},
+    {MT_TURN_RADIUS_VALUE, "Got MT_TURN_RADIUS_VALUE", &TrackAndErrorTask::HandleTurnRadius},
+    {MT_AB_CURVE_EDIT, "Got MT_AB_CURVE_EDIT", &TrackAndErrorTask::HandleABCurveEdit},
+    {MT_AB_CURVE_SAVE, "Got MT_AB_CURVE_SAVE", &TrackAndErrorTask::HandleABCurveSave},
+    {MT_MA_TURN_CONFIRMATION, "Got MT_MA_TURN_CONFIRMATION", &TrackAndErrorTask::HandleTurnConfirmation},
+    {MT_MA_STATE_CHANGE, "Got MT_MA_STATE_CHANGE", &TrackAndErrorTask::HandleMissionAutomationStateMessage},
+    {MT_MA_MACHINE_UPDATE, "Got MT_MA_MACHINE_UPDATE", &TrackAndErrorTask::HandleMachineUpdate},
+    {MT_MA_IMPLEMENT_UPDATE, "Got MT_MA_IMPLEMENT_UPDATE", &TrackAndErrorTask::HandleImplementUpdate},
+    {MT_MA_MACHINE_OFFSET, "Got MT_MA_MACHINE_OFFSET", &TrackAndErrorTask::HandleMachineOffset},
+    {MT_MA_IMPLEMENT_OFFSET, "Got MT_MA_IMPLEMENT_OFFSET", &TrackAndErrorTask::HandleImplementOffset},
+    {MT_MA_MACHINE_CONNECTION_TYPE, "Got MT_MA_MACHINE_CONNECTION_TYPE",
+     &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_MA_IMPLEMENT_RECEIVER_OFFSET, "Got MT_MA_IMPLEMENT_RECEIVER_OFFSET",
+     &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_IMPLEMENT_GUIDANCE_MODE, "Got MT_IMPLEMENT_GUIDANCE_MODE", &TrackAndErrorTask::HandleImplementGuidanceMode},
+    {MT_MACHINE_YAW_RATE, nullptr, &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_IMPLEMENT_CONTROL_PGAIN, "Got MT_IMPLEMENT_CONTROL_PGAIN", &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_IMPLEMENT_CONTROL_IGAIN, "Got MT_IMPLEMENT_CONTROL_IGAIN", &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_SLOPE_COMPENSATION_STATE, "Got MT_SLOPE_COMPENSATION_STATE",
+     &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_SLOPE_COMPENSATION_VALUE, "Got MT_SLOPE_COMPENSATION_VALUE",
+     &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_STEER_LIMITATION_STATE, "Got MT_STEER_LIMITATION_STATE", &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_STEER_LIMITATION_VALUE, "Got MT_STEER_LIMITATION_VALUE", &TrackAndErrorTask::HandleImplementGuidanceSetting},
+    {MT_IMPLEMENT_GUIDANCE_STATE, "Got MT_IMPLEMENT_GUIDANCE_STATE", &TrackAndErrorTask::HandleImplementGuidanceState},
+    {MT_CURVE_REPEAT_MODE, "Got MT_CURVE_REPEAT_MODE", &TrackAndErrorTask::HandleCurveRepeatMode},
+    {MT_END_OF_PATH_TRANSITION_MODE, "Got MT_END_OF_PATH_TRANSITION_MODE",
+     &TrackAndErrorTask::HandleEndOfPathTransitionMode},
+    {MT_CURVE_TRACK_RECORDING_MODE, "Got MT_CURVE_TRACK_RECORDING_MODE",
+     &TrackAndErrorTask::HandleCurveTrackRecordingMode},
+};
+
+TrackAndErrorTask::TrackAndErrorTask()
+    : IPCAppsDataStatusTaskBase(COMP_GUID_TRACK_AND_ERROR_MAIN, 25, 1, "GdTrackErrorQ", -1, kMaxMessageSize),
+      headlandMonitor(0x84, 0x30, 0xA0, HeadlandTransitionLog()),
+      passableMonitor(0x28, 0xC0, 0, PassableTransitionLog()),
+      trackData(MT_GUIDANCE_TRACK_DATA),
+      trackZero(MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0),
+      predictedSegments(MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS)
+{
+    RegisterTrackAndErrorLogs();
+    DebugHistoryLog(Log(), "TrackAndErrorTask ctor");
+    for (std::uint32_t mode = 0; mode < MODE_COUNT; ++mode) {
+        ownModes[mode] = std::make_unique<TrackingModeTask>();
+        trackingModes[mode] = ownModes[mode].get();
+        trackingModes[mode]->SetParent(this);
+        trackingModes[mode]->SetManagerList(this);
+    }
+    implementGuidance.SetParent(this);
+    implementGuidance.SetManagerList(this);
+    SetTrackingMode(0);
+}
+
+TrackAndErrorTask::~TrackAndErrorTask()
+{
+    DebugHistoryLog(Log(), "TrackAndErrorTask dtor");
+    currentMode = nullptr;
+    boundaryCollectionHolder = nullptr;
+    // The containers' managers go with the containers, before the base's list.
+    DeleteManagers();
+}
+
+void TrackAndErrorTask::SetModeObject(std::uint32_t mode, TrackingModeTask* object)
+{
+    if (mode >= MODE_COUNT || object == nullptr)
+        return;
+    object->SetParent(this);
+    object->SetManagerList(this);
+    if (currentMode == trackingModes[mode])
+        currentMode = object;
+    trackingModes[mode] = object;
+}
+
+std::uint32_t TrackAndErrorTask::GetClientQueue(std::uint32_t client) const
+{
+    if (client >= CLIENT_COUNT) {
+        DebugHistoryLog(Log(), "GetClient: unknown client requested %u", client);
+        return 0;
+    }
+    const char* name = IPCGetObjectName(kClientIds[client]);
+    return name != nullptr ? MsgQFindByName(name) : 0;
+}
+
+std::uint32_t TrackAndErrorTask::InitializeTask()
+{
+    SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
+                                  SYNC_FLAG_INITIALIZED, -1);
+    const std::uint32_t status = IPCAppsDataStatusTaskBase::InitializeTask();
+    DebugHistoryLog(Log(), "TrackAndErrorTask Initialize");
+    RegisterForSimpleData("AcBoundRecordQ", MT_BOUNDARY_DATA_CHANGED, 0);
+    regionFinder.Initialize();
+    headlandMonitor.Initialize(&pathManager, &regionFinder, &extentPathCreator);
+    passableMonitor.Initialize(&pathManager, &regionFinder, &extentPathCreator);
+    boundaryTurnCreator.Initialize(&pathManager, &extentPathCreator, &headlandMonitor, trackingModes[6]);
+    trackData.RegisterWith(*this);
+    trackZero.RegisterWith(*this);
+    predictedSegments.RegisterWith(*this);
+    collisionDetection.Initialize(&pathManager, &regionFinder);
+    RegisterForCommonDataUpdates("AcGpsDecodeQ", MT_IMPLEMENT_GPS_DATA, 0);
+    return status;
+}
+
+void TrackAndErrorTask::Start()
+{
+    SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
+                                  SYNC_FLAG_RUNNING, -1);
+    IPCAppsDataStatusTaskBase::Start();
+    gpsFrequency = 5.0f;
+    gpsCopied = 0;
+    heldHeadingSet = 0;
+    implementReceiverAvailable = 0;
+    implementReceiverMissCount = 0;
+}
+
+void TrackAndErrorTask::Stop()
+{
+    IPCAppsDataStatusTaskBase::Stop();
+}
+
+void TrackAndErrorTask::Quit()
+{
+    if (currentMode != nullptr) {
+        currentMode->Exit();
+        implementGuidance.Exit();
+    }
+    IPCAppsDataStatusTaskBase::Quit();
+}
+
+void TrackAndErrorTask::AppsDataIsReadyToUse()
+{
+    IPCAppsDataStatusTaskBase::AppsDataIsReadyToUse();
+    SpatialCatalogManager::GetInstance().WaitForCatalogReady();
+    SysMgrResetWatchdog(2);
+    if (currentMode != nullptr)
+        currentMode->AppsDataReady();
+    RegisterForCommonDataUpdates("AcGpsDecodeQ", MT_GPS_DATA, 0);
+}
+
+void TrackAndErrorTask::AppsDataIsNotSafeToUse()
+{
+    UnregisterFromProducer("AcGpsDecodeQ", MT_GPS_DATA);
+    SysMgrResetWatchdog(3);
+    if (currentMode != nullptr)
+        currentMode->AppsDataNotSafe();
+    ResetMissionAutomation();
+    SysMgrResetWatchdog(3);
+    IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();
+}
+
+void TrackAndErrorTask::ProcessMessage(const IPCMessage& message)
+{
+    const std::uint8_t* bytes = message.Bytes();
+    const std::uint32_t type = message.Type();
+    for (const Handler& handler : kHandlers) {
+        if (handler.type != type)
+            continue;
+        if (currentMode != nullptr)
+            currentMode->BeginMessage(reinterpret_cast<const IPCBasicMessage*>(bytes));
+        if (handler.name != nullptr)
+            DebugHistoryLog(Log(), "%s", handler.name);
+        (this->*handler.handle)(bytes);
+        if (currentMode != nullptr)
+            currentMode->EndMessage();
+        return;
+    }
+    IPCAppsDataStatusTaskBase::ProcessMessage(message);
+}
+
+void TrackAndErrorTask::LogUnexpected(const char* handler) const
+{
+    DebugHistoryLog(Log(), "T&E Error: %s(), Unexpected message, mode = %u", handler, trackingModeNumber);
+}
+
+// ---- Mode and settings -----------------------------------------------------
+
+void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
+{
+    if (mode >= MODE_COUNT) {
+        DebugHistoryLog(Log(), "T&E Error: SetTrackingMode(), invalid newMode = %u", mode);
+    } else if (mode != trackingModeNumber) {
+        DebugHistoryLog(Log(), "T&E: SetTrackingMode() old/new, %u, %u", trackingModeNumber, mode);
+        const std::uint32_t old = trackingModeNumber;
+        if (currentMode != nullptr) {
+            currentMode->Exit();
+            implementGuidance.Exit();
+        }
+        modeJustChanged = old != 6 && mode != 6 ? 1 : 0;
+        trackingModeNumber = mode;
+        currentMode = trackingModes[mode];
+        if (currentMode != nullptr) {
+            currentMode->Enter(mode);
+            SyncPaths();
+            currentMode->SetTrackSpacing(trackSpacing);
+            if (mode == 3 || mode == 4)
+                currentMode->SetFieldTagId(fieldTagId);
+            if (mode == 1) {
+                ABLineMaster empty;
+                currentMode->SetABLine(&empty);
+            }
+            boundaryTurnCreator.SetCurrentMode(currentMode);
+        }
+        UpdateLeadCompensation();
+    }
+    if (currentMode == nullptr) {
+        DebugHistoryLog(Log(), "CurrentMode is NULL!");
+        DebugHistoryLog(DebugHistorySevereLog(), "TrackAndError: CurrentMode is NULL");
+        AssertionFailed("NULL != CurrentMode", kSource, __LINE__);
+    }
+}
+
+void TrackAndErrorTask::SyncPaths()
+{
+    pathManager.SetTrackingMode(trackingModeNumber);
+    PathNode* machine = pathManager.GetCurrentNode(0);
+    PathNode* guided = pathManager.GetCurrentNode(1);
+    if (currentMode == nullptr)
+        return;
+    if (implementGuidanceState == 1)
+        currentMode->SetCurrentPath(machine != nullptr ? machine->path.get() : nullptr);
+    else
+        currentMode->SetCurrentPath(guided != nullptr ? guided->path.get() : nullptr);
+}
+
+void TrackAndErrorTask::UpdateLeadCompensation()
+{
+    float shift = 0.0f;
+    if (steeringActive == 0 && !(currentSpeed < LEAD_COMPENSATION_SPEED) && trackingModeNumber != 5)
+        shift = float(leadCompensation) * 0.1f;
+    offsetPosition.SetForwardShift(shift);
+}
+
+void TrackAndErrorTask::HandleTrackSpacing(double spacing)
+{
+    if (spacing == trackSpacing)
+        return;
+    trackSpacing = spacing;
+    spacingJustChanged = 1;
+    if (currentMode != nullptr && !currentMode->SetTrackSpacing(spacing))
+        DebugHistoryLog(Log(), "T&E Error: SetTrackSpacing( %d.%07u )", DoubleIntegerPart(spacing),
+                        DoubleFractionE7(spacing));
+}
+
+void TrackAndErrorTask::HandleRVXStatusMessage(std::uint32_t status)
+{
+    if (status == 4 && steeringActive == 0) {
+        DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Activated");
+        SetSteering(true);
+    } else if (status != 4 && steeringActive != 0) {
+        DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Deactivated");
+        SetSteering(false);
+    }
+    if (status == 3 && steeringEnabled == 0) {
+        DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Enabled");
+        steeringEnabled = 1;
+    } else if (status != 3 && steeringEnabled != 0) {
+        DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Not Enabled");
+        steeringEnabled = 0;
+    }
+}
+
+void TrackAndErrorTask::SetSteering(bool on)
+{
+    steeringActive = on ? 1 : 0;
+    UpdateLeadCompensation();
+    if (currentMode != nullptr) {
+        currentMode->SetSteeringActive(on);
+        implementGuidance.SetSteeringActive(on);
+    }
+}
+
+void TrackAndErrorTask::HandleMissionAutomationState(std::uint32_t state, std::uint8_t reset)
+{
+    if (reset == 1) {
+        ResetMissionAutomation();
+        DebugHistoryLog(Log(), "MA components were reset");
+    }
+    if (std::int32_t(state) == missionAutomationState)
+        return;
+    missionAutomationState = std::int32_t(state);
+    static constexpr const char* kStates[] = {
+        "New MA State is MISSIONAUTOMATION_UNAVAILABLE", "New MA State is MISSIONAUTOMATION_DISABLED",
+        "New MA State is MISSIONAUTOMATION_READYTOENABLE", "New MA State is MISSIONAUTOMATION_ENABLED"};
+    DebugHistoryLog(Log(), "%s", state < 4 ? kStates[state] : "New MA State is MISSIONAUTOMATION_ACTIVE");
+}
+
+void TrackAndErrorTask::ResetMissionAutomation()
+{
+    SetTrackingMode(std::uint32_t(SelectTrackingMode(pathManager, std::int32_t(trackingModeNumber), true)));
+    pathManager.Reset();
+    SyncPaths();
+}
+
+void TrackAndErrorTask::ApplyGear(std::uint32_t newGear)
+{
+    if (std::int32_t(newGear) == gear)
+        return;
+    gear = std::int32_t(newGear);
+    if (gear == 0) {
+        offsetPosition.SetReverse(0);
+        DebugHistoryLog(Periodic(), "DSGTE010");
+    } else if (gear == 1) {
+        offsetPosition.SetReverse(1);
+        DebugHistoryLog(Periodic(), "DSGTE011");
+    }
+    for (TrackingModeTask* mode : trackingModes)
+        mode->SetGear(std::uint32_t(gear));
+}
+
+bool TrackAndErrorTask::IsBoundaryCollectionCurrent() const
+{
+    BR_BoundaryCollectionAccess access(boundaryCollectionHolder, true);
+    return access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == boundaryVersion;
+}
+
+void TrackAndErrorTask::UpdateBoundaries()
+{
+    BR_BoundaryCollectionAccess access(boundaryCollectionHolder, false);
+    const BR_BoundaryCollection* collection = access.GetCollection();
+    if (collection == nullptr || collection->GetVersion() == boundaryVersion)
+        return;
+    boundaryVersion = collection->GetVersion();
+    const std::vector<BR_Boundary*>& list = collection->GetBoundaries();
+    const BR_MinimumBoundingRectangle* extent = &collection->GetExtent();
+    regionFinder.SetBoundaryCollection(list);
+    collisionDetection.SetBoundaries(extent, list);
+    std::vector<BR_Boundary*> headlands;
+    std::vector<BR_Boundary*> passables;
+    for (BR_Boundary* boundary : list) {
+        const std::uint32_t type = boundary->GetBoundaryType();
+        if (type == BR_Boundary::EXTERIOR_HEADLAND || type == BR_Boundary::INTERIOR_HEADLAND)
+            headlands.push_back(boundary);
+        else if (type == BR_Boundary::INTERIOR && boundary->IsPassable())
+            passables.push_back(boundary);
+    }
+    headlandMonitor.SetBoundaries(extent, headlands);
+    passableMonitor.SetBoundaries(extent, passables);
+    boundariesChanged = 1;
+    exteriorBoundaryPresent = 0;
+    exteriorHeadlandPresent = 0;
+    for (const BR_Boundary* boundary : list) {
+        if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR)
+            exteriorBoundaryPresent = 1;
+        else if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR_HEADLAND)
+            exteriorHeadlandPresent = 1;
+    }
+}
+
+void TrackAndErrorTask::SendReceiverAvailability(bool available)
+{
+    trackingModes[0]->SendBooleanMessage(CLIENT_BUSINESS_LOGIC, MT_IMPLEMENT_RECEIVER_AVAILABILITY, available);
+}
+
+// ---- Message handlers ------------------------------------------------------
+
+void TrackAndErrorTask::HandleABLineData(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 2) {
+        LogUnexpected("HandleABLineDataMessage");
+        return;
+    }
+    if (currentMode != nullptr && !currentMode->SetABLine(PointerAt24<ABLineMaster>(m)))
+        DebugHistoryLog(Log(), "T&E Error: SetABLine() failed");
+}
+
+void TrackAndErrorTask::HandleGPSData(const std::uint8_t* m)
+{
+    DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , GPS message received");
+    ProcessGPSData(m);
+    UpdateCorrectionLevel(m);
+}
+
+void TrackAndErrorTask::HandleBoundaryDataChanged(const std::uint8_t* m)
+{
+    boundaryCollectionHolder = PointerAt24<const BR_BoundaryCollectionHolder>(m);
+    UpdateBoundaries();
+}
+
+void TrackAndErrorTask::HandleCurvedTrackClearData(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 3)
+        LogUnexpected("HandleCurvedTrackClearDataMessage");
+    else if (currentMode != nullptr)
+        currentMode->ClearCurvedTrackData(At<std::uint8_t>(m, 20));
+}
+
+void TrackAndErrorTask::HandleCurvedTrackRecordStatus(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 3 && trackingModeNumber != 4)
+        LogUnexpected("HandleCurvedTrackRecordingStatusMessage");
+    else if (currentMode != nullptr)
+        currentMode->SetCurvedTrackRecordingStatus(At<std::uint32_t>(m, 20));
+}
+
+void TrackAndErrorTask::HandleLeadCompensation(const std::uint8_t* m)
+{
+    leadCompensation = At<double>(m, 24);
+    UpdateLeadCompensation();
+}
+
+void TrackAndErrorTask::HandleTrackingMode(const std::uint8_t* m)
+{
+    SetTrackingMode(At<std::uint32_t>(m, 20));
+}
+
+void TrackAndErrorTask::HandleLateralOffset(const std::uint8_t* m)
+{
+    const double value = At<double>(m, 24);
+    DebugHistoryLog(Log(), "LateralOffset = %d.%07u", DoubleIntegerPart(value), DoubleFractionE7(value));
+    offsetPosition.SetLateralOffset(float(value * 0.1), At<std::uint32_t>(m, 32));
+}
+
+void TrackAndErrorTask::HandleSetABLinePoint(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 1 || At<std::uint32_t>(m, 20) != 0) {
+        LogUnexpected("HandleABLineSetPointAMessage");
+        return;
+    }
+    if (currentMode != nullptr && !currentMode->SetPointA(reinterpret_cast<const IPCBasicMessage*>(m)))
+        DebugHistoryLog(Log(), "T&E Error: SetPointA() failed");
+}
+
+void TrackAndErrorTask::HandleShiftTrackCenter(const std::uint8_t*)
+{
+    if (currentMode == nullptr)
+        return;
+    if (!currentMode->ShiftToCenter())
+        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ShiftToCenter()", trackingModeNumber);
+    else if (trackingModeNumber == 5)
+        suppressTrackChange = 1;
+}
+
+void TrackAndErrorTask::HandleShiftTrackClear(const std::uint8_t*)
+{
+    if (currentMode != nullptr && !currentMode->ClearShifts())
+        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ClearShifts()", trackingModeNumber);
+}
+
+void TrackAndErrorTask::HandleShiftTrackIncrement(const std::uint8_t* m)
+{
+    if (currentMode == nullptr)
+        return;
+    const double shift = At<double>(m, 24);
+    if (!currentMode->ShiftTrack(shift))
+        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ShiftTrack() = %d.%07u", trackingModeNumber,
+                        DoubleIntegerPart(shift), DoubleFractionE7(shift));
+    else if (trackingModeNumber == 5)
+        suppressTrackChange = 1;
+}
+
+void TrackAndErrorTask::HandleRVXCapabilities(const std::uint8_t* m)
+{
+    if (currentMode != nullptr)
+        currentMode->SetSteeringCapability(At<std::uint8_t>(m, 20));
+}
+
+void TrackAndErrorTask::HandleRVXStatus(const std::uint8_t* m) { HandleRVXStatusMessage(At<std::uint32_t>(m, 20)); }
+
+void TrackAndErrorTask::HandleRVXSteerEnable(const std::uint8_t*) { steerEnableReceived = 1; }
+
+void TrackAndErrorTask::HandleTrackSpacingMessage(const std::uint8_t* m) { HandleTrackSpacing(At<double>(m, 24)); }
+
+void TrackAndErrorTask::HandleFieldTagId(const std::uint8_t* m)
+{
+    fieldTagJustChanged = 1;
+    fieldTagId = BDC_ERID(m + 20);
+    if (currentMode != nullptr && (trackingModeNumber == 3 || trackingModeNumber == 4))
+        currentMode->SetFieldTagId(fieldTagId);
+}
+
+void TrackAndErrorTask::HandleRollAngleCosine(const std::uint8_t* m)
+{
+    if (currentMode != nullptr)
+        currentMode->SetRollAngleCosine(At<float>(m, 20));
+}
+
+void TrackAndErrorTask::HandleCircleDefinitionCommand(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 5)
+        LogUnexpected("HandleCircleDefinitionCommand");
+    else if (currentMode != nullptr)
+        currentMode->SetCircleDefinitionInProgress(At<std::uint8_t>(m, 20));
+}
+
+void TrackAndErrorTask::HandleCircleData(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 5)
+        LogUnexpected("HandleCircleCenter");
+    else if (currentMode != nullptr)
+        currentMode->SetCircleCenter(PointerAt24<CircleMaster>(m));
+}
+
+void TrackAndErrorTask::HandleCenterTrackResumeRequest(const std::uint8_t* m)
+{
+    centerResumeRequest = At<std::uint8_t>(m, 20);
+}
+
+void TrackAndErrorTask::HandleABCurveTagId(const std::uint8_t* m)
+{
+    if (trackingModeNumber == 4 && currentMode != nullptr)
+        currentMode->SetABCurveTagId(BDC_ERID(m + 20));
+}
+
+void TrackAndErrorTask::HandleABCurveCancel(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 4) {
+        LogUnexpected("HandleABCurvesCancelCommand");
+        return;
+    }
+    const std::uint8_t status =
+        currentMode != nullptr ? currentMode->CancelABCurve(reinterpret_cast<const IPCBasicMessage*>(m)) : 0;
+    ClientAssociation client(kClientIds[CLIENT_BUSINESS_LOGIC]);
+    if (client.SendUInt8Message(MT_AB_CURVE_CANCEL_ACK, status, nullptr) == SC_SUCCESS)
+        DebugHistoryLog(Log(), "MT_AB_CURVE_CANCEL_ACK sent with status %d", int(status));
+    else
+        DebugHistoryLog(Log(), "MT_AB_CURVE_CANCEL_ACK could not be sent");
+}
+
+void TrackAndErrorTask::HandleABCurveRemove(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 4) {
+        LogUnexpected("HandleABCurvesRemoveCommand");
+        return;
+    }
+    const std::uint8_t status =
+        currentMode != nullptr ? currentMode->RemoveABCurve(reinterpret_cast<const IPCBasicMessage*>(m)) : 0;
+    ClientAssociation client(kClientIds[CLIENT_BUSINESS_LOGIC]);
+    if (client.SendUInt8Message(MT_AB_CURVE_REMOVE_ACK, status, nullptr) == SC_SUCCESS)
+        DebugHistoryLog(Log(), "MT_AB_CURVE_REMOVE_ACK sent with status %d", int(status));
+    else
+        DebugHistoryLog(Log(), "MT_AB_CURVE_REMOVE_ACK could not be sent");
+}
+
+// The AB curves mode regenerates its tracks once it exists.
+void TrackAndErrorTask::HandleABCurveRegenerate(const std::uint8_t*) {}
+
+void TrackAndErrorTask::HandleSmoothTightTurns(const std::uint8_t* m)
+{
+    trackingModes[3]->SetTightTurns(At<std::uint8_t>(m, 20) != 0);
+    trackingModes[4]->SetTightTurns(At<std::uint8_t>(m, 20) != 0);
+}
+
+void TrackAndErrorTask::HandleTurnRadius(const std::uint8_t* m)
+{
+    trackingModes[3]->SetTightTurnRadius(At<double>(m, 24));
+    trackingModes[4]->SetTightTurnRadius(At<double>(m, 24));
+}
+
+void TrackAndErrorTask::HandleABCurveEdit(const std::uint8_t* m)
+{
+    if (trackingModeNumber != 4)
+        LogUnexpected("HandleABCurvesEditCommand");
+    else if (currentMode != nullptr)
+        currentMode->EditABCurve(reinterpret_cast<const IPCBasicMessage*>(m));
+}
+
+void TrackAndErrorTask::HandleABCurveSave(const std::uint8_t*)
+{
+    if (trackingModeNumber != 4)
+        LogUnexpected("HandleABCurvesSaveCommand");
+    else if (currentMode != nullptr)
+        currentMode->SaveABCurve();
+}
+
+void TrackAndErrorTask::HandleTurnConfirmation(const std::uint8_t* m)
+{
+    if (!IsBoundaryCollectionCurrent()) {
+        DebugHistoryLog(Log(),
+                        "Got turn confirmation but failed to generate turn since boundary collection was invalid");
+        return;
+    }
+    boundaryTurnCreator.CreateTurn(std::int32_t(At<std::uint32_t>(m, 20)), std::int32_t(At<std::uint32_t>(m, 24)),
+                                   At<double>(m, 32), At<double>(m, 40));
+}
+
+void TrackAndErrorTask::HandleMissionAutomationStateMessage(const std::uint8_t* m)
+{
+    HandleMissionAutomationState(At<std::uint32_t>(m, 20), At<std::uint8_t>(m, 24));
+}
+
+// The boundary-turn mode takes the machine's turn radius once it exists.
+void TrackAndErrorTask::HandleMachineUpdate(const std::uint8_t*) {}
+
+void TrackAndErrorTask::HandleImplementUpdate(const std::uint8_t* m)
+{
+    headlandMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 40) != 0);
+    passableMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 41) != 0);
+}
+
+void TrackAndErrorTask::HandleMachineOffset(const std::uint8_t* m)
+{
+    ResetMissionAutomation();
+    extentPathCreator.SetMachineDimensions(MachineDimensions::FromMessage(m));
+}
+
+void TrackAndErrorTask::HandleImplementOffset(const std::uint8_t* m)
+{
+    ResetMissionAutomation();
+    extentPathCreator.SetImplementDimensions(ImplementDimensions::FromMessage(m));
+}
+
+void TrackAndErrorTask::HandleImplementGuidanceMode(const std::uint8_t* m)
+{
+    implementGuidanceMode = std::int32_t(At<std::uint32_t>(m, 20));
+    SyncPaths();
+}
+
+void TrackAndErrorTask::HandleImplementGuidanceState(const std::uint8_t* m)
+{
+    implementGuidanceState = std::int32_t(At<std::uint32_t>(m, 20));
+}
+
+// Settings of implement guidance, which takes them once it exists.
+void TrackAndErrorTask::HandleImplementGuidanceSetting(const std::uint8_t*) {}
+
+void TrackAndErrorTask::HandleCurveRepeatMode(const std::uint8_t* m)
+{
+    trackingModes[3]->SetCurveRepeatMode(m + 20);
+    DebugHistoryLog(Log(), "HandleCurveRepeatMode: message->State = %d", int(At<std::uint8_t>(m, 20)));
+}
+
+void TrackAndErrorTask::HandleEndOfPathTransitionMode(const std::uint8_t* m)
+{
+    const std::uint16_t value = At<std::uint16_t>(m, 20);
+    trackingModes[3]->SetEndOfPathTransitionMode(&value);
+    DebugHistoryLog(Log(), "HandleEndOfPathTransitionModeMessage: message->Value = %d", int(value));
+}
+
+void TrackAndErrorTask::HandleCurveTrackRecordingMode(const std::uint8_t* m)
+{
+    const std::uint16_t value = At<std::uint16_t>(m, 20);
+    trackingModes[3]->SetCurveTrackRecordingMode(&value);
+    DebugHistoryLog(Log(), "HandleCurveTrackRecordingModeMessage: message->Value = %d", int(value));
+}
+
+// ---- The per-fix cycle -----------------------------------------------------
+
+bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosition& fix)
+{
+    // The whole update message: the record's address lies beyond byte 24.
+    std::uint8_t copy[sizeof(IPCDataObjectUpdateMessage)];
+    std::memcpy(copy, message, sizeof copy);
+    GPSDataObjectReader reader(copy);
+    const bool current = reader.IsValidCopy();
+    const bool fromImplement = reader.GetRecord() != nullptr && reader.IsImplRcvr();
+    implementReceiverFix = fromImplement && current ? 1 : 0;
+    const bool cleared = reader.GetRecord() == nullptr || reader.IsCleared();
+    if (cleared || !current) {
+        if (fromImplement) {
+            ++implementReceiverMissCount;
+            if (implementReceiverMissCount >= 8 && implementReceiverAvailable == 1) {
+                implementReceiverAvailable = 0;
+                SendReceiverAvailability(false);
+            }
+        }
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GPSDataObject error Cleared:%u , Valid:%u.",
+                        cleared ? 1u : 0u, current ? 1u : 0u);
+        return false;
+    }
+    gpsFrequency = float(reader.GetUpdateRate());
+    if (std::fabs(gpsFrequency - g_loggedFrequency) > 0.5f) {
+        g_loggedFrequency = gpsFrequency;
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage GPSFrequency: %d.%07u", DoubleIntegerPart(gpsFrequency),
+                        DoubleFractionE7(gpsFrequency));
+    }
+    gpsCopied = reader.GetCopied();
+
+    double latitude = 0.0;
+    double longitude = 0.0;
+    float heading = 0.0f;
+    bool ok = reader.GetPosition(fix, false) && fix.GetLatitude(latitude) && fix.GetLongitude(longitude) &&
+              fix.GetHeading(heading);
+    if (ok)
+        DebugHistoryLog(Periodic(), implementReceiverFix != 0 ? "Imp Lat/Lon, %d.%07u, %d.%07u" : "Lat/Lon, %d.%07u, %d.%07u",
+                        DoubleIntegerPart(latitude), DoubleFractionE7(latitude), DoubleIntegerPart(longitude),
+                        DoubleFractionE7(longitude));
+    else
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: Position in GPS data is Not Valid");
+    float course = 0.0f;
+    ok = ok && reader.GetCourse(course, false) && fix.SetHeading(course);
+    if (!ok)
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GetCourse returned Not Valid");
+    float speed = 0.0f;
+    const bool speedRead = ok && reader.GetSpeed(speed, false);
+    if (ok)
+        currentSpeed = (speedRead ? double(speed) : 0.0) * kKmhToMmPerSecond;
+    else
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GetSpeed returned Not Valid");
+    if (!speedRead)
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: Speed in GPS data is Not Valid");
+    ok = speedRead;
+    std::uint32_t value = 0;
+    ok = ok && reader.GetPositionMode(value);
+    if (ok)
+        positionMode = std::int32_t(value);
+    else
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: PositionMode in GPS data is Not Valid");
+    ok = ok && reader.GetGPSQuality(value);
+    if (ok)
+        gpsQuality = std::int32_t(value);
+    else
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GPSQuality in GPS data is Not Valid");
+    ok = ok && reader.GetGPSDifferentialType(value);
+    if (ok)
+        differentialType = std::int32_t(value);
+    else
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GPSDifferentialType in GPS data is Not Valid");
+
+    const std::uint32_t intGear = reader.GetIntGear();
+    if (intGear <= 1)
+        ApplyGear(intGear);
+    if (fromImplement) {
+        if (implementReceiverAvailable == 0) {
+            implementReceiverAvailable = 1;
+            SendReceiverAvailability(true);
+        }
+        implementReceiverMissCount = 0;
+    }
+    return ok;
+}
+
+bool TrackAndErrorTask::CheckGPSCorrection()
+{
+    correctionOK = 1;
+    const bool ok = positionMode > 1 && differentialType > 0;
+    if (!ok)
+        DebugHistoryLog(Periodic(), "DSGTE009, %u, %u", std::uint32_t(positionMode), std::uint32_t(differentialType));
+    return ok;
+}
+
+void TrackAndErrorTask::UpdateOffsetPositions(const GPSPosition& fix)
+{
+    GPSOffsetPosition unshifted = offsetPosition;
+    unshifted.SetForwardShift(0.0f);
+    unshifted.Update(fix);
+    GPSPosition& target = implementReceiverAvailable == 1 && implementReceiverFix == 0 ? machinePosition
+                                                                                       : receiverPosition;
+    target = unshifted.GetOffsetPoint();
+}
+
+bool TrackAndErrorTask::GetGuidancePosition(GPSPosition& out, bool preferMachine) const
+{
+    out = receiverPosition;
+    if (currentMode != nullptr && implementReceiverAvailable == 1 &&
+        (preferMachine || !currentMode->SupportsImplementGuidance() || implementGuidanceState == 0))
+        out = machinePosition;
+    return out.IsLatLonSet();
+}
+
+std::uint8_t TrackAndErrorTask::NavigateFix(const GPSPosition& position)
+{
+    if (currentMode == nullptr) {
+        navigateStatus = 1;
+        return navigateStatus;
+    }
+    if (implementReceiverFix == 0) {
+        lastMachineFix = position;
+        if (implementGuidanceState == 1 && currentMode->SupportsImplementGuidance()) {
+            // Implement guidance computes no guidance point of its own yet:
+            // the machine's position stands for it.
+            if (implementGuidanceMode == 1) {
+                if (trackingModeNumber == 2 || implementReceiverAvailable == 0)
+                    navigateStatus = currentMode->Navigate(position) ? 1 : 0;
+            }
+            implementGuidance.Navigate(position);
+        } else {
+            navigateStatus = currentMode->Navigate(position) ? 1 : 0;
+            if (implementGuidanceState == 1)
+                DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , Navigate returned %u", navigateStatus);
+        }
+    } else if (implementGuidanceState == 1 && currentMode->SupportsImplementGuidance()) {
+        GPSPosition copy = position;
+        navigateStatus = currentMode->Navigate(copy) ? 1 : 0;
+    } else {
+        navigateStatus = 1;
+    }
+    return navigateStatus;
+}
+
+std::uint8_t TrackAndErrorTask::NavigateAndSelectMode(const GPSPosition& position)
+{
+    std::uint8_t status = 0;
+    std::uint32_t before = 0;
+    do {
+        before = trackingModeNumber;
+        status = NavigateFix(position);
+        if (implementReceiverFix == 0) {
+            UpdateTransitionMonitors(status);
+            pathManager.ClearPending();
+        }
+        SetTrackingMode(std::uint32_t(SelectTrackingMode(pathManager, std::int32_t(trackingModeNumber), status == 0)));
+    } while (trackingModeNumber != before);
+    return status;
+}
+
+void TrackAndErrorTask::UpdateTransitionMonitors(std::uint8_t status)
+{
+    if (status != 1)
+        return;
+    extentPathCreator.Update();
+    collisionDetection.Update();
+    headlandMonitor.CheckPathChanges();
+    passableMonitor.CheckPathChanges();
+    if (pathManager.CheckPending()) {
+        const PathBase* active = pathManager.GetValidPath(0, 0);
+        if (active != nullptr && active->IsNew())
+            ++boundaryTurnCount;
+    }
+    if (missionAutomationState == 4 && RefreshCollisionData()) {
+        transitionRecords[0] = headlandMonitor.GetTransitions();
+        transitionRecords[1] = passableMonitor.GetTransitions();
+        headlandMonitor.ClearRefresh();
+        passableMonitor.ClearRefresh();
+    } else {
+        collisionRecord = CollisionRecord{};
+        transitionRecords[0] = TransitionReport{};
+        transitionRecords[1] = TransitionReport{};
+    }
+}
+
+bool TrackAndErrorTask::RefreshCollisionData()
+{
+    PathIntersectionList handOver;
+    bool usable = false;
+    {
+        BR_BoundaryCollectionAccess access(boundaryCollectionHolder, true);
+        if (access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == boundaryVersion) {
+            headlandMonitor.ClassifyIntersections(&handOver);
+            passableMonitor.ClassifyIntersections(nullptr);
+            collisionDetection.FilterIntersectionPoints();
+            usable = true;
+        }
+    }
+    collisionDetection.FindCollision(collisionRecord);
+    if (usable) {
+        headlandMonitor.ComputeOffsets(nullptr);
+        passableMonitor.ComputeOffsets(&handOver);
+    }
+    return usable;
+}
+
+void TrackAndErrorTask::UpdateCorrectionLevel(const std::uint8_t* message)
+{
+    std::uint8_t copy[sizeof(IPCDataObjectUpdateMessage)];
+    std::memcpy(copy, message, sizeof copy);
+    GPSDataObjectReader reader(copy);
+    if (reader.GetRecord() != nullptr && reader.IsValidCopy())
+        correctionLevel = 7;
+}
+
+void TrackAndErrorTask::ProcessGPSData(const std::uint8_t* message)
+{
+    GPSPosition fix;
+    const std::uint8_t previousValidity = trackDataValid;
+    trackDataValid = 0;
+    const bool ok = ReadGPSDataMessage(message, fix);
+    DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , GPS message read");
+    if (ok && gpsQuality > 1 && differentialType > 0) {
+        if (currentMode != nullptr)
+            currentMode->SetVehicleSpeed(currentSpeed);
+        UpdateLeadCompensation();
+        const bool corrected = CheckGPSCorrection();
+        float heading = 0.0f;
+        if (fix.IsLatLonSet() && fix.GetHeading(heading)) {
+            if (heldHeadingSet == 0) {
+                heldHeadingSet = 1;
+                heldHeading = heading;
+            } else if (currentSpeed > HOLD_HEADING_SPEED) {
+                heldHeading = heading;
+            }
+        }
+        fix.SetHeading(heldHeading);
+        GPSPosition navigation(GPSPosition::UNITS_MILLIMETRES);
+        if (offsetPosition.Update(fix)) {
+            UpdateOffsetPositions(fix);
+            navigation = offsetPosition.GetOffsetPoint();
+        }
+        if (navigation.IsLatLonSet() && corrected) {
+            trackDataValid = NavigateAndSelectMode(navigation);
+            if (currentMode != nullptr && centerResumeRequest != 0)
+                centerResumeResult = currentMode->ShiftToCenter() ? 1 : 0;
+        } else {
+            DebugHistoryLog(Periodic(), "DSGTE001, %u", navigation.IsLatLonSet() ? 1u : 0u);
+        }
+    } else if (implementReceiverAvailable != 0 && implementReceiverFix == 0) {
+        machinePosition.Invalidate();
+        alternateTrack.InvalidatePosition();
+    } else {
+        receiverPosition.Invalidate();
+        if (currentMode != nullptr) {
+            GetSystemTrackAndErrorData().InvalidatePosition();
+            if (implementReceiverAvailable == 0)
+                alternateTrack.InvalidatePosition();
+        }
+    }
+    if (implementReceiverFix == 0) {
+        if (previousValidity == 1 && trackDataValid == 0) {
+            ResetMissionAutomation();
+            DebugHistoryLog(Log(), "Invalid GuidanceTrackDataValid: MA components were reset");
+        }
+        GPSPosition guidance(GPSPosition::UNITS_MILLIMETRES);
+        if (gpsCopied == 1 && GetGuidancePosition(guidance, false)) {
+            if (copiedFixCount <= 4) {
+                ++copiedFixCount;
+                if (copiedFixCount == 5)
+                    DebugHistoryLog(Log(), "GPSObjectCopiedConsective copy counted, %u", unsigned(copiedFixCount));
+            }
+        } else {
+            copiedFixCount = 0;
+        }
+        SendTrackData();
+        DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , TrackData message sent");
+    }
+    centerResumeRequest = 0;
+    if (implementReceiverFix == 0)
+        extentPathCreator.SetCorrectionClass(correctionLevel);
+}
+
+bool TrackAndErrorTask::IsSteerReady(bool reversing)
+{
+    std::uint8_t dimmed = 0;
+    std::uint32_t length = 0;
+    if (!RuntimeRegistryGet("DimModeState", &dimmed, sizeof dimmed, &length)) {
+        DebugPrintf("Readings ERROR: Cannot read VT Dim Mode State shared data.\n");
+        dimmed = 0;
+    }
+    const TrackAndErrorData& shared = GetSystemTrackAndErrorData();
+    bool lineReady = false;
+    switch (trackingModeNumber) {
+    case 2:
+    case 5:
+        lineReady = shared.IsLineValid();
+        break;
+    case 3:
+    case 6:
+        lineReady = true;
+        break;
+    case 4:
+        lineReady = false;  // no AB curve is ever ready until the AB curves mode exists
+        break;
+    default:
+        break;
+    }
+    return correctionOK == 1 && currentMode->GetSteeringCapability() == 1 && fieldTagJustChanged == 0 &&
+           modeJustChanged == 0 && spacingJustChanged == 0 && !reversing && dimmed == 0 && lineReady;
+}
+
+void TrackAndErrorTask::SendTrackData()
+{
+    GuidanceTrackData* object = trackData.GetCurrentObject();
+    if (object == nullptr) {
+        DebugHistoryLog(Log(), "T&E Error: No GuidanceTrackDataObject");
+        return;
+    }
+    if (currentMode != nullptr) {
+        GuidanceTrackDataWriter writer(object);
+        const TrackAndErrorData& shared = GetSystemTrackAndErrorData();
+        writer.SetPrimaryTrack(shared);
+        writer.SetAlternateTrack(alternateTrack);
+        const TrackAndErrorData& steering = implementGuidanceState == 1 ? alternateTrack : shared;
+        writer.SetSteeringCrossTrackError(steering.GetCrossTrackError());
+        writer.SetSteeringHeadingError(steering.GetHeadingError());
+        writer.SetSteeringCurvature(steering.GetCurvature());
+        GPSPosition position(GPSPosition::UNITS_MILLIMETRES);
+        GetGuidancePosition(position, true);
+        writer.SetPosition(position);
+        writer.SetPositionMode(std::uint32_t(positionMode));
+        writer.SetGPSFrequency(gpsFrequency);
+        writer.SetGPSCopied(gpsCopied);
+        writer.SetDifferentialType(std::uint32_t(differentialType));
+        writer.SetCorrectionOK(correctionOK);
+        writer.SetVehicleSpeed(currentSpeed);
+        writer.SetHeldHeading(heldHeading);
+        // Implement guidance's offset estimator reads 0 until it exists.
+        writer.SetImplementOffset(0.0f);
+        writer.SetImplementControlState(0);
+        writer.SetImplementControlProportional(0);
+        writer.SetImplementControlIntegral(0);
+        if (centerResumeRequest != 0) {
+            writer.SetCenterTrackResumed(0);
+        } else {
+            writer.SetCenterTrackResumed(centerResumeResult);
+            centerResumeResult = 0;
+        }
+        writer.SetTrackingMode(std::int32_t(trackingModeNumber));
+
+        // Implement guidance reports no machine connection type yet.
+        const bool reversing = false;
+        if (reversing && igNoReverseSent == 0) {
+            trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, true);
+            igNoReverseSent = 1;
+        }
+        if (igNoReverseSent == 1 && !(gear == 1 && implementGuidanceState == 1)) {
+            trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, false);
+            igNoReverseSent = 0;
+        }
+
+        const bool ready = IsSteerReady(reversing);
+        const std::uint8_t capability = currentMode->GetSteeringCapability();
+        const unsigned lineValid = shared.IsLineValid() ? 1u : 0u;
+        if (ready && lastSteerReady != 1) {
+            DebugHistoryLog(Periodic(), "DSGTE002, %u, %u, %u", unsigned(correctionOK), unsigned(capability),
+                            unsigned(fieldTagJustChanged));
+            DebugHistoryLog(Periodic(), "DSGTE003, %u, %u, %u", unsigned(modeJustChanged),
+                            unsigned(spacingJustChanged), lineValid);
+            lastSteerReady = 1;
+        } else if (!ready && lastSteerReady != 0) {
+            DebugHistoryLog(Periodic(), "DSGTE004, %u, %u, %u", unsigned(correctionOK), unsigned(capability),
+                            unsigned(fieldTagJustChanged));
+            DebugHistoryLog(Periodic(), "DSGTE005, %u, %u, %u", unsigned(modeJustChanged),
+                            unsigned(spacingJustChanged), lineValid);
+            lastSteerReady = 0;
+        }
+        writer.SetSteerReady(ready ? 1 : 0);
+        fieldTagJustChanged = 0;
+        modeJustChanged = 0;
+        spacingJustChanged = 0;
+        if (steerEnableReceived != 0)
+            writer.SetSteerEnableReceived();
+        steerEnableReceived = 0;
+        writer.SetSteeringState(std::uint8_t(steeringActive + 2 * steeringEnabled));
+        writer.SetGear(std::uint32_t(gear));
+
+        const std::int32_t track = shared.GetTrackNumber();
+        if (track != lastTrackNumber) {
+            if (lastTrackNumber != TrackAndErrorData::NO_TRACK && suppressTrackChange == 0 && trackingModeNumber != 6)
+                writer.SetTrackChanged();
+            lastTrackNumber = track;
+        }
+        suppressTrackChange = 0;
+        writer.SetGuidanceTrackDataValid(trackDataValid);
+        if (trackDataValid == 0)
+            DebugHistoryLog(Periodic(), "DSGTE006");
+        writer.SetExteriorHeadlandPresent(exteriorHeadlandPresent);
+        writer.SetExteriorBoundaryPresent(exteriorBoundaryPresent);
+        writer.SetBoundariesChanged(boundariesChanged);
+        boundariesChanged = 0;
+        writer.SetBoundaryTurnMode(trackingModeNumber == 6 ? 1 : 0);
+        writer.SetTransitionRecords(transitionRecords);
+        writer.SetCollisionRecord(&collisionRecord);
+        writer.SetBoundaryTurnCount(std::uint32_t(boundaryTurnCount));
+    }
+
+    IPCDataObjectUpdateMessage update;
+    std::memcpy(&update, object->GetUpdateMessage(), sizeof update);
+    static constexpr const char* kFailures[] = {
+        "T&E Error: could not send MT_GUIDANCE_TRACK_DATA msg to Business Logic",
+        "T&E Error: could not send MT_GUIDANCE_TRACK_DATA msg to Mapping Support",
+        "T&E Error: could not send MT_GUIDANCE_TRACK_DATA msg to Turn Predictor",
+        "T&E Error: could not send MT_GUIDANCE_TRACK_DATA msg to Tracking Tones",
+        "T&E Error: could not send MT_GUIDANCE_TRACK_DATA msg to Network Access"};
+    for (std::uint32_t client = 0; client <= CLIENT_NETWORK_ACCESS; ++client) {
+        ClientAssociation association(kClientIds[client]);
+        if (association.SendMessage(&update, 0, 0) != SC_SUCCESS) {
+            DebugHistoryLog(Log(), "%s", kFailures[client]);
+            if (client == 1)
+                DebugPrintf("%s\n", kFailures[client]);
+        }
+    }
+    static constexpr struct {
+        std::uint32_t type;
+        const char* failure;
+    } kPositions[] = {
+        {MT_GUIDANCE_TRACK_POSITION, "T&E Error: could not send MT_GUIDANCE_TRACK_POSITION tractor msg to Network Access"},
+        {MT_GUIDANCE_ALTERNATE_TRACK_POSITION,
+         "T&E Error: could not send MT_GUIDANCE_ALTERNATE_TRACK_POSITION tractor msg to Network Access"},
+        {MT_GUIDANCE_IG_CONTROL_DATA,
+         "T&E Error: could not send MT_GUIDANCE_IG_CONTROL_DATA tractor msg to Network Access"}};
+    ClientAssociation network(kClientIds[CLIENT_NETWORK_ACCESS]);
+    for (const auto& position : kPositions) {
+        update.BasicMessage.Header.MessageType = position.type;
+        if (network.SendMessage(&update, 0, 0) != SC_SUCCESS)
+            DebugHistoryLog(Log(), "%s", position.failure);
+    }
+}

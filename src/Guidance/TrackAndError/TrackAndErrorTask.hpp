@@ -1,0 +1,226 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "BDC/BDC_ERID.hpp"
+#include "GPSDataObject/GPSOffsetPosition.hpp"
+#include "GPSDataObject/GPSPosition.hpp"
+#include "IPC/IPCAppsDataStatusTaskBase.hpp"
+#include "TrackAndError/ExtentPathCreator.hpp"
+#include "TrackAndError/FieldRegions.hpp"
+#include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
+#include "TrackAndError/GuidanceMappingTrackZero.hpp"
+#include "TrackAndError/GuidanceTrackData.hpp"
+#include "TrackAndError/IPCDataObjectContainer.hpp"
+#include "TrackAndError/PathManager.hpp"
+#include "TrackAndError/TrackAndErrorData.hpp"
+#include "TrackAndError/TrackingModeTask.hpp"
+#include "TrackAndError/TransitionMonitor.hpp"
+
+struct BR_BoundaryCollectionHolder;
+
+// Sets the task's enabled bit and starts its thread from its task-table row:
+// 0, or 81 when the spawn failed.
+std::uint32_t SpawnTrackAndErrorTask();
+
+// Turns every machine fix into guidance track data: keeps the current
+// tracking mode, checks each GPS record, holds the heading at a crawl, moves
+// the antenna to the guidance point with the lead compensation, lets the mode
+// navigate (switching mode when the followed path calls for another), feeds
+// the transition monitors and publishes one GuidanceTrackData object to the
+// guidance tasks. Everything runs on the task's one thread.
+class TrackAndErrorTask : public IPCAppsDataStatusTaskBase, public TrackingModeParent {
+public:
+    static constexpr std::uint32_t MODE_COUNT = 7;
+    // Clients by index: the guidance tasks the data go to.
+    static constexpr std::uint32_t CLIENT_BUSINESS_LOGIC = 0;
+    static constexpr std::uint32_t CLIENT_NETWORK_ACCESS = 4;
+    static constexpr std::uint32_t CLIENT_UI_LOGIC = 5;
+    static constexpr std::uint32_t CLIENT_COUNT = 7;
+    // Below this speed (mm/s) the heading of the last fix driven faster stays.
+    static constexpr double HOLD_HEADING_SPEED = 131.944444444444;
+    // From this speed (mm/s) upward the guidance point leads the antenna.
+    static constexpr double LEAD_COMPENSATION_SPEED = 424.688;
+
+    TrackAndErrorTask();
+    ~TrackAndErrorTask() override;
+
+    std::uint32_t GetClientQueue(std::uint32_t client) const override;
+    IPCDataObjectManagerList* GetManagerList() override { return this; }
+
+    void SetTrackingMode(std::uint32_t mode);
+    std::uint32_t GetTrackingModeNumber() const { return trackingModeNumber; }
+    TrackingModeTask* GetCurrentMode() const { return currentMode; }
+    // Puts another mode object in a slot (the slots of modes not built yet
+    // hold the base object). The task does not own it.
+    void SetModeObject(std::uint32_t mode, TrackingModeTask* object);
+
+    bool GetGuidancePosition(GPSPosition& out, bool preferMachine) const;
+    GuidanceCurvedPredictedSegments* GetCurvedPredictedSegmentsObject() const
+    {
+        return predictedSegments.GetCurrentObject();
+    }
+
+    PathManager& GetPathManager() { return pathManager; }
+    TransitionMonitor& GetHeadlandMonitor() { return headlandMonitor; }
+    TransitionMonitor& GetPassableMonitor() { return passableMonitor; }
+    const GPSOffsetPosition& GetOffsetPosition() const { return offsetPosition; }
+    bool IsImplementReceiverAvailable() const { return implementReceiverAvailable != 0; }
+
+protected:
+    std::uint32_t InitializeTask() override;
+    void Start() override;
+    void Stop() override;
+    void Quit() override;
+    void ProcessMessage(const IPCMessage& message) override;
+    void AppsDataIsReadyToUse() override;
+    void AppsDataIsNotSafeToUse() override;
+
+private:
+    struct Handler {
+        std::uint32_t type;
+        const char* name;  // the "Got" line; null logs none
+        void (TrackAndErrorTask::*handle)(const std::uint8_t* message);
+    };
+    static const Handler kHandlers[];
+
+    // Commands.
+    void HandleABLineData(const std::uint8_t* m);
+    void HandleGPSData(const std::uint8_t* m);
+    void HandleBoundaryDataChanged(const std::uint8_t* m);
+    void HandleCurvedTrackClearData(const std::uint8_t* m);
+    void HandleCurvedTrackRecordStatus(const std::uint8_t* m);
+    void HandleLeadCompensation(const std::uint8_t* m);
+    void HandleTrackingMode(const std::uint8_t* m);
+    void HandleLateralOffset(const std::uint8_t* m);
+    void HandleSetABLinePoint(const std::uint8_t* m);
+    void HandleShiftTrackCenter(const std::uint8_t* m);
+    void HandleShiftTrackClear(const std::uint8_t* m);
+    void HandleShiftTrackIncrement(const std::uint8_t* m);
+    void HandleRVXCapabilities(const std::uint8_t* m);
+    void HandleRVXStatus(const std::uint8_t* m);
+    void HandleRVXSteerEnable(const std::uint8_t* m);
+    void HandleTrackSpacingMessage(const std::uint8_t* m);
+    void HandleFieldTagId(const std::uint8_t* m);
+    void HandleRollAngleCosine(const std::uint8_t* m);
+    void HandleCircleDefinitionCommand(const std::uint8_t* m);
+    void HandleCircleData(const std::uint8_t* m);
+    void HandleCenterTrackResumeRequest(const std::uint8_t* m);
+    void HandleABCurveTagId(const std::uint8_t* m);
+    void HandleABCurveCancel(const std::uint8_t* m);
+    void HandleABCurveRemove(const std::uint8_t* m);
+    void HandleABCurveRegenerate(const std::uint8_t* m);
+    void HandleSmoothTightTurns(const std::uint8_t* m);
+    void HandleTurnRadius(const std::uint8_t* m);
+    void HandleABCurveEdit(const std::uint8_t* m);
+    void HandleABCurveSave(const std::uint8_t* m);
+    void HandleTurnConfirmation(const std::uint8_t* m);
+    void HandleMissionAutomationStateMessage(const std::uint8_t* m);
+    void HandleMachineUpdate(const std::uint8_t* m);
+    void HandleImplementUpdate(const std::uint8_t* m);
+    void HandleMachineOffset(const std::uint8_t* m);
+    void HandleImplementOffset(const std::uint8_t* m);
+    void HandleImplementGuidanceMode(const std::uint8_t* m);
+    void HandleImplementGuidanceState(const std::uint8_t* m);
+    void HandleCurveRepeatMode(const std::uint8_t* m);
+    void HandleEndOfPathTransitionMode(const std::uint8_t* m);
+    void HandleCurveTrackRecordingMode(const std::uint8_t* m);
+    void HandleImplementGuidanceSetting(const std::uint8_t* m);
+
+    void LogUnexpected(const char* handler) const;
+    void SyncPaths();
+    void UpdateLeadCompensation();
+    void HandleTrackSpacing(double spacing);
+    void HandleRVXStatusMessage(std::uint32_t status);
+    void SetSteering(bool on);
+    void HandleMissionAutomationState(std::uint32_t state, std::uint8_t reset);
+    void ResetMissionAutomation();
+    void ApplyGear(std::uint32_t gear);
+    void UpdateBoundaries();
+    bool IsBoundaryCollectionCurrent() const;
+    void SendReceiverAvailability(bool available);
+
+    // The per-fix cycle.
+    void ProcessGPSData(const std::uint8_t* message);
+    bool ReadGPSDataMessage(const std::uint8_t* message, GPSPosition& fix);
+    bool CheckGPSCorrection();
+    void UpdateOffsetPositions(const GPSPosition& fix);
+    std::uint8_t NavigateFix(const GPSPosition& position);
+    std::uint8_t NavigateAndSelectMode(const GPSPosition& position);
+    void UpdateTransitionMonitors(std::uint8_t status);
+    bool RefreshCollisionData();
+    void UpdateCorrectionLevel(const std::uint8_t* message);
+    void SendTrackData();
+    bool IsSteerReady(bool reversing);
+
+    // Mode objects: mode 0 and the stand-ins of the modes not built yet.
+    std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> ownModes;
+    // Implement guidance runs beside the current mode on its own track.
+    TrackingModeTask implementGuidance;
+    TrackAndErrorData alternateTrack;
+    std::array<TrackingModeTask*, MODE_COUNT> trackingModes{};
+    TrackingModeTask* currentMode = nullptr;
+
+    GPSOffsetPosition offsetPosition{1, 0.0f, GPSOffsetPosition::OFFSET_NONE, 0.0f, GPSOffsetPosition::OFFSET_NONE,
+                                     GPSOffsetPosition::HEADING_FROM_FIX, 0, 0.0f};
+    GPSPosition receiverPosition{GPSPosition::UNITS_MILLIMETRES};
+    GPSPosition machinePosition{GPSPosition::UNITS_MILLIMETRES};
+    PathManager pathManager;
+    ExtentPathCreator extentPathCreator{&pathManager};
+    TransitionMonitor headlandMonitor;
+    TransitionMonitor passableMonitor;
+    BoundaryTurnCreator boundaryTurnCreator;
+    RegionTransitionFinder regionFinder;
+    CollisionDetection collisionDetection;
+    IPCDataObjectContainer<GuidanceTrackData, 5> trackData;
+    IPCDataObjectContainer<GuidanceMappingTrackZero, 2> trackZero;
+    IPCDataObjectContainer<GuidanceCurvedPredictedSegments, 5> predictedSegments;
+    GPSPosition lastMachineFix{GPSPosition::UNITS_MILLIMETRES};
+
+    std::uint32_t trackingModeNumber = 7;
+    std::uint8_t modeJustChanged = 0;
+    double leadCompensation = 0.0;
+    std::uint8_t fieldTagJustChanged = 0;
+    std::int32_t lastTrackNumber = TrackAndErrorData::NO_TRACK;
+    double currentSpeed = 0.0;
+    double trackSpacing = 0.0;
+    std::uint8_t spacingJustChanged = 0;
+    float heldHeading = 0.0f;
+    std::uint8_t heldHeadingSet = 0;
+    BDC_ERID fieldTagId{};
+    std::uint8_t lastSteerReady = 255;
+    std::uint8_t correctionOK = 0;
+    std::uint8_t steerEnableReceived = 0;
+    std::uint8_t steeringActive = 0;
+    std::int32_t gear = 0;
+    float gpsFrequency = 5.0f;
+    std::uint8_t gpsCopied = 0;
+    std::int32_t positionMode = 1;
+    std::int32_t differentialType = 0;
+    std::int32_t correctionLevel = 0;
+    std::int32_t gpsQuality = 0;
+    std::uint8_t trackDataValid = 0;
+    std::uint8_t centerResumeRequest = 0;
+    std::uint8_t centerResumeResult = 0;
+    std::uint8_t suppressTrackChange = 0;
+    std::uint8_t implementReceiverFix = 0;
+    std::int32_t missionAutomationState = 0;
+    std::int32_t boundaryTurnCount = 0;
+    TransitionRecords transitionRecords{};
+    std::int32_t boundaryVersion = 0;
+    const BR_BoundaryCollectionHolder* boundaryCollectionHolder = nullptr;
+    CollisionRecord collisionRecord{};
+    std::uint8_t exteriorBoundaryPresent = 0;
+    std::uint8_t exteriorHeadlandPresent = 0;
+    std::uint8_t boundariesChanged = 0;
+    std::uint8_t copiedFixCount = 0;
+    std::int32_t implementGuidanceMode = 0;
+    std::int32_t implementGuidanceState = 0;
+    std::uint8_t implementReceiverAvailable = 0;
+    std::int32_t implementReceiverMissCount = 0;
+    std::uint8_t igNoReverseSent = 0;
+    std::uint8_t navigateStatus = 0;
+    std::uint8_t steeringEnabled = 0;
+};
