@@ -278,7 +278,7 @@ void VT::Render()
     m_pendingInvalidation = 0;
     m_keyCount = 0;
     if (!m_firstRenderDone.exchange(true))
-        SetCompFlag(COMP_VT, SYNC_FLAG_RUNNING);
+        VTReportRunning();
     VTGALWin32::UpdateBusyCursor();
 }
 

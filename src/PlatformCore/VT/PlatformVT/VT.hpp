@@ -192,6 +192,9 @@ void VTStop();
 void VTSetRenderEnabled(const std::uint8_t* flag);
 void VTSetRenderEnabled(bool on);
 bool VTIsRenderEnabled();
+// Sets COMP_VT running unless the unit is going to sleep or the program
+// stops (then the flag stays down until the wake-up).
+void VTReportRunning();
 bool VTIsRunning();
 std::uint32_t VTGetRunningThreadMask();
 

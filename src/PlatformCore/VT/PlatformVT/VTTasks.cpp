@@ -39,6 +39,12 @@ std::mutex g_maskLock;
 std::condition_variable g_maskChanged;
 std::uint32_t g_mask = 0;
 
+// The terminal's running flag is held down by the status thread while the
+// unit sleeps or the program stops; the render thread's reports of a running
+// terminal must not raise it again meanwhile.
+std::mutex g_runningFlagLock;
+bool g_heldDown = false;
+
 // Wakes the threads whose bodies are not built yet; they only wait for the
 // stop.
 BinarySemaphore& StopSignal()
@@ -141,9 +147,13 @@ void StatusTask(void*)
         const std::uint32_t power = SysMgrGetPowerState();
         if (!stopped && ((last == POWER_STATE_NORMAL && power != POWER_STATE_NORMAL) ||
                          (SysMgrIsQuitRequested() && SysMgrIsStoppingApps()))) {
+            std::lock_guard<std::mutex> guard(g_runningFlagLock);
+            g_heldDown = true;
             ResetComp(kTerminal, SYNC_FLAG_RUNNING);
             stopped = true;
         } else if (stopped && power == POWER_STATE_WAKEUP && last != POWER_STATE_WAKEUP && !SysMgrIsQuitRequested()) {
+            std::lock_guard<std::mutex> guard(g_runningFlagLock);
+            g_heldDown = false;
             SetComp(kTerminal, SYNC_FLAG_RUNNING);
             stopped = false;
         }
@@ -177,9 +187,10 @@ void RenderTask(void*)
         if (TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, row.id, TASKDB_NO_INDEX, row.entry) == nullptr)
             ClearBit(row.bit);
     }
-    for (std::uint32_t flag : {SYNC_FLAG_INITIALIZED, SYNC_FLAG_USES_APPS_DATA, SYNC_FLAG_RUNNING,
-                               SYNC_FLAG_APPS_DATA_IN_USE})
-        SetComp(COMP_VT, flag);
+    SetComp(COMP_VT, SYNC_FLAG_INITIALIZED);
+    SetComp(COMP_VT, SYNC_FLAG_USES_APPS_DATA);
+    VTReportRunning();
+    SetComp(COMP_VT, SYNC_FLAG_APPS_DATA_IN_USE);
     while (g_running.load()) {
         if (g_renderEnabled.load())
             vt.Render();
@@ -191,8 +202,19 @@ void RenderTask(void*)
 
 }  // namespace
 
+void VTReportRunning()
+{
+    std::lock_guard<std::mutex> guard(g_runningFlagLock);
+    if (!g_heldDown)
+        SetComp(COMP_VT, SYNC_FLAG_RUNNING);
+}
+
 void VTStart()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_runningFlagLock);
+        g_heldDown = false;
+    }
     SetComp(COMP_VT, SYNC_FLAG_ENABLED);
     SetComp(COMP_VT_STATUS, SYNC_FLAG_ENABLED);
     g_running = true;
