@@ -8,6 +8,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
+#include "SystemManager/SysMgrStates.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
@@ -60,6 +61,50 @@ bool SystemManagerHarness::DriveUntil(const std::function<bool()>& done, std::ui
             std::this_thread::sleep_for(m_stepPause);
     }
     return done();
+}
+
+bool SysMgrAwaitsTasks()
+{
+    const SystemManager* sm = SysMgrInstance();
+    if (sm == nullptr)
+        return false;
+    auto flag = [](std::uint32_t which) { return SyncComponent::GetSyncFlag(which); };
+    // The same conditions as the system manager's own steps.
+    constexpr CompMask_T kVTAndSelf = COMP_SYSTEM_MANAGER | COMP_VT | COMP_VT_STATUS;
+    constexpr CompMask_T kVTClientsAndSelf = kVTAndSelf | COMP_DISPLAY_SERVICES | COMP_MESSAGE_CENTER | COMP_KXD4E_MAIN;
+    switch (sm->Substate()) {
+    case ST_AIS_WAIT_APPS:
+        return ((flag(SYNC_FLAG_ENABLED) ^ flag(SYNC_FLAG_INITIALIZED)) & ~COMP_SYSTEM_MANAGER) != 0;
+    case ST_ARS_WAIT_APPS:
+        return (flag(SYNC_FLAG_INITIALIZED) & ~flag(SYNC_FLAG_RUNNING) & ~COMP_SYSTEM_MANAGER) != 0;
+    case ST_ADLS_WAIT_LOAD:
+        return (flag(SYNC_FLAG_USES_APPS_DATA) & ~flag(SYNC_FLAG_APPS_DATA_IN_USE)) != 0;
+    case ST_BARS_WAIT_UNLOAD:
+        return flag(SYNC_FLAG_APPS_DATA_IN_USE) != 0;
+    case ST_BAIS_WAIT_APPS:
+        return (flag(SYNC_FLAG_RUNNING) & ~COMP_VT) != 0;
+    case ST_BAIS_WAIT_VT:
+        return flag(SYNC_FLAG_RUNNING) != 0;
+    case ST_BOIS_WAIT_APPS:
+        return (flag(SYNC_FLAG_INITIALIZED) & ~kVTClientsAndSelf) != 0;
+    case ST_BOIS_WAIT_VIS:
+        return (flag(SYNC_FLAG_INITIALIZED) & ~kVTAndSelf) != 0;
+    default:
+        return false;
+    }
+}
+
+void SysMgrTaskPacer::BeforeStep()
+{
+    const SystemManager* sm = SysMgrInstance();
+    if (sm == nullptr || !SysMgrAwaitsTasks())
+        return;
+    const std::uint32_t substate = sm->Substate();
+    if (substate == m_givenUpSubstate)
+        return;
+    m_givenUpSubstate = ~0u;
+    if (!WaitFor([] { return !SysMgrAwaitsTasks(); }, m_bound))
+        m_givenUpSubstate = substate;
 }
 
 bool SystemManagerHarness::Printed(const std::string& text)

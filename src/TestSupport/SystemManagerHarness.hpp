@@ -13,6 +13,29 @@ class SysMgrPlatform;
 
 namespace testsupport {
 
+// Keeps a hand-stepped clock from running past the system manager's limits
+// while the tasks it waits for are still at work: on the device they get
+// those seconds in real time, but a step of the clock takes a millisecond, and
+// a task that writes its settings through a loaded disk on stop would be
+// reported as hung. Before each step the pacer waits (in real time) until the
+// awaited tasks have reported; a task that stays silent for the whole bound
+// is given up on until the system manager moves to its next step, so that
+// its time-out still comes.
+class SysMgrTaskPacer {
+public:
+    explicit SysMgrTaskPacer(std::chrono::milliseconds bound = std::chrono::seconds(5)) : m_bound(bound) {}
+    void BeforeStep();
+
+private:
+    std::chrono::milliseconds m_bound;
+    std::uint32_t m_givenUpSubstate = ~0u;
+};
+
+// True while the system manager is at a step that waits for tasks to report
+// (initialised, running, stopped, quit, data loaded or unloaded) and some of
+// them have not.
+bool SysMgrAwaitsTasks();
+
 // What a system manager test runs in: the OS wrapper with the platform task
 // rows, the timer service on a hand-stepped clock, the given platform
 // installed and the debug output collected. The destructor quits a system
