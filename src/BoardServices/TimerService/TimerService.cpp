@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SemaphoreBase.hpp"
@@ -76,7 +77,7 @@ std::atomic<std::uint32_t> g_queueId{0};
 
 // Start-up and shut-down of the service task.
 std::mutex g_lifeLock;  // serialises Init and Exit
-ThreadHandle g_serviceThread = nullptr;
+ServiceThread g_serviceThread;
 std::mutex g_readyLock;
 std::condition_variable g_readyCv;
 enum class Readiness { Starting, Ready, Failed } g_readiness = Readiness::Starting;
@@ -317,7 +318,7 @@ void SetReadiness(Readiness r)
     g_readyCv.notify_all();
 }
 
-void ServiceTask(void*)
+void TimerServiceTask(void*)
 {
     const std::uint32_t queue = MsgQCreate(TIMER_SERVICE_QUEUE_DEPTH, sizeof(TimerCommand));
     if (queue == 0 || MsgQSetName(queue, TIMER_SERVICE_QUEUE_NAME) != 0) {
@@ -447,14 +448,13 @@ void TimerServiceSync()
 std::uint32_t TimerServiceInit()
 {
     std::lock_guard<std::mutex> life(g_lifeLock);
-    if (g_serviceThread != nullptr)
+    if (g_serviceThread.Started())
         return SC_SUCCESS;
     {
         std::lock_guard<std::mutex> lock(g_readyLock);
         g_readiness = Readiness::Starting;
     }
-    g_serviceThread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, TASKDB_ID_TIMER_SERVICE, TASKDB_NO_INDEX, ServiceTask);
-    if (g_serviceThread == nullptr) {
+    if (!g_serviceThread.Spawn(TASKDB_GROUP_PLATFORM, TASKDB_ID_TIMER_SERVICE, TASKDB_NO_INDEX, TimerServiceTask)) {
         DebugPrintf("TimerService: ERROR - failed to initialize.\n");
         return SC_TASK_SPAWN_ERROR;
     }
@@ -463,8 +463,7 @@ std::uint32_t TimerServiceInit()
     g_readyCv.wait(lock, [] { return g_readiness != Readiness::Starting; });
     if (g_readiness == Readiness::Failed) {
         lock.unlock();
-        WaitForThreadExit(g_serviceThread);
-        g_serviceThread = nullptr;
+        g_serviceThread.Join();
         DebugPrintf("TimerService: ERROR - failed to initialize.\n");
         return SC_TASK_SPAWN_ERROR;
     }
@@ -474,13 +473,12 @@ std::uint32_t TimerServiceInit()
 void TimerServiceExit()
 {
     std::lock_guard<std::mutex> life(g_lifeLock);
-    if (g_serviceThread == nullptr)
+    if (!g_serviceThread.Started())
         return;
     TimerCommand cmd{};
     cmd.command = CMD_QUIT;
     SendCommand(cmd, MSGQ_WAIT_FOREVER);
-    WaitForThreadExit(g_serviceThread);
-    g_serviceThread = nullptr;
+    g_serviceThread.Join();
 }
 
 std::uint32_t TimerServiceAddTimer(std::uint32_t timerId, std::uint32_t reportingMethod, TimerTarget target,
