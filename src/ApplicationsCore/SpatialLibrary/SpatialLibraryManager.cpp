@@ -1,9 +1,11 @@
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
 
 #include <atomic>
+#include <memory>
 
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialLibrary/SpatialPoint.hpp"
 
 namespace {
@@ -33,6 +35,8 @@ SpatialLibraryManager::~SpatialLibraryManager()
 {
     for (IPoint* point : m_points)
         delete point;
+    for (ISpatialLayer* layer : m_layers)
+        delete layer;
 }
 
 void SpatialLibraryManager::Create()
@@ -48,6 +52,8 @@ void SpatialLibraryManager::Destroy()
     LibraryCreated.store(false);
     delete SpatialLibraryInstance.exchange(nullptr);
 }
+
+bool SpatialLibraryManager::IsCreated() { return LibraryCreated.load() && SpatialLibraryInstance.load() != nullptr; }
 
 SpatialLibraryManager* SpatialLibraryManager::GetInstance()
 {
@@ -83,4 +89,55 @@ std::size_t SpatialLibraryManager::GetPointCount()
 {
     LibraryLock lock(m_lock);
     return m_points.size();
+}
+
+namespace {
+
+template <typename Layer>
+std::uint32_t Track(MutualExclusionSemaphore& lock, std::unordered_set<ISpatialLayer*>& layers,
+                    std::unique_ptr<Layer> layer, Layer*& out)
+{
+    LibraryLock held(lock);
+    layers.insert(layer.get());
+    out = layer.release();
+    return SC_SUCCESS;
+}
+
+}  // namespace
+
+std::uint32_t SpatialLibraryManager::CreateLineShapeLayer(const IProjection* projection, SpatialShapeLayer*& out)
+{
+    out = nullptr;
+    if (projection == nullptr)
+        return SC_PARAMETER_ERROR;
+    return Track(m_lock, m_layers, std::make_unique<SpatialShapeLayer>(LayerGeometry::Line, projection), out);
+}
+
+std::uint32_t SpatialLibraryManager::CreatePolygonShapeLayer(const IProjection* projection, SpatialShapeLayer*& out)
+{
+    out = nullptr;
+    if (projection == nullptr)
+        return SC_PARAMETER_ERROR;
+    return Track(m_lock, m_layers, std::make_unique<SpatialShapeLayer>(LayerGeometry::Polygon, projection), out);
+}
+
+std::uint32_t SpatialLibraryManager::CreateRasterGridLayer(const IProjection* projection, RasterGridLayer*& out)
+{
+    out = nullptr;
+    if (projection == nullptr)
+        return SC_PARAMETER_ERROR;
+    return Track(m_lock, m_layers, std::make_unique<RasterGridLayer>(projection), out);
+}
+
+std::uint32_t SpatialLibraryManager::DeleteLayer(ISpatialLayer* layer)
+{
+    if (layer == nullptr)
+        return SC_PARAMETER_ERROR;
+    {
+        LibraryLock lock(m_lock);
+        if (m_layers.erase(layer) == 0)
+            return SC_OBJECT_NOT_FOUND;
+    }
+    delete layer;
+    return SC_SUCCESS;
 }

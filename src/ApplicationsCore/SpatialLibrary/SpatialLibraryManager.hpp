@@ -15,10 +15,15 @@ public:
     static void Destroy();
     // Asserts that the library was created.
     static SpatialLibraryManager* GetInstance();
+    static bool IsCreated();
 
     std::uint32_t CreatePoint(double x, double y, const IProjection* projection, IPoint*& out) override;
     std::uint32_t DeletePoint(IPoint* point) override;
     std::size_t GetPointCount();
+    std::uint32_t CreateLineShapeLayer(const IProjection* projection, SpatialShapeLayer*& out) override;
+    std::uint32_t CreatePolygonShapeLayer(const IProjection* projection, SpatialShapeLayer*& out) override;
+    std::uint32_t CreateRasterGridLayer(const IProjection* projection, RasterGridLayer*& out) override;
+    std::uint32_t DeleteLayer(ISpatialLayer* layer) override;
 
 private:
     SpatialLibraryManager();
@@ -26,4 +31,5 @@ private:
 
     MutualExclusionSemaphore m_lock;
     std::unordered_set<IPoint*> m_points;
+    std::unordered_set<ISpatialLayer*> m_layers;
 };

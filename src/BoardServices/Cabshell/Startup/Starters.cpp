@@ -7,6 +7,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
+#include "SpatialLibrary/SpatialLibraryTask.hpp"
 #include "TrackAndError/TrackAndErrorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
@@ -20,7 +21,6 @@ constexpr PlaceholderTaskInfo kRecordingSourceTaskStart{"AcRcSQ", COMP_RECORD_SO
 constexpr PlaceholderTaskInfo kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
 constexpr PlaceholderTaskInfo kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, PlaceholderKind::Task, 0, 1, 1500};
 constexpr PlaceholderTaskInfo kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
-constexpr PlaceholderTaskInfo kSpatialLibraryTaskStart{"AcSpatialLibaryQ", COMP_SPATIAL_LIBRARY_TASK, PlaceholderKind::Task, 0, 1, 4700};
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900};
@@ -52,7 +52,6 @@ std::uint32_t RecordingSourceTaskStart() { return PlaceholderStart(kRecordingSou
 std::uint32_t DisplayServicesTaskStart() { return PlaceholderStart(kDisplayServicesTaskStart); }
 std::uint32_t CSDRTaskStart() { return PlaceholderStart(kCSDRTaskStart); }
 std::uint32_t SpatialCatalogTaskStart() { return PlaceholderStart(kSpatialCatalogTaskStart); }
-std::uint32_t SpatialLibraryTaskStart() { return PlaceholderStart(kSpatialLibraryTaskStart); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
 std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
@@ -92,6 +91,16 @@ void TaskControllerStart()
 void VIQuitAll() { PlaceholderQuitTerminalClients(); }
 
 void VTQuit() { VTStop(); }
+
+std::uint32_t SpatialLibraryTaskStart()
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_SPATIAL_LIBRARY_TASK), CompMaskHigh(COMP_SPATIAL_LIBRARY_TASK),
+                               SYNC_FLAG_ENABLED);
+    return TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, 4700, TASKDB_NO_INDEX, &SpatialLibraryTaskMain, 1, nullptr) !=
+                   nullptr
+               ? SC_SUCCESS
+               : SC_FAIL;
+}
 
 std::uint32_t AppsPortControlTaskStart()
 {
