@@ -27,6 +27,12 @@ constexpr std::uint8_t kNoGeometry = 0xFF;
 constexpr std::int64_t kMaxFileSize = 256 * 1024 * 1024;
 constexpr std::uint32_t kDamaged = SC_FAIL;
 
+// The standard CRC-32 (that of zip and PNG), so that any tool can check a file.
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes)
+{
+    return ~Crc32Update(bytes.data(), std::uint32_t(bytes.size()), 0xFFFFFFFFu);
+}
+
 std::mutex g_hookLock;
 FSSafeWriteHook g_hook;
 
@@ -77,7 +83,7 @@ public:
     }
     std::vector<std::uint8_t>& Finish()
     {
-        U32(Crc32Update(m_bytes.data(), std::uint32_t(m_bytes.size()), 0));
+        U32(Crc32(m_bytes));
         return m_bytes;
     }
 
@@ -194,7 +200,7 @@ std::uint32_t ReadWhole(const std::string& path, std::vector<std::uint8_t>& out)
     for (int i = 0; i < 4; ++i)
         stored |= std::uint32_t(out[out.size() - 4 + i]) << (8 * i);
     out.resize(out.size() - 4);
-    if (Crc32Update(out.data(), std::uint32_t(out.size()), 0) != stored)
+    if (Crc32(out) != stored)
         return kDamaged;
     return SC_SUCCESS;
 }

@@ -17,6 +17,7 @@
 #include "SpatialLibrary/LayerMoniker.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialTestSupport.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 
@@ -175,6 +176,51 @@ TEST_F(LayerFileTest, ALineLayerRoundTripsToTheBit)
     point->GetXYIn(&m_geographic, x, y);
     EXPECT_NEAR(x, -96.1234567890123, 1e-9);
     EXPECT_NEAR(y, 41.0000000001, 1e-9);
+}
+
+// The file layout spelled out byte by byte, with a CRC-32 reckoned apart
+// from the library's: what the library writes is exactly this, and it
+// reads it back.
+TEST_F(LayerFileTest, TheShapeFileLayoutIsPinned)
+{
+    std::vector<std::uint8_t> file;
+    auto put = [&file](const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        file.insert(file.end(), b, b + n);  // the host is little-endian, as the file
+    };
+    auto u32 = [&put](std::uint32_t v) { put(&v, 4); };
+    auto f64 = [&put](double v) { put(&v, 8); };
+    put("FDSH", 4);
+    const std::uint8_t head[] = {1, 0, 2 /* polygon */, 0 /* geographic */};
+    put(head, sizeof head);
+    f64(0.0);
+    const std::uint8_t unit[] = {6, 'a', 'r', 'c', 'd', 'e', 'g'};
+    put(unit, sizeof unit);
+    u32(1);  // shapes
+    for (double side : {45.001, 45.0, 10.001, 10.0})
+        f64(side);
+    u32(1);  // parts
+    u32(3);  // points
+    const double points[3][2] = {{10.0, 45.0}, {10.001, 45.0}, {10.001, 45.001}};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        f64(points[i][0]);
+        f64(points[i][1]);
+        u32(0xC0000000u + i);
+    }
+    u32(~testsupport::ReferenceCrc32(file.data(), file.size(), 0xFFFFFFFFu));
+
+    auto layer = MakeShapeLayer(LayerGeometry::Polygon, &m_geographic);
+    SpatialShape* shape = nullptr;
+    layer->AddShape(shape);
+    AddPart(shape, {{10.0, 45.0}, {10.001, 45.0}, {10.001, 45.001}}, std::int32_t(0xC0000000u));
+    LayerMoniker moniker = Moniker("Pinned", 1);
+    ASSERT_EQ(layer->SaveLayer(moniker, 0), 0u);
+    EXPECT_EQ(ReadBytes(m_folder + "Pinned.fdShape"), file);
+
+    WriteBytes(m_folder + "ByHand.fdShape", file);
+    auto loaded = MakeShapeLayer(LayerGeometry::Polygon, &m_geographic);
+    ASSERT_EQ(loaded->LoadLayer(Moniker("ByHand", 1)), 0u);
+    EXPECT_EQ(Bits(*loaded), Bits(*layer));
 }
 
 TEST_F(LayerFileTest, MissingEmptyAndForeignFilesLeaveTheLayerEmpty)
