@@ -510,20 +510,35 @@ void GPSDecodeTask::HandleRequestForLatestGPSData(const IPCMessage& message)
 
 // ---------------------------------------------------------------- consumers
 
+namespace {
+using ConsumerCall = std::uint32_t (GpsReceiverBase::*)(const IPCMessage&);
+
+// Passes a (un)registration on to a receiver slot that may be empty (then it
+// succeeds); a refusal is logged under the call's name.
+std::uint32_t PassToReceiver(GpsReceiverBase* receiver, ConsumerCall call, const char* callName,
+                             const IPCMessage& message)
+{
+    if (receiver == nullptr)
+        return SC_SUCCESS;
+    const std::uint32_t status = (receiver->*call)(message);
+    if (status != SC_SUCCESS)
+        DebugHistoryLog(MainLog(), "%s failed for Rx %u.", callName, receiver->GetTimerId());
+    return status;
+}
+} // namespace
+
 std::uint32_t GPSDecodeTask::AddDataConsumer(const IPCMessage& message)
 {
     const auto record = message.As<IPCCommonDataRegistrationMessage>();
     if (message.Type() == MT_REGISTER_FOR_COMMON_DATA_UPDATES && record.SubscribedType == MT_GPS_DATA) {
-        if (m_high != nullptr && m_high->AddConsumer(message) != SC_SUCCESS)
-            DebugHistoryLog(MainLog(), "AddConsumer failed for Rx %u.", m_high->GetTimerId());
+        PassToReceiver(m_high, &GpsReceiverBase::AddConsumer, "AddConsumer", message);
         m_machineConsumers.push_back(record);
         return m_default.AddConsumer(message);
     }
     if (message.Type() == MT_REGISTER_FOR_COMMON_DATA_UPDATES &&
         record.SubscribedType == MT_IMPLEMENT_GPS_DATA) {
-        std::uint32_t status = SC_SUCCESS;
-        if (m_second != nullptr && (status = m_second->AddConsumer(message)) != SC_SUCCESS)
-            DebugHistoryLog(MainLog(), "AddConsumer failed for Rx %u.", m_second->GetTimerId());
+        const std::uint32_t status =
+            PassToReceiver(m_second, &GpsReceiverBase::AddConsumer, "AddConsumer", message);
         m_implementConsumers.push_back(record);
         return status;
     }
@@ -547,16 +562,14 @@ std::uint32_t GPSDecodeTask::RemoveDataConsumer(const IPCMessage& message)
 {
     const auto record = message.As<IPCCommonDataRegistrationMessage>();
     if (message.Type() == MT_UNREGISTER_FOR_COMMON_DATA_UPDATES && record.SubscribedType == MT_GPS_DATA) {
-        if (m_high != nullptr && m_high->RemoveConsumer(message) != SC_SUCCESS)
-            DebugHistoryLog(MainLog(), "RemoveConsumer failed for Rx %u.", m_high->GetTimerId());
+        PassToReceiver(m_high, &GpsReceiverBase::RemoveConsumer, "RemoveConsumer", message);
         EraseFirst(m_machineConsumers, record);
         return m_default.RemoveConsumer(message);
     }
     if (message.Type() == MT_UNREGISTER_FOR_COMMON_DATA_UPDATES &&
         record.SubscribedType == MT_IMPLEMENT_GPS_DATA) {
-        std::uint32_t status = SC_SUCCESS;
-        if (m_second != nullptr && (status = m_second->RemoveConsumer(message)) != SC_SUCCESS)
-            DebugHistoryLog(MainLog(), "RemoveConsumer failed for Rx %u.", m_second->GetTimerId());
+        const std::uint32_t status =
+            PassToReceiver(m_second, &GpsReceiverBase::RemoveConsumer, "RemoveConsumer", message);
         EraseFirst(m_implementConsumers, record);
         return status;
     }
