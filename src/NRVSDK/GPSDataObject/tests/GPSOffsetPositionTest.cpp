@@ -1,20 +1,9 @@
 #include "GPSDataObject/GPSOffsetPosition.hpp"
 
+#include "PositionSupport.hpp"
+
 #include <cstdint>
 #include <gtest/gtest.h>
-
-namespace {
-
-GPSPosition Fix(double latitude, double longitude, float heading)
-{
-    GPSPosition p;
-    p.SetLatitude(latitude);
-    p.SetLongitude(longitude);
-    p.SetHeading(heading);
-    return p;
-}
-
-} // namespace
 
 TEST(GPSOffsetPosition, OffsetsInTheFrameOfTravel)
 {
@@ -82,11 +71,8 @@ TEST(GPSOffsetPosition, TrailingPointTakesItsHeadingFromTheTrack)
     EXPECT_NEAR(heading, 0.0f, 1e-4);
 
     // An out-of-range fix starts the point afresh: the next good fix only seeds.
-    double perLat = 0.0;
-    double perLon = 0.0;
-    first.GetDistancePerDegreeLatitude(perLat);
-    first.GetDistancePerDegreeLongitude(perLon);
-    EXPECT_FALSE(point.UpdateFromFix(181.0, 45.0, 0.0f, perLon, perLat));
+    const DegreeDistances perDegree = DistancesPerDegree(first);
+    EXPECT_FALSE(point.UpdateFromFix(181.0, 45.0, 0.0f, perDegree.longitude, perDegree.latitude));
     EXPECT_FALSE(point.IsInitialised());
     EXPECT_FALSE(point.IsValid());
     EXPECT_FALSE(point.Update(second));

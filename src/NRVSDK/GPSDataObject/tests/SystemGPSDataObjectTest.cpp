@@ -6,6 +6,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "PositionSupport.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 
 #include <cstdint>
@@ -15,15 +16,6 @@
 namespace {
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
-
-GPSPosition Fix(double latitude, double longitude, float heading)
-{
-    GPSPosition p;
-    p.SetLatitude(latitude);
-    p.SetLongitude(longitude);
-    p.SetHeading(heading);
-    return p;
-}
 
 void NorthEast(const GPSPosition& from, const GPSPosition* to, double& north, double& east)
 {
@@ -100,10 +92,7 @@ TEST(SystemGPSDataObjectWriter, MachinePointsFromTheReceiverOffsets)
     SystemGPSDataObject system;
     SystemGPSDataObjectWriter w(&system);
     const GPSPosition receiver = Fix(45.0, 10.0, 0.0f);
-    double perLat = 0.0;
-    double perLon = 0.0;
-    receiver.GetDistancePerDegreeLatitude(perLat);
-    receiver.GetDistancePerDegreeLongitude(perLon);
+    const DegreeDistances perDegree = DistancesPerDegree(receiver);
 
     struct Case {
         const char* name;
@@ -123,7 +112,7 @@ TEST(SystemGPSDataObjectWriter, MachinePointsFromTheReceiverOffsets)
         offsets.Receiver = c.receiverOffset;
         offsets.Connection = c.connection;
         const GPSPosition fix = Fix(45.0, 10.0, c.heading);
-        w.ComputeMachinePositions(offsets, fix, perLat, perLon);
+        w.ComputeMachinePositions(offsets, fix, perDegree.latitude, perDegree.longitude);
         double north = 0.0;
         double east = 0.0;
         NorthEast(fix, w.GetMachineControlPosition(), north, east);
@@ -143,16 +132,13 @@ TEST(SystemGPSDataObjectWriter, ImplementPointsFromTheHitch)
     SystemGPSDataObject system;
     SystemGPSDataObjectWriter w(&system);
     const GPSPosition hitch = Fix(45.0, 10.0, 0.0f);
-    double perLat = 0.0;
-    double perLon = 0.0;
-    hitch.GetDistancePerDegreeLatitude(perLat);
-    hitch.GetDistancePerDegreeLongitude(perLon);
+    const DegreeDistances perDegree = DistancesPerDegree(hitch);
     ImplementOffsets offsets;
     offsets.FrontConnection = {0.0, -400.0}; // the hitch sits 400 ahead of the control point
     offsets.FrontEdge = {0.0, -50.0};
     offsets.RearEdge = {-300.0, 50.0};
     offsets.RearConnection = {0.0, 100.0};
-    w.ComputeImplementPositions(offsets, 1, hitch, 0.0f, perLat, perLon);
+    w.ComputeImplementPositions(offsets, 1, hitch, 0.0f, perDegree.latitude, perDegree.longitude);
 
     struct Point {
         const char* name;
