@@ -18,29 +18,39 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight;
 
+// Times draw, keeping the bytes it writes at pixels live after every run so
+// that no write is optimised away.
+template <typename Draw>
+void TimeDrawing(benchmark::State& state, const std::uint8_t* pixels, Draw draw)
+{
+    for (auto _ : state) {
+        draw();
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Reports throughput as whole back buffers' worth of bytes.
+void CountBackBuffers(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
 void FillRectBackBuffer(benchmark::State& state)
 {
     VTGALWin32 back;
     back.Create(kWidth, kHeight);
     std::uint8_t colour = 0;
-    for (auto _ : state) {
-        back.FillRect(++colour, 0, 0, kWidth, kHeight);
-        benchmark::DoNotOptimize(back.GetPixels());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    TimeDrawing(state, back.GetPixels(), [&] { back.FillRect(++colour, 0, 0, kWidth, kHeight); });
+    CountBackBuffers(state);
 }
 
 void MemsetBackBuffer(benchmark::State& state)
 {
     std::vector<std::uint8_t> bytes(kBytes);
     std::uint8_t colour = 0;
-    for (auto _ : state) {
-        std::memset(bytes.data(), ++colour, kBytes);
-        benchmark::DoNotOptimize(bytes.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    TimeDrawing(state, bytes.data(), [&] { std::memset(bytes.data(), ++colour, kBytes); });
+    CountBackBuffers(state);
 }
 
 void BlitBackBuffer(benchmark::State& state)
@@ -49,23 +59,15 @@ void BlitBackBuffer(benchmark::State& state)
     source.Create(kWidth, kHeight);
     source.FillRect(12, 0, 0, kWidth, kHeight);
     back.Create(kWidth, kHeight);
-    for (auto _ : state) {
-        back.Blit(0, 0, kWidth, kHeight, source, 0, 0);
-        benchmark::DoNotOptimize(back.GetPixels());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    TimeDrawing(state, back.GetPixels(), [&] { back.Blit(0, 0, kWidth, kHeight, source, 0, 0); });
+    CountBackBuffers(state);
 }
 
 void MemcpyBackBuffer(benchmark::State& state)
 {
     std::vector<std::uint8_t> source(kBytes, 12), target(kBytes);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), kBytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    TimeDrawing(state, target.data(), [&] { std::memcpy(target.data(), source.data(), kBytes); });
+    CountBackBuffers(state);
 }
 
 // 32 triangles in 50-pixel columns, as the map engine strips its areas.
@@ -79,12 +81,10 @@ void TriangleStripBackBuffer(benchmark::State& state)
         strip.push_back({x, kHeight});
     }
     std::uint8_t colour = 0;
-    for (auto _ : state) {
+    TimeDrawing(state, back.GetPixels(), [&] {
         back.FillOrAlphaBlendTriangle(++colour, static_cast<std::int32_t>(strip.size()), strip.data());
-        benchmark::DoNotOptimize(back.GetPixels());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    });
+    CountBackBuffers(state);
 }
 
 // 512 points: zigzag left and right sides, so 510 sloped edges pass through
@@ -99,12 +99,10 @@ void PolygonBackBuffer(benchmark::State& state)
     for (int i = 255; i >= 0; --i)
         points.push_back({kWidth - (i % 2) * 8, i * kHeight / 255});
     std::uint8_t colour = 0;
-    for (auto _ : state) {
+    TimeDrawing(state, back.GetPixels(), [&] {
         back.FillPolygon(++colour, 0, 0, static_cast<std::int16_t>(points.size()), points.data(), 0);
-        benchmark::DoNotOptimize(back.GetPixels());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    });
+    CountBackBuffers(state);
 }
 
 constexpr int kTextWidth = 40 * 12;  // 40 characters of font size 3 (12 x 16)
@@ -118,11 +116,9 @@ void DrawTextLine(benchmark::State& state)
     for (int type : {0, 255})  // fonts and glyphs are made on first use, outside the timing
         back.DrawText(kLine, 10, 10, kTextWidth, kTextHeight, 3, type, 0, 1, 0, 0, false, false);
     const int type = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    TimeDrawing(state, back.GetPixels(), [&] {
         back.DrawText(kLine, 10, 10, kTextWidth, kTextHeight, 3, type, 0, 1, 0, 0, false, false);
-        benchmark::DoNotOptimize(back.GetPixels());
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 void FillRectTextBox(benchmark::State& state)
@@ -130,11 +126,7 @@ void FillRectTextBox(benchmark::State& state)
     VTGALWin32 back;
     back.Create(kWidth, kHeight);
     std::uint8_t colour = 0;
-    for (auto _ : state) {
-        back.FillRect(++colour, 10, 10, kTextWidth, kTextHeight);
-        benchmark::DoNotOptimize(back.GetPixels());
-        benchmark::ClobberMemory();
-    }
+    TimeDrawing(state, back.GetPixels(), [&] { back.FillRect(++colour, 10, 10, kTextWidth, kTextHeight); });
 }
 
 BENCHMARK(DrawTextLine)->Arg(0)->Arg(255);
