@@ -37,6 +37,18 @@ const std::vector<std::uint8_t> kPosition = LE32(2581173000u, 2215166667u);
 const std::vector<std::uint8_t> kTimeDate = {76, 35, 12, 3, 92, 9, 24, 0};
 const std::vector<std::uint8_t> kDirectionSpeed = DirectionSpeed(10803, 10619, 24363);
 
+// The course, speed and altitude that kDirectionSpeed carries, as a fix reads them.
+void ExpectDirectionSpeed(const GPSDataObjectReader& fix)
+{
+    float f = 0.0f;
+    ASSERT_TRUE(fix.GetCourse(f, false));
+    EXPECT_EQ(f, 84.3984375f);
+    ASSERT_TRUE(fix.GetSpeed(f, false));
+    EXPECT_EQ(f, 41.48046875f);
+    ASSERT_TRUE(fix.GetAltitude(f));
+    EXPECT_EQ(f, 545.375f);
+}
+
 // A GPS receiver on the virtual bus: it claims its address with its NAME, so
 // the stack knows who sends, and sends PGNs as a receiver does.
 class Receiver {
@@ -126,13 +138,7 @@ TEST_F(CanReceiver, StandardMessagesMakeOneFixPerDirectionSpeed)
     DateTime t;
     ASSERT_TRUE(fix.GetDateTime(t));
     EXPECT_EQ(t.GetSeconds(), 764426119u);  // 1994-03-23 12:35:19
-    float f = 0.0f;
-    ASSERT_TRUE(fix.GetCourse(f, false));
-    EXPECT_EQ(f, 84.3984375f);
-    ASSERT_TRUE(fix.GetSpeed(f, false));
-    EXPECT_EQ(f, 41.48046875f);
-    ASSERT_TRUE(fix.GetAltitude(f));
-    EXPECT_EQ(f, 545.375f);
+    ExpectDirectionSpeed(fix);
     std::int8_t hours = 1;
     ASSERT_TRUE(fix.GetLocalHourOffset(hours));
     EXPECT_EQ(hours, 0);
@@ -202,13 +208,7 @@ TEST_F(CanReceiver, TwoFrameDirectionSpeedIsJoined)
     const auto m = Fix(machine);
     ASSERT_EQ(m.size(), 64u);
     GPSDataObjectReader fix(m.data());
-    float f = 0.0f;
-    ASSERT_TRUE(fix.GetCourse(f, false));
-    EXPECT_EQ(f, 84.3984375f);
-    ASSERT_TRUE(fix.GetSpeed(f, false));
-    EXPECT_EQ(f, 41.48046875f);
-    ASSERT_TRUE(fix.GetAltitude(f));
-    EXPECT_EQ(f, 545.375f);
+    ExpectDirectionSpeed(fix);
 }
 
 // At 0.5 km/h or less the receiver's course wanders: each fix carries the
