@@ -739,12 +739,17 @@ void GPSDecodeTask::OnGPSDataMessage(const IPCMessage& message)
     HandleGPSDataUpdate(receiver, record);
 }
 
+SystemGPSDataObject* GPSDecodeTask::CurrentSystemObject() const
+{
+    if (m_systemManager == nullptr)
+        return nullptr;
+    return static_cast<SystemGPSDataObject*>(m_systemManager->GetCurrentObject());
+}
+
 void GPSDecodeTask::HandleGPSDataUpdate(GpsReceiverBase* receiver, const GPSDataObject& record)
 {
     BothLocks locks(m_canLock, m_serialLock);
-    if (!locks.Held() || m_systemManager == nullptr)
-        return;
-    auto* system = static_cast<SystemGPSDataObject*>(m_systemManager->GetCurrentObject());
+    SystemGPSDataObject* system = locks.Held() ? CurrentSystemObject() : nullptr;
     if (system == nullptr)
         return;
     SystemGPSDataObjectWriter writer(system);
@@ -769,9 +774,7 @@ void GPSDecodeTask::HandleGPSDataUpdate(GpsReceiverBase* receiver, const GPSData
 void GPSDecodeTask::PublishAfterImplementWait()
 {
     BothLocks locks(m_canLock, m_serialLock);
-    if (!locks.Held() || m_systemManager == nullptr)
-        return;
-    auto* system = static_cast<SystemGPSDataObject*>(m_systemManager->GetCurrentObject());
+    SystemGPSDataObject* system = locks.Held() ? CurrentSystemObject() : nullptr;
     if (system == nullptr)
         return;
     SystemGPSDataObjectWriter writer(system);

@@ -79,6 +79,8 @@ private:
     void OnGPSDataMessage(const IPCMessage& message);
     void HandleGPSDataUpdate(GpsReceiverBase* receiver, const GPSDataObject& record);
     void PublishAfterImplementWait();
+    // The system object being filled; null before the manager has one.
+    SystemGPSDataObject* CurrentSystemObject() const;
     void PublishSystemObject(SystemGPSDataObject* system);
     void HandleRequestForLatestGPSData(const IPCMessage& message);
     void HandleRS232Data(const IPCMessage& message);
