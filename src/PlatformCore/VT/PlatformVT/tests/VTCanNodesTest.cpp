@@ -168,6 +168,29 @@ TEST_F(CanNodesTest, BothNodesClaimWithTheirNamesAndOpenTheBypassOnce)
     EXPECT_TRUE(CANBypass_IsAttached(imp));
     EXPECT_TRUE(CANBypass_IsAttached(veh));
     EXPECT_NE(VTCanGetNAME(true), VTCanGetNAME(false)) << "two function instances";
+
+    // Announcing again: the claims succeed once more, but only the
+    // re-announcing's own request goes out, not the first claim's.
+    std::atomic<bool> done{false};
+    std::thread reclaim([&] {
+        ReClaimVTAddress();
+        done = true;
+    });
+    const bool finished = testsupport::WaitFor([&] {
+        clock.Advance(2);
+        Passes();
+        return done.load();
+    }, std::chrono::seconds(60));
+    reclaim.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
+    EXPECT_EQ(VTCanGetClaimState(false), VT_CAN_CLAIMED);
+    for (int bus : {0, 1}) {
+        int requests = 0;
+        for (const CanWireFrame& f : peers[bus]->TakeAll())
+            requests += f.id == 0x18EAFF26u ? 1 : 0;
+        EXPECT_EQ(requests, 1) << "bus " << bus;
+    }
 }
 
 TEST_F(CanNodesTest, ASelfConfigurableNodeMovesOnAndRunsOutOfAddresses)
