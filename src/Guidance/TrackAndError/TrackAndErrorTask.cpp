@@ -26,6 +26,7 @@
 #include "TrackAndError/GuidanceTrackDataWriter.hpp"
 #include "TrackAndError/PathBase.hpp"
 #include "TrackAndError/PathQueries.hpp"
+#include "TrackAndError/StraightTrackTask.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
 #include "TrackAndError/TrackAndErrorMessages.hpp"
 
@@ -149,7 +150,12 @@ TrackAndErrorTask::TrackAndErrorTask()
     RegisterTrackAndErrorLogs();
     DebugHistoryLog(Log(), "TrackAndErrorTask ctor");
     for (std::uint32_t mode = 0; mode < MODE_COUNT; ++mode) {
-        ownModes[mode] = std::make_unique<TrackingModeTask>();
+        if (mode == 1)
+            ownModes[mode] = std::make_unique<RowFinderTask>();
+        else if (mode == 2)
+            ownModes[mode] = std::make_unique<StraightTrackTask>();
+        else
+            ownModes[mode] = std::make_unique<TrackingModeTask>();
         trackingModes[mode] = ownModes[mode].get();
         trackingModes[mode]->SetParent(this);
         trackingModes[mode]->SetManagerList(this);
@@ -218,6 +224,7 @@ void TrackAndErrorTask::Start()
     heldHeadingSet = 0;
     implementReceiverAvailable = 0;
     implementReceiverMissCount = 0;
+    RowFinderWatch::Instance().Reset();
 }
 
 void TrackAndErrorTask::Stop()

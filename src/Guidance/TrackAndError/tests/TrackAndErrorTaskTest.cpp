@@ -12,7 +12,10 @@
 #include "GPSDataObject/GPSDataObject.hpp"
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDataObject/GPSIds.hpp"
+#include "GuidanceData/ABLineMasterWriter.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceMessages.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
 #include "BoundaryRecording/BR_Boundary.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
@@ -125,8 +128,10 @@ protected:
         TrackAndErrorData& shared = GetSystemTrackAndErrorData();
         shared.Reset();
         task = std::make_unique<TrackAndErrorTask>();
-        task->SetModeObject(2, &straight);
-        task->SetModeObject(5, &circle);
+        if (testModes) {
+            task->SetModeObject(2, &straight);
+            task->SetModeObject(5, &circle);
+        }
         TrackingModeTask::SteeringCapability = 1;
         TrackAndErrorPeriodicLog().ResetAndStart();
         TrackAndErrorLog().ResetAndStart();
@@ -279,6 +284,7 @@ protected:
         return n;
     }
 
+    bool testModes = true;
     testsupport::SystemManagerStandIn driver;
     std::thread driverThread;
     std::uint32_t queues[std::size(kClientQueues)] = {};
@@ -530,6 +536,58 @@ TEST_F(TrackAndErrorTaskTest, ImplementReceiverAvailability)
     Seen again = typesUntilTrackData();
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0], std::make_pair(MT_IMPLEMENT_RECEIVER_AVAILABILITY, std::uint8_t{1}));
+}
+
+// The task's own straight mode on the business logic's line.
+class StraightModeTaskTest : public TrackAndErrorTaskTest {
+protected:
+    StraightModeTaskTest() { testModes = false; }
+
+    // The types of the next n messages at a client.
+    std::vector<std::uint32_t> Take(std::size_t client, std::size_t n)
+    {
+        std::vector<std::uint32_t> types;
+        for (std::size_t k = 0; k < n; ++k)
+            types.push_back(TypeOf(Receive(client)));
+        return types;
+    }
+};
+
+TEST_F(StraightModeTaskTest, ModeMessagesFollowTheFixMessages)
+{
+    ABLineMaster master;
+    {
+        ABLineMasterWriter w(&master);
+        w.SetMethod(ABLINE_METHOD_HEADING);
+        w.SetAPoint(PointA());
+        w.SetHeading(0.0f);
+        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+    }
+    Send(Command(MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{2}));
+    Send(Command(MT_TRACK_SPACING, 24, 3000.0));
+    Bytes line = Command(MT_AB_LINE_DATA, 20, std::uint32_t{0}, sizeof(GuidanceMasterMessage));
+    ABLineMaster* address = &master;
+    std::memcpy(line.data() + offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address);
+    Send(line);
+    EXPECT_EQ(Take(0, 1), std::vector<std::uint32_t>{MT_AB_LINE_SAVE_STATUS});
+    EXPECT_EQ(Take(1, 1), std::vector<std::uint32_t>{MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0});
+
+    // A fix 350 mm east of the line with a resume request: the mode shifts
+    // to the centre during the fix and reports after the fix's messages.
+    Send(Command(MT_CENTER_TRACK_RESUME_REQUEST, 20, std::uint8_t{1}));
+    Fix f;
+    f.east = 350.0;
+    SendFix(f);
+    const auto business = Take(0, 2);
+    EXPECT_EQ(business, (std::vector<std::uint32_t>{MT_GUIDANCE_TRACK_DATA, MT_AB_LINE_SAVE_STATUS}));
+    const auto mapping = Take(1, 2);
+    EXPECT_EQ(mapping, (std::vector<std::uint32_t>{MT_GUIDANCE_TRACK_DATA, MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0}));
+    // The next fix is on the shifted line.
+    const Bytes m = Cycle(f);
+    GuidanceTrackDataReader reader(m.data());
+    EXPECT_EQ(reader.GetGuidanceTrackDataValid(), 1);
+    EXPECT_NEAR(reader.GetCrossTrackError(), 0.0, 1.0);
+    EXPECT_EQ(reader.GetCenterTrackResumed(), 1) << "the answer one fix after the request";
 }
 
 } // namespace
