@@ -181,10 +181,14 @@ TEST_F(CanReceiver, NotAvailableValuesAndShortFrames)
         const auto m = machine.Next();
         ASSERT_EQ(m.size(), 64u);
         EXPECT_TRUE(gpstest::HistoryHas(GpsDCANLog(), c.log)) << testsupport::HistoryText(GpsDCANLog());
-        GPSDataObjectReader fix(m.data());
-        double v = 0.0;
-        EXPECT_EQ(fix.GetLatitude(v), c.latitude);
-        EXPECT_EQ(fix.GetLongitude(v), c.longitude);
+        {
+            // A reader holds the fix's lock, which the task may still need
+            // for this fix: let go before waiting for the task.
+            GPSDataObjectReader fix(m.data());
+            double v = 0.0;
+            EXPECT_EQ(fix.GetLatitude(v), c.latitude);
+            EXPECT_EQ(fix.GetLongitude(v), c.longitude);
+        }
         Restart();
     }
 }
