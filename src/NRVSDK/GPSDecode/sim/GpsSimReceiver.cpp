@@ -1,9 +1,10 @@
 // A GPS receiver for trying the running program without hardware: it joins
-// the loopback UDP bridge as the far end of the display's vehicle bus, claims
+// the loopback UDP bridge as the far end of the display's implement bus (the
+// GPS decode task listens there, on the terminal's implement-bus node), claims
 // address 28 with a GPS receiver's NAME and drives straight north at 10 km/h,
 // sending Vehicle Position, Vehicle Direction/Speed and Time/Date every 200 ms.
 //
-//     gps_sim_receiver [--seconds N] [--port 47101] [--peer 47100]
+//     gps_sim_receiver [--seconds N] [--port 47103] [--peer 47102]
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -29,6 +30,7 @@ void OnSignal(int)
 }
 
 constexpr std::uint8_t kAddress = 28;
+constexpr std::uint8_t kBus = 1; // the implement bus
 constexpr std::uint32_t kPeriodMs = 200;
 constexpr double kSpeedKmh = 10.0;
 constexpr double kMetresPerDegreeLatitude = 111131.0;
@@ -57,22 +59,35 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--port") == 0)
-            config.udp[0].localPort = std::uint16_t(std::atoi(argv[i + 1]));
+            config.udp[kBus].localPort = std::uint16_t(std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--peer") == 0)
-            config.udp[0].peerPort = std::uint16_t(std::atoi(argv[i + 1]));
+            config.udp[kBus].peerPort = std::uint16_t(std::atoi(argv[i + 1]));
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     OSWrapperInit();
     TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    if (TimerServiceInit() != 0 || CANControllerStart(config) != 0 || ISOInitStack() != 0) {
+    // What did start is stopped again: the timer service's threads would
+    // otherwise keep the process from ending.
+    const auto fail = [] {
         std::fprintf(stderr, "gps_sim_receiver: cannot start the CAN stack\n");
         return 1;
+    };
+    if (TimerServiceInit() != 0)
+        return fail();
+    if (CANControllerStart(config) != 0) {
+        TimerServiceExit();
+        return fail();
+    }
+    if (ISOInitStack() != 0) {
+        CANControllerStop();
+        TimerServiceExit();
+        return fail();
     }
     ISO_NAME name;
     ISOBuildNAME(1, 2, 0, 0, 23, 0, 0, 33, 4711, &name);
-    const std::uint8_t node = ISOAddInternalNode(kAddress, &name, 0, nullptr, 0);
+    const std::uint8_t node = ISOAddInternalNode(kAddress, &name, kBus, nullptr, 0);
     while (!g_stop && ISOGetAddressClaimStatus(node) != ISO_AC_SUCCESS)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::printf("gps_sim_receiver: address %u claimed, driving north at %.0f km/h\n", ISOGetNodeAddress(node),

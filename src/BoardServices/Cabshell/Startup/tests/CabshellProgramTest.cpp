@@ -12,8 +12,19 @@
 #include <thread>
 #include <unistd.h>
 
+#include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "TimerService/TimerService.hpp"
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -382,4 +393,132 @@ TEST(CabshellProgram, UnusableDataRootIsOneFatalMessage)
             lines += ch == '\n';
         EXPECT_EQ(lines, 2u) << log;
     }
+}
+
+namespace {
+
+// Distinct loopback UDP ports nobody holds right now: each stays bound until
+// all are chosen, so the kernel hands out different ones.
+std::vector<std::uint16_t> FreeLoopbackPorts(std::size_t count)
+{
+    std::vector<int> sockets;
+    std::vector<std::uint16_t> ports;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        sockets.push_back(s);
+        ports.push_back(ntohs(a.sin_port));
+    }
+    for (int s : sockets)
+        ::close(s);
+    return ports;
+}
+
+// A GPS receiver (function 23) on the far end of the program's implement bus,
+// with this process's own CAN stack behind the UDP bridge.
+class GpsReceiverPeer {
+public:
+    static constexpr std::uint8_t kAddress = 28;
+
+    GpsReceiverPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program)
+    {
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+        CANControllerConfig config;
+        config.backend = CanBackendKind::UdpBridge;
+        config.udp[0] = {local[0], program[0]};
+        config.udp[1] = {local[1], program[1]};
+        m_started = TimerServiceInit() == 0 && CANControllerStart(config) == 0 && ISOInitStack() == 0;
+        if (!m_started)
+            return;
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 23, 0, 0, 33, 4711, &name);
+        m_node = ISOAddInternalNode(kAddress, &name, 1, nullptr, 0);
+    }
+    ~GpsReceiverPeer()
+    {
+        ISOShutdownStack();
+        CANControllerStop();
+        TimerServiceExit();
+    }
+
+    bool Claimed() const
+    {
+        return m_started && m_node != ISO_NO_NODE && ISOGetAddressClaimStatus(m_node) == ISO_AC_SUCCESS;
+    }
+
+    // One fix: 48.1173 N 11.5166667 E, 1994-03-23 12:35:19, heading north at
+    // 10 km/h, 545 m.
+    void SendFix()
+    {
+        const std::uint8_t position[8] = {0x08, 0x93, 0xD9, 0x99, 0xCB, 0xC2, 0x08, 0x84};
+        const std::uint8_t timeDate[8] = {76, 35, 12, 3, 92, 9, 0, 24};
+        const std::uint8_t direction[8] = {0x00, 0x00, 0x00, 0x0A, 0xFF, 0xFF, 0x28, 0x5F};
+        ISOSendPGN(6, 65267, ISO_GLOBAL_ADDRESS, position, 8, m_node);
+        ISOSendPGN(6, 65254, ISO_GLOBAL_ADDRESS, timeDate, 8, m_node);
+        ISOSendPGN(6, 65256, ISO_GLOBAL_ADDRESS, direction, 8, m_node);
+    }
+
+private:
+    bool m_started = false;
+    std::uint8_t m_node = ISO_NO_NODE;
+};
+
+std::string AllDebugFiles(const std::filesystem::path& folder)
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        text += testsupport::ReadFileBytes(entry.path());
+    return text;
+}
+
+}  // namespace
+
+// A receiver on the implement bus reaches the GPS decode task through the
+// terminal's implement-bus node, as soon as that node has claimed its address.
+TEST(CabshellProgram, CanGpsReceiverOnTheImplementBusDrivesTheDecodeTask)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    const std::string relative = "NAND Flash/sys/DATA/NetworkSettings/NetworkSettings.sdm";
+    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const auto backend = settings.find("Backend = 0");
+    const auto ports0 = settings.find("UdpBus0Port");
+    ASSERT_NE(backend, std::string::npos);
+    ASSERT_NE(ports0, std::string::npos);
+    settings.replace(backend, 11, "Backend = 1");
+    settings.erase(ports0);
+    settings += "UdpBus0Port = " + std::to_string(program[0]) + "\nUdpBus0PeerPort = " +
+                std::to_string(peerPorts[0]) + "\nUdpBus1Port = " + std::to_string(program[1]) +
+                "\nUdpBus1PeerPort = " + std::to_string(peerPorts[1]) + "\n";
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+
+    GpsReceiverPeer peer(peerPorts, program);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return peer.Claimed(); }, 10s));
+
+    // The task looks for the terminal's node once a second; each round sends a
+    // fix and dumps the histories until the fix shows in the periodic log.
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const std::string fix = "GPS: LAT=48.11";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            peer.SendFix();
+            return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 &&
+                   AllDebugFiles(debugFiles).find(fix) != std::string::npos;
+        },
+        15s))
+        << cabshell.Log();
+    EXPECT_NE(AllDebugFiles(debugFiles).find("CAN function 1 on node"), std::string::npos);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
