@@ -50,11 +50,11 @@ std::int32_t BDC_WriteSetupDocument(const char* path, BDC_SetupRoot* root, const
         return kCannotWrite;
     DebugHistory& history = BDC_FlashWriterHistory();
     const std::string target = FSHostPath(path);
-    const std::string temporary = target + ".new";
     DebugHistoryLog(history, "FlashWriterTask: xmlWriter.BeginDoc()\n");
-    FSDeleteFile(temporary.c_str());
+    // The writer appends: a file left by an earlier attempt must not stay in front.
+    FSDeleteFile(target.c_str());
     QBXMLWriter writer;
-    if (writer.BeginDoc(temporary.c_str()) != QBXMLWRTR_OK)
+    if (writer.BeginDoc(target.c_str()) != QBXMLWRTR_OK)
         return kCannotWrite;
 
     writer.WriteDeclaration("1.0", EncodingName(encodingGroup));
@@ -83,15 +83,7 @@ std::int32_t BDC_WriteSetupDocument(const char* path, BDC_SetupRoot* root, const
     }
     DebugHistoryLog(history, "FlashWriterTask: xmlWriter.EndDoc()\n");
     const std::int32_t result = writer.EndDoc();
-    if (result != QBXMLWRTR_OK) {
-        FSDeleteFile(temporary.c_str());
+    if (result != QBXMLWRTR_OK)
         return result;
-    }
-    if (!HostSyncPath(temporary.c_str()) || !FSMoveFile(temporary.c_str(), target.c_str())) {
-        FSDeleteFile(temporary.c_str());
-        return kCannotWrite;
-    }
-    const std::size_t slash = target.find_last_of('/');
-    HostSyncPath(slash == std::string::npos ? "." : target.substr(0, slash + 1).c_str());
-    return QBXMLWRTR_OK;
+    return HostSyncPath(target.c_str()) ? QBXMLWRTR_OK : kCannotWrite;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
@@ -19,6 +20,7 @@ public:
     void SetUp() override
     {
         testsupport::PlatformEnvironment::SetUp();
+        DebugHistoryInit(0);
         m_content = std::make_unique<testsupport::TempDir>("bdccontent");
         FSSetDataRoot(m_content->Str());
         FSSetVersionNumbers(2, 13, 1023);

@@ -10,8 +10,6 @@
 #include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
-#include "SystemManager/SysMgrAPI.hpp"
-#include "SystemManager/SysMgrStates.hpp"
 
 namespace {
 
@@ -115,16 +113,6 @@ protected:
             IPCTaskBase::ProcessMessage(message);
     }
 
-    void Start() override
-    {
-        IPCTaskBase::Start();
-        if (m_info.kind == PlaceholderKind::SetupTask && !m_answered) {
-            // There is no setup data subsystem yet: the apps data cannot be used.
-            SysMgrForceUnload(1, ADNLRC_NO_APPSDATA);
-            m_answered = true;
-        }
-    }
-
     void Quit() override
     {
         switch (m_info.kind) {
@@ -165,7 +153,6 @@ protected:
 
 private:
     PlaceholderTaskInfo m_info;
-    bool m_answered = false;
 };
 
 void PlaceholderEntry(void* argument)

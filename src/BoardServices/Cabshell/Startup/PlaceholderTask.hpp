@@ -12,7 +12,6 @@ enum class PlaceholderKind {
     Task,           // follows start, stop and quit
     TerminalClient, // an internal terminal client: its bits in clientBits stay until the clients quit
     Terminal,       // the virtual terminal: running from the start, quits when told to by VTQuit
-    SetupTask,      // answers the apps-data load with "no apps data"
 };
 
 struct PlaceholderTaskInfo {

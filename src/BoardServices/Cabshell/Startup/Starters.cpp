@@ -1,6 +1,8 @@
 #include "Startup/Starters.hpp"
 
 #include "AppsPortControlUI/AppsPortControlTask.hpp"
+#include "BDC/BDCFlashWriterTask.hpp"
+#include "BDC/BDCMain.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
@@ -14,8 +16,6 @@
 #include "PlatformVT/VT.hpp"
 
 namespace {
-constexpr PlaceholderTaskInfo kBDCFlashWriterTaskStart{"BDC_FlashWriter", COMP_BDC_FLASH_WRITER_TASK, PlaceholderKind::Task, 0, 1, 4100};
-constexpr PlaceholderTaskInfo kBDCSetupTaskStart{"AcBdcSetupQ", COMP_BDC_SETUP_TASK, PlaceholderKind::SetupTask, 0, 1, 4200};
 constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
 constexpr PlaceholderTaskInfo kRecordingSourceTaskStart{"AcRcSQ", COMP_RECORD_SOURCE_MAIN, PlaceholderKind::Task, 0, 1, 1100};
 constexpr PlaceholderTaskInfo kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
@@ -45,8 +45,8 @@ constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_M
 constexpr PlaceholderTaskInfo kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, PlaceholderKind::Task, 0, 0, 4200};
 }  // namespace
 
-std::uint32_t BDCFlashWriterTaskStart() { return PlaceholderStart(kBDCFlashWriterTaskStart); }
-std::uint32_t BDCSetupTaskStart() { return PlaceholderStart(kBDCSetupTaskStart); }
+std::uint32_t BDCFlashWriterTaskStart() { return BDCFlashWriterInit(); }
+std::uint32_t BDCSetupTaskStart() { return BDCSetupInit(); }
 std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
 std::uint32_t RecordingSourceTaskStart() { return PlaceholderStart(kRecordingSourceTaskStart); }
 std::uint32_t DisplayServicesTaskStart() { return PlaceholderStart(kDisplayServicesTaskStart); }

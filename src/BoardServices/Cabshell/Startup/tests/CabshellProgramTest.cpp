@@ -138,7 +138,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
 {
     testsupport::TempDir dir("cabshell");
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data not loaded (warm boot count = 0).\n"))
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n"))
         << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -153,6 +153,14 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     EXPECT_NE(log.find("VT::Destroy()\n"), std::string::npos) << log;
     // A new data root was filled from the shipped content.
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm"));
+    // The setup data started from the shipped default and were saved on the
+    // way out, by this display.
+    const std::filesystem::path card = dir.Path() / "root/NAND Flash/apps/NRV";
+    const std::string saved = testsupport::ReadFileBytes(card / "setup.fds");
+    EXPECT_NE(saved.find("<SourceApp major=\"2\" minor=\"13\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("uuidSourceAppNode=\"{"), std::string::npos) << saved;
+    EXPECT_FALSE(std::filesystem::exists(card / "setup.tmp"));
+    EXPECT_EQ(testsupport::ReadFileBytes(card / "global.ver").substr(0, 4), std::string("\x05\0\0\0", 4));
 }
 
 // The representation file is read on the system manager's thread during the
@@ -238,6 +246,10 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))
         dumped |= entry.path().filename().string().rfind("KXDDBGHSTY_", 0) == 0;
     EXPECT_TRUE(dumped);
+    std::string dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))
+        dumps += testsupport::ReadFileBytes(entry.path());
+    EXPECT_NE(dumps.find("BDCSetupTask: AttemptToLoadSetupFile() result: 32"), std::string::npos);
 
     // A card in the second slot is reported by the health monitor.
     std::filesystem::create_directories(dir.Path() / "root/Hard Disk2");
@@ -262,7 +274,7 @@ TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
     EXPECT_EQ(RunShellbridge(dir, "--board ignition off").out, "Board: ignition switched off\n");
     ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
     EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data not loaded (warm boot count = 1).\n"))
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
         << cabshell.Log();
 
     cabshell.Signal(SIGTERM);

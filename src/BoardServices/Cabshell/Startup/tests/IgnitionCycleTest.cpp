@@ -99,7 +99,7 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         SysMgrSpawn();
         ASSERT_TRUE(driveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_RUNNING; }, 120000)) << Output();
         ASSERT_TRUE(driveUntil(
-            [&] { return Output().find("Apps Data not loaded (warm boot count = 0)") != std::string::npos; }, 10000))
+            [&] { return Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos; }, 10000))
             << Output();
         EXPECT_EQ(SysMgrGetWarmBootCount(), 0u);
 
