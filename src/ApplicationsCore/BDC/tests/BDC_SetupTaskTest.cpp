@@ -245,8 +245,6 @@ TEST_F(SetupTasks, ShippedDefaultsAreTheWritersEmptyRoot)
     root->Initialize();
     const fs::path written = m_dir.Path() / "empty.fds";
     ASSERT_EQ(BDC_WriteSetupDocument(written.c_str(), root, BDC_ERID(), BDC_ERID(), 1), 0);
-    if (const char* out = std::getenv("BDC_WRITE_DEFAULTS_TO"))
-        fs::copy_file(written, out, fs::copy_options::overwrite_existing);
     for (const char* name : {"setup.en.fds", "setup.de.fds"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Shipped(name), ReadFileBytes(written));
