@@ -181,18 +181,24 @@ protected:
     {
         const std::size_t before = Statuses().size();
         m_driver.SendAppsDataAvailability(ADAS_LOADING);
-        EXPECT_TRUE(WaitFor([&] { return Statuses().size() == before + 1; }));
+        EXPECT_TRUE(WaitFor([&] { return Statuses().size() == before + 1; }))
+            << testsupport::HistoryText(BDC_SetupTaskHistory()) << testsupport::HistoryText(BDC_FlashWriterHistory());
         m_driver.SendAppsDataAvailability(ADAS_DATA_LOADED);
         EXPECT_TRUE(WaitFor([] { return WriterIn(ADAS_DATA_LOADED); }));
         const auto all = Statuses();
         return all.empty() ? std::string() : all.back();
     }
 
-    // Unloading, then nothing loaded; returns once the flash writer has
-    // handled both (it handles its messages in order).
+    // Unloading, then, as the system manager does, nothing loaded once both
+    // tasks have given the apps data up; returns once the flash writer has
+    // handled both.
     void Unload()
     {
         m_driver.SendAppsDataAvailability(ADAS_UNLOADING);
+        ASSERT_TRUE(WaitFor([] {
+            return (SyncComponent::GetSyncFlag(SYNC_FLAG_APPS_DATA_IN_USE) &
+                    (COMP_BDC_SETUP_TASK | COMP_BDC_FLASH_WRITER_TASK)) == 0;
+        }));
         m_driver.SendAppsDataAvailability(ADAS_NO_DATA_LOADED);
         ASSERT_TRUE(WaitFor([] { return WriterIn(ADAS_NO_DATA_LOADED); }));
     }
@@ -328,13 +334,15 @@ TEST_P(CardTable, LoadsWhatTheCardHolds)
     const std::string archive(status.data() + 28);
     if ((c.bits & BDC_SETUP_STATUS_BACKUP_SWAPPED) != 0) {
         EXPECT_TRUE(std::regex_match(archive, std::regex("SETUP[0-9]{8}_[0-9]{4}"))) << archive;
-        if (!c.setup.empty())
+        if (!c.setup.empty()) {
             EXPECT_EQ(ReadFileBytes(CardPath(archive.c_str())), c.setup);
+        }
     } else {
         EXPECT_EQ(archive, "");
     }
-    if (c.globalVer.size() < 1024 && !c.globalVer.empty())
+    if (c.globalVer.size() < 1024 && !c.globalVer.empty()) {
         EXPECT_EQ(ReadFileBytes(CardPath("global.ver")), Version(5, 0));
+    }
     // Newer data are not read at all; every read brings the model offsets along.
     const std::string history = testsupport::HistoryText(BDC_SetupTaskHistory());
     const bool read = c.status != 35;
@@ -371,7 +379,7 @@ TEST_F(SetupTasks, SavesOnUnloadAndRecognisesTheSameCard)
     EXPECT_EQ(ReadFileBytes(CardPath("setup.fds.bak")), good);
     const std::string saved = ReadFileBytes(CardPath("setup.fds"));
     EXPECT_NE(saved.find(kCardClient), std::string::npos);
-    EXPECT_FALSE(fs::exists(CardPath("setup.tmp")));
+    EXPECT_FALSE(fs::exists(CardPath("setup.tmp"))) << testsupport::HistoryText(BDC_FlashWriterHistory());
     EXPECT_FALSE(fs::exists(CardPath("setup.bak")));
     EXPECT_EQ(ReadFileBytes(CardPath("global.ver")), Version(5, 0));
     {
@@ -415,6 +423,7 @@ TEST_F(SetupTasks, SendsSessionsStatusAndEncodingGroupMessages)
         ASSERT_EQ(MsgQSend(setupQueue, change, sizeof change, MSGQ_WAIT_FOREVER), 0);
     }
     ASSERT_TRUE(WaitFor([this] { return Statuses().size() == 4; }));
+    ASSERT_TRUE(WaitFor([this] { return !m_mapLog.Of(MT_BDC_ENCODING_GROUP).empty(); }));
     const auto groups = m_mapLog.Of(MT_BDC_ENCODING_GROUP);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].size(), 24u);
@@ -424,7 +433,8 @@ TEST_F(SetupTasks, SendsSessionsStatusAndEncodingGroupMessages)
 
     // The flash writer took the group too.
     Unload();
-    EXPECT_EQ(ReadFileBytes(CardPath("setup.fds")).find("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>"), 0u);
+    EXPECT_EQ(ReadFileBytes(CardPath("setup.fds")).find("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>"), 0u)
+        << testsupport::HistoryText(BDC_FlashWriterHistory());
 }
 
 TEST_F(SetupTasks, MovesTheNodeIdFromTheOldSettingsFile)

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Room for what the built tasks send the real ones (the setup task's file
+// status report is 92 bytes).
+constexpr std::int32_t kMaxMessageSize = 128;
+
 // Wakes a placeholder to look at the flags below; it carries nothing else.
 constexpr std::uint32_t MT_PLACEHOLDER_CHECK_FLAGS = 0x0205FF01;
 
@@ -66,7 +70,7 @@ void ResetBits(CompMask_T bits, std::uint32_t flag)
 class PlaceholderTask final : public IPCTaskBase {
 public:
     explicit PlaceholderTask(const PlaceholderTaskInfo& info)
-        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, -1, 64), m_info(info)
+        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, -1, kMaxMessageSize), m_info(info)
     {
     }
 

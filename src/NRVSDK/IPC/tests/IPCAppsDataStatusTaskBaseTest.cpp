@@ -82,7 +82,8 @@ TEST(IPCAppsDataStatusTaskBase, FollowsTheAvailabilityBroadcastAndReportsItsUse)
     TaskThread taskThread(task);
     // Three task commands and the availability.
     ASSERT_TRUE(WaitFor([&] { return driver.GetSimpleDataConsumerListSize() == 4; }));
-    EXPECT_NE(Flag(SYNC_FLAG_USES_APPS_DATA) & COMP_CSDR_BL_TASK, 0u);
+    // The flag follows the last registration on the task's own thread.
+    EXPECT_TRUE(WaitFor([] { return (Flag(SYNC_FLAG_USES_APPS_DATA) & COMP_CSDR_BL_TASK) != 0; }));
     EXPECT_EQ(task.GetAppsDataState(), 3) << "nothing loaded until told";
 
     // Not started yet: the availability is handled, an application message is not.
