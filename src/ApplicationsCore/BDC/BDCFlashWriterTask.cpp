@@ -158,6 +158,17 @@ bool BDCFlashWriterTask::AcceptMessage(const IPCMessage* message)
     return IPCAppsDataStatusTaskBase::AcceptMessage(message);
 }
 
+void BDCFlashWriterTask::TakeId(const IPCMessage& message, BDC_ERID& into, const char* logFormat,
+                                const char* assertion)
+{
+    const BDC_ERID id = IdOf(message);
+    DebugHistoryLog(History(), logFormat, id.GetWord(0), id.GetWord(1), id.GetWord(2), id.GetWord(3));
+    if (id.IsUndefined())
+        AssertionFailed(assertion, kSourceFile, __LINE__);
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    into = id;
+}
+
 void BDCFlashWriterTask::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
@@ -186,26 +197,14 @@ void BDCFlashWriterTask::ProcessMessage(const IPCMessage& message)
         }
         break;
     }
-    case MT_BDC_DATA_SESSION_ID: {
-        const BDC_ERID id = IdOf(message);
-        DebugHistoryLog(History(), "FlashWriterTask: MT_BDC_DATA_SESSION_ID = %08X-%08X-%08X-%08X\n", id.GetWord(0),
-                        id.GetWord(1), id.GetWord(2), id.GetWord(3));
-        if (id.IsUndefined())
-            AssertionFailed("BDC_TAG_ID_UNDEFINED != CurrentSession", kSourceFile, __LINE__);
-        std::lock_guard<std::mutex> guard(m_stateLock);
-        m_currentSession = id;
+    case MT_BDC_DATA_SESSION_ID:
+        TakeId(message, m_currentSession, "FlashWriterTask: MT_BDC_DATA_SESSION_ID = %08X-%08X-%08X-%08X\n",
+               "BDC_TAG_ID_UNDEFINED != CurrentSession");
         break;
-    }
-    case MT_BDC_DATA_SOURCE_UUID: {
-        const BDC_ERID id = IdOf(message);
-        DebugHistoryLog(History(), "FlashWriterTask: MT_BDC_DATA_SOURCE_UUID = %08X-%08X-%08X-%08X\n", id.GetWord(0),
-                        id.GetWord(1), id.GetWord(2), id.GetWord(3));
-        if (id.IsUndefined())
-            AssertionFailed("BDC_TAG_ID_UNDEFINED != SourceNode", kSourceFile, __LINE__);
-        std::lock_guard<std::mutex> guard(m_stateLock);
-        m_sourceNode = id;
+    case MT_BDC_DATA_SOURCE_UUID:
+        TakeId(message, m_sourceNode, "FlashWriterTask: MT_BDC_DATA_SOURCE_UUID = %08X-%08X-%08X-%08X\n",
+               "BDC_TAG_ID_UNDEFINED != SourceNode");
         break;
-    }
     case MT_BDC_ENCODING_GROUP: {
         std::lock_guard<std::mutex> guard(m_stateLock);
         m_encodingGroup = std::int32_t(message.Word(20));

@@ -43,6 +43,8 @@ private:
     std::int32_t WriteToFile(const char* path, BDC_SetupRoot* root, const BDC_ERID& node, const BDC_ERID& session,
                              std::int32_t group);
     void TakeRoot(BDC_SetupRoot* root);
+    // Takes the session or node id a message carries.
+    void TakeId(const IPCMessage& message, BDC_ERID& into, const char* logFormat, const char* assertion);
     void ApplyPendingNullRoot();
 
     // Guards the fields below: the task's thread sets them, a caller of
