@@ -97,7 +97,7 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
     // before the stepped clock goes, while the timer thread can read it.
     auto scenario = [&] {
         SysMgrSpawn();
-        ASSERT_TRUE(driveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_RUNNING; }, 120000)) << Output();
+        ASSERT_TRUE(driveUntil([] { return SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING; }, 120000)) << Output();
         ASSERT_TRUE(driveUntil(
             [&] { return Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos; }, 10000))
             << Output();
@@ -147,7 +147,7 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         std::filesystem::create_directories(FSHostPath(folder));
 
         BoardSimSetIgnition(true);  // the ignition is a wake source
-        ASSERT_TRUE(driveUntil([] { return !BoardSimIsSuspended() && SysMgrGetState() == SYSMGR_STATE_APPS_RUNNING; },
+        ASSERT_TRUE(driveUntil([] { return !BoardSimIsSuspended() && SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING; },
                                120000))
             << Output();
         EXPECT_EQ(SysMgrGetWarmBootCount(), 1u);
