@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOClient.hpp"
@@ -36,6 +37,10 @@ struct Node {
     std::unique_ptr<IdentificationResponder> responder;
 };
 
+// Held while a node is added and until its handle is known: the stack may
+// report the claim (and a lost one, to be claimed again under that handle)
+// on the receiver thread before the add has returned.
+std::mutex g_addLock;
 Node g_implement;
 Node g_vehicle;
 std::atomic<bool> g_bypassEnabled{true};
@@ -48,6 +53,9 @@ bool SelfConfigurable(const Node& node) { return (node.name.load() >> 63) != 0; 
 
 void Claimed(Node& node, std::uint32_t bits)
 {
+    {
+        std::lock_guard added(g_addLock);
+    }
     if ((bits & ISO_AC_SUCCESS) != 0) {
         if (node.firstClaim.exchange(false)) {
             ISOSendRequestPGN(kAddressClaimPgn, ISO_GLOBAL_ADDRESS, node.handle.load());
@@ -98,8 +106,10 @@ void AddNode(Node& node, std::uint32_t function, ISOAddressClaimProc callback, s
     node.bus = static_cast<std::uint8_t>(NetworkSettingsGetCanNode(function));
     node.address = preferred;
     node.claim = VT_CAN_CLAIMING;
+    std::unique_lock added(g_addLock);
     const std::uint8_t handle = ISOAddInternalNode(preferred, &name, node.bus.load(), callback, clientQueue);
     node.handle = handle;
+    added.unlock();
     if (handle == kNoNode) {
         node.claim = VT_CAN_NOT_CLAIMING;
         return;
