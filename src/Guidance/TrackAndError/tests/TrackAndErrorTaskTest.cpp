@@ -29,59 +29,11 @@
 #include "TrackAndError/GuidanceTrackDataReader.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
 #include "TrackAndError/TrackAndErrorTask.hpp"
+#include "ExampleLineMode.hpp"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr double kLatitudeA = 45.0;
-constexpr double kLongitudeA = -93.0;
-
-GPSPosition PointA()
-{
-    GPSPosition a(GPSPosition::UNITS_MILLIMETRES);
-    a.SetLatitude(kLatitudeA);
-    a.SetLongitude(kLongitudeA);
-    return a;
-}
-
-// The worked example's line: north through A, tracks 3 m apart.
-ABLine NorthThroughA()
-{
-    ABLine line;
-    GPSPosition b(GPSPosition::UNITS_MILLIMETRES);
-    PointA().OffsetAlongHeading(b, 100000.0, 0.0f);
-    line.SetAPoint(PointA());
-    line.SetBPoint(b);
-    line.SetHeading(0.0f);
-    return line;
-}
-
-// A mode on that line that counts its navigations and keeps the last point
-// it was given. Only the task's thread touches it while the task runs; the
-// test reads it after a message from the task.
-class LineMode : public TrackingModeTask {
-public:
-    bool DetermineTrack() override
-    {
-        TrackAndErrorData& data = GetSystemTrackAndErrorData();
-        data.SetLine(NorthThroughA());
-        data.SetTrackSpacing(3000.0);
-        return true;
-    }
-    bool Navigate(const GPSPosition& fix) override
-    {
-        ++navigations;
-        last = fix;
-        return TrackingModeTask::Navigate(fix);
-    }
-    std::uint8_t GetSteeringCapability() override { return SteeringCapability; }
-    bool SetTrackSpacing(double) override { return true; }
-    bool CheckTrack() override { return true; }
-
-    int navigations = 0;
-    GPSPosition last{GPSPosition::UNITS_MILLIMETRES};
-};
 
 struct Fix {
     double north = 0.0;  // mm from A
@@ -117,12 +69,7 @@ protected:
             ASSERT_NE(queues[i], 0u);
             ASSERT_EQ(MsgQSetName(queues[i], kClientQueues[i]), 0);
         }
-        // The business logic is up and running.
-        GetSyncComponent();
-        SyncComponent::SetSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                   SYNC_FLAG_INITIALIZED);
-        SyncComponent::SetSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                   SYNC_FLAG_RUNNING);
+        SetBusinessLogicRunning(true);
         driverThread = std::thread([this] { driver.Run(); });
         ASSERT_TRUE(testsupport::WaitFor([this] { return driver.GetState() >= IPC_TASK_INITIALIZED; }));
         TrackAndErrorData& shared = GetSystemTrackAndErrorData();
@@ -168,10 +115,7 @@ protected:
         task.reset();
         for (std::uint32_t queue : queues)
             MsgQDelete(queue);
-        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                     SYNC_FLAG_INITIALIZED);
-        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                     SYNC_FLAG_RUNNING);
+        SetBusinessLogicRunning(false);
         TrackingModeTask::SteeringCapability = 0;
     }
 

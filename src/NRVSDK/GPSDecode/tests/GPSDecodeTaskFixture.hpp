@@ -74,6 +74,9 @@ protected:
         }));
         m_task = GPSDecodeTask::Instance();
         ASSERT_TRUE(testsupport::WaitFor([this] { return m_driver.GetSimpleDataConsumerListSize() == 3; }));
+        BeforeStart();
+        if (HasFatalFailure())
+            return;
         m_driver.SendSimpleMessage(MT_TASK_START_COMMAND);
         ASSERT_TRUE(testsupport::WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }));
     }
@@ -94,6 +97,10 @@ protected:
         ISOShutdownStack();
         CANControllerStop();
     }
+
+    // Another task to run beside the decode task starts its initialization
+    // here, so that the one start command reaches both.
+    virtual void BeforeStart() {}
 
     void Passes()
     {
