@@ -1,5 +1,4 @@
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,20 +80,11 @@ private:
 class CanReceiver : public gpstest::DecodeTaskTest {
 protected:
     // Lets the stack and the client receiver thread handle what was sent:
-    // the stack's passes move the frames into the receiver's queue, and a
-    // marker event queued behind them runs once the receiver thread has
-    // handled every one of them.
+    // each pass waits until every client receiver has handled what it posted.
     void Deliver()
     {
         Passes();
         Passes();
-        static std::atomic<bool> reached;
-        reached = false;
-        const CANFrame marker{};
-        ASSERT_EQ(ISOPostRawFrameEvent([](const CANFrame*) { reached = true; }, marker,
-                                       MsgQFindByName("GPSDISORxQ")),
-                  0);
-        ASSERT_TRUE(testsupport::WaitFor([] { return reached.load(); }));
     }
     std::vector<std::uint8_t> Fix(TaskConsumer& consumer)
     {
