@@ -189,6 +189,19 @@ protected:
         return all.empty() ? std::string() : all.back();
     }
 
+    // A usable load: the setup task publishes the root to the flash writer
+    // after the status report, so the writer may still be without it when
+    // Load() returns.
+    std::string LoadUsable()
+    {
+        std::string status = Load();
+        EXPECT_TRUE(WaitFor([] {
+            BDCFlashWriterTask* writer = BDCFlashWriterTaskGet();
+            return writer != nullptr && writer->IsReady();
+        })) << testsupport::HistoryText(BDC_FlashWriterHistory());
+        return status;
+    }
+
     // Unloading, then, as the system manager does, nothing loaded once both
     // tasks have given the apps data up; returns once the flash writer has
     // handled both.
@@ -374,7 +387,7 @@ TEST_F(SetupTasks, SavesOnUnloadAndRecognisesTheSameCard)
     WriteFileBytes(CardPath("setup.tmp"), "left over from a cut");
     WriteFileBytes(CardPath("setup.bak"), "left over from an older program");
     Boot();
-    EXPECT_EQ(Word(Load(), 24), 32u);
+    EXPECT_EQ(Word(LoadUsable(), 24), 32u);
     Unload();
     EXPECT_EQ(ReadFileBytes(CardPath("setup.fds.bak")), good);
     const std::string saved = ReadFileBytes(CardPath("setup.fds"));
@@ -487,7 +500,7 @@ TEST_F(SetupTasks, SavesOnceWhicheverComesFirstNullRootOrUnloading)
         } else {
             WriteFileBytes(CardPath("setup.fds"), WithClient("Again"));
         }
-        Load();
+        LoadUsable();
         ASSERT_TRUE(HasCardClient());
         fs::remove(CardPath("setup.fds"));  // the save does not need the old file
         const std::uint32_t writer = MsgQFindByName("BDC_FlashWriter");
@@ -516,7 +529,7 @@ TEST_F(SetupTasks, ASaveOutlivesTheTaskThatQuits)
 {
     WriteFileBytes(CardPath("setup.fds"), WithClient());
     Boot();
-    Load();
+    LoadUsable();
     ASSERT_EQ(BDCSaveSetupFileNow(), 1);
     std::atomic<bool> stop{false};
     std::thread saver([&] {
