@@ -1,6 +1,5 @@
 #include "BDC/BDC_ParticipantPatterns.hpp"
 
-#include <memory>
 #include <new>
 
 #include "BDC/BDC_Brand.hpp"
@@ -12,51 +11,11 @@
 #include "BDC/BDC_Phone.hpp"
 #include "BDC/BDC_PhoneType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_XMLLoaderEntity.hpp"
 #include "BDC/BDC_XMLLoaderUtility.hpp"
 #include "QBXMLUtilities/XMLPatternNode.hpp"
 
 namespace {
-
-// A named entity's element read up to its construction. False (and the load
-// abandoned) when its ERID text is unreadable or already registered: a twin
-// ERID would leave one of the two unreachable.
-bool ReadNewIdentity(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop,
-                     const char* pattern, BDC_ERID& erid, std::string& name)
-{
-    if (ReadIdentity(element, erid, name) == BDC_ERIDText::Malformed) {
-        BDC_XMLLoader::Reject(context, stop, pattern, "Invalid ERID \n");
-        return false;
-    }
-    if (!erid.IsUndefined() && context.root->FindEntity(erid) != nullptr) {
-        BDC_XMLLoader::Reject(context, stop, pattern, "Duplicate ERID \n");
-        return false;
-    }
-    return true;
-}
-
-// Entities the handler built but did not hand over yet are freed on every way out.
-template <class T>
-using Pending = std::unique_ptr<T>;
-
-template <class T>
-Pending<T> ReadNamed(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop,
-                     const char* pattern, const char* invalid)
-{
-    BDC_ERID erid;
-    std::string name;
-    if (!ReadNewIdentity(element, context, stop, pattern, erid, name))
-        return nullptr;
-    Pending<T> entity(new (std::nothrow) T(name, erid));
-    if (entity == nullptr) {
-        BDC_XMLLoader::Reject(context, stop, pattern, invalid);
-        return nullptr;
-    }
-    if (!ReadVersion(element, *entity)) {
-        BDC_XMLLoader::Reject(context, stop, pattern, "Invalid ERID \n");
-        return nullptr;
-    }
-    return entity;
-}
 
 struct PhoneTexts {
     const char* pattern;
@@ -78,7 +37,7 @@ void ReadPhone(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::
         BDC_XMLLoader::Reject(context, stop, texts.pattern, texts.noParentERID);
         return;
     }
-    Pending<BDC_Phone> phone = ReadNamed<BDC_Phone>(element, context, stop, texts.pattern, "Invalid Phone \n");
+    BDC_Pending<BDC_Phone> phone = BDC_ReadNamed<BDC_Phone>(element, context, stop, texts.pattern, "Invalid Phone \n");
     if (phone == nullptr)
         return;
     std::string text;
@@ -117,7 +76,7 @@ Parent* ReferencedParent(const XMLPatternNode* element, BDC_XMLLoadContext& cont
 void BDC_ReadClient(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
 {
     constexpr const char* kPattern = "XML_PATTERN_CLIENT";
-    Pending<BDC_Client> client = ReadNamed<BDC_Client>(element, context, stop, kPattern, "Invalid Client \n");
+    BDC_Pending<BDC_Client> client = BDC_ReadNamed<BDC_Client>(element, context, stop, kPattern, "Invalid Client \n");
     if (client == nullptr)
         return;
     ReadState(element, *client);
@@ -134,8 +93,8 @@ void BDC_ReadClientPhone(const XMLPatternNode* element, BDC_XMLLoadContext& cont
 void BDC_ReadOperator(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
 {
     constexpr const char* kPattern = "XML_PATTERN_OPERATOR";
-    Pending<BDC_Operator> anOperator =
-        ReadNamed<BDC_Operator>(element, context, stop, kPattern, "Invalid Operator \n");
+    BDC_Pending<BDC_Operator> anOperator =
+        BDC_ReadNamed<BDC_Operator>(element, context, stop, kPattern, "Invalid Operator \n");
     if (anOperator == nullptr)
         return;
     ReadState(element, *anOperator);
@@ -157,14 +116,14 @@ void BDC_ReadFarm(const XMLPatternNode* element, BDC_XMLLoadContext& context, st
     constexpr const char* kPattern = "XML_PATTERN_FARM";
     BDC_ERID erid, clientERID;
     std::string name;
-    if (!ReadNewIdentity(element, context, stop, kPattern, erid, name))
+    if (!BDC_ReadNewIdentity(element, context, stop, kPattern, erid, name))
         return;
     auto* client = ReferencedParent<BDC_Client>(element, context, "clientRef", clientERID);
     if (client == nullptr) {
         BDC_XMLLoader::Reject(context, stop, kPattern, "Invalid Client \n");
         return;
     }
-    Pending<BDC_Farm> farm(new (std::nothrow) BDC_Farm(name, erid, client));
+    BDC_Pending<BDC_Farm> farm(new (std::nothrow) BDC_Farm(name, erid, client));
     if (farm == nullptr) {
         BDC_XMLLoader::Reject(context, stop, kPattern, "Invalid farm \n");
         return;
@@ -179,14 +138,14 @@ void BDC_ReadField(const XMLPatternNode* element, BDC_XMLLoadContext& context, s
     constexpr const char* kPattern = "XML_PATTERN_FIELD";
     BDC_ERID erid, farmERID;
     std::string name;
-    if (!ReadNewIdentity(element, context, stop, kPattern, erid, name))
+    if (!BDC_ReadNewIdentity(element, context, stop, kPattern, erid, name))
         return;
     auto* farm = ReferencedParent<BDC_Farm>(element, context, "farmRef", farmERID);
     if (farm == nullptr) {
         BDC_XMLLoader::Reject(context, stop, kPattern, "Invalid Farm \n");
         return;
     }
-    Pending<BDC_Field> field(new (std::nothrow) BDC_Field(name, erid, farm));
+    BDC_Pending<BDC_Field> field(new (std::nothrow) BDC_Field(name, erid, farm));
     if (field == nullptr) {
         BDC_XMLLoader::Reject(context, stop, kPattern, "Invalid Field \n");
         return;
@@ -223,7 +182,7 @@ void BDC_ReadFieldArea(const XMLPatternNode* element, BDC_XMLLoadContext& contex
 
 void BDC_ReadNamedFlagType(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
 {
-    Pending<BDC_FlagType> flagType = ReadNamed<BDC_FlagType>(element, context, stop, "XML_PATTERN_NAMED_FLAG_TYPE",
+    BDC_Pending<BDC_FlagType> flagType = BDC_ReadNamed<BDC_FlagType>(element, context, stop, "XML_PATTERN_NAMED_FLAG_TYPE",
                                                               "Invalid FlagType \n");
     if (flagType == nullptr)
         return;
@@ -233,8 +192,8 @@ void BDC_ReadNamedFlagType(const XMLPatternNode* element, BDC_XMLLoadContext& co
 
 void BDC_ReadPhoneType(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
 {
-    Pending<BDC_PhoneType> phoneType =
-        ReadNamed<BDC_PhoneType>(element, context, stop, "XML_PATTERN_PHONE_TYPE", "Invalid Phone Type \n");
+    BDC_Pending<BDC_PhoneType> phoneType =
+        BDC_ReadNamed<BDC_PhoneType>(element, context, stop, "XML_PATTERN_PHONE_TYPE", "Invalid Phone Type \n");
     if (phoneType == nullptr)
         return;
     context.root->AddPhoneType(phoneType.release());
@@ -242,7 +201,7 @@ void BDC_ReadPhoneType(const XMLPatternNode* element, BDC_XMLLoadContext& contex
 
 void BDC_ReadBrand(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
 {
-    Pending<BDC_Brand> brand = ReadNamed<BDC_Brand>(element, context, stop, "XML_PATTERN_BRAND", "Invalid Brand \n");
+    BDC_Pending<BDC_Brand> brand = BDC_ReadNamed<BDC_Brand>(element, context, stop, "XML_PATTERN_BRAND", "Invalid Brand \n");
     if (brand == nullptr)
         return;
     ReadState(element, *brand);

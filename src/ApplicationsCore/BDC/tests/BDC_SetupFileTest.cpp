@@ -32,32 +32,14 @@
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/Representation.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
-#include "RootFixture.hpp"
+#include "SetupFileFixture.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 
 namespace {
 
-const BDC_ERID kNode = BDC_ERID::FromWords(0x11111111, 0x22222222, 0x33333333, 0x44444444);
-const BDC_ERID kSession = BDC_ERID::FromWords(0x55555555, 0x66666666, 0x77777777, 0x88888888);
-
-struct LoadFlag {
-    LoadFlag() { SetupLoadInProgress = true; }
-    ~LoadFlag() { SetupLoadInProgress = false; }
-};
-
-// A document as the writer frames it, with the given content of "Setup".
-std::string Document(const std::string& setup, const std::string& schemaMajor = "3")
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<SetupFile language=\"en-US\" xmlns=\"urn:schemas-quenby-com:NRV:Setup\" "
-           "xmlns:bt=\"urn:schemas-quenby-com:BasicTypes\"><SourceApp major=\"2\" />"
-           "<Setup><FileSchemaVersion nonProductionCode=\"0\"><bt:FileSchemaContentVersion major=\"" +
-           schemaMajor +
-           "\" minor=\"19\" /><bt:UnitOfMeasureVersion major=\"1\" minor=\"0\" />"
-           "<bt:RepresentationSystemVersion major=\"4\" minor=\"131\" /></FileSchemaVersion>" +
-           setup + "</Setup></SetupFile>";
-}
+using namespace setupfile;
+using SetupFile = SetupFileFixture;
 
 const char* kClient = "<Participant><Client erid=\"{00000001-0000-1000-4000-e1e1e1000000}\" name=\"C\" "
                       "active=\"true\" /></Participant>";
@@ -65,48 +47,6 @@ const char* kOperator = "<Participant><Operator erid=\"{00000002-0000-1000-4000-
                         "/></Participant>";
 const char* kFarm = "<Farm erid=\"{00000003-0000-1000-4000-e1e1e1000000}\" name=\"F\" "
                     "clientRef=\"{00000001-0000-1000-4000-e1e1e1000000}\" />";
-
-class SetupFile : public RootFixture {
-protected:
-    void SetUp() override
-    {
-        RootFixture::SetUp();
-        BDC_SetupTaskHistory().Clear();
-    }
-
-    std::string PathOf(const char* name) const { return (m_dir.Path() / name).string(); }
-
-    std::int32_t Write(const char* name, std::int32_t group = 0)
-    {
-        return BDC_WriteSetupDocument(PathOf(name).c_str(), m_root, kNode, kSession, group);
-    }
-
-    // Loads a file as the setup task does: root cleared, load flag set.
-    std::uint32_t LoadFile(const std::string& path)
-    {
-        m_root->Initialize();
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        EXPECT_NE(file, nullptr);
-        {
-            LoadFlag loading;
-            BDC_XMLLoader loader;
-            loader.Initialize(file);
-            m_encoding = loader.GetFileEncodingGroup();
-        }
-        std::fclose(file);
-        return m_root->GetLoadStatus();
-    }
-
-    std::uint32_t LoadText(const std::string& text)
-    {
-        testsupport::WriteFileBytes(PathOf("in.fds"), text);
-        return LoadFile(PathOf("in.fds"));
-    }
-
-    std::string Log() { return testsupport::HistoryText(BDC_SetupTaskHistory()); }
-
-    std::int32_t m_encoding = -1;
-};
 
 VariableNumber Acres(double value)
 {

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "BDC/BDC_Globals.hpp"
+#include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_SetupFileWriter.hpp"
+#include "BDC/BDC_XMLLoader.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "RootFixture.hpp"
+#include "TestSupport/HistoryText.hpp"
+
+// Writing the setup root to files and loading files into it, as the flash
+// writer and the setup task do.
+
+namespace setupfile {
+
+inline const BDC_ERID kNode = BDC_ERID::FromWords(0x11111111, 0x22222222, 0x33333333, 0x44444444);
+inline const BDC_ERID kSession = BDC_ERID::FromWords(0x55555555, 0x66666666, 0x77777777, 0x88888888);
+
+struct LoadFlag {
+    LoadFlag() { SetupLoadInProgress = true; }
+    ~LoadFlag() { SetupLoadInProgress = false; }
+};
+
+// A document as the writer frames it, with the given content of "Setup".
+inline std::string Document(const std::string& setup, const std::string& schemaMajor = "3")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<SetupFile language=\"en-US\" xmlns=\"urn:schemas-quenby-com:NRV:Setup\" "
+           "xmlns:bt=\"urn:schemas-quenby-com:BasicTypes\"><SourceApp major=\"2\" />"
+           "<Setup><FileSchemaVersion nonProductionCode=\"0\"><bt:FileSchemaContentVersion major=\"" +
+           schemaMajor +
+           "\" minor=\"19\" /><bt:UnitOfMeasureVersion major=\"1\" minor=\"0\" />"
+           "<bt:RepresentationSystemVersion major=\"4\" minor=\"131\" /></FileSchemaVersion>" +
+           setup + "</Setup></SetupFile>";
+}
+
+class SetupFileFixture : public RootFixture {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        BDC_SetupTaskHistory().Clear();
+    }
+
+    std::string PathOf(const char* name) const { return (m_dir.Path() / name).string(); }
+
+    std::int32_t Write(const char* name, std::int32_t group = 0)
+    {
+        return BDC_WriteSetupDocument(PathOf(name).c_str(), m_root, kNode, kSession, group);
+    }
+
+    // Loads a file as the setup task does: root cleared, load flag set.
+    // Without clearing, what the root holds already stays beside the file's.
+    std::uint32_t LoadFile(const std::string& path, bool clearFirst = true)
+    {
+        if (clearFirst)
+            m_root->Initialize();
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        EXPECT_NE(file, nullptr);
+        {
+            LoadFlag loading;
+            BDC_XMLLoader loader;
+            loader.Initialize(file);
+            m_encoding = loader.GetFileEncodingGroup();
+        }
+        std::fclose(file);
+        return m_root->GetLoadStatus();
+    }
+
+    std::uint32_t LoadText(const std::string& text, bool clearFirst = true)
+    {
+        testsupport::WriteFileBytes(PathOf("in.fds"), text);
+        return LoadFile(PathOf("in.fds"), clearFirst);
+    }
+
+    std::string Log() { return testsupport::HistoryText(BDC_SetupTaskHistory()); }
+
+    std::int32_t m_encoding = -1;
+};
+
+}  // namespace setupfile
