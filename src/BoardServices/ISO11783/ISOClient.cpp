@@ -9,17 +9,25 @@
 
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
 
-struct ReceiverSlot {
-    ThreadHandle thread = nullptr;
-    std::uint32_t queue = 0;
-};
-
+// A slot is free while its task does not run; its thread handle is the
+// receiver handle the client holds.
 std::mutex g_receiverLock;
-ReceiverSlot g_receivers[MAX_ISO_CLIENT_RECEIVERS];
+ServiceTask g_receivers[MAX_ISO_CLIENT_RECEIVERS];
+
+ServiceTask* FindReceiver(ISOReceiverHandle handle)
+{
+    if (!handle)
+        return nullptr;
+    for (auto& r : g_receivers)
+        if (r.Handle() == handle)
+            return &r;
+    return nullptr;
+}
 
 thread_local bool t_isReceiver = false;
 thread_local std::uint32_t t_ownQueue = 0;
@@ -175,7 +183,7 @@ bool RunEvent(const std::uint8_t* event, std::uint32_t length)
 void ISO_MessageReceiver(void* argument)
 {
     t_isReceiver = true;
-    std::uint32_t queue = std::uint32_t(reinterpret_cast<std::uintptr_t>(argument));
+    const std::uint32_t queue = static_cast<const ServiceTask*>(argument)->QueueId();
     t_ownQueue = queue;
     // Room for many small events at once, and always for the largest: the
     // receiver takes all it has with one visit to its queue.
@@ -218,66 +226,54 @@ ISOReceiverHandle ISOInitClientMsgReceiver(std::uint32_t taskDBGroup, std::uint3
                                            std::uint32_t queueDepth)
 {
     std::lock_guard lock(g_receiverLock);
-    ReceiverSlot* slot = nullptr;
-    for (auto& s : g_receivers)
-        if (!s.thread) {
-            slot = &s;
+    ServiceTask* slot = nullptr;
+    for (auto& r : g_receivers)
+        if (!r.Running()) {
+            slot = &r;
             break;
         }
     if (!slot) {
         DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, bump up MAX_ISO_CLIENT_RECEIVERS.\n");
         return nullptr;
     }
-    std::uint32_t queue = MsgQCreatePacked(queueDepth, ISO_EVENT_MAX_SIZE, ISOClientQueueBytes(queueDepth));
-    if (!queue) {
+    std::string name;
+    TaskDBRow row{};
+    if (TaskDBGetTaskParams(taskDBGroup, taskDBId, &row) == SC_SUCCESS)
+        name.append(row.name, strnlen(row.name, sizeof row.name)).append("Q");
+    // The receiver reads its queue from its own slot, which outlives it.
+    switch (slot->Start({taskDBGroup, taskDBId, instance},
+                        {name.empty() ? nullptr : name.c_str(), queueDepth, ISO_EVENT_MAX_SIZE,
+                         ISOClientQueueBytes(queueDepth)},
+                        ISO_MessageReceiver, slot)) {
+    case ServiceTask::StartResult::Started:
+        return slot->Handle();
+    case ServiceTask::StartResult::NoQueue:
         DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, couldn't create queue.\n");
         return nullptr;
-    }
-    TaskDBRow row{};
-    if (TaskDBGetTaskParams(taskDBGroup, taskDBId, &row) == SC_SUCCESS) {
-        std::string name(row.name, strnlen(row.name, sizeof row.name));
-        name += "Q";
-        MsgQSetName(queue, name.c_str());
-    }
-    ThreadHandle thread = TaskDBSpawnTask(taskDBGroup, taskDBId, instance, ISO_MessageReceiver, 1,
-                                          reinterpret_cast<void*>(std::uintptr_t(queue)));
-    if (!thread) {
+    case ServiceTask::StartResult::NoTask:
         DebugPrintf("ISO: ERROR - ISOInitClientMsgReceiver() failed, couldn't create thread.\n");
-        MsgQDelete(queue);
         return nullptr;
     }
-    slot->thread = thread;
-    slot->queue = queue;
-    return thread;
+    return nullptr;
 }
 
 void ISOCloseClientMsgReceiver(ISOReceiverHandle handle)
 {
-    if (!handle)
-        return;
     std::lock_guard lock(g_receiverLock);
-    for (auto& s : g_receivers) {
-        if (s.thread != handle)
-            continue;
-        std::uint32_t kind = ISO_EVENT_EXIT;
-        if (MsgQSend(s.queue, &kind, sizeof kind, MSGQ_WAIT_FOREVER) != 0)
-            DebugPrintf("ISO: ERROR - Exit callback failed (queue id = %d)\n", int(s.queue));
-        WaitForThreadExit(s.thread);
-        MsgQDelete(s.queue);
-        s = ReceiverSlot{};
+    ServiceTask* receiver = FindReceiver(handle);
+    if (!receiver)
         return;
-    }
+    const std::uint32_t queue = receiver->QueueId();
+    const std::uint32_t kind = ISO_EVENT_EXIT;
+    if (!receiver->Stop(&kind, sizeof kind))
+        DebugPrintf("ISO: ERROR - Exit callback failed (queue id = %d)\n", int(queue));
 }
 
 std::uint32_t ISOGetClientMsgQueue(ISOReceiverHandle handle)
 {
-    if (!handle)
-        return 0;
     std::lock_guard lock(g_receiverLock);
-    for (auto& s : g_receivers)
-        if (s.thread == handle)
-            return s.queue;
-    return 0;
+    const ServiceTask* receiver = FindReceiver(handle);
+    return receiver ? receiver->QueueId() : 0;
 }
 
 ISOClientEventBatch::ISOClientEventBatch()
@@ -310,8 +306,9 @@ bool ISOWaitForClientReceivers(unsigned guardMs)
             std::lock_guard lock(g_syncLock);
             target = g_syncSeen;
         }
-        for (const auto& slot : g_receivers)
-            if (slot.thread && slot.queue != t_ownQueue && MsgQSend(slot.queue, &e, sizeof e, guardMs) == 0)
+        for (const auto& receiver : g_receivers)
+            if (receiver.Running() && receiver.QueueId() != t_ownQueue &&
+                MsgQSend(receiver.QueueId(), &e, sizeof e, guardMs) == 0)
                 ++posted;
         target += posted;
     }

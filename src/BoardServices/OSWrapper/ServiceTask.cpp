@@ -20,7 +20,10 @@ void ServiceThread::Join()
 
 ServiceTask::StartResult ServiceTask::Start(Row row, Queue queue, TaskEntryFunction entry, void* argument)
 {
-    const std::uint32_t id = MsgQCreate(queue.depth, queue.messageSize);
+    if (m_thread.Started())
+        return StartResult::NoTask;
+    const std::uint32_t id = queue.packedBytes != 0 ? MsgQCreatePacked(queue.depth, queue.messageSize, queue.packedBytes)
+                                                    : MsgQCreate(queue.depth, queue.messageSize);
     if (id == 0)
         return StartResult::NoQueue;
     if (queue.name != nullptr)
@@ -34,13 +37,14 @@ ServiceTask::StartResult ServiceTask::Start(Row row, Queue queue, TaskEntryFunct
     return StartResult::Started;
 }
 
-void ServiceTask::Stop(const void* quitMessage, std::uint32_t size)
+bool ServiceTask::Stop(const void* quitMessage, std::uint32_t size)
 {
     if (!m_thread.Started())
-        return;
+        return true;
     const std::uint32_t id = m_queue.load();
-    MsgQSend(id, quitMessage, size, MSGQ_WAIT_FOREVER);
+    const bool posted = MsgQSend(id, quitMessage, size, MSGQ_WAIT_FOREVER) == 0;
     m_thread.Join();
     m_queue = 0;
     MsgQDelete(id);
+    return posted;
 }

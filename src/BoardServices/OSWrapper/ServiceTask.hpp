@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "OSWrapper/TaskDB.hpp"
@@ -52,7 +53,10 @@ public:
     struct Queue {
         const char* name;  // may be null: unnamed
         std::uint32_t depth;
-        std::uint32_t messageSize;
+        std::uint32_t messageSize;  // the largest message
+        // Storage for a queue of mostly short messages (see MsgQCreatePacked);
+        // 0: room for depth messages of the largest size.
+        std::size_t packedBytes = 0;
     };
 
     ServiceTask() = default;
@@ -60,13 +64,16 @@ public:
     ServiceTask& operator=(const ServiceTask&) = delete;
 
     // Creates and names the queue, then spawns the row's task. On a failure
-    // nothing is left behind; the caller reports it in its own words.
+    // nothing is left behind; the caller reports it in its own words. A task
+    // that runs already is left as it is (NoTask).
     StartResult Start(Row row, Queue queue, TaskEntryFunction entry, void* argument = nullptr);
     // Sends the quit message (waiting for room), waits for the task to end and
-    // deletes the queue. Nothing when not started.
-    void Stop(const void* quitMessage, std::uint32_t size);
+    // deletes the queue. Nothing when not started. False when the quit could
+    // not be posted (the wait for the task happens all the same).
+    bool Stop(const void* quitMessage, std::uint32_t size);
 
     bool Running() const { return m_thread.Started(); }
+    ThreadHandle Handle() const { return m_thread.Handle(); }
     std::uint32_t QueueId() const { return m_queue.load(); }
 
 private:

@@ -58,3 +58,52 @@ TEST(ServiceTask, ServesItsNamedQueueUntilStoppedAndLeavesNothingBehind)
     EXPECT_EQ(g_served, (std::vector<std::uint32_t>{7, 8, 9})) << "everything before the quit is served";
     EXPECT_EQ(MsgQFindByName("SvcTestQ"), MSGQ_NULL_ID) << "the queue is gone";
 }
+
+namespace {
+
+ServiceTask g_packed;
+std::vector<std::uint32_t> g_lengths;  // written by the task, read after Stop
+
+// Records the length of each message until a one-byte one.
+void RecordLengths(void* argument)
+{
+    const std::uint32_t queue = static_cast<const ServiceTask*>(argument)->QueueId();
+    std::uint8_t buffer[256];
+    for (;;) {
+        const int n = MsgQReceive(queue, buffer, sizeof buffer, MSGQ_WAIT_FOREVER);
+        if (n == 1)
+            return;
+        if (n > 0)
+            g_lengths.push_back(static_cast<std::uint32_t>(n));
+    }
+}
+
+}  // namespace
+
+TEST(ServiceTask, APackedQueueKeepsEachMessagesLengthAndASecondStartLeavesTheTaskAlone)
+{
+    OSWrapperInit();
+    const TaskDBRow row{2, 4322, "tSvcPacked", 200, 4096, 0};
+    ASSERT_EQ(TaskDBAddTask(&row), SC_SUCCESS);
+
+    ASSERT_EQ(g_packed.Start({2, 4322}, {nullptr, 8, 256, 512}, &RecordLengths, &g_packed),
+              ServiceTask::StartResult::Started);
+    const std::uint32_t queue = g_packed.QueueId();
+    const ThreadHandle handle = g_packed.Handle();
+    ASSERT_NE(handle, nullptr);
+
+    EXPECT_EQ(g_packed.Start({2, 4322}, {"SvcPackedQ", 8, 256}, &RecordLengths, &g_packed),
+              ServiceTask::StartResult::NoTask);
+    EXPECT_EQ(g_packed.QueueId(), queue) << "the running task keeps its queue";
+    EXPECT_EQ(g_packed.Handle(), handle);
+    EXPECT_EQ(MsgQFindByName("SvcPackedQ"), MSGQ_NULL_ID) << "no second queue is left behind";
+
+    // 512 bytes hold a few long messages, yet they are not rounded up to 256.
+    const std::uint8_t bytes[256] = {};
+    for (std::uint32_t length : {3u, 200u, 17u})
+        ASSERT_EQ(MsgQSend(queue, bytes, length, MSGQ_WAIT_FOREVER), 0);
+    EXPECT_TRUE(g_packed.Stop(bytes, 1));
+    EXPECT_FALSE(g_packed.Running());
+    EXPECT_EQ(g_packed.Handle(), nullptr);
+    EXPECT_EQ(g_lengths, (std::vector<std::uint32_t>{3, 200, 17}));
+}
