@@ -12,6 +12,7 @@
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/TaskDB.hpp"
 
@@ -19,6 +20,7 @@ struct CANBypassPumpArgs {
     std::uint8_t destination;
     CANBypassCallback callback;
     std::atomic<bool> started{false};
+    const ServiceTask* task;  // the pump's own queue is the task's
 };
 
 namespace {
@@ -31,7 +33,11 @@ CANBypassSlot* g_slots = nullptr;
 // Serialises attaching and closing; sends read the slots without it, as the
 // design's senders do.
 std::mutex g_attachLock;
-CANBypassPumpArgs* g_args[CAN_BYPASS_SLOTS] = {};
+struct Pump {
+    ServiceTask task;
+    CANBypassPumpArgs args;
+};
+Pump g_pumps[CAN_BYPASS_SLOTS];
 
 std::string Name(const char* format, unsigned index)
 {
@@ -117,31 +123,34 @@ std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_
             return 81;
         s->regionSize = largeDataSize;
     }
-    if (!s->queue) {
-        s->queue = MsgQCreate(CAN_BYPASS_QUEUE_DEPTH, sizeof(CANBypassMessage));
-        if (!s->queue)
-            return 81;
-        MsgQSetName(s->queue, Name("mq%XCANbypass", destination).c_str());
-    }
-    if (!s->semaphore) {
-        // The semaphore registers itself in the list of named objects.
-        s->semaphore = new (std::nothrow) BinarySemaphore(true, Name("sem%XCANbypass", destination).c_str());
-        if (!s->semaphore)
-            return 81;
-    }
-    auto* args = new CANBypassPumpArgs;
-    args->destination = destination;
-    args->callback = callback;
-    std::atomic_ref<std::uint8_t>(s->stop).store(0);
-    ThreadHandle thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, BYPASS_TASK_ID, destination, CANBypass_MessagePump, 1,
-                                          args);
-    if (!thread) {
-        delete args;
+    Pump& pump = g_pumps[destination];
+    if (pump.task.Running() || s->semaphore) {
+        // A second pump on the same queue would take half the messages, and
+        // closing could stop only one of them.
+        DebugPrintf("CANBypass: ERROR - destination %d is attached already\n", int(destination));
         return 81;
     }
-    s->pumpThread = thread;
-    g_args[destination] = args;
-    while (!args->started.load())
+    // The semaphore registers itself in the list of named objects.
+    auto* semaphore = new (std::nothrow) BinarySemaphore(true, Name("sem%XCANbypass", destination).c_str());
+    if (!semaphore)
+        return 81;
+    pump.args.destination = destination;
+    pump.args.callback = callback;
+    pump.args.started = false;
+    pump.args.task = &pump.task;
+    std::atomic_ref<std::uint8_t>(s->stop).store(0);
+    const std::string queueName = Name("mq%XCANbypass", destination);
+    if (pump.task.Start({TASKDB_GROUP_PLATFORM, BYPASS_TASK_ID, destination},
+                        {queueName.c_str(), CAN_BYPASS_QUEUE_DEPTH, sizeof(CANBypassMessage)}, CANBypass_MessagePump,
+                        &pump.args) != ServiceTask::StartResult::Started) {
+        delete semaphore;
+        return 81;
+    }
+    s->queue = pump.task.QueueId();
+    s->pumpThread = pump.task.Handle();
+    // Senders take an attached slot's queue as it is: the semaphore comes last.
+    s->semaphore = semaphore;
+    while (!pump.args.started.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(START_POLL_MS));
     return 0;
 }
@@ -152,9 +161,7 @@ void CANBypass_MessagePump(void* raw)
     const std::uint8_t destination = args->destination;
     const CANBypassCallback callback = args->callback;
     CANBypassSlot* s = Slot(destination);
-    // The registration returns once the pump has started; the slot's queue
-    // is read before that, so a caller may change the slot afterwards.
-    const std::uint32_t queue = s ? s->queue : 0;
+    const std::uint32_t queue = args->task->QueueId();
     args->started = true;
     if (!s || !queue || !callback) {
         DebugPrintf("CANBypass: ERROR - Invalid parameter to CANBypass_MessagePump(), destination=%d\n",
@@ -250,20 +257,14 @@ std::uint32_t CANBypass_Close(std::uint8_t destination)
     CANBypassSlot* s = Slot(destination);
     if (!s)
         return 0;
-    if (s->pumpThread) {
-        std::atomic_ref<std::uint8_t>(s->stop).store(1);
-        CANBypassMessage wake{};
-        MsgQSend(s->queue, &wake, sizeof wake, MSGQ_WAIT_FOREVER);
-        WaitForThreadExit(static_cast<ThreadHandle>(s->pumpThread));
-        s->pumpThread = nullptr;
-        delete g_args[destination];
-        g_args[destination] = nullptr;
-    }
+    // The pump reads the flag after each message, so one more wakes it to end.
+    std::atomic_ref<std::uint8_t>(s->stop).store(1);
+    const CANBypassMessage wake{};
+    g_pumps[destination].task.Stop(&wake, sizeof wake);
+    s->pumpThread = nullptr;
+    s->queue = 0;
     delete s->semaphore;
     s->semaphore = nullptr;
-    if (s->queue)
-        MsgQDelete(s->queue);
-    s->queue = 0;
     if (s->regionId)
         SharedData_RegionDelete(s->regionId);
     s->regionId = 0;

@@ -149,3 +149,25 @@ TEST_F(CANBypassTest, ClosingEndsAWaitingPump)
     EXPECT_EQ(CANBypass_SendMessage(&b, 1, 0, 8), 0u);
     ASSERT_TRUE(WaitDelivered(1));
 }
+
+TEST_F(CANBypassTest, ASecondRegistrationIsRefusedAndTheFirstPumpKeepsServing)
+{
+    ASSERT_EQ(CANBypass_RegisterCallback(Record, 11, 64), 0u);
+    {
+        testsupport::OutputCapture capture;
+        EXPECT_EQ(CANBypass_RegisterCallback(Record, 11, 64), 81u);
+        EXPECT_EQ(capture.Count("CANBypass: ERROR - destination 11 is attached already\n"), 1u);
+    }
+    auto small = Bytes(5, 1), large = Bytes(60, 2);
+    EXPECT_EQ(CANBypass_SendMessage(small.data(), 5, 0, 11), 0u);
+    EXPECT_EQ(CANBypass_SendMessage(large.data(), 60, 0, 11), 0u);
+    ASSERT_TRUE(WaitDelivered(2));
+    // One pump: closing ends it (a second one left behind would hang here or
+    // spin on the deleted queue).
+    EXPECT_EQ(CANBypass_Close(11), 0u);
+    EXPECT_FALSE(CANBypass_IsAttached(11));
+    std::lock_guard lock(g_m);
+    ASSERT_EQ(g_delivered.size(), 2u);
+    EXPECT_EQ(g_delivered[0].data, small);
+    EXPECT_EQ(g_delivered[1].data, large);
+}
