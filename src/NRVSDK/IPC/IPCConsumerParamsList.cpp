@@ -69,17 +69,22 @@ std::uint32_t IPCConsumerParamsList::PostToConsumers(IPCDataObject* object, std:
     if (object == nullptr)
         return SC_PARAMETER_ERROR;
     std::uint32_t result = SC_SUCCESS;
-    for (auto& c : m_consumers) {
-        std::uint32_t status = object->CheckSize(c.get());
-        if (status == SC_SUCCESS) {
-            status = c->PostToQueue(object->UpdateMessageBytes(), timeout, priority);
-            if (status != SC_SUCCESS)
-                object->OnPostFailed(c.get());
-        }
-        if (status != SC_SUCCESS)
+    for (auto& c : m_consumers)
+        if (const std::uint32_t status = PostTo(*c, *object, timeout, priority); status != SC_SUCCESS)
             result = status;
-    }
     return result;
+}
+
+std::uint32_t IPCConsumerParamsList::PostTo(IPCConsumerParams& consumer, IPCDataObject& object, std::int32_t timeout,
+                                            std::uint32_t priority)
+{
+    std::uint32_t status = object.CheckSize(&consumer);
+    if (status != SC_SUCCESS)
+        return status;
+    status = consumer.PostToQueue(object.UpdateMessageBytes(), timeout, priority);
+    if (status != SC_SUCCESS)
+        object.OnPostFailed(&consumer);
+    return status;
 }
 
 bool IPCConsumerParamsList::HasKey(const IPCDataObjectKey* key) const

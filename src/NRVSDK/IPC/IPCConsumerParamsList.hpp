@@ -27,6 +27,10 @@ public:
                                  std::uint32_t domainId, bool deleteIt);
     void RemoveAllConsumers(bool deleteThem);
     std::uint32_t PostToConsumers(IPCDataObject* object, std::int32_t timeout, std::uint32_t priority);
+    // One consumer: the object checks the size (a common data object writes
+    // its key then) and hears of a failed post. The last failure's status.
+    static std::uint32_t PostTo(IPCConsumerParams& consumer, IPCDataObject& object, std::int32_t timeout,
+                                std::uint32_t priority);
     bool HasKey(const IPCDataObjectKey* key) const;
 
     std::size_t Size() const { return m_consumers.size(); }

@@ -26,10 +26,12 @@ void IPCDataObject::WriteUpdateAddress(const void* address)
 
 std::uint32_t IPCDataObject::Publish(std::int32_t timeout, std::uint32_t priority, IPCConsumerParamsList* consumers)
 {
-    IPCConsumerParamsList* list = FormatUpdateMessage(consumers);
-    if (list == nullptr)
-        return SC_PARAMETER_ERROR;
-    return list->PostToConsumers(this, timeout, priority);
+    StampUpdateMessage();
+    if (consumers != nullptr)
+        return consumers->PostToConsumers(this, timeout, priority);
+    if (m_owner != nullptr)
+        return m_owner->Publish(this, timeout, priority);
+    return SC_PARAMETER_ERROR;
 }
 
 std::uint32_t IPCDataObject::CheckSize(IPCConsumerParams*)
@@ -60,10 +62,15 @@ void IPCDataObject::PrepareUpdateMessage()
     MarkValid();
 }
 
-IPCConsumerParamsList* IPCDataObject::FormatUpdateMessage(IPCConsumerParamsList* consumers)
+void IPCDataObject::StampUpdateMessage()
 {
     WriteUpdateWord(offsetof(IPCMessageHeader, MessageType), GetMessageType());
     WriteUpdateWord(offsetof(IPCMessageHeader, TimeStamp), TimerServiceGetTimestamp());
+}
+
+IPCConsumerParamsList* IPCDataObject::FormatUpdateMessage(IPCConsumerParamsList* consumers)
+{
+    StampUpdateMessage();
     if (consumers != nullptr)
         return consumers;
     return m_owner != nullptr ? m_owner->Publish(this) : nullptr;

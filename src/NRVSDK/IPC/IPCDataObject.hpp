@@ -18,9 +18,10 @@ public:
     IPCDataObject(const IPCDataObject&) = delete;
     IPCDataObject& operator=(const IPCDataObject&) = delete;
 
-    // Posts the update message to the consumers (those of the owner when none
-    // are given). SC_PARAMETER_ERROR when there is nobody to post to, which is
-    // also the answer for a copy that is not the owner's write copy.
+    // Posts the update message to the given consumers, or has the owner
+    // publish this copy to its own. SC_PARAMETER_ERROR when there is nobody to
+    // post to, which is also the answer for a copy that is not the owner's
+    // write copy.
     virtual std::uint32_t Publish(std::int32_t timeout, std::uint32_t priority, IPCConsumerParamsList* consumers);
     virtual std::uint32_t CheckSize(IPCConsumerParams* consumer);
     virtual void OnPostFailed(IPCConsumerParams* consumer);
@@ -33,6 +34,8 @@ public:
     virtual void MarkInvalid();
     virtual void SetChangeCount(std::uint32_t value);
     virtual void PrepareUpdateMessage();
+    // Stamps the update message; the given consumers, or (when none are
+    // given) those of the owner after it has published this copy.
     virtual IPCConsumerParamsList* FormatUpdateMessage(IPCConsumerParamsList* consumers);
     // The update message, formatted (and, through the owner, published) first.
     virtual const std::uint8_t* GetUpdateMessage();
@@ -47,6 +50,8 @@ public:
 
 protected:
     void WriteUpdateWord(std::size_t offset, std::uint32_t value);
+    // The message type and the time of the publication.
+    void StampUpdateMessage();
     void WriteUpdateAddress(const void* address);
 
     IPCDataObjectManager* m_owner;

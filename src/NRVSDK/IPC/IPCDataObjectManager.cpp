@@ -152,6 +152,13 @@ void IPCDataObjectManager::SelectWriteObject(std::int32_t index)
     }
 }
 
+std::uint32_t IPCDataObjectManager::Publish(IPCDataObject* copy, std::int32_t timeout, std::uint32_t priority)
+{
+    if (Publish(copy) == nullptr)
+        return SC_PARAMETER_ERROR;
+    return m_consumers.PostToConsumers(copy, timeout, priority);
+}
+
 IPCConsumerParamsList* IPCDataObjectManager::Publish(IPCDataObject* copy)
 {
     if (copy == nullptr || m_copyCount == 0 || copy != GetCurrentObject())
@@ -181,12 +188,8 @@ MemoryPartition* IPCDataObjectManager::CopiesPartition() const
 void IPCDataObjectManager::PostPublishedTo(IPCConsumerParams* consumer)
 {
     IPCDataObject* published = GetPublishedObject();
-    if (published == nullptr || consumer == nullptr)
-        return;
-    if (published->CheckSize(consumer) != SC_SUCCESS)
-        return;
-    if (consumer->PostToQueue(published->UpdateMessageBytes(), 0, 0) != SC_SUCCESS)
-        published->OnPostFailed(consumer);
+    if (published != nullptr && consumer != nullptr)
+        (void)IPCConsumerParamsList::PostTo(*consumer, *published, 0, 0);
 }
 
 std::uint32_t IPCDataObjectManager::AddCommonDataConsumer(const IPCMessage& registration)

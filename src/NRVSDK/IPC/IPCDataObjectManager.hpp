@@ -32,8 +32,12 @@ public:
 
     IPCDataObject* GetCurrentObject() const;
     IPCDataObject* GetPublishedObject() const;
-    // Called by a copy's Publish: the consumer list when copy is the write
-    // copy (which then becomes the published one), else null.
+    // Publishes the write copy: it becomes the published one, the next copy is
+    // prepared for writing, and its update message goes to every consumer.
+    // SC_PARAMETER_ERROR, with nothing rotated or posted, for any other copy.
+    std::uint32_t Publish(IPCDataObject* copy, std::int32_t timeout, std::uint32_t priority);
+    // The rotation alone, for a producer that sends the update message by its
+    // own means: the consumer list, or null for a copy that is not the write copy.
     IPCConsumerParamsList* Publish(IPCDataObject* copy);
     bool HasKey(const IPCDataObjectKey* key) const;
 

@@ -203,6 +203,52 @@ TEST(IPCDataObjectManager, CopiesOutsideAPartitionServeOnlyThisAddressSpace)
     MsgQDelete(queue);
 }
 
+// A publication rotates the copies and posts the published copy's update
+// message once to each consumer; a copy that is not the write copy posts
+// nothing and moves nothing; a list given by the caller is posted to without
+// rotating.
+TEST(IPCDataObjectManager, PublishingRotatesThenPostsOnceAndOtherCopiesPostNothing)
+{
+    IPCDataObjectFactoryT<TestObject> factory;
+    IPCDataObjectManager manager(IPCDataObjectKey(MT_TEST_OBJECT), 3, &factory, false);
+    const std::uint32_t queue = MsgQCreate(8, 64);
+    ASSERT_NE(queue, 0u);
+    auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    reg.ConsumerQueueId = queue;
+    reg.SubscribedType = MT_TEST_OBJECT;
+    reg.DomainId = std::int32_t(SELF_DOMAIN_ID);
+    ASSERT_EQ(manager.AddCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_SUCCESS);
+    std::uint8_t message[64] = {};
+    EXPECT_LT(MsgQReceive(queue, message, sizeof message, 0), 0) << "nothing published yet, nothing posted";
+
+    auto* first = static_cast<TestObject*>(manager.GetCurrentObject());
+    ASSERT_EQ(first->Publish(-1, 0, nullptr), SC_SUCCESS);
+    EXPECT_EQ(manager.GetPublishedObject(), first);
+    ASSERT_EQ(MsgQReceive(queue, message, sizeof message, 0), int(sizeof(IPCDataObjectUpdateMessage)));
+    IPCMessage m(message, sizeof message);
+    EXPECT_EQ(m.Type(), MT_TEST_OBJECT);
+    EXPECT_EQ(m.Word(20), first->GetChangeCount());
+    EXPECT_EQ(m.As<IPCDataObjectUpdateMessage>().DataObject, first);
+    EXPECT_LT(MsgQReceive(queue, message, sizeof message, 0), 0) << "posted once";
+
+    IPCDataObject* write = manager.GetCurrentObject();
+    EXPECT_EQ(first->Publish(-1, 0, nullptr), SC_PARAMETER_ERROR);
+    EXPECT_EQ(manager.GetPublishedObject(), first);
+    EXPECT_EQ(manager.GetCurrentObject(), write) << "nothing rotated";
+    EXPECT_LT(MsgQReceive(queue, message, sizeof message, 0), 0) << "nothing posted";
+
+    ASSERT_EQ(first->Publish(-1, 0, &manager.Consumers()), SC_SUCCESS);
+    EXPECT_EQ(manager.GetPublishedObject(), first);
+    EXPECT_EQ(manager.GetCurrentObject(), write) << "a given list is posted to without rotating";
+    ASSERT_GT(MsgQReceive(queue, message, sizeof message, 0), 0);
+    EXPECT_EQ(IPCMessage(message, sizeof message).As<IPCDataObjectUpdateMessage>().DataObject, first);
+
+    TestObject orphan(nullptr);
+    EXPECT_EQ(orphan.Publish(-1, 0, nullptr), SC_PARAMETER_ERROR) << "no owner, no list: nobody to post to";
+    EXPECT_EQ(manager.RemoveCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_SUCCESS);
+    MsgQDelete(queue);
+}
+
 TEST(IPCDataObjectManagerList, FindsManagersByTheRegistrationsKey)
 {
     IPCDataObjectFactoryT<TestObject> factory;
