@@ -73,6 +73,15 @@ std::uint32_t IndexOf(const IPCDataObjectManager& m, const IPCDataObject* copy)
     return 99;
 }
 
+IPCCommonDataRegistrationMessage Registration(std::uint32_t queue)
+{
+    auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    reg.ConsumerQueueId = queue;
+    reg.SubscribedType = MT_TEST_OBJECT;
+    reg.DomainId = std::int32_t(SELF_DOMAIN_ID);
+    return reg;
+}
+
 std::vector<std::uint8_t> Copy(const std::uint8_t* message)
 {
     return std::vector<std::uint8_t>(message, message + IPC_UPDATE_MESSAGE_BUFFER_SIZE);
@@ -213,10 +222,7 @@ TEST(IPCDataObjectManager, PublishingRotatesThenPostsOnceAndOtherCopiesPostNothi
     IPCDataObjectManager manager(IPCDataObjectKey(MT_TEST_OBJECT), 3, &factory, false);
     const std::uint32_t queue = MsgQCreate(8, 64);
     ASSERT_NE(queue, 0u);
-    auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
-    reg.ConsumerQueueId = queue;
-    reg.SubscribedType = MT_TEST_OBJECT;
-    reg.DomainId = std::int32_t(SELF_DOMAIN_ID);
+    const auto reg = Registration(queue);
     ASSERT_EQ(manager.AddCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_SUCCESS);
     std::uint8_t message[64] = {};
     EXPECT_LT(MsgQReceive(queue, message, sizeof message, 0), 0) << "nothing published yet, nothing posted";
@@ -316,10 +322,7 @@ TEST(IPCDataObjectStress, ReadersNeverSeeAHalfWrittenCopy)
     for (int i = 0; i < kReaders; ++i) {
         queues.push_back(MsgQCreate(kPublications + 1, 64));
         ASSERT_NE(queues.back(), 0u);
-        auto reg = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
-        reg.ConsumerQueueId = queues.back();
-        reg.SubscribedType = MT_TEST_OBJECT;
-        reg.DomainId = std::int32_t(SELF_DOMAIN_ID);
+        const auto reg = Registration(queues.back());
         ASSERT_EQ(manager.AddCommonDataConsumer(IPCMessage(&reg, sizeof(reg))), SC_SUCCESS);
     }
 
