@@ -18,6 +18,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "MfgInfo/MfgInfo.hpp"
+#include "NetworkAccess/NetworkAccessDebugCommands.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/EventLog.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
@@ -217,7 +218,7 @@ struct Command {
 };
 
 // Ids the library knows but missing here (DeleteStoredPools, GDMappingHelp,
-// NAHelp, setZoom) belong to subsystems not built yet, or to none.
+// setZoom) belong to subsystems not built yet, or to none.
 constexpr Command kCommands[] = {
     {DebugCommandId::adcServSetTemp, SetTemperature},
     {DebugCommandId::adcServShow, [](const Argument&) { ADC_Show(); return Done(); }},
@@ -231,8 +232,8 @@ constexpr Command kCommands[] = {
     {DebugCommandId::enableCurvedTrackRecordedPoints, EnableCurvedTrackPoints},
     {DebugCommandId::EraseAllContextData, [](const Argument&) { ContextDataDeleteAllFiles(); return Done(); }},
     {DebugCommandId::EraseOneContextData, EraseOneContextData},
-    {DebugCommandId::fakeRQMoff, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
-    {DebugCommandId::fakeRQMon, [](const Argument&) { DebugPrintf("CCD transmit object not instantiated.\n\r"); return Done(); }},
+    {DebugCommandId::fakeRQMoff, [](const Argument&) { FakeRQMOff(); return Done(); }},
+    {DebugCommandId::fakeRQMon, [](const Argument&) { FakeRQMOn(); return Done(); }},
     {DebugCommandId::healthMonRAMMonitorOff, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
     {DebugCommandId::healthMonRAMMonitorOn, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
     {DebugCommandId::healthMonResetErrors, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
@@ -245,6 +246,7 @@ constexpr Command kCommands[] = {
     {DebugCommandId::memShow, [](const Argument& a) { MemShow(a.haveNumber ? a.number : 0); return Done(); }},
     {DebugCommandId::MfgInfoShow, [](const Argument&) { MfgInfoShow(); return Done(); }},
     {DebugCommandId::MfgInfoRepair, RepairMfgInfo},
+    {DebugCommandId::NAHelp, [](const Argument&) { NAHelp(); return Done(); }},
     {DebugCommandId::Personality, ChangePersonality},
     {DebugCommandId::QUIT, [](const Argument&) { CabshellRequestClose(); return Done(); }},
     {DebugCommandId::showAppsDataStats, [](const Argument&) { showAppsDataStats(); return Done(); }},

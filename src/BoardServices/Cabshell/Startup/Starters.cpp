@@ -7,6 +7,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 
 #include "IPC/SyncComponent.hpp"
+#include "NetworkAccess/NetworkAccessTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
 #include "SpatialLibrary/SpatialLibraryTask.hpp"
@@ -30,7 +31,6 @@ constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfac
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
-constexpr PlaceholderTaskInfo kNetworkAccessTaskStart{"GdNetAccessQ", COMP_GUID_NETWORK_ACCESS, PlaceholderKind::Task, 0, 1, 100};
 constexpr PlaceholderTaskInfo kDataRulesTaskStart{"GdBusinessLogicQ", COMP_GUID_DATA_RULES, PlaceholderKind::Task, 0, 1, 1800};
 constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
 constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
@@ -61,7 +61,7 @@ std::uint32_t ImplementInterfacesTaskStart() { return PlaceholderStart(kImplemen
 std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
 std::uint32_t MapLoggingTaskStart() { return PlaceholderStart(kMapLoggingTaskStart); }
 std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
-std::uint32_t NetworkAccessTaskStart() { return PlaceholderStart(kNetworkAccessTaskStart); }
+std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }
 std::uint32_t DataRulesTaskStart() { return PlaceholderStart(kDataRulesTaskStart); }
 std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
 std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSupportTaskStart); }

@@ -18,4 +18,16 @@ TEST(DebugCommands, VIMsgsSetsTheClientTraceMode)
     EXPECT_EQ(VIAPI_GetTraceMode(), 0u);
 }
 
+// Without the network access task there is no transmit object to switch.
+TEST(DebugCommands, FakeRQMWithoutTheGatewayTaskSaysSo)
+{
+    testsupport::OutputCapture capture;
+    EXPECT_EQ(OnDebugCommand(18, ""), 1);
+    EXPECT_EQ(OnDebugCommand(17, ""), 1);
+    EXPECT_EQ(capture.Text(), "CCD transmit object not instantiated.\n\rCCD transmit object not instantiated.\n\r");
+    capture.Clear();
+    EXPECT_EQ(OnDebugCommand(33, ""), 1);
+    EXPECT_TRUE(capture.Contains("Network Access debug commands:\n"));
+}
+
 }  // namespace
