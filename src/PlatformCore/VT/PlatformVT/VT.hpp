@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "MessageLibrary/VTMessagePump.hpp"
+#include "PlatformVT/VTConnection.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 #include "PlatformVT/VTRegion.hpp"
@@ -105,8 +105,8 @@ public:
     void SetUserActivityTime(std::uint32_t ms) { m_userActivityTime = ms; }
     const std::vector<std::unique_ptr<VTRegion>>& GetRegions() const { return m_regions; }
 
-    VTMessagePump& GetConnection() { return m_con; }
-    VTMessagePump& GetHandConnection() { return m_handCon; }
+    VTConnection& GetConnection() { return m_con; }
+    VTConnection& GetHandConnection() { return m_handCon; }
     VTGALWin32& GetSurface() { return m_surface; }
     VTScreenManager& GetScreenManager() { return m_screenManager; }
     VTUserSettingsKX3& GetUserSettings() { return m_userSettings; }
@@ -142,8 +142,8 @@ private:
     std::map<std::uint16_t, VTObjectPool*> m_pools;
     std::map<std::uint16_t, std::uint16_t> m_members;
     std::map<std::uint32_t, VTPoolObjRef> m_flashing;
-    VTMessagePump m_con;
-    VTMessagePump m_handCon;
+    VTConnection m_con;
+    VTConnection m_handCon;
     VTGALWin32 m_surface;
     VTUserSettingsKX3 m_userSettings;
     VTAuxControls m_auxControls;

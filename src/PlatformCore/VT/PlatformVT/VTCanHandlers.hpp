@@ -15,6 +15,11 @@ void VTCanImplementConnection(std::uint32_t direction, std::uint32_t pgn, std::u
                               std::uint8_t peerAddress);
 void VTCanVehicleConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t totalSize,
                             std::uint8_t peerAddress);
+// Counts a message from a sender the stack does not know on that bus; every
+// twelfth asks the bus for its address claims.
+void VTCanUnknownSender(std::uint8_t bus);
+// Counters and sessions back to their start, with the nodes.
+void VTCanReceiveReset();
 
 // Network service messages.
 void VTCanRequestLanguage(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node);

@@ -217,6 +217,7 @@ void VTCanReset()
         node->firstClaim = true;
         node->name = 0;
     }
+    VTCanReceiveReset();
 }
 
 std::uint32_t VTCanSendMessage(std::uint32_t destination, std::uint32_t length, const std::uint8_t* data)

@@ -16,6 +16,10 @@ public:
     // Counts ticks since the last pass; the server redraws at 2 and 10.
     std::uint32_t NextTick() { return ++m_ticks; }
     std::uint32_t GetPassCount() const { return m_passes.load(); }
+    // The last print-screen capture (header and compressed image); none
+    // until screen captures land.
+    const std::uint8_t* GetCaptureBuffer() const { return nullptr; }
+    std::uint32_t GetCaptureSize() const { return 0; }
 
 private:
     std::uint32_t m_ticks = 0;

@@ -1,0 +1,260 @@
+#include "TestSupport/ScriptedWorkingSet.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "OSWrapper/TaskDB.hpp"
+
+namespace testsupport {
+
+namespace {
+
+constexpr std::uint8_t kPriority = 7;
+constexpr std::uint8_t kVtStatus = 0xFE;
+constexpr std::uint8_t kMaintenance = 0xFF;
+constexpr std::uint32_t kReceiverTask = 2500;
+constexpr std::uint32_t kReceiverDepth = 256;
+
+std::atomic<ScriptedWorkingSet*> g_active{nullptr};
+
+}  // namespace
+
+ScriptedWorkingSet::ScriptedWorkingSet(Config config) : m_config(std::move(config)) {}
+
+ScriptedWorkingSet::~ScriptedWorkingSet() { Stop(); }
+
+bool ScriptedWorkingSet::Start()
+{
+    ScriptedWorkingSet* none = nullptr;
+    if (!g_active.compare_exchange_strong(none, this))
+        return false;
+    const CANControllerConfig& c = m_config.controller;
+    m_controllerStarted = CANControllerStart(c) == 0;
+    if (!m_controllerStarted)
+        return false;
+    IsoStackConfig stack;
+    stack.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
+    stack.taskIndex = m_config.receiverInstance;
+    m_stack = std::make_unique<IsoStack>(stack);
+    if (m_stack->InitStack() != 0)
+        return false;
+    m_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, m_config.receiverInstance,
+                                          kReceiverDepth);
+    if (m_receiver == nullptr)
+        return false;
+    const std::uint32_t queue = ISOGetClientMsgQueue(m_receiver);
+    ISO_NAME name;
+    // An implement of the agricultural industry group that can move on when
+    // its address is taken.
+    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, m_config.identity, &name);
+    m_node = m_stack->AddInternalNode(m_config.address, &name, m_config.bus, nullptr, queue);
+    if (m_node == ISO_NO_NODE)
+        return false;
+    m_stack->RegisterReceivePGN(kVtToEcuPgn, &OnVtToEcu, m_node, queue);
+    m_stack->RegisterMSTAConMgtCallback(&OnConnection, m_node);
+    m_stack->RegisterTPStatusCallback(&OnSessionStatus, m_node);
+    return true;
+}
+
+void ScriptedWorkingSet::Stop()
+{
+    if (m_stack)
+        m_stack->ShutdownStack();
+    if (m_receiver != nullptr)
+        ISOCloseClientMsgReceiver(m_receiver);
+    m_receiver = nullptr;
+    if (m_controllerStarted)
+        CANControllerStop(m_config.controller.deviceName);
+    m_controllerStarted = false;
+    m_stack.reset();
+    m_node = ISO_NO_NODE;
+    ScriptedWorkingSet* self = this;
+    g_active.compare_exchange_strong(self, nullptr);
+}
+
+bool ScriptedWorkingSet::IsClaimed()
+{
+    return m_stack && m_node != ISO_NO_NODE && m_stack->GetAddressClaimStatus(m_node) == ISO_AC_SUCCESS;
+}
+
+std::uint8_t ScriptedWorkingSet::Address()
+{
+    return m_stack && m_node != ISO_NO_NODE ? m_stack->GetNodeAddress(m_node) : ISO_NULL_ADDRESS;
+}
+
+void ScriptedWorkingSet::RequestAddressClaims()
+{
+    if (m_stack && m_node != ISO_NO_NODE)
+        m_stack->SendRequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, m_node);
+}
+
+std::uint8_t ScriptedWorkingSet::FindTerminal()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_terminal != ISO_NULL_ADDRESS)
+            return m_terminal;
+    }
+    if (!m_stack)
+        return ISO_NULL_ADDRESS;
+    ISO_NAME wanted, mask;
+    ISOBuildNAME(0, 0, 0, 0, kVtFunction, 0, 0, 0, 0, &wanted);
+    ISOBuildNAME(0, 0, 0, 0, 0xFF, 0, 0, 0, 0, &mask);
+    std::uint8_t address = ISO_NULL_ADDRESS;
+    if (m_stack->GetAddressByNAME(&wanted, &mask, m_config.bus, &address, 0) == ISO_NO_NODE)
+        return ISO_NULL_ADDRESS;
+    std::lock_guard lock(m_lock);
+    m_terminal = address;
+    return address;
+}
+
+std::uint8_t ScriptedWorkingSet::Terminal()
+{
+    std::lock_guard lock(m_lock);
+    return m_terminal;
+}
+
+void ScriptedWorkingSet::SetTerminal(std::uint8_t address)
+{
+    std::lock_guard lock(m_lock);
+    m_terminal = address;
+}
+
+std::uint32_t ScriptedWorkingSet::SendWorkingSetMaster()
+{
+    const std::uint8_t master[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return m_stack ? m_stack->SendPGN(kPriority, kWorkingSetMasterPgn, ISO_GLOBAL_ADDRESS, master, 8, m_node) : 1;
+}
+
+std::uint32_t ScriptedWorkingSet::SendMaintenance(bool initiating)
+{
+    return Send({kMaintenance, std::uint8_t(initiating ? 1 : 0), kVtVersion, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+}
+
+void ScriptedWorkingSet::Tick(std::uint32_t nowMs)
+{
+    if (m_maintained && nowMs - m_lastMaintenance < kMaintenancePeriodMs)
+        return;
+    SendMaintenance(!m_maintained);
+    m_maintained = true;
+    m_lastMaintenance = nowMs;
+}
+
+std::uint32_t ScriptedWorkingSet::Send(const Bytes& bytes)
+{
+    const std::uint8_t terminal = Terminal();
+    if (!m_stack || terminal == ISO_NULL_ADDRESS)
+        return 1;
+    if (bytes.size() > ISO_TP_MAX_SIZE) {
+        // The stack asks for an ETP session's bytes as it goes.
+        std::lock_guard lock(m_lock);
+        m_outgoing = bytes;
+        m_supplied = 0;
+    }
+    return m_stack->SendPGN(kPriority, kEcuToVtPgn, terminal, bytes.data(), std::uint32_t(bytes.size()), m_node);
+}
+
+std::uint32_t ScriptedWorkingSet::SessionsDone()
+{
+    std::lock_guard lock(m_lock);
+    return m_sessionsDone;
+}
+
+std::uint32_t ScriptedWorkingSet::SessionsFailed()
+{
+    std::lock_guard lock(m_lock);
+    return m_sessionsFailed;
+}
+
+ScriptedWorkingSet::Bytes ScriptedWorkingSet::LastStatus()
+{
+    std::lock_guard lock(m_lock);
+    return m_status;
+}
+
+std::vector<ScriptedWorkingSet::Bytes> ScriptedWorkingSet::Responses()
+{
+    std::lock_guard lock(m_lock);
+    return m_responses;
+}
+
+std::vector<ScriptedWorkingSet::Bytes> ScriptedWorkingSet::TakeResponses()
+{
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_responses, {});
+}
+
+bool ScriptedWorkingSet::WaitForResponse(std::uint8_t code, Bytes* out, std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(m_lock);
+    auto found = m_responses.end();
+    const bool heard = m_changed.wait_for(lock, bound, [&] {
+        found = std::find_if(m_responses.begin(), m_responses.end(),
+                             [code](const Bytes& b) { return !b.empty() && b[0] == code; });
+        return found != m_responses.end();
+    });
+    if (!heard)
+        return false;
+    if (out != nullptr)
+        *out = *found;
+    m_responses.erase(m_responses.begin(), found + 1);
+    return true;
+}
+
+void ScriptedWorkingSet::OnVtToEcu(const std::uint8_t* data, const CANFrame* frame)
+{
+    ScriptedWorkingSet* self = g_active.load();
+    if (self == nullptr || data == nullptr || frame == nullptr || frame->dataLength == 0)
+        return;
+    Bytes bytes(data, data + frame->dataLength);
+    std::lock_guard lock(self->m_lock);
+    if (bytes[0] == kVtStatus) {
+        self->m_status = bytes;
+        self->m_terminal = frame->sourceAddress;
+    } else {
+        self->m_responses.push_back(std::move(bytes));
+    }
+    self->m_changed.notify_all();
+}
+
+void ScriptedWorkingSet::OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t, std::uint8_t peer)
+{
+    ScriptedWorkingSet* self = g_active.load();
+    // Only its own outgoing sessions: it takes no long messages.
+    if (self != nullptr && direction == ISO_DIRECTION_TRANSMIT)
+        self->m_stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_node);
+}
+
+void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t*, const CANFrame* frame, std::uint16_t,
+                                 std::uint16_t)
+{
+    ScriptedWorkingSet* self = g_active.load();
+    if (self == nullptr || frame == nullptr || direction != ISO_DIRECTION_TRANSMIT)
+        return;
+    Bytes block;
+    {
+        std::lock_guard lock(self->m_lock);
+        const std::uint32_t offset = std::min<std::uint32_t>(self->m_supplied, std::uint32_t(self->m_outgoing.size()));
+        const std::uint32_t length = std::min<std::uint32_t>(frame->dataLength, std::uint32_t(self->m_outgoing.size()) - offset);
+        block.assign(self->m_outgoing.begin() + offset, self->m_outgoing.begin() + offset + length);
+        self->m_supplied = offset + length;
+    }
+    self->m_stack->AckMultiPacketData(direction, frame->pgn, std::uint32_t(block.size()), block.data(),
+                                      frame->pduSpecific, self->m_node);
+}
+
+void ScriptedWorkingSet::OnSessionStatus(std::uint32_t direction, std::uint32_t, std::uint32_t failed)
+{
+    ScriptedWorkingSet* self = g_active.load();
+    if (self == nullptr || direction != ISO_DIRECTION_TRANSMIT)
+        return;
+    std::lock_guard lock(self->m_lock);
+    ++(failed != 0 ? self->m_sessionsFailed : self->m_sessionsDone);
+    self->m_changed.notify_all();
+}
+
+}  // namespace testsupport

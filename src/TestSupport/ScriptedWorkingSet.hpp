@@ -1,0 +1,107 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOStack.hpp"
+
+namespace testsupport {
+
+// An implement's working set on the far side of a bus, for tests and for the
+// working-set tool: a stack of its own on a controller of its own (the
+// in-process virtual bus, the UDP bridge or SocketCAN). It claims its NAME,
+// announces itself as a one-member working set, keeps its maintenance going,
+// sends ECU-to-VT commands (TP or ETP when long) to the terminal and keeps
+// every VT-to-ECU message it gets. One may run per process at a time: the
+// stack's callbacks carry no context.
+class ScriptedWorkingSet {
+public:
+    struct Config {
+        CANControllerConfig controller;  // its own device and queue names
+        std::uint8_t bus = 1;
+        std::uint8_t address = 0x80;
+        std::uint32_t identity = 0x5A5A;
+        int receiverInstance = 90;
+    };
+    using Bytes = std::vector<std::uint8_t>;
+
+    static constexpr std::uint32_t kVtToEcuPgn = 0xE600;
+    static constexpr std::uint32_t kEcuToVtPgn = 0xE700;
+    static constexpr std::uint32_t kWorkingSetMasterPgn = 0xFE0D;
+    static constexpr std::uint32_t kMaintenancePeriodMs = 1000;
+    static constexpr std::uint8_t kVtFunction = 29;
+    static constexpr std::uint8_t kVtVersion = 3;
+
+    explicit ScriptedWorkingSet(Config config);
+    ~ScriptedWorkingSet();
+    ScriptedWorkingSet(const ScriptedWorkingSet&) = delete;
+    ScriptedWorkingSet& operator=(const ScriptedWorkingSet&) = delete;
+
+    // Starts the controller, the stack and the receiver, and adds the node;
+    // the claim completes ISO_CLAIM_WAIT_MS later on the timer service's
+    // clock. False when any part could not start.
+    bool Start();
+    void Stop();
+    IsoStack& Stack() { return *m_stack; }
+    std::uint8_t Node() const { return m_node; }
+    bool IsClaimed();
+    std::uint8_t Address();
+
+    // The terminal: whoever sent the last VT status message, else a node of
+    // the VT function in the stack's name table (ask for the claims first).
+    void RequestAddressClaims();
+    std::uint8_t FindTerminal();
+    std::uint8_t Terminal();
+    void SetTerminal(std::uint8_t address);
+
+    std::uint32_t SendWorkingSetMaster();
+    std::uint32_t SendMaintenance(bool initiating);
+    // Sends the maintenance when a period has passed since the last one.
+    void Tick(std::uint32_t nowMs);
+
+    // An ECU-to-VT command to the terminal, priority 7; 0 when handed to the
+    // stack. Long ones leave as TP or ETP sessions; SessionsDone counts those
+    // that ended, SessionsFailed those that were aborted.
+    std::uint32_t Send(const Bytes& bytes);
+    std::uint32_t SessionsDone();
+    std::uint32_t SessionsFailed();
+
+    Bytes LastStatus();
+    std::vector<Bytes> Responses();
+    std::vector<Bytes> TakeResponses();
+    // Waits in real time (a guard only) for a response with that function
+    // code; takes it and the responses before it.
+    bool WaitForResponse(std::uint8_t code, Bytes* out, std::chrono::milliseconds bound = std::chrono::seconds(5));
+
+private:
+    static void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);
+    static void OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer);
+    static void OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
+                        std::uint16_t blocks);
+    static void OnSessionStatus(std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed);
+
+    Config m_config;
+    std::unique_ptr<IsoStack> m_stack;
+    ISOReceiverHandle m_receiver = nullptr;
+    std::uint8_t m_node = ISO_NO_NODE;
+    bool m_controllerStarted = false;
+    std::uint32_t m_lastMaintenance = 0;
+    bool m_maintained = false;
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Bytes> m_responses;
+    Bytes m_status;
+    std::uint8_t m_terminal = ISO_NULL_ADDRESS;
+    Bytes m_outgoing;
+    std::uint32_t m_supplied = 0;
+    std::uint32_t m_sessionsDone = 0;
+    std::uint32_t m_sessionsFailed = 0;
+};
+
+}  // namespace testsupport
