@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "CANController/CANControllerService.hpp"
+#include "CANController/SocketCanBackend.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -485,6 +486,50 @@ private:
     std::uint8_t m_node = ISO_NO_NODE;
 };
 
+// The shipped network settings with the bus backend lines replaced, in the
+// program's data root below dir.
+bool WriteBusSettings(const testsupport::TempDir& dir, const std::string& backendLines)
+{
+    const std::string relative = "NAND Flash/sys/DATA/NetworkSettings/NetworkSettings.sdm";
+    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const auto backend = settings.find("Backend = 0");
+    const auto ports0 = settings.find("UdpBus0Port");
+    if (backend == std::string::npos || ports0 == std::string::npos || ports0 < backend)
+        return false;
+    settings.erase(backend);
+    settings += backendLines;
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    return true;
+}
+
+std::string UdpBridgeSettings(const std::vector<std::uint16_t>& program, const std::vector<std::uint16_t>& peer)
+{
+    return "Backend = 1\nUdpBus0Port = " + std::to_string(program[0]) + "\nUdpBus0PeerPort = " +
+           std::to_string(peer[0]) + "\nUdpBus1Port = " + std::to_string(program[1]) +
+           "\nUdpBus1PeerPort = " + std::to_string(peer[1]) + "\n";
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun RunWorkingSetTool(const std::string& args)
+{
+    const std::string command = "'" VT_WORKING_SET_PROGRAM "' " + args + " 2>&1";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 std::string AllDebugFiles(const std::filesystem::path& folder)
 {
     std::string text;
@@ -504,18 +549,7 @@ TEST(CabshellProgram, CanGpsReceiverOnTheImplementBusDrivesTheDecodeTask)
     const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
     const std::vector<std::uint16_t> program{ports[0], ports[1]};
     const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
-    const std::string relative = "NAND Flash/sys/DATA/NetworkSettings/NetworkSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const auto backend = settings.find("Backend = 0");
-    const auto ports0 = settings.find("UdpBus0Port");
-    ASSERT_NE(backend, std::string::npos);
-    ASSERT_NE(ports0, std::string::npos);
-    settings.replace(backend, 11, "Backend = 1");
-    settings.erase(ports0);
-    settings += "UdpBus0Port = " + std::to_string(program[0]) + "\nUdpBus0PeerPort = " +
-                std::to_string(peerPorts[0]) + "\nUdpBus1Port = " + std::to_string(program[1]) +
-                "\nUdpBus1PeerPort = " + std::to_string(peerPorts[1]) + "\n";
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
 
     GpsReceiverPeer peer(peerPorts, program);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
@@ -537,4 +571,44 @@ TEST(CabshellProgram, CanGpsReceiverOnTheImplementBusDrivesTheDecodeTask)
     EXPECT_NE(AllDebugFiles(debugFiles).find("CAN function 1 on node"), std::string::npos);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The scripted working set's steps against the running program: it claims an
+// address beside the terminal, finds it and gets its technical data answered.
+void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::string& toolArgs)
+{
+    testsupport::TempDir dir("cabshell");
+    ASSERT_TRUE(WriteBusSettings(dir, backendLines));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    const ToolRun run = RunWorkingSetTool(toolArgs);
+    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
+    for (const char* step : {"start: ok", "claim: ok 0x80", "terminal: ok 0x", "working set master: ok",
+                             "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
+                             "Get Text Font Data: ok C3 FF FF FF FF ", "Get Hardware: ok C7 FF 02 "})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+}  // namespace
+
+TEST(CabshellProgram, ScriptedWorkingSetOverTheUdpBridge)
+{
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
+    RunWorkingSetAgainstTheProgram(UdpBridgeSettings(program, tool),
+                                   "--udp " + std::to_string(tool[0]) + " " + std::to_string(program[0]) + " " +
+                                       std::to_string(tool[1]) + " " + std::to_string(program[1]));
+}
+
+TEST(CabshellProgram, ScriptedWorkingSetOverSocketCan)
+{
+    if (!SocketCanBackend::InterfaceExists("vcan0") || !SocketCanBackend::InterfaceExists("vcan1"))
+        GTEST_SKIP() << "needs vcan0 and vcan1 (modprobe vcan; ip link add vcan0 type vcan; ... vcan1)";
+    RunWorkingSetAgainstTheProgram("Backend = 2\nBus0Interface = \"vcan0\"\nBus1Interface = \"vcan1\"\n",
+                                   "--socketcan vcan0 vcan1");
 }

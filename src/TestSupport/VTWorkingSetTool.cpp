@@ -1,0 +1,164 @@
+// Runs the scripted working set's steps against a running program over the
+// UDP bridge or SocketCAN and prints one line per step. Exit status 0 when
+// every step passed, 1 when one failed, 2 for a bad command line.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/ScriptedWorkingSet.hpp"
+#include "TimerService/TimerService.hpp"
+
+namespace {
+
+using testsupport::ScriptedWorkingSet;
+using Bytes = ScriptedWorkingSet::Bytes;
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A]\n"
+                 "       vt_working_set --socketcan IF0 IF1 [--address A]\n"
+                 "Claims an address on the implement bus (bus 1), finds the virtual terminal and asks it for\n"
+                 "its technical data; LOCALn are this program's loopback UDP ports, PEERn the terminal's.\n");
+    return 2;
+}
+
+bool Number(const char* text, unsigned long max, unsigned long* out)
+{
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 0);
+    if (end == text || *end != '\0' || value > max)
+        return false;
+    *out = value;
+    return true;
+}
+
+std::string Hex(const Bytes& bytes)
+{
+    std::string text;
+    char b[4];
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", byte);
+        text += b;
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+// Keeps the maintenance going while it waits for something.
+template <typename Pred> bool Await(ScriptedWorkingSet& ws, Pred pred, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (ws.Terminal() != 254)
+            ws.Tick(TimerServiceGetTimestamp());
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+struct Request {
+    const char* name;
+    Bytes bytes;
+    std::vector<int> reserved;  // byte positions the response leaves at 0xFF
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ScriptedWorkingSet::Config config;
+    config.controller.deviceName = "SPIWS:";
+    config.controller.rxQueueName = "WSRx";
+    config.controller.txQueueNames[0] = "WSTx1";
+    config.controller.txQueueNames[1] = "WSTx2";
+    bool haveBus = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        unsigned long v[4];
+        if (arg == "--udp" && i + 4 < argc) {
+            for (int k = 0; k < 4; ++k)
+                if (!Number(argv[i + 1 + k], 65535, &v[k]))
+                    return Usage();
+            config.controller.backend = CanBackendKind::UdpBridge;
+            config.controller.udp[0] = {std::uint16_t(v[0]), std::uint16_t(v[1])};
+            config.controller.udp[1] = {std::uint16_t(v[2]), std::uint16_t(v[3])};
+            haveBus = true;
+            i += 4;
+        } else if (arg == "--socketcan" && i + 2 < argc) {
+            config.controller.backend = CanBackendKind::SocketCan;
+            config.controller.interfaces[0] = argv[i + 1];
+            config.controller.interfaces[1] = argv[i + 2];
+            haveBus = true;
+            i += 2;
+        } else if (arg == "--address" && i + 1 < argc && Number(argv[i + 1], 253, &v[0])) {
+            config.address = std::uint8_t(v[0]);
+            ++i;
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveBus)
+        return Usage();
+
+    OSWrapperInit();
+    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    if (TimerServiceInit() != 0) {
+        std::printf("start: FAILED (timer service)\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        ScriptedWorkingSet ws(config);
+        auto step = [&](const char* name, bool ok, const std::string& detail) {
+            std::printf("%s: %s%s%s\n", name, ok ? "ok" : "FAILED", detail.empty() ? "" : " ", detail.c_str());
+            std::fflush(stdout);
+            if (!ok)
+                status = 1;
+            return ok;
+        };
+        char text[64];
+        const bool started = step("start", ws.Start(), "");
+        const bool claimed = started && Await(ws, [&] { return ws.IsClaimed(); }, std::chrono::seconds(3));
+        std::snprintf(text, sizeof text, "0x%02X", ws.Address());
+        if (started && step("claim", claimed, text)) {
+            ws.RequestAddressClaims();
+            const bool found = Await(ws, [&] { return ws.FindTerminal() != 254; }, std::chrono::seconds(3));
+            std::snprintf(text, sizeof text, "0x%02X", ws.Terminal());
+            if (step("terminal", found, found ? text : "")) {
+                step("working set master", ws.SendWorkingSetMaster() == 0, "");
+                step("maintenance", ws.SendMaintenance(true) == 0, "");
+                const Request requests[] = {
+                    {"Get Memory", {0xC0, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF, 0xFF}, {3, 4, 5, 6, 7}},
+                    {"Get Number of Soft Keys", {0xC2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {2, 3}},
+                    {"Get Text Font Data", {0xC3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {1, 2, 3, 4}},
+                    {"Get Hardware", {0xC7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {}},
+                };
+                for (const Request& r : requests) {
+                    Bytes response;
+                    bool ok = ws.Send(r.bytes) == 0;
+                    ok = ok && Await(ws, [&] { return ws.WaitForResponse(r.bytes[0], &response,
+                                                                         std::chrono::milliseconds(0)); },
+                                     std::chrono::seconds(3));
+                    ok = ok && response.size() == 8;
+                    for (int position : r.reserved)
+                        ok = ok && response[std::size_t(position)] == 0xFF;
+                    step(r.name, ok, Hex(response));
+                }
+            }
+        }
+        ws.Stop();
+    }
+    TimerServiceExit();
+    return status;
+}
