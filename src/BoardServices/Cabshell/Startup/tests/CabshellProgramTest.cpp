@@ -110,9 +110,9 @@ struct ShellRun {
     std::string out;  // stdout and stderr together
 };
 
-ShellRun RunShellbridge(const testsupport::TempDir& dir, const std::string& args)
+// Runs a shell command line and takes its status and output.
+ShellRun RunCommand(const std::string& command)
 {
-    std::string command = "KX3_RUN_DIR='" + dir.Str() + "/run' '" SHELLBRIDGE_PROGRAM "' " + args + " 2>&1";
     ShellRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -124,6 +124,11 @@ ShellRun RunShellbridge(const testsupport::TempDir& dir, const std::string& args
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ShellRun RunShellbridge(const testsupport::TempDir& dir, const std::string& args)
+{
+    return RunCommand("KX3_RUN_DIR='" + dir.Str() + "/run' '" SHELLBRIDGE_PROGRAM "' " + args + " 2>&1");
 }
 
 // Sends a command as soon as the program serves its socket (it may still be
@@ -509,27 +514,6 @@ std::string UdpBridgeSettings(const std::vector<std::uint16_t>& program, const s
            "\nUdpBus1PeerPort = " + std::to_string(peer[1]) + "\n";
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun RunWorkingSetTool(const std::string& args)
-{
-    const std::string command = "'" VT_WORKING_SET_PROGRAM "' " + args + " 2>&1";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 std::string AllDebugFiles(const std::filesystem::path& folder)
 {
     std::string text;
@@ -583,7 +567,7 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    const ToolRun run = RunWorkingSetTool(toolArgs);
+    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' " + toolArgs + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     for (const char* step : {"start: ok", "claim: ok 0x80", "terminal: ok 0x", "working set master: ok",
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",

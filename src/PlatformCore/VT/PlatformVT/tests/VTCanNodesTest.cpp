@@ -15,6 +15,7 @@
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "VTCanFixture.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
@@ -52,68 +53,17 @@ std::array<std::uint8_t, 8> ClaimBytes(std::uint32_t identity, std::uint32_t man
             std::uint8_t(systemInstance | industryGroup << 4 | selfConfigurable << 7)};
 }
 
-// The program's stack on the default controller with a peer on each bus, and
-// the network settings written for the test.
-class CanNodesTest : public ::testing::Test {
+// The terminal's stack with a peer on each bus.
+class CanNodesTest : public VTCanFixture {
 protected:
-    void SetUp() override
-    {
-        TimerServiceSetClock(&clock);
-        FSSetDataRoot(root.Str());
-        VTMetricsReset();
-        ASSERT_EQ(CANControllerStart(), 0u);
-        ASSERT_EQ(ISOInitStack(), 0u);
-        CANBypass_CreateInfo();
-        receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2700, TASKDB_NO_INDEX, 300);
-        ASSERT_NE(receiver, nullptr);
-    }
     void TearDown() override
     {
-        VTCanCloseBypass();
-        VTCanReset();
         peers[0].reset();
         peers[1].reset();
-        ISOShutdownStack();
-        ISOCloseClientMsgReceiver(receiver);
-        CANBypass_DeleteInfo();
-        CANControllerStop();
-        NetworkSettingsReset();
-        TimerServiceSetClock(nullptr);
+        VTCanFixture::TearDown();
     }
 
-    void Settings(const std::string& versioned, const std::string& persistent = "")
-    {
-        NetworkSettingsReset();
-        for (auto [kind, text] : {std::pair{FS_PATH_VERSIONED, versioned}, std::pair{FS_PATH_PERSISTENT, persistent}})
-            if (!text.empty())
-                testsupport::WriteFileBytes(
-                    FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, kind, "NetworkSettings", "NetworkSettings.sdm")), text);
-        ASSERT_EQ(NetworkSettingsInit(), 1u);
-    }
-
-    void Passes()
-    {
-        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
-        CANControllerSettle();
-    }
-
-    // Runs the start-up on a thread of its own while time moves on.
-    void Init()
-    {
-        std::atomic<bool> done{false};
-        std::thread init([&] {
-            InitCanCommunications(ISOGetClientMsgQueue(receiver));
-            done = true;
-        });
-        const bool finished = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            Passes();
-            return done.load();
-        }, std::chrono::seconds(60));
-        init.join();
-        ASSERT_TRUE(finished);
-        Passes();
-    }
+    void Passes() { StackPasses(); }
 
     // A peer node that wants address 38 on bus 1 and has the better NAME.
     void ContestAddresses(bool every)
@@ -126,10 +76,6 @@ protected:
         });
     }
 
-    SteppedClock clock{1000};
-    testsupport::TempDir root{"vtcan"};
-    testsupport::OutputCapture quiet;
-    ISOReceiverHandle receiver = nullptr;
     std::unique_ptr<VirtualCanPeer> peers[2] = {std::make_unique<VirtualCanPeer>(0),
                                                 std::make_unique<VirtualCanPeer>(1)};
 };

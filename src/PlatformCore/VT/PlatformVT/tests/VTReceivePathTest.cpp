@@ -29,6 +29,7 @@
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTCanFixture.hpp"
 
 namespace {
 
@@ -107,27 +108,15 @@ private:
 
 // The terminal's nodes on the program's stack, its first-stage pump read by a
 // recorder, and a scripted working set at 0x80 on the implement bus.
-class ReceivePathTest : public ::testing::Test {
+class ReceivePathTest : public VTCanFixture {
 protected:
     void SetUp() override
     {
-        TimerServiceSetClock(&clock);
-        FSSetDataRoot(root.Str());
-        VTMetricsReset();
-        ASSERT_EQ(CANControllerStart(), 0u);
-        ASSERT_EQ(ISOInitStack(), 0u);
-        CANBypass_CreateInfo();
-        receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2700, TASKDB_NO_INDEX, 300);
-        ASSERT_NE(receiver, nullptr);
-        NetworkSettingsReset();
-        testsupport::WriteFileBytes(
-            FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "NetworkSettings", "NetworkSettings.sdm")),
-            kSettings);
-        ASSERT_EQ(NetworkSettingsInit(), 1u);
+        VTCanFixture::SetUp();
+        Settings(kSettings);
         ASSERT_TRUE(TheVT().GetHandConnection().Initialize("VTHandConTest", 64, 8));
         recorder = std::make_unique<FirstStageRecorder>(TheVT().GetHandConnection());
         Init();
-        implement = VTCanGetImplementHandle();
         ASSERT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
         ASSERT_EQ(VTCanGetAddress(true), kVtAddress);
     }
@@ -135,49 +124,24 @@ protected:
     {
         ws.reset();
         recorder.reset();
-        VTCanCloseBypass();
-        VTCanReset();
-        ISOShutdownStack();
-        ISOCloseClientMsgReceiver(receiver);
-        CANBypass_DeleteInfo();
-        CANControllerStop();
+        VTCanFixture::TearDown();
         TheVT().GetHandConnection().Close();
-        NetworkSettingsReset();
-        TimerServiceSetClock(nullptr);
     }
 
+    // Both stacks' passes, the terminal's once more after the working set's.
     void Passes()
     {
-        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
-        CANControllerSettle();
+        StackPasses();
         if (ws) {
             ASSERT_TRUE(ws->Stack().WaitForPasses(2));
             CANControllerSettle(kWorkingSetController);
         }
-        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
-        CANControllerSettle();
+        StackPasses();
     }
 
     void Step(std::uint32_t ms)
     {
         clock.Advance(ms);
-        Passes();
-    }
-
-    void Init()
-    {
-        std::atomic<bool> done{false};
-        std::thread init([&] {
-            InitCanCommunications(ISOGetClientMsgQueue(receiver));
-            done = true;
-        });
-        const bool finished = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            Passes();
-            return done.load();
-        }, 60s);
-        init.join();
-        ASSERT_TRUE(finished);
         Passes();
     }
 
@@ -215,11 +179,6 @@ protected:
         VTCanReceiveMessage(bytes.data(), &message);
     }
 
-    SteppedClock clock{1000};
-    testsupport::TempDir root{"vtreceive"};
-    testsupport::OutputCapture quiet;
-    ISOReceiverHandle receiver = nullptr;
-    std::uint8_t implement = ISO_NO_NODE;
     std::unique_ptr<FirstStageRecorder> recorder;
     std::unique_ptr<testsupport::ScriptedWorkingSet> ws;
 };
