@@ -122,15 +122,22 @@ bool GuidanceMessageSender::SendEventValueMessage(std::uint32_t queue, std::uint
     return Send(queue, MakeEvent<GuidanceEventValueMessage>(messageType, event, value), timeout, flags);
 }
 
-bool GuidanceMessageSender::SendEventNameIdMessage(std::uint32_t queue, std::uint32_t messageType,
-                                                   std::uint32_t event, std::uint32_t value, const BDC_ERID& id,
-                                                   const char* name, std::int32_t timeout, std::uint32_t flags)
+GuidanceEventNameIdMessage GuidanceMessageSender::MakeEventNameIdMessage(std::uint32_t messageType,
+                                                                         std::uint32_t event, std::uint32_t value,
+                                                                         const BDC_ERID& id, const char* name)
 {
     auto msg = MakeEvent<GuidanceEventNameIdMessage>(messageType, event, value);
     CopyRecord(msg.Id, id.GetID(), sizeof(msg.Id));
     if (name != nullptr)
         std::memcpy(msg.Name, name, strnlen(name, GUIDANCE_NAME_LENGTH));
-    return Send(queue, msg, timeout, flags);
+    return msg;
+}
+
+bool GuidanceMessageSender::SendEventNameIdMessage(std::uint32_t queue, std::uint32_t messageType,
+                                                   std::uint32_t event, std::uint32_t value, const BDC_ERID& id,
+                                                   const char* name, std::int32_t timeout, std::uint32_t flags)
+{
+    return Send(queue, MakeEventNameIdMessage(messageType, event, value, id, name), timeout, flags);
 }
 
 bool GuidanceMessageSender::SendEventRecordUInt32Message(std::uint32_t queue, std::uint32_t messageType,

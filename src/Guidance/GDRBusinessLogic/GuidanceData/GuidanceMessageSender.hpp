@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "GuidanceData/GuidanceMessages.hpp"
 #include "IPC/IPCMessageSender.hpp"
 
 class BDC_ERID;
@@ -41,6 +42,9 @@ public:
     static bool SendEventValueMessage(std::uint32_t queue, std::uint32_t messageType, std::uint32_t event,
                                       std::uint32_t value, std::int32_t timeout, std::uint32_t flags);
     // name: cut to 24 characters, zero-filled (empty when null).
+    static GuidanceEventNameIdMessage MakeEventNameIdMessage(std::uint32_t messageType, std::uint32_t event,
+                                                             std::uint32_t value, const BDC_ERID& id,
+                                                             const char* name);
     static bool SendEventNameIdMessage(std::uint32_t queue, std::uint32_t messageType, std::uint32_t event,
                                        std::uint32_t value, const BDC_ERID& id, const char* name,
                                        std::int32_t timeout, std::uint32_t flags);

@@ -1,0 +1,85 @@
+#include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
+
+#include <mutex>
+
+#include "DebugHistory/DebugHistory.hpp"
+#include "IPC/SyncComponent.hpp"
+
+namespace {
+
+// The destinations of the association table by IPC id; the empty entry is 0.
+constexpr IPCId_T kClientIds[GDRBusinessLogicTask::CLIENT_COUNT] = {
+    0x04010004,  // "AcDataRulesQ"
+    0x04010014,  // "AcTimerSvcQ"
+    0x04030003,  // "GdMapSupportQ"
+    0x04030004,  // "GdNetAccessQ"
+    0x04030005,  // "GdTrackErrorQ"
+    0x04030006,  // "GdTrackTonesQ"
+    0x04030007,  // "GdTurnPredictQ"
+    0x0401002C,  // "UIKX3Task"
+    0,           // none
+    0x04010008,  // "AcGpsDecodeQ"
+    0x0401002C,  // "UIKX3Task", second association
+    0x04010026,  // "AcMapplicationQ"
+};
+
+// The task's own associations skip the empty entry.
+constexpr std::size_t OwnIndex(std::size_t index) { return index < 8 ? index : index - 1; }
+
+constexpr std::uint32_t kQueueDepth = 30;
+constexpr std::int32_t kMaxMessageSize = 688;
+
+DebugHistory& Registered(DebugHistory& history, std::once_flag& once)
+{
+    std::call_once(once, [&history] { DebugHistoryRegister(&history); });
+    return history;
+}
+
+}  // namespace
+
+DebugHistory& BusinessLogicDebugLog()
+{
+    static DebugHistory history("Business logic Debug Log", 2048, false, true);
+    static std::once_flag once;
+    return Registered(history, once);
+}
+
+DebugHistory& BusinessLogicPeriodicLog()
+{
+    static DebugHistory history("Business logic Periodic data Log", 2048, false, true);
+    static std::once_flag once;
+    return Registered(history, once);
+}
+
+GDRBusinessLogicTask::GDRBusinessLogicTask()
+    : IPCAppsDataStatusTaskBase(COMP_GUID_DATA_RULES, kQueueDepth, 0, "GdBusinessLogicQ", -1, kMaxMessageSize),
+      ownClients{ClientAssociation(kClientIds[0]), ClientAssociation(kClientIds[1]), ClientAssociation(kClientIds[2]),
+                 ClientAssociation(kClientIds[3]), ClientAssociation(kClientIds[4]), ClientAssociation(kClientIds[5]),
+                 ClientAssociation(kClientIds[6]), ClientAssociation(kClientIds[7]), ClientAssociation(kClientIds[9]),
+                 ClientAssociation(kClientIds[10]), ClientAssociation(kClientIds[11])}
+{
+    BusinessLogicDebugLog();
+    BusinessLogicPeriodicLog();
+    // The table is filled last.
+    for (std::uint32_t index = 0; index < CLIENT_COUNT; ++index)
+        SetClient(index, nullptr);
+}
+
+GDRBusinessLogicTask::~GDRBusinessLogicTask() = default;
+
+IPCId_T GDRBusinessLogicTask::GetClientId(std::uint32_t index)
+{
+    return index < CLIENT_COUNT ? kClientIds[index] : 0;
+}
+
+IClientAssociation* GDRBusinessLogicTask::GetClient(std::uint32_t index) const
+{
+    return index < CLIENT_COUNT ? clients[index] : nullptr;
+}
+
+void GDRBusinessLogicTask::SetClient(std::uint32_t index, IClientAssociation* client)
+{
+    if (index >= CLIENT_COUNT || index == CLIENT_NONE)
+        return;
+    clients[index] = client != nullptr ? client : &ownClients[OwnIndex(index)];
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// What the business logic keeps of an AB curve or an adaptive curve: the
+// line's end points and heading as the catalog stores them, its segment
+// count and its shift. Valid when any of the four coordinates is non-zero.
+struct GuidanceCurveSummary {
+    bool valid = false;
+    double aLatitude = 0.0;
+    double aLongitude = 0.0;
+    double bLatitude = 0.0;
+    double bLongitude = 0.0;
+    float heading = 0.0f;
+    std::int32_t numberOfSegments = 0;
+    double eastShift = 0.0;   // cm
+    double northShift = 0.0;  // cm
+};
