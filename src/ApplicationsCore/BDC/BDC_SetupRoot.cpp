@@ -1201,56 +1201,6 @@ bool BDC_SetupRoot::IsNotOtherType(const BDC_ERID& erid)
     return parent != nullptr && parent->ERID() != OtherTypeERID;
 }
 
-// The built-in lists are made by the user-defined type operations; until
-// they exist the slots answer as those operations do when they fail.
-OperationResult BDC_SetupRoot::AddTillageType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
-OperationResult BDC_SetupRoot::NewTillageType(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
-OperationResult BDC_SetupRoot::AddResidueMgmtType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
-OperationResult BDC_SetupRoot::NewResidueMgmtType(const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::AddOtherType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
-OperationResult BDC_SetupRoot::NewOtherType(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
-OperationResult BDC_SetupRoot::AddUserDefinedTypeInstance(BDC_EntityReplicationType*, const BDC_ERID&)
-{
-    return BDC_INVALID_ARGS;
-}
-OperationResult BDC_SetupRoot::NewUserDefinedTypeInstance(const BDC_ERID&, const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::AddTillagePractice(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
-OperationResult BDC_SetupRoot::NewTillagePractice(const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::GetOtherTypeList(std::vector<BDC_NameIDPair>&) { return BDC_NO_DATA_FOUND; }
-OperationResult BDC_SetupRoot::NewLoadNameGrain(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
-OperationResult BDC_SetupRoot::NewLoadNameCotton(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
-OperationResult BDC_SetupRoot::NewLoadNameForage(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
-OperationResult BDC_SetupRoot::NewLoadDestination(const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::NewLoadDestinationCotton(const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::NewLoadDestinationForage(const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::GetCarrierList(std::vector<BDC_NameIDPair>&) { return BDC_NO_DATA_FOUND; }
-OperationResult BDC_SetupRoot::AddCarrier(BDC_Chemical*) { return BDC_INVALID_ARGS; }
-OperationResult BDC_SetupRoot::NewCarrier(const std::string&, BDC_ERID&) { return BDC_MEMORY_ALLOCATION_ERROR; }
-OperationResult BDC_SetupRoot::NewOtherTransportType(const std::string&, BDC_ERID&)
-{
-    return BDC_MEMORY_ALLOCATION_ERROR;
-}
-OperationResult BDC_SetupRoot::AddOtherTransportType(BDC_EntityReplicationType*) { return BDC_INVALID_ARGS; }
-OperationResult BDC_SetupRoot::CreateOtherTransportTypeDefinition() { return BDC_MEMORY_ALLOCATION_ERROR; }
-
 // --- Crops by id ---
 
 OperationResult BDC_SetupRoot::GetBrandsOfCrop(std::uint32_t cropId, std::vector<BDC_NameIDPair>& list)

@@ -250,6 +250,15 @@ public:
     OperationResult AddOtherTransportType(BDC_EntityReplicationType* instance);
     OperationResult CreateOtherTransportTypeDefinition();
 
+    // The built-in lists, made on their first use: 0, or 1 when the list
+    // cannot be made. The ERID is not checked for being taken.
+    OperationResult CreateUserDefinedType(const std::string& name, const BDC_ERID& erid);
+    OperationResult CreateTillageTypeList();
+    OperationResult CreateResidueMgmtTypeList();
+    OperationResult CreateOtherTypeList();
+    OperationResult CreateTillagePracticeList();
+    OperationResult CreateCarrierType();
+
     // Outside the published interface: the loader's adds and Initialize's deletes.
     OperationResult AddCrop(BDC_Crop* crop);
     OperationResult AddUserDefinedType(BDC_UserDefinedType* type);
@@ -351,6 +360,12 @@ private:
     OperationResult DeleteOfClass(const BDC_ERID& erid);
     template <class T>
     void TakeOutAndDestroy(std::vector<T*>& list);
+    // A member of a built-in list, the list made first when it is missing.
+    template <class List, class Member, class Add>
+    OperationResult NewBuiltInMember(const std::string& name, BDC_ERID& erid, const BDC_ERID& listERID,
+                                     OperationResult (BDC_SetupRoot::*create)(), Add add);
+    OperationResult NewLoadListMember(const std::string& name, BDC_ERID& erid, const char* listName,
+                                      const BDC_ERID& listERID);
     template <class T>
     OperationResult NewNamed(const std::string& name, BDC_ERID& erid, OperationResult (BDC_SetupRoot::*add)(T*));
 

@@ -1,4 +1,10 @@
 #include "BDC/BDC_Brand.hpp"
+#include "BDC/BDC_Chemical.hpp"
+#include "BDC/BDC_ChemicalType.hpp"
+#include "BDC/BDC_Fertilizer.hpp"
+#include "BDC/BDC_FertilizerType.hpp"
+#include "BDC/BDC_ProductDetails.hpp"
+#include "BDC/BDC_UserDefinedType.hpp"
 #include "BDC/BDC_Client.hpp"
 #include "BDC/BDC_Farm.hpp"
 #include "BDC/BDC_Field.hpp"
@@ -95,6 +101,32 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
             for (BDC_Field* field : farm->Fields())
                 field->WriteXML(setup, list, prefix);
 
+    for (BDC_FertilizerType* type : m_fertilizerTypes)
+        type->WriteXML(setup, list, prefix);
+    for (BDC_ChemicalType* type : m_chemicalTypes)
+        type->WriteXML(setup, list, prefix);
+
+    // "Products" is opened before the first entity written into it.
+    const std::string productsName = MakeElementName("Products", prefix);
+    QBXMLWRTRElement products;
+    bool productsOpen = false;
+    auto intoProducts = [&](auto* entity) {
+        if (list != nullptr && !list->ContainsEntity(entity))
+            return;
+        if (!productsOpen)
+            productsOpen = setup->AddChildElement(productsName.c_str(), &products) == 0;
+        if (productsOpen)
+            entity->WriteXML(&products, list, prefix);
+    };
+    for (BDC_ChemicalType* type : m_chemicalTypes)
+        for (BDC_Chemical* chemical : type->Products())
+            intoProducts(chemical);
+    for (BDC_FertilizerType* type : m_fertilizerTypes)
+        for (BDC_Fertilizer* fertilizer : type->Products())
+            intoProducts(fertilizer);
+    if (productsOpen)
+        products.Close();
+
     // Opened before the first flag type written, so that no empty
     // container is ever written.
     const std::string flagTypesName = MakeElementName("FlagTypes", prefix);
@@ -115,4 +147,8 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
         phoneType->WriteXML(setup, list, prefix);
     for (BDC_Brand* brand : m_brands)
         brand->WriteXML(setup, list, prefix);
+    for (BDC_UserDefinedType* type : m_userDefinedTypes)
+        type->WriteXML(setup, list, prefix);
+    for (BDC_ProductDetails* details : m_productDetails)
+        details->WriteXML(setup, list, prefix);
 }

@@ -7,6 +7,8 @@
 
 #include "BDC/BDC_Histories.hpp"
 #include "BDC/BDC_ParticipantPatterns.hpp"
+#include "BDC/BDC_ProductPatterns.hpp"
+#include "BDC/BDC_UserDefinedTypePatterns.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_XMLLoaderPathTable.hpp"
@@ -188,6 +190,36 @@ constexpr HandlerRow kHandlers[] = {
     {XML_PATTERN_NAMED_FLAG_TYPE, &BDC_ReadNamedFlagType},
     {XML_PATTERN_PHONE_TYPE, &BDC_ReadPhoneType},
     {XML_PATTERN_BRAND, &BDC_ReadBrand},
+    {XML_PATTERN_USERDEFINED_TYPE, &BDC_ReadUserDefinedType},
+    {XML_PATTERN_USERDEFINED_TYPE_INSTANCE, &BDC_ReadUserDefinedTypeInstance},
+    {XML_PATTERN_USERDEFINED_TYPE_CHILD, &BDC_ReadUserDefinedTypeChild},
+    {XML_PATTERN_USERDEFINED_TYPE_CHILD_INSTANCE, &BDC_ReadUserDefinedTypeChildInstance},
+    {XML_PATTERN_FERTILIZER_TYPE, &BDC_ReadFertilizerType},
+    {XML_PATTERN_CHEMICAL_TYPE, &BDC_ReadChemicalType},
+    {XML_PATTERN_CHEMICAL, &BDC_ReadChemical},
+    {XML_PATTERN_FERTILIZER, &BDC_ReadFertilizer},
+    {XML_PATTERN_CHEMICAL_PRODUCT_DETAILS_REF, &BDC_ReadChemicalProductDetailsRef},
+    {XML_PATTERN_FERTILIZER_PRODUCT_DETAILS_REF, &BDC_ReadFertilizerProductDetailsRef},
+    {XML_PATTERN_PRODUCT_DETAILS, &BDC_ReadProductDetails},
+    {XML_PATTERN_PRODUCT_DETAILS_PRODUCT_TYPE, &BDC_ReadProductDetailsProductType},
+    {XML_PATTERN_PRODUCT_DETAILS_SEED_TYPE, &BDC_ReadProductDetailsSeedType},
+    {XML_PATTERN_PRODUCT_DETAILS_VARIABLE_VALUE, &BDC_ReadProductDetailsVariableValue},
+    {XML_PATTERN_PRODUCT_DETAILS_BOOLEAN_VALUE, &BDC_ReadProductDetailsBooleanValue},
+    {XML_PATTERN_TASK_PRODUCT_TRANSPORT, &BDC_ReadProductTransport},
+    {XML_PATTERN_TASK_PRODUCT_TRANSPORT_PRODUCT_CLASS, &BDC_ReadProductTransportClass},
+    {XML_PATTERN_TASK_PRODUCT_TRANSPORT_PRD_REF, &BDC_ReadProductTransportRef},
+    {XML_PATTERN_TASK_OTHER_TRANSPORT, &BDC_ReadOtherTransport},
+    {XML_PATTERN_TASK_OTHER_TRANSPORT_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadOtherTransportRef},
+    {XML_PATTERN_PLAN_TASK_PRODUCT_TRANSPORT, &BDC_ReadProductTransport},
+    {XML_PATTERN_PLAN_TASK_PRODUCT_TRANSPORT_PRODUCT_CLASS, &BDC_ReadProductTransportClass},
+    {XML_PATTERN_PLAN_TASK_PRODUCT_TRANSPORT_PRD_REF, &BDC_ReadProductTransportRef},
+    {XML_PATTERN_PLAN_TASK_OTHER_TRANSPORT, &BDC_ReadOtherTransport},
+    {XML_PATTERN_PLAN_TASK_OTHER_TRANSPORT_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadOtherTransportRef},
+    {XML_PATTERN_JOB_JOBTASK_PRODUCT_TRANSPORT, &BDC_ReadProductTransport},
+    {XML_PATTERN_JOB_JOBTASK_PRODUCT_TRANSPORT_PRODUCT_CLASS, &BDC_ReadProductTransportClass},
+    {XML_PATTERN_JOB_JOBTASK_PRODUCT_TRANSPORT_PRD_REF, &BDC_ReadProductTransportRef},
+    {XML_PATTERN_JOB_JOBTASK_OTHER_TRANSPORT, &BDC_ReadOtherTransport},
+    {XML_PATTERN_JOB_JOBTASK_OTHER_TRANSPORT_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadOtherTransportRef},
 };
 
 constexpr std::size_t kPatternIds = 284;
