@@ -54,3 +54,14 @@ OperationResult BDC_EntityReference::Resolve()
     m_resolvedERID = m_erid;
     return BDC_SUCCESS;
 }
+
+OperationResult BDC_EntityReference::SetERIDOf(const BDC_EntityReplicationType* entity)
+{
+    if (entity == nullptr)
+        return BDC_INVALID_ARGS;
+    BDC_ERID erid;
+    const OperationResult result = entity->GetERID(erid);
+    if (result == BDC_SUCCESS)
+        m_erid = erid;
+    return result;
+}

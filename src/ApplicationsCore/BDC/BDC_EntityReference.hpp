@@ -1,9 +1,8 @@
 #pragma once
 
 #include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_EntityReplicationType.hpp"
 #include "BDC/BDC_Types.hpp"
-
-class BDC_EntityReplicationType;
 
 // How one entity names another: the ERID, and the entity it was resolved to.
 // The entity is handed out only while the setup root still registers it
@@ -25,6 +24,23 @@ public:
     // 0 for the undefined ERID (nothing changes); 4 when no entity has the
     // ERID (the resolved entity stays); else 0.
     OperationResult Resolve();
+    // Resolve, then the entity as a T: the resolution's error, or 4 when the
+    // entity is of another class.
+    template <class T>
+    OperationResult ResolveAs(T*& entity)
+    {
+        const OperationResult result = Resolve();
+        if (result != BDC_SUCCESS)
+            return result;
+        T* found = dynamic_cast<T*>(Entity());
+        if (found == nullptr)
+            return BDC_NO_DATA_FOUND;
+        entity = found;
+        return BDC_SUCCESS;
+    }
+    // The entity's ERID, not the entity: it is linked by the next resolution.
+    // 5 for null.
+    OperationResult SetERIDOf(const BDC_EntityReplicationType* entity);
 
 private:
     BDC_ERID m_erid;

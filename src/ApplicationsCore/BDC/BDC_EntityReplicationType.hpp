@@ -14,6 +14,8 @@ public:
     virtual bool IsSameEntity(const BDC_EntityReplicationType* other) const;
     virtual OperationResult GetERID(BDC_ERID& erid) const;
     virtual BDC_EntityReplicationType* GetParent() const;
+    // For an owner that takes in an entity built without one (the loader's).
+    void SetParent(BDC_EntityReplicationType* parent) { m_parent = parent; }
     // Adds every entity this one refers to, directly or not.
     virtual void CollectReferences(BDC_InclusionList* list);
     virtual BDC_EntityReplicationType* GetTopParent();

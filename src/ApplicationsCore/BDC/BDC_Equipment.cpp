@@ -1,5 +1,13 @@
 #include "BDC/BDC_Equipment.hpp"
 
+#include "BDC/BDC_XMLWriterUtility.hpp"
+
+void BDC_Equipment::WriteXMLAttributes(QBXMLWRTRElement* element)
+{
+    BDC_EntityReplicationNamedStateType::WriteXMLAttributes(element);
+    WriteStringAttribute(element, "serialNumber", m_serialNumber);
+}
+
 OperationResult BDC_Equipment::GetSerialNumber(std::string& serialNumber) const
 {
     serialNumber = m_serialNumber;

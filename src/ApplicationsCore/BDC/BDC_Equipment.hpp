@@ -7,6 +7,9 @@ class BDC_Equipment : public BDC_EntityReplicationNamedStateType {
 public:
     using BDC_EntityReplicationNamedStateType::BDC_EntityReplicationNamedStateType;
 
+    // The named-state attributes, then "serialNumber" (even when empty).
+    void WriteXMLAttributes(QBXMLWRTRElement* element) override;
+
     OperationResult GetSerialNumber(std::string& serialNumber) const;
     OperationResult SetSerialNumber(const std::string& serialNumber);
 

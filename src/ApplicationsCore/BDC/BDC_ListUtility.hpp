@@ -54,3 +54,11 @@ void BDC_AppendSortedNames(std::vector<BDC_NameIDPair>& list, const std::vector<
     for (const T* entity : entities)
         BDC_InsertSortedNameIDPair(list, BDC_NameIDPair(entity->Name(), entity->ERID()));
 }
+
+// The name list of a list of named entities, in list order.
+template <class T>
+void BDC_AppendNames(std::vector<BDC_NameIDPair>& list, const std::vector<T*>& entities)
+{
+    for (const T* entity : entities)
+        list.emplace_back(entity->Name(), entity->ERID());
+}

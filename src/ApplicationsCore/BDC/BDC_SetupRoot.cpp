@@ -1000,20 +1000,9 @@ OperationResult BDC_SetupRoot::GetImplementsOfType(const BDC_ERID& type, std::ve
 OperationResult BDC_SetupRoot::GetImplementTypesOfMachineType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
 {
     auto* asType = dynamic_cast<BDC_MachineType*>(FindEntity(type));
-    if (asType == nullptr || asType->ImplementTypeRefs().empty())
+    if (asType == nullptr)
         return BDC_NO_DATA_FOUND;
-    OperationResult result = BDC_NO_DATA_FOUND;
-    for (const BDC_EntityReference* reference : asType->ImplementTypeRefs()) {
-        BDC_EntityReplicationType* entity = reference->Entity();
-        result = entity != nullptr ? BDC_SUCCESS : BDC_NO_DATA_FOUND;
-        if (entity == nullptr)
-            continue;
-        std::string name;
-        if (auto* named = dynamic_cast<BDC_EntityReplicationNamedType*>(entity))
-            name = named->Name();
-        list.emplace_back(name, entity->ERID());
-    }
-    return result;
+    return asType->GetImplementTypeList(list);
 }
 
 OperationResult BDC_SetupRoot::GetMachinesOfType(const BDC_ERID& type, std::vector<BDC_NameIDPair>& list)
@@ -1227,8 +1216,9 @@ OperationResult BDC_SetupRoot::GetChemicalInterface(const BDC_ERID& erid, BDC_Ch
 
 OperationResult BDC_SetupRoot::FindMachineTypeByValue(MachineType_E value, BDC_MachineType*& machineType)
 {
+    MachineType_E found = 0;
     for (BDC_MachineType* type : m_machineTypes) {
-        if (type != nullptr && type->GetTypeValue() == value) {
+        if (type != nullptr && type->GetMachineTypeValue(found) == value) {
             machineType = type;
             return BDC_SUCCESS;
         }
@@ -1238,8 +1228,9 @@ OperationResult BDC_SetupRoot::FindMachineTypeByValue(MachineType_E value, BDC_M
 
 OperationResult BDC_SetupRoot::FindImplementTypeByValue(ImplementType_E value, BDC_ImplementType*& implementType)
 {
+    ImplementType_E found = 0;
     for (BDC_ImplementType* type : m_implementTypes) {
-        if (type != nullptr && type->GetTypeValue() == value) {
+        if (type != nullptr && type->GetImplementTypeValue(found) == value) {
             implementType = type;
             return BDC_SUCCESS;
         }

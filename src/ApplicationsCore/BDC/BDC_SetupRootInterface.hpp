@@ -48,8 +48,8 @@ class BDC_Task;
 class BDC_TaskBaseInterface;
 class BDC_TillageType;
 
-using MachineType_E = std::int32_t;
-using ImplementType_E = std::int32_t;
+using MachineType_E = std::uint32_t;
+using ImplementType_E = std::uint32_t;
 
 // How every task reaches the setup data: through these operations, under
 // BDC_SetupRootLock. Entity pointers handed out are valid while the lock is

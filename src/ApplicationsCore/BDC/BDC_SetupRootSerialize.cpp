@@ -8,10 +8,17 @@
 #include "BDC/BDC_Client.hpp"
 #include "BDC/BDC_Farm.hpp"
 #include "BDC/BDC_Field.hpp"
+#include "BDC/BDC_Implement.hpp"
+#include "BDC/BDC_ImplementModel.hpp"
+#include "BDC/BDC_ImplementType.hpp"
 #include "BDC/BDC_FlagType.hpp"
 #include "BDC/BDC_InclusionList.hpp"
+#include "BDC/BDC_Machine.hpp"
+#include "BDC/BDC_MachineModel.hpp"
+#include "BDC/BDC_MachineType.hpp"
 #include "BDC/BDC_Operator.hpp"
 #include "BDC/BDC_PhoneType.hpp"
+#include "BDC/BDC_SequenceDefinition.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_XMLWriterUtility.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
@@ -81,6 +88,64 @@ void WriteSynchronization(QBXMLWRTRElement* setup)
     synchronization.Close();
 }
 
+// A container element opened just before the first entity written into it,
+// so that no empty container is ever written; closed when it goes.
+class LazyContainer {
+public:
+    LazyContainer(QBXMLWRTRElement* parent, const char* name, bool prefix)
+        : m_parent(parent), m_name(MakeElementName(name, prefix))
+    {
+    }
+    ~LazyContainer()
+    {
+        if (m_open)
+            m_element.Close();
+    }
+    LazyContainer(const LazyContainer&) = delete;
+    LazyContainer& operator=(const LazyContainer&) = delete;
+
+    // Null while the element cannot be opened; the next entity tries again.
+    QBXMLWRTRElement* Get()
+    {
+        if (!m_open)
+            m_open = m_parent->AddChildElement(m_name.c_str(), &m_element) == 0;
+        return m_open ? &m_element : nullptr;
+    }
+
+private:
+    QBXMLWRTRElement* m_parent;
+    std::string m_name;
+    QBXMLWRTRElement m_element;
+    bool m_open = false;
+};
+
+// Each entity of the list into the container, opened only for an entity
+// that is written.
+template <class T>
+void WriteInto(LazyContainer& container, const std::vector<T*>& entities, const BDC_InclusionList* list, bool prefix)
+{
+    for (T* entity : entities) {
+        if (list != nullptr && !list->ContainsEntity(entity))
+            continue;
+        if (QBXMLWRTRElement* element = container.Get())
+            entity->WriteXML(element, list, prefix);
+    }
+}
+
+// A model's element is opened here and filled by the model.
+template <class T>
+void WriteModels(QBXMLWRTRElement* setup, const std::vector<T*>& models, const char* name,
+                 const BDC_InclusionList* list, bool prefix)
+{
+    for (T* model : models) {
+        BDC_EntityElement element;
+        if (!element.Open(setup, list, model, name, prefix))
+            continue;
+        model->WriteXML(element.Get(), prefix);
+        element->Close();
+    }
+}
+
 }  // namespace
 
 void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionList* list, bool prefix)
@@ -105,43 +170,29 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
         type->WriteXML(setup, list, prefix);
     for (BDC_ChemicalType* type : m_chemicalTypes)
         type->WriteXML(setup, list, prefix);
-
-    // "Products" is opened before the first entity written into it.
-    const std::string productsName = MakeElementName("Products", prefix);
-    QBXMLWRTRElement products;
-    bool productsOpen = false;
-    auto intoProducts = [&](auto* entity) {
-        if (list != nullptr && !list->ContainsEntity(entity))
-            return;
-        if (!productsOpen)
-            productsOpen = setup->AddChildElement(productsName.c_str(), &products) == 0;
-        if (productsOpen)
-            entity->WriteXML(&products, list, prefix);
-    };
-    for (BDC_ChemicalType* type : m_chemicalTypes)
-        for (BDC_Chemical* chemical : type->Products())
-            intoProducts(chemical);
-    for (BDC_FertilizerType* type : m_fertilizerTypes)
-        for (BDC_Fertilizer* fertilizer : type->Products())
-            intoProducts(fertilizer);
-    if (productsOpen)
-        products.Close();
-
-    // Opened before the first flag type written, so that no empty
-    // container is ever written.
-    const std::string flagTypesName = MakeElementName("FlagTypes", prefix);
-    QBXMLWRTRElement flagTypes;
-    bool flagTypesOpen = false;
-    for (BDC_FlagType* flagType : m_flagTypes) {
-        if (list != nullptr && !list->ContainsEntity(flagType))
-            continue;
-        if (!flagTypesOpen)
-            flagTypesOpen = setup->AddChildElement(flagTypesName.c_str(), &flagTypes) == 0;
-        if (flagTypesOpen)
-            flagType->WriteXML(&flagTypes, list, prefix);
+    {
+        LazyContainer products(setup, "Products", prefix);
+        for (BDC_ChemicalType* type : m_chemicalTypes)
+            WriteInto(products, type->Products(), list, prefix);
+        for (BDC_FertilizerType* type : m_fertilizerTypes)
+            WriteInto(products, type->Products(), list, prefix);
     }
-    if (flagTypesOpen)
-        flagTypes.Close();
+
+    for (BDC_MachineType* machineType : m_machineTypes)
+        machineType->WriteXML(setup, list, prefix);
+    for (BDC_ImplementType* implementType : m_implementTypes)
+        implementType->WriteXML(setup, list, prefix);
+    {
+        LazyContainer equipment(setup, "Equipment", prefix);
+        for (BDC_MachineType* machineType : m_machineTypes)
+            WriteInto(equipment, machineType->Machines(), list, prefix);
+        for (BDC_ImplementType* implementType : m_implementTypes)
+            WriteInto(equipment, implementType->Implements(), list, prefix);
+    }
+    {
+        LazyContainer flagTypes(setup, "FlagTypes", prefix);
+        WriteInto(flagTypes, m_flagTypes, list, prefix);
+    }
 
     for (BDC_PhoneType* phoneType : m_phoneTypes)
         phoneType->WriteXML(setup, list, prefix);
@@ -149,6 +200,10 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
         brand->WriteXML(setup, list, prefix);
     for (BDC_UserDefinedType* type : m_userDefinedTypes)
         type->WriteXML(setup, list, prefix);
+    for (BDC_SequenceDefinition* sequence : m_sequenceDefinitions)
+        sequence->WriteXML(setup, list, prefix);
+    WriteModels(setup, m_machineModels, "MachineModel", list, prefix);
+    WriteModels(setup, m_implementModels, "ImplementModel", list, prefix);
     for (BDC_ProductDetails* details : m_productDetails)
         details->WriteXML(setup, list, prefix);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_EquipmentPatterns.hpp"
 #include "BDC/BDC_ParticipantPatterns.hpp"
 #include "BDC/BDC_ProductPatterns.hpp"
 #include "BDC/BDC_UserDefinedTypePatterns.hpp"
@@ -220,6 +221,21 @@ constexpr HandlerRow kHandlers[] = {
     {XML_PATTERN_JOB_JOBTASK_PRODUCT_TRANSPORT_PRD_REF, &BDC_ReadProductTransportRef},
     {XML_PATTERN_JOB_JOBTASK_OTHER_TRANSPORT, &BDC_ReadOtherTransport},
     {XML_PATTERN_JOB_JOBTASK_OTHER_TRANSPORT_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadOtherTransportRef},
+    {XML_PATTERN_MACHINE_TYPE, &BDC_ReadMachineType},
+    {XML_PATTERN_IMPLEMENT_TYPE, &BDC_ReadImplementType},
+    {XML_PATTERN_IMPLEMENT_TYPE_REF, &BDC_ReadImplementTypeRef},
+    {XML_PATTERN_MA_SEQUENCES, &BDC_ReadSequence},
+    {XML_PATTERN_MA_FUNCTION_DEFINITION, &BDC_ReadFunctionDefinition},
+    {XML_PATTERN_MA_FUNCTION_DEFINITION_FUNCTION_TYPE, &BDC_ReadFunctionType},
+    {XML_PATTERN_MA_FUNCTION_DEFINITION_FUNCTION_ACTION, &BDC_ReadFunctionAction},
+    {XML_PATTERN_MA_FUNCTION_DEFINITION_FUNCTION_VALUE, &BDC_ReadFunctionValue},
+    {XML_PATTERN_MA_FUNCTION_DEFINITION_FUNCTION_ACTIVATION_DISTANCE, &BDC_ReadFunctionActivationDistance},
+    {XML_PATTERN_MA_FUNCTION_DEFINITION_FUNCTION_ACTIVATION_TIME, &BDC_ReadFunctionActivationTime},
+    {XML_PATTERN_MA_MACHINEMODELS, &BDC_ReadMachineModel},
+    {XML_PATTERN_MA_MACHINE_FUNCTION_TYPE_CHOICES, &BDC_ReadFunctionTypeChoice},
+    {XML_PATTERN_MA_IMPLEMENTMODELS, &BDC_ReadImplementModel},
+    {XML_PATTERN_MACHINE, &BDC_ReadMachine},
+    {XML_PATTERN_IMPLEMENT, &BDC_ReadImplement},
 };
 
 constexpr std::size_t kPatternIds = 284;

@@ -53,3 +53,16 @@ void WriteVariableNumberElement(QBXMLWRTRElement* parent, const char* name, cons
 void WriteDefinedTypeValueElement(QBXMLWRTRElement* parent, const char* name, const DefinedTypeValue& value,
                                   bool prefix);
 void WriteERIDRefElement(QBXMLWRTRElement* parent, const char* name, const BDC_ERID& erid, bool prefix);
+
+// A child element holding what a block writes into it (block.WriteXML(element,
+// prefix)); skipped when the element cannot be opened.
+template <class Block>
+void WriteBlockElement(QBXMLWRTRElement* parent, const char* name, const Block& block, bool prefix)
+{
+    const std::string elementName = MakeElementName(name, prefix);
+    QBXMLWRTRElement element;
+    if (parent == nullptr || parent->AddChildElement(elementName.c_str(), &element) != 0)
+        return;
+    block.WriteXML(&element, prefix);
+    element.Close();
+}

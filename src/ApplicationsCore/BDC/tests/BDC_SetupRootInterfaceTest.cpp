@@ -207,7 +207,7 @@ TEST_F(RootInterface, WrongKindOfModelIsLogged)
     EXPECT_EQ(Interface()->GetMachineModelsOfType(type, list), 0u);
     EXPECT_EQ(Names(list), std::vector<std::string>{"m"});
     BDC_MachineType* byValue = nullptr;
-    dynamic_cast<BDC_MachineType*>(m_root->FindEntity(type))->SetTypeValue(1);
+    dynamic_cast<BDC_MachineType*>(m_root->FindEntity(type))->SetMachineTypeValue(1);
     EXPECT_EQ(Interface()->FindMachineTypeByValue(1, byValue), 0u);
     EXPECT_EQ(byValue->ERID(), type);
     EXPECT_EQ(Interface()->FindMachineTypeByValue(2, byValue), 4u);
