@@ -18,11 +18,14 @@
 #include "BDC/BDC_Client.hpp"
 #include "BDC/BDC_Globals.hpp"
 #include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_ImplementType.hpp"
+#include "BDC/BDC_MachineType.hpp"
 #include "BDC/BDC_SetupFileWriter.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "BDC/BDC_XMLLoader.hpp"
+#include "BDC/BDC_XMLLoaderUtility.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
@@ -235,6 +238,19 @@ protected:
         return root->FindEntity(id.GetERID()) != nullptr;
     }
 
+    // What the setup wizard looks up by value on a card without setup data.
+    bool HasDefaultTypes()
+    {
+        BDC_SetupRoot* root = BDC_SetupRoot::StaticOrNull();
+        if (root == nullptr)
+            return false;
+        BDC_SetupRootLock lock(root);
+        BDC_MachineType* tractor = nullptr;
+        BDC_ImplementType* general = nullptr;
+        return root->FindMachineTypeByValue(MACHINE_TYPE_TRACTOR, tractor) == BDC_SUCCESS &&
+               root->FindImplementTypeByValue(IMPLEMENT_TYPE_GENERAL, general) == BDC_SUCCESS;
+    }
+
     testsupport::TempDir m_dir{"bdctask"};
     testsupport::SystemManagerStandIn m_driver;
     Probe m_ui{"UIKX3Task", COMP_APPCORE_KX_KX3, true};
@@ -252,34 +268,89 @@ TEST(SetupFileCrc, IsTheComplementOfTheUsualCrc32)
     EXPECT_EQ(BDC_FileCRC((dir.Path() / "none").c_str()), 0xFFFFFFFFu);
 }
 
-// The shipped defaults are what this writer makes of an empty root, and they
-// load.
-TEST_F(SetupTasks, ShippedDefaultsAreTheWritersEmptyRoot)
+// The equipment types the setup wizard and the reports look up by value, as
+// each language's default setup holds them. Names are in the files' encoding
+// (ISO-8859-1).
+struct DefaultType {
+    const char* erid;
+    std::uint32_t value;
+    const char* english;
+    const char* german;
+};
+constexpr DefaultType kDefaultMachineType{"{9c6c93f4-9b91-4acf-a7f6-2c01335ed647}", MACHINE_TYPE_TRACTOR, "Tractor",
+                                          "Traktor"};
+constexpr DefaultType kDefaultImplementTypes[] = {
+    {"{d14b3f14-fe2d-4c8e-86ba-55bc2e061b3c}", IMPLEMENT_TYPE_PLANTER, "Planter", "S\xE4maschine"},
+    {"{9a4be7d0-e29d-4b88-91f7-5a917ecafaae}", IMPLEMENT_TYPE_SPRAYER, "Sprayer", "Feldspritze"},
+    {"{2b77b150-38ff-4910-a153-4248bb0e0a81}", IMPLEMENT_TYPE_FERTILIZER_APPLICATOR, "Fertilizer Applicator",
+     "D\xFCngerstreuer"},
+    {"{89e0c527-4294-45f9-98bb-4efd73dce46c}", IMPLEMENT_TYPE_TILLAGE, "Tillage", "Bodenbearbeitung"},
+    {"{0630d7ee-f522-478b-9cc1-8767b3877f2c}", IMPLEMENT_TYPE_GENERAL, "General Implement", "Anbauger\xE4t"},
+};
+
+// The default types of one language, stamped as shipped: a fixed time and no
+// source node.
+void AddDefaultTypes(BDC_SetupRoot* root, bool german)
+{
+    DateTime shipped;
+    ASSERT_TRUE(ParseTimeStamp("2026-12-01T00:00:00Z", shipped));
+    const auto erid = [](const char* text) {
+        BDC_UUID id;
+        EXPECT_TRUE(id.Parse(text));
+        return id.GetERID();
+    };
+    const auto stamp = [&](BDC_EntityVersion& entity) {
+        entity.SetLastModified(shipped);
+        entity.SetSourceNode(BDC_ERID());
+    };
+    const DefaultType& m = kDefaultMachineType;
+    auto* tractor = new BDC_MachineType(german ? m.german : m.english, erid(m.erid), nullptr);
+    tractor->SetMachineTypeValue(m.value);
+    stamp(*tractor);
+    root->AddMachineType(tractor);
+    for (const DefaultType& i : kDefaultImplementTypes) {
+        auto* type = new BDC_ImplementType(german ? i.german : i.english, erid(i.erid), nullptr);
+        type->SetImplementTypeValue(i.value);
+        stamp(*type);
+        root->AddImplementType(type);
+    }
+}
+
+// The shipped defaults are what this writer makes of a root holding only the
+// default types, and they load.
+TEST_F(SetupTasks, ShippedDefaultsAreTheWritersDefaultTypes)
 {
     SharedDataRegion region;
     region.SetName("AcBdcRegion");
     MemoryPartition* partition = region.AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
     ASSERT_EQ(region.Create(), SC_SUCCESS);
     BDC_SetupRoot* root = BDC_SetupRoot::CreateStatic(nullptr, partition);
-    root->Initialize();
-    const fs::path written = m_dir.Path() / "empty.fds";
-    ASSERT_EQ(BDC_WriteSetupDocument(written.c_str(), root, BDC_ERID(), BDC_ERID(), 1), 0);
-    for (const char* name : {"setup.en.fds", "setup.de.fds"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(Shipped(name), ReadFileBytes(written));
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        const std::string name = std::string("setup.") + language + ".fds";
+        root->Initialize();
+        AddDefaultTypes(root, std::string(language) == "de");
+        const fs::path written = m_dir.Path() / name;
+        ASSERT_EQ(BDC_WriteSetupDocument(written.c_str(), root, BDC_ERID(), BDC_ERID(), 1), 0);
+        EXPECT_EQ(Shipped(name.c_str()), ReadFileBytes(written));
         std::FILE* file = std::fopen((std::string(kShippedFolder) + name).c_str(), "rb");
         ASSERT_NE(file, nullptr);
+        root->Initialize();
         SetupLoadInProgress = true;
         BDC_XMLLoader loader;
         loader.Initialize(file);
         SetupLoadInProgress = false;
         std::fclose(file);
         EXPECT_EQ(root->GetLoadStatus(), 32u);
+        BDC_MachineType* tractor = nullptr;
+        BDC_ImplementType* general = nullptr;
+        EXPECT_EQ(root->FindMachineTypeByValue(MACHINE_TYPE_TRACTOR, tractor), 0u);
+        EXPECT_EQ(root->FindImplementTypeByValue(IMPLEMENT_TYPE_GENERAL, general), 0u);
+        EXPECT_EQ(root->ImplementTypes().size(), std::size(kDefaultImplementTypes));
     }
     root->Initialize();
     BDC_SetupRoot::DestroyStatic();
 }
-
 
 // What a card holds before the apps data load, and what the load must make of it.
 struct CardCase {
@@ -343,6 +414,9 @@ TEST_P(CardTable, LoadsWhatTheCardHolds)
     EXPECT_EQ(Word(status, 20), c.bits);
     EXPECT_EQ(Word(status, 24), c.status);
     EXPECT_EQ(HasCardClient(), c.cardClient);
+    if ((c.bits & BDC_SETUP_STATUS_DEFAULT_LOADED) != 0) {
+        EXPECT_TRUE(HasDefaultTypes());
+    }
     EXPECT_EQ(ReadFileBytes(CardPath("setup.fds")), c.setupAfter);
     const std::string archive(status.data() + 28);
     if ((c.bits & BDC_SETUP_STATUS_BACKUP_SWAPPED) != 0) {
