@@ -158,15 +158,7 @@ TEST_F(SetupFile, EmptyRootAndPartialWrites)
     list.AddEntity(m_root->FindEntity(farm));
     m_root->FindEntity(farm)->CollectReferences(&list);
     list.Add(flag);
-    const std::string path = PathOf("partial.xml");
-    QBXMLWriter writer;
-    ASSERT_EQ(writer.BeginDoc(path.c_str()), 0);
-    QBXMLWRTRElement top;
-    writer.CreateRootElement("R", &top);
-    m_root->SerializeToXML(&top, &list, true);
-    top.Close();
-    writer.EndDoc();
-    const std::string partial = testsupport::ReadFileBytes(path);
+    const std::string partial = WritePartial(list);
     EXPECT_NE(partial.find("<nrvsetup:Participant><nrvsetup:Client "), std::string::npos) << partial;
     EXPECT_NE(partial.find("<nrvsetup:Farm "), std::string::npos);
     EXPECT_NE(partial.find("<nrvsetup:FlagTypes><nrvsetup:NamedFlagType "), std::string::npos);

@@ -5,9 +5,12 @@
 
 #include "BDC/BDC_Globals.hpp"
 #include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_InclusionList.hpp"
 #include "BDC/BDC_SetupFileWriter.hpp"
 #include "BDC/BDC_XMLLoader.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "QBXMLUtilities/QBXMLWriter.hpp"
 #include "RootFixture.hpp"
 #include "TestSupport/HistoryText.hpp"
 
@@ -74,6 +77,21 @@ protected:
     {
         testsupport::WriteFileBytes(PathOf("in.fds"), text);
         return LoadFile(PathOf("in.fds"), clearFirst);
+    }
+
+    // What the root writes of the listed entities, with the prefix, below an
+    // element "R".
+    std::string WritePartial(const BDC_InclusionList& list)
+    {
+        const std::string path = PathOf("partial.xml");
+        QBXMLWriter writer;
+        EXPECT_EQ(writer.BeginDoc(path.c_str()), 0);
+        QBXMLWRTRElement top;
+        writer.CreateRootElement("R", &top);
+        m_root->SerializeToXML(&top, &list, true);
+        top.Close();
+        writer.EndDoc();
+        return testsupport::ReadFileBytes(path);
     }
 
     std::string Log() { return testsupport::HistoryText(BDC_SetupTaskHistory()); }
