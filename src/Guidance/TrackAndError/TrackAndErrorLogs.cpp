@@ -29,6 +29,12 @@ DebugHistory& TrackAndErrorCurvedTrackLog()
     return s_log;
 }
 
+DebugHistory& TrackAndErrorCircleTrackLog()
+{
+    static DebugHistory s_log("T&E CircleTrack", 1024, false, true);
+    return s_log;
+}
+
 DebugHistory& TrackAndErrorPerformanceLog()
 {
     static DebugHistory s_log("T&E Performance", 128, false, false);
@@ -60,6 +66,7 @@ void RegisterTrackAndErrorLogs()
     static std::once_flag registered;
     std::call_once(registered, [] {
         for (DebugHistory* log : {&TrackAndErrorLog(), &TrackAndErrorPeriodicLog(), &TrackAndErrorCurvedTrackLog(),
+                                  &TrackAndErrorCircleTrackLog(),
                                   &TrackAndErrorPerformanceLog(), &ABCurvesLog(), &PathHandlingLog(),
                                   &HeadlandTransitionLog(), &PassableTransitionLog()})
             DebugHistoryRegister(log);

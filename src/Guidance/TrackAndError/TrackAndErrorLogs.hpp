@@ -11,6 +11,7 @@ DebugHistory& TrackAndErrorLog();  // "T&E", 1024 entries
 // the extent path creator's work. Registered with the task's other histories.
 DebugHistory& PathHandlingLog();  // "PathHandling", 1024 entries
 DebugHistory& TrackAndErrorCurvedTrackLog();  // "T&E CurvedTrack", 4096 entries
+DebugHistory& TrackAndErrorCircleTrackLog();  // "T&E CircleTrack", 1024 entries
 DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries, off until enabled
 DebugHistory& ABCurvesLog();                  // "ABCurvesLog", 4096 entries
 DebugHistory& HeadlandTransitionLog();        // "Headland Transition Monitor", 1024 entries

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// A first-order recursive filter y[n] = b0 x[n] + b1 x[n-1] + a1 y[n-1], for
+// the 0.2 s sample time of the fixes. As constructed it is a differentiator
+// with a first-order roll-off: at low frequencies it gives the rate of change
+// of its input per second.
+class Filter {
+public:
+    Filter() = default;
+    virtual ~Filter() = default;
+
+    double Step(double x);
+    // The bilinear-transform low-pass of the cutoff (without frequency
+    // pre-warping); its coefficients replace b0 and a1, b1 stays.
+    double LowPass(double cutoffHz, double x);
+
+    double GetB0() const { return b0; }
+    double GetB1() const { return b1; }
+    double GetA1() const { return a1; }
+
+private:
+    void Store(double x, double y);
+
+    double b0 = 5.714285714285714;
+    double b1 = -5.714285714285714;
+    double a1 = -0.14285714285714285;
+    std::array<double, 4> inputs{};
+    std::array<double, 4> outputs{};
+    // The slot of the latest sample.
+    std::uint8_t index = 0;
+};
