@@ -1,5 +1,6 @@
 #include "Startup/CabshellApp.hpp"
 
+#include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ public:
     void DebugDump() override { DebugDumpToFile(); }
     void ScreenSnapshot() override { RequestScreenSnapshot(); }
     void EnterDimMode() override { VTBrightnessSetDimMode(1, 0); }
-    void MenuKeyHeld(int) override {}
+    void MenuKeyHeld(int seconds) override { TheVT().SetAlarmSuppression(static_cast<std::int16_t>(seconds)); }
 };
 
 class Cabshell final : public DisplayWindow::Events {

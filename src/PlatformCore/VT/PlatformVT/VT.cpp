@@ -1,6 +1,7 @@
 #include "PlatformVT/VT.hpp"
 
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTHold.hpp"
 
 #include <cstring>
 
@@ -57,18 +58,6 @@ const RegionRow kRegions[kRegionCount] = {
     {33, {640, 0, 80, 80}, true},     {34, {640, 80, 80, 80}, true},    {35, {640, 160, 80, 80}, true},
     {36, {640, 240, 80, 80}, true},   {37, {640, 320, 80, 80}, true},   {129, {0, 0, 160, 480}, false},
     {132, {640, 400, 160, 80}, false},
-};
-
-// Holds a binary semaphore for a scope.
-class Hold {
-public:
-    explicit Hold(BinarySemaphore& semaphore) : m_semaphore(semaphore) { m_semaphore.Take(); }
-    ~Hold() { m_semaphore.Give(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    BinarySemaphore& m_semaphore;
 };
 
 }  // namespace
@@ -268,7 +257,7 @@ void VT::Render()
     m_settling = true;
     TimeBaseSleep(kSettleMs);
     m_settling = false;
-    Hold messages(m_msgBusy);
+    VTHold messages(m_msgBusy);
     m_dirty.Take(0);
     if (!VTIsRenderEnabled() || m_destroying.load() || !m_surface.IsValid())
         return;
@@ -284,8 +273,8 @@ void VT::Render()
 
 void VT::Tick()
 {
-    Hold messages(m_msgBusy);
-    Hold resources(m_resBusy);
+    VTHold messages(m_msgBusy);
+    VTHold resources(m_resBusy);
     ++m_tickCount;
     if (m_tickCount % 3 == 0) {
         ToggleFlashingObjects();
@@ -293,8 +282,9 @@ void VT::Tick()
             Invalidate(0x01);
     }
     if (m_tickCount % 5 == 0) {
-        if (m_alarmSuppression >= 0)
-            --m_alarmSuppression;
+        std::int16_t left = m_alarmSuppression.load();
+        while (left >= 0 && !m_alarmSuppression.compare_exchange_weak(left, std::int16_t(left - 1))) {
+        }
     }
     ShareUserActivity();
     UpdateAppsDataState();

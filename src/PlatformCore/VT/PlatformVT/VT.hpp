@@ -90,14 +90,49 @@ public:
     void ToggleFlashingObjects();
     static bool GetFlashPhase();
 
+    // --- Message handling ---
+    // First stage (task VTMsgRes): every message of VTHandCon. Answers what
+    // it can at once, forwards the rest to VTCon and holds back an
+    // implement's messages while its pool is busy in the second stage.
+    std::uint32_t HandleIncomingMessage(VTMessage& message);
+    std::uint32_t DispatchIncomingMessage(VTMessage& message);
+    std::uint32_t FinishIncomingMessage(VTMessage& message, std::uint32_t result);
+    VTObjectPool* GetMessagePool(const VTMessage& message);
+    std::uint32_t OnWorkingSetMaintenance(std::uint32_t source);
+    // Second stage (task VTMsgHnd): every message of VTCon.
+    std::uint32_t HandleMessage(VTMessage& message);
+    VTObjectPool* PreprocessInputEvent(const VTMessage& message);
+    std::uint32_t OnAuxiliaryMessage(const VTMessage& message);
+
+    // Pool lifecycle and versions, as the message handling calls them; each
+    // answers 0 until its part lands.
+    std::uint32_t OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length);
+    std::uint32_t OnEndOfObjectPool(std::uint32_t source);
+    std::uint32_t OnDeleteObjectPool(std::uint32_t source, bool erase);
+    std::uint32_t OnWorkingSetMaster(std::uint8_t source, std::uint8_t memberCount);
+    std::uint32_t OnPowerStateChanged(std::uint8_t state, bool powerReset);
+    std::uint32_t OnStoreVersion(const VTMessage& message);
+    std::uint32_t OnLoadVersion(const VTMessage& message);
+    std::uint32_t OnDeleteVersion(const VTMessage& message);
+    std::uint32_t OnGetVersions(const VTMessage& message);
+    // The display's own clients (node handles below 15) and the internal
+    // pools (255 and up).
+    static bool IsInternalSource(std::uint32_t source) { return source < 15 || source >= 255; }
+    // Deferred copies one pool may hold; beyond them a message is dropped as
+    // if lost on the bus.
+    static constexpr std::size_t kMaxDeferredMessages = 4096;
+    static constexpr std::size_t kMaxDeferredBytes = 16u << 20;
+
     // --- State ---
     std::uint16_t GetActivePoolId() const { return m_activePoolId; }
     std::uint16_t GetActiveMaskId() const { return m_activeMaskId; }
     std::uint16_t GetPreviousPoolId() const { return m_previousPoolId; }
     std::uint32_t GetTickCount() const { return m_tickCount; }
     std::uint32_t GetTickSeconds() const { return m_tickCount / 5; }
-    std::int16_t GetAlarmSuppression() const { return m_alarmSuppression; }
-    void SetAlarmSuppression(std::int16_t seconds) { m_alarmSuppression = seconds; }
+    std::int16_t GetAlarmSuppression() const { return m_alarmSuppression.load(); }
+    // Seconds of alarm suppression (-1 none). 0 while a suppression runs ends
+    // it at the next second rather than at once. 0.
+    std::uint32_t SetAlarmSuppression(std::int16_t seconds);
     std::uint32_t GetPendingInvalidation() const { return m_pendingInvalidation.load(); }
     bool IsFirstRenderDone() const { return m_firstRenderDone.load(); }
     bool IsDestroying() const { return m_destroying.load(); }
@@ -138,10 +173,15 @@ private:
     void UpdateAppsDataState();
     void ShareUserActivity();
     std::vector<VTInternalPool*> InternalPools();
+    void Defer(VTObjectPool& pool, const VTMessage& message);
+    std::uint32_t ReplayDeferred(const VTMessage& resume);
+    std::uint32_t DispatchMessage(VTMessage& message, VTObjectPool*& pool, bool internal);
 
     std::map<std::uint16_t, VTObjectPool*> m_pools;
     std::map<std::uint16_t, std::uint16_t> m_members;
     std::map<std::uint32_t, VTPoolObjRef> m_flashing;
+    // Bytes held in each pool's deferred queue (under sResBsy).
+    std::map<std::uint16_t, std::size_t> m_deferredBytes;
     VTConnection m_con;
     VTConnection m_handCon;
     VTGALWin32 m_surface;
@@ -170,7 +210,7 @@ private:
     std::atomic<bool> m_destroying{false};
     std::atomic<bool> m_firstRenderDone{false};
     std::atomic<bool> m_settling{false};
-    std::int16_t m_alarmSuppression = -1;
+    std::atomic<std::int16_t> m_alarmSuppression{-1};
     std::uint32_t m_powerState = 0;
     std::uint32_t m_appsDataState;
     std::vector<std::unique_ptr<VTRegion>> m_regions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "VTObjects/VTObjectPool.hpp"
 
@@ -30,16 +31,40 @@ public:
 class VTAuxControls final : public VTInternalPool {
 public:
     VTAuxControls() : VTInternalPool(VT_POOL_AUX_CONTROLS) {}
+    std::uint32_t OnAuxiliaryMessage(const VTMessage& /*message*/) { return 0; }
 };
 
 class VTProprietaryRegionsKX3 final : public VTInternalPool {
 public:
     VTProprietaryRegionsKX3() : VTInternalPool(VT_POOL_PROPRIETARY_REGIONS) {}
+    std::uint32_t OnRegionQuery(const VTMessage& /*message*/) { return 0; }
+    std::uint32_t OnRegionPlacement(const VTMessage& /*message*/, bool /*place*/) { return 0; }
+    // The message centre's alarm line; kept as given until the region draws it.
+    std::uint32_t ShowAlarmText(std::uint8_t mode, const std::string& text)
+    {
+        m_alarmMode = mode;
+        m_alarmText = text;
+        ++m_alarmTexts;
+        return 0;
+    }
+    std::uint32_t GetAlarmTextCount() const { return m_alarmTexts; }
+    const std::string& GetAlarmText() const { return m_alarmText; }
+    std::uint8_t GetAlarmMode() const { return m_alarmMode; }
+
+private:
+    std::uint32_t m_alarmTexts = 0;
+    std::uint8_t m_alarmMode = 0;
+    std::string m_alarmText;
 };
 
 class VTUserSettingsKX3 final : public VTInternalPool {
 public:
     VTUserSettingsKX3() : VTInternalPool(VT_POOL_USER_SETTINGS) {}
+    std::uint32_t OnBrightnessData(const VTMessage& /*message*/) { return 0; }
+    std::uint32_t OnGpsTime(const VTMessage& /*message*/) { return 0; }
+    std::uint32_t OnDtcStatus(const VTMessage& /*message*/) { return 0; }
+    // The two key hooks of keys 47 and 48; this display's pool has none.
+    void OnKeyHook(std::uint32_t /*keyCode*/) {}
 };
 
 class VTLayoutManagerKX3 final : public VTInternalPool {

@@ -108,15 +108,15 @@ void PumpTask(VTMessagePump& pump, std::uint32_t bit, void (*handle)(VTMessage&)
     ClearBit(bit);
 }
 
-// The first and second stages come with the message handling; until then a
-// message is taken and released.
 void MessageResponderTask(void*)
 {
-    PumpTask(TheVT().GetHandConnection(), VT_THREAD_MESSAGE_RESPONDER, [](VTMessage&) {});
+    PumpTask(TheVT().GetHandConnection(), VT_THREAD_MESSAGE_RESPONDER,
+             [](VTMessage& message) { TheVT().HandleIncomingMessage(message); });
 }
 void MessageHandlerTask(void*)
 {
-    PumpTask(TheVT().GetConnection(), VT_THREAD_MESSAGE_HANDLER, [](VTMessage&) {});
+    PumpTask(TheVT().GetConnection(), VT_THREAD_MESSAGE_HANDLER,
+             [](VTMessage& message) { TheVT().HandleMessage(message); });
 }
 
 void TickTask(void*)

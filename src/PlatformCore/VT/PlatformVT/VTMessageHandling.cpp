@@ -1,0 +1,546 @@
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ISO11783/ISOStack.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTHold.hpp"
+#include "PlatformVT/VTPendingParts.hpp"
+#include "PlatformVT/VTResponseMaker.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VTCommon/VTMetrics.hpp"
+
+// The terminal's two message stages. The first (VTMsgRes) sees everything
+// that arrives, answers what it can at once and keeps each implement's
+// messages in order behind its busy pool; the second (VTMsgHnd) does the
+// work that changes pools or the screen and releases the implement's held
+// messages with the resume message 0xE1.
+
+namespace {
+
+constexpr std::uint8_t kResume = 0xE1;
+constexpr std::uint8_t kWorkingSetMaintenance = 0xFF;
+constexpr std::uint8_t kPointingEvent = 0x13;
+constexpr std::uint8_t kKeyEvent = 0x14;
+constexpr std::uint8_t kUpdateAlarm = 0x62;
+constexpr std::uint32_t kEcuToVtPgn = 0xE700;
+constexpr std::uint32_t kMessageCentreFunction = 3;
+constexpr std::uint32_t kRebuildPending = 0x40;
+constexpr std::uint16_t kNoObject = 0xFFFF;
+constexpr std::uint32_t kSmallMessage = VTSmallMessage::kCapacity;
+
+constexpr std::uint32_t kForward = VT_RESULT_DEFER;
+constexpr std::uint32_t kSecondStage = VT_RESULT_SECOND_STAGE;
+constexpr std::uint32_t kAnswer = VT_RESULT_RESPOND;
+constexpr std::uint32_t kNoAnswer = VT_RESULT_NO_RESPONSE;
+constexpr std::uint32_t kNoPool = VT_RESULT_INVALID_OBJECT;
+constexpr std::uint32_t kInvalidValue = VT_RESULT_INVALID_VALUE;
+
+bool IsProprietary(const VTMessage& m) { return m.GetKind() == VT_MSG_KIND_PROPRIETARY; }
+
+std::uint8_t ByteAt(const VTMessage& m, std::uint32_t pos, std::uint8_t absent = 0xFF)
+{
+    return pos < m.GetMessageLength() ? m.GetUCHAR(pos) : absent;
+}
+
+// Object ids beyond the message's end count as none.
+std::uint16_t IdAt(const VTMessage& m, std::uint32_t pos)
+{
+    return pos + 1 < m.GetMessageLength() ? m.GetUSHRT(pos) : kNoObject;
+}
+
+// A zero-ended text from pos, never beyond the message.
+std::string TextFrom(const VTMessage& m, std::uint32_t pos)
+{
+    std::string text;
+    const std::uint8_t* bytes = m.GetBuffer();
+    for (std::uint32_t i = pos; bytes != nullptr && i < m.GetMessageLength() && bytes[i] != 0; ++i)
+        text.push_back(static_cast<char>(bytes[i]));
+    return text;
+}
+
+// Byte 7 of an audio command carries what the sound manager said when the
+// receive path played it: 0 done, 1 failed, 2 busy.
+std::uint32_t AudioResultBits(const VTMessage& m)
+{
+    switch (ByteAt(m, 7, 0)) {
+    case 0:
+        return 0;
+    case 2:
+        return VTResponseMaker::kAudioBusy;
+    default:
+        return VTResponseMaker::kOtherError;
+    }
+}
+
+std::uint32_t PoolCommand(VTObjectPool* pool, const VTMessage& m, bool firstStage)
+{
+    if (pool == nullptr)
+        return kNoPool;
+    std::uint32_t result = firstStage ? pool->PreProcessMessage(m) : pool->ProcessMessage(m);
+    const std::uint8_t code = m.GetCommand();
+    if (m.GetKind() == VT_MSG_KIND_ECU_TO_VT && (code == 0xA3 || code == 0xA4))
+        result |= AudioResultBits(m);
+    return result;
+}
+
+// The value of a string variable as its ISO 11783-6 record carries it (id,
+// type, 16-bit length, value), cut at a zero byte; false without such an
+// object.
+bool StringVariableValue(VTObjectPool& pool, std::uint16_t id, std::string& value)
+{
+    VTObject* variable = pool.GetStringVariable(id);
+    if (variable == nullptr)
+        return false;
+    value.clear();
+    std::vector<std::uint8_t> record(variable->GetSerializedSize());
+    if (record.size() < 5)
+        return true;
+    const std::uint32_t written = std::min<std::uint32_t>(variable->Emit(record.data()), std::uint32_t(record.size()));
+    if (written < 5)
+        return true;
+    const std::uint32_t length = std::min<std::uint32_t>(std::uint32_t(record[3] | record[4] << 8), written - 5);
+    for (std::uint32_t i = 0; i < length && record[5 + i] != 0; ++i)
+        value.push_back(static_cast<char>(record[5 + i]));
+    return true;
+}
+
+VTObjectPool* MessageCentrePool(VT& vt)
+{
+    return vt.GetObjectPool(NetworkSettingsGetClaimedAddress(kMessageCentreFunction));
+}
+
+std::uint32_t CheckMessageCentreAlarm(VT& vt, const VTMessage& m)
+{
+    VTObjectPool* source = vt.GetObjectPool(static_cast<std::uint16_t>(m.GetSource()));
+    if (MessageCentrePool(vt) == nullptr || source == nullptr)
+        return 0;
+    if ((ByteAt(m, 1, 0) & 0x08) == 0)
+        return kSecondStage;
+    for (std::uint32_t pos : {4u, 6u, 8u}) {
+        const std::uint16_t id = IdAt(m, pos);
+        if (id != kNoObject && source->GetStringVariable(id) == nullptr)
+            return kInvalidValue;
+    }
+    return kSecondStage;
+}
+
+bool AlarmTextAllowed(const VTMessage& m)
+{
+    const std::uint8_t mode = ByteAt(m, 1, 0);
+    const std::string text = TextFrom(m, 9);
+    return text.empty() || (mode >= 8 && mode <= 10 && text.size() <= 10);
+}
+
+std::uint32_t CheckAlarmText(const VTMessage& m)
+{
+    if (ByteAt(m, 1, 0) < 3)
+        return 0;
+    return AlarmTextAllowed(m) ? kSecondStage : kInvalidValue;
+}
+
+// The alarm goes on to the display's message centre client as an update,
+// with the source's texts when it names them.
+std::uint32_t ForwardMessageCentreAlarm(VT& vt, const VTMessage& m)
+{
+    VTObjectPool* centre = MessageCentrePool(vt);
+    VTObjectPool* source = vt.GetObjectPool(static_cast<std::uint16_t>(m.GetSource()));
+    if (centre == nullptr || source == nullptr)
+        return 0;
+    const std::uint8_t flags = ByteAt(m, 1, 0);
+    const std::uint8_t address =
+        m.GetSource() < ISO_NODE_TABLE_SIZE ? ISOGetNodeAddress(static_cast<std::uint8_t>(m.GetSource())) : 0xFF;
+    std::vector<std::uint8_t> bytes = {kUpdateAlarm, flags, ByteAt(m, 2), ByteAt(m, 3), address, 0xFF, 0xFF};
+    if ((flags & 0x08) != 0) {
+        std::string texts[3];
+        std::size_t block = 3;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint16_t id = IdAt(m, 4 + 2 * std::uint32_t(i));
+            if (id != kNoObject && !StringVariableValue(*source, id, texts[i]))
+                return kInvalidValue;
+            block += texts[i].size();
+        }
+        if (block > 0xFFFF)
+            return kInvalidValue;
+        bytes.push_back(std::uint8_t(block));
+        bytes.push_back(std::uint8_t(block >> 8));
+        for (const std::string& text : texts) {
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            bytes.push_back(0);
+        }
+    } else {
+        bytes[1] = flags & 0x07;
+        bytes.push_back(0xFF);
+    }
+    VTLargeMessage update;
+    if (!update.SetData(bytes.data(), std::uint32_t(bytes.size()), VT_MSG_KIND_VT_TO_ECU))
+        return VT_RESULT_NO_MEMORY;
+    update.SetSource(centre->GetPoolIdValue());
+    vt.SendMessage(update);
+    return 0;
+}
+
+std::uint32_t UpdateAlarmText(VT& vt, const VTMessage& m)
+{
+    const std::uint8_t mode = ByteAt(m, 1, 0);
+    if (mode <= 2)
+        return 0;
+    if (!AlarmTextAllowed(m))
+        return kInvalidValue;
+    vt.GetProprietaryRegions().ShowAlarmText(mode & 0x07, TextFrom(m, 9));
+    return 0;
+}
+
+}  // namespace
+
+// --- First stage ---
+
+VTObjectPool* VT::GetMessagePool(const VTMessage& message)
+{
+    const std::uint8_t code = message.GetCommand();
+    if (IsProprietary(message) && (code == kPointingEvent || code == kKeyEvent))
+        return nullptr;
+    return GetObjectPool(static_cast<std::uint16_t>(message.GetSource()));
+}
+
+std::uint32_t VT::HandleIncomingMessage(VTMessage& message)
+{
+    const std::uint8_t code = message.GetCommand();
+    if (IsInternalSource(message.GetSource())) {
+        if (code != kResume)
+            m_con.PostCopy(&message);
+        return 0;
+    }
+    m_resBusy.Take();
+    VTObjectPool* pool = GetMessagePool(message);
+    if (pool == nullptr || !pool->IsDeferring() || code == kWorkingSetMaintenance) {
+        const std::uint32_t result = DispatchIncomingMessage(message);
+        m_resBusy.Give();
+        return FinishIncomingMessage(message, result);
+    }
+    // Only the second stage's own resume releases a pool: a node cannot jump
+    // its own queue by sending the code.
+    if (code == kResume && IsProprietary(message)) {
+        pool->SetDeferring(false);
+        m_resBusy.Give();
+        return ReplayDeferred(message);
+    }
+    Defer(*pool, message);
+    m_resBusy.Give();
+    return 0;
+}
+
+void VT::Defer(VTObjectPool& pool, const VTMessage& message)
+{
+    auto& queue = pool.GetDeferredMessages();
+    std::size_t& bytes = m_deferredBytes[pool.GetPoolIdValue()];
+    if (queue.empty())
+        bytes = 0;
+    const std::uint32_t length = message.GetMessageLength();
+    if (queue.size() >= kMaxDeferredMessages || bytes + length > kMaxDeferredBytes) {
+        DebugPrintf("VT: WARNING - pool %u holds too many messages; 0x%02x dropped\n",
+                    unsigned(pool.GetPoolIdValue()), unsigned(message.GetCommand()));
+        return;
+    }
+    std::unique_ptr<VTMessage> copy;
+    if (length <= kSmallMessage)
+        copy.reset(new (std::nothrow) VTSmallMessage);
+    else
+        copy.reset(new (std::nothrow) VTLargeMessage);
+    if (copy == nullptr || !copy->CopyFrom(message)) {
+        DebugPrintf("VT: ERROR - no memory to hold message 0x%02x of pool %u; dropped\n",
+                    unsigned(message.GetCommand()), unsigned(pool.GetPoolIdValue()));
+        return;
+    }
+    queue.push_back(std::move(copy));
+    bytes += length;
+}
+
+// Replays the pool's held messages through the same table until one of them
+// makes the pool busy again; the rest wait for the next resume.
+std::uint32_t VT::ReplayDeferred(const VTMessage& resume)
+{
+    std::uint32_t result = 0;
+    m_resBusy.Take();
+    VTObjectPool* pool = GetMessagePool(resume);
+    while (pool != nullptr && !pool->IsDeferring() && !pool->GetDeferredMessages().empty()) {
+        std::unique_ptr<VTMessage> next = std::move(pool->GetDeferredMessages().front());
+        pool->GetDeferredMessages().pop_front();
+        std::size_t& bytes = m_deferredBytes[pool->GetPoolIdValue()];
+        bytes -= std::min<std::size_t>(bytes, next->GetMessageLength());
+        result = DispatchIncomingMessage(*next);
+        m_resBusy.Give();
+        result = FinishIncomingMessage(*next, result);
+        next.reset();
+        m_resBusy.Take();
+        pool = GetMessagePool(resume);
+    }
+    m_resBusy.Give();
+    return result;
+}
+
+std::uint32_t VT::DispatchIncomingMessage(VTMessage& m)
+{
+    VTObjectPool* pool = GetMessagePool(m);
+    const std::uint8_t code = m.GetCommand();
+    std::uint32_t result = 0;
+    switch (code) {
+    case 0x11:  // Object Pool Transfer
+    case 0x12:  // End of Object Pool
+    case 0x20:  // Auxiliary Assignment Type 1
+    case 0x24:  // Auxiliary Assignment Type 2
+    case 0xB2:  // Delete Object Pool
+    case 0xD0:  // Store Version
+    case 0xD1:  // Load Version
+    case 0xD2:  // Delete Version
+    case 0xDF:  // Get Versions
+        result = kForward;
+        break;
+    case 0x27:  // GPS data, time and date request, power state: the
+    case 0x28:  // terminal's own handlers post them; from the bus they are
+    case 0x29:  // ordinary object commands.
+        result = IsProprietary(m) ? kForward : PoolCommand(pool, m, true);
+        break;
+    case kPointingEvent:
+    case kKeyEvent:
+        result = kSecondStage;
+        break;
+    case 0x22:  // Preferred Assignment
+    case 0x25:  // Auxiliary Input Status Type 2 Enable
+    case 0x26:  // Auxiliary Input Type 2 Status
+        result = m_auxControls.OnAuxiliaryMessage(m);
+        break;
+    case 0x32:  // working set master
+        result = OnWorkingSetMaster(static_cast<std::uint8_t>(m.GetSource()), ByteAt(m, 1, 0));
+        break;
+    case 0x61:
+        result = CheckMessageCentreAlarm(*this, m);
+        break;
+    case kUpdateAlarm:
+        result = CheckAlarmText(m);
+        break;
+    case 0x64:
+        result = m_proprietaryRegions.OnRegionQuery(m);
+        break;
+    case 0x65:
+        result = m_proprietaryRegions.OnRegionPlacement(m, false);
+        break;
+    case 0x67:  // alarm suppression and parameter writes are the display's
+    case 0xE0:  // own: from a bus node they do nothing and get no answer
+        result = kNoAnswer;
+        break;
+    case 0xC0:  // the technical data, answered by the response maker
+    case 0xC2:
+    case 0xC3:
+    case 0xC4:
+    case 0xC7:
+    case kResume:
+        result = 0;
+        break;
+    case kWorkingSetMaintenance:
+        result = OnWorkingSetMaintenance(m.GetSource());
+        break;
+    default:
+        result = PoolCommand(pool, m, true);
+        break;
+    }
+    if (pool != nullptr && (result & kForward) != 0)
+        pool->SetDeferring(true);
+    return result;
+}
+
+std::uint32_t VT::FinishIncomingMessage(VTMessage& m, std::uint32_t result)
+{
+    if ((result & (kSecondStage | kForward)) != 0)
+        m_con.PostCopy(&m);
+    result &= ~kSecondStage;
+    if ((result & kForward) == 0 && m.GetCommand() != kResume && (result & kNoAnswer) == 0)
+        if (TheVTResponseMaker().MakeResponse(&m, result) == 0)
+            SendMessage(m);
+    return result;
+}
+
+std::uint32_t VT::OnWorkingSetMaintenance(std::uint32_t source)
+{
+    if (VTObjectPool* pool = GetObjectPool(static_cast<std::uint16_t>(source)))
+        pool->OnWorkingSetMaintenance(source);
+    else if (source < 256)
+        VTCanSendNack(kEcuToVtPgn, source);
+    return 0;
+}
+
+// --- Second stage ---
+
+std::uint32_t VT::SetAlarmSuppression(std::int16_t seconds)
+{
+    std::int16_t current = m_alarmSuppression.load();
+    std::int16_t target;
+    do {
+        target = seconds == 0 && current >= 1 ? std::int16_t(1) : seconds;
+    } while (!m_alarmSuppression.compare_exchange_weak(current, target));
+    return 0;
+}
+
+VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
+{
+    const std::uint8_t code = message.GetCommand();
+    if (!IsProprietary(message) || (code != kPointingEvent && code != kKeyEvent))
+        return GetObjectPool(static_cast<std::uint16_t>(message.GetSource()));
+    if (code == kPointingEvent) {
+        m_userActivityTime = TimerServiceGetTimestamp();
+        if ((m_pendingInvalidation.load() & kRebuildPending) != 0) {
+            m_screenManager.RebuildItems();
+            m_pendingInvalidation = 0x01;
+        }
+        m_screenManager.OnPointer(message.GetSHRT(1), message.GetSHRT(3), ByteAt(message, 5, 0));
+        return nullptr;
+    }
+    std::uint32_t key = 0;
+    message.GetKeyPressMessage(key);
+    if (key == 47 || key == 48) {
+        m_userSettings.OnKeyHook(key);
+        return nullptr;
+    }
+    m_userActivityTime = TimerServiceGetTimestamp();
+    bool dropped = false;
+    if (!m_screenManager.IsDropDownOpen() && !m_screenManager.IsEditOpen() && (key == 1 || key == 2)) {
+        // Arrow keys that come faster than the screen is redrawn would move
+        // the focus past what the operator can see.
+        dropped = (m_keyCount > 0 || m_screenManager.IsInputObjectSelected()) && VTMetricsGetDumpFastUIMMessages();
+        ++m_keyCount;
+    }
+    if (!dropped) {
+        if ((key == 4 || key == 6) && (m_pendingInvalidation.load() & kRebuildPending) != 0) {
+            m_screenManager.RebuildItems();
+            m_pendingInvalidation = 0x01;
+        }
+        m_screenManager.OnKey(message);
+    }
+    return nullptr;
+}
+
+std::uint32_t VT::OnAuxiliaryMessage(const VTMessage& message)
+{
+    const std::uint8_t index = ByteAt(message, 1);
+    if (index < ISO_NODE_TABLE_SIZE)
+        if (VTObjectPool* pool = GetObjectPool(ISOGetNodeAddress(index)))
+            pool->ProcessMessage(message);
+    m_auxControls.OnAuxiliaryMessage(message);
+    return 0;
+}
+
+std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool internal)
+{
+    const std::uint32_t source = m.GetSource();
+    const bool proprietary = IsProprietary(m);
+    switch (m.GetCommand()) {
+    case 0x11: {  // Object Pool Transfer
+        std::uint32_t result;
+        {
+            VTHold resources(m_resBusy);
+            const std::uint32_t length = m.GetMessageLength();
+            result = OnObjectPoolTransfer(source, length > 1 ? m.GetBuffer() + 1 : nullptr, length > 0 ? length - 1 : 0);
+        }
+        m.SetKind(VT_MSG_KIND_NONE);
+        return result | kAnswer;
+    }
+    case 0x12: {  // End of Object Pool
+        VTHold resources(m_resBusy);
+        return OnEndOfObjectPool(source) | kAnswer;
+    }
+    case 0x22:
+    case 0x25:
+    case 0x26:
+        return OnAuxiliaryMessage(m) | kAnswer;
+    case 0x24:
+        return (proprietary ? m_userSettings.OnBrightnessData(m) : OnAuxiliaryMessage(m)) | kAnswer;
+    case 0x27:
+        return proprietary ? m_userSettings.OnGpsTime(m) | kAnswer : PoolCommand(pool, m, false);
+    case 0x28:
+        return proprietary ? VTCanSendTimeDate(source) | kAnswer : PoolCommand(pool, m, false);
+    case 0x29:
+        if (proprietary) {
+            VTHold resources(m_resBusy);
+            return OnPowerStateChanged(ByteAt(m, 1, 0), ByteAt(m, 2, 0) != 0) | kAnswer;
+        }
+        return PoolCommand(pool, m, false);
+    case 0x2A:
+        if (proprietary) {
+            pool = nullptr;
+            return VTTestHandleCommand(m);
+        }
+        return 0;
+    case 0x32:
+        return OnWorkingSetMaster(static_cast<std::uint8_t>(source), ByteAt(m, 1, 0)) | kAnswer;
+    case 0x61:
+        return ForwardMessageCentreAlarm(*this, m);
+    case kUpdateAlarm:
+        return UpdateAlarmText(*this, m);
+    case 0x64:
+        return m_proprietaryRegions.OnRegionQuery(m);
+    case 0x65:
+        return m_proprietaryRegions.OnRegionPlacement(m, true);
+    case 0x67:
+        return internal ? SetAlarmSuppression(std::int16_t(ByteAt(m, 1, 0))) | kAnswer : kNoAnswer;
+    case 0x68:
+        return proprietary ? m_userSettings.OnDtcStatus(m) | kAnswer : 0;
+    case 0xB2: {  // Delete Object Pool
+        VTHold resources(m_resBusy);
+        return OnDeleteObjectPool(source, true) | kAnswer;
+    }
+    case 0xC0:
+    case 0xC2:
+    case 0xC3:
+    case 0xC4:
+    case 0xC7:
+        return kAnswer;
+    case 0xD0:
+        return OnStoreVersion(m) | kAnswer;
+    case 0xD1: {
+        VTHold resources(m_resBusy);
+        return OnLoadVersion(m) | kAnswer;
+    }
+    case 0xD2:
+        return OnDeleteVersion(m) | kAnswer;
+    case 0xDF:
+        return OnGetVersions(m) | kAnswer;
+    case 0xE0:
+        return internal ? VTOBDNodeSetParameter(m) | kAnswer : kNoAnswer;
+    case kWorkingSetMaintenance:
+        return OnWorkingSetMaintenance(source) | kAnswer;
+    default:
+        return PoolCommand(pool, m, false);
+    }
+}
+
+std::uint32_t VT::HandleMessage(VTMessage& message)
+{
+    const std::uint32_t source = message.GetSource();
+    const bool internal = IsInternalSource(source);
+    bool resume = false;
+    std::uint32_t result = 0;
+    {
+        VTHold messages(m_msgBusy);
+        VTObjectPool* pool = PreprocessInputEvent(message);
+        result = DispatchMessage(message, pool, internal);
+        if ((result & kNoAnswer) != 0)
+            return result;
+        if ((result & kAnswer) != 0 || internal) {
+            result &= ~kAnswer;
+            if (TheVTResponseMaker().MakeResponse(&message, result) == 0)
+                SendMessage(message);
+            resume = pool != nullptr && !internal;
+        }
+    }
+    // Posted once the terminal's lock is let go: the post waits while the
+    // first stage's pump has no free message.
+    if (resume) {
+        const std::uint8_t bytes[8] = {kResume, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        m_handCon.Post(source, bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
+    }
+    return result;
+}
