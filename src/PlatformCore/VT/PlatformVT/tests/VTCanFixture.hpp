@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,11 +18,21 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
+
+// Both terminal nodes want address 38: the vehicle-bus node (VT) on bus 0,
+// the implement-bus node (VTAuxCombine) on bus 1.
+inline const std::string kVTCanSettings = "[VT]\n"
+                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
+                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 0\nCanAddress = 38\n"
+                              "[VTAuxCombine]\n"
+                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
+                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 1\nCanAddress = 38\n";
 
 // The program's stack on the default controller with the terminal's client
 // receiver, on a hand-stepped clock, and the network settings a test writes.
@@ -40,6 +51,7 @@ protected:
     }
     void TearDown() override
     {
+        ws.reset();
         VTCanCloseBypass();
         VTCanReset();
         ISOShutdownStack();
@@ -68,6 +80,36 @@ protected:
         CANControllerSettle();
     }
 
+    // The stack's passes and, with a scripted working set, its stack's, then
+    // the terminal's once more for what the working set sent.
+    void Passes()
+    {
+        StackPasses();
+        if (ws) {
+            ASSERT_TRUE(ws->Stack().WaitForPasses(2));
+            CANControllerSettle(kWorkingSetController);
+        }
+        StackPasses();
+    }
+
+    // A scripted working set on a controller of its own, claimed at address
+    // on the implement bus.
+    void StartWorkingSet(std::uint8_t address)
+    {
+        testsupport::ScriptedWorkingSet::Config config;
+        config.controller.deviceName = kWorkingSetController;
+        config.controller.rxQueueName = "WSRx";
+        config.controller.txQueueNames[0] = "WSTx1";
+        config.controller.txQueueNames[1] = "WSTx2";
+        config.address = address;
+        ws = std::make_unique<testsupport::ScriptedWorkingSet>(config);
+        ASSERT_TRUE(ws->Start());
+        Passes();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        ASSERT_TRUE(ws->IsClaimed());
+    }
+
     // Runs the start-up on a thread of its own while time moves on.
     void Init()
     {
@@ -90,4 +132,6 @@ protected:
     testsupport::TempDir root{"vtcan"};
     testsupport::OutputCapture quiet;
     ISOReceiverHandle receiver = nullptr;
+    std::unique_ptr<testsupport::ScriptedWorkingSet> ws;
+    static constexpr const char* kWorkingSetController = "SPIWS:";
 };

@@ -28,13 +28,6 @@ namespace {
 constexpr std::uint32_t ClaimId(std::uint8_t sa) { return 0x18EEFF00u | sa; }
 constexpr std::uint32_t VtToEcuId(std::uint8_t da, std::uint8_t sa) { return 0x1CE60000u | da << 8 | sa; }
 
-const std::string kSettings = "[VT]\n"
-                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
-                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 0\nCanAddress = 38\n"
-                              "[VTAuxCombine]\n"
-                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
-                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 1\nCanAddress = 38\n";
-
 // The NAME as ISO 11783-5 lays it out in the address claim (PGN 60928),
 // least significant byte first.
 std::array<std::uint8_t, 8> ClaimBytes(std::uint32_t identity, std::uint32_t manufacturer, std::uint32_t ecu,
@@ -63,8 +56,6 @@ protected:
         VTCanFixture::TearDown();
     }
 
-    void Passes() { StackPasses(); }
-
     // A peer node that wants address 38 on bus 1 and has the better NAME.
     void ContestAddresses(bool every)
     {
@@ -82,7 +73,7 @@ protected:
 
 TEST_F(CanNodesTest, BothNodesClaimWithTheirNamesAndOpenTheBypassOnce)
 {
-    Settings(kSettings, "[Common]\nFunctionInstanceNode0 = 6\nFunctionInstanceNode1 = 7\n");
+    Settings(kVTCanSettings, "[Common]\nFunctionInstanceNode0 = 6\nFunctionInstanceNode1 = 7\n");
     Init();
     ASSERT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
     ASSERT_EQ(VTCanGetClaimState(false), VT_CAN_CLAIMED);
@@ -141,7 +132,7 @@ TEST_F(CanNodesTest, BothNodesClaimWithTheirNamesAndOpenTheBypassOnce)
 
 TEST_F(CanNodesTest, ASelfConfigurableNodeMovesOnAndRunsOutOfAddresses)
 {
-    Settings(kSettings);
+    Settings(kVTCanSettings);
     ContestAddresses(false);
     Init();
     EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
@@ -175,7 +166,7 @@ TEST_F(CanNodesTest, ASelfConfigurableNodeMovesOnAndRunsOutOfAddresses)
 
 TEST_F(CanNodesTest, ANodeThatCannotMoveStaysFailed)
 {
-    std::string fixed = kSettings;
+    std::string fixed = kVTCanSettings;
     fixed.replace(fixed.rfind("SelfConfigurable = 1"), 20, "SelfConfigurable = 0");
     Settings(fixed);
     ContestAddresses(false);
@@ -189,7 +180,7 @@ TEST_F(CanNodesTest, ANodeThatCannotMoveStaysFailed)
 
 TEST_F(CanNodesTest, WithoutTheImplementBusEverythingLeavesOnTheVehicleBus)
 {
-    Settings(kSettings + "[VTBusConfig]\nImpNetEnabled = 0\nVehNetEnabled = 1\n");
+    Settings(kVTCanSettings + "[VTBusConfig]\nImpNetEnabled = 0\nVehNetEnabled = 1\n");
     Init();
     EXPECT_EQ(VTCanGetImplementHandle(), ISO_NO_NODE);
     EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_NOT_CLAIMING);
@@ -210,7 +201,7 @@ TEST_F(CanNodesTest, WithoutTheImplementBusEverythingLeavesOnTheVehicleBus)
 
 TEST_F(CanNodesTest, StatusMessageNamesEachBusesMasterAndNacksGoToTheNode)
 {
-    Settings(kSettings, "[Common]\nImpBusNotByPassed = 1\n");
+    Settings(kVTCanSettings, "[Common]\nImpBusNotByPassed = 1\n");
     Init();
     // A working set on the implement bus.
     peers[1]->Send(ClaimId(0x90), {1, 2, 3, 4, 5, 6, 7, 0x20});
@@ -250,7 +241,7 @@ TEST_F(CanNodesTest, StatusMessageNamesEachBusesMasterAndNacksGoToTheNode)
 
 TEST_F(CanNodesTest, TheImplementCopyOfTheStatusStaysOffABypassedBus)
 {
-    Settings(kSettings, "[Common]\nImpBusNotByPassed = 0\n");
+    Settings(kVTCanSettings, "[Common]\nImpBusNotByPassed = 0\n");
     Init();
     peers[0]->TakeAll();
     peers[1]->TakeAll();

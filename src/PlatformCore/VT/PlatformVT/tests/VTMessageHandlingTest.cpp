@@ -18,6 +18,7 @@
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "VTCanFixture.hpp"
+#include "VTPumpTap.hpp"
 
 namespace {
 
@@ -26,14 +27,6 @@ using namespace std::chrono_literals;
 
 constexpr std::uint8_t kVtAddress = 38;
 constexpr std::uint8_t kWorkingSetAddress = 0x80;
-const char* const kWorkingSetController = "SPIWS:";
-
-const std::string kSettings = "[VT]\n"
-                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
-                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 0\nCanAddress = 38\n"
-                              "[VTAuxCombine]\n"
-                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
-                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 1\nCanAddress = 38\n";
 
 Bytes BytesOf(const VTMessage& m) { return Bytes(m.GetBuffer(), m.GetBuffer() + m.GetMessageLength()); }
 
@@ -45,66 +38,6 @@ std::unique_ptr<VTMessage> Make(std::uint32_t source, const Bytes& bytes, std::i
     return message;
 }
 
-// Takes what a pump delivers and keeps copies, so that the test itself runs
-// the stage that would have taken them, one message at a time.
-class PumpTap {
-public:
-    explicit PumpTap(VTMessagePump& pump) : m_pump(pump), m_thread([this] { Run(); }) {}
-    ~PumpTap()
-    {
-        const std::uint8_t stop[8] = {};
-        m_pump.Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        m_thread.join();
-    }
-
-    // The next message (real time, a guard only); null when none came.
-    std::unique_ptr<VTMessage> Next()
-    {
-        std::unique_lock lock(m_lock);
-        if (!m_changed.wait_for(lock, 10s, [&] { return !m_taken.empty(); }))
-            return nullptr;
-        std::unique_ptr<VTMessage> next = std::move(m_taken.front());
-        m_taken.pop_front();
-        return next;
-    }
-
-    // Sends a marker through the pump and checks that it comes next:
-    // nothing else was posted before it.
-    bool NothingBefore(std::uint8_t marker = 0x7E)
-    {
-        const std::uint8_t bytes[8] = {marker, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        m_pump.Post(VTMessage::kNoSource, bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
-        const std::unique_ptr<VTMessage> next = Next();
-        return next != nullptr && next->GetCommand() == marker && next->GetSource() == VTMessage::kNoSource;
-    }
-
-private:
-    void Run()
-    {
-        for (;;) {
-            VTMessage* message = m_pump.Receive();
-            if (message == nullptr)
-                return;
-            if (message->GetKind() == VT_MSG_KIND_NONE) {
-                m_pump.ReleaseMessage(message);
-                return;
-            }
-            auto copy = std::make_unique<VTLargeMessage>();
-            copy->CopyFrom(*message);
-            m_pump.ReleaseMessage(message);
-            std::lock_guard lock(m_lock);
-            m_taken.push_back(std::move(copy));
-            m_changed.notify_all();
-        }
-    }
-
-    VTMessagePump& m_pump;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<VTMessage>> m_taken;
-    std::thread m_thread;
-};
-
 // The terminal's nodes, both pumps tapped, a scripted working set at 0x80 on
 // the implement bus. The test runs the two stages itself.
 class MessageHandlingTest : public VTCanFixture {
@@ -112,27 +45,16 @@ protected:
     void SetUp() override
     {
         VTCanFixture::SetUp();
-        Settings(kSettings);
+        Settings(kVTCanSettings);
         VT& vt = TheVT();
         ASSERT_TRUE(vt.GetHandConnection().Initialize("VTHandConTest", 64, 8));
         ASSERT_TRUE(vt.GetConnection().Initialize("VTConTest", 64, 8));
-        first = std::make_unique<PumpTap>(vt.GetHandConnection());
-        second = std::make_unique<PumpTap>(vt.GetConnection());
+        first = std::make_unique<VTPumpTap>(vt.GetHandConnection());
+        second = std::make_unique<VTPumpTap>(vt.GetConnection());
         Init();
         ASSERT_EQ(VTCanGetAddress(true), kVtAddress);
 
-        testsupport::ScriptedWorkingSet::Config config;
-        config.controller.deviceName = kWorkingSetController;
-        config.controller.rxQueueName = "WSRx";
-        config.controller.txQueueNames[0] = "WSTx1";
-        config.controller.txQueueNames[1] = "WSTx2";
-        config.address = kWorkingSetAddress;
-        ws = std::make_unique<testsupport::ScriptedWorkingSet>(config);
-        ASSERT_TRUE(ws->Start());
-        Passes();
-        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
-        Passes();
-        ASSERT_TRUE(ws->IsClaimed());
+        StartWorkingSet(kWorkingSetAddress);
         ws->SetTerminal(kVtAddress);
         handle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
         ASSERT_NE(handle, ISO_NO_NODE);
@@ -151,16 +73,6 @@ protected:
         vt.GetHandConnection().Close();
         vt.GetConnection().Close();
         NetworkSettingsSetClaimedAddress(3, ISO_NO_NODE);
-    }
-
-    void Passes()
-    {
-        StackPasses();
-        if (ws) {
-            ASSERT_TRUE(ws->Stack().WaitForPasses(2));
-            CANControllerSettle(kWorkingSetController);
-        }
-        StackPasses();
     }
 
     VTObjectPool& AddPool(std::uint16_t id)
@@ -239,9 +151,8 @@ protected:
         return busy;
     }
 
-    std::unique_ptr<PumpTap> first;
-    std::unique_ptr<PumpTap> second;
-    std::unique_ptr<testsupport::ScriptedWorkingSet> ws;
+    std::unique_ptr<VTPumpTap> first;
+    std::unique_ptr<VTPumpTap> second;
     std::uint8_t handle = ISO_NO_NODE;
     std::vector<std::uint16_t> added;
     std::vector<VTObjectPool*> owned;

@@ -30,6 +30,7 @@
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTCanFixture.hpp"
+#include "VTPumpTap.hpp"
 
 namespace {
 
@@ -38,73 +39,6 @@ using namespace std::chrono_literals;
 
 constexpr std::uint8_t kVtAddress = 38;
 constexpr std::uint8_t kWorkingSetAddress = 0x80;
-const char* const kWorkingSetController = "SPIWS:";
-
-const std::string kSettings = "[VT]\n"
-                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
-                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 0\nCanAddress = 38\n"
-                              "[VTAuxCombine]\n"
-                              "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
-                              "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 1\nCanAddress = 38\n";
-
-struct Posted {
-    Bytes bytes;
-    std::int32_t kind;
-    std::uint32_t source;
-};
-
-// Takes everything the first-stage pump delivers, in place of the terminal's
-// message threads, until the pump is told to stop by a message of no kind.
-class FirstStageRecorder {
-public:
-    explicit FirstStageRecorder(VTMessagePump& pump) : m_pump(pump), m_thread([this] { Run(); }) {}
-    ~FirstStageRecorder()
-    {
-        VTSmallMessage stop;
-        const std::uint8_t none[8] = {};
-        stop.SetData(none, sizeof none, VT_MSG_KIND_NONE);
-        m_pump.PostCopy(&stop);
-        m_thread.join();
-    }
-
-    // Waits (real time, a guard only) until count messages have come.
-    bool WaitForCount(std::size_t count)
-    {
-        std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, 30s, [&] { return m_posted.size() >= count; });
-    }
-    std::vector<Posted> All()
-    {
-        std::lock_guard lock(m_lock);
-        return m_posted;
-    }
-
-private:
-    void Run()
-    {
-        for (;;) {
-            VTMessage* message = m_pump.Receive();
-            if (message == nullptr)
-                return;
-            const bool stop = message->GetKind() == VT_MSG_KIND_NONE;
-            if (!stop) {
-                std::lock_guard lock(m_lock);
-                const std::uint8_t* b = message->GetBuffer();
-                m_posted.push_back({Bytes(b, b + message->GetMessageLength()), message->GetKind(), message->GetSource()});
-                m_changed.notify_all();
-            }
-            m_pump.ReleaseMessage(message);
-            if (stop)
-                return;
-        }
-    }
-
-    VTMessagePump& m_pump;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Posted> m_posted;
-    std::thread m_thread;
-};
 
 // The terminal's nodes on the program's stack, its first-stage pump read by a
 // recorder, and a scripted working set at 0x80 on the implement bus.
@@ -113,9 +47,9 @@ protected:
     void SetUp() override
     {
         VTCanFixture::SetUp();
-        Settings(kSettings);
+        Settings(kVTCanSettings);
         ASSERT_TRUE(TheVT().GetHandConnection().Initialize("VTHandConTest", 64, 8));
-        recorder = std::make_unique<FirstStageRecorder>(TheVT().GetHandConnection());
+        recorder = std::make_unique<VTPumpTap>(TheVT().GetHandConnection());
         Init();
         ASSERT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
         ASSERT_EQ(VTCanGetAddress(true), kVtAddress);
@@ -128,17 +62,6 @@ protected:
         TheVT().GetHandConnection().Close();
     }
 
-    // Both stacks' passes, the terminal's once more after the working set's.
-    void Passes()
-    {
-        StackPasses();
-        if (ws) {
-            ASSERT_TRUE(ws->Stack().WaitForPasses(2));
-            CANControllerSettle(kWorkingSetController);
-        }
-        StackPasses();
-    }
-
     void Step(std::uint32_t ms)
     {
         clock.Advance(ms);
@@ -147,19 +70,9 @@ protected:
 
     // The working set claims 0x80 next to the terminal and finds it by its
     // address claim.
-    void StartWorkingSet()
+    void ConnectWorkingSet()
     {
-        testsupport::ScriptedWorkingSet::Config config;
-        config.controller.deviceName = kWorkingSetController;
-        config.controller.rxQueueName = "WSRx";
-        config.controller.txQueueNames[0] = "WSTx1";
-        config.controller.txQueueNames[1] = "WSTx2";
-        config.address = kWorkingSetAddress;
-        ws = std::make_unique<testsupport::ScriptedWorkingSet>(config);
-        ASSERT_TRUE(ws->Start());
-        Passes();
-        Step(ISO_CLAIM_WAIT_MS + 2);
-        ASSERT_TRUE(ws->IsClaimed());
+        VTCanFixture::StartWorkingSet(kWorkingSetAddress);
         ws->RequestAddressClaims();
         Passes();
         ASSERT_EQ(ws->FindTerminal(), kVtAddress);
@@ -179,8 +92,7 @@ protected:
         VTCanReceiveMessage(bytes.data(), &message);
     }
 
-    std::unique_ptr<FirstStageRecorder> recorder;
-    std::unique_ptr<testsupport::ScriptedWorkingSet> ws;
+    std::unique_ptr<VTPumpTap> recorder;
 };
 
 Bytes Transfer(std::size_t length, std::uint32_t seed)
@@ -218,7 +130,7 @@ TEST_F(ReceivePathTest, ChunkedTransfersFromInternalClientsBecomeOnePoolTransfer
     Bypass(client, Chunk(pool, 8190, 1810));
     Bypass(client, kEnd);
     ASSERT_TRUE(recorder->WaitForCount(1));
-    Posted posted = recorder->All()[0];
+    VTPumpTap::Posted posted = recorder->All()[0];
     EXPECT_EQ(posted.bytes.size(), 10000u);
     EXPECT_TRUE(posted.bytes == pool);
     EXPECT_EQ(posted.kind, VT_MSG_KIND_ECU_TO_VT);
@@ -237,7 +149,7 @@ TEST_F(ReceivePathTest, ChunkedTransfersFromInternalClientsBecomeOnePoolTransfer
 
 TEST_F(ReceivePathTest, ChunksWithoutAnAcceptedStartPostNothing)
 {
-    StartWorkingSet();
+    ConnectWorkingSet();
     const std::size_t before = recorder->All().size();
     const std::uint8_t wsHandle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
     ASSERT_NE(wsHandle, ISO_NO_NODE);
@@ -273,7 +185,7 @@ TEST_F(ReceivePathTest, ChunksWithoutAnAcceptedStartPostNothing)
     ASSERT_EQ(ws->SendMaintenance(false), 0u);
     Passes();
     ASSERT_TRUE(recorder->WaitForCount(before + 1));
-    const std::vector<Posted> all = recorder->All();
+    const std::vector<VTPumpTap::Posted> all = recorder->All();
     ASSERT_EQ(all.size(), before + 1) << "only the maintenance";
     EXPECT_EQ(all.back().bytes[0], 0xFF);
     EXPECT_TRUE(TheVT().GetHandConnection().IsPoolDataEmpty(wsHandle));
@@ -281,14 +193,14 @@ TEST_F(ReceivePathTest, ChunksWithoutAnAcceptedStartPostNothing)
 
 TEST_F(ReceivePathTest, EtpPoolFromAWorkingSetArrivesAsOneTransfer)
 {
-    StartWorkingSet();
+    ConnectWorkingSet();
     const std::size_t before = recorder->All().size();
     const Bytes pool = Transfer(300000, 4);
     ASSERT_EQ(ws->Send(pool), 0u);
     ASSERT_TRUE(testsupport::WaitFor([&] { return ws->SessionsDone() + ws->SessionsFailed() >= 1; }, 60s));
     EXPECT_EQ(ws->SessionsFailed(), 0u);
     ASSERT_TRUE(recorder->WaitForCount(before + 1));
-    const Posted posted = recorder->All()[before];
+    const VTPumpTap::Posted posted = recorder->All()[before];
     EXPECT_EQ(posted.bytes.size(), pool.size());
     EXPECT_TRUE(posted.bytes == pool) << "changed on the way";
     EXPECT_EQ(posted.source, ISOFindNodeByAddress(kWorkingSetAddress, 1, 0));
@@ -360,7 +272,7 @@ TEST_F(ReceivePathTest, TechnicalDataIsAnsweredWhileTheMessageThreadsAreBusy)
         *available = 64u << 20;
         return true;
     });
-    StartWorkingSet();
+    ConnectWorkingSet();
     TheVT().MessageLock().Take();
     TheVT().ResourceLock().Take();
     const std::uint8_t size = std::uint8_t(80 - 2 * VTMetricsGetBezelWidth());
@@ -398,7 +310,7 @@ TEST_F(ReceivePathTest, TechnicalDataIsAnsweredWhileTheMessageThreadsAreBusy)
 
 TEST_F(ReceivePathTest, AudioAndPrintScreenRequestsReachTheFirstStageMarked)
 {
-    StartWorkingSet();
+    ConnectWorkingSet();
     const std::size_t before = recorder->All().size();
     const std::uint8_t wsHandle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
     ASSERT_EQ(ws->Send({0xA4, 101, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
@@ -407,7 +319,7 @@ TEST_F(ReceivePathTest, AudioAndPrintScreenRequestsReachTheFirstStageMarked)
     ASSERT_EQ(ws->Send({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
     Passes();
     ASSERT_TRUE(recorder->WaitForCount(before + 4));
-    const std::vector<Posted> all = recorder->All();
+    const std::vector<VTPumpTap::Posted> all = recorder->All();
     struct Expected {
         const char* what;
         Bytes bytes;
