@@ -47,6 +47,17 @@ int HostLastError()
     return errno;
 }
 
+bool HostFileWriteTime(const char* path, std::int64_t* utcSeconds)
+{
+    if (path == nullptr || utcSeconds == nullptr)
+        return false;
+    struct stat status {};
+    if (::stat(path, &status) != 0)
+        return false;
+    *utcSeconds = static_cast<std::int64_t>(status.st_mtime);
+    return true;
+}
+
 bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total)
 {
     if (path == nullptr || bytesFree == nullptr)

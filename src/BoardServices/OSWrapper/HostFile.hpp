@@ -16,6 +16,9 @@ bool HostSyncStream(std::FILE* stream);
 bool HostSyncPath(const char* path);
 // The host's last error number (errno), for log lines.
 int HostLastError();
+// The time a file was last written, in whole seconds since 1970 (UTC). False
+// when there is no such file.
+bool HostFileWriteTime(const char* path, std::int64_t* utcSeconds);
 // Bytes free to an unprivileged writer on the file system holding path, and
 // its size when total is not null. False when the host cannot tell.
 bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total = nullptr);

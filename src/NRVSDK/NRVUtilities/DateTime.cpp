@@ -4,10 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "OSWrapper/BinarySemaphore.hpp"
+#include "OSWrapper/HostFile.hpp"
 
 namespace {
 
@@ -412,14 +411,10 @@ bool DateTime::FromFileTime(const char* path)
     *this = DateTime();
     if (path == nullptr)
         return false;
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(path, ec);
-    if (ec)
+    std::int64_t utc = 0;
+    if (!HostFileWriteTime(path, &utc))
         return false;
-    const auto utc = std::chrono::file_clock::to_sys(written);
-    const std::int64_t seconds =
-        std::chrono::floor<std::chrono::seconds>(utc).time_since_epoch().count() + HostZoneSeconds();
-    return SetFromLocal(seconds, 0.0f);
+    return SetFromLocal(utc + HostZoneSeconds(), 0.0f);
 }
 
 void DateTime::SetTimeZoneBias(std::int32_t hours, std::int32_t minutes)
