@@ -2,10 +2,8 @@
 
 #include <atomic>
 #include <cfenv>
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "Board/BoardDevice.hpp"
@@ -110,10 +108,10 @@ void TakeSnapshot()
     if (hooks.isAutomatedTestMode != nullptr && hooks.isAutomatedTestMode()) {
         // The test tools collect their pictures from drive X, which is the
         // top of the data root here.
-        const std::filesystem::path path = std::filesystem::path(FSGetDataRoot()) / "xyz.bmp";
+        const std::string path = FSGetDataRoot() + "/xyz.bmp";
         if (hooks.graphicsLock != nullptr)
             hooks.graphicsLock();
-        CaptureScreenToFile(path.string().c_str());
+        CaptureScreenToFile(path.c_str());
         if (hooks.graphicsUnlock != nullptr)
             hooks.graphicsUnlock();
     } else if (!HasFreeSpace(kSnapshotFreeBytes)) {
@@ -146,8 +144,7 @@ std::string DebugFilesFolder()
     if (FSGetMediaRootPath(FS_MEDIUM_APPS_FLASH, root, sizeof(root), false) <= 0)
         root[0] = '\0';
     const std::string folder = std::string(root) + "\\DebugFiles";
-    std::error_code ec;
-    std::filesystem::create_directories(FSHostPath(folder), ec);
+    FSCreateDirectoryTree(folder.c_str(), false);
     return folder;
 }
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <list>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -414,15 +412,14 @@ StatusCode HistoryDumpAllToDefaultFile(std::string* writtenPath)
         std::lock_guard<std::mutex> guard(r.mutex);
         rootFolder = r.rootFolder;
     }
-    const std::filesystem::path folder = std::filesystem::path(rootFolder != nullptr ? rootFolder() : ".") / "DebugFiles";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const std::string folder = (rootFolder != nullptr ? rootFolder() : std::string(".")) + "/DebugFiles";
+    FSCreateDirectoryTree(folder.c_str(), false);
     const DateTime now = DateTime::Now();
     char name[64];
     std::snprintf(name, sizeof(name), "KXDDBGHSTY_%04u%02u%02u-%02u%02u%02u.log", unsigned{now.GetLocalYear()},
                   unsigned{now.GetLocalMonth()}, unsigned{now.GetLocalDay()}, unsigned{now.GetLocalHour()},
                   unsigned{now.GetLocalMinute()}, unsigned{now.GetLocalSecond()});
-    const std::string path = (folder / name).string();
+    const std::string path = folder + "/" + name;
     if (writtenPath != nullptr)
         *writtenPath = path;
     return HistoryDumpAllToFile(path.c_str());

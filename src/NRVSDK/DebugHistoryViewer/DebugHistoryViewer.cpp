@@ -4,11 +4,9 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <system_error>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistoryViewer/DebugHistoryList.hpp"
@@ -88,9 +86,9 @@ std::string DumpFileHostPath(const std::string& name)
     char root[kFSMaxPath];
     if (FSGetMediaRootPath(FS_MEDIUM_APPS_FLASH, root, sizeof(root), false) <= 0)
         return {};
-    std::error_code ec;
-    std::filesystem::create_directories(FSHostPath(std::string(root) + "\\DebugFiles"), ec);
-    return FSHostPath(std::string(root) + "\\DebugFiles\\" + name);
+    const std::string folder = std::string(root) + "\\DebugFiles";
+    FSCreateDirectoryTree(folder.c_str(), false);
+    return FSHostPath(folder + "\\" + name);
 }
 
 void DumpOne(std::istream& input)
