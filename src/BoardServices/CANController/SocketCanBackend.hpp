@@ -22,10 +22,10 @@ public:
 
 private:
     void ReceiveLoop();
-    std::string interfaces_[2];
-    FileDescriptor sockets_[2];
-    FileDescriptor wakeFd_;
-    std::thread thread_;
-    ReceiveFn onReceive_;
-    std::mutex openMutex_;
+    std::string m_interfaces[2];
+    FileDescriptor m_sockets[2];
+    FileDescriptor m_wakeFd;
+    std::thread m_thread;
+    ReceiveFn m_onReceive;
+    std::mutex m_openMutex;
 };

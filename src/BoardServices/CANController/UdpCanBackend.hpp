@@ -27,16 +27,16 @@ public:
     // The port bound for a bus (after Open), 0 when not open.
     std::uint16_t LocalPort(std::uint8_t bus) const;
     // Datagrams ignored because they were malformed or came from elsewhere.
-    std::uint32_t IgnoredCount() const { return ignored_.load(); }
+    std::uint32_t IgnoredCount() const { return m_ignored.load(); }
 
 private:
     void ReceiveLoop();
-    UdpCanBusPorts ports_[2];
-    FileDescriptor sockets_[2];
-    std::uint16_t bound_[2] = {0, 0};
-    FileDescriptor wakeFd_;
-    std::thread thread_;
-    ReceiveFn onReceive_;
-    std::atomic<std::uint32_t> ignored_{0};
-    std::mutex openMutex_;
+    UdpCanBusPorts m_ports[2];
+    FileDescriptor m_sockets[2];
+    std::uint16_t m_bound[2] = {0, 0};
+    FileDescriptor m_wakeFd;
+    std::thread m_thread;
+    ReceiveFn m_onReceive;
+    std::atomic<std::uint32_t> m_ignored{0};
+    std::mutex m_openMutex;
 };

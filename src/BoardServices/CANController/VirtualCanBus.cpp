@@ -18,28 +18,28 @@ VirtualCanNetwork& VirtualCanNetwork::Default()
 }
 
 VirtualCanNetwork::Port::Port(VirtualCanNetwork& network, std::shared_ptr<State> state)
-    : network_(network), state_(std::move(state))
+    : m_network(network), m_state(std::move(state))
 {
 }
 
 VirtualCanNetwork::Port::~Port()
 {
     {
-        std::lock_guard lock(network_.mutex_);
-        std::erase(network_.ports_, state_);
+        std::lock_guard lock(m_network.m_mutex);
+        std::erase(m_network.m_ports, m_state);
     }
-    std::lock_guard call(state_->callMutex);
-    state_->alive = false;
+    std::lock_guard call(m_state->callMutex);
+    m_state->alive = false;
 }
 
 void VirtualCanNetwork::Port::Send(const CanWireFrame& frame)
 {
-    network_.Deliver(state_.get(), frame);
+    m_network.Deliver(m_state.get(), frame);
 }
 
 std::uint8_t VirtualCanNetwork::Port::Bus() const
 {
-    return state_->bus;
+    return m_state->bus;
 }
 
 std::unique_ptr<VirtualCanNetwork::Port> VirtualCanNetwork::Attach(std::uint8_t bus, Tap tap)
@@ -48,8 +48,8 @@ std::unique_ptr<VirtualCanNetwork::Port> VirtualCanNetwork::Attach(std::uint8_t 
     state->bus = bus;
     state->tap = std::move(tap);
     {
-        std::lock_guard lock(mutex_);
-        ports_.push_back(state);
+        std::lock_guard lock(m_mutex);
+        m_ports.push_back(state);
     }
     return std::unique_ptr<Port>(new Port(*this, std::move(state)));
 }
@@ -60,9 +60,9 @@ void VirtualCanNetwork::Deliver(const Port::State* from, const CanWireFrame& fra
         return;
     std::vector<std::shared_ptr<Port::State>> targets;
     {
-        std::lock_guard lock(mutex_);
-        targets.reserve(ports_.size());
-        for (auto& p : ports_)
+        std::lock_guard lock(m_mutex);
+        targets.reserve(m_ports.size());
+        for (auto& p : m_ports)
             if (p.get() != from && p->bus == from->bus)
                 targets.push_back(p);
     }
@@ -73,7 +73,7 @@ void VirtualCanNetwork::Deliver(const Port::State* from, const CanWireFrame& fra
     }
 }
 
-VirtualCanBackend::VirtualCanBackend(VirtualCanNetwork& network) : network_(network) {}
+VirtualCanBackend::VirtualCanBackend(VirtualCanNetwork& network) : m_network(network) {}
 
 VirtualCanBackend::~VirtualCanBackend()
 {
@@ -82,9 +82,9 @@ VirtualCanBackend::~VirtualCanBackend()
 
 int VirtualCanBackend::Open(ReceiveFn onReceive)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     for (std::uint8_t bus = 0; bus < 2; ++bus)
-        ports_[bus] = network_.Attach(bus, [bus, onReceive](const CanWireFrame& f) { onReceive(bus, f); });
+        m_ports[bus] = m_network.Attach(bus, [bus, onReceive](const CanWireFrame& f) { onReceive(bus, f); });
     return 0;
 }
 
@@ -92,10 +92,10 @@ int VirtualCanBackend::Send(std::uint8_t bus, const CanWireFrame& frame)
 {
     VirtualCanNetwork::Port* port = nullptr;
     {
-        std::lock_guard lock(mutex_);
-        if (bus > 1 || !ports_[bus])
+        std::lock_guard lock(m_mutex);
+        if (bus > 1 || !m_ports[bus])
             return 1;
-        port = ports_[bus].get();
+        port = m_ports[bus].get();
     }
     // The ports live until Close, which the service calls only after its
     // transmit threads have stopped.
@@ -107,25 +107,25 @@ void VirtualCanBackend::Close()
 {
     std::unique_ptr<VirtualCanNetwork::Port> old[2];
     {
-        std::lock_guard lock(mutex_);
-        old[0] = std::move(ports_[0]);
-        old[1] = std::move(ports_[1]);
+        std::lock_guard lock(m_mutex);
+        old[0] = std::move(m_ports[0]);
+        old[1] = std::move(m_ports[1]);
     }
 }
 
 VirtualCanPeer::VirtualCanPeer(std::uint8_t bus, VirtualCanNetwork& network)
 {
-    port_ = network.Attach(bus, [this](const CanWireFrame& f) { Heard(f); });
+    m_port = network.Attach(bus, [this](const CanWireFrame& f) { Heard(f); });
 }
 
 VirtualCanPeer::~VirtualCanPeer()
 {
-    port_.reset();
+    m_port.reset();
 }
 
 void VirtualCanPeer::Send(const CanWireFrame& frame)
 {
-    port_->Send(frame);
+    m_port->Send(frame);
 }
 
 void VirtualCanPeer::Send(std::uint32_t id, std::span<const std::uint8_t> data)
@@ -145,52 +145,52 @@ void VirtualCanPeer::Send(std::uint32_t id, std::initializer_list<std::uint8_t> 
 
 void VirtualCanPeer::SetResponder(Responder responder)
 {
-    std::lock_guard lock(mutex_);
-    responder_ = std::move(responder);
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
 }
 
 void VirtualCanPeer::Heard(const CanWireFrame& frame)
 {
     Responder responder;
     {
-        std::lock_guard lock(mutex_);
-        inbox_.push_back(frame);
-        responder = responder_;
+        std::lock_guard lock(m_mutex);
+        m_inbox.push_back(frame);
+        responder = m_responder;
     }
-    cv_.notify_all();
+    m_cv.notify_all();
     if (responder)
         responder(*this, frame);
 }
 
 bool VirtualCanPeer::WaitFor(const std::function<bool(const CanWireFrame&)>& pred, CanWireFrame* out, unsigned guardMs)
 {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
     for (;;) {
-        while (!inbox_.empty()) {
-            CanWireFrame f = inbox_.front();
-            inbox_.pop_front();
+        while (!m_inbox.empty()) {
+            CanWireFrame f = m_inbox.front();
+            m_inbox.pop_front();
             if (pred(f)) {
                 if (out)
                     *out = f;
                 return true;
             }
         }
-        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && inbox_.empty())
+        if (m_cv.wait_until(lock, deadline) == std::cv_status::timeout && m_inbox.empty())
             return false;
     }
 }
 
 std::vector<CanWireFrame> VirtualCanPeer::TakeAll()
 {
-    std::lock_guard lock(mutex_);
-    std::vector<CanWireFrame> all(inbox_.begin(), inbox_.end());
-    inbox_.clear();
+    std::lock_guard lock(m_mutex);
+    std::vector<CanWireFrame> all(m_inbox.begin(), m_inbox.end());
+    m_inbox.clear();
     return all;
 }
 
 std::size_t VirtualCanPeer::Count()
 {
-    std::lock_guard lock(mutex_);
-    return inbox_.size();
+    std::lock_guard lock(m_mutex);
+    return m_inbox.size();
 }

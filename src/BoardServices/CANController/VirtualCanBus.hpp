@@ -31,8 +31,8 @@ public:
         friend class VirtualCanNetwork;
         struct State;
         Port(VirtualCanNetwork& network, std::shared_ptr<State> state);
-        VirtualCanNetwork& network_;
-        std::shared_ptr<State> state_;
+        VirtualCanNetwork& m_network;
+        std::shared_ptr<State> m_state;
     };
 
     VirtualCanNetwork() = default;
@@ -47,8 +47,8 @@ public:
 
 private:
     void Deliver(const Port::State* from, const CanWireFrame& frame);
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<Port::State>> ports_;
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<Port::State>> m_ports;
 };
 
 // The controller service's backend on a virtual network.
@@ -61,9 +61,9 @@ public:
     void Close() override;
 
 private:
-    VirtualCanNetwork& network_;
-    std::mutex mutex_;
-    std::unique_ptr<VirtualCanNetwork::Port> ports_[2];
+    VirtualCanNetwork& m_network;
+    std::mutex m_mutex;
+    std::unique_ptr<VirtualCanNetwork::Port> m_ports[2];
 };
 
 // A simulated node on a virtual bus, for tests and simulations: it records
@@ -90,9 +90,9 @@ public:
 
 private:
     void Heard(const CanWireFrame& frame);
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<CanWireFrame> inbox_;
-    Responder responder_;
-    std::unique_ptr<VirtualCanNetwork::Port> port_;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<CanWireFrame> m_inbox;
+    Responder m_responder;
+    std::unique_ptr<VirtualCanNetwork::Port> m_port;
 };

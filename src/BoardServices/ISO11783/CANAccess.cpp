@@ -6,11 +6,11 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "TimerService/TimerService.hpp"
 
-CANControllerDriver::CANControllerDriver(CANControllerNames names) : names_(std::move(names))
+CANControllerDriver::CANControllerDriver(CANControllerNames names) : m_names(std::move(names))
 {
     for (int b = 0; b < 2; ++b) {
-        busActive_[b] = 1;
-        lastReceive_[b] = 0;
+        m_busActive[b] = 1;
+        m_lastReceive[b] = 0;
     }
 }
 
@@ -21,61 +21,61 @@ CANControllerDriver::~CANControllerDriver()
 
 int CANControllerDriver::CANDrvOpen()
 {
-    std::lock_guard lock(mutex_);
-    if (open_.load())
+    std::lock_guard lock(m_mutex);
+    if (m_open.load())
         return 0;
     std::uint32_t now = TimerServiceGetTimestamp();
     for (int b = 0; b < 2; ++b) {
-        busActive_[b] = 1;
-        lastReceive_[b] = now;
+        m_busActive[b] = 1;
+        m_lastReceive[b] = now;
     }
-    device_ = CANDeviceOpen(names_.deviceName.c_str());
-    if (!device_)
+    m_device = CANDeviceOpen(m_names.deviceName.c_str());
+    if (!m_device)
         DebugPrintf("InfineonService%d: ERROR - driver open failed (%d)\n", 0, 21);
-    rxReader_ = CANControllerOpenQueue(names_.rxQueueName.c_str(), CAN_RX_QUEUE_DEPTH);
-    if (!rxReader_)
+    m_rxReader = CANControllerOpenQueue(m_names.rxQueueName.c_str(), CAN_RX_QUEUE_DEPTH);
+    if (!m_rxReader)
         DebugPrintf("InfineonCAN: ERROR - CreateCANMsgQueue failed for rx queue\n");
-    rxWriter_ = CANControllerOpenQueue(names_.rxQueueName.c_str(), CAN_RX_QUEUE_DEPTH);
-    if (!rxWriter_)
+    m_rxWriter = CANControllerOpenQueue(m_names.rxQueueName.c_str(), CAN_RX_QUEUE_DEPTH);
+    if (!m_rxWriter)
         DebugPrintf("InfineonCAN: ERROR - CreateCANMsgQueue failed for rx queue (writer)\n");
     for (int b = 0; b < 2; ++b) {
-        tx_[b] = CANControllerOpenQueue(names_.txQueueNames[b].c_str(), CAN_TX_QUEUE_DEPTH);
-        if (!tx_[b])
+        m_tx[b] = CANControllerOpenQueue(m_names.txQueueNames[b].c_str(), CAN_TX_QUEUE_DEPTH);
+        if (!m_tx[b])
             DebugPrintf("InfineonCAN: ERROR - CreateCANMsgQueue failed for tx bus %d\n", b);
     }
-    if (device_)
+    if (m_device)
         InfineonServEnableCAN();
-    if (rxReader_ && rxWriter_ && tx_[0] && tx_[1]) {
-        open_ = true;
-        if (device_) {
+    if (m_rxReader && m_rxWriter && m_tx[0] && m_tx[1]) {
+        m_open = true;
+        if (m_device) {
             InfineonServResetErrorCounts(0);
             InfineonServResetErrorCounts(1);
         }
     }
-    return open_.load() ? 0 : 1;
+    return m_open.load() ? 0 : 1;
 }
 
 int CANControllerDriver::CANDrvClose()
 {
-    std::lock_guard lock(mutex_);
-    if (!open_.load()) {
-        if (device_) {
-            CANDeviceClose(device_);
-            device_ = nullptr;
+    std::lock_guard lock(m_mutex);
+    if (!m_open.load()) {
+        if (m_device) {
+            CANDeviceClose(m_device);
+            m_device = nullptr;
         }
         return 0;
     }
     CANDrvLoopbackOff();
-    if (device_)
+    if (m_device)
         InfineonServDisableCAN();
     // The queues belong to the program's queue set and stay; the driver only
     // forgets them.
-    tx_[0] = tx_[1] = 0;
-    rxWriter_ = rxReader_ = 0;
-    batchNext_ = batchCount_ = 0;
-    CANDeviceClose(device_);
-    device_ = nullptr;
-    open_ = false;
+    m_tx[0] = m_tx[1] = 0;
+    m_rxWriter = m_rxReader = 0;
+    m_batchNext = m_batchCount = 0;
+    CANDeviceClose(m_device);
+    m_device = nullptr;
+    m_open = false;
     return 0;
 }
 
@@ -97,67 +97,67 @@ int CANControllerDriver::CANDrvReceive(CANFrame* frame)
 // wake-up record was passed over on the way.
 int CANControllerDriver::NextFrame(CANFrame* frame, bool* woken)
 {
-    if (!frame || !open_.load())
+    if (!frame || !m_open.load())
         return 1;
     for (;;) {
         // Frames are taken off the queue in batches: one visit to the queue
         // serves a whole burst.
-        if (batchNext_ == batchCount_) {
-            int n = MsgQReceiveMany(rxReader_, batch_, sizeof batch_, batchLengths_, RX_BATCH, 0);
-            batchNext_ = 0;
-            batchCount_ = n > 0 ? std::uint32_t(n) : 0;
-            if (batchCount_ == 0)
+        if (m_batchNext == m_batchCount) {
+            int n = MsgQReceiveMany(m_rxReader, m_batch, sizeof m_batch, m_batchLengths, RX_BATCH, 0);
+            m_batchNext = 0;
+            m_batchCount = n > 0 ? std::uint32_t(n) : 0;
+            if (m_batchCount == 0)
                 return 1;
         }
-        const std::uint32_t i = batchNext_++;
-        if (batchLengths_[i] != sizeof *frame)
+        const std::uint32_t i = m_batchNext++;
+        if (m_batchLengths[i] != sizeof *frame)
             continue;
-        std::memcpy(frame, &batch_[i], sizeof *frame);
+        std::memcpy(frame, &m_batch[i], sizeof *frame);
         if (frame->senderIndex != WAKE_MARKER_SENDER)
             break;
         *woken = true;
     }
     if (frame->senderIndex == CAN_FRAME_FROM_BUS && frame->bus < 2) {
-        busActive_[frame->bus] = 1;
-        lastReceive_[frame->bus] = frame->timestamp;
+        m_busActive[frame->bus] = 1;
+        m_lastReceive[frame->bus] = frame->timestamp;
     }
     return 0;
 }
 
 int CANControllerDriver::CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeoutMs)
 {
-    if (!frame || !open_.load())
+    if (!frame || !m_open.load())
         return -1;
     bool woken = false;
     if (NextFrame(frame, &woken) == 0)
         return 0;
     if (woken)
         return 1;
-    int n = MsgQReceive(rxReader_, frame, sizeof *frame, timeoutMs);
+    int n = MsgQReceive(m_rxReader, frame, sizeof *frame, timeoutMs);
     if (n != int(sizeof *frame) || frame->senderIndex == WAKE_MARKER_SENDER)
         return 1;
     if (frame->senderIndex == CAN_FRAME_FROM_BUS && frame->bus < 2) {
-        busActive_[frame->bus] = 1;
-        lastReceive_[frame->bus] = frame->timestamp;
+        m_busActive[frame->bus] = 1;
+        m_lastReceive[frame->bus] = frame->timestamp;
     }
     return 0;
 }
 
 void CANControllerDriver::CANDrvInterruptWait()
 {
-    if (!open_.load())
+    if (!m_open.load())
         return;
     CANFrame marker{};
     marker.senderIndex = WAKE_MARKER_SENDER;
     // A full queue wakes the reader by itself.
-    MsgQSend(rxWriter_, &marker, sizeof marker, 0);
+    MsgQSend(m_rxWriter, &marker, sizeof marker, 0);
 }
 
 int CANControllerDriver::CANDrvWaitTransmitRoom(std::uint32_t bus, std::uint32_t slots, std::uint32_t timeoutMs)
 {
-    if (bus > 1 || !open_.load())
+    if (bus > 1 || !m_open.load())
         return -1;
-    return MsgQWaitForRoom(tx_[bus], slots, timeoutMs) == 0 ? 0 : 1;
+    return MsgQWaitForRoom(m_tx[bus], slots, timeoutMs) == 0 ? 0 : 1;
 }
 
 int CANControllerDriver::CANDrvTransmitCapacity(std::uint32_t bus)
@@ -167,21 +167,21 @@ int CANControllerDriver::CANDrvTransmitCapacity(std::uint32_t bus)
 
 int CANControllerDriver::CANDrvTransmit(const CANFrame* frame)
 {
-    if (!frame || !open_.load() || frame->bus > 1)
+    if (!frame || !m_open.load() || frame->bus > 1)
         return 1;
-    if (MsgQSend(tx_[frame->bus], frame, sizeof *frame, 0) != 0)
+    if (MsgQSend(m_tx[frame->bus], frame, sizeof *frame, 0) != 0)
         return 1;
-    if (loopback_.load()) {
+    if (m_loopback.load()) {
         CANFrame copy = *frame;
         copy.timestamp = TimerServiceGetTimestamp();
-        MsgQSend(rxWriter_, &copy, sizeof copy, 0);
+        MsgQSend(m_rxWriter, &copy, sizeof copy, 0);
     }
     return 0;
 }
 
 int CANControllerDriver::CANDrvIsNotReady()
 {
-    return open_.load() ? 0 : 1;
+    return m_open.load() ? 0 : 1;
 }
 
 int CANControllerDriver::CANDrvWake()
@@ -196,19 +196,19 @@ int CANControllerDriver::CANDrvSleep()
 
 int CANControllerDriver::CANDrvLoopbackOn()
 {
-    loopback_ = true;
+    m_loopback = true;
     return 0;
 }
 
 int CANControllerDriver::CANDrvLoopbackOff()
 {
-    loopback_ = false;
+    m_loopback = false;
     return 0;
 }
 
 int CANControllerDriver::CANDrvIsLoopbackOn()
 {
-    return loopback_.load() ? 1 : 0;
+    return m_loopback.load() ? 1 : 0;
 }
 
 int CANControllerDriver::CANDrvResetErrorCounts(std::uint32_t bus)
@@ -218,9 +218,9 @@ int CANControllerDriver::CANDrvResetErrorCounts(std::uint32_t bus)
 
 int CANControllerDriver::CANDrvFreeTransmitSlots(std::uint32_t bus)
 {
-    if (bus > 1 || !open_.load())
+    if (bus > 1 || !m_open.load())
         return 0;
-    int waiting = MsgQGetCount(tx_[bus]);
+    int waiting = MsgQGetCount(m_tx[bus]);
     if (waiting < 0)
         return 0;
     int free = int(CAN_TX_QUEUE_DEPTH) - waiting;
@@ -232,10 +232,10 @@ int CANControllerDriver::CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* sta
     if (bus > 1 || !status)
         return 1;
     CANBusStatus s{};
-    std::uint32_t last = lastReceive_[bus].load();
+    std::uint32_t last = m_lastReceive[bus].load();
     if (TimestampDiff(TimerServiceGetTimestamp(), last) > std::int32_t(CAN_BUS_INACTIVE_MS))
-        busActive_[bus] = 0;
-    s.active = busActive_[bus].load();
+        m_busActive[bus] = 0;
+    s.active = m_busActive[bus].load();
     s.lastReceiveTime = last;
     std::uint16_t words[5] = {};
     std::uint32_t rc = InfineonServGetErrorCounts(bus, words);
@@ -253,11 +253,11 @@ int CANControllerDriver::CANDrvGetBusStatus(std::uint32_t bus, CANBusStatus* sta
 // reported and the later ones are not, until the device was ready again.
 bool CANControllerDriver::DeviceReady(const char* function)
 {
-    if (device_) {
-        notReadyReported_ = false;
+    if (m_device) {
+        m_notReadyReported = false;
         return true;
     }
-    if (!notReadyReported_.exchange(true))
+    if (!m_notReadyReported.exchange(true))
         DebugPrintf("InfineonService: ERROR - InfineonService not ready in %s() (reported once; later calls fail "
                     "quietly)\n",
                     function);
@@ -268,7 +268,7 @@ bool CANControllerDriver::DeviceReady(const char* function)
 // co-processor is not ready or refuses it.
 std::uint32_t CANControllerDriver::Command(const char* function, std::uint32_t code, const char* failText)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (!DeviceReady(function))
         return 81;
     return Control(code, nullptr, 0, nullptr, 0, nullptr, failText) ? 0 : 81;
@@ -279,7 +279,7 @@ bool CANControllerDriver::Control(std::uint32_t code, const void* in, std::uint3
 {
     std::uint32_t error = 0;
     std::uint32_t bytes = 0;
-    if (CANDeviceIoControl(device_, code, in, inSize, out, outSize, &bytes, &error)) {
+    if (CANDeviceIoControl(m_device, code, in, inSize, out, outSize, &bytes, &error)) {
         if (returned)
             *returned = bytes;
         return true;
@@ -291,7 +291,7 @@ bool CANControllerDriver::Control(std::uint32_t code, const void* in, std::uint3
 std::uint32_t CANControllerDriver::InfineonServGetSwVersion(std::uint32_t bus, std::uint32_t* major,
                                                             std::uint32_t* minor)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (!major || !minor) {
         DebugPrintf("InfineonService: ERROR - invalid majorVersion/minorVersion (0x%08x 0x%08x) in "
                     "InfineonServGetSwVersion()\n",
@@ -325,7 +325,7 @@ std::uint32_t CANControllerDriver::InfineonServDisableCAN()
 
 std::uint32_t CANControllerDriver::InfineonServGetErrorCounts(std::uint32_t bus, std::uint16_t* errorCounts)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (!errorCounts) {
         DebugPrintf("InfineonService: ERROR - invalid errorCounts in InfineonServGetErrorCounts()\n");
         return 37;
@@ -344,7 +344,7 @@ std::uint32_t CANControllerDriver::InfineonServGetErrorCounts(std::uint32_t bus,
 
 std::uint32_t CANControllerDriver::InfineonServResetErrorCounts(std::uint32_t bus)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (bus > 1) {
         DebugPrintf("InfineonService: ERROR - invalid CAN bus ID (%d) in InfineonServResetErrorCounts()\n", int(bus));
         return 37;
@@ -359,7 +359,7 @@ std::uint32_t CANControllerDriver::InfineonServResetErrorCounts(std::uint32_t bu
 
 std::uint32_t CANControllerDriver::InfineonServCheckCANHardwareFault(std::uint32_t bus, std::uint32_t* faultActive)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (bus > 1) {
         DebugPrintf("InfineonService: ERROR - invalid busId (%d) in InfineonServCheckCANHardwareFault()\n", int(bus));
         return 37;
@@ -380,7 +380,7 @@ std::uint32_t CANControllerDriver::InfineonServCheckCANHardwareFault(std::uint32
 
 std::uint32_t CANControllerDriver::InfineonServGetRawADCInput(std::uint32_t channel, std::uint16_t* adcValue)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (!adcValue) {
         DebugPrintf("InfineonService: ERROR - invalid adcValue pointer in InfineonServGetRawADCInput()\n");
         return 37;
@@ -409,7 +409,7 @@ std::uint32_t CANControllerDriver::InfineonServForceReset()
 
 std::uint32_t CANControllerDriver::InfineonServWake()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     return Control(CAN_IOCTL_WAKE, nullptr, 0, nullptr, 0, nullptr,
                    "InfineonService%d: ERROR - CAN_IOCTL_WAKE failed (%d)\n")
                ? 0
@@ -418,41 +418,41 @@ std::uint32_t CANControllerDriver::InfineonServWake()
 
 std::uint32_t CANControllerDriver::InfineonServSleep()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     return Control(CAN_IOCTL_SLEEP, nullptr, 0, nullptr, 0, nullptr,
                    "InfineonService%d: ERROR - CAN_IOCTL_SLEEP failed (%d)\n")
                ? 0
                : 81;
 }
 
-CANAccess::CANAccess() : driver_(&null_)
+CANAccess::CANAccess() : m_driver(&m_null)
 {
     for (int i = 0; i < CAN_MAX_NODES; ++i) {
-        transmitEnabled_[i] = false;
-        queueFullReported_[i] = false;
+        m_transmitEnabled[i] = false;
+        m_queueFullReported[i] = false;
     }
 }
 
 void CANAccess::InstallDriver(CANDriverOps* driver)
 {
-    driver_ = driver ? driver : &null_;
+    m_driver = driver ? driver : &m_null;
 }
 
 void CANAccess::SetTransmitEnabled(std::uint8_t node, bool enabled)
 {
     if (node < CAN_MAX_NODES)
-        transmitEnabled_[node] = enabled;
+        m_transmitEnabled[node] = enabled;
 }
 
 bool CANAccess::IsTransmitEnabled(std::uint8_t node) const
 {
-    return node < CAN_MAX_NODES && transmitEnabled_[node].load();
+    return node < CAN_MAX_NODES && m_transmitEnabled[node].load();
 }
 
 int CANAccess::Transmit(std::uint8_t node, std::uint8_t bus, std::uint32_t identifier, std::uint32_t length,
                         const std::uint8_t* data)
 {
-    if (node >= CAN_MAX_NODES || !transmitEnabled_[node].load())
+    if (node >= CAN_MAX_NODES || !m_transmitEnabled[node].load())
         return 0;
     if (length > 8)
         length = 8;
@@ -467,7 +467,7 @@ int CANAccess::Transmit(std::uint8_t node, std::uint8_t bus, std::uint32_t ident
     f.senderIndex = node;
     if (Driver().CANDrvTransmit(&f) == 0)
         return 1;
-    if (!queueFullReported_[node].exchange(true)) {
+    if (!m_queueFullReported[node].exchange(true)) {
         std::uint8_t d[8] = {};
         if (data)
             std::memcpy(d, data, length);
@@ -482,26 +482,26 @@ int CANAccess::Transmit(std::uint8_t node, std::uint8_t bus, std::uint32_t ident
 int CANAccess::AddFilter(int position, std::uint32_t mask, std::uint32_t value, CANFilterHandler handler,
                          std::uintptr_t userWord)
 {
-    std::lock_guard lock(filterLock_);
-    if (filterCount_ >= CAN_MAX_FRAME_FILTERS)
+    std::lock_guard lock(m_filterLock);
+    if (m_filterCount >= CAN_MAX_FRAME_FILTERS)
         return 1;
-    if (position < 0 || position >= filterCount_)
-        position = filterCount_;
-    for (int i = filterCount_; i > position; --i)
-        filters_[i] = filters_[i - 1];
-    filters_[position] = Filter{mask, value, handler, userWord};
-    ++filterCount_;
+    if (position < 0 || position >= m_filterCount)
+        position = m_filterCount;
+    for (int i = m_filterCount; i > position; --i)
+        m_filters[i] = m_filters[i - 1];
+    m_filters[position] = Filter{mask, value, handler, userWord};
+    ++m_filterCount;
     return 0;
 }
 
 int CANAccess::RemoveFilter(std::uint32_t mask, std::uint32_t value, CANFilterHandler handler)
 {
-    std::lock_guard lock(filterLock_);
-    for (int i = 0; i < filterCount_; ++i) {
-        if (filters_[i].mask == mask && filters_[i].value == value && filters_[i].handler == handler) {
-            for (int j = i; j + 1 < filterCount_; ++j)
-                filters_[j] = filters_[j + 1];
-            --filterCount_;
+    std::lock_guard lock(m_filterLock);
+    for (int i = 0; i < m_filterCount; ++i) {
+        if (m_filters[i].mask == mask && m_filters[i].value == value && m_filters[i].handler == handler) {
+            for (int j = i; j + 1 < m_filterCount; ++j)
+                m_filters[j] = m_filters[j + 1];
+            --m_filterCount;
             return 0;
         }
     }
@@ -510,16 +510,16 @@ int CANAccess::RemoveFilter(std::uint32_t mask, std::uint32_t value, CANFilterHa
 
 void CANAccess::ClearFilters()
 {
-    std::lock_guard lock(filterLock_);
-    filterCount_ = 0;
+    std::lock_guard lock(m_filterLock);
+    m_filterCount = 0;
 }
 
 void CANAccess::RunFilters(CANFrame& frame)
 {
-    std::lock_guard lock(filterLock_);
+    std::lock_guard lock(m_filterLock);
     std::uint32_t id = CANFrameIdentifier(frame);
-    for (int i = 0; i < filterCount_; ++i) {
-        const Filter& f = filters_[i];
+    for (int i = 0; i < m_filterCount; ++i) {
+        const Filter& f = m_filters[i];
         if ((id & f.mask) != (f.value & f.mask))
             continue;
         if (f.handler && f.handler(&frame, f.mask, id & f.mask, f.value & f.mask, f.userWord) != 0)
@@ -554,5 +554,5 @@ int CANAccess::WaitAndReceive(std::uint32_t timeoutMs)
 
 void CANAccess::SetSniffCallback(bool install, CANSniffCallback callback)
 {
-    sniff_ = install ? callback : nullptr;
+    m_sniff = install ? callback : nullptr;
 }

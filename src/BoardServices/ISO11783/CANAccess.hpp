@@ -128,25 +128,25 @@ private:
     bool DeviceReady(const char* function);
     std::uint32_t Command(const char* function, std::uint32_t code, const char* failText);
 
-    CANControllerNames names_;
-    std::recursive_mutex mutex_;  // open/close and the device handle
-    std::atomic<bool> open_{false};
-    std::atomic<bool> loopback_{false};
-    CANDeviceHandle device_ = nullptr;
-    std::atomic<bool> notReadyReported_{false};
-    std::uint32_t rxReader_ = 0;
-    std::uint32_t rxWriter_ = 0;
-    std::uint32_t tx_[2] = {0, 0};
+    CANControllerNames m_names;
+    std::recursive_mutex m_mutex;  // open/close and the device handle
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_loopback{false};
+    CANDeviceHandle m_device = nullptr;
+    std::atomic<bool> m_notReadyReported{false};
+    std::uint32_t m_rxReader = 0;
+    std::uint32_t m_rxWriter = 0;
+    std::uint32_t m_tx[2] = {0, 0};
     // Frames read from the receive queue and not handed out yet (the stack
     // task's only).
     static constexpr std::uint32_t RX_BATCH = 64;
-    CANFrame batch_[RX_BATCH];
-    std::uint32_t batchLengths_[RX_BATCH];
-    std::uint32_t batchNext_ = 0;
-    std::uint32_t batchCount_ = 0;
+    CANFrame m_batch[RX_BATCH];
+    std::uint32_t m_batchLengths[RX_BATCH];
+    std::uint32_t m_batchNext = 0;
+    std::uint32_t m_batchCount = 0;
     // Written by the stack task on receive, read by status callers.
-    std::atomic<std::uint16_t> busActive_[2];
-    std::atomic<std::uint32_t> lastReceive_[2];
+    std::atomic<std::uint16_t> m_busActive[2];
+    std::atomic<std::uint32_t> m_lastReceive[2];
 };
 
 constexpr int CAN_MAX_FRAME_FILTERS = 4;
@@ -165,7 +165,7 @@ public:
 
     // Installs the driver (not owned); nullptr puts the null driver back.
     void InstallDriver(CANDriverOps* driver);
-    CANDriverOps& Driver() { return *driver_.load(); }
+    CANDriverOps& Driver() { return *m_driver.load(); }
 
     // 1 when the frame went to the driver, 0 when the node's transmission is
     // off (silently), the node is unknown or the driver refused it.
@@ -186,8 +186,8 @@ public:
     int WaitAndReceive(std::uint32_t timeoutMs);
 
     void SetSniffCallback(bool install, CANSniffCallback callback);
-    bool IsSniffActive() const { return sniff_.load() != nullptr; }
-    CANSniffCallback Sniff() const { return sniff_.load(); }
+    bool IsSniffActive() const { return m_sniff.load() != nullptr; }
+    CANSniffCallback Sniff() const { return m_sniff.load(); }
 
 private:
     void RunFilters(CANFrame& frame);
@@ -198,12 +198,12 @@ private:
         CANFilterHandler handler;
         std::uintptr_t userWord;
     };
-    CANNullDriver null_;
-    std::atomic<CANDriverOps*> driver_;
-    std::atomic<bool> transmitEnabled_[CAN_MAX_NODES];
-    std::atomic<bool> queueFullReported_[CAN_MAX_NODES];
-    std::recursive_mutex filterLock_;
-    Filter filters_[CAN_MAX_FRAME_FILTERS];
-    int filterCount_ = 0;
-    std::atomic<CANSniffCallback> sniff_{nullptr};
+    CANNullDriver m_null;
+    std::atomic<CANDriverOps*> m_driver;
+    std::atomic<bool> m_transmitEnabled[CAN_MAX_NODES];
+    std::atomic<bool> m_queueFullReported[CAN_MAX_NODES];
+    std::recursive_mutex m_filterLock;
+    Filter m_filters[CAN_MAX_FRAME_FILTERS];
+    int m_filterCount = 0;
+    std::atomic<CANSniffCallback> m_sniff{nullptr};
 };

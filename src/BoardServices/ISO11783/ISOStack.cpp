@@ -90,7 +90,7 @@ void IsoStack::Impl::ResetTables()
         e.bus = 254;
     }
     for (std::uint8_t i = 0; i < ISO_MAX_INTERNAL_NODES; ++i)
-        stack.access_.SetTransmitEnabled(i, false);
+        stack.m_access.SetTransmitEnabled(i, false);
 }
 
 bool IsoStack::Impl::ValidInternal(std::uint8_t node) const
@@ -117,17 +117,17 @@ void IsoStack::Impl::SendClaim(std::uint8_t node)
     InternalNode& n = nodes[node];
     if (n.claimState == 1)
         n.claimTime = Now16();
-    stack.access_.Transmit(node, table[node].bus,
+    stack.m_access.Transmit(node, table[node].bus,
                            IsoBuildIdentifier(6, ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, n.transmitAddress), 8,
                            table[node].name.bytes);
 }
 
 void IsoStack::Impl::SendClaimMomentarily(std::uint8_t node)
 {
-    bool was = stack.access_.IsTransmitEnabled(node);
-    stack.access_.SetTransmitEnabled(node, true);
+    bool was = stack.m_access.IsTransmitEnabled(node);
+    stack.m_access.SetTransmitEnabled(node, true);
     SendClaim(node);
-    stack.access_.SetTransmitEnabled(node, was);
+    stack.m_access.SetTransmitEnabled(node, was);
 }
 
 void IsoStack::Impl::SetNodeAddress(std::uint8_t node, std::uint8_t address)
@@ -169,16 +169,16 @@ void IsoStack::Impl::LoseAddress(std::uint8_t node, std::uint8_t nextState, std:
             continue;
         s.claimState = nextState;
         SetNodeAddress(i, ISO_NULL_ADDRESS);
-        stack.access_.SetTransmitEnabled(i, false);
+        stack.m_access.SetTransmitEnabled(i, false);
         Report(i, bits);
     }
     // A node that cannot pick another address says so with a claim from the
     // null address.
     if (!ISODecodeNAME(table[node].name).selfConfigurable) {
-        stack.access_.SetTransmitEnabled(node, true);
+        stack.m_access.SetTransmitEnabled(node, true);
         SendClaim(node);
     }
-    stack.access_.SetTransmitEnabled(node, false);
+    stack.m_access.SetTransmitEnabled(node, false);
 }
 
 void IsoStack::Impl::ClaimMachine()
@@ -197,15 +197,15 @@ void IsoStack::Impl::ClaimMachine()
         std::uint16_t since = std::uint16_t(now - n.claimTime);
         switch (n.claimState) {
         case 1:
-            stack.access_.SetTransmitEnabled(i, true);
+            stack.m_access.SetTransmitEnabled(i, true);
             SendClaim(i);
             n.claimState = 2;
-            stack.access_.SetTransmitEnabled(i, false);
+            stack.m_access.SetTransmitEnabled(i, false);
             break;
         case 2:
             if (since <= ISO_CLAIM_WAIT_MS)
                 break;
-            stack.access_.SetTransmitEnabled(i, true);
+            stack.m_access.SetTransmitEnabled(i, true);
             if (n.claimRequested) {
                 SendClaim(i);
                 n.claimRequested = false;
@@ -218,7 +218,7 @@ void IsoStack::Impl::ClaimMachine()
                     continue;
                 s.claimState = 3;
                 SetNodeAddress(j, n.transmitAddress);
-                stack.access_.SetTransmitEnabled(j, true);
+                stack.m_access.SetTransmitEnabled(j, true);
                 Report(j, ISO_AC_SUCCESS);
             }
             break;
@@ -235,7 +235,7 @@ void IsoStack::Impl::ClaimMachine()
             if (parentState == 3) {
                 n.claimState = 3;
                 SetNodeAddress(i, nodes[n.parent].transmitAddress);
-                stack.access_.SetTransmitEnabled(i, true);
+                stack.m_access.SetTransmitEnabled(i, true);
                 Report(i, ISO_AC_SUCCESS);
             } else if (parentState == 5) {
                 n.claimState = 5;
@@ -384,7 +384,7 @@ void IsoStack::Impl::HandleRequest(std::uint8_t node, const CANFrame& frame)
                 unsigned(frame.sourceAddress));
     std::uint8_t nack[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, std::uint8_t(pgn), std::uint8_t(pgn >> 8),
                             std::uint8_t(pgn >> 16)};
-    stack.access_.Transmit(node, table[node].bus,
+    stack.m_access.Transmit(node, table[node].bus,
                            IsoBuildIdentifier(6, ISO_PGN_ACKNOWLEDGEMENT, frame.sourceAddress, n.transmitAddress), 8,
                            nack);
 }
@@ -447,7 +447,7 @@ void IsoStack::Impl::Dispatch(CANFrame& frame)
     if (frame.dataLength > 8)
         frame.dataLength = 8;
     bool own = frame.senderIndex != CAN_FRAME_FROM_BUS;
-    if (CANSniffCallback sniff = stack.access_.Sniff())
+    if (CANSniffCallback sniff = stack.m_access.Sniff())
         sniff(&frame, own);
     for (std::uint8_t slot : {frame.sourceAddress, std::uint8_t(255)}) {
         std::atomic<std::int32_t>& c = counters[frame.bus][slot];
@@ -479,7 +479,7 @@ std::uint8_t IsoStack::Impl::SessionNode(std::uint8_t node) const
 void IsoStack::Impl::SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
                                         std::uint8_t destination, const std::uint8_t* bytes)
 {
-    stack.access_.Transmit(node, table[node].bus,
+    stack.m_access.Transmit(node, table[node].bus,
                            IsoBuildIdentifier(priority, pgn, destination, nodes[node].transmitAddress), 8, bytes);
 }
 
@@ -490,7 +490,7 @@ std::uint8_t IsoStack::Impl::NodeBus(std::uint8_t node)
 
 std::uint32_t IsoStack::Impl::FreeTransmitSlots(std::uint8_t bus)
 {
-    return std::uint32_t(std::max(0, stack.access_.Driver().CANDrvFreeTransmitSlots(bus)));
+    return std::uint32_t(std::max(0, stack.m_access.Driver().CANDrvFreeTransmitSlots(bus)));
 }
 
 bool IsoStack::Impl::WantsBroadcast(std::uint8_t node, std::uint32_t pgn)
@@ -601,7 +601,7 @@ void IsoStack::Impl::WaitForTransmitRoom()
         std::lock_guard lock(stackLock);
         bus = transport.BusShortOfRoom(&slots);
     }
-    if (bus < 0 || stack.access_.Driver().CANDrvWaitTransmitRoom(std::uint32_t(bus), slots, ROOM_WAIT_MS) < 0)
+    if (bus < 0 || stack.m_access.Driver().CANDrvWaitTransmitRoom(std::uint32_t(bus), slots, ROOM_WAIT_MS) < 0)
         std::this_thread::yield();
 }
 
@@ -612,12 +612,12 @@ void IsoStack::Impl::Kick()
         kicked = true;
     }
     kickCv.notify_all();
-    stack.access_.Driver().CANDrvInterruptWait();
+    stack.m_access.Driver().CANDrvInterruptWait();
 }
 
 int IsoStack::Impl::WaitForWork(std::uint32_t timeoutMs)
 {
-    int rc = timeoutMs == 0 ? stack.access_.ReceiveLoop() : stack.access_.WaitAndReceive(timeoutMs);
+    int rc = timeoutMs == 0 ? stack.m_access.ReceiveLoop() : stack.m_access.WaitAndReceive(timeoutMs);
     if (rc >= 0)
         return rc;
     // No controller to wait on: wait for a kick or the deadline.
@@ -633,7 +633,7 @@ int IsoStack::Impl::WaitForWork(std::uint32_t timeoutMs)
 // ---------------------------------------------------------------------------
 
 IsoStack::IsoStack(IsoStackConfig config)
-    : config_(std::move(config)), driver_(config_.controller), impl_(std::make_unique<Impl>(*this))
+    : m_config(std::move(config)), m_driver(m_config.controller), m_impl(std::make_unique<Impl>(*this))
 {
 }
 
@@ -646,44 +646,44 @@ void IsoStack::Impl::ResetTransport()
 {
     std::array<std::uint32_t, 2> reserve{};
     for (std::uint32_t bus = 0; bus < 2; ++bus)
-        reserve[bus] = std::uint32_t(std::max(0, stack.access_.Driver().CANDrvTransmitCapacity(bus))) / 4;
+        reserve[bus] = std::uint32_t(std::max(0, stack.m_access.Driver().CANDrvTransmitCapacity(bus))) / 4;
     // A real bus is paced as the protocol's timing assumes; the virtual bus
     // and the UDP bridge take frames as fast as the peer asks for them.
     CANControllerState state;
-    bool realBus = CANControllerGetState(&state, stack.config_.controller.deviceName) &&
+    bool realBus = CANControllerGetState(&state, stack.m_config.controller.deviceName) &&
                    state.backend == CanBackendKind::SocketCan;
     transport.Reset(reserve, realBus ? ISOTransport::Pacing::RealBus : ISOTransport::Pacing::AsFastAsBus);
 }
 
 std::uint32_t IsoStack::InitStack()
 {
-    std::lock_guard taskLock(impl_->taskLock);
-    if (impl_->initialised)
+    std::lock_guard taskLock(m_impl->taskLock);
+    if (m_impl->initialised)
         return 0;
-    access_.InstallDriver(nullptr);
-    access_.InstallDriver(&driver_);
-    driver_.CANDrvOpen();
-    driver_.CANDrvLoopbackOn();
+    m_access.InstallDriver(nullptr);
+    m_access.InstallDriver(&m_driver);
+    m_driver.CANDrvOpen();
+    m_driver.CANDrvLoopbackOn();
     ResetReceiveCounters();
     {
-        std::lock_guard lock(impl_->stackLock);
-        impl_->ResetTables();
-        impl_->ResetTransport();
-        impl_->random.seed(std::uint32_t(Now()) ^ std::uint32_t(reinterpret_cast<std::uintptr_t>(this)));
+        std::lock_guard lock(m_impl->stackLock);
+        m_impl->ResetTables();
+        m_impl->ResetTransport();
+        m_impl->random.seed(std::uint32_t(Now()) ^ std::uint32_t(reinterpret_cast<std::uintptr_t>(this)));
     }
-    access_.ClearFilters();
-    access_.AddFilter(-1, 0, 0, DispatchFilter, reinterpret_cast<std::uintptr_t>(impl_.get()));
-    impl_->stopTask = false;
-    impl_->stopped = false;
-    impl_->task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 800, config_.taskIndex, StackTask, 1, this);
-    if (!impl_->task) {
+    m_access.ClearFilters();
+    m_access.AddFilter(-1, 0, 0, DispatchFilter, reinterpret_cast<std::uintptr_t>(m_impl.get()));
+    m_impl->stopTask = false;
+    m_impl->stopped = false;
+    m_impl->task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 800, m_config.taskIndex, StackTask, 1, this);
+    if (!m_impl->task) {
         DebugPrintf("ISO: ERROR - couldn't start the stack task\n");
-        access_.ClearFilters();
-        access_.InstallDriver(nullptr);
-        driver_.CANDrvClose();
+        m_access.ClearFilters();
+        m_access.InstallDriver(nullptr);
+        m_driver.CANDrvClose();
         return 1;
     }
-    impl_->initialised = true;
+    m_impl->initialised = true;
     return 0;
 }
 
@@ -695,7 +695,7 @@ std::uint32_t IsoStack::InitStack()
 void IsoStack::StackTask(void* self)
 {
     auto* stack = static_cast<IsoStack*>(self);
-    Impl& impl = *stack->impl_;
+    Impl& impl = *stack->m_impl;
     impl.threadId = GetCurrentThreadIdCE();
     while (!impl.stopTask.load()) {
         std::uint32_t wait = impl.NextDeadline();
@@ -715,17 +715,17 @@ void IsoStack::StackTask(void* self)
 
 int IsoStack::Pass()
 {
-    int frames = access_.ReceiveLoop();
-    impl_->ClaimMachine();
+    int frames = m_access.ReceiveLoop();
+    m_impl->ClaimMachine();
     {
-        std::lock_guard lock(impl_->stackLock);
-        impl_->transport.Tick(Now());
+        std::lock_guard lock(m_impl->stackLock);
+        m_impl->transport.Tick(Now());
     }
     {
-        std::lock_guard lock(impl_->passMutex);
-        ++impl_->passes;
+        std::lock_guard lock(m_impl->passMutex);
+        ++m_impl->passes;
     }
-    impl_->passCv.notify_all();
+    m_impl->passCv.notify_all();
     return frames;
 }
 
@@ -745,38 +745,38 @@ static void StopStackTaskLocked(IsoStack::Impl& impl)
 
 void IsoStack::StopTask()
 {
-    std::lock_guard taskLock(impl_->taskLock);
-    StopStackTaskLocked(*impl_);
+    std::lock_guard taskLock(m_impl->taskLock);
+    StopStackTaskLocked(*m_impl);
 }
 
 void IsoStack::ShutdownStack()
 {
-    std::lock_guard taskLock(impl_->taskLock);
-    if (!impl_->initialised)
+    std::lock_guard taskLock(m_impl->taskLock);
+    if (!m_impl->initialised)
         return;
-    StopStackTaskLocked(*impl_);
-    access_.ClearFilters();
+    StopStackTaskLocked(*m_impl);
+    m_access.ClearFilters();
     {
-        std::lock_guard lock(impl_->stackLock);
-        impl_->ResetTables();
-        impl_->ResetTransport();
+        std::lock_guard lock(m_impl->stackLock);
+        m_impl->ResetTables();
+        m_impl->ResetTransport();
     }
-    driver_.CANDrvClose();
-    access_.InstallDriver(nullptr);
-    impl_->asleep = false;
-    impl_->suspended = false;
-    impl_->initialised = false;
+    m_driver.CANDrvClose();
+    m_access.InstallDriver(nullptr);
+    m_impl->asleep = false;
+    m_impl->suspended = false;
+    m_impl->initialised = false;
 }
 
 std::uint32_t IsoStack::StackThreadId() const
 {
-    return impl_->threadId.load();
+    return m_impl->threadId.load();
 }
 
 std::uint64_t IsoStack::PassCount()
 {
-    std::lock_guard lock(impl_->passMutex);
-    return impl_->passes;
+    std::lock_guard lock(m_impl->passMutex);
+    return m_impl->passes;
 }
 
 bool IsoStack::WaitForPasses(std::uint64_t n, unsigned guardMs)
@@ -784,14 +784,14 @@ bool IsoStack::WaitForPasses(std::uint64_t n, unsigned guardMs)
     // The task passes only when something wakes it, so each pass waited for
     // is asked for with a kick.
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
-    std::unique_lock lock(impl_->passMutex);
-    const std::uint64_t target = impl_->passes + n;
-    while (impl_->passes < target) {
-        const std::uint64_t seen = impl_->passes;
+    std::unique_lock lock(m_impl->passMutex);
+    const std::uint64_t target = m_impl->passes + n;
+    while (m_impl->passes < target) {
+        const std::uint64_t seen = m_impl->passes;
         lock.unlock();
-        impl_->Kick();
+        m_impl->Kick();
         lock.lock();
-        if (!impl_->passCv.wait_until(lock, until, [&] { return impl_->passes != seen; }))
+        if (!m_impl->passCv.wait_until(lock, until, [&] { return m_impl->passes != seen; }))
             return false;
     }
     lock.unlock();
@@ -802,25 +802,25 @@ bool IsoStack::WaitForPasses(std::uint64_t n, unsigned guardMs)
 
 std::uint8_t IsoStack::GetClaimState(std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->ValidInternal(node) ? impl_->nodes[node].claimState : 255;
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->ValidInternal(node) ? m_impl->nodes[node].claimState : 255;
 }
 
 void IsoStack::Sleep()
 {
-    impl_->asleep = true;
-    access_.Driver().CANDrvSleep();
+    m_impl->asleep = true;
+    m_access.Driver().CANDrvSleep();
 }
 
 void IsoStack::Wake()
 {
-    access_.Driver().CANDrvWake();
-    impl_->asleep = false;
+    m_access.Driver().CANDrvWake();
+    m_impl->asleep = false;
 }
 
 bool IsoStack::IsStackUnavailable()
 {
-    return !impl_->initialised || impl_->asleep.load();
+    return !m_impl->initialised || m_impl->asleep.load();
 }
 
 void IsoStack::WaitForStack()
@@ -831,53 +831,53 @@ void IsoStack::WaitForStack()
 
 void IsoStack::SuspendReceive()
 {
-    impl_->suspended = true;
+    m_impl->suspended = true;
 }
 
 void IsoStack::ResumeReceive()
 {
-    impl_->suspended = false;
+    m_impl->suspended = false;
 }
 
 void IsoStack::ResetAddressClaims()
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     for (std::uint8_t i = 0; i < ISO_MAX_INTERNAL_NODES; ++i) {
-        impl_->nodes[i].claimState = 0;
-        impl_->nodes[i].claimRequested = false;
-        impl_->nodes[i].cannotClaimPending = false;
-        access_.SetTransmitEnabled(i, false);
+        m_impl->nodes[i].claimState = 0;
+        m_impl->nodes[i].claimRequested = false;
+        m_impl->nodes[i].cannotClaimPending = false;
+        m_access.SetTransmitEnabled(i, false);
     }
 }
 
 void IsoStack::ClearExternalNodes()
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     for (std::uint32_t i = ISO_MAX_INTERNAL_NODES; i < ISO_NODE_TABLE_SIZE; ++i) {
-        impl_->table[i] = ISONodeEntry{};
-        impl_->table[i].address = ISO_NULL_ADDRESS;
-        impl_->table[i].bus = 254;
+        m_impl->table[i] = ISONodeEntry{};
+        m_impl->table[i].address = ISO_NULL_ADDRESS;
+        m_impl->table[i].bus = 254;
     }
-    impl_->endIndex = ISO_MAX_INTERNAL_NODES;
+    m_impl->endIndex = ISO_MAX_INTERNAL_NODES;
 }
 
 void IsoStack::ResetReceiveCounters()
 {
-    for (auto& bus : impl_->counters)
+    for (auto& bus : m_impl->counters)
         for (auto& c : bus)
             c = -1;
 }
 
 std::int32_t IsoStack::GetReceiveCount(std::uint32_t bus, std::uint8_t address)
 {
-    return bus > 1 ? -1 : impl_->counters[bus][address].load();
+    return bus > 1 ? -1 : m_impl->counters[bus][address].load();
 }
 
 std::uint32_t IsoStack::ClearReceiveCount(std::uint32_t bus, std::uint8_t address)
 {
     if (bus > 1)
         return 1;
-    auto& c = impl_->counters[bus][address];
+    auto& c = m_impl->counters[bus][address];
     if (c.load() != -1)
         c = 0;
     return 0;
@@ -888,7 +888,7 @@ void IsoStack::CountReceived(std::uint32_t bus, std::uint8_t address)
     if (bus > 1)
         return;
     for (std::uint8_t slot : {address, std::uint8_t(255)}) {
-        auto& c = impl_->counters[bus][slot];
+        auto& c = m_impl->counters[bus][slot];
         std::int32_t v = c.load();
         c.store(v == -1 ? 1 : v + 1);
     }
@@ -896,12 +896,12 @@ void IsoStack::CountReceived(std::uint32_t bus, std::uint8_t address)
 
 std::uint32_t IsoStack::GetBusStatus(std::uint32_t bus, CANBusStatus* status)
 {
-    return std::uint32_t(access_.Driver().CANDrvGetBusStatus(bus, status));
+    return std::uint32_t(m_access.Driver().CANDrvGetBusStatus(bus, status));
 }
 
 std::uint32_t IsoStack::ResetBusErrorCounts(std::uint32_t bus)
 {
-    return std::uint32_t(access_.Driver().CANDrvResetErrorCounts(bus));
+    return std::uint32_t(m_access.Driver().CANDrvResetErrorCounts(bus));
 }
 
 std::uint8_t IsoStack::AddInternalNode(std::uint8_t preferredAddress, const ISO_NAME* name, std::uint8_t bus,
@@ -909,8 +909,8 @@ std::uint8_t IsoStack::AddInternalNode(std::uint8_t preferredAddress, const ISO_
 {
     if (!name || bus > 1)
         return ISO_NO_NODE;
-    std::lock_guard lock(impl_->stackLock);
-    Impl& s = *impl_;
+    std::lock_guard lock(m_impl->stackLock);
+    Impl& s = *m_impl;
     if (s.internalCount >= ISO_MAX_INTERNAL_NODES)
         return ISO_NO_NODE;
     for (std::uint8_t i = 0; i < s.internalCount; ++i)
@@ -930,7 +930,7 @@ std::uint8_t IsoStack::AddInternalNode(std::uint8_t preferredAddress, const ISO_
     e.address = preferredAddress;
     e.bus = bus;
     e.name = *name;
-    access_.SetTransmitEnabled(node, false);
+    m_access.SetTransmitEnabled(node, false);
     s.ReportNewDevice(bus);
     s.Kick();
     return node;
@@ -941,8 +941,8 @@ std::uint8_t IsoStack::AddSharedNode(const ISO_NAME* name, std::uint8_t bus, ISO
 {
     if (!name || bus > 1)
         return ISO_NO_NODE;
-    std::lock_guard lock(impl_->stackLock);
-    Impl& s = *impl_;
+    std::lock_guard lock(m_impl->stackLock);
+    Impl& s = *m_impl;
     if (s.internalCount >= ISO_MAX_INTERNAL_NODES)
         return ISO_NO_NODE;
     std::uint8_t parent = ISO_NO_NODE;
@@ -970,15 +970,15 @@ std::uint8_t IsoStack::AddSharedNode(const ISO_NAME* name, std::uint8_t bus, ISO
     e.bus = bus;
     e.flags = 0;
     e.name = *name;
-    access_.SetTransmitEnabled(node, false);
+    m_access.SetTransmitEnabled(node, false);
     s.Kick();
     return node;
 }
 
 std::uint32_t IsoStack::ReclaimAddress(std::uint8_t address, const ISO_NAME* name, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    Impl& s = *impl_;
+    std::lock_guard lock(m_impl->stackLock);
+    Impl& s = *m_impl;
     if (!s.ValidInternal(node) || address == ISO_GLOBAL_ADDRESS)
         return 1;
     if (address == ISO_NULL_ADDRESS) {
@@ -1004,13 +1004,13 @@ std::uint32_t IsoStack::ReclaimAddress(std::uint8_t address, const ISO_NAME* nam
 
 std::uint8_t IsoStack::GetNextFreeAddress(std::uint8_t start, std::uint8_t bus)
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     std::uint8_t candidate = (start >= 132 && start <= 252) ? std::uint8_t(start + 1) : 132;
     std::uint8_t first = candidate;
     do {
         bool used = IsReserved(candidate);
-        for (std::uint32_t i = 0; !used && i < impl_->endIndex; ++i) {
-            const ISONodeEntry& e = impl_->table[i];
+        for (std::uint32_t i = 0; !used && i < m_impl->endIndex; ++i) {
+            const ISONodeEntry& e = m_impl->table[i];
             used = e.inUse && e.bus == bus && e.address == candidate;
         }
         if (!used)
@@ -1022,86 +1022,86 @@ std::uint8_t IsoStack::GetNextFreeAddress(std::uint8_t start, std::uint8_t bus)
 
 std::uint32_t IsoStack::GetAddressClaimStatus(std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->ValidInternal(node) ? impl_->ClaimStatus(node) : 0;
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->ValidInternal(node) ? m_impl->ClaimStatus(node) : 0;
 }
 
 std::uint32_t IsoStack::NodeSharesAddress(std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return node < ISO_MAX_INTERNAL_NODES && impl_->nodes[node].sharesAddress ? 1 : 0;
+    std::lock_guard lock(m_impl->stackLock);
+    return node < ISO_MAX_INTERNAL_NODES && m_impl->nodes[node].sharesAddress ? 1 : 0;
 }
 
 std::uint32_t IsoStack::GetNumInternalNodes()
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->internalCount;
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->internalCount;
 }
 
 std::uint32_t IsoStack::GetNumNodes()
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->endIndex;
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->endIndex;
 }
 
 std::uint32_t IsoStack::GetNodeEntry(std::uint8_t node, ISONodeEntry* entry)
 {
-    std::lock_guard lock(impl_->stackLock);
-    bool valid = node < impl_->internalCount || (node >= ISO_MAX_INTERNAL_NODES && node < impl_->endIndex);
+    std::lock_guard lock(m_impl->stackLock);
+    bool valid = node < m_impl->internalCount || (node >= ISO_MAX_INTERNAL_NODES && node < m_impl->endIndex);
     if (!entry || !valid)
         return 1;
-    *entry = impl_->table[node];
+    *entry = m_impl->table[node];
     return 0;
 }
 
 std::uint8_t IsoStack::GetNodeAddress(std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return node < ISO_NODE_TABLE_SIZE ? impl_->table[node].address : ISO_NULL_ADDRESS;
+    std::lock_guard lock(m_impl->stackLock);
+    return node < ISO_NODE_TABLE_SIZE ? m_impl->table[node].address : ISO_NULL_ADDRESS;
 }
 
 std::uint8_t IsoStack::GetNodeBus(std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return node < ISO_NODE_TABLE_SIZE ? impl_->table[node].bus : 254;
+    std::lock_guard lock(m_impl->stackLock);
+    return node < ISO_NODE_TABLE_SIZE ? m_impl->table[node].bus : 254;
 }
 
 std::uint32_t IsoStack::GetNodeNAME(std::uint8_t node, ISO_NAME* name)
 {
     if (!name)
         return 1;
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     if (node >= ISO_NODE_TABLE_SIZE) {
         std::memset(name->bytes, 0xFF, 8);
         return 1;
     }
-    *name = impl_->table[node].name;
+    *name = m_impl->table[node].name;
     return 0;
 }
 
 std::uint32_t IsoStack::GetNodeFlags(std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return node < ISO_NODE_TABLE_SIZE ? impl_->table[node].flags : 0;
+    std::lock_guard lock(m_impl->stackLock);
+    return node < ISO_NODE_TABLE_SIZE ? m_impl->table[node].flags : 0;
 }
 
 std::uint32_t IsoStack::SetNodeFlags(std::uint8_t node, std::uint32_t bits, std::uint32_t set)
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     if (node >= ISO_NODE_TABLE_SIZE)
         return 1;
     if (set == 1)
-        impl_->table[node].flags |= bits;
+        m_impl->table[node].flags |= bits;
     else
-        impl_->table[node].flags &= ~bits;
+        m_impl->table[node].flags &= ~bits;
     return 0;
 }
 
 std::uint8_t IsoStack::FindNodeByAddress(std::uint8_t address, std::uint8_t bus, std::uint8_t start)
 {
-    std::lock_guard lock(impl_->stackLock);
-    for (std::uint32_t i = start; i < impl_->endIndex; ++i) {
-        const ISONodeEntry& e = impl_->table[i];
+    std::lock_guard lock(m_impl->stackLock);
+    for (std::uint32_t i = start; i < m_impl->endIndex; ++i) {
+        const ISONodeEntry& e = m_impl->table[i];
         if (e.inUse && e.bus == bus && e.address == address)
             return std::uint8_t(i);
     }
@@ -1113,9 +1113,9 @@ std::uint8_t IsoStack::FindNodeByNAME(const ISO_NAME* name, const ISO_NAME* mask
 {
     if (!name || !mask)
         return ISO_NO_NODE;
-    std::lock_guard lock(impl_->stackLock);
-    for (std::uint32_t i = start; i < impl_->endIndex; ++i) {
-        const ISONodeEntry& e = impl_->table[i];
+    std::lock_guard lock(m_impl->stackLock);
+    for (std::uint32_t i = start; i < m_impl->endIndex; ++i) {
+        const ISONodeEntry& e = m_impl->table[i];
         if (e.inUse && e.bus == bus && ISONameMatches(e.name, *name, *mask))
             return std::uint8_t(i);
     }
@@ -1124,32 +1124,32 @@ std::uint8_t IsoStack::FindNodeByNAME(const ISO_NAME* name, const ISO_NAME* mask
 
 std::uint8_t IsoStack::GetNAMEByAddress(std::uint8_t address, std::uint8_t bus, ISO_NAME* name, std::uint8_t start)
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     std::uint8_t i = FindNodeByAddress(address, bus, start);
     if (i != ISO_NO_NODE && name)
-        *name = impl_->table[i].name;
+        *name = m_impl->table[i].name;
     return i;
 }
 
 std::uint8_t IsoStack::GetAddressByNAME(const ISO_NAME* name, const ISO_NAME* mask, std::uint8_t bus,
                                         std::uint8_t* address, std::uint8_t start)
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     std::uint8_t i = FindNodeByNAME(name, mask, bus, start);
     if (i != ISO_NO_NODE && address)
-        *address = impl_->table[i].address;
+        *address = m_impl->table[i].address;
     return i;
 }
 
 std::uint8_t IsoStack::CountNodesWithFunction(std::uint8_t function, std::uint8_t functionInstance, std::uint8_t bus)
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     std::uint32_t count = 0;
-    for (std::uint32_t i = 0; i < impl_->endIndex; ++i) {
-        const ISONodeEntry& e = impl_->table[i];
+    for (std::uint32_t i = 0; i < m_impl->endIndex; ++i) {
+        const ISONodeEntry& e = m_impl->table[i];
         if (!e.inUse || e.bus != bus)
             continue;
-        if (i < ISO_MAX_INTERNAL_NODES && impl_->nodes[i].sharesAddress)
+        if (i < ISO_MAX_INTERNAL_NODES && m_impl->nodes[i].sharesAddress)
             continue;
         ISONameFields f = ISODecodeNAME(e.name);
         if (f.function == function && f.functionInstance == functionInstance)
@@ -1170,20 +1170,20 @@ std::uint32_t IsoStack::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::u
         return 1;
     // The stack lock covers the node's address and bus as well as the
     // transmit itself, so a claim that moves the node cannot interleave.
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
         return 1;
     if (length > 8) {
-        int rc = impl_->transport.Transmit(pgn, destination, data, length, impl_->SessionNode(node), Now());
-        impl_->Kick();
+        int rc = m_impl->transport.Transmit(pgn, destination, data, length, m_impl->SessionNode(node), Now());
+        m_impl->Kick();
         if (rc != 0) {
             DebugPrintf("ISO: ERROR - byHWJ1939TPTransmitMultiPacket() failed in ISOSendPGN (rc=%d)\n", rc);
             return 1;
         }
         return 0;
     }
-    std::uint32_t id = IsoBuildIdentifier(priority, pgn, destination, impl_->nodes[node].transmitAddress);
-    return access_.Transmit(node, impl_->table[node].bus, id, length, data) == 1 ? 0 : 1;
+    std::uint32_t id = IsoBuildIdentifier(priority, pgn, destination, m_impl->nodes[node].transmitAddress);
+    return m_access.Transmit(node, m_impl->table[node].bus, id, length, data) == 1 ? 0 : 1;
 }
 
 std::uint32_t IsoStack::SendRequestPGN(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
@@ -1200,14 +1200,14 @@ std::uint32_t IsoStack::RegisterRequestPGNCallback(std::uint32_t pgn, ISORequest
         return 1;
     // Requests are matched on the stack task while clients register from
     // their own threads: the table is read and written under the stack lock.
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
         return 1;
-    Impl::InternalNode& n = impl_->nodes[node];
-    if (impl_->ClaimStatus(node) != ISO_AC_SUCCESS && callback)
+    Impl::InternalNode& n = m_impl->nodes[node];
+    if (m_impl->ClaimStatus(node) != ISO_AC_SUCCESS && callback)
         DebugPrintf("ISO Usage Warning: Tried to register Request PGN callback (function=%p) before address claim "
                     "complete (%x).\n",
-                    reinterpret_cast<void*>(callback), unsigned(impl_->ClaimStatus(node)));
+                    reinterpret_cast<void*>(callback), unsigned(m_impl->ClaimStatus(node)));
     if (!callback) {
         for (auto& r : n.requests)
             if (r.callback && r.pgn == pgn)
@@ -1236,10 +1236,10 @@ std::uint32_t IsoStack::RegisterRequestPGNCallback(std::uint32_t pgn, ISORequest
 std::uint32_t IsoStack::RegisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node,
                                            std::uint32_t queue)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
         return 1;
-    Impl::InternalNode& n = impl_->nodes[node];
+    Impl::InternalNode& n = m_impl->nodes[node];
     if (n.registrationCount >= ISO_MAX_RECEIVE_REGISTRATIONS) {
         DebugPrintf("ISO: ERROR - scastReceivePGNList full, node:%d, pgn:0x%04x, callback=%p\n", int(node),
                     unsigned(pgn), reinterpret_cast<void*>(callback));
@@ -1252,9 +1252,9 @@ std::uint32_t IsoStack::RegisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc 
 std::uint32_t IsoStack::UnregisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node,
                                              std::uint32_t queue)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (impl_->ValidInternal(node)) {
-        Impl::InternalNode& n = impl_->nodes[node];
+    std::lock_guard lock(m_impl->stackLock);
+    if (m_impl->ValidInternal(node)) {
+        Impl::InternalNode& n = m_impl->nodes[node];
         for (std::uint32_t i = 0; i < n.registrationCount; ++i) {
             const Impl::Registration& r = n.registrations[i];
             if (r.pgn == pgn && r.callback == callback && r.node == node && r.queue == queue) {
@@ -1272,38 +1272,38 @@ std::uint32_t IsoStack::UnregisterReceivePGN(std::uint32_t pgn, ISOReceivePGNPro
 
 std::uint32_t IsoStack::RegisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
         return 1;
-    return RegisterReceivePGN(pgn, callback, node, impl_->nodes[node].clientQueue);
+    return RegisterReceivePGN(pgn, callback, node, m_impl->nodes[node].clientQueue);
 }
 
 std::uint32_t IsoStack::UnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback,
                                                      std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
         return 1;
-    return UnregisterReceivePGN(pgn, callback, node, impl_->nodes[node].clientQueue);
+    return UnregisterReceivePGN(pgn, callback, node, m_impl->nodes[node].clientQueue);
 }
 
 std::uint32_t IsoStack::RegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node)
 {
-    return SetNodeCallback(*impl_, &Impl::InternalNode::tpStatus, callback, node, "TP status");
+    return SetNodeCallback(*m_impl, &Impl::InternalNode::tpStatus, callback, node, "TP status");
 }
 
 std::uint32_t IsoStack::RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node)
 {
-    return SetNodeCallback(*impl_, &Impl::InternalNode::conMgt, callback, node, "MSTAConMgt");
+    return SetNodeCallback(*m_impl, &Impl::InternalNode::conMgt, callback, node, "MSTAConMgt");
 }
 
 std::uint32_t IsoStack::AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn,
                                                 ISOETPDataProc callback, std::uint8_t peerAddress, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
         return 1;
-    return impl_->transport.Accept(direction, pgn, callback, peerAddress, impl_->SessionNode(node), Now());
+    return m_impl->transport.Accept(direction, pgn, callback, peerAddress, m_impl->SessionNode(node), Now());
 }
 
 std::uint32_t IsoStack::AckMultiPacketData(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length,
@@ -1311,52 +1311,52 @@ std::uint32_t IsoStack::AckMultiPacketData(std::uint32_t direction, std::uint32_
 {
     std::uint32_t rc;
     {
-        std::lock_guard lock(impl_->stackLock);
-        if (!impl_->ValidInternal(node))
+        std::lock_guard lock(m_impl->stackLock);
+        if (!m_impl->ValidInternal(node))
             return 1;
-        rc = impl_->transport.Ack(direction, pgn, length, data, peerAddress, impl_->SessionNode(node), Now());
+        rc = m_impl->transport.Ack(direction, pgn, length, data, peerAddress, m_impl->SessionNode(node), Now());
     }
     // Supplied data wait for the task's next pass to go out.
-    impl_->Kick();
+    m_impl->Kick();
     return rc;
 }
 
 std::uint32_t IsoStack::TransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
                                             const std::uint8_t* data, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    if (!impl_->ValidInternal(node) || (!data && length <= ISO_TP_MAX_SIZE))
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node) || (!data && length <= ISO_TP_MAX_SIZE))
         return 4;
-    int rc = impl_->transport.Transmit(pgn, destination, data, length, impl_->SessionNode(node), Now());
-    impl_->Kick();
+    int rc = m_impl->transport.Transmit(pgn, destination, data, length, m_impl->SessionNode(node), Now());
+    m_impl->Kick();
     return std::uint32_t(rc);
 }
 
 bool IsoStack::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->transport.IsTransmitActive(pgn, destination, impl_->SessionNode(node));
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->transport.IsTransmitActive(pgn, destination, m_impl->SessionNode(node));
 }
 
 bool IsoStack::IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node)
 {
-    std::lock_guard lock(impl_->stackLock);
-    return impl_->transport.IsReceiveActive(pgn, source, impl_->SessionNode(node));
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->transport.IsReceiveActive(pgn, source, m_impl->SessionNode(node));
 }
 
 void IsoStack::DumpNameTable()
 {
-    std::lock_guard lock(impl_->stackLock);
+    std::lock_guard lock(m_impl->stackLock);
     DebugPrintf("\nIdx Bus Addr   Arb Industry VehSysI VehSys Rsvd Func FuncI ECUI Manuf Identity Flags\n");
-    for (std::uint32_t i = 0; i < impl_->endIndex; ++i) {
+    for (std::uint32_t i = 0; i < m_impl->endIndex; ++i) {
         if (i == 0)
             DebugPrintf("    (Internal Addresses)\n");
         if (i == ISO_MAX_INTERNAL_NODES)
             DebugPrintf("    (External Addresses)\n");
-        const ISONodeEntry& e = impl_->table[i];
+        const ISONodeEntry& e = m_impl->table[i];
         if (!e.inUse)
             continue;
-        bool shares = i < ISO_MAX_INTERNAL_NODES && impl_->nodes[i].sharesAddress;
+        bool shares = i < ISO_MAX_INTERNAL_NODES && m_impl->nodes[i].sharesAddress;
         ISONameFields f = ISODecodeNAME(e.name);
         DebugPrintf("%3d   %c 0x%02x%2s %3d %8d %7d %6d %4d %4d %5d %4d %5d %8d 0x%04x %s\n", int(i),
                     e.bus == 1 ? 'I' : 'V', unsigned(e.address), shares ? "-S" : "  ", int(f.selfConfigurable),

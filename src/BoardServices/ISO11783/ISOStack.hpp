@@ -150,8 +150,8 @@ public:
     std::uint32_t TransmitMultiPacket(std::uint32_t pgn, std::uint8_t destination, std::uint32_t length,
                                       const std::uint8_t* data, std::uint8_t node);
 
-    CANAccess& Access() { return access_; }
-    CANControllerDriver& ControllerDriver() { return driver_; }
+    CANAccess& Access() { return m_access; }
+    CANControllerDriver& ControllerDriver() { return m_driver; }
     // The stack task's thread id (0 while it does not run).
     std::uint32_t StackThreadId() const;
     // Passes of the stack task so far; WaitForPasses makes the task run n
@@ -169,10 +169,10 @@ private:
     // One pass; returns the frames it read.
     int Pass();
 
-    IsoStackConfig config_;
-    CANAccess access_;
-    CANControllerDriver driver_;
-    std::unique_ptr<Impl> impl_;
+    IsoStackConfig m_config;
+    CANAccess m_access;
+    CANControllerDriver m_driver;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // The program's stack.

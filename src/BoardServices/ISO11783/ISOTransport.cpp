@@ -54,35 +54,35 @@ std::uint32_t Until(std::uint32_t now, std::uint32_t stamp, std::uint32_t limit)
 
 }  // namespace
 
-ISOTransport::ISOTransport(ISOTransportHost& host) : host_(host)
+ISOTransport::ISOTransport(ISOTransportHost& host) : m_host(host)
 {
     Reset({16, 16}, Pacing::RealBus);
 }
 
 void ISOTransport::Reset(std::array<std::uint32_t, 2> reserve, Pacing pacing)
 {
-    for (auto& t : tx_)
+    for (auto& t : m_tx)
         t = TxSession{};
-    for (auto& r : rx_)
+    for (auto& r : m_rx)
         r = RxSession{};
     std::uint32_t offset = 0;
     std::uint32_t i = 0;
     for (const auto& c : ISO_TRANSPORT_POOL)
         for (std::uint32_t n = 0; n < c.count; ++n, ++i) {
-            pool_[i] = PoolBuffer{poolMemory_ + offset, c.size, false};
+            m_pool[i] = PoolBuffer{m_poolMemory + offset, c.size, false};
             offset += c.size;
         }
-    for (auto& b : bamInProgress_)
+    for (auto& b : m_bamInProgress)
         b = false;
-    reserve_ = reserve;
-    pacing_ = pacing;
-    shortOfRoom_[0] = shortOfRoom_[1] = false;
+    m_reserve = reserve;
+    m_pacing = pacing;
+    m_shortOfRoom[0] = m_shortOfRoom[1] = false;
 }
 
 std::uint32_t ISOTransport::BuffersInUse() const
 {
     std::uint32_t n = 0;
-    for (const auto& b : pool_)
+    for (const auto& b : m_pool)
         n += b.inUse ? 1 : 0;
     return n;
 }
@@ -90,8 +90,8 @@ std::uint32_t ISOTransport::BuffersInUse() const
 int ISOTransport::TakeBuffer(std::uint32_t size)
 {
     for (std::uint32_t i = 0; i < ISO_TRANSPORT_POOL_BUFFERS; ++i)
-        if (!pool_[i].inUse && pool_[i].size >= size) {
-            pool_[i].inUse = true;
+        if (!m_pool[i].inUse && m_pool[i].size >= size) {
+            m_pool[i].inUse = true;
             return int(i);
         }
     return -1;
@@ -100,14 +100,14 @@ int ISOTransport::TakeBuffer(std::uint32_t size)
 void ISOTransport::GiveBuffer(int& index)
 {
     if (index >= 0 && std::uint32_t(index) < ISO_TRANSPORT_POOL_BUFFERS)
-        pool_[index].inUse = false;
+        m_pool[index].inUse = false;
     index = -1;
 }
 
 void ISOTransport::Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination, const std::uint8_t* bytes)
 {
     std::uint32_t pgn = etp ? (data ? 0xC700 : 0xC800) : (data ? 0xEB00 : 0xEC00);
-    host_.SendTransportFrame(node, etp ? 6 : 7, pgn, destination, bytes);
+    m_host.SendTransportFrame(node, etp ? 6 : 7, pgn, destination, bytes);
 }
 
 void ISOTransport::SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, ISOAbortReason reason,
@@ -122,12 +122,12 @@ void ISOTransport::EndTx(TxSession& t, bool report, bool failed)
 {
     GiveBuffer(t.buffer);
     if (t.bam && t.node < ISO_MAX_INTERNAL_NODES)
-        bamInProgress_[t.node] = false;
+        m_bamInProgress[t.node] = false;
     std::uint8_t node = t.node;
     std::uint32_t pgn = t.pgn;
     t = TxSession{};
     if (report)
-        host_.TpStatus(node, ISO_DIRECTION_TRANSMIT, pgn, failed);
+        m_host.TpStatus(node, ISO_DIRECTION_TRANSMIT, pgn, failed);
 }
 
 void ISOTransport::EndRx(RxSession& r, bool report)
@@ -137,7 +137,7 @@ void ISOTransport::EndRx(RxSession& r, bool report)
     std::uint32_t pgn = r.pgn;
     r = RxSession{};
     if (report)
-        host_.TpStatus(node, ISO_DIRECTION_RECEIVE, pgn, true);
+        m_host.TpStatus(node, ISO_DIRECTION_RECEIVE, pgn, true);
 }
 
 // Ends a receive session on a fault of the sender: a directed one is told
@@ -160,21 +160,21 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
     const bool bam = destination == ISO_GLOBAL_ADDRESS;
     const bool etp = length > ISO_TP_MAX_SIZE;
     if (node >= ISO_MAX_INTERNAL_NODES || length < 9 || length > ISO_ETP_MAX_SIZE || (etp && bam) ||
-        (bam && bamInProgress_[node]))
+        (bam && m_bamInProgress[node]))
         return 4;
     if (!bam)
-        for (auto& t : tx_)
+        for (auto& t : m_tx)
             if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.destination == destination)
                 return 2;
     TxSession* t = nullptr;
-    for (auto& s : tx_)
+    for (auto& s : m_tx)
         if (s.state == ISOTxState::Free) {
             t = &s;
             break;
         }
     if (!t)
         return 4;
-    if (etp && !host_.HasConnectionCallback(node))
+    if (etp && !m_host.HasConnectionCallback(node))
         return 3;
     if (!etp && !data)
         return 4;
@@ -193,7 +193,7 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
     t->stamp = now;
     if (etp) {
         t->state = ISOTxState::WaitingForClient;
-        host_.Connection(node, ISO_DIRECTION_TRANSMIT, pgn, length, destination);
+        m_host.Connection(node, ISO_DIRECTION_TRANSMIT, pgn, length, destination);
         return 0;
     }
     std::memcpy(BufferData(buffer), data, length);
@@ -203,7 +203,7 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
                          0, 0, 0};
     PutPgn(b, pgn);
     if (bam)
-        bamInProgress_[node] = true;
+        m_bamInProgress[node] = true;
     Send(node, false, false, destination, b);
     return 0;
 }
@@ -245,7 +245,7 @@ void ISOTransport::RequestWindowData(TxSession& t)
     record.bus = t.node;
     record.senderIndex = t.node;
     const bool more = t.windowStart + t.windowBytes < t.totalSize;
-    host_.WindowData(t.node, t.dataCallback, ISO_DIRECTION_TRANSMIT, BufferData(t.buffer), record, t.windowCount,
+    m_host.WindowData(t.node, t.dataCallback, ISO_DIRECTION_TRANSMIT, BufferData(t.buffer), record, t.windowCount,
                      Windows(t.windowCount, more), nullptr, 0);
 }
 
@@ -293,7 +293,7 @@ void ISOTransport::HandleCts(std::uint8_t node, const CANFrame& frame, bool etp,
 {
     const std::uint32_t pgn = PgnOf(frame);
     TxSession* t = nullptr;
-    for (auto& s : tx_)
+    for (auto& s : m_tx)
         if (s.state != ISOTxState::Free && !s.bam && s.etp == etp && s.node == node && s.pgn == pgn &&
             s.destination == frame.sourceAddress) {
             t = &s;
@@ -338,9 +338,9 @@ void ISOTransport::HandleRequestToSend(std::uint8_t node, const CANFrame& frame,
     const std::uint32_t size = etp ? (std::uint32_t(frame.data[1]) | std::uint32_t(frame.data[2]) << 8 |
                                       std::uint32_t(frame.data[3]) << 16 | std::uint32_t(frame.data[4]) << 24)
                                    : (std::uint32_t(frame.data[1]) | std::uint32_t(frame.data[2]) << 8);
-    if (bam && !host_.WantsBroadcast(node, pgn))
+    if (bam && !m_host.WantsBroadcast(node, pgn))
         return;
-    for (auto& r : rx_)
+    for (auto& r : m_rx)
         if ((r.state == ISORxState::WaitingForData || r.state == ISORxState::Receiving) && r.bam == bam &&
             r.source == source && r.node == node) {
             if (!bam) {
@@ -350,7 +350,7 @@ void ISOTransport::HandleRequestToSend(std::uint8_t node, const CANFrame& frame,
             return;
         }
     RxSession* r = nullptr;
-    for (auto& s : rx_)
+    for (auto& s : m_rx)
         if (s.state == ISORxState::Free) {
             r = &s;
             break;
@@ -387,7 +387,7 @@ void ISOTransport::HandleRequestToSend(std::uint8_t node, const CANFrame& frame,
         r->totalSize = size;
         r->bytesToCome = size;
         r->totalPackets = 255;
-        host_.Connection(node, ISO_DIRECTION_RECEIVE, pgn, size, source);
+        m_host.Connection(node, ISO_DIRECTION_RECEIVE, pgn, size, source);
         return;
     }
     // The packet count follows from the size; a different count in the
@@ -422,7 +422,7 @@ void ISOTransport::SendEtpCts(RxSession& r, std::uint32_t now)
 void ISOTransport::HandleDataPacketOffset(std::uint8_t node, const CANFrame& frame, std::uint32_t now)
 {
     const std::uint32_t pgn = PgnOf(frame);
-    for (auto& r : rx_) {
+    for (auto& r : m_rx) {
         if (r.state != ISORxState::WaitingForData || !r.etp || !r.accepted || r.node != node ||
             r.source != frame.sourceAddress || r.pgn != pgn)
             continue;
@@ -451,7 +451,7 @@ void ISOTransport::HandleData(std::uint8_t node, const CANFrame& frame, bool etp
 {
     const bool bamFrame = frame.pduSpecific == ISO_GLOBAL_ADDRESS;
     RxSession* r = nullptr;
-    for (auto& s : rx_)
+    for (auto& s : m_rx)
         if ((s.state == ISORxState::WaitingForData || s.state == ISORxState::Receiving) && s.etp == etp &&
             s.node == node && s.source == frame.sourceAddress && s.bam == bamFrame) {
             r = &s;
@@ -493,7 +493,7 @@ void ISOTransport::HandleData(std::uint8_t node, const CANFrame& frame, bool etp
             record.bus = node;
             const std::uint8_t* data = BufferData(r->buffer);
             bool posted = r->dataCallback &&
-                          host_.WindowData(node, r->dataCallback, ISO_DIRECTION_RECEIVE, data, record, r->windowCount,
+                          m_host.WindowData(node, r->dataCallback, ISO_DIRECTION_RECEIVE, data, record, r->windowCount,
                                            Windows(r->windowCount, r->bytesToCome > 0), data, r->bytesReceived);
             // Nobody takes the windows: acknowledge them here so the session
             // neither stalls nor holds its buffer for good.
@@ -510,7 +510,7 @@ void ISOTransport::HandleData(std::uint8_t node, const CANFrame& frame, bool etp
         CANFrame record = r->record;
         record.pgn = r->pgn;
         record.dataLength = r->bytesExpected;
-        host_.Deliver(node, record, BufferData(r->buffer), r->bytesExpected);
+        m_host.Deliver(node, record, BufferData(r->buffer), r->bytesExpected);
         EndRx(*r, false);
         return;
     }
@@ -527,7 +527,7 @@ void ISOTransport::HandleData(std::uint8_t node, const CANFrame& frame, bool etp
 void ISOTransport::HandleEndOfMessage(std::uint8_t node, const CANFrame& frame)
 {
     const std::uint32_t pgn = PgnOf(frame);
-    for (auto& t : tx_)
+    for (auto& t : m_tx)
         if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.pgn == pgn &&
             t.destination == frame.sourceAddress) {
             if (t.allSent)
@@ -539,13 +539,13 @@ void ISOTransport::HandleEndOfMessage(std::uint8_t node, const CANFrame& frame)
 void ISOTransport::HandleAbort(std::uint8_t node, const CANFrame& frame)
 {
     const std::uint32_t pgn = PgnOf(frame);
-    for (auto& r : rx_)
+    for (auto& r : m_rx)
         if (r.state != ISORxState::Free && !r.bam && r.node == node && r.source == frame.sourceAddress &&
             r.pgn == pgn) {
             EndRx(r, true);
             return;
         }
-    for (auto& t : tx_)
+    for (auto& t : m_tx)
         if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.destination == frame.sourceAddress &&
             t.pgn == pgn) {
             EndTx(t, true, true);
@@ -586,7 +586,7 @@ void ISOTransport::Receive(std::uint8_t node, const CANFrame& frame, std::uint32
         if (etp != (frame.data[0] == ETP_CTS))
             break;
         HandleCts(node, frame, etp, now);
-        if (pacing_ == Pacing::AsFastAsBus)
+        if (m_pacing == Pacing::AsFastAsBus)
             SendData(now);
         break;
     case ETP_DPO:
@@ -607,7 +607,7 @@ void ISOTransport::Receive(std::uint8_t node, const CANFrame& frame, std::uint32
 
 void ISOTransport::ReceiveTimers(std::uint32_t now)
 {
-    for (auto& r : rx_) {
+    for (auto& r : m_rx) {
         if (r.state != ISORxState::WaitingForData && r.state != ISORxState::Receiving)
             continue;
         const std::uint32_t since = Since(now, r.stamp);
@@ -625,53 +625,53 @@ void ISOTransport::ReceiveTimers(std::uint32_t now)
 
 void ISOTransport::SendData(std::uint32_t now)
 {
-    const bool paced = pacing_ == Pacing::RealBus;
-    if (paced && Since(now, lastPacedSend_) < ISO_STACK_PERIOD_MS)
+    const bool paced = m_pacing == Pacing::RealBus;
+    if (paced && Since(now, m_lastPacedSend) < ISO_STACK_PERIOD_MS)
         return;
     std::uint32_t sending[2] = {0, 0};
-    for (auto& t : tx_)
+    for (auto& t : m_tx)
         if (t.state == ISOTxState::Sending && !t.bam && t.windowLeft > 0) {
-            std::uint8_t bus = host_.NodeBus(t.node);
+            std::uint8_t bus = m_host.NodeBus(t.node);
             if (bus < 2)
                 ++sending[bus];
         }
     if (!sending[0] && !sending[1]) {
-        shortOfRoom_[0] = shortOfRoom_[1] = false;
+        m_shortOfRoom[0] = m_shortOfRoom[1] = false;
         return;
     }
     std::uint32_t share[2] = {0, 0};
     for (std::uint8_t bus = 0; bus < 2; ++bus) {
-        shortOfRoom_[bus] = false;
+        m_shortOfRoom[bus] = false;
         if (!sending[bus])
             continue;
-        std::uint32_t free = host_.FreeTransmitSlots(bus);
-        if (free <= reserve_[bus]) {
-            shortOfRoom_[bus] = !paced;
+        std::uint32_t free = m_host.FreeTransmitSlots(bus);
+        if (free <= m_reserve[bus]) {
+            m_shortOfRoom[bus] = !paced;
             continue;
         }
-        std::uint32_t room = free - reserve_[bus];
+        std::uint32_t room = free - m_reserve[bus];
         if (paced)
             room = std::min(room, ISO_TRANSPORT_PACED_FRAMES);
         share[bus] = std::max<std::uint32_t>(1, room / sending[bus]);
     }
-    for (auto& t : tx_) {
+    for (auto& t : m_tx) {
         if (t.state != ISOTxState::Sending || t.bam || t.windowLeft == 0)
             continue;
-        std::uint8_t bus = host_.NodeBus(t.node);
+        std::uint8_t bus = m_host.NodeBus(t.node);
         std::uint32_t allowed = bus < 2 ? share[bus] : 0;
         for (std::uint32_t k = 0; k < allowed && t.windowLeft > 0; ++k)
             SendNextPacket(t);
         if (allowed)
             t.stamp = now;
     }
-    lastPacedSend_ = now;
+    m_lastPacedSend = now;
 }
 
 void ISOTransport::Tick(std::uint32_t now)
 {
     ReceiveTimers(now);
     SendData(now);
-    for (auto& t : tx_) {
+    for (auto& t : m_tx) {
         if (t.state == ISOTxState::Free)
             continue;
         const std::uint32_t since = Since(now, t.stamp);
@@ -705,8 +705,8 @@ void ISOTransport::Tick(std::uint32_t now)
 int ISOTransport::BusShortOfRoom(std::uint32_t* slots) const
 {
     for (int bus = 0; bus < 2; ++bus)
-        if (shortOfRoom_[bus]) {
-            *slots = reserve_[bus] + 1;
+        if (m_shortOfRoom[bus]) {
+            *slots = m_reserve[bus] + 1;
             return bus;
         }
     return -1;
@@ -715,21 +715,21 @@ int ISOTransport::BusShortOfRoom(std::uint32_t* slots) const
 std::uint32_t ISOTransport::NextDeadline(std::uint32_t now) const
 {
     std::uint32_t next = NO_DEADLINE;
-    for (const auto& r : rx_) {
+    for (const auto& r : m_rx) {
         if (r.state == ISORxState::Receiving)
             next = std::min(next, Until(now, r.stamp, ISO_TP_T1_MS));
         else if (r.state == ISORxState::WaitingForData)
             next = std::min(next, Until(now, r.stamp, ISO_TP_T2_MS));
     }
-    for (const auto& t : tx_) {
+    for (const auto& t : m_tx) {
         if (t.state == ISOTxState::Free)
             continue;
         if (t.bam) {
             std::uint32_t since = Since(now, t.stamp);
             next = std::min(next, since >= ISO_BAM_PACKET_GAP_MS ? 0 : ISO_BAM_PACKET_GAP_MS - since);
         } else if (t.state == ISOTxState::Sending && t.windowLeft > 0) {
-            std::uint32_t since = Since(now, lastPacedSend_);
-            bool paced = pacing_ == Pacing::RealBus;
+            std::uint32_t since = Since(now, m_lastPacedSend);
+            bool paced = m_pacing == Pacing::RealBus;
             next = std::min(next, !paced || since >= ISO_STACK_PERIOD_MS ? 0 : ISO_STACK_PERIOD_MS - since);
         } else {
             next = std::min(next, Until(now, t.stamp, t.hold && !t.allSent ? ISO_TP_T4_MS : ISO_TP_T3_MS));
@@ -742,7 +742,7 @@ std::uint32_t ISOTransport::Accept(std::uint32_t direction, std::uint32_t pgn, I
                                    std::uint8_t peer, std::uint8_t node, std::uint32_t now)
 {
     if (direction == ISO_DIRECTION_TRANSMIT) {
-        for (auto& t : tx_)
+        for (auto& t : m_tx)
             if (t.state == ISOTxState::WaitingForClient && t.etp && !t.accepted && t.node == node && t.pgn == pgn &&
                 t.destination == peer) {
                 t.dataCallback = callback;
@@ -763,7 +763,7 @@ std::uint32_t ISOTransport::Accept(std::uint32_t direction, std::uint32_t pgn, I
             }
         return 1;
     }
-    for (auto& r : rx_)
+    for (auto& r : m_rx)
         if (r.state == ISORxState::WaitingForData && r.etp && !r.accepted && r.node == node && r.pgn == pgn &&
             r.source == peer) {
             r.dataCallback = callback;
@@ -778,7 +778,7 @@ std::uint32_t ISOTransport::Ack(std::uint32_t direction, std::uint32_t pgn, std:
                                 const std::uint8_t* data, std::uint8_t peer, std::uint8_t node, std::uint32_t now)
 {
     if (direction == ISO_DIRECTION_TRANSMIT) {
-        for (auto& t : tx_)
+        for (auto& t : m_tx)
             if (t.state == ISOTxState::WaitingForClient && t.etp && t.accepted && t.node == node && t.pgn == pgn &&
                 t.destination == peer && t.windowBytes > 0) {
                 const std::uint32_t n = std::min(length, t.windowBytes - t.bytesSupplied);
@@ -791,14 +791,14 @@ std::uint32_t ISOTransport::Ack(std::uint32_t direction, std::uint32_t pgn, std:
                 if (t.bytesSupplied >= t.windowBytes) {
                     t.state = ISOTxState::Sending;
                     // Without pacing the window need not wait for a pass.
-                    if (pacing_ == Pacing::AsFastAsBus)
+                    if (m_pacing == Pacing::AsFastAsBus)
                         SendData(now);
                 }
                 return 0;
             }
         return 1;
     }
-    for (auto& r : rx_)
+    for (auto& r : m_rx)
         if (r.state == ISORxState::WithClient && r.etp && r.node == node && r.pgn == pgn && r.source == peer) {
             if (r.bytesToCome == 0) {
                 std::uint8_t b[8] = {ETP_EOMA,
@@ -822,7 +822,7 @@ std::uint32_t ISOTransport::Ack(std::uint32_t direction, std::uint32_t pgn, std:
 
 bool ISOTransport::IsTransmitActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node) const
 {
-    for (const auto& t : tx_)
+    for (const auto& t : m_tx)
         if (t.state != ISOTxState::Free && t.node == node && t.pgn == pgn && t.destination == destination)
             return true;
     return false;
@@ -830,7 +830,7 @@ bool ISOTransport::IsTransmitActive(std::uint32_t pgn, std::uint8_t destination,
 
 bool ISOTransport::IsReceiveActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node) const
 {
-    for (const auto& r : rx_)
+    for (const auto& r : m_rx)
         if (r.state != ISORxState::Free && r.node == node && r.pgn == pgn && r.source == source)
             return true;
     return false;

@@ -200,7 +200,7 @@ private:
 
     int TakeBuffer(std::uint32_t size);
     void GiveBuffer(int& index);
-    std::uint8_t* BufferData(int index) { return pool_[index].data; }
+    std::uint8_t* BufferData(int index) { return m_pool[index].data; }
     void Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination, const std::uint8_t* bytes);
     void SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, ISOAbortReason reason, std::uint32_t pgn);
     void EndTx(TxSession& t, bool report, bool failed);
@@ -220,14 +220,14 @@ private:
     void SendData(std::uint32_t now);
     static std::uint16_t Windows(std::uint16_t count, bool more);
 
-    ISOTransportHost& host_;
-    Pacing pacing_ = Pacing::RealBus;
-    std::array<std::uint32_t, 2> reserve_ = {16, 16};
-    std::uint32_t lastPacedSend_ = 0;
-    bool shortOfRoom_[2] = {false, false};
-    TxSession tx_[ISO_TRANSPORT_TX_SESSIONS];
-    RxSession rx_[ISO_TRANSPORT_RX_SESSIONS];
-    PoolBuffer pool_[ISO_TRANSPORT_POOL_BUFFERS];
-    std::uint8_t poolMemory_[ISO_TRANSPORT_POOL_BYTES];
-    bool bamInProgress_[ISO_MAX_INTERNAL_NODES] = {};
+    ISOTransportHost& m_host;
+    Pacing m_pacing = Pacing::RealBus;
+    std::array<std::uint32_t, 2> m_reserve = {16, 16};
+    std::uint32_t m_lastPacedSend = 0;
+    bool m_shortOfRoom[2] = {false, false};
+    TxSession m_tx[ISO_TRANSPORT_TX_SESSIONS];
+    RxSession m_rx[ISO_TRANSPORT_RX_SESSIONS];
+    PoolBuffer m_pool[ISO_TRANSPORT_POOL_BUFFERS];
+    std::uint8_t m_poolMemory[ISO_TRANSPORT_POOL_BYTES];
+    bool m_bamInProgress[ISO_MAX_INTERNAL_NODES] = {};
 };

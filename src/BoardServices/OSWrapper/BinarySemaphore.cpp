@@ -58,13 +58,13 @@ BinarySemaphore::BinarySemaphore() : BinarySemaphore(false, nullptr)
 }
 
 BinarySemaphore::BinarySemaphore(bool initiallySignalled, const char* name)
-    : object_(OpenNamed(name, initiallySignalled))
+    : m_object(OpenNamed(name, initiallySignalled))
 {
-    if (!object_) {
+    if (!m_object) {
         AssertionFailed("NULL != SemaphoreId", kSourcePath, __LINE__);
         return;
     }
-    SemaphoreId = SyncObjectHandleOf(&object_);
+    SemaphoreId = SyncObjectHandleOf(&m_object);
     SyncObjectListAdd(SemaphoreId, name);
 }
 
@@ -74,38 +74,38 @@ BinarySemaphore::~BinarySemaphore()
         SyncObjectListRemove(SemaphoreId);
         SemaphoreId = 0;
     }
-    object_.reset();
+    m_object.reset();
 }
 
 StatusCode BinarySemaphore::Give()
 {
-    if (!object_) {
+    if (!m_object) {
         AssertionFailed("NULL != SemaphoreId", kSourcePath, __LINE__);
         return SC_SEMA_GIVE_ERROR;
     }
     {
-        std::lock_guard<std::mutex> guard(object_->mutex);
-        if (object_->count)
+        std::lock_guard<std::mutex> guard(m_object->mutex);
+        if (m_object->count)
             return SC_SEMA_GIVE_ERROR;
-        object_->count = true;
+        m_object->count = true;
     }
-    object_->signalled.notify_one();
+    m_object->signalled.notify_one();
     return SC_SUCCESS;
 }
 
 StatusCode BinarySemaphore::Take(std::uint32_t timeoutMs)
 {
-    if (!object_) {
+    if (!m_object) {
         AssertionFailed("NULL != SemaphoreId", kSourcePath, __LINE__);
         return SC_SEMA_TAKE_ERROR;
     }
-    std::unique_lock<std::mutex> lock(object_->mutex);
-    auto available = [this] { return object_->count; };
+    std::unique_lock<std::mutex> lock(m_object->mutex);
+    auto available = [this] { return m_object->count; };
     if (timeoutMs == SEMAPHORE_WAIT_FOREVER) {
-        object_->signalled.wait(lock, available);
-    } else if (!object_->signalled.wait_for(lock, std::chrono::milliseconds(timeoutMs), available)) {
+        m_object->signalled.wait(lock, available);
+    } else if (!m_object->signalled.wait_for(lock, std::chrono::milliseconds(timeoutMs), available)) {
         return SC_SEMA_TIMEOUT_STATUS;
     }
-    object_->count = false;
+    m_object->count = false;
     return SC_SUCCESS;
 }

@@ -23,5 +23,5 @@ public:
     StatusCode Take(std::uint32_t timeoutMs = SEMAPHORE_WAIT_FOREVER) override;
 
 private:
-    std::shared_ptr<SemaphoreObject> object_;
+    std::shared_ptr<SemaphoreObject> m_object;
 };

@@ -34,59 +34,59 @@ namespace {
 class PlatformQueue {
 public:
     PlatformQueue(std::uint32_t depth, std::uint32_t width, std::size_t bytes)
-        : depth_(depth), width_(width), capacity_(std::max(bytes, Align(width))),
-          storage_(new (std::nothrow) unsigned char[capacity_]), lengths_(new (std::nothrow) std::uint32_t[depth]),
-          flags_(new (std::nothrow) std::uint32_t[depth]), offsets_(new (std::nothrow) std::size_t[depth]),
-          ends_(new (std::nothrow) std::uint64_t[depth])
+        : m_depth(depth), m_width(width), m_capacity(std::max(bytes, Align(width))),
+          m_storage(new (std::nothrow) unsigned char[m_capacity]), m_lengths(new (std::nothrow) std::uint32_t[depth]),
+          m_flags(new (std::nothrow) std::uint32_t[depth]), m_offsets(new (std::nothrow) std::size_t[depth]),
+          m_ends(new (std::nothrow) std::uint64_t[depth])
     {
     }
 
-    bool Valid() const { return storage_ && lengths_ && flags_ && offsets_ && ends_; }
+    bool Valid() const { return m_storage && m_lengths && m_flags && m_offsets && m_ends; }
 
     int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags,
               bool wake = true)
     {
-        if (length > width_ || (data == nullptr && length != 0)) {
+        if (length > m_width || (data == nullptr && length != 0)) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
             return -1;
         }
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(m_mutex);
         std::size_t offset = 0;
         std::size_t skip = 0;
-        if (!Wait(lock, notFull_, timeoutMs, [&] { return closed_ || Room(length, &offset, &skip); }))
+        if (!Wait(lock, m_notFull, timeoutMs, [&] { return m_closed || Room(length, &offset, &skip); }))
             return -1;
-        std::uint32_t slot = (head_ + count_) % depth_;
+        std::uint32_t slot = (m_head + m_count) % m_depth;
         if (length != 0)
-            std::memcpy(&storage_[offset], data, length);
-        lengths_[slot] = length;
-        flags_[slot] = flags;
-        offsets_[slot] = offset;
-        writePos_ += skip + Align(length);
-        ends_[slot] = writePos_;
-        ++count_;
+            std::memcpy(&m_storage[offset], data, length);
+        m_lengths[slot] = length;
+        m_flags[slot] = flags;
+        m_offsets[slot] = offset;
+        m_writePos += skip + Align(length);
+        m_ends[slot] = m_writePos;
+        ++m_count;
         lock.unlock();
         if (wake)
-            notEmpty_.notify_one();
+            m_notEmpty.notify_one();
         return 0;
     }
 
-    void Wake() { notEmpty_.notify_one(); }
+    void Wake() { m_notEmpty.notify_one(); }
 
     int WaitForRoom(std::uint32_t free, std::uint32_t timeoutMs)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++roomWaiters_;
-        bool ok = Wait(lock, notFull_, timeoutMs, [&] { return closed_ || depth_ - count_ >= free; });
-        --roomWaiters_;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_roomWaiters;
+        bool ok = Wait(lock, m_notFull, timeoutMs, [&] { return m_closed || m_depth - m_count >= free; });
+        --m_roomWaiters;
         return ok ? 0 : -1;
     }
 
     int Read(void* buffer, std::uint32_t bufferSize, std::uint32_t timeoutMs)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!Wait(lock, notEmpty_, timeoutMs, [this] { return closed_ || count_ > 0; }))
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!Wait(lock, m_notEmpty, timeoutMs, [this] { return m_closed || m_count > 0; }))
             return -1;
-        std::uint32_t length = lengths_[head_];
+        std::uint32_t length = m_lengths[m_head];
         // The message stays queued so that nothing is lost; the caller learns
         // that its buffer is too small.
         if (buffer == nullptr || bufferSize < length) {
@@ -94,66 +94,66 @@ public:
             return -1;
         }
         if (length != 0)
-            std::memcpy(buffer, &storage_[offsets_[head_]], length);
-        readPos_ = ends_[head_];
-        head_ = (head_ + 1) % depth_;
+            std::memcpy(buffer, &m_storage[m_offsets[m_head]], length);
+        m_readPos = m_ends[m_head];
+        m_head = (m_head + 1) % m_depth;
         // An empty ring starts again at its front, so any message up to
         // the whole ring fits into it.
-        if (--count_ == 0)
-            readPos_ = writePos_ = 0;
+        if (--m_count == 0)
+            m_readPos = m_writePos = 0;
         // A writer and a waiter for room may wait at once: wake both kinds.
-        const bool all = roomWaiters_ != 0;
+        const bool all = m_roomWaiters != 0;
         lock.unlock();
         if (all)
-            notFull_.notify_all();
+            m_notFull.notify_all();
         else
-            notFull_.notify_one();
+            m_notFull.notify_one();
         return static_cast<int>(length);
     }
 
     int ReadMany(unsigned char* buffer, std::uint32_t bufferSize, std::uint32_t* lengths, std::uint32_t maxCount,
                  std::uint32_t timeoutMs)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!Wait(lock, notEmpty_, timeoutMs, [this] { return closed_ || count_ > 0; }))
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!Wait(lock, m_notEmpty, timeoutMs, [this] { return m_closed || m_count > 0; }))
             return -1;
-        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < lengths_[head_]) {
+        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < m_lengths[m_head]) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
             return -1;
         }
         std::uint32_t n = 0;
         std::size_t used = 0;
-        while (count_ > 0 && n < maxCount && used + lengths_[head_] <= bufferSize) {
-            const std::uint32_t length = lengths_[head_];
+        while (m_count > 0 && n < maxCount && used + m_lengths[m_head] <= bufferSize) {
+            const std::uint32_t length = m_lengths[m_head];
             if (length != 0)
-                std::memcpy(buffer + used, &storage_[offsets_[head_]], length);
+                std::memcpy(buffer + used, &m_storage[m_offsets[m_head]], length);
             lengths[n++] = length;
             used += Align(length);
-            readPos_ = ends_[head_];
-            head_ = (head_ + 1) % depth_;
-            if (--count_ == 0)
-                readPos_ = writePos_ = 0;
+            m_readPos = m_ends[m_head];
+            m_head = (m_head + 1) % m_depth;
+            if (--m_count == 0)
+                m_readPos = m_writePos = 0;
         }
         lock.unlock();
-        notFull_.notify_all();
+        m_notFull.notify_all();
         return static_cast<int>(n);
     }
 
     int Count()
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return static_cast<int>(count_);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return static_cast<int>(m_count);
     }
 
     // Wakes every waiter; later reads and writes fail.
     void Close()
     {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
-            closed_ = true;
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_closed = true;
         }
-        notEmpty_.notify_all();
-        notFull_.notify_all();
+        m_notEmpty.notify_all();
+        m_notFull.notify_all();
     }
 
 private:
@@ -164,12 +164,12 @@ private:
     // as used until the reader passes them.
     bool Room(std::uint32_t length, std::size_t* offset, std::size_t* skip) const
     {
-        if (count_ >= depth_)
+        if (m_count >= m_depth)
             return false;
         const std::size_t need = Align(length);
-        const std::size_t at = std::size_t(writePos_ % capacity_);
-        *skip = at + need > capacity_ ? capacity_ - at : 0;
-        if (writePos_ + *skip + need - readPos_ > capacity_)
+        const std::size_t at = std::size_t(m_writePos % m_capacity);
+        *skip = at + need > m_capacity ? m_capacity - at : 0;
+        if (m_writePos + *skip + need - m_readPos > m_capacity)
             return false;
         *offset = *skip ? 0 : at;
         return true;
@@ -190,30 +190,30 @@ private:
             SetLastErrorCE(SC_IPC_TIMEOUT_STATUS);
             return false;
         }
-        if (closed_) {
+        if (m_closed) {
             SetLastErrorCE(ERROR_CE_PIPE_NOT_CONNECTED);
             return false;
         }
         return true;
     }
 
-    const std::uint32_t depth_;
-    const std::uint32_t width_;
-    const std::size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable notEmpty_;
-    std::condition_variable notFull_;
-    std::unique_ptr<unsigned char[]> storage_;
-    std::unique_ptr<std::uint32_t[]> lengths_;
-    std::unique_ptr<std::uint32_t[]> flags_;
-    std::unique_ptr<std::size_t[]> offsets_;
-    std::unique_ptr<std::uint64_t[]> ends_;
-    std::uint64_t writePos_ = 0;  // bytes ever written (skips included)
-    std::uint64_t readPos_ = 0;   // bytes ever freed
-    std::uint32_t roomWaiters_ = 0;
-    std::uint32_t head_ = 0;
-    std::uint32_t count_ = 0;
-    bool closed_ = false;
+    const std::uint32_t m_depth;
+    const std::uint32_t m_width;
+    const std::size_t m_capacity;
+    std::mutex m_mutex;
+    std::condition_variable m_notEmpty;
+    std::condition_variable m_notFull;
+    std::unique_ptr<unsigned char[]> m_storage;
+    std::unique_ptr<std::uint32_t[]> m_lengths;
+    std::unique_ptr<std::uint32_t[]> m_flags;
+    std::unique_ptr<std::size_t[]> m_offsets;
+    std::unique_ptr<std::uint64_t[]> m_ends;
+    std::uint64_t m_writePos = 0;  // bytes ever written (skips included)
+    std::uint64_t m_readPos = 0;   // bytes ever freed
+    std::uint32_t m_roomWaiters = 0;
+    std::uint32_t m_head = 0;
+    std::uint32_t m_count = 0;
+    bool m_closed = false;
 };
 
 struct MessageQueueEntry {

@@ -32,21 +32,21 @@ protected:
 class SemaphoreGuard {
 public:
     explicit SemaphoreGuard(SemaphoreBase& lock, std::uint32_t timeoutMs = SEMAPHORE_WAIT_FOREVER)
-        : lock_(lock), status_(lock.Take(timeoutMs))
+        : m_lock(lock), m_status(lock.Take(timeoutMs))
     {
     }
     ~SemaphoreGuard()
     {
-        if (status_ == SC_SUCCESS)
-            lock_.Give();
+        if (m_status == SC_SUCCESS)
+            m_lock.Give();
     }
     SemaphoreGuard(const SemaphoreGuard&) = delete;
     SemaphoreGuard& operator=(const SemaphoreGuard&) = delete;
 
-    StatusCode Status() const { return status_; }
-    bool Owns() const { return status_ == SC_SUCCESS; }
+    StatusCode Status() const { return m_status; }
+    bool Owns() const { return m_status == SC_SUCCESS; }
 
 private:
-    SemaphoreBase& lock_;
-    StatusCode status_;
+    SemaphoreBase& m_lock;
+    StatusCode m_status;
 };
