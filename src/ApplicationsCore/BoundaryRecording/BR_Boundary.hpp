@@ -13,14 +13,14 @@ public:
     static constexpr std::uint32_t INTERIOR = 2;
     static constexpr std::uint32_t INTERIOR_HEADLAND = 3;
 
-    BR_Boundary(std::uint32_t type, bool passable) : boundaryType(type), passable(passable) {}
+    BR_Boundary(std::uint32_t type, bool passable) : m_boundaryType(type), m_passable(passable) {}
 
-    std::uint32_t GetBoundaryType() const { return boundaryType; }
-    bool IsPassable() const { return passable; }
+    std::uint32_t GetBoundaryType() const { return m_boundaryType; }
+    bool IsPassable() const { return m_passable; }
 
 private:
-    std::uint32_t boundaryType;
-    bool passable;
+    std::uint32_t m_boundaryType;
+    bool m_passable;
 };
 
 // The bounding rectangle of a collection: its south-west and north-east corners.
@@ -32,22 +32,22 @@ struct BR_MinimumBoundingRectangle {
 // A field's boundaries with the counter that changes with every edit.
 class BR_BoundaryCollection {
 public:
-    const std::vector<BR_Boundary*>& GetBoundaries() const { return boundaries; }
-    std::int32_t GetVersion() const { return version; }
-    const BR_MinimumBoundingRectangle& GetExtent() const { return extent; }
+    const std::vector<BR_Boundary*>& GetBoundaries() const { return m_boundaries; }
+    std::int32_t GetVersion() const { return m_version; }
+    const BR_MinimumBoundingRectangle& GetExtent() const { return m_extent; }
 
     // The boundary list does not own its boundaries.
     void Add(BR_Boundary* boundary)
     {
-        boundaries.push_back(boundary);
-        ++version;
+        m_boundaries.push_back(boundary);
+        ++m_version;
     }
-    void SetExtent(const BR_MinimumBoundingRectangle& rectangle) { extent = rectangle; }
+    void SetExtent(const BR_MinimumBoundingRectangle& rectangle) { m_extent = rectangle; }
 
 private:
-    std::vector<BR_Boundary*> boundaries;
-    std::int32_t version = 0;
-    BR_MinimumBoundingRectangle extent;
+    std::vector<BR_Boundary*> m_boundaries;
+    std::int32_t m_version = 0;
+    BR_MinimumBoundingRectangle m_extent;
 };
 
 // What MT_BOUNDARY_DATA_CHANGED points at: the recording task's current
@@ -61,16 +61,16 @@ struct BR_BoundaryCollectionHolder {
 class BR_BoundaryCollectionAccess {
 public:
     BR_BoundaryCollectionAccess(const BR_BoundaryCollectionHolder* holder, bool /*force*/)
-        : collection(holder != nullptr ? holder->collection : nullptr)
+        : m_collection(holder != nullptr ? holder->collection : nullptr)
     {
     }
     BR_BoundaryCollectionAccess(const BR_BoundaryCollectionAccess&) = delete;
     BR_BoundaryCollectionAccess& operator=(const BR_BoundaryCollectionAccess&) = delete;
 
-    const BR_BoundaryCollection* GetCollection() const { return collection; }
+    const BR_BoundaryCollection* GetCollection() const { return m_collection; }
 
 private:
-    const BR_BoundaryCollection* collection;
+    const BR_BoundaryCollection* m_collection;
 };
 
 // Sent to the boundary recording task's subscribers when the collection

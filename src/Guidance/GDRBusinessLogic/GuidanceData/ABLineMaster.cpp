@@ -8,11 +8,11 @@ void ABLineMaster::Clear()
 {
     Lock();
     PrepareUpdateMessage();
-    changed = 0;
-    method = 0;
-    northShift = 0.0;
-    eastShift = 0.0;
-    line.Reset();
+    m_changed = 0;
+    m_method = 0;
+    m_northShift = 0.0;
+    m_eastShift = 0.0;
+    m_line.Reset();
     Unlock();
 }
 

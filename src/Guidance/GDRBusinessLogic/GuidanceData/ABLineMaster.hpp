@@ -30,9 +30,9 @@ private:
 
     // Set by every new point, coordinate, method or heading; cleared when the
     // line is completed.
-    std::uint8_t changed = 0;
-    std::uint32_t method = 0;
-    ABLine line;
-    double northShift = 0.0;
-    double eastShift = 0.0;
+    std::uint8_t m_changed = 0;
+    std::uint32_t m_method = 0;
+    ABLine m_line;
+    double m_northShift = 0.0;
+    double m_eastShift = 0.0;
 };

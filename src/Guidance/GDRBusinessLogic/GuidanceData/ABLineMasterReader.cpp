@@ -26,10 +26,10 @@ ABLineMasterReader::ABLineMasterReader(const std::uint8_t* message)
 {
 }
 
-const ABLine& ABLineMasterReader::Line() const { return m_master != nullptr ? m_master->line : EmptyLine(); }
+const ABLine& ABLineMasterReader::Line() const { return m_master != nullptr ? m_master->m_line : EmptyLine(); }
 
 bool ABLineMasterReader::IsLineValid() const { return Line().IsValid(); }
-bool ABLineMasterReader::IsChanged() const { return m_master != nullptr && m_master->changed != 0; }
+bool ABLineMasterReader::IsChanged() const { return m_master != nullptr && m_master->m_changed != 0; }
 bool ABLineMasterReader::HasMethod() const { return GetMethod() != ABLINE_METHOD_UNKNOWN; }
 
 bool ABLineMasterReader::IsComplete() const
@@ -40,7 +40,7 @@ bool ABLineMasterReader::IsComplete() const
     return Line().IsValid();
 }
 
-std::uint32_t ABLineMasterReader::GetMethod() const { return m_master != nullptr ? m_master->method : 0; }
+std::uint32_t ABLineMasterReader::GetMethod() const { return m_master != nullptr ? m_master->m_method : 0; }
 GPSPosition ABLineMasterReader::GetAPoint() const { return Line().aPoint; }
 GPSPosition ABLineMasterReader::GetBPoint() const { return Line().bPoint; }
 double ABLineMasterReader::GetALatitude() const { return Line().aLatitude; }
@@ -48,8 +48,8 @@ double ABLineMasterReader::GetALongitude() const { return Line().aLongitude; }
 double ABLineMasterReader::GetBLatitude() const { return Line().bLatitude; }
 double ABLineMasterReader::GetBLongitude() const { return Line().bLongitude; }
 float ABLineMasterReader::GetHeading() const { return Line().heading; }
-double ABLineMasterReader::GetNorthShift() const { return m_master != nullptr ? m_master->northShift : 0.0; }
-double ABLineMasterReader::GetEastShift() const { return m_master != nullptr ? m_master->eastShift : 0.0; }
+double ABLineMasterReader::GetNorthShift() const { return m_master != nullptr ? m_master->m_northShift : 0.0; }
+double ABLineMasterReader::GetEastShift() const { return m_master != nullptr ? m_master->m_eastShift : 0.0; }
 
 double ABLineMasterReader::GetTotalShift() const
 {
@@ -61,11 +61,11 @@ double ABLineMasterReader::GetTotalShift() const
 bool ABLineMasterReader::IsEqual(const ABLineMaster& other) const
 {
     const ABLine& mine = Line();
-    const ABLine& theirs = other.line;
-    return GetMethod() == other.method && mine.aLatitude == theirs.aLatitude &&
+    const ABLine& theirs = other.m_line;
+    return GetMethod() == other.m_method && mine.aLatitude == theirs.aLatitude &&
            mine.aLongitude == theirs.aLongitude && mine.bLatitude == theirs.bLatitude &&
            mine.bLongitude == theirs.bLongitude && mine.heading == theirs.heading &&
-           GetNorthShift() == other.northShift && GetEastShift() == other.eastShift;
+           GetNorthShift() == other.m_northShift && GetEastShift() == other.m_eastShift;
 }
 
 int ABLineMasterReader::GetShiftedLine(ABLine* out) const

@@ -52,9 +52,9 @@ ABLineMasterWriter::ABLineMasterWriter(const std::uint8_t* message) : ABLineMast
 
 void ABLineMasterWriter::MarkChanged()
 {
-    m_master->changed = 1;
-    m_master->northShift = 0.0;
-    m_master->eastShift = 0.0;
+    m_master->m_changed = 1;
+    m_master->m_northShift = 0.0;
+    m_master->m_eastShift = 0.0;
 }
 
 int ABLineMasterWriter::SetMethod(std::uint32_t method)
@@ -63,7 +63,7 @@ int ABLineMasterWriter::SetMethod(std::uint32_t method)
         return ABLINE_SAVE_ERROR_NO_MASTER;
     if (method < ABLINE_METHOD_B_POINT || method > ABLINE_METHOD_MANUAL_A_HEADING)
         return ABLINE_SAVE_ERROR_INVALID_METHOD;
-    m_master->method = method;
+    m_master->m_method = method;
     MarkChanged();
     return ABLINE_SAVE_SUCCESS;
 }
@@ -74,7 +74,7 @@ int ABLineMasterWriter::SetPoint(End end, const GPSPosition& position)
         return ABLINE_SAVE_ERROR_NO_MASTER;
     if (!position.IsLatLonSet())
         return ABLINE_SAVE_ERROR_NO_GPS;
-    ABLine& line = m_master->line;
+    ABLine& line = m_master->m_line;
     if (end == End::B && CheckPointDistance(line.aPoint, position) == ABLINE_SAVE_ERROR_B_PT_TOO_CLOSE)
         return ABLINE_SAVE_ERROR_B_PT_TOO_CLOSE;
     const GPSPosition rounded = RoundedPosition(position);
@@ -97,7 +97,7 @@ int ABLineMasterWriter::SetPointLatLon(End end, double latitude, double longitud
         return ABLINE_SAVE_ERROR_NO_MASTER;
     if (!InRange(latitude, longitude))
         return ABLINE_SAVE_ERROR_SET_DATA_VALUE;
-    ABLine& line = m_master->line;
+    ABLine& line = m_master->m_line;
     GPSPosition& point = end == End::A ? line.aPoint : line.bPoint;
     GPSPosition candidate(point);
     candidate.SetLatitude(latitude);
@@ -151,7 +151,7 @@ int ABLineMasterWriter::SetHeading(float heading)
 {
     if (m_master == nullptr)
         return ABLINE_SAVE_ERROR_NO_MASTER;
-    const int result = m_master->line.SetHeading(heading);
+    const int result = m_master->m_line.SetHeading(heading);
     if (result == ABLINE_SAVE_SUCCESS)
         MarkChanged();
     return result;
@@ -161,9 +161,9 @@ int ABLineMasterWriter::Complete()
 {
     if (m_master == nullptr)
         return ABLINE_SAVE_ERROR_NO_MASTER;
-    const ABLine& line = m_master->line;
+    const ABLine& line = m_master->m_line;
     int result = ABLINE_SAVE_ERROR_INVALID_METHOD;
-    switch (m_master->method) {
+    switch (m_master->m_method) {
     case ABLINE_METHOD_B_POINT:
     case ABLINE_METHOD_MANUAL_ENTRY:
     case ABLINE_METHOD_AUTOMATIC_B:
@@ -199,7 +199,7 @@ int ABLineMasterWriter::Complete()
         break;
     }
     if (result == ABLINE_SAVE_SUCCESS)
-        m_master->changed = 0;
+        m_master->m_changed = 0;
     return result;
 }
 
@@ -207,7 +207,7 @@ void ABLineMasterWriter::ClearBPoint()
 {
     if (m_master == nullptr)
         return;
-    ABLine& line = m_master->line;
+    ABLine& line = m_master->m_line;
     line.bPoint.Invalidate();
     line.bLatitude = 0.0;
     line.bLongitude = 0.0;
@@ -216,13 +216,13 @@ void ABLineMasterWriter::ClearBPoint()
 void ABLineMasterWriter::SetNorthShift(double shift)
 {
     if (m_master != nullptr)
-        m_master->northShift = shift;
+        m_master->m_northShift = shift;
 }
 
 void ABLineMasterWriter::SetEastShift(double shift)
 {
     if (m_master != nullptr)
-        m_master->eastShift = shift;
+        m_master->m_eastShift = shift;
 }
 
 void ABLineMasterWriter::ClearShifts()
@@ -235,9 +235,9 @@ int ABLineMasterWriter::Shift(double distance, ABLine* out)
 {
     if (m_master == nullptr)
         return 0;
-    const double radians = m_master->line.heading / kDegreesPerRadian;
-    m_master->northShift -= distance * std::sin(radians);
-    m_master->eastShift += distance * std::cos(radians);
+    const double radians = m_master->m_line.heading / kDegreesPerRadian;
+    m_master->m_northShift -= distance * std::sin(radians);
+    m_master->m_eastShift += distance * std::cos(radians);
     return GetShiftedLine(out);
 }
 
@@ -245,9 +245,9 @@ void ABLineMasterWriter::CopyFrom(const ABLineMaster& other)
 {
     if (m_master == nullptr || m_master == &other)
         return;
-    m_master->changed = other.changed;
-    m_master->method = other.method;
-    m_master->line = other.line;
-    m_master->northShift = other.northShift;
-    m_master->eastShift = other.eastShift;
+    m_master->m_changed = other.m_changed;
+    m_master->m_method = other.m_method;
+    m_master->m_line = other.m_line;
+    m_master->m_northShift = other.m_northShift;
+    m_master->m_eastShift = other.m_eastShift;
 }

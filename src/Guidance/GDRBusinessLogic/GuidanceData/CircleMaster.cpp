@@ -9,9 +9,9 @@ void CircleMaster::Clear()
 {
     Lock();
     PrepareUpdateMessage();
-    changed = 0;
-    method = 0;
-    circle.Reset();
+    m_changed = 0;
+    m_method = 0;
+    m_circle.Reset();
     Unlock();
 }
 

@@ -24,7 +24,7 @@ private:
     friend class CircleMasterReader;
     friend class CircleMasterWriter;
 
-    std::uint8_t changed = 0;
-    std::uint32_t method = 0;
-    Circle circle;
+    std::uint8_t m_changed = 0;
+    std::uint32_t m_method = 0;
+    Circle m_circle;
 };

@@ -17,12 +17,12 @@ CircleMasterReader::CircleMasterReader(const std::uint8_t* message)
 {
 }
 
-const Circle& CircleMasterReader::Data() const { return m_master != nullptr ? m_master->circle : EmptyCircle(); }
+const Circle& CircleMasterReader::Data() const { return m_master != nullptr ? m_master->m_circle : EmptyCircle(); }
 
 bool CircleMasterReader::IsCenterSet() const { return Data().IsValid(); }
-bool CircleMasterReader::IsChanged() const { return m_master != nullptr && m_master->changed != 0; }
+bool CircleMasterReader::IsChanged() const { return m_master != nullptr && m_master->m_changed != 0; }
 bool CircleMasterReader::HasMethod() const { return GetMethod() != 0; }
-std::uint32_t CircleMasterReader::GetMethod() const { return m_master != nullptr ? m_master->method : 0; }
+std::uint32_t CircleMasterReader::GetMethod() const { return m_master != nullptr ? m_master->m_method : 0; }
 GPSPosition CircleMasterReader::GetCenter() const { return Data().center; }
 double CircleMasterReader::GetCenterLatitude() const { return Data().centerLatitude; }
 double CircleMasterReader::GetCenterLongitude() const { return Data().centerLongitude; }
@@ -32,8 +32,8 @@ float CircleMasterReader::GetRadialHeading() const { return Data().radialHeading
 bool CircleMasterReader::IsEqual(const CircleMaster& other) const
 {
     const Circle& mine = Data();
-    const Circle& theirs = other.circle;
-    return GetMethod() == other.method && mine.centerLatitude == theirs.centerLatitude &&
+    const Circle& theirs = other.m_circle;
+    return GetMethod() == other.m_method && mine.centerLatitude == theirs.centerLatitude &&
            mine.centerLongitude == theirs.centerLongitude && mine.radiusOffset == theirs.radiusOffset &&
            mine.radialHeading == theirs.radialHeading;
 }

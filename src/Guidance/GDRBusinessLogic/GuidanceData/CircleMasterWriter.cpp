@@ -21,14 +21,14 @@ int CircleMasterWriter::SetMethod(std::uint32_t method)
         return CIRCLE_ERROR_INVALID_CIRCLE;
     if (method != CIRCLE_METHOD_DRIVING && method != CIRCLE_METHOD_CENTER_ENTRY)
         return CIRCLE_ERROR_INVALID_METHOD;
-    m_master->method = method;
-    m_master->changed = 1;
+    m_master->m_method = method;
+    m_master->m_changed = 1;
     return CIRCLE_SUCCESS;
 }
 
 void CircleMasterWriter::StoreCenter(double latitude, double longitude)
 {
-    Circle& circle = m_master->circle;
+    Circle& circle = m_master->m_circle;
     circle.center.SetLatitude(latitude);
     circle.center.SetLongitude(longitude);
     circle.centerLatitude = latitude;
@@ -39,7 +39,7 @@ int CircleMasterWriter::SetCenter(const GPSPosition& position)
 {
     if (m_master == nullptr)
         return CIRCLE_ERROR_INVALID_CIRCLE;
-    m_master->changed = 1;
+    m_master->m_changed = 1;
     if (!position.IsLatLonSet())
         return CIRCLE_ERROR_NO_GPS;
     double latitude = 0.0;
@@ -50,7 +50,7 @@ int CircleMasterWriter::SetCenter(const GPSPosition& position)
     RoundToDecimals(longitude, kSetPointDecimals);
     // The centre takes the position's factors (in its own unit) and then the
     // rounded coordinates.
-    m_master->circle.center = position;
+    m_master->m_circle.center = position;
     StoreCenter(latitude, longitude);
     return CIRCLE_SUCCESS;
 }
@@ -59,10 +59,10 @@ int CircleMasterWriter::SetCenterLatitude(double latitude)
 {
     if (m_master == nullptr)
         return CIRCLE_ERROR_INVALID_CIRCLE;
-    m_master->changed = 1;
+    m_master->m_changed = 1;
     if (!LatitudeInRange(latitude))
         return CIRCLE_ERROR_SET_DATA_VALUE;
-    StoreCenter(latitude, m_master->circle.centerLongitude);
+    StoreCenter(latitude, m_master->m_circle.centerLongitude);
     return CIRCLE_SUCCESS;
 }
 
@@ -70,10 +70,10 @@ int CircleMasterWriter::SetCenterLongitude(double longitude)
 {
     if (m_master == nullptr)
         return CIRCLE_ERROR_INVALID_CIRCLE;
-    m_master->changed = 1;
+    m_master->m_changed = 1;
     if (!LongitudeInRange(longitude))
         return CIRCLE_ERROR_SET_DATA_VALUE;
-    StoreCenter(m_master->circle.centerLatitude, longitude);
+    StoreCenter(m_master->m_circle.centerLatitude, longitude);
     return CIRCLE_SUCCESS;
 }
 
@@ -84,14 +84,14 @@ int CircleMasterWriter::SetCenterLatLon(double latitude, double longitude)
     if (!LatitudeInRange(latitude) || !LongitudeInRange(longitude) || latitude == 0.0 || longitude == 0.0)
         return CIRCLE_ERROR_SET_DATA_VALUE;
     StoreCenter(latitude, longitude);
-    m_master->changed = 1;
+    m_master->m_changed = 1;
     return CIRCLE_SUCCESS;
 }
 
 void CircleMasterWriter::SetRadiusOffset(double value)
 {
     if (m_master != nullptr)
-        m_master->circle.radiusOffset = value;
+        m_master->m_circle.radiusOffset = value;
 }
 
 int CircleMasterWriter::SetRadialHeading(float heading)
@@ -100,17 +100,17 @@ int CircleMasterWriter::SetRadialHeading(float heading)
         return CIRCLE_ERROR_INVALID_CIRCLE;
     if (!(heading >= 0.0f && heading < 360.0f))
         return CIRCLE_ERROR_SET_DATA_VALUE;
-    m_master->circle.radialHeading = heading;
+    m_master->m_circle.radialHeading = heading;
     return CIRCLE_SUCCESS;
 }
 
 int CircleMasterWriter::Complete()
 {
-    if (m_master == nullptr || !m_master->circle.IsValid())
+    if (m_master == nullptr || !m_master->m_circle.IsValid())
         return CIRCLE_ERROR_INVALID_CIRCLE;
-    if (m_master->method == 0)
+    if (m_master->m_method == 0)
         return CIRCLE_ERROR_INVALID_METHOD;
-    m_master->changed = 0;
+    m_master->m_changed = 0;
     return CIRCLE_SUCCESS;
 }
 
@@ -118,7 +118,7 @@ void CircleMasterWriter::CopyFrom(const CircleMaster& other)
 {
     if (m_master == nullptr || m_master == &other)
         return;
-    m_master->changed = other.changed;
-    m_master->method = other.method;
-    m_master->circle = other.circle;
+    m_master->m_changed = other.m_changed;
+    m_master->m_method = other.m_method;
+    m_master->m_circle = other.m_circle;
 }
