@@ -237,6 +237,9 @@ public:
     virtual void RenderChildren(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
                                 bool selectableContext);
     virtual void InvalidateChild(const VTObjectRef& entry);
+    // A soft key mask's shortcut flag: its keys 6 to 10 show the shortcut
+    // key regions.
+    virtual bool HasShortcutFlag() const { return false; }
 
     const std::vector<VTObjectRef>& GetChildren() const { return m_children; }
     std::uint32_t GetDeclaredChildCount() const { return m_declaredChildCount; }

@@ -6,19 +6,155 @@
 
 #include "ISO11783/ISOStack.hpp"
 #include "MessageLibrary/VTMessage.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 #include "VTCommon/VTCanNodeIdentity.hpp"
+#include "VTObjects/VTObjectFactory.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 
 namespace {
 // The parameter group of ECU-to-VT messages, refused for a timed-out pool.
 constexpr std::uint32_t kEcuToVtPgn = 0xE700;
-}
+
+// Error codes of the parser and of End of Object Pool.
+constexpr std::uint8_t kErrorNoneId = 35;
+constexpr std::uint8_t kErrorWorkingSets = 42;
+constexpr std::uint8_t kErrorUnknownType = 43;
+constexpr std::uint8_t kErrorBadRecord = 44;
+constexpr std::uint8_t kErrorCircular = 2;
+constexpr std::uint8_t kErrorChildType = 1;
+// The graph check allows every type 0 to 59 at the top.
+constexpr std::uint64_t kAllTypes = (std::uint64_t{1} << 60) - 1;
+
+// One parse at a time (the server's second stage holds both semaphores).
+VTLastGoodObject g_lastGood{VTObject::kNoId, VT_TYPE_NONE};
+} // namespace
+
+VTLastGoodObject VTGetLastGoodObject() { return g_lastGood; }
+void VTLastGoodObjectResetForTest() { g_lastGood = VTLastGoodObject{VTObject::kNoId, VT_TYPE_NONE}; }
 
 VTObjectPool::VTObjectPool(std::uint16_t poolId)
 {
     SetObjectId(poolId);
     SetPool(this);
     SetSize(800, 480);
+    m_panes.Initialize(MfgInfoIsAdvancedPersonality());
+}
+
+std::uint32_t VTObjectPool::Parse(const std::uint8_t*& cursor, std::uint32_t& remaining)
+{
+    std::uint32_t result = 0;
+    std::uint16_t id = kNoId;
+    std::uint8_t type = VT_TYPE_NONE;
+    std::uint8_t idBytes[2] = {0xFF, 0xFF};
+    if (ReadBytes(cursor, remaining, idBytes, sizeof idBytes) != 0)
+        result = VT_RESULT_INVALID_OBJECT | VT_RESULT_NO_MEMORY;
+    id = static_cast<std::uint16_t>(idBytes[0] | (idBytes[1] << 8));
+    if (result == 0 && id == kNoId)
+        result = VT_RESULT_INVALID_OBJECT;
+    if (result != 0) {
+        AddError(g_lastGood.objectId, g_lastGood.type, kErrorNoneId);
+    } else {
+        // A record cut before its type byte is of no type, and so unknown.
+        if (ReadBytes(cursor, remaining, &type, 1) != 0) {
+            type = VT_TYPE_NONE;
+            result = VT_RESULT_NO_MEMORY;
+        }
+        VTObject* object = VTCreateObject(type);
+        if (object == nullptr) {
+            object = new VTInvalidObject;
+            result |= VT_RESULT_INVALID_TYPE;
+            AddError(g_lastGood.objectId, g_lastGood.type, kErrorUnknownType);
+            // It reads no body, so nothing after it can be found.
+            cursor += remaining;
+            remaining = 0;
+        } else if (type == VT_TYPE_WORKING_SET) {
+            m_workingSetObjectId = id;
+            ++m_workingSetCount;
+        } else if (type == VT_TYPE_AUX_DESIGNATOR_POINTER) {
+            m_designator = 1;
+        }
+        object->SetObjectId(id);
+        object->SetPool(this);
+        // The old object goes first: the new one may look its id up.
+        m_objects.RemoveById(id);
+        if ((result & VT_RESULT_INVALID_TYPE) == 0)
+            result |= object->Parse(cursor, remaining);
+        m_objects.Add(object);
+    }
+    if (result != 0) {
+        DebugPrintf("Bad Object:%d Last Good:%d\n", id, g_lastGood.objectId);
+        AddError(g_lastGood.objectId, g_lastGood.type, kErrorBadRecord);
+    } else {
+        g_lastGood = VTLastGoodObject{id, type};
+    }
+    return result;
+}
+
+std::uint32_t VTObjectPool::ParseObjects(const std::uint8_t* buffer, std::uint32_t length)
+{
+    const std::uint8_t* cursor = buffer;
+    std::uint32_t remaining = buffer != nullptr ? length : 0;
+    std::uint32_t result = 0;
+    while (remaining > 0 && result == 0)
+        result = Parse(cursor, remaining);
+    if (m_designator != 0)
+        RefreshDesignatorPointers();
+    return result;
+}
+
+std::uint32_t VTObjectPool::CheckReferences()
+{
+    std::uint32_t result = 0;
+    VTHash::Iterator it;
+    for (VTObject* object = m_objects.GetFirst(it); object != nullptr; object = m_objects.GetNext(it)) {
+        const std::uint32_t own = object->CheckReferences();
+        result |= own;
+        if (own == VT_RESULT_TRIVIAL)
+            DebugPrintf("Trivial Invalid Parameter ObjectId:%d ObjectPoolId:%d ErrorCode:0x%08X\n",
+                        object->GetObjectId(), GetObjectId(), result);
+        else if ((own & ~VT_RESULT_TRIVIAL) != 0)
+            DebugPrintf("Invalid Parameter ObjectId:%d ObjectPoolId:%d ErrorCode:0x%08X\n", object->GetObjectId(),
+                        GetObjectId(), result);
+    }
+    return result;
+}
+
+std::uint32_t VTObjectPool::CheckGraph(VTGraphPath& path, std::uint64_t allowed)
+{
+    std::uint32_t result = 0;
+    VTHash::Iterator it;
+    for (VTObject* object = m_objects.GetFirst(it); object != nullptr; object = m_objects.GetNext(it)) {
+        const std::uint32_t own = object->CheckGraph(path, allowed);
+        result |= own;
+        if (own == VT_RESULT_CIRCULAR) {
+            DebugPrintf("Invalid Object (CheckGraph) ObjectId:%d ErrorCode:%u\n", object->GetObjectId(), result);
+            AddError(object->GetObjectId(), object->GetType(), kErrorCircular);
+            path.depth = 0;
+            break;
+        }
+        if (own == VT_RESULT_INVALID_ATTRIBUTE)
+            AddError(object->GetObjectId(), object->GetType(), kErrorChildType);
+    }
+    return result;
+}
+
+std::uint32_t VTObjectPool::RunEndOfPoolChecks()
+{
+    std::uint32_t result = CheckReferences();
+    VTGraphPath path;
+    result |= CheckGraph(path, kAllTypes);
+    if (m_workingSetCount != 1) {
+        AddError(m_workingSetCount, VT_TYPE_WORKING_SET, kErrorWorkingSets);
+        result |= VT_RESULT_POOL_ERROR;
+    }
+    m_checkWord |= result;
+    return result;
+}
+
+bool VTObjectPool::AcceptsEndOfPoolResult(std::uint32_t result) const
+{
+    return result == 0 || result == VT_RESULT_TRIVIAL || (result == VT_RESULT_INVALID_VALUE && IsProprietaryPool());
 }
 
 VTObjectPool::~VTObjectPool() { DeleteAllObjects(); }

@@ -9,6 +9,7 @@
 
 #include "VTCommon/VTHash.hpp"
 #include "VTObjects/VTObject.hpp"
+#include "VTObjects/VTShortCutSet.hpp"
 
 class VTMessage;
 
@@ -38,6 +39,13 @@ public:
     std::uint32_t OnEsc() override;
     std::uint32_t GetSerializedSize() const override;
     std::uint32_t SendMessage(VTMessage& message) override;
+    // One object record: creates the object its type selects (replacing any
+    // of the same id) and lists what went wrong against the last good object.
+    std::uint32_t Parse(const std::uint8_t*& cursor, std::uint32_t& remaining) override;
+    // Every object's check, in ascending id order.
+    std::uint32_t CheckReferences() override;
+    // Every object as the top of a graph, in ascending id order.
+    std::uint32_t CheckGraph(VTGraphPath& path, std::uint64_t allowed) override;
 
     virtual void Initialize() {}
     virtual void DeleteAllObjects();
@@ -60,6 +68,15 @@ public:
     virtual void OnSleep(bool /*sleeping*/) {}
     virtual std::uint32_t OnContainerCommand(VTObject* container, std::uint8_t value);
     virtual void RefreshDesignatorPointers() {}
+
+    // The records of one transfer message or of a whole stored pool: parsed
+    // until the bytes are used up or a record fails, whose result ends it.
+    std::uint32_t ParseObjects(const std::uint8_t* buffer, std::uint32_t length);
+    // The End of Object Pool checks of a bus working set's pool: references,
+    // graph and the one working set. The result is ORed into the check word.
+    std::uint32_t RunEndOfPoolChecks();
+    // Whether End of Object Pool keeps a pool whose checks gave that result.
+    bool AcceptsEndOfPoolResult(std::uint32_t result) const;
 
     // Look-ups. FindObject: the entry, any type. GetObject: type 34 any; an
     // object pointer met when another type is asked for is followed (into
@@ -137,6 +154,7 @@ public:
     std::uint32_t GetError(std::uint32_t index) const { return index < m_errorCount ? m_errors[index] : 0; }
     std::string FormatErrors() const;
     std::uint64_t GetCheckWord() const { return m_checkWord; }
+    VTPanes& GetPanes() { return m_panes; }
     void SetCheckWord(std::uint64_t word) { m_checkWord = word; }
 
     // Back to empty after a time-out or Delete Object Pool. The error list,
@@ -166,6 +184,7 @@ public:
     void SetDeferring(bool deferring) { m_deferring = deferring; }
     std::deque<std::unique_ptr<VTMessage>>& GetDeferredMessages() { return m_deferred; }
     std::uint32_t GetActivityState() const { return m_activityState; }
+    void SetActivityState(std::uint32_t state) { m_activityState = state; }
     bool GetDesignatorFlag() const { return m_designator != 0; }
     void SetDesignatorFlag(bool flag) { m_designator = flag ? 1 : 0; }
 
@@ -197,4 +216,14 @@ private:
     std::uint32_t m_endOfPoolResult = 0;
     std::uint32_t m_activityState = 0;
     std::uint8_t m_designator = 0;
+    VTPanes m_panes;
 };
+
+// The last record that parsed without error, shared by every pool: it names
+// where a bad record sits. (0xFFFF, 34) until one has parsed.
+struct VTLastGoodObject {
+    std::uint16_t objectId;
+    std::uint8_t type;
+};
+VTLastGoodObject VTGetLastGoodObject();
+void VTLastGoodObjectResetForTest();

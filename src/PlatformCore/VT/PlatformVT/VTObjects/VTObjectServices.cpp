@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "VTCommon/VTLanguages.hpp"
+
 namespace {
 std::atomic<VTObjectServices*> g_services{nullptr};
 }
@@ -20,3 +22,5 @@ VTPoolObjRef& VTOpenDropDownRecord()
     static VTPoolObjRef record;
     return record;
 }
+
+bool VTObjectServices::IsLanguageKnown(const char code[2]) { return VTFindLanguage(code) < kVTLanguageCount; }

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "MessageLibrary/VTRect.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 
 class VTMessage;
 class VTObjectPool;
+
+// A shortcut key region as the masks see it: its id, what it shows and where.
+struct VTShortcutRegion {
+    std::uint32_t id = 0;
+    VTPoolObjRef shown;
+    VTRect rect;
+};
 
 // What the objects need of the terminal around them: the server, its screen
 // manager and its internal pools. The server implements it and installs
@@ -50,6 +58,54 @@ public:
     // True when the shown pool is the layout manager and it shows the
     // server's shown mask in that region.
     virtual bool LayoutShowsActiveMaskIn(std::uint32_t region) = 0;
+
+    // What the masks and the working set ask of the parties around them. A
+    // party that does not exist yet answers "nothing there" and does nothing.
+
+    // The shown pool and the mask it shows; 0xFFFF when none.
+    virtual std::uint16_t GetActivePoolId() { return 0xFFFF; }
+    virtual std::uint16_t GetActiveMaskId() { return 0xFFFF; }
+    // Publishes the shown pool, its masks and activity, and refreshes the
+    // screen state that depends on them.
+    virtual void PublishActivePoolInfo() {}
+    // VT Change Active Mask to the working set of a proprietary node pool.
+    virtual void SendChangeActiveMask(std::uint16_t /*poolId*/) {}
+    // Ends open operator input without telling the working set.
+    virtual void CloseOperatorInput() {}
+    // The language check and the languages of a parsed working set (the
+    // user settings pool); two letters, any case.
+    virtual bool IsLanguageKnown(const char code[2]);
+    virtual void SetWorkingSetLanguages(const VTObjectPool& /*pool*/, const std::uint8_t* /*codes*/,
+                                        std::uint32_t /*count*/, bool /*busPool*/)
+    {
+    }
+
+    // Alarm mask manager.
+    virtual void PushActiveAlarmMask(std::uint16_t /*poolId*/, std::uint16_t /*maskId*/) {}
+    // The mask acknowledged, or 0xFFFF when the pool had none active.
+    virtual std::uint16_t AckActiveAlarmMask(std::uint16_t /*poolId*/) { return 0xFFFF; }
+    virtual void RestoreReturnPool() {}
+    virtual void RememberReturnPool(std::uint16_t /*poolId*/) {}
+
+    // Button events and the screen manager's focus and open groups.
+    virtual void ReleaseHeldButton() {}
+    virtual void ReleaseFocusItem() {}
+    virtual void ForceFocus(const VTPoolObjRef& /*object*/) {}
+    virtual bool IsNewestOpenGroup(const VTPoolObjRef& /*container*/) { return false; }
+    virtual void OpenGroup(const VTPoolObjRef& /*container*/) {}
+    // Closes the open groups above and including this one.
+    virtual void CloseGroupsFrom(const VTPoolObjRef& /*container*/) {}
+    virtual void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) { regions.clear(); }
+
+    // Proprietary regions and the layout manager.
+    virtual bool IsMenuMode() { return false; }
+    virtual void OnWorkingSetSelected(std::uint16_t /*poolId*/) {}
+    // For the user settings and auxiliary control pools: the one of the two
+    // last shown with a data mask; other ids as they are.
+    virtual std::uint16_t ResolveShownSettingsPool(std::uint16_t poolId) { return poolId; }
+    virtual bool IsLayoutManagerActive() { return false; }
+    virtual void RefreshLayout() {}
+    virtual void OnMaskSizeChanged(std::uint16_t /*poolId*/, std::uint16_t /*maskId*/) {}
 };
 
 // Null uninstalls.

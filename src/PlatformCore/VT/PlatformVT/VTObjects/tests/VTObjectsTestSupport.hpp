@@ -33,8 +33,12 @@ public:
         nacks.push_back({pgn, nodeHandle});
         return 0;
     }
-    void ChangeActivePool(std::uint32_t, std::uint16_t, std::uint16_t) override {}
-    void EndOperatorInput(std::uint32_t) override {}
+    void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t) override
+    {
+        activePoolChanges.push_back({reason, poolId});
+        activePool = poolId;
+    }
+    void EndOperatorInput(std::uint32_t) override { ++inputEnds; }
     void MatchWorkingSetMembers() override { ++memberMatches; }
     bool InvalidateUsersOf(const VTPoolObjRef&) override { return shown; }
     bool IsObjectShown(const VTPoolObjRef&) override { return shown; }
@@ -48,6 +52,30 @@ public:
     void ClosePad() override { ++padCloses; }
     void PlayEnterClick() override { ++clicks; }
     bool LayoutShowsActiveMaskIn(std::uint32_t) override { return layoutShowsMask; }
+    std::uint16_t GetActivePoolId() override { return activePool; }
+    std::uint16_t GetActiveMaskId() override { return activeMask; }
+    void PublishActivePoolInfo() override { ++publications; }
+    void SendChangeActiveMask(std::uint16_t poolId) override { changeActiveMaskSentTo.push_back(poolId); }
+    void CloseOperatorInput() override { ++inputCloses; }
+    void PushActiveAlarmMask(std::uint16_t poolId, std::uint16_t maskId) override
+    {
+        alarmPushes.push_back({poolId, maskId});
+    }
+    std::uint16_t AckActiveAlarmMask(std::uint16_t poolId) override
+    {
+        alarmAcks.push_back(poolId);
+        return 0xFFFF;
+    }
+    void ReleaseHeldButton() override { ++heldButtonReleases; }
+    void ForceFocus(const VTPoolObjRef& object) override { forcedFocus.push_back(object); }
+    bool IsNewestOpenGroup(const VTPoolObjRef& container) override { return container == newestGroup; }
+    void OpenGroup(const VTPoolObjRef& container) override { openedGroups.push_back(container); }
+    void CloseGroupsFrom(const VTPoolObjRef& container) override { closedGroups.push_back(container); }
+    void GetShortcutRegions(std::vector<VTShortcutRegion>& out) override { out = regions; }
+    bool IsMenuMode() override { return menuMode; }
+    bool IsLayoutManagerActive() override { return layoutActive; }
+    void RefreshLayout() override { ++layoutRefreshes; }
+    void OnMaskSizeChanged(std::uint16_t, std::uint16_t maskId) override { resizedMasks.push_back(maskId); }
 
     bool shown = true;
     bool layoutShowsMask = false;
@@ -60,6 +88,26 @@ public:
     int keyboardHides = 0;
     int padCloses = 0;
     int clicks = 0;
+
+    std::uint16_t activePool = 0xFFFF;
+    std::uint16_t activeMask = 0xFFFF;
+    bool menuMode = false;
+    bool layoutActive = false;
+    VTPoolObjRef newestGroup;
+    std::vector<VTShortcutRegion> regions;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> activePoolChanges;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> alarmPushes;
+    std::vector<std::uint16_t> alarmAcks;
+    std::vector<std::uint16_t> changeActiveMaskSentTo;
+    std::vector<VTPoolObjRef> forcedFocus;
+    std::vector<VTPoolObjRef> openedGroups;
+    std::vector<VTPoolObjRef> closedGroups;
+    std::vector<std::uint16_t> resizedMasks;
+    int inputEnds = 0;
+    int inputCloses = 0;
+    int publications = 0;
+    int heldButtonReleases = 0;
+    int layoutRefreshes = 0;
 };
 
 // Events an object raised, in order, besides running its macros.
@@ -127,6 +175,7 @@ protected:
     {
         VTMetricsReset();
         VTMacroResetStateForTest();
+        VTLastGoodObjectResetForTest();
         VTPressedButtonRecord() = VTPoolObjRef();
         VTOpenDropDownRecord() = VTPoolObjRef();
     }

@@ -1,0 +1,128 @@
+#include "TestSupport/VTPoolWriter.hpp"
+
+#include <algorithm>
+
+namespace vtpoolwriter {
+namespace {
+
+constexpr std::uint8_t kTransferFunction = 0x11;
+
+class Record {
+public:
+    Record(std::uint16_t id, std::uint8_t type)
+    {
+        U16(id);
+        U8(type);
+    }
+    Record& U8(std::uint8_t value)
+    {
+        m_bytes.push_back(value);
+        return *this;
+    }
+    Record& U16(std::uint16_t value)
+    {
+        m_bytes.push_back(static_cast<std::uint8_t>(value));
+        m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+        return *this;
+    }
+    Record& Children(const std::vector<Child>& children)
+    {
+        for (const Child& child : children)
+            U16(child.id).U16(static_cast<std::uint16_t>(child.x)).U16(static_cast<std::uint16_t>(child.y));
+        return *this;
+    }
+    Record& Macros(const std::vector<MacroRef>& macros)
+    {
+        for (const MacroRef& macro : macros)
+            U8(macro.event).U8(macro.macro);
+        return *this;
+    }
+    Bytes Take() { return std::move(m_bytes); }
+
+private:
+    Bytes m_bytes;
+};
+
+std::uint8_t Count(std::size_t n) { return static_cast<std::uint8_t>(n); }
+
+} // namespace
+
+WorkingSet::operator Bytes() const
+{
+    Record record(m_id, 0);
+    record.U8(m_background).U8(m_selectable).U16(m_activeMask);
+    record.U8(Count(m_children.size())).U8(Count(m_macros.size())).U8(Count(m_languages.size()));
+    record.Children(m_children).Macros(m_macros);
+    for (const std::string& code : m_languages)
+        record.U8(static_cast<std::uint8_t>(code.size() > 0 ? code[0] : ' '))
+            .U8(static_cast<std::uint8_t>(code.size() > 1 ? code[1] : ' '));
+    return record.Take();
+}
+
+DataMask::operator Bytes() const
+{
+    Record record(m_id, 1);
+    record.U8(m_background).U16(m_softKeyMask).U8(Count(m_children.size())).U8(Count(m_macros.size()));
+    return record.Children(m_children).Macros(m_macros).Take();
+}
+
+AlarmMask::operator Bytes() const
+{
+    Record record(m_id, 2);
+    record.U8(m_background).U16(m_softKeyMask).U8(m_priority).U8(m_signal);
+    record.U8(Count(m_children.size())).U8(Count(m_macros.size()));
+    return record.Children(m_children).Macros(m_macros).Take();
+}
+
+Container::operator Bytes() const
+{
+    Record record(m_id, 3);
+    record.U16(m_width).U16(m_height).U8(m_hidden).U8(Count(m_children.size())).U8(Count(m_macros.size()));
+    return record.Children(m_children).Macros(m_macros).Take();
+}
+
+Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body)
+{
+    Bytes bytes = Record(id, type).Take();
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+Bytes Join(const std::vector<Bytes>& records)
+{
+    Bytes joined;
+    for (const Bytes& record : records)
+        joined.insert(joined.end(), record.begin(), record.end());
+    return joined;
+}
+
+std::vector<Bytes> TransferMessages(const Bytes& data, const std::vector<std::size_t>& lengths)
+{
+    std::vector<Bytes> messages;
+    std::size_t at = 0;
+    auto take = [&](std::size_t n) {
+        Bytes message{kTransferFunction};
+        message.insert(message.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                       data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        messages.push_back(std::move(message));
+        at += n;
+    };
+    for (std::size_t length : lengths)
+        take(std::min(length, data.size() - at));
+    if (at < data.size() || messages.empty())
+        take(data.size() - at);
+    return messages;
+}
+
+std::vector<Bytes> TransferPerRecord(const std::vector<Bytes>& records)
+{
+    std::vector<Bytes> messages;
+    for (const Bytes& record : records) {
+        Bytes message{kTransferFunction};
+        message.insert(message.end(), record.begin(), record.end());
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+} // namespace vtpoolwriter

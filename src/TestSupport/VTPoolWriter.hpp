@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Builds ISO 11783-6 object records from their fields, as a working set
+// would send them, so that tests can make object pools without pool files.
+// Every multi-byte field is little-endian.
+namespace vtpoolwriter {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Child {
+    std::uint16_t id = 0xFFFF;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+struct MacroRef {
+    std::uint8_t event = 0;
+    std::uint8_t macro = 0;
+};
+
+// The fields of a parent record, set by chained calls; converts to the
+// record's bytes.
+template <typename Self> class ParentRecord {
+public:
+    Self& Children(std::vector<Child> children)
+    {
+        m_children = std::move(children);
+        return static_cast<Self&>(*this);
+    }
+    Self& Macros(std::vector<MacroRef> macros)
+    {
+        m_macros = std::move(macros);
+        return static_cast<Self&>(*this);
+    }
+
+protected:
+    explicit ParentRecord(std::uint16_t id) : m_id(id) {}
+    std::uint16_t m_id;
+    std::vector<Child> m_children;
+    std::vector<MacroRef> m_macros;
+};
+
+class WorkingSet : public ParentRecord<WorkingSet> {
+public:
+    explicit WorkingSet(std::uint16_t id) : ParentRecord(id) {}
+    WorkingSet& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    WorkingSet& Selectable(std::uint8_t selectable) { m_selectable = selectable; return *this; }
+    WorkingSet& ActiveMask(std::uint16_t id) { m_activeMask = id; return *this; }
+    // Two letters each.
+    WorkingSet& Languages(std::vector<std::string> codes) { m_languages = std::move(codes); return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_background = 0;
+    std::uint8_t m_selectable = 1;
+    std::uint16_t m_activeMask = 0xFFFF;
+    std::vector<std::string> m_languages;
+};
+
+class DataMask : public ParentRecord<DataMask> {
+public:
+    explicit DataMask(std::uint16_t id) : ParentRecord(id) {}
+    DataMask& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    DataMask& SoftKeyMask(std::uint16_t id) { m_softKeyMask = id; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_background = 0;
+    std::uint16_t m_softKeyMask = 0xFFFF;
+};
+
+class AlarmMask : public ParentRecord<AlarmMask> {
+public:
+    explicit AlarmMask(std::uint16_t id) : ParentRecord(id) {}
+    AlarmMask& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    AlarmMask& SoftKeyMask(std::uint16_t id) { m_softKeyMask = id; return *this; }
+    AlarmMask& Priority(std::uint8_t priority) { m_priority = priority; return *this; }
+    AlarmMask& AcousticSignal(std::uint8_t signal) { m_signal = signal; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_background = 0;
+    std::uint16_t m_softKeyMask = 0xFFFF;
+    std::uint8_t m_priority = 0;
+    std::uint8_t m_signal = 0;
+};
+
+class Container : public ParentRecord<Container> {
+public:
+    explicit Container(std::uint16_t id) : ParentRecord(id) {}
+    Container& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    Container& Hidden(std::uint8_t hidden) { m_hidden = hidden; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint8_t m_hidden = 0;
+};
+
+// Any record: id, type, then the body as given.
+Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body);
+
+// The records one after another, as a pool file or one transfer holds them.
+Bytes Join(const std::vector<Bytes>& records);
+// Object Pool Transfer messages (function code 0x11, then the data): the
+// data is cut after each of the given lengths; what is left forms the last.
+std::vector<Bytes> TransferMessages(const Bytes& data, const std::vector<std::size_t>& lengths = {});
+// One transfer message per record.
+std::vector<Bytes> TransferPerRecord(const std::vector<Bytes>& records);
+
+} // namespace vtpoolwriter
