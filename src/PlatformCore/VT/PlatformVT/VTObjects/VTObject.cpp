@@ -33,14 +33,25 @@ std::uint32_t Pack(std::uint16_t poolId, std::uint16_t objectId)
 // nests at most 499 deep, but object pointers can be changed into a cycle at
 // run time. Deeper than that is a cycle and stops instead of overflowing the
 // thread's stack.
+//
+// A pool may also name one parent many times over at every level (an
+// acyclic graph whose paths multiply): one walk visits at most a fixed
+// number of objects, far more than a screen can show.
+constexpr std::uint32_t kMaxWalkVisits = 1u << 16;
 thread_local std::uint32_t t_nesting = 0;
+thread_local std::uint32_t t_visits = 0;
 class NestingGuard {
 public:
-    NestingGuard() { ++t_nesting; }
+    NestingGuard()
+    {
+        if (t_nesting++ == 0)
+            t_visits = 0;
+        ++t_visits;
+    }
     ~NestingGuard() { --t_nesting; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
-    bool TooDeep() const { return t_nesting > kVTGraphPathSize; }
+    bool TooDeep() const { return t_nesting > kVTGraphPathSize || t_visits > kMaxWalkVisits; }
 };
 
 // --- Macros run on events ---
@@ -656,6 +667,11 @@ std::uint32_t VTParent::CheckGraph(VTGraphPath& path, std::uint64_t allowed)
             pool->AddError(static_cast<std::uint16_t>(path.depth), VT_TYPE_NONE, 45);
         return VT_RESULT_CIRCULAR;
     }
+    const std::pair<std::uint32_t, std::uint64_t> key(GetPoolObjRef(), allowed);
+    const auto passed = path.passed.find(key);
+    if (passed != path.passed.end() && path.depth <= passed->second)
+        return 0;
+    const std::uint32_t depth = path.depth;
     path.entries[path.depth++] = GetPoolObjRef();
     const std::uint64_t childAllowed = GetAllowedChildTypes() & allowed;
     for (const VTObjectRef& entry : m_children) {
@@ -671,6 +687,8 @@ std::uint32_t VTParent::CheckGraph(VTGraphPath& path, std::uint64_t allowed)
             break;
     }
     --path.depth;
+    if (result == 0)
+        path.passed[key] = std::max(depth, passed != path.passed.end() ? passed->second : 0);
     return result;
 }
 

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "MessageLibrary/VTRect.hpp"
@@ -33,6 +35,11 @@ struct VTObjectRef {
 struct VTGraphPath {
     std::array<std::uint32_t, kVTGraphPathSize> entries{};
     std::uint32_t depth = 0;
+    // Parents whose subtree passed, with the allowed types they were checked
+    // against and the deepest depth they passed at: a subtree listed many
+    // times is walked once, so a pool that names one container in many
+    // places cannot make the check take forever.
+    std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint32_t> passed;
 
     bool Holds(std::uint32_t packed) const;
 };

@@ -83,6 +83,7 @@ std::uint32_t VTObjectPool::Parse(const std::uint8_t*& cursor, std::uint32_t& re
         m_objects.Add(object);
     }
     if (result != 0) {
+        m_parseFailed = true;
         DebugPrintf("Bad Object:%d Last Good:%d\n", id, g_lastGood.objectId);
         AddError(g_lastGood.objectId, g_lastGood.type, kErrorBadRecord);
     } else {
@@ -148,6 +149,11 @@ std::uint32_t VTObjectPool::RunEndOfPoolChecks()
         AddError(m_workingSetCount, VT_TYPE_WORKING_SET, kErrorWorkingSets);
         result |= VT_RESULT_POOL_ERROR;
     }
+    // A bad record drops the rest of its message: objects the working set
+    // sent are missing even when nothing names them.
+    if (m_parseFailed)
+        result |= VT_RESULT_POOL_ERROR;
+    m_parseFailed = false;
     m_checkWord |= result;
     return result;
 }
@@ -309,6 +315,7 @@ void VTObjectPool::Reset()
     m_members.clear();
     m_transfer = 0;
     m_workingSetCount = 0;
+    m_parseFailed = false;
 }
 
 void VTObjectPool::SetTransferFlag(bool transfer)

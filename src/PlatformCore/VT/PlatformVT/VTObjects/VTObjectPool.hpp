@@ -73,7 +73,8 @@ public:
     // until the bytes are used up or a record fails, whose result ends it.
     std::uint32_t ParseObjects(const std::uint8_t* buffer, std::uint32_t length);
     // The End of Object Pool checks of a bus working set's pool: references,
-    // graph and the one working set. The result is ORed into the check word.
+    // graph and the one working set, and whether every record since the last
+    // checks parsed. The result is ORed into the check word.
     std::uint32_t RunEndOfPoolChecks();
     // Whether End of Object Pool keeps a pool whose checks gave that result.
     bool AcceptsEndOfPoolResult(std::uint32_t result) const;
@@ -216,6 +217,8 @@ private:
     std::uint32_t m_endOfPoolResult = 0;
     std::uint32_t m_activityState = 0;
     std::uint8_t m_designator = 0;
+    // A record failed to parse since the last End of Object Pool checks.
+    bool m_parseFailed = false;
     VTPanes m_panes;
 };
 

@@ -2,6 +2,7 @@
 
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
+#include "VTObjects/VTScreenItem.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -138,6 +139,9 @@ TEST_F(PoolParseTest, ARecordCutAtTheMessageEndKeepsWhatItRead)
     EXPECT_EQ(parsed->GetChildren()[0].objectId, 20);
     EXPECT_EQ(parsed->GetDeclaredChildCount(), 2u);
     EXPECT_EQ(Errors(pool).front(), Entry(1, 0, 44));
+
+    // The records of that message after the cut one never arrived.
+    EXPECT_EQ(pool.RunEndOfPoolChecks() & VT_RESULT_POOL_ERROR, VT_RESULT_POOL_ERROR);
 
     // A record cut before its type byte is of no type.
     VTObjectPool short_(kBusPool + 1);
@@ -281,6 +285,31 @@ TEST_F(PoolParseTest, NestingStopsAtTheGraphDepth)
             EXPECT_EQ(Errors(pool).front(), Entry(499, 34, 45));
         }
     }
+}
+
+TEST_F(PoolParseTest, AParentNamedManyTimesOverIsWalkedInBoundedTime)
+{
+    // Forty levels, each container listing the next one twice: 2^40 paths.
+    VTObjectPool pool(kProprietaryPool);
+    std::vector<pw::Bytes> records = {pw::WorkingSet(1).Selectable(0).Children({{100, 0, 0}})};
+    for (std::uint16_t level = 0; level < 40; ++level) {
+        const std::uint16_t id = static_cast<std::uint16_t>(100 + level);
+        pw::Container container(id);
+        container.Size(100, 100);
+        if (level + 1 < 40)
+            container.Children({{static_cast<std::uint16_t>(id + 1), 0, 0}, {static_cast<std::uint16_t>(id + 1), 1, 1}});
+        records.push_back(container);
+    }
+    ASSERT_EQ(TransferAll(pool, records), 0u);
+    EXPECT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
+
+    auto* top = static_cast<VTDisplayable*>(pool.FindObject(1));
+    VTScreenItemList list;
+    top->Render(VTRect(0, 0, 800, 480), list, 0, 0, true);
+    EXPECT_EQ(list.GetCount(), list.GetCapacity());
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    EXPECT_FALSE(top->FindObjectPosition(4444, x, y));
 }
 
 TEST_F(PoolParseTest, ChildTypesNarrowDownTheTree)

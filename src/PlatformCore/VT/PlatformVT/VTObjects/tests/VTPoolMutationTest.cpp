@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
+#include "VTObjects/VTScreenItem.hpp"
+#include "VTObjectsTestSupport.hpp"
+
+using namespace vtobjects_test;
+namespace pw = vtpoolwriter;
+
+namespace {
+
+// A field of a record that the mutations aim at.
+struct Field {
+    std::size_t offset;
+    std::size_t size;
+};
+
+struct Record {
+    pw::Bytes bytes;
+    std::vector<Field> counts;  // counts and lengths
+    std::vector<Field> ids;     // the record's id and the ids it names
+};
+
+// A proprietary pool that passes every check, with its fields marked.
+std::vector<Record> BasePool()
+{
+    auto children = [](std::size_t at, std::size_t n) {
+        std::vector<Field> ids;
+        for (std::size_t i = 0; i < n; ++i)
+            ids.push_back({at + 6 * i, 2});
+        return ids;
+    };
+    std::vector<Record> records;
+    records.push_back({pw::WorkingSet(1).ActiveMask(1000).Children({{2000, 0, 0}}).Languages({"en", "de"}),
+                       {{7, 1}, {8, 1}, {9, 1}},
+                       {{0, 2}, {5, 2}}});
+    records.back().ids.insert(records.back().ids.end(), {{10, 2}});
+    records.push_back({pw::DataMask(1000).Children({{2000, 0, 0}, {2001, 100, 100}}), {{6, 1}, {7, 1}}, children(8, 2)});
+    records.back().ids.push_back({0, 2});
+    records.push_back({pw::AlarmMask(3000).Priority(1).AcousticSignal(2).Children({{2001, 0, 0}}), {{8, 1}, {9, 1}},
+                       children(10, 1)});
+    records.back().ids.push_back({0, 2});
+    records.push_back({pw::Container(2000).Size(200, 100).Children({{2002, 1, 1}}), {{3, 2}, {5, 2}, {8, 1}, {9, 1}},
+                       children(10, 1)});
+    records.back().ids.push_back({0, 2});
+    records.push_back({pw::Container(2001).Size(50, 50).Hidden(1), {{3, 2}, {5, 2}, {8, 1}, {9, 1}}, {{0, 2}}});
+    records.push_back({pw::Container(2002).Size(10, 10), {{3, 2}, {5, 2}, {8, 1}, {9, 1}}, {{0, 2}}});
+    return records;
+}
+
+struct Mutated {
+    pw::Bytes data;
+    std::vector<std::size_t> cuts;
+    bool changed = false;
+    bool cutInsideRecord = false;
+};
+
+void SetField(pw::Bytes& bytes, std::size_t at, std::size_t size, std::uint16_t value)
+{
+    if (at + size > bytes.size())
+        return;
+    bytes[at] = static_cast<std::uint8_t>(value);
+    if (size == 2)
+        bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+Mutated Mutate(std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto below = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::vector<Record> records = BasePool();
+    const std::size_t mutations = 1 + below(3);
+    bool changed = false;
+    for (std::size_t m = 0; m < mutations; ++m) {
+        Record& record = records[below(records.size())];
+        pw::Bytes& bytes = record.bytes;
+        if (bytes.empty())
+            continue;
+        switch (below(7)) {
+        case 0:  // flipped bytes
+            for (std::size_t i = 0, n = 1 + below(4); i < n; ++i)
+                bytes[below(bytes.size())] ^= static_cast<std::uint8_t>(1 + below(255));
+            break;
+        case 1:  // a record cut short
+            bytes.resize(below(bytes.size()));
+            break;
+        case 2: {  // counts and lengths at their extremes
+            const Field field = record.counts[below(record.counts.size())];
+            const std::uint16_t values[] = {0, 255, 0xFFFF};
+            SetField(bytes, field.offset, field.size, values[below(3)]);
+            break;
+        }
+        case 3: {  // ids of none or of another record
+            const Field field = record.ids[below(record.ids.size())];
+            const Record& other = records[below(records.size())];
+            const std::uint16_t otherId = static_cast<std::uint16_t>(other.bytes.size() >= 2
+                                                                          ? other.bytes[0] | (other.bytes[1] << 8)
+                                                                          : 0);
+            SetField(bytes, field.offset, field.size, below(2) == 0 ? std::uint16_t{0xFFFF} : otherId);
+            break;
+        }
+        case 4:  // a duplicated record
+            records.insert(records.begin() + static_cast<std::ptrdiff_t>(below(records.size() + 1)), record);
+            break;
+        case 5:  // another type
+            if (bytes.size() > 2)
+                bytes[2] = static_cast<std::uint8_t>(below(41));
+            break;
+        default:  // message cuts only
+            break;
+        }
+        changed = true;
+    }
+    Mutated result;
+    std::vector<std::size_t> boundaries;
+    for (const Record& record : records) {
+        result.data.insert(result.data.end(), record.bytes.begin(), record.bytes.end());
+        boundaries.push_back(result.data.size());
+    }
+    // Random message cuts, sometimes at record boundaries only.
+    const bool onBoundaries = below(2) == 0;
+    std::size_t at = 0;
+    while (at < result.data.size() && below(3) != 0) {
+        std::size_t next = onBoundaries ? boundaries[below(boundaries.size())] : at + 1 + below(40);
+        if (next <= at)
+            continue;
+        next = std::min(next, result.data.size());
+        result.cuts.push_back(next - at);
+        result.cutInsideRecord |= std::find(boundaries.begin(), boundaries.end(), next) == boundaries.end();
+        at = next;
+    }
+    result.changed = changed;
+    return result;
+}
+
+class PoolMutationTest : public ObjectsTest {};
+
+TEST_F(PoolMutationTest, MalformedPoolsEndInAResultNeverACrash)
+{
+    testsupport::OutputCapture quiet;
+    const pw::Bytes base = [] {
+        pw::Bytes bytes;
+        for (const Record& record : BasePool())
+            bytes.insert(bytes.end(), record.bytes.begin(), record.bytes.end());
+        return bytes;
+    }();
+    std::uint32_t rejected = 0;
+    VTScreenItemList list;
+    constexpr std::uint32_t kSeeds = 2000;
+    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const Mutated input = Mutate(seed);
+        VTObjectPool pool(seed % 2 == 0 ? VT_POOL_USER_SETTINGS : 40);
+        for (const pw::Bytes& message : pw::TransferMessages(input.data, input.cuts))
+            pool.ParseObjects(message.data() + 1, static_cast<std::uint32_t>(message.size() - 1));
+        const std::uint32_t result = pool.RunEndOfPoolChecks();
+
+        if (result == 0) {
+            if (pool.GetErrorCount() != 0 || pool.GetWorkingSetCount() != 1)
+                ADD_FAILURE() << "seed " << seed << " accepted a pool with errors:\n" << pool.FormatErrors();
+        } else {
+            ++rejected;
+        }
+        if (input.data == base && !input.cutInsideRecord && seed % 2 == 0 && result != 0)
+            ADD_FAILURE() << "seed " << seed << " rejected the unchanged pool: " << pool.FormatErrors();
+
+        // Whatever was kept can be written back within its size, drawn and searched.
+        VTHash::Iterator it;
+        for (VTObject* object = pool.GetObjects().GetFirst(it); object != nullptr;
+             object = pool.GetObjects().GetNext(it)) {
+            const std::uint32_t size = object->GetSerializedSize();
+            if (size >= 3) {
+                pw::Bytes body(size - 3);
+                if (object->Emit(body.data()) > body.size())
+                    ADD_FAILURE() << "seed " << seed << " object " << object->GetObjectId() << " wrote past its size";
+            }
+            pw::Bytes vtp(object->GetVTPCommandsSize());
+            if (object->WriteVTPCommands(vtp.data()) > vtp.size())
+                ADD_FAILURE() << "seed " << seed << " object " << object->GetObjectId() << " wrote past its VT+ size";
+            if (object->IsDisplayable()) {
+                auto* displayable = static_cast<VTDisplayable*>(object);
+                list.Clear();
+                displayable->Render(VTRect(0, 0, 800, 480), list, 160, 0, true);
+                std::int32_t x = 0;
+                std::int32_t y = 0;
+                displayable->FindObjectPosition(2002, x, y);
+            }
+        }
+    }
+    // Most mutations break the pool; a run that rejects none tests nothing.
+    EXPECT_GT(rejected, kSeeds / 2);
+}
+
+} // namespace
