@@ -88,17 +88,23 @@ std::uint32_t VTDataMask::GetSerializedSize() const
     return 6 + VTParent::GetSerializedSize() + VTObjectWithMacros::GetSerializedSize();
 }
 
-std::uint32_t VTDataMask::Emit(std::uint8_t* buffer)
+std::uint32_t VTDataMask::EmitRecord(std::uint8_t* buffer, const std::uint8_t* signal)
 {
     VTRecordWriter writer(buffer);
     writer.Write(GetBackgroundColour());
     writer.Write(m_softKeyMaskId);
+    if (signal != nullptr) {
+        writer.Write(m_priority);
+        writer.Write(*signal);
+    }
     writer.Write(static_cast<std::uint8_t>(GetDeclaredChildCount()));
     writer.Write(GetMacroCount());
     writer.Skip(VTParent::Emit(writer.At()));
     writer.Skip(EmitMacros(writer.At()));
     return writer.Written();
 }
+
+std::uint32_t VTDataMask::Emit(std::uint8_t* buffer) { return EmitRecord(buffer, nullptr); }
 
 std::uint32_t VTDataMask::CheckAttribute(std::uint8_t attributeId, const VTMessage& message)
 {
@@ -408,19 +414,7 @@ std::uint32_t VTAlarmMask::Parse(const std::uint8_t*& cursor, std::uint32_t& rem
 
 std::uint32_t VTAlarmMask::GetSerializedSize() const { return VTDataMask::GetSerializedSize() + 2; }
 
-std::uint32_t VTAlarmMask::Emit(std::uint8_t* buffer)
-{
-    VTRecordWriter writer(buffer);
-    writer.Write(GetBackgroundColour());
-    writer.Write(m_softKeyMaskId);
-    writer.Write(m_priority);
-    writer.Write(m_signal);
-    writer.Write(static_cast<std::uint8_t>(GetDeclaredChildCount()));
-    writer.Write(GetMacroCount());
-    writer.Skip(VTParent::Emit(writer.At()));
-    writer.Skip(EmitMacros(writer.At()));
-    return writer.Written();
-}
+std::uint32_t VTAlarmMask::Emit(std::uint8_t* buffer) { return EmitRecord(buffer, &m_signal); }
 
 std::uint32_t VTAlarmMask::CheckAttribute(std::uint8_t attributeId, const VTMessage& message)
 {

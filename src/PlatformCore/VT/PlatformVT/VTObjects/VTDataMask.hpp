@@ -54,6 +54,8 @@ protected:
     // priority and acoustic signal.
     std::uint32_t ParseHead(const std::uint8_t*& cursor, std::uint32_t& remaining, std::uint8_t* signal);
     std::uint32_t ParseLists(const std::uint8_t*& cursor, std::uint32_t& remaining);
+    // The record body, with priority and signal for an alarm mask.
+    std::uint32_t EmitRecord(std::uint8_t* buffer, const std::uint8_t* signal);
     // The record's check of the soft key mask id.
     std::uint32_t CheckSoftKeyMask();
     bool IsProprietary() const;
