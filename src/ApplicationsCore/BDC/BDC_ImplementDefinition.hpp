@@ -1,23 +1,27 @@
 #pragma once
 
-#include "BDC/BDC_Types.hpp"
+#include "BDC/BDC_ImplementAutomationSettings.hpp"
+#include "BDC/BDC_ImplementSettings.hpp"
 
 class BDC_InclusionList;
-class QBXMLWRTRElement;
 
 // The physical settings block of an implement or implement model. Its two
 // sub-blocks count only while their present flags are set.
 class BDC_ImplementDefinition {
 public:
-    BDC_ImplementDefinition() = default;
-    virtual ~BDC_ImplementDefinition() = default;
-    BDC_ImplementDefinition(const BDC_ImplementDefinition&) = default;
-    BDC_ImplementDefinition& operator=(const BDC_ImplementDefinition&) = default;
-
-    // Both present flags cleared; the values stay.
-    void Reset();
     bool HasImplementSettings() const { return m_settingsPresent; }
     bool HasImplementAutomationSettings() const { return m_automationPresent; }
+    // Null and 4 when not present.
+    OperationResult GetImplementSettings(BDC_ImplementSettings*& settings);
+    // Present, values kept.
+    OperationResult CreateImplementSettings(BDC_ImplementSettings*& settings);
+    OperationResult SetImplementSettings(const BDC_ImplementSettings& settings);
+    OperationResult GetImplementAutomationSettings(BDC_ImplementAutomationSettings*& settings);
+    // Reset, then present.
+    OperationResult CreateImplementAutomationSettings(BDC_ImplementAutomationSettings*& settings);
+    OperationResult SetImplementAutomationSettings(const BDC_ImplementAutomationSettings& settings);
+    // Both present flags cleared; the values stay.
+    OperationResult Reset();
 
     // The content of an "ImplementDefinition" element the owner has opened.
     void WriteXML(QBXMLWRTRElement* element, bool prefix) const;
@@ -25,7 +29,9 @@ public:
     // depend on.
     void CollectBoundarySequences(BDC_InclusionList* list) const;
 
-protected:
+private:
+    BDC_ImplementSettings m_settings;
+    BDC_ImplementAutomationSettings m_automation;
     bool m_settingsPresent = false;
     bool m_automationPresent = false;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_DefinitionPatterns.hpp"
 #include "BDC/BDC_EquipmentPatterns.hpp"
 #include "BDC/BDC_ParticipantPatterns.hpp"
 #include "BDC/BDC_ProductPatterns.hpp"
@@ -244,9 +245,12 @@ const std::array<BDC_XMLPatternHandler, kPatternIds>& HandlerTable()
 {
     static const std::array<BDC_XMLPatternHandler, kPatternIds> table = [] {
         std::array<BDC_XMLPatternHandler, kPatternIds> handlers{};
-        for (const BDC_XMLLoaderPath& row : kBDC_XMLLoaderPaths)
+        for (const BDC_XMLLoaderPath& row : kBDC_XMLLoaderPaths) {
             if (row.kind == BDC_XMLPatternKind::Ignored)
                 handlers[std::size_t(row.id)] = &Ignore;
+            else if (row.kind == BDC_XMLPatternKind::Read && BDC_IsDefinitionPath(row.path))
+                handlers[std::size_t(row.id)] = &BDC_ReadDefinitionElement;
+        }
         for (const HandlerRow& row : kHandlers)
             handlers[std::size_t(row.id)] = row.handler;
         return handlers;
@@ -283,8 +287,10 @@ std::int32_t BDC_XMLLoader::HandlePattern(std::int32_t patternId, XMLPatternNode
         patternId >= 0 && std::size_t(patternId) < kPatternIds ? HandlerTable()[std::size_t(patternId)] : nullptr;
     if (handler == nullptr)
         Unmatched();
-    else
+    else {
+        context->patternId = patternId;
         handler(element, *context, stop);
+    }
     return 0;
 }
 

@@ -11,6 +11,8 @@ class XMLPatternReader;
 struct BDC_XMLLoadContext {
     XMLPatternReader* reader;
     BDC_SetupRoot* root;
+    // The pattern being handled, for handlers that serve several.
+    std::int32_t patternId = -1;
 };
 
 // A handler of one pattern: reads the matched element into the root, or
