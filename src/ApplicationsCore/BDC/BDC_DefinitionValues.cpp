@@ -16,8 +16,8 @@ struct DirectionMembers {
 DirectionMembers MembersOf(std::uint32_t directionRepresentation)
 {
     if (directionRepresentation == BDC_LATERAL_DIRECTION)
-        return {BDC_LATERAL_LEFT, BDC_LATERAL_CENTRE, BDC_LATERAL_RIGHT};
-    return {BDC_INLINE_BEHIND, BDC_INLINE_ON_AXIS, BDC_INLINE_AHEAD};
+        return {BDC_LATERAL_NEGATIVE, BDC_LATERAL_ZERO, BDC_LATERAL_POSITIVE};
+    return {BDC_INLINE_NEGATIVE, BDC_INLINE_ZERO, BDC_INLINE_POSITIVE};
 }
 
 }  // namespace

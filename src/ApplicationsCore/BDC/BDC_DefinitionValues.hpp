@@ -37,16 +37,17 @@ OperationResult BDC_SetValue(Value& stored, const Value& value)
     return BDC_SUCCESS;
 }
 
-// Representations of the two direction kinds and their members.
+// Representations of the two direction kinds, and the members that stand
+// for a negative, a zero and a positive stored offset.
 enum : std::uint32_t {
     BDC_INLINE_DIRECTION = 1007,
-    BDC_INLINE_BEHIND = 5025,
-    BDC_INLINE_ON_AXIS = 5026,
-    BDC_INLINE_AHEAD = 5027,
+    BDC_INLINE_NEGATIVE = 5025,
+    BDC_INLINE_ZERO = 5026,
+    BDC_INLINE_POSITIVE = 5027,
     BDC_LATERAL_DIRECTION = 1008,
-    BDC_LATERAL_LEFT = 5028,
-    BDC_LATERAL_CENTRE = 5029,
-    BDC_LATERAL_RIGHT = 5030,
+    BDC_LATERAL_NEGATIVE = 5028,
+    BDC_LATERAL_ZERO = 5029,
+    BDC_LATERAL_POSITIVE = 5030,
 };
 
 // A signed offset as a magnitude and a direction member of the given
