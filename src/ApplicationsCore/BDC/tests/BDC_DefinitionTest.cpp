@@ -23,20 +23,6 @@ namespace {
 
 using Definitions = SetupFileFixture;
 
-DefinedTypeValue Member(std::uint32_t representation, std::uint32_t member)
-{
-    DefinedTypeValue value;
-    EXPECT_EQ(value.SetValue(representation, member), 0u) << representation << "/" << member;
-    return value;
-}
-
-VariableNumber Number(std::uint32_t representation, const char* unit, double value)
-{
-    VariableNumber number;
-    EXPECT_EQ(number.SetValueWithUnitIds(representation, unit, value, unit), 0u) << representation << " " << unit;
-    return number;
-}
-
 std::uint32_t MemberOf(const DefinedTypeValue& value)
 {
     const EnumerationMember* member = value.GetEnumerationMember();
@@ -48,12 +34,6 @@ double In(const VariableNumber& number, const char* unit)
     double value = -1;
     number.GetValueInUnit(&value, unit);
     return value;
-}
-
-template <class T>
-T* Find(BDC_SetupRoot* root, const BDC_ERID& erid)
-{
-    return dynamic_cast<T*>(root->FindEntity(erid));
 }
 
 // Connection types (the catalogue is loaded only once the tests run).

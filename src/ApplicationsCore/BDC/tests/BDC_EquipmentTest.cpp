@@ -30,20 +30,6 @@ namespace {
 
 using Equipment = SetupFileFixture;
 
-DefinedTypeValue Member(std::uint32_t representation, std::uint32_t member)
-{
-    DefinedTypeValue value;
-    EXPECT_EQ(value.SetValue(representation, member), 0u) << representation << "/" << member;
-    return value;
-}
-
-VariableNumber Number(std::uint32_t representation, const char* unit, double value)
-{
-    VariableNumber number;
-    EXPECT_EQ(number.SetValueWithUnitIds(representation, unit, value, unit), 0u) << representation << " " << unit;
-    return number;
-}
-
 BDC_ERID Id(const char* text)
 {
     BDC_UUID id;
@@ -57,12 +43,6 @@ std::vector<std::string> Names(const std::vector<BDC_NameIDPair>& list)
     for (const BDC_NameIDPair& pair : list)
         names.push_back(pair.GetName());
     return names;
-}
-
-template <class T>
-T* Find(BDC_SetupRoot* root, const BDC_ERID& erid)
-{
-    return dynamic_cast<T*>(root->FindEntity(erid));
 }
 
 // Elements of a hand-made file. ERIDs end in the number given.

@@ -10,6 +10,8 @@
 #include "BDC/BDC_XMLLoader.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
 #include "RootFixture.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -38,6 +40,28 @@ inline std::string Document(const std::string& setup, const std::string& schemaM
            "\" minor=\"19\" /><bt:UnitOfMeasureVersion major=\"1\" minor=\"0\" />"
            "<bt:RepresentationSystemVersion major=\"4\" minor=\"131\" /></FileSchemaVersion>" +
            setup + "</Setup></SetupFile>";
+}
+
+// Values of the shipped catalogue, failing the test when it lacks them.
+inline DefinedTypeValue Member(std::uint32_t representation, std::uint32_t member)
+{
+    DefinedTypeValue value;
+    EXPECT_EQ(value.SetValue(representation, member), 0u) << representation << "/" << member;
+    return value;
+}
+
+inline VariableNumber Number(std::uint32_t representation, const char* unit, double value)
+{
+    VariableNumber number;
+    EXPECT_EQ(number.SetValueWithUnitIds(representation, unit, value, unit), 0u) << representation << " " << unit;
+    return number;
+}
+
+// The entity of the ERID as a T, or null.
+template <class T>
+T* Find(BDC_SetupRoot* root, const BDC_ERID& erid)
+{
+    return dynamic_cast<T*>(root->FindEntity(erid));
 }
 
 class SetupFileFixture : public RootFixture {
