@@ -1,8 +1,7 @@
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 
-#include <mutex>
-
 #include "DebugHistory/DebugHistory.hpp"
+#include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "IPC/SyncComponent.hpp"
 
 namespace {
@@ -29,27 +28,11 @@ constexpr std::size_t OwnIndex(std::size_t index) { return index < 8 ? index : i
 constexpr std::uint32_t kQueueDepth = 30;
 constexpr std::int32_t kMaxMessageSize = 688;
 
-DebugHistory& Registered(DebugHistory& history, std::once_flag& once)
-{
-    std::call_once(once, [&history] { DebugHistoryRegister(&history); });
-    return history;
-}
-
 }  // namespace
 
-DebugHistory& BusinessLogicDebugLog()
-{
-    static DebugHistory history("Business logic Debug Log", 2048, false, true);
-    static std::once_flag once;
-    return Registered(history, once);
-}
+DebugHistory& BusinessLogicDebugLog() { return BusinessLogicHistory("Business logic Debug Log"); }
 
-DebugHistory& BusinessLogicPeriodicLog()
-{
-    static DebugHistory history("Business logic Periodic data Log", 2048, false, true);
-    static std::once_flag once;
-    return Registered(history, once);
-}
+DebugHistory& BusinessLogicPeriodicLog() { return BusinessLogicHistory("Business logic Periodic data Log"); }
 
 GDRBusinessLogicTask::GDRBusinessLogicTask()
     : IPCAppsDataStatusTaskBase(COMP_GUID_DATA_RULES, kQueueDepth, 0, "GdBusinessLogicQ", -1, kMaxMessageSize),

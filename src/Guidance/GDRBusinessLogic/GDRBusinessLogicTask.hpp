@@ -1,17 +1,35 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "BDC/BDC_ERID.hpp"
+#include <string>
+
+#include "ContextData/ComponentContextData.hpp"
+#include "ContextData/PowerDownContextKey.hpp"
+#include "GDRBusinessLogic/GDRBLABCurvesMode.hpp"
+#include "GDRBusinessLogic/GDRBLAdaptiveCurvesMode.hpp"
 #include "GDRBusinessLogic/GDRBLAllModes.hpp"
+#include "GDRBusinessLogic/GDRBLCircleTrackMode.hpp"
+#include "GDRBusinessLogic/GDRBLEquipmentData.hpp"
+#include "GDRBusinessLogic/GDRBLHelmsure.hpp"
 #include "GDRBusinessLogic/GDRBLLightBar.hpp"
 #include "GDRBusinessLogic/GDRBLMissionAutomationSettings.hpp"
+#include "GDRBusinessLogic/GDRBLRowFinderMode.hpp"
+#include "GDRBusinessLogic/GDRBLStraightTrackMode.hpp"
+#include "GDRBusinessLogic/GDRBLiTrovaMode.hpp"
+#include "GDRBusinessLogic/GDRBLiVRAMode.hpp"
+#include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GDRBusinessLogic/GuidanceCurveSummary.hpp"
 #include "GDRBusinessLogic/GuidanceRecord.hpp"
+#include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/GuidanceDebugNames.hpp"
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
+#include "NRVUtilities/MovingAverage.hpp"
+#include "TimerService/NRVTimer.hpp"
 
 class ABLineMaster;
 class CircleMaster;
@@ -22,11 +40,22 @@ class IPCMessage;
 DebugHistory& BusinessLogicDebugLog();
 DebugHistory& BusinessLogicPeriodicLog();
 
-// The guidance business logic task on "GdBusinessLogicQ". Everything it or a
-// mode object tells another task goes out through one of its typed senders,
-// each with its message id, destinations in order, body, wait policy and log
-// line, over a fixed table of twelve client associations. The senders run on
-// the task's thread only.
+// Sets the task's enabled bit and starts its thread from its task-table row
+// (1/1800 "tGidSRul"): 0, or 81 when the spawn failed.
+std::uint32_t StartGuidanceBusinessLogicTask();
+
+// The guidance business logic task on "GdBusinessLogicQ". It follows each
+// guidance track data (GPS validity, the no-GPS timer, track changes, the
+// heading-error meter, speed and receiver faults), the steering state (setup
+// locks, tones), the tracking mode and the card memory, loads its settings
+// from "CD_GDR.BIN" when the apps data become ready and saves them when they
+// become unsafe, and hands the rest to its mode objects.
+//
+// Everything it or a mode object tells another task goes out through one of
+// its typed senders, each with its message id, destinations in order, body,
+// wait policy and log line, over a fixed table of twelve client associations.
+// All of it runs on the task's thread; the getters a test reads from another
+// thread are marked.
 class GDRBusinessLogicTask : public IPCAppsDataStatusTaskBase {
 public:
     // Entries of the association table.
@@ -63,6 +92,27 @@ public:
     // gives the task's own back.
     void SetClient(std::uint32_t index, IClientAssociation* client);
 
+    // Timer ids.
+    static constexpr std::uint32_t TIMER_SEAT_SWITCH = 0;
+    static constexpr std::uint32_t TIMER_NO_GPS = 1;
+    static constexpr std::uint32_t TIMER_ENGAGED_TONE = 8;
+    static constexpr std::uint32_t TIMER_DISENGAGED_TONE = 9;
+    static constexpr std::uint32_t NO_GPS_MS = 1000;
+    static constexpr std::uint32_t TONE_DELAY_MS = 500;
+    static constexpr std::uint32_t SEAT_SWITCH_MS = 7000;
+
+    // Messages of the task and the services it uses.
+    static constexpr std::uint32_t MT_NRV_TIMER_EXPIRED_EVENT = 0x02040023;
+    static constexpr std::uint32_t MT_SYS_MGR_APPSDATA_STATISTICS = 0x02040028;
+    static constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
+    static constexpr std::uint32_t MT_BDC_SETUP_DATA = 0x02010001;
+    static constexpr std::uint32_t MT_WORK_STATUS = 0x02010041;
+    static constexpr std::uint32_t MT_BOUNDARY_DATA_CHANGED = 0x0201004C;
+
+    // The last track data, for the tests (any thread).
+    std::uint32_t GetTrackingModeSeen() const { return m_published.trackingMode.load(); }
+    std::uint32_t GetMessagesHandled() const { return m_published.messages.load(); }
+
     // State the senders read.
     std::uint32_t GetTrackingMode() const { return trackingMode; }
     void SetTrackingModeValue(std::uint32_t mode) { trackingMode = mode; }
@@ -72,7 +122,27 @@ public:
     GDRBLAllModes& GetAllModes() { return allModes; }
     GDRBLLightBar& GetLightBar() { return lightBar; }
     GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return missionAutomationSettings; }
+    GDRBLEquipmentData& GetEquipment() { return equipment; }
     const GuidanceDebugNames& Names() const { return names; }
+    std::uint32_t GetMemoryPercent() const { return memoryPercent; }
+    std::uint8_t IsGPSInvalid() const { return gpsInvalid; }
+    std::int32_t GetTrackNumber() const { return trackNumber; }
+    std::uint32_t GetCurrentHelmsureState() const { return currentHelmsureState; }
+    const BDC_ERID& GetFieldId() const { return fieldId; }
+    double GetTrackSpacing() const { return trackSpacing; }
+    double GetLateralOffset() const { return lateralOffset; }
+    bool IsAppsDataReady() const { return appsDataReady != 0; }
+
+    // Operations the mode objects use.
+    void SetTrackingMode(std::uint32_t mode);
+    void StartSeatSwitchTimer();
+    void StopSeatSwitchTimer();
+    void ClearTrackChange();
+
+    // The message dispatch (on the task's thread; tests call it directly).
+    void ProcessMessage(const IPCMessage& message) override;
+    // The direction code sent with a track change.
+    static std::uint32_t TrackDirection(bool lineComplete, float heading, std::int32_t track);
 
     // ---- User interface event messages (to "UIKX3Task" unless said otherwise) ----
     void SendUI_BoolMessage(std::uint32_t type, std::uint32_t event, bool value);
@@ -171,7 +241,62 @@ public:
     // when echo is asked for).
     void SendSteeringGain(bool echo);
 
+protected:
+    std::uint32_t InitializeTask() override;
+    void Start() override;
+    void Stop() override;
+    void Quit() override;
+    void AppsDataIsReadyToUse() override;
+    void AppsDataIsNotSafeToUse() override;
+
 private:
+    struct Handler {
+        std::uint32_t first;
+        std::uint32_t last;
+        const char* log;  // logged before the action; null logs nothing
+        void (GDRBusinessLogicTask::*handle)(const IPCMessage& message);
+    };
+    static const Handler kHandlers[];
+
+    // Handlers of the dispatch table.
+    void OnSetupData(const IPCMessage& m);
+    void OnCurrentSetupData(const IPCMessage& m);
+    void OnWorkStatus(const IPCMessage& m);
+    void OnAllModes(const IPCMessage& m);
+    void OnABLineSaveStatus(const IPCMessage& m);
+    void OnLightBar(const IPCMessage& m);
+    void HandleUIEvent(const IPCMessage& m);
+    void OnTrackData(const IPCMessage& m);
+    void OnRVXStatus(const IPCMessage& m);
+    void OnCurvedTrackData(const IPCMessage& m);
+    void OnCircle(const IPCMessage& m);
+    void OnNoRVX(const IPCMessage& m);
+    void OnABCurves(const IPCMessage& m);
+    void OnHelmsure(const IPCMessage& m);
+    void OniVRA(const IPCMessage& m);
+    void OniTrova(const IPCMessage& m);
+    void OnAdaptiveCurves(const IPCMessage& m);
+    void OnTimer(const IPCMessage& m);
+    void HandleMemoryStatistics(const IPCMessage& m);
+
+    void HandleGuidanceTrackDataMessage(const IPCMessage& m);
+    void HandleRVXStatusMessage(std::uint32_t state);
+    void HandleTimer(std::uint32_t id);
+    void HandleToneTimer(bool engaged);
+    void HandleCurrentSetupData(const IPCMessage& m);
+    void RestoreTrackingMode();
+    void UpdateHeadingErrorMeter();
+    void SendHeadingAndLateralStatus(bool always);
+    void SendGPSStateMessage(bool state);
+    void SendTrackSpacing(double value);
+    void UpdateCurveRecording();
+    void UpdateMemoryFaults(std::uint32_t oldPercent, std::uint32_t newPercent);
+    void RaiseSetupLockFault();
+    bool LoadContext();
+    bool SaveContext();
+    void PublishGuidanceState();
+    void LogFrame(const char* line);
+
     // Sends one record to an entry of the table: the association's status, or
     // 32 for the empty entry.
     std::uint32_t Deliver(std::uint32_t index, const GuidanceRecord& record, std::int32_t timeout = WAIT);
@@ -185,13 +310,84 @@ private:
     const char* QueueName(std::uint32_t index) const;
 
     // Members in construction order.
+    GPSPosition position{GPSPosition::UNITS_MILLIMETRES};
+    BDC_ERID fieldId;
     std::uint32_t trackingMode = 0;
+    std::uint8_t modeRestored = 0;
+    std::uint8_t gpsInvalid = 1;
+    std::uint32_t memoryPercent = 100;
+    GDRBLEquipmentData equipment;
     GuidanceDebugNames names;
+    std::uint8_t trackingModeIsChanged = 0;
     std::array<ClientAssociation, CLIENT_COUNT - 1> ownClients;
     std::array<IClientAssociation*, CLIENT_COUNT> clients{};
+    PowerDownContextKey contextQueryKey{POWER_DOWN_KEY_GUIDANCE};
+    PowerDownContextKey contextFileKey{POWER_DOWN_KEY_GUIDANCE};
+    GuidanceContextData context;
+    ComponentContextData contextStore{CONTEXT_DATA_GDR, &contextQueryKey, &contextFileKey, &context};
+    std::uint32_t lastTrackedMode = 0;
+    std::uint32_t savedTrackingMode = 0;
+    BDC_ERID implementId;
+    std::uint32_t storedABLineMethod = 1;
+    std::uint32_t storedCircleMethod = 1;
+    double headingError = 0.0;
+    std::uint8_t headingInRange = 0;
+    std::uint8_t headingInRangeSent = 0;
+    std::uint8_t trackValid = 0;
     std::array<std::uint8_t, LOCK_OWNERS> lockHeld{};
+    std::uint8_t turnPredictorSaved = 1;
+    double vehicleSpeed = 0.0;
+    double trackSpacing = 9144.0;
+    double implementWidth = 9144.0;
+    double lateralOffset = 0.0;
+    std::uint32_t lateralOffsetType = 1;
+    std::uint8_t lateralErrorValid = 0;
+    std::uint8_t trackingAvailable = 1;
+    std::int32_t trackNumber = 0;
+    std::uint32_t reverseFlag = 0;
+    std::uint32_t trackDirection = 0;
+    NRVTimer turnPredictorTimer;
+    NRVTimer noGPSTimer;
+    std::array<std::uint8_t, 2> toneTimerRunning{};  // engaged, disengaged
+    NRVTimer engagedToneTimer;
+    NRVTimer disengagedToneTimer;
+    std::uint8_t noGPSTimerRunning = 0;
+    std::uint8_t appsDataReady = 0;
+    std::uint8_t oldReceiverSoftwareShown = 0;
+    std::uint8_t gpsRateFaultShown = 0;
+    std::uint8_t workStatus = 0;
+    std::string implementName = "Undefined";
+    std::uint32_t implementGuidanceMode = 0;
+    std::uint32_t currentHelmsureState = 0;
+    std::uint32_t previousHelmsureState = 0;
+    std::uint8_t abLineCurrentTrackChange = 0;
     std::uint8_t automationGainInForce = 0;
-    GDRBLAllModes allModes;
-    GDRBLLightBar lightBar;
+    std::uint32_t gear = 2;
+    MovingAverage headingErrorHistory{50};
+    GDRBLABCurvesMode abCurvesMode{this};
+    GDRBLAdaptiveCurvesMode adaptiveCurvesMode{this};
+    GDRBLAllModes allModes{this};
+    GDRBLHelmsure helmsure{this};
+    GDRBLCircleTrackMode circleMode{this};
+    GDRBLiTrovaMode iTrovaMode{this};
+    GDRBLiVRAMode iVRAMode{this};
+    GDRBLLightBar lightBar{this};
+    GDRBLRowFinderMode rowFinderMode{this};
+    GDRBLStraightTrackMode straightMode{this};
     GDRBLMissionAutomationSettings missionAutomationSettings;
+    std::uint32_t lastGear = 0;
+    float lastHeading = 0.0f;
+    std::uint8_t firstContextLoad = 1;
+
+    // What the previous updates reported (one task in the program).
+    std::uint8_t trackDataValidSent = 0;
+    std::uint8_t speedInRangeSent = 0;
+    std::uint8_t lateralErrorValidSent = 0;
+    std::uint8_t engagedToneSent = 0;
+    std::uint8_t automationToneSent = 0;
+
+    struct Published {
+        std::atomic<std::uint32_t> trackingMode{0};
+        std::atomic<std::uint32_t> messages{0};
+    } m_published;
 };

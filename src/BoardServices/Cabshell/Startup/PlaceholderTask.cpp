@@ -113,8 +113,11 @@ protected:
     void ProcessMessage(const IPCMessage& message) override
     {
         // The flags are looked at before every wait; the message only ended one.
-        if (message.Type() != MT_PLACEHOLDER_CHECK_FLAGS)
-            IPCTaskBase::ProcessMessage(message);
+        if (message.Type() == MT_PLACEHOLDER_CHECK_FLAGS)
+            return;
+        if (m_info.onMessage != nullptr)
+            m_info.onMessage(message);
+        IPCTaskBase::ProcessMessage(message);
     }
 
     void Quit() override

@@ -4,6 +4,8 @@
 
 #include "IPC/SyncComponent.hpp"
 
+class IPCMessage;
+
 // Stands in for a task of a subsystem that is not built yet. It owns the real
 // task's component bits and queue name and follows the system manager's
 // commands as the real one would, so the boot, sleep and shut-down sequences
@@ -21,6 +23,8 @@ struct PlaceholderTaskInfo {
     CompMask_T clientBits;  // TerminalClient only
     std::uint32_t group;
     std::uint16_t taskId;
+    // Shown each message of the real task's users that reaches the placeholder.
+    void (*onMessage)(const IPCMessage& message) = nullptr;
 };
 
 // Sets the task's bits in ENABLED and spawns its task-table row. 0, or 81 when

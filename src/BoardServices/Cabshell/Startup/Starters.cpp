@@ -4,6 +4,7 @@
 #include "BDC/BDCFlashWriterTask.hpp"
 #include "BDC/BDCMain.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
 #include "IPC/SyncComponent.hpp"
@@ -14,6 +15,7 @@
 #include "TrackAndError/TrackAndErrorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
+#include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
 
 namespace {
@@ -24,14 +26,14 @@ constexpr PlaceholderTaskInfo kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, Pla
 constexpr PlaceholderTaskInfo kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
-constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900};
+constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
+                                           &UIStandInLogGuidanceMessage};
 constexpr PlaceholderTaskInfo kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
-constexpr PlaceholderTaskInfo kDataRulesTaskStart{"GdBusinessLogicQ", COMP_GUID_DATA_RULES, PlaceholderKind::Task, 0, 1, 1800};
 constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
 constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
 constexpr PlaceholderTaskInfo kTrackingTonesTaskStart{"GdTrackTonesQ", COMP_GUID_TRACKING_TONES, PlaceholderKind::Task, 0, 1, 800};
@@ -62,7 +64,7 @@ std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
 std::uint32_t MapLoggingTaskStart() { return PlaceholderStart(kMapLoggingTaskStart); }
 std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
 std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }
-std::uint32_t DataRulesTaskStart() { return PlaceholderStart(kDataRulesTaskStart); }
+std::uint32_t DataRulesTaskStart() { return StartGuidanceBusinessLogicTask(); }
 std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
 std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSupportTaskStart); }
 std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }

@@ -1,0 +1,46 @@
+#include "Startup/UIStandIn.hpp"
+
+#include <mutex>
+
+#include "DebugHistory/DebugHistory.hpp"
+#include "GuidanceData/GuidanceDebugNames.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "IPC/IPCMessage.hpp"
+
+namespace {
+
+constexpr std::uint32_t MT_GUIDANCE_STATUS = 0x0201001F;
+constexpr std::uint32_t kGuidanceDomain = 0x0203;
+// The business logic's user interface events: the event at 20, the value at
+// 24 in the 48-byte records and at 32 in the 40-byte ones.
+constexpr std::uint32_t kLongEventLength = 48;
+
+}  // namespace
+
+DebugHistory& UIStandInLog()
+{
+    static DebugHistory history("UIKX3Task stand-in", 1024, false, true);
+    static std::once_flag registered;
+    std::call_once(registered, [] { DebugHistoryRegister(&history); });
+    return history;
+}
+
+void UIStandInLogGuidanceMessage(const IPCMessage& message)
+{
+    const GuidanceDebugNames names;
+    const std::uint32_t type = message.Type();
+    if (type == MT_GUIDANCE_STATUS) {
+        DebugHistoryLog(&UIStandInLog(), "MT_GUIDANCE_STATUS %u = %u\n", message.Word(20), message.Word(24));
+        return;
+    }
+    if ((type >> 16) != kGuidanceDomain)
+        return;
+    if (type >= MT_GDR_UI_UPDATE && type <= MT_GDR_UI_UPDATE_TRACKINGTONES_COMP) {
+        const std::uint32_t event = message.Word(20);
+        const std::uint32_t value = message.Word(message.Length() == kLongEventLength ? 24 : 32);
+        DebugHistoryLog(&UIStandInLog(), "%s %s %u\n", names.GuidanceMessageName(type),
+                        names.UIEventName(static_cast<std::int32_t>(event)), value);
+        return;
+    }
+    DebugHistoryLog(&UIStandInLog(), "%s\n", names.GuidanceMessageName(type));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class DebugHistory;
+class IPCMessage;
+
+// Until the guidance pages exist, the user interface's placeholder shows what
+// the guidance business logic tells the pages: each guidance message it
+// receives goes to the history "UIKX3Task stand-in" by name, with its value
+// where the business logic's senders put it. Other messages are not logged.
+void UIStandInLogGuidanceMessage(const IPCMessage& message);
+DebugHistory& UIStandInLog();
