@@ -821,6 +821,7 @@ void GDRBusinessLogicTask::AppsDataIsReadyToUse()
     PublishGuidanceState();
     SpatialCatalogManager::GetInstance().WaitForCatalogReady();
     iVRAMode.AppsDataIsReadyToUse();
+    m_published.appsDataChanges.fetch_add(1);
 }
 
 void GDRBusinessLogicTask::PublishGuidanceState()
@@ -854,6 +855,7 @@ void GDRBusinessLogicTask::AppsDataIsNotSafeToUse()
     DebugHistoryLog(Debug(), "|  Guidance Business Logic Task AppsDataIsNotSafeToUse   |");
     DebugHistoryLog(Debug(), "+------------------------------------------------------+");
     IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();
+    m_published.appsDataChanges.fetch_add(1);
 }
 
 bool GDRBusinessLogicTask::LoadContext()

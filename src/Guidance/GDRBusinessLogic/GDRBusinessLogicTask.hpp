@@ -112,6 +112,8 @@ public:
     // The last track data, for the tests (any thread).
     std::uint32_t GetTrackingModeSeen() const { return m_published.trackingMode.load(); }
     std::uint32_t GetMessagesHandled() const { return m_published.messages.load(); }
+    // Apps-data readiness changes handled so far (any thread).
+    std::uint32_t GetAppsDataChanges() const { return m_published.appsDataChanges.load(); }
 
     // State the senders read.
     std::uint32_t GetTrackingMode() const { return trackingMode; }
@@ -123,6 +125,7 @@ public:
     GDRBLLightBar& GetLightBar() { return lightBar; }
     GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return missionAutomationSettings; }
     GDRBLEquipmentData& GetEquipment() { return equipment; }
+    GDRBLStraightTrackMode& GetStraightMode() { return straightMode; }
     const GuidanceDebugNames& Names() const { return names; }
     std::uint32_t GetMemoryPercent() const { return memoryPercent; }
     std::uint8_t IsGPSInvalid() const { return gpsInvalid; }
@@ -389,5 +392,6 @@ private:
     struct Published {
         std::atomic<std::uint32_t> trackingMode{0};
         std::atomic<std::uint32_t> messages{0};
+        std::atomic<std::uint32_t> appsDataChanges{0};
     } m_published;
 };

@@ -1,0 +1,525 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BusinessLogicBench.hpp"
+#include "BusinessLogicClock.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "ContextData/PowerDownContextKey.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
+#include "GuidanceData/ABLineMasterWriter.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceMessages.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TestSupport/SystemManagerStandIn.hpp"
+#include "TestSupport/TaskThread.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TrackAndError/GuidanceTrackData.hpp"
+#include "TrackAndError/GuidanceTrackDataWriter.hpp"
+#include "TrackAndError/IPCDataObjectContainer.hpp"
+#include "TrackAndError/TrackAndErrorData.hpp"
+
+namespace {
+
+using gdrbltest::BusinessLogicBench;
+using gdrbltest::SentRecord;
+using Task = GDRBusinessLogicTask;
+
+constexpr CompMask_T kSpatial = COMP_SPATIAL_LIBRARY_TASK | COMP_SPATIAL_CATALOG_TASK;
+
+void SetBits(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+void ResetBits(CompMask_T bits, std::uint32_t flag)
+{
+    SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
+}
+
+template <typename T>
+T ValueAt(const SentRecord& r, std::size_t offset)
+{
+    T value{};
+    if (offset + sizeof(T) <= r.bytes.size())
+        std::memcpy(&value, r.bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+// What one destination received of one type: (client, value at an offset).
+struct Seen {
+    std::uint32_t client;
+    std::uint32_t value;
+    bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> OfType(const std::vector<SentRecord>& sent, std::uint32_t type, std::size_t valueOffset,
+                         std::size_t width = 1)
+{
+    std::vector<Seen> out;
+    for (const SentRecord& r : sent)
+        if (r.type == type)
+            out.push_back({r.client, width == 1 ? ValueAt<std::uint8_t>(r, valueOffset) : ValueAt<std::uint32_t>(r, valueOffset)});
+    return out;
+}
+
+// Guidance status records: (code, value byte).
+std::vector<Seen> Statuses(const std::vector<SentRecord>& sent)
+{
+    std::vector<Seen> out;
+    for (const SentRecord& r : sent)
+        if (r.type == Task::MT_GUIDANCE_STATUS)
+            out.push_back({ValueAt<std::uint32_t>(r, 20), ValueAt<std::uint8_t>(r, 24)});
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) { return os << "{" << s.client << ", " << s.value << "}"; }
+
+// The task on its own thread under a stand-in system manager, started, with
+// a recording bench in its association table and a temporary data root.
+class BusinessLogicTaskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSSetDataRoot(root.Str());
+        ContextDataInitialize();
+        BusinessLogicDebugLog().ResetAndStart();
+        GetSyncComponent();
+        SetBits(kSpatial, SYNC_FLAG_INITIALIZED);
+        SetBits(kSpatial | COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
+        StartTask();
+    }
+
+    // The stand-in keeps the last command it broadcast and hands it to every
+    // new subscriber, so each task gets a stand-in of its own.
+    void StartDriver()
+    {
+        driver = std::make_unique<testsupport::SystemManagerStandIn>();
+        driverThread = std::thread([this] { driver->Run(); });
+        ASSERT_TRUE(testsupport::WaitFor([this] { return driver->GetState() >= IPC_TASK_INITIALIZED; }));
+    }
+    void StopDriver()
+    {
+        if (!driver)
+            return;
+        testsupport::WaitFor([this] { return driver->GetSimpleDataConsumerListSize() == 0; });
+        driver->End();
+        driverThread.join();
+        driver.reset();
+    }
+
+    void StartTask()
+    {
+        StartDriver();
+        task = std::make_unique<Task>();
+        bench = std::make_unique<BusinessLogicBench>(*task);
+        posted = 0;
+        thread = std::make_unique<testsupport::TaskThread>(*task);
+        ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetState() == IPC_TASK_INITIALIZED; }));
+        ASSERT_TRUE(testsupport::WaitFor([this] { return driver->GetSimpleDataConsumerListSize() == 4; }));
+        driver->SendSimpleMessage(MT_TASK_START_COMMAND);
+        ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetState() >= IPC_TASK_STARTING; }));
+    }
+
+    void QuitTask()
+    {
+        if (!thread)
+            return;
+        driver->SendSimpleMessage(MT_TASK_QUIT_COMMAND);
+        thread->Join();
+        thread.reset();
+        StopDriver();
+        bench.reset();
+        task.reset();
+    }
+
+    void TearDown() override
+    {
+        QuitTask();
+        StopDriver();
+        ResetBits(kSpatial | COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
+        ContextDataShutdown();
+    }
+
+    // Sends a message to the task and waits until it has been handled.
+    void Post(const void* message, std::size_t length)
+    {
+        ASSERT_EQ(MsgQSend(task->GetQueueId(), message, static_cast<std::uint32_t>(length), MSGQ_WAIT_FOREVER, 0), 0);
+        ++posted;
+        ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetMessagesHandled() == posted; }));
+    }
+    template <typename M>
+    void Post(const M& message)
+    {
+        Post(&message, sizeof message);
+    }
+    // A timer expiry the stepped clock put in the queue counts as posted.
+    void Advance(std::uint32_t ms, std::uint32_t expiries)
+    {
+        gdrbltest::Clock().Advance(ms);
+        posted += expiries;
+        ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetMessagesHandled() == posted; }));
+    }
+
+    void TrackingMode(double mode)
+    {
+        auto m = IPCMakeMessage<GuidanceEventFloat64Message>(MT_GDR_UI_UPDATE);
+        m.Event = UI_TRACKING_MODE;
+        m.Payload = mode;
+        Post(m);
+    }
+    void SetupData(const GDRBLEquipmentData::Values& values)
+    {
+        task->GetEquipment().Preset(values);
+        auto m = IPCMakeMessage<IPCDataObjectUpdateMessage>(Task::MT_COMMON_SETUP_DATA_OBJECT);
+        Post(m);
+    }
+    void AppsData(std::uint32_t state)
+    {
+        const std::uint32_t before = task->GetAppsDataChanges();
+        driver->SendAppsDataAvailability(state);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return task->GetAppsDataChanges() == before + 1; }));
+    }
+    std::vector<SentRecord> Take()
+    {
+        auto sent = bench->Sent();
+        bench->Clear();
+        return sent;
+    }
+
+    testsupport::TempDir root{"gdrbl"};
+    std::unique_ptr<testsupport::SystemManagerStandIn> driver;
+    std::thread driverThread;
+    std::unique_ptr<Task> task;
+    std::unique_ptr<BusinessLogicBench> bench;
+    std::unique_ptr<testsupport::TaskThread> thread;
+    std::uint32_t posted = 0;
+};
+
+// Publishes track data copies as track and error does.
+class TrackData {
+public:
+    static constexpr int COPIES = 5;
+    struct Fix {
+        bool position = true;
+        double latitude = 45.0;
+        double longitude = -93.0;
+        std::uint8_t computed = 1;
+        std::int32_t track = 0;
+        double speed = 2000.0;
+        float rate = 10.0f;
+    };
+
+    // The update message of a newly published copy.
+    std::vector<std::uint8_t> Publish(const Fix& fix)
+    {
+        GuidanceTrackData* copy = container.GetCurrentObject();
+        {
+            GuidanceTrackDataWriter writer(copy);
+            if (fix.position) {
+                GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
+                p.SetLatitude(fix.latitude);
+                p.SetLongitude(fix.longitude);
+                writer.SetPosition(p);
+            } else {
+                writer.SetPosition(GPSPosition(GPSPosition::UNITS_MILLIMETRES));
+            }
+            TrackAndErrorData primary;
+            primary.SetTrackNumber(fix.track);
+            writer.SetPrimaryTrack(primary);
+            writer.SetGuidanceTrackDataValid(fix.computed);
+            writer.SetVehicleSpeed(fix.speed);
+            writer.SetGPSFrequency(fix.rate);
+        }
+        EXPECT_EQ(copy->Publish(-1, 0, nullptr), SC_SUCCESS);
+        const std::uint8_t* m = copy->GetUpdateMessage();
+        return std::vector<std::uint8_t>(m, m + sizeof(IPCDataObjectUpdateMessage));
+    }
+
+private:
+    IPCDataObjectContainer<GuidanceTrackData, COPIES> container{MT_GUIDANCE_TRACK_DATA};
+};
+
+TEST(BusinessLogicTrackDirection, RowsOfTheHeadingTable)
+{
+    struct Case {
+        bool complete;
+        float heading;
+        std::int32_t track;
+        std::uint32_t direction;
+    } cases[] = {
+        {true, 100.0f, -3, 2}, {true, 100.0f, 3, 1},  {true, 45.0f, 1, 4},   {true, 45.0f, -1, 3},
+        {true, 45.01f, 1, 1},  {true, 135.0f, 1, 1},  {true, 135.1f, 1, 3},  {true, 225.0f, -1, 4},
+        {true, 226.0f, 1, 2},  {true, 315.0f, -1, 1}, {true, 315.5f, 1, 4},  {true, 0.0f, 2, 4},
+        {true, 100.0f, 0, 0},  {false, 100.0f, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading << " " << c.track);
+        EXPECT_EQ(Task::TrackDirection(c.complete, c.heading, c.track), c.direction);
+    }
+}
+
+TEST_F(BusinessLogicTaskTest, TrackDataDriveValidityGPSStateTracksAndSpeed)
+{
+    TrackData data;
+    // The first position reports valid track data once; speed at the top of the range is in range.
+    Post(data.Publish({.speed = 8750.0}).data(), sizeof(IPCDataObjectUpdateMessage));
+    auto sent = Take();
+    EXPECT_EQ(OfType(sent, MT_GPS_TRACK_DATA_VALID, 20), (std::vector<Seen>{{7, 1}}));
+    EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{10, 0}, {12, 1}})) << "gear forward, speed in range";
+    Post(data.Publish({.speed = 8750.1}).data(), sizeof(IPCDataObjectUpdateMessage));
+    sent = Take();
+    EXPECT_TRUE(OfType(sent, MT_GPS_TRACK_DATA_VALID, 20).empty());
+    EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{12, 0}}));
+
+    // A copy that was written again since changes only the validity.
+    const auto stale = data.Publish({});
+    for (int i = 0; i < TrackData::COPIES; ++i)
+        data.Publish({});
+    Post(stale.data(), stale.size());
+    sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(OfType(sent, MT_GPS_TRACK_DATA_VALID, 20), (std::vector<Seen>{{7, 0}}));
+
+    // Without a position the no-GPS timer runs 1000 ms.
+    Post(data.Publish({.position = false}).data(), sizeof(IPCDataObjectUpdateMessage));
+    EXPECT_TRUE(Take().empty());
+    Advance(999, 0);
+    EXPECT_TRUE(Take().empty());
+    Advance(1, 1);
+    sent = Take();
+    EXPECT_EQ(OfType(sent, MT_GUIDANCE_GPS_STATE, 20), (std::vector<Seen>{{7, 0}, {2, 0}, {4, 0}}));
+    EXPECT_EQ(OfType(sent, MT_UI_TRACK_CHANGE, 20, 4), (std::vector<Seen>{{7, 0}}));
+
+    // The next position brings the GPS state back to the three.
+    Post(data.Publish({}).data(), sizeof(IPCDataObjectUpdateMessage));
+    sent = Take();
+    EXPECT_EQ(OfType(sent, MT_GUIDANCE_GPS_STATE, 20), (std::vector<Seen>{{7, 1}, {2, 1}, {4, 1}}));
+    EXPECT_EQ(OfType(sent, MT_GPS_TRACK_DATA_VALID, 20), (std::vector<Seen>{{7, 1}}));
+
+    // Track -3 on a straight line heading 100.0 degrees: track 3, direction 2.
+    {
+        ABLineMasterWriter line(&task->GetStraightMode().GetMaster());
+        ASSERT_EQ(line.SetAPointLatLon(45.0, -93.0), ABLINE_SAVE_SUCCESS);
+        ASSERT_EQ(line.SetHeading(100.0f), ABLINE_SAVE_SUCCESS);
+        ASSERT_EQ(line.SetMethod(ABLINE_METHOD_HEADING), ABLINE_SAVE_SUCCESS);
+        ASSERT_EQ(line.Complete(), ABLINE_SAVE_SUCCESS);
+    }
+    TrackingMode(2.0);
+    Take();
+    Post(data.Publish({.track = -3}).data(), sizeof(IPCDataObjectUpdateMessage));
+    sent = Take();
+    const auto changes = OfType(sent, MT_UI_TRACK_CHANGE, 20, 4);
+    ASSERT_EQ(changes, (std::vector<Seen>{{7, 3}}));
+    EXPECT_EQ(OfType(sent, MT_UI_TRACK_CHANGE, 24, 4), (std::vector<Seen>{{7, 2}}));
+}
+
+TEST_F(BusinessLogicTaskTest, SteeringStateLocksTheSetupAndPlaysTones)
+{
+    auto status = [this](std::uint32_t state) {
+        auto m = IPCMakeMessage<IPCUInt32Message>(MT_RVX_STATUS);
+        m.Value = state;
+        Post(m);
+    };
+    status(4);
+    auto sent = Take();
+    EXPECT_EQ(OfType(sent, Task::MT_SETUP_LOCK, 20, 4), (std::vector<Seen>{{0, 0}}));
+    EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{9, 1}}));
+    EXPECT_TRUE(OfType(sent, MT_GUIDANCE_TONE_EVENT_NOTIFY, 20, 4).empty());
+    Advance(500, 1);
+    EXPECT_EQ(OfType(Take(), MT_GUIDANCE_TONE_EVENT_NOTIFY, 20, 4), (std::vector<Seen>{{5, 8}}));
+
+    // The same state again changes and logs nothing.
+    const std::uint32_t logged = BusinessLogicDebugLog().GetCount();
+    status(4);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(BusinessLogicDebugLog().GetCount(), logged + 1) << "only the dispatch line";
+
+    // Leaving 4 unlocks and plays the disengaged tone.
+    status(3);
+    sent = Take();
+    EXPECT_EQ(OfType(sent, Task::MT_SETUP_UNLOCK, 20, 4), (std::vector<Seen>{{0, 0}}));
+    EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{9, 1}}));
+    Advance(500, 1);
+    EXPECT_EQ(OfType(Take(), MT_GUIDANCE_TONE_EVENT_NOTIFY, 20, 4), (std::vector<Seen>{{5, 11}}));
+
+    // Without a current setup data task the lock cannot be sent: the fault shows.
+    bench->Answer(Task::CLIENT_DATA_RULES, SC_OBJ_NAME_GET_ERROR);
+    status(4);
+    sent = Take();
+    std::vector<Seen> faults;
+    for (const SentRecord& r : sent)
+        if (r.type == MT_GDR_UI_UPDATE && ValueAt<std::uint32_t>(r, 20) == UI_FAULT_MESSAGE)
+            faults.push_back({ValueAt<std::uint32_t>(r, 24), ValueAt<std::uint8_t>(r, 32)});
+    EXPECT_EQ(faults, (std::vector<Seen>{{FAULT_MSG_CFFTW_ERROR, 1}}));
+    Advance(500, 1);
+}
+
+TEST_F(BusinessLogicTaskTest, TrackingModeRequestsOutsideTheModesResendTheCurrentOne)
+{
+    TrackingMode(2.0);
+    auto sent = Take();
+    EXPECT_EQ(OfType(sent, MT_GUIDANCE_TRACKING_MODE, 20, 4), (std::vector<Seen>{{6, 2}, {4, 2}, {2, 2}}));
+    EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{38, 1}}));
+    for (double mode : {6.0, 7.0, -1.0, std::nan(""), 1e20, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(mode);
+        TrackingMode(mode);
+        sent = Take();
+        EXPECT_EQ(OfType(sent, MT_GUIDANCE_TRACKING_MODE, 20, 4), (std::vector<Seen>{{6, 2}, {4, 2}, {2, 2}}));
+        EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{38, 1}}));
+    }
+    TrackingMode(5.0);
+    EXPECT_EQ(Statuses(Take()), (std::vector<Seen>{{38, 0}}));
+}
+
+TEST_F(BusinessLogicTaskTest, WorkingWidthChangesBelowATenthOfAFootAreIgnored)
+{
+    GDRBLEquipmentData::Values values;
+    SetupData(values);
+    Take();
+    values.workingWidth = 9144.3;
+    SetupData(values);
+    EXPECT_TRUE(OfType(Take(), MT_TRACK_SPACING, 24).empty());
+    values.workingWidth = 9144.31;
+    SetupData(values);
+    std::vector<std::uint32_t> clients;
+    for (const SentRecord& r : Take()) {
+        if (r.type == MT_TRACK_SPACING) {
+            clients.push_back(r.client);
+            EXPECT_EQ(ValueAt<double>(r, 24), 9144.31);
+        }
+    }
+    EXPECT_EQ(clients, (std::vector<std::uint32_t>{2, 4, 6}));
+}
+
+TEST_F(BusinessLogicTaskTest, MemoryFaultsFollowTheCard)
+{
+    auto memory = [this](std::uint8_t card, std::uint8_t percent) {
+        std::uint8_t m[36] = {};
+        const std::uint32_t type = Task::MT_SYS_MGR_APPSDATA_STATISTICS, length = sizeof m;
+        std::memcpy(m, &type, 4);
+        std::memcpy(m + 4, &length, 4);
+        m[20] = card;
+        m[32] = percent;
+        Post(m, sizeof m);
+    };
+    memory(1, 0);
+    EXPECT_TRUE(Take().empty()) << "no line or circle was being defined";
+    memory(1, 50);
+    std::vector<Seen> cleared;
+    for (const SentRecord& r : Take())
+        cleared.push_back({r.type, ValueAt<std::uint32_t>(r, 24)});
+    EXPECT_EQ(cleared, (std::vector<Seen>{{MT_GDR_UI_UPDATE_STRAIGHT_COMP, FAULT_MSG_AB_MEM_NONE},
+                                          {MT_GDR_UI_UPDATE_CIRCLE_COMP, FAULT_MSG_CIRCLE_MEM_NONE}}));
+}
+
+TEST_F(BusinessLogicTaskTest, SettingsComeBackFromTheContextFile)
+{
+    // An earlier file holds values of settings whose owners are not built yet.
+    {
+        GuidanceContextData earlier;
+        earlier.machineTurnRadius = 5000.0;
+        earlier.lightbarDayBalance = 60;
+        earlier.reservedWord312 = 77;
+        earlier.curveRecordingMode = 2;
+        PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+        ComponentContextData store(CONTEXT_DATA_GDR, &query, &file, &earlier);
+        ASSERT_EQ(store.Save(true), SC_SUCCESS);
+    }
+    AppsData(0);
+    Take();
+    GDRBLEquipmentData::Values values;
+    values.workingWidth = 12192.0;
+    values.lateralOffset = 304.8;
+    values.lateralOffsetType = 2;
+    SetupData(values);
+    TrackingMode(2.0);
+    AppsData(2);
+    QuitTask();
+
+    {
+        GuidanceContextData saved;
+        PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+        ComponentContextData store(CONTEXT_DATA_GDR, &query, &file, &saved);
+        ASSERT_EQ(store.Load(true), SC_SUCCESS);
+        EXPECT_EQ(saved.trackingMode, 2u);
+        EXPECT_EQ(saved.trackSpacing, 12192.0);
+        EXPECT_EQ(saved.machineTurnRadius, 5000.0);
+        EXPECT_EQ(saved.lightbarDayBalance, 60);
+        EXPECT_EQ(saved.reservedWord312, 77u);
+        EXPECT_EQ(saved.curveRecordingMode, 2u);
+    }
+
+    StartTask();
+    AppsData(0);
+    const auto sent = Take();
+    std::vector<double> spacing;
+    for (const SentRecord& r : sent)
+        if (r.type == MT_TRACK_SPACING)
+            spacing.push_back(ValueAt<double>(r, 24));
+    EXPECT_EQ(spacing, (std::vector<double>{12192.0, 12192.0, 12192.0}));
+    const auto offsets = OfType(sent, MT_GUIDANCE_LATERAL_OFFSET, 32, 4);
+    ASSERT_EQ(offsets, (std::vector<Seen>{{4, 2}}));
+    // The next setup-data update restores the saved tracking mode.
+    SetupData(values);
+    EXPECT_EQ(OfType(Take(), MT_GUIDANCE_TRACKING_MODE, 20, 4), (std::vector<Seen>{{6, 2}, {4, 2}, {2, 2}}));
+}
+
+TEST_F(BusinessLogicTaskTest, WithoutAContextFileTheDefaultsApply)
+{
+    AppsData(0);
+    const auto sent = Take();
+    std::vector<Seen> availability;
+    for (const SentRecord& r : sent)
+        if (r.type == MT_GDR_UI_UPDATE && ValueAt<std::uint32_t>(r, 20) == UI_TRACKING_AVAILABLE)
+            availability.push_back({ValueAt<std::uint32_t>(r, 24), ValueAt<std::uint8_t>(r, 28)});
+    EXPECT_EQ(availability, (std::vector<Seen>{{1, 1}, {2, 1}, {3, 1}, {5, 1}, {4, 1}}));
+    for (const SentRecord& r : sent) {
+        if (r.type == MT_TRACK_SPACING) {
+            EXPECT_EQ(ValueAt<double>(r, 24), 9144.0);
+        }
+    }
+    const std::string log = testsupport::HistoryText(BusinessLogicDebugLog());
+    EXPECT_NE(log.find("Context did not load"), std::string::npos) << log;
+    EXPECT_NE(log.find("Context.Load returned failure code"), std::string::npos) << log;
+}
+
+// The start waits until the user interface runs.
+TEST_F(BusinessLogicTaskTest, StartWaitsForTheUserInterface)
+{
+    QuitTask();
+    ResetBits(COMP_APPCORE_KX_KX3 | COMP_GUID_DATA_RULES, SYNC_FLAG_RUNNING);
+    BusinessLogicDebugLog().ResetAndStart();
+    StartDriver();
+    task = std::make_unique<Task>();
+    thread = std::make_unique<testsupport::TaskThread>(*task);
+    ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetState() == IPC_TASK_INITIALIZED; }));
+    ASSERT_TRUE(testsupport::WaitFor([this] { return driver->GetSimpleDataConsumerListSize() == 4; }));
+    driver->SendSimpleMessage(MT_TASK_START_COMMAND);
+    // The command was taken: the task now waits in its start.
+    ASSERT_TRUE(testsupport::WaitFor([this] { return MsgQGetCount(task->GetQueueId()) == 0; }));
+    EXPECT_EQ(task->GetState(), IPC_TASK_INITIALIZED);
+    EXPECT_EQ(testsupport::HistoryText(BusinessLogicDebugLog()).find("Task Started"), std::string::npos);
+    SetBits(COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
+    // The running bit is set once the start, banner included, has returned.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_GUID_DATA_RULES) != 0; }));
+    EXPECT_NE(testsupport::HistoryText(BusinessLogicDebugLog()).find("| Guidance Business Logic Task Started |"),
+              std::string::npos);
+}
+
+}  // namespace
