@@ -1,5 +1,6 @@
 #include "Startup/UIStandIn.hpp"
 
+#include <atomic>
 #include <mutex>
 
 #include "DebugHistory/DebugHistory.hpp"
@@ -14,6 +15,8 @@ constexpr std::uint32_t kGuidanceDomain = 0x0203;
 // The business logic's user interface events: the event at 20, the value at
 // 24 in the 48-byte records and at 32 in the 40-byte ones.
 constexpr std::uint32_t kLongEventLength = 48;
+
+std::atomic<unsigned> g_lastStatusCode{0};
 
 }  // namespace
 
@@ -31,6 +34,7 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
     const std::uint32_t type = message.Type();
     if (type == MT_GUIDANCE_STATUS) {
         DebugHistoryLog(&UIStandInLog(), "MT_GUIDANCE_STATUS %u = %u\n", message.Word(20), message.Word(24));
+        g_lastStatusCode.store(message.Word(20));
         return;
     }
     if ((type >> 16) != kGuidanceDomain)
@@ -44,3 +48,5 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
     }
     DebugHistoryLog(&UIStandInLog(), "%s\n", names.GuidanceMessageName(type));
 }
+
+unsigned UIStandInLastStatusCode() { return g_lastStatusCode.load(); }

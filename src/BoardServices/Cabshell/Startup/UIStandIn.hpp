@@ -9,3 +9,6 @@ class IPCMessage;
 // where the business logic's senders put it. Other messages are not logged.
 void UIStandInLogGuidanceMessage(const IPCMessage& message);
 DebugHistory& UIStandInLog();
+// The code of the last guidance status record logged (0 before the first),
+// readable from any thread.
+unsigned UIStandInLastStatusCode();
