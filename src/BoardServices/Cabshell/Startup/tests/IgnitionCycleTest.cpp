@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+
+#include "InProcessProgram.hpp"
 
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
@@ -49,48 +52,13 @@ public:
 TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
 {
     testsupport::TempDir root("ignition");
-    std::string output;
-    std::mutex outputLock;
-    auto previousSink = SetDebugOutputSink([&](std::string_view t) {
-        std::lock_guard<std::mutex> guard(outputLock);
-        output.append(t);
-    });
-    auto Output = [&] {
-        std::lock_guard<std::mutex> guard(outputLock);
-        return output;
-    };
-
-    FSSetDataRoot(root.Str());
-    BoardSimReset();
-    ASSERT_TRUE(BoardInit(root.Path() / "NAND Flash" / "sys"));
-    OSWrapperInit();
-    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    SteppedClock clock(1000);
-    TimerServiceSetClock(&clock);
-    ASSERT_EQ(TimerServiceInit(), 0u);
     BoardPower power;
-    State_SetPowerManager(&power);
-    ASSERT_EQ(State_Init(), 0u);
-    ASSERT_EQ(CANControllerStart(), 0u);
-    ASSERT_EQ(ISOInitStack(), 0u);
-    PlaceholderReset();
-    // Outlives the test even when it fails half-way, since the system
-    // manager's thread may still use it.
-    static CabshellPlatform platform;
-    SysMgrSetPlatform(&platform);
-
-    // Real tasks take real time for what they do on a start or stop; the
-    // clock only moves on once those the system manager waits for reported.
-    testsupport::SysMgrTaskPacer pacer;
-    auto driveUntil = [&](auto done, std::uint32_t limitMs) {
-        for (std::uint32_t t = 0; t < limitMs; t += 20) {
-            if (done())
-                return true;
-            pacer.BeforeStep();
-            clock.Advance(20);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    CabshellPlatform& platform = program.Platform();
+    auto Output = [&] { return program.Output(); };
+    auto driveUntil = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+        return program.DriveUntil(done, limitMs);
     };
 
     // Run as a whole so that a failed assertion still takes everything down
@@ -179,21 +147,4 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         ASSERT_TRUE(driveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
     };
     scenario();
-
-    if (SysMgrIsRunning()) {
-        SysMgrSendQuit();
-        EXPECT_TRUE(driveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
-    }
-    SysMgrDelete();
-    SysMgrSetPlatform(nullptr);
-    State_Exit();
-    State_SetPowerManager(nullptr);
-    ISOShutdownStack();
-    CANControllerStop();
-    DeleteSyncComponent();
-    TimerServiceExit();
-    TimerServiceSetClock(nullptr);
-    OSWrapperRelease();
-    BoardRelease();
-    SetDebugOutputSink(previousSink);
 }

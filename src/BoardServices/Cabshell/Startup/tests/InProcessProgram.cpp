@@ -1,0 +1,98 @@
+#include "InProcessProgram.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Board/Board.hpp"
+#include "Board/BoardSim.hpp"
+#include "CANController/CANControllerService.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "Startup/CabshellPlatform.hpp"
+#include "Startup/PlaceholderTask.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "SystemState/PowerManagement.hpp"
+#include "SystemState/SystemState.hpp"
+#include "TimerService/TimerService.hpp"
+
+InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerManager& power)
+{
+    m_previousSink = SetDebugOutputSink([this](std::string_view t) {
+        std::lock_guard<std::mutex> guard(m_outputLock);
+        m_output.append(t);
+    });
+    FSSetDataRoot(root.string());
+    BoardSimReset();
+    if (!BoardInit(root / "NAND Flash" / "sys")) {
+        ADD_FAILURE() << "the board did not start";
+        return;
+    }
+    OSWrapperInit();
+    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    TimerServiceSetClock(&m_clock);
+    State_SetPowerManager(&power);
+    if (TimerServiceInit() != 0 || State_Init() != 0 || CANControllerStart() != 0 || ISOInitStack() != 0) {
+        ADD_FAILURE() << "a platform service did not start";
+        return;
+    }
+    PlaceholderReset();
+    SysMgrSetPlatform(&Platform());
+    m_ready = true;
+}
+
+InProcessProgram::~InProcessProgram()
+{
+    if (!m_ready) {
+        SetDebugOutputSink(m_previousSink);
+        return;
+    }
+    if (SysMgrIsRunning()) {
+        SysMgrSendQuit();
+        EXPECT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
+    }
+    SysMgrDelete();
+    SysMgrSetPlatform(nullptr);
+    State_Exit();
+    State_SetPowerManager(nullptr);
+    ISOShutdownStack();
+    CANControllerStop();
+    DeleteSyncComponent();
+    TimerServiceExit();
+    TimerServiceSetClock(nullptr);
+    OSWrapperRelease();
+    BoardRelease();
+    SetDebugOutputSink(m_previousSink);
+}
+
+CabshellPlatform& InProcessProgram::Platform()
+{
+    // Outlives the test even when it fails half-way, since the system
+    // manager's thread may still use it.
+    static CabshellPlatform platform;
+    return platform;
+}
+
+bool InProcessProgram::DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs)
+{
+    using namespace std::chrono_literals;
+    for (std::uint32_t t = 0; t < limitMs; t += 20) {
+        if (done())
+            return true;
+        m_pacer.BeforeStep();
+        m_clock.Advance(20);
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
+}
+
+std::string InProcessProgram::Output() const
+{
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return m_output;
+}

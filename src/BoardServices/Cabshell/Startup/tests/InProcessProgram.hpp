@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "OSWrapper/DebugPrint.hpp"
+#include "TestSupport/SystemManagerHarness.hpp"
+#include "TimerService/SteppedClock.hpp"
+
+class CabshellPlatform;
+class IPowerManager;
+
+// The program's platform services and its real system state, system manager
+// and application tasks in this process, on a hand-stepped clock and a data
+// root of the test's. The system manager is spawned by the test; the end
+// quits it when it still runs and takes everything down in order.
+class InProcessProgram {
+public:
+    InProcessProgram(const std::filesystem::path& root, IPowerManager& power);
+    ~InProcessProgram();
+    InProcessProgram(const InProcessProgram&) = delete;
+    InProcessProgram& operator=(const InProcessProgram&) = delete;
+
+    // False when the board or a service could not start (reported).
+    bool Ready() const { return m_ready; }
+    // Steps the clock 20 ms at a time (real tasks take real time for what
+    // they do: each step waits for those the system manager waits for) until
+    // done, or until limitMs of stepped time; done's last answer.
+    bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs);
+    std::string Output() const;
+    CabshellPlatform& Platform();
+
+private:
+    mutable std::mutex m_outputLock;
+    std::string m_output;
+    DebugOutputSink m_previousSink;
+    SteppedClock m_clock{1000};
+    testsupport::SysMgrTaskPacer m_pacer;
+    bool m_ready = false;
+};
