@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "BDC/BDC_DefinitionPatterns.hpp"
 #include "BDC/BDC_Implement.hpp"
 #include "BDC/BDC_ImplementModel.hpp"
 #include "BDC/BDC_ImplementType.hpp"
@@ -11,6 +13,10 @@
 #include "BDC/BDC_MachineModel.hpp"
 #include "BDC/BDC_MachineType.hpp"
 #include "BDC/BDC_SequenceDefinition.hpp"
+#include "BDC/BDC_XMLLoaderPathTable.hpp"
+#include "NRVUtilities/AllocatorFactory.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
+#include "QBXMLUtilities/XMLPatternNode.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "RepresentationSystem/Representation.hpp"
 #include "SetupFileFixture.hpp"
@@ -535,4 +541,72 @@ TEST_F(Definitions, ValuesAfterConstructionAndReset)
     EXPECT_FALSE(implementAutomation->HasHeadlandSequences());
     ASSERT_EQ(implementAutomation->GetTurnRadius(value), 0u);
     EXPECT_DOUBLE_EQ(In(value, "ft"), 25);
+}
+
+// The owner lookup of a definition element: an owner of another class (or
+// none) abandons the load with the owner kind's text; at model level the
+// settings element also leaves its own line in the loader's history.
+TEST_F(Definitions, AnElementWithoutItsOwnerAbandonsTheLoad)
+{
+    BDC_ERID types, implementType, implement;
+    m_root->NewMachineType("t", types);
+    m_root->NewImplementType("i", implementType, types);
+    m_root->NewImplement(implementType, "i1", implement, BDC_ERID());
+    struct Case {
+        const char* owner;
+        std::int32_t pattern;
+        const char* console;
+        const char* history;
+    };
+    const Case cases[] = {
+        {"Machine", XML_PATTERN_MA_MACHINE_MACHINESETTINGS,
+         "XML Loader: XML_PATTERN_MA_MACHINE_MACHINESETTINGS - Setup.fds file not loaded: Referenced Machine Not "
+         "Found in BDC \n",
+         nullptr},
+        {"MachineModel", XML_PATTERN_MA_MACHINESETTINGS,
+         "XML Loader: XML_PATTERN_MA_MACHINESETTINGS - Setup.fds file not loaded: Referenced Machine Model Not Found "
+         "in BDC \n",
+         "XML Loader: XML_PATTERN_MA_MACHINESETTINGS - Setup.fds file not loaded: Referenced Machine Model Not Found "
+         "in BDC \n"},
+    };
+    std::unique_ptr<Win32Allocator> allocator(AllocatorFactory::CreateAllocator(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        if (m_root->EridMap().empty()) {
+            m_root->NewMachineType("t", types);
+            m_root->NewImplementType("i", implementType, types);
+            m_root->NewImplement(implementType, "i1", implement, BDC_ERID());
+        }
+        BDC_SetupTaskHistory().Clear();
+        // The owner's element names an implement: not a machine, not a model.
+        XMLPatternNode* owner = XMLPatternNode::Create(allocator.get(), c.owner);
+        owner->AddAttribute("erid", BDC_UUID(implement).ToString(true).c_str());
+        XMLPatternNode* definition = XMLPatternNode::Create(allocator.get(), "MachineDefinition");
+        owner->AddChild(definition);
+        XMLPatternNode* settings = XMLPatternNode::Create(allocator.get(), "MachineSettings");
+        definition->AddChild(settings);
+        BDC_XMLLoadContext context{nullptr, m_root, c.pattern};
+        std::int32_t stop = 0;
+        testsupport::OutputCapture console;
+        BDC_ReadDefinitionElement(settings, context, &stop);
+        EXPECT_NE(stop, 0);
+        EXPECT_TRUE(console.Contains(c.console)) << console.Text();
+        if (c.history != nullptr) {
+            EXPECT_NE(Log().find(c.history), std::string::npos) << Log();
+        }
+        EXPECT_EQ(m_root->GetLoadStatus(), 33u);
+        EXPECT_TRUE(m_root->EridMap().empty());
+        XMLPatternNode::Destroy(owner);
+    }
+
+    // A machine's create keeps what its definition holds.
+    m_root->NewMachineType("t", types);
+    BDC_ERID machine;
+    m_root->NewMachine(types, "m", machine, BDC_ERID(), "");
+    auto* owner = Find<BDC_Machine>(m_root, machine);
+    owner->SetMachineDefinition(FullMachineDefinition());
+    BDC_MachineDefinition* kept = nullptr;
+    ASSERT_EQ(owner->CreateMachineDefinition(kept), 0u);
+    EXPECT_TRUE(kept->HasMachineSettings());
+    EXPECT_TRUE(kept->HasMachineAutomationSettings());
 }
