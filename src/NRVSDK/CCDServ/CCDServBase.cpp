@@ -42,8 +42,7 @@ std::uint32_t CCDServBase::Init()
     m_registrationLock = std::make_unique<MutualExclusionSemaphore>();
     m_transmitLock = std::make_unique<MutualExclusionSemaphore>();
     m_initialized = true;
-    m_receiveTask = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, kReceiveTaskId, TASKDB_NO_INDEX, &ReceiveTask, 1, this);
-    if (m_receiveTask == nullptr) {
+    if (!m_receiveTask.Spawn(TASKDB_GROUP_PLATFORM, kReceiveTaskId, TASKDB_NO_INDEX, &ReceiveTask, this)) {
         m_initialized = false;
         CloseDriver();
         return CCD_NOT_INITIALIZED;
@@ -68,8 +67,7 @@ std::uint32_t CCDServBase::Shutdown()
     m_pauseEnd.notify_all();
     // The receiving task ends within one read; it must be gone before the
     // driver handle it reads through is closed.
-    WaitForThreadExit(m_receiveTask);
-    m_receiveTask = nullptr;
+    m_receiveTask.Join();
     const bool closed = CloseDriver();
     m_registrationLock.reset();
     m_transmitLock.reset();

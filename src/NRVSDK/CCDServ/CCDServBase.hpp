@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
 
 // Results of the CCD service's operations.
@@ -88,7 +89,7 @@ private:
     std::atomic<bool> m_busActive{false};
     std::uint32_t m_statusTime = 0;
     std::int32_t m_lastStatus = -1;
-    ThreadHandle m_receiveTask = nullptr;
+    ServiceThread m_receiveTask;
     std::vector<Registration> m_registrations[256];
     std::unique_ptr<MutualExclusionSemaphore> m_registrationLock;
     std::unique_ptr<MutualExclusionSemaphore> m_transmitLock;

@@ -22,6 +22,7 @@
 #include "OSWrapper/HostFile.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -96,7 +97,7 @@ void CaptureUnderGraphicsLock(const std::string& devicePath)
 // --- The snapshot task ---
 
 std::mutex g_snapshotLock;  // guards the task's start and end
-ThreadHandle g_snapshotThread = nullptr;
+ServiceThread g_snapshotThread;
 BinarySemaphore* g_snapshotSemaphore = nullptr;
 std::atomic<bool> g_snapshotQuit{false};
 
@@ -180,7 +181,7 @@ void DebugDumpSetPauseFunction(DebugDumpPauseFunction function)
 void RequestScreenSnapshot()
 {
     std::lock_guard<std::mutex> guard(g_snapshotLock);
-    if (g_snapshotThread != nullptr) {
+    if (g_snapshotThread.Started()) {
         // Fails while a request is pending: the semaphore counts at most one.
         g_snapshotSemaphore->Give();
         return;
@@ -190,22 +191,21 @@ void RequestScreenSnapshot()
         g_snapshotSemaphore = new BinarySemaphore(true, "semScreenCapture");
     }
     g_snapshotQuit.store(false);
-    g_snapshotThread = TaskDBSpawnTask(kScreenCaptureTaskGroup, kScreenCaptureTaskId, TASKDB_NO_INDEX, SnapshotTask,
-                                       1, g_snapshotSemaphore);
+    g_snapshotThread.Spawn(kScreenCaptureTaskGroup, kScreenCaptureTaskId, TASKDB_NO_INDEX, SnapshotTask,
+                           g_snapshotSemaphore);
 }
 
 void ScreenSnapshotShutdown()
 {
     std::lock_guard<std::mutex> guard(g_snapshotLock);
-    if (g_snapshotThread == nullptr) {
+    if (!g_snapshotThread.Started()) {
         delete g_snapshotSemaphore;
         g_snapshotSemaphore = nullptr;
         return;
     }
     g_snapshotQuit.store(true);
     g_snapshotSemaphore->Give();
-    WaitForThreadExit(g_snapshotThread);
-    g_snapshotThread = nullptr;
+    g_snapshotThread.Join();
     delete g_snapshotSemaphore;
     g_snapshotSemaphore = nullptr;
 }

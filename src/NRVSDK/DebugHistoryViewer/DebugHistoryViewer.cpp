@@ -13,6 +13,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr int kPageSize = 16;
 
 std::mutex g_taskLock;  // guards g_thread and g_rowAdded
-ThreadHandle g_thread = nullptr;
+ServiceThread g_thread;
 bool g_rowAdded = false;
 std::atomic<bool> g_running{false};
 std::atomic<std::istream*> g_input{nullptr};
@@ -197,12 +198,11 @@ void PlowRun(std::istream& input)
 StatusCode PlowStart()
 {
     std::lock_guard<std::mutex> guard(g_taskLock);
-    if (g_thread != nullptr) {
+    if (g_thread.Started()) {
         if (g_running.load())
             return SC_SUCCESS;
         // The operator quit the last viewer; its thread has ended or is ending.
-        WaitForThreadExit(g_thread);
-        g_thread = nullptr;
+        g_thread.Join();
     }
     if (!g_rowAdded) {
         if (TaskDBAddTask(&TaskDBPlowTask) != SC_SUCCESS)
@@ -210,8 +210,7 @@ StatusCode PlowStart()
         g_rowAdded = true;
     }
     g_running.store(true);
-    g_thread = TaskDBSpawnTask(TaskDBPlowTask.group, TaskDBPlowTask.taskId, TASKDB_NO_INDEX, ViewerTask);
-    if (g_thread == nullptr)
+    if (!g_thread.Spawn(TaskDBPlowTask.group, TaskDBPlowTask.taskId, TASKDB_NO_INDEX, ViewerTask))
         g_running.store(false);
     return SC_SUCCESS;
 }
@@ -219,15 +218,14 @@ StatusCode PlowStart()
 void PlowStop()
 {
     std::lock_guard<std::mutex> guard(g_taskLock);
-    if (g_thread == nullptr)
+    if (!g_thread.Started())
         return;
     if (g_running.load()) {
         DebugPrintf("\n\n======================================================\n");
         DebugPrintf("= Use the 'q' command to exit plow.\n");
         DebugPrintf("======================================================\n");
     }
-    WaitForThreadExit(g_thread);
-    g_thread = nullptr;
+    g_thread.Join();
 }
 
 bool PlowIsRunning()
