@@ -674,9 +674,7 @@ std::uint32_t IsoStack::InitStack()
     m_access.ClearFilters();
     m_access.AddFilter(-1, 0, 0, DispatchFilter, reinterpret_cast<std::uintptr_t>(m_impl.get()));
     m_impl->stopTask = false;
-    m_impl->stopped = false;
-    m_impl->task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 800, m_config.taskIndex, StackTask, 1, this);
-    if (!m_impl->task) {
+    if (!m_impl->task.Spawn(TASKDB_GROUP_PLATFORM, 800, m_config.taskIndex, StackTask, this)) {
         DebugPrintf("ISO: ERROR - couldn't start the stack task\n");
         m_access.ClearFilters();
         m_access.InstallDriver(nullptr);
@@ -710,7 +708,6 @@ void IsoStack::StackTask(void* self)
         stack->Pass();
     }
     impl.threadId = 0;
-    impl.stopped = true;
 }
 
 int IsoStack::Pass()
@@ -733,14 +730,11 @@ int IsoStack::Pass()
 // system manager's early stop and the final shut-down do not stop it twice.
 static void StopStackTaskLocked(IsoStack::Impl& impl)
 {
-    if (!impl.task)
+    if (!impl.task.Started())
         return;
     impl.stopTask = true;
     impl.Kick();
-    while (!impl.stopped.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    WaitForThreadExit(impl.task);
-    impl.task = nullptr;
+    impl.task.Join();
 }
 
 void IsoStack::StopTask()

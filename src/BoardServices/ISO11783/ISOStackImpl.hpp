@@ -9,6 +9,7 @@
 
 #include "ISO11783/ISOStack.hpp"
 #include "ISO11783/ISOTransport.hpp"
+#include "OSWrapper/ServiceTask.hpp"
 
 // The 29-bit identifier of a parameter group from a source to a destination.
 inline std::uint32_t IsoBuildIdentifier(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
@@ -110,9 +111,8 @@ struct IsoStack::Impl final : ISOTransportHost {
     // Written by the stack task only; read from any thread.
     std::atomic<std::int32_t> counters[2][256];
 
-    ThreadHandle task = nullptr;
+    ServiceThread task;
     std::atomic<bool> stopTask{false};
-    std::atomic<bool> stopped{false};
     std::atomic<std::uint32_t> threadId{0};
     // Wakes the stack task early (a frame, a kick or its deadline end a wait).
     std::mutex kickMutex;
