@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BDC/BDC_NameIDPair.hpp"
+#include "BDC/BDC_Types.hpp"
 
 // Helpers over the entity lists of the setup data.
 
@@ -61,4 +62,46 @@ void BDC_AppendNames(std::vector<BDC_NameIDPair>& list, const std::vector<T*>& e
 {
     for (const T* entity : entities)
         list.emplace_back(entity->Name(), entity->ERID());
+}
+
+// The indexed access of owned component lists: 4 when the list is empty, 2
+// when the index is past its end.
+template <class T>
+OperationResult BDC_CheckListIndex(const std::vector<T*>& list, std::size_t index)
+{
+    if (list.empty())
+        return BDC_NO_DATA_FOUND;
+    return index < list.size() ? BDC_SUCCESS : BDC_READ_ERROR;
+}
+
+// Appends every element to the caller's list; 4 when there is none.
+template <class T>
+OperationResult BDC_AppendAll(const std::vector<T*>& list, std::vector<T*>& out)
+{
+    if (list.empty())
+        return BDC_NO_DATA_FOUND;
+    out.insert(out.end(), list.begin(), list.end());
+    return BDC_SUCCESS;
+}
+
+template <class T>
+OperationResult BDC_GetAt(const std::vector<T*>& list, std::size_t index, T*& out)
+{
+    const OperationResult result = BDC_CheckListIndex(list, index);
+    if (result == BDC_SUCCESS)
+        out = list[index];
+    return result;
+}
+
+// Destroys the element at the index and closes the gap.
+template <class T>
+OperationResult BDC_DestroyAt(std::vector<T*>& list, std::size_t index)
+{
+    const OperationResult result = BDC_CheckListIndex(list, index);
+    if (result != BDC_SUCCESS)
+        return result;
+    T* element = list[index];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    delete element;
+    return BDC_SUCCESS;
 }

@@ -37,8 +37,11 @@ public:
     // Unlike a replication entity's stamp, it records no node.
     void MarkModified();
 
-private:
+protected:
+    // What the setters of persisted values end with.
     void StampUnlessLoading();
+
+private:
 
     std::uint32_t m_id;
     bool m_active = true;

@@ -14,6 +14,8 @@ public:
     ~BDC_SeedLot() override;
 
     void SetVariety(BDC_CropVariety* variety) { m_variety = variety; }
+    // "SeedLot" with "lastModified", "sourceNode", "erid" and its seed weight.
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
 
 private:
     BDC_CropVariety* m_variety = nullptr;

@@ -6,6 +6,9 @@
 #include "BDC/BDC_ProductDetails.hpp"
 #include "BDC/BDC_UserDefinedType.hpp"
 #include "BDC/BDC_Client.hpp"
+#include "BDC/BDC_Crop.hpp"
+#include "BDC/BDC_ProductMixTemplate.hpp"
+#include "BDC/BDC_TankFillCalculatorMixTemplate.hpp"
 #include "BDC/BDC_Farm.hpp"
 #include "BDC/BDC_Field.hpp"
 #include "BDC/BDC_Implement.hpp"
@@ -176,6 +179,15 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
             WriteInto(products, type->Products(), list, prefix);
         for (BDC_FertilizerType* type : m_fertilizerTypes)
             WriteInto(products, type->Products(), list, prefix);
+        // Crops are known to an inclusion list by their 32-bit id.
+        for (BDC_Crop* crop : m_crops) {
+            if (list != nullptr && !list->ContainsNumberedEntity(crop))
+                continue;
+            if (QBXMLWRTRElement* element = products.Get())
+                crop->WriteXML(element, list, prefix);
+        }
+        WriteInto(products, m_productMixTemplates, list, prefix);
+        WriteInto(products, m_tankFillCalculatorMixTemplates, list, prefix);
     }
 
     for (BDC_MachineType* machineType : m_machineTypes)

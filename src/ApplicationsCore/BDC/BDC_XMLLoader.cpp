@@ -1,5 +1,6 @@
 #include "BDC/BDC_XMLLoader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -8,7 +9,9 @@
 #include "BDC/BDC_Histories.hpp"
 #include "BDC/BDC_DefinitionPatterns.hpp"
 #include "BDC/BDC_EquipmentPatterns.hpp"
+#include "BDC/BDC_CropPatterns.hpp"
 #include "BDC/BDC_ParticipantPatterns.hpp"
+#include "BDC/BDC_ProductMixPatterns.hpp"
 #include "BDC/BDC_ProductPatterns.hpp"
 #include "BDC/BDC_UserDefinedTypePatterns.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -36,6 +39,10 @@ DebugHistory& History() { return BDC_SetupTaskHistory(); }
 // The load status the failure sink and the final step read and write.
 struct ParseState {
     BDC_XMLLoadContext context;
+    // The current element's text so far: the parser hands a text over in
+    // pieces (one per entity reference), the reader keeps only what it is
+    // given last.
+    std::string text;
 };
 
 std::string Cut(const XMLSAXRange* range, std::size_t limit)
@@ -54,6 +61,7 @@ std::int32_t StartElement(void* user, const XMLSAXRange*, const XMLSAXRange* loc
                           const XMLSAXAttributeList* attributes)
 {
     auto* state = static_cast<ParseState*>(user);
+    state->text.clear();
     XMLPatternReader* reader = state->context.reader;
     std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Cut(localName, kMaxName).c_str(), nullptr);
     for (std::int32_t i = 0; result == 0 && attributes != nullptr && i < attributes->count; ++i) {
@@ -67,17 +75,19 @@ std::int32_t StartElement(void* user, const XMLSAXRange*, const XMLSAXRange* loc
 std::int32_t EndElement(void* user, const XMLSAXRange*, const XMLSAXRange* localName, const XMLSAXRange*)
 {
     auto* state = static_cast<ParseState*>(user);
+    state->text.clear();
     return state->context.reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, Cut(localName, kMaxName).c_str(), nullptr);
 }
 
 std::int32_t Characters(void* user, const XMLSAXRange* text)
 {
-    std::string cut = Cut(text, kMaxText);
-    const std::size_t first = cut.find_first_not_of(" \t\r\n");
+    auto* state = static_cast<ParseState*>(user);
+    std::string& whole = state->text;
+    whole += Cut(text, kMaxText - std::min(whole.size(), kMaxText));
+    const std::size_t first = whole.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return 0;
-    static_cast<ParseState*>(user)->context.reader->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr,
-                                                                    cut.c_str() + first);
+    state->context.reader->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr, whole.c_str() + first);
     return 0;
 }
 
@@ -237,6 +247,37 @@ constexpr HandlerRow kHandlers[] = {
     {XML_PATTERN_MA_IMPLEMENTMODELS, &BDC_ReadImplementModel},
     {XML_PATTERN_MACHINE, &BDC_ReadMachine},
     {XML_PATTERN_IMPLEMENT, &BDC_ReadImplement},
+    {XML_PATTERN_CROP, &BDC_ReadCrop},
+    {XML_PATTERN_CROP_WEIGHT, &BDC_ReadCropWeight},
+    {XML_PATTERN_PAYABLE_MOISTURE, &BDC_ReadPayableMoisture},
+    {XML_PATTERN_MINIMUM_MOISTURE, &BDC_ReadMinimumMoisture},
+    {XML_PATTERN_MAXIMUM_MOISTURE, &BDC_ReadMaximumMoisture},
+    {XML_PATTERN_MINIMUM_YIELD, &BDC_ReadMinimumYield},
+    {XML_PATTERN_MAXIMUM_YIELD, &BDC_ReadMaximumYield},
+    {XML_PATTERN_CROP_VARIETY, &BDC_ReadCropVariety},
+    {XML_PATTERN_DEFAULT_LOT, &BDC_ReadDefaultLot},
+    {XML_PATTERN_SEED_LOT, &BDC_ReadSeedLot},
+    {XML_PATTERN_TREATMENT_COMMENT, &BDC_ReadTreatmentComment},
+    {XML_PATTERN_CROP_VARIETY_PRODUCT_DETAILS, &BDC_ReadVarietyProductDetailsRef},
+    {XML_PATTERN_DEFAULT_SEEDS_PER_CONTAINER, &BDC_ReadDefaultSeedsPerContainer},
+    {XML_PATTERN_DEFAULT_SEEDS_PER_WEIGHT, &BDC_ReadDefaultSeedsPerWeight},
+    {XML_PATTERN_DEFAULT_WEIGHT_PER_CONTAINER, &BDC_ReadDefaultWeightPerContainer},
+    {XML_PATTERN_DEFAULT_WEIGHT_PER_1000_SEED, &BDC_ReadDefaultWeightPer1000Seed},
+    {XML_PATTERN_SEEDLOT_SEEDS_PER_CONTAINER, &BDC_ReadSeedLotSeedsPerContainer},
+    {XML_PATTERN_SEEDLOT_SEEDS_PER_WEIGHT, &BDC_ReadSeedLotSeedsPerWeight},
+    {XML_PATTERN_SEEDLOT_WEIGHT_PER_CONTAINER, &BDC_ReadSeedLotWeightPerContainer},
+    {XML_PATTERN_SEEDLOT_WEIGHT_PER_1000_SEED, &BDC_ReadSeedLotWeightPer1000Seed},
+    {XML_PATTERN_PRODUCTS_PRD_MIX_TEMP, &BDC_ReadProductMixTemplate},
+    {XML_PATTERN_PRODUCTS_PRD_MIX_TEMP_CARRIER, &BDC_ReadProductMixCarrier},
+    {XML_PATTERN_PRODUCTS_PRD_MIX_TEMP_CARRIER_SOL_RT, &BDC_ReadProductMixCarrierRate},
+    {XML_PATTERN_PRODUCTS_PRD_MIX_TEMP_COMP, &BDC_ReadProductMixComponent},
+    {XML_PATTERN_PRODUCTS_PRD_MIX_TEMP_COMP_SOL_RT, &BDC_ReadProductMixComponentRate},
+    {XML_PATTERN_PRODUCTS_PRD_MIX_TEMP_SOL_RT, &BDC_ReadProductMixRate},
+    {XML_PATTERN_TANK_FILL_MIX, &BDC_ReadTankFillMix},
+    {XML_PATTERN_TANK_FILL_MIX_PRD_MIX_REF, &BDC_ReadTankFillMixRef},
+    {XML_PATTERN_TANK_FILL_MIX_PLANNED_AREA, &BDC_ReadTankFillPlannedArea},
+    {XML_PATTERN_TANK_FILL_MIX_PLANNED_TARGET_RATE, &BDC_ReadTankFillPlannedTargetRate},
+    {XML_PATTERN_TANK_FILL_MIX_PLANNED_TANK_SIZE, &BDC_ReadTankFillPlannedTankSize},
 };
 
 constexpr std::size_t kPatternIds = 284;
@@ -315,7 +356,7 @@ std::int32_t BDC_XMLLoader::Load(std::FILE* setupFile)
     if (root == nullptr)
         return 0;
     XMLPatternReader reader(allocator.get());
-    ParseState state{{&reader, root}};
+    ParseState state{{&reader, root}, {}};
     for (const BDC_XMLLoaderPath& row : kBDC_XMLLoaderPaths)
         if (reader.AddPattern(row.path, row.id, &HandlePattern, &state.context, 0) != 0)
             AssertionFailed("(false)", kSourceFile, __LINE__);

@@ -1,5 +1,6 @@
 #include "BDC/BDC_XMLLoaderUtility.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cfenv>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "BDC/BDC_EntityReplicationNamedStateType.hpp"
+#include "BDC/BDC_NamedStateType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_Types.hpp"
 #include "BDC/BDC_UUID.hpp"
@@ -95,7 +97,11 @@ BDC_ERIDText ReadIdentity(const XMLPatternNode* element, BDC_ERID& erid, std::st
     return ReadERID(element, erid);
 }
 
-bool ReadVersion(const XMLPatternNode* element, BDC_EntityVersion& entity)
+namespace {
+
+// Entities and crops keep their version alike.
+template <class Versioned>
+bool ReadVersionInto(const XMLPatternNode* element, Versioned& entity)
 {
     bool readable = true;
     if (const char* text = BDC_AttributeText(element, "lastModified")) {
@@ -112,6 +118,12 @@ bool ReadVersion(const XMLPatternNode* element, BDC_EntityVersion& entity)
     return readable;
 }
 
+}  // namespace
+
+bool ReadVersion(const XMLPatternNode* element, BDC_EntityVersion& entity) { return ReadVersionInto(element, entity); }
+
+bool ReadVersion(const XMLPatternNode* element, BDC_NamedStateType& item) { return ReadVersionInto(element, item); }
+
 bool ReadState(const XMLPatternNode* element, BDC_EntityReplicationNamedStateType& entity)
 {
     const bool readable = ReadVersion(element, entity);
@@ -120,7 +132,11 @@ bool ReadState(const XMLPatternNode* element, BDC_EntityReplicationNamedStateTyp
     return readable;
 }
 
-std::int32_t BDC_ParseDecimal(const char* text)
+namespace {
+
+// Blanks, a sign, digits up to the first other character, clamped to
+// [-2^31, upper].
+std::int64_t ParseClamped(const char* text, std::int64_t upper)
 {
     if (text == nullptr)
         return 0;
@@ -130,15 +146,36 @@ std::int32_t BDC_ParseDecimal(const char* text)
     if (*text == '+' || *text == '-')
         negative = *text++ == '-';
     std::int64_t value = 0;
-    constexpr std::int64_t kLimit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+    const std::int64_t limit = std::max<std::int64_t>(upper, std::int64_t(1) << 31);
     while (std::isdigit(static_cast<unsigned char>(*text))) {
         value = value * 10 + (*text++ - '0');
-        if (value > kLimit)
-            value = kLimit;
+        if (value > limit)
+            value = limit;
     }
     if (negative)
-        return static_cast<std::int32_t>(-value);
-    return static_cast<std::int32_t>(value > kLimit - 1 ? kLimit - 1 : value);
+        return -std::min<std::int64_t>(value, std::int64_t(1) << 31);
+    return std::min(value, upper);
+}
+
+}  // namespace
+
+std::int32_t BDC_ParseDecimal(const char* text)
+{
+    return static_cast<std::int32_t>(ParseClamped(text, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint32_t BDC_ParseDecimalId(const char* text)
+{
+    return static_cast<std::uint32_t>(ParseClamped(text, std::numeric_limits<std::uint32_t>::max()));
+}
+
+bool ReadIdAttribute(const XMLPatternNode* element, const char* name, std::uint32_t& id)
+{
+    const char* text = BDC_AttributeText(element, name);
+    if (text == nullptr)
+        return false;
+    id = BDC_ParseDecimalId(text);
+    return true;
 }
 
 bool ReadIntAttribute(const XMLPatternNode* element, const char* name, std::int32_t& value)

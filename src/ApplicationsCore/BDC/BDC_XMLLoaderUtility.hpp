@@ -8,6 +8,7 @@
 class BDC_EntityReplicationNamedStateType;
 class BDC_EntityReplicationType;
 class BDC_EntityVersion;
+class BDC_NamedStateType;
 class BDC_SetupRoot;
 class DateTime;
 class DefinedTypeValue;
@@ -32,6 +33,7 @@ bool ReadERIDRef(const XMLPatternNode* element, BDC_ERID& erid);
 BDC_ERIDText ReadIdentity(const XMLPatternNode* element, BDC_ERID& erid, std::string& name);
 // "lastModified" and "sourceNode" when present; false when present and unreadable.
 bool ReadVersion(const XMLPatternNode* element, BDC_EntityVersion& entity);
+bool ReadVersion(const XMLPatternNode* element, BDC_NamedStateType& item);
 // The version, then "active" when present.
 bool ReadState(const XMLPatternNode* element, BDC_EntityReplicationNamedStateType& entity);
 
@@ -39,6 +41,10 @@ bool ReadState(const XMLPatternNode* element, BDC_EntityReplicationNamedStateTyp
 // clamped to the 32-bit range instead of overflowing.
 std::int32_t BDC_ParseDecimal(const char* text);
 bool ReadIntAttribute(const XMLPatternNode* element, const char* name, std::int32_t& value);
+// The same rules for 32-bit ids written unsigned ("%u"): the range reaches
+// 2^32 - 1, and a negative value wraps (-1 is 0xFFFFFFFF).
+std::uint32_t BDC_ParseDecimalId(const char* text);
+bool ReadIdAttribute(const XMLPatternNode* element, const char* name, std::uint32_t& id);
 bool ReadStringAttribute(const XMLPatternNode* element, const char* name, std::string& text);
 // 1, T, t, Y, y first: true; anything else false.
 bool ParseBoolean(const char* text);

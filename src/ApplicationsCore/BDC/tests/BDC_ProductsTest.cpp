@@ -31,23 +31,7 @@ using namespace setupfile;
 
 class Products : public SetupFileFixture {
 protected:
-    template <class T>
-    T* Find(const BDC_ERID& erid)
-    {
-        return dynamic_cast<T*>(m_root->FindEntity(erid));
-    }
 
-    // Write, check with xmllint, load, write again: the bytes of both writes.
-    std::string RoundTrip()
-    {
-        EXPECT_EQ(Write("first.fds"), 0);
-        const std::string first = testsupport::ReadFileBytes(PathOf("first.fds"));
-        EXPECT_EQ(std::system(("xmllint --noout '" + PathOf("first.fds") + "'").c_str()), 0) << first;
-        EXPECT_EQ(LoadFile(PathOf("first.fds")), 32u) << Log();
-        EXPECT_EQ(Write("second.fds"), 0);
-        EXPECT_EQ(testsupport::ReadFileBytes(PathOf("second.fds")), first);
-        return first;
-    }
 
     // What a lone writer makes of one element.
     template <class Write>
@@ -83,20 +67,7 @@ DefinedTypeValue Behind()
     return value;
 }
 
-VariableNumber Acres(double value)
-{
-    VariableNumber number;
-    EXPECT_EQ(number.SetValueWithUnitIds(11, "ac", value, "ac"), 0u);
-    return number;
-}
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 const char* kOtherTypeText = "{e47b11f4-9495-4c36-a474-dd2e6558acf1}";
 
@@ -106,7 +77,7 @@ TEST_F(Products, BuiltInListsThroughTheRoot)
 {
     BDC_ERID plough, chisel, brand;
     ASSERT_EQ(m_root->NewTillageType("plough", plough), 0u);
-    auto* tillage = Find<BDC_UserDefinedType>(TillageTypeERID);
+    auto* tillage = Find<BDC_UserDefinedType>(m_root, TillageTypeERID);
     ASSERT_NE(tillage, nullptr);
     EXPECT_EQ(tillage->Name(), "TillageType");
     ASSERT_EQ(tillage->Children().size(), 1u);
@@ -158,7 +129,7 @@ TEST_F(Products, BuiltInListsThroughTheRoot)
         ASSERT_EQ((m_root->*l.get)(list), 0u);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].GetID(), load);
-        EXPECT_NE(Find<BDC_UserDefinedType>(l.erid), nullptr);
+        EXPECT_NE(Find<BDC_UserDefinedType>(m_root, l.erid), nullptr);
     }
 
     // "Carrier" is a chemical type of its own, listed only when asked.
@@ -177,7 +148,7 @@ TEST_F(Products, BuiltInListsThroughTheRoot)
     list.clear();
     m_root->GetChemicalTypeList(list, true);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"Carrier", "herbicides"}));
-    EXPECT_NE(Find<BDC_Chemical>(water), nullptr);
+    EXPECT_NE(Find<BDC_Chemical>(m_root, water), nullptr);
 }
 
 TEST_F(Products, DestroyingOtherTypeTakesItsMembersAlong)
@@ -198,7 +169,7 @@ TEST_F(Products, DestroyingOtherTypeTakesItsMembersAlong)
 
     // One instance deleted on its own leaves its sub-type.
     ASSERT_EQ(m_root->DeleteEntity(small), 0u);
-    EXPECT_EQ(Find<BDC_UserDefinedType>(stones)->Children().size(), 1u);
+    EXPECT_EQ(Find<BDC_UserDefinedType>(m_root, stones)->Children().size(), 1u);
 
     ASSERT_EQ(m_root->DeleteUserDefinedType(OtherTypeERID), 0u);
     for (const BDC_ERID& erid : {OtherTypeERID, stones, big, ruts, deep, brandERID})
@@ -212,9 +183,9 @@ TEST_F(Products, OtherTypeWithSubTypesRoundTrips)
     ASSERT_EQ(m_root->NewOtherType("stones", stones), 0u);
     ASSERT_EQ(m_root->NewUserDefinedTypeInstance(stones, "big", big), 0u);
     ASSERT_EQ(m_root->NewUserDefinedTypeInstance(stones, "small", small), 0u);
-    Find<BDC_UserDefinedTypeInstance>(big)->SetRefID(12);
+    Find<BDC_UserDefinedTypeInstance>(m_root, big)->SetRefID(12);
     ASSERT_EQ(m_root->NewOtherType("ruts", ruts), 0u);
-    auto* rutsType = Find<BDC_UserDefinedType>(ruts);
+    auto* rutsType = Find<BDC_UserDefinedType>(m_root, ruts);
     rutsType->SetActive(false);
     rutsType->SetRefID(40);
     ASSERT_EQ(m_root->NewUserDefinedTypeInstance(ruts, "deep", deep), 0u);
@@ -229,29 +200,29 @@ TEST_F(Products, OtherTypeWithSubTypesRoundTrips)
     const std::size_t ownAt = first.find("name=\"own\"");
     const std::size_t closeOther = first.find("</UserDefinedType>", other);
     EXPECT_LT(ownAt, closeOther);
-    EXPECT_EQ(Count(first, std::string("parent=\"") + kOtherTypeText + "\""), 2u);
+    EXPECT_EQ(CountOf(first, std::string("parent=\"") + kOtherTypeText + "\""), 2u);
     EXPECT_NE(first.find("name=\"ruts\" active=\"false\" parent=\"" + std::string(kOtherTypeText) +
                          "\" refAttributeID=\"40\">"),
               std::string::npos)
         << first;
     EXPECT_NE(first.find("name=\"big\" active=\"true\" refID=\"12\" />"), std::string::npos);
-    EXPECT_EQ(Count(first, "refID=\""), 1u);
+    EXPECT_EQ(CountOf(first, "refID=\""), 1u);
 
     // The tree read back.
-    auto* otherType = Find<BDC_UserDefinedType>(OtherTypeERID);
+    auto* otherType = Find<BDC_UserDefinedType>(m_root, OtherTypeERID);
     ASSERT_NE(otherType, nullptr);
     EXPECT_EQ(otherType->Children().size(), 3u);
-    auto* readRuts = Find<BDC_UserDefinedType>(ruts);
+    auto* readRuts = Find<BDC_UserDefinedType>(m_root, ruts);
     ASSERT_NE(readRuts, nullptr);
     EXPECT_EQ(readRuts->GetParent(), otherType);
     EXPECT_FALSE(readRuts->GetActive());
     std::int32_t refID = 0;
     readRuts->GetRefID(refID);
     EXPECT_EQ(refID, 40);
-    Find<BDC_UserDefinedTypeInstance>(big)->GetRefID(refID);
+    Find<BDC_UserDefinedTypeInstance>(m_root, big)->GetRefID(refID);
     EXPECT_EQ(refID, 12);
-    EXPECT_EQ(Find<BDC_UserDefinedTypeInstance>(deep)->GetParent(), readRuts);
-    EXPECT_EQ(Find<BDC_UserDefinedTypeInstance>(own)->GetParent(), otherType);
+    EXPECT_EQ(Find<BDC_UserDefinedTypeInstance>(m_root, deep)->GetParent(), readRuts);
+    EXPECT_EQ(Find<BDC_UserDefinedTypeInstance>(m_root, own)->GetParent(), otherType);
     EXPECT_TRUE(m_root->IsOtherType(stones));
 }
 
@@ -323,22 +294,22 @@ TEST_F(Products, ProductsAndDetailsRoundTrip)
 {
     BDC_ERID herbicides, urea, acme, roundup, nitro, seedDetails, boolDetails, valueDetails, typeDetails;
     ASSERT_EQ(m_root->NewChemicalType("herbicides", herbicides), 0u);
-    Find<BDC_ChemicalType>(herbicides)->SetRefAttributeID(3);
+    Find<BDC_ChemicalType>(m_root, herbicides)->SetRefAttributeID(3);
     ASSERT_EQ(m_root->NewFertilizerType("nitrogen", urea), 0u);
     m_root->NewBrand("Acme", acme);
     m_root->NewProductDetails("seed", seedDetails);
     m_root->NewProductDetails("flag", boolDetails);
     m_root->NewProductDetails("value", valueDetails);
     m_root->NewProductDetails("type", typeDetails);
-    Find<BDC_ProductDetails>(seedDetails)->SetProductDetailsSeedType(Behind());
-    Find<BDC_ProductDetails>(boolDetails)->SetBooleanValue(0);
-    Find<BDC_ProductDetails>(valueDetails)->SetVariableValue(Acres(2.5));
-    Find<BDC_ProductDetails>(typeDetails)->SetProductDetailsProductType(Behind());
-    Find<BDC_ProductDetails>(typeDetails)->SetProductDetailsSeedType(Behind());
+    Find<BDC_ProductDetails>(m_root, seedDetails)->SetProductDetailsSeedType(Behind());
+    Find<BDC_ProductDetails>(m_root, boolDetails)->SetBooleanValue(0);
+    Find<BDC_ProductDetails>(m_root, valueDetails)->SetVariableValue(AcresValue(2.5));
+    Find<BDC_ProductDetails>(m_root, typeDetails)->SetProductDetailsProductType(Behind());
+    Find<BDC_ProductDetails>(m_root, typeDetails)->SetProductDetailsSeedType(Behind());
 
-    auto* type = Find<BDC_ChemicalType>(herbicides);
+    auto* type = Find<BDC_ChemicalType>(m_root, herbicides);
     ASSERT_EQ(type->NewChemical("Roundup & co", roundup), 0u);
-    auto* chemical = Find<BDC_Chemical>(roundup);
+    auto* chemical = Find<BDC_Chemical>(m_root, roundup);
     chemical->SetProductBrandRef(acme);
     chemical->SetRefID(7);
     chemical->SetMaterialClassification(BDC_CropInputComponent::kDry);
@@ -346,8 +317,8 @@ TEST_F(Products, ProductsAndDetailsRoundTrip)
     chemical->SetRestrictedUse(true);
     chemical->AddProductDetailsRef(seedDetails);
     chemical->AddProductDetailsRef(boolDetails);
-    ASSERT_EQ(Find<BDC_FertilizerType>(urea)->NewFertilizer("urea 46", nitro), 0u);
-    auto* fertilizer = Find<BDC_Fertilizer>(nitro);
+    ASSERT_EQ(Find<BDC_FertilizerType>(m_root, urea)->NewFertilizer("urea 46", nitro), 0u);
+    auto* fertilizer = Find<BDC_Fertilizer>(m_root, nitro);
     fertilizer->SetRefID(7);
     fertilizer->SetMaterialClassification(BDC_CropInputComponent::kLiquid);
     fertilizer->AddProductDetailsRef(valueDetails);
@@ -363,14 +334,14 @@ TEST_F(Products, ProductsAndDetailsRoundTrip)
         << first;
     EXPECT_NE(first.find("<productDetailsRef>{"), std::string::npos);
     EXPECT_NE(first.find("<BooleanValue>false</BooleanValue>"), std::string::npos);
-    EXPECT_EQ(Count(first, "productDetailsSeedType"), 1u);
-    EXPECT_EQ(Count(first, "productDetailsProductType"), 1u);
-    EXPECT_EQ(Count(first, "<Products>"), 1u);
+    EXPECT_EQ(CountOf(first, "productDetailsSeedType"), 1u);
+    EXPECT_EQ(CountOf(first, "productDetailsProductType"), 1u);
+    EXPECT_EQ(CountOf(first, "<Products>"), 1u);
     EXPECT_LT(first.find("<FertilizerType "), first.find("<ChemicalType "));
     EXPECT_LT(first.find("<ChemicalType "), first.find("<Products>"));
 
     // Read back with what the bytes do not show plainly.
-    chemical = Find<BDC_Chemical>(roundup);
+    chemical = Find<BDC_Chemical>(m_root, roundup);
     ASSERT_NE(chemical, nullptr);
     std::int32_t value = 0;
     chemical->GetMaterialClassification(value);
@@ -380,19 +351,19 @@ TEST_F(Products, ProductsAndDetailsRoundTrip)
     EXPECT_TRUE(restricted);
     BDC_Brand* brand = nullptr;
     EXPECT_EQ(chemical->GetProductBrand(brand), 0u);
-    EXPECT_EQ(brand, Find<BDC_Brand>(acme));
+    EXPECT_EQ(brand, Find<BDC_Brand>(m_root, acme));
     BDC_ProductType* productType = nullptr;
     EXPECT_EQ(chemical->GetProductType(productType), 0u);
-    EXPECT_EQ(productType, Find<BDC_ChemicalType>(herbicides));
+    EXPECT_EQ(productType, Find<BDC_ChemicalType>(m_root, herbicides));
     std::vector<BDC_EntityReference*> refs;
     ASSERT_EQ(chemical->GetProductDetailsRefs(refs), 0u);
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(refs[1]->Entity(), m_root->FindEntity(boolDetails));
     bool flag = true;
-    EXPECT_EQ(Find<BDC_ProductDetails>(boolDetails)->GetBooleanValue(flag), 0u);
+    EXPECT_EQ(Find<BDC_ProductDetails>(m_root, boolDetails)->GetBooleanValue(flag), 0u);
     EXPECT_FALSE(flag);
     VariableNumber number;
-    ASSERT_EQ(Find<BDC_ProductDetails>(valueDetails)->GetVariableValue(number), 0u);
+    ASSERT_EQ(Find<BDC_ProductDetails>(m_root, valueDetails)->GetVariableValue(number), 0u);
     double acres = 0;
     number.GetValueInUnit(&acres, "ac");
     EXPECT_NEAR(acres, 2.5, 1e-9);
@@ -406,10 +377,10 @@ TEST_F(Products, ProductEdgeCases)
     BDC_ERID herbicides, urea, roundup, nitro, details;
     m_root->NewChemicalType("herbicides", herbicides);
     m_root->NewFertilizerType("nitrogen", urea);
-    auto* type = Find<BDC_ChemicalType>(herbicides);
+    auto* type = Find<BDC_ChemicalType>(m_root, herbicides);
     type->NewChemical("Roundup", roundup);
-    Find<BDC_FertilizerType>(urea)->NewFertilizer("urea", nitro);
-    auto* chemical = Find<BDC_Chemical>(roundup);
+    Find<BDC_FertilizerType>(m_root, urea)->NewFertilizer("urea", nitro);
+    auto* chemical = Find<BDC_Chemical>(m_root, roundup);
 
     // Classification words: only the exact ones count; none writes nothing.
     EXPECT_EQ(BDC_ParseMaterialClassification("Dry"), 2);
@@ -449,7 +420,7 @@ TEST_F(Products, ProductEdgeCases)
 
     // Boolean value: only 0 and 1 change it.
     m_root->NewProductDetails("d", details);
-    auto* productDetails = Find<BDC_ProductDetails>(details);
+    auto* productDetails = Find<BDC_ProductDetails>(m_root, details);
     bool flag = false;
     EXPECT_EQ(productDetails->GetBooleanValue(flag), 4u);
     productDetails->SetBooleanValue(1);
@@ -464,8 +435,8 @@ TEST_F(Products, ProductEdgeCases)
     // A product whose type is gone answers 4 and clears nothing.
     BDC_ERID fungicides, mancozeb;
     m_root->NewChemicalType("fungicides", fungicides);
-    Find<BDC_ChemicalType>(fungicides)->NewChemical("mancozeb", mancozeb);
-    auto* orphan = Find<BDC_Chemical>(mancozeb);
+    Find<BDC_ChemicalType>(m_root, fungicides)->NewChemical("mancozeb", mancozeb);
+    auto* orphan = Find<BDC_Chemical>(m_root, mancozeb);
     orphan->SetProductTypeRef(BDC_ERID::FromWords(7, 7, 7, 7));
     m_root->SetLoaded(true);
     testsupport::OutputCapture console;
@@ -474,7 +445,7 @@ TEST_F(Products, ProductEdgeCases)
     EXPECT_TRUE(console.Contains("BDC_Product: Invalid Product Type \n"));
     EXPECT_TRUE(m_root->IsLoaded());
     EXPECT_EQ(m_root->GetLoadStatus(), 32u);
-    EXPECT_EQ(Find<BDC_Chemical>(mancozeb), orphan);
+    EXPECT_EQ(Find<BDC_Chemical>(m_root, mancozeb), orphan);
 }
 
 TEST_F(Products, ProductLoading)
@@ -529,12 +500,12 @@ TEST_F(Products, ProductLoading)
     }
     LoadText(Document(cases[4].setup));
     std::int32_t classification = -1;
-    Find<BDC_Chemical>(BDC_ERID::FromWords(0x00000022, 0x00001000, 0x4000e1e1, 0xe1000000))
+    Find<BDC_Chemical>(m_root, BDC_ERID::FromWords(0x00000022, 0x00001000, 0x4000e1e1, 0xe1000000))
         ->GetMaterialClassification(classification);
     EXPECT_EQ(classification, 0);
     LoadText(Document(cases[5].setup));
     bool flag = false;
-    EXPECT_EQ(Find<BDC_ProductDetails>(BDC_ERID::FromWords(0x00000023, 0x00001000, 0x4000e1e1, 0xe1000000))
+    EXPECT_EQ(Find<BDC_ProductDetails>(m_root, BDC_ERID::FromWords(0x00000023, 0x00001000, 0x4000e1e1, 0xe1000000))
                   ->GetBooleanValue(flag),
               0u);
     EXPECT_TRUE(flag);
@@ -591,7 +562,7 @@ TEST_F(Products, Transports)
         "machineNote=\"x\" /></Transport></Task>";
     BDC_SetupTaskHistory().Clear();
     ASSERT_EQ(LoadText(Document(resolvable), false), 32u) << Log();
-    auto* haul = Find<BDC_Task>(task);
+    auto* haul = Find<BDC_Task>(m_root, task);
     ASSERT_NE(haul, nullptr);
     ASSERT_TRUE(haul->HasTransport());
     BDC_ProductTransportInterface* carried = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "BDC/BDC_Globals.hpp"
@@ -13,6 +14,7 @@
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
 #include "RootFixture.hpp"
 #include "TestSupport/HistoryText.hpp"
 
@@ -62,6 +64,25 @@ template <class T>
 T* Find(BDC_SetupRoot* root, const BDC_ERID& erid)
 {
     return dynamic_cast<T*>(root->FindEntity(erid));
+}
+
+// An area in acres, a unit and representation every build knows.
+inline VariableNumber AcresValue(double value) { return Number(11, "ac", value); }
+
+inline double InAcres(const VariableNumber& number)
+{
+    double acres = 0;
+    number.GetValueInUnit(&acres, "ac");
+    return acres;
+}
+
+// How often a piece of text stands in a text.
+inline std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 class SetupFileFixture : public RootFixture {
@@ -119,6 +140,20 @@ protected:
     }
 
     std::string Log() { return testsupport::HistoryText(BDC_SetupTaskHistory()); }
+
+    // Write, check with xmllint, load, write again: the bytes of the first
+    // write, which the second must repeat.
+    std::string RoundTrip()
+    {
+        EXPECT_EQ(Write("first.fds"), 0);
+        const std::string first = testsupport::ReadFileBytes(PathOf("first.fds"));
+        EXPECT_EQ(std::system(("xmllint --noout '" + PathOf("first.fds") + "'").c_str()), 0) << first;
+        EXPECT_EQ(LoadFile(PathOf("first.fds")), 32u) << Log();
+        EXPECT_EQ(Write("second.fds"), 0);
+        EXPECT_EQ(testsupport::ReadFileBytes(PathOf("second.fds")), first);
+        return first;
+    }
+
 
     std::int32_t m_encoding = -1;
 };
