@@ -81,6 +81,51 @@ Container::operator Bytes() const
     return record.Children(m_children).Macros(m_macros).Take();
 }
 
+FontAttributes::operator Bytes() const
+{
+    Record record(m_id, 23);
+    record.U8(m_colour).U8(m_size).U8(m_type).U8(m_style).U8(Count(m_macros.size()));
+    return record.Macros(m_macros).Take();
+}
+
+LineAttributes::operator Bytes() const
+{
+    Record record(m_id, 24);
+    record.U8(m_colour).U8(m_width).U16(m_art).U8(Count(m_macros.size()));
+    return record.Macros(m_macros).Take();
+}
+
+FillAttributes::operator Bytes() const
+{
+    Record record(m_id, 25);
+    record.U8(m_type).U8(m_colour).U16(m_pattern).U8(Count(m_macros.size()));
+    return record.Macros(m_macros).Take();
+}
+
+InputAttributes::operator Bytes() const
+{
+    Record record(m_id, 26);
+    record.U8(m_validation).U8(Count(m_characters.size()));
+    for (char c : m_characters)
+        record.U8(static_cast<std::uint8_t>(c));
+    record.U8(Count(m_macros.size()));
+    return record.Macros(m_macros).Take();
+}
+
+Bytes NumberVariable(std::uint16_t id, std::uint32_t value)
+{
+    return Record(id, 21).U16(static_cast<std::uint16_t>(value)).U16(static_cast<std::uint16_t>(value >> 16)).Take();
+}
+
+Bytes ObjectPointer(std::uint16_t id, std::uint16_t value) { return Record(id, 27).U16(value).Take(); }
+
+Bytes Macro(std::uint16_t id, const Bytes& commands)
+{
+    Bytes bytes = Record(id, 28).U16(static_cast<std::uint16_t>(commands.size())).Take();
+    bytes.insert(bytes.end(), commands.begin(), commands.end());
+    return bytes;
+}
+
 Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body)
 {
     Bytes bytes = Record(id, type).Take();

@@ -23,15 +23,10 @@ struct MacroRef {
     std::uint8_t macro = 0;
 };
 
-// The fields of a parent record, set by chained calls; converts to the
-// record's bytes.
-template <typename Self> class ParentRecord {
+// The fields of a record with macros, set by chained calls; each record
+// converts to its bytes.
+template <typename Self> class MacroRecord {
 public:
-    Self& Children(std::vector<Child> children)
-    {
-        m_children = std::move(children);
-        return static_cast<Self&>(*this);
-    }
     Self& Macros(std::vector<MacroRef> macros)
     {
         m_macros = std::move(macros);
@@ -39,10 +34,22 @@ public:
     }
 
 protected:
-    explicit ParentRecord(std::uint16_t id) : m_id(id) {}
+    explicit MacroRecord(std::uint16_t id) : m_id(id) {}
     std::uint16_t m_id;
-    std::vector<Child> m_children;
     std::vector<MacroRef> m_macros;
+};
+
+template <typename Self> class ParentRecord : public MacroRecord<Self> {
+public:
+    Self& Children(std::vector<Child> children)
+    {
+        m_children = std::move(children);
+        return static_cast<Self&>(*this);
+    }
+
+protected:
+    explicit ParentRecord(std::uint16_t id) : MacroRecord<Self>(id) {}
+    std::vector<Child> m_children;
 };
 
 class WorkingSet : public ParentRecord<WorkingSet> {
@@ -107,6 +114,68 @@ private:
     std::uint16_t m_height = 0;
     std::uint8_t m_hidden = 0;
 };
+
+class FontAttributes : public MacroRecord<FontAttributes> {
+public:
+    explicit FontAttributes(std::uint16_t id) : MacroRecord(id) {}
+    FontAttributes& Colour(std::uint8_t colour) { m_colour = colour; return *this; }
+    FontAttributes& Size(std::uint8_t size) { m_size = size; return *this; }
+    FontAttributes& Type(std::uint8_t type) { m_type = type; return *this; }
+    FontAttributes& Style(std::uint8_t style) { m_style = style; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_colour = 0;
+    std::uint8_t m_size = 0;
+    std::uint8_t m_type = 0;
+    std::uint8_t m_style = 0;
+};
+
+class LineAttributes : public MacroRecord<LineAttributes> {
+public:
+    explicit LineAttributes(std::uint16_t id) : MacroRecord(id) {}
+    LineAttributes& Colour(std::uint8_t colour) { m_colour = colour; return *this; }
+    LineAttributes& Width(std::uint8_t width) { m_width = width; return *this; }
+    LineAttributes& Art(std::uint16_t art) { m_art = art; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_colour = 0;
+    std::uint8_t m_width = 1;
+    std::uint16_t m_art = 0xFFFF;
+};
+
+class FillAttributes : public MacroRecord<FillAttributes> {
+public:
+    explicit FillAttributes(std::uint16_t id) : MacroRecord(id) {}
+    FillAttributes& Type(std::uint8_t type) { m_type = type; return *this; }
+    FillAttributes& Colour(std::uint8_t colour) { m_colour = colour; return *this; }
+    FillAttributes& Pattern(std::uint16_t id) { m_pattern = id; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_type = 0;
+    std::uint8_t m_colour = 0;
+    std::uint16_t m_pattern = 0xFFFF;
+};
+
+class InputAttributes : public MacroRecord<InputAttributes> {
+public:
+    explicit InputAttributes(std::uint16_t id) : MacroRecord(id) {}
+    // 0: the characters are the valid ones; 1: the invalid ones.
+    InputAttributes& ValidationType(std::uint8_t type) { m_validation = type; return *this; }
+    InputAttributes& Characters(std::string characters) { m_characters = std::move(characters); return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_validation = 0;
+    std::string m_characters;
+};
+
+Bytes NumberVariable(std::uint16_t id, std::uint32_t value);
+Bytes ObjectPointer(std::uint16_t id, std::uint16_t value);
+// The byte count is the commands' size.
+Bytes Macro(std::uint16_t id, const Bytes& commands);
 
 // Any record: id, type, then the body as given.
 Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body);

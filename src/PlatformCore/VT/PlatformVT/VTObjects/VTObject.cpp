@@ -511,6 +511,12 @@ void VTDisplayable::Render(const VTRect& clip, VTScreenItemList& list, std::int3
 {
     if (clip.IsEmpty())
         return;
+    AddScreenItem(clip, list, x, y, selectableContext, GetWidth(), GetHeight());
+}
+
+void VTDisplayable::AddScreenItem(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
+                                  bool selectableContext, std::uint16_t width, std::uint16_t height)
+{
     VTScreenItem item;
     item.SetReference(VTPoolObjRef(GetPoolId(), GetObjectId()));
     item.SetPosition(x, y);
@@ -522,7 +528,7 @@ void VTDisplayable::Render(const VTRect& clip, VTScreenItemList& list, std::int3
     VTRect rect(x, y, clip.GetWidth(), clip.GetHeight());
     const std::uint8_t type = GetType();
     if (type != VT_TYPE_DATA_MASK && type != VT_TYPE_ALARM_MASK) {
-        rect = VTRect(x, y, GetWidth(), GetHeight());
+        rect = VTRect(x, y, width, height);
         rect.Intersect(clip);
     }
     item.SetRect(rect);

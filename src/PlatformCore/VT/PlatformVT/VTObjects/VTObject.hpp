@@ -209,6 +209,9 @@ protected:
         m_height = height;
     }
     void StoreBackgroundColour(std::uint8_t colour) { m_backgroundColour = colour; }
+    // Render's own screen item, of the given size.
+    void AddScreenItem(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
+                       bool selectableContext, std::uint16_t width, std::uint16_t height);
 
 private:
     std::uint16_t m_width = 0;
@@ -269,31 +272,6 @@ private:
 class VTInvalidObject : public VTObject {
 public:
     std::uint32_t CheckReferences() override { return VT_RESULT_POOL_ERROR; }
-};
-
-// A macro. Its command list is read and run by the macro class proper; this
-// base runs nothing.
-class VTMacro : public VTObject {
-public:
-    std::uint8_t GetType() const override { return VT_TYPE_MACRO; }
-    virtual std::uint32_t Execute() { return 0; }
-};
-
-// An object pointer: shows (and stands in look-ups for) the object its value
-// names in its pool. The pointer class proper reads and changes the value.
-class VTPointer : public VTDisplayable {
-public:
-    std::uint8_t GetType() const override { return VT_TYPE_OBJECT_POINTER; }
-
-    std::uint16_t GetValue() const { return m_value; }
-    void SetValue(std::uint16_t value) { m_value = value; }
-    // The pool the value is looked up in; none means the pointer's own pool.
-    std::uint16_t GetValuePoolId() const { return m_valuePoolId; }
-    void SetValuePoolId(std::uint16_t poolId) { m_valuePoolId = poolId; }
-
-private:
-    std::uint16_t m_value = kNoId;
-    std::uint16_t m_valuePoolId = kNoId;
 };
 
 // The process-wide macro chain starts idle; tests put it back between cases.

@@ -1,7 +1,11 @@
 #include "VTObjects/VTObjectFactory.hpp"
 
+#include "VTObjects/VTAttributes.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
+#include "VTObjects/VTMacro.hpp"
+#include "VTObjects/VTNumberVariable.hpp"
+#include "VTObjects/VTPointer.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
 VTObject* VTCreateObject(std::uint8_t type)
@@ -15,6 +19,20 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTAlarmMask;
     case VT_TYPE_CONTAINER:
         return new VTContainer;
+    case VT_TYPE_NUMBER_VARIABLE:
+        return new VTNumberVariable;
+    case VT_TYPE_FONT_ATTRIBUTES:
+        return new VTFontAttribute;
+    case VT_TYPE_LINE_ATTRIBUTES:
+        return new VTLineAttribute;
+    case VT_TYPE_FILL_ATTRIBUTES:
+        return new VTFillAttribute;
+    case VT_TYPE_INPUT_ATTRIBUTES:
+        return new VTInputAttribute;
+    case VT_TYPE_OBJECT_POINTER:
+        return new VTPointer;
+    case VT_TYPE_MACRO:
+        return new VTMacro;
     default:
         return nullptr;
     }

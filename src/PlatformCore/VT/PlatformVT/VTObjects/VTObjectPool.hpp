@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "VTCommon/VTHash.hpp"
+#include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTObject.hpp"
+#include "VTObjects/VTPointer.hpp"
 #include "VTObjects/VTShortCutSet.hpp"
 
 class VTMessage;

@@ -106,6 +106,20 @@ public:
     virtual bool IsLayoutManagerActive() { return false; }
     virtual void RefreshLayout() {}
     virtual void OnMaskSizeChanged(std::uint16_t /*poolId*/, std::uint16_t /*maskId*/) {}
+
+    // The set of objects redrawn at each flash phase; false when the object
+    // does not exist.
+    virtual bool AddFlashingObject(std::uint16_t /*poolId*/, std::uint16_t /*objectId*/) { return false; }
+    virtual bool RemoveFlashingObject(std::uint16_t /*poolId*/, std::uint16_t /*objectId*/) { return false; }
+    // The style bits fonts may use ("FontStyleMask" of the terminal's data).
+    virtual std::uint8_t GetFontStyleMask() { return 0x7F; }
+    virtual bool IsKeyboardOpen() { return false; }
+    // The message trace of the terminal's debug output.
+    virtual void TraceMessage(const VTMessage& /*message*/) {}
+    // The sound manager: tones and volume of a node's sounds.
+    virtual void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t onTime,
+                                 std::uint16_t offTime, std::uint8_t node);
+    virtual void SetNodeVolume(std::uint8_t volume, std::uint8_t node);
 };
 
 // Null uninstalls.

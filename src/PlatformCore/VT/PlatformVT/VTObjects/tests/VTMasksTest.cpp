@@ -215,7 +215,7 @@ TEST_F(MasksTest, TheAutomaticShortcutSetTakesRegionsThenSoftKeysInOrder)
         if (i == 2)
             Add(pool, id, new TestDisplayable(VT_TYPE_RECTANGLE));
         else if (i == 9)
-            Add(pool, id, new VTPointer)->SetValue(600);
+            pool.ParseObjects(pw::ObjectPointer(id, 600).data(), 5);
         else
             Add(pool, id, new TestDisplayable(VT_TYPE_KEY));
         keys->AddChild(id, 0, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport/VTPoolWriter.hpp"
 #include "VTObjectsTestSupport.hpp"
 
 using namespace vtobjects_test;
@@ -13,8 +14,10 @@ protected:
     VTPointer* AddPointer(VTObjectPool& into, std::uint16_t id, std::uint16_t value,
                           std::uint16_t valuePool = 0xFFFF)
     {
-        auto* pointer = Add(into, id, new VTPointer);
-        pointer->SetValue(value);
+        // Parsed, as a working set sends it: the value is not checked.
+        const vtpoolwriter::Bytes record = vtpoolwriter::ObjectPointer(id, value);
+        into.ParseObjects(record.data(), static_cast<std::uint32_t>(record.size()));
+        auto* pointer = static_cast<VTPointer*>(into.FindObject(id));
         pointer->SetValuePoolId(valuePool);
         return pointer;
     }
