@@ -23,27 +23,16 @@ public:
     bool shortcutFlag = false;
 };
 
-// A pool of the writer's records; one macro per event records which events
-// the objects raised, in order.
+// A pool of the writer's records whose objects record their events.
 class MasksTest : public ObjectsTest {
 protected:
     void Load(VTObjectPool& pool, const std::vector<pw::Bytes>& records)
     {
         Add(pool, kOutputId, new TestDisplayable(VT_TYPE_RECTANGLE))->SetSizeForTest(10, 10);
-        for (std::uint8_t event = 1; event < 30; ++event)
-            Add(pool, static_cast<std::uint16_t>(kEventMacro + event),
-                new ScriptedMacro([this, event] { events.push_back(event); }));
-        const pw::Bytes data = pw::Join(records);
-        ASSERT_EQ(pool.ParseObjects(data.data(), static_cast<std::uint32_t>(data.size())), 0u);
+        EventLog log(pool, events);
+        ASSERT_EQ(vtobjects_test::Load(pool, records), 0u);
     }
-    // Every event bound to its recording macro.
-    static std::vector<pw::MacroRef> AllEvents()
-    {
-        std::vector<pw::MacroRef> macros;
-        for (std::uint8_t event = 1; event < 30; ++event)
-            macros.push_back({event, static_cast<std::uint8_t>(kEventMacro + event)});
-        return macros;
-    }
+    static std::vector<pw::MacroRef> AllEvents() { return EventLog::All(); }
     std::vector<pw::Bytes> Records()
     {
         return {pw::WorkingSet(1).ActiveMask(1000).Children({{kOutputId, 0, 0}}).Macros(AllEvents()),
@@ -77,6 +66,7 @@ protected:
         return bytes;
     }
 
+    // The events of every pool loaded, in the order raised.
     std::vector<std::uint8_t> events;
 };
 

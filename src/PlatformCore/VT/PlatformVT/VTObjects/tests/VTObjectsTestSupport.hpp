@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "MessageLibrary/VTMessage.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTObjects/VTObject.hpp"
 #include "VTObjects/VTObjectPool.hpp"
@@ -76,6 +78,23 @@ public:
     bool IsLayoutManagerActive() override { return layoutActive; }
     void RefreshLayout() override { ++layoutRefreshes; }
     void OnMaskSizeChanged(std::uint16_t, std::uint16_t maskId) override { resizedMasks.push_back(maskId); }
+    bool AddFlashingObject(std::uint16_t poolId, std::uint16_t objectId) override
+    {
+        flashing.insert(VTPoolObjRef(poolId, objectId));
+        return true;
+    }
+    bool RemoveFlashingObject(std::uint16_t poolId, std::uint16_t objectId) override
+    {
+        return flashing.erase(VTPoolObjRef(poolId, objectId)) != 0;
+    }
+    std::uint8_t GetFontStyleMask() override { return fontStyleMask; }
+    bool IsKeyboardOpen() override { return keyboardOpen; }
+    void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t, std::uint16_t,
+                         std::uint8_t node) override
+    {
+        tones.push_back({activations, frequency, node});
+    }
+    void SetNodeVolume(std::uint8_t volume, std::uint8_t node) override { volumes.push_back({volume, node}); }
 
     bool shown = true;
     bool layoutShowsMask = false;
@@ -103,6 +122,16 @@ public:
     std::vector<VTPoolObjRef> openedGroups;
     std::vector<VTPoolObjRef> closedGroups;
     std::vector<std::uint16_t> resizedMasks;
+    std::set<VTPoolObjRef> flashing;
+    std::uint8_t fontStyleMask = 0x7F;
+    bool keyboardOpen = false;
+    struct Tone {
+        std::uint8_t activations;
+        std::uint16_t frequency;
+        std::uint8_t node;
+    };
+    std::vector<Tone> tones;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> volumes;
     int inputEnds = 0;
     int inputCloses = 0;
     int publications = 0;
@@ -151,6 +180,37 @@ public:
 private:
     std::function<void()> m_script;
 };
+
+// One macro per event (ids 200 + event) records the events objects raise.
+class EventLog {
+public:
+    static constexpr std::uint16_t kFirstMacro = 200;
+
+    // Into events, which may be shared by several pools' logs.
+    EventLog(VTObjectPool& pool, std::vector<std::uint8_t>& events)
+    {
+        for (std::uint8_t event = 1; event < 30; ++event) {
+            auto* macro = new ScriptedMacro([&events, event] { events.push_back(event); });
+            macro->SetObjectId(static_cast<std::uint16_t>(kFirstMacro + event));
+            pool.InsertObject(macro);
+        }
+    }
+    // Every event bound to its recording macro, for a record's macro list.
+    static std::vector<vtpoolwriter::MacroRef> All()
+    {
+        std::vector<vtpoolwriter::MacroRef> macros;
+        for (std::uint8_t event = 1; event < 30; ++event)
+            macros.push_back({event, static_cast<std::uint8_t>(kFirstMacro + event)});
+        return macros;
+    }
+};
+
+// Parses records into the pool as one transfer message; its result.
+inline std::uint32_t Load(VTObjectPool& pool, const std::vector<vtpoolwriter::Bytes>& records)
+{
+    const vtpoolwriter::Bytes data = vtpoolwriter::Join(records);
+    return pool.ParseObjects(data.data(), static_cast<std::uint32_t>(data.size()));
+}
 
 template <typename T> T* Add(VTObjectPool& pool, std::uint16_t id, T* object)
 {

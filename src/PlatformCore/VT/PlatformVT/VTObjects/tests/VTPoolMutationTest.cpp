@@ -5,6 +5,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTObjects/VTScreenItem.hpp"
+#include "VTObjects/VTMacro.hpp"
 #include "VTObjectsTestSupport.hpp"
 
 using namespace vtobjects_test;
@@ -48,6 +49,16 @@ std::vector<Record> BasePool()
     records.back().ids.push_back({0, 2});
     records.push_back({pw::Container(2001).Size(50, 50).Hidden(1), {{3, 2}, {5, 2}, {8, 1}, {9, 1}}, {{0, 2}}});
     records.push_back({pw::Container(2002).Size(10, 10), {{3, 2}, {5, 2}, {8, 1}, {9, 1}}, {{0, 2}}});
+    records.push_back({pw::NumberVariable(5, 7), {}, {{0, 2}}});
+    records.push_back({pw::FontAttributes(23).Size(2).Macros({{11, 9}}), {{7, 1}}, {{0, 2}}});
+    records.push_back({pw::LineAttributes(24).Width(2), {{7, 1}}, {{0, 2}}});
+    records.push_back({pw::FillAttributes(25).Type(2), {{7, 1}}, {{0, 2}, {5, 2}}});
+    records.push_back({pw::InputAttributes(26).Characters("abc"), {{4, 1}, {8, 1}}, {{0, 2}}});
+    records.push_back({pw::ObjectPointer(27, 2002), {}, {{0, 2}, {3, 2}}});
+    // Change Numeric Value of the variable, then Change String Value of the
+    // input attributes with a text of 2.
+    const pw::Bytes commands = {0xA8, 5, 0, 0xFF, 9, 0, 0, 0, 0xB3, 26, 0, 2, 0, 'x', 'y'};
+    records.push_back({pw::Macro(9, commands), {{3, 2}, {5 + 8 + 3, 2}}, {{0, 2}, {5 + 1, 2}, {5 + 9, 2}}});
     return records;
 }
 
@@ -88,6 +99,8 @@ Mutated Mutate(std::uint32_t seed)
             bytes.resize(below(bytes.size()));
             break;
         case 2: {  // counts and lengths at their extremes
+            if (record.counts.empty())
+                break;
             const Field field = record.counts[below(record.counts.size())];
             const std::uint16_t values[] = {0, 255, 0xFFFF};
             SetField(bytes, field.offset, field.size, values[below(3)]);
@@ -136,37 +149,16 @@ Mutated Mutate(std::uint32_t seed)
     return result;
 }
 
-class PoolMutationTest : public ObjectsTest {};
-
-TEST_F(PoolMutationTest, MalformedPoolsEndInAResultNeverACrash)
-{
-    testsupport::OutputCapture quiet;
-    const pw::Bytes base = [] {
-        pw::Bytes bytes;
-        for (const Record& record : BasePool())
-            bytes.insert(bytes.end(), record.bytes.begin(), record.bytes.end());
-        return bytes;
-    }();
-    std::uint32_t rejected = 0;
-    VTScreenItemList list;
-    constexpr std::uint32_t kSeeds = 2000;
-    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
-        const Mutated input = Mutate(seed);
-        VTObjectPool pool(seed % 2 == 0 ? VT_POOL_USER_SETTINGS : 40);
-        for (const pw::Bytes& message : pw::TransferMessages(input.data, input.cuts))
-            pool.ParseObjects(message.data() + 1, static_cast<std::uint32_t>(message.size() - 1));
+// Whatever a pool kept must check, write back within its size, draw, be
+// searched and run its macros; failures name the input.
+class PoolMutationTest : public ObjectsTest {
+protected:
+    std::uint32_t Exercise(VTObjectPool& pool, const std::string& input)
+    {
         const std::uint32_t result = pool.RunEndOfPoolChecks();
-
-        if (result == 0) {
-            if (pool.GetErrorCount() != 0 || pool.GetWorkingSetCount() != 1)
-                ADD_FAILURE() << "seed " << seed << " accepted a pool with errors:\n" << pool.FormatErrors();
-        } else {
-            ++rejected;
-        }
-        if (input.data == base && !input.cutInsideRecord && seed % 2 == 0 && result != 0)
-            ADD_FAILURE() << "seed " << seed << " rejected the unchanged pool: " << pool.FormatErrors();
-
-        // Whatever was kept can be written back within its size, drawn and searched.
+        if (result == 0 && (pool.GetErrorCount() != 0 || pool.GetWorkingSetCount() != 1))
+            ADD_FAILURE() << input << " accepted a pool with errors:\n" << pool.FormatErrors();
+        std::vector<std::uint16_t> macros;
         VTHash::Iterator it;
         for (VTObject* object = pool.GetObjects().GetFirst(it); object != nullptr;
              object = pool.GetObjects().GetNext(it)) {
@@ -174,23 +166,79 @@ TEST_F(PoolMutationTest, MalformedPoolsEndInAResultNeverACrash)
             if (size >= 3) {
                 pw::Bytes body(size - 3);
                 if (object->Emit(body.data()) > body.size())
-                    ADD_FAILURE() << "seed " << seed << " object " << object->GetObjectId() << " wrote past its size";
+                    ADD_FAILURE() << input << ": object " << object->GetObjectId() << " wrote past its size";
             }
             pw::Bytes vtp(object->GetVTPCommandsSize());
             if (object->WriteVTPCommands(vtp.data()) > vtp.size())
-                ADD_FAILURE() << "seed " << seed << " object " << object->GetObjectId() << " wrote past its VT+ size";
+                ADD_FAILURE() << input << ": object " << object->GetObjectId() << " wrote past its VT+ size";
             if (object->IsDisplayable()) {
                 auto* displayable = static_cast<VTDisplayable*>(object);
-                list.Clear();
-                displayable->Render(VTRect(0, 0, 800, 480), list, 160, 0, true);
+                m_list.Clear();
+                displayable->Render(VTRect(0, 0, 800, 480), m_list, 160, 0, true);
                 std::int32_t x = 0;
                 std::int32_t y = 0;
                 displayable->FindObjectPosition(2002, x, y);
             }
+            if (object->GetType() == VT_TYPE_MACRO)
+                macros.push_back(object->GetObjectId());
         }
+        for (std::uint16_t id : macros)
+            if (VTMacro* macro = pool.GetMacro(id))
+                macro->Execute();
+        return result;
+    }
+
+    testsupport::OutputCapture m_quiet;
+    VTScreenItemList m_list;
+};
+
+TEST_F(PoolMutationTest, MalformedPoolsEndInAResultNeverACrash)
+{
+    const pw::Bytes base = [] {
+        pw::Bytes bytes;
+        for (const Record& record : BasePool())
+            bytes.insert(bytes.end(), record.bytes.begin(), record.bytes.end());
+        return bytes;
+    }();
+    {
+        VTObjectPool pool(VT_POOL_USER_SETTINGS);
+        ASSERT_EQ(pool.ParseObjects(base.data(), static_cast<std::uint32_t>(base.size())), 0u);
+        ASSERT_EQ(Exercise(pool, "the unchanged pool"), 0u) << pool.FormatErrors();
+    }
+    std::uint32_t rejected = 0;
+    constexpr std::uint32_t kSeeds = 2000;
+    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const Mutated input = Mutate(seed);
+        VTObjectPool pool(seed % 2 == 0 ? VT_POOL_USER_SETTINGS : 40);
+        for (const pw::Bytes& message : pw::TransferMessages(input.data, input.cuts))
+            pool.ParseObjects(message.data() + 1, static_cast<std::uint32_t>(message.size() - 1));
+        const std::uint32_t result = Exercise(pool, "seed " + std::to_string(seed));
+        rejected += result != 0 ? 1 : 0;
+        if (input.data == base && !input.cutInsideRecord && seed % 2 == 0 && result != 0)
+            ADD_FAILURE() << "seed " << seed << " rejected the unchanged pool: " << pool.FormatErrors();
     }
     // Most mutations break the pool; a run that rejects none tests nothing.
     EXPECT_GT(rejected, kSeeds / 2);
+}
+
+TEST_F(PoolMutationTest, EveryRecordCutAtEveryByteFailsThePool)
+{
+    const std::vector<Record> records = BasePool();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const pw::Bytes& record = records[r].bytes;
+        for (std::size_t cut = 0; cut < record.size(); ++cut) {
+            VTObjectPool pool(VT_POOL_USER_SETTINGS);
+            pw::Bytes data;
+            for (std::size_t other = 0; other < records.size(); ++other)
+                if (other != r)
+                    data.insert(data.end(), records[other].bytes.begin(), records[other].bytes.end());
+            data.insert(data.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
+            pool.ParseObjects(data.data(), static_cast<std::uint32_t>(data.size()));
+            const std::string input = "record " + std::to_string(r) + " cut at " + std::to_string(cut);
+            if (cut > 0 && Exercise(pool, input) == 0)
+                ADD_FAILURE() << input << " passed the checks";
+        }
+    }
 }
 
 } // namespace
