@@ -33,21 +33,29 @@ bool IsProprietaryPool(const VTObject& object)
     return pool != nullptr && pool->IsProprietaryPool();
 }
 
-// Reads the fixed fields and then the macro list of an attribute record.
-template <typename Read> std::uint32_t ParseWithMacros(VTObjectWithMacros& object, const std::uint8_t*& cursor,
-                                                       std::uint32_t& remaining, Read read)
+} // namespace
+
+template <typename Self>
+std::uint32_t VTGraphicAttributes::ParseRecord(Self& self, const std::uint8_t*& cursor, std::uint32_t& remaining)
 {
     VTRecordReader reader(cursor, remaining);
-    read(reader);
+    self.Fields([&reader](auto& field) { reader.Read(field); });
     std::uint8_t macroCount = 0;
     reader.Read(macroCount);
     if (reader.Failed())
         return reader.Result();
-    object.SetMacroCount(macroCount);
-    return object.ParseMacros(cursor, remaining);
+    SetMacroCount(macroCount);
+    return ParseMacros(cursor, remaining);
 }
 
-} // namespace
+template <typename Self> std::uint32_t VTGraphicAttributes::EmitRecord(Self& self, std::uint8_t* buffer)
+{
+    VTRecordWriter writer(buffer);
+    self.Fields([&writer](auto& field) { writer.Write(field); });
+    writer.Write(GetMacroCount());
+    writer.Skip(EmitMacros(writer.At()));
+    return writer.Written();
+}
 
 // --- VTFontAttribute ---
 
@@ -87,27 +95,12 @@ void VTFontAttribute::UpdateFlashing()
 
 std::uint32_t VTFontAttribute::Parse(const std::uint8_t*& cursor, std::uint32_t& remaining)
 {
-    const std::uint32_t result = ParseWithMacros(*this, cursor, remaining, [this](VTRecordReader& reader) {
-        reader.Read(m_colour);
-        reader.Read(m_size);
-        reader.Read(m_fontType);
-        reader.Read(m_style);
-    });
+    const std::uint32_t result = ParseRecord(*this, cursor, remaining);
     UpdateFlashing();
     return result;
 }
 
-std::uint32_t VTFontAttribute::Emit(std::uint8_t* buffer)
-{
-    VTRecordWriter writer(buffer);
-    writer.Write(m_colour);
-    writer.Write(m_size);
-    writer.Write(m_fontType);
-    writer.Write(m_style);
-    writer.Write(GetMacroCount());
-    writer.Skip(EmitMacros(writer.At()));
-    return writer.Written();
-}
+std::uint32_t VTFontAttribute::Emit(std::uint8_t* buffer) { return EmitRecord(*this, buffer); }
 
 std::uint32_t VTFontAttribute::CheckReferences()
 {
@@ -233,23 +226,10 @@ std::uint32_t VTFontAttribute::ProcessMessage(const VTMessage& message)
 
 std::uint32_t VTLineAttribute::Parse(const std::uint8_t*& cursor, std::uint32_t& remaining)
 {
-    return ParseWithMacros(*this, cursor, remaining, [this](VTRecordReader& reader) {
-        reader.Read(m_colour);
-        reader.Read(m_width);
-        reader.Read(m_art);
-    });
+    return ParseRecord(*this, cursor, remaining);
 }
 
-std::uint32_t VTLineAttribute::Emit(std::uint8_t* buffer)
-{
-    VTRecordWriter writer(buffer);
-    writer.Write(m_colour);
-    writer.Write(m_width);
-    writer.Write(m_art);
-    writer.Write(GetMacroCount());
-    writer.Skip(EmitMacros(writer.At()));
-    return writer.Written();
-}
+std::uint32_t VTLineAttribute::Emit(std::uint8_t* buffer) { return EmitRecord(*this, buffer); }
 
 std::uint32_t VTLineAttribute::CheckAttribute(std::uint8_t attributeId, const VTMessage& message)
 {
@@ -329,23 +309,10 @@ bool VTFillAttribute::PatternExists(std::uint16_t pattern) const
 
 std::uint32_t VTFillAttribute::Parse(const std::uint8_t*& cursor, std::uint32_t& remaining)
 {
-    return ParseWithMacros(*this, cursor, remaining, [this](VTRecordReader& reader) {
-        reader.Read(m_fillType);
-        reader.Read(m_colour);
-        reader.Read(m_pattern);
-    });
+    return ParseRecord(*this, cursor, remaining);
 }
 
-std::uint32_t VTFillAttribute::Emit(std::uint8_t* buffer)
-{
-    VTRecordWriter writer(buffer);
-    writer.Write(m_fillType);
-    writer.Write(m_colour);
-    writer.Write(m_pattern);
-    writer.Write(GetMacroCount());
-    writer.Skip(EmitMacros(writer.At()));
-    return writer.Written();
-}
+std::uint32_t VTFillAttribute::Emit(std::uint8_t* buffer) { return EmitRecord(*this, buffer); }
 
 std::uint32_t VTFillAttribute::CheckReferences()
 {

@@ -14,6 +14,11 @@ public:
     std::uint8_t GetColour() const { return m_colour; }
 
 protected:
+    // A record of fixed fields, then the macro list. Self::Fields (io) hands
+    // each fixed field, in record order, to io.
+    template <typename Self> std::uint32_t ParseRecord(Self& self, const std::uint8_t*& cursor, std::uint32_t& remaining);
+    template <typename Self> std::uint32_t EmitRecord(Self& self, std::uint8_t* buffer);
+
     std::uint8_t m_colour = 0;
 };
 
@@ -47,6 +52,13 @@ public:
     std::uint8_t GetFontType() const { return m_fontType; }
     std::uint8_t GetStyle() const { return m_style; }
     bool IsFlashingRegistered() const { return m_flashing; }
+    template <typename IO> void Fields(IO&& io)
+    {
+        io(m_colour);
+        io(m_size);
+        io(m_fontType);
+        io(m_style);
+    }
 
 private:
     // The flags of Change Font Attributes: 0x40 colour, 0x1000 size, 0x4000
@@ -78,6 +90,12 @@ public:
 
     std::uint8_t GetWidth() const { return m_width; }
     std::uint16_t GetLineArt() const { return m_art; }
+    template <typename IO> void Fields(IO&& io)
+    {
+        io(m_colour);
+        io(m_width);
+        io(m_art);
+    }
 
 private:
     std::uint8_t m_width = 1;
@@ -101,6 +119,12 @@ public:
 
     std::uint8_t GetFillType() const { return m_fillType; }
     std::uint16_t GetPatternId() const { return m_pattern; }
+    template <typename IO> void Fields(IO&& io)
+    {
+        io(m_fillType);
+        io(m_colour);
+        io(m_pattern);
+    }
 
 private:
     bool PatternExists(std::uint16_t pattern) const;
