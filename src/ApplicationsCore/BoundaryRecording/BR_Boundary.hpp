@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GPSDataObject/GPSPosition.hpp"
@@ -29,6 +30,17 @@ struct BR_MinimumBoundingRectangle {
     GPSPosition upperRight;
 };
 
+// One set of headland boundaries of a field. Guidance reads whether the
+// operator asked to be alerted when the machine nears it.
+class BR_HeadlandGroup {
+public:
+    std::uint8_t GetHeadlandAlert() const { return m_headlandAlert; }
+    void SetHeadlandAlert(std::uint8_t alert) { m_headlandAlert = alert; }
+
+private:
+    std::uint8_t m_headlandAlert = 0;  // 1 = alert set
+};
+
 // A field's boundaries with the counter that changes with every edit.
 class BR_BoundaryCollection {
 public:
@@ -44,10 +56,22 @@ public:
     }
     void SetExtent(const BR_MinimumBoundingRectangle& rectangle) { m_extent = rectangle; }
 
+    // The collection owns its headland groups; none is current until one is chosen.
+    BR_HeadlandGroup* CreateHeadlandGroup()
+    {
+        m_headlandGroups.push_back(std::make_unique<BR_HeadlandGroup>());
+        return m_headlandGroups.back().get();
+    }
+    // None when the field has no headland.
+    const BR_HeadlandGroup* GetCurrentHeadlandGroup() const { return m_currentHeadlandGroup; }
+    void SetCurrentHeadlandGroup(BR_HeadlandGroup* group) { m_currentHeadlandGroup = group; }
+
 private:
     std::vector<BR_Boundary*> m_boundaries;
     std::int32_t m_version = 0;
     BR_MinimumBoundingRectangle m_extent;
+    std::vector<std::unique_ptr<BR_HeadlandGroup>> m_headlandGroups;
+    BR_HeadlandGroup* m_currentHeadlandGroup = nullptr;
 };
 
 // What MT_BOUNDARY_DATA_CHANGED points at: the recording task's current
