@@ -121,6 +121,9 @@ public:
     bool IsLockHeld(std::uint32_t owner) const { return owner < LOCK_OWNERS && lockHeld[owner] != 0; }
     std::uint8_t GetAutomationGainInForce() const { return automationGainInForce; }
     void SetAutomationGainInForce(std::uint8_t value) { automationGainInForce = value; }
+    // The vehicle speed of the last track data (mm/s).
+    double GetVehicleSpeed() const { return vehicleSpeed; }
+    void SetVehicleSpeedValue(double speed) { vehicleSpeed = speed; }
     GDRBLAllModes& GetAllModes() { return allModes; }
     GDRBLLightBar& GetLightBar() { return lightBar; }
     GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return missionAutomationSettings; }

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BusinessLogicBench.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
+
+// The records the business logic's senders put on the wire, typed from their
+// layouts, so that a mode object's test can state what it expects in order:
+// destination and every byte.
+namespace gdrbltest {
+
+using Bytes = std::vector<std::uint8_t>;
+using Task = GDRBusinessLogicTask;
+
+struct Sent {
+    std::uint32_t client;
+    Bytes image;
+};
+
+class ImageBuilder {
+public:
+    ImageBuilder(std::uint32_t type, std::uint32_t length) : m_bytes(length, 0)
+    {
+        Put(0, type);
+        Put(4, length);
+    }
+    template <typename T>
+    ImageBuilder& Put(std::size_t offset, T value)
+    {
+        EXPECT_LE(offset + sizeof(T), m_bytes.size());
+        if (offset + sizeof(T) <= m_bytes.size())
+            std::memcpy(m_bytes.data() + offset, &value, sizeof(T));
+        return *this;
+    }
+    operator Bytes() const { return m_bytes; }
+
+private:
+    Bytes m_bytes;
+};
+
+// ---- To the user interface ("UIKX3Task", entry 7) ----
+
+inline Sent UIBool(std::uint32_t type, std::uint32_t event, bool value)
+{
+    return {Task::CLIENT_UI, ImageBuilder(type, 40).Put(20, event).Put<std::uint8_t>(32, value ? 1 : 0)};
+}
+inline Sent UIUInt8(std::uint32_t event, std::uint8_t value)
+{
+    return {Task::CLIENT_UI, ImageBuilder(MT_GDR_UI_UPDATE, 40).Put(20, event).Put(32, value)};
+}
+inline Sent UIUInt16(std::uint32_t event, std::uint16_t value)
+{
+    return {Task::CLIENT_UI, ImageBuilder(MT_GDR_UI_UPDATE, 40).Put(20, event).Put(32, value)};
+}
+inline Sent UIFloat(std::uint32_t type, std::uint32_t event, double value)
+{
+    return {Task::CLIENT_UI, ImageBuilder(type, 40).Put(20, event).Put(32, value)};
+}
+inline Sent UIFault(std::uint32_t type, std::uint32_t code, std::uint8_t state)
+{
+    return {Task::CLIENT_UI,
+            ImageBuilder(type, 40).Put<std::uint32_t>(20, UI_FAULT_MESSAGE).Put(24, code).Put(32, state)};
+}
+inline Sent UIShiftState(std::uint32_t state)
+{
+    return {Task::CLIENT_UI, ImageBuilder(MT_GDR_UI_UPDATE, 48).Put<std::uint32_t>(20, UI_SHIFT_STATE).Put(24, state)};
+}
+inline Sent UILargeShift(double value, std::uint8_t flag)
+{
+    return {Task::CLIENT_UI,
+            ImageBuilder(MT_GDR_UI_UPDATE, 48).Put<std::uint32_t>(20, UI_LARGE_SHIFT_VALUE).Put(24, value).Put(32, flag)};
+}
+inline Sent UIExitCode(std::uint32_t code)
+{
+    return {Task::CLIENT_UI,
+            ImageBuilder(MT_GDR_UI_UPDATE, 48).Put<std::uint32_t>(20, UI_RVX_EXIT_CODE_MESSAGE).Put(24, code)};
+}
+inline Sent UILateralError(double error)
+{
+    return {Task::CLIENT_UI,
+            ImageBuilder(MT_GDR_UI_UPDATE, 48).Put<std::uint32_t>(20, UI_LATERAL_TRACK_ERROR).Put(24, error)};
+}
+// The turn predictor's page.
+inline Sent UITurnPredictor(std::uint32_t event, bool value)
+{
+    return UIBool(MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP, event, value);
+}
+// A guidance status code to the user interface's second association, without waiting.
+inline Sent Status(std::uint32_t code, std::uint8_t value)
+{
+    return {Task::CLIENT_UI_STATUS, ImageBuilder(Task::MT_GUIDANCE_STATUS, 40).Put(20, code).Put(24, value)};
+}
+
+// ---- Value messages to any entry ----
+
+inline Sent ToBool(std::uint32_t client, std::uint32_t type, bool value)
+{
+    return {client, ImageBuilder(type, 24).Put<std::uint8_t>(20, value ? 1 : 0)};
+}
+inline Sent ToUInt8(std::uint32_t client, std::uint32_t type, std::uint8_t value)
+{
+    return {client, ImageBuilder(type, 24).Put(20, value)};
+}
+inline Sent ToUInt32(std::uint32_t client, std::uint32_t type, std::uint32_t value)
+{
+    return {client, ImageBuilder(type, 24).Put(20, value)};
+}
+inline Sent ToFloat(std::uint32_t client, std::uint32_t type, double value)
+{
+    return {client, ImageBuilder(type, 32).Put(24, value)};
+}
+inline Sent ToEvent(std::uint32_t client, std::uint32_t type) { return {client, ImageBuilder(type, 44)}; }
+
+// What the bench journalled, accepted or not, against what was expected.
+inline void ExpectSent(const BusinessLogicBench& bench, const std::vector<Sent>& expected)
+{
+    const std::vector<SentRecord> sent = bench.Sent();
+    EXPECT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size() && i < expected.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i));
+        EXPECT_EQ(sent[i].client, expected[i].client);
+        if (sent[i].bytes == expected[i].image)
+            continue;
+        std::uint32_t type = 0;
+        std::uint32_t event = 0;
+        if (sent[i].bytes.size() >= 24) {
+            std::memcpy(&type, sent[i].bytes.data(), 4);
+            std::memcpy(&event, sent[i].bytes.data() + 20, 4);
+        }
+        ADD_FAILURE() << "type 0x" << std::hex << type << " word 20 " << std::dec << event << " differs";
+    }
+    for (std::size_t i = expected.size(); i < sent.size(); ++i) {
+        std::uint32_t type = 0;
+        std::memcpy(&type, sent[i].bytes.data(), 4);
+        ADD_FAILURE() << "unexpected message " << i << " of type 0x" << std::hex << type;
+    }
+}
+
+}  // namespace gdrbltest
