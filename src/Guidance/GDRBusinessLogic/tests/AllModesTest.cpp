@@ -100,6 +100,7 @@ protected:
         bench.Clear();
     }
 
+    ContextRoot root;
     Task task;
     BusinessLogicBench bench{task};
     Driver in{task.GetAllModes()};

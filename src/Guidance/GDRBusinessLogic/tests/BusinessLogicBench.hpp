@@ -6,10 +6,25 @@
 #include <mutex>
 #include <vector>
 
+#include "ContextData/ComponentContextData.hpp"
+#include "FileSystem/FSPaths.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "IPC/IClientAssociation.hpp"
+#include "TestSupport/TempDir.hpp"
 
 namespace gdrbltest {
+
+// The task keeps its context store: the context files need a data root. A
+// test that builds a task holds one of these first.
+struct ContextRoot {
+    ContextRoot()
+    {
+        FSSetDataRoot(dir.Str());
+        ContextDataInitialize();
+    }
+    ~ContextRoot() { ContextDataShutdown(); }
+    testsupport::TempDir dir{"gdrbench"};
+};
 
 // One message as a destination received it.
 struct SentRecord {

@@ -16,10 +16,7 @@
 #include "GuidanceData/CircleMasterWriter.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/StatusCodes.hpp"
-#include "ContextData/ComponentContextData.hpp"
-#include "FileSystem/FSPaths.hpp"
 #include "TestSupport/HistoryText.hpp"
-#include "TestSupport/TempDir.hpp"
 
 namespace {
 
@@ -89,17 +86,6 @@ Bytes Counting(std::uint32_t type, std::uint32_t length)
 
 std::string DebugLogText() { return testsupport::HistoryText(BusinessLogicDebugLog()); }
 
-// The task keeps its context store: the context files need a data root.
-struct ContextRoot {
-    ContextRoot()
-    {
-        FSSetDataRoot(dir.Str());
-        ContextDataInitialize();
-    }
-    ~ContextRoot() { ContextDataShutdown(); }
-    testsupport::TempDir dir{"gdrsenders"};
-};
-
 class BusinessLogicSendersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -144,7 +130,7 @@ protected:
         return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     }
 
-    ContextRoot root;
+    gdrbltest::ContextRoot root;
     Task task;
     BusinessLogicBench bench{task};
     BDC_ERID id;

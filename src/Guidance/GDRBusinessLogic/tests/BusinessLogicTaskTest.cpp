@@ -2,8 +2,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "NetworkAccess/ExternalLightbar.hpp"
+#include "NetworkAccess/NetworkAccessMessages.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -133,6 +137,16 @@ protected:
         ASSERT_TRUE(testsupport::WaitFor([this] { return driver->GetSimpleDataConsumerListSize() == 4; }));
         driver->SendSimpleMessage(MT_TASK_START_COMMAND);
         ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetState() >= IPC_TASK_STARTING; }));
+        // The start ends by offering the operator the turn predictor choice
+        // again; each test's journal begins after it.
+        ASSERT_TRUE(testsupport::WaitFor([this] {
+            for (const SentRecord& r : bench->Sent())
+                if (r.type == MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP &&
+                    ValueAt<std::uint32_t>(r, 20) == UI_TURN_PREDICT_SELECTION_ENABLE_STATE)
+                    return true;
+            return false;
+        }));
+        bench->Clear();
     }
 
     void QuitTask()
@@ -222,6 +236,7 @@ public:
         std::int32_t track = 0;
         double speed = 2000.0;
         float rate = 10.0f;
+        double error = 0.0;  // signed cross-track error of the primary track
     };
 
     // The update message of a newly published copy.
@@ -240,6 +255,7 @@ public:
             }
             TrackAndErrorData primary;
             primary.SetTrackNumber(fix.track);
+            primary.SetCrossTrackError(fix.error);
             writer.SetPrimaryTrack(primary);
             writer.SetGuidanceTrackDataValid(fix.computed);
             writer.SetVehicleSpeed(fix.speed);
@@ -295,9 +311,12 @@ TEST_F(BusinessLogicTaskTest, TrackDataDriveValidityGPSStateTracksAndSpeed)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(OfType(sent, MT_GPS_TRACK_DATA_VALID, 20), (std::vector<Seen>{{7, 0}}));
 
-    // Without a position the no-GPS timer runs 1000 ms.
+    // Without a position the no-GPS timer runs 1000 ms; the lightbar shows no error.
     Post(data.Publish({.position = false}).data(), sizeof(IPCDataObjectUpdateMessage));
-    EXPECT_TRUE(Take().empty());
+    sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(ValueAt<std::uint32_t>(sent[0], 20), UI_LATERAL_TRACK_ERROR);
+    EXPECT_EQ(ValueAt<double>(sent[0], 24), 0.0);
     Advance(999, 0);
     EXPECT_TRUE(Take().empty());
     Advance(1, 1);
@@ -520,6 +539,148 @@ TEST_F(BusinessLogicTaskTest, StartWaitsForTheUserInterface)
         [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_GUID_DATA_RULES) != 0; }));
     EXPECT_NE(testsupport::HistoryText(BusinessLogicDebugLog()).find("| Guidance Business Logic Task Started |"),
               std::string::npos);
+}
+
+// The lightbar and the common mode logic as the running task drives them.
+
+class LightbarSink : public ExternalLightbar::Sink {
+public:
+    LightbarSink() : m_replaced(ExternalLightbar::GetInstance().SetSink(this)) {}
+    ~LightbarSink() override { ExternalLightbar::GetInstance().SetSink(m_replaced); }
+    void Show(const ExternalLightbar::LedPattern& pattern) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_patterns.push_back(pattern);
+    }
+    std::vector<ExternalLightbar::LedPattern> Take()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::exchange(m_patterns, {});
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<ExternalLightbar::LedPattern> m_patterns;
+    ExternalLightbar::Sink* m_replaced;
+};
+
+TEST_F(BusinessLogicTaskTest, EachTrackDataDrivesTheLightbarOnceOneIsPresent)
+{
+    using Pattern = ExternalLightbar::LedPattern;
+    using Kind = ExternalLightbar::PatternKind;
+    LightbarSink sink;
+    AppsData(0);  // the lightbar's defaults reach the driver: step 101, enabled
+    TrackingMode(2.0);
+    Take();
+    TrackData data;
+    Post(data.Publish({.speed = 5000.0, .error = -350.0}).data(), sizeof(IPCDataObjectUpdateMessage));
+    EXPECT_TRUE(sink.Take().empty()) << "no lightbar has reported itself";
+
+    auto present = IPCMakeMessage<IPCUInt8Message>(MT_EXTERNAL_LIGHTBAR_STATUS);
+    present.Value = 1;
+    Post(present);
+    Take();
+    Post(data.Publish({.speed = 5000.0, .error = -350.0}).data(), sizeof(IPCDataObjectUpdateMessage));
+    EXPECT_EQ(sink.Take(), (std::vector<Pattern>{{Kind::Error, ExternalLightbar::Side::Right, 3, 1, 75}}));
+    std::vector<double> shown;
+    for (const SentRecord& r : Take())
+        if (r.type == MT_GDR_UI_UPDATE && ValueAt<std::uint32_t>(r, 20) == UI_LATERAL_TRACK_ERROR)
+            shown.push_back(ValueAt<double>(r, 24));
+    EXPECT_EQ(shown, (std::vector<double>{-350.0}));
+
+    // Slow: a quarter of the way towards the new error.
+    Post(data.Publish({.speed = 1000.0, .error = 450.0}).data(), sizeof(IPCDataObjectUpdateMessage));
+    EXPECT_EQ(sink.Take(), (std::vector<Pattern>{{Kind::Error, ExternalLightbar::Side::Right, 1, 1, 75}}));
+    EXPECT_DOUBLE_EQ(task->GetLightBar().GetFilteredError(), -150.0);
+}
+
+TEST_F(BusinessLogicTaskTest, AnEmptySeatForSevenSecondsSwitchesTheTurnPredictorBackOn)
+{
+    auto byteMessage = [this](std::uint32_t type, std::uint8_t value) {
+        auto m = IPCMakeMessage<IPCUInt8Message>(type);
+        m.Value = value;
+        Post(m);
+    };
+    auto operatorChoice = [this](std::uint8_t on) {
+        auto m = IPCMakeMessage<GuidanceEventUInt8Message>(MT_GDR_UI_UPDATE);
+        m.Event = UI_TURN_PREDICTOR_ENABLE;
+        m.Payload = on;
+        Post(m);
+    };
+    auto capabilities = IPCMakeMessage<RVXCapabilitiesMessage>(MT_RVX_CAPABILITIES);
+    capabilities.CurvedTrack = 1;
+    TrackingMode(2.0);
+    Post(capabilities);
+    byteMessage(MT_RVX_SEAT_SWITCH, 0);  // a seat switch, the seat empty
+    operatorChoice(0);
+    ASSERT_FALSE(task->GetAllModes().IsTurnPredictorEnabled());
+    Take();
+    Advance(6999, 0);
+    EXPECT_TRUE(Take().empty());
+    Advance(1, 1);
+    const auto sent = Take();
+    EXPECT_EQ(OfType(sent, MT_TURN_PREDICTOR_ENABLED_STATE, 20), (std::vector<Seen>{{6, 1}}));
+    std::vector<Seen> page;
+    for (const SentRecord& r : sent)
+        if (r.type == MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP)
+            page.push_back({ValueAt<std::uint32_t>(r, 20), ValueAt<std::uint8_t>(r, 32)});
+    EXPECT_EQ(page, (std::vector<Seen>{{UI_TURN_PREDICTOR_ENABLE, 1}, {UI_FAULT_MESSAGE, 1}}));
+    EXPECT_TRUE(task->GetAllModes().IsTurnPredictorEnabled());
+
+    // The operator back in the seat stops the timer.
+    operatorChoice(0);
+    byteMessage(MT_RVX_SEAT_SWITCH, 0);
+    Advance(3000, 0);
+    byteMessage(MT_RVX_SEAT_SWITCH, 1);
+    Advance(7000, 0);
+    byteMessage(MT_SHARP_CURVE_STATE, 0);  // handled alone: no expiry came before it
+    EXPECT_FALSE(task->GetAllModes().IsTurnPredictorEnabled());
+}
+
+TEST_F(BusinessLogicTaskTest, WithoutAContextFileTheCommonDefaultsArePublished)
+{
+    AppsData(0);
+    struct Shown {
+        std::uint32_t event;
+        double value;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    for (const SentRecord& r : Take()) {
+        if (r.client != Task::CLIENT_UI ||
+            (r.type != MT_GDR_UI_UPDATE && r.type != MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP))
+            continue;
+        const std::uint32_t event = ValueAt<std::uint32_t>(r, 20);
+        switch (event) {
+        case UI_LARGE_SHIFT_VALUE: shown.push_back({event, ValueAt<double>(r, 24)}); break;
+        case UI_SHIFT_STATE: shown.push_back({event, double(ValueAt<std::uint32_t>(r, 24))}); break;
+        case UI_SMALL_SHIFT_VALUE:
+        case UI_TRACKING_TONES_MIN:
+        case UI_LEAD_COMPENSATION:
+        case UI_TURN_RADIUS_VALUE: shown.push_back({event, ValueAt<double>(r, 32)}); break;
+        case UI_ZOOM:
+        case UI_TRACKING_TONES_ENABLE:
+        case UI_TURNING_VIEW_ENABLE:
+        case UI_TURN_PREDICTOR_ENABLE:
+        case UI_HELMSURE_DEACTIVATION_MSG_ENABLE:
+        case UI_HEADING_ARROW_ENABLE:
+        case UI_SMOOTH_TIGHT_TURNS_STATE: shown.push_back({event, double(ValueAt<std::uint8_t>(r, 32))}); break;
+        default: break;
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<Shown>{{UI_LARGE_SHIFT_VALUE, 304.8},
+                                         {UI_SMALL_SHIFT_VALUE, 25.4},
+                                         {UI_SHIFT_STATE, SHIFT_NONE},
+                                         {UI_ZOOM, 5},
+                                         {UI_TRACKING_TONES_MIN, 101.6},
+                                         {UI_LEAD_COMPENSATION, 0.0},
+                                         {UI_TRACKING_TONES_ENABLE, 1},
+                                         {UI_TURNING_VIEW_ENABLE, 1},
+                                         {UI_TURN_PREDICTOR_ENABLE, 1},
+                                         {UI_HELMSURE_DEACTIVATION_MSG_ENABLE, 1},
+                                         {UI_HEADING_ARROW_ENABLE, 0},
+                                         {UI_SMOOTH_TIGHT_TURNS_STATE, 1},
+                                         {UI_TURN_RADIUS_VALUE, 9144.0}}));
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ public:
     static Pattern Off() { return {Kind::AllOff, Side::None, 0, 1, 75}; }
     static Pattern Error(Side side, std::uint32_t index) { return {Kind::Error, side, index, 1, 75}; }
 
+    ContextRoot root;
     Task task;
     BusinessLogicBench bench{task};
     RecordingSink sink;
