@@ -131,6 +131,8 @@ OperationResult BDC_Field::WriteXML(QBXMLWRTRElement* parent, const BDC_Inclusio
     WriteERIDAttribute(element.Get(), "farmRef", m_farmRef.ERID());
     element->AddAttribute("active", GetActive() ? "true" : "false");
     WriteVariableNumberElement(element.Get(), "Area", m_area, prefix);
+    for (BDC_PlanTask* task : m_planTasks)
+        task->WriteXML(element.Get(), list, prefix);
     element->Close();
     return BDC_SUCCESS;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BDC/BDC_JobTaskInterface.hpp"
+#include "BDC/BDC_JobTaskSetup.hpp"
 
 class BDC_JobType;
 
@@ -12,6 +13,12 @@ public:
 
     OperationResult GetRelatedTask(BDC_ERID& task) const override;
     OperationResult SetRelatedTask(const BDC_ERID& task) override;
+    // Stamps (also while loading); 4 without a machine, else 0; the task
+    // takes the operations over in every case.
+    virtual OperationResult ApplyJobTaskSetup(BDC_JobTaskSetup setup);
+
+    // "JobTask" inside its job's element: "relatedTask", then the body.
+    OperationResult WriteXML(QBXMLWRTRElement* jobElement, const BDC_InclusionList* list, bool prefix);
 
 private:
     BDC_ERID m_relatedTask;

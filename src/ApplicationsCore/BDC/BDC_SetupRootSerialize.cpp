@@ -23,6 +23,7 @@
 #include "BDC/BDC_PhoneType.hpp"
 #include "BDC/BDC_SequenceDefinition.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_Task.hpp"
 #include "BDC/BDC_XMLWriterUtility.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
@@ -201,6 +202,8 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
         for (BDC_ImplementType* implementType : m_implementTypes)
             WriteInto(equipment, implementType->Implements(), list, prefix);
     }
+    for (BDC_Task* task : m_tasks)
+        task->WriteXML(setup, list, prefix);
     {
         LazyContainer flagTypes(setup, "FlagTypes", prefix);
         WriteInto(flagTypes, m_flagTypes, list, prefix);

@@ -7,4 +7,9 @@ class BDC_Task : public BDC_TaskBase {
 public:
     BDC_Task(const std::string& name, const BDC_ERID& erid);
     ~BDC_Task() override;
+
+    // "active".
+    void WriteTaskAttributes(QBXMLWRTRElement* element) override;
+    // "Task" below "Setup".
+    OperationResult WriteXML(QBXMLWRTRElement* parent, const BDC_InclusionList* list, bool prefix);
 };

@@ -15,6 +15,7 @@
 #include "BDC/BDC_ProductPatterns.hpp"
 #include "BDC/BDC_UserDefinedTypePatterns.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_TaskPatterns.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_XMLLoaderPathTable.hpp"
 #include "BDC/BDC_XMLLoaderUtility.hpp"
@@ -247,6 +248,31 @@ constexpr HandlerRow kHandlers[] = {
     {XML_PATTERN_MA_IMPLEMENTMODELS, &BDC_ReadImplementModel},
     {XML_PATTERN_MACHINE, &BDC_ReadMachine},
     {XML_PATTERN_IMPLEMENT, &BDC_ReadImplement},
+    {XML_PATTERN_TASK, &BDC_ReadTask},
+    {XML_PATTERN_TASK_MACHINE_REF, &BDC_ReadTaskMachineRef},
+    {XML_PATTERN_TASK_IMPLEMENT_REF, &BDC_ReadTaskImplementRef},
+    {XML_PATTERN_TASK_OPERATOR_REF, &BDC_ReadTaskOperatorRef},
+    {XML_PATTERN_TASK_COMMENT, &BDC_ReadTaskComment},
+    {XML_PATTERN_TASK_OPERATION, &BDC_ReadTaskOperation},
+    {XML_PATTERN_TASK_OPERATIONCLASSTYPE, &BDC_ReadTaskOperationClass},
+    {XML_PATTERN_TASK_VARIABLE_REP, &BDC_ReadTaskVariableValue},
+    {XML_PATTERN_TASK_DEFINED_TYPE_REP, &BDC_ReadTaskDefinedTypeValue},
+    {XML_PATTERN_TASK_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadTaskTypeInstanceRef},
+    {XML_PATTERN_TASK_PRESCRIPTION_LAYER_REF, &BDC_IgnoreOperationPrescriptionLayer},
+    {XML_PATTERN_TASK_PRD_REF, &BDC_ReadTaskProductRef},
+    {XML_PATTERN_TASK_PRODUCT_INFO, &BDC_ReadProductInfo},
+    {XML_PATTERN_TASK_PRODUCT_ROWRANGE, &BDC_ReadRowRange},
+    {XML_PATTERN_PLAN_TASK, &BDC_ReadPlanTask},
+    {XML_PATTERN_PLAN_TASK_MACHINE_REF, &BDC_ReadPlanTaskMachineRef},
+    {XML_PATTERN_PLAN_TASK_IMPLEMENT_REF, &BDC_ReadPlanTaskImplementRef},
+    {XML_PATTERN_PLAN_TASK_OPERATOR_REF, &BDC_ReadPlanTaskOperatorRef},
+    {XML_PATTERN_PLAN_TASK_COMMENT, &BDC_ReadPlanTaskComment},
+    {XML_PATTERN_PLAN_TASK_OPERATION, &BDC_ReadPlanTaskOperation},
+    {XML_PATTERN_PLAN_TASK_OPERATIONCLASSTYPE, &BDC_ReadPlanTaskOperationClass},
+    {XML_PATTERN_PLAN_TASK_VARIABLE_REP, &BDC_ReadPlanTaskVariableValue},
+    {XML_PATTERN_PLAN_TASK_DEFINED_TYPE_REP, &BDC_ReadPlanTaskDefinedTypeValue},
+    {XML_PATTERN_PLAN_TASK_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadPlanTaskTypeInstanceRef},
+    {XML_PATTERN_PLAN_TASK_PRD_REF, &BDC_ReadPlanTaskProductRef},
     {XML_PATTERN_CROP, &BDC_ReadCrop},
     {XML_PATTERN_CROP_WEIGHT, &BDC_ReadCropWeight},
     {XML_PATTERN_PAYABLE_MOISTURE, &BDC_ReadPayableMoisture},

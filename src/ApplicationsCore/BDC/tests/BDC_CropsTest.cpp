@@ -241,13 +241,7 @@ TEST_F(Crops, CropLoading)
                                 "<SeedLot erid=\"{00000042-0000-1000-4000-e1e1e1000000}\"><SeedGerminationPercent "
                                 "value=\"95\" /><dtSeedSize value=\"3\" /></SeedLot></CropVariety>";
     const std::string weight = "<CropWeight value=\"56.000000\" sourceUOM=\"ac\" variableRepresentation=\"11\" />";
-    struct Case {
-        const char* what;
-        std::string products;
-        std::uint32_t status;
-        const char* logged;
-    };
-    const Case cases[] = {
+    const LoadCase cases[] = {
         {"no id: weight", "<Crop name=\"c\">" + weight + "</Crop>", 33,
          "XML Loader: XML_PATTERN_CROP_WEIGHT - Setup.fds file not loaded: Invalid Crop ID \n"},
         {"no id: variety", "<Crop name=\"c\">" + variety + "</Crop>", 33,
@@ -264,15 +258,8 @@ TEST_F(Crops, CropLoading)
          "sourceUOM=\"ac\" variableRepresentation=\"11\" /></SeedWeight></SeedLot></CropVariety></Crop>",
          32, nullptr},
     };
-    for (const Case& c : cases) {
-        BDC_SetupTaskHistory().Clear();
-        EXPECT_EQ(LoadText(Document("<Products>" + c.products + "</Products>")), c.status) << c.what << "\n"
-                                                                                           << Log();
-        if (c.logged != nullptr)
-            EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what << "\n" << Log();
-        else
-            EXPECT_EQ(Log().find("not loaded"), std::string::npos) << c.what << "\n" << Log();
-    }
+    for (const LoadCase& c : cases)
+        ExpectLoad(c.what, Document("<Products>" + c.setup + "</Products>"), c.status, c.logged);
     // The ids the writer writes read back, -1 included.
     LoadText(Document("<Products><Crop id=\"4294967295\" name=\"none\" /><Crop id=\"-2\" name=\"neg\" /></Products>"));
     BDC_CropInterface* crop = nullptr;
@@ -333,13 +320,7 @@ TEST_F(Crops, TemplateEdgeCases)
     const std::string written = testsupport::ReadFileBytes(PathOf("mix.fds"));
     EXPECT_EQ(CountOf(written, "materialClassification="), 1u) << written;  // the plain one's "Liquid"
 
-    struct Case {
-        const char* what;
-        std::string products;
-        std::uint32_t status;
-        const char* logged;
-    };
-    const Case cases[] = {
+    const LoadCase cases[] = {
         {"tank fill naming no template",
          "<TankFillCalculatorMix erid=\"{00000053-0000-1000-4000-e1e1e1000000}\" active=\"true\"><ProductMixRef "
          "eridRef=\"{00000054-0000-1000-4000-e1e1e1000000}\" /></TankFillCalculatorMix>",
@@ -363,16 +344,9 @@ TEST_F(Crops, TemplateEdgeCases)
              "cropInputComponentRef=\"" + ERIDText(oil) + "\">" + rateOf("3") + "</Carrier></ProductMix>",
          32, nullptr},
     };
-    for (const Case& c : cases) {
-        BDC_SetupTaskHistory().Clear();
-        EXPECT_EQ(LoadText(Document(types + "<Products>" + chemicals + c.products + "</Products>")), c.status)
-            << c.what << "\n"
-            << Log();
-        if (c.logged != nullptr)
-            EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what << "\n" << Log();
-        else
-            EXPECT_EQ(Log().find("not loaded"), std::string::npos) << c.what << "\n" << Log();
-    }
+    for (const LoadCase& c : cases)
+        ExpectLoad(c.what, Document(types + "<Products>" + chemicals + c.setup + "</Products>"), c.status,
+                   c.logged);
 
     // A new reference answers with the template resolved before until the
     // next resolution.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "BDC/BDC_Fertilizer.hpp"
 #include "BDC/BDC_FertilizerType.hpp"
 #include "BDC/BDC_OtherTransport.hpp"
+#include "BDC/BDC_ProductPatterns.hpp"
 #include "BDC/BDC_ProductDetails.hpp"
 #include "BDC/BDC_ProductTransport.hpp"
 #include "BDC/BDC_Task.hpp"
@@ -20,6 +22,9 @@
 #include "BDC/BDC_XMLWriterUtility.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
+#include "QBXMLUtilities/XMLPatternNode.hpp"
+#include "NRVUtilities/AllocatorFactory.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "SetupFileFixture.hpp"
@@ -273,12 +278,7 @@ TEST_F(Products, UserDefinedTypeLoading)
          0},
     };
     for (const Case& c : cases) {
-        BDC_SetupTaskHistory().Clear();
-        EXPECT_EQ(LoadText(Document(c.setup)), c.status) << c.what << "\n" << Log();
-        if (*c.logged != '\0')
-            EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what << "\n" << Log();
-        else
-            EXPECT_EQ(Log().find("not loaded"), std::string::npos) << c.what << "\n" << Log();
+        ExpectLoad(c.what, Document(c.setup), c.status, c.logged);
         EXPECT_EQ(m_root->EridMap().size(), c.entities) << c.what;
     }
     // The nested sub-type is written back as a sub-type of "OtherType".
@@ -452,13 +452,7 @@ TEST_F(Products, ProductLoading)
 {
     const std::string types = "<ChemicalType erid=\"{00000020-0000-1000-4000-e1e1e1000000}\" name=\"herbicides\" />"
                               "<FertilizerType erid=\"{00000021-0000-1000-4000-e1e1e1000000}\" name=\"n\" />";
-    struct Case {
-        const char* what;
-        std::string setup;
-        std::uint32_t status;
-        const char* logged;
-    };
-    const Case cases[] = {
+    const LoadCase cases[] = {
         {"chemical of no chemical type",
          types + "<Products><Chemical erid=\"{00000022-0000-1000-4000-e1e1e1000000}\" name=\"c\" "
                  "chemicalTypeRef=\"{00000021-0000-1000-4000-e1e1e1000000}\" /></Products>",
@@ -490,14 +484,8 @@ TEST_F(Products, ProductLoading)
                  "</productDetailsRef></Chemical></Products>",
          33, "XML Loader: XML_PATTERN_CHEMICAL_PRODUCT_DETAILS_REF - Setup.fds file not loaded: Invalid ERID \n"},
     };
-    for (const Case& c : cases) {
-        BDC_SetupTaskHistory().Clear();
-        EXPECT_EQ(LoadText(Document(c.setup)), c.status) << c.what << "\n" << Log();
-        if (c.logged != nullptr)
-            EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what << "\n" << Log();
-        else
-            EXPECT_EQ(Log().find("not loaded"), std::string::npos) << c.what << "\n" << Log();
-    }
+    for (const LoadCase& c : cases)
+        ExpectLoad(c.what, Document(c.setup), c.status, c.logged);
     LoadText(Document(cases[4].setup));
     std::int32_t classification = -1;
     Find<BDC_Chemical>(m_root, BDC_ERID::FromWords(0x00000022, 0x00001000, 0x4000e1e1, 0xe1000000))
@@ -529,27 +517,10 @@ TEST_F(Products, Transports)
         EXPECT_TRUE(console.Contains("Invalid Setup File - ProductRef failed to resolve in ProductTransport \n"));
     }
 
-    // A task made through the root before the load gets the file's transports;
-    // one under an "erid" that names no task is skipped without a message.
-    BDC_ERID task, grain, trailer;
-    ASSERT_EQ(m_root->NewTask("haul", task), 0u);
-    m_root->NewChemicalType("herbicides", grain);
-    const std::string taskText = BDC_UUID(task).ToString(true);
-    const std::string grainText = BDC_UUID(grain).ToString(true);
-    const std::string setup =
-        "<Task erid=\"" + taskText + "\" name=\"haul\"><Transport><ProductTransport machineNote=\"left\">"
-        "<dtProductClass value=\"behind\" definedTypeRepresentation=\"inlineDirection\" />"
-        "<ProductRef eridRef=\"" + grainText + "\" /></ProductTransport><OtherTransport machineNote=\"\">"
-        "<UserDefinedTypeInstanceRef eridRef=\"{00000031-0000-1000-4000-e1e1e1000000}\" /></OtherTransport>"
-        "</Transport></Task>"
-        "<Task erid=\"{00000032-0000-1000-4000-e1e1e1000000}\" name=\"none\"><Transport><ProductTransport "
-        "machineNote=\"x\" /></Transport></Task>";
-    BDC_ERID instance;
-    m_root->NewOtherTransportType("trailer", trailer);
-    EXPECT_EQ(LoadText(Document(setup), false), 33u) << Log();  // the instance reference names nothing
-    EXPECT_EQ(Log().find("Setup.fds file not loaded"), std::string::npos) << Log();
-
-    m_root->NewTask("haul", task);
+    // A task of the file gets its transports (the product and the type
+    // instance are made before the load, which keeps them).
+    BDC_ERID grain, instance;
+    const BDC_ERID task = BDC_ERID::FromWords(0x00000033, 0x00001000, 0x4000e1e1, 0xe1000000);
     m_root->NewChemicalType("herbicides", grain);
     m_root->NewOtherTransportType("trailer", instance);
     const std::string resolvable =
@@ -557,9 +528,7 @@ TEST_F(Products, Transports)
         "machineNote=\"left\"><dtProductClass value=\"behind\" definedTypeRepresentation=\"inlineDirection\" />"
         "<ProductRef eridRef=\"" + BDC_UUID(grain).ToString(true) + "\" /></ProductTransport><OtherTransport>"
         "<UserDefinedTypeInstanceRef eridRef=\"" + BDC_UUID(instance).ToString(true) + "\" /></OtherTransport>"
-        "</Transport></Task>"
-        "<Task erid=\"{00000032-0000-1000-4000-e1e1e1000000}\" name=\"none\"><Transport><ProductTransport "
-        "machineNote=\"x\" /></Transport></Task>";
+        "</Transport></Task>";
     BDC_SetupTaskHistory().Clear();
     ASSERT_EQ(LoadText(Document(resolvable), false), 32u) << Log();
     auto* haul = Find<BDC_Task>(m_root, task);
@@ -586,6 +555,26 @@ TEST_F(Products, Transports)
                   BDC_UUID(grain).ToString(true) + "\" /></ProductTransport><OtherTransport machineNote=\"\">"
                   "<UserDefinedTypeInstanceRef eridRef=\"" + BDC_UUID(instance).ToString(true) +
                   "\" /></OtherTransport></Transport></R>");
+
+    // A transport under an element whose "erid" names no task is skipped
+    // without a message.
+    {
+        std::unique_ptr<Win32Allocator> allocator(AllocatorFactory::CreateAllocator(0));
+        XMLPatternNode* taskElement = XMLPatternNode::Create(allocator.get(), "Task");
+        taskElement->AddAttribute("erid", BDC_UUID(grain).ToString(true).c_str());
+        XMLPatternNode* transport = XMLPatternNode::Create(allocator.get(), "Transport");
+        taskElement->AddChild(transport);
+        XMLPatternNode* product = XMLPatternNode::Create(allocator.get(), "ProductTransport");
+        transport->AddChild(product);
+        BDC_SetupTaskHistory().Clear();
+        BDC_XMLLoadContext context{nullptr, m_root};
+        std::int32_t stop = 0;
+        BDC_ReadProductTransport(product, context, &stop);
+        EXPECT_EQ(stop, 0);
+        EXPECT_EQ(Log().find("not loaded"), std::string::npos) << Log();
+        EXPECT_EQ(m_root->GetLoadStatus(), 32u);
+        XMLPatternNode::Destroy(taskElement);
+    }
 
     // A transport set again replaces (and frees) the one before.
     haul->SetProductTransport(new BDC_ProductTransport());

@@ -85,6 +85,15 @@ inline std::size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// One document of a loader table: what it shows, the content of "Setup" (or
+// of a container the table names), the status and the text logged.
+struct LoadCase {
+    const char* what;
+    std::string setup;
+    std::uint32_t status;
+    const char* logged;
+};
+
 class SetupFileFixture : public RootFixture {
 protected:
     void SetUp() override
@@ -140,6 +149,18 @@ protected:
     }
 
     std::string Log() { return testsupport::HistoryText(BDC_SetupTaskHistory()); }
+
+    // Loads a document with a fresh history: the status it must end with, and
+    // the text it must log (with none, it must log no abandoned load).
+    void ExpectLoad(const char* what, const std::string& document, std::uint32_t status, const char* logged)
+    {
+        BDC_SetupTaskHistory().Clear();
+        EXPECT_EQ(LoadText(document), status) << what << "\n" << Log();
+        if (logged != nullptr && *logged != '\0')
+            EXPECT_NE(Log().find(logged), std::string::npos) << what << "\n" << Log();
+        else
+            EXPECT_EQ(Log().find("not loaded"), std::string::npos) << what << "\n" << Log();
+    }
 
     // Write, check with xmllint, load, write again: the bytes of the first
     // write, which the second must repeat.
