@@ -117,6 +117,13 @@ Bytes NumberVariable(std::uint16_t id, std::uint32_t value)
     return Record(id, 21).U16(static_cast<std::uint16_t>(value)).U16(static_cast<std::uint16_t>(value >> 16)).Take();
 }
 
+Bytes StringVariable(std::uint16_t id, const std::string& text)
+{
+    Bytes bytes = Record(id, 22).U16(static_cast<std::uint16_t>(text.size())).Take();
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
 Bytes ObjectPointer(std::uint16_t id, std::uint16_t value) { return Record(id, 27).U16(value).Take(); }
 
 Bytes Macro(std::uint16_t id, const Bytes& commands)

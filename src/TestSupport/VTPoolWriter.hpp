@@ -173,6 +173,8 @@ private:
 };
 
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value);
+// The length is the text's.
+Bytes StringVariable(std::uint16_t id, const std::string& text);
 Bytes ObjectPointer(std::uint16_t id, std::uint16_t value);
 // The byte count is the commands' size.
 Bytes Macro(std::uint16_t id, const Bytes& commands);

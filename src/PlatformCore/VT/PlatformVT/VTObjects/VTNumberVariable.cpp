@@ -1,6 +1,7 @@
 #include "VTObjects/VTNumberVariable.hpp"
 
 #include "MessageLibrary/VTMessage.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTRecordFields.hpp"
 
@@ -21,18 +22,29 @@ std::uint32_t VTNumberVariable::Emit(std::uint8_t* buffer)
     return writer.Written();
 }
 
+bool VTNumberVariable::IsBeingEdited() const
+{
+    VTObjectPool* pool = GetPool();
+    const VTObject* focus = pool != nullptr ? pool->FindObject(pool->GetFocusObjectId()) : nullptr;
+    if (focus == nullptr || focus->GetType() != VT_TYPE_INPUT_NUMBER)
+        return false;
+    const auto* field = dynamic_cast<const VTInputOutputField*>(focus);
+    return field != nullptr && field->IsEditing() && field->GetVariableReference() == GetObjectId();
+}
+
 std::uint32_t VTNumberVariable::PreProcessMessage(const VTMessage& message)
 {
-    if (message.GetCommand() == VT_FUNC_ECU_CHANGE_NUMERIC_VALUE)
-        return CheckChangeValue(message.GetULONG(4));
-    return VTObject::PreProcessMessage(message);
+    if (message.GetCommand() != VT_FUNC_ECU_CHANGE_NUMERIC_VALUE)
+        return VTObject::PreProcessMessage(message);
+    // The operator's edit of this value wins over the working set's.
+    return IsBeingEdited() ? VT_RESULT_OTHER_ERROR : CheckChangeValue(message.GetULONG(4));
 }
 
 std::uint32_t VTNumberVariable::ProcessMessage(const VTMessage& message)
 {
-    if (message.GetCommand() == VT_FUNC_ECU_CHANGE_NUMERIC_VALUE)
-        return ChangeValue(message.GetULONG(4));
-    return VTObject::ProcessMessage(message);
+    if (message.GetCommand() != VT_FUNC_ECU_CHANGE_NUMERIC_VALUE)
+        return VTObject::ProcessMessage(message);
+    return IsBeingEdited() ? VT_RESULT_OTHER_ERROR : ChangeValue(message.GetULONG(4));
 }
 
 std::uint32_t VTNumberVariable::ChangeValue(std::uint32_t value)

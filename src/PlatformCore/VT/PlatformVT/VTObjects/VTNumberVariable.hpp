@@ -22,5 +22,8 @@ public:
     void SetValue(std::uint32_t value);
 
 private:
+    // An Input Number open for editing on this variable.
+    bool IsBeingEdited() const;
+
     std::uint32_t m_value = 0;
 };

@@ -3,6 +3,7 @@
 #include "VTObjects/VTAttributes.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTPointer.hpp"
@@ -21,6 +22,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTContainer;
     case VT_TYPE_NUMBER_VARIABLE:
         return new VTNumberVariable;
+    case VT_TYPE_STRING_VARIABLE:
+        return new VTStringVariable;
     case VT_TYPE_FONT_ATTRIBUTES:
         return new VTFontAttribute;
     case VT_TYPE_LINE_ATTRIBUTES:

@@ -24,6 +24,20 @@ VTPoolObjRef& VTOpenDropDownRecord()
     return record;
 }
 
+VTPoolObjRef& VTNumberEditRecord()
+{
+    static VTPoolObjRef record;
+    return record;
+}
+
+bool VTIsOperatorInputActive()
+{
+    if (VTIsDropDownOpen() || !VTNumberEditRecord().IsNull())
+        return true;
+    VTObjectServices* services = VTGetObjectServices();
+    return services != nullptr && (services->IsNumberPadOpen() || services->IsKeyboardOpen() || services->IsMenuOpen());
+}
+
 bool VTObjectServices::IsLanguageKnown(const char code[2]) { return VTFindLanguage(code) < kVTLanguageCount; }
 
 // Until the sound manager runs, the requests are only logged.

@@ -114,6 +114,11 @@ public:
     // The style bits fonts may use ("FontStyleMask" of the terminal's data).
     virtual std::uint8_t GetFontStyleMask() { return 0x7F; }
     virtual bool IsKeyboardOpen() { return false; }
+    // The object the on-screen keyboard edits, if any.
+    virtual bool IsKeyboardEditing(const VTPoolObjRef& /*object*/) { return false; }
+    virtual bool IsNumberPadOpen() { return false; }
+    // The working-set menu of the proprietary regions.
+    virtual bool IsMenuOpen() { return false; }
     // The message trace of the terminal's debug output.
     virtual void TraceMessage(const VTMessage& /*message*/) {}
     // The sound manager: tones and volume of a node's sounds.
@@ -132,3 +137,9 @@ VTObjectServices* VTGetObjectServices();
 VTPoolObjRef& VTPressedButtonRecord();
 VTPoolObjRef& VTOpenDropDownRecord();
 inline bool VTIsDropDownOpen() { return !VTOpenDropDownRecord().IsNull(); }
+// The number being edited in place; empty while none is.
+VTPoolObjRef& VTNumberEditRecord();
+// At most one operator input runs in the whole terminal: an open drop-down,
+// a number edited in place, the number pad, the on-screen keyboard or the
+// working-set menu.
+bool VTIsOperatorInputActive();

@@ -291,6 +291,7 @@ TEST_F(MacroPointerTest, EveryNewClassWritesItsRecordBackByteForByte)
         pw::InputAttributes(26).ValidationType(1).Characters("0123456789").Macros({{16, 4}}),
         pw::InputAttributes(126),
         pw::ObjectPointer(27, 0x1234),
+        pw::StringVariable(22, "hello"),
         pw::Macro(28, Join({NumericValue(5, 9), {0xB3, 26, 0, 2, 0, 'h', 'i'}})),
     };
     for (const pw::Bytes& record : records) {

@@ -29,7 +29,12 @@ public:
         auto it = pools.find(poolId);
         return it == pools.end() ? nullptr : it->second;
     }
-    void SendMessage(VTMessage& message) override { sentTo.push_back(message.GetSource()); }
+    void SendMessage(VTMessage& message) override
+    {
+        sentTo.push_back(message.GetSource());
+        const std::uint8_t* bytes = message.GetBuffer();
+        sent.emplace_back(bytes, bytes + message.GetMessageLength());
+    }
     std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) override
     {
         nacks.push_back({pgn, nodeHandle});
@@ -101,6 +106,7 @@ public:
     std::map<std::uint16_t, VTObjectPool*> pools;
     std::vector<std::uint32_t> invalidations;
     std::vector<std::uint32_t> sentTo;
+    std::vector<std::vector<std::uint8_t>> sent;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> nacks;
     std::vector<VTRect> childAreas;
     int memberMatches = 0;
