@@ -508,14 +508,16 @@ std::uint32_t VTInputAttribute::PreProcessMessage(const VTMessage& message)
 {
     if (message.GetCommand() != VT_FUNC_CHANGE_STRING_VALUE)
         return VTObjectWithMacros::PreProcessMessage(message);
-    const VTStringValue value = VTReadStringValue(message);
-    return value.complete ? CheckChangeString(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+    return VTWithStringValue(message, [this](const std::uint8_t* text, std::uint32_t length) {
+        return CheckChangeString(text, length);
+    });
 }
 
 std::uint32_t VTInputAttribute::ProcessMessage(const VTMessage& message)
 {
     if (message.GetCommand() != VT_FUNC_CHANGE_STRING_VALUE)
         return VTObjectWithMacros::ProcessMessage(message);
-    const VTStringValue value = VTReadStringValue(message);
-    return value.complete ? ChangeString(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+    return VTWithStringValue(message, [this](const std::uint8_t* text, std::uint32_t length) {
+        return ChangeString(text, length);
+    });
 }

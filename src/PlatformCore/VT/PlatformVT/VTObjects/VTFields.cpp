@@ -324,16 +324,18 @@ std::uint32_t VTTextField::PreProcessMessage(const VTMessage& message)
 {
     if (message.GetCommand() != VT_FUNC_CHANGE_STRING_VALUE)
         return VTInputOutputField::PreProcessMessage(message);
-    const VTStringValue value = VTReadStringValue(message);
-    return value.complete ? CheckChangeString(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+    return VTWithStringValue(message, [this](const std::uint8_t* text, std::uint32_t length) {
+        return CheckChangeString(text, length);
+    });
 }
 
 std::uint32_t VTTextField::ProcessMessage(const VTMessage& message)
 {
     if (message.GetCommand() != VT_FUNC_CHANGE_STRING_VALUE)
         return VTInputOutputField::ProcessMessage(message);
-    const VTStringValue value = VTReadStringValue(message);
-    return value.complete ? ChangeString(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+    return VTWithStringValue(message, [this](const std::uint8_t* text, std::uint32_t length) {
+        return ChangeString(text, length);
+    });
 }
 
 // --- VTNumberField ---
@@ -443,8 +445,9 @@ std::uint32_t VTStringVariable::PreProcessMessage(const VTMessage& message)
 {
     switch (message.GetCommand()) {
     case VT_FUNC_CHANGE_STRING_VALUE: {
-        const VTStringValue value = VTReadStringValue(message);
-        return value.complete ? CheckChangeString(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+        return VTWithStringValue(message, [this](const std::uint8_t* text, std::uint32_t length) {
+            return CheckChangeString(text, length);
+        });
     }
     case VT_PROP_GET_STRING_VALUE:
         return IsProprietary() ? VT_RESULT_DEFER : VT_RESULT_OTHER_ERROR;
@@ -457,8 +460,9 @@ std::uint32_t VTStringVariable::ProcessMessage(const VTMessage& message)
 {
     switch (message.GetCommand()) {
     case VT_FUNC_CHANGE_STRING_VALUE: {
-        const VTStringValue value = VTReadStringValue(message);
-        return value.complete ? ChangeString(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+        return VTWithStringValue(message, [this](const std::uint8_t* text, std::uint32_t length) {
+            return ChangeString(text, length);
+        });
     }
     case VT_PROP_GET_STRING_VALUE:
         return VTSendStringValue(*this, m_value);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "VTObjects/VTObjectTypes.hpp"
+
 class VTMessage;
 
 // The text of a Change String Value (0xB3): its length at bytes 3-4, the
@@ -13,3 +15,11 @@ struct VTStringValue {
     bool complete = false;
 };
 VTStringValue VTReadStringValue(const VTMessage& message);
+
+// Hands a complete text to change (text, length) and answers its result;
+// VT_RESULT_OTHER_ERROR, nothing changed, for a message cut short.
+template <typename Change> std::uint32_t VTWithStringValue(const VTMessage& message, Change change)
+{
+    const VTStringValue value = VTReadStringValue(message);
+    return value.complete ? change(value.text, value.length) : VT_RESULT_OTHER_ERROR;
+}

@@ -21,21 +21,8 @@ public:
 
 class FieldsTest : public ObjectsTest {
 protected:
-    struct Answer {
-        std::uint32_t first = 0;
-        std::uint32_t second = 0;
-    };
-    static Answer Send(VTObjectPool& pool, const std::vector<std::uint8_t>& bytes)
-    {
-        VTLargeMessage message;
-        message.SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
-        message.SetSource(pool.GetObjectId());
-        Answer answer;
-        answer.first = pool.PreProcessMessage(message);
-        if ((answer.first & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
-            answer.second = pool.ProcessMessage(message);
-        return answer;
-    }
+    using Answer = Stages;
+    static Answer Send(VTObjectPool& pool, const std::vector<std::uint8_t>& bytes) { return SendBothStages(pool, bytes); }
     static std::vector<std::uint8_t> Command(std::uint8_t code, std::uint16_t id, std::uint8_t value)
     {
         return {code, static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), value, 0xFF, 0xFF, 0xFF, 0xFF};

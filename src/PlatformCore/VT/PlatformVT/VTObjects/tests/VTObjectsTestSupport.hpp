@@ -234,6 +234,24 @@ inline VTSmallMessage Message(std::vector<std::uint8_t> bytes, std::int32_t kind
     return message;
 }
 
+// A command through both stages of a pool: the second runs when the first
+// passes the command on.
+struct Stages {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+};
+inline Stages SendBothStages(VTObjectPool& pool, const std::vector<std::uint8_t>& bytes)
+{
+    VTLargeMessage message;
+    message.SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
+    message.SetSource(pool.GetObjectId());
+    Stages stages;
+    stages.first = pool.PreProcessMessage(message);
+    if ((stages.first & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
+        stages.second = pool.ProcessMessage(message);
+    return stages;
+}
+
 // Every test starts from the display's defaults and an idle macro chain.
 class ObjectsTest : public ::testing::Test {
 protected:
