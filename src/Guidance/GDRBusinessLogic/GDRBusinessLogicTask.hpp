@@ -131,6 +131,14 @@ public:
     GDRBLStraightTrackMode& GetStraightMode() { return straightMode; }
     const GuidanceDebugNames& Names() const { return names; }
     std::uint32_t GetMemoryPercent() const { return memoryPercent; }
+    void SetMemoryPercentValue(std::uint32_t percent) { memoryPercent = percent; }
+    void SetFieldIdValue(const BDC_ERID& id) { fieldId = id; }
+    std::uint32_t GetStoredABLineMethod() const { return storedABLineMethod; }
+    void SetStoredABLineMethod(std::uint32_t method) { storedABLineMethod = method; }
+    std::uint32_t GetStoredCircleMethod() const { return storedCircleMethod; }
+    void SetStoredCircleMethod(std::uint32_t method) { storedCircleMethod = method; }
+    std::uint8_t GetABLineCurrentTrackChange() const { return abLineCurrentTrackChange; }
+    void SetABLineCurrentTrackChange(std::uint8_t value) { abLineCurrentTrackChange = value; }
     std::uint8_t IsGPSInvalid() const { return gpsInvalid; }
     std::int32_t GetTrackNumber() const { return trackNumber; }
     std::uint32_t GetCurrentHelmsureState() const { return currentHelmsureState; }

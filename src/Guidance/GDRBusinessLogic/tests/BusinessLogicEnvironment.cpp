@@ -1,5 +1,6 @@
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/RepresentationEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -34,4 +35,7 @@ namespace {
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
 const auto* const g_clock = ::testing::AddGlobalTestEnvironment(new gdrbltest::ClockEnvironment);
+// The guidance lines' catalog values need the units and representations.
+const auto* const g_catalogues =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
 }  // namespace
