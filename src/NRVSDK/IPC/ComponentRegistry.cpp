@@ -1,12 +1,17 @@
 #include "IPC/ComponentRegistry.hpp"
 
 #include <cstring>
+#include <mutex>
 
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
 namespace {
 
+// The terminal's start-up registers its components on its own task while the
+// system manager's cold boot may already read the registry; a record is copied
+// in and out whole under the lock.
+std::mutex g_lock;
 CompRegInfo g_registry[COMPONENT_ID_MAX + 1];
 
 const char* const kTypeNames[COMPONENT_TYPE_COUNT] = {
@@ -43,6 +48,7 @@ std::uint32_t CompRegAddComponentInfo(const CompRegInfo* info)
         DebugPrintf("ComponentRegistry: DESIGN ERROR - invalid enumComponentType in CompRegAddComponentInfo\n");
         return SC_PARAMETER_ERROR;
     }
+    std::lock_guard<std::mutex> guard(g_lock);
     std::memcpy(&g_registry[info->ComponentId], info, sizeof(CompRegInfo));
     return SC_SUCCESS;
 }
@@ -57,24 +63,35 @@ std::uint32_t CompRegGetComponentInfo(std::uint32_t componentId, CompRegInfo* in
         DebugPrintf("ComponentRegistry: DESIGN ERROR - invalid pCompRegInfo in CompRegGetComponentInfo\n");
         return SC_PARAMETER_ERROR;
     }
-    if (g_registry[componentId].ComponentId == COMPONENT_ID_NONE) {
-        DebugPrintf("ComponentRegistry: DESIGN ERROR - component %d hasn't registered yet\n", int(componentId));
-        return SC_OBJECT_NOT_FOUND;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (g_registry[componentId].ComponentId != COMPONENT_ID_NONE) {
+            std::memcpy(info, &g_registry[componentId], sizeof(CompRegInfo));
+            return SC_SUCCESS;
+        }
     }
-    std::memcpy(info, &g_registry[componentId], sizeof(CompRegInfo));
-    return SC_SUCCESS;
+    DebugPrintf("ComponentRegistry: DESIGN ERROR - component %d hasn't registered yet\n", int(componentId));
+    return SC_OBJECT_NOT_FOUND;
 }
 
 bool CompRegIsRegistered(std::uint32_t componentId)
 {
-    return ValidId(componentId) && g_registry[componentId].ComponentId != COMPONENT_ID_NONE;
+    if (!ValidId(componentId))
+        return false;
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_registry[componentId].ComponentId != COMPONENT_ID_NONE;
 }
 
 void CompRegShow()
 {
+    CompRegInfo registry[COMPONENT_ID_MAX + 1];
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        std::memcpy(registry, g_registry, sizeof(registry));
+    }
     DebugPrintf("\n**** NRV Component Registry: ****\n");
     for (std::uint32_t id = 1; id <= COMPONENT_ID_MAX; ++id) {
-        const CompRegInfo& r = g_registry[id];
+        const CompRegInfo& r = registry[id];
         if (r.ComponentId == COMPONENT_ID_NONE)
             continue;
         // The texts are stored terminated, but a record copied in whole may
@@ -88,4 +105,8 @@ void CompRegShow()
     }
 }
 
-void CompRegClear() { std::memset(g_registry, 0, sizeof(g_registry)); }
+void CompRegClear()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::memset(g_registry, 0, sizeof(g_registry));
+}

@@ -125,4 +125,39 @@ TEST(ComponentRegistry, AddGetAndRefuse)
     CompRegClear();
 }
 
+// The terminal registers its components on its own task while the system
+// manager may read them: a reader sees each record whole, as one registration
+// wrote it, never half of two.
+TEST(ComponentRegistry, RecordsRegisteredOnAnotherTaskAreReadWhole)
+{
+    CompRegClear();
+    constexpr std::uint8_t kVersions = 200;
+    std::thread writer([] {
+        for (std::uint8_t v = 1; v <= kVersions; ++v) {
+            CompRegInfo info{};
+            info.ComponentId = 6;
+            info.ComponentType = 7;
+            info.ParentComponentId = 5;
+            info.VersionMajor = v;
+            info.VersionMinor = v;
+            std::memset(info.PartNumber, 'A' + v % 26, sizeof(info.PartNumber) - 1);
+            CompRegAddComponentInfo(&info);
+        }
+    });
+    int torn = 0;
+    std::uint8_t last = 0;
+    while (last < kVersions) {
+        CompRegInfo back{};
+        if (!CompRegIsRegistered(6) || CompRegGetComponentInfo(6, &back) != 0)
+            continue;
+        if (back.VersionMinor != back.VersionMajor || back.PartNumber[0] != char('A' + back.VersionMajor % 26) ||
+            back.PartNumber[8] != back.PartNumber[0])
+            ++torn;
+        last = back.VersionMajor;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+    CompRegClear();
+}
+
 }  // namespace
