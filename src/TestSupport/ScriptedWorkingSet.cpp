@@ -55,6 +55,7 @@ bool ScriptedWorkingSet::Start()
     if (m_node == ISO_NO_NODE)
         return false;
     m_stack->RegisterReceivePGN(kVtToEcuPgn, &OnVtToEcu, m_node, queue);
+    m_stack->RegisterReceivePGN(ISO_PGN_ACKNOWLEDGEMENT, &OnAcknowledgement, m_node, queue);
     m_stack->RegisterMSTAConMgtCallback(&OnConnection, m_node);
     m_stack->RegisterTPStatusCallback(&OnSessionStatus, m_node);
     return true;
@@ -176,6 +177,12 @@ ScriptedWorkingSet::Bytes ScriptedWorkingSet::LastStatus()
     return m_status;
 }
 
+std::vector<ScriptedWorkingSet::Bytes> ScriptedWorkingSet::Acknowledgements()
+{
+    std::lock_guard lock(m_lock);
+    return m_acknowledgements;
+}
+
 std::vector<ScriptedWorkingSet::Bytes> ScriptedWorkingSet::Responses()
 {
     std::lock_guard lock(m_lock);
@@ -218,6 +225,16 @@ void ScriptedWorkingSet::OnVtToEcu(const std::uint8_t* data, const CANFrame* fra
     } else {
         self->m_responses.push_back(std::move(bytes));
     }
+    self->m_changed.notify_all();
+}
+
+void ScriptedWorkingSet::OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame)
+{
+    ScriptedWorkingSet* self = g_active.load();
+    if (self == nullptr || data == nullptr || frame == nullptr)
+        return;
+    std::lock_guard lock(self->m_lock);
+    self->m_acknowledgements.emplace_back(data, data + frame->dataLength);
     self->m_changed.notify_all();
 }
 

@@ -72,6 +72,8 @@ public:
     std::uint32_t SessionsFailed();
 
     Bytes LastStatus();
+    // Acknowledgements (PGN 0xE800) addressed to it.
+    std::vector<Bytes> Acknowledgements();
     std::vector<Bytes> Responses();
     std::vector<Bytes> TakeResponses();
     // Waits in real time (a guard only) for a response with that function
@@ -80,6 +82,7 @@ public:
 
 private:
     static void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);
+    static void OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame);
     static void OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer);
     static void OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
                         std::uint16_t blocks);
@@ -96,6 +99,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Bytes> m_responses;
+    std::vector<Bytes> m_acknowledgements;
     Bytes m_status;
     std::uint8_t m_terminal = ISO_NULL_ADDRESS;
     Bytes m_outgoing;

@@ -285,6 +285,7 @@ void VT::Tick()
         std::int16_t left = m_alarmSuppression.load();
         while (left >= 0 && !m_alarmSuppression.compare_exchange_weak(left, std::int16_t(left - 1))) {
         }
+        CheckMaintenanceTimeouts();
     }
     ShareUserActivity();
     UpdateAppsDataState();

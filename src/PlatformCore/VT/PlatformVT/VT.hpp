@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -104,13 +105,27 @@ public:
     VTObjectPool* PreprocessInputEvent(const VTMessage& message);
     std::uint32_t OnAuxiliaryMessage(const VTMessage& message);
 
-    // Pool lifecycle and versions, as the message handling calls them; each
-    // answers 0 until its part lands.
+    // --- Pool transfer, acceptance and removal (callers hold sResBsy) ---
+    // Transfers since a pool's last End of Object Pool may hold this much;
+    // what comes beyond is not parsed and End of Object Pool answers that
+    // memory ran short.
+    static constexpr std::size_t kMaxTransferBytes = 16u << 20;
+    // Free memory a pool needs to be shown.
+    static constexpr std::uint64_t kMinFreeMemory = 8u << 20;
     std::uint32_t OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length);
     std::uint32_t OnEndOfObjectPool(std::uint32_t source);
-    std::uint32_t OnDeleteObjectPool(std::uint32_t source, bool erase);
+    std::uint32_t OnDeleteObjectPool(std::uint32_t poolId, bool erase);
     std::uint32_t OnWorkingSetMaster(std::uint8_t source, std::uint8_t memberCount);
+    void RejectPool(VTObjectPool& pool);
+    void AfterObjectPoolLoad(VTObjectPool& pool);
+    // Once a second from the tick: unloads the first pool whose working set
+    // stopped its maintenance.
+    void CheckMaintenanceTimeouts();
     std::uint32_t OnPowerStateChanged(std::uint8_t state, bool powerReset);
+    void NotifyPowerState();
+    std::uint32_t GetPowerState() const { return m_powerState; }
+    // Versions, as the message handling calls them; each answers 0 until
+    // its part lands.
     std::uint32_t OnStoreVersion(const VTMessage& message);
     std::uint32_t OnLoadVersion(const VTMessage& message);
     std::uint32_t OnDeleteVersion(const VTMessage& message);
@@ -174,6 +189,11 @@ private:
     void ShareUserActivity();
     std::vector<VTInternalPool*> InternalPools();
     void Defer(VTObjectPool& pool, const VTMessage& message);
+    VTObjectPool* CreatePool(std::uint32_t source);
+    std::uint32_t OnSleepPending(bool powerReset);
+    std::uint32_t OnSleep();
+    std::uint32_t OnWakeUp();
+    void NotifyAllPools(bool sleeping);
     std::uint32_t ReplayDeferred(const VTMessage& resume);
     std::uint32_t DispatchMessage(VTMessage& message, VTObjectPool*& pool, bool internal);
 
@@ -182,6 +202,11 @@ private:
     std::map<std::uint32_t, VTPoolObjRef> m_flashing;
     // Bytes held in each pool's deferred queue (under sResBsy).
     std::map<std::uint16_t, std::size_t> m_deferredBytes;
+    // Bytes transferred to each pool since its last End of Object Pool, and
+    // the pools whose transfers went beyond kMaxTransferBytes (under sResBsy).
+    std::map<std::uint16_t, std::size_t> m_transferBytes;
+    std::set<std::uint16_t> m_transferTooLarge;
+    bool m_implementWarningShown = false;
     VTConnection m_con;
     VTConnection m_handCon;
     VTGALWin32 m_surface;

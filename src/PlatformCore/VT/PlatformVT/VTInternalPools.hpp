@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "VTObjects/VTObjectPool.hpp"
 
@@ -32,6 +33,8 @@ class VTAuxControls final : public VTInternalPool {
 public:
     VTAuxControls() : VTInternalPool(VT_POOL_AUX_CONTROLS) {}
     std::uint32_t OnAuxiliaryMessage(const VTMessage& /*message*/) { return 0; }
+    void RebuildView() {}
+    void NotifyPoolIsDeleting(bool /*starting*/) {}
 };
 
 class VTProprietaryRegionsKX3 final : public VTInternalPool {
@@ -65,6 +68,31 @@ public:
     std::uint32_t OnDtcStatus(const VTMessage& /*message*/) { return 0; }
     // The two key hooks of keys 47 and 48; this display's pool has none.
     void OnKeyHook(std::uint32_t /*keyCode*/) {}
+    void OnPoolAdded(std::uint16_t /*poolId*/) {}
+    void OnPoolLoaded(std::uint16_t /*poolId*/) {}
+    void PrepareForSleep() {}
+
+    // Node alarms (0 connection lost, 1 pool error) and the pool error
+    // alarm's fields: kept as asked until the alarm pages land.
+    struct NodeAlarm {
+        std::uint32_t kind;
+        std::uint64_t name;
+        std::uint8_t address;
+        std::string errorCode;
+    };
+    void SetPoolErrorFields(std::string errorCode) { m_errorCode = std::move(errorCode); }
+    void ShowNodeAlarm(std::uint32_t kind, std::uint64_t name, std::uint8_t address)
+    {
+        m_alarms.push_back({kind, name, address, kind == 1 ? m_errorCode : std::string()});
+    }
+    void ShowImplementWarning() { ++m_implementWarnings; }
+    const std::vector<NodeAlarm>& GetNodeAlarms() const { return m_alarms; }
+    std::uint32_t GetImplementWarnings() const { return m_implementWarnings; }
+
+private:
+    std::string m_errorCode;
+    std::vector<NodeAlarm> m_alarms;
+    std::uint32_t m_implementWarnings = 0;
 };
 
 class VTLayoutManagerKX3 final : public VTInternalPool {

@@ -61,10 +61,7 @@ bool IsProprietarySource(std::uint32_t source)
 void MakeGetMemory(VTMessage& message)
 {
     const std::uint64_t requested = message.GetULONG(2);
-    std::uint64_t available = 0;
-    const VTAvailableMemoryProc proc = g_memoryProc.load();
-    if (proc == nullptr || !proc(&available))
-        available = 0;
+    std::uint64_t available = VTAvailableMemory();
     // The terminal's memory status is a 32-bit figure: a host with more
     // memory than the display could ever have must not accept a pool the
     // display would refuse.
@@ -77,6 +74,15 @@ void MakeGetMemory(VTMessage& message)
 }
 
 } // namespace
+
+std::uint64_t VTAvailableMemory()
+{
+    std::uint64_t available = 0;
+    const VTAvailableMemoryProc proc = g_memoryProc.load();
+    if (proc == nullptr || !proc(&available))
+        return 0;
+    return available;
+}
 
 VTResponseMaker& TheVTResponseMaker()
 {

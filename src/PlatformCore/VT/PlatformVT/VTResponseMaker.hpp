@@ -51,5 +51,7 @@ VTResponseMaker& TheVTResponseMaker();
 // figure unless a test installs its own. Null restores the system's.
 using VTAvailableMemoryProc = bool (*)(std::uint64_t* available);
 void VTResponseMakerSetMemoryProc(VTAvailableMemoryProc proc);
+// Free physical memory as the installed procedure reports it; 0 when unknown.
+std::uint64_t VTAvailableMemory();
 // Empties the maintenance table and re-arms the first-check wipe (tests).
 void VTResponseMakerResetForTest();

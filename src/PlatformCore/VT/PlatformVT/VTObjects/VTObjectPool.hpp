@@ -154,6 +154,7 @@ public:
     // Error list: object id << 16 | type << 8 | code per entry.
     void AddError(std::uint16_t objectId, std::uint8_t type, std::uint8_t code);
     std::uint32_t GetErrorCount() const { return m_errorCount; }
+    void ClearErrors() { m_errorCount = 0; }
     std::uint32_t GetError(std::uint32_t index) const { return index < m_errorCount ? m_errors[index] : 0; }
     std::string FormatErrors() const;
     std::uint64_t GetCheckWord() const { return m_checkWord; }

@@ -65,11 +65,13 @@ protected:
         first.reset();
         second.reset();
         VTCanFixture::TearDown();
+        // The terminal owns what it was given; what it deleted itself is gone.
         VT& vt = TheVT();
-        for (std::uint16_t id : added)
-            vt.RemovePool(id);
-        for (VTObjectPool* pool : owned)
-            delete pool;
+        for (std::size_t i = 0; i < added.size(); ++i)
+            if (vt.GetObjectPool(added[i]) == owned[i]) {
+                vt.RemovePool(added[i]);
+                delete owned[i];
+            }
         vt.GetHandConnection().Close();
         vt.GetConnection().Close();
         NetworkSettingsSetClaimedAddress(3, ISO_NO_NODE);
@@ -215,14 +217,14 @@ TEST_F(MessageHandlingTest, AReplayedDeleteMakesThePoolBusyAgain)
     EXPECT_EQ(Deferred(pool), 1u);
     EXPECT_TRUE(Answers().empty());
 
+    // The pool goes, and what it held back goes with it.
     SecondStage(0xB2);
+    EXPECT_EQ(TheVT().GetObjectPool(handle), nullptr);
     FirstStage();
-    EXPECT_FALSE(Busy(pool));
     const std::vector<Bytes> answers = Answers();
-    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers.size(), 1u);
     // Delete Object Pool response: no error, the rest reserved.
     EXPECT_EQ(answers[0], (Bytes{0xB2, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(answers[1][0], 0xA0);
 }
 
 TEST_F(MessageHandlingTest, InternalSourcesGoStraightToTheSecondStageAndResumesOnlyReleaseBusyPools)

@@ -1,0 +1,366 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTResponseMaker.hpp"
+#include "SystemManager/SysMgrStates.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VTCommon/VTCanNodeIdentity.hpp"
+#include "VTCommon/VTMetrics.hpp"
+
+// When a working set's pool exists on the terminal, when it is accepted and
+// shown, and when it is unloaded or deleted. Every operation here runs with
+// sResBsy held, so the registry does not change under a render pass.
+
+namespace {
+
+constexpr std::uint8_t kBusyTransfer = 0x04;
+constexpr std::uint32_t kNoSourcePool = 0x01;
+constexpr std::uint32_t kNotEnoughMemory = 0x02;
+constexpr std::uint16_t kNoMask = 0xFFFF;
+constexpr std::uint32_t kReasonTerminal = 15;
+constexpr std::uint32_t kReasonLoaded = 4;
+constexpr std::uint8_t kMemberFlag = 2;
+constexpr std::uint32_t kAlarmConnectionLost = 0;
+constexpr std::uint32_t kAlarmPoolError = 1;
+constexpr std::uint8_t kPowerStateAttribute = 202;
+
+// Pools of the implements on the buses, as against the display's own
+// clients (node handles below the internal nodes) and internal pools.
+bool IsExternalPool(std::uint16_t poolId) { return poolId >= ISO_MAX_INTERNAL_NODES && poolId < ISO_NULL_ADDRESS; }
+
+void SetComponentFlag(std::uint32_t flag, bool set)
+{
+    if (set)
+        SyncComponent::SetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), flag);
+    else
+        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), flag);
+}
+
+std::uint64_t NodeName(std::uint16_t poolId)
+{
+    ISO_NAME name{};
+    if (poolId >= ISO_NODE_TABLE_SIZE || ISOGetNodeNAME(static_cast<std::uint8_t>(poolId), &name) != 0)
+        return 0;
+    return ISONameToU64(name);
+}
+
+std::uint8_t NodeAddress(std::uint16_t poolId)
+{
+    return poolId < ISO_NODE_TABLE_SIZE ? ISOGetNodeAddress(static_cast<std::uint8_t>(poolId)) : ISO_NULL_ADDRESS;
+}
+
+}  // namespace
+
+VTObjectPool* VT::CreatePool(std::uint32_t source)
+{
+    const auto id = static_cast<std::uint16_t>(source);
+    auto* pool = new VTObjectPool(id);
+    pool->Initialize();
+    RegisterWorkingSetMember(id, id);
+    m_userSettings.OnPoolAdded(id);
+    VTResponseMaker::ClearMaintenance(source);
+    AddPool(pool);
+    return GetObjectPool(id);
+}
+
+std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length)
+{
+    DebugPrintf("VT::OnObjectPoolTransfer(): source= %u\n", source);
+    VTGALWin32::BusyCursor(true);
+    m_busyFlags |= kBusyTransfer;
+    const auto id = static_cast<std::uint16_t>(source);
+    VTObjectPool* pool = GetObjectPool(id);
+    if (pool == nullptr)
+        pool = CreatePool(source);
+    std::uint32_t result = 0;
+    if (pool != nullptr) {
+        if (pool->GetWorkingSet() == nullptr && !pool->IsInTransfer())
+            m_userSettings.OnPoolAdded(id);
+        if (!pool->IsInTransfer()) {
+            // A new upload: what the last one's checks found is history, and
+            // a pool that could never lose its findings could never be stored.
+            pool->ClearErrors();
+            m_transferBytes[id] = 0;
+            m_transferTooLarge.erase(id);
+        }
+        pool->SetTransferFlag(true);
+        std::size_t& bytes = m_transferBytes[id];
+        if (m_transferTooLarge.count(id) != 0 || bytes + length > kMaxTransferBytes) {
+            DebugPrintf("VT: WARNING - pool %u sent more than %u bytes before End of Object Pool; not parsed\n",
+                        unsigned(id), unsigned(kMaxTransferBytes));
+            m_transferTooLarge.insert(id);
+            result = VT_RESULT_NO_MEMORY;
+        } else {
+            bytes += length;
+            result = pool->ParseObjects(data, length);
+        }
+    }
+    m_busyFlags &= std::uint8_t(~kBusyTransfer);
+    VTGALWin32::BusyCursor(false);
+    Invalidate(0x01);
+    return result;
+}
+
+std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
+{
+    DebugPrintf("VT::OnEndOfObjectPool(): source= %u\n", source);
+    m_busyFlags |= kBusyTransfer;
+    const auto id = static_cast<std::uint16_t>(source);
+    VTObjectPool* pool = GetObjectPool(id);
+    std::uint32_t result = 0;
+    if (pool == nullptr) {
+        result = kNoSourcePool;
+    } else if (!pool->IsInTransfer()) {
+        result = pool->GetEndOfPoolResult();
+    } else {
+        VTGALWin32::BusyCursor(true);
+        if (IsExternalPool(id))
+            result = pool->RunEndOfPoolChecks();
+        const bool tooLarge = m_transferTooLarge.count(id) != 0;
+        m_transferTooLarge.erase(id);
+        m_transferBytes.erase(id);
+        pool->SetTransferFlag(false);
+        if (tooLarge) {
+            result = kNotEnoughMemory;
+            RejectPool(*pool);
+        } else if (pool->AcceptsEndOfPoolResult(result)) {
+            result = 0;
+            pool->SetTimedOut(false);
+            if (VTAvailableMemory() >= kMinFreeMemory) {
+                Invalidate(0x40);
+                AfterObjectPoolLoad(*pool);
+            } else {
+                result |= kNotEnoughMemory;
+            }
+        } else {
+            RejectPool(*pool);
+        }
+        pool = GetObjectPool(id);
+        if (pool != nullptr)
+            pool->SetEndOfPoolResult(result);
+        VTGALWin32::BusyCursor(false);
+        Invalidate(0x01);
+    }
+    m_busyFlags &= std::uint8_t(~kBusyTransfer);
+    return result;
+}
+
+void VT::RejectPool(VTObjectPool& pool)
+{
+    const std::uint16_t id = pool.GetPoolIdValue();
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", unsigned(pool.GetCheckWord() & 0xFFFFFFFFu));
+    std::string fields = code;
+    for (std::uint32_t i = 0; i < pool.GetErrorCount(); ++i) {
+        const std::uint32_t e = pool.GetError(i);
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "\n%u-%u-%u", e >> 16, (e >> 8) & 0xFF, e & 0xFF);
+        fields += entry;
+    }
+    m_userSettings.SetPoolErrorFields(fields);
+    m_userSettings.ShowNodeAlarm(kAlarmPoolError, NodeName(id), NodeAddress(id));
+    OnDeleteObjectPool(id, false);
+}
+
+void VT::AfterObjectPoolLoad(VTObjectPool& pool)
+{
+    const std::uint16_t id = pool.GetPoolIdValue();
+    m_userSettings.OnPoolLoaded(id);
+    if (IsApplicationPool(id)) {
+        DebugPrintf("VT::AfterObjectPoolLoad() - INFO: Calling AuxControls.RebuildView()\n");
+        m_auxControls.RebuildView();
+        // Until the layout manager places pools in its home pages, a newly
+        // accepted pool is shown at once.
+        ChangeActivePool(kReasonLoaded, id, kNoMask);
+    }
+    if (pool.IsProprietaryPool())
+        return;
+    if (id < ISO_NODE_TABLE_SIZE && VTCanIsSpecificImplementNode(static_cast<std::uint8_t>(id))) {
+        DebugPrintf("[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning hidden.\n");
+        return;
+    }
+    if ((VTMetricsGetLegalMask() & 1) != 0 && !m_implementWarningShown) {
+        m_implementWarningShown = true;
+        m_userSettings.ShowImplementWarning();
+        DebugPrintf("[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning shown.\n");
+    }
+}
+
+std::uint32_t VT::OnWorkingSetMaster(std::uint8_t source, std::uint8_t)
+{
+    if (source == 255)
+        return VT_RESULT_INVALID_OBJECT;
+    if (VTObjectPool* pool = GetObjectPool(source))
+        pool->SetTimedOut(false);
+    else
+        CreatePool(source);
+    return 0;
+}
+
+std::uint32_t VT::OnDeleteObjectPool(std::uint32_t poolId, bool erase)
+{
+    DebugPrintf("VT::OnDeleteObjectPool(): source= %u\n", poolId);
+    const auto id = static_cast<std::uint16_t>(poolId);
+    if (id == m_activePoolId) {
+        m_keyboard.Shutdown();
+        m_numberPad.Shutdown();
+        VTObjectPool* previous = m_previousPoolId != id ? GetObjectPool(m_previousPoolId) : nullptr;
+        if (previous != nullptr) {
+            ChangeActivePool(kReasonTerminal, m_previousPoolId, kNoMask);
+        } else {
+            // The registry's first pool; when that is the one going away, the
+            // layout manager's pages (the user settings when it is off).
+            std::uint16_t next = m_pools.empty() ? id : m_pools.begin()->first;
+            if (next == id)
+                next = m_layoutManager.IsEnabled() ? VT_POOL_LAYOUT_MANAGER : VT_POOL_USER_SETTINGS;
+            ChangeActivePool(kReasonTerminal, next, kNoMask);
+        }
+    }
+    VTObjectPool* pool = GetObjectPool(id);
+    if (pool == nullptr || pool->GetPoolIdValue() != id)
+        return 0;
+    if (id < ISO_NODE_TABLE_SIZE)
+        ISOSetNodeFlags(static_cast<std::uint8_t>(id), kMemberFlag, 0);
+    if (erase)
+        RemoveWorkingSetMembers(id);
+    VTResponseMaker::ClearMaintenance(id);
+    m_handCon.RemoveAuxInput(id);
+    m_auxControls.NotifyPoolIsDeleting(true);
+    pool->Reset();
+    m_auxControls.NotifyPoolIsDeleting(false);
+    if (IsApplicationPool(id)) {
+        DebugPrintf("VT::OnDeleteObjectPool() - INFO: Calling AuxControls.RebuildView()\n");
+        m_auxControls.RebuildView();
+    }
+    if (erase && !IsInternalPoolId(id)) {
+        RemovePool(id);
+        m_deferredBytes.erase(id);
+        m_transferBytes.erase(id);
+        m_transferTooLarge.erase(id);
+        delete pool;
+    }
+    Invalidate(0x40);
+    return 0;
+}
+
+void VT::CheckMaintenanceTimeouts()
+{
+    if (VTMetricsGetDetectVITimeout() != 1)
+        return;
+    std::vector<std::uint16_t> ids;
+    for (const auto& [id, pool] : m_pools)
+        ids.push_back(id);
+    for (std::uint16_t id : ids) {
+        VTObjectPool* pool = GetObjectPool(id);
+        if (pool == nullptr)
+            continue;
+        if (IsExternalPool(id) && !pool->IsTimedOut() && VTResponseMaker::IsMaintenanceExpired(id)) {
+            if (m_powerState == POWER_STATE_NORMAL)
+                m_userSettings.ShowNodeAlarm(kAlarmConnectionLost, NodeName(id), NodeAddress(id));
+            pool->SetTimedOut(true);
+            OnDeleteObjectPool(id, false);
+            return;
+        }
+        if (id < 256)
+            pool->CountMaintenancePeriod();
+    }
+}
+
+std::uint32_t VT::OnPowerStateChanged(std::uint8_t state, bool powerReset)
+{
+    DebugPrintf("VT::OnPowerStateChanged(): powerState= %d, power reset - %d\n", int(state), powerReset ? 1 : 0);
+    std::uint32_t result = 0;
+    switch (state) {
+    case POWER_STATE_SLEEP_PEND:
+        result = OnSleepPending(powerReset);
+        break;
+    case POWER_STATE_SLEEP_IMMINENT:
+        result = OnSleep();
+        break;
+    case POWER_STATE_WAKEUP:
+        result = OnWakeUp();
+        break;
+    default:
+        break;
+    }
+    if (state != m_powerState) {
+        m_powerState = state;
+        NotifyPowerState();
+    }
+    return result;
+}
+
+std::uint32_t VT::OnSleepPending(bool)
+{
+    SetComponentFlag(SYNC_FLAG_APPS_DATA_IN_USE, false);
+    DebugPrintf("VT: Exit dim mode immediately (on sleep pending)\n");
+    VTBrightnessSetDimMode(0, 0);
+    m_userSettings.PrepareForSleep();
+    VTMetricsSaveAll();
+    return 0;
+}
+
+std::uint32_t VT::OnSleep()
+{
+    SetComponentFlag(SYNC_FLAG_RUNNING, false);
+    NotifyAllPools(true);
+    m_implementWarningShown = false;
+    std::vector<std::uint16_t> external;
+    for (const auto& [id, pool] : m_pools)
+        if (IsExternalPool(id))
+            external.push_back(id);
+    for (std::uint16_t id : external) {
+        DebugPrintf("VT: Removing %d\n", int(id));
+        OnDeleteObjectPool(id, true);
+    }
+    return 0;
+}
+
+std::uint32_t VT::OnWakeUp()
+{
+    SetComponentFlag(SYNC_FLAG_APPS_DATA_IN_USE, true);
+    m_pendingInvalidation = 0;
+    Invalidate(0x01);
+    while (ISOIsStackUnavailable())
+        TimeBaseSleep(50);
+    ReClaimVTAddress();
+    NotifyAllPools(false);
+    VTReportRunning();
+    m_wakeTime = TimerServiceGetTimestamp();
+    return 0;
+}
+
+void VT::NotifyAllPools(bool sleeping)
+{
+    for (const auto& [id, pool] : m_pools)
+        pool->OnSleep(sleeping);
+}
+
+void VT::NotifyPowerState()
+{
+    for (const auto& [id, pool] : m_pools) {
+        if (id >= ISO_MAX_INTERNAL_NODES)
+            continue;
+        const std::uint16_t workingSet = pool->GetWorkingSetObjectId();
+        const std::uint8_t bytes[8] = {0xAF, std::uint8_t(workingSet), std::uint8_t(workingSet >> 8), kPowerStateAttribute,
+                                       std::uint8_t(m_powerState), 0xFF, 0xFF, 0xFF};
+        VTSmallMessage notice;
+        notice.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
+        notice.SetSource(id);
+        SendMessage(notice);
+    }
+    if (m_powerState != POWER_STATE_NORMAL)
+        for (const auto& [id, pool] : m_pools) {
+            VTResponseMaker::ClearMaintenance(id);
+            m_handCon.RemoveAuxInput(id);
+        }
+}

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ISO11783/CANBypass.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTCanHandlers.hpp"
+#include "PlatformVT/VTResponseMaker.hpp"
+#include "SystemManager/SysMgrStates.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
+#include "VTCanFixture.hpp"
+#include "VTObjects/VTObjectServices.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+namespace pw = vtpoolwriter;
+
+constexpr std::uint8_t kVtAddress = 38;
+constexpr std::uint8_t kWorkingSetAddress = 0x80;
+constexpr std::uint8_t kClientAddress = 0x30;
+
+const Bytes kEndOfPool = {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const Bytes kAccepted = {0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF};
+
+constexpr std::uint16_t kOutput = 999;
+
+// A working set with two data masks, each showing the output object 999;
+// extra containers in the first make the pool as long as a test needs.
+Bytes Pool(int containers = 0, int workingSets = 1)
+{
+    std::vector<pw::Child> children = {{kOutput, 0, 0}};
+    std::vector<Bytes> records;
+    for (int i = 0; i < containers; ++i) {
+        const auto id = std::uint16_t(2000 + i);
+        children.push_back({id, std::int16_t(i % 100), std::int16_t(i % 50)});
+        records.push_back(pw::Container(id).Size(10, 10).Children({{kOutput, 0, 0}}));
+    }
+    for (int i = 0; i < workingSets; ++i)
+        records.insert(records.begin(), pw::WorkingSet(std::uint16_t(i)).ActiveMask(1000).Children({{kOutput, 0, 0}}));
+    records.push_back(pw::DataMask(1000).Children(children));
+    records.push_back(pw::DataMask(1001).Children({{kOutput, 0, 0}}));
+    return pw::Join(records);
+}
+
+// The output object the records name; its type's class is not built yet, so
+// the test puts it into the pool as the transfer would have.
+class OutputStandIn : public VTDisplayable {
+public:
+    explicit OutputStandIn(std::uint32_t finding = 0) : m_finding(finding) { SetObjectId(kOutput); }
+    std::uint8_t GetType() const override { return VT_TYPE_OUTPUT_STRING; }
+    std::uint32_t CheckReferences() override { return m_finding; }
+
+private:
+    std::uint32_t m_finding;
+};
+
+// The terminal's two stages on threads of their own, as its message threads
+// run them.
+class Stages {
+public:
+    Stages()
+        : m_first([] { Run(TheVT().GetHandConnection(), true); }),
+          m_second([] { Run(TheVT().GetConnection(), false); })
+    {
+    }
+    ~Stages()
+    {
+        const std::uint8_t stop[8] = {};
+        TheVT().GetHandConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
+        TheVT().GetConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
+        m_first.join();
+        m_second.join();
+    }
+
+private:
+    static void Run(VTMessagePump& pump, bool first)
+    {
+        for (;;) {
+            VTMessage* message = pump.Receive();
+            if (message == nullptr)
+                return;
+            const bool stop = message->GetKind() == VT_MSG_KIND_NONE;
+            if (!stop)
+                first ? TheVT().HandleIncomingMessage(*message) : TheVT().HandleMessage(*message);
+            pump.ReleaseMessage(message);
+            if (stop)
+                return;
+        }
+    }
+    std::thread m_first;
+    std::thread m_second;
+};
+
+// What the display's own client receives through the bypass.
+struct ClientInbox {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Bytes> messages;
+};
+ClientInbox& Inbox()
+{
+    static ClientInbox inbox;
+    return inbox;
+}
+void OnClientMessage(const std::uint8_t* data, const CANBypassMessage* message)
+{
+    std::lock_guard lock(Inbox().lock);
+    Inbox().messages.emplace_back(data, data + message->dataLength);
+    Inbox().changed.notify_all();
+}
+
+bool PlentyOfMemory(std::uint64_t* available)
+{
+    *available = 64u << 20;
+    return true;
+}
+bool LittleMemory(std::uint64_t* available)
+{
+    *available = (8u << 20) - 1;
+    return true;
+}
+
+// The terminal's nodes, both stages running, a scripted working set at 0x80
+// and one of the display's own clients at 0x30 on the implement bus.
+class PoolLifecycleTest : public VTCanFixture {
+protected:
+    void SetUp() override
+    {
+        VTCanFixture::SetUp();
+        Settings(kVTCanSettings);
+        VTResponseMakerSetMemoryProc(&PlentyOfMemory);
+        VTLastGoodObjectResetForTest();
+        VT& vt = TheVT();
+        VTSetObjectServices(&vt);
+        ASSERT_TRUE(vt.GetHandConnection().Initialize("VTHandConTest", 256, 16));
+        ASSERT_TRUE(vt.GetConnection().Initialize("VTConTest", 256, 16));
+        stages = std::make_unique<Stages>();
+        Init();
+        StartWorkingSet(kWorkingSetAddress);
+        ws->SetTerminal(kVtAddress);
+        handle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
+        ASSERT_NE(handle, ISO_NO_NODE);
+
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 903, &name);
+        client = ISOAddInternalNode(kClientAddress, &name, 1, nullptr, 0);
+        ASSERT_LT(client, ISO_MAX_INTERNAL_NODES);
+        Passes();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        ASSERT_EQ(CANBypass_RegisterCallback(&OnClientMessage, client, 4096), 0u);
+        std::lock_guard lock(Inbox().lock);
+        Inbox().messages.clear();
+    }
+    void TearDown() override
+    {
+        CANBypass_Close(client);
+        ws.reset();
+        stages.reset();
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        for (std::uint16_t id : {std::uint16_t(handle), std::uint16_t(client)})
+            if (vt.GetObjectPool(id) != nullptr)
+                vt.OnDeleteObjectPool(id, true);
+        vt.ResourceLock().Give();
+        VTCanFixture::TearDown();
+        vt.GetHandConnection().Close();
+        vt.GetConnection().Close();
+        VTSetObjectServices(nullptr);
+        VTResponseMakerSetMemoryProc(nullptr);
+    }
+
+    template <typename F> auto Locked(F f)
+    {
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        auto result = f(vt);
+        vt.ResourceLock().Give();
+        return result;
+    }
+
+    // Sends and waits for the answer with that function code.
+    Bytes Ask(const Bytes& bytes)
+    {
+        EXPECT_EQ(ws->Send(bytes), 0u);
+        Passes();
+        Bytes answer;
+        EXPECT_TRUE(ws->WaitForResponse(bytes[0], &answer)) << std::hex << int(bytes[0]);
+        return answer;
+    }
+    // The working set uploads the pool; once the terminal has parsed it, the
+    // output object is added.
+    void Upload(const Bytes& pool)
+    {
+        Bytes transfer = {0x11};
+        transfer.insert(transfer.end(), pool.begin(), pool.end());
+        const std::uint32_t before = ws->SessionsDone();
+        ASSERT_EQ(ws->Send(transfer), 0u);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ws->SessionsDone() > before; }, 30s));
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return Locked([&](VT& vt) {
+                VTObjectPool* registered = vt.GetObjectPool(handle);
+                if (registered == nullptr || registered->FindObject(1001) == nullptr)
+                    return false;
+                registered->InsertObject(new OutputStandIn);
+                return true;
+            });
+        }));
+    }
+
+    // As the display's own client: the bytes straight into the bypass path.
+    void FromClient(const Bytes& bytes)
+    {
+        CANBypassMessage message{};
+        message.senderNode = client;
+        message.senderNode2 = client;
+        message.dataLength = std::uint32_t(bytes.size());
+        VTCanReceiveMessage(bytes.data(), &message);
+    }
+    Bytes ClientAnswer(std::uint8_t code)
+    {
+        std::unique_lock lock(Inbox().lock);
+        Bytes found;
+        Inbox().changed.wait_for(lock, 10s, [&] {
+            for (auto it = Inbox().messages.begin(); it != Inbox().messages.end(); ++it)
+                if (!it->empty() && (*it)[0] == code) {
+                    found = *it;
+                    Inbox().messages.erase(Inbox().messages.begin(), it + 1);
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+
+    std::unique_ptr<Stages> stages;
+    std::uint8_t handle = ISO_NO_NODE;
+    std::uint8_t client = ISO_NO_NODE;
+};
+
+TEST_F(PoolLifecycleTest, PoolsUploadedOverTpEtpAndChunksAreAcceptedAndShown)
+{
+    // TP: one transfer of a small pool.
+    EXPECT_EQ(ws->SendWorkingSetMaster(), 0u);
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(handle, 1001); }), nullptr);
+
+    // ETP: the same working set sends a pool of 3 kB again.
+    const Bytes large = Pool(200);
+    ASSERT_GT(large.size(), 1785u);
+    Upload(large);
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(handle, 2199); }), nullptr);
+
+    // Chunks: the display's own client over the bypass; its pool is not
+    // checked and is shown, with the working set's as the one before.
+    const Bytes pool = Pool(400);
+    Bytes transfer = {0x11};
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    ASSERT_GT(transfer.size(), 4096u);
+    const auto total = std::uint32_t(transfer.size());
+    FromClient({0x5E, 0x00, std::uint8_t(total), std::uint8_t(total >> 8), std::uint8_t(total >> 16),
+                std::uint8_t(total >> 24), 0xFF, 0xFF});
+    for (std::size_t at = 0; at < transfer.size(); at += 4095) {
+        const std::size_t n = std::min<std::size_t>(4095, transfer.size() - at);
+        Bytes chunk{0x5F};
+        chunk.insert(chunk.end(), transfer.begin() + std::ptrdiff_t(at + (at == 0 ? 1 : 0)),
+                     transfer.begin() + std::ptrdiff_t(at + n));
+        FromClient(chunk);
+    }
+    FromClient({0x5E, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    FromClient(kEndOfPool);
+    EXPECT_EQ(ClientAnswer(0x12), kAccepted);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), client);
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(client, 2399); }), nullptr);
+
+    // Delete Object Pool: answered, the pool gone, the one shown before back.
+    EXPECT_EQ(Ask({0xB2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), (Bytes{0xB2, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObjectPool(handle); }), nullptr);
+    FromClient({0xB2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(ClientAnswer(0xB2), (Bytes{0xB2, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObjectPool(client); }), nullptr);
+}
+
+TEST_F(PoolLifecycleTest, ARejectedPoolRaisesTheAlarmAndARepeatedEndAnswersTheSame)
+{
+    const std::size_t alarms = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms().size(); });
+    Upload(Pool(0, 2));
+    // More than one working set: error bit 0 (any error) with 0x10, byte 6 0x0F.
+    const Bytes rejected = {0x12, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF};
+    EXPECT_EQ(Ask(kEndOfPool), rejected);
+    const auto shown = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms(); });
+    ASSERT_EQ(shown.size(), alarms + 1);
+    EXPECT_EQ(shown.back().kind, 1u);
+    EXPECT_EQ(shown.back().address, kWorkingSetAddress);
+    EXPECT_EQ(shown.back().errorCode.substr(0, 10), "0x00000004");
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObject(handle, 1000); }), nullptr) << "unloaded";
+
+    EXPECT_EQ(Ask(kEndOfPool), rejected) << "the stored answer";
+    EXPECT_EQ(Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms().size(); }), alarms + 1)
+        << "not checked again";
+
+    // A new upload starts clean: its error list no longer holds the last one's.
+    Upload(Pool());
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObjectPool(handle)->GetErrorCount(); }), 0u);
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+}
+
+TEST_F(PoolLifecycleTest, OnlyATrivialFindingIsAcceptedFromAnImplement)
+{
+    const struct {
+        std::uint32_t finding;
+        Bytes answer;
+    } cases[] = {
+        {VT_RESULT_TRIVIAL, kAccepted},
+        // An out-of-range value: kept only in the display maker's own pools.
+        {VT_RESULT_INVALID_VALUE, {0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finding);
+        Upload(Pool());
+        Locked([&](VT& vt) {
+            vt.GetObjectPool(handle)->InsertObject(new OutputStandIn(c.finding));
+            return 0;
+        });
+        EXPECT_EQ(Ask(kEndOfPool), c.answer);
+    }
+}
+
+TEST_F(PoolLifecycleTest, WithLittleFreeMemoryThePoolIsKeptButNotShown)
+{
+    VTResponseMakerSetMemoryProc(&LittleMemory);
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), (Bytes{0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF}));
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(handle, 1000); }), nullptr);
+}
+
+TEST_F(PoolLifecycleTest, AWorkingSetThatStopsItsMaintenanceLosesItsPool)
+{
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(handle));  // the first look wipes older entries
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    ASSERT_EQ(ws->SendMaintenance(false), 0u);
+    Passes();
+    const std::size_t alarms = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms().size(); });
+
+    clock.Advance(2999);
+    Locked([](VT& vt) {
+        vt.CheckMaintenanceTimeouts();
+        return 0;
+    });
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(handle, 1000); }), nullptr) << "2999 ms";
+    clock.Advance(1);
+    Locked([](VT& vt) {
+        vt.CheckMaintenanceTimeouts();
+        return 0;
+    });
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObject(handle, 1000); }), nullptr) << "unloaded at 3000 ms";
+    const auto shown = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms(); });
+    ASSERT_EQ(shown.size(), alarms + 1);
+    EXPECT_EQ(shown.back().kind, 0u) << "connection lost";
+
+    // Its next maintenance is refused (NACK of PGN 0xE700), so it uploads again.
+    ASSERT_EQ(ws->SendMaintenance(false), 0u);
+    Passes();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !ws->Acknowledgements().empty(); }));
+    EXPECT_EQ(ws->Acknowledgements().back(), (Bytes{0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xE7, 0x00}));
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+}
+
+TEST_F(PoolLifecycleTest, SleepRemovesTheImplementsPoolsAndTellsTheDisplaysClients)
+{
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    Bytes transfer = {0x11};
+    const Bytes workingSet = pw::WorkingSet(7).ActiveMask(1000);
+    transfer.insert(transfer.end(), workingSet.begin(), workingSet.end());
+    FromClient(transfer);
+    FromClient(kEndOfPool);
+    EXPECT_EQ(ClientAnswer(0x12), kAccepted);
+
+    // As the power manager posts it.
+    const std::uint8_t power[8] = {0x29, POWER_STATE_SLEEP_IMMINENT, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    TheVT().GetHandConnection().Post(VTMessage::kNoSource, power, sizeof power, VT_MSG_KIND_PROPRIETARY);
+    EXPECT_EQ(ClientAnswer(0xAF), (Bytes{0xAF, 0x07, 0x00, 0xCA, 0x02, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObjectPool(handle); }), nullptr) << "the implement's pool went";
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetObjectPool(client); }), nullptr) << "the client's stayed";
+    EXPECT_EQ(Locked([](VT& vt) { return vt.GetPowerState(); }), POWER_STATE_SLEEP_IMMINENT);
+}
+
+}  // namespace
