@@ -2,6 +2,7 @@
 
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHold.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 
 #include <cstring>
 
@@ -291,6 +292,7 @@ void VT::Tick()
     UpdateAppsDataState();
     RefreshActiveInternalPool();
     CheckScreenState();
+    UpdateActivePoolInfo();
 }
 
 void VT::ShareUserActivity()
@@ -457,17 +459,27 @@ int VT::SetFunctionInstance(std::uint8_t value, bool implementNode)
     return 1;
 }
 
-void VT::ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t /*maskId*/)
+void VT::ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId)
 {
     VTObjectPool* pool = GetObjectPool(poolId);
-    if (pool == nullptr || (poolId == m_activePoolId && poolId != VT_POOL_LAYOUT_MANAGER))
+    if (pool == nullptr)
+        return;
+    VTObjectPool* old = GetActivePool();
+    bool due = pool != old || poolId == VT_POOL_LAYOUT_MANAGER;
+    if (!due && maskId != 0xFFFF)
+        if (auto* workingSet = dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet()))
+            due = workingSet->GetActiveMaskId() != maskId;
+    if (!due)
         return;
     EndOperatorInput(0);
-    if (VTObjectPool* previous = GetActivePool())
-        previous->Deactivate();
-    m_previousPoolId = m_activePoolId;
+    if (old != nullptr)
+        old->Deactivate();
+    if (poolId != m_activePoolId)
+        m_previousPoolId = m_activePoolId;
     m_activePoolId = poolId;
     pool->Activate(reason);
+    MarkProprietaryStatusChanged();
+    UpdateActivePoolInfo();
     Invalidate(0x40);
 }
 

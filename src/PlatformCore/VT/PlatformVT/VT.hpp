@@ -16,6 +16,17 @@
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 
+// What the status messages tell of the shown pool.
+struct VTActivePoolInfo {
+    std::uint16_t maskId = 0xFFFF;
+    std::uint8_t maskPriority = 3;  // of an active alarm mask; 3 for a data mask or none
+    std::uint16_t softKeyMaskId = 0xFFFF;
+    std::uint8_t address = 255;  // the active working set's node
+    std::uint8_t bus = 0;
+    std::uint8_t changeKind = 0;  // 0 data mask, 1 alarm mask pushed
+    bool operator==(const VTActivePoolInfo&) const = default;
+};
+
 // The display's virtual terminal server: every pool by pool id (bus node
 // handles 0..253, internal pools 3201..3206), the two message pumps, the back
 // buffer and the locks its threads share. One instance lives for the whole
@@ -138,6 +149,22 @@ public:
     static constexpr std::size_t kMaxDeferredMessages = 4096;
     static constexpr std::size_t kMaxDeferredBytes = 16u << 20;
 
+    // --- Active pool and status messages ---
+    void UpdateActivePoolInfo();
+    // 1 when stored; 0 when sActPol was not free at once.
+    int SetActivePoolInfo(const VTActivePoolInfo& info);
+    int GetActivePoolInfo(VTActivePoolInfo& info);
+    // Every 100 ms by the status thread, periodic on every tenth call.
+    void SendStatusMessage(bool periodic);
+    void SendRegionStatusMessages();
+    // Once a second after the status message.
+    void SendSuppressAlarms();
+    void StopStatusMessage();
+    void ResumeStatusMessage();
+    bool IsStatusMessageActive() const { return m_statusActive.load(); }
+    void MarkProprietaryStatusChanged() { m_proprietaryStatusChanged = true; }
+    void PublishActivePoolInfo() override;
+
     // --- State ---
     std::uint16_t GetActivePoolId() const { return m_activePoolId; }
     std::uint16_t GetActiveMaskId() const { return m_activeMaskId; }
@@ -151,7 +178,7 @@ public:
     std::uint32_t GetPendingInvalidation() const { return m_pendingInvalidation.load(); }
     bool IsFirstRenderDone() const { return m_firstRenderDone.load(); }
     bool IsDestroying() const { return m_destroying.load(); }
-    std::uint8_t GetBusyFlags() const { return m_busyFlags; }
+    std::uint8_t GetBusyFlags() const { return m_busyFlags.load(); }
     void SetUserActivityTime(std::uint32_t ms) { m_userActivityTime = ms; }
     const std::vector<std::unique_ptr<VTRegion>>& GetRegions() const { return m_regions; }
 
@@ -207,6 +234,12 @@ private:
     std::map<std::uint16_t, std::size_t> m_transferBytes;
     std::set<std::uint16_t> m_transferTooLarge;
     bool m_implementWarningShown = false;
+    VTActivePoolInfo m_activePoolInfo;
+    // What the last VT Status Message told (the status thread's own).
+    VTActivePoolInfo m_lastSentInfo{0xFFFF, 3, 0xFFFF, 255, 1, 0};
+    std::atomic<bool> m_statusActive{true};
+    std::atomic<bool> m_statusChanged{false};
+    std::atomic<bool> m_proprietaryStatusChanged{false};
     VTConnection m_con;
     VTConnection m_handCon;
     VTGALWin32 m_surface;
@@ -239,7 +272,7 @@ private:
     std::uint32_t m_powerState = 0;
     std::uint32_t m_appsDataState;
     std::vector<std::unique_ptr<VTRegion>> m_regions;
-    std::uint8_t m_busyFlags = 0;
+    std::atomic<std::uint8_t> m_busyFlags{0};
     std::uint8_t m_functionInstance = 0;
 };
 

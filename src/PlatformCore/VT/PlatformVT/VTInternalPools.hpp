@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "VTCommon/VTPoolObjRef.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 
 // The terminal's six internal pools as the server holds them. Each is a pool
@@ -51,6 +52,8 @@ public:
         return 0;
     }
     std::uint32_t GetAlarmTextCount() const { return m_alarmTexts; }
+    // What the proprietary regions show; none until they land.
+    std::vector<VTPoolObjRef> GetShownReferences() const { return {}; }
     const std::string& GetAlarmText() const { return m_alarmText; }
     std::uint8_t GetAlarmMode() const { return m_alarmMode; }
 
@@ -99,6 +102,14 @@ class VTLayoutManagerKX3 final : public VTInternalPool {
 public:
     VTLayoutManagerKX3() : VTInternalPool(VT_POOL_LAYOUT_MANAGER) {}
     bool IsEnabled() const { return true; }
+    // What its regions show, in region order; until the layout pages land,
+    // whatever was placed into them.
+    void ShowInRegion(const VTPoolObjRef& shown) { m_shown.push_back(shown); }
+    void ClearRegions() { m_shown.clear(); }
+    const std::vector<VTPoolObjRef>& GetShownReferences() const { return m_shown; }
+
+private:
+    std::vector<VTPoolObjRef> m_shown;
 };
 
 // Brightness: the dim mode the key monitor asks for. Only the state is kept

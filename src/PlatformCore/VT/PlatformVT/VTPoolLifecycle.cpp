@@ -76,7 +76,7 @@ std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t*
 {
     DebugPrintf("VT::OnObjectPoolTransfer(): source= %u\n", source);
     VTGALWin32::BusyCursor(true);
-    m_busyFlags |= kBusyTransfer;
+    m_busyFlags.fetch_or(kBusyTransfer);
     const auto id = static_cast<std::uint16_t>(source);
     VTObjectPool* pool = GetObjectPool(id);
     if (pool == nullptr)
@@ -104,7 +104,7 @@ std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t*
             result = pool->ParseObjects(data, length);
         }
     }
-    m_busyFlags &= std::uint8_t(~kBusyTransfer);
+    m_busyFlags.fetch_and(std::uint8_t(~kBusyTransfer));
     VTGALWin32::BusyCursor(false);
     Invalidate(0x01);
     return result;
@@ -113,7 +113,7 @@ std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t*
 std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
 {
     DebugPrintf("VT::OnEndOfObjectPool(): source= %u\n", source);
-    m_busyFlags |= kBusyTransfer;
+    m_busyFlags.fetch_or(kBusyTransfer);
     const auto id = static_cast<std::uint16_t>(source);
     VTObjectPool* pool = GetObjectPool(id);
     std::uint32_t result = 0;
@@ -150,7 +150,7 @@ std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
         VTGALWin32::BusyCursor(false);
         Invalidate(0x01);
     }
-    m_busyFlags &= std::uint8_t(~kBusyTransfer);
+    m_busyFlags.fetch_and(std::uint8_t(~kBusyTransfer));
     return result;
 }
 
@@ -299,9 +299,11 @@ std::uint32_t VT::OnPowerStateChanged(std::uint8_t state, bool powerReset)
     return result;
 }
 
-std::uint32_t VT::OnSleepPending(bool)
+std::uint32_t VT::OnSleepPending(bool powerReset)
 {
     SetComponentFlag(SYNC_FLAG_APPS_DATA_IN_USE, false);
+    if (m_statusActive.load() && powerReset)
+        StopStatusMessage();
     DebugPrintf("VT: Exit dim mode immediately (on sleep pending)\n");
     VTBrightnessSetDimMode(0, 0);
     m_userSettings.PrepareForSleep();
@@ -312,6 +314,7 @@ std::uint32_t VT::OnSleepPending(bool)
 std::uint32_t VT::OnSleep()
 {
     SetComponentFlag(SYNC_FLAG_RUNNING, false);
+    StopStatusMessage();
     NotifyAllPools(true);
     m_implementWarningShown = false;
     std::vector<std::uint16_t> external;
@@ -333,6 +336,7 @@ std::uint32_t VT::OnWakeUp()
     while (ISOIsStackUnavailable())
         TimeBaseSleep(50);
     ReClaimVTAddress();
+    ResumeStatusMessage();
     NotifyAllPools(false);
     VTReportRunning();
     m_wakeTime = TimerServiceGetTimestamp();

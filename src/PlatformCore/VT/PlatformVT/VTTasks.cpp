@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint32_t kTickMs = 200;
 constexpr std::uint32_t kStatusPeriodMs = 100;
+constexpr std::uint32_t kStatusStartMs = 250;
 constexpr std::uint32_t kRenderOffMs = 100;
 
 struct ThreadRow {
@@ -131,19 +132,25 @@ void TickTask(void*)
     ClearBit(VT_THREAD_TICKS);
 }
 
-// Until the power manager and the status message land, the status thread
-// keeps the terminal's running flags as the system manager expects them:
-// cleared while the unit goes to sleep or the program stops, set again at the
-// wake-up.
+// Task VTStatus: the status messages every 100 ms, the periodic ones and
+// the alarm suppression broadcast once a second. Until the power manager
+// lands it also keeps the terminal's running flags as the system manager
+// expects them: cleared while the unit goes to sleep or the program stops,
+// set again at the wake-up.
 void StatusTask(void*)
 {
     constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
+    constexpr std::uint32_t kDay = 86400000;
     SetComp(COMP_VT_STATUS, SYNC_FLAG_INITIALIZED);
     SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
+    std::uint32_t stamp = TimerServiceGetTimestamp();
+    TimeBaseSleep(kStatusStartMs, stamp);
+    DebugPrintf("VTMainStatusMessagePump: starting \n");
     std::uint32_t last = SysMgrGetPowerState();
     bool stopped = false;
+    std::uint32_t t = 0;
     while (g_running.load()) {
-        const std::uint32_t stamp = TimerServiceGetTimestamp();
+        stamp = TimerServiceGetTimestamp();
         const std::uint32_t power = SysMgrGetPowerState();
         if (!stopped && ((last == POWER_STATE_NORMAL && power != POWER_STATE_NORMAL) ||
                          (SysMgrIsQuitRequested() && SysMgrIsStoppingApps()))) {
@@ -159,7 +166,18 @@ void StatusTask(void*)
         }
         last = power;
         TimeBaseSleep(kStatusPeriodMs, stamp);
+        if (!g_running.load())
+            break;
+        VT& vt = TheVT();
+        if (t % 1000 == 0) {
+            vt.SendStatusMessage(true);
+            vt.SendSuppressAlarms();
+        } else {
+            vt.SendStatusMessage(false);
+        }
+        t = (t + kStatusPeriodMs) % kDay;
     }
+    DebugPrintf("VTMainStatusMessagePump: stopping \n");
     ClearBit(VT_THREAD_STATUS);
 }
 

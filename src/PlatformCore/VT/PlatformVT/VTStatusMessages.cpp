@@ -1,0 +1,171 @@
+#include <vector>
+
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTCanNodes.hpp"
+#include "VTObjects/VTDataMask.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
+
+// The VT Status Message (0xFE) that tells every working set what is shown
+// and whether the terminal is busy, the extended status (0x68) for the
+// display's own clients, one status per working set shown in a layout
+// region, and the alarm suppression broadcast (0x67).
+
+namespace {
+
+constexpr std::uint8_t kStatus = 0xFE;
+constexpr std::uint8_t kExtendedStatus = 0x68;
+constexpr std::uint8_t kSuppressAlarms = 0x67;
+constexpr std::uint16_t kNone = 0xFFFF;
+
+}  // namespace
+
+void VT::UpdateActivePoolInfo()
+{
+    VTActivePoolInfo info;
+    const std::uint16_t id = m_activePoolId;
+    if (id < ISO_NODE_TABLE_SIZE) {
+        info.address = ISOGetNodeAddress(static_cast<std::uint8_t>(id));
+        info.bus = ISOGetNodeBus(static_cast<std::uint8_t>(id));
+    }
+    if (VTObjectPool* pool = GetObjectPool(id)) {
+        if (auto* workingSet = dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet())) {
+            info.changeKind = workingSet->GetActiveAlarmMaskId() != kNone ? 1 : 0;
+            const std::uint16_t maskId = workingSet->GetActiveMaskId();
+            if (maskId != kNone) {
+                info.maskId = maskId;
+                if (auto* mask = dynamic_cast<VTDataMask*>(pool->GetMaskObject(maskId))) {
+                    info.maskPriority = mask->GetType() == VT_TYPE_ALARM_MASK ? mask->GetPriority() : 3;
+                    info.softKeyMaskId = mask->GetSoftKeyMaskId();
+                }
+            }
+        }
+    }
+    SetActivePoolInfo(info);
+}
+
+int VT::SetActivePoolInfo(const VTActivePoolInfo& info)
+{
+    if (m_actPol.Take(0) != 0) {
+        DebugPrintf("VT::SetActivePoolInfo(): failed to take mutex \n");
+        return 0;
+    }
+    m_activePoolInfo = info;
+    m_actPol.Give();
+    return 1;
+}
+
+int VT::GetActivePoolInfo(VTActivePoolInfo& info)
+{
+    if (m_actPol.Take(0) != 0)
+        return 0;
+    info = m_activePoolInfo;
+    m_actPol.Give();
+    return 1;
+}
+
+void VT::PublishActivePoolInfo()
+{
+    MarkProprietaryStatusChanged();
+    UpdateActivePoolInfo();
+}
+
+void VT::SendStatusMessage(bool periodic)
+{
+    if (!m_statusActive.load()) {
+        if (periodic)
+            DebugPrintf("VT::SendStatusMessage(): status message not active !!!!!!\n");
+        return;
+    }
+    VTActivePoolInfo info = m_lastSentInfo;
+    if (GetActivePoolInfo(info) != 0) {
+        const VTActivePoolInfo& last = m_lastSentInfo;
+        const bool moved = info.address != last.address || info.bus != last.bus;
+        if (moved || info.maskId != last.maskId || info.softKeyMaskId != last.softKeyMaskId ||
+            info.maskPriority != last.maskPriority) {
+            m_statusChanged = true;
+            m_proprietaryStatusChanged = true;
+        }
+    }
+    if (m_proprietaryStatusChanged.exchange(false)) {
+        std::uint8_t extended[8] = {kExtendedStatus,
+                                    info.address,
+                                    std::uint8_t(info.maskId),
+                                    std::uint8_t(info.maskId >> 8),
+                                    std::uint8_t(info.softKeyMaskId),
+                                    std::uint8_t(info.softKeyMaskId >> 8),
+                                    std::uint8_t(info.changeKind + 16 * info.maskPriority),
+                                    0};
+        VTCanSendStatusMessage(extended, info.bus, true);
+    }
+    if (periodic || m_statusChanged.exchange(false)) {
+        m_lastSentInfo = info;
+        m_statusChanged = false;
+        std::uint8_t status[8] = {kStatus,
+                                  info.address,
+                                  std::uint8_t(info.maskId),
+                                  std::uint8_t(info.maskId >> 8),
+                                  std::uint8_t(info.softKeyMaskId),
+                                  std::uint8_t(info.softKeyMaskId >> 8),
+                                  m_busyFlags.load(),
+                                  0};
+        VTCanSendStatusMessage(status, info.bus, false);
+        SendRegionStatusMessages();
+    }
+    if (periodic)
+        DebugPrintf("VT::SendStatusMessage(): status message active \n");
+}
+
+void VT::SendRegionStatusMessages()
+{
+    std::vector<VTPoolObjRef> shown = m_layoutManager.GetShownReferences();
+    for (const VTPoolObjRef& reference : m_proprietaryRegions.GetShownReferences())
+        shown.push_back(reference);
+    for (const VTPoolObjRef& reference : shown) {
+        const std::uint16_t poolId = reference.GetPoolId();
+        if (poolId == kNone || reference.GetObjectId() == kNone || poolId >= 256)
+            continue;
+        std::uint8_t count = 0;
+        std::uint8_t position = 0;
+        for (const VTPoolObjRef& other : shown) {
+            if (other.GetPoolId() != poolId || other.GetObjectId() == kNone)
+                continue;
+            ++count;
+            if (&other == &reference)
+                position = count;
+        }
+        const std::uint16_t objectId = reference.GetObjectId();
+        const std::uint8_t bytes[8] = {kStatus, 0xFF, std::uint8_t(objectId), std::uint8_t(objectId >> 8), 0xFF, 0xFF,
+                                       m_busyFlags.load(), std::uint8_t(count + 16 * position)};
+        VTSmallMessage status;
+        status.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
+        status.SetSource(poolId);
+        SendMessageOnCAN(status);
+    }
+}
+
+void VT::SendSuppressAlarms()
+{
+    const std::int16_t left = m_alarmSuppression.load();
+    if (left < 0)
+        return;
+    DebugPrintf("VT::SendSuppressAlarms(): timer=%d\n", int(left));
+    const std::uint8_t bytes[8] = {kSuppressAlarms, std::uint8_t(left > 0 ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    VTSmallMessage suppress;
+    suppress.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
+    suppress.SetSource(ISO_GLOBAL_ADDRESS);
+    SendMessage(suppress);
+}
+
+void VT::StopStatusMessage()
+{
+    m_statusActive = false;
+    DebugPrintf("VT::StopStatusMessage()\n");
+}
+
+void VT::ResumeStatusMessage()
+{
+    m_statusActive = true;
+    DebugPrintf("Resume Status Message\n");
+}

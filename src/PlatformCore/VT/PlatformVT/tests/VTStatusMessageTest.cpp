@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "CANController/VirtualCanBus.hpp"
+#include "ISO11783/CANBypass.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "PlatformVT/VT.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
+#include "VTCanFixture.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+namespace pw = vtpoolwriter;
+
+constexpr std::uint8_t kVtAddress = 38;
+constexpr std::uint8_t kImplementAddress = 0x80;
+constexpr std::uint32_t kStatusFromVt = 0x1CE6FF26;  // VT-to-ECU, priority 7, global, from 38
+
+struct ClientInbox {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Bytes> messages;
+};
+ClientInbox& Inbox()
+{
+    static ClientInbox inbox;
+    return inbox;
+}
+void OnClientMessage(const std::uint8_t* data, const CANBypassMessage* message)
+{
+    std::lock_guard lock(Inbox().lock);
+    Inbox().messages.emplace_back(data, data + message->dataLength);
+    Inbox().changed.notify_all();
+}
+
+// The terminal's nodes with a listener on each bus, an implement at 0x80 on
+// the implement bus that has claimed its address, and one of the display's
+// own clients attached to the bypass.
+class StatusMessageTest : public VTCanFixture {
+protected:
+    void SetUp() override
+    {
+        VTCanFixture::SetUp();
+        Settings(kVTCanSettings);
+        Init();
+        // The implement's address claim (ISO 11783-5), so that the terminal
+        // knows the node.
+        peers[1]->Send(0x18EEFF00u | kImplementAddress, {0x01, 0x00, 0x60, 0x55, 0x00, 0x82, 0x00, 0xA0});
+        StackPasses();
+        implement = ISOFindNodeByAddress(kImplementAddress, 1, 0);
+        ASSERT_NE(implement, ISO_NO_NODE);
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 63, 0, 0, 0x2AB, 904, &name);
+        client = ISOAddInternalNode(0x31, &name, 1, nullptr, 0);
+        StackPasses();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        StackPasses();
+        ASSERT_EQ(CANBypass_RegisterCallback(&OnClientMessage, client, 4096), 0u);
+        {
+            std::lock_guard lock(Inbox().lock);
+            Inbox().messages.clear();
+        }
+        for (auto& peer : peers)
+            peer->TakeAll();
+    }
+    void TearDown() override
+    {
+        CANBypass_Close(client);
+        VT& vt = TheVT();
+        vt.GetLayoutManager().ClearRegions();
+        vt.ResourceLock().Take();
+        if (vt.GetObjectPool(implement) != nullptr) {
+            vt.ChangeActivePool(15, VT_POOL_LAYOUT_MANAGER, 0xFFFF);
+            vt.OnDeleteObjectPool(implement, true);
+        }
+        vt.ResourceLock().Give();
+        vt.SetAlarmSuppression(-1);
+        vt.ResumeStatusMessage();
+        peers[0].reset();
+        peers[1].reset();
+        VTCanFixture::TearDown();
+    }
+
+    // What each bus heard from the terminal with that identifier.
+    std::vector<Bytes> Heard(int bus, std::uint32_t id)
+    {
+        StackPasses();
+        std::vector<Bytes> found;
+        for (const CanWireFrame& f : peers[bus]->TakeAll())
+            if (f.id == id)
+                found.emplace_back(f.data.begin(), f.data.begin() + f.length);
+        return found;
+    }
+
+    // The implement's pool: a working set showing data mask 1000, with 1001
+    // beside it.
+    void ShowImplementPool()
+    {
+        auto* pool = new VTObjectPool(implement);
+        const Bytes records = pw::Join({pw::WorkingSet(0).ActiveMask(1000), pw::DataMask(1000).SoftKeyMask(0xFFFF),
+                                         pw::DataMask(1001)});
+        ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        vt.AddPool(pool);
+        vt.ChangeActivePool(4, implement, 0xFFFF);
+        vt.ResourceLock().Give();
+    }
+
+    std::unique_ptr<VirtualCanPeer> peers[2] = {std::make_unique<VirtualCanPeer>(0),
+                                                std::make_unique<VirtualCanPeer>(1)};
+    std::uint8_t implement = ISO_NO_NODE;
+    std::uint8_t client = ISO_NO_NODE;
+};
+
+TEST_F(StatusMessageTest, TheStatusGoesOutOnceASecondAndAtOnceOnAChange)
+{
+    VT& vt = TheVT();
+    vt.SendStatusMessage(true);  // whatever was shown before, now told
+    Heard(0, kStatusFromVt);
+    Heard(1, kStatusFromVt);
+    for (int call = 0; call < 9; ++call)
+        vt.SendStatusMessage(false);
+    EXPECT_TRUE(Heard(1, kStatusFromVt).empty()) << "nothing changed";
+    vt.SendStatusMessage(true);
+    // While one of the terminal's own pools is shown, each node names itself
+    // as the active working set master.
+    const Bytes own = {0xFE, kVtAddress, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+    EXPECT_EQ(Heard(0, kStatusFromVt), std::vector<Bytes>{own});
+    EXPECT_EQ(Heard(1, kStatusFromVt), std::vector<Bytes>{own});
+
+    // The implement's pool is shown: the next 100 ms step tells it, on its
+    // bus with its address and mask, on the other bus with the null address.
+    ShowImplementPool();
+    vt.SendStatusMessage(false);
+    EXPECT_EQ(Heard(1, kStatusFromVt),
+              std::vector<Bytes>{Bytes({0xFE, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x00})});
+    // The vehicle bus hears the extended status too (its node sends every
+    // status), then the status with the null address.
+    EXPECT_EQ(Heard(0, kStatusFromVt), (std::vector<Bytes>{Bytes{0x68, 0xFE, 0xE8, 0x03, 0xFF, 0xFF, 0x30, 0x00},
+                                                            Bytes{0xFE, 0xFE, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x00}}));
+    // The display's own clients get the extended status: change kind 0 and
+    // priority 3 in byte 6.
+    // The bypass delivers on the client's own pump thread.
+    const Bytes extended = {0x68, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x30, 0x00};
+    std::unique_lock lock(Inbox().lock);
+    EXPECT_TRUE(Inbox().changed.wait_for(lock, 10s, [&] {
+        return std::find(Inbox().messages.begin(), Inbox().messages.end(), extended) != Inbox().messages.end();
+    }));
+}
+
+TEST_F(StatusMessageTest, AWorkingSetShownInTwoRegionsGetsAStatusForEach)
+{
+    ShowImplementPool();
+    VT& vt = TheVT();
+    vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(implement, 1000));
+    vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(VT_POOL_USER_SETTINGS, 5));  // an internal pool gets none
+    vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(implement, 1001));
+    vt.SendStatusMessage(true);
+    const std::uint32_t toImplement = 0x1CE60000u | kImplementAddress << 8 | kVtAddress;
+    EXPECT_EQ(Heard(1, toImplement), (std::vector<Bytes>{Bytes{0xFE, 0xFF, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x12},
+                                                         Bytes{0xFE, 0xFF, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x22}}));
+}
+
+TEST_F(StatusMessageTest, AlarmSuppressionIsBroadcastWhileItRuns)
+{
+    VT& vt = TheVT();
+    const std::uint32_t suppress = 0x1CE6FF26;
+    auto broadcast = [&](std::int16_t seconds) {
+        vt.SetAlarmSuppression(-1);
+        vt.SetAlarmSuppression(seconds);
+        vt.SendSuppressAlarms();
+        std::vector<Bytes> heard;
+        for (const Bytes& b : Heard(1, suppress))
+            if (b[0] == 0x67)
+                heard.push_back(b);
+        return heard;
+    };
+    EXPECT_EQ(broadcast(3), std::vector<Bytes>{Bytes({0x67, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
+    EXPECT_EQ(broadcast(0), std::vector<Bytes>{Bytes({0x67, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})}) << "the last";
+    EXPECT_TRUE(broadcast(-1).empty());
+}
+
+TEST_F(StatusMessageTest, AStoppedStatusSendsNothingUntilResumed)
+{
+    VT& vt = TheVT();
+    vt.StopStatusMessage();
+    vt.SendStatusMessage(true);
+    EXPECT_TRUE(Heard(1, kStatusFromVt).empty());
+    vt.ResumeStatusMessage();
+    vt.SendStatusMessage(true);
+    EXPECT_EQ(Heard(1, kStatusFromVt).size(), 1u);
+}
+
+}  // namespace
