@@ -8,6 +8,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTHistories.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -74,7 +75,7 @@ VTObjectPool* VT::CreatePool(std::uint32_t source)
 
 std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length)
 {
-    DebugPrintf("VT::OnObjectPoolTransfer(): source= %u\n", source);
+    DebugHistoryLog(VTDebugLog(), "VT::OnObjectPoolTransfer(): source= %u\n", source);
     VTGALWin32::BusyCursor(true);
     m_busyFlags.fetch_or(kBusyTransfer);
     const auto id = static_cast<std::uint16_t>(source);
@@ -112,7 +113,7 @@ std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t*
 
 std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
 {
-    DebugPrintf("VT::OnEndOfObjectPool(): source= %u\n", source);
+    DebugHistoryLog(VTDebugLog(), "VT::OnEndOfObjectPool(): source= %u\n", source);
     m_busyFlags.fetch_or(kBusyTransfer);
     const auto id = static_cast<std::uint16_t>(source);
     VTObjectPool* pool = GetObjectPool(id);
@@ -176,7 +177,7 @@ void VT::AfterObjectPoolLoad(VTObjectPool& pool)
     const std::uint16_t id = pool.GetPoolIdValue();
     m_userSettings.OnPoolLoaded(id);
     if (IsApplicationPool(id)) {
-        DebugPrintf("VT::AfterObjectPoolLoad() - INFO: Calling AuxControls.RebuildView()\n");
+        DebugHistoryLog(VTDebugLog(), "VT::AfterObjectPoolLoad() - INFO: Calling AuxControls.RebuildView()\n");
         m_auxControls.RebuildView();
         // Until the layout manager places pools in its home pages, a newly
         // accepted pool is shown at once.
@@ -185,13 +186,13 @@ void VT::AfterObjectPoolLoad(VTObjectPool& pool)
     if (pool.IsProprietaryPool())
         return;
     if (id < ISO_NODE_TABLE_SIZE && VTCanIsSpecificImplementNode(static_cast<std::uint8_t>(id))) {
-        DebugPrintf("[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning hidden.\n");
+        DebugHistoryLog(VTDebugLog(), "[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning hidden.\n");
         return;
     }
     if ((VTMetricsGetLegalMask() & 1) != 0 && !m_implementWarningShown) {
         m_implementWarningShown = true;
         m_userSettings.ShowImplementWarning();
-        DebugPrintf("[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning shown.\n");
+        DebugHistoryLog(VTDebugLog(), "[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning shown.\n");
     }
 }
 
@@ -208,7 +209,7 @@ std::uint32_t VT::OnWorkingSetMaster(std::uint8_t source, std::uint8_t)
 
 std::uint32_t VT::OnDeleteObjectPool(std::uint32_t poolId, bool erase)
 {
-    DebugPrintf("VT::OnDeleteObjectPool(): source= %u\n", poolId);
+    DebugHistoryLog(VTDebugLog(), "VT::OnDeleteObjectPool(): source= %u\n", poolId);
     const auto id = static_cast<std::uint16_t>(poolId);
     if (id == m_activePoolId) {
         m_keyboard.Shutdown();
@@ -238,7 +239,7 @@ std::uint32_t VT::OnDeleteObjectPool(std::uint32_t poolId, bool erase)
     pool->Reset();
     m_auxControls.NotifyPoolIsDeleting(false);
     if (IsApplicationPool(id)) {
-        DebugPrintf("VT::OnDeleteObjectPool() - INFO: Calling AuxControls.RebuildView()\n");
+        DebugHistoryLog(VTDebugLog(), "VT::OnDeleteObjectPool() - INFO: Calling AuxControls.RebuildView()\n");
         m_auxControls.RebuildView();
     }
     if (erase && !IsInternalPoolId(id)) {
@@ -277,7 +278,8 @@ void VT::CheckMaintenanceTimeouts()
 
 std::uint32_t VT::OnPowerStateChanged(std::uint8_t state, bool powerReset)
 {
-    DebugPrintf("VT::OnPowerStateChanged(): powerState= %d, power reset - %d\n", int(state), powerReset ? 1 : 0);
+    DebugHistoryLog(VTTaskLog(), "VT::OnPowerStateChanged(): powerState= %d, power reset - %d\n", int(state),
+                    powerReset ? 1 : 0);
     std::uint32_t result = 0;
     switch (state) {
     case POWER_STATE_SLEEP_PEND:
@@ -304,7 +306,7 @@ std::uint32_t VT::OnSleepPending(bool powerReset)
     SetComponentFlag(SYNC_FLAG_APPS_DATA_IN_USE, false);
     if (m_statusActive.load() && powerReset)
         StopStatusMessage();
-    DebugPrintf("VT: Exit dim mode immediately (on sleep pending)\n");
+    DebugHistoryLog(VTDebugLog(), "VT: Exit dim mode immediately (on sleep pending)\n");
     VTBrightnessSetDimMode(0, 0);
     m_userSettings.PrepareForSleep();
     VTMetricsSaveAll();
@@ -322,7 +324,7 @@ std::uint32_t VT::OnSleep()
         if (IsExternalPool(id))
             external.push_back(id);
     for (std::uint16_t id : external) {
-        DebugPrintf("VT: Removing %d\n", int(id));
+        DebugHistoryLog(VTDebugLog(), "VT: Removing %d\n", int(id));
         OnDeleteObjectPool(id, true);
     }
     return 0;

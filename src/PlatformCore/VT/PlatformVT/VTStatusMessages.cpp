@@ -1,9 +1,11 @@
+#include <array>
 #include <vector>
 
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTHistories.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
@@ -18,6 +20,19 @@ constexpr std::uint8_t kStatus = 0xFE;
 constexpr std::uint8_t kExtendedStatus = 0x68;
 constexpr std::uint8_t kSuppressAlarms = 0x67;
 constexpr std::uint16_t kNone = 0xFFFF;
+
+// Both statuses: address, mask, soft key mask, one byte of their own, 0.
+std::array<std::uint8_t, 8> StatusBytes(std::uint8_t code, const VTActivePoolInfo& info, std::uint8_t byte6)
+{
+    return {code,
+            info.address,
+            std::uint8_t(info.maskId),
+            std::uint8_t(info.maskId >> 8),
+            std::uint8_t(info.softKeyMaskId),
+            std::uint8_t(info.softKeyMaskId >> 8),
+            byte6,
+            0};
+}
 
 }  // namespace
 
@@ -75,7 +90,7 @@ void VT::SendStatusMessage(bool periodic)
 {
     if (!m_statusActive.load()) {
         if (periodic)
-            DebugPrintf("VT::SendStatusMessage(): status message not active !!!!!!\n");
+            DebugHistoryLog(VTStatusTaskLog(), "VT::SendStatusMessage(): status message not active !!!!!!\n");
         return;
     }
     VTActivePoolInfo info = m_lastSentInfo;
@@ -89,32 +104,19 @@ void VT::SendStatusMessage(bool periodic)
         }
     }
     if (m_proprietaryStatusChanged.exchange(false)) {
-        std::uint8_t extended[8] = {kExtendedStatus,
-                                    info.address,
-                                    std::uint8_t(info.maskId),
-                                    std::uint8_t(info.maskId >> 8),
-                                    std::uint8_t(info.softKeyMaskId),
-                                    std::uint8_t(info.softKeyMaskId >> 8),
-                                    std::uint8_t(info.changeKind + 16 * info.maskPriority),
-                                    0};
-        VTCanSendStatusMessage(extended, info.bus, true);
+        std::array<std::uint8_t, 8> extended =
+            StatusBytes(kExtendedStatus, info, std::uint8_t(info.changeKind + 16 * info.maskPriority));
+        VTCanSendStatusMessage(extended.data(), info.bus, true);
     }
     if (periodic || m_statusChanged.exchange(false)) {
         m_lastSentInfo = info;
         m_statusChanged = false;
-        std::uint8_t status[8] = {kStatus,
-                                  info.address,
-                                  std::uint8_t(info.maskId),
-                                  std::uint8_t(info.maskId >> 8),
-                                  std::uint8_t(info.softKeyMaskId),
-                                  std::uint8_t(info.softKeyMaskId >> 8),
-                                  m_busyFlags.load(),
-                                  0};
-        VTCanSendStatusMessage(status, info.bus, false);
+        std::array<std::uint8_t, 8> status = StatusBytes(kStatus, info, m_busyFlags.load());
+        VTCanSendStatusMessage(status.data(), info.bus, false);
         SendRegionStatusMessages();
     }
     if (periodic)
-        DebugPrintf("VT::SendStatusMessage(): status message active \n");
+        DebugHistoryLog(VTStatusTaskLog(), "VT::SendStatusMessage(): status message active \n");
 }
 
 void VT::SendRegionStatusMessages()
@@ -150,7 +152,7 @@ void VT::SendSuppressAlarms()
     const std::int16_t left = m_alarmSuppression.load();
     if (left < 0)
         return;
-    DebugPrintf("VT::SendSuppressAlarms(): timer=%d\n", int(left));
+    DebugHistoryLog(VTStatusTaskLog(), "VT::SendSuppressAlarms(): timer=%d\n", int(left));
     const std::uint8_t bytes[8] = {kSuppressAlarms, std::uint8_t(left > 0 ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     VTSmallMessage suppress;
     suppress.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
@@ -161,11 +163,11 @@ void VT::SendSuppressAlarms()
 void VT::StopStatusMessage()
 {
     m_statusActive = false;
-    DebugPrintf("VT::StopStatusMessage()\n");
+    DebugHistoryLog(VTTaskLog(), "VT::StopStatusMessage()\n");
 }
 
 void VT::ResumeStatusMessage()
 {
     m_statusActive = true;
-    DebugPrintf("Resume Status Message\n");
+    DebugHistoryLog(VTTaskLog(), "Resume Status Message\n");
 }

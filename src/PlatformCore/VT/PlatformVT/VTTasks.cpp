@@ -8,6 +8,7 @@
 #include "ISO11783/ISOClient.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTHistories.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -145,7 +146,7 @@ void StatusTask(void*)
     SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
     std::uint32_t stamp = TimerServiceGetTimestamp();
     TimeBaseSleep(kStatusStartMs, stamp);
-    DebugPrintf("VTMainStatusMessagePump: starting \n");
+    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
     std::uint32_t last = SysMgrGetPowerState();
     bool stopped = false;
     std::uint32_t t = 0;
@@ -177,7 +178,7 @@ void StatusTask(void*)
         }
         t = (t + kStatusPeriodMs) % kDay;
     }
-    DebugPrintf("VTMainStatusMessagePump: stopping \n");
+    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: stopping \n");
     ClearBit(VT_THREAD_STATUS);
 }
 

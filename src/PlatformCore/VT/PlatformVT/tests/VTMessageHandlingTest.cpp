@@ -352,23 +352,6 @@ private:
     std::string m_value;
 };
 
-struct CentreInbox {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Bytes> messages;
-};
-CentreInbox& Centre()
-{
-    static CentreInbox inbox;
-    return inbox;
-}
-void OnCentreMessage(const std::uint8_t* data, const CANBypassMessage* message)
-{
-    std::lock_guard lock(Centre().lock);
-    Centre().messages.emplace_back(data, data + message->dataLength);
-    Centre().changed.notify_all();
-}
-
 TEST_F(MessageHandlingTest, MessageCentreAlarmsGoOnToTheMessageCentreClient)
 {
     VT& vt = TheVT();
@@ -385,36 +368,24 @@ TEST_F(MessageHandlingTest, MessageCentreAlarmsGoOnToTheMessageCentreClient)
     clock.Advance(ISO_CLAIM_WAIT_MS + 2);
     Passes();
     NetworkSettingsSetClaimedAddress(3, centre);
-    ASSERT_EQ(CANBypass_RegisterCallback(&OnCentreMessage, centre, 4096), 0u);
+    ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, centre, 4096), 0u);
     AddPool(centre);
     VTObjectPool& source = AddPool(sender);
     source.InsertObject(new TestStringVariable(10, "Tank"));
     source.InsertObject(new TestStringVariable(11, "low"));
-    {
-        std::lock_guard lock(Centre().lock);
-        Centre().messages.clear();
-    }
-    auto received = [&](std::size_t count) {
-        std::unique_lock lock(Centre().lock);
-        Centre().changed.wait_for(lock, 10s, [&] { return Centre().messages.size() >= count; });
-        return Centre().messages;
-    };
-
+    VTBypassInbox::Instance().Clear();
     // With texts: byte 4 the sender's address, bytes 7-8 the text block.
     auto withTexts = Make(sender, {0x61, 0x0B, 0x34, 0x12, 0x0A, 0x00, 0x0B, 0x00, 0xFF, 0xFF}, VT_MSG_KIND_PROPRIETARY);
     EXPECT_EQ(vt.HandleMessage(*withTexts), 0u);
-    std::vector<Bytes> got = received(1);
-    ASSERT_EQ(got.size(), 1u);
+    const Bytes got = VTBypassInbox::Instance().Take(0x62);
     const Bytes expected = {0x62, 0x0B, 0x34, 0x12, 0x31, 0xFF, 0xFF, 10, 0, 'T', 'a', 'n', 'k', 0, 'l', 'o', 'w', 0, 0};
-    EXPECT_EQ(got[0], expected);
-    EXPECT_EQ(got[0].size(), 9u + 10u);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got.size(), 9u + 10u);
 
     // Without: eight bytes, the flags cut to their low three bits.
     auto plain = Make(sender, {0x61, 0xF5, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF}, VT_MSG_KIND_PROPRIETARY);
     EXPECT_EQ(vt.HandleMessage(*plain), 0u);
-    got = received(2);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1], (Bytes{0x62, 0x05, 0x34, 0x12, 0x31, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(VTBypassInbox::Instance().Take(0x62), (Bytes{0x62, 0x05, 0x34, 0x12, 0x31, 0xFF, 0xFF, 0xFF}));
 
     // A text naming no string variable sends nothing.
     auto missing = Make(sender, {0x61, 0x08, 0x34, 0x12, 0x0C, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, VT_MSG_KIND_PROPRIETARY);

@@ -98,24 +98,6 @@ private:
     std::thread m_second;
 };
 
-// What the display's own client receives through the bypass.
-struct ClientInbox {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Bytes> messages;
-};
-ClientInbox& Inbox()
-{
-    static ClientInbox inbox;
-    return inbox;
-}
-void OnClientMessage(const std::uint8_t* data, const CANBypassMessage* message)
-{
-    std::lock_guard lock(Inbox().lock);
-    Inbox().messages.emplace_back(data, data + message->dataLength);
-    Inbox().changed.notify_all();
-}
-
 bool PlentyOfMemory(std::uint64_t* available)
 {
     *available = 64u << 20;
@@ -155,9 +137,8 @@ protected:
         Passes();
         clock.Advance(ISO_CLAIM_WAIT_MS + 2);
         Passes();
-        ASSERT_EQ(CANBypass_RegisterCallback(&OnClientMessage, client, 4096), 0u);
-        std::lock_guard lock(Inbox().lock);
-        Inbox().messages.clear();
+        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, client, 4096), 0u);
+        VTBypassInbox::Instance().Clear();
     }
     void TearDown() override
     {
@@ -224,21 +205,7 @@ protected:
         message.dataLength = std::uint32_t(bytes.size());
         VTCanReceiveMessage(bytes.data(), &message);
     }
-    Bytes ClientAnswer(std::uint8_t code)
-    {
-        std::unique_lock lock(Inbox().lock);
-        Bytes found;
-        Inbox().changed.wait_for(lock, 10s, [&] {
-            for (auto it = Inbox().messages.begin(); it != Inbox().messages.end(); ++it)
-                if (!it->empty() && (*it)[0] == code) {
-                    found = *it;
-                    Inbox().messages.erase(Inbox().messages.begin(), it + 1);
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
+    Bytes ClientAnswer(std::uint8_t code) { return VTBypassInbox::Instance().Take(code); }
 
     std::unique_ptr<Stages> stages;
     std::uint8_t handle = ISO_NO_NODE;

@@ -22,23 +22,6 @@ constexpr std::uint8_t kVtAddress = 38;
 constexpr std::uint8_t kImplementAddress = 0x80;
 constexpr std::uint32_t kStatusFromVt = 0x1CE6FF26;  // VT-to-ECU, priority 7, global, from 38
 
-struct ClientInbox {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Bytes> messages;
-};
-ClientInbox& Inbox()
-{
-    static ClientInbox inbox;
-    return inbox;
-}
-void OnClientMessage(const std::uint8_t* data, const CANBypassMessage* message)
-{
-    std::lock_guard lock(Inbox().lock);
-    Inbox().messages.emplace_back(data, data + message->dataLength);
-    Inbox().changed.notify_all();
-}
-
 // The terminal's nodes with a listener on each bus, an implement at 0x80 on
 // the implement bus that has claimed its address, and one of the display's
 // own clients attached to the bypass.
@@ -61,11 +44,8 @@ protected:
         StackPasses();
         clock.Advance(ISO_CLAIM_WAIT_MS + 2);
         StackPasses();
-        ASSERT_EQ(CANBypass_RegisterCallback(&OnClientMessage, client, 4096), 0u);
-        {
-            std::lock_guard lock(Inbox().lock);
-            Inbox().messages.clear();
-        }
+        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, client, 4096), 0u);
+        VTBypassInbox::Instance().Clear();
         for (auto& peer : peers)
             peer->TakeAll();
     }
@@ -122,9 +102,10 @@ protected:
 TEST_F(StatusMessageTest, TheStatusGoesOutOnceASecondAndAtOnceOnAChange)
 {
     VT& vt = TheVT();
-    vt.SendStatusMessage(true);  // whatever was shown before, now told
+    vt.SendStatusMessage(true);  // what is shown now, told for the first time
     Heard(0, kStatusFromVt);
     Heard(1, kStatusFromVt);
+    EXPECT_EQ(VTBypassInbox::Instance().Take(0x68), (Bytes{0x68, kVtAddress, 0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x00}));
     for (int call = 0; call < 9; ++call)
         vt.SendStatusMessage(false);
     EXPECT_TRUE(Heard(1, kStatusFromVt).empty()) << "nothing changed";
@@ -148,11 +129,7 @@ TEST_F(StatusMessageTest, TheStatusGoesOutOnceASecondAndAtOnceOnAChange)
     // The display's own clients get the extended status: change kind 0 and
     // priority 3 in byte 6.
     // The bypass delivers on the client's own pump thread.
-    const Bytes extended = {0x68, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x30, 0x00};
-    std::unique_lock lock(Inbox().lock);
-    EXPECT_TRUE(Inbox().changed.wait_for(lock, 10s, [&] {
-        return std::find(Inbox().messages.begin(), Inbox().messages.end(), extended) != Inbox().messages.end();
-    }));
+    EXPECT_EQ(VTBypassInbox::Instance().Take(0x68), (Bytes{0x68, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x30, 0x00}));
 }
 
 TEST_F(StatusMessageTest, AWorkingSetShownInTwoRegionsGetsAStatusForEach)
