@@ -16,6 +16,7 @@
 #include "BDC/BDC_ImplementType.hpp"
 #include "BDC/BDC_FlagType.hpp"
 #include "BDC/BDC_InclusionList.hpp"
+#include "BDC/BDC_JobType.hpp"
 #include "BDC/BDC_Machine.hpp"
 #include "BDC/BDC_MachineModel.hpp"
 #include "BDC/BDC_MachineType.hpp"
@@ -213,6 +214,8 @@ void BDC_SetupRoot::SerializeToXML(QBXMLWRTRElement* setup, const BDC_InclusionL
         phoneType->WriteXML(setup, list, prefix);
     for (BDC_Brand* brand : m_brands)
         brand->WriteXML(setup, list, prefix);
+    for (BDC_JobType* job : m_jobTypes)
+        job->WriteXML(setup, list, prefix);
     for (BDC_UserDefinedType* type : m_userDefinedTypes)
         type->WriteXML(setup, list, prefix);
     for (BDC_SequenceDefinition* sequence : m_sequenceDefinitions)

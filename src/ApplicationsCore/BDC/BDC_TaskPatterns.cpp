@@ -3,6 +3,8 @@
 #include <new>
 
 #include "BDC/BDC_Field.hpp"
+#include "BDC/BDC_JobTask.hpp"
+#include "BDC/BDC_JobType.hpp"
 #include "BDC/BDC_Operation.hpp"
 #include "BDC/BDC_PlanTask.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -491,3 +493,88 @@ void BDC_ReadRowRange(const XMLPatternNode* element, BDC_XMLLoadContext& context
 }
 
 void BDC_IgnoreOperationPrescriptionLayer(const XMLPatternNode*, BDC_XMLLoadContext&, std::int32_t*) {}
+
+void BDC_ReadJobTask(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    constexpr const char* kPattern = "XML_PATTERN_JOB_JOBTASK";
+    auto* job = dynamic_cast<BDC_JobType*>(FindParentEntity(element, context.root));
+    if (job == nullptr) {
+        BDC_XMLLoader::Reject(context, stop, kPattern, "Invalid Job Type \n");
+        return;
+    }
+    BDC_Pending<BDC_JobTask> task =
+        BDC_ReadNamed<BDC_JobTask>(element, context, stop, kPattern, "Invalid Job Task \n", job);
+    if (task == nullptr)
+        return;
+    ReadCropRef(element, *task);
+    BDC_ERID related;
+    if (BDC_ReadERIDAttribute(element, "relatedTask", related) == BDC_ERIDText::Read)
+        task->SetRelatedTask(related);
+    job->SetJobTask(task.release());
+}
+
+void BDC_ReadJobTaskMachineRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadTaskChild(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                  {kMachineNoParent, kMachineNoERID, {"XML_PATTERN_JOB_JOBTASK_MACHINE_REF", "Invalid Job Task \n"}},
+                  Child::Machine);
+}
+
+void BDC_ReadJobTaskImplementRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadTaskChild(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                  {kImplementNoParent, kImplementNoERID, {"XML_PATTERN_JOB_JOBTASK_IMPLEMENT_REF", "Invalid Task \n"}},
+                  Child::Implement);
+}
+
+void BDC_ReadJobTaskOperatorRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadTaskChild(
+        element, context, stop, &TaskOfKind<BDC_JobTask>,
+        {kOperatorNoParent, kOperatorNoERID, {"XML_PATTERN_JOB_JOBTASK__OPERATOR_REF", "Invalid Job Task \n"}},
+        Child::Operator);
+}
+
+void BDC_ReadJobTaskComment(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadTaskChild(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                  {kCommentNoParent, kCommentNoERID, {"XML_PATTERN_JOB_JOBTASK_COMMENT", "Invalid JOb Task \n"}},
+                  Child::Comment);
+}
+
+void BDC_ReadJobTaskOperation(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadOperation(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                  {"XML_PATTERN_JOB_JOBTASK_OPERATION", "Invalid Task \n"});
+}
+
+void BDC_ReadJobTaskOperationClass(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadOperationValue(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                       ClassTexts({"XML_PATTERN_JOBTASK_OPERATIONCLASSTYPE", "Invalid JOb Task \n"}), Value::Class);
+}
+
+void BDC_ReadJobTaskVariableValue(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadOperationValue(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                       VariableTexts({"XML_PATTERN_JOB_JOBTASK_VARIABLE_REP", "Invalid Task \n"}), Value::Variable);
+}
+
+void BDC_ReadJobTaskDefinedTypeValue(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadOperationValue(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                       DefinedTypeTexts({"XML_PATTERN_JOB_JOBTASK_DEFINED_TYPE_REP", "Invalid Job Task \n"}),
+                       Value::DefinedType);
+}
+
+void BDC_ReadJobTaskTypeInstanceRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadOperationValue(element, context, stop, &TaskOfKind<BDC_JobTask>,
+                       TypeInstanceTexts({"XML_PATTERN_TASK_USERDEFINED_TYPE_INSTANCE_REF", "Invalid JOb Task \n"}),
+                       Value::TypeInstance);
+}
+
+void BDC_ReadJobTaskProductRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
+{
+    ReadProductRef(element, context, stop, &TaskOfKind<BDC_JobTask>, "Job Task not found \n");
+}

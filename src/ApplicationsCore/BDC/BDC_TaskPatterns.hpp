@@ -34,3 +34,15 @@ void BDC_ReadRowRange(const XMLPatternNode* element, BDC_XMLLoadContext& context
 // A prescription layer under an operation is recognised and not read.
 void BDC_IgnoreOperationPrescriptionLayer(const XMLPatternNode* element, BDC_XMLLoadContext& context,
                                           std::int32_t* stop);
+// The job task of a job, and what belongs to it.
+void BDC_ReadJobTask(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskMachineRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskImplementRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskOperatorRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskComment(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskOperation(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskOperationClass(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskVariableValue(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskDefinedTypeValue(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskTypeInstanceRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);
+void BDC_ReadJobTaskProductRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BDC/BDC_Histories.hpp"
+#include "BDC/BDC_JobPatterns.hpp"
 #include "BDC/BDC_DefinitionPatterns.hpp"
 #include "BDC/BDC_EquipmentPatterns.hpp"
 #include "BDC/BDC_CropPatterns.hpp"
@@ -273,6 +274,30 @@ constexpr HandlerRow kHandlers[] = {
     {XML_PATTERN_PLAN_TASK_DEFINED_TYPE_REP, &BDC_ReadPlanTaskDefinedTypeValue},
     {XML_PATTERN_PLAN_TASK_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadPlanTaskTypeInstanceRef},
     {XML_PATTERN_PLAN_TASK_PRD_REF, &BDC_ReadPlanTaskProductRef},
+    {XML_PATTERN_JOB_JOBTASK, &BDC_ReadJobTask},
+    {XML_PATTERN_JOB_JOBTASK_MACHINE_REF, &BDC_ReadJobTaskMachineRef},
+    {XML_PATTERN_JOB_JOBTASK_IMPLEMENT_REF, &BDC_ReadJobTaskImplementRef},
+    {XML_PATTERN_JOB_JOBTASK__OPERATOR_REF, &BDC_ReadJobTaskOperatorRef},
+    {XML_PATTERN_JOB_JOBTASK_COMMENT, &BDC_ReadJobTaskComment},
+    {XML_PATTERN_JOB_JOBTASK_OPERATION, &BDC_ReadJobTaskOperation},
+    {XML_PATTERN_JOBTASK_OPERATIONCLASSTYPE, &BDC_ReadJobTaskOperationClass},
+    {XML_PATTERN_JOB_JOBTASK_VARIABLE_REP, &BDC_ReadJobTaskVariableValue},
+    {XML_PATTERN_JOB_JOBTASK_DEFINED_TYPE_REP, &BDC_ReadJobTaskDefinedTypeValue},
+    {XML_PATTERN_JOB_JOBTASK_USERDEFINED_TYPE_INSTANCE_REF, &BDC_ReadJobTaskTypeInstanceRef},
+    {XML_PATTERN_JOB_JOBTASK_PRD_REF, &BDC_ReadJobTaskProductRef},
+    {XML_PATTERN_JOB_JOBTASK_PRODUCT_INFO, &BDC_ReadProductInfo},
+    {XML_PATTERN_JOB_JOBTASK_PRODUCT_ROWRANGE, &BDC_ReadRowRange},
+    {XML_PATTERN_JOB, &BDC_ReadJob},
+    {XML_PATTERN_JOB_NOTES, &BDC_ReadJobNotes},
+    {XML_PATTERN_JOB_JOBNOTE, &BDC_ReadJobNote},
+    {XML_PATTERN_JOB_JOBNOTE_OPERATOR_REF, &BDC_ReadJobNoteOperatorRef},
+    {XML_PATTERN_JOB_NONLOGTIME, &BDC_ReadNonLogTime},
+    {XML_PATTERN_JOB_NONLOGTIME_VALUE, &BDC_ReadNonLogTimeValue},
+    {XML_PATTERN_JOB_FIELD_DEFINITION, &BDC_ReadJobFieldDefinition},
+    {XML_PATTERN_JOB_FIELD_DEFINITION_PLANNED_AREA, &BDC_ReadJobFieldPlannedArea},
+    {XML_PATTERN_JOB_FIELD_DEFINITION_PROCESSED_AREA, &BDC_ReadJobFieldProcessedArea},
+    {XML_PATTERN_JOB_FIELD_DEFINITION_NOTES, &BDC_ReadJobFieldNotes},
+    {XML_PATTERN_JOB_FIELD_DEFINITION_PRESCRIPTION_LAYER_REF, &BDC_ReadJobFieldPrescriptionLayer},
     {XML_PATTERN_CROP, &BDC_ReadCrop},
     {XML_PATTERN_CROP_WEIGHT, &BDC_ReadCropWeight},
     {XML_PATTERN_PAYABLE_MOISTURE, &BDC_ReadPayableMoisture},

@@ -140,6 +140,19 @@ void WriteERIDRefElement(QBXMLWRTRElement* parent, const char* name, const BDC_E
     child.Close();
 }
 
+void WriteTextElement(QBXMLWRTRElement* parent, const char* name, const std::string& text, bool prefix)
+{
+    if (!HaveParent(parent, __LINE__))
+        return;
+    const std::string elementName = MakeElementName(name, prefix);
+    QBXMLWRTRElement child;
+    if (parent->AddChildElement(elementName.c_str(), &child) != 0)
+        return;
+    if (!text.empty())
+        child.AddText(text.c_str());
+    child.Close();
+}
+
 bool BDC_EntityElement::Open(QBXMLWRTRElement* parent, const BDC_InclusionList* list,
                              const BDC_EntityReplicationType* entity, const char* name, bool prefix)
 {

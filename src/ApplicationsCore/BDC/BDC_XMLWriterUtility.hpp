@@ -53,6 +53,8 @@ void WriteVariableNumberElement(QBXMLWRTRElement* parent, const char* name, cons
 void WriteDefinedTypeValueElement(QBXMLWRTRElement* parent, const char* name, const DefinedTypeValue& value,
                                   bool prefix);
 void WriteERIDRefElement(QBXMLWRTRElement* parent, const char* name, const BDC_ERID& erid, bool prefix);
+// A child element whose content is the text; written also when it is empty.
+void WriteTextElement(QBXMLWRTRElement* parent, const char* name, const std::string& text, bool prefix);
 
 // A child element holding what a block writes into it (block.WriteXML(element,
 // prefix)); skipped when the element cannot be opened.
