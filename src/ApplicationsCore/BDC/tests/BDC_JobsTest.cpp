@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "BDC/BDC_Chemical.hpp"
+#include "BDC/BDC_ChemicalType.hpp"
+#include "BDC/BDC_Crop.hpp"
+#include "BDC/BDC_CropVariety.hpp"
 #include "BDC/BDC_Field.hpp"
 #include "BDC/BDC_JobFieldDefinition.hpp"
 #include "BDC/BDC_JobNoteType.hpp"
@@ -10,6 +14,12 @@
 #include "BDC/BDC_JobType.hpp"
 #include "BDC/BDC_NonLogTime.hpp"
 #include "BDC/BDC_Operation.hpp"
+#include "BDC/BDC_OperationProductMix.hpp"
+#include "BDC/BDC_PlanTask.hpp"
+#include "BDC/BDC_ProductMixComponent.hpp"
+#include "BDC/BDC_ProductMixTemplate.hpp"
+#include "BDC/BDC_Task.hpp"
+#include "BDC/BDC_TankFillCalculatorMixTemplate.hpp"
 #include "BDC/BDC_PrescriptionLayerRef.hpp"
 #include "RepresentationSystem/Representation.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
@@ -184,4 +194,77 @@ TEST_F(Jobs, StatusesSequencesAndAreas)
     EXPECT_EQ(status, 0);
     ASSERT_EQ(Write("jobs.fds"), 0);
     EXPECT_NE(testsupport::ReadFileBytes(PathOf("jobs.fds")).find("status=\"\" jobSequence=\"0\""), std::string::npos);
+}
+
+TEST_F(Jobs, EveryFamilyInOneFile)
+{
+    // Products, crops, templates, user-defined types and details.
+    BDC_ERID herbicides, glyphosate, water, details, brand, variety, mixTemplate, tankFill, stones, big, machineType,
+        machine, anOperator, task, planTask, note;
+    m_root->NewChemicalType("herbicides", herbicides);
+    Find<BDC_ChemicalType>(m_root, herbicides)->NewChemical("glyphosate", glyphosate);
+    m_root->NewCarrier("water", water);
+    m_root->NewProductDetails("label", details);
+    Find<BDC_Chemical>(m_root, glyphosate)->AddProductDetailsRef(details);
+    m_root->NewBrand("Acme", brand);
+    auto* crop = new BDC_Crop("Corn", 7);
+    m_root->AddCrop(crop);
+    crop->NewVariety("Early", variety);
+    Find<BDC_CropVariety>(m_root, variety)->SetBrandRef(brand);
+    m_root->NewProductMixTemplate("tank", mixTemplate);
+    auto* mix = Find<BDC_ProductMixTemplate>(m_root, mixTemplate);
+    mix->AddComponent(new BDC_ProductMixComponent(water, AcresValue(10), true));
+    mix->AddComponent(new BDC_ProductMixComponent(glyphosate, AcresValue(1), false));
+    m_root->NewTankFillCalculatorMixTemplate(tankFill);
+    Find<BDC_TankFillCalculatorMixTemplate>(m_root, tankFill)->SetProductMixRef(mixTemplate);
+    m_root->NewOtherType("stones", stones);
+    m_root->NewUserDefinedTypeInstance(stones, "big", big);
+    m_root->NewMachineType("tractor", machineType);
+    m_root->NewMachine(machineType, "T1", machine, BDC_ERID(), "SN");
+    m_root->NewOperator("Ann", anOperator);
+
+    // A task, a plan task using the template, a job with its task.
+    m_root->NewTask("spray", task);
+    auto* rootTask = Find<BDC_Task>(m_root, task);
+    rootTask->SetMachineRef(machine);
+    rootTask->SetCropRef(7);
+    BDC_OperationInterface* operation = nullptr;
+    rootTask->NewOperation(Member(1007, 5027), operation);
+    dynamic_cast<BDC_Operation*>(operation)->SetProductERID(variety);
+    dynamic_cast<BDC_Operation*>(operation)->AddUserDefinedTypeInstanceRef(big);
+    Find<BDC_Field>(m_root, m_north)->NewPlanTask("plan", planTask);
+    Find<BDC_PlanTask>(m_root, planTask)->NewOperation(Member(1007, 5027), operation);
+    auto* planMix = new BDC_OperationProductMix();
+    planMix->SetProductMixTemplateERID(mixTemplate);
+    dynamic_cast<BDC_Operation*>(operation)->SetProductMix(planMix);
+    dynamic_cast<BDC_Operation*>(operation)->SetProductMixInUse(true);
+    BDC_JobType* job = Job();
+    auto* jobTask = new BDC_JobTask("work", BDC_UUID().Generate().GetERID(), job);
+    job->SetJobTask(jobTask);
+    jobTask->SetOperatorRef(anOperator);
+    jobTask->SetRelatedTask(task);
+    jobTask->NewOperation(Member(1007, 5027), operation);
+    dynamic_cast<BDC_Operation*>(operation)->SetTankFillMixInUse(true);
+    dynamic_cast<BDC_Operation*>(operation)->SetTankFillMixERID(tankFill);
+    job->NewJobNote(note);
+    job->NewJobFieldDefinition(m_north);
+
+    const std::string first = RoundTrip();
+    for (const char* element : {"<ChemicalType ", "<Chemical ", "<Crop ", "<CropVariety ", "<ProductMix ",
+                                "<TankFillCalculatorMix ", "<UserDefinedType ", "<ProductDetails ", "<Task ",
+                                "<PlanTask ", "<Job ", "<JobTask ", "<JobNote ", "<JobFieldDefinition ",
+                                "<Equipment>", "<Brand "})
+        EXPECT_NE(first.find(element), std::string::npos) << element;
+    EXPECT_EQ(Log().find("couldn't match pattern"), std::string::npos) << Log();
+
+    std::vector<BDC_OperationInterface*> operations;
+    Find<BDC_PlanTask>(m_root, planTask)->GetOperations(operations);
+    ASSERT_EQ(operations.size(), 1u);
+    BDC_OperationProductMix* planned = nullptr;
+    ASSERT_EQ(operations[0]->GetProductMix(planned), 0u);
+    std::vector<BDC_OperationProductMixComponent*> components;
+    EXPECT_EQ(planned->GetComponents(components), 0u);
+    EXPECT_EQ(components.size(), 2u);
+    BDC_CropInterface* taskCrop = nullptr;
+    EXPECT_EQ(Find<BDC_Task>(m_root, task)->GetCrop(taskCrop), 0u);
 }
