@@ -133,6 +133,30 @@ Bytes Macro(std::uint16_t id, const Bytes& commands)
     return bytes;
 }
 
+SoftKeyMask::operator Bytes() const
+{
+    Record record(m_id, 4);
+    record.U8(m_background).U8(Count(m_keys.size())).U8(Count(m_macros.size()));
+    for (std::uint16_t key : m_keys)
+        record.U16(key);
+    return record.Macros(m_macros).Take();
+}
+
+Key::operator Bytes() const
+{
+    Record record(m_id, 5);
+    record.U8(m_background).U8(m_keyCode).U8(Count(m_children.size())).U8(Count(m_macros.size()));
+    return record.Children(m_children).Macros(m_macros).Take();
+}
+
+Button::operator Bytes() const
+{
+    Record record(m_id, 6);
+    record.U16(m_width).U16(m_height).U8(m_background).U8(m_border).U8(m_keyCode).U8(m_options);
+    record.U8(Count(m_children.size())).U8(Count(m_macros.size()));
+    return record.Children(m_children).Macros(m_macros).Take();
+}
+
 Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body)
 {
     Bytes bytes = Record(id, type).Take();

@@ -179,6 +179,54 @@ Bytes ObjectPointer(std::uint16_t id, std::uint16_t value);
 // The byte count is the commands' size.
 Bytes Macro(std::uint16_t id, const Bytes& commands);
 
+class SoftKeyMask : public MacroRecord<SoftKeyMask> {
+public:
+    explicit SoftKeyMask(std::uint16_t id) : MacroRecord(id) {}
+    SoftKeyMask& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    SoftKeyMask& Keys(std::vector<std::uint16_t> ids) { m_keys = std::move(ids); return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_background = 0;
+    std::vector<std::uint16_t> m_keys;
+};
+
+class Key : public ParentRecord<Key> {
+public:
+    explicit Key(std::uint16_t id) : ParentRecord(id) {}
+    Key& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    Key& KeyCode(std::uint8_t code) { m_keyCode = code; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_background = 0;
+    std::uint8_t m_keyCode = 1;
+};
+
+class Button : public ParentRecord<Button> {
+public:
+    explicit Button(std::uint16_t id) : ParentRecord(id) {}
+    Button& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    Button& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    Button& Border(std::uint8_t colour) { m_border = colour; return *this; }
+    Button& KeyCode(std::uint8_t code) { m_keyCode = code; return *this; }
+    Button& Options(std::uint8_t options) { m_options = options; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint8_t m_background = 0;
+    std::uint8_t m_border = 0;
+    std::uint8_t m_keyCode = 1;
+    std::uint8_t m_options = 0;
+};
+
 // Any record: id, type, then the body as given.
 Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body);
 

@@ -4,6 +4,7 @@
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTObjects/VTRecordFields.hpp"
+#include "VTObjects/VTSoftKeyMask.hpp"
 
 namespace {
 
@@ -233,9 +234,13 @@ std::uint32_t VTDataMask::ChangeSoftKeyMask(std::uint16_t softKeyMaskId)
     if (softKeyMaskId != m_softKeyMaskId || softKeyMask == nullptr) {
         OnChange(VT_CHANGE_FULL_REDRAW);
         pool->SetActivityState(0);
+        if (auto* old = dynamic_cast<VTSoftKeyMask*>(GetSoftKeyMask()))
+            old->OnHide(false);
         m_softKeyMaskId = softKeyMaskId;
     }
     OnEvent(VT_EVENT_ON_CHANGE_SOFT_KEY_MASK);
+    if (auto* shown = dynamic_cast<VTSoftKeyMask*>(softKeyMask))
+        shown->OnShow(false);
     return softKeyMask == nullptr || softKeyMask->AllChildrenExist() ? 0 : VT_RESULT_BAD_REFERENCE;
 }
 

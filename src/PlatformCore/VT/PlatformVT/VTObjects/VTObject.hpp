@@ -212,6 +212,8 @@ protected:
     // Render's own screen item, of the given size.
     void AddScreenItem(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
                        bool selectableContext, std::uint16_t width, std::uint16_t height);
+    // The selected flag alone, without the events SetSelected raises.
+    void StoreSelected(bool selected) { m_selected = selected ? 1 : 0; }
 
 private:
     std::uint16_t m_width = 0;

@@ -1,12 +1,14 @@
 #include "VTObjects/VTObjectFactory.hpp"
 
 #include "VTObjects/VTAttributes.hpp"
+#include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTPointer.hpp"
+#include "VTObjects/VTSoftKeyMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
 VTObject* VTCreateObject(std::uint8_t type)
@@ -36,6 +38,12 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTPointer;
     case VT_TYPE_MACRO:
         return new VTMacro;
+    case VT_TYPE_SOFT_KEY_MASK:
+        return new VTSoftKeyMask;
+    case VT_TYPE_KEY:
+        return new VTSoftKey;
+    case VT_TYPE_BUTTON:
+        return new VTInputButton;
     default:
         return nullptr;
     }

@@ -18,6 +18,12 @@ VTPoolObjRef& VTPressedButtonRecord()
     return record;
 }
 
+std::uint32_t& VTPressedButtonState()
+{
+    static std::uint32_t state = 0;
+    return state;
+}
+
 VTPoolObjRef& VTOpenDropDownRecord()
 {
     static VTPoolObjRef record;

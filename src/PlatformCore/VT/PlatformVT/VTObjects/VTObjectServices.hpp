@@ -99,6 +99,9 @@ public:
 
     // Proprietary regions and the layout manager.
     virtual bool IsMenuMode() { return false; }
+    virtual void CloseWorkingSetMenu() {}
+    // A key of that pool joined or left the key panes.
+    virtual void OnKeyShortcutChanged(const VTPoolObjRef& /*key*/) {}
     virtual void OnWorkingSetSelected(std::uint16_t /*poolId*/) {}
     // For the user settings and auxiliary control pools: the one of the two
     // last shown with a data mask; other ids as they are.
@@ -132,9 +135,11 @@ void VTSetObjectServices(VTObjectServices* services);
 VTObjectServices* VTGetObjectServices();
 
 // The terminal-wide operator input records the objects consult: the pressed
-// button or key, and the input list whose drop-down is open. Empty (null
-// references) until a button is pressed or a list opened.
+// button or key with its activation state, and the input list whose
+// drop-down is open. Empty (null references) until a button is pressed or a
+// list opened.
 VTPoolObjRef& VTPressedButtonRecord();
+std::uint32_t& VTPressedButtonState();
 VTPoolObjRef& VTOpenDropDownRecord();
 inline bool VTIsDropDownOpen() { return !VTOpenDropDownRecord().IsNull(); }
 // The number being edited in place; empty while none is.

@@ -74,3 +74,15 @@ private:
     std::uint8_t* m_buffer;
     std::uint32_t m_written = 0;
 };
+
+// One VT+ record: its length, then the 8-byte command replayed when the
+// stored pool is loaded.
+constexpr std::uint32_t kVTPCommandRecordSize = 12;
+inline std::uint32_t VTWriteVTPRecord(std::uint8_t* buffer, const std::uint8_t (&command)[8])
+{
+    VTRecordWriter writer(buffer);
+    writer.Write(std::uint16_t{sizeof command});
+    writer.Write(std::uint16_t{0});
+    writer.WriteBytes(command, sizeof command);
+    return writer.Written();
+}

@@ -60,6 +60,14 @@ std::vector<Record> BasePool()
     // input attributes with a text of 2.
     const pw::Bytes commands = {0xA8, 5, 0, 0xFF, 9, 0, 0, 0, 0xB3, 26, 0, 2, 0, 'x', 'y'};
     records.push_back({pw::Macro(9, commands), {{3, 2}, {5 + 8 + 3, 2}}, {{0, 2}, {5 + 1, 2}, {5 + 9, 2}}});
+    records.push_back({pw::SoftKeyMask(4000).Keys({5000, 5001}), {{4, 1}, {5, 1}}, {{0, 2}, {6, 2}, {8, 2}}});
+    records.push_back({pw::Key(5000).KeyCode(7).Children({{2002, 2, 2}}), {{5, 1}, {6, 1}}, children(7, 1)});
+    records.back().ids.push_back({0, 2});
+    records.push_back({pw::Key(5001), {{5, 1}, {6, 1}}, {{0, 2}}});
+    records.push_back({pw::Button(6000).Size(100, 40).Options(1).Children({{2002, 4, 4}}),
+                       {{3, 2}, {5, 2}, {11, 1}, {12, 1}},
+                       children(13, 1)});
+    records.back().ids.push_back({0, 2});
     return records;
 }
 

@@ -346,6 +346,11 @@ TEST_F(PoolParseTest, EveryClassWritesItsRecordBackByteForByte)
             .Children({{10, 100, 200}, {2000, 0, 0}})
             .Macros({{17, 4}}),
         pw::Container(2000).Size(300, 0xFFFF).Hidden(1).Children({{10, -1, -1}}).Macros({{3, 1}, {4, 2}}),
+        pw::SoftKeyMask(4000).Background(3).Keys({5000, 5001, 0xFFFF}).Macros({{3, 1}}),
+        pw::Key(5000).Background(9).KeyCode(44).Children({{10, 4, 5}}).Macros({{24, 1}, {25, 2}}),
+        pw::Button(6000).Size(120, 40).Background(2).Border(255).KeyCode(7).Options(0).Children({{10, 1, 1}}),
+        pw::Button(6001).Size(1, 2).Options(1).Macros({{24, 3}}),
+        pw::Button(6002).Size(1, 2).Options(3),
     };
     for (const pw::Bytes& record : records) {
         VTObjectPool pool(kBusPool);
