@@ -16,20 +16,6 @@ namespace {
 constexpr std::uint16_t kBusPool = 40;
 constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 constexpr std::uint16_t kBlockId = 10;
-constexpr std::uint16_t kEventMacro = 200;
-
-std::uint32_t Entry(std::uint16_t id, std::uint8_t type, std::uint8_t code)
-{
-    return (std::uint32_t{id} << 16) | (std::uint32_t{type} << 8) | code;
-}
-
-std::vector<std::uint32_t> Errors(const VTObjectPool& pool)
-{
-    std::vector<std::uint32_t> errors;
-    for (std::uint32_t i = 0; i < pool.GetErrorCount(); ++i)
-        errors.push_back(pool.GetError(i));
-    return errors;
-}
 
 // A child that paints its whole area, so that a drawing shows where a
 // button put its content.
@@ -42,37 +28,8 @@ public:
     }
 };
 
-class ButtonServices : public FakeServices {
-public:
-    bool IsNumberPadOpen() override { return padOpen; }
-    bool IsKeyboardOpen() override { return keyboardOpen; }
-    void CloseWorkingSetMenu() override { ++menuCloses; }
-    void OnKeyShortcutChanged(const VTPoolObjRef& key) override { shortcutKeys.push_back(key); }
-
-    bool padOpen = false;
-    bool keyboardOpen = false;
-    int menuCloses = 0;
-    std::vector<VTPoolObjRef> shortcutKeys;
-};
-
-class ButtonsTest : public ::testing::Test {
+class ButtonsTest : public ObjectsTest {
 protected:
-    void SetUp() override
-    {
-        VTMetricsReset();
-        VTMacroResetStateForTest();
-        VTLastGoodObjectResetForTest();
-        VTPressedButtonRecord() = VTPoolObjRef();
-        VTPressedButtonState() = VT_BUTTON_RELEASED;
-        VTOpenDropDownRecord() = VTPoolObjRef();
-    }
-    void TearDown() override
-    {
-        VTPressedButtonRecord() = VTPoolObjRef();
-        VTPressedButtonState() = VT_BUTTON_RELEASED;
-        VTOpenDropDownRecord() = VTPoolObjRef();
-    }
-
     // A pool of the writer's records with a working set, a block to show and
     // a macro per event that records the events raised.
     std::unique_ptr<VTObjectPool> Load(std::uint16_t poolId, const std::vector<pw::Bytes>& records,
@@ -81,24 +38,14 @@ protected:
         auto pool = std::make_unique<VTObjectPool>(poolId);
         pool->GetPanes().Initialize(true);
         Add(*pool, kBlockId, new Block);
-        for (std::uint8_t event = 1; event < 30; ++event)
-            Add(*pool, static_cast<std::uint16_t>(kEventMacro + event),
-                new ScriptedMacro([this, event] { events.push_back(event); }));
+        EventLog log(*pool, events);
         std::vector<pw::Bytes> all = records;
         if (withWorkingSet)
             all.push_back(pw::WorkingSet(1).ActiveMask(1000).Children({{kBlockId, 0, 0}}));
         all.push_back(pw::DataMask(1000));
-        const pw::Bytes data = pw::Join(all);
-        EXPECT_EQ(pool->ParseObjects(data.data(), static_cast<std::uint32_t>(data.size())), 0u);
+        EXPECT_EQ(vtobjects_test::Load(*pool, all), 0u);
         services.pools[poolId] = pool.get();
         return pool;
-    }
-    static std::vector<pw::MacroRef> AllEvents()
-    {
-        std::vector<pw::MacroRef> macros;
-        for (std::uint8_t event = 1; event < 30; ++event)
-            macros.push_back({event, static_cast<std::uint8_t>(kEventMacro + event)});
-        return macros;
     }
     struct Answer {
         std::uint32_t first = 0;
@@ -129,7 +76,6 @@ protected:
         return bytes;
     }
 
-    ButtonServices services;
     std::vector<std::uint8_t> events;
 };
 
@@ -137,7 +83,7 @@ protected:
 
 TEST_F(ButtonsTest, ALatchingButtonRaisesPressWhenItLatchesAndReleaseWhenItUnlatches)
 {
-    auto pool = Load(kBusPool, {pw::Button(100).Size(100, 40).Options(1).Macros(AllEvents())});
+    auto pool = Load(kBusPool, {pw::Button(100).Size(100, 40).Options(1).Macros(EventLog::All())});
     auto* button = static_cast<VTInputButton*>(pool->FindObject(100));
     ASSERT_TRUE(button->IsLatchable());
 
@@ -158,7 +104,7 @@ TEST_F(ButtonsTest, ALatchingButtonRaisesPressWhenItLatchesAndReleaseWhenItUnlat
 
 TEST_F(ButtonsTest, PressAndReleaseKeepTheTerminalWideRecord)
 {
-    auto pool = Load(kBusPool, {pw::Key(100).KeyCode(9).Macros(AllEvents()), pw::Key(101)});
+    auto pool = Load(kBusPool, {pw::Key(100).KeyCode(9).Macros(EventLog::All()), pw::Key(101)});
     auto* key = static_cast<VTSoftKey*>(pool->FindObject(100));
     auto* other = static_cast<VTSoftKey*>(pool->FindObject(101));
 
@@ -185,7 +131,7 @@ TEST_F(ButtonsTest, PressAndReleaseKeepTheTerminalWideRecord)
 
 TEST_F(ButtonsTest, APressWithoutAWorkingSetOnlyRedraws)
 {
-    auto pool = Load(kProprietaryPool, {pw::Key(100).Macros(AllEvents())}, false);
+    auto pool = Load(kProprietaryPool, {pw::Key(100).Macros(EventLog::All())}, false);
     auto* key = static_cast<VTSoftKey*>(pool->FindObject(100));
     VTPressedButtonState() = VT_BUTTON_RELEASED;
     key->OnEnterPress();
@@ -225,21 +171,21 @@ TEST_F(ButtonsTest, ChecksAfterParse)
     std::vector<pw::Bytes> elevenKeysOwn = elevenKeys;
     const Case cases[] = {
         {"options 2", kBusPool, {pw::Button(100).Size(50, 50).Options(2)}, {}, 0, true},
-        {"options 4", kBusPool, {pw::Button(100).Size(50, 50).Options(4)}, {Entry(100, 6, 28)}, VT_RESULT_INVALID_VALUE,
+        {"options 4", kBusPool, {pw::Button(100).Size(50, 50).Options(4)}, {ErrorEntry(100, 6, 28)}, VT_RESULT_INVALID_VALUE,
          false},
-        {"key code 0", kBusPool, {pw::Key(100).KeyCode(0)}, {Entry(100, 5, 38)}, VT_RESULT_TRIVIAL, true},
+        {"key code 0", kBusPool, {pw::Key(100).KeyCode(0)}, {ErrorEntry(100, 5, 38)}, VT_RESULT_TRIVIAL, true},
         {"key code 0, own pool", kProprietaryPool, {pw::Key(100).KeyCode(0)}, {}, 0, true},
-        {"eleven keys", kBusPool, elevenKeys, {Entry(4000, 4, 46)}, VT_RESULT_INVALID_VALUE, false},
-        {"eleven keys, own pool", kProprietaryPool, elevenKeysOwn, {Entry(4000, 4, 46)}, VT_RESULT_INVALID_VALUE,
+        {"eleven keys", kBusPool, elevenKeys, {ErrorEntry(4000, 4, 46)}, VT_RESULT_INVALID_VALUE, false},
+        {"eleven keys, own pool", kProprietaryPool, elevenKeysOwn, {ErrorEntry(4000, 4, 46)}, VT_RESULT_INVALID_VALUE,
          true},
-        {"missing key", kBusPool, {pw::SoftKeyMask(4000).Keys({100, 101}), pw::Key(100)}, {Entry(4000, 4, 41)},
+        {"missing key", kBusPool, {pw::SoftKeyMask(4000).Keys({100, 101}), pw::Key(100)}, {ErrorEntry(4000, 4, 41)},
          VT_RESULT_BAD_REFERENCE, false},
         {"button on a key mask", kBusPool,
-         {pw::SoftKeyMask(4000).Keys({100}), pw::Button(100).Size(10, 10)}, {Entry(4000, 4, 1)},
+         {pw::SoftKeyMask(4000).Keys({100}), pw::Button(100).Size(10, 10)}, {ErrorEntry(4000, 4, 1)},
          VT_RESULT_INVALID_ATTRIBUTE, false},
         {"labelled key on a mask", kBusPool, {pw::SoftKeyMask(4000).Keys({100}), pw::Key(100).Children({{kBlockId, 0, 0}})},
          {}, 0, true},
-        {"key showing a data mask", kBusPool, {pw::Key(100).Children({{1000, 0, 0}})}, {Entry(100, 5, 1)},
+        {"key showing a data mask", kBusPool, {pw::Key(100).Children({{1000, 0, 0}})}, {ErrorEntry(100, 5, 1)},
          VT_RESULT_INVALID_ATTRIBUTE, false},
     };
     for (const Case& c : cases) {
@@ -347,7 +293,7 @@ TEST_F(ButtonsTest, TheShortcutFlagLendsTheLeftColumnToTheShortcutRegions)
 
 TEST_F(ButtonsTest, TheMaskIsToldWhenItIsShownAndHidden)
 {
-    auto pool = Load(kBusPool, {pw::SoftKeyMask(4000).Macros(AllEvents()), pw::SoftKeyMask(4001).Macros(AllEvents())});
+    auto pool = Load(kBusPool, {pw::SoftKeyMask(4000).Macros(EventLog::All()), pw::SoftKeyMask(4001).Macros(EventLog::All())});
     auto* mask = static_cast<VTDataMask*>(pool->FindObject(1000));
     auto* first = static_cast<VTSoftKeyMask*>(pool->FindObject(4000));
     EXPECT_EQ(mask->ChangeSoftKeyMask(4000), 0u);
@@ -398,7 +344,7 @@ TEST_F(ButtonsTest, SelectInputObjectFocusesOnlyAShownEnabledButtonOfAnOwnPool)
         services.forcedFocus.clear();
         services.menuCloses = 0;
         VTOpenDropDownRecord() = VTPoolObjRef();
-        auto pool = Load(c.pool, {pw::Button(100).Size(60, 30).Macros(AllEvents())});
+        auto pool = Load(c.pool, {pw::Button(100).Size(60, 30).Macros(EventLog::All())});
         c.setup(*pool);
         events.clear();
         const Answer answer = Send(*pool, {VT_FUNC_ECU_SELECT_INPUT_OBJECT, 100, 0, c.option});
@@ -418,7 +364,7 @@ TEST_F(ButtonsTest, EnableDisableBelongsToOwnPoolsAndIsStoredAsAVTPlusRecord)
     auto bus = Load(kBusPool, {pw::Key(100)});
     EXPECT_EQ(Send(*bus, {VT_FUNC_ENABLE_DISABLE, 100, 0, 0}).first, VT_RESULT_OTHER_ERROR);
 
-    auto pool = Load(kProprietaryPool, {pw::Key(0x1234).Macros(AllEvents()), pw::Button(100).Size(40, 40)});
+    auto pool = Load(kProprietaryPool, {pw::Key(0x1234).Macros(EventLog::All()), pw::Button(100).Size(40, 40)});
     auto* key = static_cast<VTSoftKey*>(pool->FindObject(0x1234));
     EXPECT_EQ(Send(*pool, {VT_FUNC_ENABLE_DISABLE, 0x34, 0x12, 1}).first, 0u) << "unchanged";
     EXPECT_EQ(Send(*pool, {VT_FUNC_ENABLE_DISABLE, 0x34, 0x12, 2}).first, VT_RESULT_INVALID_VALUE);

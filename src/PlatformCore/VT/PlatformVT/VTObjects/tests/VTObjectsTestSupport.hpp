@@ -94,6 +94,9 @@ public:
     }
     std::uint8_t GetFontStyleMask() override { return fontStyleMask; }
     bool IsKeyboardOpen() override { return keyboardOpen; }
+    bool IsNumberPadOpen() override { return padOpen; }
+    void CloseWorkingSetMenu() override { ++menuCloses; }
+    void OnKeyShortcutChanged(const VTPoolObjRef& key) override { shortcutKeys.push_back(key); }
     void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t, std::uint16_t,
                          std::uint8_t node) override
     {
@@ -131,6 +134,9 @@ public:
     std::set<VTPoolObjRef> flashing;
     std::uint8_t fontStyleMask = 0x7F;
     bool keyboardOpen = false;
+    bool padOpen = false;
+    int menuCloses = 0;
+    std::vector<VTPoolObjRef> shortcutKeys;
     struct Tone {
         std::uint8_t activations;
         std::uint16_t frequency;
@@ -211,6 +217,20 @@ public:
     }
 };
 
+// An entry of a pool's error list, and the whole list.
+inline std::uint32_t ErrorEntry(std::uint16_t id, std::uint8_t type, std::uint8_t code)
+{
+    return (std::uint32_t{id} << 16) | (std::uint32_t{type} << 8) | code;
+}
+
+inline std::vector<std::uint32_t> Errors(const VTObjectPool& pool)
+{
+    std::vector<std::uint32_t> errors;
+    for (std::uint32_t i = 0; i < pool.GetErrorCount(); ++i)
+        errors.push_back(pool.GetError(i));
+    return errors;
+}
+
 // Parses records into the pool as one transfer message; its result.
 inline std::uint32_t Load(VTObjectPool& pool, const std::vector<vtpoolwriter::Bytes>& records)
 {
@@ -261,11 +281,14 @@ protected:
         VTMacroResetStateForTest();
         VTLastGoodObjectResetForTest();
         VTPressedButtonRecord() = VTPoolObjRef();
+        VTPressedButtonState() = 0;
         VTOpenDropDownRecord() = VTPoolObjRef();
     }
     void TearDown() override
     {
         VTMetricsReset();
+        VTPressedButtonRecord() = VTPoolObjRef();
+        VTPressedButtonState() = 0;
         VTOpenDropDownRecord() = VTPoolObjRef();
     }
 

@@ -18,19 +18,6 @@ constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 // An output object the parser has no class for yet: tests put it in place.
 constexpr std::uint16_t kOutputId = 10;
 
-std::uint32_t Entry(std::uint16_t id, std::uint8_t type, std::uint8_t code)
-{
-    return (std::uint32_t{id} << 16) | (std::uint32_t{type} << 8) | code;
-}
-
-std::vector<std::uint32_t> Errors(const VTObjectPool& pool)
-{
-    std::vector<std::uint32_t> errors;
-    for (std::uint32_t i = 0; i < pool.GetErrorCount(); ++i)
-        errors.push_back(pool.GetError(i));
-    return errors;
-}
-
 bool HasCode(const VTObjectPool& pool, std::uint8_t code)
 {
     for (std::uint32_t entry : Errors(pool))
@@ -92,7 +79,7 @@ TEST_F(PoolParseTest, AFirstRecordWithoutIdNamesTheLastGoodObject)
     const std::uint32_t result = TransferAll(pool, {pw::Raw(0xFFFF, 0, {1, 2, 3}), pw::DataMask(1000)});
     EXPECT_EQ(result & VT_RESULT_INVALID_OBJECT, VT_RESULT_INVALID_OBJECT);
     EXPECT_EQ(pool.GetObjects().Size(), 0u) << "nothing after the bad record is read";
-    EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{Entry(0xFFFF, 34, 35), Entry(0xFFFF, 34, 44)}));
+    EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{ErrorEntry(0xFFFF, 34, 35), ErrorEntry(0xFFFF, 34, 44)}));
     EXPECT_EQ(pool.FormatErrors(), "65535-XX-35\r\n65535-XX-44\r\n");
 
     // Once a record has parsed, a later bad one is listed against it, in any pool.
@@ -138,7 +125,7 @@ TEST_F(PoolParseTest, ARecordCutAtTheMessageEndKeepsWhatItRead)
     ASSERT_EQ(parsed->GetChildren().size(), 1u);
     EXPECT_EQ(parsed->GetChildren()[0].objectId, 20);
     EXPECT_EQ(parsed->GetDeclaredChildCount(), 2u);
-    EXPECT_EQ(Errors(pool).front(), Entry(1, 0, 44));
+    EXPECT_EQ(Errors(pool).front(), ErrorEntry(1, 0, 44));
 
     // The records of that message after the cut one never arrived.
     EXPECT_EQ(pool.RunEndOfPoolChecks() & VT_RESULT_POOL_ERROR, VT_RESULT_POOL_ERROR);
@@ -168,13 +155,13 @@ TEST_F(PoolParseTest, TwoWorkingSetsFailTheEndOfPool)
     TransferAll(pool, {pw::WorkingSet(1).Selectable(0), pw::WorkingSet(2).Selectable(0)});
     const std::uint32_t result = pool.RunEndOfPoolChecks();
     EXPECT_EQ(result, VT_RESULT_POOL_ERROR);
-    EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{Entry(2, 0, 42)}));
+    EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{ErrorEntry(2, 0, 42)}));
     EXPECT_FALSE(pool.AcceptsEndOfPoolResult(result));
     EXPECT_EQ(pool.GetCheckWord(), VT_RESULT_POOL_ERROR);
 
     VTObjectPool empty(kProprietaryPool);
     EXPECT_EQ(empty.RunEndOfPoolChecks(), VT_RESULT_POOL_ERROR);
-    EXPECT_EQ(Errors(empty), (std::vector<std::uint32_t>{Entry(0, 0, 42)}));
+    EXPECT_EQ(Errors(empty), (std::vector<std::uint32_t>{ErrorEntry(0, 0, 42)}));
 }
 
 TEST_F(PoolParseTest, TheErrorListKeepsItsFirstTwentyEntries)
@@ -183,7 +170,7 @@ TEST_F(PoolParseTest, TheErrorListKeepsItsFirstTwentyEntries)
     for (int i = 0; i < 11; ++i)
         TransferAll(pool, {pw::Raw(0xFFFF, 0, {})});
     EXPECT_EQ(pool.GetErrorCount(), VTObjectPool::kMaxErrors);
-    EXPECT_EQ(pool.GetError(19), Entry(0xFFFF, 34, 44));
+    EXPECT_EQ(pool.GetError(19), ErrorEntry(0xFFFF, 34, 44));
     EXPECT_EQ(pool.GetError(20), 0u);
 }
 
@@ -253,7 +240,7 @@ TEST_F(PoolParseTest, MasksAndWorkingSetsNeedChildrenOutsideProprietaryPools)
         const std::uint32_t result = pool.RunEndOfPoolChecks();
         if (poolId == kBusPool) {
             EXPECT_EQ(result, VT_RESULT_INVALID_VALUE);
-            EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{Entry(1, 0, 47), Entry(3000, 2, 47)}));
+            EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{ErrorEntry(1, 0, 47), ErrorEntry(3000, 2, 47)}));
         } else {
             EXPECT_EQ(result, 0u) << pool.FormatErrors();
         }
@@ -282,7 +269,7 @@ TEST_F(PoolParseTest, NestingStopsAtTheGraphDepth)
             EXPECT_EQ(result, 0u) << pool.FormatErrors();
         } else {
             EXPECT_EQ(result, VT_RESULT_CIRCULAR);
-            EXPECT_EQ(Errors(pool).front(), Entry(499, 34, 45));
+            EXPECT_EQ(Errors(pool).front(), ErrorEntry(499, 34, 45));
         }
     }
 }
@@ -321,7 +308,7 @@ TEST_F(PoolParseTest, ChildTypesNarrowDownTheTree)
         const std::uint32_t result = pool.RunEndOfPoolChecks();
         if (poolId == kBusPool) {
             EXPECT_EQ(result, VT_RESULT_INVALID_ATTRIBUTE);
-            EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{Entry(1, 0, 1)}));
+            EXPECT_EQ(Errors(pool), (std::vector<std::uint32_t>{ErrorEntry(1, 0, 1)}));
         } else {
             EXPECT_EQ(result, 0u) << pool.FormatErrors();
         }
