@@ -198,12 +198,12 @@ void GDRBusinessLogicTask::SendUI_BDCTagIDMessage(std::uint32_t type, std::uint3
     Deliver(CLIENT_UI, UIEvent(type, 76, event).PutBytes(32, id.GetID(), kIdSize));
 }
 
-void GDRBusinessLogicTask::SendUI_NameIdMessage(std::uint32_t type, std::uint32_t event, const BDC_ERID& id,
-                                                const char* name)
+void GDRBusinessLogicTask::SendUI_NameIdMessage(std::uint32_t type, std::uint32_t event, std::uint32_t value,
+                                                const BDC_ERID& id, const char* name)
 {
     DebugHistoryLog(Debug(), "SendUI_NameIdMessage(%s, %s)", names.UIEventName(std::int32_t(event)),
                     names.GuidanceMessageName(type));
-    const GuidanceEventNameIdMessage message = GuidanceMessageSender::MakeEventNameIdMessage(type, event, 0, id, name);
+    const GuidanceEventNameIdMessage message = GuidanceMessageSender::MakeEventNameIdMessage(type, event, value, id, name);
     IClientAssociation* client = GetClient(CLIENT_UI);
     if (client == nullptr || client->SendMessage(&message, WAIT, 0) != SC_SUCCESS)
         DebugHistoryLog(Debug(), kFailed);

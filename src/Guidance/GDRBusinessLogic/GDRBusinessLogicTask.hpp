@@ -126,9 +126,9 @@ public:
     void SetVehicleSpeedValue(double speed) { vehicleSpeed = speed; }
     GDRBLAllModes& GetAllModes() { return allModes; }
     GDRBLLightBar& GetLightBar() { return lightBar; }
+    GDRBLStraightTrackMode& GetStraightMode() { return straightMode; }
     GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return missionAutomationSettings; }
     GDRBLEquipmentData& GetEquipment() { return equipment; }
-    GDRBLStraightTrackMode& GetStraightMode() { return straightMode; }
     const GuidanceDebugNames& Names() const { return names; }
     std::uint32_t GetMemoryPercent() const { return memoryPercent; }
     void SetMemoryPercentValue(std::uint32_t percent) { memoryPercent = percent; }
@@ -140,6 +140,10 @@ public:
     std::uint8_t GetABLineCurrentTrackChange() const { return abLineCurrentTrackChange; }
     void SetABLineCurrentTrackChange(std::uint8_t value) { abLineCurrentTrackChange = value; }
     std::uint8_t IsGPSInvalid() const { return gpsInvalid; }
+    void SetGPSInvalidValue(std::uint8_t invalid) { gpsInvalid = invalid; }
+    // The machine position of the last track data.
+    const GPSPosition& GetPosition() const { return position; }
+    void SetPositionValue(const GPSPosition& value) { position = value; }
     std::int32_t GetTrackNumber() const { return trackNumber; }
     std::uint32_t GetCurrentHelmsureState() const { return currentHelmsureState; }
     const BDC_ERID& GetFieldId() const { return fieldId; }
@@ -180,7 +184,13 @@ public:
     void SendUI_LateralTrackError(double error);
     void SendUI_HeadingErrorMeterUpdate(double current, double largest, double smallest);
     void SendUI_BDCTagIDMessage(std::uint32_t type, std::uint32_t event, const BDC_ERID& id);
-    void SendUI_NameIdMessage(std::uint32_t type, std::uint32_t event, const BDC_ERID& id, const char* name);
+    void SendUI_NameIdMessage(std::uint32_t type, std::uint32_t event, const BDC_ERID& id, const char* name)
+    {
+        SendUI_NameIdMessage(type, event, 0, id, name);
+    }
+    // value: the word at 24 (a mode's save status).
+    void SendUI_NameIdMessage(std::uint32_t type, std::uint32_t event, std::uint32_t value, const BDC_ERID& id,
+                              const char* name);
     // type: MT_GDR_UI_UPDATE_CIRCLE_COMP, MT_GDR_UI_UPDATE_ABCURVE_COMP or
     // MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, one per mode.
     void SendUI_RecordStateMessage(std::uint32_t type, std::uint32_t event, std::uint32_t status);

@@ -25,6 +25,9 @@
 #include "IPC/SyncComponent.hpp"
 #include "NetworkAccess/ExternalLightbar.hpp"
 #include "NetworkAccess/NetworkAccessMessages.hpp"
+#include "SpatialCatalog/ABLineSpatialItem.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "GuidanceData/ABLineMasterReader.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -681,6 +684,44 @@ TEST_F(BusinessLogicTaskTest, WithoutAContextFileTheCommonDefaultsArePublished)
                                          {UI_HEADING_ARROW_ENABLE, 0},
                                          {UI_SMOOTH_TIGHT_TURNS_STATE, 1},
                                          {UI_TURN_RADIUS_VALUE, 9144.0}}));
+}
+
+// Straight tracking selected in a field with one line makes that line current,
+// whatever tag was in use before.
+TEST_F(BusinessLogicTaskTest, EnteringStraightTrackingInAFieldWithOneLineUsesIt)
+{
+    SpatialCatalogManager& catalog = SpatialCatalogManager::GetInstance();
+    catalog.Clear();
+    DefinedTypeValue method;
+    ASSERT_EQ(method.SetValue(1005, 5014), SC_SUCCESS);
+    BDC_ERID tag;
+    ASSERT_EQ(catalog.AddABLine(BDC_ERID(), method, tag), 1u);  // no field chosen yet: the undefined one
+    SpatialItemsCollection* lines = nullptr;
+    ASSERT_EQ(catalog.GetABLineCollection(BDC_ERID(), lines), SC_SUCCESS);
+    lines->Lock();
+    lines->Reset();
+    auto* item = dynamic_cast<ABLineSpatialItem*>(lines->GetNext());
+    lines->Release();
+    ASSERT_NE(item, nullptr);
+    item->SetName("Only");
+    item->SetAPointLatitude(45.0);
+    item->SetAPointLongitude(-93.0);
+    item->SetBPointLatitude(45.01);
+    item->SetBPointLongitude(-93.0);
+
+    AppsData(0);
+    task->GetStraightMode().CurrentTag() = BDC_ERID::FromWords(1, 1, 1, 1);  // as a saved context would
+    Take();
+    TrackingMode(2.0);
+    EXPECT_EQ(task->GetStraightMode().CurrentTag(), tag);
+    EXPECT_TRUE(ABLineMasterReader(&task->GetStraightMode().GetMaster()).IsLineValid());
+    std::vector<BDC_ERID> tags;
+    for (const SentRecord& r : Take())
+        if (r.type == MT_GUIDANCE_AB_LINE_TAG_ID && r.client == Task::CLIENT_TURN_PREDICT)
+            tags.push_back(BDC_ERID(r.bytes.data() + 20));
+    EXPECT_EQ(tags, std::vector<BDC_ERID>{tag});
+    AppsData(2);  // the mode lets go of the field's lines
+    catalog.Clear();
 }
 
 }  // namespace
