@@ -6,6 +6,7 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
+#include "GDRBusinessLogic/MessageField.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/ABLineMasterReader.hpp"
@@ -29,15 +30,6 @@ constexpr std::size_t kTagOffset = 32;
 constexpr std::size_t kNameOffset = 48;
 constexpr std::size_t kNameSlot = GUIDANCE_NAME_LENGTH + 1;
 constexpr std::size_t kMethodOffset = 80;
-
-template <typename T>
-T At(const IPCMessage& m, std::size_t offset)
-{
-    T value{};
-    if (m.Bytes() != nullptr && offset + sizeof(T) <= m.Size())
-        std::memcpy(&value, m.Bytes() + offset, sizeof(T));
-    return value;
-}
 
 BDC_ERID TagOf(const IPCMessage& m)
 {

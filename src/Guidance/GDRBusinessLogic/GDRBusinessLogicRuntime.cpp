@@ -7,6 +7,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
+#include "GDRBusinessLogic/MessageField.hpp"
 #include "GuidanceData/ABLineMasterReader.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
@@ -32,15 +33,6 @@ constexpr const char* kFrame = "+--------------------------------------+";
 
 DebugHistory* Debug() { return &BusinessLogicDebugLog(); }
 DebugHistory* Periodic() { return &BusinessLogicPeriodicLog(); }
-
-template <typename T>
-T At(const IPCMessage& m, std::size_t offset)
-{
-    T value{};
-    if (m.Bytes() != nullptr && offset + sizeof(T) <= m.Size())
-        std::memcpy(&value, m.Bytes() + offset, sizeof(T));
-    return value;
-}
 
 void SetBits(CompMask_T bits, std::uint32_t flag)
 {

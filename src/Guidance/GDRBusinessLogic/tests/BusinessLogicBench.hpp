@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,6 +36,16 @@ struct SentRecord {
     std::int32_t timeout = 0;
     bool accepted = true;  // false when the destination answered a failure
 };
+
+// The value of type T at a byte offset of a journalled message; zero past its end.
+template <typename T>
+T ValueAt(const SentRecord& r, std::size_t offset)
+{
+    T value{};
+    if (offset + sizeof(T) <= r.bytes.size())
+        std::memcpy(&value, r.bytes.data() + offset, sizeof(T));
+    return value;
+}
 
 // Puts a recording association in every entry of a business logic task's
 // table (the empty one stays empty) and gives the task's own back at the end.

@@ -45,6 +45,7 @@ namespace {
 
 using gdrbltest::BusinessLogicBench;
 using gdrbltest::SentRecord;
+using gdrbltest::ValueAt;
 using Task = GDRBusinessLogicTask;
 
 constexpr CompMask_T kSpatial = COMP_SPATIAL_LIBRARY_TASK | COMP_SPATIAL_CATALOG_TASK;
@@ -56,15 +57,6 @@ void SetBits(CompMask_T bits, std::uint32_t flag)
 void ResetBits(CompMask_T bits, std::uint32_t flag)
 {
     SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
-}
-
-template <typename T>
-T ValueAt(const SentRecord& r, std::size_t offset)
-{
-    T value{};
-    if (offset + sizeof(T) <= r.bytes.size())
-        std::memcpy(&value, r.bytes.data() + offset, sizeof(T));
-    return value;
 }
 
 // What one destination received of one type: (client, value at an offset).

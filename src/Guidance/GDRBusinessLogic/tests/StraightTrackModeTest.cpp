@@ -27,17 +27,9 @@ namespace {
 using gdrbltest::BusinessLogicBench;
 using gdrbltest::ContextRoot;
 using gdrbltest::SentRecord;
+using gdrbltest::ValueAt;
 using Task = GDRBusinessLogicTask;
 using Bytes = std::vector<std::uint8_t>;
-
-template <typename T>
-T ValueAt(const SentRecord& r, std::size_t offset)
-{
-    T value{};
-    if (offset + sizeof(T) <= r.bytes.size())
-        std::memcpy(&value, r.bytes.data() + offset, sizeof(T));
-    return value;
-}
 
 // What a straight-track report to the pages says.
 struct Report {
