@@ -402,4 +402,37 @@ TEST_F(StraightTrackModeTest, UnknownEventsAndMessagesAreLogged)
     EXPECT_TRUE(bench.Sent().empty());
 }
 
+// Track and error reports its copy of the line after a shift: a valid copy
+// that differs is taken over and stored; a failure reports status 0.
+TEST_F(StraightTrackModeTest, TrackAndErrorsShiftedLineIsTakenOverAndStored)
+{
+    const BDC_ERID tag = SavedLine("Shifted");
+    ABLineMaster theirs;
+    ABLineMasterWriter(&theirs).CopyFrom(mode().GetMaster());
+    ABLineMasterWriter(&theirs).SetEastShift(500.0);
+    auto status = [&](std::int32_t value) {
+        GuidanceMasterSaveStatusMessage m{};
+        m.Header.MessageType = MT_AB_LINE_SAVE_STATUS;
+        m.Header.MessageLength = sizeof m;
+        m.Master = &theirs;
+        m.Status = value;
+        mode().ProcessMessage(IPCMessage(&m, sizeof m));
+        return TakeReports();
+    };
+    auto reports = status(ABLINE_SAVE_SUCCESS);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].event, UI_TRACK_DETAILS);
+    EXPECT_EQ(reports[0].status, ABLINE_SAVE_SUCCESS);
+    EXPECT_NEAR(ABLineMasterReader(&mode().GetMaster()).GetEastShift(), 500.0, 1e-9);
+    ABLineMaster stored;
+    ASSERT_TRUE(mode().GetCatalog().LoadFromCatalog(tag, &stored));
+    EXPECT_NEAR(ABLineMasterReader(&stored).GetEastShift(), 500.0, 1e-6);
+
+    reports = status(ABLINE_SAVE_ERROR_SHIFT_INVALID_LINE);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].status, ABLINE_SAVE_STATUS_UNKNOWN);
+    const std::string log = testsupport::HistoryText(GDRBLStraightTrackMode::DebugLog());
+    EXPECT_NE(log.find("ProcessMessage: MT_AB_LINE_SAVE_STATUS"), std::string::npos) << log;
+}
+
 }  // namespace
