@@ -1,6 +1,7 @@
 #include "TestSupport/VTPoolWriter.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vtpoolwriter {
 namespace {
@@ -109,6 +110,20 @@ InputAttributes::operator Bytes() const
     for (char c : m_characters)
         record.U8(static_cast<std::uint8_t>(c));
     record.U8(Count(m_macros.size()));
+    return record.Macros(m_macros).Take();
+}
+
+OutputNumber::operator Bytes() const
+{
+    std::uint32_t scale = 0;
+    std::memcpy(&scale, &m_scale, sizeof scale);
+    const auto offset = static_cast<std::uint32_t>(m_offset);
+    Record record(m_id, 12);
+    record.U16(m_width).U16(m_height).U8(m_background).U16(m_font).U8(m_options).U16(m_variable);
+    record.U16(static_cast<std::uint16_t>(m_value)).U16(static_cast<std::uint16_t>(m_value >> 16));
+    record.U16(static_cast<std::uint16_t>(offset)).U16(static_cast<std::uint16_t>(offset >> 16));
+    record.U16(static_cast<std::uint16_t>(scale)).U16(static_cast<std::uint16_t>(scale >> 16));
+    record.U8(m_decimals).U8(m_format).U8(m_justification).U8(Count(m_macros.size()));
     return record.Macros(m_macros).Take();
 }
 

@@ -172,6 +172,42 @@ private:
     std::string m_characters;
 };
 
+class OutputNumber : public MacroRecord<OutputNumber> {
+public:
+    explicit OutputNumber(std::uint16_t id) : MacroRecord(id) {}
+    OutputNumber& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    OutputNumber& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    OutputNumber& Font(std::uint16_t id) { m_font = id; return *this; }
+    OutputNumber& Options(std::uint8_t options) { m_options = options; return *this; }
+    OutputNumber& Variable(std::uint16_t id) { m_variable = id; return *this; }
+    OutputNumber& Value(std::uint32_t value) { m_value = value; return *this; }
+    OutputNumber& Offset(std::int32_t offset) { m_offset = offset; return *this; }
+    OutputNumber& Scale(float scale) { m_scale = scale; return *this; }
+    OutputNumber& Decimals(std::uint8_t decimals) { m_decimals = decimals; return *this; }
+    OutputNumber& Format(std::uint8_t format) { m_format = format; return *this; }
+    OutputNumber& Justification(std::uint8_t justification) { m_justification = justification; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint8_t m_background = 0;
+    std::uint16_t m_font = 0xFFFF;
+    std::uint8_t m_options = 0;
+    std::uint16_t m_variable = 0xFFFF;
+    std::uint32_t m_value = 0;
+    std::int32_t m_offset = 0;
+    float m_scale = 1.0f;
+    std::uint8_t m_decimals = 0;
+    std::uint8_t m_format = 0;
+    std::uint8_t m_justification = 0;
+};
+
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value);
 // The length is the text's.
 Bytes StringVariable(std::uint16_t id, const std::string& text);

@@ -7,6 +7,7 @@
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
+#include "VTObjects/VTOutputNumber.hpp"
 #include "VTObjects/VTPointer.hpp"
 #include "VTObjects/VTSoftKeyMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -24,6 +25,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTContainer;
     case VT_TYPE_NUMBER_VARIABLE:
         return new VTNumberVariable;
+    case VT_TYPE_OUTPUT_NUMBER:
+        return new VTOutputNumber;
     case VT_TYPE_STRING_VARIABLE:
         return new VTStringVariable;
     case VT_TYPE_FONT_ATTRIBUTES:

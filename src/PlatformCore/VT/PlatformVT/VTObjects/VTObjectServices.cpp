@@ -4,6 +4,7 @@
 
 #include "OSWrapper/DebugPrint.hpp"
 #include "VTCommon/VTLanguages.hpp"
+#include "VTCommon/VTMetrics.hpp"
 
 namespace {
 std::atomic<VTObjectServices*> g_services{nullptr};
@@ -58,3 +59,5 @@ void VTObjectServices::SetNodeVolume(std::uint8_t volume, std::uint8_t node)
 {
     DebugPrintf("VT: volume for node %u: %u%%\n", node, volume);
 }
+
+std::int32_t VTObjectServices::GetDecimalFormat() { return VTMetricsGetDecimalFormat(); }

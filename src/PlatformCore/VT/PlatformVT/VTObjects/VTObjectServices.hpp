@@ -117,6 +117,10 @@ public:
     // The style bits fonts may use ("FontStyleMask" of the terminal's data).
     virtual std::uint8_t GetFontStyleMask() { return 0x7F; }
     virtual bool IsKeyboardOpen() { return false; }
+    // The terminal's "DecimalFormat": 0 decimal comma, 1 decimal point.
+    virtual std::int32_t GetDecimalFormat();
+    // The phase of flashing objects: alternates while the terminal runs.
+    virtual bool GetFlashPhase() { return false; }
     // The object the on-screen keyboard edits, if any.
     virtual bool IsKeyboardEditing(const VTPoolObjRef& /*object*/) { return false; }
     virtual bool IsNumberPadOpen() { return false; }

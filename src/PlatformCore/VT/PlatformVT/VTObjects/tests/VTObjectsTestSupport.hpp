@@ -93,6 +93,7 @@ public:
         return flashing.erase(VTPoolObjRef(poolId, objectId)) != 0;
     }
     std::uint8_t GetFontStyleMask() override { return fontStyleMask; }
+    std::int32_t GetDecimalFormat() override { return decimalFormat; }
     bool IsKeyboardOpen() override { return keyboardOpen; }
     bool IsNumberPadOpen() override { return padOpen; }
     void CloseWorkingSetMenu() override { ++menuCloses; }
@@ -133,6 +134,7 @@ public:
     std::vector<std::uint16_t> resizedMasks;
     std::set<VTPoolObjRef> flashing;
     std::uint8_t fontStyleMask = 0x7F;
+    std::int32_t decimalFormat = 1;
     bool keyboardOpen = false;
     bool padOpen = false;
     int menuCloses = 0;

@@ -56,6 +56,9 @@ std::vector<Record> BasePool()
     records.push_back({pw::InputAttributes(26).Characters("abc"), {{4, 1}, {8, 1}}, {{0, 2}}});
     records.push_back({pw::ObjectPointer(27, 2002), {}, {{0, 2}, {3, 2}}});
     records.push_back({pw::StringVariable(22, "hi"), {{3, 2}}, {{0, 2}}});
+    records.push_back({pw::OutputNumber(12).Size(60, 12).Font(23).Variable(5).Scale(0.5f).Decimals(2),
+                       {{3, 2}, {5, 2}, {10, 1}, {25, 1}, {26, 1}, {28, 1}},
+                       {{0, 2}, {8, 2}, {11, 2}}});
     // Change Numeric Value of the variable, then Change String Value of the
     // input attributes with a text of 2.
     const pw::Bytes commands = {0xA8, 5, 0, 0xFF, 9, 0, 0, 0, 0xB3, 26, 0, 2, 0, 'x', 'y'};
