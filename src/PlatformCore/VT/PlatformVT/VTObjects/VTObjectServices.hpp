@@ -120,7 +120,7 @@ public:
     // The terminal's "DecimalFormat": 0 decimal comma, 1 decimal point.
     virtual std::int32_t GetDecimalFormat();
     // The phase of flashing objects: alternates while the terminal runs.
-    virtual bool GetFlashPhase() { return false; }
+    virtual bool IsFlashPhaseOn() { return false; }
     // The object the on-screen keyboard edits, if any.
     virtual bool IsKeyboardEditing(const VTPoolObjRef& /*object*/) { return false; }
     virtual bool IsNumberPadOpen() { return false; }

@@ -344,7 +344,7 @@ void VTOutputNumber::Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y)
     const std::int32_t type = font != nullptr ? font->GetFontType() : 0;
     std::uint8_t style = font != nullptr ? font->GetStyle() : 0;
     VTObjectServices* services = VTGetObjectServices();
-    const bool phase = services != nullptr && services->GetFlashPhase();
+    const bool phase = services != nullptr && services->IsFlashPhaseOn();
     if ((style & kStyleFlashInverted) != 0)
         style = phase ? (style | kStyleInverted) : (style & ~kStyleInverted);
     if ((style & kStyleFlashHidden) != 0 && !phase)
