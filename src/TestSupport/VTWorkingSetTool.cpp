@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -72,6 +75,53 @@ struct Request {
     Bytes bytes;
     std::vector<int> reserved;  // byte positions the response leaves at 0xFF
 };
+
+// Reports one step: its name, whether it passed, what it saw.
+using StepFn = std::function<bool(const char*, bool, const std::string&)>;
+
+// A pool of a working set and two data masks sent and shown, its mask
+// changed, and what the VT status says of both.
+void UploadPool(ScriptedWorkingSet& ws, const StepFn& step)
+{
+    namespace pw = vtpoolwriter;
+    const Bytes pool = pw::Join({pw::WorkingSet(0).ActiveMask(1000).Children({{999, 0, 0}}),
+                                 pw::DataMask(1000).Children({{999, 0, 0}}), pw::DataMask(1001).Children({{999, 0, 0}}),
+                                 pw::ObjectPointer(999, 0xFFFF)});
+    Bytes transfer = {0x11};
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    const std::uint32_t before = ws.SessionsDone();
+    bool sent = ws.Send(transfer) == 0 &&
+                Await(ws, [&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, std::chrono::seconds(5)) &&
+                ws.SessionsFailed() == 0;
+    if (!step("Object Pool Transfer", sent, std::to_string(transfer.size()) + " bytes"))
+        return;
+    auto answer = [&](const Bytes& request, Bytes& response) {
+        return ws.Send(request) == 0 &&
+               Await(ws, [&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
+                     std::chrono::seconds(5));
+    };
+    auto status = [&](std::uint16_t mask) {
+        Bytes last;
+        const bool ok = Await(ws, [&] {
+            last = ws.LastStatus();
+            return last.size() == 8 && last[1] == ws.Address() && last[2] == std::uint8_t(mask) &&
+                   last[3] == std::uint8_t(mask >> 8);
+        }, std::chrono::seconds(3));
+        return std::make_pair(ok, Hex(last));
+    };
+    Bytes response;
+    bool ok = answer({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, response);
+    if (!step("End of Object Pool", ok && response == Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF},
+              Hex(response)))
+        return;
+    auto shown = status(1000);
+    step("VT status", shown.first, shown.second);
+    ok = answer({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF}, response);
+    step("Change Active Mask", ok && response == Bytes{0xAD, 0xE9, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+         Hex(response));
+    shown = status(1001);
+    step("VT status after the change", shown.first, shown.second);
+}
 
 }  // namespace
 
@@ -155,6 +205,7 @@ int main(int argc, char** argv)
                         ok = ok && response[std::size_t(position)] == 0xFF;
                     step(r.name, ok, Hex(response));
                 }
+                UploadPool(ws, step);
             }
         }
         ws.Stop();

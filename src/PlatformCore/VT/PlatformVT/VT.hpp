@@ -75,6 +75,8 @@ public:
     void ClosePad() override {}
     void PlayEnterClick() override {}
     bool LayoutShowsActiveMaskIn(std::uint32_t region) override;
+    std::uint16_t GetActivePoolId() override { return m_activePoolId; }
+    std::uint16_t GetActiveMaskId() override { return m_activeMaskId; }
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);

@@ -560,7 +560,8 @@ TEST(CabshellProgram, CanGpsReceiverOnTheImplementBusDrivesTheDecodeTask)
 namespace {
 
 // The scripted working set's steps against the running program: it claims an
-// address beside the terminal, finds it and gets its technical data answered.
+// address beside the terminal, finds it, gets its technical data answered,
+// has its pool shown and changes its mask, and the VT status follows.
 void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::string& toolArgs)
 {
     testsupport::TempDir dir("cabshell");
@@ -571,7 +572,10 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     for (const char* step : {"start: ok", "claim: ok 0x80", "terminal: ok 0x", "working set master: ok",
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
-                             "Get Text Font Data: ok C3 FF FF FF FF ", "Get Hardware: ok C7 FF 02 "})
+                             "Get Text Font Data: ok C3 FF FF FF FF ", "Get Hardware: ok C7 FF 02 ",
+                             "Object Pool Transfer: ok", "End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+                             "VT status: ok FE 80 E8 03 ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
+                             "VT status after the change: ok FE 80 E9 03 "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();

@@ -29,31 +29,32 @@ constexpr std::uint8_t kClientAddress = 0x30;
 const Bytes kEndOfPool = {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const Bytes kAccepted = {0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF};
 
-constexpr std::uint16_t kOutput = 999;
+constexpr std::uint16_t kPointer = 999;
 
-// A working set with two data masks, each showing the output object 999;
+// A working set with two data masks, each showing the object pointer 999;
 // extra containers in the first make the pool as long as a test needs.
 Bytes Pool(int containers = 0, int workingSets = 1)
 {
-    std::vector<pw::Child> children = {{kOutput, 0, 0}};
+    std::vector<pw::Child> children = {{kPointer, 0, 0}};
     std::vector<Bytes> records;
     for (int i = 0; i < containers; ++i) {
         const auto id = std::uint16_t(2000 + i);
         children.push_back({id, std::int16_t(i % 100), std::int16_t(i % 50)});
-        records.push_back(pw::Container(id).Size(10, 10).Children({{kOutput, 0, 0}}));
+        records.push_back(pw::Container(id).Size(10, 10).Children({{kPointer, 0, 0}}));
     }
     for (int i = 0; i < workingSets; ++i)
-        records.insert(records.begin(), pw::WorkingSet(std::uint16_t(i)).ActiveMask(1000).Children({{kOutput, 0, 0}}));
+        records.insert(records.begin(), pw::WorkingSet(std::uint16_t(i)).ActiveMask(1000).Children({{kPointer, 0, 0}}));
     records.push_back(pw::DataMask(1000).Children(children));
-    records.push_back(pw::DataMask(1001).Children({{kOutput, 0, 0}}));
+    records.push_back(pw::DataMask(1001).Children({{kPointer, 0, 0}}));
+    records.push_back(pw::ObjectPointer(kPointer, 0xFFFF));
     return pw::Join(records);
 }
 
-// The output object the records name; its type's class is not built yet, so
-// the test puts it into the pool as the transfer would have.
-class OutputStandIn : public VTDisplayable {
+// An object with a finding of its own for the End of Object Pool checks, in
+// place of the pointer.
+class FindingObject : public VTDisplayable {
 public:
-    explicit OutputStandIn(std::uint32_t finding = 0) : m_finding(finding) { SetObjectId(kOutput); }
+    explicit FindingObject(std::uint32_t finding) : m_finding(finding) { SetObjectId(kPointer); }
     std::uint8_t GetType() const override { return VT_TYPE_OUTPUT_STRING; }
     std::uint32_t CheckReferences() override { return m_finding; }
 
@@ -176,8 +177,8 @@ protected:
         EXPECT_TRUE(ws->WaitForResponse(bytes[0], &answer)) << std::hex << int(bytes[0]);
         return answer;
     }
-    // The working set uploads the pool; once the terminal has parsed it, the
-    // output object is added.
+    // The working set uploads the pool and waits until the terminal has
+    // parsed it.
     void Upload(const Bytes& pool)
     {
         Bytes transfer = {0x11};
@@ -188,10 +189,7 @@ protected:
         ASSERT_TRUE(testsupport::WaitFor([&] {
             return Locked([&](VT& vt) {
                 VTObjectPool* registered = vt.GetObjectPool(handle);
-                if (registered == nullptr || registered->FindObject(1001) == nullptr)
-                    return false;
-                registered->InsertObject(new OutputStandIn);
-                return true;
+                return registered != nullptr && registered->IsInTransfer() && registered->FindObject(1001) != nullptr;
             });
         }));
     }
@@ -297,11 +295,34 @@ TEST_F(PoolLifecycleTest, OnlyATrivialFindingIsAcceptedFromAnImplement)
         SCOPED_TRACE(c.finding);
         Upload(Pool());
         Locked([&](VT& vt) {
-            vt.GetObjectPool(handle)->InsertObject(new OutputStandIn(c.finding));
+            vt.GetObjectPool(handle)->InsertObject(new FindingObject(c.finding));
             return 0;
         });
         EXPECT_EQ(Ask(kEndOfPool), c.answer);
     }
+}
+
+TEST_F(PoolLifecycleTest, ChangeActiveMaskIsAnsweredAndTheStatusFollows)
+{
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    TheVT().SendStatusMessage(false);
+    Passes();
+    EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x00}));
+    // ISO 11783-6 Change Active Mask: working set 0, mask 1001.
+    EXPECT_EQ(Ask({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF}),
+              (Bytes{0xAD, 0xE9, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // Answered at once, carried out by the second stage, which publishes the
+    // new mask; the next 100 ms step tells it.
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        return Locked([](VT& vt) {
+            VTActivePoolInfo info;
+            return vt.GetActivePoolInfo(info) != 0 && info.maskId == 1001;
+        });
+    }));
+    TheVT().SendStatusMessage(false);
+    Passes();
+    EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x00}));
 }
 
 TEST_F(PoolLifecycleTest, WithLittleFreeMemoryThePoolIsKeptButNotShown)
