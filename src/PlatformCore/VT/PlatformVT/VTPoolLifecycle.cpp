@@ -337,7 +337,13 @@ std::uint32_t VT::OnWakeUp()
     Invalidate(0x01);
     while (ISOIsStackUnavailable())
         TimeBaseSleep(50);
+    // The claims are confirmed on the stack's receiver thread, whose claim
+    // callbacks take the resource lock: held here, the second node's
+    // confirmation would wait behind the first's and the reclaim would run
+    // into its time-out on every wake-up.
+    m_resBusy.Give();
     ReClaimVTAddress();
+    m_resBusy.Take();
     ResumeStatusMessage();
     NotifyAllPools(false);
     VTReportRunning();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "PlatformVT/VT.hpp"
+#include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTCanFixture.hpp"
 
@@ -173,6 +176,44 @@ TEST_F(StatusMessageTest, AStoppedStatusSendsNothingUntilResumed)
     vt.ResumeStatusMessage();
     vt.SendStatusMessage(true);
     EXPECT_EQ(Heard(1, kStatusFromVt).size(), 1u);
+}
+
+TEST_F(StatusMessageTest, SleepStopsTheStatusAndWakeUpResumesIt)
+{
+    VT& vt = TheVT();
+    auto power = [&](std::uint8_t state) {
+        // As the second stage runs it, under the resource lock. The wake-up
+        // claims the terminal's addresses again and waits on the time base
+        // while it does: time moves on beside it.
+        std::atomic<bool> done{false};
+        std::thread change([&] {
+            vt.ResourceLock().Take();
+            vt.OnPowerStateChanged(state, false);
+            vt.ResourceLock().Give();
+            done = true;
+        });
+        const bool finished = testsupport::WaitFor([&] {
+            clock.Advance(10);
+            StackPasses();
+            return done.load();
+        }, 60s);
+        change.join();
+        return finished;
+    };
+    ASSERT_TRUE(power(POWER_STATE_SLEEP_IMMINENT));
+    EXPECT_FALSE(vt.IsStatusMessageActive());
+    vt.SendStatusMessage(true);
+    EXPECT_TRUE(Heard(1, kStatusFromVt).empty());
+    ASSERT_TRUE(power(POWER_STATE_WAKEUP));
+    EXPECT_TRUE(vt.IsStatusMessageActive());
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
+    EXPECT_EQ(VTCanGetClaimState(false), VT_CAN_CLAIMED);
+    vt.SendStatusMessage(true);
+    std::vector<Bytes> statuses;
+    for (const Bytes& b : Heard(1, kStatusFromVt))
+        if (b[0] == 0xFE)
+            statuses.push_back(b);
+    EXPECT_EQ(statuses.size(), 1u);
 }
 
 }  // namespace
