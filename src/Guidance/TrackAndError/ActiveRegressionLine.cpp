@@ -75,21 +75,21 @@ void LogOffTrack()
 
 ActiveRegressionLine::ActiveRegressionLine()
 {
-    isFirstLine = 1;
+    m_isFirstLine = 1;
     Reset();
 }
 
 void ActiveRegressionLine::Reset()
 {
     PriorRegressionLine::Clear();
-    fit = Fit{};
+    m_fit = Fit{};
 }
 
 void ActiveRegressionLine::Clear()
 {
     PriorRegressionLine::Clear();
     Reset();
-    isFirstLine = 1;
+    m_isFirstLine = 1;
 }
 
 bool ActiveRegressionLine::ArcPoint(const CurveArc& arc, double& x, double& y)
@@ -114,31 +114,31 @@ bool ActiveRegressionLine::JoinPoint(const ActiveRegressionLine& active, const P
 
 double ActiveRegressionLine::Distance(double px, double py) const
 {
-    if (fit.orientation == ORIENTATION_X_OVER_Y) {
-        const Model& m = fit.model2;
-        return std::fabs((py - fit.origin2X) * m.slope + (fit.origin2Y - px) + m.intercept) /
+    if (m_fit.orientation == ORIENTATION_X_OVER_Y) {
+        const Model& m = m_fit.model2;
+        return std::fabs((py - m_fit.origin2X) * m.slope + (m_fit.origin2Y - px) + m.intercept) /
                std::sqrt(m.slope * m.slope + 1.0);
     }
-    const Model& m = fit.model1;
-    return std::fabs((px - fit.origin1X) * m.slope + (fit.origin1Y - py) + m.intercept) /
+    const Model& m = m_fit.model1;
+    return std::fabs((px - m_fit.origin1X) * m.slope + (m_fit.origin1Y - py) + m.intercept) /
            std::sqrt(m.slope * m.slope + 1.0);
 }
 
 bool ActiveRegressionLine::Project(double& x, double& y) const
 {
-    if (pointCount <= 2 || fit.orientation == ORIENTATION_UNDECIDED)
+    if (m_pointCount <= 2 || m_fit.orientation == ORIENTATION_UNDECIDED)
         return false;
     double a = 0.0;
     double b = 0.0;
     double c = 0.0;
-    if (fit.orientation == ORIENTATION_Y_OVER_X) {
-        a = fit.model1.slope;
+    if (m_fit.orientation == ORIENTATION_Y_OVER_X) {
+        a = m_fit.model1.slope;
         b = -1.0;
-        c = (fit.model1.intercept + fit.origin1Y) - fit.model1.slope * fit.origin1X;
+        c = (m_fit.model1.intercept + m_fit.origin1Y) - m_fit.model1.slope * m_fit.origin1X;
     } else {
         a = -1.0;
-        b = fit.model2.slope;
-        c = (fit.model2.intercept + fit.origin2Y) - fit.model2.slope * fit.origin2X;
+        b = m_fit.model2.slope;
+        c = (m_fit.model2.intercept + m_fit.origin2Y) - m_fit.model2.slope * m_fit.origin2X;
     }
     const double m = a * a + b * b;
     const double projectedX = (b * (b * x - a * y) - a * c) / m;
@@ -150,142 +150,142 @@ bool ActiveRegressionLine::Project(double& x, double& y) const
 
 void ActiveRegressionLine::ProjectEnds()
 {
-    Project(startX, startY);
-    Project(endX, endY);
+    Project(m_startX, m_startY);
+    Project(m_endX, m_endY);
 }
 
 // The point joins both models and the stored points; the caller decides on
 // the orientation and the ends.
 void ActiveRegressionLine::TakePoint(double x, double y)
 {
-    const std::uint32_t n = pointCount;
-    fit.model1.regressors[0] = x - fit.origin1X;
-    fit.model1.responses[0] = y - fit.origin1Y;
-    fit.model2.regressors[0] = y - fit.origin2X;
-    fit.model2.responses[0] = x - fit.origin2Y;
-    UpdateModel(fit.model1);
-    UpdateModel(fit.model2);
-    fit.pointX[n] = x;
-    fit.pointY[n] = y;
-    fit.minX = std::min(fit.minX, x);
-    fit.maxX = std::max(fit.maxX, x);
-    fit.minY = std::min(fit.minY, y);
-    fit.maxY = std::max(fit.maxY, y);
-    pointCount = n + 1;
-    endX = x;
-    endY = y;
+    const std::uint32_t n = m_pointCount;
+    m_fit.model1.regressors[0] = x - m_fit.origin1X;
+    m_fit.model1.responses[0] = y - m_fit.origin1Y;
+    m_fit.model2.regressors[0] = y - m_fit.origin2X;
+    m_fit.model2.responses[0] = x - m_fit.origin2Y;
+    UpdateModel(m_fit.model1);
+    UpdateModel(m_fit.model2);
+    m_fit.pointX[n] = x;
+    m_fit.pointY[n] = y;
+    m_fit.minX = std::min(m_fit.minX, x);
+    m_fit.maxX = std::max(m_fit.maxX, x);
+    m_fit.minY = std::min(m_fit.minY, y);
+    m_fit.maxY = std::max(m_fit.maxY, y);
+    m_pointCount = n + 1;
+    m_endX = x;
+    m_endY = y;
 }
 
 bool ActiveRegressionLine::AddPoint(double x, double y, std::uint8_t useArc, const CurveArc& arc)
 {
     if (useArc != 0)
         ArcPoint(arc, x, y);
-    const std::uint32_t n = pointCount;
+    const std::uint32_t n = m_pointCount;
 
     if (n == 0) {
-        fit.origin1X = x;
-        fit.origin1Y = y;
-        fit.origin2X = y;
-        fit.origin2Y = x;
-        fit.model1.regressors[0] = fit.model1.responses[0] = 0.0;
-        fit.model2.regressors[0] = fit.model2.responses[0] = 0.0;
-        fit.pointX[0] = x;
-        fit.pointY[0] = y;
-        fit.minX = fit.maxX = x;
-        fit.minY = fit.maxY = y;
-        pointCount = 1;
-        fit.maxDeviation = 0.0;
-        fit.lineValid = 0;
-        startX = endX = x;
-        startY = endY = y;
-        fit.pathLength = 0;
-        fit.status = STATUS_FIRST_POINT;
+        m_fit.origin1X = x;
+        m_fit.origin1Y = y;
+        m_fit.origin2X = y;
+        m_fit.origin2Y = x;
+        m_fit.model1.regressors[0] = m_fit.model1.responses[0] = 0.0;
+        m_fit.model2.regressors[0] = m_fit.model2.responses[0] = 0.0;
+        m_fit.pointX[0] = x;
+        m_fit.pointY[0] = y;
+        m_fit.minX = m_fit.maxX = x;
+        m_fit.minY = m_fit.maxY = y;
+        m_pointCount = 1;
+        m_fit.maxDeviation = 0.0;
+        m_fit.lineValid = 0;
+        m_startX = m_endX = x;
+        m_startY = m_endY = y;
+        m_fit.pathLength = 0;
+        m_fit.status = STATUS_FIRST_POINT;
         return true;
     }
 
     if (n == 1) {
-        fit.model1.regressors[1] = x - fit.origin1X;
-        fit.model1.responses[1] = y - fit.origin1Y;
-        fit.model2.regressors[1] = y - fit.origin2X;
-        fit.model2.responses[1] = x - fit.origin2Y;
+        m_fit.model1.regressors[1] = x - m_fit.origin1X;
+        m_fit.model1.responses[1] = y - m_fit.origin1Y;
+        m_fit.model2.regressors[1] = y - m_fit.origin2X;
+        m_fit.model2.responses[1] = x - m_fit.origin2Y;
         // Two points level on a model's regressor leave it no line: a unit
         // step keeps the fit defined.
-        for (Model* model : {&fit.model1, &fit.model2}) {
+        for (Model* model : {&m_fit.model1, &m_fit.model2}) {
             if (model->regressors[1] == model->regressors[0])
                 model->regressors[1] += 1.0;
             FitTwoPoints(*model);
         }
-        fit.pointX[1] = x;
-        fit.pointY[1] = y;
-        fit.minX = std::min(fit.minX, x);
-        fit.maxX = std::max(fit.maxX, x);
-        fit.minY = std::min(fit.minY, y);
-        fit.maxY = std::max(fit.maxY, y);
-        fit.lineValid = 1;
-        pointCount = 2;
-        fit.maxDeviation = 0.0;
-        endX = x;
-        endY = y;
-        fit.pathLength = AddedLength(fit.pathLength, std::hypot(x - fit.pointX[0], y - fit.pointY[0]));
-        fit.status = STATUS_LINE_FITTED;
+        m_fit.pointX[1] = x;
+        m_fit.pointY[1] = y;
+        m_fit.minX = std::min(m_fit.minX, x);
+        m_fit.maxX = std::max(m_fit.maxX, x);
+        m_fit.minY = std::min(m_fit.minY, y);
+        m_fit.maxY = std::max(m_fit.maxY, y);
+        m_fit.lineValid = 1;
+        m_pointCount = 2;
+        m_fit.maxDeviation = 0.0;
+        m_endX = x;
+        m_endY = y;
+        m_fit.pathLength = AddedLength(m_fit.pathLength, std::hypot(x - m_fit.pointX[0], y - m_fit.pointY[0]));
+        m_fit.status = STATUS_LINE_FITTED;
         return true;
     }
 
     if (n >= kMaxPoints) {
-        fit.status = STATUS_FULL;
-        fit.lineValid = 0;
+        m_fit.status = STATUS_FULL;
+        m_fit.lineValid = 0;
         return false;
     }
-    if (fit.pathLength >= kMaxPathLength) {
-        fit.status = STATUS_PATH_LENGTH_REACHED;
-        fit.lineValid = 0;
+    if (m_fit.pathLength >= kMaxPathLength) {
+        m_fit.status = STATUS_PATH_LENGTH_REACHED;
+        m_fit.lineValid = 0;
         return false;
     }
 
-    const double step = std::hypot(x - fit.pointX[n - 1], y - fit.pointY[n - 1]);
-    if (n < kTestedPointCount || fit.pathLength < kTestedPathLength) {
+    const double step = std::hypot(x - m_fit.pointX[n - 1], y - m_fit.pointY[n - 1]);
+    if (n < kTestedPointCount || m_fit.pathLength < kTestedPathLength) {
         TakePoint(x, y);
-        fit.maxDeviation = 0.0;
-        fit.status = STATUS_POINT_TAKEN;
-        fit.lineValid = 1;
-        if (pointCount == kTestedPointCount) {
-            fit.orientation =
-                fit.maxX - fit.minX >= fit.maxY - fit.minY ? ORIENTATION_Y_OVER_X : ORIENTATION_X_OVER_Y;
+        m_fit.maxDeviation = 0.0;
+        m_fit.status = STATUS_POINT_TAKEN;
+        m_fit.lineValid = 1;
+        if (m_pointCount == kTestedPointCount) {
+            m_fit.orientation =
+                m_fit.maxX - m_fit.minX >= m_fit.maxY - m_fit.minY ? ORIENTATION_Y_OVER_X : ORIENTATION_X_OVER_Y;
             ProjectEnds();
         }
-        fit.pathLength = AddedLength(fit.pathLength, step);
+        m_fit.pathLength = AddedLength(m_fit.pathLength, step);
         return true;
     }
 
     const double deviation = Distance(x, y);
     if (deviation > kOffTrackLimit) {
         LogOffTrack();
-        fit.status = STATUS_OFF_TRACK;
-        fit.lineValid = 0;
-        fit.maxDeviation = deviation;
+        m_fit.status = STATUS_OFF_TRACK;
+        m_fit.lineValid = 0;
+        m_fit.maxDeviation = deviation;
         return false;
     }
 
-    const Fit savedFit = fit;
+    const Fit savedFit = m_fit;
     const PriorRegressionLine savedEnds = *this;
     TakePoint(x, y);
     ProjectEnds();
-    fit.pathLength = AddedLength(fit.pathLength, step);
+    m_fit.pathLength = AddedLength(m_fit.pathLength, step);
     double largest = 0.0;
-    for (std::uint32_t i = 0; i < pointCount; ++i) {
-        const double d = Distance(fit.pointX[i], fit.pointY[i]);
+    for (std::uint32_t i = 0; i < m_pointCount; ++i) {
+        const double d = Distance(m_fit.pointX[i], m_fit.pointY[i]);
         largest = std::max(largest, d);
         if (d > kOffTrackLimit) {
             LogOffTrack();
-            fit = savedFit;
+            m_fit = savedFit;
             PriorRegressionLine::CopyFrom(savedEnds);
-            fit.status = static_cast<std::uint8_t>(STATUS_STORED_POINT_OFF_TRACK + i);
-            fit.lineValid = 0;
+            m_fit.status = static_cast<std::uint8_t>(STATUS_STORED_POINT_OFF_TRACK + i);
+            m_fit.lineValid = 0;
             return false;
         }
     }
-    fit.status = STATUS_POINT_TAKEN;
-    fit.lineValid = 1;
-    fit.maxDeviation = largest;
+    m_fit.status = STATUS_POINT_TAKEN;
+    m_fit.lineValid = 1;
+    m_fit.maxDeviation = largest;
     return true;
 }

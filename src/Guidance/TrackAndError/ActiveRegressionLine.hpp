@@ -73,11 +73,11 @@ public:
     // flag set the point is the arc's instead.
     bool AddPoint(double x, double y, std::uint8_t useArc, const CurveArc& arc);
 
-    std::uint8_t GetStatus() const { return fit.status; }
-    std::uint16_t GetPathLength() const { return fit.pathLength; }
-    std::uint8_t IsFirstLine() const { return isFirstLine; }
-    void SetFirstLine(std::uint8_t value) { isFirstLine = value; }
-    const Fit& GetFit() const { return fit; }
+    std::uint8_t GetStatus() const { return m_fit.status; }
+    std::uint16_t GetPathLength() const { return m_fit.pathLength; }
+    std::uint8_t IsFirstLine() const { return m_isFirstLine; }
+    void SetFirstLine(std::uint8_t value) { m_isFirstLine = value; }
+    const Fit& GetFit() const { return m_fit; }
 
     // The midpoint between the prior line's end and the active line's start,
     // when both hold more than one point; else zeros and false.
@@ -91,6 +91,6 @@ private:
     void ProjectEnds();
     bool Project(double& x, double& y) const;
 
-    Fit fit{};
-    std::uint8_t isFirstLine = 1;
+    Fit m_fit{};
+    std::uint8_t m_isFirstLine = 1;
 };

@@ -26,8 +26,8 @@ public:
 
     // The circle mode sets 1 when the operator starts a definition and 4 when
     // the operator ends it.
-    void SetState(std::int32_t newState) { state = newState; }
-    std::int32_t GetState() const { return state; }
+    void SetState(std::int32_t newState) { m_state = newState; }
+    std::int32_t GetState() const { return m_state; }
 
     // One fix; true exactly when a definition completed on it.
     bool Update(const GPSPosition& position, double speed, double trackSpacing);
@@ -36,11 +36,11 @@ public:
     // over at least 4 positions.
     bool IsArcSufficient(const GPSPosition& position) const;
 
-    double GetCenterLatitude() const { return centerLatitude; }
-    double GetCenterLongitude() const { return centerLongitude; }
-    double GetRadiusOffset() const { return radiusOffset; }
-    GPSPosition GetReferencePosition() const { return reference; }
-    std::uint16_t GetPointCount() const { return pointCount; }
+    double GetCenterLatitude() const { return m_centerLatitude; }
+    double GetCenterLongitude() const { return m_centerLongitude; }
+    double GetRadiusOffset() const { return m_radiusOffset; }
+    GPSPosition GetReferencePosition() const { return m_reference; }
+    std::uint16_t GetPointCount() const { return m_pointCount; }
 
 private:
     void Reset();
@@ -50,32 +50,32 @@ private:
     void ComputeCenter();
     void ComputeRadiusOffset(double spacing);
 
-    std::int32_t state = Idle;
-    std::int32_t reserved1 = 0;
-    std::int32_t reserved2 = 0;
-    std::uint16_t pointCount = 0;
-    double centerLatitude = 0.0;
-    double centerLongitude = 0.0;
-    GPSPosition reference{GPSPosition::UNITS_MILLIMETRES};
-    double referenceLatitude = 0.0;
-    double referenceLongitude = 0.0;
-    double longitudeScale = 0.0;
-    double latitudeScale = 0.0;
-    float referenceHeading = 0.0f;
-    double radiusOffset = 0.0;
-    std::uint8_t movingFixCount = 0;
+    std::int32_t m_state = Idle;
+    std::int32_t m_reserved1 = 0;
+    std::int32_t m_reserved2 = 0;
+    std::uint16_t m_pointCount = 0;
+    double m_centerLatitude = 0.0;
+    double m_centerLongitude = 0.0;
+    GPSPosition m_reference{GPSPosition::UNITS_MILLIMETRES};
+    double m_referenceLatitude = 0.0;
+    double m_referenceLongitude = 0.0;
+    double m_longitudeScale = 0.0;
+    double m_latitudeScale = 0.0;
+    float m_referenceHeading = 0.0f;
+    double m_radiusOffset = 0.0;
+    std::uint8_t m_movingFixCount = 0;
     // x east, y north from the reference point.
-    double sumY = 0.0;
-    double sumX = 0.0;
-    double sumY2 = 0.0;
-    double sumX2 = 0.0;
-    double sumY3 = 0.0;
-    double sumX3 = 0.0;
-    double sumXY = 0.0;
-    double sumX2Y = 0.0;
-    double sumXY2 = 0.0;
-    double centerEast = 0.0;
-    double centerNorth = 0.0;
+    double m_sumY = 0.0;
+    double m_sumX = 0.0;
+    double m_sumY2 = 0.0;
+    double m_sumX2 = 0.0;
+    double m_sumY3 = 0.0;
+    double m_sumX3 = 0.0;
+    double m_sumXY = 0.0;
+    double m_sumX2Y = 0.0;
+    double m_sumXY2 = 0.0;
+    double m_centerEast = 0.0;
+    double m_centerNorth = 0.0;
     // The longitude scale the east sums were brought to by the fit.
-    double fittedLongitudeScale = 0.0;
+    double m_fittedLongitudeScale = 0.0;
 };

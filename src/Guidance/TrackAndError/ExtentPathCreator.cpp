@@ -63,110 +63,110 @@ ImplementDimensions ImplementDimensions::FromMessage(const std::uint8_t* message
 void ExtentPathCreator::InitialiseAssociations()
 {
     for (std::size_t i = 0; i < AssociationCount; ++i) {
-        associations[i].extentPathList = kLists[i][0];
-        associations[i].controlPathList = kLists[i][1];
+        m_associations[i].extentPathList = kLists[i][0];
+        m_associations[i].controlPathList = kLists[i][1];
     }
-    machineToImplement.controlPathList = 1;
-    machineToImplement.extentPathList = 0;
+    m_machineToImplement.controlPathList = 1;
+    m_machineToImplement.extentPathList = 0;
 }
 
 void ExtentPathCreator::ResetExtentPaths(std::int32_t list)
 {
-    if (pathManager == nullptr)
+    if (m_pathManager == nullptr)
         return;
     for (int position = 0; position < kPositions; ++position)
-        if (PathBase* path = pathManager->GetPath(list, position))
+        if (PathBase* path = m_pathManager->GetPath(list, position))
             path->Reset();
 }
 
 void ExtentPathCreator::UpdateMachineToImplementOffset()
 {
-    const double icp = implement.inlineControlPointOffset;
-    machineToImplement.OffsetLateral = 0.0;
-    machineToImplement.OffsetInline = implement.inlineControlPointOffsetType != 0
-                                          ? -(icp + machine.inlineReceiverOffset + machine.inlineConnectionPointOffset)
-                                          : icp + machine.inlineConnectionPointOffset;
-    ResetExtentPaths(machineToImplement.extentPathList);
+    const double icp = m_implement.inlineControlPointOffset;
+    m_machineToImplement.OffsetLateral = 0.0;
+    m_machineToImplement.OffsetInline = m_implement.inlineControlPointOffsetType != 0
+                                          ? -(icp + m_machine.inlineReceiverOffset + m_machine.inlineConnectionPointOffset)
+                                          : icp + m_machine.inlineConnectionPointOffset;
+    ResetExtentPaths(m_machineToImplement.extentPathList);
 }
 
 void ExtentPathCreator::SetImplementDimensions(const ImplementDimensions& dimensions)
 {
     DebugHistoryLog(PathHandlingLog(), "ExtentPathCreator::SetImplementDimensions was called");
     ResetExtentPaths(0);
-    implement = dimensions;
+    m_implement = dimensions;
     UpdateMachineToImplementOffset();
 
-    const double centre = implement.inlineControlPointOffset - implement.inlineFrontOffset - implement.length / 2.0;
-    const double front = centre + implement.length / 2.0;
-    const double rear = centre - implement.length / 2.0;
-    const double halfWidth = implement.workingWidth / 2.0;
-    const double widened = margin + implement.physicalWidth / 2.0;
+    const double centre = m_implement.inlineControlPointOffset - m_implement.inlineFrontOffset - m_implement.length / 2.0;
+    const double front = centre + m_implement.length / 2.0;
+    const double rear = centre - m_implement.length / 2.0;
+    const double halfWidth = m_implement.workingWidth / 2.0;
+    const double widened = m_margin + m_implement.physicalWidth / 2.0;
     auto set = [this](std::size_t entry, double inlineOffset, double lateralOffset) {
-        associations[entry].OffsetInline = inlineOffset;
-        associations[entry].OffsetLateral = lateralOffset;
+        m_associations[entry].OffsetInline = inlineOffset;
+        m_associations[entry].OffsetLateral = lateralOffset;
     };
     set(0, front, halfWidth);
     set(1, rear, halfWidth);
     set(2, rear, -halfWidth);
     set(3, front, -halfWidth);
     set(6, front, widened);
-    ResetExtentPaths(associations[6].extentPathList);
+    ResetExtentPaths(m_associations[6].extentPathList);
     set(7, front, -widened);
-    ResetExtentPaths(associations[7].extentPathList);
+    ResetExtentPaths(m_associations[7].extentPathList);
     set(8, rear, widened);
     set(9, rear, -widened);
 }
 
 void ExtentPathCreator::SetMachineDimensions(const MachineDimensions& dimensions)
 {
-    machine = dimensions;
+    m_machine = dimensions;
     ResetExtentPaths(1);
     UpdateMachineToImplementOffset();
-    const double lcp = implement.lateralControlPointOffset;
-    const bool lateralTypeSet = implement.lateralControlPointOffsetType != 0;
-    associations[4].OffsetInline = 0.0;
-    associations[4].OffsetLateral = lateralTypeSet ? -(margin + lcp) : lcp - margin;
-    associations[5].OffsetInline = 0.0;
-    associations[5].OffsetLateral = lateralTypeSet ? margin - lcp : lcp + margin;
-    ResetExtentPaths(associations[4].extentPathList);
-    ResetExtentPaths(associations[5].extentPathList);
+    const double lcp = m_implement.lateralControlPointOffset;
+    const bool lateralTypeSet = m_implement.lateralControlPointOffsetType != 0;
+    m_associations[4].OffsetInline = 0.0;
+    m_associations[4].OffsetLateral = lateralTypeSet ? -(m_margin + lcp) : lcp - m_margin;
+    m_associations[5].OffsetInline = 0.0;
+    m_associations[5].OffsetLateral = lateralTypeSet ? m_margin - lcp : lcp + m_margin;
+    ResetExtentPaths(m_associations[4].extentPathList);
+    ResetExtentPaths(m_associations[5].extentPathList);
 }
 
 void ExtentPathCreator::SetCorrectionClass(std::int32_t code)
 {
-    if (code == correctionClass)
+    if (code == m_correctionClass)
         return;
-    correctionClass = code;
+    m_correctionClass = code;
     // The expected position error of the correction, in each direction.
     const double r = code == 5 ? 250.0 : (code == 6 || code == 7) ? 25.0 : 2000.0;
-    margin = std::sqrt(2.0 * r * r) + 591.44;
-    SetImplementDimensions(implement);
-    SetMachineDimensions(machine);
+    m_margin = std::sqrt(2.0 * r * r) + 591.44;
+    SetImplementDimensions(m_implement);
+    SetMachineDimensions(m_machine);
 }
 
 bool ExtentPathCreator::Update()
 {
     AcknowledgeOnNewMachinePath();
-    ProcessAllPositions(machineToImplement, false);
-    for (std::size_t entry = firstProcessed; entry <= lastProcessed; ++entry) {
-        ProcessAllPositions(associations[entry], true);
-        ConnectTurnExtent(associations[entry], 1);
+    ProcessAllPositions(m_machineToImplement, false);
+    for (std::size_t entry = m_firstProcessed; entry <= m_lastProcessed; ++entry) {
+        ProcessAllPositions(m_associations[entry], true);
+        ConnectTurnExtent(m_associations[entry], 1);
     }
-    if (pathManager != nullptr)
+    if (m_pathManager != nullptr)
         for (int position = 0; position < kPositions; ++position)
-            if (const PathBase* path = pathManager->GetValidPath(0, position); path != nullptr && path->IsNew())
-                LogExtentPathCreated(machineToImplement, position);
+            if (const PathBase* path = m_pathManager->GetValidPath(0, position); path != nullptr && path->IsNew())
+                LogExtentPathCreated(m_machineToImplement, position);
     return true;
 }
 
 void ExtentPathCreator::AcknowledgeOnNewMachinePath()
 {
-    if (pathManager == nullptr)
+    if (m_pathManager == nullptr)
         return;
-    const PathBase* current = pathManager->GetValidPath(1, 0);
-    const PathBase* next = pathManager->GetValidPath(1, 1);
+    const PathBase* current = m_pathManager->GetValidPath(1, 0);
+    const PathBase* next = m_pathManager->GetValidPath(1, 1);
     if (current != nullptr && current->IsNew() && next != nullptr && !next->IsNew())
-        pathManager->ResetOtherPaths();
+        m_pathManager->ResetOtherPaths();
 }
 
 void ExtentPathCreator::ProcessAllPositions(const ExtentPathAssociation& association, bool force)
@@ -177,7 +177,7 @@ void ExtentPathCreator::ProcessAllPositions(const ExtentPathAssociation& associa
 
 void ExtentPathCreator::ProcessMachineToImplement(int position)
 {
-    ProcessAssociation(machineToImplement, position, true);
+    ProcessAssociation(m_machineToImplement, position, true);
 }
 
 void ExtentPathCreator::RebuildMachineFromImplement(int position)
@@ -185,30 +185,30 @@ void ExtentPathCreator::RebuildMachineFromImplement(int position)
     ExtentPathAssociation reverse;
     reverse.controlPathList = 0;
     reverse.extentPathList = 1;
-    reverse.OffsetInline = -machineToImplement.OffsetInline;
-    reverse.OffsetLateral = -machineToImplement.OffsetLateral;
+    reverse.OffsetInline = -m_machineToImplement.OffsetInline;
+    reverse.OffsetLateral = -m_machineToImplement.OffsetLateral;
     ProcessAssociation(reverse, position, true);
 }
 
 double ExtentPathCreator::GetMachineToImplementInlineDistance() const
 {
-    return implement.inlineControlPointOffset + machine.inlineConnectionPointOffset + machine.inlineReceiverOffset;
+    return m_implement.inlineControlPointOffset + m_machine.inlineConnectionPointOffset + m_machine.inlineReceiverOffset;
 }
 
 void ExtentPathCreator::ProcessAssociation(const ExtentPathAssociation& association, int position, bool force)
 {
-    if (pathManager == nullptr)
+    if (m_pathManager == nullptr)
         return;
-    PathBase* control = pathManager->GetValidPath(association.controlPathList, position);
+    PathBase* control = m_pathManager->GetValidPath(association.controlPathList, position);
     if (control == nullptr) {
-        if (PathBase* extent = pathManager->GetValidPath(association.extentPathList, position))
+        if (PathBase* extent = m_pathManager->GetValidPath(association.extentPathList, position))
             extent->Reset();
         return;
     }
     // A new machine turn reaches the implement only through the turn creator.
     const bool isNew = (force || control->GetPathType() != PATH_BOUNDARY_TURN) && control->IsNew();
     if (isNew) {
-        if (PathBase* extent = pathManager->GetPath(association.extentPathList, position))
+        if (PathBase* extent = m_pathManager->GetPath(association.extentPathList, position))
             extent->Reset();
         HandleCreateNew(association, position);
     } else if (control->IsModified()) {
@@ -220,11 +220,11 @@ void ExtentPathCreator::ProcessAssociation(const ExtentPathAssociation& associat
 
 bool ExtentPathCreator::IsProcessable(const ExtentPathAssociation& association, int position) const
 {
-    if (pathManager == nullptr)
+    if (m_pathManager == nullptr)
         return false;
-    const PathBase* control = pathManager->GetPath(association.controlPathList, position);
-    const std::uint32_t mode = pathManager->GetTrackingMode();
-    return control != nullptr && pathManager->GetPath(association.extentPathList, position) != nullptr &&
+    const PathBase* control = m_pathManager->GetPath(association.controlPathList, position);
+    const std::uint32_t mode = m_pathManager->GetTrackingMode();
+    return control != nullptr && m_pathManager->GetPath(association.extentPathList, position) != nullptr &&
            (mode == TRACKING_MODE_STRAIGHT_TRACK || mode == TRACKING_MODE_BOUNDARY_TURN) &&
            (control->GetPathType() == PATH_STRAIGHT || control->GetPathType() == PATH_BOUNDARY_TURN);
 }
@@ -256,8 +256,8 @@ void ExtentPathCreator::HandleCreateNew(const ExtentPathAssociation& association
 {
     if (!IsProcessable(association, position))
         return;
-    PathBase* control = pathManager->GetPath(association.controlPathList, position);
-    PathBase* extent = pathManager->GetPath(association.extentPathList, position);
+    PathBase* control = m_pathManager->GetPath(association.controlPathList, position);
+    PathBase* extent = m_pathManager->GetPath(association.extentPathList, position);
     extent->SetReferencePosition(control->GetReferencePosition());
 
     if (auto* line = dynamic_cast<PathStraight*>(control)) {
@@ -294,8 +294,8 @@ void ExtentPathCreator::HandleModified(const ExtentPathAssociation& association,
 {
     if (!IsProcessable(association, position))
         return;
-    PathBase* control = pathManager->GetPath(association.controlPathList, position);
-    PathBase* extent = pathManager->GetPath(association.extentPathList, position);
+    PathBase* control = m_pathManager->GetPath(association.controlPathList, position);
+    PathBase* extent = m_pathManager->GetPath(association.extentPathList, position);
 
     if (auto* line = dynamic_cast<PathStraight*>(control)) {
         auto* target = dynamic_cast<PathStraight*>(extent);
@@ -338,8 +338,8 @@ void ExtentPathCreator::UpdateAlong(const ExtentPathAssociation& association, in
 {
     if (!IsProcessable(association, position))
         return;
-    PathBase* control = pathManager->GetPath(association.controlPathList, position);
-    PathBase* extent = pathManager->GetPath(association.extentPathList, position);
+    PathBase* control = m_pathManager->GetPath(association.controlPathList, position);
+    PathBase* extent = m_pathManager->GetPath(association.extentPathList, position);
     if (control->GetPathType() == PATH_STRAIGHT) {
         extent->SetAlongDistance(control->GetAlongDistance());
         return;
@@ -359,9 +359,9 @@ void ExtentPathCreator::UpdateAlong(const ExtentPathAssociation& association, in
 
 bool ExtentPathCreator::ConnectTurnExtent(const ExtentPathAssociation& association, int position)
 {
-    if (pathManager == nullptr)
+    if (m_pathManager == nullptr)
         return false;
-    auto* turn = dynamic_cast<PathBoundaryTurn*>(pathManager->GetValidPath(association.extentPathList, position));
+    auto* turn = dynamic_cast<PathBoundaryTurn*>(m_pathManager->GetValidPath(association.extentPathList, position));
     if (turn == nullptr || !turn->IsNew() || turn->GetPassedCount() + turn->GetAheadCount() == 0)
         return false;
     CurvedTrackLineSegment first = turn->GetFirstSegment();
@@ -369,7 +369,7 @@ bool ExtentPathCreator::ConnectTurnExtent(const ExtentPathAssociation& associati
     bool joined = false;
     double north = 0.0, east = 0.0;
     const auto* before =
-        dynamic_cast<const PathStraight*>(pathManager->GetValidPath(association.extentPathList, position - 1));
+        dynamic_cast<const PathStraight*>(m_pathManager->GetValidPath(association.extentPathList, position - 1));
     if (before == nullptr) {
         AssertionFailed("false", kSource, __LINE__);
     } else if (turn->GetOffsetFromReference(before->GetEndPosition(), north, east)) {
@@ -377,7 +377,7 @@ bool ExtentPathCreator::ConnectTurnExtent(const ExtentPathAssociation& associati
         joined = turn->ReplaceFirstSegment(first) || joined;
     }
     const auto* after =
-        dynamic_cast<const PathStraight*>(pathManager->GetValidPath(association.extentPathList, position + 1));
+        dynamic_cast<const PathStraight*>(m_pathManager->GetValidPath(association.extentPathList, position + 1));
     if (after == nullptr) {
         AssertionFailed("false", kSource, __LINE__);
     } else if (turn->GetOffsetFromReference(after->GetStartPosition(), north, east)) {
@@ -393,7 +393,7 @@ void ExtentPathCreator::GetCornerCrossingOffsets(double angle, bool trailing, do
     const bool obtuse = angle > 90.0;
     const double a = obtuse ? 180.0 - angle : angle;
     const ExtentPathAssociation& corner =
-        associations[obtuse ? (trailing ? kTrailingObtuse : kLeadingObtuse) : (trailing ? kTrailingAcute : kLeadingAcute)];
+        m_associations[obtuse ? (trailing ? kTrailingObtuse : kLeadingObtuse) : (trailing ? kTrailingAcute : kLeadingAcute)];
     inlineTerm = -corner.OffsetInline;
     const double lateral = trailing ? std::fabs(corner.OffsetLateral) : -std::fabs(corner.OffsetLateral);
     lateralTerm = lateral * std::tan(Radians(90.0 - a));
@@ -408,10 +408,10 @@ double ExtentPathCreator::GetCornerCrossingDistance(double angle, bool trailing)
 
 void ExtentPathCreator::LogExtentPathCreated(const ExtentPathAssociation& association, int position)
 {
-    if (pathManager == nullptr)
+    if (m_pathManager == nullptr)
         return;
     DebugHistory& log = PathHandlingLog();
-    PathBase* path = pathManager->GetPath(association.extentPathList, position);
+    PathBase* path = m_pathManager->GetPath(association.extentPathList, position);
     if (auto* line = dynamic_cast<PathStraight*>(path)) {
         double east = 0.0, north = 0.0;
         if (line->IsNew()) {
@@ -432,7 +432,7 @@ void ExtentPathCreator::LogExtentPathCreated(const ExtentPathAssociation& associ
                                     DoubleIntegerPart(east), DoubleFractionE7(east));
             return;
         }
-        const PathBase* control = pathManager->GetPath(association.controlPathList, position);
+        const PathBase* control = m_pathManager->GetPath(association.controlPathList, position);
         if (control == nullptr || !control->IsModified())
             return;
         if (line->IsEndModified()) {

@@ -73,7 +73,7 @@ public:
     static constexpr std::size_t AssociationCount = 10;
     static constexpr std::uint8_t Max_Number_of_Loops_Allowed = 200;
 
-    explicit ExtentPathCreator(PathManager* manager) : pathManager(manager) { InitialiseAssociations(); }
+    explicit ExtentPathCreator(PathManager* manager) : m_pathManager(manager) { InitialiseAssociations(); }
     ExtentPathCreator(const ExtentPathCreator&) = delete;
     ExtentPathCreator& operator=(const ExtentPathCreator&) = delete;
     virtual ~ExtentPathCreator() = default;
@@ -89,11 +89,11 @@ public:
     void ProcessMachineToImplement(int position);
     void RebuildMachineFromImplement(int position);
     double GetMachineToImplementInlineDistance() const;
-    double GetImplementInlineControlPointOffset() const { return implement.inlineControlPointOffset; }
+    double GetImplementInlineControlPointOffset() const { return m_implement.inlineControlPointOffset; }
 
-    const ExtentPathAssociation& GetAssociation(std::size_t entry) const { return associations[entry]; }
-    const ExtentPathAssociation& GetMachineToImplement() const { return machineToImplement; }
-    double GetMargin() const { return margin; }
+    const ExtentPathAssociation& GetAssociation(std::size_t entry) const { return m_associations[entry]; }
+    const ExtentPathAssociation& GetMachineToImplement() const { return m_machineToImplement; }
+    double GetMargin() const { return m_margin; }
 
     // Moves p by the association's offsets relative to the direction of
     // travel: on a path driven against its heading, forward and right turn
@@ -117,13 +117,13 @@ private:
     void UpdateAlong(const ExtentPathAssociation& association, int position);
     void LogExtentPathCreated(const ExtentPathAssociation& association, int position);
 
-    PathManager* pathManager;
-    std::array<ExtentPathAssociation, AssociationCount> associations;
-    std::int32_t correctionClass = 0;
-    double margin = 3419.87;
-    MachineDimensions machine;
-    ImplementDimensions implement;
-    ExtentPathAssociation machineToImplement;
-    std::uint8_t firstProcessed = 4;
-    std::uint8_t lastProcessed = 7;
+    PathManager* m_pathManager;
+    std::array<ExtentPathAssociation, AssociationCount> m_associations;
+    std::int32_t m_correctionClass = 0;
+    double m_margin = 3419.87;
+    MachineDimensions m_machine;
+    ImplementDimensions m_implement;
+    ExtentPathAssociation m_machineToImplement;
+    std::uint8_t m_firstProcessed = 4;
+    std::uint8_t m_lastProcessed = 7;
 };

@@ -20,8 +20,8 @@ void RegionTransitionFinder::SetBoundaryCollection(const std::vector<BR_Boundary
 
 void CollisionDetection::Initialize(PathManager* manager, RegionTransitionFinder* finder)
 {
-    pathManager = manager;
-    regionFinder = finder;
+    m_pathManager = manager;
+    m_regionFinder = finder;
 }
 
 void CollisionDetection::SetBoundaries(const BR_MinimumBoundingRectangle*, const std::vector<BR_Boundary*>& list)
@@ -32,10 +32,10 @@ void CollisionDetection::SetBoundaries(const BR_MinimumBoundingRectangle*, const
 void BoundaryTurnCreator::Initialize(PathManager* manager, ExtentPathCreator* creator, TransitionMonitor* headland,
                                      TrackingModeTask* turnMode)
 {
-    pathManager = manager;
-    extentCreator = creator;
-    headlandMonitor = headland;
-    boundaryTurnMode = turnMode;
+    m_pathManager = manager;
+    m_extentCreator = creator;
+    m_headlandMonitor = headland;
+    m_boundaryTurnMode = turnMode;
 }
 
 void BoundaryTurnCreator::CreateTurn(std::int32_t tracks, std::int32_t direction, double, double)

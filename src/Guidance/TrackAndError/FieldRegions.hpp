@@ -46,8 +46,8 @@ public:
     bool IsTractorCompletelyInsideField() const { return false; }
 
 private:
-    PathManager* pathManager = nullptr;
-    RegionTransitionFinder* regionFinder = nullptr;
+    PathManager* m_pathManager = nullptr;
+    RegionTransitionFinder* m_regionFinder = nullptr;
 };
 
 // Builds the headland turn the operator confirmed.
@@ -55,13 +55,13 @@ class BoundaryTurnCreator {
 public:
     void Initialize(PathManager* manager, ExtentPathCreator* creator, TransitionMonitor* headland,
                     TrackingModeTask* turnMode);
-    void SetCurrentMode(TrackingModeTask* mode) { currentMode = mode; }
+    void SetCurrentMode(TrackingModeTask* mode) { m_currentMode = mode; }
     void CreateTurn(std::int32_t tracks, std::int32_t direction, double startOffset, double endOffset);
 
 private:
-    PathManager* pathManager = nullptr;
-    ExtentPathCreator* extentCreator = nullptr;
-    TransitionMonitor* headlandMonitor = nullptr;
-    TrackingModeTask* boundaryTurnMode = nullptr;
-    TrackingModeTask* currentMode = nullptr;
+    PathManager* m_pathManager = nullptr;
+    ExtentPathCreator* m_extentCreator = nullptr;
+    TransitionMonitor* m_headlandMonitor = nullptr;
+    TrackingModeTask* m_boundaryTurnMode = nullptr;
+    TrackingModeTask* m_currentMode = nullptr;
 };

@@ -8,7 +8,7 @@ constexpr double kBilinearPerHertz = 0.628318530718;
 
 double Filter::Step(double x)
 {
-    const double y = b0 * x + b1 * inputs[index] + a1 * outputs[index];
+    const double y = m_b0 * x + m_b1 * m_inputs[m_index] + m_a1 * m_outputs[m_index];
     Store(x, y);
     return y;
 }
@@ -16,16 +16,16 @@ double Filter::Step(double x)
 double Filter::LowPass(double cutoffHz, double x)
 {
     const double k = cutoffHz * kBilinearPerHertz;
-    b0 = k / (1.0 + k);
-    a1 = -(k - 1.0) / (1.0 + k);
-    const double y = b0 * (x + inputs[index]) + a1 * outputs[index];
+    m_b0 = k / (1.0 + k);
+    m_a1 = -(k - 1.0) / (1.0 + k);
+    const double y = m_b0 * (x + m_inputs[m_index]) + m_a1 * m_outputs[m_index];
     Store(x, y);
     return y;
 }
 
 void Filter::Store(double x, double y)
 {
-    index = static_cast<std::uint8_t>((index + 1u) % inputs.size());
-    inputs[index] = x;
-    outputs[index] = y;
+    m_index = static_cast<std::uint8_t>((m_index + 1u) % m_inputs.size());
+    m_inputs[m_index] = x;
+    m_outputs[m_index] = y;
 }

@@ -17,18 +17,18 @@ public:
     // pre-warping); its coefficients replace b0 and a1, b1 stays.
     double LowPass(double cutoffHz, double x);
 
-    double GetB0() const { return b0; }
-    double GetB1() const { return b1; }
-    double GetA1() const { return a1; }
+    double GetB0() const { return m_b0; }
+    double GetB1() const { return m_b1; }
+    double GetA1() const { return m_a1; }
 
 private:
     void Store(double x, double y);
 
-    double b0 = 5.714285714285714;
-    double b1 = -5.714285714285714;
-    double a1 = -0.14285714285714285;
-    std::array<double, 4> inputs{};
-    std::array<double, 4> outputs{};
+    double m_b0 = 5.714285714285714;
+    double m_b1 = -5.714285714285714;
+    double m_a1 = -0.14285714285714285;
+    std::array<double, 4> m_inputs{};
+    std::array<double, 4> m_outputs{};
     // The slot of the latest sample.
-    std::uint8_t index = 0;
+    std::uint8_t m_index = 0;
 };

@@ -36,17 +36,17 @@ int GenerateTurnInterface::Initialize(double radius, double spacing, double minS
         Reset();
         return 0;
     }
-    turnRadius = ToSingle(radius);
-    turnSpacing = spacing;
-    minPointSpacing = minSpacing;
-    maxPointSpacing = maxSpacing;
-    const float r = turnRadius;
+    m_turnRadius = ToSingle(radius);
+    m_turnSpacing = spacing;
+    m_minPointSpacing = minSpacing;
+    m_maxPointSpacing = maxSpacing;
+    const float r = m_turnRadius;
     const float s = ToSingle(spacing);
     const float minimum = ToSingle(minSpacing);
     const float maximum = ToSingle(maxSpacing);
     for (int type : {TURN_TEMPLATE_U_TURN, TURN_TEMPLATE_BULB, TURN_TEMPLATE_LOOP})
         BuildTurnTemplate(type, r, s, minimum, maximum);
-    state = Initialized;
+    m_state = Initialized;
     return 1;
 }
 
@@ -55,41 +55,41 @@ int GenerateTurnInterface::GeneratePoints(double startX, double startY, double e
 {
     if (!(heading >= 0.0 && heading <= kFullTurn))
         return 0;
-    const PlanarPoint previousStart = turnStart;
-    const PlanarPoint previousEnd = turnEnd;
-    turnStart = PlanarPoint{startX, startY, -1};
-    turnEnd = PlanarPoint{endX, endY, -1};
+    const PlanarPoint previousStart = m_turnStart;
+    const PlanarPoint previousEnd = m_turnEnd;
+    m_turnStart = PlanarPoint{startX, startY, -1};
+    m_turnEnd = PlanarPoint{endX, endY, -1};
     const double alpha = std::fmod(kQuarterTurn - heading + kFullTurn, kFullTurn);
     const Vector direction(std::cos(alpha), std::sin(alpha));
-    const PlanarPoint p0 = turnStart + direction * entryLength;
-    const PlanarPoint p1 = turnEnd + direction * exitLength;
-    if (state == Uninitialized)
+    const PlanarPoint p0 = m_turnStart + direction * entryLength;
+    const PlanarPoint p1 = m_turnEnd + direction * exitLength;
+    if (m_state == Uninitialized)
         return 0;
-    if (ComposeTurn(p0, p1, static_cast<float>(alpha), turnRadius) != 1) {
+    if (ComposeTurn(p0, p1, static_cast<float>(alpha), m_turnRadius) != 1) {
         // The turn record still holds the previous turn: keep its ends with
         // it, or GetPoints would join that turn to the refused one's ends.
-        turnStart = previousStart;
-        turnEnd = previousEnd;
+        m_turnStart = previousStart;
+        m_turnEnd = previousEnd;
         return 0;
     }
-    state = Generated;
+    m_state = Generated;
     return 1;
 }
 
 int GenerateTurnInterface::GetPoints(double* xs, double* ys, std::uint8_t maxCount) const
 {
-    if (state != Generated)
+    if (m_state != Generated)
         return 0;
     const TurnRecord& turn = GetTurnRecord();
     std::vector<PlanarPoint> points;
     points.reserve(turn.count + 3u);
-    points.push_back(turnStart);
+    points.push_back(m_turnStart);
     if (turn.count > 0)
         points.push_back(turn.segments[0].start);
     for (std::size_t i = 0; i < turn.count; ++i)
         points.push_back(turn.segments[i].end);
-    points.push_back(turnEnd);
-    SpacePoints(points, minPointSpacing, maxPointSpacing);
+    points.push_back(m_turnEnd);
+    SpacePoints(points, m_minPointSpacing, m_maxPointSpacing);
 
     int copied = 0;
     for (const PlanarPoint& point : points) {
@@ -104,12 +104,12 @@ int GenerateTurnInterface::GetPoints(double* xs, double* ys, std::uint8_t maxCou
 
 void GenerateTurnInterface::Reset()
 {
-    state = Uninitialized;
-    turnRadius = 0.0f;
-    turnSpacing = 0.0;
-    minPointSpacing = 0.0;
-    maxPointSpacing = 0.0;
-    turnStart = PlanarPoint{0.0, 0.0, -1};
+    m_state = Uninitialized;
+    m_turnRadius = 0.0f;
+    m_turnSpacing = 0.0;
+    m_minPointSpacing = 0.0;
+    m_maxPointSpacing = 0.0;
+    m_turnStart = PlanarPoint{0.0, 0.0, -1};
 }
 
 void GenerateTurnInterface::SpacePoints(std::vector<PlanarPoint>& points, double minSpacing, double maxSpacing)

@@ -42,7 +42,7 @@ public:
     int GetPoints(double* xs, double* ys, std::uint8_t maxCount) const;
     void Reset();
 
-    State GetState() const { return state; }
+    State GetState() const { return m_state; }
 
     // Evens out a polyline: drops points closer than the minimum to their
     // predecessor (the last point always stays), divides gaps above the
@@ -52,11 +52,11 @@ public:
     static void SpacePoints(std::vector<PlanarPoint>& points, double minPointSpacing, double maxPointSpacing);
 
 private:
-    State state = Uninitialized;
-    float turnRadius = 0.0f;
-    double turnSpacing = 0.0;
-    double minPointSpacing = 0.0;
-    double maxPointSpacing = 0.0;
-    PlanarPoint turnStart{0.0, 0.0, -1};
-    PlanarPoint turnEnd{0.0, 0.0, -1};
+    State m_state = Uninitialized;
+    float m_turnRadius = 0.0f;
+    double m_turnSpacing = 0.0;
+    double m_minPointSpacing = 0.0;
+    double m_maxPointSpacing = 0.0;
+    PlanarPoint m_turnStart{0.0, 0.0, -1};
+    PlanarPoint m_turnEnd{0.0, 0.0, -1};
 };

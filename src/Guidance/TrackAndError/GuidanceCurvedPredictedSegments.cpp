@@ -32,15 +32,15 @@ void GuidanceCurvedPredictedSegments::Reset()
 
 const CurvedTrackLineSegment* GuidanceCurvedPredictedSegmentsReader::Predicted(std::uint32_t index) const
 {
-    return record != nullptr && index < GuidanceCurvedPredictedSegments::MaxPredictedSegments
-               ? &record->PredictedSegments[index]
+    return m_record != nullptr && index < GuidanceCurvedPredictedSegments::MaxPredictedSegments
+               ? &m_record->PredictedSegments[index]
                : nullptr;
 }
 
 const CurvedTrackLineSegment* GuidanceCurvedPredictedSegmentsReader::Extension(std::uint32_t index) const
 {
-    return record != nullptr && index < GuidanceCurvedPredictedSegments::MaxExtensionSegments
-               ? &record->ExtensionSegments[index]
+    return m_record != nullptr && index < GuidanceCurvedPredictedSegments::MaxExtensionSegments
+               ? &m_record->ExtensionSegments[index]
                : nullptr;
 }
 
@@ -79,10 +79,10 @@ double GuidanceCurvedPredictedSegmentsReader::GetExtensionEndNorth(std::uint32_t
 
 GPSPosition GuidanceCurvedPredictedSegmentsReader::GetCurvedOrigin() const
 {
-    return record != nullptr ? record->CurvedOrigin : GPSPosition(GPSPosition::UNITS_CENTIMETRES);
+    return m_record != nullptr ? m_record->CurvedOrigin : GPSPosition(GPSPosition::UNITS_CENTIMETRES);
 }
 
 BDC_ERID GuidanceCurvedPredictedSegmentsReader::GetFieldTag() const
 {
-    return record != nullptr ? BDC_ERID(record->FieldTag) : BDC_ERID();
+    return m_record != nullptr ? BDC_ERID(m_record->FieldTag) : BDC_ERID();
 }

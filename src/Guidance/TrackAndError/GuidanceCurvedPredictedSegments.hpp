@@ -52,16 +52,16 @@ private:
 class GuidanceCurvedPredictedSegmentsReader : public IPCDataObjectAccessor {
 public:
     explicit GuidanceCurvedPredictedSegmentsReader(GuidanceCurvedPredictedSegments* object)
-        : IPCDataObjectAccessor(object), record(object)
+        : IPCDataObjectAccessor(object), m_record(object)
     {
     }
     explicit GuidanceCurvedPredictedSegmentsReader(const std::uint8_t* updateMessage)
-        : IPCDataObjectAccessor(updateMessage), record(dynamic_cast<GuidanceCurvedPredictedSegments*>(m_object))
+        : IPCDataObjectAccessor(updateMessage), m_record(dynamic_cast<GuidanceCurvedPredictedSegments*>(m_object))
     {
     }
-    ~GuidanceCurvedPredictedSegmentsReader() override { record = nullptr; }
+    ~GuidanceCurvedPredictedSegmentsReader() override { m_record = nullptr; }
 
-    std::uint32_t GetNumPredictedSegments() const { return record ? record->NumPredictedSegments : 0; }
+    std::uint32_t GetNumPredictedSegments() const { return m_record ? m_record->NumPredictedSegments : 0; }
     // 0.0 beyond the last slot.
     double GetPredictedStartEast(std::uint32_t index) const;
     double GetPredictedStartNorth(std::uint32_t index) const;
@@ -74,20 +74,20 @@ public:
     GPSPosition GetCurvedOrigin() const;
     GuidanceRecordedDataRead* GetCurvedTrackRecordedData() const
     {
-        return record ? record->CurvedTrackRecordedData : nullptr;
+        return m_record ? m_record->CurvedTrackRecordedData : nullptr;
     }
-    GuidanceRecordedDataRead* GetABCurveRecordedData() const { return record ? record->ABCurveRecordedData : nullptr; }
-    std::uint32_t GetNumRecordedPoints() const { return record ? record->NumRecordedPoints : 0; }
-    std::uint8_t GetRefreshRecordedPath() const { return record ? record->RefreshRecordedPath : 0; }
+    GuidanceRecordedDataRead* GetABCurveRecordedData() const { return m_record ? m_record->ABCurveRecordedData : nullptr; }
+    std::uint32_t GetNumRecordedPoints() const { return m_record ? m_record->NumRecordedPoints : 0; }
+    std::uint8_t GetRefreshRecordedPath() const { return m_record ? m_record->RefreshRecordedPath : 0; }
     BDC_ERID GetFieldTag() const;
-    std::uint32_t GetNumABCurvePositiveTracks() const { return record ? record->NumABCurvePositiveTracks : 0; }
-    std::uint32_t GetNumABCurveNegativeTracks() const { return record ? record->NumABCurveNegativeTracks : 0; }
-    std::uint8_t GetCurvedTrackUpdateFlag() const { return record ? record->CurvedTrackUpdateFlag : 0; }
-    std::uint8_t GetNumExtensionSegments() const { return record ? record->NumExtensionSegments : 0; }
+    std::uint32_t GetNumABCurvePositiveTracks() const { return m_record ? m_record->NumABCurvePositiveTracks : 0; }
+    std::uint32_t GetNumABCurveNegativeTracks() const { return m_record ? m_record->NumABCurveNegativeTracks : 0; }
+    std::uint8_t GetCurvedTrackUpdateFlag() const { return m_record ? m_record->CurvedTrackUpdateFlag : 0; }
+    std::uint8_t GetNumExtensionSegments() const { return m_record ? m_record->NumExtensionSegments : 0; }
 
 protected:
     const CurvedTrackLineSegment* Predicted(std::uint32_t index) const;
     const CurvedTrackLineSegment* Extension(std::uint32_t index) const;
 
-    GuidanceCurvedPredictedSegments* record = nullptr;
+    GuidanceCurvedPredictedSegments* m_record = nullptr;
 };

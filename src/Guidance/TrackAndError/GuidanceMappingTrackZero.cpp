@@ -9,26 +9,26 @@ void GuidanceMappingTrackZero::Reset()
 
 GPSPosition GuidanceMappingTrackZeroReader::GetPointA() const
 {
-    return record != nullptr ? record->TrackZeroLine.aPoint : GPSPosition(GPSPosition::UNITS_MILLIMETRES);
+    return m_record != nullptr ? m_record->TrackZeroLine.aPoint : GPSPosition(GPSPosition::UNITS_MILLIMETRES);
 }
 
 GPSPosition GuidanceMappingTrackZeroReader::GetPointB() const
 {
-    return record != nullptr ? record->TrackZeroLine.bPoint : GPSPosition(GPSPosition::UNITS_MILLIMETRES);
+    return m_record != nullptr ? m_record->TrackZeroLine.bPoint : GPSPosition(GPSPosition::UNITS_MILLIMETRES);
 }
 
 int GuidanceMappingTrackZeroWriter::SetLine(const ABLine& line)
 {
-    if (record == nullptr)
+    if (m_record == nullptr)
         return 0;
-    record->TrackZeroLine = line;
+    m_record->TrackZeroLine = line;
     return 1;
 }
 
 bool GuidanceMappingTrackZeroWriter::SetTrackSpacing(double spacing)
 {
-    if (record == nullptr || !(spacing >= 0.0))
+    if (m_record == nullptr || !(spacing >= 0.0))
         return false;
-    record->TrackZeroSpacing = spacing;
+    m_record->TrackZeroSpacing = spacing;
     return true;
 }

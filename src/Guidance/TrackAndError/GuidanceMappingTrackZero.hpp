@@ -30,24 +30,24 @@ private:
 class GuidanceMappingTrackZeroReader : public IPCDataObjectAccessor {
 public:
     explicit GuidanceMappingTrackZeroReader(GuidanceMappingTrackZero* object)
-        : IPCDataObjectAccessor(object), record(object)
+        : IPCDataObjectAccessor(object), m_record(object)
     {
     }
     explicit GuidanceMappingTrackZeroReader(const std::uint8_t* updateMessage)
-        : IPCDataObjectAccessor(updateMessage), record(dynamic_cast<GuidanceMappingTrackZero*>(m_object))
+        : IPCDataObjectAccessor(updateMessage), m_record(dynamic_cast<GuidanceMappingTrackZero*>(m_object))
     {
     }
-    ~GuidanceMappingTrackZeroReader() override { record = nullptr; }
+    ~GuidanceMappingTrackZeroReader() override { m_record = nullptr; }
 
-    bool IsLineValid() const { return record != nullptr && record->TrackZeroLine.IsValid(); }
+    bool IsLineValid() const { return m_record != nullptr && m_record->TrackZeroLine.IsValid(); }
     GPSPosition GetPointA() const;
     GPSPosition GetPointB() const;
     // -1.0 unless the line holds both points.
-    float GetHeading() const { return IsLineValid() ? record->TrackZeroLine.GetHeading() : -1.0f; }
-    double GetTrackSpacing() const { return record != nullptr ? record->TrackZeroSpacing : 0.0; }
+    float GetHeading() const { return IsLineValid() ? m_record->TrackZeroLine.GetHeading() : -1.0f; }
+    double GetTrackSpacing() const { return m_record != nullptr ? m_record->TrackZeroSpacing : 0.0; }
 
 protected:
-    GuidanceMappingTrackZero* record = nullptr;
+    GuidanceMappingTrackZero* m_record = nullptr;
 };
 
 class GuidanceMappingTrackZeroWriter : public GuidanceMappingTrackZeroReader {

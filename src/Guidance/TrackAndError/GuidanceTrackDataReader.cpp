@@ -1,19 +1,19 @@
 #include "TrackAndError/GuidanceTrackDataReader.hpp"
 
 GuidanceTrackDataReader::GuidanceTrackDataReader(GuidanceTrackData* object)
-    : IPCDataObjectAccessor(object), record(object)
+    : IPCDataObjectAccessor(object), m_record(object)
 {
 }
 
 GuidanceTrackDataReader::GuidanceTrackDataReader(const std::uint8_t* updateMessage)
-    : IPCDataObjectAccessor(updateMessage), record(dynamic_cast<GuidanceTrackData*>(m_object))
+    : IPCDataObjectAccessor(updateMessage), m_record(dynamic_cast<GuidanceTrackData*>(m_object))
 {
 }
 
 const GuidanceTrackData& GuidanceTrackDataReader::Get() const
 {
     static const GuidanceTrackData s_reset;
-    return record != nullptr ? *record : s_reset;
+    return m_record != nullptr ? *m_record : s_reset;
 }
 
 CollisionRecord& GuidanceTrackDataReader::GetCollisionRecord(CollisionRecord& out) const

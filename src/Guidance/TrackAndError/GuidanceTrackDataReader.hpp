@@ -11,7 +11,7 @@ class GuidanceTrackDataReader : public IPCDataObjectAccessor {
 public:
     explicit GuidanceTrackDataReader(GuidanceTrackData* object);
     explicit GuidanceTrackDataReader(const std::uint8_t* updateMessage);
-    ~GuidanceTrackDataReader() override { record = nullptr; }
+    ~GuidanceTrackDataReader() override { m_record = nullptr; }
 
     std::uint32_t GetGear() const { return Get().Gear; }
     std::uint32_t GetDirectionOfTravel() const { return Get().Gear; }
@@ -74,5 +74,5 @@ protected:
     const GuidanceTrackData& Get() const;
     std::int32_t Gear() const { return static_cast<std::int32_t>(Get().Gear); }
 
-    GuidanceTrackData* record = nullptr;
+    GuidanceTrackData* m_record = nullptr;
 };

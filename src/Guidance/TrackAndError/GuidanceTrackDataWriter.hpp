@@ -49,7 +49,7 @@ private:
     template <typename F, typename V>
     void Set(F GuidanceTrackData::*field, const V& value)
     {
-        if (record != nullptr)
-            record->*field = value;
+        if (m_record != nullptr)
+            m_record->*field = value;
     }
 };

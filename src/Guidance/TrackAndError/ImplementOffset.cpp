@@ -87,54 +87,54 @@ double NormalisedHeading(double degrees)
 
 void ImplementOffset::SetMachineOffsets(double connectionOffset, double receiverOffset)
 {
-    machineConnectionOffset = connectionOffset;
-    machineReceiverOffset = receiverOffset;
+    m_machineConnectionOffset = connectionOffset;
+    m_machineReceiverOffset = receiverOffset;
 }
 
 void ImplementOffset::SetImplementOffsets(double inlineOffset, double lateralOffsetValue, std::uint8_t lateralType)
 {
-    implementArm = inlineOffset;
-    implementLateralOffset = lateralType == 2 ? -lateralOffsetValue : lateralOffsetValue;
+    m_implementArm = inlineOffset;
+    m_implementLateralOffset = lateralType == 2 ? -lateralOffsetValue : lateralOffsetValue;
 }
 
 void ImplementOffset::SetImplementReceiverOffsets(double inlineOffset, double lateralOffsetValue,
                                                   std::uint8_t lateralType)
 {
-    implementReceiverInline = inlineOffset;
-    implementReceiverLateral = lateralType == 2 ? -lateralOffsetValue : lateralOffsetValue;
+    m_implementReceiverInline = inlineOffset;
+    m_implementReceiverLateral = lateralType == 2 ? -lateralOffsetValue : lateralOffsetValue;
 }
 
 double ImplementOffset::UpdateYawRate(float heading)
 {
-    double step = heading - previousHeading;
+    double step = heading - m_previousHeading;
     WrapDoubleIntoRange(step, -180.0, 180.0);
-    const double continuous = static_cast<float>(previousHeading + step);
+    const double continuous = static_cast<float>(m_previousHeading + step);
     if (std::fabs(step) < kHeadingJump) {
-        const double rate = headingRateFilter.Step(continuous);
-        filteredYawRate = yawRateFilter.LowPass(kYawRateCutoffHz, rate);
+        const double rate = m_headingRateFilter.Step(continuous);
+        m_filteredYawRate = m_yawRateFilter.LowPass(kYawRateCutoffHz, rate);
     }
-    previousHeading = continuous;
-    const SignedNumber rate(filteredYawRate);
+    m_previousHeading = continuous;
+    const SignedNumber rate(m_filteredYawRate);
     const SignedNumber shown(continuous);
     DebugHistoryLog(&TrackAndErrorPeriodicLog(), "Filtered Yaw Rate %c%d.%07u, Heading %c%d.%07u", rate.sign,
                     rate.integer, rate.fraction, shown.sign, shown.integer, shown.fraction);
-    return filteredYawRate;
+    return m_filteredYawRate;
 }
 
 bool ImplementOffset::EstimateArticulationAngle(double r, double speed)
 {
     double u = 0.0;
     bool solved = false;
-    if (r == 0.0 || implementArm == 0.0) {
-        solverRadius = 0.0;
+    if (r == 0.0 || m_implementArm == 0.0) {
+        m_solverRadius = 0.0;
     } else {
         r = ClampRadius(r);
         solved = true;
         if (std::fabs(r) < kStraightRadius) {
-            u = (machineConnectionOffset + implementArm) / r;
+            u = (m_machineConnectionOffset + m_implementArm) / r;
             for (int i = 0; i < kSolverSteps; ++i) {
-                const double f = (1.0 + (machineConnectionOffset / implementArm) * std::cos(u)) / r -
-                                 std::sin(u) / implementArm;
+                const double f = (1.0 + (m_machineConnectionOffset / m_implementArm) * std::cos(u)) / r -
+                                 std::sin(u) / m_implementArm;
                 const double step = kSolverGain * f;
                 u += step;
                 if (std::fabs(step) < kSolverTolerance)
@@ -143,9 +143,9 @@ bool ImplementOffset::EstimateArticulationAngle(double r, double speed)
         }
     }
     // Without an arm there is nothing to lag behind: the angle follows at once.
-    const double k = implementArm == 0.0 ? 0.0 : std::exp(-0.4 * speed / implementArm);
-    smoothedArticulation = k * smoothedArticulation + (1.0 - k) * u;
-    articulationAngle = smoothedArticulation;
+    const double k = m_implementArm == 0.0 ? 0.0 : std::exp(-0.4 * speed / m_implementArm);
+    m_smoothedArticulation = k * m_smoothedArticulation + (1.0 - k) * u;
+    m_articulationAngle = m_smoothedArticulation;
     return solved;
 }
 
@@ -159,7 +159,7 @@ bool ImplementOffset::HitchPoint(const GPSPosition& machine, double heading, GPS
         !machine.GetDistancePerDegreeLatitude(perLatitude) || !machine.GetDistancePerDegreeLongitude(perLongitude) ||
         perLatitude == 0.0 || perLongitude == 0.0)
         return false;
-    const double behind = machineReceiverOffset + machineConnectionOffset;
+    const double behind = m_machineReceiverOffset + m_machineConnectionOffset;
     const double a = heading * kRadiansPerDegree;
     const double hitchLongitude = (longitude * perLongitude - behind * std::sin(a)) / perLongitude;
     const double hitchLatitude = (latitude * perLatitude - behind * std::cos(a)) / perLatitude;
@@ -170,10 +170,10 @@ bool ImplementOffset::HitchPoint(const GPSPosition& machine, double heading, GPS
 bool ImplementOffset::CalculateImplementPosition(const GPSPosition& machine, float heading, double speed,
                                                  GPSPosition& implement)
 {
-    yawRate = UpdateYawRate(heading) * kRadiansPerDegree;
+    m_yawRate = UpdateYawRate(heading) * kRadiansPerDegree;
     double r = kStraightRadius;
-    if (yawRate != 0.0)
-        r = ClampRadius(-(speed / yawRate));
+    if (m_yawRate != 0.0)
+        r = ClampRadius(-(speed / m_yawRate));
     if (speed > kMinimumSpeed)
         EstimateArticulationAngle(r, speed);
 
@@ -186,20 +186,20 @@ bool ImplementOffset::CalculateImplementPosition(const GPSPosition& machine, flo
     // The turn correction of the hitch heading comes out of a length ratio and
     // is added to the heading in degrees as it stands, without a conversion:
     // the rig's behaviour has always been tuned with it that way.
-    if (r != 0.0 && machineReceiverOffset != 0.0)
-        hitchHeading += (1.0 - std::cos(machineReceiverOffset / r)) * r / machineReceiverOffset;
+    if (r != 0.0 && m_machineReceiverOffset != 0.0)
+        hitchHeading += (1.0 - std::cos(m_machineReceiverOffset / r)) * r / m_machineReceiverOffset;
 
     GPSPosition hitch(GPSPosition::UNITS_MILLIMETRES);
     const double back = std::fmod(hitchHeading + 180.0, 360.0);
-    const double direction = articulationAngle * kDegreesPerRadian + back;
+    const double direction = m_articulationAngle * kDegreesPerRadian + back;
     bool formed = HitchPoint(machine, hitchHeading, hitch) &&
-                  hitch.OffsetAlongHeading(implement, implementArm, static_cast<float>(direction));
+                  hitch.OffsetAlongHeading(implement, m_implementArm, static_cast<float>(direction));
     if (formed)
         formed = implement.SetHeading(static_cast<float>(NormalisedHeading(direction + 180.0)));
     if (!formed)
         DebugHistoryLog(&TrackAndErrorPeriodicLog(), "Failed to Calculate Implement Position");
     const SignedNumber shownBack(back);
-    const SignedNumber shownAngle(articulationAngle);
+    const SignedNumber shownAngle(m_articulationAngle);
     DebugHistoryLog(&TrackAndErrorPeriodicLog(), "hitchHeading %c%d.%07u, implementAngle %c%d.%07u", shownBack.sign,
                     shownBack.integer, shownBack.fraction, shownAngle.sign, shownAngle.integer, shownAngle.fraction);
     return formed;
@@ -207,87 +207,87 @@ bool ImplementOffset::CalculateImplementPosition(const GPSPosition& machine, flo
 
 bool ImplementOffset::ComputeSteadyStateOffset(double r, double& angle)
 {
-    previousOffset = lateralOffset;
-    lateralOffset = 0.0;
+    m_previousOffset = m_lateralOffset;
+    m_lateralOffset = 0.0;
     angle = 0.0;
-    if (r == 0.0 || implementArm == 0.0) {
-        solverRadius = 0.0;
-        offsetSettled = false;
+    if (r == 0.0 || m_implementArm == 0.0) {
+        m_solverRadius = 0.0;
+        m_offsetSettled = false;
         return false;
     }
     r = ClampRadius(r);
-    radius = r;
-    solverRadius = r;
-    offsetSettled = false;
-    double w = (machineConnectionOffset + implementArm) / r;
+    m_radius = r;
+    m_solverRadius = r;
+    m_offsetSettled = false;
+    double w = (m_machineConnectionOffset + m_implementArm) / r;
     if (std::fabs(r) >= kStraightRadius) {
-        offsetSettled = true;
-        lateralOffset = 0.0;
+        m_offsetSettled = true;
+        m_lateralOffset = 0.0;
         return true;
     }
     for (int round = 0; round < kSolverSteps; ++round) {
         for (int i = 0; i < kSolverSteps; ++i) {
-            const double step = kSolverGain * ((1.0 + (machineConnectionOffset / implementArm) * std::cos(w)) /
-                                                   solverRadius -
-                                               std::sin(w) / implementArm);
+            const double step = kSolverGain * ((1.0 + (m_machineConnectionOffset / m_implementArm) * std::cos(w)) /
+                                                   m_solverRadius -
+                                               std::sin(w) / m_implementArm);
             w += step;
             if (std::fabs(step) < kSolverTolerance)
                 break;
         }
         angle = w;
-        const double e = machineConnectionOffset * std::sin(w) + solverRadius * std::cos(w) - r;
-        solverRadius -= e;
+        const double e = m_machineConnectionOffset * std::sin(w) + m_solverRadius * std::cos(w) - r;
+        m_solverRadius -= e;
         if (std::fabs(e) < kOffsetTolerance) {
-            offsetSettled = true;
+            m_offsetSettled = true;
             break;
         }
     }
-    lateralOffset = (1.0 - std::cos(machineReceiverOffset / solverRadius)) * solverRadius + (solverRadius - r);
+    m_lateralOffset = (1.0 - std::cos(m_machineReceiverOffset / m_solverRadius)) * m_solverRadius + (m_solverRadius - r);
     return true;
 }
 
 bool ImplementOffset::ComputeGeometricOffset(double r)
 {
-    previousOffset = lateralOffset;
-    lateralOffset = 0.0;
+    m_previousOffset = m_lateralOffset;
+    m_lateralOffset = 0.0;
     r = ClampRadius(r);
     if (r == 0.0)
         return false;
-    const double rig = machineReceiverOffset + implementArm + machineConnectionOffset;
+    const double rig = m_machineReceiverOffset + m_implementArm + m_machineConnectionOffset;
     const double reach = rig / std::sin(std::atan(rig / std::fabs(r)));
-    lateralOffset = r > 0.0 ? r - reach : r + reach;
+    m_lateralOffset = r > 0.0 ? r - reach : r + reach;
     return true;
 }
 
 void ImplementOffset::FilterOffset(double distance, float heading, double& east, double& north, double gain)
 {
-    const double k = std::exp(-(distance / implementArm) * gain);
-    filteredOffset += (previousOffset - filteredOffset) * (1.0 - k);
+    const double k = std::exp(-(distance / m_implementArm) * gain);
+    m_filteredOffset += (m_previousOffset - m_filteredOffset) * (1.0 - k);
     const double a = heading * kRadiansPerDegree;
-    east = filteredOffset * std::cos(a);
-    north = -(filteredOffset * std::sin(a));
+    east = m_filteredOffset * std::cos(a);
+    north = -(m_filteredOffset * std::sin(a));
 }
 
 void ImplementOffset::ResetOffset()
 {
-    lateralOffset = 0.0;
-    filteredOffset = 0.0;
-    previousOffset = 0.0;
+    m_lateralOffset = 0.0;
+    m_filteredOffset = 0.0;
+    m_previousOffset = 0.0;
 }
 
 void ImplementOffset::ComputeImplementVector(float heading, double angle, double& east, double& north) const
 {
     const double s = MathAngle(heading);
     const double b = angle + kQuarterTurnRadians;
-    const double behind = machineReceiverOffset + machineConnectionOffset;
-    east = implementArm * std::sin(s - b) - behind * std::cos(s);
-    north = -implementArm * std::cos(s - b) - behind * std::sin(s);
+    const double behind = m_machineReceiverOffset + m_machineConnectionOffset;
+    east = m_implementArm * std::sin(s - b) - behind * std::cos(s);
+    north = -m_implementArm * std::cos(s - b) - behind * std::sin(s);
 }
 
 void ImplementOffset::ComputeRigVector(float heading, double& east, double& north) const
 {
     const double s = MathAngle(heading);
-    const double rig = machineReceiverOffset + implementArm + machineConnectionOffset;
+    const double rig = m_machineReceiverOffset + m_implementArm + m_machineConnectionOffset;
     east = rig * std::cos(s);
     north = rig * std::sin(s);
 }
@@ -296,7 +296,7 @@ std::uint32_t ImplementOffset::GetInsertPointCount(double distance) const
 {
     // An arm of 0 or a distance of 0 or below gives no sensible count (and a
     // quotient no integer can hold).
-    const double n = distance / (implementArm / 2.0);
+    const double n = distance / (m_implementArm / 2.0);
     if (!std::isfinite(n) || n < 0.0)
         return 0;
     if (n > kMaxInsertPoints)
@@ -321,20 +321,20 @@ bool ImplementOffset::ComputeImplementFromReceiver(const GPSPosition& machine, G
     const double back = std::fmod(heading + 180.0, 360.0);
     const double bearing = hitch.GetHeadingTo(receiver);
     const double c =
-        implementReceiverInline != 0.0 ? std::atan(implementReceiverLateral / implementReceiverInline) * kDegreesPerRadian
+        m_implementReceiverInline != 0.0 ? std::atan(m_implementReceiverLateral / m_implementReceiverInline) * kDegreesPerRadian
                                        : 0.0;
     double angle = bearing - back - c;
     WrapDoubleIntoRange(angle, -180.0, 180.0);
     const double direction = (angle + heading) * kRadiansPerDegree;
 
-    const double alongArm = implementReceiverInline - implementArm;
-    const double east = alongArm * std::sin(direction) + implementReceiverLateral * std::cos(direction);
-    const double north = alongArm * std::cos(direction) - implementReceiverLateral * std::sin(direction);
+    const double alongArm = m_implementReceiverInline - m_implementArm;
+    const double east = alongArm * std::sin(direction) + m_implementReceiverLateral * std::cos(direction);
+    const double north = alongArm * std::cos(direction) - m_implementReceiverLateral * std::sin(direction);
     receiver.SetLatitude(latitude + north / perLatitude);
     receiver.SetLongitude(longitude + east / perLongitude);
 
-    hitchInlineOffset = (machineReceiverOffset + machineConnectionOffset) * std::cos(angle * kRadiansPerDegree) +
-                        implementArm;
+    m_hitchInlineOffset = (m_machineReceiverOffset + m_machineConnectionOffset) * std::cos(angle * kRadiansPerDegree) +
+                        m_implementArm;
     return true;
 }
 
@@ -344,72 +344,72 @@ void ImplementOffset::RunSteeringController(double e, double& correction, double
     DebugHistory* log = &TrackAndErrorPeriodicLog();
     double feedForward = 0.0;
     bool integrated = false;
-    if (controllerEnabled == 1 && speed > kMinimumSpeed) {
-        if (!wasEnabled) {
-            DebugHistoryLog(log, "State 0 P %u I %u", pGain, iGain);
-            controllerState = 0;
-            acquiring = true;
-            integratorActive = false;
-            holdIntegrator = false;
-            settleCounter = 0;
-            integrator = 0.0;
+    if (m_controllerEnabled == 1 && speed > kMinimumSpeed) {
+        if (!m_wasEnabled) {
+            DebugHistoryLog(log, "State 0 P %u I %u", m_pGain, m_iGain);
+            m_controllerState = 0;
+            m_acquiring = true;
+            m_integratorActive = false;
+            m_holdIntegrator = false;
+            m_settleCounter = 0;
+            m_integrator = 0.0;
             if (std::fabs(e) < kNearCrossTrackBand) {
-                controllerState = 1;
-                pGain = kStartPGain;
-                iGain = kStartIGain;
-                DebugHistoryLog(log, "State 1 P %u I %u", pGain, iGain);
+                m_controllerState = 1;
+                m_pGain = kStartPGain;
+                m_iGain = kStartIGain;
+                DebugHistoryLog(log, "State 1 P %u I %u", m_pGain, m_iGain);
             }
         }
         if (std::fabs(e) < kNearCrossTrackBand && std::fabs(h) < kNearHeadingBand * kPercent) {
             if (std::fabs(e) < kSettledCrossTrackBand && std::fabs(h) < kSettledHeadingBand * kPercent &&
                 std::fabs(f) < kSettledHeadingBand * kPercent) {
-                pGain = pGainSetting;
-                iGain = iGainSetting;
-                holdIntegrator = kIntegratorOnWhenSettled != 0;
-                acquiring = false;
-                integratorActivated = false;
-                integratorActive = true;
-                DebugHistoryLog(log, "State 3 P %u I %u", pGain, iGain);
-                controllerState = 3;
-                settleCounter = 0;
+                m_pGain = m_pGainSetting;
+                m_iGain = m_iGainSetting;
+                m_holdIntegrator = kIntegratorOnWhenSettled != 0;
+                m_acquiring = false;
+                m_integratorActivated = false;
+                m_integratorActive = true;
+                DebugHistoryLog(log, "State 3 P %u I %u", m_pGain, m_iGain);
+                m_controllerState = 3;
+                m_settleCounter = 0;
             } else {
-                if (!integratorActivated && settleCounter == 0 && kHoldingPhaseEnabled != 0) {
-                    holdIntegrator = false;
-                    integratorActive = false;
-                    pGain = pGainSetting + kHoldingPIncrease;
-                    DebugHistoryLog(log, "State 2 Holding Integrator P %u I %u", pGain, iGain);
-                } else if (settleCounter >= kSettleCount && !acquiring) {
-                    holdIntegrator = true;
+                if (!m_integratorActivated && m_settleCounter == 0 && kHoldingPhaseEnabled != 0) {
+                    m_holdIntegrator = false;
+                    m_integratorActive = false;
+                    m_pGain = m_pGainSetting + kHoldingPIncrease;
+                    DebugHistoryLog(log, "State 2 Holding Integrator P %u I %u", m_pGain, m_iGain);
+                } else if (m_settleCounter >= kSettleCount && !m_acquiring) {
+                    m_holdIntegrator = true;
                 } else if (std::fabs(h) > kCounterResetHeading * kPercent) {
-                    settleCounter = 0;
+                    m_settleCounter = 0;
                 }
-                if (!holdIntegrator)
-                    ++settleCounter;
+                if (!m_holdIntegrator)
+                    ++m_settleCounter;
                 if ((std::fabs(k) < kActivationCrossTrackBand && std::fabs(h) < kActivationHeadingBand * kPercent &&
-                     std::fabs(f) < kActivationHeadingBand * kPercent && acquiring) ||
-                    holdIntegrator) {
-                    DebugHistoryLog(log, "State 2 Activate Integrator P %u I %u", pGain, iGain);
-                    integratorActive = true;
-                    iGain = iGainSetting;
-                    integratorActivated = true;
+                     std::fabs(f) < kActivationHeadingBand * kPercent && m_acquiring) ||
+                    m_holdIntegrator) {
+                    DebugHistoryLog(log, "State 2 Activate Integrator P %u I %u", m_pGain, m_iGain);
+                    m_integratorActive = true;
+                    m_iGain = m_iGainSetting;
+                    m_integratorActivated = true;
                 }
-                DebugHistoryLog(log, "State 2 P %u I %u", pGain, iGain);
-                controllerState = 2;
+                DebugHistoryLog(log, "State 2 P %u I %u", m_pGain, m_iGain);
+                m_controllerState = 2;
             }
         } else {
-            pGain = kFarPGain;
-            iGain = iGainSetting;
-            DebugHistoryLog(log, "State 4 P %u I %u", pGain, iGain);
-            controllerState = 4;
-            integratorActive = false;
+            m_pGain = kFarPGain;
+            m_iGain = m_iGainSetting;
+            DebugHistoryLog(log, "State 4 P %u I %u", m_pGain, m_iGain);
+            m_controllerState = 4;
+            m_integratorActive = false;
         }
 
-        const bool nearAndSameSide = (e > 0.0 && e < kIntegratorResetBand && integrator > 0.0) ||
-                                     (e < 0.0 && e > -static_cast<double>(kIntegratorResetBand) && integrator < 0.0);
-        if (nearAndSameSide && std::fabs(h) > kIntegratorResetHeading * kPercent && !acquiring)
-            integrator = 0.0;
-        if (integratorActive) {
-            integrator += e;
+        const bool nearAndSameSide = (e > 0.0 && e < kIntegratorResetBand && m_integrator > 0.0) ||
+                                     (e < 0.0 && e > -static_cast<double>(kIntegratorResetBand) && m_integrator < 0.0);
+        if (nearAndSameSide && std::fabs(h) > kIntegratorResetHeading * kPercent && !m_acquiring)
+            m_integrator = 0.0;
+        if (m_integratorActive) {
+            m_integrator += e;
             integrated = true;
         }
         if (std::fabs(e) >= kFeedForwardDeadBand) {
@@ -417,19 +417,19 @@ void ImplementOffset::RunSteeringController(double e, double& correction, double
             feedForward = (kFeedForwardBase - 2.0) * std::fabs(cv) * sign * kFeedForwardScale;
         }
     }
-    wasEnabled = controllerEnabled != 0;
+    m_wasEnabled = m_controllerEnabled != 0;
 
-    double u = pGain * e * kPercent + iGain * integrator * 0.002 + feedForward;
-    saturated = false;
+    double u = m_pGain * e * kPercent + m_iGain * m_integrator * 0.002 + feedForward;
+    m_saturated = false;
     if (u >= upperLimit || u < lowerLimit) {
         u = u >= upperLimit ? upperLimit : lowerLimit;
         // Anti-windup: take back this call's integration. A call that did not
         // integrate has nothing to take back.
         if (integrated)
-            integrator -= e;
-        saturated = true;
+            m_integrator -= e;
+        m_saturated = true;
     }
     DebugHistoryLog(log, "u %d.%07u IValue %d.%07u", DoubleIntegerPart(u), DoubleFractionE7(u),
-                    DoubleIntegerPart(integrator), DoubleFractionE7(integrator));
+                    DoubleIntegerPart(m_integrator), DoubleFractionE7(m_integrator));
     correction = u;
 }

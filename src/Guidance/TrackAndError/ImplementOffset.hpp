@@ -27,25 +27,25 @@ public:
     void SetImplementOffsets(double inlineOffset, double lateralOffset, std::uint8_t lateralType);
     void SetImplementReceiverOffsets(double inlineOffset, double lateralOffset, std::uint8_t lateralType);
     // Kept for the mode; nothing here uses them.
-    void SetMachineYawRate(double value) { machineYawRate = value; }
-    void SetSlopeCompensationValue(double value) { slopeCompensation = value; }
-    void SetProportionalGain(std::uint32_t gain) { pGainSetting = gain; }
-    void SetIntegralGain(std::uint32_t gain) { iGainSetting = gain; }
+    void SetMachineYawRate(double value) { m_machineYawRate = value; }
+    void SetSlopeCompensationValue(double value) { m_slopeCompensation = value; }
+    void SetProportionalGain(std::uint32_t gain) { m_pGainSetting = gain; }
+    void SetIntegralGain(std::uint32_t gain) { m_iGainSetting = gain; }
     // 1 when the controller is to act.
-    void SetControllerEnabled(std::uint8_t enabled) { controllerEnabled = enabled; }
+    void SetControllerEnabled(std::uint8_t enabled) { m_controllerEnabled = enabled; }
 
-    float GetIntegratorValue() const { return static_cast<float>(integrator); }
-    std::uint8_t GetControllerState() const { return controllerState; }
-    std::uint8_t GetProportionalGain() const { return static_cast<std::uint8_t>(pGain); }
-    std::uint8_t GetIntegralGain() const { return static_cast<std::uint8_t>(iGain); }
-    bool IsSaturated() const { return saturated; }
-    void ResetIntegrator() { integrator = 0.0; }
+    float GetIntegratorValue() const { return static_cast<float>(m_integrator); }
+    std::uint8_t GetControllerState() const { return m_controllerState; }
+    std::uint8_t GetProportionalGain() const { return static_cast<std::uint8_t>(m_pGain); }
+    std::uint8_t GetIntegralGain() const { return static_cast<std::uint8_t>(m_iGain); }
+    bool IsSaturated() const { return m_saturated; }
+    void ResetIntegrator() { m_integrator = 0.0; }
 
-    double GetArticulationAngle() const { return articulationAngle; }  // radians
-    double GetFilteredYawRate() const { return filteredYawRate; }      // degrees per second
-    double GetLateralOffset() const { return lateralOffset; }
-    bool IsOffsetSettled() const { return offsetSettled; }
-    double GetHitchInlineOffset() const { return hitchInlineOffset; }
+    double GetArticulationAngle() const { return m_articulationAngle; }  // radians
+    double GetFilteredYawRate() const { return m_filteredYawRate; }      // degrees per second
+    double GetLateralOffset() const { return m_lateralOffset; }
+    bool IsOffsetSettled() const { return m_offsetSettled; }
+    double GetHitchInlineOffset() const { return m_hitchInlineOffset; }
 
     // Once per fix: yaw rate, articulation (above 138.9 mm/s) and the
     // implement's position with its heading. False, and "Failed to Calculate
@@ -83,48 +83,48 @@ public:
 private:
     bool HitchPoint(const GPSPosition& machine, double heading, GPSPosition& hitch) const;
 
-    double machineConnectionOffset = 0.0;  // MCP
-    double implementArm = 0.0;             // ICP
-    double solverRadius = 0.0;
-    double lateralOffset = 0.0;
-    double radius = 0.0;
-    double machineReceiverOffset = 0.0;   // MRI
-    double implementLateralOffset = 0.0;  // LCP
-    bool offsetSettled = false;
+    double m_machineConnectionOffset = 0.0;  // MCP
+    double m_implementArm = 0.0;             // ICP
+    double m_solverRadius = 0.0;
+    double m_lateralOffset = 0.0;
+    double m_radius = 0.0;
+    double m_machineReceiverOffset = 0.0;   // MRI
+    double m_implementLateralOffset = 0.0;  // LCP
+    bool m_offsetSettled = false;
 
-    double previousHeading = 0.0;  // continuous: never wrapped
-    double yawRate = 0.0;          // radians per second
-    double filteredYawRate = 0.0;  // degrees per second
+    double m_previousHeading = 0.0;  // continuous: never wrapped
+    double m_yawRate = 0.0;          // radians per second
+    double m_filteredYawRate = 0.0;  // degrees per second
 
-    double implementReceiverInline = 0.0;
-    double implementReceiverLateral = 0.0;
+    double m_implementReceiverInline = 0.0;
+    double m_implementReceiverLateral = 0.0;
 
-    std::uint32_t pGainSetting = 0;
-    std::uint32_t iGainSetting = 0;
-    double integrator = 0.0;
-    bool saturated = false;
-    double machineYawRate = 0.0;
-    double slopeCompensation = 0.0;
+    std::uint32_t m_pGainSetting = 0;
+    std::uint32_t m_iGainSetting = 0;
+    double m_integrator = 0.0;
+    bool m_saturated = false;
+    double m_machineYawRate = 0.0;
+    double m_slopeCompensation = 0.0;
 
-    double articulationAngle = 0.0;  // radians
-    std::uint8_t controllerEnabled = 0;
-    bool wasEnabled = false;
-    bool integratorActive = false;
+    double m_articulationAngle = 0.0;  // radians
+    std::uint8_t m_controllerEnabled = 0;
+    bool m_wasEnabled = false;
+    bool m_integratorActive = false;
 
-    Filter headingRateFilter;
-    Filter yawRateFilter;
+    Filter m_headingRateFilter;
+    Filter m_yawRateFilter;
 
-    std::uint32_t pGain = 0;
-    std::uint32_t iGain = 0;
-    bool holdIntegrator = false;
-    double filteredOffset = 0.0;
-    double previousOffset = 0.0;
-    double smoothedArticulation = 0.0;
+    std::uint32_t m_pGain = 0;
+    std::uint32_t m_iGain = 0;
+    bool m_holdIntegrator = false;
+    double m_filteredOffset = 0.0;
+    double m_previousOffset = 0.0;
+    double m_smoothedArticulation = 0.0;
 
-    std::uint8_t controllerState = 0;
-    bool acquiring = true;
-    bool integratorActivated = false;
-    std::uint8_t settleCounter = 0;
+    std::uint8_t m_controllerState = 0;
+    bool m_acquiring = true;
+    bool m_integratorActivated = false;
+    std::uint8_t m_settleCounter = 0;
 
-    double hitchInlineOffset = 0.0;
+    double m_hitchInlineOffset = 0.0;
 };

@@ -19,15 +19,15 @@ bool Before(const PathIntersection& a, const PathIntersection& b)
 
 IntersectClass::Group* IntersectClass::FindGroup(int list, int group)
 {
-    return group >= AHEAD && group <= PASSED ? &groups[group][list] : nullptr;
+    return group >= AHEAD && group <= PASSED ? &m_groups[group][list] : nullptr;
 }
 
 const IntersectClass::Group* IntersectClass::FindGroup(int list, int group) const
 {
     if (group < AHEAD || group > PASSED)
         return nullptr;
-    auto it = groups[group].find(list);
-    return it == groups[group].end() ? nullptr : &it->second;
+    auto it = m_groups[group].find(list);
+    return it == m_groups[group].end() ? nullptr : &it->second;
 }
 
 bool IntersectClass::InsertIntersection(int list, const PathIntersection& record, int group)
@@ -104,7 +104,7 @@ bool IntersectClass::Update(int list, PathIntersectionList& out, bool, bool)
 
 bool IntersectClass::AddCandidates(int list, const PathIntersectionList& candidates, PathIntersectionList& out)
 {
-    const PathBase* active = pathManager != nullptr ? pathManager->GetValidPath(list, 0) : nullptr;
+    const PathBase* active = m_pathManager != nullptr ? m_pathManager->GetValidPath(list, 0) : nullptr;
     if (active != nullptr) {
         const auto activeId = std::int32_t(active->GetPathId());
         for (PathIntersection candidate : candidates) {

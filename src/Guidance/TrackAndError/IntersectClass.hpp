@@ -46,15 +46,15 @@ public:
     static constexpr int OUTSIDE = 1;
     static constexpr int PASSED = 2;
 
-    void Initialize(PathManager* manager, int /*mode*/) { pathManager = manager; }
+    void Initialize(PathManager* manager, int /*mode*/) { m_pathManager = manager; }
     void SetBoundaries(const BR_MinimumBoundingRectangle* /*extent*/, const std::vector<BR_Boundary*>& list)
     {
-        boundaries = list;
+        m_boundaries = list;
         Clear();
     }
     void Clear()
     {
-        for (auto& group : groups)
+        for (auto& group : m_groups)
             group.clear();
     }
 
@@ -74,7 +74,7 @@ public:
     void SetTransition(int list, std::int32_t id, bool ignored, std::uint16_t code, double offset);
     void SetReported(int list, std::int32_t id, bool reported);
 
-    std::int32_t NextId() { return nextId++; }
+    std::int32_t NextId() { return m_nextId++; }
 
 private:
     using Group = std::vector<PathIntersection>;
@@ -85,8 +85,8 @@ private:
     void Modify(int list, std::int32_t id, Change change);
     bool Collect(int list, PathIntersectionList& out) const;
 
-    PathManager* pathManager = nullptr;
-    std::vector<BR_Boundary*> boundaries;
-    std::map<int, Group> groups[3];
-    std::int32_t nextId = 0;
+    PathManager* m_pathManager = nullptr;
+    std::vector<BR_Boundary*> m_boundaries;
+    std::map<int, Group> m_groups[3];
+    std::int32_t m_nextId = 0;
 };

@@ -2,12 +2,12 @@
 
 bool PathBase::GetDistancePerDegreeLongitude(double& value) const
 {
-    return referencePosition.GetDistancePerDegreeLongitude(value);
+    return m_referencePosition.GetDistancePerDegreeLongitude(value);
 }
 
 bool PathBase::GetDistancePerDegreeLatitude(double& value) const
 {
-    return referencePosition.GetDistancePerDegreeLatitude(value);
+    return m_referencePosition.GetDistancePerDegreeLatitude(value);
 }
 
 bool PathBase::SetReferencePosition(const GPSPosition& position)
@@ -21,14 +21,14 @@ bool PathBase::SetReferencePosition(const GPSPosition& position)
         return false;
     // Assignment keeps the millimetre unit and converts the caller's factors
     // into it, so a centimetre position cannot scale the whole path tenfold.
-    referencePosition = position;
+    m_referencePosition = position;
     return true;
 }
 
 double PathBase::GetReferenceLatitude() const
 {
     double latitude = 0.0;
-    return referencePosition.GetLatitude(latitude) ? latitude : 0.0;
+    return m_referencePosition.GetLatitude(latitude) ? latitude : 0.0;
 }
 
 bool PathBase::GetOffsetFromReference(const GPSPosition& position, double& north, double& east) const
@@ -36,9 +36,9 @@ bool PathBase::GetOffsetFromReference(const GPSPosition& position, double& north
     double latitude = 0.0, longitude = 0.0, referenceLatitude = 0.0, referenceLongitude = 0.0;
     double perDegreeLatitude = 0.0, perDegreeLongitude = 0.0;
     if (!position.GetLatitude(latitude) || !position.GetLongitude(longitude) ||
-        !referencePosition.GetLatitude(referenceLatitude) || !referencePosition.GetLongitude(referenceLongitude) ||
-        !referencePosition.GetDistancePerDegreeLatitude(perDegreeLatitude) ||
-        !referencePosition.GetDistancePerDegreeLongitude(perDegreeLongitude))
+        !m_referencePosition.GetLatitude(referenceLatitude) || !m_referencePosition.GetLongitude(referenceLongitude) ||
+        !m_referencePosition.GetDistancePerDegreeLatitude(perDegreeLatitude) ||
+        !m_referencePosition.GetDistancePerDegreeLongitude(perDegreeLongitude))
         return false;
     north = (latitude - referenceLatitude) * perDegreeLatitude;
     east = (longitude - referenceLongitude) * perDegreeLongitude;
@@ -47,15 +47,15 @@ bool PathBase::GetOffsetFromReference(const GPSPosition& position, double& north
 
 void PathBase::ResetBase()
 {
-    alongDistance = PATH_UNSET_DISTANCE;
-    trackNumber = NO_TRACK;
-    modified = true;
-    isNew = true;
-    referencePosition.Invalidate();
+    m_alongDistance = PATH_UNSET_DISTANCE;
+    m_trackNumber = NO_TRACK;
+    m_modified = true;
+    m_isNew = true;
+    m_referencePosition.Invalidate();
 }
 
 void PathBase::ClearBaseChangeFlags()
 {
-    isNew = false;
-    modified = false;
+    m_isNew = false;
+    m_modified = false;
 }

@@ -37,11 +37,11 @@ public:
     virtual void ClearChangeFlags() = 0;
     virtual double GetLength() const = 0;
     virtual bool IsValid() const = 0;
-    virtual PathType GetPathType() const { return pathType; }
-    virtual bool IsModified() const { return modified; }
-    virtual double GetAlongDistance() const { return alongDistance; }
+    virtual PathType GetPathType() const { return m_pathType; }
+    virtual bool IsModified() const { return m_modified; }
+    virtual double GetAlongDistance() const { return m_alongDistance; }
     // Progress is not a change of the path: it leaves the modified mark alone.
-    virtual void SetAlongDistance(double distance) { alongDistance = distance; }
+    virtual void SetAlongDistance(double distance) { m_alongDistance = distance; }
     virtual double GetDistanceFromStart(double distance, int segmentIndex) const = 0;
     virtual double GetDistanceToEnd(double distance, int segmentIndex) const = 0;
     virtual double GetCurrentDistanceFromStart() const = 0;
@@ -49,29 +49,29 @@ public:
     virtual bool GetDistancePerDegreeLongitude(double& value) const;
     virtual bool GetDistancePerDegreeLatitude(double& value) const;
 
-    bool IsNew() const { return isNew; }
-    std::int32_t GetTrackNumber() const { return trackNumber; }
-    std::uint32_t GetPathId() const { return pathId; }
-    void SetPathId(std::uint32_t id) { pathId = id; }
-    const GPSPosition& GetReferencePosition() const { return referencePosition; }
+    bool IsNew() const { return m_isNew; }
+    std::int32_t GetTrackNumber() const { return m_trackNumber; }
+    std::uint32_t GetPathId() const { return m_pathId; }
+    void SetPathId(std::uint32_t id) { m_pathId = id; }
+    const GPSPosition& GetReferencePosition() const { return m_referencePosition; }
     bool SetReferencePosition(const GPSPosition& position);
     double GetReferenceLatitude() const;
     bool GetOffsetFromReference(const GPSPosition& position, double& north, double& east) const;
 
 protected:
-    explicit PathBase(PathType type) : pathType(type) {}
+    explicit PathBase(PathType type) : m_pathType(type) {}
 
     void ResetBase();
     void ClearBaseChangeFlags();
-    bool IsBaseValid() const { return referencePosition.IsLatLonSet(); }
+    bool IsBaseValid() const { return m_referencePosition.IsLatLonSet(); }
 
-    bool modified = true;
-    std::int32_t trackNumber = NO_TRACK;
+    bool m_modified = true;
+    std::int32_t m_trackNumber = NO_TRACK;
 
 private:
-    PathType pathType = PATH_UNKNOWN;
-    GPSPosition referencePosition{GPSPosition::UNITS_MILLIMETRES};
-    double alongDistance = PATH_UNSET_DISTANCE;
-    std::uint32_t pathId = 0;
-    bool isNew = true;
+    PathType m_pathType = PATH_UNKNOWN;
+    GPSPosition m_referencePosition{GPSPosition::UNITS_MILLIMETRES};
+    double m_alongDistance = PATH_UNSET_DISTANCE;
+    std::uint32_t m_pathId = 0;
+    bool m_isNew = true;
 };

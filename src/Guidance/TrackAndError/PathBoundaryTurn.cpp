@@ -23,9 +23,9 @@ CurvedTrackLineSegment ResetSegment()
 void PathBoundaryTurn::Reset()
 {
     ResetBase();
-    turnTracks = 0;
-    turnDirection = 0;
-    turnStart = BoundaryIntersection{};
+    m_turnTracks = 0;
+    m_turnDirection = 0;
+    m_turnStart = BoundaryIntersection{};
     ClearAhead();
     ClearPassed();
 }
@@ -33,7 +33,7 @@ void PathBoundaryTurn::Reset()
 void PathBoundaryTurn::ClearChangeFlags()
 {
     ClearBaseChangeFlags();
-    appendedCount = 0;
+    m_appendedCount = 0;
 }
 
 double PathBoundaryTurn::GetDistanceFromStart(double distance, int segmentIndex) const
@@ -43,36 +43,36 @@ double PathBoundaryTurn::GetDistanceFromStart(double distance, int segmentIndex)
 
 double PathBoundaryTurn::GetDistanceToEnd(double distance, int segmentIndex) const
 {
-    const auto last = static_cast<std::uint32_t>(passedSegments.size() + aheadSegments.size() - 1);
+    const auto last = static_cast<std::uint32_t>(m_passedSegments.size() + m_aheadSegments.size() - 1);
     return GetDistanceBetween(static_cast<std::uint32_t>(segmentIndex), last) + GetLastSegment().GetLength() -
            distance;
 }
 
 void PathBoundaryTurn::ClearAhead()
 {
-    aheadLength = 0.0;
-    aheadSegments.clear();
-    aheadPositions.clear();
-    appendedCount = 0;
+    m_aheadLength = 0.0;
+    m_aheadSegments.clear();
+    m_aheadPositions.clear();
+    m_appendedCount = 0;
 }
 
 void PathBoundaryTurn::ClearPassed()
 {
-    passedLength = 0.0;
-    passedSegments.clear();
-    passedPositions.clear();
+    m_passedLength = 0.0;
+    m_passedSegments.clear();
+    m_passedPositions.clear();
 }
 
 void PathBoundaryTurn::SetTurnStart(std::int32_t tracks, std::int32_t direction, const BoundaryIntersection& start)
 {
-    turnTracks = tracks;
-    turnDirection = direction;
-    turnStart = start;
+    m_turnTracks = tracks;
+    m_turnDirection = direction;
+    m_turnStart = start;
 }
 
 bool PathBoundaryTurn::IsDifferentTurn(std::int32_t tracks, std::int32_t direction) const
 {
-    return tracks != turnTracks || direction != turnDirection;
+    return tracks != m_turnTracks || direction != m_turnDirection;
 }
 
 bool PathBoundaryTurn::SegmentToPositions(const CurvedTrackLineSegment& segment, SegmentPositions& out) const
@@ -94,52 +94,52 @@ bool PathBoundaryTurn::SegmentToPositions(const CurvedTrackLineSegment& segment,
 
 bool PathBoundaryTurn::GetCurrentSegment(CurvedTrackLineSegment& out) const
 {
-    if (!ListsConsistent() || aheadSegments.empty())
+    if (!ListsConsistent() || m_aheadSegments.empty())
         return false;
-    out = aheadSegments.front();
+    out = m_aheadSegments.front();
     return true;
 }
 
 bool PathBoundaryTurn::GetNextSegment(CurvedTrackLineSegment& out) const
 {
-    if (!ListsConsistent() || aheadSegments.size() < 2)
+    if (!ListsConsistent() || m_aheadSegments.size() < 2)
         return false;
-    out = aheadSegments[1];
+    out = m_aheadSegments[1];
     return true;
 }
 
 bool PathBoundaryTurn::GetPreviousSegment(CurvedTrackLineSegment& out) const
 {
-    if (!ListsConsistent() || passedSegments.empty())
+    if (!ListsConsistent() || m_passedSegments.empty())
         return false;
-    out = passedSegments.front();
+    out = m_passedSegments.front();
     return true;
 }
 
 bool PathBoundaryTurn::GetLastAheadSegment(CurvedTrackLineSegment& out) const
 {
-    if (aheadSegments.empty())
+    if (m_aheadSegments.empty())
         return false;
-    out = aheadSegments.back();
+    out = m_aheadSegments.back();
     return true;
 }
 
 CurvedTrackLineSegment PathBoundaryTurn::GetFirstSegment() const
 {
-    if (!passedSegments.empty())
-        return passedSegments.back();
-    if (!aheadSegments.empty())
-        return aheadSegments.front();
+    if (!m_passedSegments.empty())
+        return m_passedSegments.back();
+    if (!m_aheadSegments.empty())
+        return m_aheadSegments.front();
     AssertionFailed("!allListsIsEmpty", kSource, __LINE__);
     return ResetSegment();
 }
 
 CurvedTrackLineSegment PathBoundaryTurn::GetLastSegment() const
 {
-    if (!aheadSegments.empty())
-        return aheadSegments.back();
-    if (!passedSegments.empty())
-        return passedSegments.front();
+    if (!m_aheadSegments.empty())
+        return m_aheadSegments.back();
+    if (!m_passedSegments.empty())
+        return m_passedSegments.front();
     AssertionFailed("!allListsIsEmpty", kSource, __LINE__);
     return ResetSegment();
 }
@@ -148,27 +148,27 @@ double PathBoundaryTurn::GetDistanceBetween(std::uint32_t i, std::uint32_t j) co
 {
     if (i == j)
         return 0.0;
-    const auto passed = static_cast<std::int64_t>(passedSegments.size());
+    const auto passed = static_cast<std::int64_t>(m_passedSegments.size());
     const std::int64_t lo = static_cast<std::int64_t>(std::min(i, j)) - passed;
     const std::int64_t hi = static_cast<std::int64_t>(std::max(i, j)) - passed;
     double sum = 0.0;
     // Negative shifted indexes walk back through the passed part, newest
     // first (-1 is the newest passed segment).
     for (std::int64_t k = std::max<std::int64_t>(lo, -passed); k < std::min<std::int64_t>(hi, 0); ++k)
-        sum += passedSegments[static_cast<std::size_t>(-k - 1)].GetLength();
-    const auto ahead = static_cast<std::int64_t>(aheadSegments.size());
+        sum += m_passedSegments[static_cast<std::size_t>(-k - 1)].GetLength();
+    const auto ahead = static_cast<std::int64_t>(m_aheadSegments.size());
     for (std::int64_t k = std::max<std::int64_t>(lo, 0); k < std::min(hi, ahead); ++k)
-        sum += aheadSegments[static_cast<std::size_t>(k)].GetLength();
+        sum += m_aheadSegments[static_cast<std::size_t>(k)].GetLength();
     return j < i ? -sum : sum;
 }
 
 bool PathBoundaryTurn::GetMergedAheadSegments(CurveTrackSegmentContainer& out) const
 {
-    if (!ListsConsistent() || aheadSegments.empty())
+    if (!ListsConsistent() || m_aheadSegments.empty())
         return false;
     out.Clear();
-    CurvedTrackLineSegment run = aheadSegments.front();
-    for (auto it = std::next(aheadSegments.begin()); it != aheadSegments.end(); ++it) {
+    CurvedTrackLineSegment run = m_aheadSegments.front();
+    for (auto it = std::next(m_aheadSegments.begin()); it != m_aheadSegments.end(); ++it) {
         double d = static_cast<double>(it->GetHeading() - run.GetHeading());
         if (d < -180.0)
             d += 360.0;
@@ -191,7 +191,7 @@ bool PathBoundaryTurn::CopyAheadSegments(CurveTrackSegmentContainer& out) const
     if (!ListsConsistent())
         return false;
     out.Clear();
-    for (const auto& segment : aheadSegments)
+    for (const auto& segment : m_aheadSegments)
         out.PushBack(segment);
     return true;
 }
@@ -200,7 +200,7 @@ bool PathBoundaryTurn::CopyAheadPositions(std::deque<SegmentPositions>& out) con
 {
     if (!ListsConsistent())
         return false;
-    out = aheadPositions;
+    out = m_aheadPositions;
     return true;
 }
 
@@ -209,7 +209,7 @@ bool PathBoundaryTurn::CopyPassedSegments(CurveTrackSegmentContainer& out) const
     if (!ListsConsistent())
         return false;
     out.Clear();
-    for (const auto& segment : passedSegments)
+    for (const auto& segment : m_passedSegments)
         out.PushBack(segment);
     return true;
 }
@@ -218,7 +218,7 @@ bool PathBoundaryTurn::CopyPassedPositions(std::deque<SegmentPositions>& out) co
 {
     if (!ListsConsistent())
         return false;
-    out = passedPositions;
+    out = m_passedPositions;
     return true;
 }
 
@@ -229,12 +229,12 @@ bool PathBoundaryTurn::AppendSegment(const CurvedTrackLineSegment& segment, bool
         return false;
     CurvedTrackLineSegment copy = segment;
     if (renumber)
-        copy.SetId(static_cast<std::int32_t>(passedSegments.size() + aheadSegments.size()));
-    aheadLength += copy.GetLength();
-    aheadSegments.push_back(copy);
-    aheadPositions.push_back(positions);
-    modified = true;
-    ++appendedCount;
+        copy.SetId(static_cast<std::int32_t>(m_passedSegments.size() + m_aheadSegments.size()));
+    m_aheadLength += copy.GetLength();
+    m_aheadSegments.push_back(copy);
+    m_aheadPositions.push_back(positions);
+    m_modified = true;
+    ++m_appendedCount;
     return true;
 }
 
@@ -248,65 +248,65 @@ bool PathBoundaryTurn::AppendSegments(const CurveTrackSegmentContainer& segments
 
 bool PathBoundaryTurn::Advance()
 {
-    if (!ListsConsistent() || aheadSegments.empty())
+    if (!ListsConsistent() || m_aheadSegments.empty())
         return false;
-    const double length = aheadSegments.front().GetLength();
-    aheadLength -= length;
-    passedLength += length;
-    passedSegments.push_front(aheadSegments.front());
-    passedPositions.push_front(aheadPositions.front());
-    aheadSegments.pop_front();
-    aheadPositions.pop_front();
+    const double length = m_aheadSegments.front().GetLength();
+    m_aheadLength -= length;
+    m_passedLength += length;
+    m_passedSegments.push_front(m_aheadSegments.front());
+    m_passedPositions.push_front(m_aheadPositions.front());
+    m_aheadSegments.pop_front();
+    m_aheadPositions.pop_front();
     // The oldest segments leave the look-back; their length stays passed.
-    while (passedSegments.size() > MaxPassedSegments || passedPositions.size() > MaxPassedSegments) {
-        passedSegments.pop_back();
-        passedPositions.pop_back();
+    while (m_passedSegments.size() > MaxPassedSegments || m_passedPositions.size() > MaxPassedSegments) {
+        m_passedSegments.pop_back();
+        m_passedPositions.pop_back();
     }
-    modified = true;
-    --appendedCount;
+    m_modified = true;
+    --m_appendedCount;
     return true;
 }
 
 bool PathBoundaryTurn::StepBack()
 {
-    if (!ListsConsistent() || passedSegments.empty())
+    if (!ListsConsistent() || m_passedSegments.empty())
         return false;
-    const double length = passedSegments.front().GetLength();
-    passedLength -= length;
-    aheadLength += length;
-    aheadSegments.push_front(passedSegments.front());
-    aheadPositions.push_front(passedPositions.front());
-    passedSegments.pop_front();
-    passedPositions.pop_front();
-    modified = true;
-    ++appendedCount;
+    const double length = m_passedSegments.front().GetLength();
+    m_passedLength -= length;
+    m_aheadLength += length;
+    m_aheadSegments.push_front(m_passedSegments.front());
+    m_aheadPositions.push_front(m_passedPositions.front());
+    m_passedSegments.pop_front();
+    m_passedPositions.pop_front();
+    m_modified = true;
+    ++m_appendedCount;
     return true;
 }
 
 bool PathBoundaryTurn::ReplaceLastAheadSegment(const CurvedTrackLineSegment& segment)
 {
     SegmentPositions positions;
-    if (!ListsConsistent() || aheadSegments.empty() || !SegmentToPositions(segment, positions))
+    if (!ListsConsistent() || m_aheadSegments.empty() || !SegmentToPositions(segment, positions))
         return false;
-    aheadLength += segment.GetLength() - aheadSegments.back().GetLength();
-    aheadSegments.back() = segment;
-    aheadPositions.back() = positions;
+    m_aheadLength += segment.GetLength() - m_aheadSegments.back().GetLength();
+    m_aheadSegments.back() = segment;
+    m_aheadPositions.back() = positions;
     return true;
 }
 
 bool PathBoundaryTurn::ReplaceLastSegment(const CurvedTrackLineSegment& segment)
 {
     bool rc = false;
-    if (aheadSegments.empty() && passedSegments.empty()) {
+    if (m_aheadSegments.empty() && m_passedSegments.empty()) {
         AssertionFailed("!allListsIsEmpty", kSource, __LINE__);
-    } else if (!aheadSegments.empty()) {
+    } else if (!m_aheadSegments.empty()) {
         rc = ReplaceLastAheadSegment(segment);
     } else {
         SegmentPositions positions;
         if (ListsConsistent() && SegmentToPositions(segment, positions)) {
-            passedLength += segment.GetLength() - passedSegments.front().GetLength();
-            passedSegments.front() = segment;
-            passedPositions.front() = positions;
+            m_passedLength += segment.GetLength() - m_passedSegments.front().GetLength();
+            m_passedSegments.front() = segment;
+            m_passedPositions.front() = positions;
             rc = true;
         }
     }
@@ -317,12 +317,12 @@ bool PathBoundaryTurn::ReplaceLastSegment(const CurvedTrackLineSegment& segment)
 
 bool PathBoundaryTurn::ReplaceFirstSegment(const CurvedTrackLineSegment& segment)
 {
-    if (!ListsConsistent() || aheadSegments.empty())
+    if (!ListsConsistent() || m_aheadSegments.empty())
         return false;
-    const bool inPassed = !passedSegments.empty();
-    CurvedTrackLineSegment& first = inPassed ? passedSegments.back() : aheadSegments.front();
-    SegmentPositions& firstPositions = inPassed ? passedPositions.back() : aheadPositions.front();
-    (inPassed ? passedLength : aheadLength) += segment.GetLength() - first.GetLength();
+    const bool inPassed = !m_passedSegments.empty();
+    CurvedTrackLineSegment& first = inPassed ? m_passedSegments.back() : m_aheadSegments.front();
+    SegmentPositions& firstPositions = inPassed ? m_passedPositions.back() : m_aheadPositions.front();
+    (inPassed ? m_passedLength : m_aheadLength) += segment.GetLength() - first.GetLength();
     SegmentPositions positions;
     const bool rc = SegmentToPositions(segment, positions);
     first = segment;

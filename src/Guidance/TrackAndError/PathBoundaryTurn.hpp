@@ -29,21 +29,21 @@ public:
 
     void Reset() override;
     void ClearChangeFlags() override;
-    double GetLength() const override { return passedLength + aheadLength; }
+    double GetLength() const override { return m_passedLength + m_aheadLength; }
     bool IsValid() const override { return IsBaseValid() && ListsConsistent(); }
     double GetDistanceFromStart(double distance, int segmentIndex) const override;
     double GetDistanceToEnd(double distance, int segmentIndex) const override;
-    double GetCurrentDistanceFromStart() const override { return passedLength + GetAlongDistance(); }
-    double GetCurrentDistanceToEnd() const override { return aheadLength - GetAlongDistance(); }
+    double GetCurrentDistanceFromStart() const override { return m_passedLength + GetAlongDistance(); }
+    double GetCurrentDistanceToEnd() const override { return m_aheadLength - GetAlongDistance(); }
     virtual void ClearAhead();
     virtual void ClearPassed();
 
-    std::size_t GetAheadCount() const { return aheadSegments.size(); }
-    std::size_t GetPassedCount() const { return passedSegments.size(); }
-    double GetAheadLength() const { return aheadLength; }
-    double GetPassedLength() const { return passedLength; }
-    std::int32_t GetAppendedCount() const { return appendedCount; }
-    const BoundaryIntersection& GetTurnStart() const { return turnStart; }
+    std::size_t GetAheadCount() const { return m_aheadSegments.size(); }
+    std::size_t GetPassedCount() const { return m_passedSegments.size(); }
+    double GetAheadLength() const { return m_aheadLength; }
+    double GetPassedLength() const { return m_passedLength; }
+    std::int32_t GetAppendedCount() const { return m_appendedCount; }
+    const BoundaryIntersection& GetTurnStart() const { return m_turnStart; }
 
     void SetTurnStart(std::int32_t tracks, std::int32_t direction, const BoundaryIntersection& start);
     bool IsDifferentTurn(std::int32_t tracks, std::int32_t direction) const;
@@ -84,20 +84,20 @@ protected:
 private:
     bool ListsConsistent() const
     {
-        return aheadSegments.size() == aheadPositions.size() && passedSegments.size() == passedPositions.size();
+        return m_aheadSegments.size() == m_aheadPositions.size() && m_passedSegments.size() == m_passedPositions.size();
     }
 
-    std::deque<CurvedTrackLineSegment> aheadSegments;
-    std::deque<SegmentPositions> aheadPositions;
+    std::deque<CurvedTrackLineSegment> m_aheadSegments;
+    std::deque<SegmentPositions> m_aheadPositions;
     // Newest first.
-    std::deque<CurvedTrackLineSegment> passedSegments;
-    std::deque<SegmentPositions> passedPositions;
-    double aheadLength = 0.0;
-    double passedLength = 0.0;
-    std::int32_t appendedCount = 0;
-    std::int32_t turnTracks = 0;
-    std::int32_t turnDirection = 0;
-    BoundaryIntersection turnStart;
+    std::deque<CurvedTrackLineSegment> m_passedSegments;
+    std::deque<SegmentPositions> m_passedPositions;
+    double m_aheadLength = 0.0;
+    double m_passedLength = 0.0;
+    std::int32_t m_appendedCount = 0;
+    std::int32_t m_turnTracks = 0;
+    std::int32_t m_turnDirection = 0;
+    BoundaryIntersection m_turnStart;
 };
 
 // A recorded curve kept as a segment chain; behaves exactly as a turn.

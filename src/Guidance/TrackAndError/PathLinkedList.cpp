@@ -10,10 +10,10 @@ PathNode* PathLinkedList::Append(PathType type)
     if (!IsSupportedPathType(type))
         return nullptr;
     auto* node = new PathNode;
-    if (first == nullptr) {
-        first = current = node;
+    if (m_first == nullptr) {
+        m_first = m_current = node;
     } else {
-        PathNode* last = first;
+        PathNode* last = m_first;
         while (last->next != nullptr)
             last = last->next;
         last->next = node;
@@ -28,26 +28,26 @@ PathNode* PathLinkedList::Append(PathType type)
 
 bool PathLinkedList::RemoveFirst()
 {
-    if (first == nullptr || first == current)
+    if (m_first == nullptr || m_first == m_current)
         return false;
-    PathNode* removed = first;
-    first = removed->next;
-    if (first != nullptr)
-        first->previous = nullptr;
+    PathNode* removed = m_first;
+    m_first = removed->next;
+    if (m_first != nullptr)
+        m_first->previous = nullptr;
     delete removed;
     return true;
 }
 
 void PathLinkedList::Clear()
 {
-    current = nullptr;
+    m_current = nullptr;
     while (RemoveFirst()) {
     }
 }
 
 PathNode* PathLinkedList::MoveToNext()
 {
-    if (current != nullptr && current->next != nullptr)
-        current = current->next;
-    return current;
+    if (m_current != nullptr && m_current->next != nullptr)
+        m_current = m_current->next;
+    return m_current;
 }

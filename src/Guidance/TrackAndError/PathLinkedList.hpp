@@ -29,10 +29,10 @@ public:
     bool RemoveFirst();
     void Clear();
     PathNode* MoveToNext();
-    PathNode* GetCurrent() const { return current; }
-    PathNode* GetFirst() const { return first; }
+    PathNode* GetCurrent() const { return m_current; }
+    PathNode* GetFirst() const { return m_first; }
 
 private:
-    PathNode* first = nullptr;
-    PathNode* current = nullptr;
+    PathNode* m_first = nullptr;
+    PathNode* m_current = nullptr;
 };

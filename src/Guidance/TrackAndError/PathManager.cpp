@@ -17,12 +17,12 @@ bool PathManager::UsesPaths(std::uint32_t mode)
 
 PathLinkedList* PathManager::List(int list)
 {
-    return list >= 0 && list < LIST_COUNT ? &lists[static_cast<std::size_t>(list)] : nullptr;
+    return list >= 0 && list < LIST_COUNT ? &m_lists[static_cast<std::size_t>(list)] : nullptr;
 }
 
 const PathLinkedList* PathManager::List(int list) const
 {
-    return list >= 0 && list < LIST_COUNT ? &lists[static_cast<std::size_t>(list)] : nullptr;
+    return list >= 0 && list < LIST_COUNT ? &m_lists[static_cast<std::size_t>(list)] : nullptr;
 }
 
 PathNode* PathManager::AppendPath(int list, PathType type)
@@ -42,12 +42,12 @@ PathNode* PathManager::AppendPath(int list, PathType type)
 
 void PathManager::Reset()
 {
-    for (auto& list : lists)
+    for (auto& list : m_lists)
         list.Clear();
-    const PathType type = GetPathType(trackingMode);
-    DebugHistoryLog(PathHandlingLog(), "PathManager::Reset - Tracking mode is %u, Path type is %u", trackingMode,
+    const PathType type = GetPathType(m_trackingMode);
+    DebugHistoryLog(PathHandlingLog(), "PathManager::Reset - Tracking mode is %u, Path type is %u", m_trackingMode,
                     static_cast<std::uint32_t>(type));
-    if (type == PATH_UNKNOWN || !UsesPaths(trackingMode))
+    if (type == PATH_UNKNOWN || !UsesPaths(m_trackingMode))
         return;
     for (int list = 0; list < LIST_COUNT; ++list) {
         AppendPath(list, type);
@@ -58,27 +58,27 @@ void PathManager::Reset()
 
 void PathManager::StoreMode(std::uint32_t mode)
 {
-    trackingMode = mode;
+    m_trackingMode = mode;
     DebugHistoryLog(PathHandlingLog(), "New Tracking mode: %d", static_cast<std::int32_t>(mode));
 }
 
 void PathManager::SetTrackingMode(std::uint32_t mode)
 {
-    const std::uint32_t current = trackingMode;
+    const std::uint32_t current = m_trackingMode;
     if (!UsesPaths(current)) {
         StoreMode(mode);
         // Entering a turn from a mode without paths keeps whatever the lists hold.
         if (mode != TRACKING_MODE_BOUNDARY_TURN && UsesPaths(mode)) {
-            lastPathMode = mode;
+            m_lastPathMode = mode;
             Reset();
         }
         return;
     }
-    if (!UsesPaths(mode) || (mode == TRACKING_MODE_STRAIGHT_TRACK && mode != lastPathMode)) {
+    if (!UsesPaths(mode) || (mode == TRACKING_MODE_STRAIGHT_TRACK && mode != m_lastPathMode)) {
         StoreMode(mode);
         Reset();
         if (UsesPaths(mode))
-            lastPathMode = mode;
+            m_lastPathMode = mode;
         return;
     }
     if (mode == current)
@@ -89,7 +89,7 @@ void PathManager::SetTrackingMode(std::uint32_t mode)
 
 void PathManager::StepListsOn(std::uint32_t previousMode, std::uint32_t newMode)
 {
-    PathNode* machineCurrent = lists[0].GetCurrent();
+    PathNode* machineCurrent = m_lists[0].GetCurrent();
     if (machineCurrent == nullptr)
         return;
     // Leaving a pass for its turn: every list gets the turn and the pass after it.
@@ -101,7 +101,7 @@ void PathManager::StepListsOn(std::uint32_t previousMode, std::uint32_t newMode)
         }
     }
     // Each list keeps at most two paths behind its current one.
-    for (auto& list : lists) {
+    for (auto& list : m_lists) {
         PathNode* current = list.MoveToNext();
         if (current == nullptr)
             continue;
@@ -156,7 +156,7 @@ PathBoundaryTurn* PathManager::FindBoundaryTurnAhead(int list, int& offset) cons
 
 void PathManager::ResetOtherPaths()
 {
-    for (const auto& list : lists) {
+    for (const auto& list : m_lists) {
         const PathNode* current = list.GetCurrent();
         for (PathNode* node = list.GetFirst(); node != nullptr; node = node->next) {
             if (node == current || node->path == nullptr)
@@ -169,8 +169,8 @@ void PathManager::ResetOtherPaths()
 
 void PathManager::ClearPending()
 {
-    pending = false;
-    for (const auto& list : lists)
+    m_pending = false;
+    for (const auto& list : m_lists)
         for (PathNode* node = list.GetCurrent(); node != nullptr; node = node->next)
             if (node->path != nullptr)
                 node->path->ClearChangeFlags();
@@ -178,12 +178,12 @@ void PathManager::ClearPending()
 
 bool PathManager::CheckPending()
 {
-    for (const auto& list : lists) {
-        for (PathNode* node = list.GetFirst(); node != nullptr && !pending; node = node->next)
+    for (const auto& list : m_lists) {
+        for (PathNode* node = list.GetFirst(); node != nullptr && !m_pending; node = node->next)
             if (node->path != nullptr && (node->path->IsNew() || node->path->IsModified()))
-                pending = true;
-        if (pending)
+                m_pending = true;
+        if (m_pending)
             break;
     }
-    return pending;
+    return m_pending;
 }

@@ -28,7 +28,7 @@ public:
 
     void Reset();
     void SetTrackingMode(std::uint32_t mode);
-    std::uint32_t GetTrackingMode() const { return trackingMode; }
+    std::uint32_t GetTrackingMode() const { return m_trackingMode; }
 
     PathNode* GetCurrentNode(int list) const;
     // The path k nodes after the list's current node (before it for k < 0).
@@ -54,8 +54,8 @@ private:
     void StepListsOn(std::uint32_t previousMode, std::uint32_t newMode);
     void StoreMode(std::uint32_t mode);
 
-    std::array<PathLinkedList, LIST_COUNT> lists;
-    std::uint32_t trackingMode = NO_MODE;
-    std::uint32_t lastPathMode = NO_MODE;
-    bool pending = false;
+    std::array<PathLinkedList, LIST_COUNT> m_lists;
+    std::uint32_t m_trackingMode = NO_MODE;
+    std::uint32_t m_lastPathMode = NO_MODE;
+    bool m_pending = false;
 };

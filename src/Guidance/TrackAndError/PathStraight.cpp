@@ -5,59 +5,59 @@
 void PathStraight::Reset()
 {
     ResetBase();
-    heading = 0.0f;
-    forward = true;
-    startModified = endModified = true;
-    startDistance = endDistance = PATH_UNSET_DISTANCE;
-    pointA.Invalidate();
-    pointB.Invalidate();
-    startPosition.Invalidate();
-    endPosition.Invalidate();
+    m_heading = 0.0f;
+    m_forward = true;
+    m_startModified = m_endModified = true;
+    m_startDistance = m_endDistance = PATH_UNSET_DISTANCE;
+    m_pointA.Invalidate();
+    m_pointB.Invalidate();
+    m_startPosition.Invalidate();
+    m_endPosition.Invalidate();
 }
 
 void PathStraight::ClearChangeFlags()
 {
     ClearBaseChangeFlags();
-    startModified = endModified = false;
+    m_startModified = m_endModified = false;
 }
 
 double PathStraight::GetLength() const
 {
-    if (!startPosition.IsLatLonSet() || !endPosition.IsLatLonSet())
+    if (!m_startPosition.IsLatLonSet() || !m_endPosition.IsLatLonSet())
         return -1.0;
-    return std::fabs(endDistance - startDistance);
+    return std::fabs(m_endDistance - m_startDistance);
 }
 
 bool PathStraight::IsValid() const
 {
-    return IsBaseValid() && pointA.IsLatLonSet() && pointB.IsLatLonSet();
+    return IsBaseValid() && m_pointA.IsLatLonSet() && m_pointB.IsLatLonSet();
 }
 
 double PathStraight::GetDistanceFromStart(double distance, int) const
 {
-    return IsUnsetDistance(distance) ? PATH_UNSET_DISTANCE : startDistance - distance;
+    return IsUnsetDistance(distance) ? PATH_UNSET_DISTANCE : m_startDistance - distance;
 }
 
 double PathStraight::GetDistanceToEnd(double distance, int) const
 {
-    return IsUnsetDistance(distance) ? PATH_UNSET_DISTANCE : endDistance - distance;
+    return IsUnsetDistance(distance) ? PATH_UNSET_DISTANCE : m_endDistance - distance;
 }
 
-double PathStraight::GetCurrentDistanceFromStart() const { return startDistance - GetAlongDistance(); }
+double PathStraight::GetCurrentDistanceFromStart() const { return m_startDistance - GetAlongDistance(); }
 
-double PathStraight::GetCurrentDistanceToEnd() const { return endDistance - GetAlongDistance(); }
+double PathStraight::GetCurrentDistanceToEnd() const { return m_endDistance - GetAlongDistance(); }
 
 bool PathStraight::SetLine(const GPSPosition& a, const GPSPosition& b, bool isForward, float lineHeading,
                            std::int32_t track)
 {
     if (!a.IsLatLonSet() || !b.IsLatLonSet() || !(lineHeading >= 0.0f && lineHeading < 360.0f) || track == NO_TRACK)
         return false;
-    pointA = a;
-    pointB = b;
-    modified = true;
-    forward = isForward;
-    heading = lineHeading;
-    trackNumber = track;
+    m_pointA = a;
+    m_pointB = b;
+    m_modified = true;
+    m_forward = isForward;
+    m_heading = lineHeading;
+    m_trackNumber = track;
     return true;
 }
 
@@ -65,13 +65,13 @@ double PathStraight::GetAlongDistanceOf(const GPSPosition& position) const
 {
     double latitude = 0.0, longitude = 0.0, aLatitude = 0.0, aLongitude = 0.0;
     double perDegreeLatitude = 0.0, perDegreeLongitude = 0.0;
-    if (!position.GetLatitude(latitude) || !position.GetLongitude(longitude) || !pointA.GetLatitude(aLatitude) ||
-        !pointA.GetLongitude(aLongitude) || !GetDistancePerDegreeLatitude(perDegreeLatitude) ||
+    if (!position.GetLatitude(latitude) || !position.GetLongitude(longitude) || !m_pointA.GetLatitude(aLatitude) ||
+        !m_pointA.GetLongitude(aLongitude) || !GetDistancePerDegreeLatitude(perDegreeLatitude) ||
         !GetDistancePerDegreeLongitude(perDegreeLongitude))
         return 0.0;
     const double north = (latitude - aLatitude) * perDegreeLatitude;
     const double east = (longitude - aLongitude) * perDegreeLongitude;
-    const double h = heading / GPSPosition::DEGREES_PER_RADIAN;
+    const double h = m_heading / GPSPosition::DEGREES_PER_RADIAN;
     return east * std::sin(h) + north * std::cos(h);
 }
 
@@ -80,12 +80,12 @@ bool PathStraight::SetStart(const GPSPosition& position)
     if (!position.IsLatLonSet())
         return false;
     const double d = GetAlongDistanceOf(position);
-    if (endPosition.IsLatLonSet() && !(forward ? endDistance > d : endDistance < d))
+    if (m_endPosition.IsLatLonSet() && !(m_forward ? m_endDistance > d : m_endDistance < d))
         return false;
-    startPosition = position;
-    startDistance = d;
-    startModified = true;
-    modified = true;
+    m_startPosition = position;
+    m_startDistance = d;
+    m_startModified = true;
+    m_modified = true;
     return true;
 }
 
@@ -94,21 +94,21 @@ bool PathStraight::SetEnd(const GPSPosition& position)
     if (!position.IsLatLonSet())
         return false;
     const double d = GetAlongDistanceOf(position);
-    if (startPosition.IsLatLonSet() && !(forward ? d > startDistance : d < startDistance))
+    if (m_startPosition.IsLatLonSet() && !(m_forward ? d > m_startDistance : d < m_startDistance))
         return false;
-    endPosition = position;
-    endDistance = d;
-    endModified = true;
-    modified = true;
+    m_endPosition = position;
+    m_endDistance = d;
+    m_endModified = true;
+    m_modified = true;
     return true;
 }
 
 void PathStraight::ClearEnd()
 {
-    endDistance = PATH_UNSET_DISTANCE;
-    endPosition.Invalidate();
-    endModified = true;
-    modified = true;
+    m_endDistance = PATH_UNSET_DISTANCE;
+    m_endPosition.Invalidate();
+    m_endModified = true;
+    m_modified = true;
 }
 
 bool PathStraight::GetOffset(const GPSPosition& position, double* east, double* north) const
@@ -116,7 +116,7 @@ bool PathStraight::GetOffset(const GPSPosition& position, double* east, double* 
     return east != nullptr && north != nullptr && GetOffsetFromReference(position, *north, *east);
 }
 
-bool PathStraight::GetPointAOffset(double* east, double* north) const { return GetOffset(pointA, east, north); }
-bool PathStraight::GetPointBOffset(double* east, double* north) const { return GetOffset(pointB, east, north); }
-bool PathStraight::GetStartOffset(double* east, double* north) const { return GetOffset(startPosition, east, north); }
-bool PathStraight::GetEndOffset(double* east, double* north) const { return GetOffset(endPosition, east, north); }
+bool PathStraight::GetPointAOffset(double* east, double* north) const { return GetOffset(m_pointA, east, north); }
+bool PathStraight::GetPointBOffset(double* east, double* north) const { return GetOffset(m_pointB, east, north); }
+bool PathStraight::GetStartOffset(double* east, double* north) const { return GetOffset(m_startPosition, east, north); }
+bool PathStraight::GetEndOffset(double* east, double* north) const { return GetOffset(m_endPosition, east, north); }

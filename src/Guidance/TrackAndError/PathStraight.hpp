@@ -29,16 +29,16 @@ public:
     bool SetEnd(const GPSPosition& position);
     void ClearEnd();
 
-    const GPSPosition& GetPointA() const { return pointA; }
-    const GPSPosition& GetPointB() const { return pointB; }
-    const GPSPosition& GetStartPosition() const { return startPosition; }
-    const GPSPosition& GetEndPosition() const { return endPosition; }
-    double GetStartDistance() const { return startDistance; }
-    double GetEndDistance() const { return endDistance; }
-    bool IsForward() const { return forward; }
-    bool IsStartModified() const { return startModified; }
-    bool IsEndModified() const { return endModified; }
-    float GetHeading() const { return heading; }
+    const GPSPosition& GetPointA() const { return m_pointA; }
+    const GPSPosition& GetPointB() const { return m_pointB; }
+    const GPSPosition& GetStartPosition() const { return m_startPosition; }
+    const GPSPosition& GetEndPosition() const { return m_endPosition; }
+    double GetStartDistance() const { return m_startDistance; }
+    double GetEndDistance() const { return m_endDistance; }
+    bool IsForward() const { return m_forward; }
+    bool IsStartModified() const { return m_startModified; }
+    bool IsEndModified() const { return m_endModified; }
+    float GetHeading() const { return m_heading; }
 
     // Offsets from the reference position, for the path logs.
     bool GetPointAOffset(double* east, double* north) const;
@@ -49,14 +49,14 @@ public:
 private:
     bool GetOffset(const GPSPosition& position, double* east, double* north) const;
 
-    float heading = 0.0f;
-    GPSPosition pointA{GPSPosition::UNITS_MILLIMETRES};
-    GPSPosition pointB{GPSPosition::UNITS_MILLIMETRES};
-    bool forward = true;
-    GPSPosition startPosition{GPSPosition::UNITS_MILLIMETRES};
-    double startDistance = PATH_UNSET_DISTANCE;
-    bool startModified = true;
-    GPSPosition endPosition{GPSPosition::UNITS_MILLIMETRES};
-    double endDistance = PATH_UNSET_DISTANCE;
-    bool endModified = true;
+    float m_heading = 0.0f;
+    GPSPosition m_pointA{GPSPosition::UNITS_MILLIMETRES};
+    GPSPosition m_pointB{GPSPosition::UNITS_MILLIMETRES};
+    bool m_forward = true;
+    GPSPosition m_startPosition{GPSPosition::UNITS_MILLIMETRES};
+    double m_startDistance = PATH_UNSET_DISTANCE;
+    bool m_startModified = true;
+    GPSPosition m_endPosition{GPSPosition::UNITS_MILLIMETRES};
+    double m_endDistance = PATH_UNSET_DISTANCE;
+    bool m_endModified = true;
 };

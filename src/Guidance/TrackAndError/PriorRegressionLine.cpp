@@ -2,18 +2,18 @@
 
 void PriorRegressionLine::Clear()
 {
-    pointCount = 0;
-    startX = 0.0;
-    endX = 0.0;
-    startY = 0.0;
-    endY = 0.0;
+    m_pointCount = 0;
+    m_startX = 0.0;
+    m_endX = 0.0;
+    m_startY = 0.0;
+    m_endY = 0.0;
 }
 
 void PriorRegressionLine::CopyFrom(const PriorRegressionLine& other)
 {
-    pointCount = other.pointCount;
-    startX = other.startX;
-    endX = other.endX;
-    startY = other.startY;
-    endY = other.endY;
+    m_pointCount = other.m_pointCount;
+    m_startX = other.m_startX;
+    m_endX = other.m_endX;
+    m_startY = other.m_startY;
+    m_endY = other.m_endY;
 }

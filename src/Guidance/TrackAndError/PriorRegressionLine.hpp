@@ -15,20 +15,20 @@ public:
     // The count and both ends of another line (the active line as it closes).
     void CopyFrom(const PriorRegressionLine& other);
 
-    std::uint32_t GetPointCount() const { return pointCount; }
-    double GetStartX() const { return startX; }
-    double GetEndX() const { return endX; }
-    double GetStartY() const { return startY; }
-    double GetEndY() const { return endY; }
-    void SetStartX(double value) { startX = value; }
-    void SetEndX(double value) { endX = value; }
-    void SetStartY(double value) { startY = value; }
-    void SetEndY(double value) { endY = value; }
+    std::uint32_t GetPointCount() const { return m_pointCount; }
+    double GetStartX() const { return m_startX; }
+    double GetEndX() const { return m_endX; }
+    double GetStartY() const { return m_startY; }
+    double GetEndY() const { return m_endY; }
+    void SetStartX(double value) { m_startX = value; }
+    void SetEndX(double value) { m_endX = value; }
+    void SetStartY(double value) { m_startY = value; }
+    void SetEndY(double value) { m_endY = value; }
 
 protected:
-    std::uint32_t pointCount = 0;
-    double startX = 0.0;
-    double endX = 0.0;
-    double startY = 0.0;
-    double endY = 0.0;
+    std::uint32_t m_pointCount = 0;
+    double m_startX = 0.0;
+    double m_endX = 0.0;
+    double m_startY = 0.0;
+    double m_endY = 0.0;
 };

@@ -49,7 +49,7 @@ RowFinderTask::RowFinderTask() = default;
 
 bool RowFinderTask::HasValidLine()
 {
-    ABLineMasterReader reader(&lineMaster);
+    ABLineMasterReader reader(&m_lineMaster);
     return reader.IsLineValid();
 }
 
@@ -58,7 +58,7 @@ void RowFinderTask::Enter(std::uint32_t mode)
     TrackingModeTask::Enter(mode);
     ABLine line;
     {
-        ABLineMasterReader reader(&lineMaster);
+        ABLineMasterReader reader(&m_lineMaster);
         reader.GetShiftedLine(&line);
     }
     GetCalculation()->SetLine(line);
@@ -69,7 +69,7 @@ bool RowFinderTask::ShiftTrack(double shift)
     DebugHistoryLog(Log(), "ShiftTrack");
     bool result = false;
     {
-        ABLineMasterWriter writer(&lineMaster);
+        ABLineMasterWriter writer(&m_lineMaster);
         if (writer.IsLineValid()) {
             TrackAndErrorData& data = *GetCalculation();
             const bool reversed = data.GetReverse() == 1;
@@ -80,14 +80,14 @@ bool RowFinderTask::ShiftTrack(double shift)
                 data.SetLine(shifted);
                 LogLine("Shift ABLine A lat/lon, %d.%07u, %d.%07u", "Shift ABLine B lat/lon, %d.%07u, %d.%07u",
                         shifted);
-                saveStatus = SAVE_STATUS_SET;
+                m_saveStatus = SAVE_STATUS_SET;
                 result = true;
             } else {
-                saveStatus = SAVE_STATUS_SHIFT_REFUSED;
+                m_saveStatus = SAVE_STATUS_SHIFT_REFUSED;
             }
         }
     }
-    mappingTrackZeroPending = true;
+    m_mappingTrackZeroPending = true;
     SetLineChanged();
     return result;
 }
@@ -105,7 +105,7 @@ bool RowFinderTask::ClearShifts()
 {
     DebugHistoryLog(Log(), "ClearShifts");
     {
-        ABLineMasterWriter writer(&lineMaster);
+        ABLineMasterWriter writer(&m_lineMaster);
         if (!writer.IsLineValid())
             return false;
         writer.ClearShifts();
@@ -118,7 +118,7 @@ bool RowFinderTask::SetABLine(ABLineMaster* master)
     DebugHistoryLog(Log(), "SetABLine");
     if (master != nullptr) {
         ABLineMasterReader source(master);
-        ABLineMasterWriter writer(&lineMaster);
+        ABLineMasterWriter writer(&m_lineMaster);
         if (source.HasMaster())
             writer.CopyFrom(*source.GetMaster());
     }
@@ -128,8 +128,8 @@ bool RowFinderTask::SetABLine(ABLineMaster* master)
         const ABLine empty;
         GetCalculation()->SetLine(empty);
         LogLine("ABLine A lat/lon, %d.%07u, %d.%07u", "ABLine B lat/lon, %d.%07u, %d.%07u", empty);
-        mappingTrackZeroPending = true;
-        saveStatus = SAVE_STATUS_SET;
+        m_mappingTrackZeroPending = true;
+        m_saveStatus = SAVE_STATUS_SET;
     }
     SetLineChanged();
     return true;
@@ -142,40 +142,40 @@ bool RowFinderTask::SetPointA(const IPCBasicMessage*)
     const GPSPosition& position = *GetCalculation()->GetCurrentPosition();
     if (position.IsLatLonSet()) {
         {
-            ABLineMasterWriter writer(&lineMaster);
-            lineMaster.Clear();
+            ABLineMasterWriter writer(&m_lineMaster);
+            m_lineMaster.Clear();
             writer.SetMethod(ABLINE_METHOD_HEADING);
             writer.SetAPoint(position);
-            writer.SetHeading(headingAverage.AverageAngle());
+            writer.SetHeading(m_headingAverage.AverageAngle());
             writer.Complete();
         }
         result = ShiftTrack(0.0);
     } else {
-        saveStatus = SAVE_STATUS_NO_POSITION;
+        m_saveStatus = SAVE_STATUS_NO_POSITION;
     }
-    mappingTrackZeroPending = true;
+    m_mappingTrackZeroPending = true;
     return result;
 }
 
 void RowFinderTask::BeginMessage(const IPCBasicMessage*)
 {
-    saveStatus = 0;
-    mappingTrackZeroPending = false;
+    m_saveStatus = 0;
+    m_mappingTrackZeroPending = false;
 }
 
 void RowFinderTask::EndMessage()
 {
-    if (saveStatus != 0) {
-        SendSaveStatus(saveStatus);
-        saveStatus = 0;
+    if (m_saveStatus != 0) {
+        SendSaveStatus(m_saveStatus);
+        m_saveStatus = 0;
     }
-    if (mappingTrackZeroPending) {
+    if (m_mappingTrackZeroPending) {
         SendMappingTrackZero();
-        mappingTrackZeroPending = false;
+        m_mappingTrackZeroPending = false;
     }
-    if (fourSpacingsPending) {
+    if (m_fourSpacingsPending) {
         SendBooleanMessage(CLIENT_BUSINESS_LOGIC, MT_ROW_GUIDANCE_ROW_FINDER_4X_TRACK_SPACING, true);
-        fourSpacingsPending = false;
+        m_fourSpacingsPending = false;
     }
 }
 
@@ -185,7 +185,7 @@ bool RowFinderTask::DetermineTrack()
     const TrackAndErrorData& data = *GetCalculation();
     float heading = 0.0f;
     if (data.GetCurrentPosition()->IsLatLonSet() && data.GetCurrentPosition()->GetHeading(heading))
-        headingAverage.Add(double(heading));
+        m_headingAverage.Add(double(heading));
     return data.IsLineValid();
 }
 
@@ -203,14 +203,14 @@ bool RowFinderTask::CheckTrack()
             const double x = data.GetAlongTrackDistance();
             if (watch.crossed && std::fabs(x) > 4.0 * data.GetTrackSpacing()) {
                 {
-                    ABLineMasterWriter writer(&lineMaster);
-                    lineMaster.Clear();
+                    ABLineMasterWriter writer(&m_lineMaster);
+                    m_lineMaster.Clear();
                 }
                 data.SetLine(ABLine{});
                 watch.previousAlong = 0.0;
-                saveStatus = SAVE_STATUS_SET;
-                mappingTrackZeroPending = true;
-                fourSpacingsPending = true;
+                m_saveStatus = SAVE_STATUS_SET;
+                m_mappingTrackZeroPending = true;
+                m_fourSpacingsPending = true;
                 watch.rememberedTrack = track;
                 watch.crossed = false;
             } else if (!watch.crossed) {
@@ -229,7 +229,7 @@ void RowFinderTask::SendSaveStatus(std::uint32_t status)
     DebugHistoryLog(Log(), "SendSaveStatus: %d", int(status));
     auto message = IPCMakeMessage<GuidanceMasterSaveStatusMessage>(MT_AB_LINE_SAVE_STATUS);
     message.Header.TimeStamp = TimerServiceGetTimestamp();
-    message.Master = &lineMaster;
+    message.Master = &m_lineMaster;
     message.Status = std::int32_t(status);
     const std::uint32_t queue = GetParent() != nullptr ? GetParent()->GetClientQueue(CLIENT_BUSINESS_LOGIC) : 0;
     if (queue == 0 || MsgQSend(queue, &message, sizeof message, MSGQ_WAIT_FOREVER) != 0)
@@ -299,7 +299,7 @@ bool StraightTrackTask::BuildPathForTrack(PathBase* path, std::int32_t track, bo
     ABLine line;
     float heading = 0.0f;
     {
-        ABLineMasterReader reader(&lineMaster);
+        ABLineMasterReader reader(&m_lineMaster);
         reader.GetShiftedLine(&line);
         heading = reader.GetHeading();
     }

@@ -42,18 +42,18 @@ public:
     bool DetermineTrack() override;
     bool CheckTrack() override;
 
-    ABLineMaster& GetLineMaster() { return lineMaster; }
+    ABLineMaster& GetLineMaster() { return m_lineMaster; }
 
 protected:
     void SendSaveStatus(std::uint32_t status);
     void SendMappingTrackZero();
     bool HasValidLine();
 
-    ABLineMaster lineMaster;
-    MovingAverage headingAverage{5};
-    std::uint32_t saveStatus = 0;
-    bool mappingTrackZeroPending = false;
-    bool fourSpacingsPending = false;
+    ABLineMaster m_lineMaster;
+    MovingAverage m_headingAverage{5};
+    std::uint32_t m_saveStatus = 0;
+    bool m_mappingTrackZeroPending = false;
+    bool m_fourSpacingsPending = false;
 };
 
 // Mode 2: the business logic's current AB line, shifted as the operator asks,

@@ -141,35 +141,35 @@ const TrackAndErrorTask::Handler TrackAndErrorTask::kHandlers[] = {
 
 TrackAndErrorTask::TrackAndErrorTask()
     : IPCAppsDataStatusTaskBase(COMP_GUID_TRACK_AND_ERROR_MAIN, 25, 1, "GdTrackErrorQ", -1, kMaxMessageSize),
-      headlandMonitor(0x84, 0x30, 0xA0, HeadlandTransitionLog()),
-      passableMonitor(0x28, 0xC0, 0, PassableTransitionLog()),
-      trackData(MT_GUIDANCE_TRACK_DATA),
-      trackZero(MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0),
-      predictedSegments(MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS)
+      m_headlandMonitor(0x84, 0x30, 0xA0, HeadlandTransitionLog()),
+      m_passableMonitor(0x28, 0xC0, 0, PassableTransitionLog()),
+      m_trackData(MT_GUIDANCE_TRACK_DATA),
+      m_trackZero(MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0),
+      m_predictedSegments(MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS)
 {
     RegisterTrackAndErrorLogs();
     DebugHistoryLog(Log(), "TrackAndErrorTask ctor");
     for (std::uint32_t mode = 0; mode < MODE_COUNT; ++mode) {
         if (mode == 1)
-            ownModes[mode] = std::make_unique<RowFinderTask>();
+            m_ownModes[mode] = std::make_unique<RowFinderTask>();
         else if (mode == 2)
-            ownModes[mode] = std::make_unique<StraightTrackTask>();
+            m_ownModes[mode] = std::make_unique<StraightTrackTask>();
         else
-            ownModes[mode] = std::make_unique<TrackingModeTask>();
-        trackingModes[mode] = ownModes[mode].get();
-        trackingModes[mode]->SetParent(this);
-        trackingModes[mode]->SetManagerList(this);
+            m_ownModes[mode] = std::make_unique<TrackingModeTask>();
+        m_trackingModes[mode] = m_ownModes[mode].get();
+        m_trackingModes[mode]->SetParent(this);
+        m_trackingModes[mode]->SetManagerList(this);
     }
-    implementGuidance.SetParent(this);
-    implementGuidance.SetManagerList(this);
+    m_implementGuidance.SetParent(this);
+    m_implementGuidance.SetManagerList(this);
     SetTrackingMode(0);
 }
 
 TrackAndErrorTask::~TrackAndErrorTask()
 {
     DebugHistoryLog(Log(), "TrackAndErrorTask dtor");
-    currentMode = nullptr;
-    boundaryCollectionHolder = nullptr;
+    m_currentMode = nullptr;
+    m_boundaryCollectionHolder = nullptr;
     // The containers' managers go with the containers, before the base's list.
     DeleteManagers();
 }
@@ -180,9 +180,9 @@ void TrackAndErrorTask::SetModeObject(std::uint32_t mode, TrackingModeTask* obje
         return;
     object->SetParent(this);
     object->SetManagerList(this);
-    if (currentMode == trackingModes[mode])
-        currentMode = object;
-    trackingModes[mode] = object;
+    if (m_currentMode == m_trackingModes[mode])
+        m_currentMode = object;
+    m_trackingModes[mode] = object;
 }
 
 std::uint32_t TrackAndErrorTask::GetClientQueue(std::uint32_t client) const
@@ -202,14 +202,14 @@ std::uint32_t TrackAndErrorTask::InitializeTask()
     const std::uint32_t status = IPCAppsDataStatusTaskBase::InitializeTask();
     DebugHistoryLog(Log(), "TrackAndErrorTask Initialize");
     RegisterForSimpleData("AcBoundRecordQ", MT_BOUNDARY_DATA_CHANGED, 0);
-    regionFinder.Initialize();
-    headlandMonitor.Initialize(&pathManager, &regionFinder, &extentPathCreator);
-    passableMonitor.Initialize(&pathManager, &regionFinder, &extentPathCreator);
-    boundaryTurnCreator.Initialize(&pathManager, &extentPathCreator, &headlandMonitor, trackingModes[6]);
-    trackData.RegisterWith(*this);
-    trackZero.RegisterWith(*this);
-    predictedSegments.RegisterWith(*this);
-    collisionDetection.Initialize(&pathManager, &regionFinder);
+    m_regionFinder.Initialize();
+    m_headlandMonitor.Initialize(&m_pathManager, &m_regionFinder, &m_extentPathCreator);
+    m_passableMonitor.Initialize(&m_pathManager, &m_regionFinder, &m_extentPathCreator);
+    m_boundaryTurnCreator.Initialize(&m_pathManager, &m_extentPathCreator, &m_headlandMonitor, m_trackingModes[6]);
+    m_trackData.RegisterWith(*this);
+    m_trackZero.RegisterWith(*this);
+    m_predictedSegments.RegisterWith(*this);
+    m_collisionDetection.Initialize(&m_pathManager, &m_regionFinder);
     RegisterForCommonDataUpdates("AcGpsDecodeQ", MT_IMPLEMENT_GPS_DATA, 0);
     return status;
 }
@@ -219,11 +219,11 @@ void TrackAndErrorTask::Start()
     SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
                                   SYNC_FLAG_RUNNING, -1);
     IPCAppsDataStatusTaskBase::Start();
-    gpsFrequency = 5.0f;
-    gpsCopied = 0;
-    heldHeadingSet = 0;
-    implementReceiverAvailable = 0;
-    implementReceiverMissCount = 0;
+    m_gpsFrequency = 5.0f;
+    m_gpsCopied = 0;
+    m_heldHeadingSet = 0;
+    m_implementReceiverAvailable = 0;
+    m_implementReceiverMissCount = 0;
     RowFinderWatch::Instance().Reset();
 }
 
@@ -234,9 +234,9 @@ void TrackAndErrorTask::Stop()
 
 void TrackAndErrorTask::Quit()
 {
-    if (currentMode != nullptr) {
-        currentMode->Exit();
-        implementGuidance.Exit();
+    if (m_currentMode != nullptr) {
+        m_currentMode->Exit();
+        m_implementGuidance.Exit();
     }
     IPCAppsDataStatusTaskBase::Quit();
 }
@@ -246,8 +246,8 @@ void TrackAndErrorTask::AppsDataIsReadyToUse()
     IPCAppsDataStatusTaskBase::AppsDataIsReadyToUse();
     SpatialCatalogManager::GetInstance().WaitForCatalogReady();
     SysMgrResetWatchdog(2);
-    if (currentMode != nullptr)
-        currentMode->AppsDataReady();
+    if (m_currentMode != nullptr)
+        m_currentMode->AppsDataReady();
     RegisterForCommonDataUpdates("AcGpsDecodeQ", MT_GPS_DATA, 0);
 }
 
@@ -255,8 +255,8 @@ void TrackAndErrorTask::AppsDataIsNotSafeToUse()
 {
     UnregisterFromProducer("AcGpsDecodeQ", MT_GPS_DATA);
     SysMgrResetWatchdog(3);
-    if (currentMode != nullptr)
-        currentMode->AppsDataNotSafe();
+    if (m_currentMode != nullptr)
+        m_currentMode->AppsDataNotSafe();
     ResetMissionAutomation();
     SysMgrResetWatchdog(3);
     IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();
@@ -269,13 +269,13 @@ void TrackAndErrorTask::ProcessMessage(const IPCMessage& message)
     for (const Handler& handler : kHandlers) {
         if (handler.type != type)
             continue;
-        if (currentMode != nullptr)
-            currentMode->BeginMessage(reinterpret_cast<const IPCBasicMessage*>(bytes));
+        if (m_currentMode != nullptr)
+            m_currentMode->BeginMessage(reinterpret_cast<const IPCBasicMessage*>(bytes));
         if (handler.name != nullptr)
             DebugHistoryLog(Log(), "%s", handler.name);
         (this->*handler.handle)(bytes);
-        if (currentMode != nullptr)
-            currentMode->EndMessage();
+        if (m_currentMode != nullptr)
+            m_currentMode->EndMessage();
         return;
     }
     IPCAppsDataStatusTaskBase::ProcessMessage(message);
@@ -283,7 +283,7 @@ void TrackAndErrorTask::ProcessMessage(const IPCMessage& message)
 
 void TrackAndErrorTask::LogUnexpected(const char* handler) const
 {
-    DebugHistoryLog(Log(), "T&E Error: %s(), Unexpected message, mode = %u", handler, trackingModeNumber);
+    DebugHistoryLog(Log(), "T&E Error: %s(), Unexpected message, mode = %u", handler, m_trackingModeNumber);
 }
 
 // ---- Mode and settings -----------------------------------------------------
@@ -292,31 +292,31 @@ void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
 {
     if (mode >= MODE_COUNT) {
         DebugHistoryLog(Log(), "T&E Error: SetTrackingMode(), invalid newMode = %u", mode);
-    } else if (mode != trackingModeNumber) {
-        DebugHistoryLog(Log(), "T&E: SetTrackingMode() old/new, %u, %u", trackingModeNumber, mode);
-        const std::uint32_t old = trackingModeNumber;
-        if (currentMode != nullptr) {
-            currentMode->Exit();
-            implementGuidance.Exit();
+    } else if (mode != m_trackingModeNumber) {
+        DebugHistoryLog(Log(), "T&E: SetTrackingMode() old/new, %u, %u", m_trackingModeNumber, mode);
+        const std::uint32_t old = m_trackingModeNumber;
+        if (m_currentMode != nullptr) {
+            m_currentMode->Exit();
+            m_implementGuidance.Exit();
         }
-        modeJustChanged = old != 6 && mode != 6 ? 1 : 0;
-        trackingModeNumber = mode;
-        currentMode = trackingModes[mode];
-        if (currentMode != nullptr) {
-            currentMode->Enter(mode);
+        m_modeJustChanged = old != 6 && mode != 6 ? 1 : 0;
+        m_trackingModeNumber = mode;
+        m_currentMode = m_trackingModes[mode];
+        if (m_currentMode != nullptr) {
+            m_currentMode->Enter(mode);
             SyncPaths();
-            currentMode->SetTrackSpacing(trackSpacing);
+            m_currentMode->SetTrackSpacing(m_trackSpacing);
             if (mode == 3 || mode == 4)
-                currentMode->SetFieldTagId(fieldTagId);
+                m_currentMode->SetFieldTagId(m_fieldTagId);
             if (mode == 1) {
                 ABLineMaster empty;
-                currentMode->SetABLine(&empty);
+                m_currentMode->SetABLine(&empty);
             }
-            boundaryTurnCreator.SetCurrentMode(currentMode);
+            m_boundaryTurnCreator.SetCurrentMode(m_currentMode);
         }
         UpdateLeadCompensation();
     }
-    if (currentMode == nullptr) {
+    if (m_currentMode == nullptr) {
         DebugHistoryLog(Log(), "CurrentMode is NULL!");
         DebugHistoryLog(DebugHistorySevereLog(), "TrackAndError: CurrentMode is NULL");
         AssertionFailed("NULL != CurrentMode", kSource, __LINE__);
@@ -325,61 +325,61 @@ void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
 
 void TrackAndErrorTask::SyncPaths()
 {
-    pathManager.SetTrackingMode(trackingModeNumber);
-    PathNode* machine = pathManager.GetCurrentNode(0);
-    PathNode* guided = pathManager.GetCurrentNode(1);
-    if (currentMode == nullptr)
+    m_pathManager.SetTrackingMode(m_trackingModeNumber);
+    PathNode* machine = m_pathManager.GetCurrentNode(0);
+    PathNode* guided = m_pathManager.GetCurrentNode(1);
+    if (m_currentMode == nullptr)
         return;
-    if (implementGuidanceState == 1)
-        currentMode->SetCurrentPath(machine != nullptr ? machine->path.get() : nullptr);
+    if (m_implementGuidanceState == 1)
+        m_currentMode->SetCurrentPath(machine != nullptr ? machine->path.get() : nullptr);
     else
-        currentMode->SetCurrentPath(guided != nullptr ? guided->path.get() : nullptr);
+        m_currentMode->SetCurrentPath(guided != nullptr ? guided->path.get() : nullptr);
 }
 
 void TrackAndErrorTask::UpdateLeadCompensation()
 {
     float shift = 0.0f;
-    if (steeringActive == 0 && !(currentSpeed < LEAD_COMPENSATION_SPEED) && trackingModeNumber != 5)
-        shift = float(leadCompensation) * 0.1f;
-    offsetPosition.SetForwardShift(shift);
+    if (m_steeringActive == 0 && !(m_currentSpeed < LEAD_COMPENSATION_SPEED) && m_trackingModeNumber != 5)
+        shift = float(m_leadCompensation) * 0.1f;
+    m_offsetPosition.SetForwardShift(shift);
 }
 
 void TrackAndErrorTask::HandleTrackSpacing(double spacing)
 {
-    if (spacing == trackSpacing)
+    if (spacing == m_trackSpacing)
         return;
-    trackSpacing = spacing;
-    spacingJustChanged = 1;
-    if (currentMode != nullptr && !currentMode->SetTrackSpacing(spacing))
+    m_trackSpacing = spacing;
+    m_spacingJustChanged = 1;
+    if (m_currentMode != nullptr && !m_currentMode->SetTrackSpacing(spacing))
         DebugHistoryLog(Log(), "T&E Error: SetTrackSpacing( %d.%07u )", DoubleIntegerPart(spacing),
                         DoubleFractionE7(spacing));
 }
 
 void TrackAndErrorTask::HandleRVXStatusMessage(std::uint32_t status)
 {
-    if (status == 4 && steeringActive == 0) {
+    if (status == 4 && m_steeringActive == 0) {
         DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Activated");
         SetSteering(true);
-    } else if (status != 4 && steeringActive != 0) {
+    } else if (status != 4 && m_steeringActive != 0) {
         DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Deactivated");
         SetSteering(false);
     }
-    if (status == 3 && steeringEnabled == 0) {
+    if (status == 3 && m_steeringEnabled == 0) {
         DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Enabled");
-        steeringEnabled = 1;
-    } else if (status != 3 && steeringEnabled != 0) {
+        m_steeringEnabled = 1;
+    } else if (status != 3 && m_steeringEnabled != 0) {
         DebugHistoryLog(Log(), "HandleRVXStatusMessage QJ Not Enabled");
-        steeringEnabled = 0;
+        m_steeringEnabled = 0;
     }
 }
 
 void TrackAndErrorTask::SetSteering(bool on)
 {
-    steeringActive = on ? 1 : 0;
+    m_steeringActive = on ? 1 : 0;
     UpdateLeadCompensation();
-    if (currentMode != nullptr) {
-        currentMode->SetSteeringActive(on);
-        implementGuidance.SetSteeringActive(on);
+    if (m_currentMode != nullptr) {
+        m_currentMode->SetSteeringActive(on);
+        m_implementGuidance.SetSteeringActive(on);
     }
 }
 
@@ -389,9 +389,9 @@ void TrackAndErrorTask::HandleMissionAutomationState(std::uint32_t state, std::u
         ResetMissionAutomation();
         DebugHistoryLog(Log(), "MA components were reset");
     }
-    if (std::int32_t(state) == missionAutomationState)
+    if (std::int32_t(state) == m_missionAutomationState)
         return;
-    missionAutomationState = std::int32_t(state);
+    m_missionAutomationState = std::int32_t(state);
     static constexpr const char* kStates[] = {
         "New MA State is MISSIONAUTOMATION_UNAVAILABLE", "New MA State is MISSIONAUTOMATION_DISABLED",
         "New MA State is MISSIONAUTOMATION_READYTOENABLE", "New MA State is MISSIONAUTOMATION_ENABLED"};
@@ -400,44 +400,44 @@ void TrackAndErrorTask::HandleMissionAutomationState(std::uint32_t state, std::u
 
 void TrackAndErrorTask::ResetMissionAutomation()
 {
-    SetTrackingMode(std::uint32_t(SelectTrackingMode(pathManager, std::int32_t(trackingModeNumber), true)));
-    pathManager.Reset();
+    SetTrackingMode(std::uint32_t(SelectTrackingMode(m_pathManager, std::int32_t(m_trackingModeNumber), true)));
+    m_pathManager.Reset();
     SyncPaths();
 }
 
 void TrackAndErrorTask::ApplyGear(std::uint32_t newGear)
 {
-    if (std::int32_t(newGear) == gear)
+    if (std::int32_t(newGear) == m_gear)
         return;
-    gear = std::int32_t(newGear);
-    if (gear == 0) {
-        offsetPosition.SetReverse(0);
+    m_gear = std::int32_t(newGear);
+    if (m_gear == 0) {
+        m_offsetPosition.SetReverse(0);
         DebugHistoryLog(Periodic(), "DSGTE010");
-    } else if (gear == 1) {
-        offsetPosition.SetReverse(1);
+    } else if (m_gear == 1) {
+        m_offsetPosition.SetReverse(1);
         DebugHistoryLog(Periodic(), "DSGTE011");
     }
-    for (TrackingModeTask* mode : trackingModes)
-        mode->SetGear(std::uint32_t(gear));
+    for (TrackingModeTask* mode : m_trackingModes)
+        mode->SetGear(std::uint32_t(m_gear));
 }
 
 bool TrackAndErrorTask::IsBoundaryCollectionCurrent() const
 {
-    BR_BoundaryCollectionAccess access(boundaryCollectionHolder, true);
-    return access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == boundaryVersion;
+    BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, true);
+    return access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == m_boundaryVersion;
 }
 
 void TrackAndErrorTask::UpdateBoundaries()
 {
-    BR_BoundaryCollectionAccess access(boundaryCollectionHolder, false);
+    BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, false);
     const BR_BoundaryCollection* collection = access.GetCollection();
-    if (collection == nullptr || collection->GetVersion() == boundaryVersion)
+    if (collection == nullptr || collection->GetVersion() == m_boundaryVersion)
         return;
-    boundaryVersion = collection->GetVersion();
+    m_boundaryVersion = collection->GetVersion();
     const std::vector<BR_Boundary*>& list = collection->GetBoundaries();
     const BR_MinimumBoundingRectangle* extent = &collection->GetExtent();
-    regionFinder.SetBoundaryCollection(list);
-    collisionDetection.SetBoundaries(extent, list);
+    m_regionFinder.SetBoundaryCollection(list);
+    m_collisionDetection.SetBoundaries(extent, list);
     std::vector<BR_Boundary*> headlands;
     std::vector<BR_Boundary*> passables;
     for (BR_Boundary* boundary : list) {
@@ -447,33 +447,33 @@ void TrackAndErrorTask::UpdateBoundaries()
         else if (type == BR_Boundary::INTERIOR && boundary->IsPassable())
             passables.push_back(boundary);
     }
-    headlandMonitor.SetBoundaries(extent, headlands);
-    passableMonitor.SetBoundaries(extent, passables);
-    boundariesChanged = 1;
-    exteriorBoundaryPresent = 0;
-    exteriorHeadlandPresent = 0;
+    m_headlandMonitor.SetBoundaries(extent, headlands);
+    m_passableMonitor.SetBoundaries(extent, passables);
+    m_boundariesChanged = 1;
+    m_exteriorBoundaryPresent = 0;
+    m_exteriorHeadlandPresent = 0;
     for (const BR_Boundary* boundary : list) {
         if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR)
-            exteriorBoundaryPresent = 1;
+            m_exteriorBoundaryPresent = 1;
         else if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR_HEADLAND)
-            exteriorHeadlandPresent = 1;
+            m_exteriorHeadlandPresent = 1;
     }
 }
 
 void TrackAndErrorTask::SendReceiverAvailability(bool available)
 {
-    trackingModes[0]->SendBooleanMessage(CLIENT_BUSINESS_LOGIC, MT_IMPLEMENT_RECEIVER_AVAILABILITY, available);
+    m_trackingModes[0]->SendBooleanMessage(CLIENT_BUSINESS_LOGIC, MT_IMPLEMENT_RECEIVER_AVAILABILITY, available);
 }
 
 // ---- Message handlers ------------------------------------------------------
 
 void TrackAndErrorTask::HandleABLineData(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 2) {
+    if (m_trackingModeNumber != 2) {
         LogUnexpected("HandleABLineDataMessage");
         return;
     }
-    if (currentMode != nullptr && !currentMode->SetABLine(PointerAt24<ABLineMaster>(m)))
+    if (m_currentMode != nullptr && !m_currentMode->SetABLine(PointerAt24<ABLineMaster>(m)))
         DebugHistoryLog(Log(), "T&E Error: SetABLine() failed");
 }
 
@@ -486,29 +486,29 @@ void TrackAndErrorTask::HandleGPSData(const std::uint8_t* m)
 
 void TrackAndErrorTask::HandleBoundaryDataChanged(const std::uint8_t* m)
 {
-    boundaryCollectionHolder = PointerAt24<const BR_BoundaryCollectionHolder>(m);
+    m_boundaryCollectionHolder = PointerAt24<const BR_BoundaryCollectionHolder>(m);
     UpdateBoundaries();
 }
 
 void TrackAndErrorTask::HandleCurvedTrackClearData(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 3)
+    if (m_trackingModeNumber != 3)
         LogUnexpected("HandleCurvedTrackClearDataMessage");
-    else if (currentMode != nullptr)
-        currentMode->ClearCurvedTrackData(At<std::uint8_t>(m, 20));
+    else if (m_currentMode != nullptr)
+        m_currentMode->ClearCurvedTrackData(At<std::uint8_t>(m, 20));
 }
 
 void TrackAndErrorTask::HandleCurvedTrackRecordStatus(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 3 && trackingModeNumber != 4)
+    if (m_trackingModeNumber != 3 && m_trackingModeNumber != 4)
         LogUnexpected("HandleCurvedTrackRecordingStatusMessage");
-    else if (currentMode != nullptr)
-        currentMode->SetCurvedTrackRecordingStatus(At<std::uint32_t>(m, 20));
+    else if (m_currentMode != nullptr)
+        m_currentMode->SetCurvedTrackRecordingStatus(At<std::uint32_t>(m, 20));
 }
 
 void TrackAndErrorTask::HandleLeadCompensation(const std::uint8_t* m)
 {
-    leadCompensation = At<double>(m, 24);
+    m_leadCompensation = At<double>(m, 24);
     UpdateLeadCompensation();
 }
 
@@ -521,108 +521,108 @@ void TrackAndErrorTask::HandleLateralOffset(const std::uint8_t* m)
 {
     const double value = At<double>(m, 24);
     DebugHistoryLog(Log(), "LateralOffset = %d.%07u", DoubleIntegerPart(value), DoubleFractionE7(value));
-    offsetPosition.SetLateralOffset(float(value * 0.1), At<std::uint32_t>(m, 32));
+    m_offsetPosition.SetLateralOffset(float(value * 0.1), At<std::uint32_t>(m, 32));
 }
 
 void TrackAndErrorTask::HandleSetABLinePoint(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 1 || At<std::uint32_t>(m, 20) != 0) {
+    if (m_trackingModeNumber != 1 || At<std::uint32_t>(m, 20) != 0) {
         LogUnexpected("HandleABLineSetPointAMessage");
         return;
     }
-    if (currentMode != nullptr && !currentMode->SetPointA(reinterpret_cast<const IPCBasicMessage*>(m)))
+    if (m_currentMode != nullptr && !m_currentMode->SetPointA(reinterpret_cast<const IPCBasicMessage*>(m)))
         DebugHistoryLog(Log(), "T&E Error: SetPointA() failed");
 }
 
 void TrackAndErrorTask::HandleShiftTrackCenter(const std::uint8_t*)
 {
-    if (currentMode == nullptr)
+    if (m_currentMode == nullptr)
         return;
-    if (!currentMode->ShiftToCenter())
-        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ShiftToCenter()", trackingModeNumber);
-    else if (trackingModeNumber == 5)
-        suppressTrackChange = 1;
+    if (!m_currentMode->ShiftToCenter())
+        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ShiftToCenter()", m_trackingModeNumber);
+    else if (m_trackingModeNumber == 5)
+        m_suppressTrackChange = 1;
 }
 
 void TrackAndErrorTask::HandleShiftTrackClear(const std::uint8_t*)
 {
-    if (currentMode != nullptr && !currentMode->ClearShifts())
-        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ClearShifts()", trackingModeNumber);
+    if (m_currentMode != nullptr && !m_currentMode->ClearShifts())
+        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ClearShifts()", m_trackingModeNumber);
 }
 
 void TrackAndErrorTask::HandleShiftTrackIncrement(const std::uint8_t* m)
 {
-    if (currentMode == nullptr)
+    if (m_currentMode == nullptr)
         return;
     const double shift = At<double>(m, 24);
-    if (!currentMode->ShiftTrack(shift))
-        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ShiftTrack() = %d.%07u", trackingModeNumber,
+    if (!m_currentMode->ShiftTrack(shift))
+        DebugHistoryLog(Log(), "T&E Error: Mode = %u, ShiftTrack() = %d.%07u", m_trackingModeNumber,
                         DoubleIntegerPart(shift), DoubleFractionE7(shift));
-    else if (trackingModeNumber == 5)
-        suppressTrackChange = 1;
+    else if (m_trackingModeNumber == 5)
+        m_suppressTrackChange = 1;
 }
 
 void TrackAndErrorTask::HandleRVXCapabilities(const std::uint8_t* m)
 {
-    if (currentMode != nullptr)
-        currentMode->SetSteeringCapability(At<std::uint8_t>(m, 20));
+    if (m_currentMode != nullptr)
+        m_currentMode->SetSteeringCapability(At<std::uint8_t>(m, 20));
 }
 
 void TrackAndErrorTask::HandleRVXStatus(const std::uint8_t* m) { HandleRVXStatusMessage(At<std::uint32_t>(m, 20)); }
 
-void TrackAndErrorTask::HandleRVXSteerEnable(const std::uint8_t*) { steerEnableReceived = 1; }
+void TrackAndErrorTask::HandleRVXSteerEnable(const std::uint8_t*) { m_steerEnableReceived = 1; }
 
 void TrackAndErrorTask::HandleTrackSpacingMessage(const std::uint8_t* m) { HandleTrackSpacing(At<double>(m, 24)); }
 
 void TrackAndErrorTask::HandleFieldTagId(const std::uint8_t* m)
 {
-    fieldTagJustChanged = 1;
-    fieldTagId = BDC_ERID(m + 20);
-    if (currentMode != nullptr && (trackingModeNumber == 3 || trackingModeNumber == 4))
-        currentMode->SetFieldTagId(fieldTagId);
+    m_fieldTagJustChanged = 1;
+    m_fieldTagId = BDC_ERID(m + 20);
+    if (m_currentMode != nullptr && (m_trackingModeNumber == 3 || m_trackingModeNumber == 4))
+        m_currentMode->SetFieldTagId(m_fieldTagId);
 }
 
 void TrackAndErrorTask::HandleRollAngleCosine(const std::uint8_t* m)
 {
-    if (currentMode != nullptr)
-        currentMode->SetRollAngleCosine(At<float>(m, 20));
+    if (m_currentMode != nullptr)
+        m_currentMode->SetRollAngleCosine(At<float>(m, 20));
 }
 
 void TrackAndErrorTask::HandleCircleDefinitionCommand(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 5)
+    if (m_trackingModeNumber != 5)
         LogUnexpected("HandleCircleDefinitionCommand");
-    else if (currentMode != nullptr)
-        currentMode->SetCircleDefinitionInProgress(At<std::uint8_t>(m, 20));
+    else if (m_currentMode != nullptr)
+        m_currentMode->SetCircleDefinitionInProgress(At<std::uint8_t>(m, 20));
 }
 
 void TrackAndErrorTask::HandleCircleData(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 5)
+    if (m_trackingModeNumber != 5)
         LogUnexpected("HandleCircleCenter");
-    else if (currentMode != nullptr)
-        currentMode->SetCircleCenter(PointerAt24<CircleMaster>(m));
+    else if (m_currentMode != nullptr)
+        m_currentMode->SetCircleCenter(PointerAt24<CircleMaster>(m));
 }
 
 void TrackAndErrorTask::HandleCenterTrackResumeRequest(const std::uint8_t* m)
 {
-    centerResumeRequest = At<std::uint8_t>(m, 20);
+    m_centerResumeRequest = At<std::uint8_t>(m, 20);
 }
 
 void TrackAndErrorTask::HandleABCurveTagId(const std::uint8_t* m)
 {
-    if (trackingModeNumber == 4 && currentMode != nullptr)
-        currentMode->SetABCurveTagId(BDC_ERID(m + 20));
+    if (m_trackingModeNumber == 4 && m_currentMode != nullptr)
+        m_currentMode->SetABCurveTagId(BDC_ERID(m + 20));
 }
 
 void TrackAndErrorTask::HandleABCurveCancel(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 4) {
+    if (m_trackingModeNumber != 4) {
         LogUnexpected("HandleABCurvesCancelCommand");
         return;
     }
     const std::uint8_t status =
-        currentMode != nullptr ? currentMode->CancelABCurve(reinterpret_cast<const IPCBasicMessage*>(m)) : 0;
+        m_currentMode != nullptr ? m_currentMode->CancelABCurve(reinterpret_cast<const IPCBasicMessage*>(m)) : 0;
     ClientAssociation client(kClientIds[CLIENT_BUSINESS_LOGIC]);
     if (client.SendUInt8Message(MT_AB_CURVE_CANCEL_ACK, status, nullptr) == SC_SUCCESS)
         DebugHistoryLog(Log(), "MT_AB_CURVE_CANCEL_ACK sent with status %d", int(status));
@@ -632,12 +632,12 @@ void TrackAndErrorTask::HandleABCurveCancel(const std::uint8_t* m)
 
 void TrackAndErrorTask::HandleABCurveRemove(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 4) {
+    if (m_trackingModeNumber != 4) {
         LogUnexpected("HandleABCurvesRemoveCommand");
         return;
     }
     const std::uint8_t status =
-        currentMode != nullptr ? currentMode->RemoveABCurve(reinterpret_cast<const IPCBasicMessage*>(m)) : 0;
+        m_currentMode != nullptr ? m_currentMode->RemoveABCurve(reinterpret_cast<const IPCBasicMessage*>(m)) : 0;
     ClientAssociation client(kClientIds[CLIENT_BUSINESS_LOGIC]);
     if (client.SendUInt8Message(MT_AB_CURVE_REMOVE_ACK, status, nullptr) == SC_SUCCESS)
         DebugHistoryLog(Log(), "MT_AB_CURVE_REMOVE_ACK sent with status %d", int(status));
@@ -650,30 +650,30 @@ void TrackAndErrorTask::HandleABCurveRegenerate(const std::uint8_t*) {}
 
 void TrackAndErrorTask::HandleSmoothTightTurns(const std::uint8_t* m)
 {
-    trackingModes[3]->SetTightTurns(At<std::uint8_t>(m, 20) != 0);
-    trackingModes[4]->SetTightTurns(At<std::uint8_t>(m, 20) != 0);
+    m_trackingModes[3]->SetTightTurns(At<std::uint8_t>(m, 20) != 0);
+    m_trackingModes[4]->SetTightTurns(At<std::uint8_t>(m, 20) != 0);
 }
 
 void TrackAndErrorTask::HandleTurnRadius(const std::uint8_t* m)
 {
-    trackingModes[3]->SetTightTurnRadius(At<double>(m, 24));
-    trackingModes[4]->SetTightTurnRadius(At<double>(m, 24));
+    m_trackingModes[3]->SetTightTurnRadius(At<double>(m, 24));
+    m_trackingModes[4]->SetTightTurnRadius(At<double>(m, 24));
 }
 
 void TrackAndErrorTask::HandleABCurveEdit(const std::uint8_t* m)
 {
-    if (trackingModeNumber != 4)
+    if (m_trackingModeNumber != 4)
         LogUnexpected("HandleABCurvesEditCommand");
-    else if (currentMode != nullptr)
-        currentMode->EditABCurve(reinterpret_cast<const IPCBasicMessage*>(m));
+    else if (m_currentMode != nullptr)
+        m_currentMode->EditABCurve(reinterpret_cast<const IPCBasicMessage*>(m));
 }
 
 void TrackAndErrorTask::HandleABCurveSave(const std::uint8_t*)
 {
-    if (trackingModeNumber != 4)
+    if (m_trackingModeNumber != 4)
         LogUnexpected("HandleABCurvesSaveCommand");
-    else if (currentMode != nullptr)
-        currentMode->SaveABCurve();
+    else if (m_currentMode != nullptr)
+        m_currentMode->SaveABCurve();
 }
 
 void TrackAndErrorTask::HandleTurnConfirmation(const std::uint8_t* m)
@@ -683,7 +683,7 @@ void TrackAndErrorTask::HandleTurnConfirmation(const std::uint8_t* m)
                         "Got turn confirmation but failed to generate turn since boundary collection was invalid");
         return;
     }
-    boundaryTurnCreator.CreateTurn(std::int32_t(At<std::uint32_t>(m, 20)), std::int32_t(At<std::uint32_t>(m, 24)),
+    m_boundaryTurnCreator.CreateTurn(std::int32_t(At<std::uint32_t>(m, 20)), std::int32_t(At<std::uint32_t>(m, 24)),
                                    At<double>(m, 32), At<double>(m, 40));
 }
 
@@ -697,31 +697,31 @@ void TrackAndErrorTask::HandleMachineUpdate(const std::uint8_t*) {}
 
 void TrackAndErrorTask::HandleImplementUpdate(const std::uint8_t* m)
 {
-    headlandMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 40) != 0);
-    passableMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 41) != 0);
+    m_headlandMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 40) != 0);
+    m_passableMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 41) != 0);
 }
 
 void TrackAndErrorTask::HandleMachineOffset(const std::uint8_t* m)
 {
     ResetMissionAutomation();
-    extentPathCreator.SetMachineDimensions(MachineDimensions::FromMessage(m));
+    m_extentPathCreator.SetMachineDimensions(MachineDimensions::FromMessage(m));
 }
 
 void TrackAndErrorTask::HandleImplementOffset(const std::uint8_t* m)
 {
     ResetMissionAutomation();
-    extentPathCreator.SetImplementDimensions(ImplementDimensions::FromMessage(m));
+    m_extentPathCreator.SetImplementDimensions(ImplementDimensions::FromMessage(m));
 }
 
 void TrackAndErrorTask::HandleImplementGuidanceMode(const std::uint8_t* m)
 {
-    implementGuidanceMode = std::int32_t(At<std::uint32_t>(m, 20));
+    m_implementGuidanceMode = std::int32_t(At<std::uint32_t>(m, 20));
     SyncPaths();
 }
 
 void TrackAndErrorTask::HandleImplementGuidanceState(const std::uint8_t* m)
 {
-    implementGuidanceState = std::int32_t(At<std::uint32_t>(m, 20));
+    m_implementGuidanceState = std::int32_t(At<std::uint32_t>(m, 20));
 }
 
 // Settings of implement guidance, which takes them once it exists.
@@ -729,21 +729,21 @@ void TrackAndErrorTask::HandleImplementGuidanceSetting(const std::uint8_t*) {}
 
 void TrackAndErrorTask::HandleCurveRepeatMode(const std::uint8_t* m)
 {
-    trackingModes[3]->SetCurveRepeatMode(m + 20);
+    m_trackingModes[3]->SetCurveRepeatMode(m + 20);
     DebugHistoryLog(Log(), "HandleCurveRepeatMode: message->State = %d", int(At<std::uint8_t>(m, 20)));
 }
 
 void TrackAndErrorTask::HandleEndOfPathTransitionMode(const std::uint8_t* m)
 {
     const std::uint16_t value = At<std::uint16_t>(m, 20);
-    trackingModes[3]->SetEndOfPathTransitionMode(&value);
+    m_trackingModes[3]->SetEndOfPathTransitionMode(&value);
     DebugHistoryLog(Log(), "HandleEndOfPathTransitionModeMessage: message->Value = %d", int(value));
 }
 
 void TrackAndErrorTask::HandleCurveTrackRecordingMode(const std::uint8_t* m)
 {
     const std::uint16_t value = At<std::uint16_t>(m, 20);
-    trackingModes[3]->SetCurveTrackRecordingMode(&value);
+    m_trackingModes[3]->SetCurveTrackRecordingMode(&value);
     DebugHistoryLog(Log(), "HandleCurveTrackRecordingModeMessage: message->Value = %d", int(value));
 }
 
@@ -757,13 +757,13 @@ bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosit
     GPSDataObjectReader reader(copy);
     const bool current = reader.IsValidCopy();
     const bool fromImplement = reader.GetRecord() != nullptr && reader.IsImplRcvr();
-    implementReceiverFix = fromImplement && current ? 1 : 0;
+    m_implementReceiverFix = fromImplement && current ? 1 : 0;
     const bool cleared = reader.GetRecord() == nullptr || reader.IsCleared();
     if (cleared || !current) {
         if (fromImplement) {
-            ++implementReceiverMissCount;
-            if (implementReceiverMissCount >= 8 && implementReceiverAvailable == 1) {
-                implementReceiverAvailable = 0;
+            ++m_implementReceiverMissCount;
+            if (m_implementReceiverMissCount >= 8 && m_implementReceiverAvailable == 1) {
+                m_implementReceiverAvailable = 0;
                 SendReceiverAvailability(false);
             }
         }
@@ -771,13 +771,13 @@ bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosit
                         cleared ? 1u : 0u, current ? 1u : 0u);
         return false;
     }
-    gpsFrequency = float(reader.GetUpdateRate());
-    if (std::fabs(gpsFrequency - g_loggedFrequency) > 0.5f) {
-        g_loggedFrequency = gpsFrequency;
-        DebugHistoryLog(Periodic(), "ReadGPSDataMessage GPSFrequency: %d.%07u", DoubleIntegerPart(gpsFrequency),
-                        DoubleFractionE7(gpsFrequency));
+    m_gpsFrequency = float(reader.GetUpdateRate());
+    if (std::fabs(m_gpsFrequency - g_loggedFrequency) > 0.5f) {
+        g_loggedFrequency = m_gpsFrequency;
+        DebugHistoryLog(Periodic(), "ReadGPSDataMessage GPSFrequency: %d.%07u", DoubleIntegerPart(m_gpsFrequency),
+                        DoubleFractionE7(m_gpsFrequency));
     }
-    gpsCopied = reader.GetCopied();
+    m_gpsCopied = reader.GetCopied();
 
     double latitude = 0.0;
     double longitude = 0.0;
@@ -785,7 +785,7 @@ bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosit
     bool ok = reader.GetPosition(fix, false) && fix.GetLatitude(latitude) && fix.GetLongitude(longitude) &&
               fix.GetHeading(heading);
     if (ok)
-        DebugHistoryLog(Periodic(), implementReceiverFix != 0 ? "Imp Lat/Lon, %d.%07u, %d.%07u" : "Lat/Lon, %d.%07u, %d.%07u",
+        DebugHistoryLog(Periodic(), m_implementReceiverFix != 0 ? "Imp Lat/Lon, %d.%07u, %d.%07u" : "Lat/Lon, %d.%07u, %d.%07u",
                         DoubleIntegerPart(latitude), DoubleFractionE7(latitude), DoubleIntegerPart(longitude),
                         DoubleFractionE7(longitude));
     else
@@ -797,7 +797,7 @@ bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosit
     float speed = 0.0f;
     const bool speedRead = ok && reader.GetSpeed(speed, false);
     if (ok)
-        currentSpeed = (speedRead ? double(speed) : 0.0) * kKmhToMmPerSecond;
+        m_currentSpeed = (speedRead ? double(speed) : 0.0) * kKmhToMmPerSecond;
     else
         DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GetSpeed returned Not Valid");
     if (!speedRead)
@@ -806,17 +806,17 @@ bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosit
     std::uint32_t value = 0;
     ok = ok && reader.GetPositionMode(value);
     if (ok)
-        positionMode = std::int32_t(value);
+        m_positionMode = std::int32_t(value);
     else
         DebugHistoryLog(Periodic(), "ReadGPSDataMessage: PositionMode in GPS data is Not Valid");
     ok = ok && reader.GetGPSQuality(value);
     if (ok)
-        gpsQuality = std::int32_t(value);
+        m_gpsQuality = std::int32_t(value);
     else
         DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GPSQuality in GPS data is Not Valid");
     ok = ok && reader.GetGPSDifferentialType(value);
     if (ok)
-        differentialType = std::int32_t(value);
+        m_differentialType = std::int32_t(value);
     else
         DebugHistoryLog(Periodic(), "ReadGPSDataMessage: GPSDifferentialType in GPS data is Not Valid");
 
@@ -824,71 +824,71 @@ bool TrackAndErrorTask::ReadGPSDataMessage(const std::uint8_t* message, GPSPosit
     if (intGear <= 1)
         ApplyGear(intGear);
     if (fromImplement) {
-        if (implementReceiverAvailable == 0) {
-            implementReceiverAvailable = 1;
+        if (m_implementReceiverAvailable == 0) {
+            m_implementReceiverAvailable = 1;
             SendReceiverAvailability(true);
         }
-        implementReceiverMissCount = 0;
+        m_implementReceiverMissCount = 0;
     }
     return ok;
 }
 
 bool TrackAndErrorTask::CheckGPSCorrection()
 {
-    correctionOK = 1;
-    const bool ok = positionMode > 1 && differentialType > 0;
+    m_correctionOK = 1;
+    const bool ok = m_positionMode > 1 && m_differentialType > 0;
     if (!ok)
-        DebugHistoryLog(Periodic(), "DSGTE009, %u, %u", std::uint32_t(positionMode), std::uint32_t(differentialType));
+        DebugHistoryLog(Periodic(), "DSGTE009, %u, %u", std::uint32_t(m_positionMode), std::uint32_t(m_differentialType));
     return ok;
 }
 
 void TrackAndErrorTask::UpdateOffsetPositions(const GPSPosition& fix)
 {
-    GPSOffsetPosition unshifted = offsetPosition;
+    GPSOffsetPosition unshifted = m_offsetPosition;
     unshifted.SetForwardShift(0.0f);
     unshifted.Update(fix);
-    GPSPosition& target = implementReceiverAvailable == 1 && implementReceiverFix == 0 ? machinePosition
-                                                                                       : receiverPosition;
+    GPSPosition& target = m_implementReceiverAvailable == 1 && m_implementReceiverFix == 0 ? m_machinePosition
+                                                                                       : m_receiverPosition;
     target = unshifted.GetOffsetPoint();
 }
 
 bool TrackAndErrorTask::GetGuidancePosition(GPSPosition& out, bool preferMachine) const
 {
-    out = receiverPosition;
-    if (currentMode != nullptr && implementReceiverAvailable == 1 &&
-        (preferMachine || !currentMode->SupportsImplementGuidance() || implementGuidanceState == 0))
-        out = machinePosition;
+    out = m_receiverPosition;
+    if (m_currentMode != nullptr && m_implementReceiverAvailable == 1 &&
+        (preferMachine || !m_currentMode->SupportsImplementGuidance() || m_implementGuidanceState == 0))
+        out = m_machinePosition;
     return out.IsLatLonSet();
 }
 
 std::uint8_t TrackAndErrorTask::NavigateFix(const GPSPosition& position)
 {
-    if (currentMode == nullptr) {
-        navigateStatus = 1;
-        return navigateStatus;
+    if (m_currentMode == nullptr) {
+        m_navigateStatus = 1;
+        return m_navigateStatus;
     }
-    if (implementReceiverFix == 0) {
-        lastMachineFix = position;
-        if (implementGuidanceState == 1 && currentMode->SupportsImplementGuidance()) {
+    if (m_implementReceiverFix == 0) {
+        m_lastMachineFix = position;
+        if (m_implementGuidanceState == 1 && m_currentMode->SupportsImplementGuidance()) {
             // Implement guidance computes no guidance point of its own yet:
             // the machine's position stands for it.
-            if (implementGuidanceMode == 1) {
-                if (trackingModeNumber == 2 || implementReceiverAvailable == 0)
-                    navigateStatus = currentMode->Navigate(position) ? 1 : 0;
+            if (m_implementGuidanceMode == 1) {
+                if (m_trackingModeNumber == 2 || m_implementReceiverAvailable == 0)
+                    m_navigateStatus = m_currentMode->Navigate(position) ? 1 : 0;
             }
-            implementGuidance.Navigate(position);
+            m_implementGuidance.Navigate(position);
         } else {
-            navigateStatus = currentMode->Navigate(position) ? 1 : 0;
-            if (implementGuidanceState == 1)
-                DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , Navigate returned %u", navigateStatus);
+            m_navigateStatus = m_currentMode->Navigate(position) ? 1 : 0;
+            if (m_implementGuidanceState == 1)
+                DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , Navigate returned %u", m_navigateStatus);
         }
-    } else if (implementGuidanceState == 1 && currentMode->SupportsImplementGuidance()) {
+    } else if (m_implementGuidanceState == 1 && m_currentMode->SupportsImplementGuidance()) {
         GPSPosition copy = position;
-        navigateStatus = currentMode->Navigate(copy) ? 1 : 0;
+        m_navigateStatus = m_currentMode->Navigate(copy) ? 1 : 0;
     } else {
-        navigateStatus = 1;
+        m_navigateStatus = 1;
     }
-    return navigateStatus;
+    return m_navigateStatus;
 }
 
 std::uint8_t TrackAndErrorTask::NavigateAndSelectMode(const GPSPosition& position)
@@ -896,14 +896,14 @@ std::uint8_t TrackAndErrorTask::NavigateAndSelectMode(const GPSPosition& positio
     std::uint8_t status = 0;
     std::uint32_t before = 0;
     do {
-        before = trackingModeNumber;
+        before = m_trackingModeNumber;
         status = NavigateFix(position);
-        if (implementReceiverFix == 0) {
+        if (m_implementReceiverFix == 0) {
             UpdateTransitionMonitors(status);
-            pathManager.ClearPending();
+            m_pathManager.ClearPending();
         }
-        SetTrackingMode(std::uint32_t(SelectTrackingMode(pathManager, std::int32_t(trackingModeNumber), status == 0)));
-    } while (trackingModeNumber != before);
+        SetTrackingMode(std::uint32_t(SelectTrackingMode(m_pathManager, std::int32_t(m_trackingModeNumber), status == 0)));
+    } while (m_trackingModeNumber != before);
     return status;
 }
 
@@ -911,24 +911,24 @@ void TrackAndErrorTask::UpdateTransitionMonitors(std::uint8_t status)
 {
     if (status != 1)
         return;
-    extentPathCreator.Update();
-    collisionDetection.Update();
-    headlandMonitor.CheckPathChanges();
-    passableMonitor.CheckPathChanges();
-    if (pathManager.CheckPending()) {
-        const PathBase* active = pathManager.GetValidPath(0, 0);
+    m_extentPathCreator.Update();
+    m_collisionDetection.Update();
+    m_headlandMonitor.CheckPathChanges();
+    m_passableMonitor.CheckPathChanges();
+    if (m_pathManager.CheckPending()) {
+        const PathBase* active = m_pathManager.GetValidPath(0, 0);
         if (active != nullptr && active->IsNew())
-            ++boundaryTurnCount;
+            ++m_boundaryTurnCount;
     }
-    if (missionAutomationState == 4 && RefreshCollisionData()) {
-        transitionRecords[0] = headlandMonitor.GetTransitions();
-        transitionRecords[1] = passableMonitor.GetTransitions();
-        headlandMonitor.ClearRefresh();
-        passableMonitor.ClearRefresh();
+    if (m_missionAutomationState == 4 && RefreshCollisionData()) {
+        m_transitionRecords[0] = m_headlandMonitor.GetTransitions();
+        m_transitionRecords[1] = m_passableMonitor.GetTransitions();
+        m_headlandMonitor.ClearRefresh();
+        m_passableMonitor.ClearRefresh();
     } else {
-        collisionRecord = CollisionRecord{};
-        transitionRecords[0] = TransitionReport{};
-        transitionRecords[1] = TransitionReport{};
+        m_collisionRecord = CollisionRecord{};
+        m_transitionRecords[0] = TransitionReport{};
+        m_transitionRecords[1] = TransitionReport{};
     }
 }
 
@@ -937,18 +937,18 @@ bool TrackAndErrorTask::RefreshCollisionData()
     PathIntersectionList handOver;
     bool usable = false;
     {
-        BR_BoundaryCollectionAccess access(boundaryCollectionHolder, true);
-        if (access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == boundaryVersion) {
-            headlandMonitor.ClassifyIntersections(&handOver);
-            passableMonitor.ClassifyIntersections(nullptr);
-            collisionDetection.FilterIntersectionPoints();
+        BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, true);
+        if (access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == m_boundaryVersion) {
+            m_headlandMonitor.ClassifyIntersections(&handOver);
+            m_passableMonitor.ClassifyIntersections(nullptr);
+            m_collisionDetection.FilterIntersectionPoints();
             usable = true;
         }
     }
-    collisionDetection.FindCollision(collisionRecord);
+    m_collisionDetection.FindCollision(m_collisionRecord);
     if (usable) {
-        headlandMonitor.ComputeOffsets(nullptr);
-        passableMonitor.ComputeOffsets(&handOver);
+        m_headlandMonitor.ComputeOffsets(nullptr);
+        m_passableMonitor.ComputeOffsets(&handOver);
     }
     return usable;
 }
@@ -959,75 +959,75 @@ void TrackAndErrorTask::UpdateCorrectionLevel(const std::uint8_t* message)
     std::memcpy(copy, message, sizeof copy);
     GPSDataObjectReader reader(copy);
     if (reader.GetRecord() != nullptr && reader.IsValidCopy())
-        correctionLevel = 7;
+        m_correctionLevel = 7;
 }
 
 void TrackAndErrorTask::ProcessGPSData(const std::uint8_t* message)
 {
     GPSPosition fix;
-    const std::uint8_t previousValidity = trackDataValid;
-    trackDataValid = 0;
+    const std::uint8_t previousValidity = m_trackDataValid;
+    m_trackDataValid = 0;
     const bool ok = ReadGPSDataMessage(message, fix);
     DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , GPS message read");
-    if (ok && gpsQuality > 1 && differentialType > 0) {
-        if (currentMode != nullptr)
-            currentMode->SetVehicleSpeed(currentSpeed);
+    if (ok && m_gpsQuality > 1 && m_differentialType > 0) {
+        if (m_currentMode != nullptr)
+            m_currentMode->SetVehicleSpeed(m_currentSpeed);
         UpdateLeadCompensation();
         const bool corrected = CheckGPSCorrection();
         float heading = 0.0f;
         if (fix.IsLatLonSet() && fix.GetHeading(heading)) {
-            if (heldHeadingSet == 0) {
-                heldHeadingSet = 1;
-                heldHeading = heading;
-            } else if (currentSpeed > HOLD_HEADING_SPEED) {
-                heldHeading = heading;
+            if (m_heldHeadingSet == 0) {
+                m_heldHeadingSet = 1;
+                m_heldHeading = heading;
+            } else if (m_currentSpeed > HOLD_HEADING_SPEED) {
+                m_heldHeading = heading;
             }
         }
-        fix.SetHeading(heldHeading);
+        fix.SetHeading(m_heldHeading);
         GPSPosition navigation(GPSPosition::UNITS_MILLIMETRES);
-        if (offsetPosition.Update(fix)) {
+        if (m_offsetPosition.Update(fix)) {
             UpdateOffsetPositions(fix);
-            navigation = offsetPosition.GetOffsetPoint();
+            navigation = m_offsetPosition.GetOffsetPoint();
         }
         if (navigation.IsLatLonSet() && corrected) {
-            trackDataValid = NavigateAndSelectMode(navigation);
-            if (currentMode != nullptr && centerResumeRequest != 0)
-                centerResumeResult = currentMode->ShiftToCenter() ? 1 : 0;
+            m_trackDataValid = NavigateAndSelectMode(navigation);
+            if (m_currentMode != nullptr && m_centerResumeRequest != 0)
+                m_centerResumeResult = m_currentMode->ShiftToCenter() ? 1 : 0;
         } else {
             DebugHistoryLog(Periodic(), "DSGTE001, %u", navigation.IsLatLonSet() ? 1u : 0u);
         }
-    } else if (implementReceiverAvailable != 0 && implementReceiverFix == 0) {
-        machinePosition.Invalidate();
-        alternateTrack.InvalidatePosition();
+    } else if (m_implementReceiverAvailable != 0 && m_implementReceiverFix == 0) {
+        m_machinePosition.Invalidate();
+        m_alternateTrack.InvalidatePosition();
     } else {
-        receiverPosition.Invalidate();
-        if (currentMode != nullptr) {
+        m_receiverPosition.Invalidate();
+        if (m_currentMode != nullptr) {
             GetSystemTrackAndErrorData().InvalidatePosition();
-            if (implementReceiverAvailable == 0)
-                alternateTrack.InvalidatePosition();
+            if (m_implementReceiverAvailable == 0)
+                m_alternateTrack.InvalidatePosition();
         }
     }
-    if (implementReceiverFix == 0) {
-        if (previousValidity == 1 && trackDataValid == 0) {
+    if (m_implementReceiverFix == 0) {
+        if (previousValidity == 1 && m_trackDataValid == 0) {
             ResetMissionAutomation();
             DebugHistoryLog(Log(), "Invalid GuidanceTrackDataValid: MA components were reset");
         }
         GPSPosition guidance(GPSPosition::UNITS_MILLIMETRES);
-        if (gpsCopied == 1 && GetGuidancePosition(guidance, false)) {
-            if (copiedFixCount <= 4) {
-                ++copiedFixCount;
-                if (copiedFixCount == 5)
-                    DebugHistoryLog(Log(), "GPSObjectCopiedConsective copy counted, %u", unsigned(copiedFixCount));
+        if (m_gpsCopied == 1 && GetGuidancePosition(guidance, false)) {
+            if (m_copiedFixCount <= 4) {
+                ++m_copiedFixCount;
+                if (m_copiedFixCount == 5)
+                    DebugHistoryLog(Log(), "GPSObjectCopiedConsective copy counted, %u", unsigned(m_copiedFixCount));
             }
         } else {
-            copiedFixCount = 0;
+            m_copiedFixCount = 0;
         }
         SendTrackData();
         DebugHistoryLog(TrackAndErrorPerformanceLog(), "TET  , TrackData message sent");
     }
-    centerResumeRequest = 0;
-    if (implementReceiverFix == 0)
-        extentPathCreator.SetCorrectionClass(correctionLevel);
+    m_centerResumeRequest = 0;
+    if (m_implementReceiverFix == 0)
+        m_extentPathCreator.SetCorrectionClass(m_correctionLevel);
 }
 
 bool TrackAndErrorTask::IsSteerReady(bool reversing)
@@ -1040,7 +1040,7 @@ bool TrackAndErrorTask::IsSteerReady(bool reversing)
     }
     const TrackAndErrorData& shared = GetSystemTrackAndErrorData();
     bool lineReady = false;
-    switch (trackingModeNumber) {
+    switch (m_trackingModeNumber) {
     case 2:
     case 5:
         lineReady = shared.IsLineValid();
@@ -1055,104 +1055,104 @@ bool TrackAndErrorTask::IsSteerReady(bool reversing)
     default:
         break;
     }
-    return correctionOK == 1 && currentMode->GetSteeringCapability() == 1 && fieldTagJustChanged == 0 &&
-           modeJustChanged == 0 && spacingJustChanged == 0 && !reversing && dimmed == 0 && lineReady;
+    return m_correctionOK == 1 && m_currentMode->GetSteeringCapability() == 1 && m_fieldTagJustChanged == 0 &&
+           m_modeJustChanged == 0 && m_spacingJustChanged == 0 && !reversing && dimmed == 0 && lineReady;
 }
 
 void TrackAndErrorTask::SendTrackData()
 {
-    GuidanceTrackData* object = trackData.GetCurrentObject();
+    GuidanceTrackData* object = m_trackData.GetCurrentObject();
     if (object == nullptr) {
         DebugHistoryLog(Log(), "T&E Error: No GuidanceTrackDataObject");
         return;
     }
-    if (currentMode != nullptr) {
+    if (m_currentMode != nullptr) {
         GuidanceTrackDataWriter writer(object);
         const TrackAndErrorData& shared = GetSystemTrackAndErrorData();
         writer.SetPrimaryTrack(shared);
-        writer.SetAlternateTrack(alternateTrack);
-        const TrackAndErrorData& steering = implementGuidanceState == 1 ? alternateTrack : shared;
+        writer.SetAlternateTrack(m_alternateTrack);
+        const TrackAndErrorData& steering = m_implementGuidanceState == 1 ? m_alternateTrack : shared;
         writer.SetSteeringCrossTrackError(steering.GetCrossTrackError());
         writer.SetSteeringHeadingError(steering.GetHeadingError());
         writer.SetSteeringCurvature(steering.GetCurvature());
         GPSPosition position(GPSPosition::UNITS_MILLIMETRES);
         GetGuidancePosition(position, true);
         writer.SetPosition(position);
-        writer.SetPositionMode(std::uint32_t(positionMode));
-        writer.SetGPSFrequency(gpsFrequency);
-        writer.SetGPSCopied(gpsCopied);
-        writer.SetDifferentialType(std::uint32_t(differentialType));
-        writer.SetCorrectionOK(correctionOK);
-        writer.SetVehicleSpeed(currentSpeed);
-        writer.SetHeldHeading(heldHeading);
+        writer.SetPositionMode(std::uint32_t(m_positionMode));
+        writer.SetGPSFrequency(m_gpsFrequency);
+        writer.SetGPSCopied(m_gpsCopied);
+        writer.SetDifferentialType(std::uint32_t(m_differentialType));
+        writer.SetCorrectionOK(m_correctionOK);
+        writer.SetVehicleSpeed(m_currentSpeed);
+        writer.SetHeldHeading(m_heldHeading);
         // Implement guidance's offset estimator reads 0 until it exists.
         writer.SetImplementOffset(0.0f);
         writer.SetImplementControlState(0);
         writer.SetImplementControlProportional(0);
         writer.SetImplementControlIntegral(0);
-        if (centerResumeRequest != 0) {
+        if (m_centerResumeRequest != 0) {
             writer.SetCenterTrackResumed(0);
         } else {
-            writer.SetCenterTrackResumed(centerResumeResult);
-            centerResumeResult = 0;
+            writer.SetCenterTrackResumed(m_centerResumeResult);
+            m_centerResumeResult = 0;
         }
-        writer.SetTrackingMode(std::int32_t(trackingModeNumber));
+        writer.SetTrackingMode(std::int32_t(m_trackingModeNumber));
 
         // Implement guidance reports no machine connection type yet.
         const bool reversing = false;
-        if (reversing && igNoReverseSent == 0) {
-            trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, true);
-            igNoReverseSent = 1;
+        if (reversing && m_igNoReverseSent == 0) {
+            m_trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, true);
+            m_igNoReverseSent = 1;
         }
-        if (igNoReverseSent == 1 && !(gear == 1 && implementGuidanceState == 1)) {
-            trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, false);
-            igNoReverseSent = 0;
+        if (m_igNoReverseSent == 1 && !(m_gear == 1 && m_implementGuidanceState == 1)) {
+            m_trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, false);
+            m_igNoReverseSent = 0;
         }
 
         const bool ready = IsSteerReady(reversing);
-        const std::uint8_t capability = currentMode->GetSteeringCapability();
+        const std::uint8_t capability = m_currentMode->GetSteeringCapability();
         const unsigned lineValid = shared.IsLineValid() ? 1u : 0u;
-        if (ready && lastSteerReady != 1) {
-            DebugHistoryLog(Periodic(), "DSGTE002, %u, %u, %u", unsigned(correctionOK), unsigned(capability),
-                            unsigned(fieldTagJustChanged));
-            DebugHistoryLog(Periodic(), "DSGTE003, %u, %u, %u", unsigned(modeJustChanged),
-                            unsigned(spacingJustChanged), lineValid);
-            lastSteerReady = 1;
-        } else if (!ready && lastSteerReady != 0) {
-            DebugHistoryLog(Periodic(), "DSGTE004, %u, %u, %u", unsigned(correctionOK), unsigned(capability),
-                            unsigned(fieldTagJustChanged));
-            DebugHistoryLog(Periodic(), "DSGTE005, %u, %u, %u", unsigned(modeJustChanged),
-                            unsigned(spacingJustChanged), lineValid);
-            lastSteerReady = 0;
+        if (ready && m_lastSteerReady != 1) {
+            DebugHistoryLog(Periodic(), "DSGTE002, %u, %u, %u", unsigned(m_correctionOK), unsigned(capability),
+                            unsigned(m_fieldTagJustChanged));
+            DebugHistoryLog(Periodic(), "DSGTE003, %u, %u, %u", unsigned(m_modeJustChanged),
+                            unsigned(m_spacingJustChanged), lineValid);
+            m_lastSteerReady = 1;
+        } else if (!ready && m_lastSteerReady != 0) {
+            DebugHistoryLog(Periodic(), "DSGTE004, %u, %u, %u", unsigned(m_correctionOK), unsigned(capability),
+                            unsigned(m_fieldTagJustChanged));
+            DebugHistoryLog(Periodic(), "DSGTE005, %u, %u, %u", unsigned(m_modeJustChanged),
+                            unsigned(m_spacingJustChanged), lineValid);
+            m_lastSteerReady = 0;
         }
         writer.SetSteerReady(ready ? 1 : 0);
-        fieldTagJustChanged = 0;
-        modeJustChanged = 0;
-        spacingJustChanged = 0;
-        if (steerEnableReceived != 0)
+        m_fieldTagJustChanged = 0;
+        m_modeJustChanged = 0;
+        m_spacingJustChanged = 0;
+        if (m_steerEnableReceived != 0)
             writer.SetSteerEnableReceived();
-        steerEnableReceived = 0;
-        writer.SetSteeringState(std::uint8_t(steeringActive + 2 * steeringEnabled));
-        writer.SetGear(std::uint32_t(gear));
+        m_steerEnableReceived = 0;
+        writer.SetSteeringState(std::uint8_t(m_steeringActive + 2 * m_steeringEnabled));
+        writer.SetGear(std::uint32_t(m_gear));
 
         const std::int32_t track = shared.GetTrackNumber();
-        if (track != lastTrackNumber) {
-            if (lastTrackNumber != TrackAndErrorData::NO_TRACK && suppressTrackChange == 0 && trackingModeNumber != 6)
+        if (track != m_lastTrackNumber) {
+            if (m_lastTrackNumber != TrackAndErrorData::NO_TRACK && m_suppressTrackChange == 0 && m_trackingModeNumber != 6)
                 writer.SetTrackChanged();
-            lastTrackNumber = track;
+            m_lastTrackNumber = track;
         }
-        suppressTrackChange = 0;
-        writer.SetGuidanceTrackDataValid(trackDataValid);
-        if (trackDataValid == 0)
+        m_suppressTrackChange = 0;
+        writer.SetGuidanceTrackDataValid(m_trackDataValid);
+        if (m_trackDataValid == 0)
             DebugHistoryLog(Periodic(), "DSGTE006");
-        writer.SetExteriorHeadlandPresent(exteriorHeadlandPresent);
-        writer.SetExteriorBoundaryPresent(exteriorBoundaryPresent);
-        writer.SetBoundariesChanged(boundariesChanged);
-        boundariesChanged = 0;
-        writer.SetBoundaryTurnMode(trackingModeNumber == 6 ? 1 : 0);
-        writer.SetTransitionRecords(transitionRecords);
-        writer.SetCollisionRecord(&collisionRecord);
-        writer.SetBoundaryTurnCount(std::uint32_t(boundaryTurnCount));
+        writer.SetExteriorHeadlandPresent(m_exteriorHeadlandPresent);
+        writer.SetExteriorBoundaryPresent(m_exteriorBoundaryPresent);
+        writer.SetBoundariesChanged(m_boundariesChanged);
+        m_boundariesChanged = 0;
+        writer.SetBoundaryTurnMode(m_trackingModeNumber == 6 ? 1 : 0);
+        writer.SetTransitionRecords(m_transitionRecords);
+        writer.SetCollisionRecord(&m_collisionRecord);
+        writer.SetBoundaryTurnCount(std::uint32_t(m_boundaryTurnCount));
     }
 
     IPCDataObjectUpdateMessage update;

@@ -51,8 +51,8 @@ public:
     IPCDataObjectManagerList* GetManagerList() override { return this; }
 
     void SetTrackingMode(std::uint32_t mode);
-    std::uint32_t GetTrackingModeNumber() const { return trackingModeNumber; }
-    TrackingModeTask* GetCurrentMode() const { return currentMode; }
+    std::uint32_t GetTrackingModeNumber() const { return m_trackingModeNumber; }
+    TrackingModeTask* GetCurrentMode() const { return m_currentMode; }
     // Puts another mode object in a slot (the slots of modes not built yet
     // hold the base object). The task does not own it.
     void SetModeObject(std::uint32_t mode, TrackingModeTask* object);
@@ -60,14 +60,14 @@ public:
     bool GetGuidancePosition(GPSPosition& out, bool preferMachine) const;
     GuidanceCurvedPredictedSegments* GetCurvedPredictedSegmentsObject() const
     {
-        return predictedSegments.GetCurrentObject();
+        return m_predictedSegments.GetCurrentObject();
     }
 
-    PathManager& GetPathManager() { return pathManager; }
-    TransitionMonitor& GetHeadlandMonitor() { return headlandMonitor; }
-    TransitionMonitor& GetPassableMonitor() { return passableMonitor; }
-    const GPSOffsetPosition& GetOffsetPosition() const { return offsetPosition; }
-    bool IsImplementReceiverAvailable() const { return implementReceiverAvailable != 0; }
+    PathManager& GetPathManager() { return m_pathManager; }
+    TransitionMonitor& GetHeadlandMonitor() { return m_headlandMonitor; }
+    TransitionMonitor& GetPassableMonitor() { return m_passableMonitor; }
+    const GPSOffsetPosition& GetOffsetPosition() const { return m_offsetPosition; }
+    bool IsImplementReceiverAvailable() const { return m_implementReceiverAvailable != 0; }
 
 protected:
     std::uint32_t InitializeTask() override;
@@ -156,71 +156,71 @@ private:
     bool IsSteerReady(bool reversing);
 
     // Mode objects: mode 0 and the stand-ins of the modes not built yet.
-    std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> ownModes;
+    std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> m_ownModes;
     // Implement guidance runs beside the current mode on its own track.
-    TrackingModeTask implementGuidance;
-    TrackAndErrorData alternateTrack;
-    std::array<TrackingModeTask*, MODE_COUNT> trackingModes{};
-    TrackingModeTask* currentMode = nullptr;
+    TrackingModeTask m_implementGuidance;
+    TrackAndErrorData m_alternateTrack;
+    std::array<TrackingModeTask*, MODE_COUNT> m_trackingModes{};
+    TrackingModeTask* m_currentMode = nullptr;
 
-    GPSOffsetPosition offsetPosition{1, 0.0f, GPSOffsetPosition::OFFSET_NONE, 0.0f, GPSOffsetPosition::OFFSET_NONE,
+    GPSOffsetPosition m_offsetPosition{1, 0.0f, GPSOffsetPosition::OFFSET_NONE, 0.0f, GPSOffsetPosition::OFFSET_NONE,
                                      GPSOffsetPosition::HEADING_FROM_FIX, 0, 0.0f};
-    GPSPosition receiverPosition{GPSPosition::UNITS_MILLIMETRES};
-    GPSPosition machinePosition{GPSPosition::UNITS_MILLIMETRES};
-    PathManager pathManager;
-    ExtentPathCreator extentPathCreator{&pathManager};
-    TransitionMonitor headlandMonitor;
-    TransitionMonitor passableMonitor;
-    BoundaryTurnCreator boundaryTurnCreator;
-    RegionTransitionFinder regionFinder;
-    CollisionDetection collisionDetection;
-    IPCDataObjectContainer<GuidanceTrackData, 5> trackData;
-    IPCDataObjectContainer<GuidanceMappingTrackZero, 2> trackZero;
-    IPCDataObjectContainer<GuidanceCurvedPredictedSegments, 5> predictedSegments;
-    GPSPosition lastMachineFix{GPSPosition::UNITS_MILLIMETRES};
+    GPSPosition m_receiverPosition{GPSPosition::UNITS_MILLIMETRES};
+    GPSPosition m_machinePosition{GPSPosition::UNITS_MILLIMETRES};
+    PathManager m_pathManager;
+    ExtentPathCreator m_extentPathCreator{&m_pathManager};
+    TransitionMonitor m_headlandMonitor;
+    TransitionMonitor m_passableMonitor;
+    BoundaryTurnCreator m_boundaryTurnCreator;
+    RegionTransitionFinder m_regionFinder;
+    CollisionDetection m_collisionDetection;
+    IPCDataObjectContainer<GuidanceTrackData, 5> m_trackData;
+    IPCDataObjectContainer<GuidanceMappingTrackZero, 2> m_trackZero;
+    IPCDataObjectContainer<GuidanceCurvedPredictedSegments, 5> m_predictedSegments;
+    GPSPosition m_lastMachineFix{GPSPosition::UNITS_MILLIMETRES};
 
-    std::uint32_t trackingModeNumber = 7;
-    std::uint8_t modeJustChanged = 0;
-    double leadCompensation = 0.0;
-    std::uint8_t fieldTagJustChanged = 0;
-    std::int32_t lastTrackNumber = TrackAndErrorData::NO_TRACK;
-    double currentSpeed = 0.0;
-    double trackSpacing = 0.0;
-    std::uint8_t spacingJustChanged = 0;
-    float heldHeading = 0.0f;
-    std::uint8_t heldHeadingSet = 0;
-    BDC_ERID fieldTagId{};
-    std::uint8_t lastSteerReady = 255;
-    std::uint8_t correctionOK = 0;
-    std::uint8_t steerEnableReceived = 0;
-    std::uint8_t steeringActive = 0;
-    std::int32_t gear = 0;
-    float gpsFrequency = 5.0f;
-    std::uint8_t gpsCopied = 0;
-    std::int32_t positionMode = 1;
-    std::int32_t differentialType = 0;
-    std::int32_t correctionLevel = 0;
-    std::int32_t gpsQuality = 0;
-    std::uint8_t trackDataValid = 0;
-    std::uint8_t centerResumeRequest = 0;
-    std::uint8_t centerResumeResult = 0;
-    std::uint8_t suppressTrackChange = 0;
-    std::uint8_t implementReceiverFix = 0;
-    std::int32_t missionAutomationState = 0;
-    std::int32_t boundaryTurnCount = 0;
-    TransitionRecords transitionRecords{};
-    std::int32_t boundaryVersion = 0;
-    const BR_BoundaryCollectionHolder* boundaryCollectionHolder = nullptr;
-    CollisionRecord collisionRecord{};
-    std::uint8_t exteriorBoundaryPresent = 0;
-    std::uint8_t exteriorHeadlandPresent = 0;
-    std::uint8_t boundariesChanged = 0;
-    std::uint8_t copiedFixCount = 0;
-    std::int32_t implementGuidanceMode = 0;
-    std::int32_t implementGuidanceState = 0;
-    std::uint8_t implementReceiverAvailable = 0;
-    std::int32_t implementReceiverMissCount = 0;
-    std::uint8_t igNoReverseSent = 0;
-    std::uint8_t navigateStatus = 0;
-    std::uint8_t steeringEnabled = 0;
+    std::uint32_t m_trackingModeNumber = 7;
+    std::uint8_t m_modeJustChanged = 0;
+    double m_leadCompensation = 0.0;
+    std::uint8_t m_fieldTagJustChanged = 0;
+    std::int32_t m_lastTrackNumber = TrackAndErrorData::NO_TRACK;
+    double m_currentSpeed = 0.0;
+    double m_trackSpacing = 0.0;
+    std::uint8_t m_spacingJustChanged = 0;
+    float m_heldHeading = 0.0f;
+    std::uint8_t m_heldHeadingSet = 0;
+    BDC_ERID m_fieldTagId{};
+    std::uint8_t m_lastSteerReady = 255;
+    std::uint8_t m_correctionOK = 0;
+    std::uint8_t m_steerEnableReceived = 0;
+    std::uint8_t m_steeringActive = 0;
+    std::int32_t m_gear = 0;
+    float m_gpsFrequency = 5.0f;
+    std::uint8_t m_gpsCopied = 0;
+    std::int32_t m_positionMode = 1;
+    std::int32_t m_differentialType = 0;
+    std::int32_t m_correctionLevel = 0;
+    std::int32_t m_gpsQuality = 0;
+    std::uint8_t m_trackDataValid = 0;
+    std::uint8_t m_centerResumeRequest = 0;
+    std::uint8_t m_centerResumeResult = 0;
+    std::uint8_t m_suppressTrackChange = 0;
+    std::uint8_t m_implementReceiverFix = 0;
+    std::int32_t m_missionAutomationState = 0;
+    std::int32_t m_boundaryTurnCount = 0;
+    TransitionRecords m_transitionRecords{};
+    std::int32_t m_boundaryVersion = 0;
+    const BR_BoundaryCollectionHolder* m_boundaryCollectionHolder = nullptr;
+    CollisionRecord m_collisionRecord{};
+    std::uint8_t m_exteriorBoundaryPresent = 0;
+    std::uint8_t m_exteriorHeadlandPresent = 0;
+    std::uint8_t m_boundariesChanged = 0;
+    std::uint8_t m_copiedFixCount = 0;
+    std::int32_t m_implementGuidanceMode = 0;
+    std::int32_t m_implementGuidanceState = 0;
+    std::uint8_t m_implementReceiverAvailable = 0;
+    std::int32_t m_implementReceiverMissCount = 0;
+    std::uint8_t m_igNoReverseSent = 0;
+    std::uint8_t m_navigateStatus = 0;
+    std::uint8_t m_steeringEnabled = 0;
 };

@@ -11,14 +11,14 @@
 #include "TrackAndError/TrackAndErrorLogs.hpp"
 #include "TrackAndError/TrackAndErrorMessages.hpp"
 
-TrackingModeTask::TrackingModeTask() : calculation(&GetSystemTrackAndErrorData()) {}
+TrackingModeTask::TrackingModeTask() : m_calculation(&GetSystemTrackAndErrorData()) {}
 
 TrackingModeTask::~TrackingModeTask()
 {
-    calculation = nullptr;
-    managerList = nullptr;
-    parent = nullptr;
-    currentPath = nullptr;
+    m_calculation = nullptr;
+    m_managerList = nullptr;
+    m_parent = nullptr;
+    m_currentPath = nullptr;
 }
 
 void TrackingModeTask::Exit() { GetSystemTrackAndErrorData().Reset(); }
@@ -35,7 +35,7 @@ bool TrackingModeTask::SetTrackSpacing(double spacing)
     return true;
 }
 
-void TrackingModeTask::SetSteeringActive(bool active) { steeringActive = active; }
+void TrackingModeTask::SetSteeringActive(bool active) { m_steeringActive = active; }
 bool TrackingModeTask::ShiftToCenter() { return false; }
 bool TrackingModeTask::ShiftTrack(double) { return false; }
 bool TrackingModeTask::ClearShifts() { return false; }
@@ -52,7 +52,7 @@ bool TrackingModeTask::Navigate(const GPSPosition& fix)
         DebugHistoryLog(TrackAndErrorPeriodicLog(), "Navigate: Could not Calculate TrackData");
     if (ok && !(ok = CheckTrack()))
         DebugHistoryLog(TrackAndErrorPeriodicLog(), "Navigate: Could not CheckTrack");
-    lineChanged = false;
+    m_lineChanged = false;
     return ok;
 }
 
@@ -79,9 +79,9 @@ std::uint8_t TrackingModeTask::RemoveABCurve(const IPCBasicMessage*) { return 0;
 bool TrackingModeTask::EditABCurve(const IPCBasicMessage*) { return false; }
 void TrackingModeTask::SetTightTurnRadius(double) {}
 void TrackingModeTask::SetTightTurns(bool) {}
-void TrackingModeTask::SetCurrentPath(PathBase* path) { currentPath = path; }
+void TrackingModeTask::SetCurrentPath(PathBase* path) { m_currentPath = path; }
 bool TrackingModeTask::CreateSubsequentPath(PathBase*, int, int) { return false; }
-PathBase* TrackingModeTask::GetCurrentPath() { return currentPath; }
+PathBase* TrackingModeTask::GetCurrentPath() { return m_currentPath; }
 void TrackingModeTask::SetCurveRepeatMode(const std::uint8_t*) {}
 void TrackingModeTask::SetEndOfPathTransitionMode(const std::uint16_t*) {}
 void TrackingModeTask::SetCurveTrackRecordingMode(const std::uint16_t*) {}
@@ -95,7 +95,7 @@ bool TrackingModeTask::SetGear(std::uint32_t value)
 {
     if (value > 1)
         return false;
-    gear = value;
+    m_gear = value;
     return true;
 }
 
@@ -125,12 +125,12 @@ void TrackingModeTask::SetVehicleSpeed(double speed)
 
 void TrackingModeTask::SendBooleanMessage(std::uint32_t client, std::uint32_t type, bool value)
 {
-    if (parent == nullptr) {
+    if (m_parent == nullptr) {
         DebugHistoryLog(TrackAndErrorPeriodicLog(), "SendBooleanMessage: could not send ParentTask is NULL");
         return;
     }
     const std::uint8_t byte = value ? 1 : 0;
-    if (IPCMessageSender::SendByteMessage(parent->GetClientQueue(client), type, byte, 0, 0))
+    if (IPCMessageSender::SendByteMessage(m_parent->GetClientQueue(client), type, byte, 0, 0))
         DebugHistoryLog(TrackAndErrorPeriodicLog(), "SendBooleanMessage: sent msgType = %d to clientName = %d, value = %d",
                         static_cast<std::int32_t>(type), static_cast<std::int32_t>(client),
                         static_cast<std::int32_t>(byte));
@@ -148,7 +148,7 @@ bool TrackingModeTask::IsOppositeHeading(float a, float b)
 
 void TrackingModeTask::SendCurvedTrackData(const CurvedTrackOrigin& origin, std::uint8_t flag)
 {
-    const std::uint32_t queue = parent != nullptr ? parent->GetClientQueue(CLIENT_BUSINESS_LOGIC) : 0;
+    const std::uint32_t queue = m_parent != nullptr ? m_parent->GetClientQueue(CLIENT_BUSINESS_LOGIC) : 0;
     auto msg = IPCMakeMessage<GuidanceCurvedTrackDataMessage>(MT_GUIDANCE_CURVED_TRACK_DATA);
     const GPSPosition reference = origin.GetReference();
     reference.GetLatitude(msg.Latitude);

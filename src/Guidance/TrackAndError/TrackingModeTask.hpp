@@ -94,16 +94,16 @@ public:
     virtual bool CheckTrack();
 
     bool SetGear(std::uint32_t gear);
-    std::uint32_t GetGear() const { return gear; }
-    bool IsSteeringActive() const { return steeringActive; }
-    bool IsLineChanged() const { return lineChanged; }
+    std::uint32_t GetGear() const { return m_gear; }
+    bool IsSteeringActive() const { return m_steeringActive; }
+    bool IsLineChanged() const { return m_lineChanged; }
     void SetSteeringCapability(std::uint8_t capability);
     void SetRollAngleCosine(float cosine);
     void SetVehicleSpeed(double speed);
-    void SetParent(TrackingModeParent* owner) { parent = owner; }
-    void SetManagerList(IPCDataObjectManagerList* list) { managerList = list; }
-    TrackingModeParent* GetParent() const { return parent; }
-    IPCDataObjectManagerList* GetManagerList() const { return managerList; }
+    void SetParent(TrackingModeParent* owner) { m_parent = owner; }
+    void SetManagerList(IPCDataObjectManagerList* list) { m_managerList = list; }
+    TrackingModeParent* GetParent() const { return m_parent; }
+    IPCDataObjectManagerList* GetManagerList() const { return m_managerList; }
 
     void SendBooleanMessage(std::uint32_t client, std::uint32_t type, bool value);
     // True when the headings point more than 90 degrees apart.
@@ -111,15 +111,15 @@ public:
     void SendCurvedTrackData(const CurvedTrackOrigin& origin, std::uint8_t flag);
 
 protected:
-    void SetLineChanged() { lineChanged = true; }
-    TrackAndErrorData* GetCalculation() const { return calculation; }
+    void SetLineChanged() { m_lineChanged = true; }
+    TrackAndErrorData* GetCalculation() const { return m_calculation; }
 
 private:
-    std::uint32_t gear = 0;
-    TrackAndErrorData* calculation = nullptr;
-    bool steeringActive = false;
-    IPCDataObjectManagerList* managerList = nullptr;
-    TrackingModeParent* parent = nullptr;
-    PathBase* currentPath = nullptr;
-    bool lineChanged = false;
+    std::uint32_t m_gear = 0;
+    TrackAndErrorData* m_calculation = nullptr;
+    bool m_steeringActive = false;
+    IPCDataObjectManagerList* m_managerList = nullptr;
+    TrackingModeParent* m_parent = nullptr;
+    PathBase* m_currentPath = nullptr;
+    bool m_lineChanged = false;
 };

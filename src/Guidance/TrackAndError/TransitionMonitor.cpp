@@ -18,68 +18,68 @@ constexpr int HEADLAND_AND_PASSABLE = 3;
 
 TransitionMonitor::TransitionMonitor(std::uint16_t entry, std::uint16_t exit, std::uint16_t handOver,
                                      DebugHistory& history)
-    : entryMask(entry), exitMask(exit), handOverMask(handOver), log(history)
+    : m_entryMask(entry), m_exitMask(exit), m_handOverMask(handOver), m_log(history)
 {
 }
 
 void TransitionMonitor::Initialize(PathManager* manager, RegionTransitionFinder* finder, ExtentPathCreator* creator)
 {
-    intersections.Initialize(manager, 1);
-    pathManager = manager;
-    regionFinder = finder;
-    extentCreator = creator;
+    m_intersections.Initialize(manager, 1);
+    m_pathManager = manager;
+    m_regionFinder = finder;
+    m_extentCreator = creator;
 }
 
 void TransitionMonitor::SetBoundaries(const BR_MinimumBoundingRectangle* extent, const std::vector<BR_Boundary*>& list)
 {
-    intersections.SetBoundaries(extent, list);
+    m_intersections.SetBoundaries(extent, list);
 }
 
 void TransitionMonitor::SetMinimizeSkips(bool minimize)
 {
-    minimizeSkips = minimize;
-    DebugHistoryLog(log, "Automation setting is minimize %s", minimize ? "skips" : "overlaps");
+    m_minimizeSkips = minimize;
+    DebugHistoryLog(m_log, "Automation setting is minimize %s", minimize ? "skips" : "overlaps");
 }
 
 void TransitionMonitor::CheckPathChanges()
 {
-    if (refreshPending || pathManager == nullptr || !pathManager->CheckPending())
+    if (m_refreshPending || m_pathManager == nullptr || !m_pathManager->CheckPending())
         return;
-    PathBase* active = pathManager->GetValidPath(ACTIVE_LIST, 0);
-    PathBase* next = pathManager->GetValidPath(ACTIVE_LIST, 1);
+    PathBase* active = m_pathManager->GetValidPath(ACTIVE_LIST, 0);
+    PathBase* next = m_pathManager->GetValidPath(ACTIVE_LIST, 1);
     if (active == nullptr) {
-        DebugHistoryLog(log, "Error: Active path was NULL");
+        DebugHistoryLog(m_log, "Error: Active path was NULL");
     } else if (active->IsNew()) {
-        intersections.Clear();
-        refreshPending = true;
-        DebugHistoryLog(log, "Active path is new, clear and refresh intersections");
+        m_intersections.Clear();
+        m_refreshPending = true;
+        DebugHistoryLog(m_log, "Active path is new, clear and refresh intersections");
     } else if (active->GetPathType() != PATH_STRAIGHT || !active->IsModified()) {
         if (next == nullptr) {
-            DebugHistoryLog(log, "Error: Active path not new or modified, next path is NULL");
+            DebugHistoryLog(m_log, "Error: Active path not new or modified, next path is NULL");
         } else if (next->IsNew()) {
-            refreshPending = true;
-            DebugHistoryLog(log, "Next path is new, refresh intersections");
+            m_refreshPending = true;
+            DebugHistoryLog(m_log, "Next path is new, refresh intersections");
         }
     } else {
-        refreshPending = true;
-        DebugHistoryLog(log, "Active path is modified, refresh intersections");
+        m_refreshPending = true;
+        DebugHistoryLog(m_log, "Active path is modified, refresh intersections");
     }
 }
 
 void TransitionMonitor::ClassifyIntersections(PathIntersectionList* out)
 {
-    if (!refreshPending || regionFinder == nullptr)
+    if (!m_refreshPending || m_regionFinder == nullptr)
         return;
     PathIntersectionList all;
-    intersections.Update(ACTIVE_LIST, all, false, false);
+    m_intersections.Update(ACTIVE_LIST, all, false, false);
     for (PathIntersection& record : all) {
         if (record.transitionCode != 0)
             continue;
-        const std::uint16_t code = regionFinder->Classify(record.position, record.pathHeading, record.forward,
+        const std::uint16_t code = m_regionFinder->Classify(record.position, record.pathHeading, record.forward,
                                                           HEADLAND_AND_PASSABLE);
         const bool cancel = code == 0 || code == NO_TRANSITION;
-        intersections.SetTransition(ACTIVE_LIST, record.id, cancel, code, record.transitionOffset);
-        if (out != nullptr && Matches(code, handOverMask)) {
+        m_intersections.SetTransition(ACTIVE_LIST, record.id, cancel, code, record.transitionOffset);
+        if (out != nullptr && Matches(code, m_handOverMask)) {
             PathIntersection copy = record;
             copy.transitionCode = code;
             out->push_back(copy);
@@ -89,11 +89,11 @@ void TransitionMonitor::ClassifyIntersections(PathIntersectionList* out)
 
 void TransitionMonitor::ComputeOffsets(const PathIntersectionList* others)
 {
-    if (!refreshPending)
+    if (!m_refreshPending)
         return;
     static const PathIntersectionList kNone;
     PathIntersectionList all;
-    intersections.AddCandidates(ACTIVE_LIST, others != nullptr ? *others : kNone, all);
+    m_intersections.AddCandidates(ACTIVE_LIST, others != nullptr ? *others : kNone, all);
     PathIntersectionList done;
     for (PathIntersection& record : all) {
         if (record.offsetDone != 0)
@@ -101,23 +101,23 @@ void TransitionMonitor::ComputeOffsets(const PathIntersectionList* others)
         double pathHeading = record.pathHeading;
         double boundaryHeading = record.boundaryEdgeHeading;
         const double angle = GetIntersectionAngle(pathHeading, boundaryHeading);
-        const bool entry = Matches(record.transitionCode, entryMask);
-        record.transitionOffset = extentCreator != nullptr ? extentCreator->GetCornerCrossingDistance(angle, entry)
+        const bool entry = Matches(record.transitionCode, m_entryMask);
+        record.transitionOffset = m_extentCreator != nullptr ? m_extentCreator->GetCornerCrossingDistance(angle, entry)
                                                            : 0.0;
         record.offsetDone = 1;
-        intersections.SetTransition(ACTIVE_LIST, record.id, record.ignored != 0, record.transitionCode,
+        m_intersections.SetTransition(ACTIVE_LIST, record.id, record.ignored != 0, record.transitionCode,
                                     record.transitionOffset);
         done.push_back(record);
     }
     PathIntersection firstFuture;
-    intersections.GetAhead(ACTIVE_LIST, 0, firstFuture);
+    m_intersections.GetAhead(ACTIVE_LIST, 0, firstFuture);
     for (std::size_t i = 0; i + 1 < done.size(); ++i) {
         const PathIntersection& f = done[i];
         const PathIntersection& g = done[i + 1];
         if (!IsOverlappingPair(f, g, firstFuture))
             continue;
-        intersections.SetTransition(ACTIVE_LIST, f.id, true, f.transitionCode, f.transitionOffset);
-        intersections.SetTransition(ACTIVE_LIST, g.id, true, g.transitionCode, g.transitionOffset);
+        m_intersections.SetTransition(ACTIVE_LIST, f.id, true, f.transitionCode, f.transitionOffset);
+        m_intersections.SetTransition(ACTIVE_LIST, g.id, true, g.transitionCode, g.transitionOffset);
         ++i;
     }
 }
@@ -125,7 +125,7 @@ void TransitionMonitor::ComputeOffsets(const PathIntersectionList* others)
 bool TransitionMonitor::IsOverlappingPair(const PathIntersection& f, const PathIntersection& g,
                                           const PathIntersection& firstFuture) const
 {
-    if (!Matches(f.transitionCode, entryMask) || !Matches(g.transitionCode, exitMask))
+    if (!Matches(f.transitionCode, m_entryMask) || !Matches(g.transitionCode, m_exitMask))
         return false;
     const bool straddles = firstFuture.valid != 0 && firstFuture.id == g.id;
     const double separation = straddles ? f.distance + g.distance : std::fabs(f.distance - g.distance);
@@ -134,7 +134,7 @@ bool TransitionMonitor::IsOverlappingPair(const PathIntersection& f, const PathI
 
 double TransitionMonitor::GetIntersectionAngle(double& pathHeading, double& boundaryHeading)
 {
-    DebugHistoryLog(log, "GetIntersectionAngle: PathABHeading: %d.%07u Boundary Heading: %d.%07u",
+    DebugHistoryLog(m_log, "GetIntersectionAngle: PathABHeading: %d.%07u Boundary Heading: %d.%07u",
                     DoubleIntegerPart(pathHeading), DoubleFractionE7(pathHeading), DoubleIntegerPart(boundaryHeading),
                     DoubleFractionE7(boundaryHeading));
     if (boundaryHeading >= 180.0)
@@ -145,7 +145,7 @@ double TransitionMonitor::GetIntersectionAngle(double& pathHeading, double& boun
     if (!(pathHeading < b))
         b += 180.0;
     const double angle = b - pathHeading;
-    DebugHistoryLog(log, "GetIntersectionAngle: Angle to right of PathAB is: %d.%07u", DoubleIntegerPart(angle),
+    DebugHistoryLog(m_log, "GetIntersectionAngle: Angle to right of PathAB is: %d.%07u", DoubleIntegerPart(angle),
                     DoubleFractionE7(angle));
     return angle;
 }
@@ -153,17 +153,17 @@ double TransitionMonitor::GetIntersectionAngle(double& pathHeading, double& boun
 void TransitionMonitor::MarkPassed(const PathIntersection& record)
 {
     if (record.reported == 0)
-        intersections.SetReported(ACTIVE_LIST, record.id, true);
+        m_intersections.SetReported(ACTIVE_LIST, record.id, true);
 }
 
 TransitionReport TransitionMonitor::GetTransitions()
 {
     PathIntersection f1, f2, f3, p1, p2;
-    intersections.GetAhead(ACTIVE_LIST, 0, f1);
-    intersections.GetAhead(ACTIVE_LIST, 1, f2);
-    intersections.GetAhead(ACTIVE_LIST, 2, f3);
-    intersections.GetPassed(ACTIVE_LIST, 0, p1);
-    intersections.GetPassed(ACTIVE_LIST, 1, p2);
+    m_intersections.GetAhead(ACTIVE_LIST, 0, f1);
+    m_intersections.GetAhead(ACTIVE_LIST, 1, f2);
+    m_intersections.GetAhead(ACTIVE_LIST, 2, f3);
+    m_intersections.GetPassed(ACTIVE_LIST, 0, p1);
+    m_intersections.GetPassed(ACTIVE_LIST, 1, p2);
 
     TransitionReport report;
     PathIntersection currentRecord;
@@ -219,8 +219,8 @@ TransitionReport TransitionMonitor::GetTransitions()
         report.pastValid = 1;
         MarkPassed(p2);
     }
-    current = Matches(currentRecord.transitionCode, exitMask) ? nextRecord : currentRecord;
-    DebugHistoryLog(log,
+    m_current = Matches(currentRecord.transitionCode, m_exitMask) ? nextRecord : currentRecord;
+    DebugHistoryLog(m_log,
                     "Future Transition: 0x%04x, Future Distance: %d.%07u, Past Transition: 0x%04x, Past Distance: "
                     "%d.%07u",
                     report.futureTransition, DoubleIntegerPart(report.futureDistance),
@@ -232,22 +232,22 @@ TransitionReport TransitionMonitor::GetTransitions()
 TransitionPosition TransitionMonitor::GetTransitionPosition()
 {
     TransitionPosition out;
-    if (current.valid == 0)
+    if (m_current.valid == 0)
         return out;
-    double h = current.pathHeading;
-    if (current.forward == 0) {
+    double h = m_current.pathHeading;
+    if (m_current.forward == 0) {
         h += 180.0;
         WrapDoubleIntoRange(h, 0.0, 360.0);
     }
-    double pathHeading = current.pathHeading;
-    double boundaryHeading = current.boundaryEdgeHeading;
+    double pathHeading = m_current.pathHeading;
+    double boundaryHeading = m_current.boundaryEdgeHeading;
     const double angle = GetIntersectionAngle(pathHeading, boundaryHeading);
     double first = 0.0;
     double second = 0.0;
-    if (extentCreator != nullptr)
-        extentCreator->GetCornerCrossingOffsets(angle, Matches(current.transitionCode, entryMask), first, second);
-    current.position.OffsetAlongHeading(out.position, first, float(h));
-    out.path = current.path;
-    out.index = current.boundaryIndex;
+    if (m_extentCreator != nullptr)
+        m_extentCreator->GetCornerCrossingOffsets(angle, Matches(m_current.transitionCode, m_entryMask), first, second);
+    m_current.position.OffsetAlongHeading(out.position, first, float(h));
+    out.path = m_current.path;
+    out.index = m_current.boundaryIndex;
     return out;
 }

@@ -38,8 +38,8 @@ public:
     void SetBoundaries(const BR_MinimumBoundingRectangle* extent, const std::vector<BR_Boundary*>& list);
     void SetMinimizeSkips(bool minimize);
     void CheckPathChanges();
-    void ClearRefresh() { refreshPending = false; }
-    bool IsRefreshPending() const { return refreshPending; }
+    void ClearRefresh() { m_refreshPending = false; }
+    bool IsRefreshPending() const { return m_refreshPending; }
     void ClassifyIntersections(PathIntersectionList* out);
     void ComputeOffsets(const PathIntersectionList* others);
     TransitionReport GetTransitions();
@@ -48,8 +48,8 @@ public:
     // in (0, 180]; both headings are folded into [0, 180) in place.
     double GetIntersectionAngle(double& pathHeading, double& boundaryHeading);
 
-    IntersectClass& Intersections() { return intersections; }
-    const PathIntersection& GetCurrentTransition() const { return current; }
+    IntersectClass& Intersections() { return m_intersections; }
+    const PathIntersection& GetCurrentTransition() const { return m_current; }
 
 private:
     static constexpr int ACTIVE_LIST = 0;
@@ -59,16 +59,16 @@ private:
                            const PathIntersection& firstFuture) const;
     void MarkPassed(const PathIntersection& record);
 
-    PathManager* pathManager = nullptr;
-    RegionTransitionFinder* regionFinder = nullptr;
-    ExtentPathCreator* extentCreator = nullptr;
-    bool refreshPending = false;
-    std::uint8_t direction = 1;
-    IntersectClass intersections;
-    bool minimizeSkips = false;
-    std::uint16_t entryMask;
-    std::uint16_t exitMask;
-    std::uint16_t handOverMask;
-    DebugHistory& log;
-    PathIntersection current;
+    PathManager* m_pathManager = nullptr;
+    RegionTransitionFinder* m_regionFinder = nullptr;
+    ExtentPathCreator* m_extentCreator = nullptr;
+    bool m_refreshPending = false;
+    std::uint8_t m_direction = 1;
+    IntersectClass m_intersections;
+    bool m_minimizeSkips = false;
+    std::uint16_t m_entryMask;
+    std::uint16_t m_exitMask;
+    std::uint16_t m_handOverMask;
+    DebugHistory& m_log;
+    PathIntersection m_current;
 };
