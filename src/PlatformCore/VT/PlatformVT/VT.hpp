@@ -77,6 +77,8 @@ public:
     bool LayoutShowsActiveMaskIn(std::uint32_t region) override;
     std::uint16_t GetActivePoolId() override { return m_activePoolId; }
     std::uint16_t GetActiveMaskId() override { return m_activeMaskId; }
+    // VT Change Active Mask to a maker's node whose shown mask changed.
+    void SendChangeActiveMask(std::uint16_t poolId) override;
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);

@@ -19,6 +19,7 @@ namespace {
 constexpr std::uint8_t kStatus = 0xFE;
 constexpr std::uint8_t kExtendedStatus = 0x68;
 constexpr std::uint8_t kSuppressAlarms = 0x67;
+constexpr std::uint8_t kChangeActiveMaskNotice = 0x06;  // VT Change Active Mask (VT-to-ECU)
 constexpr std::uint16_t kNone = 0xFFFF;
 
 // Both statuses: address, mask, soft key mask, one byte of their own, 0.
@@ -117,6 +118,23 @@ void VT::SendStatusMessage(bool periodic)
     }
     if (periodic)
         DebugHistoryLog(VTStatusTaskLog(), "VT::SendStatusMessage(): status message active \n");
+}
+
+void VT::SendChangeActiveMask(std::uint16_t poolId)
+{
+    VTObjectPool* pool = GetObjectPool(poolId);
+    if (pool == nullptr || poolId >= 256 || !pool->IsProprietaryPool())
+        return;
+    auto* workingSet = dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet());
+    const std::uint16_t maskId = workingSet != nullptr ? workingSet->GetActiveMaskId() : kNone;
+    if (maskId == kNone)
+        return;
+    const std::uint8_t bytes[8] = {kChangeActiveMaskNotice, std::uint8_t(maskId), std::uint8_t(maskId >> 8), 0, 0xFF, 0xFF,
+                                   0xFF, 0xFF};
+    VTSmallMessage notice;
+    notice.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
+    notice.SetSource(poolId);
+    SendMessage(notice);
 }
 
 void VT::SendRegionStatusMessages()

@@ -325,6 +325,34 @@ TEST_F(PoolLifecycleTest, ChangeActiveMaskIsAnsweredAndTheStatusFollows)
     EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x00}));
 }
 
+// A client of the display's maker changes its own mask: it is answered and,
+// being the maker's, also told the mask now shown (VT Change Active Mask).
+TEST_F(PoolLifecycleTest, AMakersClientIsToldItsNewMask)
+{
+    ISO_NAME name;
+    ISOBuildNAME(1, 2, 0, 0, 64, 0, 0, 33, 905, &name);
+    const std::uint8_t maker = ISOAddInternalNode(0x32, &name, 1, nullptr, 0);
+    ASSERT_LT(maker, ISO_MAX_INTERNAL_NODES);
+    Passes();
+    clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+    Passes();
+    ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, maker, 4096), 0u);
+    const std::uint8_t saved = client;
+    client = maker;
+    Bytes transfer = {0x11};
+    const Bytes pool = Pool();
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    FromClient(transfer);
+    FromClient(kEndOfPool);
+    EXPECT_EQ(ClientAnswer(0x12), kAccepted);
+    FromClient({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(ClientAnswer(0x06), (Bytes{0x06, 0xE9, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ClientAnswer(0xAD), (Bytes{0xAD, 0xE9, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Locked([&](VT& vt) { return vt.OnDeleteObjectPool(maker, true); });
+    CANBypass_Close(maker);
+    client = saved;
+}
+
 TEST_F(PoolLifecycleTest, WithLittleFreeMemoryThePoolIsKeptButNotShown)
 {
     VTResponseMakerSetMemoryProc(&LittleMemory);
