@@ -185,7 +185,8 @@ TEST_F(Transport, TpOf255PacketsFollowsTheClearToSendWindows)
     VirtualCanPeer peer(0, net);
     std::uint8_t node = AddTransportNode(0x81);
     peer.TakeAll();
-    // The scripted receiver asks for 16 packets at a time.
+    // The scripted receiver asks for 16 packets at a time; the test itself
+    // sends the first clear to send.
     std::mutex m;
     std::vector<std::uint8_t> got;
     std::vector<std::array<std::uint8_t, 8>> rts;
@@ -196,8 +197,6 @@ TEST_F(Transport, TpOf255PacketsFollowsTheClearToSendWindows)
         std::lock_guard lock(m);
         if (Pf(f) == 0xEC && f.data[0] == 16) {
             rts.push_back(f.data);
-            ++ctsSent;
-            self.Send(TpCm(0x81, 0x90), {17, 16, 1, 0xFF, 0xFF, f.data[5], f.data[6], f.data[7]});
         } else if (Pf(f) == 0xEB) {
             got.insert(got.end(), f.data.begin() + 1, f.data.end());
             int seq = f.data[0];
@@ -212,7 +211,17 @@ TEST_F(Transport, TpOf255PacketsFollowsTheClearToSendWindows)
     });
     auto msg = Pattern(1785, 2);
     ASSERT_EQ(stack->SendPGN(6, 0xEF00, 0x90, msg.data(), 1785, node), 0u);
+    // Until the receiver's first clear to send the session can only wait, so
+    // it is seen active however late this thread looks.
+    CanWireFrame request;
+    ASSERT_TRUE(peer.WaitFor([](const CanWireFrame& f) { return Pf(f) == 0xEC && Ps(f) == 0x90 && f.data[0] == 16; },
+                             &request));
     EXPECT_TRUE(stack->IsTransmitSessionActive(0xEF00, 0x90, node));
+    {
+        std::lock_guard lock(m);
+        ++ctsSent;
+    }
+    peer.Send(TpCm(0x81, 0x90), {17, 16, 1, 0xFF, 0xFF, request.data[5], request.data[6], request.data[7]});
     ASSERT_TRUE(T().WaitFor([] { return !T().status.empty(); }, 30000));
     EXPECT_EQ(T().status[0].failed, 0u);
     std::lock_guard lock(m);
