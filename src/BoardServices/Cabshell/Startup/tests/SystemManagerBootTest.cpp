@@ -89,6 +89,13 @@ protected:
         return m_harness.DriveUntil(done, limitMs);
     }
     bool Printed(const std::string& text) { return m_harness.Printed(text); }
+    // The boot's closing line comes just after the state has changed.
+    bool BootCompletedLogged(int warmBoots)
+    {
+        const std::string line = "SystemManager: Boot completed, Apps Data loaded (warm boot count = " +
+                                 std::to_string(warmBoots) + ").\n";
+        return testsupport::WaitFor([&] { return Printed(line); });
+    }
     std::string Output() { return m_harness.Output(); }
 
     TestPlatform m_platform;
@@ -107,7 +114,7 @@ TEST_F(SystemManagerBoot, BootsRunsAndShutsDownInOrder)
     // so only reaching it (or beyond) is observable.
     ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING; }, 60000)) << Output();
     ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 5000)) << Output();
-    EXPECT_TRUE(Printed("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n")) << Output();
+    EXPECT_TRUE(BootCompletedLogged(0)) << Output();
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED));
     EXPECT_EQ(SysMgrGetShutdownLevel(), 0u);
 
@@ -124,7 +131,7 @@ TEST_F(SystemManagerBoot, BootAndQuitAdvanceOnReportsWithoutThePollingTimer)
 {
     SysMgrSpawn();
     ASSERT_TRUE(testsupport::WaitFor([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; })) << Output();
-    EXPECT_TRUE(Printed("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n")) << Output();
+    EXPECT_TRUE(BootCompletedLogged(0)) << Output();
     SysMgrSendQuit();
     ASSERT_TRUE(testsupport::WaitFor([] { return !SysMgrIsRunning(); })) << Output();
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED), 0u);
@@ -162,7 +169,7 @@ TEST_F(SystemManagerBoot, SleepAndWakeMakeAWarmBoot)
     ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED; }, 60000)) << Output();
     EXPECT_EQ(SysMgrGetWarmBootCount(), 1u);
     EXPECT_EQ(SysMgrGetPowerState(), POWER_STATE_NORMAL);
-    EXPECT_TRUE(Printed("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n")) << Output();
+    EXPECT_TRUE(BootCompletedLogged(1)) << Output();
     (void)kNotLoaded;
 }
 
