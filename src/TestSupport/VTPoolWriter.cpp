@@ -127,6 +127,13 @@ OutputNumber::operator Bytes() const
     return record.Macros(m_macros).Take();
 }
 
+InputBoolean::operator Bytes() const
+{
+    Record record(m_id, 7);
+    record.U8(m_background).U16(m_width).U16(m_foreground).U16(m_variable).U8(m_value).U8(m_enabled);
+    return record.U8(Count(m_macros.size())).Macros(m_macros).Take();
+}
+
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value)
 {
     return Record(id, 21).U16(static_cast<std::uint16_t>(value)).U16(static_cast<std::uint16_t>(value >> 16)).Take();

@@ -208,6 +208,26 @@ private:
     std::uint8_t m_justification = 0;
 };
 
+class InputBoolean : public MacroRecord<InputBoolean> {
+public:
+    explicit InputBoolean(std::uint16_t id) : MacroRecord(id) {}
+    InputBoolean& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    InputBoolean& Width(std::uint16_t width) { m_width = width; return *this; }
+    InputBoolean& Foreground(std::uint16_t fontId) { m_foreground = fontId; return *this; }
+    InputBoolean& Variable(std::uint16_t id) { m_variable = id; return *this; }
+    InputBoolean& Value(std::uint8_t value) { m_value = value; return *this; }
+    InputBoolean& Enabled(std::uint8_t enabled) { m_enabled = enabled; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint8_t m_background = 0;
+    std::uint16_t m_width = 20;
+    std::uint16_t m_foreground = 0xFFFF;
+    std::uint16_t m_variable = 0xFFFF;
+    std::uint8_t m_value = 0;
+    std::uint8_t m_enabled = 1;
+};
+
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value);
 // The length is the text's.
 Bytes StringVariable(std::uint16_t id, const std::string& text);

@@ -5,6 +5,7 @@
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTInputBoolean.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTOutputNumber.hpp"
@@ -25,6 +26,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTContainer;
     case VT_TYPE_NUMBER_VARIABLE:
         return new VTNumberVariable;
+    case VT_TYPE_INPUT_BOOLEAN:
+        return new VTInputBoolean;
     case VT_TYPE_OUTPUT_NUMBER:
         return new VTOutputNumber;
     case VT_TYPE_STRING_VARIABLE:
