@@ -345,12 +345,20 @@ bool SystemManager::QuitStopsColdBootWait()
 bool SystemManager::QuitWait(CompMask_T ignored, std::uint32_t limitMs, const char* timeoutText)
 {
     const std::uint32_t stamp = Now();
+    std::uint32_t lastProgress = stamp;
+    std::uint64_t seen = SyncComponent::ChangeCount();
     for (;;) {
         // A task started but not initialised yet (a quit early in the boot)
         // is given a moment to come up and take the quit; one that waits for
         // others that have already quit never comes, so it is not waited for
-        // beyond that moment and is no time-out.
-        const CompMask_T comingUp = Elapsed(stamp) <= kComingUpGraceMs
+        // beyond that moment and is no time-out. The moment counts from the
+        // last flag change: on a slow board tasks still coming up one after
+        // the other are not left behind.
+        if (const std::uint64_t now = SyncComponent::ChangeCount(); now != seen) {
+            seen = now;
+            lastProgress = Now();
+        }
+        const CompMask_T comingUp = Elapsed(lastProgress) <= kComingUpGraceMs
                                         ? Flag(SYNC_FLAG_ENABLED) & ~SyncComponent::GetEverSetFlag(SYNC_FLAG_INITIALIZED)
                                         : 0;
         const CompMask_T initialized = Flag(SYNC_FLAG_INITIALIZED) & ~ignored;
