@@ -179,6 +179,16 @@ Button::operator Bytes() const
     return record.Children(m_children).Macros(m_macros).Take();
 }
 
+InputList::operator Bytes() const
+{
+    Record record(m_id, 10);
+    record.U16(m_width).U16(m_height).U16(m_variable).U8(m_value).U8(Count(m_items.size())).U8(m_options);
+    record.U8(Count(m_macros.size()));
+    for (std::uint16_t item : m_items)
+        record.U16(item);
+    return record.Macros(m_macros).Take();
+}
+
 Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body)
 {
     Bytes bytes = Record(id, type).Take();

@@ -283,6 +283,30 @@ private:
     std::uint8_t m_options = 0;
 };
 
+class InputList : public MacroRecord<InputList> {
+public:
+    explicit InputList(std::uint16_t id) : MacroRecord(id) {}
+    InputList& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    InputList& Variable(std::uint16_t id) { m_variable = id; return *this; }
+    InputList& Value(std::uint8_t value) { m_value = value; return *this; }
+    InputList& Options(std::uint8_t options) { m_options = options; return *this; }
+    InputList& Items(std::vector<std::uint16_t> ids) { m_items = std::move(ids); return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint16_t m_variable = 0xFFFF;
+    std::uint8_t m_value = 255;
+    std::uint8_t m_options = 1;
+    std::vector<std::uint16_t> m_items;
+};
+
 // Any record: id, type, then the body as given.
 Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body);
 

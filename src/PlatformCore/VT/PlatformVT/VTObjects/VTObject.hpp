@@ -181,6 +181,9 @@ public:
     bool FindObjectPosition(std::uint16_t objectId, std::int32_t& x, std::int32_t& y) override;
     bool IsDisplayable() const override { return true; }
 
+    // The size without a change notice, for objects an internal pool draws
+    // at sizes of the moment (the drop-down's frame and scroll bar).
+    void SetRenderSize(std::uint16_t width, std::uint16_t height) { SetSize(width, height); }
     virtual std::uint16_t GetWidth() const { return m_width; }
     virtual std::uint16_t GetHeight() const { return m_height; }
     virtual std::uint32_t CheckBackgroundColour(std::uint8_t colour);

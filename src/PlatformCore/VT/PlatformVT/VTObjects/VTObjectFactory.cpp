@@ -6,6 +6,7 @@
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputBoolean.hpp"
+#include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTOutputNumber.hpp"
@@ -50,6 +51,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTSoftKey;
     case VT_TYPE_BUTTON:
         return new VTInputButton;
+    case VT_TYPE_INPUT_LIST:
+        return new VTInputList;
     default:
         return nullptr;
     }

@@ -91,6 +91,8 @@ public:
     virtual void ReleaseHeldButton() {}
     virtual void ReleaseFocusItem() {}
     virtual void ForceFocus(const VTPoolObjRef& /*object*/) {}
+    // The screen rectangle of the focused item; empty when none.
+    virtual VTRect GetFocusRect() { return VTRect(); }
     virtual bool IsNewestOpenGroup(const VTPoolObjRef& /*container*/) { return false; }
     virtual void OpenGroup(const VTPoolObjRef& /*container*/) {}
     // Closes the open groups above and including this one.

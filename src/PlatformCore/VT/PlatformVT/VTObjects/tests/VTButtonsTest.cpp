@@ -17,17 +17,6 @@ constexpr std::uint16_t kBusPool = 40;
 constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 constexpr std::uint16_t kBlockId = 10;
 
-// A child that paints its whole area, so that a drawing shows where a
-// button put its content.
-class Block : public TestDisplayable {
-public:
-    Block() : TestDisplayable(VT_TYPE_RECTANGLE) { SetSizeForTest(20, 10); }
-    void Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y) override
-    {
-        surface.FillRect(12, x, y, GetWidth(), GetHeight());
-    }
-};
-
 class ButtonsTest : public ObjectsTest {
 protected:
     // A pool of the writer's records with a working set, a block to show and
@@ -37,7 +26,7 @@ protected:
     {
         auto pool = std::make_unique<VTObjectPool>(poolId);
         pool->GetPanes().Initialize(true);
-        Add(*pool, kBlockId, new Block);
+        Add(*pool, kBlockId, new PaintedBlock(VT_TYPE_RECTANGLE, 12, 20, 10));
         EventLog log(*pool, events);
         std::vector<pw::Bytes> all = records;
         if (withWorkingSet)

@@ -72,6 +72,9 @@ std::vector<Record> BasePool()
                        {{3, 2}, {5, 2}, {11, 1}, {12, 1}},
                        children(13, 1)});
     records.back().ids.push_back({0, 2});
+    records.push_back({pw::InputList(7000).Size(100, 40).Value(0).Items({2002, 0xFFFF}),
+                       {{3, 2}, {5, 2}, {10, 1}, {12, 1}},
+                       {{0, 2}, {7, 2}, {13, 2}, {15, 2}}});
     return records;
 }
 

@@ -338,6 +338,8 @@ TEST_F(PoolParseTest, EveryClassWritesItsRecordBackByteForByte)
         pw::Button(6000).Size(120, 40).Background(2).Border(255).KeyCode(7).Options(0).Children({{10, 1, 1}}),
         pw::Button(6001).Size(1, 2).Options(1).Macros({{24, 3}}),
         pw::Button(6002).Size(1, 2).Options(3),
+        pw::InputList(7000).Size(100, 40).Variable(5).Value(2).Options(3).Items({10, 0xFFFF, 11}).Macros({{16, 1}}),
+        pw::InputList(7001).Options(0),
     };
     for (const pw::Bytes& record : records) {
         VTObjectPool pool(kBusPool);
