@@ -36,19 +36,11 @@ protected:
         services.pools[poolId] = pool.get();
         return pool;
     }
-    struct Answer {
-        std::uint32_t first = 0;
-        std::uint32_t second = 0;
-    };
-    static Answer Send(VTObjectPool& pool, std::vector<std::uint8_t> bytes)
+    // Commands are 8 bytes, the unused ones 0xFF.
+    static Stages Send(VTObjectPool& pool, std::vector<std::uint8_t> bytes)
     {
         bytes.resize(8, 0xFF);
-        VTSmallMessage message = Message(std::move(bytes), VT_MSG_KIND_ECU_TO_VT, pool.GetObjectId());
-        Answer answer;
-        answer.first = pool.PreProcessMessage(message);
-        if ((answer.first & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
-            answer.second = pool.ProcessMessage(message);
-        return answer;
+        return SendBothStages(pool, bytes);
     }
     static std::vector<std::uint8_t> ChangeAttribute(std::uint16_t id, std::uint8_t attribute,
                                                      std::vector<std::uint8_t> value)
@@ -336,7 +328,7 @@ TEST_F(ButtonsTest, SelectInputObjectFocusesOnlyAShownEnabledButtonOfAnOwnPool)
         auto pool = Load(c.pool, {pw::Button(100).Size(60, 30).Macros(EventLog::All())});
         c.setup(*pool);
         events.clear();
-        const Answer answer = Send(*pool, {VT_FUNC_ECU_SELECT_INPUT_OBJECT, 100, 0, c.option});
+        const Stages answer = Send(*pool, {VT_FUNC_ECU_SELECT_INPUT_OBJECT, 100, 0, c.option});
         EXPECT_EQ(answer.first, c.first);
         if (c.first == VT_RESULT_SECOND_STAGE) {
             EXPECT_EQ(answer.second, 0u);
@@ -358,7 +350,7 @@ TEST_F(ButtonsTest, EnableDisableBelongsToOwnPoolsAndIsStoredAsAVTPlusRecord)
     EXPECT_EQ(Send(*pool, {VT_FUNC_ENABLE_DISABLE, 0x34, 0x12, 1}).first, 0u) << "unchanged";
     EXPECT_EQ(Send(*pool, {VT_FUNC_ENABLE_DISABLE, 0x34, 0x12, 2}).first, VT_RESULT_INVALID_VALUE);
     EXPECT_TRUE(VTPOf(*key).empty());
-    const Answer disable = Send(*pool, {VT_FUNC_ENABLE_DISABLE, 0x34, 0x12, 0});
+    const Stages disable = Send(*pool, {VT_FUNC_ENABLE_DISABLE, 0x34, 0x12, 0});
     EXPECT_EQ(disable.first, VT_RESULT_SECOND_STAGE);
     EXPECT_EQ(disable.second, 0u);
     EXPECT_FALSE(key->IsSelectable());
@@ -405,7 +397,7 @@ TEST_F(ButtonsTest, AttributeChecks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto pool = Load(c.pool, {pw::Button(100).Size(50, 50), pw::Key(101), pw::SoftKeyMask(4000)});
-        const Answer answer = Send(*pool, ChangeAttribute(c.object, c.attribute, c.value));
+        const Stages answer = Send(*pool, ChangeAttribute(c.object, c.attribute, c.value));
         EXPECT_EQ(answer.first, c.first);
         EXPECT_EQ(answer.second, 0u);
     }

@@ -85,19 +85,11 @@ protected:
         return settings;
     }
 
-    struct Answer {
-        std::uint32_t first = 0;
-        std::uint32_t second = 0;
-    };
-    static Answer Send(VTObjectPool& pool, std::vector<std::uint8_t> bytes)
+    // Commands are 8 bytes, the unused ones 0xFF.
+    static Stages Send(VTObjectPool& pool, std::vector<std::uint8_t> bytes)
     {
         bytes.resize(8, 0xFF);
-        VTSmallMessage message = Message(std::move(bytes), VT_MSG_KIND_ECU_TO_VT, pool.GetObjectId());
-        Answer answer;
-        answer.first = pool.PreProcessMessage(message);
-        if ((answer.first & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
-            answer.second = pool.ProcessMessage(message);
-        return answer;
+        return SendBothStages(pool, bytes);
     }
     static std::vector<std::uint8_t> NumericValue(std::uint32_t value)
     {
@@ -351,7 +343,7 @@ TEST_F(InputListTest, ChangeNumericValueChecksTheIndexAgainstTheItems)
                          Case{2, VT_RESULT_SECOND_STAGE}, Case{1, VT_RESULT_SECOND_STAGE},
                          Case{0x101, VT_RESULT_SECOND_STAGE}}) {
         events.clear();
-        const Answer answer = Send(*pool, NumericValue(c.value));
+        const Stages answer = Send(*pool, NumericValue(c.value));
         EXPECT_EQ(answer.first, c.first) << c.value;
         if (c.first == VT_RESULT_SECOND_STAGE) {
             EXPECT_EQ(answer.second, 0u);
@@ -384,7 +376,7 @@ TEST_F(InputListTest, ChangeListItemChecksIndexObjectAndType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto pool = Load(c.pool, pw::InputList(kListId).Size(100, 40).Items(ItemIds(3)));
-        const Answer answer = Send(*pool, ListItem(c.index, c.id));
+        const Stages answer = Send(*pool, ListItem(c.index, c.id));
         EXPECT_EQ(answer.first, c.first);
         if (c.first == VT_RESULT_SECOND_STAGE) {
             EXPECT_EQ(ListOf(*pool).GetItems()[c.index], c.id);
@@ -418,7 +410,7 @@ TEST_F(InputListTest, Attributes)
         auto pool = Load(c.pool, pw::InputList(kListId).Size(100, 40).Items(ItemIds(3)), 0, {pw::NumberVariable(77, 1)});
         std::vector<std::uint8_t> bytes = {0xAF, 0xF4, 0x01, c.attribute};
         bytes.insert(bytes.end(), c.value.begin(), c.value.end());
-        const Answer answer = Send(*pool, bytes);
+        const Stages answer = Send(*pool, bytes);
         EXPECT_EQ(answer.first, c.first);
         EXPECT_EQ(answer.second, 0u);
     }
