@@ -228,6 +228,35 @@ private:
     std::uint8_t m_enabled = 1;
 };
 
+class OutputString : public MacroRecord<OutputString> {
+public:
+    explicit OutputString(std::uint16_t id) : MacroRecord(id) {}
+    OutputString& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    OutputString& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    OutputString& Font(std::uint16_t id) { m_font = id; return *this; }
+    OutputString& Options(std::uint8_t options) { m_options = options; return *this; }
+    OutputString& Variable(std::uint16_t id) { m_variable = id; return *this; }
+    OutputString& Justification(std::uint8_t justification) { m_justification = justification; return *this; }
+    // The length is the text's.
+    OutputString& Text(std::string text) { m_text = std::move(text); return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint8_t m_background = 0;
+    std::uint16_t m_font = 0xFFFF;
+    std::uint8_t m_options = 0;
+    std::uint16_t m_variable = 0xFFFF;
+    std::uint8_t m_justification = 0;
+    std::string m_text;
+};
+
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value);
 // The length is the text's.
 Bytes StringVariable(std::uint16_t id, const std::string& text);

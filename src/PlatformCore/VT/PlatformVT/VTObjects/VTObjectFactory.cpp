@@ -10,6 +10,7 @@
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTOutputNumber.hpp"
+#include "VTObjects/VTOutputString.hpp"
 #include "VTObjects/VTPointer.hpp"
 #include "VTObjects/VTSoftKeyMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -29,6 +30,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTNumberVariable;
     case VT_TYPE_INPUT_BOOLEAN:
         return new VTInputBoolean;
+    case VT_TYPE_OUTPUT_STRING:
+        return new VTOutputString;
     case VT_TYPE_OUTPUT_NUMBER:
         return new VTOutputNumber;
     case VT_TYPE_STRING_VARIABLE:

@@ -56,6 +56,8 @@ std::vector<Record> BasePool()
     records.push_back({pw::InputAttributes(26).Characters("abc"), {{4, 1}, {8, 1}}, {{0, 2}}});
     records.push_back({pw::ObjectPointer(27, 2002), {}, {{0, 2}, {3, 2}}});
     records.push_back({pw::StringVariable(22, "hi"), {{3, 2}}, {{0, 2}}});
+    records.push_back({pw::OutputString(11).Size(50, 12).Font(23).Variable(22).Text("ok"), {{3, 2}, {10, 1}, {14, 2}},
+                       {{0, 2}, {8, 2}, {11, 2}}});
     records.push_back({pw::InputBoolean(7).Width(20).Foreground(23).Variable(5), {{4, 2}, {11, 1}}, {{0, 2}, {6, 2}, {8, 2}}});
     records.push_back({pw::OutputNumber(12).Size(60, 12).Font(23).Variable(5).Scale(0.5f).Decimals(2),
                        {{3, 2}, {5, 2}, {10, 1}, {25, 1}, {26, 1}, {28, 1}},
