@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -7,6 +8,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTButtonEventManager.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
@@ -88,7 +90,26 @@ void WaitForStop(std::uint32_t bit)
     ClearBit(bit);
 }
 
-void ButtonEventTask(void*) { WaitForStop(VT_THREAD_BUTTON_EVENTS); }
+void ButtonEventTask(void*)
+{
+    BEM_Task(nullptr);
+    ClearBit(VT_THREAD_BUTTON_EVENTS);
+}
+
+// The manager only ends through its own command, which it cannot take before
+// its queue exists: a stop that comes while the thread is still starting asks
+// again until the thread has gone.
+void StopButtonEvents()
+{
+    std::unique_lock<std::mutex> lock(g_maskLock);
+    while ((g_mask & VT_THREAD_BUTTON_EVENTS) != 0) {
+        lock.unlock();
+        const bool ended = BEM_Terminate();
+        lock.lock();
+        if (!ended)
+            g_maskChanged.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
 void InputTask(void*) { WaitForStop(VT_THREAD_INPUT); }
 
 void PumpTask(VTMessagePump& pump, std::uint32_t bit, void (*handle)(VTMessage&))
@@ -261,6 +282,7 @@ void VTStop()
         }
     }
     vt.WakeRenderLoop();
+    StopButtonEvents();
     {
         std::unique_lock<std::mutex> lock(g_maskLock);
         // The tick and status threads sleep on the time base: keep the render
