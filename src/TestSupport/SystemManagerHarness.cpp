@@ -52,6 +52,7 @@ bool SystemManagerHarness::DriveUntil(const std::function<bool()>& done, std::ui
             eachStep();
         if (done())
             return true;
+        AwaitColdBoot();
         m_clock.Advance(20);
         if (const SystemManager* sm = SysMgrInstance(); sm != nullptr && sm->GetQueueId() != 0) {
             const std::uint32_t queue = sm->GetQueueId();
@@ -61,6 +62,21 @@ bool SystemManagerHarness::DriveUntil(const std::function<bool()>& done, std::ui
             std::this_thread::sleep_for(m_stepPause);
     }
     return done();
+}
+
+void SystemManagerHarness::AwaitColdBoot()
+{
+    if (!SysMgrIsRunning()) {
+        m_coldBootAwaited = false;
+        return;
+    }
+    if (m_coldBootAwaited)
+        return;
+    WaitFor([] {
+        const SystemManager* sm = SysMgrInstance();
+        return !SysMgrIsRunning() || (sm != nullptr && sm->GetState() >= IPC_TASK_STARTING);
+    });
+    m_coldBootAwaited = true;
 }
 
 bool SysMgrAwaitsTasks()

@@ -62,7 +62,15 @@ public:
     std::string Output();
 
 private:
+    // A system manager just spawned needs real time to start its thread and
+    // run its cold boot, which takes no steps of the clock: stepping
+    // meanwhile would only use up the caller's simulated limit on a loaded
+    // machine. Waited for once per spawn, in real time and bounded, so a cold
+    // boot that hangs still meets its time-out in the steps that follow.
+    void AwaitColdBoot();
+
     SteppedClock m_clock{1000};
+    bool m_coldBootAwaited = false;
     std::chrono::microseconds m_stepPause;
     DebugOutputSink m_previousSink;
     std::mutex m_outputLock;
