@@ -248,8 +248,14 @@ bool VT::IsRedrawSignalled()
 
 void VT::Render()
 {
-    VTObjectPool* active = GetActivePool();
-    if (active != nullptr && active->IsInTransfer()) {
+    bool inTransfer = false;
+    {
+        // The message handler changes the active pool and its transfer flag.
+        VTHold messages(m_msgBusy);
+        const VTObjectPool* active = GetActivePool();
+        inTransfer = active != nullptr && active->IsInTransfer();
+    }
+    if (inTransfer) {
         TimeBaseSleep(kSettleMs);
         return;
     }
