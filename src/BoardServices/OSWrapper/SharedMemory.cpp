@@ -26,6 +26,7 @@ struct SMRegion {
     void** out = nullptr;
     bool noMemory = false;
     std::uint32_t regionId = 0;
+    std::uint32_t size = 0;
     std::vector<std::uint32_t> attachedDomains;
     bool ownsMemory = false;
 
@@ -184,6 +185,7 @@ std::uint32_t SharedData_RegionCreate(const char* name, std::uint32_t size, bool
     region->option = option;
     region->out = out;
     region->noMemory = noMemory;
+    region->size = size;
     SemaphoreGuard guard(*lock);
     auto& lists = Lists();
     region->regionId = lists.nextRegionId;
@@ -286,6 +288,20 @@ int SharedData_RegionAttachCount(std::uint32_t regionId)
     SemaphoreGuard guard(*lock);
     SMRegion* region = FindRegion(regionId);
     return region == nullptr ? -1 : static_cast<int>(region->attachedDomains.size());
+}
+
+std::uint32_t SharedData_RegionSize(std::uint32_t regionId)
+{
+    MutualExclusionSemaphore* lock = RegionLock(kAccessRegion);
+    if (lock == nullptr)
+        return 0;
+    SemaphoreGuard guard(*lock);
+    SMRegion* region = FindRegion(regionId);
+    // A region without storage has a token for an address: nothing to read.
+    if (region == nullptr || (region->noMemory && !region->ownsMemory && region->physicalAddress ==
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(region->regionId))))
+        return 0;
+    return region->size;
 }
 
 std::uint32_t SharedData_PartitionCreate(void* address, std::uint32_t size)

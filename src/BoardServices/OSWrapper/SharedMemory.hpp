@@ -30,6 +30,10 @@ int SharedData_RegionDetach(std::uint32_t domain, std::uint32_t regionId, std::u
 int SharedData_RegionDelete(std::uint32_t regionId, std::uint32_t unused = 0);
 // The number of attach entries, or -1 for an unknown region.
 int SharedData_RegionAttachCount(std::uint32_t regionId);
+// The size the region was created with; 0 for an unknown region or one
+// without storage. A reader of a region filled by someone else checks it
+// before it copies.
+std::uint32_t SharedData_RegionSize(std::uint32_t regionId);
 
 struct SMPartition;
 // A new partition id, or 0. An address equal to a region's id places the

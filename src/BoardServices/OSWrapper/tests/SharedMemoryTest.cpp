@@ -64,6 +64,7 @@ TEST_F(SharedMemoryTest, RegionAttachAndDetachCount)
     EXPECT_EQ(first, reinterpret_cast<void*>(static_cast<std::uintptr_t>(region))); // the id as token
     EXPECT_EQ(second, first);
     EXPECT_EQ(SharedData_RegionAttachCount(region), 2);
+    EXPECT_EQ(SharedData_RegionSize(region), 0u); // a token is nothing to read
     EXPECT_EQ(SharedData_RegionDetach(SELF_DOMAIN_ID, region), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(SharedData_RegionAttachCount(region), 1);
 
@@ -90,12 +91,15 @@ TEST_F(SharedMemoryTest, RegionWithStorageOwnsIt)
     auto* bytes = static_cast<unsigned char*>(SharedData_RegionAttach(1, region));
     ASSERT_NE(bytes, nullptr);
     bytes[63] = 0xA5; // the storage is real
+    EXPECT_EQ(SharedData_RegionSize(region), 64u);
     EXPECT_EQ(SharedData_RegionDetach(1, region), SHARED_MEM_STATUS_OK);
     EXPECT_EQ(SharedData_RegionDelete(region), SHARED_MEM_STATUS_OK);
+    EXPECT_EQ(SharedData_RegionSize(region), 0u);
 
     unsigned char given[8];
     std::uint32_t mapped = SharedData_RegionCreate("Given", 8, false, 0, nullptr, given, nullptr);
     EXPECT_EQ(SharedData_RegionAttach(1, mapped), given);
+    EXPECT_EQ(SharedData_RegionSize(mapped), 8u);
 }
 
 TEST_F(SharedMemoryTest, PartitionBudgetAndLowWaterMark)
