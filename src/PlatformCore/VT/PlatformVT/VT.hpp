@@ -105,6 +105,7 @@ public:
     bool RemoveFlashingObject(std::uint16_t poolId, std::uint16_t objectId);
     void ToggleFlashingObjects();
     static bool GetFlashPhase();
+    bool IsFlashPhaseOn() override { return GetFlashPhase(); }
 
     // --- Message handling ---
     // First stage (task VTMsgRes): every message of VTHandCon. Answers what

@@ -6,6 +6,7 @@
 #include "MessageLibrary/VTRect.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 
+class VTGALWin32;
 class VTMessage;
 class VTObjectPool;
 
@@ -134,6 +135,10 @@ public:
     virtual void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t onTime,
                                  std::uint16_t offTime, std::uint8_t node);
     virtual void SetNodeVolume(std::uint8_t volume, std::uint8_t node);
+
+    // The map engine draws the map of that id into a picture's surface;
+    // nothing while there is no map engine or no such map.
+    virtual void RenderMap(std::uint16_t /*mapId*/, VTGALWin32& /*surface*/) {}
 };
 
 // Null uninstalls.
