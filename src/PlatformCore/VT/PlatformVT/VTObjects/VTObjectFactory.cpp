@@ -1,6 +1,7 @@
 #include "VTObjects/VTObjectFactory.hpp"
 
 #include "VTObjects/VTAttributes.hpp"
+#include "VTObjects/VTAuxObjects.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
@@ -9,8 +10,11 @@
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
+#include "VTObjects/VTOutputGraphics.hpp"
 #include "VTObjects/VTOutputNumber.hpp"
+#include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTOutputString.hpp"
+#include "VTObjects/VTPictureGraphic.hpp"
 #include "VTObjects/VTPointer.hpp"
 #include "VTObjects/VTSoftKeyMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -26,6 +30,22 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTAlarmMask;
     case VT_TYPE_CONTAINER:
         return new VTContainer;
+    case VT_TYPE_LINE:
+        return new VTLine;
+    case VT_TYPE_RECTANGLE:
+        return new VTRectangle;
+    case VT_TYPE_ELLIPSE:
+        return new VTEllipse;
+    case VT_TYPE_POLYGON:
+        return new VTPolygon;
+    case VT_TYPE_METER:
+        return new VTMeter;
+    case VT_TYPE_LINEAR_BAR_GRAPH:
+        return new VTLinearBarGraph;
+    case VT_TYPE_ARCHED_BAR_GRAPH:
+        return new VTArchedBarGraph;
+    case VT_TYPE_PICTURE_GRAPHIC:
+        return new VTPictureGraphic;
     case VT_TYPE_NUMBER_VARIABLE:
         return new VTNumberVariable;
     case VT_TYPE_INPUT_BOOLEAN:
@@ -56,6 +76,16 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTInputButton;
     case VT_TYPE_INPUT_LIST:
         return new VTInputList;
+    case VT_TYPE_AUX_FUNCTION:
+        return new VTAuxFunctionType1;
+    case VT_TYPE_AUX_INPUT:
+        return new VTAuxInputType1;
+    case VT_TYPE_AUX_FUNCTION2:
+        return new VTAuxFunctionType2;
+    case VT_TYPE_AUX_INPUT2:
+        return new VTAuxInputType2;
+    case VT_TYPE_AUX_DESIGNATOR_POINTER:
+        return new VTAuxDesignatorPointer;
     default:
         return nullptr;
     }
