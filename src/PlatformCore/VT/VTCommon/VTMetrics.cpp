@@ -787,6 +787,7 @@ std::uint8_t VTMetricsGetStoreVersionOnCF() { return static_cast<std::uint8_t>(g
 std::uint32_t VTMetricsGetPoolTimeOut() { return g_file[PoolTimeOut]; }
 bool VTMetricsGetDumpFastUIMMessages() { return g_file[DumpFastUIMMessages] != 0; }
 std::uint32_t VTMetricsGetVTMsgsMode() { return g_file[VTMsgsMode]; }
+void VTMetricsSetVTMsgsMode(std::uint32_t mode) { g_file[VTMsgsMode] = mode; }
 std::uint32_t VTMetricsGetLegalMask() { return g_file[LegalMask]; }
 std::uint8_t VTMetricsGetCanBypassEnabled() { return static_cast<std::uint8_t>(g_file[CanBypassEnabled]); }
 

@@ -224,6 +224,8 @@ std::uint8_t VTMetricsGetStoreVersionOnCF();
 std::uint32_t VTMetricsGetPoolTimeOut();
 bool VTMetricsGetDumpFastUIMMessages();
 std::uint32_t VTMetricsGetVTMsgsMode();
+// The VTMsgs debug command's flags, in memory only.
+void VTMetricsSetVTMsgsMode(std::uint32_t mode);
 std::uint32_t VTMetricsGetLegalMask();
 std::uint8_t VTMetricsGetCanBypassEnabled();
 

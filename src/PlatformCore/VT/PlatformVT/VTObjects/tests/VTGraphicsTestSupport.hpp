@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTGAL/VTGALWin32.hpp"
+#include "VTObjectsTestSupport.hpp"
+
+namespace vtobjects_test {
+
+constexpr std::uint16_t kBusPool = 40;
+constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
+
+struct Answer {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+};
+
+// Both stages of a command, the second when the first passes it on.
+inline Answer Send(VTObjectPool& pool, const std::vector<std::uint8_t>& bytes)
+{
+    VTLargeMessage message;
+    message.SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
+    message.SetSource(pool.GetObjectId());
+    Answer answer;
+    answer.first = pool.PreProcessMessage(message);
+    if ((answer.first & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
+        answer.second = pool.ProcessMessage(message);
+    return answer;
+}
+
+inline std::vector<std::uint8_t> ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value)
+{
+    return {0xAF,
+            static_cast<std::uint8_t>(id),
+            static_cast<std::uint8_t>(id >> 8),
+            attribute,
+            static_cast<std::uint8_t>(value),
+            static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 24)};
+}
+
+inline std::vector<std::uint8_t> ChangeSize(std::uint16_t id, std::uint16_t width, std::uint16_t height)
+{
+    return {0xA6,
+            static_cast<std::uint8_t>(id),
+            static_cast<std::uint8_t>(id >> 8),
+            static_cast<std::uint8_t>(width),
+            static_cast<std::uint8_t>(width >> 8),
+            static_cast<std::uint8_t>(height),
+            static_cast<std::uint8_t>(height >> 8),
+            0xFF};
+}
+
+// An object's record as its Emit writes it, id and type first.
+inline vtpoolwriter::Bytes Record(VTObject& object)
+{
+    vtpoolwriter::Bytes bytes(object.GetSerializedSize());
+    if (bytes.size() < 3)
+        return {};
+    bytes[0] = static_cast<std::uint8_t>(object.GetObjectId());
+    bytes[1] = static_cast<std::uint8_t>(object.GetObjectId() >> 8);
+    bytes[2] = object.GetType();
+    const std::uint32_t written = object.Emit(bytes.data() + 3);
+    EXPECT_EQ(written + 3, bytes.size()) << "object " << object.GetObjectId();
+    return bytes;
+}
+
+// A surface of one colour.
+inline VTGALWin32 Canvas(int width, int height, std::uint8_t fill = 0)
+{
+    VTGALWin32 surface;
+    EXPECT_TRUE(surface.Create(width, height));
+    surface.FillRect(fill, 0, 0, width, height);
+    return surface;
+}
+
+inline int CountColour(const VTGALWin32& s, std::uint8_t colour)
+{
+    int n = 0;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            n += s.GetPixel(x, y) == colour;
+    return n;
+}
+
+// The bounding box of a colour's pixels.
+inline VTRect ExtentOf(const VTGALWin32& s, std::uint8_t colour)
+{
+    VTRect box;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            if (s.GetPixel(x, y) == colour)
+                box.Union(x, y, 1, 1);
+    return box;
+}
+
+inline std::vector<std::uint8_t> Pixels(const VTGALWin32& s)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            pixels.push_back(s.GetPixel(x, y));
+    return pixels;
+}
+
+} // namespace vtobjects_test
