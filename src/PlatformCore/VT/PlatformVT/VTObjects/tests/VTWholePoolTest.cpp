@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "TestSupport/OutputCapture.hpp"
+#include "VTGoldenImage.hpp"
+#include "VTGraphicsTestSupport.hpp"
+#include "VTObjects/VTScreenItem.hpp"
+#include "VTWholePool.hpp"
+
+using namespace vtobjects_test;
+namespace pw = vtpoolwriter;
+
+namespace {
+
+// The most an Object Pool Transfer carries after its function code on the
+// transport protocol: records never straddle two messages.
+constexpr std::size_t kTransferBytes = 1784;
+
+std::vector<pw::Bytes> TransferSized(const std::vector<MarkedRecord>& records)
+{
+    std::vector<pw::Bytes> messages(1);
+    for (const MarkedRecord& record : records) {
+        if (!messages.back().empty() && messages.back().size() + record.bytes.size() > kTransferBytes)
+            messages.emplace_back();
+        messages.back().insert(messages.back().end(), record.bytes.begin(), record.bytes.end());
+    }
+    return messages;
+}
+
+// Every object's record, in ascending id order, as a stored pool holds them.
+pw::Bytes EmitPool(const VTObjectPool& pool)
+{
+    std::set<std::uint16_t> ids;
+    VTHash::Iterator it;
+    for (VTObject* object = pool.GetObjects().GetFirst(it); object != nullptr; object = pool.GetObjects().GetNext(it))
+        ids.insert(object->GetObjectId());
+    pw::Bytes bytes;
+    for (std::uint16_t id : ids) {
+        const pw::Bytes record = vtobjects_test::Record(*pool.FindObject(id));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+// What the render pass will paint: the mask's background, then each screen
+// item's object in its item's rectangle, in order.
+void DrawMask(VTObjectPool& pool, std::uint16_t maskId, VTGALWin32& surface)
+{
+    VTDisplayable* mask = pool.GetDisplayableObject(maskId);
+    ASSERT_NE(mask, nullptr);
+    surface.FillRect(mask->GetBackgroundColour(), 0, 0, surface.GetWidth(), surface.GetHeight());
+    VTScreenItemList items;
+    mask->Render(VTRect(0, 0, surface.GetWidth(), surface.GetHeight()), items, 0, 0, true);
+    for (std::uint32_t i = 0; i < items.GetCount(); ++i) {
+        const VTScreenItem* item = items.GetItem(i);
+        auto* object = dynamic_cast<VTDisplayable*>(pool.FindObject(item->GetPoolObjRef().GetObjectId()));
+        if (object == nullptr)
+            continue;
+        const VTRect& rect = item->GetRect();
+        surface.SetClipRect(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
+        object->Draw(surface, item->GetX(), item->GetY());
+    }
+    surface.SetClipRect(0, 0, surface.GetWidth(), surface.GetHeight());
+}
+
+class WholePoolTest : public ObjectsTest {
+protected:
+    void LoadWholePool(VTObjectPool& pool)
+    {
+        for (const pw::Bytes& message : TransferSized(WholePool()))
+            ASSERT_EQ(pool.ParseObjects(message.data(), static_cast<std::uint32_t>(message.size())), 0u);
+    }
+};
+
+TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecordBack)
+{
+    const std::vector<MarkedRecord> records = WholePool();
+    ASSERT_GT(TransferSized(records).size(), 1u);
+    VTObjectPool pool(kBusPool);
+    LoadWholePool(pool);
+    EXPECT_EQ(pool.GetErrorCount(), 0u) << pool.FormatErrors();
+    EXPECT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
+    EXPECT_EQ(pool.GetErrorCount(), 0u) << pool.FormatErrors();
+
+    // Every type with a class of its own; 4 to 12 and 22 have none yet.
+    std::set<int> types;
+    for (const MarkedRecord& record : records) {
+        const std::uint16_t id = static_cast<std::uint16_t>(record.bytes[0] | (record.bytes[1] << 8));
+        VTObject* object = pool.FindObject(id);
+        ASSERT_NE(object, nullptr) << id;
+        EXPECT_EQ(object->GetType(), record.bytes[2]) << id;
+        types.insert(object->GetType());
+        EXPECT_EQ(vtobjects_test::Record(*object), record.bytes) << "object " << id;
+    }
+    std::set<int> expected = {0, 1, 2, 3, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+    for (int type = 13; type <= 20; ++type)
+        expected.insert(type);
+    EXPECT_EQ(types, expected);
+
+    // Written, read back and written again, the pool does not change.
+    const pw::Bytes first = EmitPool(pool);
+    VTObjectPool reread(kBusPool);
+    ASSERT_EQ(reread.ParseObjects(first.data(), static_cast<std::uint32_t>(first.size())), 0u);
+    EXPECT_EQ(reread.RunEndOfPoolChecks(), 0u) << reread.FormatErrors();
+    EXPECT_EQ(EmitPool(reread), first);
+}
+
+TEST_F(WholePoolTest, EachMaskDrawsIntoItsGoldenImage)
+{
+    VTObjectPool pool(kBusPool);
+    LoadWholePool(pool);
+    ASSERT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
+    VTGALWin32 dataMask = Canvas(540, 200);
+    DrawMask(pool, kWpDataMask, dataMask);
+    ExpectMatchesGolden(dataMask, "whole_pool_data_mask.png");
+    VTGALWin32 alarmMask = Canvas(100, 60);
+    DrawMask(pool, kWpAlarmMask, alarmMask);
+    ExpectMatchesGolden(alarmMask, "whole_pool_alarm_mask.png");
+}
+
+TEST_F(WholePoolTest, AMacroChangesTheMeterAndTakesAWideTextAsBytes)
+{
+    VTObjectPool pool(kBusPool);
+    LoadWholePool(pool);
+    ASSERT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
+    auto* meter = dynamic_cast<VTDisplayable*>(pool.FindObject(kWpMeter));
+    ASSERT_NE(meter, nullptr);
+    VTGALWin32 before = Canvas(90, 90);
+    meter->Draw(before, 0, 0);
+    // The line's macro runs on Change Attribute.
+    EXPECT_EQ(Send(pool, ChangeAttribute(kWpOutputLine, 4, 0)).second, 0u);
+    VTGALWin32 after = Canvas(90, 90);
+    meter->Draw(after, 0, 0);
+    EXPECT_NE(Pixels(before), Pixels(after));
+    const pw::Bytes input = vtobjects_test::Record(*pool.FindObject(kWpInput));
+    EXPECT_EQ(pw::Bytes(input.begin() + 5, input.begin() + 8), (pw::Bytes{0xFF, 0xFE, 'z'}));
+}
+
+} // namespace
