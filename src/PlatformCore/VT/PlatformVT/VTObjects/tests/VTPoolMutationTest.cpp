@@ -1,29 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
+#include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTScreenItem.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjectsTestSupport.hpp"
+#include "VTWholePool.hpp"
 
 using namespace vtobjects_test;
 namespace pw = vtpoolwriter;
 
 namespace {
 
-// A field of a record that the mutations aim at.
-struct Field {
-    std::size_t offset;
-    std::size_t size;
-};
-
-struct Record {
-    pw::Bytes bytes;
-    std::vector<Field> counts;  // counts and lengths
-    std::vector<Field> ids;     // the record's id and the ids it names
-};
+// A record with its counts and lengths and the ids it names (its own
+// first) marked for the mutations.
+using Field = MarkedField;
+using Record = MarkedRecord;
 
 // A proprietary pool that passes every check, with its fields marked.
 std::vector<Record> BasePool()
@@ -85,6 +81,8 @@ struct Mutated {
     std::vector<std::size_t> cuts;
     bool changed = false;
     bool cutInsideRecord = false;
+    // What was done, for the failure message.
+    std::string description;
 };
 
 void SetField(pw::Bytes& bytes, std::size_t at, std::size_t size, std::uint16_t value)
@@ -96,19 +94,24 @@ void SetField(pw::Bytes& bytes, std::size_t at, std::size_t size, std::uint16_t 
         bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-Mutated Mutate(std::uint32_t seed)
+Mutated Mutate(std::uint32_t seed, std::vector<Record> records = BasePool())
 {
     std::mt19937 rng(seed);
     auto below = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-    std::vector<Record> records = BasePool();
     const std::size_t mutations = 1 + below(3);
     bool changed = false;
+    std::string description;
+    static const char* const kinds[] = {"flipped bytes", "cut short", "a count at an extreme", "an id changed",
+                                        "duplicated", "another type", "message cuts only"};
     for (std::size_t m = 0; m < mutations; ++m) {
-        Record& record = records[below(records.size())];
+        const std::size_t index = below(records.size());
+        Record& record = records[index];
         pw::Bytes& bytes = record.bytes;
         if (bytes.empty())
             continue;
-        switch (below(7)) {
+        const std::size_t kind = below(7);
+        description += "record " + std::to_string(index) + " " + kinds[kind] + "; ";
+        switch (kind) {
         case 0:  // flipped bytes
             for (std::size_t i = 0, n = 1 + below(4); i < n; ++i)
                 bytes[below(bytes.size())] ^= static_cast<std::uint8_t>(1 + below(255));
@@ -164,6 +167,7 @@ Mutated Mutate(std::uint32_t seed)
         at = next;
     }
     result.changed = changed;
+    result.description = description;
     return result;
 }
 
@@ -193,6 +197,7 @@ protected:
                 auto* displayable = static_cast<VTDisplayable*>(object);
                 m_list.Clear();
                 displayable->Render(VTRect(0, 0, 800, 480), m_list, 160, 0, true);
+                displayable->Draw(m_screen, 160, 0);
                 std::int32_t x = 0;
                 std::int32_t y = 0;
                 displayable->FindObjectPosition(2002, x, y);
@@ -206,8 +211,15 @@ protected:
         return result;
     }
 
+    void SetUp() override
+    {
+        ObjectsTest::SetUp();
+        ASSERT_TRUE(m_screen.Create(800, 480));
+    }
+
     testsupport::OutputCapture m_quiet;
     VTScreenItemList m_list;
+    VTGALWin32 m_screen;
 };
 
 TEST_F(PoolMutationTest, MalformedPoolsEndInAResultNeverACrash)
@@ -237,6 +249,31 @@ TEST_F(PoolMutationTest, MalformedPoolsEndInAResultNeverACrash)
     }
     // Most mutations break the pool; a run that rejects none tests nothing.
     EXPECT_GT(rejected, kSeeds / 2);
+}
+
+// VT_POOL_MUTATION_SEEDS runs more seeds than the short run of the suite.
+TEST_F(PoolMutationTest, WholePoolsOfEveryTypeMutatedEndInAResultAndDrawWithoutFault)
+{
+    const pw::Bytes base = JoinRecords(WholePool());
+    {
+        VTObjectPool pool(40);
+        ASSERT_EQ(pool.ParseObjects(base.data(), static_cast<std::uint32_t>(base.size())), 0u);
+        ASSERT_EQ(Exercise(pool, "the unchanged whole pool"), 0u) << pool.FormatErrors();
+    }
+    const char* more = std::getenv("VT_POOL_MUTATION_SEEDS");
+    const std::uint32_t seeds = more != nullptr ? static_cast<std::uint32_t>(std::strtoul(more, nullptr, 10)) : 600;
+    std::uint32_t rejected = 0;
+    for (std::uint32_t seed = 0; seed < seeds; ++seed) {
+        const Mutated input = Mutate(seed, WholePool());
+        VTObjectPool pool(seed % 2 == 0 ? 40 : VT_POOL_USER_SETTINGS);
+        for (const pw::Bytes& message : pw::TransferMessages(input.data, input.cuts))
+            pool.ParseObjects(message.data() + 1, static_cast<std::uint32_t>(message.size() - 1));
+        const std::uint32_t result = Exercise(pool, "seed " + std::to_string(seed) + " (" + input.description + ")");
+        rejected += result != 0 ? 1 : 0;
+        if (input.data == base && !input.cutInsideRecord && seed % 2 == 0 && result != 0)
+            ADD_FAILURE() << "seed " << seed << " rejected the unchanged pool: " << pool.FormatErrors();
+    }
+    EXPECT_GT(rejected, seeds / 2);
 }
 
 TEST_F(PoolMutationTest, EveryRecordCutAtEveryByteFailsThePool)
