@@ -15,24 +15,6 @@ namespace vtobjects_test {
 constexpr std::uint16_t kBusPool = 40;
 constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 
-struct Answer {
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
-};
-
-// Both stages of a command, the second when the first passes it on.
-inline Answer Send(VTObjectPool& pool, const std::vector<std::uint8_t>& bytes)
-{
-    VTLargeMessage message;
-    message.SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
-    message.SetSource(pool.GetObjectId());
-    Answer answer;
-    answer.first = pool.PreProcessMessage(message);
-    if ((answer.first & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
-        answer.second = pool.ProcessMessage(message);
-    return answer;
-}
-
 inline std::vector<std::uint8_t> ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value)
 {
     return {0xAF,

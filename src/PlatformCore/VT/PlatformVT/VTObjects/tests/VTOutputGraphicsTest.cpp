@@ -80,12 +80,12 @@ TEST_F(OutputGraphicsTest, MeterAnglesKeepAFullCircleWhenChanged)
         VTObjectPool own(kBusPool);
         VTMeter* meter = LoadGraph<VTMeter>(own, pw::Meter(kGraph).Width(50).Angles(c.start, c.end));
         ASSERT_NE(meter, nullptr);
-        EXPECT_EQ(Send(own, ChangeAttribute(kGraph, c.attribute, c.value)).second, 0u) << c.name;
+        EXPECT_EQ(SendBothStages(own, ChangeAttribute(kGraph, c.attribute, c.value)).second, 0u) << c.name;
         EXPECT_EQ(meter->GetStartAngle(), c.newStart) << c.name;
         EXPECT_EQ(meter->GetEndAngle(), c.newEnd) << c.name;
     }
     VTMeter* meter = LoadGraph<VTMeter>(pool, pw::Meter(kGraph).Width(50));
-    EXPECT_EQ(Send(pool, ChangeAttribute(kGraph, 7, 181)).first, VT_RESULT_INVALID_VALUE);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kGraph, 7, 181)).first, VT_RESULT_INVALID_VALUE);
     EXPECT_EQ(meter->GetStartAngle(), 0);
 }
 
@@ -113,7 +113,7 @@ TEST_F(OutputGraphicsTest, LinearBarGeometry)
             own, pw::LinearBarGraph(kGraph).Size(c.width, c.height).Colours(12, 9).Options(c.options).Value(c.value));
         ASSERT_NE(graph, nullptr) << c.name;
         if (c.pointer != 0) {
-            EXPECT_EQ(Send(own, ChangeAttribute(kGraph, 210, 1)).second, 0u);
+            EXPECT_EQ(SendBothStages(own, ChangeAttribute(kGraph, 210, 1)).second, 0u);
         }
         VTGALWin32 screen = Canvas(120, 120);
         graph->Draw(screen, 3, 4);
@@ -160,7 +160,7 @@ TEST_F(OutputGraphicsTest, LinearBarTicksTargetAndEmptyRange)
     EXPECT_EQ(across.GetY(), 4 + 70);
     EXPECT_EQ(across.GetHeight(), 1);
     EXPECT_GE(across.GetWidth(), 16);
-    Send(targets, ChangeAttribute(kGraph, 210, 1));
+    SendBothStages(targets, ChangeAttribute(kGraph, 210, 1));
     VTGALWin32 triangle = Canvas(40, 120);
     target->Draw(triangle, 3, 4);
     // k = (16 + 7) / 8 = 2: apex at the left edge, base on the right edge.
@@ -179,7 +179,7 @@ TEST_F(OutputGraphicsTest, BarPositionsOfFullSixteenBitSpansDoNotOverflow)
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetBarPosition(), 65535);
     EXPECT_EQ(graph->GetTargetPosition(), 65534);
-    Send(pool, ChangeAttribute(kGraph, 11, 32768)); // target value
+    SendBothStages(pool, ChangeAttribute(kGraph, 11, 32768)); // target value
     EXPECT_EQ(graph->GetTargetPosition(), 32768);
 }
 
@@ -192,7 +192,7 @@ TEST_F(OutputGraphicsTest, ArchedBandIsAtMostHalfTheWidth)
     EXPECT_EQ(graph->GetStartAngle(), 180);
     EXPECT_EQ(graph->GetEndAngle(), 0);
     EXPECT_EQ(graph->GetSweep(), 180u);
-    Send(pool, ChangeAttribute(kGraph, 8, 12));
+    SendBothStages(pool, ChangeAttribute(kGraph, 8, 12));
     EXPECT_EQ(graph->GetBandWidth(), 12);
 }
 
@@ -205,7 +205,7 @@ TEST_F(OutputGraphicsTest, AGraphBoundToAVariableShowsTheVariable)
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetValue(), 70);
     const std::vector<std::uint8_t> change = {0xA8, kGraph, 0, 0xFF, 33, 0, 0xAA, 0xBB};
-    const Answer answer = Send(pool, change);
+    const Stages answer = SendBothStages(pool, change);
     EXPECT_EQ(answer.first, VT_RESULT_SECOND_STAGE);
     EXPECT_EQ(answer.second, 0u);
     EXPECT_EQ(graph->GetOwnValue(), 33);
@@ -216,15 +216,15 @@ TEST_F(OutputGraphicsTest, AGraphBoundToAVariableShowsTheVariable)
     graph->SetValue(44, true);
     EXPECT_EQ(dynamic_cast<VTNumberVariable*>(pool.FindObject(kVariable))->GetValue(), 44u);
     EXPECT_EQ(graph->GetOwnValue(), 33);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kGraph, 9, 0xFFFF)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kGraph, 9, 0xFFFF)).second, 0u);
     EXPECT_EQ(graph->GetValue(), 33);
     graph->SetValue(45, true);
     EXPECT_EQ(graph->GetValue(), 45);
     EXPECT_TRUE(graph->UsesObject(kGraph) == false);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kGraph, 10, kTargetVariable)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kGraph, 10, kTargetVariable)).second, 0u);
     EXPECT_TRUE(graph->UsesObject(kTargetVariable));
     EXPECT_EQ(graph->GetTargetValue(), 40);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kGraph, 9, kNotVariable)).first, VT_RESULT_INVALID_VALUE);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kGraph, 9, kNotVariable)).first, VT_RESULT_INVALID_VALUE);
 }
 
 TEST_F(OutputGraphicsTest, AttributesOfEachGraph)
@@ -284,7 +284,7 @@ TEST_F(OutputGraphicsTest, AttributesOfEachGraph)
         VTObjectPool own(kBusPool);
         VTOutputGraphic* graph = LoadGraph<VTOutputGraphic>(own, c.record);
         ASSERT_NE(graph, nullptr) << c.name;
-        const Answer answer = Send(own, ChangeAttribute(kGraph, c.attribute, c.value));
+        const Stages answer = SendBothStages(own, ChangeAttribute(kGraph, c.attribute, c.value));
         EXPECT_EQ(answer.first, c.first) << c.name;
         if (answer.first == VT_RESULT_SECOND_STAGE) {
             EXPECT_EQ(answer.second, 0u) << c.name;
@@ -297,15 +297,15 @@ TEST_F(OutputGraphicsTest, MeterSizeAndBackground)
 {
     VTMeter* bus = LoadGraph<VTMeter>(pool, pw::Meter(kGraph).Width(40));
     ASSERT_NE(bus, nullptr);
-    EXPECT_EQ(Send(pool, ChangeSize(kGraph, 50, 30)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeSize(kGraph, 50, 30)).second, 0u);
     EXPECT_EQ(bus->GetHeight(), 50);
     VTObjectPool own(kProprietaryPool);
     VTMeter* oval = LoadGraph<VTMeter>(own, pw::Meter(kGraph).Width(40));
     ASSERT_NE(oval, nullptr);
-    EXPECT_EQ(Send(own, ChangeSize(kGraph, 50, 30)).second, 0u);
+    EXPECT_EQ(SendBothStages(own, ChangeSize(kGraph, 50, 30)).second, 0u);
     EXPECT_EQ(oval->GetWidth(), 50);
     EXPECT_EQ(oval->GetHeight(), 30);
-    EXPECT_EQ(Send(own, {0xA7, kGraph, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
+    EXPECT_EQ(SendBothStages(own, {0xA7, kGraph, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
     EXPECT_EQ(oval->SetBackgroundColour(1), VT_RESULT_OTHER_ERROR);
 }
 
@@ -314,7 +314,7 @@ TEST_F(OutputGraphicsTest, PointerStyleGoesIntoTheExtensionFile)
     VTLinearBarGraph* graph = LoadGraph<VTLinearBarGraph>(pool, pw::LinearBarGraph(kGraph).Size(4, 4));
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetVTPCommandsSize(), 0u);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kGraph, 210, 1)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kGraph, 210, 1)).second, 0u);
     ASSERT_EQ(graph->GetVTPCommandsSize(), 12u);
     std::vector<std::uint8_t> bytes(12);
     EXPECT_EQ(graph->WriteVTPCommands(bytes.data()), 12u);
@@ -387,7 +387,7 @@ TEST_F(OutputGraphicsTest, GoldenMeterAndBarGraphs)
                          pw::ArchedBarGraph(5).Size(70, 50).Colours(9, 12).Options(1 | 2 | 16).Angles(90, 0).BarWidth(
                              10).Value(40).Target(20)}),
               0u);
-    Send(own, ChangeAttribute(2, 210, 1));
+    SendBothStages(own, ChangeAttribute(2, 210, 1));
     VTGALWin32 screen = Canvas(350, 90, 1);
     own.GetDisplayableObject(1)->Draw(screen, 2, 2);
     own.GetDisplayableObject(2)->Draw(screen, 80, 2);

@@ -143,19 +143,19 @@ TEST_F(OutputShapesTest, EllipseAnglesTravelInTwoDegreeUnits)
     ASSERT_NE(ellipse, nullptr);
     EXPECT_EQ(ellipse->GetStartAngle(), 90);
     EXPECT_EQ(ellipse->GetEndAngle(), 270);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kShape, 5, 181)).first, VT_RESULT_INVALID_VALUE);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kShape, 5, 181)).first, VT_RESULT_INVALID_VALUE);
     EXPECT_EQ(ellipse->GetStartAngle(), 90);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kShape, 6, 180)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kShape, 6, 180)).second, 0u);
     EXPECT_EQ(ellipse->GetEndAngle(), 360);
     // The left half (90 to 270 degrees) is filled, the right is not.
-    Send(pool, ChangeAttribute(kShape, 6, 135));
+    SendBothStages(pool, ChangeAttribute(kShape, 6, 135));
     VTGALWin32 screen = Canvas(50, 40);
     ellipse->Draw(screen, 0, 0);
     EXPECT_GT(CountColour(screen, 3), 0);
     EXPECT_LE(ExtentOf(screen, 3).GetRight(), 21);
 
     // An open arc fills nothing, whatever its fill attributes.
-    EXPECT_EQ(Send(pool, ChangeAttribute(kShape, 4, 1)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kShape, 4, 1)).second, 0u);
     VTGALWin32 open = Canvas(50, 40);
     ellipse->Draw(open, 0, 0);
     EXPECT_EQ(CountColour(open, 3), 0);
@@ -284,7 +284,7 @@ TEST_F(OutputShapesTest, AttributesTakeTheirOwnIdsPerShape)
         auto* withMacros = dynamic_cast<VTObjectWithMacros*>(shape);
         for (const auto& macro : EventLog::All())
             withMacros->AddMacro(macro.event, macro.macro);
-        const Answer answer = Send(own, ChangeAttribute(kShape, c.attribute, c.value));
+        const Stages answer = SendBothStages(own, ChangeAttribute(kShape, c.attribute, c.value));
         EXPECT_EQ(answer.first, c.first) << c.name;
         if (answer.first == VT_RESULT_SECOND_STAGE) {
             EXPECT_EQ(answer.second, 0u) << c.name;
@@ -311,13 +311,13 @@ TEST_F(OutputShapesTest, ChangeEndPointMovesTheLineAndAlwaysRaisesItsEvent)
                                          static_cast<std::uint8_t>(height >> 8),
                                          direction};
     };
-    EXPECT_EQ(Send(pool, endPoint(30, 40, 2)).first, VT_RESULT_INVALID_VALUE);
+    EXPECT_EQ(SendBothStages(pool, endPoint(30, 40, 2)).first, VT_RESULT_INVALID_VALUE);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(line->ChangeEndPoint(30, 40, 2), VT_RESULT_INVALID_VALUE);
     services.invalidations.clear();
-    EXPECT_EQ(Send(pool, endPoint(10, 20, 0)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, endPoint(10, 20, 0)).second, 0u);
     EXPECT_TRUE(services.invalidations.empty());
-    EXPECT_EQ(Send(pool, endPoint(300, 40, 1)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, endPoint(300, 40, 1)).second, 0u);
     EXPECT_EQ(line->GetWidth(), 300);
     EXPECT_EQ(line->GetHeight(), 40);
     EXPECT_EQ(line->GetDirection(), 1);
@@ -345,7 +345,7 @@ TEST_F(OutputShapesTest, RecordsComeBackAndShapesNameTheirAttributes)
         EXPECT_EQ(shape->UsesObject(kFillColour), record[2] != VT_TYPE_LINE);
         EXPECT_FALSE(shape->UsesObject(0xFFFF));
         EXPECT_FALSE(shape->UsesObject(kLine1));
-        EXPECT_EQ(Send(own, {0xA7, kShape, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
+        EXPECT_EQ(SendBothStages(own, {0xA7, kShape, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
     }
 }
 

@@ -214,9 +214,9 @@ TEST_F(PictureGraphicTest, AFlashingPictureIsListedAndDrawnOnlyInTheOnPhase)
         picture->Draw(screen, 0, 0);
         EXPECT_EQ(CountColour(screen, 6), 4);
         // Options without the flashing bit take it out of the list.
-        EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 2, 1)).second, 0u);
+        EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 2, 1)).second, 0u);
         EXPECT_EQ(flashing.flashing.count(VTPoolObjRef(kBusPool, kPicture)), 0u);
-        EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 2, 3)).second, 0u);
+        EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 2, 3)).second, 0u);
         EXPECT_EQ(flashing.flashing.count(VTPoolObjRef(kBusPool, kPicture)), 1u);
         pool.RemoveObject(kPicture);
         EXPECT_TRUE(flashing.flashing.empty());
@@ -230,26 +230,26 @@ TEST_F(PictureGraphicTest, AttributesAndCommands)
         Load(pool, pw::PictureGraphic(kPicture).Options(4).Pixels(20, 10, pw::Bytes(200, 3)));
     ASSERT_NE(picture, nullptr);
     // Bit 2 is the data's: a sender cannot clear or set it.
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 2, 4)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 2, 4)).second, 0u);
     EXPECT_EQ(picture->GetOptions(), 4);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 2, 3)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 2, 3)).second, 0u);
     EXPECT_EQ(picture->GetOptions(), 7);
     EXPECT_EQ(Record(*picture)[3 + 7], 7); // the options byte as stored
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 2, 8)).first, VT_RESULT_INVALID_VALUE);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 2, 8)).first, VT_RESULT_INVALID_VALUE);
     EXPECT_EQ(picture->GetOptions(), 7);
     EXPECT_EQ(services.invalidations.back() & VT_CHANGE_FULL_REDRAW, VT_CHANGE_FULL_REDRAW);
-    Send(pool, ChangeAttribute(kPicture, 2, 0));
+    SendBothStages(pool, ChangeAttribute(kPicture, 2, 0));
 
     // The width sets the displayed height; Change Size keeps the aspect.
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 1, 60)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 1, 60)).second, 0u);
     EXPECT_EQ(picture->GetHeight(), 30);
-    EXPECT_EQ(Send(pool, ChangeSize(kPicture, 40, 200)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeSize(kPicture, 40, 200)).second, 0u);
     EXPECT_EQ(picture->GetWidth(), 40);
     EXPECT_EQ(picture->GetHeight(), 20);
 
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 3, 7)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 3, 7)).second, 0u);
     EXPECT_EQ(picture->GetTransparencyColour(), 7);
-    EXPECT_EQ(Send(pool, {0xA7, kPicture, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
+    EXPECT_EQ(SendBothStages(pool, {0xA7, kPicture, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
     EXPECT_EQ(picture->CheckBackgroundColour(5), VT_RESULT_OTHER_ERROR);
     EXPECT_EQ(picture->SetBackgroundColour(5), VT_RESULT_OTHER_ERROR);
 }
@@ -335,18 +335,18 @@ TEST_F(PictureGraphicTest, SharedImagesAndMapsAreForTheTerminalsOwnPoolsAndRegio
     // From a working set on the bus: neither attribute exists.
     VTPictureGraphic* bus = Load(pool, record);
     ASSERT_NE(bus, nullptr);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 200, exact)).first, VT_RESULT_INVALID_ATTRIBUTE);
-    EXPECT_EQ(Send(pool, ChangeAttribute(kPicture, 201, 3)).first, VT_RESULT_INVALID_ATTRIBUTE);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 200, exact)).first, VT_RESULT_INVALID_ATTRIBUTE);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 201, 3)).first, VT_RESULT_INVALID_ATTRIBUTE);
     EXPECT_EQ(bus->GetSurface().GetPixel(0, 0), 2);
 
     VTObjectPool own(kProprietaryPool);
     VTPictureGraphic* picture = Load(own, record);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(Send(own, ChangeAttribute(kPicture, 200, short_)).first, VT_RESULT_OTHER_ERROR);
+    EXPECT_EQ(SendBothStages(own, ChangeAttribute(kPicture, 200, short_)).first, VT_RESULT_OTHER_ERROR);
     EXPECT_EQ(picture->SetAttribute(200, Message(ChangeAttribute(kPicture, 200, short_))), VT_RESULT_OTHER_ERROR);
-    EXPECT_EQ(Send(own, ChangeAttribute(kPicture, 200, 999)).first, VT_RESULT_OTHER_ERROR);
+    EXPECT_EQ(SendBothStages(own, ChangeAttribute(kPicture, 200, 999)).first, VT_RESULT_OTHER_ERROR);
     EXPECT_EQ(picture->GetSurface().GetPixel(0, 0), 2);
-    const Answer answer = Send(own, ChangeAttribute(kPicture, 200, exact));
+    const Stages answer = SendBothStages(own, ChangeAttribute(kPicture, 200, exact));
     EXPECT_EQ(answer.first, VT_RESULT_SECOND_STAGE);
     EXPECT_EQ(answer.second, 0u);
     EXPECT_EQ(picture->GetSurface().GetPixel(0, 0), 100);
@@ -365,7 +365,7 @@ TEST_F(PictureGraphicTest, SharedImagesAndMapsAreForTheTerminalsOwnPoolsAndRegio
     VTSetObjectServices(nullptr);
     {
         Maps maps;
-        EXPECT_EQ(Send(own, ChangeAttribute(kPicture, 201, 3)).second, 0u);
+        EXPECT_EQ(SendBothStages(own, ChangeAttribute(kPicture, 201, 3)).second, 0u);
         EXPECT_EQ(picture->GetMapId(), 3);
         VTGALWin32 screen = Canvas(8, 4);
         picture->Draw(screen, 0, 0);

@@ -45,6 +45,7 @@ enum WholePoolId : std::uint16_t {
     kWpPatternFill = 64,
     kWpInput = 65,
     kWpPointer = 66,
+    kWpString = 67,
     kWpOutputLine = 100,
     kWpRectangle = 101,
     kWpEllipse = 102,
@@ -148,6 +149,7 @@ inline std::vector<MarkedRecord> WholePool()
     // A newer client's wide text: 0xFF 0xFE first, an odd length.
     add(pw::InputAttributes(kWpInput).Characters(std::string("\xFF\xFE" "a\0b", 5)), {{4, 1}, {10, 1}}, {});
     add(pw::ObjectPointer(kWpPointer, kWpPicture + 2), {}, {{3, 2}});
+    add(pw::StringVariable(kWpString, std::string("\xFF\xFE" "t\0x\0y", 7)), {{3, 2}}, {});
     // Change Numeric Value of the meter's variable, then Change String Value
     // of the input attributes with a wide text of 3 bytes.
     const pw::Bytes commands = {0xA8, kWpVariable, 0, 0xFF, 55, 0, 0, 0, 0xB3, kWpInput, 0, 3, 0, 0xFF, 0xFE, 'z'};

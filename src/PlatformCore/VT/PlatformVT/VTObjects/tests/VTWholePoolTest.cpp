@@ -83,7 +83,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
     EXPECT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
     EXPECT_EQ(pool.GetErrorCount(), 0u) << pool.FormatErrors();
 
-    // Every type with a class of its own; 4 to 12 and 22 have none yet.
+    // Every type with a class of its own; 4 to 12 have none yet.
     std::set<int> types;
     for (const MarkedRecord& record : records) {
         const std::uint16_t id = static_cast<std::uint16_t>(record.bytes[0] | (record.bytes[1] << 8));
@@ -93,7 +93,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
         types.insert(object->GetType());
         EXPECT_EQ(vtobjects_test::Record(*object), record.bytes) << "object " << id;
     }
-    std::set<int> expected = {0, 1, 2, 3, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+    std::set<int> expected = {0, 1, 2, 3, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
     for (int type = 13; type <= 20; ++type)
         expected.insert(type);
     EXPECT_EQ(types, expected);
@@ -129,7 +129,7 @@ TEST_F(WholePoolTest, AMacroChangesTheMeterAndTakesAWideTextAsBytes)
     VTGALWin32 before = Canvas(90, 90);
     meter->Draw(before, 0, 0);
     // The line's macro runs on Change Attribute.
-    EXPECT_EQ(Send(pool, ChangeAttribute(kWpOutputLine, 4, 0)).second, 0u);
+    EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kWpOutputLine, 4, 0)).second, 0u);
     VTGALWin32 after = Canvas(90, 90);
     meter->Draw(after, 0, 0);
     EXPECT_NE(Pixels(before), Pixels(after));
