@@ -8,6 +8,7 @@
 
 #include "TestSupport/VTPoolWriterGraphics.hpp"
 #include "VTGAL/VTGALWin32.hpp"
+#include "VTGAL/tests/VTGALTestSupport.hpp"
 #include "VTObjectsTestSupport.hpp"
 
 namespace vtobjects_test {
@@ -53,42 +54,10 @@ inline vtpoolwriter::Bytes Record(VTObject& object)
     return bytes;
 }
 
-// A surface of one colour.
-inline VTGALWin32 Canvas(int width, int height, std::uint8_t fill = 0)
+// Compares with a golden image of this module's tests.
+inline void ExpectMatchesGolden(const VTGALWin32& surface, const std::string& name)
 {
-    VTGALWin32 surface;
-    EXPECT_TRUE(surface.Create(width, height));
-    surface.FillRect(fill, 0, 0, width, height);
-    return surface;
-}
-
-inline int CountColour(const VTGALWin32& s, std::uint8_t colour)
-{
-    int n = 0;
-    for (int y = 0; y < s.GetHeight(); ++y)
-        for (int x = 0; x < s.GetWidth(); ++x)
-            n += s.GetPixel(x, y) == colour;
-    return n;
-}
-
-// The bounding box of a colour's pixels.
-inline VTRect ExtentOf(const VTGALWin32& s, std::uint8_t colour)
-{
-    VTRect box;
-    for (int y = 0; y < s.GetHeight(); ++y)
-        for (int x = 0; x < s.GetWidth(); ++x)
-            if (s.GetPixel(x, y) == colour)
-                box.Union(x, y, 1, 1);
-    return box;
-}
-
-inline std::vector<std::uint8_t> Pixels(const VTGALWin32& s)
-{
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < s.GetHeight(); ++y)
-        for (int x = 0; x < s.GetWidth(); ++x)
-            pixels.push_back(s.GetPixel(x, y));
-    return pixels;
+    vtgaltest::ExpectMatchesGoldenIn(VTOBJECTS_GOLDEN_DIR, surface, name);
 }
 
 } // namespace vtobjects_test

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "VTGoldenImage.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTOutputGraphics.hpp"
@@ -115,10 +114,10 @@ TEST_F(OutputGraphicsTest, LinearBarGeometry)
         if (c.pointer != 0) {
             EXPECT_EQ(SendBothStages(own, ChangeAttribute(kGraph, 210, 1)).second, 0u);
         }
-        VTGALWin32 screen = Canvas(120, 120);
+        VTGALWin32 screen = vtgaltest::Surface(120, 120);
         graph->Draw(screen, 3, 4);
-        EXPECT_EQ(ExtentOf(screen, 12), c.bar) << c.name;
-        EXPECT_EQ(CountColour(screen, 12), c.bar.GetWidth() * c.bar.GetHeight()) << c.name;
+        EXPECT_EQ(vtgaltest::Extent(screen, 12), c.bar) << c.name;
+        EXPECT_EQ(vtgaltest::Count(screen, 12), c.bar.GetWidth() * c.bar.GetHeight()) << c.name;
     }
 }
 
@@ -128,7 +127,7 @@ TEST_F(OutputGraphicsTest, LinearBarTicksTargetAndEmptyRange)
     VTLinearBarGraph* graph = LoadGraph<VTLinearBarGraph>(
         pool, pw::LinearBarGraph(kGraph).Size(20, 100).Colours(12, 9).Options(4).Ticks(5).Value(0));
     ASSERT_NE(graph, nullptr);
-    VTGALWin32 screen = Canvas(40, 120);
+    VTGALWin32 screen = vtgaltest::Surface(40, 120);
     graph->Draw(screen, 3, 4);
     std::vector<int> ticks;
     for (int y = 0; y < 120; ++y)
@@ -142,10 +141,10 @@ TEST_F(OutputGraphicsTest, LinearBarTicksTargetAndEmptyRange)
     VTLinearBarGraph* empty = LoadGraph<VTLinearBarGraph>(
         own, pw::LinearBarGraph(kGraph).Size(20, 100).Colours(12, 9).Options(2 | 32).Range(5, 5).Target(5));
     ASSERT_NE(empty, nullptr);
-    VTGALWin32 edge = Canvas(40, 120);
+    VTGALWin32 edge = vtgaltest::Surface(40, 120);
     empty->Draw(edge, 3, 4);
-    EXPECT_EQ(ExtentOf(edge, 12), VTRect(3, 4 + 99, 20, 1));
-    EXPECT_EQ(CountColour(edge, 9), 0);
+    EXPECT_EQ(vtgaltest::Extent(edge, 12), VTRect(3, 4 + 99, 20, 1));
+    EXPECT_EQ(vtgaltest::Count(edge, 9), 0);
 
     // The target: a line across the bar, or a triangle with the pointer style.
     VTObjectPool targets(kBusPool);
@@ -153,18 +152,18 @@ TEST_F(OutputGraphicsTest, LinearBarTicksTargetAndEmptyRange)
         targets, pw::LinearBarGraph(kGraph).Size(16, 100).Colours(12, 9).Options(2 | 32).Target(30));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->GetTargetPosition(), 70);
-    VTGALWin32 line = Canvas(40, 120);
+    VTGALWin32 line = vtgaltest::Surface(40, 120);
     target->Draw(line, 3, 4);
-    const VTRect across = ExtentOf(line, 9);
+    const VTRect across = vtgaltest::Extent(line, 9);
     EXPECT_EQ(across.GetX(), 3);
     EXPECT_EQ(across.GetY(), 4 + 70);
     EXPECT_EQ(across.GetHeight(), 1);
     EXPECT_GE(across.GetWidth(), 16);
     SendBothStages(targets, ChangeAttribute(kGraph, 210, 1));
-    VTGALWin32 triangle = Canvas(40, 120);
+    VTGALWin32 triangle = vtgaltest::Surface(40, 120);
     target->Draw(triangle, 3, 4);
     // k = (16 + 7) / 8 = 2: apex at the left edge, base on the right edge.
-    const VTRect drawn = ExtentOf(triangle, 9);
+    const VTRect drawn = vtgaltest::Extent(triangle, 9);
     EXPECT_EQ(drawn.GetX(), 3);
     EXPECT_EQ(triangle.GetPixel(3, 4 + 70), 9);
     EXPECT_GE(drawn.GetY(), 4 + 70 - 2);
@@ -388,7 +387,7 @@ TEST_F(OutputGraphicsTest, GoldenMeterAndBarGraphs)
                              10).Value(40).Target(20)}),
               0u);
     SendBothStages(own, ChangeAttribute(2, 210, 1));
-    VTGALWin32 screen = Canvas(350, 90, 1);
+    VTGALWin32 screen = vtgaltest::Surface(350, 90, 1);
     own.GetDisplayableObject(1)->Draw(screen, 2, 2);
     own.GetDisplayableObject(2)->Draw(screen, 80, 2);
     own.GetDisplayableObject(3)->Draw(screen, 110, 2);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "VTGoldenImage.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjects/VTOutputShapes.hpp"
 
@@ -88,9 +87,9 @@ TEST_F(OutputShapesTest, ALineRunsCornerToCornerInsideItsBoxWhateverItsWidth)
     // Drawn in its line attributes, a thick line stays inside the object.
     VTLine* line = LoadShape<VTLine>(pool, pw::OutputLine(kShape).LineAttributes(kLine3).Size(40, 20).Direction(1));
     ASSERT_NE(line, nullptr);
-    VTGALWin32 screen = Canvas(60, 40);
+    VTGALWin32 screen = vtgaltest::Surface(60, 40);
     line->Draw(screen, 5, 5);
-    const VTRect drawn = ExtentOf(screen, 12);
+    const VTRect drawn = vtgaltest::Extent(screen, 12);
     EXPECT_FALSE(drawn.IsEmpty());
     VTRect box(5, 5, 40, 20);
     VTRect inside = drawn;
@@ -122,16 +121,16 @@ TEST_F(OutputShapesTest, RectanglesFillInsideTheirLineAndLeaveOutSuppressedSides
             own, pw::OutputRectangle(kShape).LineAttributes(c.line).FillAttributes(c.fill).Size(20, 10).Suppression(
                      c.suppression));
         ASSERT_NE(rectangle, nullptr) << c.name;
-        VTGALWin32 screen = Canvas(24, 14);
+        VTGALWin32 screen = vtgaltest::Surface(24, 14);
         rectangle->Draw(screen, 2, 2);
         if (c.line == kLine1) {
             // Line colour 9 everywhere: the outline and the fill are one.
-            EXPECT_EQ(CountColour(screen, 9), 200) << c.name;
+            EXPECT_EQ(vtgaltest::Count(screen, 9), 200) << c.name;
             continue;
         }
-        EXPECT_EQ(CountColour(screen, 12), c.outline) << c.name;
-        EXPECT_EQ(CountColour(screen, 3), c.fill3) << c.name;
-        EXPECT_EQ(CountColour(screen, 5) + CountColour(screen, 6), c.pattern) << c.name;
+        EXPECT_EQ(vtgaltest::Count(screen, 12), c.outline) << c.name;
+        EXPECT_EQ(vtgaltest::Count(screen, 3), c.fill3) << c.name;
+        EXPECT_EQ(vtgaltest::Count(screen, 5) + vtgaltest::Count(screen, 6), c.pattern) << c.name;
     }
 }
 
@@ -149,17 +148,17 @@ TEST_F(OutputShapesTest, EllipseAnglesTravelInTwoDegreeUnits)
     EXPECT_EQ(ellipse->GetEndAngle(), 360);
     // The left half (90 to 270 degrees) is filled, the right is not.
     SendBothStages(pool, ChangeAttribute(kShape, 6, 135));
-    VTGALWin32 screen = Canvas(50, 40);
+    VTGALWin32 screen = vtgaltest::Surface(50, 40);
     ellipse->Draw(screen, 0, 0);
-    EXPECT_GT(CountColour(screen, 3), 0);
-    EXPECT_LE(ExtentOf(screen, 3).GetRight(), 21);
+    EXPECT_GT(vtgaltest::Count(screen, 3), 0);
+    EXPECT_LE(vtgaltest::Extent(screen, 3).GetRight(), 21);
 
     // An open arc fills nothing, whatever its fill attributes.
     EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kShape, 4, 1)).second, 0u);
-    VTGALWin32 open = Canvas(50, 40);
+    VTGALWin32 open = vtgaltest::Surface(50, 40);
     ellipse->Draw(open, 0, 0);
-    EXPECT_EQ(CountColour(open, 3), 0);
-    EXPECT_GT(CountColour(open, 9), 0);
+    EXPECT_EQ(vtgaltest::Count(open, 3), 0);
+    EXPECT_GT(vtgaltest::Count(open, 9), 0);
 }
 
 TEST_F(OutputShapesTest, PolygonsFillUnlessOpen)
@@ -171,11 +170,11 @@ TEST_F(OutputShapesTest, PolygonsFillUnlessOpen)
             own, pw::OutputPolygon(kShape).LineAttributes(kLine1).FillAttributes(kFillColour).Size(21, 21).Type(type).Points(
                      triangle));
         ASSERT_NE(polygon, nullptr);
-        VTGALWin32 screen = Canvas(30, 30);
+        VTGALWin32 screen = vtgaltest::Surface(30, 30);
         polygon->Draw(screen, 3, 4);
-        EXPECT_EQ(CountColour(screen, 3) > 0, type != 3) << "type " << int(type);
-        EXPECT_EQ(ExtentOf(screen, 9).GetX(), 3);
-        EXPECT_EQ(ExtentOf(screen, 9).GetY(), 4);
+        EXPECT_EQ(vtgaltest::Count(screen, 3) > 0, type != 3) << "type " << int(type);
+        EXPECT_EQ(vtgaltest::Extent(screen, 9).GetX(), 3);
+        EXPECT_EQ(vtgaltest::Extent(screen, 9).GetY(), 4);
         // An open polyline has no closing side from (0, 20) back to (0, 0).
         EXPECT_EQ(screen.GetPixel(3, 14) == 9, type != 3) << "type " << int(type);
     }
@@ -367,7 +366,7 @@ TEST_F(OutputShapesTest, GoldenEllipseTypesWithAPictureAsPatternAndANonConvexPol
                           .Type(1)
                           .Points({{0, 0}, {59, 0}, {59, 39}, {30, 10}, {0, 39}}));
     ASSERT_EQ(Load(own, records), 0u);
-    VTGALWin32 screen = Canvas(200, 90, 1);
+    VTGALWin32 screen = vtgaltest::Surface(200, 90, 1);
     for (std::uint16_t type = 0; type < 4; ++type)
         own.GetDisplayableObject(static_cast<std::uint16_t>(kShape + type))->Draw(screen, 2 + 48 * type, 2);
     own.GetDisplayableObject(20)->Draw(screen, 2, 40);

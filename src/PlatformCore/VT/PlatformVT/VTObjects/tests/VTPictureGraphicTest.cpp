@@ -145,7 +145,7 @@ TEST_F(PictureGraphicTest, DecodesEveryFormatAsPillowDoesRawAndRunLengthEncoded)
                                                           .Pixels(static_cast<std::uint16_t>(width),
                                                                   static_cast<std::uint16_t>(height), pixels));
                 ASSERT_NE(picture, nullptr);
-                EXPECT_EQ(Pixels(picture->GetSurface()), reference)
+                EXPECT_EQ(vtgaltest::ImageOf(picture->GetSurface()).pixels, reference)
                     << "format " << format << ", " << width << " x " << height << ", options " << int(options);
             }
         }
@@ -168,12 +168,12 @@ TEST_F(PictureGraphicTest, AWiderPictureIsStretchedToItsDisplayedHeightAndWarnsW
         EXPECT_EQ(capture.Contains("VT: WARNING - PictureGraphic 20 in pool 40 requires stretch blit, PictureGraphic "
                                    "width = 100, Bitmap width = 50.\n"),
                   flags == 4);
-        VTGALWin32 screen = Canvas(120, 80);
+        VTGALWin32 screen = vtgaltest::Surface(120, 80);
         picture->Draw(screen, 5, 7);
         // The top source row covers the top two rows of the stretched image.
-        EXPECT_EQ(ExtentOf(screen, 12), VTRect(5, 7, 100, 2));
-        EXPECT_EQ(ExtentOf(screen, 9), VTRect(5, 9, 100, 58));
-        EXPECT_EQ(CountColour(screen, 9) + CountColour(screen, 12), 100 * 60);
+        EXPECT_EQ(vtgaltest::Extent(screen, 12), VTRect(5, 7, 100, 2));
+        EXPECT_EQ(vtgaltest::Extent(screen, 9), VTRect(5, 9, 100, 58));
+        EXPECT_EQ(vtgaltest::Count(screen, 9) + vtgaltest::Count(screen, 12), 100 * 60);
     }
 }
 
@@ -184,13 +184,13 @@ TEST_F(PictureGraphicTest, AnEquallyWidePictureIsCopiedUnscaledAndTransparentPix
         Load(pool, pw::PictureGraphic(kPicture).Options(1).TransparencyColour(1).Pixels(3, 2, pixels));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetHeight(), 2);
-    VTGALWin32 screen = Canvas(6, 4, 200);
+    VTGALWin32 screen = vtgaltest::Surface(6, 4, 200);
     picture->Draw(screen, 2, 1);
     const std::vector<std::uint8_t> expected = {200, 200, 200, 200, 200, 200, //
                                                 200, 200, 3,   200, 3,   200, //
                                                 200, 200, 4,   5,   200, 200, //
                                                 200, 200, 200, 200, 200, 200};
-    EXPECT_EQ(Pixels(screen), expected);
+    EXPECT_EQ(vtgaltest::ImageOf(screen).pixels, expected);
 }
 
 TEST_F(PictureGraphicTest, AFlashingPictureIsListedAndDrawnOnlyInTheOnPhase)
@@ -206,13 +206,13 @@ TEST_F(PictureGraphicTest, AFlashingPictureIsListedAndDrawnOnlyInTheOnPhase)
         VTPictureGraphic* picture = Load(pool, pw::PictureGraphic(kPicture).Options(2).Pixels(2, 2, {6, 6, 6, 6}));
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(flashing.flashing.count(VTPoolObjRef(kBusPool, kPicture)), 1u);
-        VTGALWin32 screen = Canvas(4, 4);
+        VTGALWin32 screen = vtgaltest::Surface(4, 4);
         flashing.phase = false;
         picture->Draw(screen, 0, 0);
-        EXPECT_EQ(CountColour(screen, 6), 0);
+        EXPECT_EQ(vtgaltest::Count(screen, 6), 0);
         flashing.phase = true;
         picture->Draw(screen, 0, 0);
-        EXPECT_EQ(CountColour(screen, 6), 4);
+        EXPECT_EQ(vtgaltest::Count(screen, 6), 4);
         // Options without the flashing bit take it out of the list.
         EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kPicture, 2, 1)).second, 0u);
         EXPECT_EQ(flashing.flashing.count(VTPoolObjRef(kBusPool, kPicture)), 0u);
@@ -269,7 +269,7 @@ TEST_F(PictureGraphicTest, RecordsComeBackAndCopiesDecodeTheirOwnSurface)
     VTPictureGraphic copy(*picture);
     EXPECT_EQ(Record(copy), record);
     EXPECT_NE(copy.GetSurface().GetPixels(), picture->GetSurface().GetPixels());
-    EXPECT_EQ(Pixels(copy.GetSurface()), Pixels(picture->GetSurface()));
+    EXPECT_EQ(vtgaltest::ImageOf(copy.GetSurface()).pixels, vtgaltest::ImageOf(picture->GetSurface()).pixels);
 
     copy.SetImage(nullptr, 4, 5);
     EXPECT_EQ(copy.GetWidth(), 4);
@@ -309,9 +309,9 @@ TEST_F(PictureGraphicTest, AHugePictureStaysUndecodedAndDrawsNothing)
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->GetSurface().IsValid());
     EXPECT_EQ(picture->GetPattern(), nullptr);
-    VTGALWin32 screen = Canvas(16, 16);
+    VTGALWin32 screen = vtgaltest::Surface(16, 16);
     picture->Draw(screen, 0, 0);
-    EXPECT_EQ(CountColour(screen, 0), 256);
+    EXPECT_EQ(vtgaltest::Count(screen, 0), 256);
     // Just inside the budget it decodes.
     VTObjectPool own(kBusPool);
     VTPictureGraphic* largest = Load(own, Raw(2, 4, 4096, 2048, {0, 5}));
@@ -367,7 +367,7 @@ TEST_F(PictureGraphicTest, SharedImagesAndMapsAreForTheTerminalsOwnPoolsAndRegio
         Maps maps;
         EXPECT_EQ(SendBothStages(own, ChangeAttribute(kPicture, 201, 3)).second, 0u);
         EXPECT_EQ(picture->GetMapId(), 3);
-        VTGALWin32 screen = Canvas(8, 4);
+        VTGALWin32 screen = vtgaltest::Surface(8, 4);
         picture->Draw(screen, 0, 0);
         picture->Draw(screen, 0, 0);
         EXPECT_EQ(maps.rendered, std::vector<std::uint16_t>{3});

@@ -3,7 +3,6 @@
 #include <set>
 
 #include "TestSupport/OutputCapture.hpp"
-#include "VTGoldenImage.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjects/VTScreenItem.hpp"
 #include "VTWholePool.hpp"
@@ -111,10 +110,10 @@ TEST_F(WholePoolTest, EachMaskDrawsIntoItsGoldenImage)
     VTObjectPool pool(kBusPool);
     LoadWholePool(pool);
     ASSERT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
-    VTGALWin32 dataMask = Canvas(540, 200);
+    VTGALWin32 dataMask = vtgaltest::Surface(540, 200);
     DrawMask(pool, kWpDataMask, dataMask);
     ExpectMatchesGolden(dataMask, "whole_pool_data_mask.png");
-    VTGALWin32 alarmMask = Canvas(100, 60);
+    VTGALWin32 alarmMask = vtgaltest::Surface(100, 60);
     DrawMask(pool, kWpAlarmMask, alarmMask);
     ExpectMatchesGolden(alarmMask, "whole_pool_alarm_mask.png");
 }
@@ -126,13 +125,13 @@ TEST_F(WholePoolTest, AMacroChangesTheMeterAndTakesAWideTextAsBytes)
     ASSERT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
     auto* meter = dynamic_cast<VTDisplayable*>(pool.FindObject(kWpMeter));
     ASSERT_NE(meter, nullptr);
-    VTGALWin32 before = Canvas(90, 90);
+    VTGALWin32 before = vtgaltest::Surface(90, 90);
     meter->Draw(before, 0, 0);
     // The line's macro runs on Change Attribute.
     EXPECT_EQ(SendBothStages(pool, ChangeAttribute(kWpOutputLine, 4, 0)).second, 0u);
-    VTGALWin32 after = Canvas(90, 90);
+    VTGALWin32 after = vtgaltest::Surface(90, 90);
     meter->Draw(after, 0, 0);
-    EXPECT_NE(Pixels(before), Pixels(after));
+    EXPECT_NE(vtgaltest::ImageOf(before).pixels, vtgaltest::ImageOf(after).pixels);
     const pw::Bytes input = vtobjects_test::Record(*pool.FindObject(kWpInput));
     EXPECT_EQ(pw::Bytes(input.begin() + 5, input.begin() + 8), (pw::Bytes{0xFF, 0xFE, 'z'}));
 }
