@@ -29,30 +29,14 @@ std::uint32_t Pack(std::uint16_t poolId, std::uint16_t objectId)
     return (std::uint32_t{poolId} << 16) | objectId;
 }
 
-// Rendering and searching follow children and pointers: an accepted pool
-// nests at most 499 deep, but object pointers can be changed into a cycle at
-// run time. Deeper than that is a cycle and stops instead of overflowing the
-// thread's stack.
-//
-// A pool may also name one parent many times over at every level (an
-// acyclic graph whose paths multiply): one walk visits at most a fixed
-// number of objects, far more than a screen can show.
+// An accepted pool nests at most 499 deep, but object pointers can be
+// changed into a cycle at run time, and a rejected pool may hold one. A pool
+// may also name one parent many times over at every level (an acyclic graph
+// whose paths multiply): one walk visits at most a fixed number of objects,
+// far more than a screen can show.
 constexpr std::uint32_t kMaxWalkVisits = 1u << 16;
 thread_local std::uint32_t t_nesting = 0;
 thread_local std::uint32_t t_visits = 0;
-class NestingGuard {
-public:
-    NestingGuard()
-    {
-        if (t_nesting++ == 0)
-            t_visits = 0;
-        ++t_visits;
-    }
-    ~NestingGuard() { --t_nesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-    bool TooDeep() const { return t_nesting > kVTGraphPathSize || t_visits > kMaxWalkVisits; }
-};
 
 // --- Macros run on events ---
 //
@@ -88,6 +72,17 @@ const char* VTObjectTypeAbbreviation(std::uint32_t type)
 {
     return type < VT_TYPE_NONE ? kAbbreviations[type] : "XX";
 }
+
+VTWalkGuard::VTWalkGuard()
+{
+    if (t_nesting++ == 0)
+        t_visits = 0;
+    ++t_visits;
+}
+
+VTWalkGuard::~VTWalkGuard() { --t_nesting; }
+
+bool VTWalkGuard::TooDeep() const { return t_nesting > kVTGraphPathSize || t_visits > kMaxWalkVisits; }
 
 bool VTGraphPath::Holds(std::uint32_t packed) const
 {
@@ -643,7 +638,7 @@ bool VTParent::FindObjectPosition(std::uint16_t objectId, std::int32_t& x, std::
 {
     if (objectId == GetObjectId())
         return true;
-    NestingGuard nesting;
+    VTWalkGuard nesting;
     VTObjectPool* pool = GetPool();
     if (nesting.TooDeep() || pool == nullptr)
         return false;
@@ -712,7 +707,7 @@ void VTParent::Render(const VTRect& clip, VTScreenItemList& list, std::int32_t x
 void VTParent::RenderChildren(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
                               bool selectableContext)
 {
-    NestingGuard nesting;
+    VTWalkGuard nesting;
     VTObjectPool* pool = GetPool();
     if (nesting.TooDeep() || pool == nullptr)
         return;

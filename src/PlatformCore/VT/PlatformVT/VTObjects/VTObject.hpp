@@ -44,6 +44,19 @@ struct VTGraphPath {
     bool Holds(std::uint32_t packed) const;
 };
 
+// One step of a walk down children and pointers (rendering, searching): a
+// walk deeper than an accepted pool can nest is a cycle, and one walk visits
+// a bounded number of objects; TooDeep tells the step to stop instead of
+// overflowing the thread's stack.
+class VTWalkGuard {
+public:
+    VTWalkGuard();
+    ~VTWalkGuard();
+    VTWalkGuard(const VTWalkGuard&) = delete;
+    VTWalkGuard& operator=(const VTWalkGuard&) = delete;
+    bool TooDeep() const;
+};
+
 // Base of every object of a pool. Commands reach an object twice: a
 // first-stage check (PreProcessMessage) that may answer at once, and the
 // second-stage change (ProcessMessage).

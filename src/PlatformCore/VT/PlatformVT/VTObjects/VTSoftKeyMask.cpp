@@ -154,9 +154,12 @@ bool VTSoftKeyMask::FindObjectPosition(std::uint16_t objectId, std::int32_t& x, 
 {
     if (objectId == GetObjectId())
         return true;
+    VTWalkGuard walk;
     VTObjectPool* pool = GetPool();
+    if (walk.TooDeep() || pool == nullptr)
+        return false;
     const auto& keys = GetChildren();
-    for (std::uint32_t i = 0; i < keys.size() && i < kMaxKeys && pool != nullptr; ++i) {
+    for (std::uint32_t i = 0; i < keys.size() && i < kMaxKeys; ++i) {
         VTDisplayable* key = pool->GetDisplayableObject(keys[i].objectId);
         std::int32_t keyX = x + keys[i].x;
         std::int32_t keyY = y + keys[i].y;
@@ -182,8 +185,9 @@ void VTSoftKeyMask::RenderKey(VTDisplayable* key, const VTRect& clip, VTScreenIt
 void VTSoftKeyMask::Render(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
                            bool selectableContext)
 {
+    VTWalkGuard walk;
     VTObjectPool* pool = GetPool();
-    if (clip.IsEmpty() || pool == nullptr)
+    if (clip.IsEmpty() || pool == nullptr || walk.TooDeep())
         return;
     std::vector<VTShortcutRegion> regions;
     VTObjectServices* services = VTGetObjectServices();
