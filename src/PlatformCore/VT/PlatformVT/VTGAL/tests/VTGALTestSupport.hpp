@@ -59,14 +59,13 @@ inline std::string RowText(const VTGALWin32& s, int y, int from, int to, std::ui
     return text;
 }
 
-// Compares a surface with its committed golden image in a folder; on a
-// mismatch (or when the golden is missing) the actual image is written beside
-// the build.
-inline void ExpectMatchesGoldenIn(const std::string& folder, const VTGALWin32& surface, const std::string& name)
+// Compares a surface with its committed golden image; on a mismatch (or when
+// the golden is missing) the actual image is written beside the build.
+inline void ExpectMatchesGolden(const VTGALWin32& surface, const std::string& name)
 {
     const testsupport::PaletteImage actual = ImageOf(surface);
     testsupport::PaletteImage golden;
-    const bool read = testsupport::ReadPalettePng(folder + "/" + name, golden);
+    const bool read = testsupport::ReadPalettePng(std::string(VTGAL_GOLDEN_DIR) + "/" + name, golden);
     if (read && golden.width == actual.width && golden.height == actual.height && golden.pixels == actual.pixels)
         return;
     testsupport::PngPalette palette{};
@@ -77,12 +76,5 @@ inline void ExpectMatchesGoldenIn(const std::string& folder, const VTGALWin32& s
     ADD_FAILURE() << name << (read ? " differs from its golden image" : " has no golden image")
                   << "; the drawn image is " << out;
 }
-
-#ifdef VTGAL_GOLDEN_DIR
-inline void ExpectMatchesGolden(const VTGALWin32& surface, const std::string& name)
-{
-    ExpectMatchesGoldenIn(VTGAL_GOLDEN_DIR, surface, name);
-}
-#endif
 
 }  // namespace vtgaltest

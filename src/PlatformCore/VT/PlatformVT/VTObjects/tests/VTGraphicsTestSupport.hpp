@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
-#include "VTGAL/tests/VTGALTestSupport.hpp"
 #include "VTObjectsTestSupport.hpp"
 
 namespace vtobjects_test {
@@ -52,12 +52,6 @@ inline vtpoolwriter::Bytes Record(VTObject& object)
     const std::uint32_t written = object.Emit(bytes.data() + 3);
     EXPECT_EQ(written + 3, bytes.size()) << "object " << object.GetObjectId();
     return bytes;
-}
-
-// Compares with a golden image of this module's tests.
-inline void ExpectMatchesGolden(const VTGALWin32& surface, const std::string& name)
-{
-    vtgaltest::ExpectMatchesGoldenIn(VTOBJECTS_GOLDEN_DIR, surface, name);
 }
 
 } // namespace vtobjects_test

@@ -393,7 +393,7 @@ TEST_F(OutputGraphicsTest, GoldenMeterAndBarGraphs)
     own.GetDisplayableObject(3)->Draw(screen, 110, 2);
     own.GetDisplayableObject(4)->Draw(screen, 195, 2);
     own.GetDisplayableObject(5)->Draw(screen, 270, 2);
-    ExpectMatchesGolden(screen, "meter_and_bar_graphs.png");
+    vtgaltest::ExpectMatchesGolden(screen, "meter_and_bar_graphs.png");
 }
 
 } // namespace

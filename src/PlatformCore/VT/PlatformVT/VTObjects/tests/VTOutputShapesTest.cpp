@@ -370,7 +370,7 @@ TEST_F(OutputShapesTest, GoldenEllipseTypesWithAPictureAsPatternAndANonConvexPol
     for (std::uint16_t type = 0; type < 4; ++type)
         own.GetDisplayableObject(static_cast<std::uint16_t>(kShape + type))->Draw(screen, 2 + 48 * type, 2);
     own.GetDisplayableObject(20)->Draw(screen, 2, 40);
-    ExpectMatchesGolden(screen, "ellipse_types_pattern_polygon.png");
+    vtgaltest::ExpectMatchesGolden(screen, "ellipse_types_pattern_polygon.png");
 }
 
 } // namespace

@@ -59,9 +59,12 @@ enum WholePoolId : std::uint16_t {
     kWpAuxFunction2 = 122,
     kWpAuxInput2 = 123,
     kWpDesignator = 124,
+    kWpButton = 130,
     kWpDataMask = 1000,
     kWpContainer = 2000,
     kWpAlarmMask = 3000,
+    kWpSoftKeyMask = 4000,
+    kWpKey = 4001, // and 4002
 };
 
 // A picture's pixels: bands and a diagonal, so that every format and the run
@@ -95,12 +98,25 @@ inline std::vector<MarkedRecord> WholePool()
         {kWpArchedBar, 140, 110},   {kWpPointer, 240, 110},     {kWpPicture + 1, 300, 110},
         {kWpPicture + 2, 300, 140}, {kWpPicture + 3, 340, 170}, {kWpPicture + 4, 420, 110},
         {kWpPicture + 5, 420, 140}, {kWpDesignator, 460, 170},  {kWpPicture, 240, 170},
+        {kWpButton, 330, 0},
     };
-    add(pw::DataMask(kWpDataMask).Background(1).Children(maskChildren).Macros(macros), {{6, 1}, {7, 1}},
-        ChildIds(8, maskChildren.size()));
-    add(pw::AlarmMask(kWpAlarmMask).Background(12).Priority(1).AcousticSignal(2).Children(
+    add(pw::DataMask(kWpDataMask).Background(1).SoftKeyMask(kWpSoftKeyMask).Children(maskChildren).Macros(macros),
+        {{6, 1}, {7, 1}}, [&] {
+            std::vector<MarkedField> ids = ChildIds(8, maskChildren.size());
+            ids.push_back({4, 2});
+            return ids;
+        }());
+    add(pw::AlarmMask(kWpAlarmMask).Background(12).SoftKeyMask(kWpSoftKeyMask).Priority(1).AcousticSignal(2).Children(
             {{kWpRectangle, 4, 4}, {kWpPicture + 5, 40, 30}}),
-        {{8, 1}, {9, 1}}, ChildIds(10, 2));
+        {{8, 1}, {9, 1}}, {{4, 2}, {10, 2}, {16, 2}});
+    add(pw::SoftKeyMask(kWpSoftKeyMask).Background(8).Keys({kWpKey, kWpKey + 1}), {{4, 1}, {5, 1}},
+        {{6, 2}, {8, 2}});
+    add(pw::Key(kWpKey).Background(10).KeyCode(1).Children({{kWpPicture + 1, 2, 2}}), {{5, 1}, {6, 1}},
+        ChildIds(7, 1));
+    add(pw::Key(kWpKey + 1).Background(11).KeyCode(2).Children({{kWpEllipse, 0, 0}}).Macros(macros), {{5, 1}, {6, 1}},
+        ChildIds(7, 1));
+    add(pw::Button(kWpButton).Size(80, 60).Background(14).Border(4).KeyCode(3).Children({{kWpPolygon, 0, 0}}),
+        {{3, 2}, {5, 2}, {11, 1}, {12, 1}}, ChildIds(13, 1));
     const std::vector<pw::Child> shapes = {
         {kWpOutputLine, 4, 4}, {kWpRectangle, 60, 4}, {kWpEllipse, 130, 4}, {kWpPolygon, 200, 4}};
     add(pw::Container(kWpContainer).Size(300, 100).Children(shapes), {{3, 2}, {5, 2}, {8, 1}, {9, 1}},

@@ -4,6 +4,7 @@
 
 #include "TestSupport/OutputCapture.hpp"
 #include "VTGraphicsTestSupport.hpp"
+#include "VTObjectsPaint.hpp"
 #include "VTObjects/VTScreenItem.hpp"
 #include "VTWholePool.hpp"
 
@@ -42,8 +43,7 @@ pw::Bytes EmitPool(const VTObjectPool& pool)
     return bytes;
 }
 
-// What the render pass will paint: the mask's background, then each screen
-// item's object in its item's rectangle, in order.
+// The mask's background, then what its render pass paints.
 void DrawMask(VTObjectPool& pool, std::uint16_t maskId, VTGALWin32& surface)
 {
     VTDisplayable* mask = pool.GetDisplayableObject(maskId);
@@ -51,16 +51,7 @@ void DrawMask(VTObjectPool& pool, std::uint16_t maskId, VTGALWin32& surface)
     surface.FillRect(mask->GetBackgroundColour(), 0, 0, surface.GetWidth(), surface.GetHeight());
     VTScreenItemList items;
     mask->Render(VTRect(0, 0, surface.GetWidth(), surface.GetHeight()), items, 0, 0, true);
-    for (std::uint32_t i = 0; i < items.GetCount(); ++i) {
-        const VTScreenItem* item = items.GetItem(i);
-        auto* object = dynamic_cast<VTDisplayable*>(pool.FindObject(item->GetPoolObjRef().GetObjectId()));
-        if (object == nullptr)
-            continue;
-        const VTRect& rect = item->GetRect();
-        surface.SetClipRect(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
-        object->Draw(surface, item->GetX(), item->GetY());
-    }
-    surface.SetClipRect(0, 0, surface.GetWidth(), surface.GetHeight());
+    PaintItems(surface, items, pool);
 }
 
 class WholePoolTest : public ObjectsTest {
@@ -82,7 +73,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
     EXPECT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
     EXPECT_EQ(pool.GetErrorCount(), 0u) << pool.FormatErrors();
 
-    // Every type with a class of its own; 4 to 12 have none yet.
+    // Every type with a class of its own; 7 to 12 have none yet.
     std::set<int> types;
     for (const MarkedRecord& record : records) {
         const std::uint16_t id = static_cast<std::uint16_t>(record.bytes[0] | (record.bytes[1] << 8));
@@ -92,7 +83,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
         types.insert(object->GetType());
         EXPECT_EQ(vtobjects_test::Record(*object), record.bytes) << "object " << id;
     }
-    std::set<int> expected = {0, 1, 2, 3, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+    std::set<int> expected = {0, 1, 2, 3, 4, 5, 6, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
     for (int type = 13; type <= 20; ++type)
         expected.insert(type);
     EXPECT_EQ(types, expected);
@@ -112,10 +103,10 @@ TEST_F(WholePoolTest, EachMaskDrawsIntoItsGoldenImage)
     ASSERT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
     VTGALWin32 dataMask = vtgaltest::Surface(540, 200);
     DrawMask(pool, kWpDataMask, dataMask);
-    ExpectMatchesGolden(dataMask, "whole_pool_data_mask.png");
+    vtgaltest::ExpectMatchesGolden(dataMask, "whole_pool_data_mask.png");
     VTGALWin32 alarmMask = vtgaltest::Surface(100, 60);
     DrawMask(pool, kWpAlarmMask, alarmMask);
-    ExpectMatchesGolden(alarmMask, "whole_pool_alarm_mask.png");
+    vtgaltest::ExpectMatchesGolden(alarmMask, "whole_pool_alarm_mask.png");
 }
 
 TEST_F(WholePoolTest, AMacroChangesTheMeterAndTakesAWideTextAsBytes)
@@ -134,6 +125,22 @@ TEST_F(WholePoolTest, AMacroChangesTheMeterAndTakesAWideTextAsBytes)
     EXPECT_NE(vtgaltest::ImageOf(before).pixels, vtgaltest::ImageOf(after).pixels);
     const pw::Bytes input = vtobjects_test::Record(*pool.FindObject(kWpInput));
     EXPECT_EQ(pw::Bytes(input.begin() + 5, input.begin() + 8), (pw::Bytes{0xFF, 0xFE, 'z'}));
+}
+
+// A rejected pool, or pointers changed at run time, may make a soft key mask
+// list itself: its walks stop instead of overflowing the stack.
+TEST_F(WholePoolTest, ASoftKeyMaskListingItselfEndsItsWalks)
+{
+    VTObjectPool pool(kBusPool);
+    ASSERT_EQ(Load(pool, {pw::SoftKeyMask(kWpSoftKeyMask).Keys({kWpSoftKeyMask, kWpKey}), pw::Key(kWpKey)}), 0u);
+    auto* mask = pool.GetDisplayableObject(kWpSoftKeyMask);
+    ASSERT_NE(mask, nullptr);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    EXPECT_FALSE(mask->FindObjectPosition(999, x, y));
+    VTScreenItemList items;
+    mask->Render(VTRect(0, 0, 800, 480), items, 0, 0, true);
+    EXPECT_NE(pool.RunEndOfPoolChecks(), 0u);
 }
 
 } // namespace
