@@ -60,6 +60,7 @@ enum WholePoolId : std::uint16_t {
     kWpAuxInput2 = 123,
     kWpDesignator = 124,
     kWpButton = 130,
+    kWpNumber = 131,
     kWpDataMask = 1000,
     kWpContainer = 2000,
     kWpAlarmMask = 3000,
@@ -98,7 +99,7 @@ inline std::vector<MarkedRecord> WholePool()
         {kWpArchedBar, 140, 110},   {kWpPointer, 240, 110},     {kWpPicture + 1, 300, 110},
         {kWpPicture + 2, 300, 140}, {kWpPicture + 3, 340, 170}, {kWpPicture + 4, 420, 110},
         {kWpPicture + 5, 420, 140}, {kWpDesignator, 460, 170},  {kWpPicture, 240, 170},
-        {kWpButton, 330, 0},
+        {kWpButton, 330, 0},        {kWpNumber, 420, 60},
     };
     add(pw::DataMask(kWpDataMask).Background(1).SoftKeyMask(kWpSoftKeyMask).Children(maskChildren).Macros(macros),
         {{6, 1}, {7, 1}}, [&] {
@@ -115,6 +116,17 @@ inline std::vector<MarkedRecord> WholePool()
         ChildIds(7, 1));
     add(pw::Key(kWpKey + 1).Background(11).KeyCode(2).Children({{kWpEllipse, 0, 0}}).Macros(macros), {{5, 1}, {6, 1}},
         ChildIds(7, 1));
+    add(pw::OutputNumber(kWpNumber)
+            .Size(70, 20)
+            .Background(14)
+            .Font(kWpFont)
+            .Variable(kWpVariable)
+            .Scale(0.5f)
+            .Offset(-3)
+            .Decimals(1)
+            .Justification(2)
+            .Macros(macros),
+        {{3, 2}, {5, 2}, {25, 1}, {28, 1}}, {{8, 2}, {11, 2}});
     add(pw::Button(kWpButton).Size(80, 60).Background(14).Border(4).KeyCode(3).Children({{kWpPolygon, 0, 0}}),
         {{3, 2}, {5, 2}, {11, 1}, {12, 1}}, ChildIds(13, 1));
     const std::vector<pw::Child> shapes = {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Fonts/Font.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjectsPaint.hpp"
@@ -73,7 +74,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
     EXPECT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
     EXPECT_EQ(pool.GetErrorCount(), 0u) << pool.FormatErrors();
 
-    // Every type with a class of its own; 7 to 12 have none yet.
+    // Every type with a class of its own; 7 to 11 have none yet.
     std::set<int> types;
     for (const MarkedRecord& record : records) {
         const std::uint16_t id = static_cast<std::uint16_t>(record.bytes[0] | (record.bytes[1] << 8));
@@ -83,7 +84,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
         types.insert(object->GetType());
         EXPECT_EQ(vtobjects_test::Record(*object), record.bytes) << "object " << id;
     }
-    std::set<int> expected = {0, 1, 2, 3, 4, 5, 6, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+    std::set<int> expected = {0, 1, 2, 3, 4, 5, 6, 12, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
     for (int type = 13; type <= 20; ++type)
         expected.insert(type);
     EXPECT_EQ(types, expected);
@@ -98,6 +99,8 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
 
 TEST_F(WholePoolTest, EachMaskDrawsIntoItsGoldenImage)
 {
+    // Fixed-metric glyphs: the image does not hang on a font file.
+    VTGALWin32::SetFontFactory(MakeFakeFontFactory());
     VTObjectPool pool(kBusPool);
     LoadWholePool(pool);
     ASSERT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
@@ -107,6 +110,7 @@ TEST_F(WholePoolTest, EachMaskDrawsIntoItsGoldenImage)
     VTGALWin32 alarmMask = vtgaltest::Surface(100, 60);
     DrawMask(pool, kWpAlarmMask, alarmMask);
     vtgaltest::ExpectMatchesGolden(alarmMask, "whole_pool_alarm_mask.png");
+    VTGALWin32::SetFontFactory(nullptr);
 }
 
 TEST_F(WholePoolTest, AMacroChangesTheMeterAndTakesAWideTextAsBytes)
