@@ -19,8 +19,6 @@ constexpr std::uint8_t kErrorTargetVariable = 12;
 constexpr std::uint32_t kSolid = 0xFFFFFFFF;
 constexpr std::uint32_t kVTPRecordSize = 12;
 
-std::uint16_t Degrees(std::uint8_t angle) { return static_cast<std::uint16_t>(angle * 2); }
-std::uint8_t AngleByte(std::uint16_t degrees) { return static_cast<std::uint8_t>(degrees / 2); }
 
 } // namespace
 
@@ -161,7 +159,7 @@ std::uint32_t VTOutputGraphic::SetMeterAngle(bool start, std::uint8_t value)
         return 0;
     // Both angles are brought into [0, 360); a change that makes them equal
     // keeps a full circle a full circle.
-    const std::uint16_t degrees = Degrees(value);
+    const std::uint16_t degrees = VTAngleDegrees(value);
     const std::uint16_t former = other;
     own = degrees % 360;
     other = other % 360;
@@ -233,7 +231,7 @@ std::uint32_t VTOutputGraphic::SetAttribute(std::uint8_t attributeId, const VTMe
     case Kind::kAngle:
         if (byte > field.bound)
             return VT_RESULT_INVALID_VALUE;
-        result = SetPlain(*static_cast<std::uint16_t*>(field.field), Degrees(byte), changed);
+        result = SetPlain(*static_cast<std::uint16_t*>(field.field), VTAngleDegrees(byte), changed);
         break;
     case Kind::kMeterStartAngle:
     case Kind::kMeterEndAngle:
@@ -250,8 +248,8 @@ std::uint32_t VTMeter::Parse(const std::uint8_t*& cursor, std::uint32_t& remaini
 {
     VTRecordReader reader(cursor, remaining);
     std::uint16_t width = 0;
-    std::uint8_t start = AngleByte(m_startAngle);
-    std::uint8_t end = AngleByte(m_endAngle);
+    std::uint8_t start = VTAngleByte(m_startAngle);
+    std::uint8_t end = VTAngleByte(m_endAngle);
     std::uint8_t macroCount = 0;
     reader.Read(width);
     reader.Read(m_secondColour);
@@ -267,8 +265,8 @@ std::uint32_t VTMeter::Parse(const std::uint8_t*& cursor, std::uint32_t& remaini
     reader.Read(m_value);
     reader.Read(macroCount);
     SetSize(width, width);
-    m_startAngle = Degrees(start);
-    m_endAngle = Degrees(end);
+    m_startAngle = VTAngleDegrees(start);
+    m_endAngle = VTAngleDegrees(end);
     SetMacroCount(macroCount);
     return reader.Failed() ? reader.Result() : ParseMacros(cursor, remaining);
 }
@@ -282,8 +280,8 @@ std::uint32_t VTMeter::Emit(std::uint8_t* buffer)
     writer.Write(m_arcColour);
     writer.Write(m_options);
     writer.Write(m_ticks);
-    writer.Write(AngleByte(m_startAngle));
-    writer.Write(AngleByte(m_endAngle));
+    writer.Write(VTAngleByte(m_startAngle));
+    writer.Write(VTAngleByte(m_endAngle));
     writer.Write(m_minimum);
     writer.Write(m_maximum);
     writer.Write(m_variable);
@@ -577,8 +575,8 @@ std::uint32_t VTArchedBarGraph::Parse(const std::uint8_t*& cursor, std::uint32_t
     VTRecordReader reader(cursor, remaining);
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    std::uint8_t start = AngleByte(m_startAngle);
-    std::uint8_t end = AngleByte(m_endAngle);
+    std::uint8_t start = VTAngleByte(m_startAngle);
+    std::uint8_t end = VTAngleByte(m_endAngle);
     std::uint8_t macroCount = 0;
     reader.Read(width);
     reader.Read(height);
@@ -596,8 +594,8 @@ std::uint32_t VTArchedBarGraph::Parse(const std::uint8_t*& cursor, std::uint32_t
     reader.Read(m_targetValue);
     reader.Read(macroCount);
     SetSize(width, height);
-    m_startAngle = Degrees(start);
-    m_endAngle = Degrees(end);
+    m_startAngle = VTAngleDegrees(start);
+    m_endAngle = VTAngleDegrees(end);
     SetMacroCount(macroCount);
     return reader.Failed() ? reader.Result() : ParseMacros(cursor, remaining);
 }
@@ -610,8 +608,8 @@ std::uint32_t VTArchedBarGraph::Emit(std::uint8_t* buffer)
     writer.Write(m_colour);
     writer.Write(m_secondColour);
     writer.Write(m_options);
-    writer.Write(AngleByte(m_startAngle));
-    writer.Write(AngleByte(m_endAngle));
+    writer.Write(VTAngleByte(m_startAngle));
+    writer.Write(VTAngleByte(m_endAngle));
     writer.Write(m_barWidth);
     writer.Write(m_minimum);
     writer.Write(m_maximum);

@@ -28,9 +28,6 @@ constexpr std::uint8_t kPolygonOpen = 3;
 constexpr std::uint32_t kOutline = 1;
 constexpr std::uint32_t kFill = 2;
 
-// Angles travel in units of 2 degrees.
-std::uint16_t Degrees(std::uint8_t angle) { return static_cast<std::uint16_t>(angle * 2); }
-std::uint8_t AngleByte(std::uint16_t degrees) { return static_cast<std::uint8_t>(degrees / 2); }
 
 } // namespace
 
@@ -418,8 +415,8 @@ std::uint32_t VTEllipse::Parse(const std::uint8_t*& cursor, std::uint32_t& remai
     VTRecordReader reader(cursor, remaining);
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    std::uint8_t start = AngleByte(m_startAngle);
-    std::uint8_t end = AngleByte(m_endAngle);
+    std::uint8_t start = VTAngleByte(m_startAngle);
+    std::uint8_t end = VTAngleByte(m_endAngle);
     std::uint8_t macroCount = 0;
     reader.Read(m_lineAttributes);
     reader.Read(width);
@@ -430,8 +427,8 @@ std::uint32_t VTEllipse::Parse(const std::uint8_t*& cursor, std::uint32_t& remai
     reader.Read(m_fillAttributes);
     reader.Read(macroCount);
     SetSize(width, height);
-    m_startAngle = Degrees(start);
-    m_endAngle = Degrees(end);
+    m_startAngle = VTAngleDegrees(start);
+    m_endAngle = VTAngleDegrees(end);
     SetMacroCount(macroCount);
     return reader.Failed() ? reader.Result() : ParseMacros(cursor, remaining);
 }
@@ -443,8 +440,8 @@ std::uint32_t VTEllipse::Emit(std::uint8_t* buffer)
     writer.Write(GetWidth());
     writer.Write(GetHeight());
     writer.Write(m_ellipseType);
-    writer.Write(AngleByte(m_startAngle));
-    writer.Write(AngleByte(m_endAngle));
+    writer.Write(VTAngleByte(m_startAngle));
+    writer.Write(VTAngleByte(m_endAngle));
     writer.Write(m_fillAttributes);
     writer.Write(GetMacroCount());
     writer.Skip(EmitMacros(writer.At()));
@@ -494,8 +491,8 @@ std::uint32_t VTEllipse::SetAngle(std::uint16_t& field, std::uint8_t value)
 {
     if (value > 180)
         return VT_RESULT_INVALID_VALUE;
-    if (Degrees(value) != field) {
-        field = Degrees(value);
+    if (VTAngleDegrees(value) != field) {
+        field = VTAngleDegrees(value);
         OnChange(VT_CHANGE_OLD_AREA);
     }
     return 0;

@@ -12,6 +12,10 @@ constexpr std::uint64_t VTTypeBits(std::uint32_t first, std::uint32_t last)
     return ((std::uint64_t{1} << (last + 1)) - 1) & ~((std::uint64_t{1} << first) - 1);
 }
 
+// Angles travel in units of 2 degrees and are held in degrees.
+constexpr std::uint16_t VTAngleDegrees(std::uint8_t angle) { return static_cast<std::uint16_t>(angle * 2); }
+constexpr std::uint8_t VTAngleByte(std::uint16_t degrees) { return static_cast<std::uint8_t>(degrees / 2); }
+
 // Reads the fixed fields of a record body in order. After the first short
 // read every later field is left as it was, so a cut record keeps what
 // arrived and the first failure is the result.
