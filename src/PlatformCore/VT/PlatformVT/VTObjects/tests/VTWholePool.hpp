@@ -61,6 +61,9 @@ enum WholePoolId : std::uint16_t {
     kWpDesignator = 124,
     kWpButton = 130,
     kWpNumber = 131,
+    kWpBoolean = 132,
+    kWpText = 133,
+    kWpList = 134,
     kWpDataMask = 1000,
     kWpContainer = 2000,
     kWpAlarmMask = 3000,
@@ -99,7 +102,8 @@ inline std::vector<MarkedRecord> WholePool()
         {kWpArchedBar, 140, 110},   {kWpPointer, 240, 110},     {kWpPicture + 1, 300, 110},
         {kWpPicture + 2, 300, 140}, {kWpPicture + 3, 340, 170}, {kWpPicture + 4, 420, 110},
         {kWpPicture + 5, 420, 140}, {kWpDesignator, 460, 170},  {kWpPicture, 240, 170},
-        {kWpButton, 330, 0},        {kWpNumber, 420, 60},
+        {kWpButton, 330, 0},        {kWpNumber, 420, 60},       {kWpBoolean, 500, 0},
+        {kWpText, 420, 85},         {kWpList, 440, 0},
     };
     add(pw::DataMask(kWpDataMask).Background(1).SoftKeyMask(kWpSoftKeyMask).Children(maskChildren).Macros(macros),
         {{6, 1}, {7, 1}}, [&] {
@@ -127,6 +131,13 @@ inline std::vector<MarkedRecord> WholePool()
             .Justification(2)
             .Macros(macros),
         {{3, 2}, {5, 2}, {25, 1}, {28, 1}}, {{8, 2}, {11, 2}});
+    add(pw::InputBoolean(kWpBoolean).Background(1).Width(24).Foreground(kWpFont).Variable(kWpVariable),
+        {{4, 2}, {12, 1}}, {{6, 2}, {8, 2}});
+    // A newer client's wide text in an output string.
+    add(pw::OutputString(kWpText).Size(70, 16).Background(10).Font(kWpFont).Text(std::string("\xFF\xFEH\0i", 5)),
+        {{3, 2}, {5, 2}, {14, 2}}, {{8, 2}, {11, 2}});
+    add(pw::InputList(kWpList).Size(40, 24).Value(1).Items({kWpPicture, kWpPicture + 2}), {{3, 2}, {5, 2}, {10, 1}, {12, 1}},
+        {{7, 2}, {13, 2}, {15, 2}});
     add(pw::Button(kWpButton).Size(80, 60).Background(14).Border(4).KeyCode(3).Children({{kWpPolygon, 0, 0}}),
         {{3, 2}, {5, 2}, {11, 1}, {12, 1}}, ChildIds(13, 1));
     const std::vector<pw::Child> shapes = {
