@@ -193,6 +193,9 @@ TEST_F(GuidanceLineCatalogTest, MethodsRoundTripThroughTheirMembers)
         {ABLINE_METHOD_HEADING, 5015, ABLINE_METHOD_HEADING},
         {ABLINE_METHOD_MANUAL_ENTRY, 5016, ABLINE_METHOD_MANUAL_ENTRY},
         {ABLINE_METHOD_AUTOMATIC_B, 5017, ABLINE_METHOD_AUTOMATIC_B},
+        // Without its member under the AB line method, this line would load
+        // with method 0 and be purged as unusable.
+        {ABLINE_METHOD_MANUAL_A_HEADING, 5088, ABLINE_METHOD_MANUAL_A_HEADING},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.method);
@@ -205,6 +208,7 @@ TEST_F(GuidanceLineCatalogTest, MethodsRoundTripThroughTheirMembers)
         ABLineMaster loaded;
         ASSERT_TRUE(lines.LoadFromCatalog(tag, &loaded));
         EXPECT_EQ(ABLineMasterReader(&loaded).GetMethod(), row.loaded);
+        EXPECT_TRUE(ABLineMasterReader(&loaded).IsLineValid()) << "the purge keeps only valid lines";
     }
     EXPECT_EQ(GuidanceLineCatalog::MethodMember(Kind::ABLine, ABLINE_METHOD_MANUAL_A_HEADING), 5088u);
     EXPECT_EQ(GuidanceLineCatalog::MemberMethod(Kind::ABLine, 5088), ABLINE_METHOD_MANUAL_A_HEADING);
