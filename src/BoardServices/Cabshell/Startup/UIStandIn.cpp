@@ -1,11 +1,13 @@
 #include "Startup/UIStandIn.hpp"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "GuidanceData/GuidanceDebugNames.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 
 namespace {
@@ -17,6 +19,12 @@ constexpr std::uint32_t kGuidanceDomain = 0x0203;
 constexpr std::uint32_t kLongEventLength = 48;
 
 std::atomic<unsigned> g_lastStatusCode{0};
+
+// Long records whose value at 24 is a double (lengths in millimetres).
+bool CarriesDouble(std::uint32_t event)
+{
+    return event == UI_LATERAL_TRACK_ERROR || event == UI_LARGE_SHIFT_VALUE || event == UI_HEADING_ERROR_METER_UPDATE;
+}
 
 }  // namespace
 
@@ -41,7 +49,15 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
         return;
     if (type >= MT_GDR_UI_UPDATE && type <= MT_GDR_UI_UPDATE_TRACKINGTONES_COMP) {
         const std::uint32_t event = message.Word(20);
-        const std::uint32_t value = message.Word(message.Length() == kLongEventLength ? 24 : 32);
+        const bool longRecord = message.Length() == kLongEventLength;
+        if (longRecord && CarriesDouble(event) && message.Size() >= 24 + sizeof(double)) {
+            double value = 0.0;
+            std::memcpy(&value, message.Bytes() + 24, sizeof value);
+            DebugHistoryLog(&UIStandInLog(), "%s %s %.1f\n", names.GuidanceMessageName(type),
+                            names.UIEventName(static_cast<std::int32_t>(event)), value);
+            return;
+        }
+        const std::uint32_t value = message.Word(longRecord ? 24 : 32);
         DebugHistoryLog(&UIStandInLog(), "%s %s %u\n", names.GuidanceMessageName(type),
                         names.UIEventName(static_cast<std::int32_t>(event)), value);
         return;
