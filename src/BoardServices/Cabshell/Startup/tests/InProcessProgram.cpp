@@ -8,6 +8,7 @@
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -28,6 +29,9 @@ InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerMana
         m_output.append(t);
     });
     FSSetDataRoot(root.string());
+    // Dumps go to the data root's apps medium, as the program's own do, and
+    // not to a folder tests running at once would share.
+    DebugHistorySetRootFolderFunction([] { return FSHostPath("\\NAND Flash\\apps"); });
     BoardSimReset();
     if (!BoardInit(root / "NAND Flash" / "sys")) {
         ADD_FAILURE() << "the board did not start";
@@ -49,6 +53,7 @@ InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerMana
 InProcessProgram::~InProcessProgram()
 {
     if (!m_ready) {
+        DebugHistorySetRootFolderFunction(nullptr);
         SetDebugOutputSink(m_previousSink);
         return;
     }
@@ -67,6 +72,7 @@ InProcessProgram::~InProcessProgram()
     TimerServiceSetClock(nullptr);
     OSWrapperRelease();
     BoardRelease();
+    DebugHistorySetRootFolderFunction(nullptr);
     SetDebugOutputSink(m_previousSink);
 }
 
