@@ -51,6 +51,18 @@ CANBypassSlot* Slot(std::uint8_t destination)
     return g_slots ? &g_slots[destination] : nullptr;
 }
 
+// Attaching publishes a slot's semaphore last and senders look at it without
+// the attach lock, so the pointer is only read and written whole.
+BinarySemaphore* SemaphoreOf(CANBypassSlot* s)
+{
+    return std::atomic_ref<BinarySemaphore*>(s->semaphore).load(std::memory_order_acquire);
+}
+
+void SetSemaphore(CANBypassSlot* s, BinarySemaphore* semaphore)
+{
+    std::atomic_ref<BinarySemaphore*>(s->semaphore).store(semaphore, std::memory_order_release);
+}
+
 void FillHead(CANBypassMessage& m, std::uint32_t length, std::uint8_t sender, std::uint8_t destination)
 {
     std::memset(&m, 0, sizeof m);
@@ -101,7 +113,7 @@ void CANBypass_DeleteInfo()
 bool CANBypass_IsAttached(std::uint8_t destination)
 {
     CANBypassSlot* s = Slot(destination);
-    return s && s->semaphore;
+    return s && SemaphoreOf(s);
 }
 
 std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_t destination,
@@ -124,7 +136,7 @@ std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_
         s->regionSize = largeDataSize;
     }
     Pump& pump = g_pumps[destination];
-    if (pump.task.Running() || s->semaphore) {
+    if (pump.task.Running() || SemaphoreOf(s)) {
         // A second pump on the same queue would take half the messages, and
         // closing could stop only one of them.
         DebugPrintf("CANBypass: ERROR - destination %d is attached already\n", int(destination));
@@ -149,7 +161,7 @@ std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_
     s->queue = pump.task.QueueId();
     s->pumpThread = pump.task.Handle();
     // Senders take an attached slot's queue as it is: the semaphore comes last.
-    s->semaphore = semaphore;
+    SetSemaphore(s, semaphore);
     while (!pump.args.started.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(START_POLL_MS));
     return 0;
@@ -187,7 +199,7 @@ void CANBypass_MessagePump(void* raw)
         SharedData_RegionDetach(SELF_DOMAIN_ID, s->regionId);
         // The sender took the semaphore before writing the region; only now
         // may the next large message overwrite it.
-        s->semaphore->Give();
+        SemaphoreOf(s)->Give();
     }
 }
 
@@ -195,7 +207,7 @@ std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t leng
                                     std::uint8_t destination)
 {
     CANBypassSlot* s = Slot(destination);
-    if (!s || !s->semaphore || (length && !data))
+    if (!s || !SemaphoreOf(s) || (length && !data))
         return 81;
     CANBypassMessage m;
     FillHead(m, length, senderNode, destination);
@@ -210,10 +222,10 @@ std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t leng
     }
     if (!s->regionId || s->regionSize < length)
         return 81;
-    s->semaphore->Take(SEMAPHORE_WAIT_FOREVER);
+    SemaphoreOf(s)->Take(SEMAPHORE_WAIT_FOREVER);
     auto* region = static_cast<std::uint8_t*>(SharedData_RegionAttach(SELF_DOMAIN_ID, s->regionId));
     if (!region) {
-        s->semaphore->Give();
+        SemaphoreOf(s)->Give();
         return 81;
     }
     std::memcpy(region, data, length);
@@ -223,7 +235,7 @@ std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t leng
         DebugPrintf("CANBypass_SendMessage msgQSend failed.\n");
         // Nobody will read this message, so nobody would give the semaphore
         // back: every later large message to this destination would wait.
-        s->semaphore->Give();
+        SemaphoreOf(s)->Give();
         return 81;
     }
     return 0;
@@ -243,7 +255,7 @@ std::uint32_t CANByPass_SendGlobalMessage(const std::uint8_t* data, std::uint32_
         std::memcpy(m.data, data, length);
     for (std::uint32_t d = 0; d < CAN_BYPASS_SLOTS; ++d) {
         CANBypassSlot* s = Slot(std::uint8_t(d));
-        if (!s || !s->semaphore)
+        if (!s || !SemaphoreOf(s))
             continue;
         if (MsgQSend(s->queue, &m, sizeof m, MSGQ_WAIT_FOREVER) != 0)
             DebugPrintf("CANByPass_SendGlobalMessage msgQSend failed.\n");
@@ -263,8 +275,8 @@ std::uint32_t CANBypass_Close(std::uint8_t destination)
     g_pumps[destination].task.Stop(&wake, sizeof wake);
     s->pumpThread = nullptr;
     s->queue = 0;
-    delete s->semaphore;
-    s->semaphore = nullptr;
+    delete SemaphoreOf(s);
+    SetSemaphore(s, nullptr);
     if (s->regionId)
         SharedData_RegionDelete(s->regionId);
     s->regionId = 0;
