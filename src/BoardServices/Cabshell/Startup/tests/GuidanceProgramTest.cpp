@@ -126,6 +126,17 @@ double LastTrackError(const std::string& text)
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
+// Boots the program until its apps data are loaded and the business logic runs.
+void BootUntilGuidanceRuns(InProcessProgram& program)
+{
+    SysMgrSpawn();
+    ASSERT_TRUE(program.DriveUntil(
+        [&] { return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos; }, 120000))
+        << program.Output();
+    ASSERT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
+                                              SYNC_FLAG_RUNNING, 0));
+}
+
 }  // namespace
 
 TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
@@ -135,12 +146,7 @@ TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
 
-    SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [&] { return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos; }, 120000))
-        << program.Output();
-    ASSERT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                              SYNC_FLAG_RUNNING, 0));
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
 
     // What the guidance page sends when the operator picks straight tracking.
     const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
@@ -191,12 +197,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
 
-    SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [&] { return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos; }, 120000))
-        << program.Output();
-    ASSERT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                              SYNC_FLAG_RUNNING, 0));
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
 
     // What the guidance pages send: straight tracking, a new line "Test" with
     // A and B typed in, due north, saved; and a lightbar reports itself.
