@@ -13,9 +13,9 @@ public:
     {
     }
 
-    void SetDefaults() { abCurveId = BDC_ERID(); }
-    void LoadContext(const GuidanceContextData& context) { abCurveId = context.abCurveId; }
-    void SaveContext(GuidanceContextData& context) const { context.abCurveId = abCurveId; }
+    void SetDefaults() { m_abCurveId = BDC_ERID(); }
+    void LoadContext(const GuidanceContextData& context) { m_abCurveId = context.abCurveId; }
+    void SaveContext(GuidanceContextData& context) const { context.abCurveId = m_abCurveId; }
     void Enter() {}
     void HandleNoGPS() {}
     void AppsDataIsNotSafeToUse() {}
@@ -26,5 +26,5 @@ public:
     float GetReferenceHeading() const { return 0.0f; }
 
 private:
-    BDC_ERID abCurveId;
+    BDC_ERID m_abCurveId;
 };

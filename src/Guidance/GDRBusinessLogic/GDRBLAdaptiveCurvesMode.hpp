@@ -25,30 +25,30 @@ public:
     void AppsDataIsNotSafeToUse() {}
     void LoadContext(const GuidanceContextData& context)
     {
-        curveRepeatMode = context.curveRepeatMode;
-        recordingMode = context.curveRecordingMode;
-        endOfPathTransitionMode = context.endOfPathTransitionMode;
+        m_curveRepeatMode = context.curveRepeatMode;
+        m_recordingMode = context.curveRecordingMode;
+        m_endOfPathTransitionMode = context.endOfPathTransitionMode;
     }
     void SaveContext(GuidanceContextData& context) const
     {
-        context.curveRepeatMode = curveRepeatMode;
-        context.curveRecordingMode = recordingMode;
-        context.endOfPathTransitionMode = endOfPathTransitionMode;
+        context.curveRepeatMode = m_curveRepeatMode;
+        context.curveRecordingMode = m_recordingMode;
+        context.endOfPathTransitionMode = m_endOfPathTransitionMode;
     }
     void PublishSettings() {}
     void HandleNoGPS() {}
     void HandleGPSRestored() {}
-    std::uint32_t GetRecordingMode() const { return recordingMode; }
-    std::uint8_t GetCurveRepeatMode() const { return curveRepeatMode; }
+    std::uint32_t GetRecordingMode() const { return m_recordingMode; }
+    std::uint8_t GetCurveRepeatMode() const { return m_curveRepeatMode; }
     // 0 stopped, 1 paused, 2 recording.
-    std::uint32_t GetRecordingState() const { return recordingState; }
-    void StartRecording() { recordingState = 2; }
-    void PauseRecording() { recordingState = 1; }
-    void StopRecording() { recordingState = 0; }
+    std::uint32_t GetRecordingState() const { return m_recordingState; }
+    void StartRecording() { m_recordingState = 2; }
+    void PauseRecording() { m_recordingState = 1; }
+    void StopRecording() { m_recordingState = 0; }
 
 private:
-    std::uint8_t curveRepeatMode = 0;
-    std::uint32_t recordingMode = 0;
-    std::uint32_t endOfPathTransitionMode = 1;
-    std::uint32_t recordingState = 0;
+    std::uint8_t m_curveRepeatMode = 0;
+    std::uint32_t m_recordingMode = 0;
+    std::uint32_t m_endOfPathTransitionMode = 1;
+    std::uint32_t m_recordingState = 0;
 };

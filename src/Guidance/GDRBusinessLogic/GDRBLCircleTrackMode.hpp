@@ -14,16 +14,16 @@ public:
     {
     }
 
-    void SetDefaults() { circleId = BDC_ERID(); }
-    void LoadContext(const GuidanceContextData& context) { circleId = context.circleId; }
-    void SaveContext(GuidanceContextData& context) const { context.circleId = circleId; }
+    void SetDefaults() { m_circleId = BDC_ERID(); }
+    void LoadContext(const GuidanceContextData& context) { m_circleId = context.circleId; }
+    void SaveContext(GuidanceContextData& context) const { context.circleId = m_circleId; }
     void Enter() {}
     void HandleNoGPS() {}
     void AppsDataIsNotSafeToUse() {}
     bool IsDefiningCircle() const { return false; }
-    CircleMaster& GetMaster() { return master; }
+    CircleMaster& GetMaster() { return m_master; }
 
 private:
-    CircleMaster master;
-    BDC_ERID circleId;
+    CircleMaster m_master;
+    BDC_ERID m_circleId;
 };

@@ -12,7 +12,7 @@ class GDRBusinessLogicTask;
 class GDRBLModeShell {
 public:
     GDRBLModeShell(GDRBusinessLogicTask* task, const char* debugHistory, const char* periodicHistory)
-        : task(task), m_debug(&BusinessLogicHistory(debugHistory)), m_periodic(&BusinessLogicHistory(periodicHistory))
+        : m_task(task), m_debug(&BusinessLogicHistory(debugHistory)), m_periodic(&BusinessLogicHistory(periodicHistory))
     {
     }
     virtual ~GDRBLModeShell() = default;
@@ -32,7 +32,7 @@ protected:
     DebugHistory* DebugLog() const { return m_debug; }
     DebugHistory* PeriodicLog() const { return m_periodic; }
 
-    GDRBusinessLogicTask* task;
+    GDRBusinessLogicTask* m_task;
 
 private:
     DebugHistory* m_debug;

@@ -10,8 +10,8 @@ public:
         : GDRBLModeShell(task, "Business logic Debug Log", "Business logic Periodic data Log")
     {
     }
-    ABLineMaster& GetMaster() { return master; }
+    ABLineMaster& GetMaster() { return m_master; }
 
 private:
-    ABLineMaster master;
+    ABLineMaster m_master;
 };

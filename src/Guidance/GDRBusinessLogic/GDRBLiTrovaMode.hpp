@@ -19,12 +19,12 @@ public:
     void LoadContext(const GuidanceContextData& context) { Copy(context, *this); }
     void SaveContext(GuidanceContextData& context) const
     {
-        context.steerLimitationState = steerLimitationState;
-        context.steerLimitationValue = steerLimitationValue;
-        context.slopeCompensationState = slopeCompensationState;
-        context.slopeCompensationValue = slopeCompensationValue;
-        context.implementControlIGain = iGain;
-        context.implementControlPGain = pGain;
+        context.steerLimitationState = m_steerLimitationState;
+        context.steerLimitationValue = m_steerLimitationValue;
+        context.slopeCompensationState = m_slopeCompensationState;
+        context.slopeCompensationValue = m_slopeCompensationValue;
+        context.implementControlIGain = m_iGain;
+        context.implementControlPGain = m_pGain;
     }
     void PublishSettings(std::uint32_t) {}
     bool IsEngaged() const { return false; }
@@ -33,18 +33,18 @@ public:
 private:
     static void Copy(const GuidanceContextData& from, GDRBLiTrovaMode& to)
     {
-        to.steerLimitationState = from.steerLimitationState;
-        to.steerLimitationValue = from.steerLimitationValue;
-        to.slopeCompensationState = from.slopeCompensationState;
-        to.slopeCompensationValue = from.slopeCompensationValue;
-        to.iGain = from.implementControlIGain;
-        to.pGain = from.implementControlPGain;
+        to.m_steerLimitationState = from.steerLimitationState;
+        to.m_steerLimitationValue = from.steerLimitationValue;
+        to.m_slopeCompensationState = from.slopeCompensationState;
+        to.m_slopeCompensationValue = from.slopeCompensationValue;
+        to.m_iGain = from.implementControlIGain;
+        to.m_pGain = from.implementControlPGain;
     }
 
-    std::uint8_t steerLimitationState = 0;
-    double steerLimitationValue = 101.6;
-    std::uint8_t slopeCompensationState = 0;
-    double slopeCompensationValue = 0.0;
-    std::uint32_t iGain = 20;
-    std::uint32_t pGain = 0;
+    std::uint8_t m_steerLimitationState = 0;
+    double m_steerLimitationValue = 101.6;
+    std::uint8_t m_slopeCompensationState = 0;
+    double m_slopeCompensationValue = 0.0;
+    std::uint32_t m_iGain = 20;
+    std::uint32_t m_pGain = 0;
 };

@@ -77,7 +77,7 @@ std::uint32_t GDRBusinessLogicTask::InitializeTask()
     DebugHistoryLog(Debug(), "+-----------------------------------------+");
     DebugHistoryLog(Debug(), "| Guidance Business Logic Task Initialize |");
     DebugHistoryLog(Debug(), "+-----------------------------------------+");
-    for (NRVTimer* timer : {&turnPredictorTimer, &noGPSTimer, &engagedToneTimer, &disengagedToneTimer})
+    for (NRVTimer* timer : {&m_turnPredictorTimer, &m_noGPSTimer, &m_engagedToneTimer, &m_disengagedToneTimer})
         timer->SetOwnerQueue(GetQueueId());
     RegisterForSimpleData("AcBoundRecordQ", MT_BOUNDARY_DATA_CHANGED, 0);
     RegisterForSimpleData("AcHeadlandAlertQ", MT_UI_HEADLAND_ALERT_DISTANCE, 0);
@@ -86,8 +86,8 @@ std::uint32_t GDRBusinessLogicTask::InitializeTask()
     RegisterForSimpleData("FileSystem", MT_SYS_MGR_APPSDATA_STATISTICS, 0);
     RegisterForCommonDataUpdates("AcDataRulesQ", MT_COMMON_SETUP_DATA_OBJECT, 0);
     RegisterForCommonDataUpdates("AcBdcSetupQ", MT_BDC_SETUP_DATA, 0);
-    helmsure.Initialize();
-    iVRAMode.Initialize();
+    m_helmsure.Initialize();
+    m_iVRAMode.Initialize();
     RegisterForSimpleData("AcRcSQ", MT_WORK_STATUS, 0);
     return status;
 }
@@ -98,31 +98,31 @@ void GDRBusinessLogicTask::Start()
     WaitForBits(COMP_SPATIAL_LIBRARY_TASK | COMP_SPATIAL_CATALOG_TASK | COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
     IPCAppsDataStatusTaskBase::Start();
     LogFrame("| Guidance Business Logic Task Started |");
-    if (noGPSTimerRunning != 0) {
+    if (m_noGPSTimerRunning != 0) {
         DebugHistoryLog(Debug(), "HandleGuidanceTrackDataMessage: GPSTimer started");
-        noGPSTimer.Start(1, NO_GPS_MS, TIMER_NO_GPS);
+        m_noGPSTimer.Start(1, NO_GPS_MS, TIMER_NO_GPS);
     }
-    if (lockHeld[0] != 0)
+    if (m_lockHeld[0] != 0)
         SendCFFTUnlock(0);
-    if (lockHeld[1] != 0)
+    if (m_lockHeld[1] != 0)
         SendCFFTUnlock(1);
-    currentHelmsureState = 0;
-    previousHelmsureState = 0;
-    allModes.Start();
-    helmsure.Start();
-    adaptiveCurvesMode.Start();
-    iTrovaMode.Start();
-    iVRAMode.Start();
+    m_currentHelmsureState = 0;
+    m_previousHelmsureState = 0;
+    m_allModes.Start();
+    m_helmsure.Start();
+    m_adaptiveCurvesMode.Start();
+    m_iTrovaMode.Start();
+    m_iVRAMode.Start();
 }
 
 void GDRBusinessLogicTask::Stop()
 {
-    if (noGPSTimerRunning != 0)
-        noGPSTimer.Stop();
-    iVRAMode.Stop();
-    adaptiveCurvesMode.Stop();
-    helmsure.Stop();
-    allModes.Stop();
+    if (m_noGPSTimerRunning != 0)
+        m_noGPSTimer.Stop();
+    m_iVRAMode.Stop();
+    m_adaptiveCurvesMode.Stop();
+    m_helmsure.Stop();
+    m_allModes.Stop();
     LogFrame("| Guidance Business Logic Task Stopped |");
     IPCAppsDataStatusTaskBase::Stop();
 }
@@ -192,7 +192,7 @@ void GDRBusinessLogicTask::ProcessMessage(const IPCMessage& message)
             if (handler.log != nullptr)
                 DebugHistoryLog(Debug(), handler.log);
             (this->*handler.handle)(message);
-            m_published.trackingMode.store(trackingMode);
+            m_published.trackingMode.store(m_trackingMode);
             m_published.messages.fetch_add(1);
             return;
         }
@@ -201,37 +201,37 @@ void GDRBusinessLogicTask::ProcessMessage(const IPCMessage& message)
     IPCAppsDataStatusTaskBase::ProcessMessage(message);
 }
 
-void GDRBusinessLogicTask::OnSetupData(const IPCMessage& m) { iVRAMode.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnSetupData(const IPCMessage& m) { m_iVRAMode.ProcessMessage(m); }
 
 void GDRBusinessLogicTask::OnCurrentSetupData(const IPCMessage& m)
 {
     HandleCurrentSetupData(m);
-    iVRAMode.ProcessMessage(m);
+    m_iVRAMode.ProcessMessage(m);
 }
 
 void GDRBusinessLogicTask::OnWorkStatus(const IPCMessage& m)
 {
-    workStatus = At<std::uint8_t>(m, 20);
-    if (adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_DOCUMENTATION)
+    m_workStatus = At<std::uint8_t>(m, 20);
+    if (m_adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_DOCUMENTATION)
         UpdateCurveRecording();
 }
 
-void GDRBusinessLogicTask::OnAllModes(const IPCMessage& m) { allModes.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnAllModes(const IPCMessage& m) { m_allModes.ProcessMessage(m); }
 
 void GDRBusinessLogicTask::OnABLineSaveStatus(const IPCMessage& m)
 {
-    if (trackingMode == TRACKING_MODE_STRAIGHT_TRACK)
-        straightMode.ProcessMessage(m);
-    else if (trackingMode == TRACKING_MODE_ROW_FINDER)
-        rowFinderMode.ProcessMessage(m);
+    if (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK)
+        m_straightMode.ProcessMessage(m);
+    else if (m_trackingMode == TRACKING_MODE_ROW_FINDER)
+        m_rowFinderMode.ProcessMessage(m);
 }
 
-void GDRBusinessLogicTask::OnLightBar(const IPCMessage& m) { lightBar.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnLightBar(const IPCMessage& m) { m_lightBar.ProcessMessage(m); }
 
 void GDRBusinessLogicTask::OnTrackData(const IPCMessage& m)
 {
     HandleGuidanceTrackDataMessage(m);
-    iVRAMode.ProcessMessage(m);
+    m_iVRAMode.ProcessMessage(m);
 }
 
 void GDRBusinessLogicTask::OnRVXStatus(const IPCMessage& m) { HandleRVXStatusMessage(At<std::uint32_t>(m, 20)); }
@@ -239,32 +239,32 @@ void GDRBusinessLogicTask::OnRVXStatus(const IPCMessage& m) { HandleRVXStatusMes
 void GDRBusinessLogicTask::OnCurvedTrackData(const IPCMessage& m)
 {
     if (At<std::uint8_t>(m, 56) != 0)
-        adaptiveCurvesMode.ProcessMessage(m);
+        m_adaptiveCurvesMode.ProcessMessage(m);
     else
-        abCurvesMode.ProcessMessage(m);
+        m_abCurvesMode.ProcessMessage(m);
 }
 
-void GDRBusinessLogicTask::OnCircle(const IPCMessage& m) { circleMode.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnCircle(const IPCMessage& m) { m_circleMode.ProcessMessage(m); }
 
 void GDRBusinessLogicTask::OnNoRVX(const IPCMessage&)
 {
     SendUI_RVXDisconnected();
-    currentHelmsureState = 0;
-    previousHelmsureState = 0;
-    allModes.HandleNoSteeringUnit();
-    helmsure.HandleNoSteeringUnit();
+    m_currentHelmsureState = 0;
+    m_previousHelmsureState = 0;
+    m_allModes.HandleNoSteeringUnit();
+    m_helmsure.HandleNoSteeringUnit();
 }
 
-void GDRBusinessLogicTask::OnABCurves(const IPCMessage& m) { abCurvesMode.ProcessMessage(m); }
-void GDRBusinessLogicTask::OnHelmsure(const IPCMessage& m) { helmsure.ProcessMessage(m); }
-void GDRBusinessLogicTask::OniVRA(const IPCMessage& m) { iVRAMode.ProcessMessage(m); }
-void GDRBusinessLogicTask::OniTrova(const IPCMessage& m) { iTrovaMode.ProcessMessage(m); }
-void GDRBusinessLogicTask::OnAdaptiveCurves(const IPCMessage& m) { adaptiveCurvesMode.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnABCurves(const IPCMessage& m) { m_abCurvesMode.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnHelmsure(const IPCMessage& m) { m_helmsure.ProcessMessage(m); }
+void GDRBusinessLogicTask::OniVRA(const IPCMessage& m) { m_iVRAMode.ProcessMessage(m); }
+void GDRBusinessLogicTask::OniTrova(const IPCMessage& m) { m_iTrovaMode.ProcessMessage(m); }
+void GDRBusinessLogicTask::OnAdaptiveCurves(const IPCMessage& m) { m_adaptiveCurvesMode.ProcessMessage(m); }
 
 void GDRBusinessLogicTask::OnTimer(const IPCMessage& m)
 {
     const std::uint32_t id = At<std::uint32_t>(m, 20);
-    if (!helmsure.HandleTimer(id) && !iVRAMode.HandleTimer(id))
+    if (!m_helmsure.HandleTimer(id) && !m_iVRAMode.HandleTimer(id))
         HandleTimer(id);
 }
 
@@ -281,20 +281,20 @@ void GDRBusinessLogicTask::HandleUIEvent(const IPCMessage& m)
             SetTrackingMode(representable ? static_cast<std::uint32_t>(value) : 0xFFFFFFFFu);
         } else if ((event >= 5 && event <= 12) || event == 14 || (event >= 16 && event <= 18) ||
                    (event >= 20 && event <= 25) || event == 40 || event == 62 || event == 63 || event == 139) {
-            allModes.HandleUIEvent(m);
+            m_allModes.HandleUIEvent(m);
         } else {
             DebugHistoryLog(Debug(), "Error: unknown UI event type\n");
         }
         break;
     }
-    case MT_GDR_UI_UPDATE_ROWFINDER_COMP: rowFinderMode.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_STRAIGHT_COMP: straightMode.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_CIRCLE_COMP: circleMode.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_ABCURVE_COMP: abCurvesMode.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP: adaptiveCurvesMode.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_HELMSURE_COMP: helmsure.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_MISSIONAUTOMATION_COMP: iVRAMode.HandleUIEvent(m); break;
-    case MT_GDR_UI_UPDATE_IMPLEMENTGUIDANCE_COMP: iTrovaMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_ROWFINDER_COMP: m_rowFinderMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_STRAIGHT_COMP: m_straightMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_CIRCLE_COMP: m_circleMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_ABCURVE_COMP: m_abCurvesMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP: m_adaptiveCurvesMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_HELMSURE_COMP: m_helmsure.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_MISSIONAUTOMATION_COMP: m_iVRAMode.HandleUIEvent(m); break;
+    case MT_GDR_UI_UPDATE_IMPLEMENTGUIDANCE_COMP: m_iTrovaMode.HandleUIEvent(m); break;
     default: break;
     }
 }
@@ -317,22 +317,22 @@ std::uint32_t GDRBusinessLogicTask::TrackDirection(bool lineComplete, float head
 
 void GDRBusinessLogicTask::SendHeadingAndLateralStatus(bool always)
 {
-    headingInRange = std::fabs(headingError) <= kHeadingInRange ? 1 : 0;
-    if (always || headingInRange != headingInRangeSent) {
-        SendGuidanceStatus(13, headingInRange);
-        headingInRangeSent = headingInRange;
+    m_headingInRange = std::fabs(m_headingError) <= kHeadingInRange ? 1 : 0;
+    if (always || m_headingInRange != m_headingInRangeSent) {
+        SendGuidanceStatus(13, m_headingInRange);
+        m_headingInRangeSent = m_headingInRange;
     }
     UpdateHeadingErrorMeter();
-    if (lateralErrorValid != lateralErrorValidSent) {
-        SendGuidanceStatus(14, lateralErrorValid);
-        lateralErrorValidSent = lateralErrorValid;
+    if (m_lateralErrorValid != m_lateralErrorValidSent) {
+        SendGuidanceStatus(14, m_lateralErrorValid);
+        m_lateralErrorValidSent = m_lateralErrorValid;
     }
 }
 
 void GDRBusinessLogicTask::UpdateHeadingErrorMeter()
 {
-    headingErrorHistory.Add(headingError);
-    SendUI_HeadingErrorMeterUpdate(headingError, headingErrorHistory.Maximum(), headingErrorHistory.Minimum());
+    m_headingErrorHistory.Add(m_headingError);
+    SendUI_HeadingErrorMeterUpdate(m_headingError, m_headingErrorHistory.Maximum(), m_headingErrorHistory.Minimum());
 }
 
 void GDRBusinessLogicTask::SendGPSStateMessage(bool state)
@@ -347,37 +347,37 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
     GuidanceTrackDataReader reader(m.Bytes());
     if (!reader.IsValidCopy()) {
         DebugHistoryLog(Periodic(), "BL track data IsValidCopy failed");
-        if (trackDataValidSent != 0) {
-            trackDataValidSent = 0;
+        if (m_trackDataValidSent != 0) {
+            m_trackDataValidSent = 0;
             SendBoolMessage(MT_GPS_TRACK_DATA_VALID, false, CLIENT_UI);
         }
         return;
     }
-    iVRAMode.HandleTrackData(m);
+    m_iVRAMode.HandleTrackData(m);
     const GPSPosition local = reader.GetPosition();
     if (!local.IsLatLonSet()) {
         DebugHistoryLog(Periodic(), "BL track data GPS position invalid");
-        position.Invalidate();
-        if (trackDataValidSent != 0) {
-            trackDataValidSent = 0;
+        m_position.Invalidate();
+        if (m_trackDataValidSent != 0) {
+            m_trackDataValidSent = 0;
             SendBoolMessage(MT_GPS_TRACK_DATA_VALID, false, CLIENT_UI);
         }
-        if (noGPSTimerRunning == 0) {
+        if (m_noGPSTimerRunning == 0) {
             DebugHistoryLog(Debug(), "HandleGuidanceTrackDataMessage: GPSTimer started");
-            noGPSTimer.Start(1, NO_GPS_MS, TIMER_NO_GPS);
-            noGPSTimerRunning = 1;
+            m_noGPSTimer.Start(1, NO_GPS_MS, TIMER_NO_GPS);
+            m_noGPSTimerRunning = 1;
         }
-        iVRAMode.UpdateAutomation();
-        lightBar.HandleTrackData(0.0, false);
+        m_iVRAMode.UpdateAutomation();
+        m_lightBar.HandleTrackData(0.0, false);
         return;
     }
 
     float heading = 0.0f;
     local.GetHeading(heading);
-    lastHeading = heading;
-    lastGear = reader.GetGear();
-    if (trackDataValidSent == 0) {
-        trackDataValidSent = 1;
+    m_lastHeading = heading;
+    m_lastGear = reader.GetGear();
+    if (m_trackDataValidSent == 0) {
+        m_trackDataValidSent = 1;
         SendBoolMessage(MT_GPS_TRACK_DATA_VALID, true, CLIENT_UI);
     }
     std::int32_t track = 0;
@@ -387,92 +387,92 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
         track = reader.GetTrackNumber();
         primaryError = reader.GetSignedCrossTrackError();
         alternateError = reader.GetAlternateSignedCrossTrackError();
-        lateralErrorValid = reader.GetOnLine();
-        reverseFlag = static_cast<std::uint32_t>(reader.GetReverse());
-        vehicleSpeed = reader.GetVehicleSpeed();
+        m_lateralErrorValid = reader.GetOnLine();
+        m_reverseFlag = static_cast<std::uint32_t>(reader.GetReverse());
+        m_vehicleSpeed = reader.GetVehicleSpeed();
     } else {
-        lateralErrorValid = 0;
-        vehicleSpeed = 0.0;
+        m_lateralErrorValid = 0;
+        m_vehicleSpeed = 0.0;
     }
-    lightBar.HandleTrackData(implementGuidanceMode == IMPLEMENT_MODE_OPEN_LOOP ? alternateError : primaryError, true);
+    m_lightBar.HandleTrackData(m_implementGuidanceMode == IMPLEMENT_MODE_OPEN_LOOP ? alternateError : primaryError, true);
 
-    if (reader.GetGear() != gear) {
-        gear = reader.GetGear();
-        SendGearStatus(gear);
-        iVRAMode.SetGear(gear);
+    if (reader.GetGear() != m_gear) {
+        m_gear = reader.GetGear();
+        SendGearStatus(m_gear);
+        m_iVRAMode.SetGear(m_gear);
     }
     const std::uint8_t lineValid = reader.IsLineValid() ? 1 : 0;
-    if (lineValid != trackValid || trackingMode != lastTrackedMode) {
-        trackValid = lineValid;
-        SendShiftStatus(trackValid != 0);
-        if (trackValid != 0 && trackingMode != TRACKING_MODE_ROW_FINDER) {
-            headingError = reader.GetHeadingError();
+    if (lineValid != m_trackValid || m_trackingMode != m_lastTrackedMode) {
+        m_trackValid = lineValid;
+        SendShiftStatus(m_trackValid != 0);
+        if (m_trackValid != 0 && m_trackingMode != TRACKING_MODE_ROW_FINDER) {
+            m_headingError = reader.GetHeadingError();
             SendHeadingAndLateralStatus(true);
         }
-        lastTrackedMode = trackingMode;
+        m_lastTrackedMode = m_trackingMode;
     }
-    iVRAMode.UpdateAutomation();
-    if (trackValid != 0 && trackingMode != TRACKING_MODE_ROW_FINDER) {
-        headingError = reader.GetHeadingError();
+    m_iVRAMode.UpdateAutomation();
+    if (m_trackValid != 0 && m_trackingMode != TRACKING_MODE_ROW_FINDER) {
+        m_headingError = reader.GetHeadingError();
         SendHeadingAndLateralStatus(false);
     }
 
-    const std::uint8_t speedInRange = vehicleSpeed >= kSlowestSpeed && vehicleSpeed <= kFastestSpeed ? 1 : 0;
-    if (speedInRange != speedInRangeSent) {
+    const std::uint8_t speedInRange = m_vehicleSpeed >= kSlowestSpeed && m_vehicleSpeed <= kFastestSpeed ? 1 : 0;
+    if (speedInRange != m_speedInRangeSent) {
         SendGuidanceStatus(12, speedInRange);
-        speedInRangeSent = speedInRange;
+        m_speedInRangeSent = speedInRange;
     }
     // The built track data carry no receiver software report: that fault stays clear.
     const std::uint8_t oldSoftware = 0;
-    const std::uint8_t rateFault = reader.GetGPSFrequency() < kSlowestGPSRate && trackingMode != 0 ? 1 : 0;
-    position = local;
-    if (oldSoftware != oldReceiverSoftwareShown) {
-        oldReceiverSoftwareShown = oldSoftware;
+    const std::uint8_t rateFault = reader.GetGPSFrequency() < kSlowestGPSRate && m_trackingMode != 0 ? 1 : 0;
+    m_position = local;
+    if (oldSoftware != m_oldReceiverSoftwareShown) {
+        m_oldReceiverSoftwareShown = oldSoftware;
         SendUI_FaultMessage(MT_GDR_UI_UPDATE, FAULT_MSG_OLD_SV1_SOFTWARE, oldSoftware);
     }
-    if (rateFault != gpsRateFaultShown) {
-        gpsRateFaultShown = rateFault;
+    if (rateFault != m_gpsRateFaultShown) {
+        m_gpsRateFaultShown = rateFault;
         SendUI_FaultMessage(MT_GDR_UI_UPDATE, FAULT_MSG_GPS_INVALID_FREQUENCY, rateFault);
     }
 
-    if (position.IsLatLonSet()) {
-        if (noGPSTimerRunning != 0) {
+    if (m_position.IsLatLonSet()) {
+        if (m_noGPSTimerRunning != 0) {
             DebugHistoryLog(Debug(), "HandleGuidanceTrackDataMessage: GPSTimer stopped");
-            noGPSTimer.Stop();
-            noGPSTimerRunning = 0;
+            m_noGPSTimer.Stop();
+            m_noGPSTimerRunning = 0;
         }
-        if (gpsInvalid != 0) {
+        if (m_gpsInvalid != 0) {
             SendGPSStateMessage(true);
-            gpsInvalid = 0;
-            iVRAMode.UpdateAutomation();
-            adaptiveCurvesMode.HandleGPSRestored();
+            m_gpsInvalid = 0;
+            m_iVRAMode.UpdateAutomation();
+            m_adaptiveCurvesMode.HandleGPSRestored();
         }
-        if (track != trackNumber) {
-            trackNumber = track;
+        if (track != m_trackNumber) {
+            m_trackNumber = track;
             bool complete = false;
             float lineHeading = 0.0f;
-            if (trackingMode == TRACKING_MODE_STRAIGHT_TRACK || trackingMode == TRACKING_MODE_ROW_FINDER) {
-                ABLineMasterReader line(trackingMode == TRACKING_MODE_STRAIGHT_TRACK ? &straightMode.GetMaster()
-                                                                                       : &rowFinderMode.GetMaster());
+            if (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_ROW_FINDER) {
+                ABLineMasterReader line(m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK ? &m_straightMode.GetMaster()
+                                                                                       : &m_rowFinderMode.GetMaster());
                 complete = !line.IsChanged();
                 lineHeading = line.GetHeading();
-            } else if (trackingMode == TRACKING_MODE_AB_CURVES) {
-                complete = abCurvesMode.IsCurveComplete();
-                lineHeading = abCurvesMode.GetReferenceHeading();
+            } else if (m_trackingMode == TRACKING_MODE_AB_CURVES) {
+                complete = m_abCurvesMode.IsCurveComplete();
+                lineHeading = m_abCurvesMode.GetReferenceHeading();
             }
-            trackDirection = TrackDirection(complete, lineHeading, trackNumber);
+            m_trackDirection = TrackDirection(complete, lineHeading, m_trackNumber);
             // The absolute track number, computed without overflow for the most negative one.
-            const std::uint32_t magnitude = trackNumber < 0 ? 0u - static_cast<std::uint32_t>(trackNumber)
-                                                            : static_cast<std::uint32_t>(trackNumber);
-            SendTrackChangeMessage(magnitude, trackDirection);
+            const std::uint32_t magnitude = m_trackNumber < 0 ? 0u - static_cast<std::uint32_t>(m_trackNumber)
+                                                            : static_cast<std::uint32_t>(m_trackNumber);
+            SendTrackChangeMessage(magnitude, m_trackDirection);
         }
     }
-    if (trackingMode == TRACKING_MODE_STRAIGHT_TRACK) {
+    if (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK) {
         double latitude = 0.0;
         double longitude = 0.0;
-        position.GetLatitude(latitude);
-        position.GetLongitude(longitude);
-        straightMode.HandleTrackData(latitude, longitude);
+        m_position.GetLatitude(latitude);
+        m_position.GetLongitude(longitude);
+        m_straightMode.HandleTrackData(latitude, longitude);
     }
 }
 
@@ -480,52 +480,52 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
 
 void GDRBusinessLogicTask::HandleRVXStatusMessage(std::uint32_t state)
 {
-    if (state == currentHelmsureState)
+    if (state == m_currentHelmsureState)
         return;
     DebugHistoryLog(Debug(), "GDRBusinessLogicTask::HandleRVXStatusMessage() - Helmsure state is %s\n",
-                    names.HelmsureStateName(currentHelmsureState));
-    currentHelmsureState = state;
+                    m_names.HelmsureStateName(m_currentHelmsureState));
+    m_currentHelmsureState = state;
     SendUI_HelmsureStatusMessage(static_cast<std::uint8_t>(state));
-    iVRAMode.SteeringStateChanged(state);
+    m_iVRAMode.SteeringStateChanged(state);
     SendGuidanceStatus(9, state == HELMSURE_ENABLED || state == HELMSURE_ACTIVE ? 1 : 0);
     if (state == HELMSURE_ACTIVE) {
-        if (previousHelmsureState == HELMSURE_ACTIVE) {
-            previousHelmsureState = HELMSURE_ACTIVE;
+        if (m_previousHelmsureState == HELMSURE_ACTIVE) {
+            m_previousHelmsureState = HELMSURE_ACTIVE;
             return;
         }
         SendCFFTLock(0);
-        if (toneTimerRunning[0] == 0) {
-            engagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_ENGAGED_TONE);
-            toneTimerRunning[0] = 1;
+        if (m_toneTimerRunning[0] == 0) {
+            m_engagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_ENGAGED_TONE);
+            m_toneTimerRunning[0] = 1;
         }
-        if (adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_QJ)
+        if (m_adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_QJ)
             UpdateCurveRecording();
     }
-    if (previousHelmsureState == HELMSURE_ACTIVE && state != HELMSURE_ACTIVE) {
+    if (m_previousHelmsureState == HELMSURE_ACTIVE && state != HELMSURE_ACTIVE) {
         SendCFFTUnlock(0);
-        if (iTrovaMode.IsEngaged())
-            iTrovaMode.Disengage();
-        if (toneTimerRunning[1] == 0) {
-            disengagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_DISENGAGED_TONE);
-            toneTimerRunning[1] = 1;
+        if (m_iTrovaMode.IsEngaged())
+            m_iTrovaMode.Disengage();
+        if (m_toneTimerRunning[1] == 0) {
+            m_disengagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_DISENGAGED_TONE);
+            m_toneTimerRunning[1] = 1;
         }
-        if (adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_QJ)
+        if (m_adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_QJ)
             UpdateCurveRecording();
     }
-    previousHelmsureState = currentHelmsureState;
+    m_previousHelmsureState = m_currentHelmsureState;
 }
 
 void GDRBusinessLogicTask::RaiseSetupLockFault() { SendUI_FaultMessage(MT_GDR_UI_UPDATE, FAULT_MSG_CFFTW_ERROR, 1); }
 
 // ---- Timers ----
 
-void GDRBusinessLogicTask::StartSeatSwitchTimer() { turnPredictorTimer.Start(1, SEAT_SWITCH_MS, TIMER_SEAT_SWITCH); }
-void GDRBusinessLogicTask::StopSeatSwitchTimer() { turnPredictorTimer.Stop(); }
+void GDRBusinessLogicTask::StartSeatSwitchTimer() { m_turnPredictorTimer.Start(1, SEAT_SWITCH_MS, TIMER_SEAT_SWITCH); }
+void GDRBusinessLogicTask::StopSeatSwitchTimer() { m_turnPredictorTimer.Stop(); }
 
 void GDRBusinessLogicTask::ClearTrackChange()
 {
-    trackNumber = 0;
-    trackDirection = 0;
+    m_trackNumber = 0;
+    m_trackDirection = 0;
     SendTrackChangeMessage(0, 0);
 }
 
@@ -533,10 +533,10 @@ void GDRBusinessLogicTask::HandleTimer(std::uint32_t id)
 {
     switch (id) {
     case TIMER_SEAT_SWITCH:
-        if (allModes.IsHeadlandAlertOn() || allModes.IsTurnPredictorEnabled() || !allModes.HasSteeringCapabilities())
+        if (m_allModes.IsHeadlandAlertOn() || m_allModes.IsTurnPredictorEnabled() || !m_allModes.HasSteeringCapabilities())
             return;
-        if (trackingMode == TRACKING_MODE_STRAIGHT_TRACK || trackingMode == TRACKING_MODE_CIRCLE_TRACK) {
-            allModes.SetTurnPredictorEnabledState(1);
+        if (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CIRCLE_TRACK) {
+            m_allModes.SetTurnPredictorEnabledState(1);
             SendBoolMessage(MT_TURN_PREDICTOR_ENABLED_STATE, true, CLIENT_TURN_PREDICT);
             SendUI_BoolMessage(MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP, UI_TURN_PREDICTOR_ENABLE, true);
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP, FAULT_MSG_TURN_PREDICTOR_ON, 1);
@@ -544,22 +544,22 @@ void GDRBusinessLogicTask::HandleTimer(std::uint32_t id)
         return;
     case TIMER_NO_GPS:
         DebugHistoryLog(Periodic(), "HandleTimer: NoGPSTimer expired");
-        noGPSTimerRunning = 0;
-        gpsInvalid = 1;
-        iVRAMode.UpdateAutomation();
-        straightMode.HandleNoGPS();
-        adaptiveCurvesMode.HandleNoGPS();
-        abCurvesMode.HandleNoGPS();
-        circleMode.HandleNoGPS();
+        m_noGPSTimerRunning = 0;
+        m_gpsInvalid = 1;
+        m_iVRAMode.UpdateAutomation();
+        m_straightMode.HandleNoGPS();
+        m_adaptiveCurvesMode.HandleNoGPS();
+        m_abCurvesMode.HandleNoGPS();
+        m_circleMode.HandleNoGPS();
         SendGPSStateMessage(false);
         ClearTrackChange();
         return;
     case TIMER_ENGAGED_TONE:
-        toneTimerRunning[0] = 0;
+        m_toneTimerRunning[0] = 0;
         HandleToneTimer(true);
         return;
     case TIMER_DISENGAGED_TONE:
-        toneTimerRunning[1] = 0;
+        m_toneTimerRunning[1] = 0;
         HandleToneTimer(false);
         return;
     default:
@@ -570,35 +570,35 @@ void GDRBusinessLogicTask::HandleTimer(std::uint32_t id)
 
 void GDRBusinessLogicTask::HandleToneTimer(bool engaged)
 {
-    const bool automationActive = iVRAMode.GetState() == MISSIONAUTOMATION_ACTIVE;
-    const bool steeringActive = currentHelmsureState == HELMSURE_ACTIVE;
+    const bool automationActive = m_iVRAMode.GetState() == MISSIONAUTOMATION_ACTIVE;
+    const bool steeringActive = m_currentHelmsureState == HELMSURE_ACTIVE;
     auto yesNo = [](bool b) { return b ? "true" : "false"; };
     if (engaged) {
-        if (engagedToneSent == 0 && steeringActive) {
-            if (automationToneSent != 0 || !automationActive) {
+        if (m_engagedToneSent == 0 && steeringActive) {
+            if (m_automationToneSent != 0 || !automationActive) {
                 SendToneEventMessage(8);
             } else {
                 SendToneEventMessage(10);
-                automationToneSent = 1;
+                m_automationToneSent = 1;
             }
-            engagedToneSent = 1;
-        } else if (automationToneSent != 0 || !automationActive) {
+            m_engagedToneSent = 1;
+        } else if (m_automationToneSent != 0 || !automationActive) {
             DebugHistoryLog(Debug(),
                             "Error: iVRA/QJ activated timer expired, but no tone to send:iVRA Tone Sent = %s, QJ Tone "
                             "Sent = %s, iVRA State Active = %s, QJ State Active = %s",
-                            yesNo(automationToneSent != 0), yesNo(engagedToneSent != 0), yesNo(automationActive),
+                            yesNo(m_automationToneSent != 0), yesNo(m_engagedToneSent != 0), yesNo(automationActive),
                             yesNo(steeringActive));
         } else {
             SendToneEventMessage(9);
-            automationToneSent = 1;
+            m_automationToneSent = 1;
         }
         return;
     }
     if (!steeringActive)
-        engagedToneSent = 0;
+        m_engagedToneSent = 0;
     if (!automationActive)
-        automationToneSent = 0;
-    if (engagedToneSent != 0 && automationToneSent != 0) {
+        m_automationToneSent = 0;
+    if (m_engagedToneSent != 0 && m_automationToneSent != 0) {
         DebugHistoryLog(Debug(), "Error: iVRA/QJ deactivated timer expired, both are still active");
         return;
     }
@@ -609,66 +609,66 @@ void GDRBusinessLogicTask::HandleToneTimer(bool engaged)
 
 void GDRBusinessLogicTask::SetTrackingMode(std::uint32_t mode)
 {
-    const bool fromOff = trackingMode == TRACKING_MODE_OFF;
+    const bool fromOff = m_trackingMode == TRACKING_MODE_OFF;
     if (fromOff) {
-        allModes.ClearFaultLatches();
+        m_allModes.ClearFaultLatches();
         SendGPSTransportModeStatusMessage(0);
     }
     switch (mode) {
     case TRACKING_MODE_OFF:
-        trackingMode = mode;
+        m_trackingMode = mode;
         SendTrackingModeMessage(mode);
         SendGPSTransportModeStatusMessage(1);
         break;
     case TRACKING_MODE_ROW_FINDER:
-        trackingMode = mode;
+        m_trackingMode = mode;
         SendTrackingModeMessage(mode);
         break;
     case TRACKING_MODE_STRAIGHT_TRACK:
-        trackingMode = mode;
+        m_trackingMode = mode;
         SendTrackingModeMessage(mode);
-        straightMode.Enter();
+        m_straightMode.Enter();
         break;
     case TRACKING_MODE_CURVED_TRACK:
     case TRACKING_MODE_AB_CURVES:
-        trackingMode = mode;
+        m_trackingMode = mode;
         SendTrackingModeMessage(mode);
-        if (memoryPercent >= 1 && memoryPercent <= 5)
+        if (m_memoryPercent >= 1 && m_memoryPercent <= 5)
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, 1);
-        if (allModes.GetShiftState() == SHIFT_LARGE)
-            allModes.SetShiftState(SHIFT_SMALL);
+        if (m_allModes.GetShiftState() == SHIFT_LARGE)
+            m_allModes.SetShiftState(SHIFT_SMALL);
         if (mode == TRACKING_MODE_AB_CURVES)
-            abCurvesMode.Enter();
+            m_abCurvesMode.Enter();
         break;
     case TRACKING_MODE_CIRCLE_TRACK:
-        trackingMode = mode;
+        m_trackingMode = mode;
         SendTrackingModeMessage(mode);
-        circleMode.Enter();
+        m_circleMode.Enter();
         break;
     default:
-        SendTrackingModeMessage(trackingMode);
+        SendTrackingModeMessage(m_trackingMode);
         break;
     }
     if (fromOff)
-        allModes.UpdateSteeringFaults();
-    trackingModeIsChanged = 1;
-    iVRAMode.TrackingModeChanged(trackingMode);
-    trackingModeIsChanged = 0;
-    SendGuidanceStatus(38, iVRAMode.ModeSuitsAutomation(trackingMode) ? 1 : 0);
+        m_allModes.UpdateSteeringFaults();
+    m_trackingModeIsChanged = 1;
+    m_iVRAMode.TrackingModeChanged(m_trackingMode);
+    m_trackingModeIsChanged = 0;
+    SendGuidanceStatus(38, m_iVRAMode.ModeSuitsAutomation(m_trackingMode) ? 1 : 0);
 }
 
 void GDRBusinessLogicTask::RestoreTrackingMode()
 {
-    if (modeRestored != 0) {
-        if (trackingMode == TRACKING_MODE_STRAIGHT_TRACK)
-            straightMode.Enter();
-        else if (trackingMode == TRACKING_MODE_AB_CURVES)
-            abCurvesMode.Enter();
-        else if (trackingMode == TRACKING_MODE_CIRCLE_TRACK)
-            circleMode.Enter();
+    if (m_modeRestored != 0) {
+        if (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK)
+            m_straightMode.Enter();
+        else if (m_trackingMode == TRACKING_MODE_AB_CURVES)
+            m_abCurvesMode.Enter();
+        else if (m_trackingMode == TRACKING_MODE_CIRCLE_TRACK)
+            m_circleMode.Enter();
     } else {
-        SetTrackingMode(savedTrackingMode);
-        modeRestored = 1;
+        SetTrackingMode(m_savedTrackingMode);
+        m_modeRestored = 1;
     }
     ClearTrackChange();
 }
@@ -680,51 +680,51 @@ void GDRBusinessLogicTask::SendTrackSpacing(double value)
     SendFloat64Message(MT_TRACK_SPACING, value, CLIENT_MAP_SUPPORT);
     SendFloat64Message(MT_TRACK_SPACING, value, CLIENT_TRACK_ERROR);
     SendFloat64Message(MT_TRACK_SPACING, value, CLIENT_TURN_PREDICT);
-    abCurvesMode.UpdateTrackSpacing(value);
+    m_abCurvesMode.UpdateTrackSpacing(value);
 }
 
 void GDRBusinessLogicTask::HandleCurrentSetupData(const IPCMessage& m)
 {
     DebugHistoryLog(Debug(), "CSDR setup data message received\n");
     DebugHistoryLog(Debug(), "Attaching CSDR\n");
-    if (equipment.ReadFromCurrentSetupData(m))
+    if (m_equipment.ReadFromCurrentSetupData(m))
         DebugHistoryLog(Debug(), "CSDR data retrieved\n");
     else
         DebugHistoryLog(Debug(), "ERROR: CSDR data NOT retrieved\n");
-    const GDRBLEquipmentData::Values& now = equipment.Current();
+    const GDRBLEquipmentData::Values& now = m_equipment.Current();
 
-    if (now.fieldId != fieldId || modeRestored == 0) {
-        fieldId = now.fieldId;
-        if (lockHeld[0] != 0 || lockHeld[1] != 0)
+    if (now.fieldId != m_fieldId || m_modeRestored == 0) {
+        m_fieldId = now.fieldId;
+        if (m_lockHeld[0] != 0 || m_lockHeld[1] != 0)
             RaiseSetupLockFault();
-        SendFieldTagIDMessage(fieldId);
+        SendFieldTagIDMessage(m_fieldId);
         RestoreTrackingMode();
     }
-    if (now.implementId != implementId) {
-        implementId = now.implementId;
-        SendUI_BDCTagIDMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_TAG_ID, implementId);
+    if (now.implementId != m_implementId) {
+        m_implementId = now.implementId;
+        SendUI_BDCTagIDMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_TAG_ID, m_implementId);
     }
-    if (now.implementName != implementName) {
-        implementName = now.implementName;
-        SendUI_NameIdMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_NAME, implementId, implementName.c_str());
+    if (now.implementName != m_implementName) {
+        m_implementName = now.implementName;
+        SendUI_NameIdMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_NAME, m_implementId, m_implementName.c_str());
     }
-    if (std::fabs(now.workingWidth - trackSpacing) > kWidthTolerance) {
-        trackSpacing = now.workingWidth;
-        if (lockHeld[0] != 0)
+    if (std::fabs(now.workingWidth - m_trackSpacing) > kWidthTolerance) {
+        m_trackSpacing = now.workingWidth;
+        if (m_lockHeld[0] != 0)
             RaiseSetupLockFault();
-        SendTrackSpacing(trackSpacing);
-        SendUI_Float64Message(MT_GDR_UI_UPDATE, UI_WORKING_WIDTH, trackSpacing);
+        SendTrackSpacing(m_trackSpacing);
+        SendUI_Float64Message(MT_GDR_UI_UPDATE, UI_WORKING_WIDTH, m_trackSpacing);
     }
-    if (now.implementWidth != implementWidth) {
-        implementWidth = now.implementWidth;
-        if (lockHeld[0] != 0)
+    if (now.implementWidth != m_implementWidth) {
+        m_implementWidth = now.implementWidth;
+        if (m_lockHeld[0] != 0)
             RaiseSetupLockFault();
-        SendFloat64Message(MT_IMPLEMENT_WIDTH, implementWidth, CLIENT_MAP_SUPPORT);
+        SendFloat64Message(MT_IMPLEMENT_WIDTH, m_implementWidth, CLIENT_MAP_SUPPORT);
     }
-    if (now.lateralOffset != lateralOffset || now.lateralOffsetType != lateralOffsetType) {
-        lateralOffset = now.lateralOffset;
-        lateralOffsetType = now.lateralOffsetType;
-        SendLateralOffsetMessage(lateralOffset, lateralOffsetType);
+    if (now.lateralOffset != m_lateralOffset || now.lateralOffsetType != m_lateralOffsetType) {
+        m_lateralOffset = now.lateralOffset;
+        m_lateralOffsetType = now.lateralOffsetType;
+        SendLateralOffsetMessage(m_lateralOffset, m_lateralOffsetType);
     }
 }
 
@@ -732,18 +732,18 @@ void GDRBusinessLogicTask::HandleCurrentSetupData(const IPCMessage& m)
 
 void GDRBusinessLogicTask::UpdateCurveRecording()
 {
-    if (trackingMode != TRACKING_MODE_CURVED_TRACK)
+    if (m_trackingMode != TRACKING_MODE_CURVED_TRACK)
         return;
-    const std::uint32_t recordingMode = adaptiveCurvesMode.GetRecordingMode();
-    if (recordingMode == CT_RECORDING_MODE_MANUAL || gpsInvalid != 0 || adaptiveCurvesMode.GetCurveRepeatMode() != 0 ||
-        memoryPercent == 0 || adaptiveCurvesMode.GetRecordingState() == 1)
+    const std::uint32_t recordingMode = m_adaptiveCurvesMode.GetRecordingMode();
+    if (recordingMode == CT_RECORDING_MODE_MANUAL || m_gpsInvalid != 0 || m_adaptiveCurvesMode.GetCurveRepeatMode() != 0 ||
+        m_memoryPercent == 0 || m_adaptiveCurvesMode.GetRecordingState() == 1)
         return;
-    const bool wanted = (recordingMode == CT_RECORDING_MODE_QJ && currentHelmsureState == HELMSURE_ACTIVE) ||
-                        (recordingMode == CT_RECORDING_MODE_DOCUMENTATION && workStatus != 0);
+    const bool wanted = (recordingMode == CT_RECORDING_MODE_QJ && m_currentHelmsureState == HELMSURE_ACTIVE) ||
+                        (recordingMode == CT_RECORDING_MODE_DOCUMENTATION && m_workStatus != 0);
     if (wanted)
-        adaptiveCurvesMode.StartRecording();
+        m_adaptiveCurvesMode.StartRecording();
     else
-        adaptiveCurvesMode.PauseRecording();
+        m_adaptiveCurvesMode.PauseRecording();
 }
 
 void GDRBusinessLogicTask::HandleMemoryStatistics(const IPCMessage& m)
@@ -755,31 +755,31 @@ void GDRBusinessLogicTask::HandleMemoryStatistics(const IPCMessage& m)
     } else {
         DebugHistoryLog(Debug(), "Handle percent memory remaining 0 (no card)");
     }
-    UpdateMemoryFaults(memoryPercent, percent);
-    memoryPercent = percent;
+    UpdateMemoryFaults(m_memoryPercent, percent);
+    m_memoryPercent = percent;
 }
 
 void GDRBusinessLogicTask::UpdateMemoryFaults(std::uint32_t oldPercent, std::uint32_t newPercent)
 {
     auto low = [](std::uint32_t p) { return p >= 1 && p <= 5; };
-    if (trackingMode == TRACKING_MODE_CURVED_TRACK || trackingMode == TRACKING_MODE_AB_CURVES) {
+    if (m_trackingMode == TRACKING_MODE_CURVED_TRACK || m_trackingMode == TRACKING_MODE_AB_CURVES) {
         if (low(oldPercent) && !low(newPercent))
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, 0);
         else if (oldPercent == 0 && newPercent != 0)
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 0);
         if (!low(oldPercent) && low(newPercent))
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, 1);
-        if (oldPercent != 0 && newPercent == 0 && adaptiveCurvesMode.GetRecordingState() != 0) {
+        if (oldPercent != 0 && newPercent == 0 && m_adaptiveCurvesMode.GetRecordingState() != 0) {
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 1);
-            adaptiveCurvesMode.StopRecording();
+            m_adaptiveCurvesMode.StopRecording();
         }
     }
-    if (newPercent == 0 && appsDataReady != 0) {
-        if (straightMode.IsDefiningLine())
+    if (newPercent == 0 && m_appsDataReady != 0) {
+        if (m_straightMode.IsDefiningLine())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_STRAIGHT_COMP, FAULT_MSG_AB_MEM_NONE, 1);
-        if (circleMode.IsDefiningCircle())
+        if (m_circleMode.IsDefiningCircle())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_CIRCLE_COMP, FAULT_MSG_CIRCLE_MEM_NONE, 1);
-        if (abCurvesMode.IsRecordingCurve())
+        if (m_abCurvesMode.IsRecordingCurve())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 1);
     }
     if (oldPercent == 0 && newPercent != 0) {
@@ -796,53 +796,53 @@ void GDRBusinessLogicTask::AppsDataIsReadyToUse()
     DebugHistoryLog(Debug(), "+------------------------------------------------------+");
     DebugHistoryLog(Debug(), "|  Guidance Business Logic Task AppsDataIsReadyToUse   |");
     DebugHistoryLog(Debug(), "+------------------------------------------------------+");
-    appsDataReady = 1;
+    m_appsDataReady = 1;
     SysMgrResetWatchdog(2);
     if (LoadContext()) {
         DebugHistoryLog(Debug(), "Context loaded");
-        if (firstContextLoad != 0) {
-            firstContextLoad = 0;
-            SendGuidanceContextGearAndHeadingInfo(lastGear, lastHeading);
+        if (m_firstContextLoad != 0) {
+            m_firstContextLoad = 0;
+            SendGuidanceContextGearAndHeadingInfo(m_lastGear, m_lastHeading);
         }
     } else {
         DebugHistoryLog(Debug(), "Context did not load");
     }
     for (std::uint32_t mode : {TRACKING_MODE_ROW_FINDER, TRACKING_MODE_STRAIGHT_TRACK, TRACKING_MODE_CURVED_TRACK,
                                TRACKING_MODE_CIRCLE_TRACK, TRACKING_MODE_AB_CURVES})
-        SendUI_TrackingAvailabilityMessage(mode, trackingAvailable);
+        SendUI_TrackingAvailabilityMessage(mode, m_trackingAvailable);
     PublishGuidanceState();
     SpatialCatalogManager::GetInstance().WaitForCatalogReady();
-    iVRAMode.AppsDataIsReadyToUse();
+    m_iVRAMode.AppsDataIsReadyToUse();
     m_published.appsDataChanges.fetch_add(1);
 }
 
 void GDRBusinessLogicTask::PublishGuidanceState()
 {
-    SendTrackSpacing(trackSpacing);
-    SendFloat64Message(MT_IMPLEMENT_WIDTH, implementWidth, CLIENT_MAP_SUPPORT);
-    SendLateralOffsetMessage(lateralOffset, lateralOffsetType);
-    SendUI_BDCTagIDMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_TAG_ID, implementId);
-    SendUI_Float64Message(MT_GDR_UI_UPDATE, UI_WORKING_WIDTH, trackSpacing);
-    SendUI_ImplementGuidanceModeMessage(implementGuidanceMode);
-    iTrovaMode.PublishSettings(implementGuidanceMode);
-    lightBar.SendAllSettings();
-    adaptiveCurvesMode.PublishSettings();
-    allModes.PublishSettings();
+    SendTrackSpacing(m_trackSpacing);
+    SendFloat64Message(MT_IMPLEMENT_WIDTH, m_implementWidth, CLIENT_MAP_SUPPORT);
+    SendLateralOffsetMessage(m_lateralOffset, m_lateralOffsetType);
+    SendUI_BDCTagIDMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_TAG_ID, m_implementId);
+    SendUI_Float64Message(MT_GDR_UI_UPDATE, UI_WORKING_WIDTH, m_trackSpacing);
+    SendUI_ImplementGuidanceModeMessage(m_implementGuidanceMode);
+    m_iTrovaMode.PublishSettings(m_implementGuidanceMode);
+    m_lightBar.SendAllSettings();
+    m_adaptiveCurvesMode.PublishSettings();
+    m_allModes.PublishSettings();
 }
 
 void GDRBusinessLogicTask::AppsDataIsNotSafeToUse()
 {
-    appsDataReady = 0;
-    modeRestored = 0;
+    m_appsDataReady = 0;
+    m_modeRestored = 0;
     SysMgrResetWatchdog(3);
     SendCFFTUnlock(0);
     SendCFFTUnlock(1);
     SaveContext();
-    straightMode.AppsDataIsNotSafeToUse();
-    abCurvesMode.AppsDataIsNotSafeToUse();
-    adaptiveCurvesMode.AppsDataIsNotSafeToUse();
-    circleMode.AppsDataIsNotSafeToUse();
-    iVRAMode.AppsDataIsNotSafeToUse();
+    m_straightMode.AppsDataIsNotSafeToUse();
+    m_abCurvesMode.AppsDataIsNotSafeToUse();
+    m_adaptiveCurvesMode.AppsDataIsNotSafeToUse();
+    m_circleMode.AppsDataIsNotSafeToUse();
+    m_iVRAMode.AppsDataIsNotSafeToUse();
     DebugHistoryLog(Debug(), "+------------------------------------------------------+");
     DebugHistoryLog(Debug(), "|  Guidance Business Logic Task AppsDataIsNotSafeToUse   |");
     DebugHistoryLog(Debug(), "+------------------------------------------------------+");
@@ -852,81 +852,81 @@ void GDRBusinessLogicTask::AppsDataIsNotSafeToUse()
 
 bool GDRBusinessLogicTask::LoadContext()
 {
-    const StatusCode status = contextStore.Load(true);
+    const StatusCode status = m_contextStore.Load(true);
     bool loaded = status == SC_SUCCESS;
     if (!loaded) {
         DebugHistoryLog(Debug(), "Context.Load returned failure code %s\nLoading default values\n",
-                        names.StatusCodeName(status));
-        savedTrackingMode = 0;
-        fieldId = BDC_ERID();
-        implementId = BDC_ERID();
-        trackSpacing = 9144.0;
-        implementWidth = 9144.0;
-        lateralOffset = 0.0;
-        lateralOffsetType = 1;
-        storedABLineMethod = 1;
-        storedCircleMethod = 1;
-        turnPredictorSaved = 1;
-        implementGuidanceMode = 0;
-        missionAutomationSettings.SetDefaults();
-        lightBar.SetDefaults();
-        straightMode.SetDefaults();
-        circleMode.SetDefaults();
-        abCurvesMode.SetDefaults();
-        allModes.SetDefaults();
-        iTrovaMode.SetDefaults();
+                        m_names.StatusCodeName(status));
+        m_savedTrackingMode = 0;
+        m_fieldId = BDC_ERID();
+        m_implementId = BDC_ERID();
+        m_trackSpacing = 9144.0;
+        m_implementWidth = 9144.0;
+        m_lateralOffset = 0.0;
+        m_lateralOffsetType = 1;
+        m_storedABLineMethod = 1;
+        m_storedCircleMethod = 1;
+        m_turnPredictorSaved = 1;
+        m_implementGuidanceMode = 0;
+        m_missionAutomationSettings.SetDefaults();
+        m_lightBar.SetDefaults();
+        m_straightMode.SetDefaults();
+        m_circleMode.SetDefaults();
+        m_abCurvesMode.SetDefaults();
+        m_allModes.SetDefaults();
+        m_iTrovaMode.SetDefaults();
     } else {
-        savedTrackingMode = context.trackingMode;
-        fieldId = context.fieldId;
-        implementId = context.implementId;
-        trackSpacing = context.trackSpacing;
-        implementWidth = context.implementWidth;
-        lateralOffset = context.lateralOffset;
-        lateralOffsetType = context.lateralOffsetType;
-        storedABLineMethod = context.abLineMethod;
-        storedCircleMethod = context.circleMethod;
-        turnPredictorSaved = context.turnPredictorEnabled;
-        implementGuidanceMode = context.implementGuidanceMode;
-        lastGear = context.lastGear;
-        lastHeading = context.lastHeading;
-        missionAutomationSettings.LoadContext(context);
-        lightBar.LoadContext(context);
-        straightMode.LoadContext(context);
-        circleMode.LoadContext(context);
-        abCurvesMode.LoadContext(context);
-        adaptiveCurvesMode.LoadContext(context);
-        allModes.LoadContext(context);
-        iTrovaMode.LoadContext(context);
+        m_savedTrackingMode = m_context.trackingMode;
+        m_fieldId = m_context.fieldId;
+        m_implementId = m_context.implementId;
+        m_trackSpacing = m_context.trackSpacing;
+        m_implementWidth = m_context.implementWidth;
+        m_lateralOffset = m_context.lateralOffset;
+        m_lateralOffsetType = m_context.lateralOffsetType;
+        m_storedABLineMethod = m_context.abLineMethod;
+        m_storedCircleMethod = m_context.circleMethod;
+        m_turnPredictorSaved = m_context.turnPredictorEnabled;
+        m_implementGuidanceMode = m_context.implementGuidanceMode;
+        m_lastGear = m_context.lastGear;
+        m_lastHeading = m_context.lastHeading;
+        m_missionAutomationSettings.LoadContext(m_context);
+        m_lightBar.LoadContext(m_context);
+        m_straightMode.LoadContext(m_context);
+        m_circleMode.LoadContext(m_context);
+        m_abCurvesMode.LoadContext(m_context);
+        m_adaptiveCurvesMode.LoadContext(m_context);
+        m_allModes.LoadContext(m_context);
+        m_iTrovaMode.LoadContext(m_context);
     }
-    allModes.RestoreTurnPredictorState(turnPredictorSaved);
+    m_allModes.RestoreTurnPredictorState(m_turnPredictorSaved);
     return loaded;
 }
 
 bool GDRBusinessLogicTask::SaveContext()
 {
-    context.trackingMode = trackingMode;
-    context.fieldId = fieldId;
-    context.implementId = implementId;
-    context.trackSpacing = trackSpacing;
-    context.implementWidth = implementWidth;
-    context.lateralOffset = lateralOffset;
-    context.lateralOffsetType = lateralOffsetType;
-    context.abLineMethod = storedABLineMethod;
-    context.circleMethod = storedCircleMethod;
-    context.implementGuidanceMode = implementGuidanceMode;
-    context.lastGear = lastGear;
-    context.lastHeading = lastHeading;
-    missionAutomationSettings.SaveContext(context);
-    lightBar.SaveContext(context);
-    straightMode.SaveContext(context);
-    circleMode.SaveContext(context);
-    abCurvesMode.SaveContext(context);
-    adaptiveCurvesMode.SaveContext(context);
-    allModes.SaveContext(context);
-    iTrovaMode.SaveContext(context);
-    const StatusCode status = contextStore.Save(true);
+    m_context.trackingMode = m_trackingMode;
+    m_context.fieldId = m_fieldId;
+    m_context.implementId = m_implementId;
+    m_context.trackSpacing = m_trackSpacing;
+    m_context.implementWidth = m_implementWidth;
+    m_context.lateralOffset = m_lateralOffset;
+    m_context.lateralOffsetType = m_lateralOffsetType;
+    m_context.abLineMethod = m_storedABLineMethod;
+    m_context.circleMethod = m_storedCircleMethod;
+    m_context.implementGuidanceMode = m_implementGuidanceMode;
+    m_context.lastGear = m_lastGear;
+    m_context.lastHeading = m_lastHeading;
+    m_missionAutomationSettings.SaveContext(m_context);
+    m_lightBar.SaveContext(m_context);
+    m_straightMode.SaveContext(m_context);
+    m_circleMode.SaveContext(m_context);
+    m_abCurvesMode.SaveContext(m_context);
+    m_adaptiveCurvesMode.SaveContext(m_context);
+    m_allModes.SaveContext(m_context);
+    m_iTrovaMode.SaveContext(m_context);
+    const StatusCode status = m_contextStore.Save(true);
     if (status == SC_SUCCESS)
         return true;
-    DebugHistoryLog(Debug(), "Error in SaveContext(): returned %s\n", names.StatusCodeName(status));
+    DebugHistoryLog(Debug(), "Error in SaveContext(): returned %s\n", m_names.StatusCodeName(status));
     return false;
 }

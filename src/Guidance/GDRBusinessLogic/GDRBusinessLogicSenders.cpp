@@ -62,60 +62,60 @@ GuidanceRecord GDRBusinessLogicTask::UIEvent(std::uint32_t type, std::uint32_t l
 
 const char* GDRBusinessLogicTask::QueueName(std::uint32_t index) const
 {
-    return names.GuidanceQueueName(GetClientId(index));
+    return m_names.GuidanceQueueName(GetClientId(index));
 }
 
 // ---- User interface event messages ----
 
 void GDRBusinessLogicTask::SendUI_BoolMessage(std::uint32_t type, std::uint32_t event, bool value)
 {
-    DebugHistoryLog(Debug(), "SendUI_BoolMessage(%s, %d)", names.UIEventName(std::int32_t(event)), int(value));
+    DebugHistoryLog(Debug(), "SendUI_BoolMessage(%s, %d)", m_names.UIEventName(std::int32_t(event)), int(value));
     DeliverLogged(CLIENT_UI, UIEvent(type, kShortEvent, event).Put<std::uint8_t>(32, value ? 1 : 0));
 }
 
 void GDRBusinessLogicTask::SendUI_UInt8Message(std::uint32_t event, std::uint8_t value)
 {
-    DebugHistoryLog(Debug(), "SendUI_UInt8Message(%s, %d)", names.UIEventName(std::int32_t(event)), int(value));
+    DebugHistoryLog(Debug(), "SendUI_UInt8Message(%s, %d)", m_names.UIEventName(std::int32_t(event)), int(value));
     DeliverLogged(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kShortEvent, event).Put(32, value));
 }
 
 void GDRBusinessLogicTask::SendUI_UInt16Message(std::uint32_t event, std::uint16_t value)
 {
-    DebugHistoryLog(Debug(), "SendUI_UInt16Message(%s, %d)", names.UIEventName(std::int32_t(event)), int(value));
+    DebugHistoryLog(Debug(), "SendUI_UInt16Message(%s, %d)", m_names.UIEventName(std::int32_t(event)), int(value));
     DeliverLogged(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kShortEvent, event).Put(32, value));
 }
 
 void GDRBusinessLogicTask::SendUI_UInt32Message(std::uint32_t event, std::uint32_t value)
 {
-    DebugHistoryLog(Debug(), "SendUI_UInt32Message(%s, %d)", names.UIEventName(std::int32_t(event)),
+    DebugHistoryLog(Debug(), "SendUI_UInt32Message(%s, %d)", m_names.UIEventName(std::int32_t(event)),
                     std::int32_t(value));
     DeliverLogged(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kShortEvent, event).Put(32, value));
 }
 
 void GDRBusinessLogicTask::SendUI_Float64Message(std::uint32_t type, std::uint32_t event, double value)
 {
-    DebugHistoryLog(Debug(), "SendUI_Float64Message(%s, %d.%07u)", names.UIEventName(std::int32_t(event)),
+    DebugHistoryLog(Debug(), "SendUI_Float64Message(%s, %d.%07u)", m_names.UIEventName(std::int32_t(event)),
                     DoubleIntegerPart(value), DoubleFractionE7(value));
     DeliverLogged(CLIENT_UI, UIEvent(type, kShortEvent, event).Put(32, value));
 }
 
 void GDRBusinessLogicTask::SendUI_FaultMessage(std::uint32_t type, std::uint32_t faultCode, std::uint8_t state)
 {
-    DebugHistoryLog(Debug(), "SendUI_FaultMessage(%s, %d)", names.FaultCodeName(std::int32_t(faultCode)),
+    DebugHistoryLog(Debug(), "SendUI_FaultMessage(%s, %d)", m_names.FaultCodeName(std::int32_t(faultCode)),
                     int(state));
     DeliverLogged(CLIENT_UI, UIEvent(type, kShortEvent, UI_FAULT_MESSAGE).Put(24, faultCode).Put(32, state));
 }
 
 void GDRBusinessLogicTask::SendUI_TrackingModeMessage(std::uint32_t mode)
 {
-    DebugHistoryLog(Debug(), "SendUI_TrackingModeMessage(%s)", names.TrackingModeName(std::int32_t(mode)));
+    DebugHistoryLog(Debug(), "SendUI_TrackingModeMessage(%s)", m_names.TrackingModeName(std::int32_t(mode)));
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kLongEvent, UI_TRACKING_MODE).Put(24, mode));
 }
 
 void GDRBusinessLogicTask::SendUI_TrackingAvailabilityMessage(std::uint32_t mode, std::uint8_t available)
 {
     DebugHistoryLog(Debug(), "SendUI_TrackingAvailabilityMessage(%s, %d)",
-                    names.TrackingModeName(std::int32_t(mode)), int(available));
+                    m_names.TrackingModeName(std::int32_t(mode)), int(available));
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kLongEvent, UI_TRACKING_AVAILABLE).Put(24, mode).Put(28, available));
 }
 
@@ -128,13 +128,13 @@ void GDRBusinessLogicTask::SendUI_LargeShiftMessage(double value, std::uint8_t f
 
 void GDRBusinessLogicTask::SendUI_ShiftStateMessage(std::uint32_t state)
 {
-    DebugHistoryLog(Debug(), "SendUI_ShiftStateMessage(%s)", names.ShiftTypeName(state));
+    DebugHistoryLog(Debug(), "SendUI_ShiftStateMessage(%s)", m_names.ShiftTypeName(state));
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kLongEvent, UI_SHIFT_STATE).Put(24, state));
 }
 
 void GDRBusinessLogicTask::SendUI_HelmsureStatusMessage(std::uint8_t state)
 {
-    DebugHistoryLog(Debug(), "SendUI_HelmsureStatusMessage(%s)\n", names.HelmsureStateName(state));
+    DebugHistoryLog(Debug(), "SendUI_HelmsureStatusMessage(%s)\n", m_names.HelmsureStateName(state));
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kShortEvent, UI_HELMSURE_STATE).Put(32, state));
 }
 
@@ -173,7 +173,7 @@ void GDRBusinessLogicTask::SendUITurnStatusMessage(std::uint8_t value)
 
 void GDRBusinessLogicTask::SendUI_CTRecordingModeMessage(std::uint32_t mode)
 {
-    DebugHistoryLog(Debug(), "SendUI_CTRecordingModeMessage(%s)", names.CurveRecordingModeName(mode));
+    DebugHistoryLog(Debug(), "SendUI_CTRecordingModeMessage(%s)", m_names.CurveRecordingModeName(mode));
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE, kLongEvent, UI_CURVED_TRACK_RECORDING_MODE).Put(24, mode));
 }
 
@@ -193,7 +193,7 @@ void GDRBusinessLogicTask::SendUI_HeadingErrorMeterUpdate(double current, double
 
 void GDRBusinessLogicTask::SendUI_BDCTagIDMessage(std::uint32_t type, std::uint32_t event, const BDC_ERID& id)
 {
-    DebugHistoryLog(Debug(), "SendUI_BDCTagIDMessage(%s, 0x%x%x%x%x)", names.UIEventName(std::int32_t(event)),
+    DebugHistoryLog(Debug(), "SendUI_BDCTagIDMessage(%s, 0x%x%x%x%x)", m_names.UIEventName(std::int32_t(event)),
                     id.GetWord(0), id.GetWord(1), id.GetWord(2), id.GetWord(3));
     Deliver(CLIENT_UI, UIEvent(type, 76, event).PutBytes(32, id.GetID(), kIdSize));
 }
@@ -201,8 +201,8 @@ void GDRBusinessLogicTask::SendUI_BDCTagIDMessage(std::uint32_t type, std::uint3
 void GDRBusinessLogicTask::SendUI_NameIdMessage(std::uint32_t type, std::uint32_t event, std::uint32_t value,
                                                 const BDC_ERID& id, const char* name)
 {
-    DebugHistoryLog(Debug(), "SendUI_NameIdMessage(%s, %s)", names.UIEventName(std::int32_t(event)),
-                    names.GuidanceMessageName(type));
+    DebugHistoryLog(Debug(), "SendUI_NameIdMessage(%s, %s)", m_names.UIEventName(std::int32_t(event)),
+                    m_names.GuidanceMessageName(type));
     const GuidanceEventNameIdMessage message = GuidanceMessageSender::MakeEventNameIdMessage(type, event, value, id, name);
     IClientAssociation* client = GetClient(CLIENT_UI);
     if (client == nullptr || client->SendMessage(&message, WAIT, 0) != SC_SUCCESS)
@@ -211,7 +211,7 @@ void GDRBusinessLogicTask::SendUI_NameIdMessage(std::uint32_t type, std::uint32_
 
 void GDRBusinessLogicTask::SendUI_RecordStateMessage(std::uint32_t type, std::uint32_t event, std::uint32_t status)
 {
-    DebugHistoryLog(Debug(), "SendUI_RecordStateMessage(%s, %d)", names.UIEventName(std::int32_t(event)),
+    DebugHistoryLog(Debug(), "SendUI_RecordStateMessage(%s, %d)", m_names.UIEventName(std::int32_t(event)),
                     std::int32_t(status));
     DeliverLogged(CLIENT_UI, UIEvent(type, kShortEvent, event).Put(24, status));
 }
@@ -275,7 +275,7 @@ void GDRBusinessLogicTask::SendUI_AdaptiveCurveUpdate(const GuidanceCurveSummary
 
 void GDRBusinessLogicTask::SendUI_ImplementGuidanceModeMessage(std::uint32_t mode)
 {
-    DebugHistoryLog(Debug(), "SendUI_ImplementGuidanceModeMessage(%s)", names.ImplementModeName(std::int32_t(mode)));
+    DebugHistoryLog(Debug(), "SendUI_ImplementGuidanceModeMessage(%s)", m_names.ImplementModeName(std::int32_t(mode)));
     DeliverLogged(CLIENT_UI,
                   UIEvent(MT_GDR_UI_UPDATE_IMPLEMENTGUIDANCE_COMP, kLongEvent, UI_IMPLEMENT_GUIDANCE_MODE).Put(24, mode));
 }
@@ -388,9 +388,9 @@ void GDRBusinessLogicTask::SendTransmissionModeStatus(std::uint32_t mode)
 void GDRBusinessLogicTask::SendShiftStatus(bool trackValid)
 {
     std::uint32_t status = trackValid ? 0 : 1;
-    if (trackingMode == TRACKING_MODE_OFF || trackingMode == TRACKING_MODE_ROW_FINDER)
+    if (m_trackingMode == TRACKING_MODE_OFF || m_trackingMode == TRACKING_MODE_ROW_FINDER)
         status = 3;
-    else if (trackingMode == TRACKING_MODE_CURVED_TRACK || trackingMode == TRACKING_MODE_AB_CURVES)
+    else if (m_trackingMode == TRACKING_MODE_CURVED_TRACK || m_trackingMode == TRACKING_MODE_AB_CURVES)
         status = 2;
     Deliver(CLIENT_UI_STATUS, GuidanceStatus(7).Put(24, status), NO_WAIT);
 }
@@ -404,7 +404,7 @@ void GDRBusinessLogicTask::SendVehicleExitCodeStatus(std::uint32_t code)
 
 void GDRBusinessLogicTask::SendTrackingModeMessage(std::uint32_t mode)
 {
-    DebugHistoryLog(Debug(), "SendTrackingModeMessage(%s)", names.TrackingModeName(std::int32_t(mode)));
+    DebugHistoryLog(Debug(), "SendTrackingModeMessage(%s)", m_names.TrackingModeName(std::int32_t(mode)));
     const GuidanceRecord record = GuidanceRecord(MT_GUIDANCE_TRACKING_MODE, 24).Put(20, mode);
     Deliver(CLIENT_TURN_PREDICT, record);
     Deliver(CLIENT_TRACK_ERROR, record);
@@ -417,7 +417,7 @@ void GDRBusinessLogicTask::SendTrackChangeMessage(std::uint32_t track, std::uint
     DebugHistoryLog(Periodic(), "SendTrackChangeMessage: track(%d), trackDirection(%d)", std::int32_t(track),
                     std::int32_t(direction));
     Deliver(CLIENT_UI, GuidanceRecord(MT_UI_TRACK_CHANGE, 28).Put(20, track).Put(24, direction));
-    lightBar.ResetFilter();
+    m_lightBar.ResetFilter();
 }
 
 void GDRBusinessLogicTask::SendFieldTagIDMessage(const BDC_ERID& id)
@@ -432,7 +432,7 @@ void GDRBusinessLogicTask::SendFieldTagIDMessage(const BDC_ERID& id)
 
 void GDRBusinessLogicTask::SendTagIDMessage(std::uint32_t type, const BDC_ERID& id)
 {
-    DebugHistoryLog(Debug(), "SendTagIDMessage(%s, 0x%x%x%x%x) to %s", names.GuidanceMessageName(type), id.GetWord(0),
+    DebugHistoryLog(Debug(), "SendTagIDMessage(%s, 0x%x%x%x%x) to %s", m_names.GuidanceMessageName(type), id.GetWord(0),
                     id.GetWord(1), id.GetWord(2), id.GetWord(3), QueueName(CLIENT_TRACK_ERROR));
     DeliverLogged(CLIENT_TRACK_ERROR, GuidanceRecord(type, 36).PutBytes(20, id.GetID(), kIdSize));
 }
@@ -502,14 +502,14 @@ void GDRBusinessLogicTask::SendToneEventMessage(std::uint32_t event)
 
 void GDRBusinessLogicTask::SendEventMessage(std::uint32_t type, std::uint32_t index)
 {
-    DebugHistoryLog(Debug(), "SendEventMessage(%s) to %s", names.GuidanceMessageName(type), QueueName(index));
+    DebugHistoryLog(Debug(), "SendEventMessage(%s) to %s", m_names.GuidanceMessageName(type), QueueName(index));
     DeliverLogged(index, GuidanceRecord(type, 44));
 }
 
 void GDRBusinessLogicTask::SendValueMessage(const char* sender, std::uint32_t type, std::uint32_t index,
                                             const GuidanceRecord& record, std::uint32_t loggedValue)
 {
-    DebugHistoryLog(Debug(), sender, names.GuidanceMessageName(type), std::int32_t(loggedValue), QueueName(index));
+    DebugHistoryLog(Debug(), sender, m_names.GuidanceMessageName(type), std::int32_t(loggedValue), QueueName(index));
     DeliverLogged(index, record);
 }
 
@@ -536,7 +536,7 @@ void GDRBusinessLogicTask::SendUInt32Message(std::uint32_t type, std::uint32_t v
 
 void GDRBusinessLogicTask::SendFloat64Message(std::uint32_t type, double value, std::uint32_t index)
 {
-    DebugHistoryLog(Debug(), "SendFloat64Message(%s, %d.%07u) to %s", names.GuidanceMessageName(type),
+    DebugHistoryLog(Debug(), "SendFloat64Message(%s, %d.%07u) to %s", m_names.GuidanceMessageName(type),
                     DoubleIntegerPart(value), DoubleFractionE7(value), QueueName(index));
     DeliverLogged(index, GuidanceRecord(type, 32).Put(24, value));
 }
@@ -560,7 +560,7 @@ void GDRBusinessLogicTask::SendQJAdvSettingsData(std::uint32_t setting, std::uin
 
 void GDRBusinessLogicTask::SendImplementGuidanceModeMessage(std::uint32_t mode, std::uint32_t index)
 {
-    DebugHistoryLog(Debug(), "SendImplementGuidanceModeMessage(%s) to %s", names.ImplementModeName(std::int32_t(mode)),
+    DebugHistoryLog(Debug(), "SendImplementGuidanceModeMessage(%s) to %s", m_names.ImplementModeName(std::int32_t(mode)),
                     QueueName(index));
     DeliverLogged(index, GuidanceRecord(MT_IMPLEMENT_GUIDANCE_MODE, 24).Put(20, mode));
 }
@@ -568,7 +568,7 @@ void GDRBusinessLogicTask::SendImplementGuidanceModeMessage(std::uint32_t mode, 
 void GDRBusinessLogicTask::SendImplementGuidanceStateMessage(std::uint32_t state, std::uint32_t index)
 {
     DebugHistoryLog(Debug(), "SendImplementGuidanceStateMessage(%s) to %s",
-                    names.ImplementStateName(std::int32_t(state)), QueueName(index));
+                    m_names.ImplementStateName(std::int32_t(state)), QueueName(index));
     DeliverLogged(index, GuidanceRecord(MT_IMPLEMENT_GUIDANCE_STATE, 24).Put(20, state));
 }
 
@@ -629,15 +629,15 @@ void GDRBusinessLogicTask::SendGuidanceContextGearAndHeadingInfo(std::uint32_t g
 
 void GDRBusinessLogicTask::SendCFFTLock(std::uint32_t owner)
 {
-    if (owner >= LOCK_OWNERS || lockHeld[owner] != 0)
+    if (owner >= LOCK_OWNERS || m_lockHeld[owner] != 0)
         return;
     const std::uint32_t status = Deliver(CLIENT_DATA_RULES, GuidanceRecord(MT_SETUP_LOCK, 28).Put(20, owner));
     if (status == SC_SUCCESS) {
-        lockHeld[owner] = 1;
+        m_lockHeld[owner] = 1;
         DebugHistoryLog(Debug(), "CFFT Lock message sent successfully\n");
         return;
     }
-    DebugHistoryLog(Debug(), "CFFT Lock message send error: status returned %s\n", names.StatusCodeName(status));
+    DebugHistoryLog(Debug(), "CFFT Lock message send error: status returned %s\n", m_names.StatusCodeName(status));
     SendUI_FaultMessage(MT_GDR_UI_UPDATE, FAULT_MSG_CFFTW_ERROR, 1);
 }
 
@@ -647,18 +647,18 @@ void GDRBusinessLogicTask::SendCFFTUnlock(std::uint32_t owner)
         return;
     const std::uint32_t status = Deliver(CLIENT_DATA_RULES, GuidanceRecord(MT_SETUP_UNLOCK, 28).Put(20, owner));
     if (status == SC_SUCCESS) {
-        lockHeld[owner] = 0;
+        m_lockHeld[owner] = 0;
         DebugHistoryLog(Debug(), "CFFT Unlock message sent successfully\n");
         return;
     }
-    DebugHistoryLog(Debug(), "CFFT Unlock message send error: status returned %s\n", names.StatusCodeName(status));
+    DebugHistoryLog(Debug(), "CFFT Unlock message send error: status returned %s\n", m_names.StatusCodeName(status));
     SendUI_FaultMessage(MT_GDR_UI_UPDATE, FAULT_MSG_CFFTW_ERROR, 1);
 }
 
 void GDRBusinessLogicTask::SendSteeringGain(bool echo)
 {
     const std::uint32_t gain =
-        automationGainInForce == 1 ? missionAutomationSettings.GetTurnSensitivity() : allModes.GetSteeringGain();
+        m_automationGainInForce == 1 ? m_missionAutomationSettings.GetTurnSensitivity() : m_allModes.GetSteeringGain();
     if (echo && gain != GDRBLAllModes::NO_STEERING_GAIN)
         SendUI_UInt16Message(UI_STEER_VALUE, static_cast<std::uint16_t>(gain));
     if (gain < 256)

@@ -36,7 +36,7 @@ DebugHistory& BusinessLogicPeriodicLog() { return BusinessLogicHistory("Business
 
 GDRBusinessLogicTask::GDRBusinessLogicTask()
     : IPCAppsDataStatusTaskBase(COMP_GUID_DATA_RULES, kQueueDepth, 0, "GdBusinessLogicQ", -1, kMaxMessageSize),
-      ownClients{ClientAssociation(kClientIds[0]), ClientAssociation(kClientIds[1]), ClientAssociation(kClientIds[2]),
+      m_ownClients{ClientAssociation(kClientIds[0]), ClientAssociation(kClientIds[1]), ClientAssociation(kClientIds[2]),
                  ClientAssociation(kClientIds[3]), ClientAssociation(kClientIds[4]), ClientAssociation(kClientIds[5]),
                  ClientAssociation(kClientIds[6]), ClientAssociation(kClientIds[7]), ClientAssociation(kClientIds[9]),
                  ClientAssociation(kClientIds[10]), ClientAssociation(kClientIds[11])}
@@ -57,12 +57,12 @@ IPCId_T GDRBusinessLogicTask::GetClientId(std::uint32_t index)
 
 IClientAssociation* GDRBusinessLogicTask::GetClient(std::uint32_t index) const
 {
-    return index < CLIENT_COUNT ? clients[index] : nullptr;
+    return index < CLIENT_COUNT ? m_clients[index] : nullptr;
 }
 
 void GDRBusinessLogicTask::SetClient(std::uint32_t index, IClientAssociation* client)
 {
     if (index >= CLIENT_COUNT || index == CLIENT_NONE)
         return;
-    clients[index] = client != nullptr ? client : &ownClients[OwnIndex(index)];
+    m_clients[index] = client != nullptr ? client : &m_ownClients[OwnIndex(index)];
 }

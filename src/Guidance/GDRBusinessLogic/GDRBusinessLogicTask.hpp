@@ -116,40 +116,40 @@ public:
     std::uint32_t GetAppsDataChanges() const { return m_published.appsDataChanges.load(); }
 
     // State the senders read.
-    std::uint32_t GetTrackingMode() const { return trackingMode; }
-    void SetTrackingModeValue(std::uint32_t mode) { trackingMode = mode; }
-    bool IsLockHeld(std::uint32_t owner) const { return owner < LOCK_OWNERS && lockHeld[owner] != 0; }
-    std::uint8_t GetAutomationGainInForce() const { return automationGainInForce; }
-    void SetAutomationGainInForce(std::uint8_t value) { automationGainInForce = value; }
+    std::uint32_t GetTrackingMode() const { return m_trackingMode; }
+    void SetTrackingModeValue(std::uint32_t mode) { m_trackingMode = mode; }
+    bool IsLockHeld(std::uint32_t owner) const { return owner < LOCK_OWNERS && m_lockHeld[owner] != 0; }
+    std::uint8_t GetAutomationGainInForce() const { return m_automationGainInForce; }
+    void SetAutomationGainInForce(std::uint8_t value) { m_automationGainInForce = value; }
     // The vehicle speed of the last track data (mm/s).
-    double GetVehicleSpeed() const { return vehicleSpeed; }
-    void SetVehicleSpeedValue(double speed) { vehicleSpeed = speed; }
-    GDRBLAllModes& GetAllModes() { return allModes; }
-    GDRBLLightBar& GetLightBar() { return lightBar; }
-    GDRBLStraightTrackMode& GetStraightMode() { return straightMode; }
-    GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return missionAutomationSettings; }
-    GDRBLEquipmentData& GetEquipment() { return equipment; }
-    const GuidanceDebugNames& Names() const { return names; }
-    std::uint32_t GetMemoryPercent() const { return memoryPercent; }
-    void SetMemoryPercentValue(std::uint32_t percent) { memoryPercent = percent; }
-    void SetFieldIdValue(const BDC_ERID& id) { fieldId = id; }
-    std::uint32_t GetStoredABLineMethod() const { return storedABLineMethod; }
-    void SetStoredABLineMethod(std::uint32_t method) { storedABLineMethod = method; }
-    std::uint32_t GetStoredCircleMethod() const { return storedCircleMethod; }
-    void SetStoredCircleMethod(std::uint32_t method) { storedCircleMethod = method; }
-    std::uint8_t GetABLineCurrentTrackChange() const { return abLineCurrentTrackChange; }
-    void SetABLineCurrentTrackChange(std::uint8_t value) { abLineCurrentTrackChange = value; }
-    std::uint8_t IsGPSInvalid() const { return gpsInvalid; }
-    void SetGPSInvalidValue(std::uint8_t invalid) { gpsInvalid = invalid; }
+    double GetVehicleSpeed() const { return m_vehicleSpeed; }
+    void SetVehicleSpeedValue(double speed) { m_vehicleSpeed = speed; }
+    GDRBLAllModes& GetAllModes() { return m_allModes; }
+    GDRBLLightBar& GetLightBar() { return m_lightBar; }
+    GDRBLStraightTrackMode& GetStraightMode() { return m_straightMode; }
+    GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return m_missionAutomationSettings; }
+    GDRBLEquipmentData& GetEquipment() { return m_equipment; }
+    const GuidanceDebugNames& Names() const { return m_names; }
+    std::uint32_t GetMemoryPercent() const { return m_memoryPercent; }
+    void SetMemoryPercentValue(std::uint32_t percent) { m_memoryPercent = percent; }
+    void SetFieldIdValue(const BDC_ERID& id) { m_fieldId = id; }
+    std::uint32_t GetStoredABLineMethod() const { return m_storedABLineMethod; }
+    void SetStoredABLineMethod(std::uint32_t method) { m_storedABLineMethod = method; }
+    std::uint32_t GetStoredCircleMethod() const { return m_storedCircleMethod; }
+    void SetStoredCircleMethod(std::uint32_t method) { m_storedCircleMethod = method; }
+    std::uint8_t GetABLineCurrentTrackChange() const { return m_abLineCurrentTrackChange; }
+    void SetABLineCurrentTrackChange(std::uint8_t value) { m_abLineCurrentTrackChange = value; }
+    std::uint8_t IsGPSInvalid() const { return m_gpsInvalid; }
+    void SetGPSInvalidValue(std::uint8_t invalid) { m_gpsInvalid = invalid; }
     // The machine position of the last track data.
-    const GPSPosition& GetPosition() const { return position; }
-    void SetPositionValue(const GPSPosition& value) { position = value; }
-    std::int32_t GetTrackNumber() const { return trackNumber; }
-    std::uint32_t GetCurrentHelmsureState() const { return currentHelmsureState; }
-    const BDC_ERID& GetFieldId() const { return fieldId; }
-    double GetTrackSpacing() const { return trackSpacing; }
-    double GetLateralOffset() const { return lateralOffset; }
-    bool IsAppsDataReady() const { return appsDataReady != 0; }
+    const GPSPosition& GetPosition() const { return m_position; }
+    void SetPositionValue(const GPSPosition& value) { m_position = value; }
+    std::int32_t GetTrackNumber() const { return m_trackNumber; }
+    std::uint32_t GetCurrentHelmsureState() const { return m_currentHelmsureState; }
+    const BDC_ERID& GetFieldId() const { return m_fieldId; }
+    double GetTrackSpacing() const { return m_trackSpacing; }
+    double GetLateralOffset() const { return m_lateralOffset; }
+    bool IsAppsDataReady() const { return m_appsDataReady != 0; }
 
     // Operations the mode objects use.
     void SetTrackingMode(std::uint32_t mode);
@@ -334,81 +334,81 @@ private:
     const char* QueueName(std::uint32_t index) const;
 
     // Members in construction order.
-    GPSPosition position{GPSPosition::UNITS_MILLIMETRES};
-    BDC_ERID fieldId;
-    std::uint32_t trackingMode = 0;
-    std::uint8_t modeRestored = 0;
-    std::uint8_t gpsInvalid = 1;
-    std::uint32_t memoryPercent = 100;
-    GDRBLEquipmentData equipment;
-    GuidanceDebugNames names;
-    std::uint8_t trackingModeIsChanged = 0;
-    std::array<ClientAssociation, CLIENT_COUNT - 1> ownClients;
-    std::array<IClientAssociation*, CLIENT_COUNT> clients{};
-    PowerDownContextKey contextQueryKey{POWER_DOWN_KEY_GUIDANCE};
-    PowerDownContextKey contextFileKey{POWER_DOWN_KEY_GUIDANCE};
-    GuidanceContextData context;
-    ComponentContextData contextStore{CONTEXT_DATA_GDR, &contextQueryKey, &contextFileKey, &context};
-    std::uint32_t lastTrackedMode = 0;
-    std::uint32_t savedTrackingMode = 0;
-    BDC_ERID implementId;
-    std::uint32_t storedABLineMethod = 1;
-    std::uint32_t storedCircleMethod = 1;
-    double headingError = 0.0;
-    std::uint8_t headingInRange = 0;
-    std::uint8_t headingInRangeSent = 0;
-    std::uint8_t trackValid = 0;
-    std::array<std::uint8_t, LOCK_OWNERS> lockHeld{};
-    std::uint8_t turnPredictorSaved = 1;
-    double vehicleSpeed = 0.0;
-    double trackSpacing = 9144.0;
-    double implementWidth = 9144.0;
-    double lateralOffset = 0.0;
-    std::uint32_t lateralOffsetType = 1;
-    std::uint8_t lateralErrorValid = 0;
-    std::uint8_t trackingAvailable = 1;
-    std::int32_t trackNumber = 0;
-    std::uint32_t reverseFlag = 0;
-    std::uint32_t trackDirection = 0;
-    NRVTimer turnPredictorTimer;
-    NRVTimer noGPSTimer;
-    std::array<std::uint8_t, 2> toneTimerRunning{};  // engaged, disengaged
-    NRVTimer engagedToneTimer;
-    NRVTimer disengagedToneTimer;
-    std::uint8_t noGPSTimerRunning = 0;
-    std::uint8_t appsDataReady = 0;
-    std::uint8_t oldReceiverSoftwareShown = 0;
-    std::uint8_t gpsRateFaultShown = 0;
-    std::uint8_t workStatus = 0;
-    std::string implementName = "Undefined";
-    std::uint32_t implementGuidanceMode = 0;
-    std::uint32_t currentHelmsureState = 0;
-    std::uint32_t previousHelmsureState = 0;
-    std::uint8_t abLineCurrentTrackChange = 0;
-    std::uint8_t automationGainInForce = 0;
-    std::uint32_t gear = 2;
-    MovingAverage headingErrorHistory{50};
-    GDRBLABCurvesMode abCurvesMode{this};
-    GDRBLAdaptiveCurvesMode adaptiveCurvesMode{this};
-    GDRBLAllModes allModes{this};
-    GDRBLHelmsure helmsure{this};
-    GDRBLCircleTrackMode circleMode{this};
-    GDRBLiTrovaMode iTrovaMode{this};
-    GDRBLiVRAMode iVRAMode{this};
-    GDRBLLightBar lightBar{this};
-    GDRBLRowFinderMode rowFinderMode{this};
-    GDRBLStraightTrackMode straightMode{this};
-    GDRBLMissionAutomationSettings missionAutomationSettings;
-    std::uint32_t lastGear = 0;
-    float lastHeading = 0.0f;
-    std::uint8_t firstContextLoad = 1;
+    GPSPosition m_position{GPSPosition::UNITS_MILLIMETRES};
+    BDC_ERID m_fieldId;
+    std::uint32_t m_trackingMode = 0;
+    std::uint8_t m_modeRestored = 0;
+    std::uint8_t m_gpsInvalid = 1;
+    std::uint32_t m_memoryPercent = 100;
+    GDRBLEquipmentData m_equipment;
+    GuidanceDebugNames m_names;
+    std::uint8_t m_trackingModeIsChanged = 0;
+    std::array<ClientAssociation, CLIENT_COUNT - 1> m_ownClients;
+    std::array<IClientAssociation*, CLIENT_COUNT> m_clients{};
+    PowerDownContextKey m_contextQueryKey{POWER_DOWN_KEY_GUIDANCE};
+    PowerDownContextKey m_contextFileKey{POWER_DOWN_KEY_GUIDANCE};
+    GuidanceContextData m_context;
+    ComponentContextData m_contextStore{CONTEXT_DATA_GDR, &m_contextQueryKey, &m_contextFileKey, &m_context};
+    std::uint32_t m_lastTrackedMode = 0;
+    std::uint32_t m_savedTrackingMode = 0;
+    BDC_ERID m_implementId;
+    std::uint32_t m_storedABLineMethod = 1;
+    std::uint32_t m_storedCircleMethod = 1;
+    double m_headingError = 0.0;
+    std::uint8_t m_headingInRange = 0;
+    std::uint8_t m_headingInRangeSent = 0;
+    std::uint8_t m_trackValid = 0;
+    std::array<std::uint8_t, LOCK_OWNERS> m_lockHeld{};
+    std::uint8_t m_turnPredictorSaved = 1;
+    double m_vehicleSpeed = 0.0;
+    double m_trackSpacing = 9144.0;
+    double m_implementWidth = 9144.0;
+    double m_lateralOffset = 0.0;
+    std::uint32_t m_lateralOffsetType = 1;
+    std::uint8_t m_lateralErrorValid = 0;
+    std::uint8_t m_trackingAvailable = 1;
+    std::int32_t m_trackNumber = 0;
+    std::uint32_t m_reverseFlag = 0;
+    std::uint32_t m_trackDirection = 0;
+    NRVTimer m_turnPredictorTimer;
+    NRVTimer m_noGPSTimer;
+    std::array<std::uint8_t, 2> m_toneTimerRunning{};  // engaged, disengaged
+    NRVTimer m_engagedToneTimer;
+    NRVTimer m_disengagedToneTimer;
+    std::uint8_t m_noGPSTimerRunning = 0;
+    std::uint8_t m_appsDataReady = 0;
+    std::uint8_t m_oldReceiverSoftwareShown = 0;
+    std::uint8_t m_gpsRateFaultShown = 0;
+    std::uint8_t m_workStatus = 0;
+    std::string m_implementName = "Undefined";
+    std::uint32_t m_implementGuidanceMode = 0;
+    std::uint32_t m_currentHelmsureState = 0;
+    std::uint32_t m_previousHelmsureState = 0;
+    std::uint8_t m_abLineCurrentTrackChange = 0;
+    std::uint8_t m_automationGainInForce = 0;
+    std::uint32_t m_gear = 2;
+    MovingAverage m_headingErrorHistory{50};
+    GDRBLABCurvesMode m_abCurvesMode{this};
+    GDRBLAdaptiveCurvesMode m_adaptiveCurvesMode{this};
+    GDRBLAllModes m_allModes{this};
+    GDRBLHelmsure m_helmsure{this};
+    GDRBLCircleTrackMode m_circleMode{this};
+    GDRBLiTrovaMode m_iTrovaMode{this};
+    GDRBLiVRAMode m_iVRAMode{this};
+    GDRBLLightBar m_lightBar{this};
+    GDRBLRowFinderMode m_rowFinderMode{this};
+    GDRBLStraightTrackMode m_straightMode{this};
+    GDRBLMissionAutomationSettings m_missionAutomationSettings;
+    std::uint32_t m_lastGear = 0;
+    float m_lastHeading = 0.0f;
+    std::uint8_t m_firstContextLoad = 1;
 
     // What the previous updates reported (one task in the program).
-    std::uint8_t trackDataValidSent = 0;
-    std::uint8_t speedInRangeSent = 0;
-    std::uint8_t lateralErrorValidSent = 0;
-    std::uint8_t engagedToneSent = 0;
-    std::uint8_t automationToneSent = 0;
+    std::uint8_t m_trackDataValidSent = 0;
+    std::uint8_t m_speedInRangeSent = 0;
+    std::uint8_t m_lateralErrorValidSent = 0;
+    std::uint8_t m_engagedToneSent = 0;
+    std::uint8_t m_automationToneSent = 0;
 
     struct Published {
         std::atomic<std::uint32_t> trackingMode{0};
