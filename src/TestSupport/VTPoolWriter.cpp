@@ -144,6 +144,16 @@ OutputString::operator Bytes() const
     return record.U8(Count(m_macros.size())).Macros(m_macros).Take();
 }
 
+InputString::operator Bytes() const
+{
+    Record record(m_id, 8);
+    record.U16(m_width).U16(m_height).U8(m_background).U16(m_font).U16(m_inputAttributes).U8(m_options);
+    record.U16(m_variable).U8(m_justification).U8(static_cast<std::uint8_t>(m_text.size()));
+    for (char c : m_text)
+        record.U8(static_cast<std::uint8_t>(c));
+    return record.U8(m_enabled).U8(Count(m_macros.size())).Macros(m_macros).Take();
+}
+
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value)
 {
     return Record(id, 21).U16(static_cast<std::uint16_t>(value)).U16(static_cast<std::uint16_t>(value >> 16)).Take();

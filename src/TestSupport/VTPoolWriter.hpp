@@ -257,6 +257,39 @@ private:
     std::string m_text;
 };
 
+class InputString : public MacroRecord<InputString> {
+public:
+    explicit InputString(std::uint16_t id) : MacroRecord(id) {}
+    InputString& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    InputString& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    InputString& Font(std::uint16_t id) { m_font = id; return *this; }
+    InputString& InputAttributes(std::uint16_t id) { m_inputAttributes = id; return *this; }
+    InputString& Options(std::uint8_t options) { m_options = options; return *this; }
+    InputString& Variable(std::uint16_t id) { m_variable = id; return *this; }
+    InputString& Justification(std::uint8_t justification) { m_justification = justification; return *this; }
+    // The length is the text's (at most 255).
+    InputString& Text(std::string text) { m_text = std::move(text); return *this; }
+    InputString& Enabled(std::uint8_t enabled) { m_enabled = enabled; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint8_t m_background = 0;
+    std::uint16_t m_font = 0xFFFF;
+    std::uint16_t m_inputAttributes = 0xFFFF;
+    std::uint8_t m_options = 0;
+    std::uint16_t m_variable = 0xFFFF;
+    std::uint8_t m_justification = 0;
+    std::string m_text;
+    std::uint8_t m_enabled = 1;
+};
+
 Bytes NumberVariable(std::uint16_t id, std::uint32_t value);
 // The length is the text's.
 Bytes StringVariable(std::uint16_t id, const std::string& text);

@@ -7,6 +7,7 @@
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputBoolean.hpp"
+#include "VTObjects/VTInputString.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
@@ -50,6 +51,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTNumberVariable;
     case VT_TYPE_INPUT_BOOLEAN:
         return new VTInputBoolean;
+    case VT_TYPE_INPUT_STRING:
+        return new VTInputString;
     case VT_TYPE_OUTPUT_STRING:
         return new VTOutputString;
     case VT_TYPE_OUTPUT_NUMBER:

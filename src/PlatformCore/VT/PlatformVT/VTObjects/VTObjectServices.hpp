@@ -126,6 +126,9 @@ public:
     virtual bool IsFlashPhaseOn() { return false; }
     // The object the on-screen keyboard edits, if any.
     virtual bool IsKeyboardEditing(const VTPoolObjRef& /*object*/) { return false; }
+    // Opens the on-screen keyboard on that input string; it calls the object
+    // again when the operator confirms.
+    virtual void OpenKeyboard(const VTPoolObjRef& /*object*/) {}
     virtual bool IsNumberPadOpen() { return false; }
     // The working-set menu of the proprietary regions.
     virtual bool IsMenuOpen() { return false; }

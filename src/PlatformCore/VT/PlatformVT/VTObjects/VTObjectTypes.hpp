@@ -113,6 +113,8 @@ enum : std::uint8_t {
     VT_FUNC_BUTTON_ACTIVATION = 0x01,
     VT_FUNC_SELECT_INPUT_OBJECT = 0x03,
     VT_FUNC_CHANGE_NUMERIC_VALUE = 0x05,
+    // VT Change String Value, the VT's report of an edited text.
+    VT_FUNC_CHANGE_STRING_VALUE_REPORT = 0x08,
     VT_FUNC_ESC = 0x92,
     VT_FUNC_HIDE_SHOW = 0xA0,
     VT_FUNC_ENABLE_DISABLE = 0xA1,

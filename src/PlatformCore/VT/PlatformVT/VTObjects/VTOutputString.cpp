@@ -252,6 +252,12 @@ std::uint32_t VTOutputString::ProcessMessage(const VTMessage& message)
 
 void VTOutputString::Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y)
 {
+    DrawShownText(surface, x, y, GetWidth(), GetHeight(), true);
+}
+
+void VTOutputString::DrawShownText(VTGALWin32& surface, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height, bool keepBackspace)
+{
     VTObjectPool* pool = GetPool();
     const auto* font = pool != nullptr ? dynamic_cast<const VTFontAttribute*>(pool->GetFontAttributes(m_fontAttributes))
                                        : nullptr;
@@ -268,8 +274,8 @@ void VTOutputString::Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y)
     if ((style & kStyleInverted) != 0)
         std::swap(fontColour, background);
     const std::string& text = GetShownText();
-    surface.DrawText(text.c_str(), x, y, GetWidth(), GetHeight(), font != nullptr ? font->GetSize() : 0,
+    surface.DrawText(text.c_str(), x, y, width, height, font != nullptr ? font->GetSize() : 0,
                      font != nullptr ? font->GetFontType() : 0, fontColour, background,
                      style | (transparent ? kStyleTransparent : 0), m_justification, (m_options & kOptionWrap) != 0,
-                     true);
+                     keepBackspace);
 }

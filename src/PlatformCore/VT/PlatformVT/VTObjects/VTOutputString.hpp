@@ -32,4 +32,9 @@ public:
     // The variable's text when one is referenced, else the own text.
     virtual const std::string& GetShownText() const;
     virtual std::uint16_t GetShownTextLength() const;
+
+protected:
+    // The shown text in the font's colours and styles, inside the given box.
+    void DrawShownText(VTGALWin32& surface, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                       bool keepBackspace);
 };

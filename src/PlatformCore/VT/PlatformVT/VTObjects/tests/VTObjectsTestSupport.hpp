@@ -96,6 +96,12 @@ public:
     std::int32_t GetDecimalFormat() override { return decimalFormat; }
     bool IsKeyboardOpen() override { return keyboardOpen; }
     bool IsNumberPadOpen() override { return padOpen; }
+    bool IsKeyboardEditing(const VTPoolObjRef& object) override { return keyboardOpen && keyboardFor == object; }
+    void OpenKeyboard(const VTPoolObjRef& object) override
+    {
+        keyboardRequests.push_back(object);
+        keyboardFor = object;
+    }
     void CloseWorkingSetMenu() override { ++menuCloses; }
     void OnKeyShortcutChanged(const VTPoolObjRef& key) override { shortcutKeys.push_back(key); }
     void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t, std::uint16_t,
@@ -136,6 +142,8 @@ public:
     std::uint8_t fontStyleMask = 0x7F;
     std::int32_t decimalFormat = 1;
     bool keyboardOpen = false;
+    VTPoolObjRef keyboardFor;
+    std::vector<VTPoolObjRef> keyboardRequests;
     bool padOpen = false;
     int menuCloses = 0;
     std::vector<VTPoolObjRef> shortcutKeys;
