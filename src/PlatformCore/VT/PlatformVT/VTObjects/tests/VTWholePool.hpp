@@ -64,6 +64,7 @@ enum WholePoolId : std::uint16_t {
     kWpBoolean = 132,
     kWpText = 133,
     kWpList = 134,
+    kWpInputString = 135,
     kWpDataMask = 1000,
     kWpContainer = 2000,
     kWpAlarmMask = 3000,
@@ -198,6 +199,16 @@ inline std::vector<MarkedRecord> WholePool()
     add(pw::AuxObject(kWpAuxFunction2, 31, 5, 0x2E, {{kWpRectangle, 2, 2}}), {{5, 1}}, ChildIds(6, 1));
     add(pw::AuxObject(kWpAuxInput2, 32, 5, 0x8E, {{kWpMeter, 0, 0}, {kWpPicture, 1, 1}}), {{5, 1}}, ChildIds(6, 2));
     add(pw::AuxDesignatorPointer(kWpDesignator, 0, kWpAuxFunction2), {}, {{4, 2}});
+    // On no mask; its trailing spaces stay, as an input string keeps its text.
+    add(pw::InputString(kWpInputString)
+            .Size(60, 16)
+            .Background(12)
+            .Font(kWpFont)
+            .InputAttributes(kWpInput)
+            .Variable(kWpString)
+            .Justification(1)
+            .Text("ab  "),
+        {{3, 2}, {5, 2}, {16, 1}}, {{8, 2}, {10, 2}, {13, 2}});
     return records;
 }
 
