@@ -91,6 +91,34 @@ const Kind& KindOf(GuidanceLineKind kind)
 
 DebugHistory* Log() { return &BusinessLogicDebugLog(); }
 
+// Walks one kind's items of a field under the collection's lock, handing each
+// item taken into use to the visitor; an item that cannot be taken is logged
+// and skipped, and the walk then answers false.
+template <typename Visit>
+bool VisitFieldItems(const Kind& kind, const BDC_ERID& fieldId, Visit visit)
+{
+    SpatialItemsCollection* collection = nullptr;
+    if ((SpatialCatalogManager::GetInstance().*kind.collection)(fieldId, collection) != SC_SUCCESS) {
+        DebugHistoryLog(Log(), kind.collectionFailure);
+        return false;
+    }
+    if (collection == nullptr)
+        return false;
+    bool failed = false;
+    collection->Lock();
+    collection->Reset();
+    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
+        if (item->Use(kUse) != SC_SUCCESS) {
+            DebugHistoryLog(Log(), kind.useFailure);
+            failed = true;
+            continue;
+        }
+        visit(item);
+    }
+    collection->Release();
+    return !failed;
+}
+
 // Method codes 1 to 5 (AB lines) and 1 to 2 (circles) by their members.
 constexpr std::uint32_t kABLineMembers[] = {5014, 5015, 5016, 5017, 5088};
 constexpr std::uint32_t kCircleMembers[] = {5086, 5087};
@@ -169,27 +197,7 @@ void GuidanceLineCatalog::ReleaseFieldItems()
 bool GuidanceLineCatalog::ReadFieldItems(const BDC_ERID& fieldId)
 {
     ReleaseFieldItems();
-    const Kind& kind = KindOf(m_kind);
-    SpatialItemsCollection* collection = nullptr;
-    if ((SpatialCatalogManager::GetInstance().*kind.collection)(fieldId, collection) != SC_SUCCESS) {
-        DebugHistoryLog(Log(), kind.collectionFailure);
-        return false;
-    }
-    if (collection == nullptr)
-        return false;
-    bool failed = false;
-    collection->Lock();
-    collection->Reset();
-    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
-        if (item->Use(kUse) != SC_SUCCESS) {
-            DebugHistoryLog(Log(), kind.useFailure);
-            failed = true;
-        } else {
-            m_items.push_back(item);
-        }
-    }
-    collection->Release();
-    return !failed;
+    return VisitFieldItems(KindOf(m_kind), fieldId, [this](SpatialItem* item) { m_items.push_back(item); });
 }
 
 std::size_t GuidanceLineCatalog::GetItemCount() const
@@ -467,26 +475,8 @@ bool GuidanceLineCatalog::PurgeUnusableItems()
 bool GuidanceLineCatalog::ListFieldItems(GuidanceLineKind kind, const BDC_ERID& fieldId,
                                          std::vector<BDC_NameIDPair>& list)
 {
-    const Kind& k = KindOf(kind);
-    SpatialItemsCollection* collection = nullptr;
-    if ((SpatialCatalogManager::GetInstance().*k.collection)(fieldId, collection) != SC_SUCCESS) {
-        DebugHistoryLog(Log(), k.collectionFailure);
-        return false;
-    }
-    if (collection == nullptr)
-        return false;
-    bool failed = false;
-    collection->Lock();
-    collection->Reset();
-    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
-        if (item->Use(kUse) != SC_SUCCESS) {
-            DebugHistoryLog(Log(), k.useFailure);
-            failed = true;
-            continue;
-        }
+    return VisitFieldItems(KindOf(kind), fieldId, [&list](SpatialItem* item) {
         list.emplace_back(item->GetName(), item->GetERID());
         item->Unuse(kUse);
-    }
-    collection->Release();
-    return !failed;
+    });
 }
