@@ -268,8 +268,7 @@ void VT::Render()
     m_dirty.Take(0);
     if (!VTIsRenderEnabled() || m_destroying.load() || !m_surface.IsValid())
         return;
-    if (VTObjectPool* shown = GetActivePool())
-        (void)shown;  // the active mask comes with the working set objects
+    m_alarmMasks.ShowTopAlarm();
     m_screenManager.RenderPass(m_surface);
     m_pendingInvalidation = 0;
     m_keyCount = 0;
@@ -515,3 +514,15 @@ bool VT::IsObjectShown(const VTPoolObjRef&) { return true; }
 bool VT::InvalidateItemsOf(const VTPoolObjRef&) { return true; }
 bool VT::InvalidateChildArea(const VTPoolObjRef&, const VTRect&) { return true; }
 bool VT::LayoutShowsActiveMaskIn(std::uint32_t) { return false; }
+
+// --- Alarm masks ---
+
+void VT::PushActiveAlarmMask(std::uint16_t poolId, std::uint16_t maskId)
+{
+    m_alarmMasks.PushActiveAlarmMask(poolId, maskId);
+}
+std::uint16_t VT::AckActiveAlarmMask(std::uint16_t poolId) { return m_alarmMasks.AckActiveAlarmMask(poolId); }
+void VT::RestoreReturnPool() { m_alarmMasks.RestoreReturnPool(); }
+void VT::RememberReturnPool(std::uint16_t poolId) { m_alarmMasks.RememberReturnPool(poolId); }
+bool VT::IsDimActive() { return VTBrightnessGetDimModeState() != 0; }
+void VT::SetDimMode(bool on, bool immediate) { VTBrightnessSetDimMode(on ? 1 : 0, immediate ? 0 : 1); }

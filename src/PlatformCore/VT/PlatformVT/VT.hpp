@@ -15,6 +15,7 @@
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObjectServices.hpp"
+#include "VTScreens/VTAlarmMaskManager.hpp"
 
 // What the status messages tell of the shown pool.
 struct VTActivePoolInfo {
@@ -79,6 +80,14 @@ public:
     std::uint16_t GetActiveMaskId() override { return m_activeMaskId; }
     // VT Change Active Mask to a maker's node whose shown mask changed.
     void SendChangeActiveMask(std::uint16_t poolId) override;
+    // The alarm mask manager's, for the working sets. A pool being deleted
+    // gives up its alarm through AckActiveAlarmMask.
+    void PushActiveAlarmMask(std::uint16_t poolId, std::uint16_t maskId) override;
+    std::uint16_t AckActiveAlarmMask(std::uint16_t poolId) override;
+    void RestoreReturnPool() override;
+    void RememberReturnPool(std::uint16_t poolId) override;
+    bool IsDimActive() override;
+    void SetDimMode(bool on, bool immediate) override;
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);
@@ -175,7 +184,7 @@ public:
     std::uint16_t GetActiveMaskId() const { return m_activeMaskId; }
     std::uint16_t GetPreviousPoolId() const { return m_previousPoolId; }
     std::uint32_t GetTickCount() const { return m_tickCount; }
-    std::uint32_t GetTickSeconds() const { return m_tickCount / 5; }
+    std::uint32_t GetTickSeconds() const override { return m_tickCount / 5; }
     std::int16_t GetAlarmSuppression() const { return m_alarmSuppression.load(); }
     // Seconds of alarm suppression (-1 none). 0 while a suppression runs ends
     // it at the next second rather than at once. 0.
@@ -191,6 +200,7 @@ public:
     VTConnection& GetHandConnection() { return m_handCon; }
     VTGALWin32& GetSurface() { return m_surface; }
     VTScreenManager& GetScreenManager() { return m_screenManager; }
+    VTAlarmMaskManager& GetAlarmMaskManager() { return m_alarmMasks; }
     VTUserSettingsKX3& GetUserSettings() { return m_userSettings; }
     VTLayoutManagerKX3& GetLayoutManager() { return m_layoutManager; }
     VTProprietaryRegionsKX3& GetProprietaryRegions() { return m_proprietaryRegions; }
@@ -255,6 +265,7 @@ private:
     VTKeyboardKX3 m_keyboard;
     VTNumberPad m_numberPad;
     VTScreenManager m_screenManager;
+    VTAlarmMaskManager m_alarmMasks;
 
     BinarySemaphore m_dirty{true, nullptr};
     BinarySemaphore m_msgBusy{true, nullptr};

@@ -87,6 +87,14 @@ public:
     virtual std::uint16_t AckActiveAlarmMask(std::uint16_t /*poolId*/) { return 0xFFFF; }
     virtual void RestoreReturnPool() {}
     virtual void RememberReturnPool(std::uint16_t /*poolId*/) {}
+    // Whole seconds since the terminal started: when an alarm became active.
+    virtual std::uint32_t GetTickSeconds() const { return 0; }
+    // The side panels' layout while an alarm is shown, and back.
+    virtual void ShowAlarmLayout() {}
+    virtual void HideAlarmLayout() {}
+    // Dim mode of the display; an alarm leaves it at once (immediate).
+    virtual bool IsDimActive() { return false; }
+    virtual void SetDimMode(bool /*on*/, bool /*immediate*/) {}
 
     // Button events and the screen manager's focus and open groups.
     virtual void ReleaseHeldButton() {}

@@ -10,6 +10,7 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "PlatformVT/VT.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -244,6 +245,47 @@ TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
     EXPECT_NE(vt.GetPendingInvalidation() & 0x02, 0u);
     RunPass();
     EXPECT_TRUE(vt.RemoveFlashingObject(50, 7));
+}
+
+TEST_F(SteppedServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgementToTheUserSettings)
+{
+    namespace pw = vtpoolwriter;
+    constexpr std::uint16_t kShownBefore = 50;
+    constexpr std::uint16_t kAlarmPool = 60;
+    const auto change = [](VTObjectPool& pool, std::uint16_t mask) {
+        VTSmallMessage message;
+        const std::uint8_t bytes[8] = {0xAD, 1, 0, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF, 0xFF};
+        message.SetData(bytes, sizeof bytes, VT_MSG_KIND_ECU_TO_VT);
+        message.SetSource(pool.GetObjectId());
+        ASSERT_NE(pool.PreProcessMessage(message) & VT_RESULT_DEFER, 0u);
+        EXPECT_EQ(pool.ProcessMessage(message), VT_RESULT_RESPOND);
+    };
+    VTObjectPool* pools[2] = {};
+    for (std::uint16_t id : {kShownBefore, kAlarmPool}) {
+        auto* pool = new VTObjectPool(id);
+        const pw::Bytes records = pw::Join({pw::WorkingSet(1).ActiveMask(1000).Children({{10, 0, 0}}),
+                                            pw::DataMask(1000).Children({{10, 0, 0}}),
+                                            pw::AlarmMask(3000).Priority(0).Children({{10, 0, 0}}),
+                                            pw::Container(10).Size(20, 20)});
+        ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
+        vt.AddPool(pool);
+        pools[id == kAlarmPool] = pool;
+    }
+    vt.ChangeActivePool(3, kShownBefore, 0xFFFF);
+    VTBrightnessSetDimMode(1, 1);
+
+    change(*pools[1], 3000);
+    EXPECT_TRUE(output.Contains("AlarmMaskManager: Exit dim mode immediately (alarm active)\n"));
+    EXPECT_EQ(VTBrightnessGetDimModeState(), 0u);
+    EXPECT_EQ(vt.GetActivePoolId(), kShownBefore);
+    RunPass();
+    EXPECT_EQ(vt.GetActivePoolId(), kAlarmPool);
+    EXPECT_TRUE(vt.GetAlarmMaskManager().IsAlarmShown());
+
+    EXPECT_EQ(vt.OnDeleteObjectPool(kShownBefore, true), 0u);
+    change(*pools[1], 1000);
+    EXPECT_TRUE(vt.GetAlarmMaskManager().GetAlarms().empty());
+    EXPECT_EQ(vt.GetActivePoolId(), VT_POOL_USER_SETTINGS) << "the pool shown before was deleted";
 }
 
 // The program's terminal with its threads, on the steady clock.
