@@ -3,6 +3,11 @@
 #include "OSWrapper/DebugPrint.hpp"
 
 namespace {
+// Guards the installed monitor against its removal while a key passes.
+std::mutex g_installLock;
+KeyMonitor* g_installed = nullptr;
+std::uint32_t (*g_clock)() = nullptr;
+
 constexpr std::uint32_t kDimAfterMs = 3999;
 constexpr std::uint32_t kSecondMenuWindowMs = 599;
 constexpr std::uint32_t kMenuHeldMs = 5000;
@@ -127,4 +132,17 @@ void KeyMonitor::Tick(std::uint32_t nowMs)
     default:
         break;
     }
+}
+
+void KeyMonitorInstall(KeyMonitor* monitor, std::uint32_t (*clock)())
+{
+    std::lock_guard<std::mutex> guard(g_installLock);
+    g_installed = monitor != nullptr && clock != nullptr ? monitor : nullptr;
+    g_clock = clock;
+}
+
+std::uint32_t KeyMonitorEvent(std::uint32_t code)
+{
+    std::lock_guard<std::mutex> guard(g_installLock);
+    return g_installed != nullptr ? g_installed->Event(code, g_clock()) : code;
 }

@@ -47,3 +47,11 @@ private:
     int m_state = 0;
     std::uint32_t m_stamp = 0;
 };
+
+// The program's key monitor, for keys that reach the display other than
+// through its window (an external input module's). Without one installed
+// every code passes unchanged. Null uninstalls; clock gives the time base.
+void KeyMonitorInstall(KeyMonitor* monitor, std::uint32_t (*clock)());
+// Passes one key code through the installed monitor: the code to deliver,
+// 0 when the monitor swallowed it.
+std::uint32_t KeyMonitorEvent(std::uint32_t code);

@@ -195,6 +195,7 @@ void Cabshell::InitializeBSP()
     State_SetPowerManager(&m_power);
     State_Init();
     m_platform.cardPresent = false;
+    KeyMonitorInstall(&m_keyMonitor, &TimerServiceGetTimestamp);
     DebugPrintf("\nCabshell: Configuring application for '%s' personality.\n\n",
                 MfgInfoIsAdvancedPersonality() ? "ZQD-Advanced" : "KX3-Basic");
     m_inputQueue = MsgQCreate(kBspUserInputQueueDepth, sizeof(BspInputMessage));
@@ -284,6 +285,7 @@ void Cabshell::WindowTimer()
 
 void Cabshell::Shutdown()
 {
+    KeyMonitorInstall(nullptr, nullptr);
     if (m_inputQueue != MSGQ_NULL_ID)
         MsgQDelete(m_inputQueue);
     m_inputQueue = MSGQ_NULL_ID;
