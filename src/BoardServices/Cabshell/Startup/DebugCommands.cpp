@@ -20,6 +20,8 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "NetworkAccess/NetworkAccessDebugCommands.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "PlatformVT/VTDebug.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "OSWrapper/EventLog.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -174,10 +176,12 @@ int ChangePersonality(const Argument& a)
     return Done();
 }
 
-int MessageTrace(const Argument& a, const char* command, bool terminal)
+int MessageTrace(const Argument& a, const char* command, bool terminal, void (*setMode)(std::uint32_t))
 {
-    if (a.haveNumber)
+    if (a.haveNumber) {
+        setMode(static_cast<std::uint32_t>(a.number));
         return Done();
+    }
     UsageMessageTrace(command, terminal);
     return 0;
 }
@@ -186,7 +190,7 @@ int SetAutomatedTestMode(const Argument& a)
 {
     if (!a.haveNumber)
         return Usage({"Usage:\n", "   VTSetAutomatedTestMode <enabledFlag>\n"});
-    DebugPrintf("VT: Automated Test Mode %s\n", a.number != 0 ? "ENABLED" : "DISABLED");
+    VTSetAutomatedTestMode(a.number != 0);
     return Done();
 }
 
@@ -252,14 +256,10 @@ constexpr Command kCommands[] = {
     {DebugCommandId::showAppsDataStats, [](const Argument&) { showAppsDataStats(); return Done(); }},
     {DebugCommandId::ShowSyncFlags, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
     {DebugCommandId::SysMgrRequestReboot, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
-    {DebugCommandId::VIMsgs, [](const Argument& a) {
-         if (a.haveNumber)
-             VIAPI_SetTraceMode(static_cast<std::uint32_t>(a.number));
-         return MessageTrace(a, "VIMsgs", false);
-     }},
-    {DebugCommandId::VTFpsHide, [](const Argument&) { DebugPrintf("VT: HIDE frames per second\n"); return Done(); }},
-    {DebugCommandId::VTFpsShow, [](const Argument&) { DebugPrintf("VT: SHOW frames per second\n"); return Done(); }},
-    {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true); }},
+    {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VIAPI_SetTraceMode); }},
+    {DebugCommandId::VTFpsHide, [](const Argument&) { VTSetFpsDisplay(false); return Done(); }},
+    {DebugCommandId::VTFpsShow, [](const Argument&) { VTSetFpsDisplay(true); return Done(); }},
+    {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true, VTSetMsgsMode); }},
     {DebugCommandId::VTSetAutomatedTestMode, SetAutomatedTestMode},
     {DebugCommandId::WhoIsComp, WhoIsComp},
     {DebugCommandId::WVOFF, [](const Argument&) { WVOff(); return Done(); }},

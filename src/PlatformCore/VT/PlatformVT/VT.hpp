@@ -115,6 +115,7 @@ public:
     void ToggleFlashingObjects();
     static bool GetFlashPhase();
     bool IsFlashPhaseOn() override { return GetFlashPhase(); }
+    void TraceMessage(const VTMessage& message) override;
 
     // --- Message handling ---
     // First stage (task VTMsgRes): every message of VTHandCon. Answers what
@@ -191,6 +192,12 @@ public:
     std::uint32_t SetAlarmSuppression(std::int16_t seconds);
     std::uint32_t GetPendingInvalidation() const { return m_pendingInvalidation.load(); }
     bool IsFirstRenderDone() const { return m_firstRenderDone.load(); }
+    // Test reports and the external module's pointer data are on only in
+    // automated test mode (VTSetAutomatedTestMode).
+    static bool IsAutomatedTestMode();
+    // Before input acts: 1 when it only woke a dimmed display (it is then
+    // swallowed), else 0. A key release never wakes.
+    static std::uint32_t WakeFromDimOnInput(std::uint32_t inputKind);
     bool IsDestroying() const { return m_destroying.load(); }
     std::uint8_t GetBusyFlags() const { return m_busyFlags.load(); }
     void SetUserActivityTime(std::uint32_t ms) { m_userActivityTime = ms; }

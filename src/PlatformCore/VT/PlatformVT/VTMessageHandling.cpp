@@ -8,6 +8,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTPendingParts.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
@@ -315,6 +316,7 @@ std::uint32_t VT::DispatchIncomingMessage(VTMessage& m)
         result = m_auxControls.OnAuxiliaryMessage(m);
         break;
     case 0x32:  // working set master
+        VTTraceMessage(&m, false);
         result = OnWorkingSetMaster(static_cast<std::uint8_t>(m.GetSource()), ByteAt(m, 1, 0));
         break;
     case 0x61:
@@ -523,6 +525,7 @@ std::uint32_t VT::HandleMessage(VTMessage& message)
     const bool internal = IsInternalSource(source);
     bool resume = false;
     std::uint32_t result = 0;
+    VTTraceMessage(&message, false);
     {
         VTHold messages(m_msgBusy);
         VTObjectPool* pool = PreprocessInputEvent(message);

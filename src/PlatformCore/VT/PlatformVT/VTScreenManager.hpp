@@ -35,6 +35,7 @@ public:
 
 private:
     std::uint32_t m_ticks = 0;
+    float m_fpsAverage = 0;
     std::atomic<std::uint32_t> m_keyEvents{0};
     std::atomic<std::uint32_t> m_pointerEvents{0};
     std::atomic<std::uint32_t> m_rebuilds{0};

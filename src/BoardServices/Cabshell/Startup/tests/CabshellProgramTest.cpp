@@ -243,6 +243,13 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
         {"Personality 0", 0, "Display personality is already set to this setting.\n"},
         {"--board ignition sideways", 1, "   board ignition on|off\n"},
         {"nosuchcommand", 1, "unknown command 'nosuchcommand'"},
+        {"VTFpsShow", 0, "VT: SHOW frames per second\n"},
+        {"VTFpsHide", 0, "VT: HIDE frames per second\n"},
+        {"VTSetAutomatedTestMode 1", 0, "VT: Automated Test Mode ENABLED\n"},
+        {"VTSetAutomatedTestMode 0", 0, "VT: Automated Test Mode DISABLED\n"},
+        {"VTSetAutomatedTestMode", 1, "   VTSetAutomatedTestMode <enabledFlag>\n"},
+        {"VTMsgs", 1, "   VTMsgs <mode>\n"},
+        {"VTMsgs 0", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "CopyDataChannel/DebugCommandId.hpp"
 #include "MessageLibrary/VTMessage.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "PlatformVT/VT.hpp"
+#include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "Startup/DebugCommands.hpp"
 #include "TestSupport/OutputCapture.hpp"
 
@@ -28,6 +33,32 @@ TEST(DebugCommands, FakeRQMWithoutTheGatewayTaskSaysSo)
     capture.Clear();
     EXPECT_EQ(OnDebugCommand(33, ""), 1);
     EXPECT_TRUE(capture.Contains("Network Access debug commands:\n"));
+}
+
+TEST(DebugCommands, TerminalDebugCommandsSetTheirState)
+{
+    testsupport::OutputCapture capture;
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::VTFpsShow, ""), 1);
+    EXPECT_TRUE(VTIsFpsDisplayShown());
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::VTFpsHide, ""), 1);
+    EXPECT_FALSE(VTIsFpsDisplayShown());
+
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::VTMsgs, "9"), 1);
+    EXPECT_EQ(VTMetricsGetVTMsgsMode(), 9u);
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::VTMsgs, ""), 0);
+    EXPECT_EQ(VTMetricsGetVTMsgsMode(), 9u);
+    EXPECT_TRUE(capture.Contains("   VTMsgs <mode>\n"));
+    OnDebugCommand(DebugCommandId::VTMsgs, "0");
+
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::VTSetAutomatedTestMode, "1"), 1);
+    EXPECT_TRUE(VT::IsAutomatedTestMode());
+    // A test script silenced the console; leaving the mode gives it back.
+    DebugSetOutputSwitches(false, false);
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::VTSetAutomatedTestMode, "0"), 1);
+    EXPECT_FALSE(VT::IsAutomatedTestMode());
+    EXPECT_TRUE(DebugAutomationOutputOn());
+    EXPECT_TRUE(DebugOtherOutputOn());
+    EXPECT_TRUE(capture.Contains("VT: Automated Test Mode ENABLED\nVT: Automated Test Mode DISABLED\n"));
 }
 
 }  // namespace
