@@ -2,6 +2,7 @@
 
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHold.hpp"
+#include "PlatformVT/VTInputEvents.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
 #include <cstring>
@@ -298,6 +299,7 @@ void VT::Tick()
     RefreshActiveInternalPool();
     CheckScreenState();
     UpdateActivePoolInfo();
+    UIMTick(m_powerState);
 }
 
 void VT::ShareUserActivity()
