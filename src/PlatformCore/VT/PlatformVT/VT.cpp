@@ -47,21 +47,6 @@ void ResetCompFlag(CompMask_T bits, std::uint32_t flag)
     SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
 }
 
-struct RegionRow {
-    std::uint32_t id;
-    VTRect rect;
-    bool advancedOnly;
-};
-
-constexpr std::uint32_t kRegionCount = 13;
-const RegionRow kRegions[kRegionCount] = {
-    {1, {160, 0, 640, 480}, false},   {2, {160, 0, 640, 480}, false},   {3, {160, 0, 640, 480}, false},
-    {17, {160, 0, 640, 480}, true},   {18, {160, 0, 640, 480}, false},  {19, {160, 0, 640, 480}, false},
-    {33, {640, 0, 80, 80}, true},     {34, {640, 80, 80, 80}, true},    {35, {640, 160, 80, 80}, true},
-    {36, {640, 240, 80, 80}, true},   {37, {640, 320, 80, 80}, true},   {129, {0, 0, 160, 480}, false},
-    {132, {640, 400, 160, 80}, false},
-};
-
 }  // namespace
 
 VT& TheVT()
@@ -121,11 +106,18 @@ void VT::InitializeMembers()
 
 void VT::InitializeRegions()
 {
-    const bool advanced = MfgInfoIsAdvancedPersonality();
-    for (const RegionRow& row : kRegions)
-        if (!row.advancedOnly || advanced)
-            m_regions.push_back(std::make_unique<VTRegion>(row.id, row.rect));
+    m_regions = VTCreateRegions(MfgInfoIsAdvancedPersonality());
     DebugPrintf("VT::InitializeRegions()\n");
+}
+
+void VT::GetShortcutRegions(std::vector<VTShortcutRegion>& regions)
+{
+    regions.clear();
+    for (const auto& region : m_regions) {
+        const std::int32_t id = region->GetId();
+        if (id >= VTRegion::kFirstShortcutKey && id <= VTRegion::kLastShortcutKey)
+            regions.push_back({static_cast<std::uint32_t>(id), region->GetShownObject(), region->GetRect()});
+    }
 }
 
 void VT::InitializeResources()

@@ -10,12 +10,12 @@
 #include "PlatformVT/VTConnection.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
-#include "PlatformVT/VTRegion.hpp"
 #include "PlatformVT/VTScreenManager.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTScreens/VTAlarmMaskManager.hpp"
+#include "VTScreens/VTRegion.hpp"
 
 // What the status messages tell of the shown pool.
 struct VTActivePoolInfo {
@@ -88,6 +88,8 @@ public:
     void RememberReturnPool(std::uint16_t poolId) override;
     bool IsDimActive() override;
     void SetDimMode(bool on, bool immediate) override;
+    // The shortcut key regions, in region order.
+    void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) override;
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);

@@ -318,6 +318,13 @@ std::uint32_t VT::OnSleep()
     SetComponentFlag(SYNC_FLAG_RUNNING, false);
     StopStatusMessage();
     NotifyAllPools(true);
+    // What working sets and the operator placed in the regions goes; the
+    // layout manager restores the operator's choices when pools load again.
+    // The terminal's own defaults and background masks stay.
+    for (const auto& region : m_regions) {
+        region->SetClientObject(VTPoolObjRef());
+        region->SetLayoutObject(VTPoolObjRef());
+    }
     m_implementWarningShown = false;
     std::vector<std::uint16_t> external;
     for (const auto& [id, pool] : m_pools)

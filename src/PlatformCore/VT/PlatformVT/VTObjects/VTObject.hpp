@@ -215,6 +215,10 @@ public:
     virtual std::uint32_t SetLabelVariable(std::uint16_t id);
 
     std::uint8_t GetBackgroundColour() const { return m_backgroundColour; }
+    // The colour alone, without the change notice and event of
+    // SetBackgroundColour: for a mask the terminal draws behind or beside
+    // another in that one's colour during a render pass.
+    void StoreBackgroundColour(std::uint8_t colour) { m_backgroundColour = colour; }
     bool IsSelected() const { return m_selected != 0; }
     std::uint16_t GetLabelVariableId() const { return m_labelVariableId; }
 
@@ -224,7 +228,6 @@ protected:
         m_width = width;
         m_height = height;
     }
-    void StoreBackgroundColour(std::uint8_t colour) { m_backgroundColour = colour; }
     // Render's own screen item, of the given size.
     void AddScreenItem(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
                        bool selectableContext, std::uint16_t width, std::uint16_t height);

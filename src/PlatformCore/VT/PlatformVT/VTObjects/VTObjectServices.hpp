@@ -107,6 +107,17 @@ public:
     // Closes the open groups above and including this one.
     virtual void CloseGroupsFrom(const VTPoolObjRef& /*container*/) {}
     virtual void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) { regions.clear(); }
+    // Screen manager: adds a screen area to repaint in the next pass (false
+    // when already covered); the rectangle of the object's first screen item
+    // (false when it is not on the screen).
+    virtual bool AddDirtyRect(const VTRect& /*rect*/) { return false; }
+    virtual bool GetItemRect(const VTPoolObjRef& /*object*/, VTRect& /*rect*/) { return false; }
+
+    // Screen regions. The layout manager hears of a working set's new client
+    // object in a region; while the proprietary regions show their alarm
+    // layout, region changes ask for no redraw.
+    virtual void OnClientObjectChanged(std::int32_t /*regionId*/) {}
+    virtual bool IsAlarmLayoutShown() { return false; }
 
     // Proprietary regions and the layout manager.
     virtual bool IsMenuMode() { return false; }

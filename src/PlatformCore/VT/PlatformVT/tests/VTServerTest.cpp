@@ -10,15 +10,18 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "PlatformVT/VT.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/VTPoolWriter.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
+
+namespace pw = vtpoolwriter;
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
@@ -93,10 +96,31 @@ TEST_F(ServerTest, InitialisedPoolsMembersAndLookUps)
     EXPECT_FALSE(VTPoolObjRef(40, 1).IsDisplayable());
 }
 
+TEST_F(ServerTest, SleepEmptiesWhatWorkingSetsAndTheOperatorPlaced)
+{
+    // The display's own client keeps its pool over the sleep; the terminal's
+    // default object is its own.
+    auto* pool = new VTObjectPool(2);
+    const pw::Bytes records = pw::Join({pw::DataMask(1000), pw::DataMask(1001), pw::DataMask(1002)});
+    ASSERT_EQ(pool->ParseObjects(records.data(), static_cast<std::uint32_t>(records.size())), 0u);
+    vt.AddPool(pool);
+    const VTPoolObjRef client(2, 1000), layout(2, 1001), fallback(2, 1002);
+    VTRegion& home = *vt.GetRegions().front();
+    ASSERT_TRUE(home.SetClientObject(client));
+    ASSERT_TRUE(home.SetLayoutObject(layout));
+    ASSERT_TRUE(home.SetDefaultObject(fallback));
+
+    vt.OnPowerStateChanged(POWER_STATE_SLEEP_IMMINENT, false);
+    ASSERT_NE(vt.GetObjectPool(2), nullptr);
+    EXPECT_EQ(home.GetClientObject(), VTPoolObjRef());
+    EXPECT_EQ(home.GetLayoutObject(), VTPoolObjRef());
+    EXPECT_EQ(home.GetDefaultObject(), fallback);
+}
+
 TEST(ServerRegions, EachPersonalityHasItsTable)
 {
     struct Row {
-        std::uint32_t id;
+        std::int32_t id;
         VTRect rect;
     };
     const std::vector<Row> basic = {{1, {160, 0, 640, 480}},  {2, {160, 0, 640, 480}},   {3, {160, 0, 640, 480}},
@@ -118,6 +142,25 @@ TEST(ServerRegions, EachPersonalityHasItsTable)
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(vt.GetRegions()[i]->GetId(), expected[i].id);
             EXPECT_EQ(vt.GetRegions()[i]->GetRect(), expected[i].rect) << expected[i].id;
+        }
+
+        // The masks see the shortcut key places, with what each shows.
+        auto* pool = new VTObjectPool(40);
+        const pw::Bytes key = pw::Key(5000);
+        ASSERT_EQ(pool->ParseObjects(key.data(), static_cast<std::uint32_t>(key.size())), 0u);
+        vt.AddPool(pool);
+        for (const auto& region : vt.GetRegions()) {
+            if (region->GetId() == 34) {
+                EXPECT_TRUE(region->SetLayoutObject(VTPoolObjRef(40, 5000)));
+            }
+        }
+        std::vector<VTShortcutRegion> places;
+        vt.GetShortcutRegions(places);
+        ASSERT_EQ(places.size(), isAdvanced ? 5u : 0u);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].id, 33 + i);
+            EXPECT_EQ(places[i].rect, expected[6 + i].rect);
+            EXPECT_EQ(places[i].shown, i == 1 ? VTPoolObjRef(40, 5000) : VTPoolObjRef());
         }
         vt.Destroy();
     }
