@@ -5,12 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "Board/Board.hpp"
 #include "IPC/SyncComponent.hpp"
-#include "MfgInfo/MfgInfo.hpp"
 #include "PlatformVT/VT.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SystemManager/SysMgrStates.hpp"
+#include "TestSupport/DisplayUnit.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -27,28 +26,10 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::P
 
 bool Flag(std::uint32_t flag, CompMask_T bits) { return (SyncComponent::GetSyncFlag(flag) & bits) == bits; }
 
-// The board with its manufacturing block, whose part number gives the model.
-class Unit {
+// The board of that model, with the terminal's sync component ready.
+class Unit : public testsupport::DisplayUnit {
 public:
-    explicit Unit(bool advanced)
-    {
-        GetSyncComponent();
-        EXPECT_TRUE(BoardInit(m_root.Path()));
-        EXPECT_EQ(MfgInfoInit(), 0u);
-        MfgInfoSetPersonality(advanced);
-        MfgInfoExit();
-        EXPECT_EQ(MfgInfoInit(), 0u);
-    }
-    ~Unit()
-    {
-        MfgInfoExit();
-        BoardRelease();
-    }
-    Unit(const Unit&) = delete;
-    Unit& operator=(const Unit&) = delete;
-
-private:
-    testsupport::TempDir m_root{"vtunit"};
+    explicit Unit(bool advanced) : DisplayUnit(advanced) { GetSyncComponent(); }
 };
 
 // A terminal of the test's own, initialised on the test's thread.

@@ -6,10 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "Board/Board.hpp"
 #include "MfgInfo/MfgInfo.hpp"
+#include "TestSupport/DisplayUnit.hpp"
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/TempDir.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObject.hpp"
@@ -368,35 +367,12 @@ TEST_F(RegionTest, RenderingFallsBackInPrecedenceOrder)
     EXPECT_EQ(items.GetCount(), 0u);
 }
 
-// The board with its manufacturing block, whose part number names the model.
-class Unit {
-public:
-    explicit Unit(bool advanced)
-    {
-        EXPECT_TRUE(BoardInit(m_root.Path()));
-        EXPECT_EQ(MfgInfoInit(), 0u);
-        MfgInfoSetPersonality(advanced);
-        MfgInfoExit();  // the model is read once per start
-        EXPECT_EQ(MfgInfoInit(), 0u);
-    }
-    ~Unit()
-    {
-        MfgInfoExit();
-        BoardRelease();
-    }
-    Unit(const Unit&) = delete;
-    Unit& operator=(const Unit&) = delete;
-
-private:
-    testsupport::TempDir m_root{"vtregions"};
-};
-
 TEST(RegionModels, TheBasicModelLacksTheKeyPlacesAndKeyPanes)
 {
     testsupport::OutputCapture output;  // the board's block dumps
     for (bool advanced : {false, true}) {
         SCOPED_TRACE(advanced ? "advanced" : "basic");
-        Unit unit(advanced);
+        testsupport::DisplayUnit unit(advanced);
         ASSERT_EQ(MfgInfoIsAdvancedPersonality(), advanced);
         std::set<std::int32_t> ids;
         for (const auto& region : VTCreateRegions(MfgInfoIsAdvancedPersonality()))
