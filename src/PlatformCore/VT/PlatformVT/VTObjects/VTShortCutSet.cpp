@@ -2,8 +2,27 @@
 
 #include <algorithm>
 
+#include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObject.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTObjectServices.hpp"
 #include "VTObjects/VTObjectTypes.hpp"
+
+namespace {
+
+// The letter's box and look: small black text on white, centred.
+constexpr std::int32_t kLetterWidth = 19;
+constexpr std::int32_t kLetterHeight = 16;
+constexpr std::int32_t kLetterFontSize = 4;
+constexpr std::int32_t kLetterFontType = 255;
+constexpr std::uint8_t kLetterColour = 1;
+constexpr std::uint8_t kLetterBackground = 0;
+constexpr std::uint32_t kLetterStyle = 1;
+constexpr std::int32_t kCentred = 1;
+constexpr std::int32_t kScreenWidth = 800;
+constexpr std::int32_t kScreenHeight = 480;
+
+} // namespace
 
 void VTShortCutSet::Clear()
 {
@@ -43,6 +62,35 @@ char VTShortCutSet::GetLetter(const VTPoolObjRef& object) const
         if (m_entries[i] == object)
             return static_cast<char>('A' + i);
     return 0;
+}
+
+void VTShortCutSet::DrawLetters(VTGALWin32& surface) const
+{
+    VTObjectServices* services = VTGetObjectServices();
+    if (services == nullptr)
+        return;
+    for (std::uint32_t i = 0; i < kLetters; ++i) {
+        surface.SetClipRect(0, 0, kScreenWidth, kScreenHeight);
+        const VTPoolObjRef& entry = m_entries[i];
+        if (entry.IsNull())
+            continue;
+        VTObjectPool* pool = services->GetObjectPool(entry.GetPoolId());
+        const VTObject* object = pool != nullptr ? pool->FindObject(entry.GetObjectId()) : nullptr;
+        if (object == nullptr)
+            continue;
+        std::int32_t x = m_x[i];
+        std::int32_t y = m_y[i];
+        VTRect item;
+        if (object->GetType() != VT_TYPE_KEY && !services->IsMenuOpen()) {
+            if (!services->GetItemRect(entry, item))
+                continue;
+            x = item.GetX();
+            y = item.GetY();
+        }
+        const char text[2] = {static_cast<char>('A' + i), 0};
+        surface.DrawText(text, x, y, kLetterWidth, kLetterHeight, kLetterFontSize, kLetterFontType, kLetterColour,
+                         kLetterBackground, kLetterStyle, kCentred, false, false);
+    }
 }
 
 void VTPaneSet::AddObjectId(std::uint16_t id)

@@ -7,6 +7,7 @@
 
 #include "VTCommon/VTPoolObjRef.hpp"
 
+class VTGALWin32;
 class VTObject;
 
 // The ten shortcut letters 'A' to 'J' tied to objects on the screen, each
@@ -29,6 +30,10 @@ public:
     bool GetShortCut(std::uint32_t index, VTPoolObjRef& object, std::int32_t& x, std::int32_t& y) const;
     // 0 for an empty reference or one that holds no letter.
     char GetLetter(const VTPoolObjRef& object) const;
+    // Each letter over its object: a key at its stored place, anything
+    // else where the screen shows it (at the stored place while the
+    // working-set menu is open), nothing for an object not on the screen.
+    void DrawLetters(VTGALWin32& surface) const;
 
 private:
     static bool IsLetter(char letter) { return letter >= 'A' && letter <= 'J'; }

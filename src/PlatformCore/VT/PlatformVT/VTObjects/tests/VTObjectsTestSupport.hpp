@@ -103,6 +103,15 @@ public:
         keyboardFor = object;
     }
     void CloseWorkingSetMenu() override { ++menuCloses; }
+    bool IsMenuOpen() override { return menuOpen; }
+    bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override
+    {
+        auto it = itemRects.find(object);
+        if (it == itemRects.end())
+            return false;
+        rect = it->second;
+        return true;
+    }
     void OnKeyShortcutChanged(const VTPoolObjRef& key) override { shortcutKeys.push_back(key); }
     void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t, std::uint16_t,
                          std::uint8_t node) override
@@ -146,6 +155,9 @@ public:
     std::vector<VTPoolObjRef> keyboardRequests;
     bool padOpen = false;
     int menuCloses = 0;
+    bool menuOpen = false;
+    // The screen manager's items: the first item's rectangle of each object.
+    std::map<VTPoolObjRef, VTRect> itemRects;
     std::vector<VTPoolObjRef> shortcutKeys;
     struct Tone {
         std::uint8_t activations;
