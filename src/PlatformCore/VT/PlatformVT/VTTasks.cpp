@@ -11,6 +11,7 @@
 #include "PlatformVT/VTButtonEventManager.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
+#include "PlatformVT/VTInputTask.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -49,14 +50,6 @@ std::uint32_t g_mask = 0;
 std::mutex g_runningFlagLock;
 bool g_heldDown = false;
 
-// Wakes the threads whose bodies are not built yet; they only wait for the
-// stop.
-BinarySemaphore& StopSignal()
-{
-    static BinarySemaphore signal(false, nullptr);
-    return signal;
-}
-
 void SetBit(std::uint32_t bit)
 {
     std::lock_guard<std::mutex> guard(g_maskLock);
@@ -81,15 +74,6 @@ void ResetComp(CompMask_T bits, std::uint32_t flag)
     SyncComponent::ResetSyncFlag(CompMaskLow(bits), CompMaskHigh(bits), flag);
 }
 
-// Threads of later parts: they hold their bit until the stop.
-void WaitForStop(std::uint32_t bit)
-{
-    while (g_running.load())
-        StopSignal().Take();
-    StopSignal().Give();  // pass the wake-up on to the next one waiting
-    ClearBit(bit);
-}
-
 void ButtonEventTask(void*)
 {
     BEM_Task(nullptr);
@@ -110,7 +94,11 @@ void StopButtonEvents()
             g_maskChanged.wait_for(lock, std::chrono::milliseconds(10));
     }
 }
-void InputTask(void*) { WaitForStop(VT_THREAD_INPUT); }
+void InputTask(void*)
+{
+    VTInputTask(g_running);
+    ClearBit(VT_THREAD_INPUT);
+}
 
 void PumpTask(VTMessagePump& pump, std::uint32_t bit, void (*handle)(VTMessage&))
 {
@@ -268,7 +256,6 @@ void VTStart()
 void VTStop()
 {
     g_running = false;
-    StopSignal().Give();
     VT& vt = TheVT();
     // Wake the pumps' consumers and the render loop so that they see the flag.
     for (VTMessagePump* pump : {&vt.GetHandConnection(), &vt.GetConnection()}) {
@@ -304,7 +291,6 @@ void VTStop()
     VTCanReset();
     if (vt.GetConnection().IsInitialized())
         vt.Destroy();
-    StopSignal().Take(0);
 }
 
 void VTSetRenderEnabled(const std::uint8_t* flag)
