@@ -75,3 +75,25 @@ TEST(KeyMonitor, ServiceCombinations)
         EXPECT_EQ(actions.log, s.actions) << s.name;
     }
 }
+
+namespace {
+std::uint32_t g_now = 0;
+std::uint32_t Now() { return g_now; }
+}  // namespace
+
+// Keys that do not come through the window meet the same monitor once it is
+// installed, and pass unchanged while none is.
+TEST(KeyMonitor, InstalledMonitorSeesKeysFromOutsideTheWindow)
+{
+    EXPECT_EQ(KeyMonitorEvent(5), 5u);
+    EXPECT_EQ(KeyMonitorEvent(4), 4u);
+    RecordingActions actions;
+    KeyMonitor monitor(actions);
+    KeyMonitorInstall(&monitor, &Now);
+    EXPECT_EQ(KeyMonitorEvent(5), 5u);
+    EXPECT_EQ(KeyMonitorEvent(4), 0u) << "home held: enter belongs to a combination";
+    EXPECT_EQ(KeyMonitorEvent(3), 0u);
+    EXPECT_EQ(actions.log, std::vector<std::string>{"reboot"});
+    KeyMonitorInstall(nullptr, nullptr);
+    EXPECT_EQ(KeyMonitorEvent(4), 4u);
+}
