@@ -10,6 +10,7 @@
 #include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
 #include "VTCanFixture.hpp"
+#include "VTFirstRender.hpp"
 #include "VTPumpTap.hpp"
 
 namespace {
@@ -61,7 +62,7 @@ protected:
         tap = std::make_unique<VTPumpTap>(vt.GetHandConnection());
         Init();
         ASSERT_EQ(VTCanGetAddress(true), kVtAddress);
-        FirstRender();
+        RenderFirstPass(clock);
         bus.TakeAll();
     }
     void TearDown() override
@@ -71,23 +72,6 @@ protected:
         VTCanFixture::TearDown();
         VTSetRenderEnabled(false);
         TheVT().Destroy();
-    }
-
-    void FirstRender()
-    {
-        VTSetRenderEnabled(true);
-        std::atomic<bool> done{false};
-        std::thread render([&] {
-            TheVT().Render();
-            done = true;
-        });
-        const bool rendered = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            return done.load();
-        });
-        render.join();
-        ASSERT_TRUE(rendered);
-        ASSERT_TRUE(TheVT().IsFirstRenderDone());
     }
 
     // The module's address claim, so that the stack knows it as a node.
@@ -112,22 +96,18 @@ protected:
     // pump behind them closes the list.
     std::vector<KeyEvent> Keys()
     {
-        const std::uint8_t marker[8] = {0x7E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        TheVT().GetHandConnection().Post(VTMessage::kNoSource, marker, sizeof marker, VT_MSG_KIND_PROPRIETARY);
         std::vector<KeyEvent> keys;
-        for (;;) {
-            std::unique_ptr<VTMessage> m = tap->Next();
+        for (const std::unique_ptr<VTMessage>& m : tap->TakeAll()) {
             if (m == nullptr) {
                 ADD_FAILURE() << "the marker never came";
-                return keys;
+                break;
             }
-            if (m->GetCommand() == 0x7E)
-                return keys;
             EXPECT_EQ(m->GetCommand(), 0x14);
             EXPECT_EQ(m->GetKind(), VT_MSG_KIND_PROPRIETARY);
             EXPECT_EQ(m->GetSource(), TheVT().GetActivePoolId());
             keys.push_back({m->GetULONG(1), m->GetUCHAR(5), m->GetUCHAR(6), m->GetUCHAR(7)});
         }
+        return keys;
     }
 
     // The four seconds of listening after the start, with nothing heard.

@@ -15,6 +15,7 @@
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
+#include "VTFirstRender.hpp"
 #include "VTPumpTap.hpp"
 
 namespace {
@@ -63,35 +64,17 @@ protected:
         TimerServiceSetClock(nullptr);
     }
 
-    void FirstRender()
-    {
-        VTSetRenderEnabled(true);
-        std::atomic<bool> done{false};
-        std::thread render([&] {
-            TheVT().Render();
-            done = true;
-        });
-        const bool rendered = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            return done.load();
-        });
-        render.join();
-        ASSERT_TRUE(rendered);
-    }
-
-    // The events posted so far, as bytes; a marker behind them closes the
-    // list.
+    // The events posted so far, as bytes.
     std::vector<Bytes> Events()
     {
-        const std::uint8_t marker[8] = {0x7E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        TheVT().GetHandConnection().Post(VTMessage::kNoSource, marker, sizeof marker, VT_MSG_KIND_PROPRIETARY);
         std::vector<Bytes> events;
-        for (std::unique_ptr<VTMessage> m = tap->Next(); m != nullptr; m = tap->Next()) {
-            if (m->GetCommand() == 0x7E)
-                return events;
+        for (const std::unique_ptr<VTMessage>& m : tap->TakeAll()) {
+            if (m == nullptr) {
+                ADD_FAILURE() << "the marker never came";
+                break;
+            }
             events.emplace_back(m->GetBuffer(), m->GetBuffer() + m->GetMessageLength());
         }
-        ADD_FAILURE() << "the marker never came";
         return events;
     }
 
@@ -116,7 +99,7 @@ TEST_F(InputTaskTest, RecordsWaitInTheQueueUntilTheFirstRender)
         clock.Advance(2);
     EXPECT_EQ(MsgQGetCount(queue), 1) << "not read before the screen is up";
 
-    FirstRender();
+    RenderFirstPass(clock);
     EXPECT_TRUE(testsupport::WaitFor([&] {
         clock.Advance(2);
         return MsgQGetCount(queue) == 0;
@@ -142,7 +125,7 @@ TEST_F(InputTaskTest, RecordsWaitInTheQueueUntilTheFirstRender)
 
 TEST_F(InputTaskTest, AHeldKeyOrTouchIsReportedStuckOnce)
 {
-    FirstRender();
+    RenderFirstPass(clock);
     VTInputHandler input({3, 2});
     auto handle = [&](const Bytes& record) { input.Handle(record.data(), record.size()); };
     const Bytes right = {0x14, 0x01, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
@@ -187,7 +170,7 @@ TEST_F(InputTaskTest, StuckLimitsComeFromTheTerminalsDataFile)
 
 TEST_F(InputTaskTest, RecordsNameFilesToReplay)
 {
-    FirstRender();
+    RenderFirstPass(clock);
     VTInputHandler input({});
     const std::string recording = (root.Path() / "one.rec").string();
     testsupport::WriteFileBytes(recording, std::string("\x08\x00\x00\x00\xA8\xE8\x03\x05\x00\x00\x00\xFF", 12));

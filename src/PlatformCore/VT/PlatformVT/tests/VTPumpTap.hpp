@@ -55,6 +55,24 @@ public:
         return next != nullptr && next->GetCommand() == marker && next->GetSource() == VTMessage::kNoSource;
     }
 
+    // Everything posted and not yet taken: a marker sent through the pump
+    // closes the list. Null at the end when the marker never came.
+    std::vector<std::unique_ptr<VTMessage>> TakeAll(std::uint8_t marker = 0x7E)
+    {
+        const std::uint8_t bytes[8] = {marker, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        m_pump.Post(VTMessage::kNoSource, bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
+        std::vector<std::unique_ptr<VTMessage>> taken;
+        for (;;) {
+            std::unique_ptr<VTMessage> next = Next();
+            if (next != nullptr && next->GetCommand() == marker && next->GetSource() == VTMessage::kNoSource)
+                return taken;
+            const bool lost = next == nullptr;
+            taken.push_back(std::move(next));
+            if (lost)
+                return taken;
+        }
+    }
+
     // Waits (real time, a guard only) until count messages have come.
     bool WaitForCount(std::size_t count)
     {
