@@ -207,6 +207,11 @@ TEST_F(DebugFacilitiesTest, TheTracePrintsWhatItsModeAsksFor)
     VTSetMsgsMode(VT_MSGS_ALL);
     VTTraceMessage(nullptr, false);
     EXPECT_EQ(output.Text(), "VT: Null Message!!!!\n");
+
+    // The second stage traces every message it handles.
+    output.Clear();
+    TheVT().HandleMessage(change);
+    EXPECT_TRUE(output.Contains(changeLine + " \n")) << output.Text();
 }
 
 }  // namespace
