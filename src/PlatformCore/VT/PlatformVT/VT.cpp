@@ -470,12 +470,15 @@ void VT::ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint1
             due = workingSet->GetActiveMaskId() != maskId;
     if (!due)
         return;
-    EndOperatorInput(0);
+    CloseActiveInput(true);
     if (old != nullptr)
         old->Deactivate();
     if (poolId != m_activePoolId)
         m_previousPoolId = m_activePoolId;
     m_activePoolId = poolId;
+    if (maskId != 0xFFFF)
+        if (auto* workingSet = dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet()))
+            workingSet->SetActiveMaskId(maskId);
     pool->Activate(reason);
     MarkProprietaryStatusChanged();
     UpdateActivePoolInfo();
@@ -502,7 +505,7 @@ void VT::SendMessageOnCAN(VTMessage& message)
 }
 
 std::uint32_t VT::SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) { return VTCanSendNack(pgn, nodeHandle); }
-void VT::EndOperatorInput(std::uint32_t) {}
+void VT::EndOperatorInput(std::uint32_t flag) { CloseActiveInput(flag != 0); }
 bool VT::InvalidateUsersOf(const VTPoolObjRef&) { return true; }
 bool VT::IsObjectShown(const VTPoolObjRef&) { return true; }
 bool VT::InvalidateItemsOf(const VTPoolObjRef&) { return true; }

@@ -181,6 +181,14 @@ public:
     bool IsStatusMessageActive() const { return m_statusActive.load(); }
     void MarkProprietaryStatusChanged() { m_proprietaryStatusChanged = true; }
     void PublishActivePoolInfo() override;
+    // Ends the operator input that is open: its working set is sent VT ESC,
+    // then the keyboard, the number pad, an open drop-down list and a number
+    // edited in place close; with includeRegions also the proprietary
+    // regions' selection.
+    void CloseActiveInput(bool includeRegions);
+    // VT ESC for the object whose input is open (none: 0xFFFF, error bit 0)
+    // to its pool, while a pool is shown.
+    void SendInputEsc();
 
     // --- State ---
     std::uint16_t GetActivePoolId() const { return m_activePoolId; }

@@ -22,12 +22,16 @@ class VTKeyboardKX3 final : public VTInternalPool {
 public:
     VTKeyboardKX3() : VTInternalPool(VT_POOL_KEYBOARD) {}
     bool IsShown() const { return false; }
+    // The input string it edits; none while it is not shown.
+    VTPoolObjRef GetTarget() const { return {}; }
 };
 
 class VTNumberPad final : public VTInternalPool {
 public:
     VTNumberPad() : VTInternalPool(VT_POOL_NUMBER_PAD) {}
     bool IsOpen() const { return false; }
+    // The input number it edits; none while it is closed.
+    VTPoolObjRef GetTarget() const { return {}; }
 };
 
 class VTAuxControls final : public VTInternalPool {
@@ -54,6 +58,9 @@ public:
     std::uint32_t GetAlarmTextCount() const { return m_alarmTexts; }
     // What the proprietary regions show; none until they land.
     std::vector<VTPoolObjRef> GetShownReferences() const { return {}; }
+    // The working-set selection they may have open; never until they land.
+    bool IsSelectionOpen() const { return false; }
+    void CloseSelection() {}
     const std::string& GetAlarmText() const { return m_alarmText; }
     std::uint8_t GetAlarmMode() const { return m_alarmMode; }
 

@@ -25,6 +25,8 @@ public:
     bool IsDropDownOpen() const { return false; }
     bool IsEditOpen() const { return false; }
     bool IsInputObjectSelected() const { return false; }
+    // Drops a key or touch taken but not yet acted on.
+    void ClearPendingInput() {}
     std::uint32_t GetKeyEvents() const { return m_keyEvents.load(); }
     std::uint32_t GetPointerEvents() const { return m_pointerEvents.load(); }
     std::uint32_t GetRebuilds() const { return m_rebuilds.load(); }

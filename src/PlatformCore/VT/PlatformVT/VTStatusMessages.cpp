@@ -12,7 +12,8 @@
 // The VT Status Message (0xFE) that tells every working set what is shown
 // and whether the terminal is busy, the extended status (0x68) for the
 // display's own clients, one status per working set shown in a layout
-// region, and the alarm suppression broadcast (0x67).
+// region, and the alarm suppression broadcast (0x67); and the end of open
+// operator input when the shown pool changes.
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr std::uint8_t kStatus = 0xFE;
 constexpr std::uint8_t kExtendedStatus = 0x68;
 constexpr std::uint8_t kSuppressAlarms = 0x67;
 constexpr std::uint8_t kChangeActiveMaskNotice = 0x06;  // VT Change Active Mask (VT-to-ECU)
+constexpr std::uint8_t kEsc = 0x04;                     // VT ESC (VT-to-ECU)
 constexpr std::uint16_t kNone = 0xFFFF;
 
 // Both statuses: address, mask, soft key mask, one byte of their own, 0.
@@ -35,7 +37,53 @@ std::array<std::uint8_t, 8> StatusBytes(std::uint8_t code, const VTActivePoolInf
             0};
 }
 
+// Closes a drop-down list or an in-place edit through the field itself, so
+// that its own state (open flag, value at opening) closes with the record.
+void CloseFieldInput(VT& vt, VTPoolObjRef& record)
+{
+    const VTPoolObjRef open = record;
+    if (open.IsNull())
+        return;
+    if (VTDisplayable* field = vt.FindPoolObject(open))
+        field->OnEsc();
+    // A field whose pool went takes its record with it.
+    if (record == open)
+        record = VTPoolObjRef();
+}
+
 }  // namespace
+
+void VT::CloseActiveInput(bool includeRegions)
+{
+    m_screenManager.ClearPendingInput();
+    if (m_keyboard.IsShown() || m_numberPad.IsOpen() || !VTNumberEditRecord().IsNull() || VTIsDropDownOpen() ||
+        (includeRegions && m_proprietaryRegions.IsSelectionOpen()))
+        SendInputEsc();
+    HideKeyboard();
+    ClosePad();
+    if (includeRegions)
+        m_proprietaryRegions.CloseSelection();
+    CloseFieldInput(*this, VTOpenDropDownRecord());
+    CloseFieldInput(*this, VTNumberEditRecord());
+}
+
+void VT::SendInputEsc()
+{
+    if (GetActivePool() == nullptr)
+        return;
+    VTPoolObjRef open = VTOpenDropDownRecord();
+    for (const VTPoolObjRef& next : {VTNumberEditRecord(), m_numberPad.GetTarget(), m_keyboard.GetTarget()})
+        if (open.IsNull())
+            open = next;
+    const bool none = open.IsNull();
+    const std::uint16_t objectId = none ? kNone : open.GetObjectId();
+    const std::uint8_t bytes[8] = {kEsc, std::uint8_t(objectId), std::uint8_t(objectId >> 8), std::uint8_t(none ? 1 : 0),
+                                   0xFF, 0xFF, 0xFF, 0xFF};
+    VTSmallMessage esc;
+    esc.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
+    esc.SetSource(none ? m_activePoolId : open.GetPoolId());
+    SendMessage(esc);
+}
 
 void VT::UpdateActivePoolInfo()
 {

@@ -49,6 +49,10 @@ public:
     // The alarm mask this working set pushed, else the mask it shows.
     std::uint16_t GetActiveMaskId() const { return m_activeAlarmMaskId != kNoId ? m_activeAlarmMaskId : m_activeMaskId; }
     std::uint16_t GetActiveAlarmMaskId() const { return m_activeAlarmMaskId; }
+    // The data mask the terminal shows when it brings the pool to the front
+    // with a mask of its choosing: no Change Active Mask handling, nothing
+    // sent to the working set.
+    void SetActiveMaskId(std::uint16_t maskId) { m_activeMaskId = maskId; }
     std::uint8_t GetSelectable() const { return m_selectable; }
     // Two letters per code.
     void SetLanguages(const std::uint8_t* codes, std::uint8_t count);

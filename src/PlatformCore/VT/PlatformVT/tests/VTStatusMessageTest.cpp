@@ -14,6 +14,8 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTCanFixture.hpp"
+#include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 
 namespace {
 
@@ -24,6 +26,8 @@ namespace pw = vtpoolwriter;
 constexpr std::uint8_t kVtAddress = 38;
 constexpr std::uint8_t kImplementAddress = 0x80;
 constexpr std::uint32_t kStatusFromVt = 0x1CE6FF26;  // VT-to-ECU, priority 7, global, from 38
+constexpr std::uint32_t kToImplement = 0x1CE68026;  // VT-to-ECU, to 0x80, from 38
+constexpr std::uint16_t kList = 500;
 
 // The terminal's nodes with a listener on each bus, an implement at 0x80 on
 // the implement bus that has claimed its address, and one of the display's
@@ -81,13 +85,17 @@ protected:
         return found;
     }
 
-    // The implement's pool: a working set showing data mask 1000, with 1001
+    // The implement's pool: a working set showing data mask 1000, which
+    // holds input list 500 (two output strings to choose from), with 1001
     // beside it.
     void ShowImplementPool()
     {
         auto* pool = new VTObjectPool(implement);
-        const Bytes records = pw::Join({pw::WorkingSet(0).ActiveMask(1000), pw::DataMask(1000).SoftKeyMask(0xFFFF),
-                                         pw::DataMask(1001)});
+        const Bytes records = pw::Join(
+            {pw::WorkingSet(0).ActiveMask(1000), pw::DataMask(1000).SoftKeyMask(0xFFFF).Children({{kList, 10, 10}}),
+             pw::DataMask(1001), pw::InputList(kList).Size(100, 40).Items({510, 511}),
+             pw::OutputString(510).Size(100, 40).Font(520).Text("one"),
+             pw::OutputString(511).Size(100, 40).Font(520).Text("two"), pw::FontAttributes(520)});
         ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
         VT& vt = TheVT();
         vt.ResourceLock().Take();
@@ -143,8 +151,7 @@ TEST_F(StatusMessageTest, AWorkingSetShownInTwoRegionsGetsAStatusForEach)
     vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(VT_POOL_USER_SETTINGS, 5));  // an internal pool gets none
     vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(implement, 1001));
     vt.SendStatusMessage(true);
-    const std::uint32_t toImplement = 0x1CE60000u | kImplementAddress << 8 | kVtAddress;
-    EXPECT_EQ(Heard(1, toImplement), (std::vector<Bytes>{Bytes{0xFE, 0xFF, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x12},
+    EXPECT_EQ(Heard(1, kToImplement), (std::vector<Bytes>{Bytes{0xFE, 0xFF, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x12},
                                                          Bytes{0xFE, 0xFF, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x22}}));
 }
 
@@ -214,6 +221,71 @@ TEST_F(StatusMessageTest, SleepStopsTheStatusAndWakeUpResumesIt)
         if (b[0] == 0xFE)
             statuses.push_back(b);
     EXPECT_EQ(statuses.size(), 1u);
+}
+
+// Bringing another pool to the front ends the operator input that was open
+// in the one shown: its working set hears VT ESC for the field, then the
+// field closing.
+TEST_F(StatusMessageTest, AnotherPoolInFrontEscapesTheOpenInput)
+{
+    VT& vt = TheVT();
+    VTSetObjectServices(&vt);
+    VTInputList::ResetDropDownForTest();
+    ShowImplementPool();
+    Heard(1, kToImplement);
+    vt.ResourceLock().Take();
+    auto* list = static_cast<VTInputList*>(vt.GetObject(implement, kList));
+    ASSERT_NE(list, nullptr);
+    list->OnEnterRelease();
+    const bool opened = list->IsOpen() && VTIsDropDownOpen();
+    vt.ResourceLock().Give();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(Heard(1, kToImplement), std::vector<Bytes>{Bytes({0x03, 0xF4, 0x01, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})})
+        << "VT Select Input Object: open";
+
+    // The client's pool comes to the front.
+    vt.ResourceLock().Take();
+    vt.AddPool(new VTObjectPool(client));
+    vt.ChangeActivePool(15, client, 0xFFFF);
+    const bool closed = !list->IsOpen() && !VTIsDropDownOpen() && !list->IsEditing();
+    vt.ResourceLock().Give();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Heard(1, kToImplement), (std::vector<Bytes>{Bytes{0x04, 0xF4, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+                                                          Bytes{0x03, 0xF4, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}}));
+
+    // Nothing open: changing the pool again sends nothing to the working set.
+    vt.ResourceLock().Take();
+    vt.ChangeActivePool(4, implement, 0xFFFF);
+    vt.ChangeActivePool(15, client, 0xFFFF);
+    vt.OnDeleteObjectPool(client, true);
+    vt.ResourceLock().Give();
+    EXPECT_TRUE(Heard(1, kToImplement).empty());
+    VTSetObjectServices(nullptr);
+}
+
+// The terminal may bring a pool to the front with a mask of its choosing:
+// that mask is the one the working set shows and the status tells.
+TEST_F(StatusMessageTest, AGivenMaskBecomesTheShownPoolsMask)
+{
+    VT& vt = TheVT();
+    ShowImplementPool();
+    vt.ResourceLock().Take();
+    vt.ChangeActivePool(4, implement, 1001);
+    auto* workingSet = dynamic_cast<VTWorkingSet*>(vt.GetActivePool()->GetWorkingSet());
+    ASSERT_NE(workingSet, nullptr);
+    const std::uint16_t shown = workingSet->GetActiveMaskId();
+    vt.ResourceLock().Give();
+    EXPECT_EQ(shown, 1001);
+    vt.SendStatusMessage(false);
+    EXPECT_EQ(Heard(1, kStatusFromVt),
+              std::vector<Bytes>{Bytes({0xFE, kImplementAddress, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x00})});
+
+    // Already in front: another mask is still a change.
+    vt.ResourceLock().Take();
+    vt.ChangeActivePool(4, implement, 1000);
+    const std::uint16_t changed = workingSet->GetActiveMaskId();
+    vt.ResourceLock().Give();
+    EXPECT_EQ(changed, 1000);
 }
 
 }  // namespace
