@@ -14,6 +14,7 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
+#include "SoundManager/SoundManager.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
@@ -28,6 +29,10 @@ constexpr std::int32_t kScreenWidth = 800;
 constexpr std::int32_t kScreenHeight = 480;
 constexpr std::uint32_t kSettleMs = 25;
 constexpr std::uint16_t kRetiredInternalPool = 3302;
+constexpr std::uint16_t kStartUpToneHz = 800;
+constexpr std::uint16_t kStartUpToneMs = 500;
+constexpr std::uint8_t kStartUpTonePriority = 8;
+constexpr std::uint8_t kStartUpToneVolume = 60;
 
 std::atomic<bool> g_flashPhase{false};
 std::atomic<VT*> g_displayableOwner{nullptr};
@@ -134,6 +139,7 @@ void VT::InitializeResources()
                           kScreenHeight, palette);
         CaptureScreenSetFrameLock(&VTGraphicsLock);
     }
+    PlayStartUpTone();
     for (VTInternalPool* pool : {static_cast<VTInternalPool*>(&m_userSettings), static_cast<VTInternalPool*>(&m_auxControls),
                                  static_cast<VTInternalPool*>(&m_layoutManager),
                                  static_cast<VTInternalPool*>(&m_proprietaryRegions),
@@ -142,6 +148,12 @@ void VT::InitializeResources()
         m_pools.emplace(pool->GetObjectId(), pool);
     }
     DebugPrintf("VT::InitializeResources()\n");
+}
+
+void VT::PlayStartUpTone()
+{
+    if (MfgInfoIsAdvancedPersonality())
+        PlaySimpleTone(1, kStartUpToneHz, kStartUpToneMs, 0, kStartUpTonePriority, kStartUpToneVolume, kNoPool);
 }
 
 void VT::InitializeActiveApplications()

@@ -242,6 +242,8 @@ private:
     void InitializeResources();
     void InitializeActiveApplications();
     void InitializeWorkingSetMembers();
+    // The advanced personality's tone at start-up and wake-up.
+    static void PlayStartUpTone();
     void CheckScreenState();
     void RefreshActiveInternalPool();
     void UpdateAppsDataState();

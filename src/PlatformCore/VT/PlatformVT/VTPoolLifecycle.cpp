@@ -5,10 +5,13 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "SoundManager/SoundManager.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
+#include "PlatformVT/VTInputEvents.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -212,8 +215,8 @@ std::uint32_t VT::OnDeleteObjectPool(std::uint32_t poolId, bool erase)
     DebugHistoryLog(VTDebugLog(), "VT::OnDeleteObjectPool(): source= %u\n", poolId);
     const auto id = static_cast<std::uint16_t>(poolId);
     if (id == m_activePoolId) {
-        m_keyboard.Shutdown();
-        m_numberPad.Shutdown();
+        HideKeyboard();
+        ClosePad();
         VTObjectPool* previous = m_previousPoolId != id ? GetObjectPool(m_previousPoolId) : nullptr;
         if (previous != nullptr) {
             ChangeActivePool(kReasonTerminal, m_previousPoolId, kNoMask);
@@ -231,6 +234,10 @@ std::uint32_t VT::OnDeleteObjectPool(std::uint32_t poolId, bool erase)
         return 0;
     if (id < ISO_NODE_TABLE_SIZE)
         ISOSetNodeFlags(static_cast<std::uint8_t>(id), kMemberFlag, 0);
+    // Every alarm the pool raised goes, or the manager would keep bringing a
+    // pool that is gone to the front.
+    while (AckActiveAlarmMask(id) != kNoMask) {
+    }
     if (erase)
         RemoveWorkingSetMembers(id);
     VTResponseMaker::ClearMaintenance(id);
@@ -339,6 +346,7 @@ std::uint32_t VT::OnSleep()
 
 std::uint32_t VT::OnWakeUp()
 {
+    PlayStartUpTone();
     SetComponentFlag(SYNC_FLAG_APPS_DATA_IN_USE, true);
     m_pendingInvalidation = 0;
     Invalidate(0x01);
@@ -351,8 +359,12 @@ std::uint32_t VT::OnWakeUp()
     m_resBusy.Give();
     ReClaimVTAddress();
     m_resBusy.Take();
+    SoundManagerWake();
+    UIMReset();
     ResumeStatusMessage();
     NotifyAllPools(false);
+    if (!m_layoutManager.IsEnabled())
+        ChangeActivePool(kReasonTerminal, VT_POOL_USER_SETTINGS, kNoMask);
     VTReportRunning();
     m_wakeTime = TimerServiceGetTimestamp();
     return 0;

@@ -118,6 +118,9 @@ TEST(ServerRegions, EachPersonalityHasItsTable)
         Unit unit(isAdvanced);
         VT vt;
         vt.Initialize();
+        // Only the advanced personality greets with a tone (basic runs first).
+        EXPECT_EQ(output.Contains("SoundManager: tone 1 x 800 Hz, 500 ms on, 0 ms off, priority 8, volume 60"),
+                  isAdvanced);
         const auto& expected = isAdvanced ? advanced : basic;
         ASSERT_EQ(vt.GetRegions().size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
