@@ -329,6 +329,11 @@ bool VTIsRenderEnabled();
 // stops (then the flag stays down until the wake-up).
 void VTReportRunning();
 bool VTIsRunning();
+// The loop of task VTStatus, stepped by the time base: every 100 ms the VT
+// status message, every second the periodic one and the alarm suppression
+// broadcast, until running reads false. The steps fall due 250 ms after the
+// start and every 100 ms after that.
+void VTMainStatusMessagePump(const std::atomic<bool>& running);
 std::uint32_t VTGetRunningThreadMask();
 
 // Running-thread mask bits.

@@ -24,6 +24,10 @@ namespace {
 constexpr std::uint32_t kTickMs = 200;
 constexpr std::uint32_t kStatusPeriodMs = 100;
 constexpr std::uint32_t kStatusStartMs = 250;
+// A status thread this far behind its steps (held up, or a clock that
+// jumped) starts again from now rather than sending what it missed in a
+// burst.
+constexpr std::int32_t kStatusCatchUpMs = 2000;
 constexpr std::uint32_t kRenderOffMs = 100;
 
 struct ThreadRow {
@@ -142,52 +146,9 @@ void TickTask(void*)
     ClearBit(VT_THREAD_TICKS);
 }
 
-// Task VTStatus: the status messages every 100 ms, the periodic ones and
-// the alarm suppression broadcast once a second. Until the power manager
-// lands it also keeps the terminal's running flags as the system manager
-// expects them: cleared while the unit goes to sleep or the program stops,
-// set again at the wake-up.
 void StatusTask(void*)
 {
-    constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
-    constexpr std::uint32_t kDay = 86400000;
-    SetComp(COMP_VT_STATUS, SYNC_FLAG_INITIALIZED);
-    SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
-    std::uint32_t stamp = TimerServiceGetTimestamp();
-    TimeBaseSleep(kStatusStartMs, stamp);
-    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
-    std::uint32_t last = SysMgrGetPowerState();
-    bool stopped = false;
-    std::uint32_t t = 0;
-    while (g_running.load()) {
-        stamp = TimerServiceGetTimestamp();
-        const std::uint32_t power = SysMgrGetPowerState();
-        if (!stopped && ((last == POWER_STATE_NORMAL && power != POWER_STATE_NORMAL) ||
-                         (SysMgrIsQuitRequested() && SysMgrIsStoppingApps()))) {
-            std::lock_guard<std::mutex> guard(g_runningFlagLock);
-            g_heldDown = true;
-            ResetComp(kTerminal, SYNC_FLAG_RUNNING);
-            stopped = true;
-        } else if (stopped && power == POWER_STATE_WAKEUP && last != POWER_STATE_WAKEUP && !SysMgrIsQuitRequested()) {
-            std::lock_guard<std::mutex> guard(g_runningFlagLock);
-            g_heldDown = false;
-            SetComp(kTerminal, SYNC_FLAG_RUNNING);
-            stopped = false;
-        }
-        last = power;
-        TimeBaseSleep(kStatusPeriodMs, stamp);
-        if (!g_running.load())
-            break;
-        VT& vt = TheVT();
-        if (t % 1000 == 0) {
-            vt.SendStatusMessage(true);
-            vt.SendSuppressAlarms();
-        } else {
-            vt.SendStatusMessage(false);
-        }
-        t = (t + kStatusPeriodMs) % kDay;
-    }
-    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: stopping \n");
+    VTMainStatusMessagePump(g_running);
     ClearBit(VT_THREAD_STATUS);
 }
 
@@ -229,6 +190,60 @@ void RenderTask(void*)
 }
 
 }  // namespace
+
+// Until the power manager lands the loop also keeps the terminal's running
+// flags as the system manager expects them: cleared while the unit goes to
+// sleep or the program stops, set again at the wake-up.
+void VTMainStatusMessagePump(const std::atomic<bool>& running)
+{
+    constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
+    constexpr std::uint32_t kDay = 86400000;
+    // Taken before the flags go up: whoever waits for them knows the steps'
+    // times from then on.
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    SetComp(COMP_VT_STATUS, SYNC_FLAG_INITIALIZED);
+    SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
+    TimeBaseSleep(kStatusStartMs, start);
+    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
+    std::uint32_t last = SysMgrGetPowerState();
+    bool stopped = false;
+    std::uint32_t t = 0;
+    // Each step is due a period after the one before, not after the work of
+    // the one before: the periodic status keeps to the second.
+    std::uint32_t due = start + kStatusStartMs;
+    while (running.load()) {
+        const std::uint32_t power = SysMgrGetPowerState();
+        if (!stopped && ((last == POWER_STATE_NORMAL && power != POWER_STATE_NORMAL) ||
+                         (SysMgrIsQuitRequested() && SysMgrIsStoppingApps()))) {
+            std::lock_guard<std::mutex> guard(g_runningFlagLock);
+            g_heldDown = true;
+            ResetComp(kTerminal, SYNC_FLAG_RUNNING);
+            stopped = true;
+        } else if (stopped && power == POWER_STATE_WAKEUP && last != POWER_STATE_WAKEUP && !SysMgrIsQuitRequested()) {
+            std::lock_guard<std::mutex> guard(g_runningFlagLock);
+            g_heldDown = false;
+            SetComp(kTerminal, SYNC_FLAG_RUNNING);
+            stopped = false;
+        }
+        last = power;
+        TimeBaseSleep(kStatusPeriodMs, due);
+        due += kStatusPeriodMs;
+        const std::uint32_t now = TimerServiceGetTimestamp();
+        if (TimestampDiff(now, due) > kStatusCatchUpMs)
+            due = now;
+        if (!running.load())
+            break;
+        VT& vt = TheVT();
+        if (t % 1000 == 0) {
+            vt.SendStatusMessage(true);
+            vt.SendSuppressAlarms();
+        } else {
+            vt.SendStatusMessage(false);
+        }
+        t = (t + kStatusPeriodMs) % kDay;
+    }
+    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: stopping \n");
+}
 
 void VTReportRunning()
 {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "PlatformVT/VT.hpp"
@@ -63,8 +65,12 @@ protected:
         vt.GetLayoutManager().ClearRegions();
         vt.ResourceLock().Take();
         if (vt.GetObjectPool(implement) != nullptr) {
-            vt.ChangeActivePool(15, VT_POOL_LAYOUT_MANAGER, 0xFFFF);
+            // No pool of this test stays in front, so that the next test's
+            // pool shown is a change.
+            vt.AddPool(new VTObjectPool(client));
+            vt.ChangeActivePool(15, client, 0xFFFF);
             vt.OnDeleteObjectPool(implement, true);
+            vt.OnDeleteObjectPool(client, true);
         }
         vt.ResourceLock().Give();
         vt.SetAlarmSuppression(-1);
@@ -286,6 +292,148 @@ TEST_F(StatusMessageTest, AGivenMaskBecomesTheShownPoolsMask)
     const std::uint16_t changed = workingSet->GetActiveMaskId();
     vt.ResourceLock().Give();
     EXPECT_EQ(changed, 1000);
+}
+
+// The objects' services as the terminal gives them, except that the
+// working set's record, once parsed, hands control to the test before the
+// parse goes on: the terminal is then in the middle of a pool transfer.
+class ParseHook final : public VTObjectServices {
+public:
+    ParseHook(VT& vt, std::function<void()> midParse) : m_vt(vt), m_midParse(std::move(midParse)) {}
+    void SetWorkingSetLanguages(const VTObjectPool& pool, const std::uint8_t* codes, std::uint32_t count,
+                                bool busPool) override
+    {
+        m_midParse();
+        m_vt.SetWorkingSetLanguages(pool, codes, count, busPool);
+    }
+    void Invalidate(std::uint32_t flags) override { m_vt.Invalidate(flags); }
+    VTObjectPool* GetObjectPool(std::uint16_t poolId) override { return m_vt.GetObjectPool(poolId); }
+    void SendMessage(VTMessage& message) override { m_vt.SendMessage(message); }
+    std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t node) override { return m_vt.SendNack(pgn, node); }
+    void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override
+    {
+        m_vt.ChangeActivePool(reason, poolId, maskId);
+    }
+    void EndOperatorInput(std::uint32_t flag) override { m_vt.EndOperatorInput(flag); }
+    void MatchWorkingSetMembers() override { m_vt.MatchWorkingSetMembers(); }
+    bool InvalidateUsersOf(const VTPoolObjRef& object) override { return m_vt.InvalidateUsersOf(object); }
+    bool IsObjectShown(const VTPoolObjRef& object) override { return m_vt.IsObjectShown(object); }
+    bool InvalidateItemsOf(const VTPoolObjRef& object) override { return m_vt.InvalidateItemsOf(object); }
+    bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override
+    {
+        return m_vt.InvalidateChildArea(parent, relative);
+    }
+    void HideKeyboard() override { m_vt.HideKeyboard(); }
+    void ClosePad() override { m_vt.ClosePad(); }
+    void PlayEnterClick() override { m_vt.PlayEnterClick(); }
+    bool LayoutShowsActiveMaskIn(std::uint32_t region) override { return m_vt.LayoutShowsActiveMaskIn(region); }
+
+private:
+    VT& m_vt;
+    std::function<void()> m_midParse;
+};
+
+// The status thread's own loop on the stepped clock. Its steps fall due at
+// fixed times after its start, so the test moves time to a step and waits
+// for what that step sends; a step's last message shows that every earlier
+// step has been taken.
+TEST_F(StatusMessageTest, ThePumpSendsEverySecondAndAChangeAtTheNextStep)
+{
+    VT& vt = TheVT();
+    vt.SendStatusMessage(true);  // what is shown now has been told
+    vt.SetAlarmSuppression(5);
+    Heard(0, kStatusFromVt);
+    std::vector<Bytes> told = Heard(1, kStatusFromVt);
+    ASSERT_FALSE(told.empty());
+    const Bytes unchanged = told.back();
+    GetSyncComponent();
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_VT_STATUS), CompMaskHigh(COMP_VT_STATUS), SYNC_FLAG_RUNNING);
+    std::atomic<bool> running{true};
+    std::atomic<bool> ended{false};
+    std::thread pump([&] {
+        VTMainStatusMessagePump(running);
+        ended = true;
+    });
+    struct Stop {
+        ~Stop()
+        {
+            running = false;
+            testsupport::WaitFor([&] {
+                clock.Advance(100);
+                return ended.load();
+            });
+            pump.join();
+        }
+        std::atomic<bool>& running;
+        std::atomic<bool>& ended;
+        SteppedClock& clock;
+        std::thread& pump;
+    } stop{running, ended, clock, pump};
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_VT_STATUS) == COMP_VT_STATUS; }));
+    const std::uint32_t start = clock.NowMs();
+
+    // Status and suppression frames on the implement bus, kept in order.
+    std::vector<Bytes> heard;
+    auto until = [&](std::uint32_t ms, std::size_t suppressions) {
+        clock.Advance(start + ms - clock.NowMs());
+        return testsupport::WaitFor([&] {
+            for (Bytes& b : Heard(1, kStatusFromVt))
+                heard.push_back(std::move(b));
+            return std::size_t(std::count_if(heard.begin(), heard.end(), [](const Bytes& b) { return b[0] == 0x67; })) >=
+                   suppressions;
+        });
+    };
+    const Bytes suppressing = {0x67, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+    // The first step (250 ms start, then 100 ms) is a periodic one; the
+    // nine after it have nothing to tell; the eleventh is periodic again.
+    ASSERT_TRUE(until(350, 1));
+    ASSERT_TRUE(until(1350, 2));
+    EXPECT_EQ(heard, (std::vector<Bytes>{unchanged, suppressing, unchanged, suppressing}));
+
+    // A change is told at the very next step.
+    heard.clear();
+    ShowImplementPool();
+    clock.Advance(start + 1450 - clock.NowMs());
+    const Bytes implementShown = {0xFE, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x00};
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        for (Bytes& b : Heard(1, kStatusFromVt))
+            heard.push_back(std::move(b));
+        return !heard.empty();
+    }));
+    EXPECT_EQ(heard, std::vector<Bytes>{implementShown});
+
+    // While a pool transfer is parsed, the status says the terminal is busy
+    // (0x04 in byte 6); afterwards it is not.
+    heard.clear();
+    bool midParse = false;
+    ParseHook hook(vt, [&] {
+        midParse = true;
+        EXPECT_TRUE(until(2350, 1));
+    });
+    VTObjectServices* services = VTGetObjectServices();
+    VTSetObjectServices(&hook);
+    const Bytes workingSet = pw::WorkingSet(7).ActiveMask(1000);
+    vt.ResourceLock().Take();
+    vt.OnObjectPoolTransfer(client, workingSet.data(), std::uint32_t(workingSet.size()));
+    vt.ResourceLock().Give();
+    VTSetObjectServices(services);
+    ASSERT_TRUE(midParse);
+    Bytes busy = implementShown;
+    busy[6] = 0x04;
+    EXPECT_EQ(heard, (std::vector<Bytes>{busy, suppressing}));
+
+    // The suppression's last second (the tick counts it down) is told with 0.
+    heard.clear();
+    vt.SetAlarmSuppression(-1);
+    vt.SetAlarmSuppression(0);
+    ASSERT_TRUE(until(3350, 1));
+    EXPECT_EQ(heard, (std::vector<Bytes>{implementShown, Bytes{0x67, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}));
+
+    vt.ResourceLock().Take();
+    vt.OnDeleteObjectPool(client, true);
+    vt.ResourceLock().Give();
 }
 
 }  // namespace
