@@ -224,6 +224,26 @@ Bytes Join(const std::vector<Bytes>& records)
     return joined;
 }
 
+std::vector<Bytes> ImplementPool(const std::vector<Child>& moreInFirstMask, int workingSets)
+{
+    constexpr std::uint16_t kText = 999;
+    constexpr std::uint16_t kFont = 998;
+    constexpr std::uint16_t kSoftKeys = 3000;
+    constexpr std::uint16_t kKey = 3001;
+    std::vector<Child> first = {{kText, 10, 10}};
+    first.insert(first.end(), moreInFirstMask.begin(), moreInFirstMask.end());
+    std::vector<Bytes> records;
+    for (int i = 0; i < workingSets; ++i)
+        records.push_back(WorkingSet(static_cast<std::uint16_t>(i)).ActiveMask(1000).Children({{kText, 0, 0}}));
+    records.push_back(DataMask(1000).SoftKeyMask(kSoftKeys).Children(first));
+    records.push_back(DataMask(1001).SoftKeyMask(kSoftKeys).Children({{kText, 10, 10}}));
+    records.push_back(SoftKeyMask(kSoftKeys).Keys({kKey}));
+    records.push_back(Key(kKey).KeyCode(1).Children({{kText, 0, 0}}));
+    records.push_back(OutputString(kText).Size(60, 20).Font(kFont).Text("Ready"));
+    records.push_back(FontAttributes(kFont));
+    return records;
+}
+
 std::vector<Bytes> TransferMessages(const Bytes& data, const std::vector<std::size_t>& lengths)
 {
     std::vector<Bytes> messages;

@@ -374,6 +374,12 @@ Bytes Raw(std::uint16_t id, std::uint8_t type, const Bytes& body);
 
 // The records one after another, as a pool file or one transfer holds them.
 Bytes Join(const std::vector<Bytes>& records);
+// A small pool as an implement sends it: working set 0 (and more working
+// sets 1, 2 ... when asked) showing data mask 1000; data masks 1000 and 1001
+// with soft key mask 3000 and its key 3001; output string 999 (font
+// attributes 998) in the working set, both masks and the key. More children
+// for mask 1000 may be given; their records are the caller's.
+std::vector<Bytes> ImplementPool(const std::vector<Child>& moreInFirstMask = {}, int workingSets = 1);
 // Object Pool Transfer messages (function code 0x11, then the data): the
 // data is cut after each of the given lengths; what is left forms the last.
 std::vector<Bytes> TransferMessages(const Bytes& data, const std::vector<std::size_t>& lengths = {});

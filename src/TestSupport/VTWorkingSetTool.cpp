@@ -79,14 +79,12 @@ struct Request {
 // Reports one step: its name, whether it passed, what it saw.
 using StepFn = std::function<bool(const char*, bool, const std::string&)>;
 
-// A pool of a working set and two data masks sent and shown, its mask
-// changed, and what the VT status says of both.
+// A pool of a working set, two data masks, a soft key mask with a key and an
+// output string sent and shown, its mask changed, and what the VT status
+// says of both.
 void UploadPool(ScriptedWorkingSet& ws, const StepFn& step)
 {
-    namespace pw = vtpoolwriter;
-    const Bytes pool = pw::Join({pw::WorkingSet(0).ActiveMask(1000).Children({{999, 0, 0}}),
-                                 pw::DataMask(1000).Children({{999, 0, 0}}), pw::DataMask(1001).Children({{999, 0, 0}}),
-                                 pw::ObjectPointer(999, 0xFFFF)});
+    const Bytes pool = vtpoolwriter::Join(vtpoolwriter::ImplementPool());
     Bytes transfer = {0x11};
     transfer.insert(transfer.end(), pool.begin(), pool.end());
     const std::uint32_t before = ws.SessionsDone();

@@ -581,8 +581,8 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
                              "Get Text Font Data: ok C3 FF FF FF FF ", "Get Hardware: ok C7 FF 02 ",
                              "Object Pool Transfer: ok", "End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
-                             "VT status: ok FE 80 E8 03 ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
-                             "VT status after the change: ok FE 80 E9 03 "})
+                             "VT status: ok FE 80 E8 03 B8 0B ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
+                             "VT status after the change: ok FE 80 E9 03 B8 0B "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();

@@ -29,32 +29,32 @@ constexpr std::uint8_t kClientAddress = 0x30;
 const Bytes kEndOfPool = {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const Bytes kAccepted = {0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF};
 
-constexpr std::uint16_t kPointer = 999;
+constexpr std::uint16_t kText = 999;
 
-// A working set with two data masks, each showing the object pointer 999;
-// extra containers in the first make the pool as long as a test needs.
+// An implement's pool of a working set, two data masks with a soft key mask
+// and its key, and an output string shown in each; extra containers make the
+// pool as long as a test needs. A mask holds at most 255 objects: the first
+// 200 containers are in the first mask, the others stand alone.
 Bytes Pool(int containers = 0, int workingSets = 1)
 {
-    std::vector<pw::Child> children = {{kPointer, 0, 0}};
+    std::vector<pw::Child> more;
     std::vector<Bytes> records;
     for (int i = 0; i < containers; ++i) {
         const auto id = std::uint16_t(2000 + i);
-        children.push_back({id, std::int16_t(i % 100), std::int16_t(i % 50)});
-        records.push_back(pw::Container(id).Size(10, 10).Children({{kPointer, 0, 0}}));
+        if (i < 200)
+            more.push_back({id, std::int16_t(i % 100), std::int16_t(i % 50)});
+        records.push_back(pw::Container(id).Size(10, 10).Children({{kText, 0, 0}}));
     }
-    for (int i = 0; i < workingSets; ++i)
-        records.insert(records.begin(), pw::WorkingSet(std::uint16_t(i)).ActiveMask(1000).Children({{kPointer, 0, 0}}));
-    records.push_back(pw::DataMask(1000).Children(children));
-    records.push_back(pw::DataMask(1001).Children({{kPointer, 0, 0}}));
-    records.push_back(pw::ObjectPointer(kPointer, 0xFFFF));
-    return pw::Join(records);
+    std::vector<Bytes> pool = pw::ImplementPool(more, workingSets);
+    pool.insert(pool.end(), records.begin(), records.end());
+    return pw::Join(pool);
 }
 
 // An object with a finding of its own for the End of Object Pool checks, in
-// place of the pointer.
+// place of the output string.
 class FindingObject : public VTDisplayable {
 public:
-    explicit FindingObject(std::uint32_t finding) : m_finding(finding) { SetObjectId(kPointer); }
+    explicit FindingObject(std::uint32_t finding) : m_finding(finding) { SetObjectId(kText); }
     std::uint8_t GetType() const override { return VT_TYPE_OUTPUT_STRING; }
     std::uint32_t CheckReferences() override { return m_finding; }
 
@@ -308,7 +308,8 @@ TEST_F(PoolLifecycleTest, ChangeActiveMaskIsAnsweredAndTheStatusFollows)
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
     TheVT().SendStatusMessage(false);
     Passes();
-    EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x00}));
+    // Mask 1000 with its soft key mask 3000.
+    EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE8, 0x03, 0xB8, 0x0B, 0x00, 0x00}));
     // ISO 11783-6 Change Active Mask: working set 0, mask 1001.
     EXPECT_EQ(Ask({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF}),
               (Bytes{0xAD, 0xE9, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -322,7 +323,7 @@ TEST_F(PoolLifecycleTest, ChangeActiveMaskIsAnsweredAndTheStatusFollows)
     }));
     TheVT().SendStatusMessage(false);
     Passes();
-    EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(ws->LastStatus(), (Bytes{0xFE, kWorkingSetAddress, 0xE9, 0x03, 0xB8, 0x0B, 0x00, 0x00}));
 }
 
 // A client of the display's maker changes its own mask: it is answered and,
