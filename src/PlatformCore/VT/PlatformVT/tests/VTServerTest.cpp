@@ -274,34 +274,49 @@ TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
     EXPECT_TRUE(vt.RemoveFlashingObject(50, 7));
 }
 
-TEST_F(SteppedServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgementToTheUserSettings)
-{
-    namespace pw = vtpoolwriter;
-    constexpr std::uint16_t kShownBefore = 50;
-    constexpr std::uint16_t kAlarmPool = 60;
-    const auto change = [](VTObjectPool& pool, std::uint16_t mask) {
+// Two pools of a working set showing data mask 1000, each with alarm mask
+// 3000 (high priority) beside it; the first is shown.
+class AlarmServerTest : public SteppedServerTest {
+protected:
+    static constexpr std::uint16_t kShownBefore = 50;
+    static constexpr std::uint16_t kAlarmPool = 60;
+
+    void SetUp() override
+    {
+        namespace pw = vtpoolwriter;
+        SteppedServerTest::SetUp();
+        for (std::uint16_t id : {kShownBefore, kAlarmPool}) {
+            auto* pool = new VTObjectPool(id);
+            const pw::Bytes records = pw::Join({pw::WorkingSet(1).ActiveMask(1000).Children({{10, 0, 0}}),
+                                                pw::DataMask(1000).Children({{10, 0, 0}}),
+                                                pw::AlarmMask(3000).Priority(0).Children({{10, 0, 0}}),
+                                                pw::Container(10).Size(20, 20)});
+            ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
+            vt.AddPool(pool);
+            pools[id == kAlarmPool] = pool;
+        }
+        vt.ChangeActivePool(3, kShownBefore, 0xFFFF);
+    }
+
+    // The working set's Change Active Mask, through both stages.
+    static void Change(VTObjectPool& pool, std::uint16_t mask)
+    {
         VTSmallMessage message;
         const std::uint8_t bytes[8] = {0xAD, 1, 0, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF, 0xFF};
         message.SetData(bytes, sizeof bytes, VT_MSG_KIND_ECU_TO_VT);
         message.SetSource(pool.GetObjectId());
         ASSERT_NE(pool.PreProcessMessage(message) & VT_RESULT_DEFER, 0u);
         EXPECT_EQ(pool.ProcessMessage(message), VT_RESULT_RESPOND);
-    };
-    VTObjectPool* pools[2] = {};
-    for (std::uint16_t id : {kShownBefore, kAlarmPool}) {
-        auto* pool = new VTObjectPool(id);
-        const pw::Bytes records = pw::Join({pw::WorkingSet(1).ActiveMask(1000).Children({{10, 0, 0}}),
-                                            pw::DataMask(1000).Children({{10, 0, 0}}),
-                                            pw::AlarmMask(3000).Priority(0).Children({{10, 0, 0}}),
-                                            pw::Container(10).Size(20, 20)});
-        ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
-        vt.AddPool(pool);
-        pools[id == kAlarmPool] = pool;
     }
-    vt.ChangeActivePool(3, kShownBefore, 0xFFFF);
+
+    VTObjectPool* pools[2] = {};
+};
+
+TEST_F(AlarmServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgementToTheUserSettings)
+{
     VTBrightnessSetDimMode(1, 1);
 
-    change(*pools[1], 3000);
+    Change(*pools[1], 3000);
     EXPECT_TRUE(output.Contains("AlarmMaskManager: Exit dim mode immediately (alarm active)\n"));
     EXPECT_EQ(VTBrightnessGetDimModeState(), 0u);
     EXPECT_EQ(vt.GetActivePoolId(), kShownBefore);
@@ -310,9 +325,26 @@ TEST_F(SteppedServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgeme
     EXPECT_TRUE(vt.GetAlarmMaskManager().IsAlarmShown());
 
     EXPECT_EQ(vt.OnDeleteObjectPool(kShownBefore, true), 0u);
-    change(*pools[1], 1000);
+    Change(*pools[1], 1000);
     EXPECT_TRUE(vt.GetAlarmMaskManager().GetAlarms().empty());
     EXPECT_EQ(vt.GetActivePoolId(), VT_POOL_USER_SETTINGS) << "the pool shown before was deleted";
+}
+
+// A pool unloaded while its alarm is in front (its working set stopped its
+// maintenance) takes the alarm with it: the pool shown before comes back and
+// stays in front through the next pass.
+TEST_F(AlarmServerTest, AnUnloadedPoolTakesItsAlarmWithIt)
+{
+    Change(*pools[1], 3000);
+    RunPass();
+    ASSERT_EQ(vt.GetActivePoolId(), kAlarmPool);
+    EXPECT_EQ(vt.OnDeleteObjectPool(kAlarmPool, false), 0u);
+    EXPECT_TRUE(vt.GetAlarmMaskManager().GetAlarms().empty());
+    EXPECT_EQ(vt.GetActivePoolId(), kShownBefore);
+    vt.Invalidate(0x40);
+    RunPass();
+    EXPECT_EQ(vt.GetActivePoolId(), kShownBefore);
+    EXPECT_FALSE(vt.GetAlarmMaskManager().IsAlarmShown());
 }
 
 // The program's terminal with its threads, on the steady clock.
