@@ -119,7 +119,10 @@ protected:
 TEST_F(StatusMessageTest, TheStatusGoesOutOnceASecondAndAtOnceOnAChange)
 {
     VT& vt = TheVT();
-    vt.SendStatusMessage(true);  // what is shown now, told for the first time
+    // What is shown now, told as if for the first time (an earlier test in
+    // this program may have told it already).
+    vt.MarkProprietaryStatusChanged();
+    vt.SendStatusMessage(true);
     Heard(0, kStatusFromVt);
     Heard(1, kStatusFromVt);
     EXPECT_EQ(VTBypassInbox::Instance().Take(0x68), (Bytes{0x68, kVtAddress, 0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x00}));
