@@ -142,6 +142,14 @@ void CaptureScreenReset()
 int compressImageToRLE8(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* currX, std::uint32_t* currY,
                         std::uint32_t* bytesReturned)
 {
+    const CaptureState s = State();
+    return compressImageToRLE8(RLE8Image{s.frameBuffer, s.width, s.stride, s.height}, buffer, size, currX, currY,
+                               bytesReturned);
+}
+
+int compressImageToRLE8(const RLE8Image& s, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* currX,
+                        std::uint32_t* currY, std::uint32_t* bytesReturned)
+{
     if (buffer == nullptr || size < RLE8_MIN_BUFFER_SIZE) {
         DebugPrintf("DESIGN ERROR - invalid buffer (%p size=%d) in compressImageToRLE8().\n",
                     static_cast<void*>(buffer), static_cast<int>(size));
@@ -157,8 +165,7 @@ int compressImageToRLE8(std::uint8_t* buffer, std::uint32_t size, std::uint32_t*
         return 0;
     }
     *bytesReturned = 0;
-    const CaptureState s = State();
-    if (s.frameBuffer == nullptr)
+    if (s.pixels == nullptr || s.stride < s.width)
         return 0;
     if (*currX >= s.width || *currY >= s.height) {
         DebugPrintf("DESIGN ERROR - parameter error (currX=%p, currY=%p, bytesReturned=%p) in compressImageToRLE8().\n",
@@ -171,7 +178,7 @@ int compressImageToRLE8(std::uint8_t* buffer, std::uint32_t size, std::uint32_t*
     for (;;) {
         const std::uint32_t y = *currY;
         const std::uint32_t x = *currX;
-        const std::uint8_t* row = s.frameBuffer + static_cast<std::size_t>(y) * s.stride;
+        const std::uint8_t* row = s.pixels + static_cast<std::size_t>(y) * s.stride;
 
         bool encoded = true;
         std::uint32_t length = 1;

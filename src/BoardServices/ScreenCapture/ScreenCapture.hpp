@@ -47,6 +47,19 @@ StatusCode CaptureScreenInit(const std::uint8_t* frameBuffer, std::uint32_t widt
 int compressImageToRLE8(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* currX, std::uint32_t* currY,
                         std::uint32_t* bytesReturned);
 
+// An 8-bit image of palette indexes, top row first, stride bytes per row.
+struct RLE8Image {
+    const std::uint8_t* pixels;
+    std::uint32_t width;
+    std::uint32_t stride;
+    std::uint32_t height;
+};
+
+// As above, over that image instead of the stored frame buffer: for a
+// drawing surface that is not what the window shows.
+int compressImageToRLE8(const RLE8Image& image, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* currX,
+                        std::uint32_t* currY, std::uint32_t* bytesReturned);
+
 // Writes the screen into a new bitmap file at hostPath (a host path; callers
 // translate the device's paths). 37 for a null path or when the file cannot be
 // created; 0 otherwise, also when nothing was captured because

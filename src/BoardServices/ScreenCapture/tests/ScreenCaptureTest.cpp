@@ -9,6 +9,7 @@
 
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
@@ -271,39 +272,9 @@ std::uint32_t U16At(const std::string& bytes, std::size_t offset)
     return static_cast<std::uint8_t>(bytes[offset]) | static_cast<std::uint8_t>(bytes[offset + 1]) << 8;
 }
 
-bool PillowAvailable()
-{
-    return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
-}
-
-// Decodes the bitmap with Pillow into its pixel indexes (top row first) and
-// its palette as red, green, blue triples.
-bool DecodeWithPillow(const std::filesystem::path& bmp, const std::filesystem::path& dir, std::string* pixels,
-                      std::string* palette, std::string* mode)
-{
-    const auto script = dir / "decode.py";
-    testsupport::WriteFileBytes(script,
-                                "import sys\n"
-                                "from PIL import Image\n"
-                                "im = Image.open(sys.argv[1])\n"
-                                "im.load()\n"
-                                "open(sys.argv[2], 'wb').write(im.tobytes())\n"
-                                "open(sys.argv[3], 'wb').write(bytes(im.getpalette()[:768]))\n"
-                                "open(sys.argv[4], 'w').write(im.mode + ' ' + str(im.size[0]) + 'x' + str(im.size[1]))\n");
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + bmp.string() + "' '" +
-                                (dir / "pixels").string() + "' '" + (dir / "palette").string() + "' '" +
-                                (dir / "mode").string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    *pixels = testsupport::ReadFileBytes(dir / "pixels");
-    *palette = testsupport::ReadFileBytes(dir / "palette");
-    *mode = testsupport::ReadFileBytes(dir / "mode");
-    return true;
-}
-
 TEST(CaptureScreenToFile, APillowDecodedCaptureIsTheFrameBufferAndItsPalette)
 {
-    if (!PillowAvailable())
+    if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed (Debian python3-pil)";
     struct Case {
         const char* name;
@@ -358,7 +329,7 @@ TEST(CaptureScreenToFile, APillowDecodedCaptureIsTheFrameBufferAndItsPalette)
         EXPECT_EQ(file.substr(file.size() - 2), std::string("\0\1", 2));
 
         std::string pixels, palette, mode;
-        ASSERT_TRUE(DecodeWithPillow(bmp, dir.Path(), &pixels, &palette, &mode));
+        ASSERT_TRUE(testsupport::DecodeWithPillow(bmp, dir.Path(), &pixels, &palette, &mode));
         EXPECT_EQ(mode, "P " + std::to_string(c.width) + "x" + std::to_string(c.height));
         std::string expectedPixels;
         for (std::uint32_t y = 0; y < c.height; ++y)
