@@ -241,17 +241,39 @@ void ScriptedWorkingSet::OnAcknowledgement(const std::uint8_t* data, const CANFr
 void ScriptedWorkingSet::OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t, std::uint8_t peer)
 {
     ScriptedWorkingSet* self = g_active.load();
-    // Only its own outgoing sessions: it takes no long messages.
-    if (self != nullptr && direction == ISO_DIRECTION_TRANSMIT)
+    // Its own outgoing sessions, and the terminal's long answers (a screen).
+    if (self != nullptr && (direction == ISO_DIRECTION_TRANSMIT || pgn == kVtToEcuPgn))
         self->m_stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_node);
 }
 
-void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t*, const CANFrame* frame, std::uint16_t,
-                                 std::uint16_t)
+void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame,
+                                 std::uint16_t number, std::uint16_t count)
 {
     ScriptedWorkingSet* self = g_active.load();
-    if (self == nullptr || frame == nullptr || direction != ISO_DIRECTION_TRANSMIT)
+    if (self == nullptr || frame == nullptr)
         return;
+    if (direction != ISO_DIRECTION_TRANSMIT) {
+        {
+            // Blocks count from 1; the count equals the number on the last.
+            std::lock_guard lock(self->m_lock);
+            if (number <= 1)
+                self->m_incoming.clear();
+            if (data != nullptr)
+                self->m_incoming.insert(self->m_incoming.end(), data, data + frame->dataLength);
+        }
+        // Taken: the stack asks for the next window, or ends the session. The
+        // message is kept only after that, so a test that saw it may stop
+        // the stack.
+        self->m_stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
+                                          self->m_node);
+        if (number >= count) {
+            std::lock_guard lock(self->m_lock);
+            self->m_responses.push_back(std::move(self->m_incoming));
+            self->m_incoming.clear();
+            self->m_changed.notify_all();
+        }
+        return;
+    }
     Bytes block;
     {
         std::lock_guard lock(self->m_lock);

@@ -17,8 +17,8 @@ namespace testsupport {
 // in-process virtual bus, the UDP bridge or SocketCAN). It claims its NAME,
 // announces itself as a one-member working set, keeps its maintenance going,
 // sends ECU-to-VT commands (TP or ETP when long) to the terminal and keeps
-// every VT-to-ECU message it gets. One may run per process at a time: the
-// stack's callbacks carry no context.
+// every VT-to-ECU message it gets, short or long. One may run per process at
+// a time: the stack's callbacks carry no context.
 class ScriptedWorkingSet {
 public:
     struct Config {
@@ -103,6 +103,7 @@ private:
     Bytes m_status;
     std::uint8_t m_terminal = ISO_NULL_ADDRESS;
     Bytes m_outgoing;
+    Bytes m_incoming;
     std::uint32_t m_supplied = 0;
     std::uint32_t m_sessionsDone = 0;
     std::uint32_t m_sessionsFailed = 0;
