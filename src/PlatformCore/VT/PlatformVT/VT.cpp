@@ -212,6 +212,7 @@ void VT::Destroy()
     m_flashing.clear();
     m_con.Close();
     m_handCon.Close();
+    m_printScreen.Release();
     // The snapshot must not read a surface that is going away.
     CaptureScreenSetFrameLock(nullptr);
     CaptureScreenReset();

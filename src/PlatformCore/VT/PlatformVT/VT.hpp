@@ -10,6 +10,7 @@
 #include "PlatformVT/VTConnection.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
+#include "PlatformVT/VTPrintScreen.hpp"
 #include "PlatformVT/VTScreenManager.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
@@ -218,6 +219,7 @@ public:
     VTGALWin32& GetSurface() { return m_surface; }
     VTScreenManager& GetScreenManager() { return m_screenManager; }
     VTAlarmMaskManager& GetAlarmMaskManager() { return m_alarmMasks; }
+    VTPrintScreen& GetPrintScreen() { return m_printScreen; }
     VTUserSettingsKX3& GetUserSettings() { return m_userSettings; }
     VTLayoutManagerKX3& GetLayoutManager() { return m_layoutManager; }
     VTProprietaryRegionsKX3& GetProprietaryRegions() { return m_proprietaryRegions; }
@@ -285,6 +287,7 @@ private:
     VTNumberPad m_numberPad;
     VTScreenManager m_screenManager;
     VTAlarmMaskManager m_alarmMasks;
+    VTPrintScreen m_printScreen;
 
     BinarySemaphore m_dirty{true, nullptr};
     BinarySemaphore m_msgBusy{true, nullptr};

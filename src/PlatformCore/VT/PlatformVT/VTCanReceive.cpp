@@ -224,8 +224,8 @@ void Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, s
 void FillBlock(std::uint8_t node, const CANFrame* frame)
 {
     std::atomic<std::uint32_t>& supplied = g_supplied[SlotOf(node)];
-    const std::uint8_t* capture = TheVT().GetScreenManager().GetCaptureBuffer();
-    const std::uint32_t size = TheVT().GetScreenManager().GetCaptureSize();
+    const std::uint8_t* capture = TheVT().GetPrintScreen().GetCaptureBuffer();
+    const std::uint32_t size = TheVT().GetPrintScreen().GetCaptureSize();
     const std::uint32_t offset = supplied.load();
     const std::uint32_t length = capture == nullptr || offset >= size ? 0 : std::min(frame->dataLength, size - offset);
     supplied = offset + length;

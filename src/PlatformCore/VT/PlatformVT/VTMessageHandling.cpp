@@ -27,6 +27,7 @@ constexpr std::uint8_t kResume = 0xE1;
 constexpr std::uint8_t kWorkingSetMaintenance = 0xFF;
 constexpr std::uint8_t kPointingEvent = 0x13;
 constexpr std::uint8_t kKeyEvent = 0x14;
+constexpr std::uint32_t kPrintScreenKey = 46;
 constexpr std::uint8_t kUpdateAlarm = 0x62;
 constexpr std::uint32_t kEcuToVtPgn = 0xE700;
 constexpr std::uint32_t kMessageCentreFunction = 3;
@@ -405,6 +406,11 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     message.GetKeyPressMessage(key);
     if (key == 47 || key == 48) {
         m_userSettings.OnKeyHook(key);
+        return nullptr;
+    }
+    if (key == kPrintScreenKey) {
+        // A node's request, not the operator's: no user activity, no focus.
+        m_printScreen.PrintScreen(message, m_surface);
         return nullptr;
     }
     m_userActivityTime = TimerServiceGetTimestamp();

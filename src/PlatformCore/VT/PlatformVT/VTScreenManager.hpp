@@ -30,10 +30,6 @@ public:
     std::uint32_t GetKeyEvents() const { return m_keyEvents.load(); }
     std::uint32_t GetPointerEvents() const { return m_pointerEvents.load(); }
     std::uint32_t GetRebuilds() const { return m_rebuilds.load(); }
-    // The last print-screen capture (header and compressed image); none
-    // until screen captures land.
-    const std::uint8_t* GetCaptureBuffer() const { return nullptr; }
-    std::uint32_t GetCaptureSize() const { return 0; }
 
 private:
     std::uint32_t m_ticks = 0;
