@@ -26,6 +26,10 @@ public:
         m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
         return *this;
     }
+    Record& U32(std::uint32_t value)
+    {
+        return U16(static_cast<std::uint16_t>(value)).U16(static_cast<std::uint16_t>(value >> 16));
+    }
     Record& Children(const std::vector<Child>& children)
     {
         for (const Child& child : children)
@@ -124,6 +128,18 @@ OutputNumber::operator Bytes() const
     record.U16(static_cast<std::uint16_t>(offset)).U16(static_cast<std::uint16_t>(offset >> 16));
     record.U16(static_cast<std::uint16_t>(scale)).U16(static_cast<std::uint16_t>(scale >> 16));
     record.U8(m_decimals).U8(m_format).U8(m_justification).U8(Count(m_macros.size()));
+    return record.Macros(m_macros).Take();
+}
+
+InputNumber::operator Bytes() const
+{
+    std::uint32_t scale = 0;
+    std::memcpy(&scale, &m_scale, sizeof scale);
+    const auto offset = static_cast<std::uint32_t>(m_offset);
+    Record record(m_id, 9);
+    record.U16(m_width).U16(m_height).U8(m_background).U16(m_font).U8(m_options).U16(m_variable);
+    record.U32(m_value).U32(m_minimum).U32(m_maximum).U32(offset).U32(scale);
+    record.U8(m_decimals).U8(m_format).U8(m_justification).U8(m_options2).U8(Count(m_macros.size()));
     return record.Macros(m_macros).Take();
 }
 

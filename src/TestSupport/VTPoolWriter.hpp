@@ -208,6 +208,53 @@ private:
     std::uint8_t m_justification = 0;
 };
 
+class InputNumber : public MacroRecord<InputNumber> {
+public:
+    explicit InputNumber(std::uint16_t id) : MacroRecord(id) {}
+    InputNumber& Size(std::uint16_t width, std::uint16_t height)
+    {
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    InputNumber& Background(std::uint8_t colour) { m_background = colour; return *this; }
+    InputNumber& Font(std::uint16_t id) { m_font = id; return *this; }
+    InputNumber& Options(std::uint8_t options) { m_options = options; return *this; }
+    InputNumber& Variable(std::uint16_t id) { m_variable = id; return *this; }
+    InputNumber& Value(std::uint32_t value) { m_value = value; return *this; }
+    InputNumber& Limits(std::uint32_t minimum, std::uint32_t maximum)
+    {
+        m_minimum = minimum;
+        m_maximum = maximum;
+        return *this;
+    }
+    InputNumber& Offset(std::int32_t offset) { m_offset = offset; return *this; }
+    InputNumber& Scale(float scale) { m_scale = scale; return *this; }
+    InputNumber& Decimals(std::uint8_t decimals) { m_decimals = decimals; return *this; }
+    InputNumber& Format(std::uint8_t format) { m_format = format; return *this; }
+    InputNumber& Justification(std::uint8_t justification) { m_justification = justification; return *this; }
+    // Bit 0 enabled, bit 1 real-time editing.
+    InputNumber& Options2(std::uint8_t options2) { m_options2 = options2; return *this; }
+    operator Bytes() const;
+
+private:
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    std::uint8_t m_background = 0;
+    std::uint16_t m_font = 0xFFFF;
+    std::uint8_t m_options = 0;
+    std::uint16_t m_variable = 0xFFFF;
+    std::uint32_t m_value = 0;
+    std::uint32_t m_minimum = 0;
+    std::uint32_t m_maximum = 0xFFFFFFFF;
+    std::int32_t m_offset = 0;
+    float m_scale = 1.0f;
+    std::uint8_t m_decimals = 0;
+    std::uint8_t m_format = 0;
+    std::uint8_t m_justification = 0;
+    std::uint8_t m_options2 = 1;
+};
+
 class InputBoolean : public MacroRecord<InputBoolean> {
 public:
     explicit InputBoolean(std::uint16_t id) : MacroRecord(id) {}

@@ -9,6 +9,7 @@
 #include "VTObjects/VTInputBoolean.hpp"
 #include "VTObjects/VTInputString.hpp"
 #include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTMacro.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTOutputGraphics.hpp"
@@ -53,6 +54,8 @@ VTObject* VTCreateObject(std::uint8_t type)
         return new VTInputBoolean;
     case VT_TYPE_INPUT_STRING:
         return new VTInputString;
+    case VT_TYPE_INPUT_NUMBER:
+        return new VTInputNumber;
     case VT_TYPE_OUTPUT_STRING:
         return new VTOutputString;
     case VT_TYPE_OUTPUT_NUMBER:

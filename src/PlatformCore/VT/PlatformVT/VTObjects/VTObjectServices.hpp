@@ -149,6 +149,14 @@ public:
     // again when the operator confirms.
     virtual void OpenKeyboard(const VTPoolObjRef& /*object*/) {}
     virtual bool IsNumberPadOpen() { return false; }
+    // Opens the number pad on that input number; it calls the object again
+    // when the operator confirms.
+    virtual void OpenNumberPad(const VTPoolObjRef& /*object*/) {}
+    // Whether a number is edited in place, for the terminal's own question
+    // whether text or number input is open.
+    virtual void SetNumberEditActive(bool /*active*/) {}
+    // The operator's last action was a touch, not a key.
+    virtual bool IsTouchMode() { return false; }
     // The working-set menu of the proprietary regions.
     virtual bool IsMenuOpen() { return false; }
     // The message trace of the terminal's debug output.

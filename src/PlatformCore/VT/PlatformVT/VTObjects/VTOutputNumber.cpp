@@ -160,6 +160,7 @@ std::uint32_t VTOutputNumber::Parse(const std::uint8_t*& cursor, std::uint32_t& 
     reader.Read(m_variableId);
     reader.Read(valueLow);
     reader.Read(valueHigh);
+    ParseLimits(reader);
     reader.Read(offsetLow);
     reader.Read(offsetHigh);
     reader.Read(scaleLow);
@@ -167,6 +168,7 @@ std::uint32_t VTOutputNumber::Parse(const std::uint8_t*& cursor, std::uint32_t& 
     reader.Read(m_decimals);
     reader.Read(m_format);
     reader.Read(m_justification);
+    ParseOptions2(reader);
     reader.Read(macroCount);
     SetSize(width, height);
     StoreBackgroundColour(background);
@@ -193,6 +195,7 @@ std::uint32_t VTOutputNumber::Emit(std::uint8_t* buffer)
     writer.Write(m_variableId);
     writer.Write(static_cast<std::uint16_t>(m_value));
     writer.Write(static_cast<std::uint16_t>(m_value >> 16));
+    WriteLimits(writer);
     writer.Write(static_cast<std::uint16_t>(offset));
     writer.Write(static_cast<std::uint16_t>(offset >> 16));
     writer.Write(static_cast<std::uint16_t>(scale));
@@ -200,6 +203,7 @@ std::uint32_t VTOutputNumber::Emit(std::uint8_t* buffer)
     writer.Write(m_decimals);
     writer.Write(m_format);
     writer.Write(m_justification);
+    writer.Skip(WriteOptions(writer.At()));
     writer.Write(GetMacroCount());
     writer.Skip(EmitMacros(writer.At()));
     return writer.Written();

@@ -5,6 +5,9 @@
 
 #include "VTObjects/VTFields.hpp"
 
+class VTRecordReader;
+class VTRecordWriter;
+
 // A raw 32-bit value shown as a scaled decimal number.
 class VTOutputNumber : public VTNumberField {
 public:
@@ -24,6 +27,8 @@ public:
     bool UsesObject(std::uint16_t objectId) const override;
     std::uint32_t CheckReferences() override;
     void Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y) override;
+    // An output number's record has neither an enabled nor an options 2 byte.
+    std::uint32_t WriteOptions(std::uint8_t* /*out*/) override { return 0; }
 
     virtual std::uint32_t GetRawLow() const { return 0; }
     virtual std::uint32_t GetRawHigh() const { return 0xFFFFFFFF; }
@@ -47,6 +52,10 @@ public:
     std::int32_t GetMaximumTextLength() const { return m_maxTextLength; }
 
 protected:
+    // The input number's fields in the shared record layout.
+    virtual void ParseLimits(VTRecordReader& /*reader*/) {}
+    virtual void ParseOptions2(VTRecordReader& /*reader*/) {}
+    virtual void WriteLimits(VTRecordWriter& /*writer*/) {}
     void SetScale(float scale);
     // The width of the widest value the object can show.
     void UpdateMaximumTextLength();

@@ -11,6 +11,7 @@
 #include "MessageLibrary/VTMessage.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObject.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectServices.hpp"
@@ -96,6 +97,9 @@ public:
     std::int32_t GetDecimalFormat() override { return decimalFormat; }
     bool IsKeyboardOpen() override { return keyboardOpen; }
     bool IsNumberPadOpen() override { return padOpen; }
+    void OpenNumberPad(const VTPoolObjRef& object) override { padRequests.push_back(object); }
+    void SetNumberEditActive(bool active) override { numberEditActive = active; }
+    bool IsTouchMode() override { return touchMode; }
     bool IsKeyboardEditing(const VTPoolObjRef& object) override { return keyboardOpen && keyboardFor == object; }
     void OpenKeyboard(const VTPoolObjRef& object) override
     {
@@ -154,6 +158,9 @@ public:
     VTPoolObjRef keyboardFor;
     std::vector<VTPoolObjRef> keyboardRequests;
     bool padOpen = false;
+    std::vector<VTPoolObjRef> padRequests;
+    bool numberEditActive = false;
+    bool touchMode = false;
     int menuCloses = 0;
     bool menuOpen = false;
     // The screen manager's items: the first item's rectangle of each object.
@@ -305,6 +312,8 @@ protected:
         VTPressedButtonRecord() = VTPoolObjRef();
         VTPressedButtonState() = 0;
         VTOpenDropDownRecord() = VTPoolObjRef();
+        VTNumberEditRecord() = VTPoolObjRef();
+        VTNumberEdit() = VTNumberEditState();
     }
     void TearDown() override
     {
@@ -312,6 +321,8 @@ protected:
         VTPressedButtonRecord() = VTPoolObjRef();
         VTPressedButtonState() = 0;
         VTOpenDropDownRecord() = VTPoolObjRef();
+        VTNumberEditRecord() = VTPoolObjRef();
+        VTNumberEdit() = VTNumberEditState();
     }
 
     FakeServices services;
