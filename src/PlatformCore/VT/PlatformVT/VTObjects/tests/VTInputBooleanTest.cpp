@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/VTPoolWriter.hpp"
+#include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTInputBoolean.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
@@ -149,6 +150,19 @@ TEST_F(InputBooleanTest, AnUnsetBoxShowsOnlyItsBackground)
     box->Draw(surface, 0, 0);
     EXPECT_EQ(surface.GetPixel(10, 10), 4);
     EXPECT_EQ(surface.GetPixel(0, 0), 0) << "a proprietary pool's frame";
+}
+
+TEST_F(InputBooleanTest, GoldenSetBoxesOfEachMarkSize)
+{
+    VTGALWin32 surface = vtgaltest::Surface(90, 30, 7);
+    std::int32_t x = 2;
+    for (std::uint16_t width : {12, 15, 21, 25}) {
+        VTObjectPool pool(kBusPool);
+        VTInputBoolean* box = Parse(pool, pw::InputBoolean(7).Background(4).Width(width).Foreground(kFont).Value(1));
+        box->Draw(surface, x, 2);
+        x += width + 3;
+    }
+    vtgaltest::ExpectMatchesGolden(surface, "input-booleans-12-15-21-25.png");
 }
 
 } // namespace

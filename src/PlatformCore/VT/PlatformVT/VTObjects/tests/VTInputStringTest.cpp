@@ -4,6 +4,7 @@
 
 #include "Fonts/Font.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
+#include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTInputString.hpp"
 #include "VTObjectsTestSupport.hpp"
@@ -256,6 +257,22 @@ TEST_F(InputStringTest, AProprietaryStringDrawsInsideItsFrame)
     for (int x = 0; x < 60; ++x)
         grey += surface.GetPixel(x, 10) == 8 ? 1 : 0;
     EXPECT_GT(grey, 0);
+}
+
+TEST_F(InputStringTest, GoldenProprietaryStringEnabledAndDisabled)
+{
+    // Enabled it has the bevel frame; disabled the dither covers it instead.
+    VTGALWin32::SetFontFactory(MakeFakeFontFactory());
+    VTGALWin32 surface = vtgaltest::Surface(128, 24, 7);
+    std::int32_t x = 2;
+    for (std::uint8_t enabled : {1, 0}) {
+        VTObjectPool pool(kProprietaryPool);
+        VTInputString* text =
+            Parse(pool, pw::InputString(8).Size(60, 20).Background(4).Font(kFont).Text("AB").Enabled(enabled));
+        text->Draw(surface, x, 2);
+        x += 64;
+    }
+    vtgaltest::ExpectMatchesGolden(surface, "input-string-proprietary-enabled-disabled.png");
 }
 
 } // namespace

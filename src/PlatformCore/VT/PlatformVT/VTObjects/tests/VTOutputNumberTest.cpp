@@ -6,6 +6,7 @@
 
 #include "Fonts/Font.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
+#include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTOutputNumber.hpp"
 #include "VTObjectsTestSupport.hpp"
@@ -256,6 +257,16 @@ TEST_F(OutputNumberDrawTest, ZeroAsBlankFillsOnlyTheBackground)
             for (int x = 0; x < 40; ++x)
                 ASSERT_EQ(surface.GetPixel(x, y), expected) << x << "," << y;
     }
+}
+
+TEST_F(OutputNumberDrawTest, GoldenRightJustifiedNumber)
+{
+    VTObjectPool pool(kBusPool);
+    VTOutputNumber* number = Parse(
+        pool, pw::OutputNumber(12).Size(80, 16).Background(4).Font(kFont).Value(1234).Scale(0.1f).Decimals(1).Justification(2));
+    VTGALWin32 surface = vtgaltest::Surface(84, 20, 7);
+    number->Draw(surface, 2, 2);
+    vtgaltest::ExpectMatchesGolden(surface, "output-number-right-justified.png");
 }
 
 } // namespace
