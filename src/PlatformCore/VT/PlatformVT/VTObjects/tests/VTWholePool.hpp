@@ -65,6 +65,7 @@ enum WholePoolId : std::uint16_t {
     kWpText = 133,
     kWpList = 134,
     kWpInputString = 135,
+    kWpInputNumber = 136,
     kWpDataMask = 1000,
     kWpContainer = 2000,
     kWpAlarmMask = 3000,
@@ -209,6 +210,22 @@ inline std::vector<MarkedRecord> WholePool()
             .Justification(1)
             .Text("ab  "),
         {{3, 2}, {5, 2}, {16, 1}}, {{8, 2}, {10, 2}, {13, 2}});
+    // On no mask as well; real-time, with its step keys exchanged.
+    add(pw::InputNumber(kWpInputNumber)
+            .Size(60, 16)
+            .Background(13)
+            .Font(kWpFont)
+            .Options(0x42)
+            .Variable(kWpVariable)
+            .Value(7)
+            .Limits(5, 200)
+            .Offset(-5)
+            .Scale(0.25f)
+            .Decimals(2)
+            .Justification(2)
+            .Options2(3)
+            .Macros(macros),
+        {{3, 2}, {5, 2}, {33, 1}, {37, 1}}, {{8, 2}, {11, 2}});
     return records;
 }
 

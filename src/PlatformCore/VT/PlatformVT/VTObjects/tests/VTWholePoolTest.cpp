@@ -74,7 +74,7 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
     EXPECT_EQ(pool.RunEndOfPoolChecks(), 0u) << pool.FormatErrors();
     EXPECT_EQ(pool.GetErrorCount(), 0u) << pool.FormatErrors();
 
-    // Every type with a class of its own; 9 has none yet.
+    // Every type of the terminal's version, 0 to 33.
     std::set<int> types;
     for (const MarkedRecord& record : records) {
         const std::uint16_t id = static_cast<std::uint16_t>(record.bytes[0] | (record.bytes[1] << 8));
@@ -84,8 +84,8 @@ TEST_F(WholePoolTest, ParsesInTransferMessagesPassesTheChecksAndWritesEachRecord
         types.insert(object->GetType());
         EXPECT_EQ(vtobjects_test::Record(*object), record.bytes) << "object " << id;
     }
-    std::set<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
-    for (int type = 13; type <= 20; ++type)
+    std::set<int> expected;
+    for (int type = 0; type <= 33; ++type)
         expected.insert(type);
     EXPECT_EQ(types, expected);
 
