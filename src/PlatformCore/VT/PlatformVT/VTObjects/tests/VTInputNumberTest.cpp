@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "Fonts/Font.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
+#include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjectsTestSupport.hpp"
@@ -20,6 +22,7 @@ constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 constexpr std::uint16_t kFont = 23;
 constexpr std::uint16_t kVariable = 21;
 constexpr std::uint16_t kNumber = 9;
+constexpr std::uint8_t kInk = 9;
 
 using Messages = std::vector<std::vector<std::uint8_t>>;
 
@@ -60,6 +63,11 @@ protected:
         ObjectsTest::SetUp();
         TimerServiceSetClock(&clock);
     }
+    void TearDown() override
+    {
+        VTGALWin32::SetFontFactory(nullptr);
+        ObjectsTest::TearDown();
+    }
 
     // The number as a pool of that id parsed it, the pool known to the
     // terminal, every event recorded.
@@ -67,7 +75,7 @@ protected:
     {
         services.pools[pool.GetObjectId()] = &pool;
         log = std::make_unique<EventLog>(pool, events);
-        EXPECT_EQ(Load(pool, {pw::WorkingSet(1), pw::FontAttributes(kFont), pw::NumberVariable(kVariable, 0),
+        EXPECT_EQ(Load(pool, {pw::WorkingSet(1), pw::FontAttributes(kFont).Colour(kInk), pw::NumberVariable(kVariable, 0),
                               record.Font(kFont).Macros(EventLog::All())}),
                   0u);
         return static_cast<VTInputNumber*>(pool.FindObject(kNumber));
@@ -485,6 +493,46 @@ TEST_F(InputNumberTest, NothingTicksWithoutTheEditedNumber)
     EXPECT_FALSE(services.numberEditActive);
     VTInputNumber::EditTick();
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(InputNumberTest, ProprietaryNumbersDrawInsideTheirFrame)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t pool;
+        bool editing;
+        std::uint8_t corner;  // the outline, or the background without one
+        std::uint8_t inside;  // just inside where a frame would be
+        std::uint8_t ink;
+        int lastInkColumn;
+    };
+    const Case cases[] = {
+        {"bus pool: no frame", kBusPool, false, 4, 4, kInk, 39},
+        {"proprietary: outline, then the text 4 pixels in", kProprietaryPool, false, 0, 4, kInk, 35},
+        {"open for input: drawn black", kProprietaryPool, true, 0, 0, 1, 35},
+    };
+    VTGALWin32::SetFontFactory(MakeFakeFontFactory());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTObjectPool pool(c.pool);
+        VTInputNumber* number =
+            Parse(pool, pw::InputNumber(kNumber).Size(40, 16).Background(4).Value(5).Limits(0, 9).Justification(2));
+        if (c.editing)
+            number->OnEnterRelease();
+        VTGALWin32 surface;
+        ASSERT_TRUE(surface.Create(40, 16));
+        surface.FillRect(7, 0, 0, 40, 16);
+        number->Draw(surface, 0, 0);
+        EXPECT_EQ(surface.GetPixel(0, 0), c.corner);
+        EXPECT_EQ(surface.GetPixel(4, 4), c.inside);
+        int last = -1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (surface.GetPixel(x, y) == c.ink)
+                    last = std::max(last, x);
+        EXPECT_GE(last, c.lastInkColumn - 2) << "right-justified against the text box";
+        EXPECT_LE(last, c.lastInkColumn);
+    }
 }
 
 } // namespace
