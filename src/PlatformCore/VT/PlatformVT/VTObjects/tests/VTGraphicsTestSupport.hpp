@@ -16,18 +16,6 @@ namespace vtobjects_test {
 constexpr std::uint16_t kBusPool = 40;
 constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 
-inline std::vector<std::uint8_t> ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value)
-{
-    return {0xAF,
-            static_cast<std::uint8_t>(id),
-            static_cast<std::uint8_t>(id >> 8),
-            attribute,
-            static_cast<std::uint8_t>(value),
-            static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 24)};
-}
-
 inline std::vector<std::uint8_t> ChangeSize(std::uint16_t id, std::uint16_t width, std::uint16_t height)
 {
     return {0xA6,

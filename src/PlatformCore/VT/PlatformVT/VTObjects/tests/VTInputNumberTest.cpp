@@ -26,35 +26,13 @@ constexpr std::uint8_t kInk = 9;
 
 using Messages = std::vector<std::vector<std::uint8_t>>;
 
+// The reports of the edit: VT Change Numeric Value and VT Select Input Object.
 std::vector<std::uint8_t> ChangeNumericValue(std::uint16_t id, std::uint32_t value)
 {
-    return {0x05,
-            static_cast<std::uint8_t>(id),
-            static_cast<std::uint8_t>(id >> 8),
-            0xFF,
-            static_cast<std::uint8_t>(value),
-            static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 24)};
+    return IdCommand(0x05, id, 0xFF, value);
 }
 
-std::vector<std::uint8_t> Selection(std::uint16_t id, bool open)
-{
-    return {0x03, static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), open ? std::uint8_t{1} : std::uint8_t{0},
-            0xFF, 0xFF, 0xFF, 0xFF};
-}
-
-std::vector<std::uint8_t> ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value)
-{
-    return {0xAF,
-            static_cast<std::uint8_t>(id),
-            static_cast<std::uint8_t>(id >> 8),
-            attribute,
-            static_cast<std::uint8_t>(value),
-            static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 24)};
-}
+std::vector<std::uint8_t> Selection(std::uint16_t id, bool open) { return IdCommand(0x03, id, open ? 1 : 0, 0xFFFFFFFF); }
 
 class InputNumberTest : public ObjectsTest {
 protected:

@@ -15,17 +15,7 @@ constexpr std::uint16_t kBusPool = 40;
 constexpr std::uint16_t kProprietaryPool = VT_POOL_USER_SETTINGS;
 
 // A Change Numeric Value (0xA8).
-pw::Bytes NumericValue(std::uint16_t id, std::uint32_t value)
-{
-    return {0xA8,
-            static_cast<std::uint8_t>(id),
-            static_cast<std::uint8_t>(id >> 8),
-            0xFF,
-            static_cast<std::uint8_t>(value),
-            static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 24)};
-}
+pw::Bytes NumericValue(std::uint16_t id, std::uint32_t value) { return IdCommand(0xA8, id, 0xFF, value); }
 
 pw::Bytes Join(const std::vector<pw::Bytes>& parts) { return pw::Join(parts); }
 

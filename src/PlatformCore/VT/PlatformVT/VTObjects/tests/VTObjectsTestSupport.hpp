@@ -283,6 +283,26 @@ inline VTSmallMessage Message(std::vector<std::uint8_t> bytes, std::int32_t kind
     return message;
 }
 
+// An 8-byte message of the object commands and reports: function, object
+// id, one byte, then a 32-bit value.
+inline std::vector<std::uint8_t> IdCommand(std::uint8_t function, std::uint16_t id, std::uint8_t byte,
+                                           std::uint32_t value)
+{
+    return {function,
+            static_cast<std::uint8_t>(id),
+            static_cast<std::uint8_t>(id >> 8),
+            byte,
+            static_cast<std::uint8_t>(value),
+            static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 24)};
+}
+
+inline std::vector<std::uint8_t> ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value)
+{
+    return IdCommand(0xAF, id, attribute, value);
+}
+
 // A command through both stages of a pool: the second runs when the first
 // passes the command on.
 struct Stages {
