@@ -1,5 +1,6 @@
 #include "PlatformVT/VT.hpp"
 
+#include "PlatformVT/VTButtonEventManager.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
@@ -147,6 +148,7 @@ void VT::InitializeResources()
         pool->Initialize();
         m_pools.emplace(pool->GetObjectId(), pool);
     }
+    m_screenManager.EnableFocusFrame();
     DebugPrintf("VT::InitializeResources()\n");
 }
 
@@ -236,12 +238,7 @@ void VT::Invalidate(std::uint32_t flags)
     const std::uint32_t before = m_pendingInvalidation.fetch_or(flags);
     if (before == 0 && flags != 0)
         m_dirty.Give();  // already signalled is fine: one pass serves both
-    if ((flags & 0x40) != 0)
-        m_screenManager.RequestFullRedraw();
-    else if ((flags & 0x04) != 0)
-        m_screenManager.RepaintAll();
-    else if ((flags & 0x08) != 0)
-        m_screenManager.RepaintOverlay();
+    m_screenManager.OnInvalidate(flags);
 }
 
 bool VT::IsRedrawSignalled()
@@ -338,7 +335,7 @@ void VT::RefreshActiveInternalPool()
 
 void VT::CheckScreenState()
 {
-    const std::uint32_t ticks = m_screenManager.NextTick();
+    const std::int32_t ticks = m_screenManager.HintTick();
     if (ticks == 2 || ticks == 10)
         Invalidate(0x01);
 }
@@ -519,10 +516,82 @@ void VT::SendMessageOnCAN(VTMessage& message)
 
 std::uint32_t VT::SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) { return VTCanSendNack(pgn, nodeHandle); }
 void VT::EndOperatorInput(std::uint32_t flag) { CloseActiveInput(flag != 0); }
-bool VT::InvalidateUsersOf(const VTPoolObjRef&) { return true; }
-bool VT::IsObjectShown(const VTPoolObjRef&) { return true; }
-bool VT::InvalidateItemsOf(const VTPoolObjRef&) { return true; }
-bool VT::InvalidateChildArea(const VTPoolObjRef&, const VTRect&) { return true; }
+bool VT::InvalidateUsersOf(const VTPoolObjRef& object)
+{
+    return m_screenManager.InvalidateDependants(object.GetPoolId(), object.GetObjectId());
+}
+
+bool VT::IsObjectShown(const VTPoolObjRef& object)
+{
+    return m_screenManager.IsObjectShown(object.GetPoolId(), object.GetObjectId());
+}
+
+bool VT::InvalidateItemsOf(const VTPoolObjRef& object)
+{
+    return m_screenManager.InvalidateObject(object.GetPoolId(), object.GetObjectId());
+}
+
+bool VT::InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative)
+{
+    return m_screenManager.InvalidateObjectArea(parent.GetPoolId(), parent.GetObjectId(), relative);
+}
+
+void VT::ForceFocus(const VTPoolObjRef& object) { m_screenManager.ForceFocus(object.GetPoolId(), object.GetObjectId()); }
+
+bool VT::IsNewestOpenGroup(const VTPoolObjRef& container) { return m_screenManager.IsTopPopupContainer(container); }
+
+void VT::OpenGroup(const VTPoolObjRef& container)
+{
+    m_screenManager.PushPopupContainer(container.GetPoolId(), container.GetObjectId());
+}
+
+void VT::CloseGroupsFrom(const VTPoolObjRef& container)
+{
+    m_screenManager.ClosePopupContainersTo(container.GetPoolId(), container.GetObjectId());
+}
+
+void VT::PostButtonRegion(const BEMRegion& record)
+{
+    switch (record.command) {
+    case BEM_CMD_SET_FOCUSED_REGION:
+        BEM_SetFocusedRegion(record);
+        break;
+    case BEM_CMD_BEGIN_REGIONS:
+        BEM_BeginRegions();
+        break;
+    case BEM_CMD_END_REGIONS:
+        BEM_EndRegions();
+        break;
+    case BEM_CMD_ADD_REGION:
+        BEM_AddRegion(record);
+        break;
+    default:
+        break;
+    }
+}
+
+void VT::GetPools(std::vector<VTObjectPool*>& pools)
+{
+    pools.clear();
+    for (const auto& [id, pool] : m_pools)
+        pools.push_back(pool);
+}
+
+bool VT::GetPoolNode(std::uint16_t poolId, VTPoolNode& node)
+{
+    if (poolId >= ISO_NODE_TABLE_SIZE)
+        return false;
+    const auto index = static_cast<std::uint8_t>(poolId);
+    ISO_NAME name{};
+    if (ISOGetNodeNAME(index, &name) != 0)
+        return false;
+    node.bus = ISOGetNodeBus(index);
+    std::memcpy(node.name, name.bytes, sizeof node.name);
+    node.address = ISOGetNodeAddress(index);
+    return true;
+}
+
+std::uint32_t VT::GetInternalNodeCount() { return ISOGetNumInternalNodes(); }
 bool VT::LayoutShowsActiveMaskIn(std::uint32_t) { return false; }
 
 // --- Alarm masks ---

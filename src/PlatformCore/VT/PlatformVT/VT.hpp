@@ -11,12 +11,12 @@
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 #include "PlatformVT/VTPrintScreen.hpp"
-#include "PlatformVT/VTScreenManager.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTScreens/VTAlarmMaskManager.hpp"
 #include "VTScreens/VTRegion.hpp"
+#include "VTScreens/VTScreenManager.hpp"
 
 // What the status messages tell of the shown pool.
 struct VTActivePoolInfo {
@@ -91,6 +91,15 @@ public:
     void SetDimMode(bool on, bool immediate) override;
     // The shortcut key regions, in region order.
     void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) override;
+    void ForceFocus(const VTPoolObjRef& object) override;
+    VTRect GetFocusRect() override { return m_screenManager.GetFocusRect(); }
+    bool IsNewestOpenGroup(const VTPoolObjRef& container) override;
+    void OpenGroup(const VTPoolObjRef& container) override;
+    void CloseGroupsFrom(const VTPoolObjRef& container) override;
+    void PostButtonRegion(const BEMRegion& record) override;
+    void GetPools(std::vector<VTObjectPool*>& pools) override;
+    bool GetPoolNode(std::uint16_t poolId, VTPoolNode& node) override;
+    std::uint32_t GetInternalNodeCount() override;
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);

@@ -16,6 +16,11 @@ public:
     // Loads the pool's files; false stops the terminal's start-up of its pools.
     virtual bool LoadPool() { return true; }
     virtual void Shutdown() {}
+    // Nothing to draw until the pool proper lands.
+    void Render(const VTRect& /*clip*/, VTScreenItemList& /*list*/, std::int32_t /*x*/, std::int32_t /*y*/,
+                bool /*selectableContext*/) override
+    {
+    }
 };
 
 class VTKeyboardKX3 final : public VTInternalPool {

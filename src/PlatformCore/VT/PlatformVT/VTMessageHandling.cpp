@@ -396,7 +396,7 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     if (code == kPointingEvent) {
         m_userActivityTime = TimerServiceGetTimestamp();
         if ((m_pendingInvalidation.load() & kRebuildPending) != 0) {
-            m_screenManager.RebuildItems();
+            m_screenManager.BuildScreenItems();
             m_pendingInvalidation = 0x01;
         }
         m_screenManager.OnPointer(message.GetSHRT(1), message.GetSHRT(3), ByteAt(message, 5, 0));
@@ -423,7 +423,7 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     }
     if (!dropped) {
         if ((key == 4 || key == 6) && (m_pendingInvalidation.load() & kRebuildPending) != 0) {
-            m_screenManager.RebuildItems();
+            m_screenManager.BuildScreenItems();
             m_pendingInvalidation = 0x01;
         }
         m_screenManager.OnKey(message);

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "MessageLibrary/VTRect.hpp"
+#include "VTCommon/BEMRegion.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 
+class VTDisplayable;
 class VTGALWin32;
 class VTMessage;
 class VTObjectPool;
@@ -15,6 +17,13 @@ struct VTShortcutRegion {
     std::uint32_t id = 0;
     VTPoolObjRef shown;
     VTRect rect;
+};
+
+// Where a working set's node sits: what orders the working-set menu.
+struct VTPoolNode {
+    std::uint32_t bus = 0;
+    std::uint8_t name[8] = {};  // least significant byte first
+    std::uint8_t address = 0xFE;
 };
 
 // What the objects need of the terminal around them: the server, its screen
@@ -165,6 +174,23 @@ public:
     virtual void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t onTime,
                                  std::uint16_t offTime, std::uint8_t node);
     virtual void SetNodeVolume(std::uint8_t volume, std::uint8_t node);
+
+    // The screen manager's records for the button event manager: the focused
+    // item in every pass and, after each new layout, what can be pressed.
+    virtual void PostButtonRegion(const BEMRegion& /*record*/) {}
+    // The user settings pool's soft keys for a full-size mask without any;
+    // null while no such pool provides them.
+    virtual VTDisplayable* GetDefaultSoftKeyMask() { return nullptr; }
+    // Whether the proprietary regions show their alarm layout.
+    virtual bool IsAlarmLayoutShown() { return false; }
+    // Every registered pool, in no particular order (the working-set menu).
+    virtual void GetPools(std::vector<VTObjectPool*>& pools) { pools.clear(); }
+    // The node of a pool of the node table; false when it has none.
+    virtual bool GetPoolNode(std::uint16_t /*poolId*/, VTPoolNode& /*node*/) { return false; }
+    // The display's own nodes head the node table.
+    virtual std::uint32_t GetInternalNodeCount() { return 0; }
+    // The tone pattern of an alarm mask's acoustic signal.
+    virtual void PlayAlarmSignal(std::uint8_t /*signal*/) {}
 
     // The map engine draws the map of that id into a picture's surface;
     // nothing while there is no map engine or no such map.

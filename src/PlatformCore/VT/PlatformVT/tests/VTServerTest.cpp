@@ -256,11 +256,15 @@ TEST_F(SteppedServerTest, AlarmSuppressionCountsDownToMinusOne)
 
 TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
 {
+    // A shown output string: only what is on the screen asks for a redraw.
+    namespace pw = vtpoolwriter;
     auto* pool = new VTObjectPool(50);
+    const pw::Bytes records = pw::Join({pw::WorkingSet(1).ActiveMask(1000), pw::DataMask(1000).Children({{7, 10, 10}}),
+                                        pw::OutputString(7).Size(40, 20).Text("on")});
+    ASSERT_EQ(pool->ParseObjects(records.data(), static_cast<std::uint32_t>(records.size())), 0u);
     vt.AddPool(pool);
-    auto* object = new VTDisplayable;
-    object->SetObjectId(7);
-    pool->InsertObject(object);
+    vt.ChangeActivePool(3, 50, 0xFFFF);
+    RunPass();
     EXPECT_TRUE(vt.AddFlashingObject(50, 7));
     EXPECT_FALSE(vt.AddFlashingObject(50, 8));
     const bool phase = VT::GetFlashPhase();
