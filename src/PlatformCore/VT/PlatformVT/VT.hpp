@@ -93,6 +93,11 @@ public:
     void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) override;
     void ForceFocus(const VTPoolObjRef& object) override;
     VTRect GetFocusRect() override { return m_screenManager.GetFocusRect(); }
+    bool AddDirtyRect(const VTRect& rect) override { return m_screenManager.AddDirtyRect(rect); }
+    bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override
+    {
+        return m_screenManager.GetItemRect(object.GetPoolId(), object.GetObjectId(), rect);
+    }
     bool IsNewestOpenGroup(const VTPoolObjRef& container) override;
     void OpenGroup(const VTPoolObjRef& container) override;
     void CloseGroupsFrom(const VTPoolObjRef& container) override;

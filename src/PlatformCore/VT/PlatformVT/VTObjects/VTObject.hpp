@@ -197,9 +197,6 @@ public:
     // The size without a change notice, for objects an internal pool draws
     // at sizes of the moment (the drop-down's frame and scroll bar).
     void SetRenderSize(std::uint16_t width, std::uint16_t height) { SetSize(width, height); }
-    // Likewise the background colour: soft keys and background masks drawn
-    // in the colour of the mask they stand beside.
-    void SetRenderBackgroundColour(std::uint8_t colour) { StoreBackgroundColour(colour); }
     virtual std::uint16_t GetWidth() const { return m_width; }
     virtual std::uint16_t GetHeight() const { return m_height; }
     virtual std::uint32_t CheckBackgroundColour(std::uint8_t colour);

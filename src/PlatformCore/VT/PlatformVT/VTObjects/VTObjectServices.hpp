@@ -181,8 +181,6 @@ public:
     // The user settings pool's soft keys for a full-size mask without any;
     // null while no such pool provides them.
     virtual VTDisplayable* GetDefaultSoftKeyMask() { return nullptr; }
-    // Whether the proprietary regions show their alarm layout.
-    virtual bool IsAlarmLayoutShown() { return false; }
     // Every registered pool, in no particular order (the working-set menu).
     virtual void GetPools(std::vector<VTObjectPool*>& pools) { pools.clear(); }
     // The node of a pool of the node table; false when it has none.

@@ -363,7 +363,7 @@ void VTScreenManager::RenderDefaultSoftKeys(const VTDataMask& mask, bool popupsO
     VTDisplayable* keys = services != nullptr ? services->GetDefaultSoftKeyMask() : nullptr;
     if (keys == nullptr)
         return;
-    keys->SetRenderBackgroundColour(mask.GetBackgroundColour());
+    keys->StoreBackgroundColour(mask.GetBackgroundColour());
     keys->Render(kDefaultSoftKeyArea, m_main, kDefaultSoftKeyArea.GetX(), kDefaultSoftKeyArea.GetY(), !popupsOpen);
 }
 
