@@ -8,7 +8,9 @@
 #include "MessageLibrary/VTMessage.hpp"
 #include "NRVUtilities/ISONameRef.hpp"
 #include "VTCommon/BEMRegion.hpp"
+#include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
@@ -121,6 +123,8 @@ VTScreenItemList& VTScreenManager::GetDropDownItemList() { return VTInputList::G
 
 void VTScreenManager::RenderPass(VTGALWin32& surface)
 {
+    const bool fps = VTIsFpsDisplayShown();
+    const std::uint32_t start = fps ? TimerServiceGetTimestamp() : 0;
     VTGALWin32::LockBackBuffer(true);
     if (!m_hintRect.IsEmpty() && m_hintCounter > kHintLast)
         m_hintRect = VTRect();
@@ -163,7 +167,9 @@ void VTScreenManager::RenderPass(VTGALWin32& surface)
     DrawFocusFrame(surface);
     surface.SetClipRect(0, 0, kScreenWidth, kScreenHeight);
     DrawHint(surface, GetFocusItem());
-    CopyToScreen(surface);
+    if (fps)
+        VTDrawFps(surface, m_fpsAverage, m_lastPassMs);
+    CopyToScreen(surface, fps);
     surface.SetClipRect(0, 0, kScreenWidth, kScreenHeight);
     VTGALWin32::LockBackBuffer(false);
 
@@ -179,6 +185,8 @@ void VTScreenManager::RenderPass(VTGALWin32& surface)
         AnnounceItems();
         m_announceItems = false;
     }
+    if (fps)
+        m_lastPassMs = TimerServiceElapsed(start);
     ++m_passes;
 }
 
@@ -272,7 +280,7 @@ void VTScreenManager::DrawHint(VTGALWin32& surface, const VTScreenItem* focus)
     surface.DrawLabel(m_hintRect, label->GetValue().data(), label->GetLength(), focus->GetRect());
 }
 
-void VTScreenManager::CopyToScreen(const VTGALWin32& surface)
+void VTScreenManager::CopyToScreen(const VTGALWin32& surface, bool fps)
 {
     if (m_fullRedraw) {
         VTGALWin32::BlitToScreen(0, 0, kScreenWidth, kScreenHeight, surface, 0, 0);
@@ -284,6 +292,9 @@ void VTScreenManager::CopyToScreen(const VTGALWin32& surface)
     if (!m_hintRect.IsEmpty())
         VTGALWin32::BlitToScreen(m_hintRect.GetX(), m_hintRect.GetY(), m_hintRect.GetWidth(), m_hintRect.GetHeight(),
                                  surface, m_hintRect.GetX(), m_hintRect.GetY());
+    // The whole rate box: it is wider than the 130 columns once copied.
+    if (fps)
+        VTGALWin32::BlitToScreen(0, 0, std::max(kVTFpsWidth, 130), std::max(kVTFpsHeight, 20), surface, 0, 0);
 }
 
 // --- Layout ---

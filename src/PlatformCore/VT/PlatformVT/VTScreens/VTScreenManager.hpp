@@ -133,7 +133,7 @@ private:
     bool BuildDirtyItems();
     void DrawFocusFrame(VTGALWin32& surface);
     void DrawHint(VTGALWin32& surface, const VTScreenItem* focus);
-    void CopyToScreen(const VTGALWin32& surface);
+    void CopyToScreen(const VTGALWin32& surface, bool fps);
     void AnnounceItems();
     bool MakeButtonRecord(std::uint32_t command, const VTScreenItem& item, struct BEMRegion& record) const;
     void ReportPopup(const VTPoolObjRef& container, std::uint8_t value);
@@ -167,6 +167,10 @@ private:
     // What the previous layout showed: NotifyMaskChange's memory.
     VTPoolObjRef m_shownMask;
     VTPoolObjRef m_shownSoftKeyMask;
+
+    // The frame-rate display: its smoothed rate and the last pass's length.
+    float m_fpsAverage = 0;
+    std::uint32_t m_lastPassMs = 0;
 
     std::atomic<std::uint32_t> m_passes{0};
     std::atomic<std::uint32_t> m_keyEvents{0};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTObjectPool.hpp"
@@ -153,6 +154,26 @@ TEST_F(DirtyRectTest, MoreThanAHundredPiecesCopyTheWholeScreenOnce)
         }
         window.blits.clear();
     }
+}
+
+// With the rate display on, its box is drawn and copied in every pass.
+TEST_F(DirtyRectTest, TheRateDisplayIsCopiedAfterTheDirtyRectangles)
+{
+    VTSetFpsDisplay(true);
+    ASSERT_TRUE(screen.AddDirtyRect(VTRect(300, 200, 10, 10)));
+    screen.RenderPass(surface);
+    VTSetFpsDisplay(false);
+    ASSERT_EQ(window.blits.size(), 2u);
+    EXPECT_EQ(window.blits[0].x, 300);
+    EXPECT_EQ(window.blits[1].x, 0);
+    EXPECT_EQ(window.blits[1].y, 0);
+    EXPECT_EQ(window.blits[1].width, kVTFpsWidth);
+    EXPECT_EQ(window.blits[1].height, 20);
+    int drawn = 0;
+    for (int y = 0; y < kVTFpsHeight; ++y)
+        for (int x = 0; x < kVTFpsWidth; ++x)
+            drawn += surface.GetPixel(x, y) != 0;
+    EXPECT_GT(drawn, 0) << "the rate's text on the black screen";
 }
 
 // The redraw requests of objects land as the rectangles of their items.
