@@ -7,6 +7,7 @@
 
 #include "MessageLibrary/VTMessage.hpp"
 #include "NRVUtilities/ISONameRef.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 #include "VTCommon/BEMRegion.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
@@ -31,6 +32,8 @@ const VTRect kWholeScreen(0, 0, VTScreenManager::kScreenWidth, VTScreenManager::
 const VTRect kDefaultSoftKeyArea(640, 0, 160, 400);
 const VTRect kNumberPadArea(248, 35, 305, 410);
 constexpr std::uint8_t kDimColour = 0;
+// The message trace's mode bit that lists each object a pass draws.
+constexpr std::uint32_t kTraceRenderedIds = 0x10;
 constexpr std::int32_t kFocusFrameWidth = 3;
 constexpr std::uint8_t kPopupAttribute = VTContainer::kAttributeGroupCommand;
 constexpr std::uint8_t kPopupOpened = 2;
@@ -210,6 +213,9 @@ bool VTScreenManager::BuildDirtyItems()
 
 void VTScreenManager::PaintItemList(VTGALWin32& surface, const VTScreenItemList& list)
 {
+    const bool trace = (VTMetricsGetVTMsgsMode() & kTraceRenderedIds) != 0;
+    if (trace)
+        DebugPrintf("VT: Render - ");
     for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
         const VTScreenItem& item = *list.GetItem(i);
         if (item.IsListItem())
@@ -233,7 +239,11 @@ void VTScreenManager::PaintItemList(VTGALWin32& surface, const VTScreenItemList&
                              rect.GetHeight());
         else
             object->Draw(surface, item.GetX(), item.GetY());
+        if (trace)
+            DebugPrintf("%d:%d  ", item.GetPoolObjRef().GetPoolId(), item.GetPoolObjRef().GetObjectId());
     }
+    if (trace)
+        DebugPrintf("\n\n");
 }
 
 void VTScreenManager::DrawFocusFrame(VTGALWin32& surface)

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/VTPoolWriterGraphics.hpp"
 #include "VTGAL/VTFps.hpp"
 #include "VTGALTestSupport.hpp"
@@ -174,6 +175,23 @@ TEST_F(DirtyRectTest, TheRateDisplayIsCopiedAfterTheDirtyRectangles)
         for (int x = 0; x < kVTFpsWidth; ++x)
             drawn += surface.GetPixel(x, y) != 0;
     EXPECT_GT(drawn, 0) << "the rate's text on the black screen";
+}
+
+// The message trace's mode 0x10 lists the objects each repaint draws.
+TEST_F(DirtyRectTest, TheTraceListsTheObjectsARepaintDraws)
+{
+    AddPool(kPool, MaskPool({{100, 10, 20}, {101, 300, 300}},
+                            {pw::OutputRectangle(100).LineAttributes(kLine).Size(50, 40),
+                             pw::OutputRectangle(101).LineAttributes(kLine).Size(50, 40)}));
+    Show(kPool, kMask);
+    screen.RequestFullRedraw();
+    screen.RenderPass(surface);
+    testsupport::OutputCapture output;
+    VTMetricsSetVTMsgsMode(0x10);
+    ASSERT_TRUE(screen.InvalidateObject(kPool, 100));
+    screen.RenderPass(surface);
+    VTMetricsSetVTMsgsMode(0);
+    EXPECT_EQ(output.Text(), "VT: Render - 7:1000  7:100  \n\n");
 }
 
 // The redraw requests of objects land as the rectangles of their items.
