@@ -169,6 +169,8 @@ void VTScreenManager::RenderPass(VTGALWin32& surface)
 
     DrawFocusFrame(surface);
     surface.SetClipRect(0, 0, kScreenWidth, kScreenHeight);
+    if (!dropDown)
+        m_shortcuts.DrawLetters(surface);
     DrawHint(surface, GetFocusItem());
     if (fps)
         VTDrawFps(surface, m_fpsAverage, m_lastPassMs);

@@ -61,7 +61,10 @@ public:
 
     void PostButtonRegion(const BEMRegion& record) override { records.push_back(record); }
     VTDisplayable* GetDefaultSoftKeyMask() override { return defaultSoftKeys; }
-    bool IsMenuOpen() override { return menuOpen; }
+    bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override
+    {
+        return m_screen.GetItemRect(object.GetPoolId(), object.GetObjectId(), rect);
+    }
     void GetPools(std::vector<VTObjectPool*>& out) override
     {
         out.clear();
@@ -81,7 +84,6 @@ public:
 
     std::vector<BEMRegion> records;
     VTDisplayable* defaultSoftKeys = nullptr;
-    bool menuOpen = false;
     std::map<std::uint16_t, VTPoolNode> nodes;
     std::uint32_t internalNodes = 0;
     std::vector<std::uint8_t> alarmSignals;
