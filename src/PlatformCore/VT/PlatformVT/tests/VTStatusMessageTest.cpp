@@ -16,6 +16,7 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTCanFixture.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
@@ -30,6 +31,7 @@ constexpr std::uint8_t kImplementAddress = 0x80;
 constexpr std::uint32_t kStatusFromVt = 0x1CE6FF26;  // VT-to-ECU, priority 7, global, from 38
 constexpr std::uint32_t kToImplement = 0x1CE68026;  // VT-to-ECU, to 0x80, from 38
 constexpr std::uint16_t kList = 500;
+constexpr std::uint16_t kNumber = 501;
 
 // The terminal's nodes with a listener on each bus, an implement at 0x80 on
 // the implement bus that has claimed its address, and one of the display's
@@ -92,14 +94,16 @@ protected:
     }
 
     // The implement's pool: a working set showing data mask 1000, which
-    // holds input list 500 (two output strings to choose from), with 1001
-    // beside it.
+    // holds input list 500 (two output strings to choose from) and input
+    // number 501 (0 to 100, edited in place), with 1001 beside it.
     void ShowImplementPool()
     {
         auto* pool = new VTObjectPool(implement);
         const Bytes records = pw::Join(
-            {pw::WorkingSet(0).ActiveMask(1000), pw::DataMask(1000).SoftKeyMask(0xFFFF).Children({{kList, 10, 10}}),
-             pw::DataMask(1001), pw::InputList(kList).Size(100, 40).Items({510, 511}),
+            {pw::WorkingSet(0).ActiveMask(1000),
+             pw::DataMask(1000).SoftKeyMask(0xFFFF).Children({{kList, 10, 10}, {kNumber, 10, 60}}), pw::DataMask(1001),
+             pw::InputList(kList).Size(100, 40).Items({510, 511}),
+             pw::InputNumber(kNumber).Size(60, 20).Font(520).Value(5).Limits(0, 100).Options2(1),
              pw::OutputString(510).Size(100, 40).Font(520).Text("one"),
              pw::OutputString(511).Size(100, 40).Font(520).Text("two"), pw::FontAttributes(520)});
         ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
@@ -233,42 +237,50 @@ TEST_F(StatusMessageTest, SleepStopsTheStatusAndWakeUpResumesIt)
 }
 
 // Bringing another pool to the front ends the operator input that was open
-// in the one shown: its working set hears VT ESC for the field, then the
-// field closing.
+// in the one shown, an open drop-down list or a number edited in place: its
+// working set hears VT ESC for the field, then the field closing.
 TEST_F(StatusMessageTest, AnotherPoolInFrontEscapesTheOpenInput)
 {
     VT& vt = TheVT();
     VTSetObjectServices(&vt);
-    VTInputList::ResetDropDownForTest();
-    ShowImplementPool();
-    Heard(1, kToImplement);
-    vt.ResourceLock().Take();
-    auto* list = static_cast<VTInputList*>(vt.GetObject(implement, kList));
-    ASSERT_NE(list, nullptr);
-    list->OnEnterRelease();
-    const bool opened = list->IsOpen() && VTIsDropDownOpen();
-    vt.ResourceLock().Give();
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(Heard(1, kToImplement), std::vector<Bytes>{Bytes({0x03, 0xF4, 0x01, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})})
-        << "VT Select Input Object: open";
+    for (const std::uint16_t field : {kList, kNumber}) {
+        SCOPED_TRACE(field);
+        VTInputList::ResetDropDownForTest();
+        ShowImplementPool();
+        Heard(1, kToImplement);
+        const std::uint8_t id[2] = {std::uint8_t(field), std::uint8_t(field >> 8)};
+        vt.ResourceLock().Take();
+        auto* input = dynamic_cast<VTInputOutputField*>(vt.GetObject(implement, field));
+        ASSERT_NE(input, nullptr);
+        input->OnEnterRelease();
+        const bool opened = input->IsEditing() && VTIsOperatorInputActive();
+        vt.ResourceLock().Give();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(Heard(1, kToImplement), std::vector<Bytes>{Bytes({0x03, id[0], id[1], 0x01, 0xFF, 0xFF, 0xFF, 0xFF})})
+            << "VT Select Input Object: open";
 
-    // The client's pool comes to the front.
-    vt.ResourceLock().Take();
-    vt.AddPool(new VTObjectPool(client));
-    vt.ChangeActivePool(15, client, 0xFFFF);
-    const bool closed = !list->IsOpen() && !VTIsDropDownOpen() && !list->IsEditing();
-    vt.ResourceLock().Give();
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(Heard(1, kToImplement), (std::vector<Bytes>{Bytes{0x04, 0xF4, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
-                                                          Bytes{0x03, 0xF4, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}}));
+        // The client's pool comes to the front.
+        vt.ResourceLock().Take();
+        vt.AddPool(new VTObjectPool(client));
+        vt.ChangeActivePool(15, client, 0xFFFF);
+        const bool closed = !input->IsEditing() && !VTIsOperatorInputActive();
+        vt.ResourceLock().Give();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(Heard(1, kToImplement), (std::vector<Bytes>{Bytes{0x04, id[0], id[1], 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+                                                              Bytes{0x03, id[0], id[1], 0x00, 0xFF, 0xFF, 0xFF, 0xFF}}));
 
-    // Nothing open: changing the pool again sends nothing to the working set.
-    vt.ResourceLock().Take();
-    vt.ChangeActivePool(4, implement, 0xFFFF);
-    vt.ChangeActivePool(15, client, 0xFFFF);
-    vt.OnDeleteObjectPool(client, true);
-    vt.ResourceLock().Give();
-    EXPECT_TRUE(Heard(1, kToImplement).empty());
+        // Nothing open: changing the pool again sends nothing to the working
+        // set.
+        vt.ResourceLock().Take();
+        vt.ChangeActivePool(4, implement, 0xFFFF);
+        vt.ChangeActivePool(15, client, 0xFFFF);
+        // Neither pool stays in front: the next field's pool shown is a
+        // change.
+        vt.OnDeleteObjectPool(implement, true);
+        vt.OnDeleteObjectPool(client, true);
+        vt.ResourceLock().Give();
+        EXPECT_TRUE(Heard(1, kToImplement).empty());
+    }
     VTSetObjectServices(nullptr);
 }
 
