@@ -597,7 +597,10 @@ std::uint16_t VTInputList::GetDropDownButtonWidth() const
 void VTInputList::Render(const VTRect& clip, VTScreenItemList& list, std::int32_t x, std::int32_t y,
                          bool selectableContext)
 {
-    if (clip.IsEmpty())
+    // A list may show itself, directly or through another list, when a pool
+    // was rejected or an item was changed at run time.
+    VTWalkGuard walk;
+    if (clip.IsEmpty() || walk.TooDeep())
         return;
     VTDisplayable::Render(clip, list, x, y, selectableContext);
     VTRect content(x, y, GetWidth(), GetHeight());

@@ -147,4 +147,22 @@ TEST_F(WholePoolTest, ASoftKeyMaskListingItselfEndsItsWalks)
     EXPECT_NE(pool.RunEndOfPoolChecks(), 0u);
 }
 
+// The same for input lists that show themselves, directly or through each
+// other (found by the mutation test).
+TEST_F(WholePoolTest, AnInputListShowingItselfEndsItsRender)
+{
+    const std::vector<std::vector<pw::Bytes>> pools = {
+        {pw::InputList(kWpList).Size(40, 20).Value(0).Items({kWpList})},
+        {pw::InputList(kWpList).Size(40, 20).Value(0).Items({kWpList + 1}),
+         pw::InputList(kWpList + 1).Size(40, 20).Value(0).Items({kWpList})},
+    };
+    for (const auto& records : pools) {
+        VTObjectPool pool(kBusPool);
+        ASSERT_EQ(Load(pool, records), 0u);
+        VTScreenItemList items;
+        pool.GetDisplayableObject(kWpList)->Render(VTRect(0, 0, 800, 480), items, 0, 0, true);
+        EXPECT_GT(items.GetCount(), 0u);
+    }
+}
+
 } // namespace
