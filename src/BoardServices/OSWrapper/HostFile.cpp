@@ -58,6 +58,17 @@ bool HostFileWriteTime(const char* path, std::int64_t* utcSeconds)
     return true;
 }
 
+bool HostFileWriteTimeNs(const char* path, std::int64_t* utcNanoseconds)
+{
+    if (path == nullptr || utcNanoseconds == nullptr)
+        return false;
+    struct stat status {};
+    if (::stat(path, &status) != 0)
+        return false;
+    *utcNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
 bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total)
 {
     if (path == nullptr || bytesFree == nullptr)

@@ -19,6 +19,9 @@ int HostLastError();
 // The time a file was last written, in whole seconds since 1970 (UTC). False
 // when there is no such file.
 bool HostFileWriteTime(const char* path, std::int64_t* utcSeconds);
+// The same to the nanosecond, for telling apart files written within one
+// second.
+bool HostFileWriteTimeNs(const char* path, std::int64_t* utcNanoseconds);
 // Bytes free to an unprivileged writer on the file system holding path, and
 // its size when total is not null. False when the host cannot tell.
 bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total = nullptr);

@@ -829,6 +829,12 @@ bool VTMetricsSetGraphicType(std::uint8_t type)
     return true;
 }
 
+void VTMetricsSetStoreVersionOnCFForTest(std::uint8_t value)
+{
+    g_file[StoreVersionOnCF] = value;
+    BuildVersionsPath();
+}
+
 std::string VTMetricsGetVersionsPath()
 {
     std::lock_guard<std::mutex> lock(g_otherLock);

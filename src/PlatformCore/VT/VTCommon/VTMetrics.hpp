@@ -262,6 +262,9 @@ bool VTMetricsSetGraphicType(std::uint8_t type);
 // StoreVersionOnCF says.
 std::string VTMetricsGetVersionsPath();
 void VTMetricsGetVersionsPath(char* out, std::size_t size);
+// StoreVersionOnCF as a read VTData.sdm would give it, and the versions
+// folder built from it, without the rest of the start-up load.
+void VTMetricsSetStoreVersionOnCFForTest(std::uint8_t value);
 // The implement-bus and vehicle-bus nodes and their enables.
 VTNodeSettings VTMetricsGetImpBusNode();
 VTNodeSettings VTMetricsGetVehBusNode();

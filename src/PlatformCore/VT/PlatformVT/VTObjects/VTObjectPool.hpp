@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,6 +41,13 @@ public:
     std::uint32_t OnEnterRelease() override;
     std::uint32_t OnEsc() override;
     std::uint32_t GetSerializedSize() const override;
+    // Stores the pool as the version the 7-byte label names (a blank label
+    // is first replaced by the newest stored one). The previous files of
+    // that version stay whole until the new ones are complete on the medium.
+    // 0, VT_RESULT_STORE_FAILED (refused, or a file could not be made,
+    // flushed or put in place) or VT_RESULT_NO_MEMORY (a write or a buffer
+    // failed).
+    std::uint32_t Emit(std::uint8_t* label) override;
     std::uint32_t SendMessage(VTMessage& message) override;
     // One object record: creates the object its type selects (replacing any
     // of the same id) and lists what went wrong against the last good object.
@@ -70,6 +78,30 @@ public:
     virtual void OnSleep(bool /*sleeping*/) {}
     virtual std::uint32_t OnContainerCommand(VTObject* container, std::uint8_t value);
     virtual void RefreshDesignatorPointers() {}
+
+    // --- Stored versions and pool files ---
+    // The pool's folder below the versions root: "<bus>_<NAME hex>" for a
+    // bus node's pool, the pool id in decimal for the terminal's own.
+    void GetPoolFolder(char* buffer, std::size_t size) const;
+    // The versions root, the pool's folder and the version's file name.
+    std::string GetVersionFilePath(const std::uint8_t* label, const char* suffix) const;
+    // True for a label that is not blank; a blank one is replaced by the
+    // newest stored label, false when there is none.
+    bool ResolveVersionLabel(std::uint8_t* label) const;
+    // Reads a whole pool file and parses it into the pool; remembers the
+    // path for the language variants and the VT+ file.
+    virtual std::uint32_t LoadPoolFile(const char* path);
+    // An internal pool's file on the built-in medium.
+    bool LoadFromFileSys(std::int32_t kind, const char* folder, const char* file);
+    // The variant "<name>.<code>.iop" of the remembered file, else the
+    // English one; 0 when neither exists.
+    std::uint32_t LoadLanguageFile(const char* code);
+    // "<name>.vtp" beside the remembered file; the bytes consumed.
+    std::uint32_t LoadVTPlusFile();
+    // Applies every 8-byte command of a VT+ file as if the working set had
+    // sent it; the bytes consumed.
+    virtual std::uint32_t LoadVTPFromFile(const char* path);
+    static bool FileExists(const char* path);
 
     // The records of one transfer message or of a whole stored pool: parsed
     // until the bytes are used up or a record fails, whose result ends it.

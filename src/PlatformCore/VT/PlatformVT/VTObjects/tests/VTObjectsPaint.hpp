@@ -72,4 +72,15 @@ inline void PaintItems(VTGALWin32& surface, const VTScreenItemList& list, const 
     surface.SetClipRect(0, 0, surface.GetWidth(), surface.GetHeight());
 }
 
+// The mask's background, then what its render pass paints.
+inline void DrawMask(VTObjectPool& pool, std::uint16_t maskId, VTGALWin32& surface)
+{
+    VTDisplayable* mask = pool.GetDisplayableObject(maskId);
+    ASSERT_NE(mask, nullptr);
+    surface.FillRect(mask->GetBackgroundColour(), 0, 0, surface.GetWidth(), surface.GetHeight());
+    VTScreenItemList items;
+    mask->Render(VTRect(0, 0, surface.GetWidth(), surface.GetHeight()), items, 0, 0, true);
+    PaintItems(surface, items, pool);
+}
+
 } // namespace vtobjects_test

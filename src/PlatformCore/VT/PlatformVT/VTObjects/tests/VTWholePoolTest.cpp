@@ -44,17 +44,6 @@ pw::Bytes EmitPool(const VTObjectPool& pool)
     return bytes;
 }
 
-// The mask's background, then what its render pass paints.
-void DrawMask(VTObjectPool& pool, std::uint16_t maskId, VTGALWin32& surface)
-{
-    VTDisplayable* mask = pool.GetDisplayableObject(maskId);
-    ASSERT_NE(mask, nullptr);
-    surface.FillRect(mask->GetBackgroundColour(), 0, 0, surface.GetWidth(), surface.GetHeight());
-    VTScreenItemList items;
-    mask->Render(VTRect(0, 0, surface.GetWidth(), surface.GetHeight()), items, 0, 0, true);
-    PaintItems(surface, items, pool);
-}
-
 class WholePoolTest : public ObjectsTest {
 protected:
     void LoadWholePool(VTObjectPool& pool)
