@@ -238,7 +238,11 @@ void VT::Invalidate(std::uint32_t flags)
     const std::uint32_t before = m_pendingInvalidation.fetch_or(flags);
     if (before == 0 && flags != 0)
         m_dirty.Give();  // already signalled is fine: one pass serves both
-    m_screenManager.OnInvalidate(flags);
+}
+
+void VT::TakeRedrawRequests(std::uint32_t left)
+{
+    m_screenManager.OnInvalidate(m_pendingInvalidation.exchange(left));
 }
 
 bool VT::IsRedrawSignalled()
@@ -272,8 +276,9 @@ void VT::Render()
     if (!VTIsRenderEnabled() || m_destroying.load() || !m_surface.IsValid())
         return;
     m_alarmMasks.ShowTopAlarm();
+    // What is asked from now on, during the pass too, is the next pass's.
+    TakeRedrawRequests(0);
     m_screenManager.RenderPass(m_surface);
-    m_pendingInvalidation = 0;
     m_keyCount = 0;
     if (!m_firstRenderDone.exchange(true))
         VTReportRunning();

@@ -254,6 +254,11 @@ public:
 
 private:
     void InitializeMembers();
+    // Hands the redraw requests made since the last look to the screen
+    // manager, leaving left pending. Requests come from any thread; the
+    // screen manager has no lock of its own, so only holders of sMsgBsy
+    // (the render pass, the second stage) take them.
+    void TakeRedrawRequests(std::uint32_t left);
     void InitializeRegions();
     void InitializeResources();
     void InitializeActiveApplications();

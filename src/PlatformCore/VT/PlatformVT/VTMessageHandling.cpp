@@ -396,8 +396,8 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     if (code == kPointingEvent) {
         m_userActivityTime = TimerServiceGetTimestamp();
         if ((m_pendingInvalidation.load() & kRebuildPending) != 0) {
+            TakeRedrawRequests(0x01);
             m_screenManager.BuildScreenItems();
-            m_pendingInvalidation = 0x01;
         }
         m_screenManager.OnPointer(message.GetSHRT(1), message.GetSHRT(3), ByteAt(message, 5, 0));
         return nullptr;
@@ -423,8 +423,8 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     }
     if (!dropped) {
         if ((key == 4 || key == 6) && (m_pendingInvalidation.load() & kRebuildPending) != 0) {
+            TakeRedrawRequests(0x01);
             m_screenManager.BuildScreenItems();
-            m_pendingInvalidation = 0x01;
         }
         m_screenManager.OnKey(message);
     }
