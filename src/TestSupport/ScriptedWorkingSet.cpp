@@ -87,10 +87,12 @@ std::uint8_t ScriptedWorkingSet::Address()
     return m_stack && m_node != ISO_NO_NODE ? m_stack->GetNodeAddress(m_node) : ISO_NULL_ADDRESS;
 }
 
-void ScriptedWorkingSet::RequestAddressClaims()
+void ScriptedWorkingSet::RequestAddressClaims() { RequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS); }
+
+void ScriptedWorkingSet::RequestPGN(std::uint32_t pgn, std::uint8_t destination)
 {
     if (m_stack && m_node != ISO_NO_NODE)
-        m_stack->SendRequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, m_node);
+        m_stack->SendRequestPGN(pgn, destination, m_node);
 }
 
 std::uint8_t ScriptedWorkingSet::FindTerminal()

@@ -55,6 +55,8 @@ public:
     // The terminal: whoever sent the last VT status message, else a node of
     // the VT function in the stack's name table (ask for the claims first).
     void RequestAddressClaims();
+    // A request (PGN 0xEA00) for pgn, to one address or to all.
+    void RequestPGN(std::uint32_t pgn, std::uint8_t destination);
     std::uint8_t FindTerminal();
     std::uint8_t Terminal();
     void SetTerminal(std::uint8_t address);

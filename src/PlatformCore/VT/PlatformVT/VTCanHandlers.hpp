@@ -35,6 +35,8 @@ void VTCanReceiveTimeDate(const std::uint8_t* data, const CANFrame* frame);
 void VTCanReceiveProprietary(const std::uint8_t* data, const CANFrame* frame);
 void VTCanReceiveWheelSpeed(const std::uint8_t* data, const CANFrame* frame);
 void VTCanReceiveMaintainPower(const std::uint8_t* data, const CANFrame* frame);
+// The network time's source and last message back to their start.
+void VTCanServiceReset();
 
 // External input module.
 void VTCanReceiveExternalInput(const std::uint8_t* data, const CANFrame* frame);

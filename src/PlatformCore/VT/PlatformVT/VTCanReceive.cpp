@@ -319,6 +319,7 @@ void VTCanUnknownSender(std::uint8_t bus)
 
 void VTCanReceiveReset()
 {
+    VTCanServiceReset();
     g_unknownImplement = 0;
     g_unknownVehicle = 0;
     for (auto& slot : g_announced)

@@ -12,6 +12,7 @@
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTPendingParts.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
+#include "PlatformVT/VTServiceMessages.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
@@ -469,7 +470,7 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
     case 0x27:
         return proprietary ? m_userSettings.OnGpsTime(m) | kAnswer : PoolCommand(pool, m, false);
     case 0x28:
-        return proprietary ? VTCanSendTimeDate(source) | kAnswer : PoolCommand(pool, m, false);
+        return proprietary ? VTCanSendTimeDate(m) | kAnswer : PoolCommand(pool, m, false);
     case 0x29:
         if (proprietary) {
             VTHold resources(m_resBusy);
