@@ -11,6 +11,7 @@
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 #include "PlatformVT/VTPrintScreen.hpp"
+#include "PlatformVT/VTPowerManager.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObjectServices.hpp"
@@ -240,6 +241,7 @@ public:
     VTKeyboardKX3& GetKeyboard() { return m_keyboard; }
     VTNumberPad& GetNumberPad() { return m_numberPad; }
     VTAuxControls& GetAuxControls() { return m_auxControls; }
+    VTPowerManager& GetPowerManager() { return m_powerManager; }
 
     // The render loop's wake-up; woken once more by the stop so that it
     // sees the running flag.
@@ -307,6 +309,7 @@ private:
     VTScreenManager m_screenManager;
     VTAlarmMaskManager m_alarmMasks;
     VTPrintScreen m_printScreen;
+    VTPowerManager m_powerManager;
 
     BinarySemaphore m_dirty{true, nullptr};
     BinarySemaphore m_msgBusy{true, nullptr};
@@ -347,9 +350,11 @@ void VTStop();
 void VTSetRenderEnabled(const std::uint8_t* flag);
 void VTSetRenderEnabled(bool on);
 bool VTIsRenderEnabled();
-// Sets COMP_VT running unless the unit is going to sleep or the program
-// stops (then the flag stays down until the wake-up).
+// Sets COMP_VT running unless the program quits.
 void VTReportRunning();
+// The status component's running flag, as the power manager gives and takes
+// it; not raised again once the program quits.
+void VTSetStatusRunning(bool running);
 bool VTIsRunning();
 // The loop of task VTStatus, stepped by the time base: every 100 ms the VT
 // status message, every second the periodic one and the alarm suppression

@@ -48,9 +48,9 @@ std::mutex g_maskLock;
 std::condition_variable g_maskChanged;
 std::uint32_t g_mask = 0;
 
-// The terminal's running flag is held down by the status thread while the
-// unit sleeps or the program stops; the render thread's reports of a running
-// terminal must not raise it again meanwhile.
+// The terminal's running flags are held down by the status thread once the
+// program quits; neither the render thread's report of a running terminal
+// nor the power manager may raise them again meanwhile.
 std::mutex g_runningFlagLock;
 bool g_heldDown = false;
 
@@ -198,6 +198,7 @@ void VTMainStatusMessagePump(const std::atomic<bool>& running)
 {
     constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
     constexpr std::uint32_t kDay = 86400000;
+    constexpr std::uint32_t kPowerPollMs = 200;
     // Taken before the flags go up: whoever waits for them knows the steps'
     // times from then on.
     const std::uint32_t start = TimerServiceGetTimestamp();
@@ -205,27 +206,23 @@ void VTMainStatusMessagePump(const std::atomic<bool>& running)
     SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
     TimeBaseSleep(kStatusStartMs, start);
     DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
-    std::uint32_t last = SysMgrGetPowerState();
-    bool stopped = false;
+    bool quitting = false;
     std::uint32_t t = 0;
     // Each step is due a period after the one before, not after the work of
     // the one before: the periodic status keeps to the second.
     std::uint32_t due = start + kStatusStartMs;
     while (running.load()) {
-        const std::uint32_t power = SysMgrGetPowerState();
-        if (!stopped && ((last == POWER_STATE_NORMAL && power != POWER_STATE_NORMAL) ||
-                         (SysMgrIsQuitRequested() && SysMgrIsStoppingApps()))) {
+        // The power manager follows sleep and wake-up; a quit of the program
+        // is no power state of its own, so the running flags the system
+        // manager waits for on its way down are let go here once it winds
+        // down for the quit.
+        if (!quitting && SysMgrIsQuitRequested() &&
+            (SysMgrIsStoppingApps() || SysMgrGetPowerState() != POWER_STATE_NORMAL)) {
             std::lock_guard<std::mutex> guard(g_runningFlagLock);
             g_heldDown = true;
             ResetComp(kTerminal, SYNC_FLAG_RUNNING);
-            stopped = true;
-        } else if (stopped && power == POWER_STATE_WAKEUP && last != POWER_STATE_WAKEUP && !SysMgrIsQuitRequested()) {
-            std::lock_guard<std::mutex> guard(g_runningFlagLock);
-            g_heldDown = false;
-            SetComp(kTerminal, SYNC_FLAG_RUNNING);
-            stopped = false;
+            quitting = true;
         }
-        last = power;
         TimeBaseSleep(kStatusPeriodMs, due);
         due += kStatusPeriodMs;
         const std::uint32_t now = TimerServiceGetTimestamp();
@@ -240,6 +237,8 @@ void VTMainStatusMessagePump(const std::atomic<bool>& running)
         } else {
             vt.SendStatusMessage(false);
         }
+        if (t % kPowerPollMs == 0)
+            vt.GetPowerManager().Step();
         t = (t + kStatusPeriodMs) % kDay;
     }
     DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: stopping \n");
@@ -250,6 +249,15 @@ void VTReportRunning()
     std::lock_guard<std::mutex> guard(g_runningFlagLock);
     if (!g_heldDown)
         SetComp(COMP_VT, SYNC_FLAG_RUNNING);
+}
+
+void VTSetStatusRunning(bool running)
+{
+    std::lock_guard<std::mutex> guard(g_runningFlagLock);
+    if (!running)
+        ResetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
+    else if (!g_heldDown)
+        SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
 }
 
 void VTStart()

@@ -73,6 +73,13 @@ public:
         }
     }
 
+    // What a message holds, as the history keeps it.
+    static Posted Copy(const VTMessage& message)
+    {
+        const std::uint8_t* b = message.GetBuffer();
+        return {std::vector<std::uint8_t>(b, b + message.GetMessageLength()), message.GetKind(), message.GetSource()};
+    }
+
     // Waits (real time, a guard only) until count messages have come.
     bool WaitForCount(std::size_t count)
     {
@@ -99,10 +106,8 @@ private:
             auto copy = std::make_unique<VTLargeMessage>();
             copy->CopyFrom(*message);
             m_pump.ReleaseMessage(message);
-            const std::uint8_t* b = copy->GetBuffer();
             std::lock_guard lock(m_lock);
-            m_all.push_back({std::vector<std::uint8_t>(b, b + copy->GetMessageLength()), copy->GetKind(),
-                             copy->GetSource()});
+            m_all.push_back(Copy(*copy));
             m_queue.push_back(std::move(copy));
             m_changed.notify_all();
         }

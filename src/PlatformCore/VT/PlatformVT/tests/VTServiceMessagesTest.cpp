@@ -90,12 +90,15 @@ protected:
     }
 
     // What the terminal's first stage got next, in order; nullopt when
-    // nothing more had come. A marker sent through the pump now shows where
-    // the messages posted so far end.
+    // nothing more had come.
     std::optional<VTPumpTap::Posted> NextPosted()
     {
         if (m_pending.empty())
-            Drain();
+            for (const std::unique_ptr<VTMessage>& message : recorder->TakeAll()) {
+                EXPECT_NE(message, nullptr) << "the marker never came";
+                if (message != nullptr)
+                    m_pending.push_back(VTPumpTap::Copy(*message));
+            }
         if (m_pending.empty())
             return std::nullopt;
         VTPumpTap::Posted next = m_pending.front();
@@ -104,24 +107,9 @@ protected:
     }
     bool NothingPosted()
     {
-        Drain();
-        const bool nothing = m_pending.empty();
+        const bool nothing = m_pending.empty() && !NextPosted().has_value();
         m_pending.clear();
         return nothing;
-    }
-    void Drain()
-    {
-        constexpr std::uint8_t kMarker = 0x7E;
-        const std::uint8_t marker[8] = {kMarker, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        TheVT().GetHandConnection().Post(VTMessage::kNoSource, marker, sizeof marker, VT_MSG_KIND_PROPRIETARY);
-        for (;;) {
-            const std::unique_ptr<VTMessage> next = recorder->Next();
-            ASSERT_NE(next, nullptr) << "the marker never came";
-            if (next->GetCommand() == kMarker && next->GetSource() == VTMessage::kNoSource)
-                return;
-            const std::uint8_t* b = next->GetBuffer();
-            m_pending.push_back({Bytes(b, b + next->GetMessageLength()), next->GetKind(), next->GetSource()});
-        }
     }
 
     std::vector<Bytes> Heard(int bus, std::uint32_t id)
