@@ -41,8 +41,12 @@ constexpr std::uint8_t kPowerStateAttribute = 202;
 // clients (node handles below the internal nodes) and internal pools.
 bool IsExternalPool(std::uint16_t poolId) { return poolId >= ISO_MAX_INTERNAL_NODES && poolId < ISO_NULL_ADDRESS; }
 
+// A flag already so is left alone: each change counts as progress for the
+// system manager's waits.
 void SetComponentFlag(std::uint32_t flag, bool set)
 {
+    if (((SyncComponent::GetSyncFlag(flag) & COMP_VT) != 0) == set)
+        return;
     if (set)
         SyncComponent::SetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), flag);
     else

@@ -254,9 +254,12 @@ void VTReportRunning()
 void VTSetStatusRunning(bool running)
 {
     std::lock_guard<std::mutex> guard(g_runningFlagLock);
-    if (!running)
+    // Every change wakes the system manager's waits and counts for them as
+    // progress: the flag is touched only when it is not already so.
+    const bool set = (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_VT_STATUS) != 0;
+    if (!running && set)
         ResetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
-    else if (!g_heldDown)
+    else if (running && !set && !g_heldDown)
         SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
 }
 

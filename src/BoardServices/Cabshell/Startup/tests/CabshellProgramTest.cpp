@@ -296,6 +296,12 @@ TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
 
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    // The terminal followed the sleep, the wake-up and the shut-down: the
+    // system manager never had to give up waiting for it.
+    const std::string log = cabshell.Log();
+    EXPECT_NE(log.find("VT: Sleep pending\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("timeout waiting for VT"), std::string::npos) << log;
+    EXPECT_EQ(log.find("timeout waiting for apps to stop"), std::string::npos) << log;
 }
 
 // The personality takes effect at the next start: the program ends with the
