@@ -11,6 +11,7 @@
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 #include "PlatformVT/VTPrintScreen.hpp"
+#include "PlatformVT/VTOBDNodeManager.hpp"
 #include "PlatformVT/VTPowerManager.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
@@ -242,6 +243,7 @@ public:
     VTNumberPad& GetNumberPad() { return m_numberPad; }
     VTAuxControls& GetAuxControls() { return m_auxControls; }
     VTPowerManager& GetPowerManager() { return m_powerManager; }
+    VTOBDNodeManager& GetOBDNodeManager() { return m_obdNodeManager; }
 
     // The render loop's wake-up; woken once more by the stop so that it
     // sees the running flag.
@@ -310,6 +312,7 @@ private:
     VTAlarmMaskManager m_alarmMasks;
     VTPrintScreen m_printScreen;
     VTPowerManager m_powerManager;
+    VTOBDNodeManager m_obdNodeManager{*this};
 
     BinarySemaphore m_dirty{true, nullptr};
     BinarySemaphore m_msgBusy{true, nullptr};

@@ -302,6 +302,8 @@ std::uint32_t VTCanSetFunctionInstance(std::uint32_t value, bool implementNode)
     const std::uint64_t name = node.name.load();
     node.name = (name & ~(std::uint64_t{0x1F} << 35)) | (std::uint64_t{value} << 35);
     const std::uint32_t result = SetNetworkCANFunctionInstance(node.bus.load(), value);
+    if (implementNode)
+        VTMetricsSetImpBusFunctionInstance(static_cast<std::uint8_t>(value));
     ReClaimVTAddress();
     return result;
 }

@@ -101,6 +101,24 @@ public:
         m_alarms.push_back({kind, name, address, kind == 1 ? m_errorCode : std::string()});
     }
     void ShowImplementWarning() { ++m_implementWarnings; }
+
+    // The settings pages' brightness and volume objects and lists: counted
+    // until the pages land.
+    void ReapplyBrightness() { ++m_brightnessApplied; }
+    void ApplyVolume() { ++m_volumeApplied; }
+    void RefreshLists() { ++m_listRefreshes; }
+    // Chooses a language in the page's list as the operator would; false
+    // when the page offers none such. Until the pages land any two letters
+    // are offered, as the settings take any.
+    bool SelectLanguage(const std::string& code)
+    {
+        m_selectedLanguage = code;
+        return true;
+    }
+    std::uint32_t GetBrightnessApplied() const { return m_brightnessApplied; }
+    std::uint32_t GetVolumeApplied() const { return m_volumeApplied; }
+    std::uint32_t GetListRefreshes() const { return m_listRefreshes; }
+    const std::string& GetSelectedLanguage() const { return m_selectedLanguage; }
     const std::vector<NodeAlarm>& GetNodeAlarms() const { return m_alarms; }
     std::uint32_t GetImplementWarnings() const { return m_implementWarnings; }
 
@@ -108,6 +126,10 @@ private:
     std::string m_errorCode;
     std::vector<NodeAlarm> m_alarms;
     std::uint32_t m_implementWarnings = 0;
+    std::uint32_t m_brightnessApplied = 0;
+    std::uint32_t m_volumeApplied = 0;
+    std::uint32_t m_listRefreshes = 0;
+    std::string m_selectedLanguage;
 };
 
 class VTLayoutManagerKX3 final : public VTInternalPool {

@@ -518,7 +518,7 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
     case 0xDF:
         return OnGetVersions(m) | kAnswer;
     case 0xE0:
-        return internal ? VTOBDNodeSetParameter(m) | kAnswer : kNoAnswer;
+        return internal ? m_obdNodeManager.OnSetParameter(&m) | kAnswer : kNoAnswer;
     case kWorkingSetMaintenance:
         return OnWorkingSetMaintenance(source) | kAnswer;
     default:

@@ -7,7 +7,5 @@ class VTMessage;
 // What the message handling calls of parts of the terminal that are not
 // built yet. Each answers 0 and changes nothing until its part lands.
 
-// A parameter write of the display's diagnostic node.
-std::uint32_t VTOBDNodeSetParameter(const VTMessage& message);
 // A test automation command.
 std::uint32_t VTTestHandleCommand(const VTMessage& message);

@@ -596,6 +596,17 @@ void VTMetricsLoad()
     Publish();
 }
 
+void VTMetricsPublishOBDData() { Publish(); }
+
+void VTMetricsSetImpBusFunctionInstance(std::uint8_t instance)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_otherLock);
+        g_impNode.functionInstance = instance;
+    }
+    Publish();
+}
+
 int VTMetricsSaveAll()
 {
     ScopedSettingsFile file(OpenPlatformForWriting());

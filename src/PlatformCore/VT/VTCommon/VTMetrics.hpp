@@ -108,6 +108,9 @@ void VTMetricsLoad();
 int VTMetricsSaveAll();
 // Back to the compiled-in defaults, nothing read (tests, and before a load).
 void VTMetricsReset();
+// VTDataForOBD once more, also when nothing changed: the diagnostic node's
+// next read must see what a write it asked for left.
+void VTMetricsPublishOBDData();
 
 // Languages and countries are known by the user settings pool; until it
 // installs its check, any two ASCII letters are taken. Null uninstalls.
@@ -265,6 +268,9 @@ void VTMetricsGetVersionsPath(char* out, std::size_t size);
 // StoreVersionOnCF as a read VTData.sdm would give it, and the versions
 // folder built from it, without the rest of the start-up load.
 void VTMetricsSetStoreVersionOnCFForTest(std::uint8_t value);
+// The implement-bus node's function instance after the node took a new one;
+// republishes VTDataForOBD.
+void VTMetricsSetImpBusFunctionInstance(std::uint8_t instance);
 // The implement-bus and vehicle-bus nodes and their enables.
 VTNodeSettings VTMetricsGetImpBusNode();
 VTNodeSettings VTMetricsGetVehBusNode();
