@@ -45,6 +45,7 @@ enum : std::uint8_t {
     kBrightnessData = 0x24,
     kGpsData = 0x27,
     kTimeDateRequest = 0x28,
+    kAutomationCommand = 0x2A,
     kWorkingSetMaster = 0x32,
     kWorkingSetMember = 0x33,
     kDtcStatus = 0x68,
@@ -384,7 +385,20 @@ void VTCanReceiveAddressClaim(const std::uint8_t* data, const CANFrame* frame)
     DebugPrintf("VT: WARNING - Address claim failure detected on CAN bus.\n");
 }
 
-void VTCanReceiveTestMessage(const std::uint8_t*, const CANFrame*) {}
+void VTCanReceiveTestMessage(const std::uint8_t* data, const CANFrame* frame)
+{
+    if (frame == nullptr || data == nullptr || frame->dataLength < 2 || data[0] != 0xF4 || data[1] != 0x00 ||
+        !VT::IsAutomatedTestMode())
+        return;
+    // Test commands drive the whole terminal: whoever sent one is on record.
+    DebugPrintf("VT: automated test message from 0x%02x on bus %u\n", frame->sourceAddress,
+                unsigned(ReceivingBus(*frame)));
+    const auto bytes = EightBytes(data, *frame);
+    std::uint8_t command[8];
+    std::memcpy(command, bytes.data(), sizeof command);
+    command[0] = kAutomationCommand;
+    PostToTerminal(0, command, sizeof command);
+}
 
 void VTCanServiceReset()
 {

@@ -14,6 +14,7 @@
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanHandlers.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTServiceMessages.hpp"
 #include "SystemState/SystemState.hpp"
 #include "VTCanFixture.hpp"
@@ -381,6 +382,25 @@ TEST_F(ServiceMessagesTest, MaintainPowerRequestsAreCountedAndTheKeyFollowed)
     FromImplementBus(Id(3, 0xFE48, kImplement), {0, 0, 0, 0, 0, 0, 0, 0b1111'01'11});
     EXPECT_TRUE(quiet.Contains("State_SetTECUIgnitionSwitchState - ignSwIsOn=1"));
     State_SetDebugLevel(1);
+}
+
+TEST_F(ServiceMessagesTest, TestMessagesAreTakenOnlyInAutomatedTestMode)
+{
+    const std::uint32_t toTerminal = Id(6, 0xEF00 | kVtAddress, kImplement);
+    FromImplementBus(toTerminal, {0xF4, 0x00, 1, 2, 3, 4, 5, 6});
+    EXPECT_TRUE(NothingPosted());
+
+    VTSetAutomatedTestMode(true);
+    FromImplementBus(toTerminal, {0xF4, 0x01, 1, 2, 3, 4, 5, 6});
+    EXPECT_TRUE(NothingPosted()) << "not a test message";
+    FromImplementBus(toTerminal, {0xF4, 0x00, 1, 2, 3, 4, 5, 6});
+    const auto posted = NextPosted();
+    VTSetAutomatedTestMode(false);
+    ASSERT_TRUE(posted.has_value());
+    EXPECT_EQ(posted->bytes, (Bytes{0x2A, 0x00, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(posted->source, 0u);
+    EXPECT_EQ(posted->kind, VT_MSG_KIND_PROPRIETARY);
+    EXPECT_TRUE(quiet.Contains("VT: automated test message from 0x90 on bus 1\n"));
 }
 
 }  // namespace
