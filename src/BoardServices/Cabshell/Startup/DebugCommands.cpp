@@ -28,6 +28,7 @@
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/SyncObjectList.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "PlatformVT/VTVersions.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "SystemManager/HealthMonitor.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -221,8 +222,8 @@ struct Command {
     Handler run;
 };
 
-// Ids the library knows but missing here (DeleteStoredPools, GDMappingHelp,
-// setZoom) belong to subsystems not built yet, or to none.
+// Ids the library knows but missing here (GDMappingHelp, setZoom) belong to
+// subsystems not built yet, or to none.
 constexpr Command kCommands[] = {
     {DebugCommandId::adcServSetTemp, SetTemperature},
     {DebugCommandId::adcServShow, [](const Argument&) { ADC_Show(); return Done(); }},
@@ -233,6 +234,7 @@ constexpr Command kCommands[] = {
     {DebugCommandId::checkStack, [](const Argument&) { DebugPrintf("This command is not implemented yet.\n"); return Done(); }},
     {DebugCommandId::clearCurvedTrackRecordedPoints, [](const Argument&) { DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n"); return Done(); }},
     {DebugCommandId::CompRegShow, [](const Argument&) { CompRegShow(); return Done(); }},
+    {DebugCommandId::DeleteStoredPools, [](const Argument&) { VTDeleteStoredPools(); return Done(); }},
     {DebugCommandId::enableCurvedTrackRecordedPoints, EnableCurvedTrackPoints},
     {DebugCommandId::EraseAllContextData, [](const Argument&) { ContextDataDeleteAllFiles(); return Done(); }},
     {DebugCommandId::EraseOneContextData, EraseOneContextData},

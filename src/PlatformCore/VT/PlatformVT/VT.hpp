@@ -169,8 +169,9 @@ public:
     std::uint32_t OnPowerStateChanged(std::uint8_t state, bool powerReset);
     void NotifyPowerState();
     std::uint32_t GetPowerState() const { return m_powerState; }
-    // Versions, as the message handling calls them; each answers 0 until
-    // its part lands.
+    // Stored versions: each answers its result word for the response maker
+    // (Get Versions sends its own answer).
+    static bool IsVersionLabelValid(const std::uint8_t* label, std::uint32_t length);
     std::uint32_t OnStoreVersion(const VTMessage& message);
     std::uint32_t OnLoadVersion(const VTMessage& message);
     std::uint32_t OnDeleteVersion(const VTMessage& message);

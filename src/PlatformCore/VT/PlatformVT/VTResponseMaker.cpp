@@ -260,11 +260,14 @@ int VTResponseMaker::MakeResponse(VTMessage* message, std::uint32_t e)
         break;
     case 0xD0:  // Store Version
     case 0xD1:  // Load Version
+        // A label of the wrong size may make the request longer.
+        m.SetMessageLength(8);
         Fill(m, 1, 4);
         m.SetUCHAR(5, ErrorByte(e, {{1, B(3)}, {2, B(1)}, {3, B(0)}}));
         Fill(m, 6, 7);
         break;
     case 0xD2:  // Delete Version
+        m.SetMessageLength(8);
         Fill(m, 1, 4);
         m.SetUCHAR(5, ErrorByte(e, {{1, B(3)}, {3, B(0)}}));
         Fill(m, 6, 7);

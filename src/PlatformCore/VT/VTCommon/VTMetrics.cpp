@@ -848,6 +848,14 @@ void VTMetricsSetStoreVersionOnCFForTest(std::uint8_t value)
 
 std::string VTMetricsGetVersionsPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_otherLock);
+        if (!g_versionsPath.empty())
+            return g_versionsPath;
+    }
+    // Asked before the start-up load: the folder the setting as it stands
+    // chooses, so that no version lands in a folder of its own.
+    BuildVersionsPath();
     std::lock_guard<std::mutex> lock(g_otherLock);
     return g_versionsPath;
 }

@@ -268,6 +268,17 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
         dumps += testsupport::ReadFileBytes(entry.path());
     EXPECT_NE(dumps.find("BDCSetupTask: AttemptToLoadSetupFile() result: 32"), std::string::npos);
 
+    // The stored object pools go with their folder, whatever is in it.
+    const std::filesystem::path versions = dir.Path() / "root/Hard Disk/NRV/Versions";
+    testsupport::WriteFileBytes(versions / "1_A000000000000080" / "5645522d616263.iop", "pool");
+    const ShellRun deleted = RunShellbridge(dir, "DeleteStoredPools");
+    EXPECT_EQ(deleted.status, 0);
+    EXPECT_NE(deleted.out.find("Stored Object Pools Deleted\n"), std::string::npos) << deleted.out;
+    EXPECT_FALSE(std::filesystem::exists(versions));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "root/Hard Disk/NRV"));
+    EXPECT_NE(RunShellbridge(dir, "DeleteStoredPools").out.find("Delete Stored Object Pools Failed!!\n"),
+              std::string::npos);
+
     // A card in the second slot is reported by the health monitor.
     std::filesystem::create_directories(dir.Path() / "root/Hard Disk2");
     EXPECT_TRUE(cabshell.WaitFor("Health Monitor - error 0x00100000 detected.\n")) << cabshell.Log();

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "ISO11783/CANBypass.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTCanHandlers.hpp"
+#include "PlatformVT/VTResponseMaker.hpp"
+#include "VTCanFixture.hpp"
+#include "VTObjects/VTObjectServices.hpp"
+
+namespace vtserver_test {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t kVtAddress = 38;
+constexpr std::uint8_t kWorkingSetAddress = 0x80;
+constexpr std::uint8_t kClientAddress = 0x30;
+
+// The terminal's two stages on threads of their own, as its message threads
+// run them.
+class VTServerStages {
+public:
+    VTServerStages()
+        : m_first([] { Run(TheVT().GetHandConnection(), true); }),
+          m_second([] { Run(TheVT().GetConnection(), false); })
+    {
+    }
+    ~VTServerStages()
+    {
+        const std::uint8_t stop[8] = {};
+        TheVT().GetHandConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
+        TheVT().GetConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
+        m_first.join();
+        m_second.join();
+    }
+
+private:
+    static void Run(VTMessagePump& pump, bool first)
+    {
+        for (;;) {
+            VTMessage* message = pump.Receive();
+            if (message == nullptr)
+                return;
+            const bool stop = message->GetKind() == VT_MSG_KIND_NONE;
+            if (!stop)
+                first ? TheVT().HandleIncomingMessage(*message) : TheVT().HandleMessage(*message);
+            pump.ReleaseMessage(message);
+            if (stop)
+                return;
+        }
+    }
+    std::thread m_first;
+    std::thread m_second;
+};
+
+inline bool PlentyOfMemory(std::uint64_t* available)
+{
+    *available = 64u << 20;
+    return true;
+}
+
+// The terminal's nodes, both stages running, a scripted working set at 0x80
+// and one of the display's own clients at 0x30 on the implement bus.
+class VTServerFixture : public VTCanFixture {
+protected:
+    void SetUp() override
+    {
+        VTCanFixture::SetUp();
+        Settings(kVTCanSettings);
+        VTResponseMakerSetMemoryProc(&PlentyOfMemory);
+        VTLastGoodObjectResetForTest();
+        VT& vt = TheVT();
+        VTSetObjectServices(&vt);
+        ASSERT_TRUE(vt.GetHandConnection().Initialize("VTHandConTest", 256, 16));
+        ASSERT_TRUE(vt.GetConnection().Initialize("VTConTest", 256, 16));
+        stages = std::make_unique<VTServerStages>();
+        Init();
+        StartWorkingSet(kWorkingSetAddress);
+        ws->SetTerminal(kVtAddress);
+        handle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
+        ASSERT_NE(handle, ISO_NO_NODE);
+
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 903, &name);
+        client = ISOAddInternalNode(kClientAddress, &name, 1, nullptr, 0);
+        ASSERT_LT(client, ISO_MAX_INTERNAL_NODES);
+        Passes();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, client, 4096), 0u);
+        VTBypassInbox::Instance().Clear();
+    }
+    void TearDown() override
+    {
+        CANBypass_Close(client);
+        ws.reset();
+        stages.reset();
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        for (std::uint16_t id : {std::uint16_t(handle), std::uint16_t(client)})
+            if (vt.GetObjectPool(id) != nullptr)
+                vt.OnDeleteObjectPool(id, true);
+        vt.ResourceLock().Give();
+        VTCanFixture::TearDown();
+        vt.GetHandConnection().Close();
+        vt.GetConnection().Close();
+        VTSetObjectServices(nullptr);
+        VTResponseMakerSetMemoryProc(nullptr);
+    }
+
+    template <typename F> auto Locked(F f)
+    {
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        auto result = f(vt);
+        vt.ResourceLock().Give();
+        return result;
+    }
+
+    // Sends and waits for the answer with that function code.
+    Bytes Ask(const Bytes& bytes)
+    {
+        EXPECT_EQ(ws->Send(bytes), 0u);
+        Passes();
+        Bytes answer;
+        EXPECT_TRUE(ws->WaitForResponse(bytes[0], &answer)) << std::hex << int(bytes[0]);
+        return answer;
+    }
+    // The working set uploads the pool and waits until the terminal has
+    // parsed it up to the object last.
+    void Upload(const Bytes& pool, std::uint16_t last = 1001)
+    {
+        Bytes transfer = {0x11};
+        transfer.insert(transfer.end(), pool.begin(), pool.end());
+        const std::uint32_t before = ws->SessionsDone();
+        ASSERT_EQ(ws->Send(transfer), 0u);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ws->SessionsDone() > before; }, 30s));
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return Locked([&](VT& vt) {
+                VTObjectPool* registered = vt.GetObjectPool(handle);
+                return registered != nullptr && registered->IsInTransfer() && registered->FindObject(last) != nullptr;
+            });
+        }));
+    }
+
+    // As the display's own client: the bytes straight into the bypass path.
+    void FromClient(const Bytes& bytes)
+    {
+        CANBypassMessage message{};
+        message.senderNode = client;
+        message.senderNode2 = client;
+        message.dataLength = std::uint32_t(bytes.size());
+        VTCanReceiveMessage(bytes.data(), &message);
+    }
+    Bytes ClientAnswer(std::uint8_t code) { return VTBypassInbox::Instance().Take(code); }
+
+    std::unique_ptr<VTServerStages> stages;
+    std::uint8_t handle = ISO_NO_NODE;
+    std::uint8_t client = ISO_NO_NODE;
+};
+
+} // namespace vtserver_test
