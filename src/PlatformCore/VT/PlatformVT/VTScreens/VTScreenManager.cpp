@@ -18,6 +18,7 @@
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTObjects/VTSoftKeyMask.hpp"
@@ -38,6 +39,11 @@ constexpr std::int32_t kFocusFrameWidth = 3;
 constexpr std::uint8_t kPopupAttribute = VTContainer::kAttributeGroupCommand;
 constexpr std::uint8_t kPopupOpened = 2;
 constexpr std::uint8_t kPopupClosed = 3;
+// The number pad's step buttons beside a number edited in place by touch.
+constexpr std::uint16_t kStepDownButton = 1011;
+constexpr std::uint16_t kStepUpButton = 1012;
+// Room a square step button leaves around its face.
+constexpr std::int32_t kStepButtonInset = 8;
 
 // Languages the hint texts are written in.
 constexpr std::array<const char*, 11> kHintLanguages = {"en", "de", "es", "fr", "it", "pt",
@@ -313,6 +319,11 @@ void VTScreenManager::CopyToScreen(const VTGALWin32& surface, bool fps)
 
 void VTScreenManager::BuildScreenItems()
 {
+    // Events raised while laying out (on show, a mask's macros) may ask
+    // whether objects are shown: they get the list as it stands.
+    if (m_buildingItems)
+        return;
+    m_buildingItems = true;
     if (m_layoutPending) {
         m_announceItems = true;
         m_dropDownRefresh = true;
@@ -331,6 +342,8 @@ void VTScreenManager::BuildScreenItems()
             AppendDimming(false);
             RenderInternalPool(VT_POOL_NUMBER_PAD, kNumberPadArea, true);
         }
+        if (IsEditOpen() && VTNumberEdit().touchStarted)
+            AddStepButtons();
         if (services != nullptr && services->IsMenuOpen())
             AddWorkingSetMenu(!m_popups.empty());
         m_layoutPending = false;
@@ -344,6 +357,60 @@ void VTScreenManager::BuildScreenItems()
         m_pendingFocus = VTPoolObjRef();
         SetFocus(pending.GetPoolId(), pending.GetObjectId(), true);
     }
+    m_buildingItems = false;
+}
+
+void VTScreenManager::AddStepButtons()
+{
+    VTObjectPool* pad = PoolOf(VT_POOL_NUMBER_PAD);
+    auto* down = pad != nullptr ? dynamic_cast<VTParent*>(pad->GetButton(kStepDownButton)) : nullptr;
+    auto* up = pad != nullptr ? dynamic_cast<VTParent*>(pad->GetButton(kStepUpButton)) : nullptr;
+    const VTPoolObjRef& edited = VTNumberEditRecord();
+    VTRect field = m_focusRect;
+    GetItemRect(edited.GetPoolId(), edited.GetObjectId(), field);
+    if (down == nullptr || up == nullptr || field.IsEmpty())
+        return;
+    const std::int32_t x = field.GetX();
+    const std::int32_t y = field.GetY();
+    const std::int32_t w = field.GetWidth();
+    const std::int32_t h = field.GetHeight();
+    std::int32_t side = h;
+    VTPoint downAt{x - h, y};
+    VTPoint upAt{x + w, y};
+    if (w < h) {
+        // A tall field: one column beside it, up at the top, down at the bottom.
+        side = w;
+        const std::int32_t column = x + 2 * w >= kScreenWidth ? x - w : x + w;
+        upAt = {column, y};
+        downAt = {column, y + h - w};
+    } else if (x + w + h >= kScreenWidth) {
+        downAt = {x - 2 * h, y};
+        upAt = {x - h, y};
+    } else if (x - h < 0) {
+        downAt = {x + w, y};
+        upAt = {x + w + h, y};
+    }
+    for (auto [button, at] : {std::pair{down, downAt}, std::pair{up, upAt}}) {
+        MakeSquare(*button, side);
+        button->Render(VTRect(at.x, at.y, side, side), m_main, at.x, at.y, true);
+    }
+}
+
+void VTScreenManager::MakeSquare(VTParent& button, std::int32_t side)
+{
+    const auto size = static_cast<std::uint16_t>(side);
+    button.SetRenderSize(size, size);
+    const auto& children = button.GetChildren();
+    if (children.empty())
+        return;
+    VTObjectPool* pool = button.GetPool();
+    const VTDisplayable* face = pool != nullptr ? pool->GetDisplayableObject(children.front().objectId) : nullptr;
+    if (face == nullptr)
+        return;
+    const auto faceX = static_cast<std::int16_t>((side - face->GetWidth() - kStepButtonInset) / 2);
+    const auto faceY = static_cast<std::int16_t>((side - face->GetHeight() - kStepButtonInset) / 2);
+    if (children.front().x != faceX || children.front().y != faceY)
+        button.ChangeChildPosition(children.front().objectId, faceX, faceY);
 }
 
 void VTScreenManager::RenderActiveMask(bool popupsOpen)

@@ -14,6 +14,7 @@ class VTDataMask;
 class VTGALWin32;
 class VTMessage;
 class VTObjectPool;
+class VTParent;
 
 // Decides what the terminal shows and paints it into the back buffer: each
 // pass lays the shown mask, its soft keys, the internal pools and the
@@ -128,6 +129,9 @@ private:
     void RenderInternalPool(std::uint16_t poolId, const VTRect& clip, bool buildShortcuts);
     void AppendDimming(bool keepEarlierInput);
     void AddWorkingSetMenu(bool popupsOpen);
+    void AddStepButtons();
+    // Sizes a step button to side x side and centres its face in it.
+    static void MakeSquare(VTParent& button, std::int32_t side);
     void NotifyMaskChange(VTObjectPool& pool, VTDataMask* mask);
     void RefreshDropDown();
     bool BuildDirtyItems();
@@ -162,6 +166,7 @@ private:
     bool m_fullRedraw = true;
     bool m_typedCharacter = false;
     bool m_focusFrameEnabled = false;
+    bool m_buildingItems = false;
     VTPoolObjRef m_pendingFocus;
 
     // What the previous layout showed: NotifyMaskChange's memory.

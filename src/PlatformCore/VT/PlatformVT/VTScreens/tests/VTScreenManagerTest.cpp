@@ -9,6 +9,7 @@
 #include "VTGAL/VTFps.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "VTScreensTestSupport.hpp"
@@ -441,6 +442,55 @@ TEST_F(FocusTest, TheButtonEventManagerGetsTheFocusEachPassAndTheItemsAfterALayo
     EXPECT_EQ(std::memcmp(&services.records[0], &firstPass[0], sizeof(BEMRegion)), 0);
 }
 
+// A number edited in place after a touch gets the number pad's step buttons
+// beside it, square: a tall field one column at its right, a wide one a
+// button on either side.
+TEST_F(ScreenTest, ANumberEditedByTouchGetsSquareStepButtonsBesideIt)
+{
+    AddPool(VT_POOL_NUMBER_PAD, {pw::Button(1011).Size(60, 40).Children({{1013, 0, 0}}),
+                                 pw::Button(1012).Size(60, 40).Children({{1013, 0, 0}}),
+                                 pw::OutputRectangle(1013).LineAttributes(1014).Size(10, 6),
+                                 pw::LineAttributes(1014).Colour(0).Width(1)});
+    AddPool(kPool, MaskPool({{210, 10, 10}, {211, 100, 100}},
+                            {pw::InputNumber(210).Size(30, 60).Font(kFont).Limits(0, 100),
+                             pw::InputNumber(211).Size(80, 20).Font(kFont).Limits(0, 100)}));
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+
+    struct Case {
+        std::uint16_t number;
+        VTRect down;
+        VTRect up;
+    };
+    const Case cases[] = {
+        {210, {200, 40, 30, 30}, {200, 10, 30, 30}},
+        {211, {240, 100, 20, 20}, {340, 100, 20, 20}},
+    };
+    for (const Case& c : cases) {
+        VTNumberEditRecord() = VTPoolObjRef(kPool, c.number);
+        VTNumberEdit().touchStarted = true;
+        screen.OnInvalidate(0x04);
+        screen.RenderPass(surface);
+        const VTScreenItem* down = ItemOf(VT_POOL_NUMBER_PAD, 1011);
+        const VTScreenItem* up = ItemOf(VT_POOL_NUMBER_PAD, 1012);
+        ASSERT_NE(down, nullptr) << c.number;
+        ASSERT_NE(up, nullptr) << c.number;
+        EXPECT_EQ(down->GetRect(), c.down) << c.number << ": " << Describe(down->GetRect());
+        EXPECT_EQ(up->GetRect(), c.up) << c.number << ": " << Describe(up->GetRect());
+        EXPECT_TRUE(up->IsSelectable());
+        // The face centred in what is left of the square.
+        const VTParent* button = static_cast<const VTParent*>(services.pools[VT_POOL_NUMBER_PAD]->GetDisplayableObject(1012));
+        EXPECT_EQ(button->GetChildren().front().x, (c.up.GetWidth() - 10 - 8) / 2) << c.number;
+        EXPECT_EQ(button->GetChildren().front().y, (c.up.GetWidth() - 6 - 8) / 2) << c.number;
+    }
+
+    // Not for an edit begun with the keys.
+    VTNumberEdit().touchStarted = false;
+    screen.OnInvalidate(0x04);
+    screen.RenderPass(surface);
+    EXPECT_EQ(ItemOf(VT_POOL_NUMBER_PAD, 1012), nullptr);
+}
+
 // --- Masks and pop-ups ---
 
 TEST_F(ScreenTest, AMaskChangeHidesTheOldMaskAndShowsTheNewOneWithItsSignal)
@@ -466,6 +516,28 @@ TEST_F(ScreenTest, AMaskChangeHidesTheOldMaskAndShowsTheNewOneWithItsSignal)
     screen.RequestFullRedraw();
     screen.RenderPass(surface);
     EXPECT_TRUE(events.empty());
+}
+
+// A mask's on-show macro that asks what is shown, as a changed object does,
+// gets the list being built instead of a second layout inside the first.
+TEST_F(ScreenTest, AskingWhatIsShownWhileLayingOutLaysOutOnce)
+{
+    VTObjectPool& pool = AddPool(kPool, {pw::WorkingSet(kWorkingSet).ActiveMask(kMask),
+                                         pw::DataMask(kMask).Children({{100, 0, 0}}).Macros({{VT_EVENT_ON_SHOW, 90}}),
+                                         pw::LineAttributes(kLine).Colour(0).Width(1),
+                                         pw::OutputRectangle(100).LineAttributes(kLine).Size(20, 20)});
+    bool shownDuringLayout = true;
+    auto* macro = new vtobjects_test::ScriptedMacro(
+        [&] { shownDuringLayout = services.IsObjectShown(VTPoolObjRef(kPool, 100)); });
+    macro->SetObjectId(90);
+    pool.InsertObject(macro);
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    EXPECT_FALSE(shownDuringLayout);
+    int items = 0;
+    for (std::uint32_t i = 0; i < screen.GetItems().GetCount(); ++i)
+        items += screen.GetItems().GetItem(i)->GetPoolObjRef() == VTPoolObjRef(kPool, 100);
+    EXPECT_EQ(items, 1);
 }
 
 TEST_F(ScreenTest, PopupContainersReportOpeningAndClosingToTheirWorkingSet)

@@ -11,6 +11,7 @@
 #include "Cabshell/WindowServices.hpp"
 #include "VTCommon/BEMRegion.hpp"
 #include "VTGAL/VTGALWin32.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjectsTestSupport.hpp"
 #include "VTScreens/VTScreenManager.hpp"
 
@@ -126,6 +127,7 @@ protected:
         VTPressedButtonState() = 0;
         VTOpenDropDownRecord() = VTPoolObjRef();
         VTNumberEditRecord() = VTPoolObjRef();
+        VTNumberEdit() = VTNumberEditState();
         ASSERT_TRUE(surface.Create(VTScreenManager::kScreenWidth, VTScreenManager::kScreenHeight));
         screen.EnableFocusFrame();
     }
@@ -133,6 +135,7 @@ protected:
     {
         VTOpenDropDownRecord() = VTPoolObjRef();
         VTNumberEditRecord() = VTPoolObjRef();
+        VTNumberEdit() = VTNumberEditState();
         VTMetricsReset();
     }
 
