@@ -79,8 +79,12 @@ protected:
         ASSERT_EQ(ws->SendWorkingSetMaster(), 0u);
         ASSERT_EQ(ws->SendMaintenance(true), 0u);
         Passes();
-        ASSERT_TRUE(recorder->WaitForCount(1));
-        ASSERT_EQ(recorder->All().back().bytes[0], 0xFF) << "the maintenance reached the first stage";
+        // Working Set Master goes to the first stage too: wait for the
+        // maintenance itself, not for the first message to come.
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            const auto all = recorder->All();
+            return !all.empty() && all.back().bytes[0] == 0xFF;
+        })) << "the maintenance reached the first stage";
     }
 
     static void Bypass(std::uint8_t sender, const Bytes& bytes)
