@@ -6,7 +6,9 @@
 #include "MessageLibrary/VTMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/SharedMemory.hpp"
+#include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTObjects/VTRecordFields.hpp"
@@ -370,6 +372,17 @@ std::uint32_t VTPictureGraphic::ChangeSize(std::uint16_t width, std::uint16_t)
     return VTDisplayable::ChangeSize(width, DisplayedHeightFor(width));
 }
 
+void VTPictureGraphic::RenderMap(VTObjectServices& services)
+{
+    // The flag is read once, so a switch during the render neither times half
+    // of it nor draws a rate it has not measured.
+    const bool fps = VTIsFpsDisplayShown();
+    const std::uint32_t start = fps ? TimerServiceGetTimestamp() : 0;
+    services.RenderMap(m_mapId, m_surface);
+    if (fps)
+        VTDrawFps(m_surface, m_fpsAverage, TimerServiceElapsed(start));
+}
+
 void VTPictureGraphic::Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y)
 {
     VTObjectServices* services = VTGetObjectServices();
@@ -377,7 +390,7 @@ void VTPictureGraphic::Draw(VTGALWin32& surface, std::int32_t x, std::int32_t y)
         return;
     if (m_mapId != 0 && m_surface.IsValid()) {
         if (services != nullptr)
-            services->RenderMap(m_mapId, m_surface);
+            RenderMap(*services);
         // Later draws show this image until the map is asked for again.
         m_mapId = 0;
     }

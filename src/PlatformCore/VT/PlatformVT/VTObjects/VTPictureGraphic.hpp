@@ -6,6 +6,8 @@
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObject.hpp"
 
+class VTObjectServices;
+
 // A bitmap of the pool, decoded once into a surface of its own and then only
 // copied to the screen: straight, or stretched to the displayed width. Fill
 // attributes tile the same surface as a pattern.
@@ -70,6 +72,9 @@ private:
     std::uint32_t CheckSharedImage(std::uint32_t regionId) const;
     std::uint32_t CopySharedImage(std::uint32_t regionId);
     void SetFlashing(bool flashing);
+    // Has the map engine draw the map into the surface; with the frame-rate
+    // display on, the render's rate goes over the map.
+    void RenderMap(VTObjectServices& services);
 
     std::uint16_t m_actualWidth = 0;
     std::uint16_t m_actualHeight = 0;
@@ -79,6 +84,8 @@ private:
     std::vector<std::uint8_t> m_rawData;
     VTGALWin32 m_surface;
     std::uint16_t m_mapId = 0;
+    // The smoothed frame rate of this picture's map renders.
+    float m_fpsAverage = 0;
     bool m_flashingRegistered = false;
 };
 

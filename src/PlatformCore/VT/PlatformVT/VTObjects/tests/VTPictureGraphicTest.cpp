@@ -7,7 +7,10 @@
 #include "OSWrapper/SharedMemory.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerClock.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjects/VTPictureGraphic.hpp"
 
@@ -378,6 +381,101 @@ TEST_F(PictureGraphicTest, SharedImagesAndMapsAreForTheTerminalsOwnPoolsAndRegio
     SharedData_RegionDelete(exact);
     SharedData_RegionDelete(short_);
     OSWrapperRelease();
+}
+
+// The map engine's stand-in: stripes over the whole picture, taking a given
+// time of the stepped clock.
+struct TimedMaps : FakeServices {
+    explicit TimedMaps(SteppedClock& clock) : clock(clock) {}
+    void RenderMap(std::uint16_t, VTGALWin32& surface) override
+    {
+        Stripes(surface);
+        clock.Advance(renderMs);
+        ++renders;
+    }
+    static void Stripes(VTGALWin32& surface)
+    {
+        for (int x = 0; x < surface.GetWidth(); ++x)
+            surface.FillRect(static_cast<std::uint8_t>(100 + x % 40), x, 0, 1, surface.GetHeight());
+    }
+    SteppedClock& clock;
+    std::uint32_t renderMs = 0;
+    int renders = 0;
+};
+
+TEST_F(PictureGraphicTest, AMapRenderShowsEachPicturesOwnFrameRateWhileTheDisplayIsOn)
+{
+    testsupport::OutputCapture quiet;
+    struct FpsOff {
+        ~FpsOff() { VTSetFpsDisplay(false); }
+    } fpsOff;
+    SteppedClock clock{5000};
+    TimerServiceSetClock(&clock);
+    constexpr std::uint16_t kOther = 21;
+    // Larger than the overlay's box both ways, so pixels beside and below it
+    // show that nothing outside is touched.
+    constexpr int kWidth = kVTFpsWidth + 24, kHeight = kVTFpsHeight + 8;
+    VTObjectPool own(kProprietaryPool);
+    const pw::Bytes pixels(kWidth * kHeight, 2);
+    ASSERT_EQ(vtobjects_test::Load(own, {pw::PictureGraphic(kPicture).Pixels(kWidth, kHeight, pixels),
+                                         pw::PictureGraphic(kOther).Pixels(kWidth, kHeight, pixels)}),
+              0u);
+    auto* picture = dynamic_cast<VTPictureGraphic*>(own.FindObject(kPicture));
+    auto* other = dynamic_cast<VTPictureGraphic*>(own.FindObject(kOther));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(other, nullptr);
+
+    // The map as the engine drew it, with the overlay's text when given.
+    auto expected = [&](const char* text) {
+        VTGALWin32 image = vtgaltest::Surface(kWidth, kHeight);
+        TimedMaps::Stripes(image);
+        if (text != nullptr) {
+            image.FillRect(0, 0, 0, kVTFpsWidth, kVTFpsHeight);
+            image.DrawText(text, 0, 0, kVTFpsWidth, kVTFpsHeight, 3, 0, 1, 0, 0, 0, false, false);
+            EXPECT_GT(vtgaltest::Count(image, 1), 0) << "the text is drawn";
+        }
+        return image;
+    };
+    auto expectSurface = [&](const VTGALWin32& actual, const VTGALWin32& wanted, const char* step) {
+        ASSERT_EQ(actual.GetWidth(), kWidth);
+        ASSERT_EQ(actual.GetHeight(), kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(actual.GetPixel(x, y), wanted.GetPixel(x, y)) << step << " at " << x << "," << y;
+    };
+
+    VTSetObjectServices(nullptr);
+    {
+        TimedMaps maps(clock);
+        VTGALWin32 screen = vtgaltest::Surface(kWidth, kHeight);
+        auto drawMap = [&](VTPictureGraphic& target, std::uint16_t id, std::uint32_t ms) {
+            EXPECT_EQ(SendBothStages(own, ChangeAttribute(id, 201, 3)).second, 0u);
+            maps.renderMs = ms;
+            target.Draw(screen, 0, 0);
+        };
+
+        // 40 ms: 25 frames a second, a fifth of it over a start of 0.
+        VTSetFpsDisplay(true);
+        drawMap(*picture, kPicture, 40);
+        expectSurface(picture->GetSurface(), expected("fps:   5.00"), "first render");
+        expectSurface(screen, expected("fps:   5.00"), "the screen");
+
+        // Off: the map as drawn, and the render is not counted.
+        VTSetFpsDisplay(false);
+        drawMap(*picture, kPicture, 30);
+        expectSurface(picture->GetSurface(), expected(nullptr), "display off");
+
+        // 20 ms: 0.8 x 5 + 0.2 x 50.
+        VTSetFpsDisplay(true);
+        drawMap(*picture, kPicture, 20);
+        expectSurface(picture->GetSurface(), expected("fps:  14.00"), "second render");
+
+        // Another picture keeps its own rate.
+        drawMap(*other, kOther, 40);
+        expectSurface(other->GetSurface(), expected("fps:   5.00"), "other picture");
+        EXPECT_EQ(maps.renders, 4);
+    }
+    VTSetObjectServices(&services);
 }
 
 } // namespace
