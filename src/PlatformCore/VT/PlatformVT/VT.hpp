@@ -94,6 +94,9 @@ public:
     // The shortcut key regions, in region order.
     void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) override;
     void ForceFocus(const VTPoolObjRef& object) override;
+    void ReleaseFocusItem() override { m_screenManager.ReleaseFocusItem(); }
+    void SendEscMessage() override { SendInputEsc(); }
+    bool TakeKeyForDimMode(std::uint32_t code) override { return WakeFromDimOnInput(code) != 0; }
     VTRect GetFocusRect() override { return m_screenManager.GetFocusRect(); }
     bool AddDirtyRect(const VTRect& rect) override { return m_screenManager.AddDirtyRect(rect); }
     bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override

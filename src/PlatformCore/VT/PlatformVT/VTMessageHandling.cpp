@@ -400,7 +400,9 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
             TakeRedrawRequests(0x01);
             m_screenManager.BuildScreenItems();
         }
-        m_screenManager.OnPointer(message.GetSHRT(1), message.GetSHRT(3), ByteAt(message, 5, 0));
+        // Byte 5 is the state as a signed byte: 1 pressed, -1 released.
+        m_screenManager.OnTouch(message.GetSHRT(1), message.GetSHRT(3),
+                                static_cast<std::int8_t>(ByteAt(message, 5, 0)));
         return nullptr;
     }
     std::uint32_t key = 0;

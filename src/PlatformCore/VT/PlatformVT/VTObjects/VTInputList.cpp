@@ -565,6 +565,18 @@ std::uint32_t VTInputList::OnEnterRelease()
     return 0;
 }
 
+void VTInputList::TakeRow(std::uint8_t index)
+{
+    // The drop-down draws the value of its selected row: both must move, or
+    // the next drawing puts the old row back.
+    const std::vector<std::uint8_t> rows = ShownRows();
+    const auto at = std::find(rows.begin(), rows.end(), index);
+    if (at == rows.end())
+        return;
+    State().selectedRow = static_cast<std::int32_t>(at - rows.begin());
+    SetValue(index, true);
+}
+
 void VTInputList::Close()
 {
     VTOpenDropDownRecord() = VTPoolObjRef();

@@ -88,6 +88,10 @@ public:
     // active mask (the list is then closed).
     virtual bool LayoutDropDown();
 
+    // The row of that item, touched on the open drop-down: it becomes the
+    // selected row and the value, which Enter then takes.
+    void TakeRow(std::uint8_t index);
+
     bool IsOpen() const { return m_open != 0; }
     std::uint8_t GetValueAtOpening() const { return m_valueAtOpening; }
     const std::vector<std::uint16_t>& GetItems() const { return m_items; }

@@ -108,6 +108,21 @@ public:
     // Button events and the screen manager's focus and open groups.
     virtual void ReleaseHeldButton() {}
     virtual void ReleaseFocusItem() {}
+    // VT ESC to the shown pool's working set for the object whose input the
+    // operator abandons (no object, error 1, when none is open).
+    virtual void SendEscMessage() {}
+    // Keys and touches do nothing while the backlight is forced off.
+    virtual bool IsBacklightForcedOff() { return false; }
+    // Whether dim mode swallows this key or touch (a touch as code 0): during
+    // a dim transition, or as the input that ends dim mode.
+    virtual bool TakeKeyForDimMode(std::uint32_t /*code*/) { return false; }
+    // The home and menu keys of the proprietary regions.
+    virtual void OnHomeKey() {}
+    virtual void ToggleMenu() {}
+    // A typed character for the shown on-screen keyboard; a key and its
+    // character for the open number pad, true when the pad took them.
+    virtual void TypeOnKeyboard(std::uint8_t /*character*/) {}
+    virtual bool OnNumberPadKey(std::uint32_t /*code*/, std::uint8_t /*character*/) { return false; }
     virtual void ForceFocus(const VTPoolObjRef& /*object*/) {}
     // The screen rectangle of the focused item; empty when none.
     virtual VTRect GetFocusRect() { return VTRect(); }

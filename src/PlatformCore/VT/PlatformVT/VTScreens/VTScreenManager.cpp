@@ -349,7 +349,7 @@ void VTScreenManager::BuildScreenItems()
         m_layoutPending = false;
     }
     if (m_dropDownRefresh) {
-        RefreshDropDown();
+        StepDropDown(0);
         m_dropDownRefresh = false;
     }
     if (!m_pendingFocus.IsNull()) {
@@ -569,16 +569,6 @@ void VTScreenManager::NotifyMaskChange(VTObjectPool& pool, VTDataMask* mask)
     }
 }
 
-void VTScreenManager::RefreshDropDown()
-{
-    const VTPoolObjRef& open = VTOpenDropDownRecord();
-    if (open.IsNull())
-        return;
-    VTObjectPool* pool = PoolOf(open.GetPoolId());
-    if (auto* list = pool != nullptr ? dynamic_cast<VTInputList*>(pool->GetInputList(open.GetObjectId())) : nullptr)
-        list->RenderDropDown(VTInputList::GetDropDownField(), 0);
-}
-
 // --- Dirty rectangles and redraw requests ---
 
 bool VTScreenManager::AddDirtyRect(const VTRect& rect)
@@ -761,8 +751,7 @@ bool VTScreenManager::SelectItemByRect(const VTRect& rect, bool byOperator)
 bool VTScreenManager::ForceFocus(std::uint16_t poolId, std::uint16_t objectId)
 {
     if (VTButton::IsButtonPressed())
-        if (VTObjectServices* services = VTGetObjectServices())
-            services->ReleaseFocusItem();
+        ReleaseFocusItem();
     m_hintCounter = 0;
     const VTPoolObjRef object(poolId, objectId);
     for (std::uint32_t i = 0; i < m_main.GetCount(); ++i) {

@@ -111,16 +111,42 @@ public:
     VTContainer* GetTopPopupContainer();
     bool IsTopPopupContainer(const VTPoolObjRef& container) const;
 
-    // --- Operator input, until its handling lands: counted only ---
-    void OnPointer(std::int16_t /*x*/, std::int16_t /*y*/, std::uint8_t /*state*/) { ++m_pointerEvents; }
-    void OnKey(const VTMessage& /*key*/) { ++m_keyEvents; }
+    // --- Operator input (the second stage's key and touch messages) ---
+    // Key codes of the key press message and the Enter state.
+    static constexpr std::uint32_t kKeyNone = 0;
+    static constexpr std::uint32_t kKeyPrevious = 1;
+    static constexpr std::uint32_t kKeyNext = 2;
+    static constexpr std::uint32_t kKeyEscape = 3;
+    static constexpr std::uint32_t kKeyEnterPressed = 4;
+    static constexpr std::uint32_t kKeyHome = 5;
+    static constexpr std::uint32_t kKeyEnterReleased = 6;
+    static constexpr std::uint32_t kKeyShortcutA = 7;
+    static constexpr std::uint32_t kKeyShortcutJ = 16;
+    static constexpr std::uint32_t kKeyMenu = 45;
+    static constexpr std::uint32_t kKeyPrintScreen = 46;
+    static constexpr std::int32_t kTouchPressed = 1;
+    static constexpr std::int32_t kTouchReleased = -1;
+
+    // State kTouchPressed is a press, anything else a release.
+    void OnTouch(std::int32_t x, std::int32_t y, std::int32_t state);
+    void OnKey(const VTMessage& key);
+    void FocusNext();
+    void FocusPrevious();
+    void PressFocusItem();
+    // Activates what the Enter state says was pressed: the pressed button,
+    // the focused item, the home or the menu key.
+    void ReleaseFocusItem();
+    void OnEscape();
+    // 0 idle, 4 pressed on the focused item, 5 home or 45 menu pressed, 6
+    // after a release was handled.
+    std::int32_t GetEnterState() const { return m_enterState; }
     bool IsDropDownOpen() const;
     bool IsEditOpen() const;
     bool IsInputObjectSelected() const { return false; }
-    // Drops a key or touch taken but not yet acted on.
-    void ClearPendingInput() {}
+    // Drops a key or touch taken but not yet acted on: a release that
+    // follows activates nothing.
+    void ClearPendingInput() { m_enterState = 0; }
     std::uint32_t GetKeyEvents() const { return m_keyEvents.load(); }
-    std::uint32_t GetPointerEvents() const { return m_pointerEvents.load(); }
 
 private:
     void RenderActiveMask(bool popupsOpen);
@@ -133,7 +159,14 @@ private:
     // Sizes a step button to side x side and centres its face in it.
     static void MakeSquare(VTParent& button, std::int32_t side);
     void NotifyMaskChange(VTObjectPool& pool, VTDataMask* mask);
-    void RefreshDropDown();
+    // Moves the open drop-down by step rows (0 redraws it in place).
+    void StepDropDown(std::int32_t step);
+    void HideHint();
+    // The touch's part while a number is edited in place: the step buttons.
+    void OnEditTouch(std::int32_t x, std::int32_t y, bool press);
+    // A release on the open drop-down: a row or a page button; false when
+    // the touch is left to the ordinary release.
+    bool OnDropDownRelease(const VTScreenItem& item);
     bool BuildDirtyItems();
     void DrawFocusFrame(VTGALWin32& surface);
     void DrawHint(VTGALWin32& surface, const VTScreenItem* focus);
@@ -179,5 +212,8 @@ private:
 
     std::atomic<std::uint32_t> m_passes{0};
     std::atomic<std::uint32_t> m_keyEvents{0};
-    std::atomic<std::uint32_t> m_pointerEvents{0};
+
+    std::int32_t m_enterState = 0;
+    std::int32_t m_touchX = 0;
+    std::int32_t m_touchY = 0;
 };

@@ -60,6 +60,15 @@ public:
         m_screen.ClosePopupContainersTo(container.GetPoolId(), container.GetObjectId());
     }
 
+    void ReleaseFocusItem() override { m_screen.ReleaseFocusItem(); }
+    VTRect GetFocusRect() override { return m_screen.GetFocusRect(); }
+    void SendEscMessage() override { ++escMessages; }
+    bool TakeKeyForDimMode(std::uint32_t) override { return dimmed; }
+    void OnHomeKey() override { ++homeKeys; }
+    void ToggleMenu() override { ++menuToggles; }
+    bool IsAlarmLayoutShown() override { return alarmLayout; }
+    void TypeOnKeyboard(std::uint8_t character) override { typed.push_back(character); }
+
     void PostButtonRegion(const BEMRegion& record) override { records.push_back(record); }
     VTDisplayable* GetDefaultSoftKeyMask() override { return defaultSoftKeys; }
     bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override
@@ -88,6 +97,12 @@ public:
     std::map<std::uint16_t, VTPoolNode> nodes;
     std::uint32_t internalNodes = 0;
     std::vector<std::uint8_t> alarmSignals;
+    std::uint32_t escMessages = 0;
+    bool dimmed = false;
+    std::uint32_t homeKeys = 0;
+    std::uint32_t menuToggles = 0;
+    bool alarmLayout = false;
+    std::vector<std::uint8_t> typed;
 
 private:
     VTScreenManager& m_screen;

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MessageLibrary/VTMessage.hpp"
+#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTObjects/VTButton.hpp"
+#include "VTObjects/VTDataMask.hpp"
+#include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTScreensTestSupport.hpp"
+
+using namespace vtscreens_test;
+namespace pw = vtpoolwriter;
+
+namespace {
+
+constexpr std::uint16_t kPool = 7;
+// Above the node table: one of the terminal's own (proprietary) pools.
+constexpr std::uint16_t kOwnPool = 300;
+constexpr std::uint16_t kWorkingSet = 1;
+constexpr std::uint16_t kMask = 1000;
+constexpr std::uint16_t kFont = 60;
+constexpr std::uint16_t kLine = 61;
+constexpr std::uint8_t kChangeNumericValue = 0x05;
+// The mask sits right of the terminal's 160-pixel column.
+constexpr std::int32_t kMaskX = 160;
+
+std::vector<pw::Bytes> MaskPool(std::vector<pw::Child> children, std::vector<pw::Bytes> more)
+{
+    std::vector<pw::Bytes> records = {
+        pw::WorkingSet(kWorkingSet).ActiveMask(kMask),
+        pw::DataMask(kMask).Background(1).Children(std::move(children)),
+        pw::FontAttributes(kFont).Colour(0).Size(2),
+        pw::LineAttributes(kLine).Colour(0).Width(1),
+    };
+    records.insert(records.end(), more.begin(), more.end());
+    return records;
+}
+
+class InputTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        VTInputList::ResetDropDownForTest();
+    }
+    void TearDown() override
+    {
+        VTInputList::ResetDropDownForTest();
+        ScreenTest::TearDown();
+    }
+
+    void Key(std::uint32_t code, std::uint8_t character = 0)
+    {
+        VTSmallMessage key;
+        key.SetKeyPressMessage(code, character);
+        screen.OnKey(key);
+    }
+    // A press and a release at one point, each followed by a render pass as
+    // the terminal's render thread would run between them.
+    void Tap(std::int32_t x, std::int32_t y)
+    {
+        screen.OnTouch(x, y, VTScreenManager::kTouchPressed);
+        screen.RenderPass(surface);
+        screen.OnTouch(x, y, VTScreenManager::kTouchReleased);
+        screen.RenderPass(surface);
+    }
+    // The objects of the Change Numeric Value messages sent, in order.
+    std::vector<std::uint16_t> ValueReports() const
+    {
+        std::vector<std::uint16_t> objects;
+        for (const auto& bytes : services.sent)
+            if (bytes.size() == 8 && bytes[0] == kChangeNumericValue)
+                objects.push_back(static_cast<std::uint16_t>(bytes[1] | (bytes[2] << 8)));
+        return objects;
+    }
+    VTPoolObjRef Focus() const { return screen.GetFocusReference(); }
+};
+
+// Two input booleans and a button down the mask's left edge.
+class ThreeFieldTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        VTObjectPool& pool =
+            AddPool(kPool, MaskPool({{400, 10, 10}, {401, 10, 60}, {402, 10, 110}},
+                                    {pw::InputBoolean(400).Width(30), pw::InputBoolean(401).Width(30),
+                                     pw::Button(402).Size(100, 40).Background(14).Border(4).KeyCode(5).Macros(
+                                         vtobjects_test::EventLog::All())}));
+        m_log = std::make_unique<vtobjects_test::EventLog>(pool, events);
+        Show(kPool, kMask);
+        screen.RenderPass(surface);
+    }
+
+    std::vector<std::uint8_t> events;
+
+private:
+    std::unique_ptr<vtobjects_test::EventLog> m_log;
+};
+
+TEST_F(ThreeFieldTest, ArrowKeysWalkTheSelectableItemsAndWrapAtBothEnds)
+{
+    ASSERT_EQ(Focus(), VTPoolObjRef(kPool, 400)) << "the first selectable item";
+    struct Step {
+        std::uint32_t key;
+        std::uint16_t focus;
+    };
+    const Step steps[] = {
+        {VTScreenManager::kKeyNext, 401},     {VTScreenManager::kKeyNext, 402},
+        {VTScreenManager::kKeyNext, 400},     {VTScreenManager::kKeyPrevious, 402},
+        {VTScreenManager::kKeyPrevious, 401}, {VTScreenManager::kKeyPrevious, 400},
+    };
+    for (const Step& step : steps) {
+        services.invalidations.clear();
+        Key(step.key);
+        EXPECT_EQ(Focus(), VTPoolObjRef(kPool, step.focus)) << "key " << step.key;
+        EXPECT_EQ(services.invalidations, std::vector<std::uint32_t>{1}) << "every key asks for a redraw";
+        EXPECT_FALSE(screen.IsTouchMode());
+        screen.RenderPass(surface);
+        EXPECT_EQ(screen.GetFocusRect(), ItemOf(kPool, step.focus)->GetRect()) << "the frame follows";
+    }
+
+    // While the display takes keys for itself, nothing moves.
+    services.dimmed = true;
+    Key(VTScreenManager::kKeyNext);
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 400));
+}
+
+TEST_F(InputTest, ALoneSelectableItemKeepsTheFocusBothWays)
+{
+    AddPool(kPool, MaskPool({{400, 10, 10}, {100, 10, 100}},
+                            {pw::InputBoolean(400).Width(30),
+                             pw::OutputRectangle(100).LineAttributes(kLine).Size(50, 40)}));
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    for (std::uint32_t key : {VTScreenManager::kKeyNext, VTScreenManager::kKeyPrevious}) {
+        Key(key);
+        EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 400)) << "key " << key;
+        EXPECT_EQ(screen.GetFocusRect(), VTRect(kMaskX + 10, 10, 30, 30));
+    }
+}
+
+// The boolean 400 covers (170, 10) to (199, 39): its right and bottom edges
+// lie outside.
+TEST_F(ThreeFieldTest, ATouchHitsInsideTheRectangleOnlyAndPressesWhatItHits)
+{
+    struct Case {
+        std::int32_t x;
+        std::int32_t y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {170, 10, true}, {199, 39, true}, {200, 20, false}, {180, 40, false}, {169, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        ASSERT_TRUE(screen.ForceFocus(kPool, 401));
+        screen.RenderPass(surface);
+        services.sent.clear();
+        screen.OnTouch(c.x, c.y, VTScreenManager::kTouchPressed);
+        EXPECT_EQ(Focus(), VTPoolObjRef(kPool, c.hit ? 400 : 401));
+        EXPECT_EQ(screen.GetEnterState(), c.hit ? 4 : 6);
+        EXPECT_TRUE(screen.IsTouchMode());
+        screen.OnTouch(c.x, c.y, VTScreenManager::kTouchReleased);
+        EXPECT_EQ(ValueReports(), c.hit ? std::vector<std::uint16_t>{400} : std::vector<std::uint16_t>{});
+    }
+}
+
+TEST_F(InputTest, OfOverlappingItemsTheLaterOneTakesTheTouch)
+{
+    AddPool(kPool, MaskPool({{410, 100, 100}, {411, 150, 110}},
+                            {pw::Button(410).Size(100, 40).Background(2).KeyCode(1),
+                             pw::Button(411).Size(100, 40).Background(3).KeyCode(2)}));
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    struct Case {
+        std::int32_t x;
+        std::int32_t y;
+        std::uint16_t focus;
+    };
+    // (310, 110) to (359, 139) lies in both; 411 comes later in the list.
+    const Case cases[] = {{kMaskX + 160, 120, 411}, {kMaskX + 120, 120, 410}, {kMaskX + 240, 145, 411}};
+    for (const Case& c : cases) {
+        screen.OnTouch(c.x, c.y, VTScreenManager::kTouchPressed);
+        EXPECT_EQ(Focus(), VTPoolObjRef(kPool, c.focus)) << c.x << ", " << c.y;
+        EXPECT_EQ(VTPressedButtonRecord(), VTPoolObjRef(kPool, c.focus));
+        screen.OnTouch(c.x, c.y, VTScreenManager::kTouchReleased);
+        EXPECT_TRUE(VTPressedButtonRecord().IsNull());
+    }
+}
+
+// What a sequence of keys activates on the focused boolean: each activation
+// toggles it and reports its new value once.
+TEST_F(ThreeFieldTest, EnterActivatesOnceOnItsReleaseAfterAPress)
+{
+    using SM = VTScreenManager;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> keys;
+        std::size_t activations;
+    };
+    const Case cases[] = {
+        {"press, release", {SM::kKeyEnterPressed, SM::kKeyEnterReleased}, 1},
+        {"a release alone", {SM::kKeyEnterReleased}, 0},
+        {"a second release", {SM::kKeyEnterPressed, SM::kKeyEnterReleased, SM::kKeyEnterReleased}, 1},
+        {"print screen between", {SM::kKeyEnterPressed, SM::kKeyPrintScreen, SM::kKeyEnterReleased}, 0},
+        {"two presses", {SM::kKeyEnterPressed, SM::kKeyEnterPressed, SM::kKeyEnterReleased}, 1},
+    };
+    for (const Case& c : cases) {
+        services.sent.clear();
+        for (std::uint32_t key : c.keys) {
+            Key(key);
+            screen.RenderPass(surface);
+        }
+        EXPECT_EQ(ValueReports(), std::vector<std::uint16_t>(c.activations, 400)) << c.name;
+        EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 400)) << c.name;
+    }
+
+    // Another pool coming to the front drops the press.
+    services.sent.clear();
+    Key(VTScreenManager::kKeyEnterPressed);
+    screen.ClearPendingInput();
+    Key(VTScreenManager::kKeyEnterReleased);
+    EXPECT_TRUE(ValueReports().empty());
+
+    // A touch press and release on the other boolean does the same.
+    services.sent.clear();
+    Tap(kMaskX + 15, 65);
+    EXPECT_EQ(ValueReports(), std::vector<std::uint16_t>{401});
+    services.sent.clear();
+    screen.OnTouch(kMaskX + 15, 65, VTScreenManager::kTouchReleased);
+    EXPECT_TRUE(ValueReports().empty()) << "a release without its press";
+}
+
+// Home and menu act on their release, unless code 0 cancelled them or an
+// alarm holds the screen.
+TEST_F(ThreeFieldTest, HomeAndMenuActOnTheReleaseUnlessCancelled)
+{
+    using SM = VTScreenManager;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> keys;
+        bool alarm;
+        std::uint32_t homes;
+        std::uint32_t menus;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"home", {SM::kKeyHome, SM::kKeyEnterReleased}, false, 1, 0, 1},
+        {"menu", {SM::kKeyMenu, SM::kKeyEnterReleased}, false, 0, 1, 1},
+        {"home cancelled", {SM::kKeyHome, SM::kKeyNone, SM::kKeyEnterReleased}, false, 0, 0, 0},
+        {"menu under an alarm", {SM::kKeyMenu, SM::kKeyEnterReleased}, true, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        services.homeKeys = 0;
+        services.menuToggles = 0;
+        services.clicks = 0;
+        services.alarmLayout = c.alarm;
+        services.sent.clear();
+        for (std::uint32_t key : c.keys)
+            Key(key);
+        EXPECT_EQ(services.homeKeys, c.homes) << c.name;
+        EXPECT_EQ(services.menuToggles, c.menus) << c.name;
+        EXPECT_EQ(services.clicks, c.clicks) << c.name;
+        EXPECT_TRUE(ValueReports().empty()) << c.name << ": the focused field stays as it was";
+    }
+}
+
+// Sliding off a pressed button before lifting the finger: the terminal's
+// own screens cancel the press, a working set's button is released as
+// usual (its working set saw the press).
+TEST_F(InputTest, SlidingOffAPressedButtonCancelsItOnlyInAProprietaryPool)
+{
+    struct Case {
+        std::uint16_t poolId;
+        std::int32_t releaseX;
+        std::vector<std::uint8_t> events;
+    };
+    const Case cases[] = {
+        {kOwnPool, kMaskX + 400, {VT_EVENT_ON_KEY_PRESS}},
+        {kOwnPool, kMaskX + 60, {VT_EVENT_ON_KEY_PRESS, VT_EVENT_ON_KEY_RELEASE}},
+        {kPool, kMaskX + 400, {VT_EVENT_ON_KEY_PRESS, VT_EVENT_ON_KEY_RELEASE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.poolId) + " released at " + std::to_string(c.releaseX));
+        std::vector<std::uint8_t> events;
+        VTObjectPool& pool = AddPool(
+            c.poolId, MaskPool({{402, 10, 110}, {400, 10, 10}},
+                               {pw::Button(402).Size(100, 40).Background(14).KeyCode(5).Macros(
+                                    vtobjects_test::EventLog::All()),
+                                pw::InputBoolean(400).Width(30)}));
+        vtobjects_test::EventLog log(pool, events);
+        Show(c.poolId, kMask);
+        screen.RequestFullRedraw();
+        screen.RenderPass(surface);
+        events.clear();
+
+        screen.OnTouch(kMaskX + 50, 130, VTScreenManager::kTouchPressed);
+        ASSERT_EQ(VTPressedButtonRecord(), VTPoolObjRef(c.poolId, 402));
+        screen.RenderPass(surface);
+        screen.OnTouch(c.releaseX, 130, VTScreenManager::kTouchReleased);
+        EXPECT_EQ(events, c.events);
+        EXPECT_TRUE(VTPressedButtonRecord().IsNull());
+        // A stray Enter release afterwards activates nothing.
+        events.clear();
+        Key(VTScreenManager::kKeyEnterReleased);
+        EXPECT_TRUE(events.empty());
+    }
+}
+
+// Letters 'A' on the boolean 400 and 'B' on the disabled boolean 401.
+TEST_F(InputTest, AShortcutPressesItsObjectUnlessTheObjectIsDisabled)
+{
+    VTObjectPool& pool = AddPool(kPool, MaskPool({{400, 10, 10}, {401, 10, 60}, {402, 10, 110}},
+                                                 {pw::InputBoolean(400).Width(30),
+                                                  pw::InputBoolean(401).Width(30).Enabled(0),
+                                                  pw::InputBoolean(402).Width(30)}));
+    auto* mask = dynamic_cast<VTDataMask*>(pool.GetMaskObject(kMask));
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->AssignShortcut(400, 'A'), 0u);
+    ASSERT_EQ(mask->AssignShortcut(401, 'B'), 0u);
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    ASSERT_TRUE(screen.ForceFocus(kPool, 402));
+
+    const std::uint32_t letterB = VTScreenManager::kKeyShortcutA + 1;
+    Key(letterB);
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 402));
+    EXPECT_NE(screen.GetEnterState(), 4);
+    Key(VTScreenManager::kKeyEnterReleased);
+    EXPECT_TRUE(ValueReports().empty());
+
+    Key(VTScreenManager::kKeyShortcutA);
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 400));
+    EXPECT_EQ(screen.GetEnterState(), 4);
+    Key(VTScreenManager::kKeyEnterReleased);
+    EXPECT_EQ(ValueReports(), std::vector<std::uint16_t>{400});
+}
+
+// An input list of three strings in a field at (10, 10) of the mask, with
+// the settings pool's frame of the drop-down rows.
+class DropDownTest : public InputTest {
+protected:
+    static constexpr std::uint16_t kList = 500;
+
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        AddPool(VT_POOL_USER_SETTINGS,
+                {pw::LineAttributes(kLine).Colour(0).Width(1),
+                 pw::OutputRectangle(VTInputList::kRowsBackgroundId).LineAttributes(kLine).Size(1, 1),
+                 pw::OutputRectangle(VTInputList::kRowsOutlineId).LineAttributes(kLine).Size(1, 1)});
+        AddPool(kPool, MaskPool({{kList, 10, 10}, {400, 10, 300}},
+                                {pw::InputList(kList).Size(120, 30).Value(0).Items({10, 11, 12}),
+                                 pw::OutputString(10).Size(120, 30).Font(kFont).Text("ten"),
+                                 pw::OutputString(11).Size(120, 30).Font(kFont).Text("eleven"),
+                                 pw::OutputString(12).Size(120, 30).Font(kFont).Text("twelve"),
+                                 pw::InputBoolean(400).Width(30)}));
+        Show(kPool, kMask);
+        screen.RenderPass(surface);
+        ASSERT_EQ(Focus(), VTPoolObjRef(kPool, kList));
+    }
+    void Open()
+    {
+        Tap(kMaskX + 20, 20);
+        ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList));
+        screen.RenderPass(surface);
+        services.sent.clear();
+    }
+    // The list's reported values.
+    std::vector<std::uint8_t> Values() const
+    {
+        std::vector<std::uint8_t> values;
+        for (const auto& bytes : services.sent)
+            if (bytes.size() == 8 && bytes[0] == kChangeNumericValue)
+                values.push_back(bytes[4]);
+        return values;
+    }
+};
+
+// The rows open below the field: row k covers y = 40 + 30k.
+TEST_F(DropDownTest, ATouchOnARowTakesItAndClosesTheList)
+{
+    Open();
+    Tap(kMaskX + 20, 40 + 2 * 30 + 5);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(Values(), std::vector<std::uint8_t>{2});
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, kList)) << "the focus is back on the field";
+}
+
+TEST_F(DropDownTest, ArrowKeysStepTheRowsAndEnterTakesTheSelectedOne)
+{
+    Open();
+    for (std::uint32_t key : {VTScreenManager::kKeyNext, VTScreenManager::kKeyNext, VTScreenManager::kKeyNext,
+                              VTScreenManager::kKeyPrevious}) {
+        Key(key);
+        screen.RenderPass(surface);
+    }
+    EXPECT_TRUE(Values().empty()) << "nothing is reported before Enter";
+    Key(VTScreenManager::kKeyEnterPressed);
+    Key(VTScreenManager::kKeyEnterReleased);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(Values(), std::vector<std::uint8_t>{1});
+}
+
+// Pressing beside the rows, or ESC, abandons the choice: the working set
+// hears VT ESC and the value stays as it was.
+TEST_F(DropDownTest, APressBesideTheRowsOrEscapeAbandonsTheList)
+{
+    Open();
+    Key(VTScreenManager::kKeyNext);
+    screen.OnTouch(kMaskX + 400, 400, VTScreenManager::kTouchPressed);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(services.escMessages, 1u);
+    screen.OnTouch(kMaskX + 400, 400, VTScreenManager::kTouchReleased);
+    EXPECT_TRUE(Values().empty());
+    screen.RenderPass(surface);
+
+    Open();
+    Key(VTScreenManager::kKeyEscape);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(services.escMessages, 2u);
+    EXPECT_TRUE(Values().empty());
+    auto* list = dynamic_cast<VTInputList*>(services.pools[kPool]->GetInputList(kList));
+    EXPECT_EQ(list->GetValue(), 0);
+}
+
+// Typed characters reach the shown keyboard; the typed-character flag
+// follows the last key.
+TEST_F(ThreeFieldTest, TypedCharactersGoToTheShownKeyboard)
+{
+    services.keyboardOpen = true;
+    Key(33, '0');
+    Key(0x30, 'x');
+    EXPECT_EQ(services.typed, (std::vector<std::uint8_t>{'0', 'x'}));
+    EXPECT_TRUE(screen.WasCharacterKey());
+    Key(VTScreenManager::kKeyEnterReleased);
+    EXPECT_TRUE(screen.WasCharacterKey()) << "the Enter release keeps it";
+    Key(VTScreenManager::kKeyNext);
+    EXPECT_FALSE(screen.WasCharacterKey());
+    services.keyboardOpen = false;
+}
+
+} // namespace
