@@ -412,8 +412,10 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
         return nullptr;
     }
     if (key == kPrintScreenKey) {
-        // A node's request, not the operator's: no user activity, no focus.
+        // A node's request, not the operator's: no user activity, no focus;
+        // the key handler only forgets a pending Enter press.
         m_printScreen.PrintScreen(message, m_surface);
+        m_screenManager.OnKey(message);
         return nullptr;
     }
     m_userActivityTime = TimerServiceGetTimestamp();
