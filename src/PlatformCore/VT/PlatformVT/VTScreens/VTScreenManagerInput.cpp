@@ -6,6 +6,7 @@
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTScreens/VTScreenManager.hpp"
@@ -20,6 +21,9 @@ constexpr std::uint8_t kPopupFocusPrevious = 1;
 // The redraw the terminal is asked for after every key.
 constexpr std::uint32_t kRedraw = 0x01;
 constexpr std::uint16_t kNoId = 0xFFFF;
+// The number pad's step buttons beside a number edited in place.
+constexpr std::uint16_t kStepDownButton = 1011;
+constexpr std::uint16_t kStepUpButton = 1012;
 
 VTObjectPool* InputPoolOf(std::uint16_t poolId)
 {
@@ -254,6 +258,11 @@ void VTScreenManager::OnKey(const VTMessage& message)
         const std::uint16_t focusPoolId = focus != nullptr ? focus->GetPoolObjRef().GetPoolId() : kNoId;
         VTObjectPool* pool = InputPoolOf(focusPoolId);
         bool handled = pool != nullptr && pool->OnKeyMessage(key);
+        // The number edited in place takes its keys first; a release that
+        // follows no press of Enter is not its to take.
+        if (IsEditOpen() && !(code == kKeyEnterReleased && m_enterState != static_cast<std::int32_t>(kKeyEnterPressed)))
+            if (VTInputNumber* number = VTInputNumber::GetEditedNumber())
+                handled = number->OnKey(code);
 
         if (!handled) {
             switch (code) {
@@ -326,6 +335,34 @@ bool VTScreenManager::OnDropDownRelease(const VTScreenItem& item)
     return false;
 }
 
+void VTScreenManager::OnEditTouch(std::int32_t x, std::int32_t y, bool press)
+{
+    if (!press) {
+        VTInputNumber::StopStepping();
+        return;
+    }
+    for (std::int32_t i = static_cast<std::int32_t>(m_main.GetCount()) - 1; i >= 0; --i) {
+        const VTScreenItem& item = *m_main.GetItem(static_cast<std::uint32_t>(i));
+        const VTPoolObjRef& reference = item.GetPoolObjRef();
+        if (reference.GetPoolId() != VT_POOL_NUMBER_PAD || !item.AcceptsInput() || !item.GetRect().Contains(x, y))
+            continue;
+        const std::uint16_t id = reference.GetObjectId();
+        if (id != kStepDownButton && id != kStepUpButton)
+            continue;
+        if (VTInputNumber* number = VTInputNumber::GetEditedNumber()) {
+            if (id == kStepUpButton)
+                number->StepUp();
+            else
+                number->StepDown();
+        }
+        return;
+    }
+    // Anywhere else the operator leaves the edit.
+    if (VTObjectServices* services = VTGetObjectServices())
+        services->SendEscMessage();
+    OnEscape();
+}
+
 void VTScreenManager::OnTouch(std::int32_t x, std::int32_t y, std::int32_t state)
 {
     const bool press = state == kTouchPressed;
@@ -356,6 +393,11 @@ void VTScreenManager::OnTouch(std::int32_t x, std::int32_t y, std::int32_t state
     VTObjectServices* services = VTGetObjectServices();
     if (services != nullptr && (services->IsBacklightForcedOff() || services->TakeKeyForDimMode(kKeyNone)))
         return;
+
+    if (IsEditOpen()) {
+        OnEditTouch(x, y, press);
+        return;
+    }
 
     const bool dropDown = IsDropDownOpen();
     VTScreenItemList& items = dropDown ? GetDropDownItemList() : m_main;

@@ -8,6 +8,7 @@
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTScreensTestSupport.hpp"
 
@@ -426,6 +427,38 @@ TEST_F(DropDownTest, APressBesideTheRowsOrEscapeAbandonsTheList)
     EXPECT_TRUE(Values().empty());
     auto* list = dynamic_cast<VTInputList*>(services.pools[kPool]->GetInputList(kList));
     EXPECT_EQ(list->GetValue(), 0);
+}
+
+// A number from 0 to 100 at (10, 10) of the mask, edited in place from the
+// keys, and a boolean below it.
+TEST_F(InputTest, DuringAnInPlaceEditKeysStepTheNumberAndATouchBesideEndsItWithEscape)
+{
+    VTObjectPool& pool = AddPool(kPool, MaskPool({{450, 10, 10}, {400, 10, 100}},
+                                                 {pw::InputNumber(450).Size(80, 30).Font(kFont).Value(50).Limits(0, 100),
+                                                  pw::InputBoolean(400).Width(30)}));
+    auto* number = dynamic_cast<VTInputNumber*>(pool.GetInputNumber(450));
+    ASSERT_NE(number, nullptr);
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    ASSERT_EQ(Focus(), VTPoolObjRef(kPool, 450));
+    Key(VTScreenManager::kKeyEnterPressed);
+    Key(VTScreenManager::kKeyEnterReleased);
+    ASSERT_EQ(VTNumberEditRecord(), VTPoolObjRef(kPool, 450));
+    screen.RenderPass(surface);
+
+    Key(VTScreenManager::kKeyPrevious);
+    EXPECT_EQ(number->GetValue(), 51u) << "the up key steps the number";
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 450)) << "and leaves the focus";
+    screen.RenderPass(surface);
+
+    services.sent.clear();
+    screen.OnTouch(kMaskX + 15, 105, VTScreenManager::kTouchPressed);
+    EXPECT_EQ(services.escMessages, 1u);
+    EXPECT_TRUE(VTNumberEditRecord().IsNull());
+    EXPECT_EQ(number->GetValue(), 50u) << "the value from before the edit";
+    screen.OnTouch(kMaskX + 15, 105, VTScreenManager::kTouchReleased);
+    EXPECT_TRUE(ValueReports().empty()) << "the touch that ended the edit presses nothing";
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 450));
 }
 
 // Typed characters reach the shown keyboard; the typed-character flag
