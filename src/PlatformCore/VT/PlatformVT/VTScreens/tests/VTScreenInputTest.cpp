@@ -20,25 +20,9 @@ namespace {
 constexpr std::uint16_t kPool = 7;
 // Above the node table: one of the terminal's own (proprietary) pools.
 constexpr std::uint16_t kOwnPool = 300;
-constexpr std::uint16_t kWorkingSet = 1;
-constexpr std::uint16_t kMask = 1000;
-constexpr std::uint16_t kFont = 60;
-constexpr std::uint16_t kLine = 61;
 constexpr std::uint8_t kChangeNumericValue = 0x05;
 // The mask sits right of the terminal's 160-pixel column.
 constexpr std::int32_t kMaskX = 160;
-
-std::vector<pw::Bytes> MaskPool(std::vector<pw::Child> children, std::vector<pw::Bytes> more)
-{
-    std::vector<pw::Bytes> records = {
-        pw::WorkingSet(kWorkingSet).ActiveMask(kMask),
-        pw::DataMask(kMask).Background(1).Children(std::move(children)),
-        pw::FontAttributes(kFont).Colour(0).Size(2),
-        pw::LineAttributes(kLine).Colour(0).Width(1),
-    };
-    records.insert(records.end(), more.begin(), more.end());
-    return records;
-}
 
 class InputTest : public ScreenTest {
 protected:

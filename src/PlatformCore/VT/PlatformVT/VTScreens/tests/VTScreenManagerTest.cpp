@@ -20,10 +20,6 @@ namespace pw = vtpoolwriter;
 namespace {
 
 constexpr std::uint16_t kPool = 7;
-constexpr std::uint16_t kWorkingSet = 1;
-constexpr std::uint16_t kMask = 1000;
-constexpr std::uint16_t kFont = 60;
-constexpr std::uint16_t kLine = 61;
 
 std::string Describe(const VTRect& r)
 {
@@ -35,20 +31,6 @@ bool Covers(const VTRect& a, const VTRect& b)
 {
     return a.GetX() <= b.GetX() && a.GetY() <= b.GetY() && a.GetX() + a.GetWidth() >= b.GetX() + b.GetWidth() &&
            a.GetY() + a.GetHeight() >= b.GetY() + b.GetHeight();
-}
-
-// The records of a working set showing one data mask with these children.
-std::vector<pw::Bytes> MaskPool(std::vector<pw::Child> children, std::vector<pw::Bytes> more,
-                                std::uint16_t softKeyMask = 0xFFFF)
-{
-    std::vector<pw::Bytes> records = {
-        pw::WorkingSet(kWorkingSet).ActiveMask(kMask),
-        pw::DataMask(kMask).Background(1).SoftKeyMask(softKeyMask).Children(std::move(children)),
-        pw::FontAttributes(kFont).Colour(0).Size(2),
-        pw::LineAttributes(kLine).Colour(0).Width(1),
-    };
-    records.insert(records.end(), more.begin(), more.end());
-    return records;
 }
 
 // --- Dirty rectangles ---

@@ -108,6 +108,28 @@ private:
     VTScreenManager& m_screen;
 };
 
+// A working set showing one data mask (MaskPool), with the font and line
+// attributes its fields and shapes use.
+constexpr std::uint16_t kWorkingSet = 1;
+constexpr std::uint16_t kMask = 1000;
+constexpr std::uint16_t kFont = 60;
+constexpr std::uint16_t kLine = 61;
+
+inline std::vector<vtpoolwriter::Bytes> MaskPool(std::vector<vtpoolwriter::Child> children,
+                                                 std::vector<vtpoolwriter::Bytes> more,
+                                                 std::uint16_t softKeyMask = 0xFFFF)
+{
+    namespace pw = vtpoolwriter;
+    std::vector<pw::Bytes> records = {
+        pw::WorkingSet(kWorkingSet).ActiveMask(kMask),
+        pw::DataMask(kMask).Background(1).SoftKeyMask(softKeyMask).Children(std::move(children)),
+        pw::FontAttributes(kFont).Colour(0).Size(2),
+        pw::LineAttributes(kLine).Colour(0).Width(1),
+    };
+    records.insert(records.end(), more.begin(), more.end());
+    return records;
+}
+
 // A window frame buffer that records every rectangle copied into it: each
 // copy starts a new dirty area because the observer takes the last one.
 class RecordingFrameBuffer {
