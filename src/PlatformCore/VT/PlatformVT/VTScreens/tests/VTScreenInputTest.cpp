@@ -413,10 +413,11 @@ TEST_F(DropDownTest, APressBesideTheRowsOrEscapeAbandonsTheList)
     EXPECT_EQ(list->GetValue(), 0);
 }
 
-// A number from 0 to 100 at (10, 10) of the mask, edited in place from the
-// keys, and a boolean below it.
-TEST_F(InputTest, DuringAnInPlaceEditKeysStepTheNumberAndATouchBesideEndsItWithEscape)
+// A number from 0 to 100 at (10, 10) of the mask, edited in place, and a
+// boolean below it.
+TEST_F(InputTest, DuringAnInPlaceEditKeysAndStepButtonsStepTheNumberAndATouchBesideEndsIt)
 {
+    AddPool(VT_POOL_NUMBER_PAD, {pw::Button(1011).Size(60, 40), pw::Button(1012).Size(60, 40)});
     VTObjectPool& pool = AddPool(kPool, MaskPool({{450, 10, 10}, {400, 10, 100}},
                                                  {pw::InputNumber(450).Size(80, 30).Font(kFont).Value(50).Limits(0, 100),
                                                   pw::InputBoolean(400).Width(30)}));
@@ -434,6 +435,26 @@ TEST_F(InputTest, DuringAnInPlaceEditKeysStepTheNumberAndATouchBesideEndsItWithE
     EXPECT_EQ(number->GetValue(), 51u) << "the up key steps the number";
     EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 450)) << "and leaves the focus";
     screen.RenderPass(surface);
+
+    // As after a touch, the number pad's step buttons stand either side of
+    // the field: down at (140, 10), up at (250, 10), 30 square. A press
+    // steps and holds, its release lets go.
+    VTNumberEdit().touchStarted = true;
+    screen.OnInvalidate(0x04);
+    screen.RenderPass(surface);
+    struct Step {
+        std::int32_t x;
+        std::uint32_t value;
+    };
+    for (const Step& step : {Step{255, 52}, Step{145, 51}}) {
+        screen.OnTouch(step.x, 20, VTScreenManager::kTouchPressed);
+        EXPECT_EQ(number->GetValue(), step.value) << step.x;
+        EXPECT_TRUE(VTNumberEdit().incrementHeld || VTNumberEdit().decrementHeld) << step.x;
+        screen.OnTouch(step.x, 20, VTScreenManager::kTouchReleased);
+        EXPECT_FALSE(VTNumberEdit().incrementHeld || VTNumberEdit().decrementHeld) << step.x;
+        EXPECT_EQ(VTNumberEditRecord(), VTPoolObjRef(kPool, 450)) << step.x;
+        screen.RenderPass(surface);
+    }
 
     services.sent.clear();
     screen.OnTouch(kMaskX + 15, 105, VTScreenManager::kTouchPressed);
