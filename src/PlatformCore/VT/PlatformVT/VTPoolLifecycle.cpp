@@ -354,8 +354,13 @@ std::uint32_t VT::OnWakeUp()
     SetComponentFlag(SYNC_FLAG_APPS_DATA_IN_USE, true);
     m_pendingInvalidation = 0;
     Invalidate(0x01);
-    while (ISOIsStackUnavailable())
+    // A quit from sleep may wake the system while the stack stays asleep
+    // for good: a terminal that is being stopped does not wait for it.
+    while (ISOIsStackUnavailable()) {
+        if (!VTIsRunning())
+            return 0;
         TimeBaseSleep(50);
+    }
     // The claims are confirmed on the stack's receiver thread, whose claim
     // callbacks take the resource lock: held here, the second node's
     // confirmation would wait behind the first's and the reclaim would run

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
@@ -177,6 +178,35 @@ TEST_F(PowerManagerTest, AnotherNodesRequestsKeepTheStatusRunning)
     Step();
     EXPECT_FALSE(StatusRunning());
     EXPECT_EQ(VTCanGetMaintainPowerCount(), 30u);
+}
+
+// A quit from sleep can bring a wake-up notice while the buses stay asleep
+// for good; the terminal being stopped must still finish its message.
+TEST_F(PowerManagerTest, AWakeUpWhileTheTerminalStopsDoesNotWaitForTheStack)
+{
+    ASSERT_FALSE(VTIsRunning());
+    ISOSleep();
+    std::atomic<bool> done{false};
+    std::thread handler([&] {
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        vt.OnPowerStateChanged(POWER_STATE_WAKEUP, false);
+        vt.ResourceLock().Give();
+        done = true;
+    });
+    const bool finished = testsupport::WaitFor([&] {
+        clock.Advance(50);
+        return done.load();
+    });
+    // A handler still waiting ends once the stack is back and time moves.
+    ISOWake();
+    testsupport::WaitFor([&] {
+        clock.Advance(50);
+        StackPasses();
+        return done.load();
+    }, std::chrono::seconds(60));
+    handler.join();
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace
