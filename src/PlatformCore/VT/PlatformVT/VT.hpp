@@ -96,6 +96,7 @@ public:
     void ForceFocus(const VTPoolObjRef& object) override;
     void ReleaseFocusItem() override { m_screenManager.ReleaseFocusItem(); }
     void SendEscMessage() override { SendInputEsc(); }
+    bool IsTouchMode() override { return m_screenManager.IsTouchMode(); }
     bool TakeKeyForDimMode(std::uint32_t code) override { return WakeFromDimOnInput(code) != 0; }
     VTRect GetFocusRect() override { return m_screenManager.GetFocusRect(); }
     bool AddDirtyRect(const VTRect& rect) override { return m_screenManager.AddDirtyRect(rect); }

@@ -252,6 +252,8 @@ TEST_F(StatusMessageTest, AnotherPoolInFrontEscapesTheOpenInput)
         vt.ResourceLock().Take();
         auto* input = dynamic_cast<VTInputOutputField*>(vt.GetObject(implement, field));
         ASSERT_NE(input, nullptr);
+        // Opened from a key: a touch would take the number to the number pad.
+        vt.GetScreenManager().FocusNext();
         input->OnEnterRelease();
         const bool opened = input->IsEditing() && VTIsOperatorInputActive();
         vt.ResourceLock().Give();

@@ -466,6 +466,35 @@ TEST_F(InputTest, DuringAnInPlaceEditKeysAndStepButtonsStepTheNumberAndATouchBes
     EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 450));
 }
 
+// A real-time number touched is edited in place with the step buttons
+// beside it; the same number opened with Enter is not.
+TEST_F(InputTest, ATouchedRealTimeNumberGetsTheStepButtons)
+{
+    AddPool(VT_POOL_NUMBER_PAD, {pw::Button(1011).Size(60, 40), pw::Button(1012).Size(60, 40)});
+    AddPool(kPool, MaskPool({{450, 10, 10}},
+                            {pw::InputNumber(450).Size(80, 30).Font(kFont).Value(5).Limits(0, 100).Options2(0x03)}));
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    struct Case {
+        const char* name;
+        bool touch;
+    };
+    for (const Case& c : {Case{"touch", true}, Case{"keys", false}}) {
+        if (c.touch) {
+            Tap(kMaskX + 20, 20);
+        } else {
+            Key(VTScreenManager::kKeyEnterPressed);
+            Key(VTScreenManager::kKeyEnterReleased);
+            screen.RenderPass(surface);
+        }
+        ASSERT_EQ(VTNumberEditRecord(), VTPoolObjRef(kPool, 450)) << c.name;
+        EXPECT_EQ(ItemOf(VT_POOL_NUMBER_PAD, 1012) != nullptr, c.touch) << c.name;
+        Key(VTScreenManager::kKeyEscape);
+        screen.RenderPass(surface);
+        ASSERT_TRUE(VTNumberEditRecord().IsNull()) << c.name;
+    }
+}
+
 // Typed characters reach the shown keyboard; the typed-character flag
 // follows the last key.
 TEST_F(ThreeFieldTest, TypedCharactersGoToTheShownKeyboard)

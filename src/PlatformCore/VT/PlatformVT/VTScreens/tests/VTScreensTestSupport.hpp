@@ -62,6 +62,7 @@ public:
 
     void ReleaseFocusItem() override { m_screen.ReleaseFocusItem(); }
     VTRect GetFocusRect() override { return m_screen.GetFocusRect(); }
+    bool IsTouchMode() override { return m_screen.IsTouchMode(); }
     void SendEscMessage() override { ++escMessages; }
     bool TakeKeyForDimMode(std::uint32_t) override { return dimmed; }
     void OnHomeKey() override { ++homeKeys; }
