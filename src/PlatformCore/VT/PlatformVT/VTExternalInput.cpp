@@ -576,4 +576,12 @@ void UIMReset()
     s.phase = 0;
     s.prompting = 0;
     s.reevaluate = true;
+    // What was heard before belongs to the forgotten list: a module's next
+    // key data is new even with the sequence number it last sent, nothing is
+    // alive to fall silent, and the notices about the old list are stale.
+    s.alive = false;
+    s.lastBroadcast = kNoSequence;
+    s.lastDirected = kNoSequence;
+    s.chooseRequest = false;
+    s.lostNotice = false;
 }

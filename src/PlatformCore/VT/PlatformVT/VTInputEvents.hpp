@@ -63,6 +63,7 @@ std::uint8_t UIMGetLastKeySource();
 // and one should be chosen; the selected module fell silent.
 bool UIMTakeChooseRequest();
 bool UIMTakeLostNotice();
-// Forgets every module and the selection; the stored choice is found again
+// Forgets every module, the selection and what was heard from them (sequence
+// numbers, the alive flag, pending notices); the stored choice is found again
 // once the start-up listening is over. Called on wake-up.
 void UIMReset();

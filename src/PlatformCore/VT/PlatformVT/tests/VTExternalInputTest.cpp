@@ -59,6 +59,9 @@ protected:
         Settings(kVTCanSettings);
         VT& vt = TheVT();
         vt.Initialize();
+        // The module's state lives as long as the program; a test starts it
+        // empty, as a start of the program would.
+        UIMReset();
         tap = std::make_unique<VTPumpTap>(vt.GetHandConnection());
         Init();
         ASSERT_EQ(VTCanGetAddress(true), kVtAddress);
@@ -335,6 +338,31 @@ TEST_F(ExternalInputTest, SeveralModulesWithoutAChoiceAskTheOperatorAfterListeni
     Send(Broadcast(kModuleA), {0x02, 0x21, 0x41, 0x05});
     Send(Broadcast(kModuleB), {0x02, 0x21, 0x41, 0x06});
     EXPECT_EQ(Keys(), std::vector<KeyEvent>{Key(8)}) << "only the chosen module";
+}
+
+TEST_F(ExternalInputTest, AResetForgetsWhatWasHeardBefore)
+{
+    ListenAtStart();
+    Claim(kModuleA);
+    Claim(kModuleB);
+    Send(Broadcast(kModuleB), {0x02, 0x21, 0x21, 0x05});
+    Send(Broadcast(kModuleA), {0x02, 0x21, 0x21, 0x05});
+    EXPECT_EQ(Keys(), std::vector<KeyEvent>{Key(7)}) << "from the second while it was alone";
+    // Two rounds of listening leave a choose request pending.
+    UIMTick(0);
+    clock.Advance(UIM_LISTEN_MS);
+    UIMTick(0);
+
+    UIMReset();
+    EXPECT_FALSE(UIMTakeChooseRequest()) << "the list it asked about is gone";
+    UIMTick(0);
+    clock.Advance(UIM_ALIVE_TIMEOUT_MS + 2);
+    UIMTick(0);
+    EXPECT_FALSE(UIMTakeLostNotice()) << "nothing was selected or heard since";
+    // The same sequence number as the last key data before the reset.
+    Send(Broadcast(kModuleA), {0x02, 0x21, 0x21, 0x05});
+    EXPECT_EQ(Keys(), std::vector<KeyEvent>{Key(7)});
+    EXPECT_EQ(UIMGetListedModuleCount(), 1u);
 }
 
 TEST_F(ExternalInputTest, PointerDataOnlyInAutomatedTestMode)
