@@ -104,6 +104,11 @@ void VT::InitializeMembers()
     m_powerState = SysMgrGetPowerState();
     m_tickCount = 0;
     m_keyCount = 0;
+    // A start after a stop that came while asleep must send the status
+    // again, and tell the first pool shown as a change.
+    m_statusActive = true;
+    m_lastSentInfo = VTActivePoolInfo{0xFFFF, 3, 0xFFFF, 255, 1, 0};
+    m_implementWarningShown = false;
     VTSetObjectServices(this);
     g_displayableOwner = this;
     VTPoolObjRefSetDisplayableProc(&IsDisplayableInTerminal);

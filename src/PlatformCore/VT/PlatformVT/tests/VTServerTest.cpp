@@ -77,6 +77,17 @@ TEST_F(ServerTest, InitialisedPoolsMembersAndLookUps)
     EXPECT_FALSE(VTPoolObjRef(40, 1).IsDisplayable());
 }
 
+// The program stopped while the unit slept: its next start sends the status
+// again.
+TEST_F(ServerTest, AStartAfterAStopWhileAsleepSendsTheStatus)
+{
+    vt.OnPowerStateChanged(POWER_STATE_SLEEP_IMMINENT, false);
+    ASSERT_FALSE(vt.IsStatusMessageActive());
+    vt.Destroy();
+    vt.Initialize();
+    EXPECT_TRUE(vt.IsStatusMessageActive());
+}
+
 TEST_F(ServerTest, SleepEmptiesWhatWorkingSetsAndTheOperatorPlaced)
 {
     // The display's own client keeps its pool over the sleep; the terminal's

@@ -42,6 +42,9 @@ protected:
     {
         VTCanFixture::SetUp();
         Settings(kVTCanSettings);
+        // Started as the program starts it: nothing an earlier test of this
+        // program left (a status stopped by a sleep) carries over.
+        TheVT().Initialize();
         Init();
         // The implement's address claim (ISO 11783-5), so that the terminal
         // knows the node.
@@ -80,6 +83,7 @@ protected:
         peers[0].reset();
         peers[1].reset();
         VTCanFixture::TearDown();
+        vt.Destroy();
     }
 
     // What each bus heard from the terminal with that identifier.
