@@ -18,6 +18,7 @@
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "TestSupport/OutputCapture.hpp"
@@ -90,6 +91,13 @@ class VTCanFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Queue ids are never reused within a run of the program, and each
+        // test builds the stack, the controller and the terminal's pumps
+        // anew: start the queue set afresh, as the program's start would, so
+        // that a whole test program stays within the program's queue ids.
+        // The test before has ended everything that held a queue.
+        MsgQReleaseAll();
+        OSWrapperInit();
         TimerServiceSetClock(&clock);
         FSSetDataRoot(root.Str());
         VTMetricsReset();
