@@ -245,8 +245,16 @@ void VT::Invalidate(std::uint32_t flags)
         m_dirty.Give();  // already signalled is fine: one pass serves both
 }
 
+void VT::RequestInputFocus()
+{
+    m_focusRequested = true;
+    Invalidate(0x01);
+}
+
 void VT::TakeRedrawRequests(std::uint32_t left)
 {
+    if (m_focusRequested.exchange(false))
+        m_screenManager.EnableFocusFrame();
     m_screenManager.OnInvalidate(m_pendingInvalidation.exchange(left));
 }
 

@@ -223,6 +223,9 @@ public:
     // it at the next second rather than at once. 0.
     std::uint32_t SetAlarmSuppression(std::int16_t seconds);
     std::uint32_t GetPendingInvalidation() const { return m_pendingInvalidation.load(); }
+    // An outside keyboard's keys ask for the input focus to show; any thread
+    // may ask, the next pass or second-stage step hands it over under the lock.
+    void RequestInputFocus();
     bool IsFirstRenderDone() const { return m_firstRenderDone.load(); }
     // Test reports and the external module's pointer data are on only in
     // automated test mode (VTSetAutomatedTestMode).
@@ -333,6 +336,7 @@ private:
     std::uint32_t m_sharedUserActivityTime = 0;
     std::uint32_t m_keyCount = 0;
     std::atomic<std::uint32_t> m_pendingInvalidation{0};
+    std::atomic<bool> m_focusRequested{false};
     std::atomic<bool> m_destroying{false};
     std::atomic<bool> m_firstRenderDone{false};
     std::atomic<bool> m_settling{false};

@@ -285,6 +285,7 @@ void OnBroadcastKeys(const std::uint8_t* data, std::uint32_t length, const CANFr
         fresh = key != s.lastBroadcast;
         s.lastBroadcast = key;
     }
+    TheVT().RequestInputFocus();
     if (!fresh || !Translate(data, length, accepted, frame))
         return;
     std::lock_guard guard(s.lock);
@@ -352,6 +353,7 @@ void OnDirected(const std::uint8_t* data, std::uint32_t length, const CANFrame& 
 {
     if (length < 3 || data[0] != kDirectedA || data[1] != kDirectedKeyData || frame.pduSpecific == ISO_GLOBAL_ADDRESS)
         return;
+    TheVT().RequestInputFocus();
     UIMState& s = State();
     {
         std::lock_guard guard(s.lock);
