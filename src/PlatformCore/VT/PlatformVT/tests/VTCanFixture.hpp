@@ -171,9 +171,17 @@ protected:
     // Runs the start-up on a thread of its own while time moves on.
     void Init()
     {
+        RunStepping([&] { InitCanCommunications(ISOGetClientMsgQueue(receiver)); });
+    }
+
+    // Runs a call that waits on the stack and the clock on its own thread,
+    // stepping both until it returns.
+    template <class Call>
+    void RunStepping(Call call)
+    {
         std::atomic<bool> done{false};
-        std::thread init([&] {
-            InitCanCommunications(ISOGetClientMsgQueue(receiver));
+        std::thread caller([&] {
+            call();
             done = true;
         });
         const bool finished = testsupport::WaitFor([&] {
@@ -181,7 +189,7 @@ protected:
             StackPasses();
             return done.load();
         }, std::chrono::seconds(60));
-        init.join();
+        caller.join();
         ASSERT_TRUE(finished);
         StackPasses();
     }

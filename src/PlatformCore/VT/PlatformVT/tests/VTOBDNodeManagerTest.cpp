@@ -68,19 +68,7 @@ protected:
         VTSmallMessage message;
         message.SetData(bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
         message.SetSource(3);  // the message centre's client
-        std::atomic<bool> done{false};
-        std::thread handler([&] {
-            TheVT().HandleMessage(message);
-            done = true;
-        });
-        const bool finished = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            StackPasses();
-            return done.load();
-        }, std::chrono::seconds(60));
-        handler.join();
-        ASSERT_TRUE(finished);
-        StackPasses();
+        RunStepping([&] { TheVT().HandleMessage(message); });
     }
 
     static VTDataForOBD Published()
