@@ -39,6 +39,16 @@ bool ClearsPressedButton(std::uint32_t code)
            (code >= VTScreenManager::kKeyShortcutA && code <= VTScreenManager::kKeyShortcutJ);
 }
 
+// The open drop-down's page buttons: while it is open nothing outside the
+// rows takes input, yet these page through them.
+bool IsPageButton(const VTScreenItem& item)
+{
+    const VTPoolObjRef& reference = item.GetPoolObjRef();
+    return reference.GetPoolId() == VT_POOL_USER_SETTINGS &&
+           (reference.GetObjectId() == VTInputList::kPageUpButtonId ||
+            reference.GetObjectId() == VTInputList::kPageDownButtonId);
+}
+
 } // namespace
 
 // --- Navigation ---
@@ -404,13 +414,21 @@ void VTScreenManager::OnTouch(std::int32_t x, std::int32_t y, std::int32_t state
     std::int32_t hit = -1;
     for (std::int32_t i = static_cast<std::int32_t>(items.GetCount()) - 1; i >= 0 && hit < 0; --i) {
         const VTScreenItem& item = *items.GetItem(static_cast<std::uint32_t>(i));
-        if (item.AcceptsInput() && item.GetRect().Contains(x, y))
+        if ((item.AcceptsInput() || (dropDown && IsPageButton(item))) && item.GetRect().Contains(x, y))
             hit = i;
     }
     const VTScreenItem* item = hit >= 0 ? items.GetItem(static_cast<std::uint32_t>(hit)) : nullptr;
     VTObjectPool* pool = item != nullptr ? InputPoolOf(item->GetPoolObjRef().GetPoolId()) : nullptr;
     if (pool != nullptr) {
         bool handled = false;
+        if (press && dropDown && IsPageButton(*item)) {
+            // Paging acts on the release. Pressed as a field, the settings
+            // pool's button would be held, and lifting off a held button ends
+            // the touch before the paging.
+            m_dropDownFocusIndex = hit;
+            m_hintCounter = 0;
+            return;
+        }
         if (press) {
             if (dropDown)
                 m_dropDownFocusIndex = hit;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ protected:
         return objects;
     }
     VTPoolObjRef Focus() const { return screen.GetFocusReference(); }
+    // The values reported by Change Numeric Value.
+    std::vector<std::uint8_t> Values() const
+    {
+        std::vector<std::uint8_t> values;
+        for (const auto& bytes : services.sent)
+            if (bytes.size() == 8 && bytes[0] == kChangeNumericValue)
+                values.push_back(bytes[4]);
+        return values;
+    }
 };
 
 // Two input booleans and a button down the mask's left edge.
@@ -325,6 +335,14 @@ TEST_F(InputTest, AShortcutPressesItsObjectUnlessTheObjectIsDisabled)
     EXPECT_EQ(ValueReports(), std::vector<std::uint16_t>{400});
 }
 
+// The settings pool's frame of the drop-down rows.
+std::vector<pw::Bytes> RowsFrame()
+{
+    return {pw::LineAttributes(kLine).Colour(0).Width(1),
+            pw::OutputRectangle(VTInputList::kRowsBackgroundId).LineAttributes(kLine).Size(1, 1),
+            pw::OutputRectangle(VTInputList::kRowsOutlineId).LineAttributes(kLine).Size(1, 1)};
+}
+
 // An input list of three strings in a field at (10, 10) of the mask, with
 // the settings pool's frame of the drop-down rows.
 class DropDownTest : public InputTest {
@@ -334,10 +352,7 @@ protected:
     void SetUp() override
     {
         InputTest::SetUp();
-        AddPool(VT_POOL_USER_SETTINGS,
-                {pw::LineAttributes(kLine).Colour(0).Width(1),
-                 pw::OutputRectangle(VTInputList::kRowsBackgroundId).LineAttributes(kLine).Size(1, 1),
-                 pw::OutputRectangle(VTInputList::kRowsOutlineId).LineAttributes(kLine).Size(1, 1)});
+        AddPool(VT_POOL_USER_SETTINGS, RowsFrame());
         AddPool(kPool, MaskPool({{kList, 10, 10}, {400, 10, 300}},
                                 {pw::InputList(kList).Size(120, 30).Value(0).Items({10, 11, 12}),
                                  pw::OutputString(10).Size(120, 30).Font(kFont).Text("ten"),
@@ -354,15 +369,6 @@ protected:
         ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList));
         screen.RenderPass(surface);
         services.sent.clear();
-    }
-    // The list's reported values.
-    std::vector<std::uint8_t> Values() const
-    {
-        std::vector<std::uint8_t> values;
-        for (const auto& bytes : services.sent)
-            if (bytes.size() == 8 && bytes[0] == kChangeNumericValue)
-                values.push_back(bytes[4]);
-        return values;
     }
 };
 
@@ -411,6 +417,119 @@ TEST_F(DropDownTest, APressBesideTheRowsOrEscapeAbandonsTheList)
     EXPECT_TRUE(Values().empty());
     auto* list = dynamic_cast<VTInputList*>(services.pools[kPool]->GetInputList(kList));
     EXPECT_EQ(list->GetValue(), 0);
+}
+
+// Twelve rows 60 high under a field at (10, 10): six fit below it, so the
+// list gets the settings pool's scroll bar and its page buttons step by
+// five rows.
+class PagedDropDownTest : public InputTest {
+protected:
+    static constexpr std::uint16_t kList = 500;
+
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        std::vector<pw::Bytes> settings = RowsFrame();
+        for (pw::Bytes object :
+             std::vector<pw::Bytes>{pw::OutputRectangle(VTInputList::kTrackId).LineAttributes(kLine).Size(20, 1),
+                                    pw::Button(VTInputList::kPageUpButtonId).Size(20, 20).Background(8),
+                                    pw::Button(VTInputList::kPageDownButtonId).Size(20, 20).Background(8),
+                                    pw::Button(VTInputList::kThumbButtonId).Size(20, 10).Background(9),
+                                    pw::Button(VTInputList::kBarButtonId).Size(1, 1).Background(15)})
+            settings.push_back(std::move(object));
+        AddPool(VT_POOL_USER_SETTINGS, settings);
+        std::vector<std::uint16_t> items;
+        std::vector<pw::Child> children = {{kList, 10, 10}};
+        std::vector<pw::Bytes> objects;
+        for (std::uint16_t k = 0; k < 12; ++k) {
+            items.push_back(static_cast<std::uint16_t>(10 + k));
+            objects.push_back(pw::OutputString(static_cast<std::uint16_t>(10 + k))
+                                  .Size(120, 60)
+                                  .Font(kFont)
+                                  .Text("row " + std::to_string(k)));
+        }
+        objects.push_back(pw::InputList(kList).Size(120, 60).Value(0).Items(items));
+        AddPool(kPool, MaskPool(children, objects));
+        Show(kPool, kMask);
+        screen.RenderPass(surface);
+        ASSERT_EQ(Focus(), VTPoolObjRef(kPool, kList));
+        Tap(kMaskX + 20, 20);
+        ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList));
+        screen.RenderPass(surface);
+        services.sent.clear();
+    }
+    VTInputList& List() { return *dynamic_cast<VTInputList*>(services.pools[kPool]->GetInputList(kList)); }
+    // Taps the middle of what the drop-down drew for an object of the
+    // settings pool, or for a row.
+    void TapDrawn(const std::function<bool(const VTScreenItem&)>& match)
+    {
+        VTScreenItemList& items = screen.GetDropDownItemList();
+        for (std::uint32_t i = 0; i < items.GetCount(); ++i) {
+            const VTScreenItem& item = *items.GetItem(i);
+            if (match(item)) {
+                const VTRect rect = item.GetRect();
+                Tap(rect.GetX() + rect.GetWidth() / 2, rect.GetY() + rect.GetHeight() / 2);
+                return;
+            }
+        }
+        ADD_FAILURE() << "not drawn";
+    }
+    void TapSettings(std::uint16_t id)
+    {
+        TapDrawn([id](const VTScreenItem& item) {
+            return item.GetPoolObjRef() == VTPoolObjRef(VT_POOL_USER_SETTINGS, id);
+        });
+    }
+    void TapRow(std::uint8_t index)
+    {
+        TapDrawn([index](const VTScreenItem& item) { return item.IsListItem() && item.GetListItemIndex() == index; });
+    }
+};
+
+TEST_F(PagedDropDownTest, PageButtonsStepFiveRowsAndStopAtTheEnds)
+{
+    struct Step {
+        std::uint16_t button;
+        std::uint8_t row;
+    };
+    // The last page holds the last row, the first the first.
+    const Step steps[] = {{VTInputList::kPageDownButtonId, 5},  {VTInputList::kPageDownButtonId, 10},
+                          {VTInputList::kPageDownButtonId, 11}, {VTInputList::kPageUpButtonId, 6},
+                          {VTInputList::kPageUpButtonId, 1},    {VTInputList::kPageUpButtonId, 0},
+                          {VTInputList::kPageDownButtonId, 5},  {VTInputList::kPageDownButtonId, 10}};
+    for (const Step& step : steps) {
+        TapSettings(step.button);
+        EXPECT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList)) << "a page button keeps the list open";
+        EXPECT_EQ(List().GetValue(), step.row) << "after button " << step.button;
+    }
+    EXPECT_TRUE(Values().empty()) << "paging reports nothing before Enter";
+    EXPECT_EQ(services.escMessages, 0u);
+
+    Key(VTScreenManager::kKeyEnterPressed);
+    Key(VTScreenManager::kKeyEnterReleased);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(Values(), std::vector<std::uint8_t>{10});
+}
+
+// The page buttons take touches only while their list is open: other
+// objects of the settings pool stay inert, and a tap on a row still takes it.
+TEST_F(PagedDropDownTest, OnlyThePageButtonsOfTheSettingsPoolJoinTheRows)
+{
+    TapSettings(VTInputList::kPageDownButtonId);
+    ASSERT_EQ(List().GetValue(), 5);
+    TapSettings(VTInputList::kThumbButtonId);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull()) << "the thumb is beside the rows";
+    EXPECT_EQ(services.escMessages, 1u);
+    EXPECT_TRUE(Values().empty());
+    screen.RenderPass(surface);
+
+    Tap(kMaskX + 20, 20);
+    ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList));
+    screen.RenderPass(surface);
+    TapSettings(VTInputList::kPageDownButtonId);
+    TapRow(3);
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(Values(), std::vector<std::uint8_t>{3});
 }
 
 // A number from 0 to 100 at (10, 10) of the mask, edited in place, and a
