@@ -289,6 +289,10 @@ void VT::Render()
     if (!VTIsRenderEnabled() || m_destroying.load() || !m_surface.IsValid())
         return;
     m_alarmMasks.ShowTopAlarm();
+    // The pass and the objects it calls read the shown mask from here.
+    const VTObjectPool* active = GetActivePool();
+    const auto* shownSet = active != nullptr ? dynamic_cast<const VTWorkingSet*>(active->GetWorkingSet()) : nullptr;
+    m_activeMaskId = shownSet != nullptr ? shownSet->GetActiveMaskId() : 0xFFFF;
     // What is asked from now on, during the pass too, is the next pass's.
     TakeRedrawRequests(0);
     m_screenManager.RenderPass(m_surface);

@@ -345,6 +345,19 @@ TEST_F(AlarmServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgement
     EXPECT_EQ(vt.GetActivePoolId(), VT_POOL_USER_SETTINGS) << "the pool shown before was deleted";
 }
 
+// Each pass records the mask the front pool shows, which the pass's button
+// records name as their parent: the data mask, then the alarm mask in front.
+TEST_F(AlarmServerTest, EachPassRecordsTheShownMask)
+{
+    EXPECT_EQ(vt.GetActiveMaskId(), 0xFFFF);
+    RunPass();
+    EXPECT_EQ(vt.GetActiveMaskId(), 1000);
+    Change(*pools[1], 3000);
+    RunPass();
+    EXPECT_EQ(vt.GetActivePoolId(), kAlarmPool);
+    EXPECT_EQ(vt.GetActiveMaskId(), 3000);
+}
+
 // A pool unloaded while its alarm is in front (its working set stopped its
 // maintenance) takes the alarm with it: the pool shown before comes back and
 // stays in front through the next pass.
