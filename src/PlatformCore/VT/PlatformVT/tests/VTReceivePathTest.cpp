@@ -39,6 +39,8 @@ using namespace std::chrono_literals;
 
 constexpr std::uint8_t kVtAddress = 38;
 constexpr std::uint8_t kWorkingSetAddress = 0x80;
+// The terminal's own code for a relayed Working Set Master announcement.
+constexpr std::uint8_t kWorkingSetMasterCode = 0x32;
 
 // The terminal's nodes on the program's stack, its first-stage pump read by a
 // recorder, and a scripted working set at 0x80 on the implement bus.
@@ -76,15 +78,22 @@ protected:
         ws->RequestAddressClaims();
         Passes();
         ASSERT_EQ(ws->FindTerminal(), kVtAddress);
+        const std::size_t start = recorder->All().size();
         ASSERT_EQ(ws->SendWorkingSetMaster(), 0u);
         ASSERT_EQ(ws->SendMaintenance(true), 0u);
         Passes();
-        // Working Set Master goes to the first stage too: wait for the
-        // maintenance itself, not for the first message to come.
+        // Working Set Master reaches the first stage too, by another receive
+        // path: either may come first, so wait for both before counting.
         ASSERT_TRUE(testsupport::WaitFor([&] {
             const auto all = recorder->All();
-            return !all.empty() && all.back().bytes[0] == 0xFF;
-        })) << "the maintenance reached the first stage";
+            bool master = false;
+            bool maintenance = false;
+            for (std::size_t i = start; i < all.size(); ++i) {
+                master |= all[i].bytes[0] == kWorkingSetMasterCode;
+                maintenance |= all[i].bytes[0] == 0xFF;
+            }
+            return master && maintenance;
+        })) << "the announcement and the maintenance reached the first stage";
     }
 
     static void Bypass(std::uint8_t sender, const Bytes& bytes)
