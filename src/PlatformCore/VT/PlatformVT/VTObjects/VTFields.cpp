@@ -197,6 +197,23 @@ std::uint32_t VTInputOutputField::Select(bool forFocus)
     return 0;
 }
 
+std::uint32_t VTInputOutputField::CheckFontReference(VTObjectPool& pool, std::uint16_t fontId) const
+{
+    constexpr std::uint8_t kErrorNoFont = 24;
+    constexpr std::uint8_t kErrorFont = 25;
+    std::uint8_t code = 0;
+    if (fontId == kNoId) {
+        if (!pool.IsProprietaryPool())
+            code = kErrorNoFont;
+    } else if (pool.GetFontAttributes(fontId) == nullptr) {
+        code = kErrorFont;
+    }
+    if (code == 0)
+        return 0;
+    pool.AddError(GetObjectId(), GetType(), code);
+    return VT_RESULT_BAD_REFERENCE;
+}
+
 void VTInputOutputField::SendSelection(bool open)
 {
     VTSmallMessage selection;

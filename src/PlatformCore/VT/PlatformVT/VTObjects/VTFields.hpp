@@ -43,6 +43,9 @@ protected:
     std::uint32_t SelectionBlocked() const;
     // VT Select Input Object to the working set: open 1 or closed 0.
     void SendSelection(bool open);
+    // A field's font reference: none only in proprietary pools, else a font
+    // attributes object; logs the error and answers the result bits.
+    std::uint32_t CheckFontReference(VTObjectPool& pool, std::uint16_t fontId) const;
 
     std::uint32_t m_enabled = 1;
     std::uint16_t m_variableId = kNoId;

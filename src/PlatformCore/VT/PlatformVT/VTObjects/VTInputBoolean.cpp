@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t kErrorNoFont = 24;
-constexpr std::uint8_t kErrorFont = 25;
 constexpr std::uint8_t kErrorVariable = 5;
 constexpr std::uint8_t kErrorValue = 26;
 constexpr std::uint8_t kErrorEnabled = 27;
@@ -74,12 +72,7 @@ std::uint32_t VTInputBoolean::CheckReferences()
         pool->AddError(GetObjectId(), VT_TYPE_INPUT_BOOLEAN, code);
         result |= bits;
     };
-    if (m_fontAttributes == kNoId) {
-        if (!pool->IsProprietaryPool())
-            fail(kErrorNoFont, VT_RESULT_BAD_REFERENCE);
-    } else if (pool->GetFontAttributes(m_fontAttributes) == nullptr) {
-        fail(kErrorFont, VT_RESULT_BAD_REFERENCE);
-    }
+    result |= CheckFontReference(*pool, m_fontAttributes);
     if (m_variableId != kNoId && pool->GetNumberVariable(m_variableId) == nullptr)
         fail(kErrorVariable, VT_RESULT_BAD_REFERENCE);
     if (m_value > 1)

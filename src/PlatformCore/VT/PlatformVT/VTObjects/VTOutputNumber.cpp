@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::uint8_t kErrorNoFont = 24;
-constexpr std::uint8_t kErrorFont = 25;
 constexpr std::uint8_t kErrorVariable = 5;
 constexpr std::uint8_t kErrorDecimals = 29;
 constexpr std::uint8_t kErrorJustification = 30;
@@ -224,12 +222,7 @@ std::uint32_t VTOutputNumber::CheckReferences()
         pool->AddError(GetObjectId(), GetType(), code);
         result |= bits;
     };
-    if (m_fontAttributes == kNoId) {
-        if (!pool->IsProprietaryPool())
-            fail(kErrorNoFont, VT_RESULT_BAD_REFERENCE);
-    } else if (pool->GetFontAttributes(m_fontAttributes) == nullptr) {
-        fail(kErrorFont, VT_RESULT_BAD_REFERENCE);
-    }
+    result |= CheckFontReference(*pool, m_fontAttributes);
     if (m_variableId != kNoId && pool->GetNumberVariable(m_variableId) == nullptr)
         fail(kErrorVariable, VT_RESULT_BAD_REFERENCE);
     if (m_decimals > kMaxLoadedDecimals)

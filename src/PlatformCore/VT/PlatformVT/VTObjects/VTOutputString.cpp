@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t kErrorNoFont = 24;
-constexpr std::uint8_t kErrorFont = 25;
 constexpr std::uint8_t kErrorVariable = 33;
 constexpr std::uint8_t kErrorOptions = 6;
 constexpr std::uint8_t kErrorJustification = 30;
@@ -104,12 +102,7 @@ std::uint32_t VTOutputString::CheckReferences()
         pool->AddError(GetObjectId(), GetType(), code);
         result |= bits;
     };
-    if (m_fontAttributes == kNoId) {
-        if (!pool->IsProprietaryPool())
-            fail(kErrorNoFont, VT_RESULT_BAD_REFERENCE);
-    } else if (pool->GetFontAttributes(m_fontAttributes) == nullptr) {
-        fail(kErrorFont, VT_RESULT_BAD_REFERENCE);
-    }
+    result |= CheckFontReference(*pool, m_fontAttributes);
     if (m_variableId != kNoId && m_variablePoolId == kNoId && pool->GetStringVariable(m_variableId) == nullptr)
         fail(kErrorVariable, VT_RESULT_BAD_REFERENCE);
     if (m_options > kMaxOptions)
