@@ -1,5 +1,6 @@
 #include "SpatialLibrary/LayerFileCodec.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -35,6 +36,11 @@ std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes)
 
 std::mutex g_hookLock;
 FSSafeWriteHook g_hook;
+
+// Held across every read and write of layer files: a load must not see half
+// of a replacement of the pair, and the clean-up of an interrupted one must
+// not run under a save that is writing the same names.
+std::mutex g_filesLock;
 
 FSSafeWriteHook CurrentHook()
 {
@@ -205,6 +211,29 @@ std::uint32_t ReadWhole(const std::string& path, std::vector<std::uint8_t>& out)
     return SC_SUCCESS;
 }
 
+// A layer's two files, which are replaced as one.
+std::array<std::string, 2> PairOf(const std::string& stem)
+{
+    return {stem + ".fdShape", stem + ".fdData"};
+}
+
+std::string StemOf(const std::string& columnFilePath)
+{
+    const std::string extension = ".fdData";
+    if (columnFilePath.size() >= extension.size() &&
+        columnFilePath.compare(columnFilePath.size() - extension.size(), extension.size(), extension) == 0)
+        return columnFilePath.substr(0, columnFilePath.size() - extension.size());
+    return columnFilePath;
+}
+
+// Finishes or undoes a replacement of the pair that a power loss cut short,
+// so that what is read under the two names is one save's.
+bool RecoverPair(const std::string& stem)
+{
+    const std::array<std::string, 2> pair = PairOf(stem);
+    return FSRecoverFilesTogether(pair);
+}
+
 std::uint32_t WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     const std::string temporary = path + ".tmp";
@@ -262,13 +291,29 @@ bool DecodeColumns(Reader& r, std::uint32_t count, std::vector<std::unique_ptr<S
     return r.Ok() && r.Left() == 0;
 }
 
+std::uint32_t ReadColumns(const std::string& path, std::vector<std::unique_ptr<SpatialColumn>>& out)
+{
+    out.clear();
+    std::vector<std::uint8_t> bytes;
+    const std::uint32_t status = ReadWhole(path, bytes);
+    if (status != SC_SUCCESS)
+        return status;
+    Reader r(bytes.data(), bytes.size());
+    Header h;
+    if (!ReadHeader(r, kDataMagic, h) || !DecodeColumns(r, h.count, out)) {
+        out.clear();
+        return kDamaged;
+    }
+    return SC_SUCCESS;
+}
+
 // Reads the column file of a moniker with bit 1 into the layer's columns and
 // gives them the moniker's units where it has them.
 std::uint32_t LoadColumnsOf(const LayerMoniker& moniker, std::vector<std::unique_ptr<SpatialColumn>>& columns)
 {
     if ((moniker.GetFilesMask() & LayerMoniker::kDataFile) == 0)
         return SC_SUCCESS;
-    const std::uint32_t status = LayerFileCodec::ReadColumnFile(moniker.GetPath(".fdData"), columns);
+    const std::uint32_t status = ReadColumns(moniker.GetPath(".fdData"), columns);
     if (status != SC_SUCCESS)
         return status;
     if (const LayerMoniker::ColumnUnits* units = moniker.GetColumnUnits()) {
@@ -309,17 +354,10 @@ bool LayerFileCodec::CheckPath(const std::string& path)
 std::uint32_t LayerFileCodec::ReadColumnFile(const std::string& path, std::vector<std::unique_ptr<SpatialColumn>>& out)
 {
     out.clear();
-    std::vector<std::uint8_t> bytes;
-    const std::uint32_t status = ReadWhole(path, bytes);
-    if (status != SC_SUCCESS)
-        return status;
-    Reader r(bytes.data(), bytes.size());
-    Header h;
-    if (!ReadHeader(r, kDataMagic, h) || !DecodeColumns(r, h.count, out)) {
-        out.clear();
+    std::lock_guard<std::mutex> lock(g_filesLock);
+    if (!RecoverPair(StemOf(path)))
         return kDamaged;
-    }
-    return SC_SUCCESS;
+    return ReadColumns(path, out);
 }
 
 std::uint32_t LayerFileCodec::WriteColumnFile(const std::string& path,
@@ -329,12 +367,21 @@ std::uint32_t LayerFileCodec::WriteColumnFile(const std::string& path,
         return SC_FAIL;
     GeographicProjection geographic;
     Extent extent;
-    return WriteWhole(path, ColumnFileBytes(columns, kNoGeometry, &geographic, extent));
+    const std::vector<std::uint8_t> bytes = ColumnFileBytes(columns, kNoGeometry, &geographic, extent);
+    std::lock_guard<std::mutex> lock(g_filesLock);
+    // A pending column file of an interrupted layer save would otherwise
+    // replace this one at the next load.
+    if (!RecoverPair(StemOf(path)))
+        return SC_FILE_WRITE_ERROR;
+    return WriteWhole(path, bytes);
 }
 
 std::uint32_t LayerFileCodec::Load(SpatialShapeLayer& layer, const LayerMoniker& moniker)
 {
     if (!LayerFileCodec::Accepts(moniker))
+        return SC_FAIL;
+    std::lock_guard<std::mutex> lock(g_filesLock);
+    if (!RecoverPair(moniker.GetPath("")))
         return SC_FAIL;
     std::vector<std::uint8_t> bytes;
     std::uint32_t status = ReadWhole(moniker.GetPath(".fdShape"), bytes);
@@ -392,6 +439,9 @@ std::uint32_t LayerFileCodec::Load(RasterGridLayer& layer, const LayerMoniker& m
 {
     if (!LayerFileCodec::Accepts(moniker))
         return SC_FAIL;
+    std::lock_guard<std::mutex> lock(g_filesLock);
+    if (!RecoverPair(moniker.GetPath("")))
+        return SC_FAIL;
     std::vector<std::uint8_t> bytes;
     std::uint32_t status = ReadWhole(moniker.GetPath(".fdShape"), bytes);
     if (status == kMissing)
@@ -439,20 +489,33 @@ std::uint32_t SaveFiles(Layer& layer, LayerMoniker& moniker, std::uint32_t flag,
     Writer w;
     WriteHeader(w, kShapeMagic, std::uint8_t(layer.GetGeometryType()), layer.GetProjection(), count, extent);
     body(w);
-    std::uint32_t status = WriteWhole(moniker.GetPath(".fdShape"), w.Finish());
+    const std::vector<std::uint8_t>& shapeBytes = w.Finish();
+    const bool withColumns = flag == 0 && (moniker.GetFilesMask() & LayerMoniker::kDataFile) != 0;
+    std::vector<std::uint8_t> columnBytes;
+    if (withColumns)
+        columnBytes = ColumnFileBytes(columns, std::uint8_t(layer.GetGeometryType()), layer.GetProjection(), extent);
+
+    std::lock_guard<std::mutex> lock(g_filesLock);
+    std::uint32_t status = SC_SUCCESS;
+    if (withColumns) {
+        // Both files, or neither: a grid whose cells changed would otherwise
+        // load with the other save's cells.
+        const FSFileSetMember pair[] = {{moniker.GetPath(".fdShape"), shapeBytes.data(), shapeBytes.size()},
+                                        {moniker.GetPath(".fdData"), columnBytes.data(), columnBytes.size()}};
+        if (FSWriteFilesTogether(pair, CurrentHook()) != FSSafeWriteResult::Written)
+            status = SC_FILE_WRITE_ERROR;
+    } else if (!RecoverPair(moniker.GetPath(""))) {
+        // The column file kept by this save must be the one that was loaded.
+        status = SC_FILE_WRITE_ERROR;
+    } else {
+        status = WriteWhole(moniker.GetPath(".fdShape"), shapeBytes);
+    }
     if (status != SC_SUCCESS) {
         DebugPrintf("SpatialLibrary: could not write %s\n", moniker.GetPath(".fdShape").c_str());
         return status;
     }
     moniker.SetExtent(extent);
-    if (flag == 0 && (moniker.GetFilesMask() & LayerMoniker::kDataFile) != 0) {
-        status = WriteWhole(moniker.GetPath(".fdData"),
-                            ColumnFileBytes(columns, std::uint8_t(layer.GetGeometryType()), layer.GetProjection(),
-                                            extent));
-        if (status != SC_SUCCESS)
-            DebugPrintf("SpatialLibrary: could not write %s\n", moniker.GetPath(".fdData").c_str());
-    }
-    return status;
+    return SC_SUCCESS;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -371,6 +372,111 @@ FSSafeWriteResult FSWriteFileSafely(const char* path, const char* temporaryPath,
         return FSSafeWriteResult::Failed;
     const fs::path folder = Host(path).parent_path();
     HostSyncPath(folder.empty() ? "." : folder.c_str());
+    return FSSafeWriteResult::Written;
+}
+
+namespace {
+
+const char* const kSetPendingSuffix = ".new";
+const char* const kSetTemporarySuffix = ".tmp";
+
+void SyncFolderOf(const std::string& path)
+{
+    const fs::path folder = Host(path.c_str()).parent_path();
+    HostSyncPath(folder.empty() ? "." : folder.c_str());
+}
+
+}  // namespace
+
+bool FSRecoverFilesTogether(std::span<const std::string> paths)
+{
+    if (paths.empty())
+        return true;
+    const std::string first = paths[0] + kSetPendingSuffix;
+    if (FSPathExists(first.c_str())) {
+        // Not committed: the old files stand. The first ".new" goes last, so
+        // that a stop in between never leaves another ".new" alone, which
+        // would read as committed.
+        for (std::size_t i = paths.size(); i-- > 1;) {
+            const std::string pending = paths[i] + kSetPendingSuffix;
+            if (FSPathExists(pending.c_str()) && !FSDeleteFile(pending.c_str())) {
+                DebugPrintf("FileSystem: cannot drop %s\n", pending.c_str());
+                return true;
+            }
+        }
+        SyncFolderOf(paths[0]);
+        if (!FSDeleteFile(first.c_str()))
+            DebugPrintf("FileSystem: cannot drop %s\n", first.c_str());
+        SyncFolderOf(paths[0]);
+        return true;
+    }
+    bool whole = true;
+    bool moved = false;
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        const std::string pending = paths[i] + kSetPendingSuffix;
+        if (!FSPathExists(pending.c_str()))
+            continue;
+        if (FSMoveFile(pending.c_str(), paths[i].c_str())) {
+            moved = true;
+        } else {
+            DebugPrintf("FileSystem: cannot complete %s\n", paths[i].c_str());
+            whole = false;
+        }
+    }
+    if (moved)
+        SyncFolderOf(paths[0]);
+    return whole;
+}
+
+FSSafeWriteResult FSWriteFilesTogether(std::span<const FSFileSetMember> files, const FSSafeWriteHook& hook)
+{
+    if (files.empty())
+        return FSSafeWriteResult::Written;
+    std::vector<std::string> paths;
+    for (const FSFileSetMember& file : files)
+        paths.push_back(file.path);
+    // A ".new" left by an interrupted replacement would otherwise be taken
+    // for part of this one.
+    if (!FSRecoverFilesTogether(paths))
+        return FSSafeWriteResult::Failed;
+
+    // A stop asked by the hook is a power loss: nothing after it may happen,
+    // not even the clean-up of a failure.
+    bool stopped = false;
+    FSSafeWriteHook watched;
+    if (hook)
+        watched = [&hook, &stopped](FSSafeWriteStep step) { return stopped = hook(step); };
+    for (const FSFileSetMember& file : files) {
+        const std::string pending = file.path + kSetPendingSuffix;
+        const std::string temporary = file.path + kSetTemporarySuffix;
+        const FSSafeWriteResult result =
+            FSWriteFileSafely(pending.c_str(), temporary.c_str(), file.bytes, file.size, watched);
+        if (result == FSSafeWriteResult::Written)
+            continue;
+        if (!stopped)
+            FSRecoverFilesTogether(paths);
+        return result;
+    }
+
+    const std::string first = paths[0] + kSetPendingSuffix;
+    if (!FSMoveFile(first.c_str(), paths[0].c_str())) {
+        FSRecoverFilesTogether(paths);
+        return FSSafeWriteResult::Failed;
+    }
+    if (watched && watched(FSSafeWriteStep::SetCommitted))
+        return FSSafeWriteResult::Failed;
+    // The commit must be on the storage before any other file is replaced.
+    SyncFolderOf(paths[0]);
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        const std::string pending = paths[i] + kSetPendingSuffix;
+        if (!FSMoveFile(pending.c_str(), paths[i].c_str()))
+            // Committed all the same: a second try, or the next load, finishes it.
+            return FSRecoverFilesTogether(paths) ? FSSafeWriteResult::Written : FSSafeWriteResult::Failed;
+        if (watched && watched(FSSafeWriteStep::SetMemberReplaced))
+            return FSSafeWriteResult::Failed;
+    }
+    if (paths.size() > 1)
+        SyncFolderOf(paths[0]);
     return FSSafeWriteResult::Written;
 }
 

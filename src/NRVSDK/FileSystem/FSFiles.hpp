@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
+#include <string>
 
 // File helpers every caller uses instead of the host's calls. They take device
 // paths ("\NAND Flash\...") or host paths; see FSHostPath.
@@ -42,6 +44,9 @@ enum class FSSafeWriteStep {
     TempWritten,      // all of it, not yet flushed
     TempSynced,       // the temporary file is on the storage
     Replaced,         // it has replaced the file, the folder not yet flushed
+    // Steps of FSWriteFilesTogether after every file's own steps:
+    SetCommitted,       // the first file has replaced its old one
+    SetMemberReplaced,  // one more file has replaced its old one
 };
 using FSSafeWriteHook = std::function<bool(FSSafeWriteStep)>;
 
@@ -58,6 +63,32 @@ enum class FSSafeWriteResult {
 // rename survives too. A left-over temporary file is simply overwritten.
 FSSafeWriteResult FSWriteFileSafely(const char* path, const char* temporaryPath, const void* bytes,
                                     std::size_t size, const FSSafeWriteHook& hook = {});
+
+// One file of a set that FSWriteFilesTogether replaces.
+struct FSFileSetMember {
+    std::string path;
+    const void* bytes = nullptr;
+    std::size_t size = 0;
+};
+
+// Replaces several files (all in one folder) as one, so that a power loss at
+// any moment leaves all the old files or all the new ones once
+// FSRecoverFilesTogether has run. Each file is first written safely under its
+// name plus ".new"; renaming the first of them over its file is the moment the
+// new set counts, and the others follow. The files' own content carries no
+// mark of the set: the ".new" names are the whole record, which keeps every
+// member's format as it was. An interrupted earlier replacement of the same
+// set is resolved first.
+FSSafeWriteResult FSWriteFilesTogether(std::span<const FSFileSetMember> files, const FSSafeWriteHook& hook = {});
+
+// Resolves what an interrupted FSWriteFilesTogether of these files (same order)
+// left: while the first file's ".new" remains, the old set stands and the
+// others' ".new" files are dropped (before the first's, so that the order of
+// the names stays meaningful); once it is gone, the remaining ".new" files
+// belong to the new set and replace their files. False when the files under
+// their own names may not form one set (a rename failed); a ".new" that could
+// not be dropped leaves the old set whole and is tried again next time.
+bool FSRecoverFilesTogether(std::span<const std::string> paths);
 
 // Windows-style wildcard match, ignoring case as the device's file system does;
 // "*.*" matches every name.

@@ -298,6 +298,177 @@ TEST_F(LayerFileTest, ASaveStoppedAtAnyStepLeavesTheOldOrTheNewLayer)
     }
 }
 
+// A grid and its one column, cell by cell: a grid of one save holding the
+// column of another differs from both.
+struct GridPrint {
+    std::uint32_t columns = 0, rows = 0;
+    std::vector<std::uint32_t> cells;
+    bool operator==(const GridPrint&) const = default;
+};
+
+class LayerPairTest : public LayerFileTest {
+protected:
+    // An n x n grid whose cells hold base + their index.
+    Owned<RasterGridLayer> Grid(std::uint32_t n, std::uint32_t base) const
+    {
+        auto grid = MakeGridLayer(&m_feet);
+        EXPECT_EQ(grid->SetGrid(0.0, 0.0, 10.0, 10.0, n, n), 0u);
+        SpatialColumn* rate = nullptr;
+        EXPECT_EQ(grid->AddColumn("Rate", kColumnTypeU16, nullptr, rate), 0u);
+        for (std::uint32_t r = 0; r < n; ++r)
+            for (std::uint32_t c = 0; c < n; ++c)
+                EXPECT_EQ(grid->SetCellValue(rate, c, r, base + r * n + c), 0u);
+        return grid;
+    }
+    static GridPrint Print(const RasterGridLayer& grid)
+    {
+        GridPrint print{grid.GetColumnCountOfGrid(), grid.GetRowCountOfGrid(), {}};
+        SpatialColumn* column = nullptr;
+        if (grid.GetColumn(0, column) == 0)
+            for (std::uint32_t row = 0; row < column->GetRowCount(); ++row)
+                print.cells.push_back(column->GetRaw(row));
+        return print;
+    }
+    // What a fresh load of the pair gives; status first.
+    std::pair<std::uint32_t, GridPrint> Load(const std::string& file = "Pair") const
+    {
+        auto loaded = MakeGridLayer(&m_feet);
+        const std::uint32_t status = loaded->LoadLayer(Moniker(file, 3));
+        return {status, Print(*loaded)};
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(FSHostPath(m_folder + name)); }
+
+    LocalProjection m_feet{41.0, "ft"};
+};
+
+// Every step of a pair's save at which the power may go, in order: a load
+// afterwards gives the old pair up to the moment the new one is committed and
+// the new pair from then on, never one file of each and never a failure. A
+// later save, itself cut at any step, is not confused by what was left.
+TEST_F(LayerPairTest, ASaveStoppedAtAnyStepLoadsOneSaveWhole)
+{
+    using Step = FSSafeWriteStep;
+    const auto oldGrid = Grid(3, 1), newGrid = Grid(4, 100), laterGrid = Grid(2, 1000);
+    const GridPrint oldPrint = Print(*oldGrid), newPrint = Print(*newGrid), laterPrint = Print(*laterGrid);
+    // Each file written under a ".new" name in five steps, then the commit
+    // and the second file's rename.
+    const std::vector<Step> fileSteps = {Step::TempCreated, Step::TempHalfWritten, Step::TempWritten,
+                                         Step::TempSynced, Step::Replaced};
+    std::vector<Step> expected = fileSteps;
+    expected.insert(expected.end(), fileSteps.begin(), fileSteps.end());
+    expected.push_back(Step::SetCommitted);
+    expected.push_back(Step::SetMemberReplaced);
+
+    std::vector<Step> seen;
+    SpatialLayerSetWriteHook([&seen](Step step) {
+        seen.push_back(step);
+        return false;
+    });
+    LayerMoniker moniker = Moniker("Pair", 3);
+    ASSERT_EQ(oldGrid->SaveLayer(moniker, 0), 0u);
+    ASSERT_EQ(seen, expected);
+
+    // Stops the save at its stop-th step (from 1); 0 lets it run.
+    auto saveStoppedAt = [this](RasterGridLayer& grid, std::size_t stop) {
+        std::size_t calls = 0;
+        SpatialLayerSetWriteHook([&calls, stop](Step) { return ++calls == stop; });
+        LayerMoniker m = Moniker("Pair", 3);
+        const std::uint32_t status = grid.SaveLayer(m, 0);
+        SpatialLayerSetWriteHook({});
+        return status;
+    };
+    const std::size_t commit = 11;  // the step after which the new pair counts
+    for (std::size_t first = 1; first <= expected.size(); ++first) {
+        for (std::size_t second = 0; second <= expected.size(); ++second) {
+            SCOPED_TRACE("first save stopped at step " + std::to_string(first) + ", second at " +
+                         std::to_string(second));
+            ASSERT_EQ(saveStoppedAt(*oldGrid, 0), 0u);
+            EXPECT_NE(saveStoppedAt(*newGrid, first), 0u);
+            const GridPrint afterFirst = first >= commit ? newPrint : oldPrint;
+            if (second == 0) {
+                EXPECT_EQ(Load(), std::make_pair(std::uint32_t(0), afterFirst));
+                // The load settled what the stop left.
+                EXPECT_FALSE(Exists("Pair.fdShape.new"));
+                EXPECT_FALSE(Exists("Pair.fdData.new"));
+                continue;
+            }
+            // A second save over what the first left, without a load between.
+            saveStoppedAt(*laterGrid, second == expected.size() ? 0 : second);
+            const GridPrint afterSecond =
+                second == expected.size() || second >= commit ? laterPrint : afterFirst;
+            EXPECT_EQ(Load(), std::make_pair(std::uint32_t(0), afterSecond));
+        }
+    }
+}
+
+// The names a stopped save can leave, each as a power loss leaves them, and
+// what a load makes of them: the old pair while the shape file's ".new" is
+// there, the new pair once it has been renamed.
+TEST_F(LayerPairTest, ALoadSettlesWhatAStoppedSaveLeft)
+{
+    LayerMoniker oldMoniker = Moniker("Old", 3), newMoniker = Moniker("New", 3);
+    ASSERT_EQ(Grid(3, 1)->SaveLayer(oldMoniker, 0), 0u);
+    ASSERT_EQ(Grid(4, 100)->SaveLayer(newMoniker, 0), 0u);
+    const std::vector<std::uint8_t> oldShape = ReadBytes(m_folder + "Old.fdShape"),
+                                    oldData = ReadBytes(m_folder + "Old.fdData"),
+                                    newShape = ReadBytes(m_folder + "New.fdShape"),
+                                    newData = ReadBytes(m_folder + "New.fdData");
+    const GridPrint oldPrint = Load("Old").second, newPrint = Load("New").second;
+    ASSERT_NE(oldPrint, newPrint);
+    const std::vector<std::uint8_t> garbage = {1, 2, 3};
+
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const std::vector<std::uint8_t>*>> files;
+        bool loadsNew;
+    } cases[] = {
+        {"a temporary file begun", {{".fdShape", &oldShape}, {".fdData", &oldData}, {".fdShape.tmp", &garbage}},
+         false},
+        {"the shape file staged",
+         {{".fdShape", &oldShape}, {".fdData", &oldData}, {".fdShape.new", &newShape}, {".fdData.tmp", &garbage}},
+         false},
+        {"both staged",
+         {{".fdShape", &oldShape}, {".fdData", &oldData}, {".fdShape.new", &newShape}, {".fdData.new", &newData}},
+         false},
+        {"committed", {{".fdShape", &newShape}, {".fdData", &oldData}, {".fdData.new", &newData}}, true},
+        {"done", {{".fdShape", &newShape}, {".fdData", &newData}}, true},
+        // A first save of a new item: the catalog made both files empty.
+        {"a first save committed", {{".fdShape", &newShape}, {".fdData", nullptr}, {".fdData.new", &newData}},
+         true},
+    };
+    const std::vector<std::uint8_t> empty;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* extension : {".fdShape", ".fdData", ".fdShape.new", ".fdData.new", ".fdShape.tmp",
+                                      ".fdData.tmp"})
+            std::filesystem::remove(FSHostPath(m_folder + "Pair" + extension));
+        for (const auto& [extension, bytes] : c.files)
+            WriteBytes(m_folder + "Pair" + extension, bytes ? *bytes : empty);
+        EXPECT_EQ(Load(), std::make_pair(std::uint32_t(0), c.loadsNew ? newPrint : oldPrint));
+        EXPECT_FALSE(Exists("Pair.fdShape.new"));
+        EXPECT_FALSE(Exists("Pair.fdData.new"));
+        // And so does a column file read or written alone.
+        EXPECT_EQ(ReadBytes(m_folder + "Pair.fdData"), c.loadsNew ? newData : oldData);
+    }
+
+    // A column file written alone after a committed save keeps its content:
+    // the pending one of the layer's save must not replace it later.
+    WriteBytes(m_folder + "Pair.fdShape", newShape);
+    WriteBytes(m_folder + "Pair.fdData", oldData);
+    WriteBytes(m_folder + "Pair.fdData.new", newData);
+    {
+        ColumnWriter writer;
+        ASSERT_EQ(writer.Open(m_folder + "Pair", true), 0u);
+        ASSERT_EQ(writer.AddColumn("Extra", kColumnTypeU8), 0u);
+        ASSERT_EQ(writer.Close(), 0u);
+    }
+    EXPECT_FALSE(Exists("Pair.fdData.new"));
+    auto loaded = MakeGridLayer(&m_feet);
+    ASSERT_EQ(loaded->LoadLayer(Moniker("Pair", 3)), 0u);
+    EXPECT_EQ(loaded->GetColumnCount(), 2u);  // the new save's column and the added one
+    EXPECT_EQ(Print(*loaded), newPrint);
+}
+
 TEST_F(LayerFileTest, MonikersChooseTheFilesAndReceiveTheExtent)
 {
     auto layer = LineLayer();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,55 @@ TEST_F(FSFilesTest, RemoveDirectory)
     EXPECT_FALSE(FSRemoveDirectory("", false));
     EXPECT_TRUE(FSRemoveDirectory("\\NAND Flash\\apps\\T", false));
     EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\T"));
+}
+
+// Three files replaced together, the power lost after each step in turn:
+// once what was left is settled, the three hold one generation, the new one
+// exactly from the commit on.
+TEST_F(FSFilesTest, FilesReplacedTogetherStayOneGeneration)
+{
+    const std::vector<std::string> paths = {"\\NAND Flash\\apps\\set.a", "\\NAND Flash\\apps\\set.b",
+                                            "\\NAND Flash\\apps\\set.c"};
+    auto generation = [&paths](const std::string& tag) {
+        std::vector<std::string> contents;
+        for (const std::string& path : paths)
+            contents.push_back(tag + " of " + path);
+        return contents;
+    };
+    auto write = [&paths](const std::vector<std::string>& contents, const FSSafeWriteHook& hook) {
+        std::vector<FSFileSetMember> members;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            members.push_back({paths[i], contents[i].data(), contents[i].size()});
+        return FSWriteFilesTogether(members, hook);
+    };
+    auto read = [this, &paths] {
+        std::vector<std::string> contents;
+        for (const std::string& path : paths)
+            contents.push_back(testsupport::ReadFileBytes(Host(path.c_str())));
+        return contents;
+    };
+    const std::vector<std::string> oldFiles = generation("old"), newFiles = generation("new");
+
+    std::vector<FSSafeWriteStep> steps;
+    ASSERT_EQ(write(oldFiles,
+                    [&steps](FSSafeWriteStep step) {
+                        steps.push_back(step);
+                        return false;
+                    }),
+              FSSafeWriteResult::Written);
+    ASSERT_EQ(steps.size(), 3 * 5 + 3u);
+    const auto commit = std::find(steps.begin(), steps.end(), FSSafeWriteStep::SetCommitted) - steps.begin();
+    for (std::size_t stop = 1; stop <= steps.size(); ++stop) {
+        SCOPED_TRACE(stop);
+        ASSERT_EQ(write(oldFiles, {}), FSSafeWriteResult::Written);
+        std::size_t calls = 0;
+        EXPECT_EQ(write(newFiles, [&calls, stop](FSSafeWriteStep) { return ++calls == stop; }),
+                  FSSafeWriteResult::Failed);
+        EXPECT_TRUE(FSRecoverFilesTogether(paths));
+        EXPECT_EQ(read(), std::ptrdiff_t(stop) > commit ? newFiles : oldFiles);
+        for (const std::string& path : paths)
+            EXPECT_FALSE(FSPathExists((path + ".new").c_str()));
+    }
 }
 
 TEST_F(FSFilesTest, InstallContentFillsOnlyWhatIsMissing)
