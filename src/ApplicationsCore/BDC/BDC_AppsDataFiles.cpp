@@ -43,19 +43,21 @@ std::uint32_t BDC_FileCRC(const char* path)
     return crc;
 }
 
-bool BDC_WriteGlobalVersion(const char* path)
+bool BDC_WriteGlobalVersion(const char* path, const FSSafeWriteHook& hook)
 {
+    if (path == nullptr)
+        return false;
     std::array<std::uint8_t, kVersionFileSize> bytes;
     bytes.fill(0xFF);
     bytes[0] = 5;
     bytes[1] = 0;
     bytes[2] = 0;
     bytes[3] = 0;
-    std::FILE* file = FSOpenFile(path, "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    // Written at every stop, when a power cut is most likely: the guard
+    // against newer setup data must never find the file empty.
+    const std::string temporary = std::string(path) + ".tmp";
+    return FSWriteFileSafely(path, temporary.c_str(), bytes.data(), bytes.size(), hook) ==
+           FSSafeWriteResult::Written;
 }
 
 bool BDC_ReadGlobalVersion(const char* path, std::uint16_t& major, std::uint16_t& minor)

@@ -20,8 +20,10 @@ std::uint32_t BDC_FileCRC(const char* path);
 // Reads global.ver into major and minor (1.0 when missing or damaged; a
 // damaged file is rewritten as 5.0). True when the data are newer than 5.0.
 bool BDC_ReadGlobalVersion(const char* path, std::uint16_t& major, std::uint16_t& minor);
-// 05 00 00 00, then 1020 bytes 0xFF. False when it cannot be written.
-bool BDC_WriteGlobalVersion(const char* path);
+// 05 00 00 00, then 1020 bytes 0xFF, replacing the file whole (temporary
+// file, flushed, renamed, folder flushed). False when it cannot be written.
+// The hook lets a test stop the write at one of its steps.
+bool BDC_WriteGlobalVersion(const char* path, const FSSafeWriteHook& hook = {});
 
 // Steps of the setup file's swap at which a test may pretend the power went.
 using BDC_SaveFaultHook = std::function<bool(FSSafeWriteStep)>;

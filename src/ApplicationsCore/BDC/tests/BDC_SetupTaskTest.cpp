@@ -451,6 +451,39 @@ TEST_P(CardTable, LoadsWhatTheCardHolds)
 INSTANTIATE_TEST_SUITE_P(Cards, CardTable, ::testing::ValuesIn(CardCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// global.ver is stamped at every stop; stopped at any step of that write it
+// holds what it held before or the new 5.0, whole, and never lies empty.
+TEST(GlobalVersion, AWriteStoppedAtAnyStepLeavesTheOldOrTheNewFile)
+{
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "global.ver";
+    const std::string newer = Version(5, 1);
+    const struct {
+        FSSafeWriteStep step;
+        bool replaced;
+    } steps[] = {{FSSafeWriteStep::TempCreated, false},
+                 {FSSafeWriteStep::TempHalfWritten, false},
+                 {FSSafeWriteStep::TempWritten, false},
+                 {FSSafeWriteStep::TempSynced, false},
+                 {FSSafeWriteStep::Replaced, true}};
+    for (const std::string& before : {newer, std::string()}) {
+        for (const auto& c : steps) {
+            SCOPED_TRACE(std::to_string(before.size()) + " bytes before, stopped at " + std::to_string(int(c.step)));
+            fs::remove(path);
+            if (!before.empty())
+                WriteFileBytes(path, before);
+            EXPECT_FALSE(BDC_WriteGlobalVersion(path.c_str(), [&c](FSSafeWriteStep at) { return at == c.step; }));
+            EXPECT_EQ(fs::exists(path), c.replaced || !before.empty());
+            EXPECT_EQ(ReadFileBytes(path), c.replaced ? Version(5, 0) : before);
+            std::uint16_t major = 0, minor = 0;
+            EXPECT_EQ(BDC_ReadGlobalVersion(path.c_str(), major, minor), !c.replaced && !before.empty());
+        }
+    }
+    EXPECT_TRUE(BDC_WriteGlobalVersion(path.c_str()));
+    EXPECT_EQ(ReadFileBytes(path), Version(5, 0));
+    EXPECT_FALSE(fs::exists(dir.Path() / "global.ver.tmp"));
+}
+
 // A save replaces setup.fds through one rename, records the file's CRC, and
 // leaves neither the temporary file nor a rollback copy; the next load of the
 // same card recognises the file by its card id and CRC.
