@@ -42,8 +42,11 @@ std::uint32_t IPCSerialize::ReadUInt8(std::uint8_t* destination) { return ReadBy
 
 std::uint32_t IPCSerialize::WriteString(const std::string& text)
 {
-    const std::uint32_t length =
-        text.size() > MAX_STRING_LENGTH ? MAX_STRING_LENGTH : static_cast<std::uint32_t>(text.size());
+    // Readers of the records take at most 100 characters: a longer text is
+    // refused whole rather than stored cut, which would read back as success.
+    if (text.size() > MAX_STRING_LENGTH)
+        return SC_PARAMETER_ERROR;
+    const auto length = static_cast<std::uint32_t>(text.size());
     if (std::uint32_t status = WriteUInt32(length); status != SC_SUCCESS)
         return status;
     return WriteBytes(text.data(), length);

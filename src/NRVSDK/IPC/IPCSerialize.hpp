@@ -20,7 +20,9 @@ public:
     std::uint32_t WriteUInt32(std::uint32_t value);
     std::uint32_t ReadUInt32(std::uint32_t* destination);
     std::uint32_t ReadUInt8(std::uint8_t* destination);
-    // The length (at most 100) as 4 bytes, then the characters, no terminator.
+    // The length as 4 bytes, then the characters, no terminator. A text of
+    // more than MAX_STRING_LENGTH bytes is refused with SC_PARAMETER_ERROR and
+    // nothing is written.
     std::uint32_t WriteString(const std::string& text);
     std::uint32_t ReadString(std::string& text);
 

@@ -176,6 +176,29 @@ TEST_F(ContextDataTest, SaveAndLoadRoundTripWithTheFileLaidOutToTheByte)
     EXPECT_FALSE(fs::exists(File("CD_UNITTEST.TMP")));
 }
 
+// A record's text is stored whole up to the 100 bytes its readers take; a
+// longer one fails the save, which leaves the stored record as it was.
+TEST_F(ContextDataTest, ATextLongerThanItsFieldFailsTheSaveInsteadOfBeingCut)
+{
+    const struct {
+        std::size_t length;
+        bool saved;
+    } cases[] = {{99, true}, {100, true}, {101, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        ASSERT_EQ(SaveText(5, "before"), SC_SUCCESS);
+        const std::string file = ReadFileBytes(File("CD_UNITTEST.BIN"));
+        const std::string text(c.length, 'x');
+        EXPECT_EQ(SaveText(5, text) == SC_SUCCESS, c.saved);
+        std::string loaded;
+        EXPECT_EQ(LoadText(5, loaded), SC_SUCCESS);
+        EXPECT_EQ(loaded, c.saved ? text : "before");
+        if (!c.saved) {
+            EXPECT_EQ(ReadFileBytes(File("CD_UNITTEST.BIN")), file);
+        }
+    }
+}
+
 TEST_F(ContextDataTest, CrcRoutineMatchesTheCheckValueOfThePolynomial)
 {
     // "123456789" with start 0 and no final inversion (the published check

@@ -272,18 +272,31 @@ TEST(IPCDataObjectManagerList, FindsManagersByTheRegistrationsKey)
 
 TEST(IPCSerialize, NeverPassesTheBufferEnd)
 {
-    std::uint8_t buf[160] = {};
-    IPCSerialize out(buf, sizeof(buf));
-    ASSERT_EQ(out.WriteString(std::string(150, 'a') + "tail"), SC_SUCCESS);
-    EXPECT_EQ(out.Offset(), 104u);
-    std::uint32_t length;
-    std::memcpy(&length, buf, 4);
-    EXPECT_EQ(length, 100u);
-
-    IPCSerialize in(buf, sizeof(buf));
-    std::string text;
-    ASSERT_EQ(in.ReadString(text), SC_SUCCESS);
-    EXPECT_EQ(text, std::string(100, 'a'));
+    // Texts around the 100-byte limit: up to it whole, beyond it refused
+    // with nothing written, never cut.
+    const struct {
+        std::size_t length;
+        std::uint32_t status;
+    } strings[] = {{0, SC_SUCCESS}, {99, SC_SUCCESS}, {100, SC_SUCCESS}, {101, SC_PARAMETER_ERROR},
+                   {154, SC_PARAMETER_ERROR}};
+    for (const auto& c : strings) {
+        SCOPED_TRACE(c.length);
+        std::uint8_t buf[160] = {};
+        IPCSerialize out(buf, sizeof(buf));
+        const std::string written = std::string(c.length, 'a');
+        ASSERT_EQ(out.WriteString(written), c.status);
+        const bool accepted = c.status == SC_SUCCESS;
+        EXPECT_EQ(out.Offset(), accepted ? 4 + c.length : 0u);
+        std::uint32_t length;
+        std::memcpy(&length, buf, 4);
+        EXPECT_EQ(length, accepted ? c.length : 0u);
+        if (accepted) {
+            IPCSerialize in(buf, sizeof(buf));
+            std::string text;
+            ASSERT_EQ(in.ReadString(text), SC_SUCCESS);
+            EXPECT_EQ(text, written);
+        }
+    }
 
     std::uint8_t small[7] = {1, 2, 3, 4, 5, 6, 7};
     IPCSerialize s(small, sizeof(small));
@@ -299,6 +312,7 @@ TEST(IPCSerialize, NeverPassesTheBufferEnd)
     // A damaged length word cannot run past the buffer.
     std::uint8_t damaged[8] = {0xFF, 0xFF, 0, 0, 'x', 'y', 'z', 'w'};
     IPCSerialize d(damaged, sizeof(damaged));
+    std::string text;
     EXPECT_EQ(d.ReadString(text), SC_BUFFER_TOO_SMALL);
     EXPECT_EQ(text, "xyzw");
 }
