@@ -47,12 +47,12 @@ struct ParseState {
     std::string text;
 };
 
-std::string Cut(const XMLSAXRange* range, std::size_t limit)
+std::string_view Cut(const XMLSAXRange* range, std::size_t limit)
 {
     if (range == nullptr || range->first == nullptr || range->last < range->first)
-        return std::string();
+        return std::string_view();
     const std::size_t length = static_cast<std::size_t>(range->last - range->first) + 1;
-    return std::string(range->first, length < limit ? length : limit);
+    return std::string_view(range->first, length < limit ? length : limit);
 }
 
 // --- SAX sinks: every event goes to the pattern reader ---
@@ -65,11 +65,12 @@ std::int32_t StartElement(void* user, const XMLSAXRange*, const XMLSAXRange* loc
     auto* state = static_cast<ParseState*>(user);
     state->text.clear();
     XMLPatternReader* reader = state->context.reader;
-    std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Cut(localName, kMaxName).c_str(), nullptr);
+    std::int32_t result =
+        reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Cut(localName, kMaxName), std::string_view());
     for (std::int32_t i = 0; result == 0 && attributes != nullptr && i < attributes->count; ++i) {
         const XMLSAXAttribute& attribute = attributes->entries[i];
-        result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, Cut(&attribute.qualifiedName, kMaxName).c_str(),
-                                        Cut(&attribute.value, kMaxName).c_str());
+        result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, Cut(&attribute.qualifiedName, kMaxName),
+                                        Cut(&attribute.value, kMaxName));
     }
     return result;
 }
@@ -78,7 +79,8 @@ std::int32_t EndElement(void* user, const XMLSAXRange*, const XMLSAXRange* local
 {
     auto* state = static_cast<ParseState*>(user);
     state->text.clear();
-    return state->context.reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, Cut(localName, kMaxName).c_str(), nullptr);
+    return state->context.reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, Cut(localName, kMaxName),
+                                                 std::string_view());
 }
 
 std::int32_t Characters(void* user, const XMLSAXRange* text)
@@ -89,7 +91,7 @@ std::int32_t Characters(void* user, const XMLSAXRange* text)
     const std::size_t first = whole.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return 0;
-    state->context.reader->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr, whole.c_str() + first);
+    state->context.reader->HandleSAXEvent(XMLPR_EVENT_TEXT, std::string_view(), std::string_view(whole).substr(first));
     return 0;
 }
 

@@ -1,12 +1,41 @@
 #include "QBXMLUtilities/XMLEncoding.hpp"
 
+#include <array>
 #include <cstring>
 #include <mutex>
+
+#include "OSWrapper/WideChar.hpp"
 
 namespace {
 
 std::mutex g_languageLock;
 std::string g_language;
+
+// Whether the page shows every ASCII character as its own byte, as the ISO
+// 8859 pages do: then an ASCII text needs no conversion at all. Asked of the
+// page itself once, so the short cut can never give other bytes than the
+// conversion would.
+bool AsciiPassesThrough(std::uint32_t codePage)
+{
+    constexpr std::size_t kPages = CP_ISO_8859_LAST - CP_ISO_8859_FIRST + 1;
+    if (codePage < CP_ISO_8859_FIRST || codePage > CP_ISO_8859_LAST)
+        return false;
+    static std::array<std::once_flag, kPages> once;
+    static std::array<bool, kPages> passes{};
+    const std::size_t index = codePage - CP_ISO_8859_FIRST;
+    std::call_once(once[index], [codePage, index] {
+        WideChar wide[127];
+        char narrow[128];
+        for (int i = 0; i < 127; ++i)
+            wide[i] = static_cast<WideChar>(i + 1);
+        std::size_t written = 0;
+        bool same = WideToNarrowCP(codePage, wide, 127, narrow, sizeof narrow, &written) != nullptr && written == 127;
+        for (int i = 0; same && i < 127; ++i)
+            same = static_cast<unsigned char>(narrow[i]) == i + 1;
+        passes[index] = same;
+    });
+    return passes[index];
+}
 
 }  // namespace
 
@@ -44,6 +73,41 @@ std::uint32_t XMLDecodeUTF8(const char** cursor)
     }
     *cursor += continuation + 1;
     return value < smallest ? 0xFFFF : value;
+}
+
+std::size_t XMLConvertUTF8ToCodePage(char* text, std::size_t length, std::uint32_t codePage)
+{
+    constexpr std::size_t maxUnits = kXMLMaxConvertedUnits;
+    bool ascii = true;
+    for (std::size_t i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii && AsciiPassesThrough(codePage)) {
+        if (length > maxUnits) {
+            length = maxUnits;
+            text[length] = '\0';
+        }
+        return length;
+    }
+    WideChar wide[maxUnits];
+    std::size_t count = 0;
+    const char* p = text;
+    while (*p != '\0' && count < maxUnits) {
+        std::uint32_t value = XMLDecodeUTF8(&p);
+        if (value > 0xFFFF)
+            value = '?';
+        else if (value >= 0xD800 && value <= 0xDFFF)
+            value = 0xFFFF;  // a surrogate written as UTF-8 is not a character
+        wide[count++] = static_cast<WideChar>(value);
+    }
+    // One byte per character: the result fits where the text was.
+    std::size_t written = 0;
+    char narrow[maxUnits + 1];
+    if (WideToNarrowCP(codePage, wide, static_cast<int>(count), narrow, sizeof narrow, &written) == nullptr ||
+        written > length)
+        return length;
+    std::memcpy(text, narrow, written);
+    text[written] = '\0';
+    return written;
 }
 
 std::int32_t XMLCodePageGroupForLanguage(const char* languageCode)

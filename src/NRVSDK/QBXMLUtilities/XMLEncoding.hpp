@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,15 @@ enum XMLEncodingGroup : std::int32_t {
 // again as a lead byte. A byte that cannot lead a sequence gives 0xFFFF and is
 // skipped. The caller stops at the terminating zero byte.
 std::uint32_t XMLDecodeUTF8(const char** cursor);
+
+// Converts a terminated UTF-8 text of length bytes without NUL into the
+// 8-bit code page, in place, and returns its new length. Each character
+// becomes one byte ('?' for one the page cannot show or a value above
+// U+FFFF); the result keeps at most kXMLMaxConvertedUnits characters, so it
+// is never longer than the text. An unknown code page leaves the text as it
+// is.
+constexpr std::size_t kXMLMaxConvertedUnits = 1000;
+std::size_t XMLConvertUTF8ToCodePage(char* text, std::size_t length, std::uint32_t codePage);
 
 // The code-page group of a two-letter language code (null: group 1).
 std::int32_t XMLCodePageGroupForLanguage(const char* languageCode);

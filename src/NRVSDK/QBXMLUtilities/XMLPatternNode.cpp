@@ -5,13 +5,16 @@
 #include <new>
 
 #include "NRVUtilities/IQBMemAllocator.hpp"
+#include "QBXMLUtilities/XMLEncoding.hpp"
 
 namespace {
 
 constexpr std::uint32_t kChildGrowth = 10;
 constexpr std::uint32_t kAttributeGrowth = 5;
+// Text buffers grow in these steps, so that a reused buffer seldom grows.
+constexpr std::uint32_t kTextGranule = 32;
 
-void Release(IQBMemAllocator* allocator, void* block)
+void FreeBlock(IQBMemAllocator* allocator, void* block)
 {
     if (block != nullptr)
         allocator->Free(block);
@@ -31,10 +34,21 @@ bool Grow(IQBMemAllocator* allocator, T**& array, std::uint32_t& capacity, std::
         return false;
     if (count > 0)
         std::memcpy(bigger, array, count * sizeof(T*));
-    Release(allocator, array);
+    FreeBlock(allocator, array);
     array = bigger;
     capacity += step;
     return true;
+}
+
+std::string_view UpToNul(std::string_view text)
+{
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    return nul == nullptr ? text : text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+}
+
+std::string_view OrEmpty(const char* text)
+{
+    return text == nullptr ? std::string_view() : std::string_view(text);
 }
 
 }  // namespace
@@ -52,14 +66,87 @@ char* XMLPatternCopyString(IQBMemAllocator* allocator, const char* text)
     return copy;
 }
 
+// ---- XMLPatternText --------------------------------------------------------
+
+const char* XMLPatternText::Get() const
+{
+    if (m_bytes == nullptr)
+        return "";
+    if (m_pendingCodePage != 0) {
+        m_length = static_cast<std::uint32_t>(XMLConvertUTF8ToCodePage(m_bytes, m_length, m_pendingCodePage));
+        m_pendingCodePage = 0;
+    }
+    return m_bytes;
+}
+
+std::string_view XMLPatternText::View() const
+{
+    const char* text = Get();
+    return std::string_view(text, m_bytes == nullptr ? 0 : m_length);
+}
+
+bool XMLPatternText::Assign(IQBMemAllocator* allocator, std::string_view text, std::uint32_t codePage)
+{
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max() - kTextGranule)
+        return false;
+    const auto needed = static_cast<std::uint32_t>(text.size() + 1);
+    if (needed > m_capacity) {
+        // Room for the whole range; a NUL may end the text sooner.
+        const std::uint32_t capacity = (needed + kTextGranule - 1) / kTextGranule * kTextGranule;
+        char* bigger = static_cast<char*>(allocator->Allocate(capacity));
+        if (bigger == nullptr)
+            return false;
+        FreeBlock(allocator, m_bytes);
+        m_bytes = bigger;
+        m_capacity = capacity;
+    }
+    // Most names and values are a few bytes: copied while looking for the
+    // NUL, they cost less than a search and a copy.
+    std::size_t n = 0;
+    if (text.size() > 64) {
+        n = UpToNul(text).size();
+        std::memcpy(m_bytes, text.data(), n);
+    } else {
+        for (; n < text.size() && text[n] != '\0'; ++n)
+            m_bytes[n] = text[n];
+    }
+    m_bytes[n] = '\0';
+    m_length = static_cast<std::uint32_t>(n);
+    m_pendingCodePage = codePage;
+    return true;
+}
+
+void XMLPatternText::Clear()
+{
+    if (m_bytes != nullptr)
+        m_bytes[0] = '\0';
+    m_length = 0;
+    m_pendingCodePage = 0;
+}
+
+void XMLPatternText::Release(IQBMemAllocator* allocator)
+{
+    ::FreeBlock(allocator, m_bytes);
+    m_bytes = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+    m_pendingCodePage = 0;
+}
+
+// ---- XMLPatternNode --------------------------------------------------------
+
 XMLPatternNode* XMLPatternNode::Create(IQBMemAllocator* allocator, const char* name)
+{
+    return Create(allocator, OrEmpty(name));
+}
+
+XMLPatternNode* XMLPatternNode::Create(IQBMemAllocator* allocator, std::string_view name)
 {
     void* memory = allocator->Allocate(sizeof(XMLPatternNode));
     if (memory == nullptr)
         return nullptr;
     auto* node = new (memory) XMLPatternNode(allocator);
-    node->m_name = XMLPatternCopyString(allocator, name);
-    if (node->m_name == nullptr) {
+    if (!node->m_name.Assign(allocator, name, 0)) {
         Destroy(node);
         return nullptr;
     }
@@ -73,19 +160,26 @@ void XMLPatternNode::Destroy(XMLPatternNode* node)
     IQBMemAllocator* allocator = node->m_allocator;
     for (std::uint32_t i = 0; i < node->m_childCount; ++i)
         Destroy(node->m_children[i]);
-    for (std::uint32_t i = 0; i < node->m_attributeCount; ++i) {
+    for (std::uint32_t i = 0; i < node->m_attributesMade; ++i) {
         XMLPatternAttribute* a = node->m_attributes[i];
-        Release(allocator, a->m_name);
-        Release(allocator, a->m_value);
+        a->m_name.Release(allocator);
+        a->m_value.Release(allocator);
         a->~XMLPatternAttribute();
         allocator->Free(a);
     }
-    Release(allocator, node->m_children);
-    Release(allocator, node->m_attributes);
-    Release(allocator, node->m_name);
-    Release(allocator, node->m_text);
+    FreeBlock(allocator, node->m_children);
+    FreeBlock(allocator, node->m_attributes);
+    node->m_name.Release(allocator);
+    node->m_text.Release(allocator);
     node->~XMLPatternNode();
     allocator->Free(node);
+}
+
+std::int32_t XMLPatternNode::Reuse(std::string_view name)
+{
+    m_attributeCount = 0;
+    m_text.Clear();
+    return m_name.Assign(m_allocator, name, 0) ? 0 : -1;
 }
 
 XMLPatternNode* XMLPatternNode::GetChild(std::int32_t index) const
@@ -107,39 +201,42 @@ XMLPatternAttribute* XMLPatternNode::FindAttribute(const char* name) const
     if (name == nullptr)
         return nullptr;
     for (std::uint32_t i = 0; i < m_attributeCount; ++i)
-        if (std::strcmp(m_attributes[i]->m_name, name) == 0)
+        if (std::strcmp(m_attributes[i]->GetName(), name) == 0)
             return m_attributes[i];
     return nullptr;
 }
 
 std::int32_t XMLPatternNode::SetText(const char* text)
 {
-    char* copy = XMLPatternCopyString(m_allocator, text);
-    if (copy == nullptr)
-        return -1;
-    Release(m_allocator, m_text);
-    m_text = copy;
-    return 0;
+    return SetText(OrEmpty(text), 0);
+}
+
+std::int32_t XMLPatternNode::SetText(std::string_view text, std::uint32_t codePage)
+{
+    return m_text.Assign(m_allocator, text, codePage) ? 0 : -1;
 }
 
 std::int32_t XMLPatternNode::AddAttribute(const char* name, const char* value)
 {
-    if (!Grow(m_allocator, m_attributes, m_attributeCapacity, m_attributeCount, kAttributeGrowth))
-        return -1;
-    void* memory = m_allocator->Allocate(sizeof(XMLPatternAttribute));
-    if (memory == nullptr)
-        return -1;
-    auto* a = new (memory) XMLPatternAttribute(m_allocator, this);
-    a->m_name = XMLPatternCopyString(m_allocator, name);
-    a->m_value = XMLPatternCopyString(m_allocator, value);
-    if (a->m_name == nullptr || a->m_value == nullptr) {
-        Release(m_allocator, a->m_name);
-        Release(m_allocator, a->m_value);
-        a->~XMLPatternAttribute();
-        m_allocator->Free(a);
-        return -1;
+    return AddAttribute(OrEmpty(name), OrEmpty(value), 0);
+}
+
+std::int32_t XMLPatternNode::AddAttribute(std::string_view name, std::string_view value, std::uint32_t codePage)
+{
+    if (m_attributeCount == m_attributesMade) {
+        if (!Grow(m_allocator, m_attributes, m_attributeCapacity, m_attributesMade, kAttributeGrowth))
+            return -1;
+        void* memory = m_allocator->Allocate(sizeof(XMLPatternAttribute));
+        if (memory == nullptr)
+            return -1;
+        m_attributes[m_attributesMade++] = new (memory) XMLPatternAttribute(m_allocator, this);
     }
-    m_attributes[m_attributeCount++] = a;
+    // An attribute that could not be stored whole is not added; its record
+    // stays for the next one.
+    XMLPatternAttribute* a = m_attributes[m_attributeCount];
+    if (!a->m_name.Assign(m_allocator, name, 0) || !a->m_value.Assign(m_allocator, value, codePage))
+        return -1;
+    ++m_attributeCount;
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "NRVUtilities/IQBMemAllocator.hpp"
-#include "OSWrapper/WideChar.hpp"
 
 namespace {
 
@@ -32,9 +31,9 @@ bool EqualsIgnoringCase(const char* a, std::size_t length, const char* b)
     return true;
 }
 
-bool SameText(const char* text, const char* part, std::uint32_t length)
+bool SameText(std::string_view text, const char* part, std::uint32_t length)
 {
-    return std::strncmp(text, part, length) == 0 && text[length] == '\0';
+    return text.size() == length && (length == 0 || std::memcmp(text.data(), part, length) == 0);
 }
 
 void Release(IQBMemAllocator* allocator, void* block)
@@ -74,6 +73,8 @@ XMLPatternReader::~XMLPatternReader()
 
 void XMLPatternReader::Reset()
 {
+    while (m_spareCount > 0)
+        XMLPatternNode::Destroy(m_spare[--m_spareCount]);
     XMLPatternNode::Destroy(m_root);
     m_root = nullptr;
     m_current = nullptr;
@@ -253,26 +254,9 @@ void XMLPatternReader::SetCodePageGroup(std::int32_t group)
     m_codePage = XMLCodePageForGroup(group);
 }
 
-const char* XMLPatternReader::Convert(const char* text, char* buffer)
+std::uint32_t XMLPatternReader::ConversionPage() const
 {
-    if (text == nullptr)
-        return "";
-    if (m_encodingGroup != XML_ENC_UTF8 || m_codePageGroup == XML_ENC_UTF8)
-        return text;
-    WideChar wide[kMaxConvertedUnits];
-    int count = 0;
-    const char* p = text;
-    while (*p != '\0' && count < kMaxConvertedUnits) {
-        std::uint32_t value = XMLDecodeUTF8(&p);
-        if (value > 0xFFFF)
-            value = '?';
-        else if (value >= 0xD800 && value <= 0xDFFF)
-            value = 0xFFFF;  // a surrogate written as UTF-8 is not a character
-        wide[count++] = static_cast<WideChar>(value);
-    }
-    if (WideToNarrowCP(m_codePage, wide, count, buffer, kMaxConvertedUnits + 1) == nullptr)
-        return text;
-    return buffer;
+    return m_encodingGroup == XML_ENC_UTF8 && m_codePageGroup != XML_ENC_UTF8 ? m_codePage : 0;
 }
 
 bool XMLPatternReader::Matches(const Pattern& pattern, const XMLPatternNode* element) const
@@ -284,14 +268,14 @@ bool XMLPatternReader::Matches(const Pattern& pattern, const XMLPatternNode* ele
         const Step& step = pattern.steps[i];
         if (step.kind == 0) {
             if (node == nullptr) {
-                if (!SameText(m_root->GetName(), step.name, step.nameLength))
+                if (!SameText(m_root->NameView(), step.name, step.nameLength))
                     return false;
                 node = m_root;
                 continue;
             }
             const XMLPatternNode* next = nullptr;
             for (std::int32_t c = 0; c < node->GetChildCount() && next == nullptr; ++c)
-                if (SameText(node->GetChild(c)->GetName(), step.name, step.nameLength))
+                if (SameText(node->GetChild(c)->NameView(), step.name, step.nameLength))
                     next = node->GetChild(c);
             if (next == nullptr)
                 return false;
@@ -300,8 +284,8 @@ bool XMLPatternReader::Matches(const Pattern& pattern, const XMLPatternNode* ele
             bool found = false;
             for (std::int32_t a = 0; a < node->GetAttributeCount() && !found; ++a) {
                 const XMLPatternAttribute* attribute = node->GetAttribute(a);
-                found = SameText(attribute->GetName(), step.name, step.nameLength) &&
-                        SameText(attribute->GetValue(), step.value, step.valueLength);
+                found = SameText(attribute->NameView(), step.name, step.nameLength) &&
+                        SameText(attribute->ValueView(), step.value, step.valueLength);
             }
             if (!found)
                 return false;
@@ -325,13 +309,39 @@ std::int32_t XMLPatternReader::RunMatcher(XMLPatternNode* element)
     return XMLPR_OK;
 }
 
+XMLPatternNode* XMLPatternReader::TakeNode(std::string_view name)
+{
+    if (m_spareCount == 0)
+        return XMLPatternNode::Create(m_allocator, name);
+    XMLPatternNode* node = m_spare[--m_spareCount];
+    if (node->Reuse(name) != 0) {
+        m_spare[m_spareCount++] = node;
+        return nullptr;
+    }
+    return node;
+}
+
+void XMLPatternReader::KeepNode(XMLPatternNode* node)
+{
+    // An element ends after its children, so its node has none left.
+    if (node->GetChildCount() == 0 && m_spareCount < kMaxDepth)
+        m_spare[m_spareCount++] = node;
+    else
+        XMLPatternNode::Destroy(node);
+}
+
 std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, const char* name, const char* text)
 {
-    char converted[kMaxConvertedUnits + 1];
+    return HandleSAXEvent(eventType, name != nullptr ? std::string_view(name) : std::string_view(),
+                          text != nullptr ? std::string_view(text) : std::string_view());
+}
+
+std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, std::string_view name, std::string_view text)
+{
     switch (eventType) {
     case XMLPR_EVENT_ELEMENT_START: {
         if (m_root == nullptr) {
-            m_root = XMLPatternNode::Create(m_allocator, name);
+            m_root = TakeNode(name);
             if (m_root == nullptr)
                 return XMLPR_NO_MEMORY;
             m_current = m_root;
@@ -351,11 +361,11 @@ std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, const char
         // rather than written past them.
         if (m_depth + 1 >= kMaxDepth)
             return XMLPR_INDEX_OUT_OF_RANGE;
-        XMLPatternNode* child = XMLPatternNode::Create(m_allocator, name);
+        XMLPatternNode* child = TakeNode(name);
         if (child == nullptr)
             return XMLPR_NO_MEMORY;
         if (m_current->AddChild(child) != 0) {
-            XMLPatternNode::Destroy(child);
+            KeepNode(child);
             return XMLPR_NO_MEMORY;
         }
         m_current = child;
@@ -366,7 +376,7 @@ std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, const char
     case XMLPR_EVENT_TEXT:
         if (m_current == nullptr)
             return XMLPR_NO_CURRENT_ELEMENT;
-        return m_current->SetText(Convert(text, converted)) == 0 ? XMLPR_OK : XMLPR_NO_MEMORY;
+        return m_current->SetText(text, ConversionPage()) == 0 ? XMLPR_OK : XMLPR_NO_MEMORY;
     case XMLPR_EVENT_ELEMENT_END: {
         if (m_current == nullptr)
             return XMLPR_NO_CURRENT_ELEMENT;
@@ -379,7 +389,7 @@ std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, const char
         XMLPatternNode* parent = ended->GetParent();
         if (parent != nullptr) {
             parent->RemoveChild(ended);
-            XMLPatternNode::Destroy(ended);
+            KeepNode(ended);
             m_current = parent;
             --m_depth;
         } else {
@@ -390,7 +400,7 @@ std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, const char
     case XMLPR_EVENT_ATTRIBUTE:
         if (m_current == nullptr)
             return XMLPR_NO_CURRENT_ELEMENT;
-        return m_current->AddAttribute(name, Convert(text, converted)) == 0 ? XMLPR_OK : XMLPR_NO_MEMORY;
+        return m_current->AddAttribute(name, text, ConversionPage()) == 0 ? XMLPR_OK : XMLPR_NO_MEMORY;
     default:
         return XMLPR_UNKNOWN_EVENT;
     }

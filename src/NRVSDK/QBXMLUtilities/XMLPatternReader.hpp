@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "QBXMLUtilities/XMLEncoding.hpp"
 #include "QBXMLUtilities/XMLPatternNode.hpp"
@@ -39,13 +40,13 @@ enum XMLPatternEvent : std::int32_t {
 // kept; the callback of the first matching pattern fires once per element,
 // before its first child or at its end when it has none. Texts and attribute
 // values of a UTF-8 document are converted into the display language's code
-// page. A reader serves one document.
+// page when a callback reads them. A reader serves one document.
 class XMLPatternReader {
 public:
     // Elements nested deeper than this are refused with -4.
     static constexpr int kMaxDepth = 100;
-    // UTF-16 units a converted text or value keeps; the rest is cut.
-    static constexpr int kMaxConvertedUnits = 1000;
+    // Characters a converted text or value keeps; the rest is cut.
+    static constexpr int kMaxConvertedUnits = static_cast<int>(kXMLMaxConvertedUnits);
 
     explicit XMLPatternReader(IQBMemAllocator* allocator);
     ~XMLPatternReader();
@@ -58,7 +59,11 @@ public:
     void DetectEncoding(const char* documentText);
     // 0 switches the UTF-8 conversion off.
     void SetCodePageGroup(std::int32_t group);
+    // Names and texts end at their first NUL; a null one is "".
     std::int32_t HandleSAXEvent(std::int32_t eventType, const char* name, const char* text);
+    // The same for the ranges the parser hands over, without copying them
+    // into terminated strings first.
+    std::int32_t HandleSAXEvent(std::int32_t eventType, std::string_view name, std::string_view text);
     // Frees the node tree and the patterns.
     void Reset();
 
@@ -92,9 +97,12 @@ private:
     std::int32_t AddStep(Pattern& pattern, const Step& step);
     bool Matches(const Pattern& pattern, const XMLPatternNode* element) const;
     std::int32_t RunMatcher(XMLPatternNode* element);
-    // Converts a UTF-8 text into the code page when the document asks for it;
-    // the result is written to buffer (kMaxConvertedUnits + 1 bytes).
-    const char* Convert(const char* text, char* buffer);
+    // The code page texts and values are converted into, 0 for none.
+    std::uint32_t ConversionPage() const;
+    // A node for a new element: one an ended element left, or a new one.
+    XMLPatternNode* TakeNode(std::string_view name);
+    // Keeps the node of an ended element for the next element.
+    void KeepNode(XMLPatternNode* node);
     void FreePatterns();
 
     std::int32_t m_encodingGroup = XML_ENC_ISO_8859_1;
@@ -109,4 +117,8 @@ private:
     std::int32_t m_lastCallbackResult = 0;
     XMLPatternNode* m_root = nullptr;
     XMLPatternNode* m_current = nullptr;
+    // Nodes of ended elements, kept with their buffers for the elements that
+    // follow: a document allocates for its deepest nesting, not its length.
+    XMLPatternNode* m_spare[kMaxDepth] = {};
+    std::int32_t m_spareCount = 0;
 };

@@ -51,11 +51,11 @@ std::int16_t RoundHalfToOdd(double x)
 
 namespace {
 
-// Copies a range into a terminated buffer of kXMLAdapterBufferSize bytes;
-// false (and nothing copied) when it does not fit.
-bool CopyRange(const XMLSAXRange* range, char* buffer, std::size_t limit)
+// The bytes of a range, handed to the reader without a copy; false when it
+// is longer than limit or malformed.
+bool ViewRange(const XMLSAXRange* range, std::string_view& out, std::size_t limit)
 {
-    buffer[0] = '\0';
+    out = std::string_view();
     if (!range || !range->first)
         return true;
     if (range->last < range->first)
@@ -63,8 +63,7 @@ bool CopyRange(const XMLSAXRange* range, char* buffer, std::size_t limit)
     const std::size_t length = static_cast<std::size_t>(range->last - range->first) + 1;
     if (length > limit)
         return false;
-    std::memcpy(buffer, range->first, length);
-    buffer[length] = '\0';
+    out = std::string_view(range->first, length);
     return true;
 }
 
@@ -81,18 +80,18 @@ std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange*, const XM
                                     const XMLSAXRange* qualifiedName, const XMLSAXAttributeList* attributes)
 {
     auto* reader = static_cast<XMLPatternReader*>(userData);
-    char name[kXMLAdapterBufferSize];
-    if (!CopyRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
+    std::string_view name;
+    if (!ViewRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
         return TooLong("element name");
-    std::int32_t status = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, nullptr);
+    std::int32_t status = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, std::string_view());
     if (!attributes)
         return status;
-    char value[kXMLAdapterBufferSize];
+    std::string_view value;
     for (std::int32_t i = 0; i < attributes->count && status == 0; ++i) {
         const XMLSAXAttribute& attribute = attributes->entries[i];
-        if (!CopyRange(&attribute.qualifiedName, name, kXMLAdapterBufferSize - 1))
+        if (!ViewRange(&attribute.qualifiedName, name, kXMLAdapterBufferSize - 1))
             return TooLong("attribute name");
-        if (!CopyRange(&attribute.value, value, kXMLAdapterBufferSize - 1))
+        if (!ViewRange(&attribute.value, value, kXMLAdapterBufferSize - 1))
             return TooLong("attribute value");
         status = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, name, value);
     }
@@ -103,10 +102,10 @@ std::int32_t XMLEndElementHandler(void* userData, const XMLSAXRange*, const XMLS
                                   const XMLSAXRange* qualifiedName)
 {
     auto* reader = static_cast<XMLPatternReader*>(userData);
-    char name[kXMLAdapterBufferSize];
-    if (!CopyRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
+    std::string_view name;
+    if (!ViewRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
         return TooLong("element name");
-    return reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, name, nullptr);
+    return reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, name, std::string_view());
 }
 
 std::int32_t XMLCharacterDataHandler(void* userData, const XMLSAXRange* s)
@@ -127,10 +126,10 @@ std::int32_t XMLCharacterDataHandler(void* userData, const XMLSAXRange* s)
     if (first > s->last)
         return 0;
     const XMLSAXRange rest{first, s->last};
-    char achSmallBuf[kXMLAdapterBufferSize] = {};
-    if (!CopyRange(&rest, achSmallBuf, kXMLAdapterBufferSize - 2))
+    std::string_view text;
+    if (!ViewRange(&rest, text, kXMLAdapterBufferSize - 2))
         return TooLong("character data");
-    static_cast<XMLPatternReader*>(userData)->HandleSAXEvent(XMLPR_EVENT_TEXT, nullptr, achSmallBuf);
+    static_cast<XMLPatternReader*>(userData)->HandleSAXEvent(XMLPR_EVENT_TEXT, std::string_view(), text);
     return 0;
 }
 

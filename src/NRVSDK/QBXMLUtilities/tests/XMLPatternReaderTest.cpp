@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NRVUtilities/IQBMemAllocator.hpp"
@@ -164,6 +165,11 @@ TEST(XMLPatternReader, FiresTheFirstMatchingPatternOncePerElement)
          {{"X/Y", 1}, {"X/Y", 2}},
          "<X><Y/></X>",
          {"1:/X/Y "}},
+        {"the node of an ended element keeps nothing of it for the next one",
+         {{"R/E", 1}, {"R/C/D", 2}},
+         "<R><E a=\"a long value of the first\" b=\"2\">first text</E><E c=\"3\"/><E>t</E>"
+         "<A><B x=\"1\">bt</B></A><C><D/></C></R>",
+         {"1:/R/E first text a=a long value of the first b=2", "1:/R/E  c=3", "1:/R/E t", "2:/R/C/D "}},
         {"deep path",
          {{"UnitSystem/UnitTypes/UnitType/Units/Unit", 4}},
          "<UnitSystem><UnitTypes><UnitType id=\"utLength\"><Units><Unit id=\"m\">metre</Unit><Unit id=\"km\"/>"
@@ -308,6 +314,69 @@ TEST(XMLPatternReader, MemoryFollowsDepthNotLength)
         EXPECT_LT(heap.peak, 40);
     }
     EXPECT_EQ(heap.live, 0);
+}
+
+TEST(XMLPatternReader, AllocatesForTheFirstElementsOnly)
+{
+    // Nodes, attributes and their buffers of ended elements serve the next
+    // ones: ten times the elements take not one allocation more.
+    std::vector<int> allocations;
+    for (int count : {100, 1000}) {
+        std::string doc = "<TaskData>";
+        for (int i = 0; i < count; ++i)
+            doc += "<TSK A=\"TSK" + std::to_string(i) + "\" B=\"name\">text<TIM D=\"4\" E=\"" + std::to_string(i) +
+                   "\"/></TSK><PFD/>";
+        doc += "</TaskData>";
+        CountingAllocator heap;
+        {
+            XMLPatternReader reader(&heap);
+            Fired fired;
+            ASSERT_EQ(reader.AddPattern("TaskData/TSK/TIM", 1, Fired::Callback, &fired, 0), 0);
+            ASSERT_EQ(Load(reader, doc, 1), 0);
+            EXPECT_EQ(fired.calls.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(fired.calls.back(), "1:/TaskData/TSK/TIM  D=4 E=" + std::to_string(count - 1));
+        }
+        EXPECT_EQ(heap.live, 0);
+        allocations.push_back(heap.allocations);
+    }
+    EXPECT_EQ(allocations[0], allocations[1]);
+}
+
+// The loaders hand the parser's ranges over as they are: a range is read to
+// its end and not beyond, and a NUL in it ends it as it ends a C string.
+TEST(XMLPatternReader, RangesAreReadToTheirEndOrFirstNul)
+{
+    struct Case {
+        const char* name;
+        std::string_view element;
+        std::string_view attributeName;
+        std::string_view value;
+        std::string_view text;
+        std::string expected;
+    };
+    const std::string_view buffer("EFGH\0IJ", 7);
+    const std::vector<Case> cases = {
+        {"ranges inside longer text", buffer.substr(0, 1), std::string_view("kx", 1), std::string_view("vwxyz", 2),
+         std::string_view("txt and more", 3), "1:/R/E txt k=vw"},
+        {"a NUL ends a value and a text", "E", "k", buffer.substr(2), buffer.substr(1), "1:/R/E FGH k=GH"},
+        {"a NUL ends a name", std::string_view("E\0F", 3), std::string_view("k\0z", 3), "v", "", "1:/R/E  k=v"},
+        {"empty ranges", "E", "k", std::string_view(), std::string_view(), "1:/R/E  k="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Win32Allocator heap;
+        XMLPatternReader reader(&heap);
+        Fired fired;
+        ASSERT_EQ(reader.AddPattern("R/E", 1, Fired::Callback, &fired, 0), 0);
+        ASSERT_EQ(reader.HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, std::string_view("Rx", 1), std::string_view()), 0);
+        ASSERT_EQ(reader.HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, c.element, std::string_view()), 0);
+        ASSERT_EQ(reader.HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, c.attributeName, c.value), 0);
+        if (!c.text.empty()) {
+            ASSERT_EQ(reader.HandleSAXEvent(XMLPR_EVENT_TEXT, std::string_view(), c.text), 0);
+        }
+        ASSERT_EQ(reader.HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, c.element, std::string_view()), 0);
+        EXPECT_EQ(fired.calls, std::vector<std::string>{c.expected});
+    }
 }
 
 TEST(XMLPatternReader, EveryAllocationFailureIsReportedWithoutLeaks)
@@ -456,6 +525,7 @@ TEST(XMLPatternReader, ConvertsTextsAndValuesIntoTheCodePage)
         {"UTF-8 encoded surrogate becomes ?", utf8, 1, "\xED\xA0\x80", "?"},
         {"ISO-8859-1 document passes unchanged", latin, 1, "caf\xE9 \xC3\xA9", "caf\xE9 \xC3\xA9"},
         {"group 0 switches conversion off", utf8, 0, "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"plain ASCII in 28595", utf8, 4, "Field 12 (a+b)", "Field 12 (a+b)"},
         {"long text cut to 1000 characters", utf8, 1, std::string(600, 'a') + std::string(600, 'b'),
          std::string(600, 'a') + std::string(400, 'b')},
         {"long text of two-byte characters", utf8, 1, [] {
@@ -486,6 +556,36 @@ TEST(XMLPatternReader, ConvertsTextsAndValuesIntoTheCodePage)
         EXPECT_EQ(seen.text, c.expected);
         EXPECT_EQ(seen.value, c.expected);
     }
+}
+
+// A value of a UTF-8 document is converted when first read, and a value a
+// pattern compares is compared as converted: the predicate and every later
+// read, of the element and of its ancestors, see the same bytes.
+TEST(XMLPatternReader, ValuesAreConvertedOnceWhenFirstRead)
+{
+    Win32Allocator heap;
+    XMLPatternReader reader(&heap);
+    std::vector<std::string> seen;
+    ASSERT_EQ(reader.AddPattern("R/P/E[@v='caf\xE9']", 1,
+                                [](std::int32_t, XMLPatternNode*, XMLPatternNode* e, void* u, std::int32_t*) {
+                                    auto* s = static_cast<std::vector<std::string>*>(u);
+                                    for (int i = 0; i < 2; ++i) {
+                                        s->push_back(e->FindAttribute("v")->GetValue());
+                                        s->push_back(e->GetText());
+                                        s->push_back(e->GetParent()->GetAttribute(0)->GetValue());
+                                        s->push_back(e->GetParent()->GetText());
+                                    }
+                                    return 0;
+                                },
+                                &seen, 0),
+              0);
+    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><P w=\"\xC5\x81\xC3\xB3" "d\xC5\xBA\">"
+                            "\xC3\xA9t\xC3\xA9<E v=\"caf\xC3\xA9\">\xE2\x82\xAC</E><E v=\"cafe\"/></P></R>";
+    ASSERT_EQ(Load(reader, doc, 2), 0);
+    const std::vector<std::string> once = {"caf\xE9", "?", "\xA3\xF3" "d\xBC", "\xE9t\xE9"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(seen, twice);
 }
 
 TEST(XMLPatternReader, HugeAttributeInAUTF8DocumentIsCut)
