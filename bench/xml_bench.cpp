@@ -10,6 +10,7 @@
 #include "NRVUtilities/Win32Allocator.hpp"
 #include "QBXMLUtilities/XMLPatternReader.hpp"
 #include "QBXMLUtilities/XMLSAXParse.hpp"
+#include "UnitSystem/CommonFunctions.hpp"
 
 namespace {
 
@@ -131,41 +132,25 @@ void BM_ExpatNamespaces(benchmark::State& state)
 }
 BENCHMARK(BM_ExpatNamespaces)->Unit(benchmark::kMillisecond);
 
-// The whole loader path: parser, adapter copies and the pattern reader with
-// its UTF-8 to code-page conversion.
+// The whole loader path of the unit, representation and content files: the
+// parser, the loaders' adapter and the pattern reader with its UTF-8 to
+// code-page conversion.
 struct Loader {
-    XMLPatternReader* reader;
     std::uint64_t fired = 0;
 };
-
-std::string Copy(const XMLSAXRange* r)
-{
-    return r->first == nullptr ? std::string() : std::string(r->first, static_cast<std::size_t>(r->last - r->first + 1));
-}
 
 void BM_PatternReaderLoad(benchmark::State& state)
 {
     const std::string& doc = TaskData();
     XMLSAXContentHandlers content{};
-    content.StartElement = [](void* u, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* q,
-                              const XMLSAXAttributeList* attrs) -> std::int32_t {
-        auto* l = static_cast<Loader*>(u);
-        std::int32_t rc = l->reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, Copy(q).c_str(), nullptr);
-        for (int i = 0; i < attrs->count && rc == 0; ++i)
-            rc = l->reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, Copy(&attrs->entries[i].qualifiedName).c_str(),
-                                           Copy(&attrs->entries[i].value).c_str());
-        return rc;
-    };
-    content.EndElement = [](void* u, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* q) -> std::int32_t {
-        return static_cast<Loader*>(u)->reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, Copy(q).c_str(), nullptr);
-    };
     XMLSAXLexicalHandlers lexical{};
     XMLSAXErrorHandlers errors{};
+    XMLSetPatternReaderHandlers(content, lexical, errors);
     std::uint64_t fired = 0;
     for (auto _ : state) {
         Win32Allocator heap;
         XMLPatternReader reader(&heap);
-        Loader loader{&reader};
+        Loader loader;
         reader.AddPattern("ISO11783_TaskData/PFD/PLN/LSG/PNT", 1,
                           [](std::int32_t, XMLPatternNode*, XMLPatternNode*, void* u, std::int32_t*) -> std::int32_t {
                               ++static_cast<Loader*>(u)->fired;
@@ -175,7 +160,7 @@ void BM_PatternReaderLoad(benchmark::State& state)
         reader.DetectEncoding(doc.c_str());
         reader.SetCodePageGroup(1);
         XMLSAXError rec{};
-        if (XMLSAXParse(doc.c_str(), doc.size(), &loader, &content, &lexical, &errors, &rec) != 0)
+        if (XMLSAXParse(doc.c_str(), doc.size(), &reader, &content, &lexical, &errors, &rec) != 0)
             state.SkipWithError("load failed");
         fired = loader.fired;
         reader.Reset();
