@@ -1,5 +1,7 @@
 // Publishing simple data through a producer's consumer list, beside the bare
-// queue round trip it is built on. Compare the ratios, not the absolute times.
+// queue round trip it is built on, and a data object delivered to 8 readers
+// beside the same delivery built from bare mutexes and condition variables.
+// Compare the ratios, not the absolute times.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -230,55 +232,102 @@ void BM_DataObjectPublishAndRead(benchmark::State& state)
 }
 BENCHMARK(BM_DataObjectPublishAndRead)->UseRealTime();
 
-// Floor: one 4 KiB copy behind a mutex; the writer bumps a sequence number and
-// wakes 8 readers, each copying the latest version under the mutex.
-void BM_MutexGuardedCopy(benchmark::State& state)
+// Floor of the data-object publish, built the same way from bare parts: five
+// rotating 4 KiB copies, each behind its own mutex; the writer fills the next
+// copy and posts {copy, version} into 8 readers' queues (a mutex, two
+// condition variables and a ring of 250 each, the writer waiting while one is
+// full); every reader takes every update, reads the copy under its mutex and
+// sums it, as the readers above do through their accessors.
+struct BareUpdate {
+    std::uint32_t copy;
+    std::uint32_t version;
+};
+
+class BareQueue {
+public:
+    void Push(const BareUpdate& u)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_notFull.wait(lock, [&] { return m_count < kDepth; });
+        m_ring[(m_head + m_count) % kDepth] = u;
+        ++m_count;
+        lock.unlock();
+        m_notEmpty.notify_one();
+    }
+    BareUpdate Pop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_notEmpty.wait(lock, [&] { return m_count > 0; });
+        const BareUpdate u = m_ring[m_head];
+        m_head = (m_head + 1) % kDepth;
+        --m_count;
+        lock.unlock();
+        m_notFull.notify_one();
+        return u;
+    }
+
+private:
+    static constexpr std::uint32_t kDepth = 250;
+    std::mutex m_mutex;
+    std::condition_variable m_notEmpty;
+    std::condition_variable m_notFull;
+    BareUpdate m_ring[kDepth];
+    std::uint32_t m_head = 0;
+    std::uint32_t m_count = 0;
+};
+
+void BM_FloorBareQueuesEveryUpdate(benchmark::State& state)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::uint8_t shared[4096] = {};
-    std::uint64_t sequence = 0;
-    bool stop = false;
+    constexpr std::uint32_t kCopies = 5;
+    constexpr std::uint32_t kStopCopy = 0xFFFFFFFFu;
+    struct Copy {
+        std::mutex lock;
+        std::uint32_t version = 0;
+        std::uint8_t bytes[4096] = {};
+    };
+    auto copies = std::make_unique<Copy[]>(kCopies);
+    auto queues = std::make_unique<BareQueue[]>(kReaders);
     std::atomic<std::uint64_t> reads{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < kReaders; ++i) {
-        readers.emplace_back([&] {
+        readers.emplace_back([&, q = &queues[std::size_t(i)]] {
             std::fesetround(FE_TOWARDZERO);
-            std::uint64_t seen = 0;
-            std::uint8_t local[4096];
             for (;;) {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return stop || sequence != seen; });
-                if (stop)
+                const BareUpdate u = q->Pop();
+                if (u.copy == kStopCopy)
                     return;
-                seen = sequence;
-                std::memcpy(local, shared, sizeof(local));
-                guard.unlock();
-                benchmark::DoNotOptimize(Sum(local));
+                Copy& c = copies[u.copy];
+                std::lock_guard<std::mutex> guard(c.lock);
+                benchmark::DoNotOptimize(c.version == u.version);
+                benchmark::DoNotOptimize(Sum(c.bytes));
                 reads.fetch_add(1, std::memory_order_relaxed);
             }
         });
     }
     std::uint8_t value = 0;
+    std::uint32_t next = 0;
+    std::uint32_t version = 0;
     for (auto _ : state) {
+        Copy& c = copies[next];
         {
-            std::lock_guard<std::mutex> guard(lock);
-            std::memset(shared, ++value, sizeof(shared));
-            ++sequence;
+            // Waits for readers still on this copy, as the manager does
+            // before it recycles one.
+            std::lock_guard<std::mutex> guard(c.lock);
+            std::memset(c.bytes, ++value, sizeof(c.bytes));
+            c.version = ++version;
         }
-        changed.notify_all();
+        for (int i = 0; i < kReaders; ++i)
+            queues[std::size_t(i)].Push(BareUpdate{next, version});
+        next = (next + 1) % kCopies;
     }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stop = true;
-    }
-    changed.notify_all();
+    for (int i = 0; i < kReaders; ++i)
+        queues[std::size_t(i)].Push(BareUpdate{kStopCopy, 0});
     for (auto& t : readers)
         t.join();
     state.SetItemsProcessed(state.iterations());
     state.counters["reads_per_s"] = benchmark::Counter(double(reads.load()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MutexGuardedCopy)->UseRealTime();
+BENCHMARK(BM_FloorBareQueuesEveryUpdate)->UseRealTime();
 
 }  // namespace
 
