@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -141,6 +142,7 @@ void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
     f.id = 0x18FEF1A0;
     f.length = 8;
     std::uint64_t frames = 0;
+    const std::uint64_t passes = rig.stack->PassCount();
     for (auto _ : state) {
         std::uint64_t target = g_delivered.load() + std::uint64_t(BATCH) * CLIENTS;
         for (int i = 0; i < BATCH; ++i) {
@@ -154,6 +156,10 @@ void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(frames));
     state.counters["x_loaded_bus"] =
         benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+    // Each pass of the stack task wakes every client it gave events to: the
+    // fewer frames a pass takes, the more hand-overs a frame costs.
+    state.counters["frames_per_pass"] =
+        double(frames) / double(std::max<std::uint64_t>(1, rig.stack->PassCount() - passes));
 }
 BENCHMARK(BM_ReceivePathTo15NodesAnd20Clients)->UseRealTime()->Unit(benchmark::kMillisecond);
 
