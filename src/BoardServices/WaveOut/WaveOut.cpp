@@ -1,0 +1,212 @@
+#include "WaveOut/WaveOut.hpp"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "OSWrapper/DebugPrint.hpp"
+
+namespace WaveOut {
+namespace {
+
+// Small device buffers keep the time from a play call to the first sample
+// short (about 23 ms at 22050 Hz), so a tone starts when the manager says.
+constexpr Uint16 kDeviceSamples = 512;
+
+std::mutex s_lock;
+SDL_AudioDeviceID s_device = 0;
+bool s_subsystemStarted = false;
+bool s_openFailed = false;
+std::string s_driver;
+CaptureSink s_sink;
+// Reused by every play, so that sequences of the usual length need no
+// allocation once the buffer has grown to them.
+std::vector<std::int16_t> s_samples;
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Called with s_lock held.
+bool OpenDevice()
+{
+    if (s_device != 0)
+        return true;
+    if (s_openFailed)
+        return false;
+    // A hint of default priority yields to an SDL_AUDIODRIVER set in the
+    // environment, so only the headless default is chosen here.
+    if (!HasDisplay() && std::getenv("SDL_AUDIODRIVER") == nullptr)
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        DebugPrintf("WaveOut: ERROR - cannot start the audio system (%s); sounds are not heard\n", SDL_GetError());
+        s_openFailed = true;
+        return false;
+    }
+    s_subsystemStarted = true;
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kDeviceSamples;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    s_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (s_device == 0) {
+        DebugPrintf("WaveOut: ERROR - cannot open the audio device (%s); sounds are not heard\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s_subsystemStarted = false;
+        s_openFailed = true;
+        return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    s_driver = driver != nullptr ? driver : "";
+    SDL_PauseAudioDevice(s_device, 0);
+    return true;
+}
+
+// Called with s_lock held.
+void Queue(const std::int16_t* samples, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (s_sink)
+        s_sink(samples, count);
+    if (OpenDevice())
+        SDL_QueueAudio(s_device, samples, static_cast<Uint32>(count * sizeof(std::int16_t)));
+}
+
+void DropQueued()
+{
+    if (s_device != 0)
+        SDL_ClearQueuedAudio(s_device);
+}
+
+void Synthesise(const ToneEntry& entry, std::int32_t amplitude)
+{
+    const std::size_t count =
+        static_cast<std::size_t>(std::uint64_t(entry.durationMs) * std::uint64_t(kSampleRate) / 1000u);
+    const std::size_t start = s_samples.size();
+    s_samples.resize(start + count, 0);
+    if (entry.frequency == 0 || entry.frequency > std::uint32_t(kSampleRate / 2) || amplitude == 0)
+        return;
+    const double step = 2.0 * std::numbers::pi * double(entry.frequency) / double(kSampleRate);
+    for (std::size_t i = 0; i < count; ++i)
+        s_samples[start + i] = static_cast<std::int16_t>(std::lround(double(amplitude) * std::sin(step * double(i))));
+}
+
+std::int32_t AmplitudeOf(std::uint8_t volume)
+{
+    return kFullScale * std::int32_t(volume > 100 ? 100 : volume) / 100;
+}
+
+}  // namespace
+
+CaptureSink SetCaptureSink(CaptureSink sink)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    CaptureSink previous = std::move(s_sink);
+    s_sink = std::move(sink);
+    return previous;
+}
+
+bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    DropQueued();
+    if (entries == nullptr || count == 0)
+        return false;
+    s_samples.clear();
+    const std::int32_t amplitude = AmplitudeOf(volume);
+    for (std::size_t i = 0; i < count; ++i)
+        Synthesise(entries[i], amplitude);
+    Queue(s_samples.data(), s_samples.size());
+    return !s_samples.empty();
+}
+
+bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    DropQueued();
+    if (buffer == nullptr || size == 0 || size > std::size_t(INT32_MAX))
+        return false;
+    SDL_RWops* source = SDL_RWFromConstMem(buffer, static_cast<int>(size));
+    if (source == nullptr)
+        return false;
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV_RW(source, 1, &spec, &data, &length) == nullptr) {
+        DebugPrintf("WaveOut: ERROR - wave data not decoded (%s)\n", SDL_GetError());
+        return false;
+    }
+    bool played = false;
+    // One whole conversion: a stream would keep the resampler's last samples.
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kSampleRate);
+    if (built >= 0) {
+        std::vector<Uint8> work(std::size_t(length) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::memcpy(work.data(), data, length);
+        cvt.buf = work.data();
+        cvt.len = static_cast<int>(length);
+        if (built == 0 || SDL_ConvertAudio(&cvt) == 0) {
+            const std::size_t bytes = built == 0 ? std::size_t(length) : std::size_t(cvt.len_cvt);
+            s_samples.resize(bytes / sizeof(std::int16_t));
+            std::memcpy(s_samples.data(), work.data(), s_samples.size() * sizeof(std::int16_t));
+            const std::int32_t scale = volume > 100 ? 100 : volume;
+            if (scale != 100)
+                for (std::int16_t& sample : s_samples)
+                    sample = static_cast<std::int16_t>(std::int32_t(sample) * scale / 100);
+            Queue(s_samples.data(), s_samples.size());
+            played = true;
+        }
+    }
+    if (!played)
+        DebugPrintf("WaveOut: ERROR - wave data not converted (%s)\n", SDL_GetError());
+    SDL_FreeWAV(data);
+    return played;
+}
+
+void Stop()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    DropQueued();
+}
+
+void Close()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (s_device != 0) {
+        SDL_CloseAudioDevice(s_device);
+        s_device = 0;
+    }
+    if (s_subsystemStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s_subsystemStarted = false;
+    }
+    s_openFailed = false;
+    s_driver.clear();
+}
+
+std::string DriverName()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    return s_device != 0 ? s_driver : std::string();
+}
+
+std::size_t QueuedSamples()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    return s_device != 0 ? SDL_GetQueuedAudioSize(s_device) / sizeof(std::int16_t) : 0;
+}
+
+}  // namespace WaveOut
