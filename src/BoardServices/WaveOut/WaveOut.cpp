@@ -197,6 +197,8 @@ void Close()
     s_driver.clear();
 }
 
+void ReleaseThread() { SDL_TLSCleanup(); }
+
 std::string DriverName()
 {
     std::lock_guard<std::mutex> guard(s_lock);

@@ -45,6 +45,9 @@ bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
 void Stop();
 // Closes the device (a later play opens it again).
 void Close();
+// Frees what SDL keeps for the calling thread; a task that played calls it
+// before its thread ends.
+void ReleaseThread();
 // The SDL audio driver in use ("" while none is open).
 std::string DriverName();
 // Samples still queued on the device (0 when none is open).

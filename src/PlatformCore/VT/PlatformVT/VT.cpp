@@ -30,10 +30,6 @@ constexpr std::int32_t kScreenWidth = 800;
 constexpr std::int32_t kScreenHeight = 480;
 constexpr std::uint32_t kSettleMs = 25;
 constexpr std::uint16_t kRetiredInternalPool = 3302;
-constexpr std::uint16_t kStartUpToneHz = 800;
-constexpr std::uint16_t kStartUpToneMs = 500;
-constexpr std::uint8_t kStartUpTonePriority = 8;
-constexpr std::uint8_t kStartUpToneVolume = 60;
 
 std::atomic<bool> g_flashPhase{false};
 std::atomic<VT*> g_displayableOwner{nullptr};
@@ -145,6 +141,7 @@ void VT::InitializeResources()
                           kScreenHeight, palette);
         CaptureScreenSetFrameLock(&VTGraphicsLock);
     }
+    InitializeSoundManager();
     PlayStartUpTone();
     for (VTInternalPool* pool : {static_cast<VTInternalPool*>(&m_userSettings), static_cast<VTInternalPool*>(&m_auxControls),
                                  static_cast<VTInternalPool*>(&m_layoutManager),
@@ -159,8 +156,7 @@ void VT::InitializeResources()
 
 void VT::PlayStartUpTone()
 {
-    if (MfgInfoIsAdvancedPersonality())
-        PlaySimpleTone(1, kStartUpToneHz, kStartUpToneMs, 0, kStartUpTonePriority, kStartUpToneVolume, kNoPool);
+    PlayStartupBeep();
 }
 
 void VT::InitializeActiveApplications()
@@ -220,6 +216,7 @@ void VT::Destroy()
     m_con.Close();
     m_handCon.Close();
     m_printScreen.Release();
+    ShutdownSoundManager();
     // The snapshot must not read a surface that is going away.
     CaptureScreenSetFrameLock(nullptr);
     CaptureScreenReset();

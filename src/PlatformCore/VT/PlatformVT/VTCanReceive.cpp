@@ -140,7 +140,7 @@ void OnControlAudioSignal(const Incoming& in)
 void OnSetAudioVolume(const Incoming& in)
 {
     std::vector<std::uint8_t> bytes = PaddedCopy(in);
-    bytes[7] = bytes[1] > 100 ? kAudioFailed : AudioResult(SoundManagerSetNodeVolume(bytes[1], in.sender));
+    bytes[7] = bytes[1] > 100 ? kAudioFailed : AudioResult(SetNodeVolume(bytes[1], in.sender));
     FirstStage().Post(in.sender, bytes.data(), std::uint32_t(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
 }
 

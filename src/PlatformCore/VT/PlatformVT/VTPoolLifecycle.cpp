@@ -368,7 +368,7 @@ std::uint32_t VT::OnWakeUp()
     m_resBusy.Give();
     ReClaimVTAddress();
     m_resBusy.Take();
-    SoundManagerWake();
+    ResetBusNodeVolumes();
     UIMReset();
     ResumeStatusMessage();
     NotifyAllPools(false);

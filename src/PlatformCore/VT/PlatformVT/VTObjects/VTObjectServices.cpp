@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "OSWrapper/DebugPrint.hpp"
+#include "SoundManager/SoundManager.hpp"
 #include "VTCommon/VTLanguages.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
@@ -47,17 +48,12 @@ bool VTIsOperatorInputActive()
 
 bool VTObjectServices::IsLanguageKnown(const char code[2]) { return VTFindLanguage(code) < kVTLanguageCount; }
 
-// Until the sound manager runs, the requests are only logged.
 void VTObjectServices::PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t onTime,
                                        std::uint16_t offTime, std::uint8_t node)
 {
-    DebugPrintf("VT: tone for node %u: %u x %u Hz, %u ms on, %u ms off\n", node, activations, frequency, onTime,
-                offTime);
+    ::PlayToneForNode(activations, frequency, onTime, offTime, node);
 }
 
-void VTObjectServices::SetNodeVolume(std::uint8_t volume, std::uint8_t node)
-{
-    DebugPrintf("VT: volume for node %u: %u%%\n", node, volume);
-}
+void VTObjectServices::SetNodeVolume(std::uint8_t volume, std::uint8_t node) { ::SetNodeVolume(volume, node); }
 
 std::int32_t VTObjectServices::GetDecimalFormat() { return VTMetricsGetDecimalFormat(); }

@@ -22,6 +22,7 @@
 #include "PlatformVT/VTCanHandlers.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
+#include "SoundManager/SoundManager.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -323,6 +324,12 @@ TEST_F(ReceivePathTest, TechnicalDataIsAnsweredWhileTheMessageThreadsAreBusy)
 
 TEST_F(ReceivePathTest, AudioAndPrintScreenRequestsReachTheFirstStageMarked)
 {
+    // The sound manager starts with the terminal's resources, which this
+    // fixture leaves out.
+    struct SoundManager {
+        SoundManager() { InitializeSoundManager(); }
+        ~SoundManager() { ShutdownSoundManager(); }
+    } sound;
     ConnectWorkingSet();
     const std::size_t before = recorder->All().size();
     const std::uint8_t wsHandle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);

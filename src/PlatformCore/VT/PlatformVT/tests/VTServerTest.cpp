@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "DebugHistory/DebugHistory.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "PlatformVT/VT.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
+#include "SoundManager/SoundManager.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/DisplayUnit.hpp"
 #include "TestSupport/OutputCapture.hpp"
@@ -23,6 +26,23 @@ namespace {
 namespace pw = vtpoolwriter;
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+// The sound manager's history as its dump shows it.
+std::string SoundHistory()
+{
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr)
+        return {};
+    SoundManagerLog()->WriteToFile(file);
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
 
 bool Flag(std::uint32_t flag, CompMask_T bits) { return (SyncComponent::GetSyncFlag(flag) & bits) == bits; }
 
@@ -128,9 +148,10 @@ TEST(ServerRegions, EachPersonalityHasItsTable)
         SCOPED_TRACE(isAdvanced ? "advanced" : "basic");
         Unit unit(isAdvanced);
         VT vt;
+        SoundManagerLog()->Clear();
         vt.Initialize();
         // Only the advanced personality greets with a tone (basic runs first).
-        EXPECT_EQ(output.Contains("SoundManager: tone 1 x 800 Hz, 500 ms on, 0 ms off, priority 8, volume 60"),
+        EXPECT_EQ(SoundHistory().find("PlayTone: cnt=1 frq=800 onT=500 ofT=0 pri=8 hdl=0") != std::string::npos,
                   isAdvanced);
         const auto& expected = isAdvanced ? advanced : basic;
         ASSERT_EQ(vt.GetRegions().size(), expected.size());
