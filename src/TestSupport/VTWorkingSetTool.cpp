@@ -26,11 +26,30 @@ using Bytes = ScriptedWorkingSet::Bytes;
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A]\n"
-                 "       vt_working_set --socketcan IF0 IF1 [--address A]\n"
+                 "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A] [--send HEX]...\n"
+                 "       vt_working_set --socketcan IF0 IF1 [--address A] [--send HEX]...\n"
                  "Claims an address on the implement bus (bus 1), finds the virtual terminal and asks it for\n"
-                 "its technical data; LOCALn are this program's loopback UDP ports, PEERn the terminal's.\n");
+                 "its technical data; LOCALn are this program's loopback UDP ports, PEERn the terminal's.\n"
+                 "Each --send command (8 bytes in hex, e.g. A303E803C8002C01) is sent after the pool is shown\n"
+                 "and its response printed.\n");
     return 2;
+}
+
+// Eight bytes written as 16 hex digits.
+bool Command(const char* text, Bytes* out)
+{
+    if (std::strlen(text) != 16)
+        return false;
+    out->clear();
+    for (int i = 0; i < 8; ++i) {
+        const char pair[3] = {text[2 * i], text[2 * i + 1], '\0'};
+        char* end = nullptr;
+        const unsigned long byte = std::strtoul(pair, &end, 16);
+        if (end != pair + 2)
+            return false;
+        out->push_back(std::uint8_t(byte));
+    }
+    return true;
 }
 
 bool Number(const char* text, unsigned long max, unsigned long* out)
@@ -131,6 +150,7 @@ int main(int argc, char** argv)
     config.controller.txQueueNames[0] = "WSTx1";
     config.controller.txQueueNames[1] = "WSTx2";
     bool haveBus = false;
+    std::vector<Bytes> commands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long v[4];
@@ -149,6 +169,12 @@ int main(int argc, char** argv)
             config.controller.interfaces[1] = argv[i + 2];
             haveBus = true;
             i += 2;
+        } else if (arg == "--send" && i + 1 < argc) {
+            Bytes command;
+            if (!Command(argv[i + 1], &command))
+                return Usage();
+            commands.push_back(command);
+            ++i;
         } else if (arg == "--address" && i + 1 < argc && Number(argv[i + 1], 253, &v[0])) {
             config.address = std::uint8_t(v[0]);
             ++i;
@@ -204,6 +230,15 @@ int main(int argc, char** argv)
                     step(r.name, ok, Hex(response));
                 }
                 UploadPool(ws, step);
+                for (const Bytes& command : commands) {
+                    Bytes response;
+                    const bool ok = ws.Send(command) == 0 &&
+                                    Await(ws, [&] { return ws.WaitForResponse(command[0], &response,
+                                                                              std::chrono::milliseconds(0)); },
+                                          std::chrono::seconds(3));
+                    const std::string name = "send " + Hex(command);
+                    step(name.c_str(), ok, Hex(response));
+                }
             }
         }
         ws.Stop();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
@@ -623,4 +625,67 @@ TEST(CabshellProgram, ScriptedWorkingSetOverSocketCan)
         GTEST_SKIP() << "needs vcan0 and vcan1 (modprobe vcan; ip link add vcan0 type vcan; ... vcan1)";
     RunWorkingSetAgainstTheProgram("Backend = 2\nBus0Interface = \"vcan0\"\nBus1Interface = \"vcan1\"\n",
                                    "--socketcan vcan0 vcan1");
+}
+
+// A working set's Control Audio Signal is heard: the program writes its sound
+// device's stream to a file (SDL's disk driver, in real time) and the tones
+// stand in it where the request put them.
+TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::filesystem::path audio = dir.Path() / "audio.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+
+    // Three activations of 1000 Hz, 200 ms on and 300 ms off.
+    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) + " " +
+                                    std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
+                                    std::to_string(program[1]) + " --send A303E803C8002C01 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
+    EXPECT_NE(run.out.find("send A3 03 E8 03 C8 00 2C 01: ok A3 "), std::string::npos) << run.out;
+
+    // The file grows with the device's stream; the tones are in it once the
+    // stream has gone well past the third.
+    auto tones = [&] {
+        const std::string bytes = testsupport::ReadFileBytes(audio);
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        std::vector<testsupport::AudioBurst> found;
+        for (const auto& burst : testsupport::FindBursts(samples, 22050))
+            if (burst.crossings > 350 && burst.crossings < 450 && burst.start + burst.length + 22050 < samples.size())
+                found.push_back(burst);
+        return found;
+    };
+    std::vector<testsupport::AudioBurst> found;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (found = tones()).size() >= 3; }, 30s)) << cabshell.Log();
+    ASSERT_EQ(found.size(), 3u);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(double(found[i].length), 4410, 2);      // 200 ms
+        EXPECT_NEAR(double(found[i].crossings), 400, 2);    // of 1000 Hz
+        EXPECT_NEAR(found[i].peak, 32767 * 80 / 100, 2);    // node volume 100 at the user level 80
+        if (i > 0) {
+            // 500 ms apart: the device's clock and the program's time base are
+            // both real time, a little jitter of the disk writer apart.
+            const double apartMs = double(found[i].start - found[i - 1].start) * 1000.0 / 22050.0;
+            EXPECT_NEAR(apartMs, 500, 100);
+        }
+    }
+
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    ASSERT_EQ(RunShellbridge(dir, "HistoryDumpAllToFile").status, 0);
+    const std::string histories = AllDebugFiles(debugFiles);
+    EXPECT_NE(histories.find("SoundManager Debug Log"), std::string::npos);
+    EXPECT_NE(histories.find("PlayTone: cnt=3 frq=1000 onT=200 ofT=300 pri=8 hdl=0"), std::string::npos) << histories;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
