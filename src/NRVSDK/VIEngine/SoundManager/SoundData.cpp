@@ -290,7 +290,9 @@ bool IsSoundResident(std::uint16_t soundId)
 void LoadSoundSettings()
 {
     SoundManagerTables& tables = SMTables();
-    tables.levels = {80, 60, 80, 100};
+    const std::uint8_t defaults[] = {80, 60, 80, 100};
+    for (std::size_t i = 0; i < tables.levels.size(); ++i)
+        tables.levels[i] = defaults[i];
     ScopedSettingsFile settings(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kSettingsFolder,
                                                  kSettingsFile, 0, 0));
     if (!settings)

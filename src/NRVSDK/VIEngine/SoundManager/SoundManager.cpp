@@ -427,7 +427,8 @@ void InitializeSoundManager()
         return;
     tables.lock = std::make_unique<MutualExclusionSemaphore>("smMutex");
     state.nameTableLock = std::make_unique<BinarySemaphore>(true, "smNameTableMutex");
-    tables.levels = {};
+    for (auto& level : tables.levels)
+        level = 0;
     state.lastSerial = 0;
     tables.resident.clear();
     tables.residentIds.clear();

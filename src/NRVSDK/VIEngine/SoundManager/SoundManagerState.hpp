@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,7 +18,8 @@ struct SoundManagerTables {
     // Sound id to the resident index with bit 31 set.
     std::map<std::uint32_t, std::uint32_t> residentIds;
     std::uint32_t nextResidentId = 0;
-    std::array<std::uint8_t, 4> levels{};
+    // Read by any task that plays, set from the settings pages.
+    std::array<std::atomic<std::uint8_t>, 4> levels{};
 };
 
 SoundManagerTables& SMTables();
