@@ -89,6 +89,7 @@ void IsoStack::Impl::ResetTables()
         e.address = ISO_NULL_ADDRESS;
         e.bus = 254;
     }
+    externals.Clear();
     for (std::uint8_t i = 0; i < ISO_MAX_INTERNAL_NODES; ++i)
         stack.m_access.SetTransmitEnabled(i, false);
 }
@@ -265,13 +266,6 @@ bool IsoStack::Impl::LosesToInternal(std::uint8_t bus, std::uint8_t address, con
     return false;
 }
 
-void IsoStack::Impl::FreeExternal(std::uint32_t index)
-{
-    table[index] = ISONodeEntry{};
-    table[index].address = ISO_NULL_ADDRESS;
-    table[index].bus = 254;
-}
-
 void IsoStack::Impl::HandleClaim(std::uint8_t node, const CANFrame& frame)
 {
     if (frame.dataLength < 8)
@@ -282,37 +276,12 @@ void IsoStack::Impl::HandleClaim(std::uint8_t node, const CANFrame& frame)
     std::uint8_t bus = table[node].bus;
     bool fromBus = frame.senderIndex == CAN_FRAME_FROM_BUS || frame.senderIndex >= internalCount;
     if (fromBus) {
-        std::uint32_t found = ISO_NODE_TABLE_SIZE;
-        for (std::uint32_t i = ISO_MAX_INTERNAL_NODES; i < endIndex; ++i)
-            if (table[i].inUse && table[i].bus == bus && ISONameEqual(table[i].name, other)) {
-                found = i;
-                break;
-            }
-        if (LosesToInternal(bus, address, other)) {
-            // The intruder must leave the address it claimed, so it is not
-            // there any more: the table forgets it until it claims again.
-            if (found != ISO_NODE_TABLE_SIZE)
-                FreeExternal(found);
-        } else if (found == ISO_NODE_TABLE_SIZE) {
-            std::uint32_t slot = ISO_MAX_INTERNAL_NODES;
-            while (slot < endIndex && table[slot].inUse)
-                ++slot;
-            if (slot < ISO_NODE_TABLE_SIZE) {
-                if (slot == endIndex)
-                    ++endIndex;
-                found = slot;
-                ISONodeEntry& e = table[slot];
-                e = ISONodeEntry{};
-                e.inUse = 1;
-                e.address = address;
-                e.bus = bus;
-                e.name = other;
-                ReportNewDevice(bus);
-            }
-        } else if (table[found].address != address) {
-            table[found].address = address;
+        // A claimant that loses to one of our nodes must leave the address,
+        // so the table does not keep it there.
+        bool changed = LosesToInternal(bus, address, other) ? externals.DropAddress(bus, other)
+                                                            : externals.RecordClaim(bus, address, other);
+        if (changed)
             ReportNewDevice(bus);
-        }
     }
     InternalNode& n = nodes[node];
     if (address != n.transmitAddress || address == ISO_NULL_ADDRESS)
@@ -847,12 +816,7 @@ void IsoStack::ResetAddressClaims()
 void IsoStack::ClearExternalNodes()
 {
     std::lock_guard lock(m_impl->stackLock);
-    for (std::uint32_t i = ISO_MAX_INTERNAL_NODES; i < ISO_NODE_TABLE_SIZE; ++i) {
-        m_impl->table[i] = ISONodeEntry{};
-        m_impl->table[i].address = ISO_NULL_ADDRESS;
-        m_impl->table[i].bus = 254;
-    }
-    m_impl->endIndex = ISO_MAX_INTERNAL_NODES;
+    m_impl->externals.Clear();
 }
 
 void IsoStack::ResetReceiveCounters()
@@ -1093,6 +1057,10 @@ std::uint32_t IsoStack::SetNodeFlags(std::uint8_t node, std::uint32_t bits, std:
 
 std::uint8_t IsoStack::FindNodeByAddress(std::uint8_t address, std::uint8_t bus, std::uint8_t start)
 {
+    // Rows without an address are nodes that left or lost it: nothing sent
+    // from the null address is theirs.
+    if (address == ISO_NULL_ADDRESS)
+        return ISO_NO_NODE;
     std::lock_guard lock(m_impl->stackLock);
     for (std::uint32_t i = start; i < m_impl->endIndex; ++i) {
         const ISONodeEntry& e = m_impl->table[i];

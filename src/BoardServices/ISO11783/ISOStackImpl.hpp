@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 
+#include "ISO11783/ISOExternalNodes.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "ISO11783/ISOTransport.hpp"
 #include "OSWrapper/ServiceTask.hpp"
@@ -62,7 +63,6 @@ struct IsoStack::Impl final : ISOTransportHost {
     std::uint32_t ClaimStatus(std::uint8_t node) const;
     void LoseAddress(std::uint8_t node, std::uint8_t nextState, std::uint32_t bits);
     bool LosesToInternal(std::uint8_t bus, std::uint8_t address, const ISO_NAME& name) const;
-    void FreeExternal(std::uint32_t index);
     void HandleClaim(std::uint8_t node, const CANFrame& frame);
     void HandleRequest(std::uint8_t node, const CANFrame& frame);
     void DeliverToRegistrations(std::uint8_t node, const CANFrame& frame);
@@ -108,6 +108,7 @@ struct IsoStack::Impl final : ISOTransportHost {
     std::uint32_t internalCount = 0;
     std::uint32_t endIndex = ISO_MAX_INTERNAL_NODES;
     InternalNode nodes[ISO_MAX_INTERNAL_NODES];
+    ISOExternalNodes externals{table, endIndex};
     // Written by the stack task only; read from any thread.
     std::atomic<std::int32_t> counters[2][256];
 
