@@ -445,11 +445,12 @@ std::uint8_t IsoStack::Impl::SessionNode(std::uint8_t node) const
     return node;
 }
 
-void IsoStack::Impl::SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
-                                        std::uint8_t destination, const std::uint8_t* bytes)
+std::uint32_t IsoStack::Impl::SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
+                                                 std::uint8_t destination, const std::uint8_t* bytes)
 {
     stack.m_access.Transmit(node, table[node].bus,
                            IsoBuildIdentifier(priority, pgn, destination, nodes[node].transmitAddress), 8, bytes);
+    return Now();
 }
 
 std::uint8_t IsoStack::Impl::NodeBus(std::uint8_t node)
@@ -474,6 +475,11 @@ bool IsoStack::Impl::WantsBroadcast(std::uint8_t node, std::uint32_t pgn)
 bool IsoStack::Impl::HasConnectionCallback(std::uint8_t node)
 {
     return nodes[node].conMgt != nullptr;
+}
+
+std::uint32_t IsoStack::Impl::ReceiveLimit(std::uint8_t node)
+{
+    return nodes[node].receiveLimit;
 }
 
 void IsoStack::Impl::TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed)
@@ -1257,6 +1263,15 @@ std::uint32_t IsoStack::RegisterTPStatusCallback(ISOTPStatusProc callback, std::
 std::uint32_t IsoStack::RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node)
 {
     return SetNodeCallback(*m_impl, &Impl::InternalNode::conMgt, callback, node, "MSTAConMgt");
+}
+
+std::uint32_t IsoStack::SetMultiPacketReceiveLimit(std::uint32_t bytes, std::uint8_t node)
+{
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
+        return 1;
+    m_impl->nodes[node].receiveLimit = bytes;
+    return 0;
 }
 
 std::uint32_t IsoStack::AcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn,

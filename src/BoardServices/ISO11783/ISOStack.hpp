@@ -134,6 +134,10 @@ public:
     std::uint32_t UnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node);
     std::uint32_t RegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node);
     std::uint32_t RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node);
+    // The largest multi-packet message the node's client takes (all the
+    // protocol allows until set); a request to send more is refused with
+    // abort reason 2 when it arrives. 1 for an unknown node.
+    std::uint32_t SetMultiPacketReceiveLimit(std::uint32_t bytes, std::uint8_t node);
 
     void DumpNameTable();
 
@@ -228,6 +232,7 @@ std::uint32_t ISORegisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc
 std::uint32_t ISOUnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node);
 std::uint32_t ISORegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node);
 std::uint32_t ISORegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node);
+std::uint32_t ISOSetMultiPacketReceiveLimit(std::uint32_t bytes, std::uint8_t node);
 void ISODumpNameTable();
 std::uint32_t ISOAcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
                                           std::uint8_t peerAddress, std::uint8_t node);

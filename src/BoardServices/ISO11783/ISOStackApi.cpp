@@ -119,6 +119,11 @@ std::uint32_t ISORegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::
 {
     return ISOTheStack().RegisterMSTAConMgtCallback(callback, node);
 }
+
+std::uint32_t ISOSetMultiPacketReceiveLimit(std::uint32_t bytes, std::uint8_t node)
+{
+    return ISOTheStack().SetMultiPacketReceiveLimit(bytes, node);
+}
 void ISODumpNameTable() { ISOTheStack().DumpNameTable(); }
 std::uint32_t ISOAcceptMultiPacketSession(std::uint32_t direction, std::uint32_t pgn, ISOETPDataProc callback,
                                           std::uint8_t peerAddress, std::uint8_t node)

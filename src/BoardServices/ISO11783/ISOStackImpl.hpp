@@ -45,6 +45,7 @@ struct IsoStack::Impl final : ISOTransportHost {
         std::uint32_t clientQueue = 0;
         ISOTPStatusProc tpStatus = nullptr;
         ISOETPConnectionProc conMgt = nullptr;
+        std::uint32_t receiveLimit = ISO_ETP_MAX_SIZE;
         RequestEntry requests[MAX_REQUEST_MESSAGES];
         Registration registrations[ISO_MAX_RECEIVE_REGISTRATIONS];
         std::uint32_t registrationCount = 0;
@@ -83,12 +84,13 @@ struct IsoStack::Impl final : ISOTransportHost {
     std::uint8_t SessionNode(std::uint8_t node) const;
 
     // The transport engine's host: frames, pacing room and client events.
-    void SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
-                            const std::uint8_t* bytes) override;
+    std::uint32_t SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
+                                     std::uint8_t destination, const std::uint8_t* bytes) override;
     std::uint8_t NodeBus(std::uint8_t node) override;
     std::uint32_t FreeTransmitSlots(std::uint8_t bus) override;
     bool WantsBroadcast(std::uint8_t node, std::uint32_t pgn) override;
     bool HasConnectionCallback(std::uint8_t node) override;
+    std::uint32_t ReceiveLimit(std::uint8_t node) override;
     void TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed) override;
     void Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, std::uint32_t size,
                     std::uint8_t peer) override;

@@ -104,10 +104,11 @@ void ISOTransport::GiveBuffer(int& index)
     index = -1;
 }
 
-void ISOTransport::Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination, const std::uint8_t* bytes)
+std::uint32_t ISOTransport::Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination,
+                                 const std::uint8_t* bytes)
 {
     std::uint32_t pgn = etp ? (data ? 0xC700 : 0xC800) : (data ? 0xEB00 : 0xEC00);
-    m_host.SendTransportFrame(node, etp ? 6 : 7, pgn, destination, bytes);
+    return m_host.SendTransportFrame(node, etp ? 6 : 7, pgn, destination, bytes);
 }
 
 void ISOTransport::SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, ISOAbortReason reason,
@@ -204,11 +205,15 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
     PutPgn(b, pgn);
     if (bam)
         m_bamInProgress[node] = true;
-    Send(node, false, false, destination, b);
+    const std::uint32_t left = Send(node, false, false, destination, b);
+    // A broadcast's packets are spaced from the moment each frame left, not
+    // from when its pass began.
+    if (bam)
+        t->stamp = left;
     return 0;
 }
 
-void ISOTransport::SendNextPacket(TxSession& t)
+std::uint32_t ISOTransport::SendNextPacket(TxSession& t)
 {
     std::uint8_t b[8];
     std::memset(b, 0xFF, sizeof b);
@@ -219,7 +224,7 @@ void ISOTransport::SendNextPacket(TxSession& t)
     b[0] = std::uint8_t(seq);
     for (std::uint32_t i = 0; i < 7 && offset + i < end; ++i)
         b[1 + i] = buffer[offset + i];
-    Send(t.node, t.etp, true, t.destination, b);
+    const std::uint32_t left = Send(t.node, t.etp, true, t.destination, b);
     ++t.nextPacket;
     if (!t.etp && t.nextPacket > t.highestSent)
         t.highestSent = t.nextPacket;
@@ -230,6 +235,7 @@ void ISOTransport::SendNextPacket(TxSession& t)
         if (last && !t.bam)
             t.allSent = true;
     }
+    return left;
 }
 
 void ISOTransport::RequestWindowData(TxSession& t)
@@ -365,6 +371,9 @@ void ISOTransport::HandleRequestToSend(std::uint8_t node, const CANFrame& frame,
     // Sizes come from a stranger: a size the pool cannot hold (or one outside
     // the protocol's range) is refused before anything is taken.
     bool sizeOk = etp ? (size > ISO_TP_MAX_SIZE && size <= ISO_ETP_MAX_SIZE) : (size >= 1 && size <= ISO_TP_MAX_SIZE);
+    // So is one above what the node's client takes: the sender hears so at
+    // once instead of from its own time-out.
+    sizeOk = sizeOk && size <= m_host.ReceiveLimit(node);
     int buffer = sizeOk ? TakeBuffer(etp ? ISO_TP_MAX_SIZE : size) : -1;
     if (buffer < 0) {
         if (!bam) {
@@ -676,10 +685,11 @@ void ISOTransport::Tick(std::uint32_t now)
             continue;
         const std::uint32_t since = Since(now, t.stamp);
         if (t.bam) {
-            if (since >= ISO_BAM_PACKET_GAP_MS) {
+            // The clock counts whole milliseconds: a difference of 50 may be
+            // as little as 49.x ms of real time, so only 51 is enough.
+            if (since > ISO_BAM_PACKET_GAP_MS) {
                 t.windowLeft = 1;
-                SendNextPacket(t);
-                t.stamp = now;
+                t.stamp = SendNextPacket(t);
                 if (t.nextPacket > t.totalPackets)
                     EndTx(t, true, false);
             }
@@ -725,8 +735,7 @@ std::uint32_t ISOTransport::NextDeadline(std::uint32_t now) const
         if (t.state == ISOTxState::Free)
             continue;
         if (t.bam) {
-            std::uint32_t since = Since(now, t.stamp);
-            next = std::min(next, since >= ISO_BAM_PACKET_GAP_MS ? 0 : ISO_BAM_PACKET_GAP_MS - since);
+            next = std::min(next, Until(now, t.stamp, ISO_BAM_PACKET_GAP_MS));
         } else if (t.state == ISOTxState::Sending && t.windowLeft > 0) {
             std::uint32_t since = Since(now, m_lastPacedSend);
             bool paced = m_pacing == Pacing::RealBus;

@@ -72,9 +72,10 @@ class ISOTransportHost {
 public:
     virtual ~ISOTransportHost() = default;
     // One 8-byte frame of the given transport PGN (0xEC00, 0xEB00, 0xC800,
-    // 0xC700) from the node to the destination.
-    virtual void SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
-                                    std::uint8_t destination, const std::uint8_t* bytes) = 0;
+    // 0xC700) from the node to the destination; the time (ms) at which it
+    // was handed to the controller.
+    virtual std::uint32_t SendTransportFrame(std::uint8_t node, std::uint8_t priority, std::uint32_t pgn,
+                                             std::uint8_t destination, const std::uint8_t* bytes) = 0;
     // The node's bus (0 or 1; anything else sends nothing).
     virtual std::uint8_t NodeBus(std::uint8_t node) = 0;
     // Free slots of the bus's transmit queue.
@@ -82,6 +83,9 @@ public:
     // True when a broadcast of this PGN interests the node.
     virtual bool WantsBroadcast(std::uint8_t node, std::uint32_t pgn) = 0;
     virtual bool HasConnectionCallback(std::uint8_t node) = 0;
+    // The largest message the node's client takes; a larger announce is
+    // refused with an abort at once.
+    virtual std::uint32_t ReceiveLimit(std::uint8_t /*node*/) { return ISO_ETP_MAX_SIZE; }
 
     virtual void TpStatus(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, bool failed) = 0;
     virtual void Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, std::uint32_t size,
@@ -201,7 +205,8 @@ private:
     int TakeBuffer(std::uint32_t size);
     void GiveBuffer(int& index);
     std::uint8_t* BufferData(int index) { return m_pool[index].data; }
-    void Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination, const std::uint8_t* bytes);
+    // Returns the time the frame left.
+    std::uint32_t Send(std::uint8_t node, bool etp, bool data, std::uint8_t destination, const std::uint8_t* bytes);
     void SendAbort(std::uint8_t node, bool etp, std::uint8_t destination, ISOAbortReason reason, std::uint32_t pgn);
     void EndTx(TxSession& t, bool report, bool failed);
     void EndRx(RxSession& r, bool report);
@@ -215,7 +220,8 @@ private:
     void HandleAbort(std::uint8_t node, const CANFrame& frame);
     void SendEtpCts(RxSession& r, std::uint32_t now);
     void RequestWindowData(TxSession& t);
-    void SendNextPacket(TxSession& t);
+    // Returns the time the packet left.
+    std::uint32_t SendNextPacket(TxSession& t);
     void ReceiveTimers(std::uint32_t now);
     void SendData(std::uint32_t now);
     static std::uint16_t Windows(std::uint16_t count, bool more);

@@ -28,6 +28,7 @@ struct Sent {
     std::uint8_t destination;
     Bytes8 data;
     std::uint32_t at;
+    std::uint64_t atUs;  // when it left, with the real-time model on
 };
 
 // The stack as the engine sees it. Client events are queued here and handled
@@ -45,6 +46,14 @@ struct Host final : ISOTransportHost {
         bool failed;
     };
     std::uint32_t now = 0;
+    // Real time under the whole-millisecond clock: when on, every other
+    // frame leaves sendCostUs after the one before it (what else the pass had
+    // to do first), and the clock is read as it stands then.
+    bool realTime = false;
+    std::uint64_t us = 0;
+    std::uint32_t sendCostUs = 0;
+    bool costly = false;
+    std::uint32_t receiveLimit = ISO_ETP_MAX_SIZE;
     std::vector<Sent> sent;
     std::uint32_t freeSlots = 128;
     std::deque<Window> windows;
@@ -52,13 +61,20 @@ struct Host final : ISOTransportHost {
     std::vector<Status> status;
     std::vector<std::vector<std::uint8_t>> delivered;
 
-    void SendTransportFrame(std::uint8_t, std::uint8_t, std::uint32_t pgn, std::uint8_t destination,
-                            const std::uint8_t* bytes) override
+    std::uint32_t SendTransportFrame(std::uint8_t, std::uint8_t, std::uint32_t pgn, std::uint8_t destination,
+                                     const std::uint8_t* bytes) override
     {
-        Sent s{pgn, destination, {}, now};
+        if (realTime) {
+            costly = !costly;
+            us += costly ? sendCostUs : 0;
+            now = std::uint32_t(us / 1000);
+        }
+        Sent s{pgn, destination, {}, now, us};
         std::copy(bytes, bytes + 8, s.data.begin());
         sent.push_back(s);
+        return now;
     }
+    std::uint32_t ReceiveLimit(std::uint8_t) override { return receiveLimit; }
     std::uint8_t NodeBus(std::uint8_t) override { return 0; }
     std::uint32_t FreeTransmitSlots(std::uint8_t) override { return freeSlots; }
     bool WantsBroadcast(std::uint8_t, std::uint32_t) override { return true; }
@@ -144,8 +160,8 @@ TEST_F(TransportEngine, BamHandedOverBetweenPassesWaitsFiftyMillisecondsFromTheA
     ASSERT_EQ(transport.Transmit(PGN, 255, msg.data(), 20, NODE, host.now), 0);
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].data[0], 32);
-    EXPECT_EQ(transport.NextDeadline(1007), 50u);
-    EXPECT_EQ(transport.NextDeadline(1010), 47u);
+    EXPECT_EQ(transport.NextDeadline(1007), 51u);
+    EXPECT_EQ(transport.NextDeadline(1010), 48u);
     // Passes every 10 ms: the packets go at the first pass 50 ms or more
     // after the announce and after each other.
     for (std::uint32_t t = 1010; t <= 1300; t += 10)
@@ -161,6 +177,112 @@ TEST_F(TransportEngine, BamHandedOverBetweenPassesWaitsFiftyMillisecondsFromTheA
     ASSERT_EQ(host.status.size(), 1u);
     EXPECT_FALSE(host.status[0].failed);
     EXPECT_EQ(transport.BuffersInUse(), 0u);
+}
+
+// The clock counts whole milliseconds while frames leave at any point of a
+// millisecond, and a pass reads the clock before it sends, some time before
+// the frame leaves. Whatever the phase at which the stack wakes against the
+// clock, however long a pass works before it sends and however the passes
+// are spaced, no two broadcast packets may leave less than 50 ms of real time
+// apart (nor more than 200).
+TEST_F(TransportEngine, BamPacketsNeverLeaveLessThanFiftyMillisecondsApartInRealTime)
+{
+    struct Case {
+        std::uint32_t phaseUs;     // where in a millisecond the stack wakes up
+        std::uint32_t sendCostUs;  // from reading the clock to a frame leaving, every other pass
+        std::uint32_t periodMs;    // passes every periodMs; 0: when the deadline the engine names is due
+    };
+    std::vector<Case> cases;
+    for (std::uint32_t phase : {0u, 1u, 250u, 500u, 999u})
+        for (std::uint32_t cost : {0u, 300u, 999u, 1700u})
+            for (std::uint32_t period : {0u, 1u, 10u})
+                cases.push_back({phase, cost, period});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "phase " << c.phaseUs << " us, send cost " << c.sendCostUs
+                                          << " us, period " << c.periodMs << " ms");
+        transport.Reset({16, 16}, ISOTransport::Pacing::RealBus);
+        host.sent.clear();
+        host.status.clear();
+        host.realTime = true;
+        host.costly = false;
+        host.sendCostUs = c.sendCostUs;
+        host.us = 5'000'000 + c.phaseUs;
+        auto msg = Pattern(60, c.phaseUs + c.sendCostUs);  // nine packets
+        ASSERT_EQ(transport.Transmit(PGN, 255, msg.data(), 60, NODE, std::uint32_t(host.us / 1000)), 0);
+        for (int pass = 0; pass < 2000 && host.status.empty(); ++pass) {
+            // The stack sleeps until the clock reads the time it wants; it
+            // wakes at the phase of that millisecond, never before the real
+            // time that has already passed.
+            const std::uint64_t ms = host.us / 1000;
+            std::uint64_t wakeMs = ms + c.periodMs;
+            if (c.periodMs == 0) {
+                const std::uint32_t wait = transport.NextDeadline(std::uint32_t(ms));
+                ASSERT_NE(wait, UINT32_MAX);
+                wakeMs = ms + wait;
+            }
+            host.us = std::max(host.us, wakeMs * 1000 + c.phaseUs);
+            transport.Tick(std::uint32_t(host.us / 1000));
+        }
+        ASSERT_EQ(host.status.size(), 1u);
+        ASSERT_EQ(host.sent.size(), 10u);
+        for (std::size_t i = 1; i < host.sent.size(); ++i) {
+            const std::uint64_t gap = host.sent[i].atUs - host.sent[i - 1].atUs;
+            EXPECT_GE(gap, ISO_BAM_PACKET_GAP_MS * 1000u) << "packet " << i;
+            EXPECT_LE(gap, 200'000u) << "packet " << i;
+        }
+    }
+}
+
+// An announce above what the node's client takes is refused when it arrives,
+// with the reason the protocol has for it; one at the limit is taken.
+TEST_F(TransportEngine, RequestAboveTheClientsLimitIsAbortedAtOnceWithReasonTwo)
+{
+    struct Case {
+        const char* what;
+        bool etp;
+        std::uint32_t size;
+        bool taken;
+    };
+    constexpr std::uint32_t LIMIT = 0xFFFFF;
+    const Case cases[] = {
+        {"ETP at the limit", true, LIMIT, true},
+        {"ETP one above", true, LIMIT + 1, false},
+        {"ETP of 16 MiB - 1", true, 0xFFFFFF, false},
+        {"ETP beyond the protocol", true, 0xFFFFFFFF, false},
+        {"TP of the largest size", false, ISO_TP_MAX_SIZE, true},
+        {"TP beyond the protocol", false, 65535, false},
+    };
+    host.receiveLimit = LIMIT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport.Reset({16, 16}, ISOTransport::Pacing::AsFastAsBus);
+        host.connections.clear();
+        Take();
+        const std::uint32_t size = c.size;
+        const std::uint8_t b0 = c.etp ? 20 : 16;
+        const std::uint8_t packets = c.etp ? 0xFF : std::uint8_t((size + 6) / 7);
+        testsupport::OutputCapture out;
+        Receive(FromPeer(c.etp, false,
+                         {b0, std::uint8_t(size), std::uint8_t(size >> 8),
+                          c.etp ? std::uint8_t(size >> 16) : packets, c.etp ? std::uint8_t(size >> 24) : packets,
+                          0x00, 0xE7, 0x00}));
+        auto frames = Take();
+        if (c.taken) {
+            EXPECT_EQ(transport.BuffersInUse(), 1u);
+            if (c.etp)
+                EXPECT_EQ(host.connections, std::vector<std::uint32_t>{size}) << "the client is asked";
+            else
+                ASSERT_EQ(frames.size(), 1u) << "TP is answered with a clear to send";
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].pgn, c.etp ? 0xC800u : 0xEC00u);
+        EXPECT_EQ(frames[0].destination, PEER);
+        EXPECT_EQ(frames[0].data, (Bytes8{255, 2, 0xFF, 0xFF, 0xFF, 0x00, 0xE7, 0x00}));
+        EXPECT_TRUE(host.connections.empty()) << "the client never hears of it";
+        EXPECT_EQ(transport.BuffersInUse(), 0u);
+        EXPECT_NE(out.Text().find("not enough memory"), std::string::npos);
+    }
 }
 
 // Time-outs run from the moment a session was set up, not from the pass

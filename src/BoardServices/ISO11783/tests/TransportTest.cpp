@@ -163,10 +163,12 @@ TEST_F(Transport, BamOf1785BytesIsPacedFiftyMillisecondsApart)
     EXPECT_EQ(frames[0].data, announce);
 
     std::vector<std::uint8_t> got;
+    // On a clock of whole milliseconds 50 may be 49.x ms of real time: a
+    // packet goes once more than 50 have passed.
     for (int packet = 1; packet <= 255; ++packet) {
-        Step(48);
+        Step(ISO_BAM_PACKET_GAP_MS);
         ASSERT_EQ(peer.Count(), 0u) << "packet " << packet << " came early";
-        Step(2);
+        Step(1);
         frames = peer.TakeAll();
         ASSERT_EQ(frames.size(), 1u) << "packet " << packet;
         EXPECT_EQ(frames[0].id, TpDt(255, 0x80));
