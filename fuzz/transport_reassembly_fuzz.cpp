@@ -33,13 +33,16 @@ struct Host final : ISOTransportHost {
     std::deque<Window> windows;
     std::deque<Offer> connections;
 
-    void SendTransportFrame(std::uint8_t node, std::uint8_t, std::uint32_t pgn, std::uint8_t, const std::uint8_t* bytes) override
+    std::uint32_t SendTransportFrame(std::uint8_t node, std::uint8_t, std::uint32_t pgn, std::uint8_t,
+                                     const std::uint8_t* bytes) override
     {
         if (bytes == nullptr || node > 1 || (pgn != 0xEC00 && pgn != 0xEB00 && pgn != 0xC800 && pgn != 0xC700))
             fuzzsupport::Fail("a transport frame went out malformed");
         volatile std::uint8_t last = bytes[7];  // all eight bytes must be readable
         (void)last;
+        return now;
     }
+    std::uint32_t now = 0;
     std::uint8_t NodeBus(std::uint8_t) override { return 0; }
     std::uint32_t FreeTransmitSlots(std::uint8_t) override { return 64; }
     bool WantsBroadcast(std::uint8_t, std::uint32_t) override { return true; }
@@ -120,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.connections.clear();
     Reader input(data, size);
     transport.Reset({16, 16}, input.Byte() & 1 ? ISOTransport::Pacing::RealBus : ISOTransport::Pacing::AsFastAsBus);
-    std::uint32_t now = 1000;
+    // The host reports frames leaving at the time the harness holds.
+    std::uint32_t& now = host.now;
+    now = 1000;
     static std::vector<std::uint8_t> message(70000, 0x5A);
 
     for (int step = 0; input.More() && step < 4096; ++step) {

@@ -76,7 +76,7 @@ protected:
         const std::uint32_t packets = announce.data[3];
         std::vector<std::uint8_t> got;
         for (std::uint32_t p = 1; p <= packets; ++p) {
-            clock.Advance(ISO_BAM_PACKET_GAP_MS);
+            clock.Advance(ISO_BAM_PACKET_GAP_MS + 1);  // more than 50 ms of whole milliseconds
             Passes();
             CanWireFrame f;
             if (!peer->WaitFor([](const CanWireFrame& f) { return (f.id & 0xFFFF0000u) == 0x1CEB0000u; }, &f, 2000))
@@ -166,7 +166,7 @@ TEST_F(Responder, LimitedResponderLeavesOutProprietaryAndDiagnosticGroups)
         std::uint8_t length;
     };
     const Case cases[] = {
-        {0xFD32, true, true, {1}, 1},
+        {0xFD32, true, true, {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 8},
         {0xFF09, true, false, {'K', 'X', '3', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 8},
         {0xFECA, true, false, {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}, 8},
         {0xFECB, true, false, {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}, 8},
