@@ -139,8 +139,10 @@ void IdentificationAnswer(std::uint32_t pgn, std::uint8_t address, std::uint8_t 
         break;
     case PGN_FD32: {
         lock.unlock();
-        std::uint8_t one = 1;
-        ISOSendPGN(6, pgn, address, &one, 1, node);
+        // The protocols byte, then the seven reserved bytes of the frame:
+        // a single frame always carries eight.
+        const std::uint8_t b[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        ISOSendPGN(6, pgn, address, b, 8, node);
         break;
     }
     case PGN_CERTIFICATION:
