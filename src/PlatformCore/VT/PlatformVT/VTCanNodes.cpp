@@ -1,6 +1,7 @@
 #include "PlatformVT/VTCanNodes.hpp"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanHandlers.hpp"
+#include "PlatformVT/VTConnection.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
@@ -77,6 +79,7 @@ void Claimed(Node& node, std::uint32_t bits)
     // terminal's resource lock.
     VT& vt = TheVT();
     vt.ResourceLock().Take();
+    vt.ForgetPoolsOfReplacedNodes();
     vt.MatchWorkingSetMembers();
     vt.ResourceLock().Give();
 }
@@ -131,6 +134,9 @@ void RegisterReceivers(Node& node, bool implement, std::uint32_t clientQueue)
     ISORegisterReceivePGN(0xFFFA, &VTCanReceiveExternalInput, h, clientQueue);
     ISORegisterReceivePGN(0xFECA, &VTCanReceiveDM1, h, clientQueue);
     ISORegisterReceivePGN(0xEF00, &VTCanReceiveTestMessage, h, clientQueue);
+    // Larger pools must come in several transfers; the stack refuses a
+    // larger session when it is announced.
+    ISOSetMultiPacketReceiveLimit(VTConnection::kMaxPoolData, h);
     if (!implement) {
         ISORegisterMSTAConMgtCallback(&VTCanVehicleConnection, h);
         return;
@@ -159,6 +165,15 @@ std::uint32_t SendToHandle(std::uint32_t destination, std::uint32_t length, cons
 {
     if (destination >= 256)
         return 0;
+    // A message that fits one frame leaves as a whole frame, the bytes it
+    // does not use set to 0xFF: strict peers drop shorter frames as invalid.
+    std::uint8_t frame[8];
+    if (length != 0 && length < sizeof frame && data != nullptr) {
+        std::memset(frame, 0xFF, sizeof frame);
+        std::memcpy(frame, data, length);
+        data = frame;
+        length = sizeof frame;
+    }
     const auto handle = static_cast<std::uint8_t>(destination);
     if (bypass && g_bypassEnabled.load() && CANBypass_IsAttached(handle))
         return CANBypass_SendMessage(data, length, g_implement.handle.load(), handle) == 0 ? 0 : 1;

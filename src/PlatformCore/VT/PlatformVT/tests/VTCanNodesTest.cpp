@@ -199,6 +199,60 @@ TEST_F(CanNodesTest, WithoutTheImplementBusEverythingLeavesOnTheVehicleBus)
     EXPECT_EQ(VTCanSendMessage(256, 8, data), 0u) << "no such handle: dropped";
 }
 
+// ISO 11783-3 and -6: a message that fits one frame is sent with all eight
+// data bytes, those it does not use set to 0xFF. Every length up to 8 leaves
+// as eight bytes, to one node and to all, on the bus and through the bypass.
+TEST_F(CanNodesTest, EveryShortMessageLeavesAsAWholeFramePaddedWithFF)
+{
+    Settings(kVTCanSettings, "[Common]\nImpBusNotByPassed = 1\n");
+    Init();
+    peers[1]->Send(ClaimId(0x90), {1, 2, 3, 4, 5, 6, 7, 0x20});
+    Passes();
+    ASSERT_TRUE(testsupport::WaitFor([] { return ISOFindNodeByAddress(0x90, 1, 0) != ISO_NO_NODE; }));
+    const std::uint8_t peerNode = ISOFindNodeByAddress(0x90, 1, 0);
+    ISO_NAME name;
+    ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 904, &name);
+    const std::uint8_t client = ISOAddInternalNode(0x30, &name, 1, nullptr, 0);
+    ASSERT_LT(client, ISO_MAX_INTERNAL_NODES);
+    Passes();
+    clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+    Passes();
+    ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, client, 4096), 0u);
+    VTBypassInbox::Instance().Clear();
+
+    const std::uint8_t message[8] = {0xE0, 0x00, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36};
+    for (std::uint32_t length = 1; length <= 8; ++length) {
+        SCOPED_TRACE(::testing::Message() << length << " bytes");
+        std::array<std::uint8_t, 8> expected;
+        expected.fill(0xFF);
+        std::copy(message, message + length, expected.begin());
+        struct Route {
+            const char* what;
+            std::uint32_t destination;
+            std::uint32_t id;
+            bool bus;
+        };
+        for (const Route& r : {Route{"to the node", peerNode, VtToEcuId(0x90, 38), true},
+                               Route{"to all", 255, VtToEcuId(255, 38), true},
+                               Route{"to the display's client", client, 0, false}}) {
+            SCOPED_TRACE(r.what);
+            peers[1]->TakeAll();
+            EXPECT_EQ(VTCanSendMessage(r.destination, length, message), 0u);
+            Passes();
+            if (!r.bus) {
+                const VTBypassInbox::Bytes got = VTBypassInbox::Instance().Take(0xE0);
+                EXPECT_EQ(got, VTBypassInbox::Bytes(expected.begin(), expected.end()));
+                continue;
+            }
+            CanWireFrame sent;
+            ASSERT_TRUE(peers[1]->WaitFor([&](const CanWireFrame& f) { return f.id == r.id; }, &sent));
+            EXPECT_EQ(sent.length, 8);
+            EXPECT_EQ(sent.data, expected);
+        }
+    }
+    CANBypass_Close(client);
+}
+
 TEST_F(CanNodesTest, StatusMessageNamesEachBusesMasterAndNacksGoToTheNode)
 {
     Settings(kVTCanSettings, "[Common]\nImpBusNotByPassed = 1\n");

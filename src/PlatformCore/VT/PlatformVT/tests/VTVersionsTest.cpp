@@ -159,7 +159,7 @@ TEST_F(VersionsTest, AStoredVersionIsListedAndLoadedInsteadOfATransfer)
     EXPECT_EQ(Ask(Command(0xD2, "VER-abc")), VersionAnswer(0xD2, 0x00));
     EXPECT_FALSE(fs::exists(Folder() / "5645522d616263.iop"));
     EXPECT_FALSE(fs::exists(Folder() / "5645522d616263.vtp"));
-    EXPECT_EQ(GetVersions(), (Bytes{0xE0, 0x00}));
+    EXPECT_EQ(GetVersions(), (Bytes{0xE0, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Ask(Command(0xD2, "       ")), VersionAnswer(0xD2, 0x02));
     EXPECT_EQ(Ask(Command(0xD1, "       ")), VersionAnswer(0xD1, 0x02));
     EXPECT_NE(Shown(1001), nullptr) << "a failed load leaves the pool";
@@ -223,7 +223,7 @@ TEST_F(VersionsTest, WithoutTheCardEveryVersionCommandFails)
         EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x02));
         EXPECT_EQ(Ask(Command(0xD1, "VER-abc")), VersionAnswer(0xD1, 0x02));
         EXPECT_EQ(Ask(Command(0xD2, "VER-abc")), VersionAnswer(0xD2, 0x02));
-        EXPECT_EQ(GetVersions(), (Bytes{0xE0, 0x00}));
+        EXPECT_EQ(GetVersions(), (Bytes{0xE0, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
         EXPECT_TRUE(quiet.Contains("VT: ERROR - VTCardAccessAllowed FALSE\n"));
         EXPECT_TRUE(fs::exists(Folder() / "5645522d616263.iop"));
     }
