@@ -71,6 +71,10 @@ public:
     void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
     void EndOperatorInput(std::uint32_t flag) override;
     void MatchWorkingSetMembers() override;
+    // The pool of a bus node belongs to its NAME: when the stack has given
+    // the node's row (its handle) to another NAME, the pool goes, so that the
+    // newcomer starts as a working set without one. Under sResBsy.
+    void ForgetPoolsOfReplacedNodes();
     bool InvalidateUsersOf(const VTPoolObjRef& object) override;
     bool IsObjectShown(const VTPoolObjRef& object) override;
     bool InvalidateItemsOf(const VTPoolObjRef& object) override;
@@ -300,6 +304,8 @@ private:
     // the pools whose transfers went beyond kMaxTransferBytes (under sResBsy).
     std::map<std::uint16_t, std::size_t> m_transferBytes;
     std::set<std::uint16_t> m_transferTooLarge;
+    // The NAME each bus node's pool was made for (under sResBsy).
+    std::map<std::uint16_t, std::uint64_t> m_poolNames;
     bool m_implementWarningShown = false;
     VTActivePoolInfo m_activePoolInfo;
     // What the last VT Status Message told (the status thread's own).

@@ -77,7 +77,23 @@ VTObjectPool* VT::CreatePool(std::uint32_t source)
     m_userSettings.OnPoolAdded(id);
     VTResponseMaker::ClearMaintenance(source);
     AddPool(pool);
+    if (IsExternalPool(id))
+        m_poolNames[id] = NodeName(id);
     return GetObjectPool(id);
+}
+
+void VT::ForgetPoolsOfReplacedNodes()
+{
+    std::vector<std::uint16_t> replaced;
+    for (const auto& [id, name] : m_poolNames)
+        if (NodeName(id) != name)
+            replaced.push_back(id);
+    for (std::uint16_t id : replaced) {
+        DebugHistoryLog(VTDebugLog(), "VT: pool %u left by a node whose row now has another NAME\n", unsigned(id));
+        m_poolNames.erase(id);
+        if (GetObjectPool(id) != nullptr)
+            OnDeleteObjectPool(id, true);
+    }
 }
 
 std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length)
@@ -258,6 +274,7 @@ std::uint32_t VT::OnDeleteObjectPool(std::uint32_t poolId, bool erase)
         m_deferredBytes.erase(id);
         m_transferBytes.erase(id);
         m_transferTooLarge.erase(id);
+        m_poolNames.erase(id);
         delete pool;
     }
     Invalidate(0x40);

@@ -152,9 +152,10 @@ protected:
 
     // A scripted working set on a controller of its own, claimed at address
     // on the implement bus.
-    void StartWorkingSet(std::uint8_t address)
+    void StartWorkingSet(std::uint8_t address, std::uint32_t identity = testsupport::ScriptedWorkingSet::Config{}.identity)
     {
         testsupport::ScriptedWorkingSet::Config config;
+        config.identity = identity;
         config.controller.deviceName = kWorkingSetController;
         config.controller.rxQueueName = "WSRx";
         config.controller.txQueueNames[0] = "WSTx1";

@@ -2,10 +2,12 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CANController/VirtualCanBus.hpp"
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "PlatformVT/VT.hpp"
@@ -14,6 +16,8 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTServerFixture.hpp"
+#include "VTObjects/VTContainer.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 
 namespace {
@@ -251,6 +255,151 @@ TEST_F(PoolLifecycleTest, AWorkingSetThatStopsItsMaintenanceLosesItsPool)
     Upload(Pool());
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
     EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+}
+
+// A working set that asks for its stored versions when there are none gets
+// the two bytes of that answer in a whole frame, as ISO 11783-6 sends every
+// message shorter than eight bytes.
+TEST_F(PoolLifecycleTest, AnAnswerOfTwoBytesReachesTheWorkingSetAsAWholeFrame)
+{
+    ASSERT_EQ(ws->SendWorkingSetMaster(), 0u);
+    Passes();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Locked([&](VT& vt) { return vt.GetObjectPool(handle) != nullptr; }); }));
+    ASSERT_EQ(ws->Send({0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    Passes();
+    Bytes answer;
+    ASSERT_TRUE(ws->WaitForResponse(0xE0, &answer));
+    EXPECT_EQ(answer, (Bytes{0xE0, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+// Another NAME claims the address of a working set that went silent. The
+// newcomer is a working set of its own with no pool: nothing it sends reaches
+// the pool of the one before, and that pool goes as the pool of any working
+// set that stopped its maintenance.
+TEST_F(PoolLifecycleTest, ANewNameAtTheAddressIsANewWorkingSetWithoutThePoolBefore)
+{
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(handle));  // the first look wipes older entries
+    Upload(Pool(1));
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    ASSERT_EQ(ws->SendMaintenance(false), 0u);
+    Passes();
+    const std::uint8_t before = handle;
+
+    // X goes silent; Y claims 0x80.
+    ws.reset();
+    StartWorkingSet(kWorkingSetAddress, 0x5A5B);
+    ws->SetTerminal(kVtAddress);
+    const std::uint8_t newcomer = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
+    ASSERT_NE(newcomer, ISO_NO_NODE);
+    EXPECT_NE(newcomer, before);
+    EXPECT_EQ(ISOGetNodeAddress(before), ISO_NULL_ADDRESS) << "the silent one keeps no address";
+
+    // Technical data are answered as to any working set.
+    const Bytes memory = Ask({0xC0, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF, 0xFF});
+    ASSERT_EQ(memory.size(), 8u);
+    EXPECT_EQ(memory[2], 0x00) << "there is memory for the pool";
+    // It has no pool: its End of Object Pool is not the pool before's.
+    const Bytes end = Ask(kEndOfPool);
+    ASSERT_EQ(end.size(), 8u);
+    EXPECT_NE(end, kAccepted);
+    EXPECT_NE(end[1], 0x00);
+    // Hide Object and Change Active Mask do not touch the pool before.
+    const Bytes hide = Ask({0xA0, 0xD0, 0x07, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_EQ(hide.size(), 8u);
+    EXPECT_NE(hide[4], 0x00) << "Hide Object answered without an error";
+    const Bytes change = Ask({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF});
+    ASSERT_EQ(change.size(), 8u);
+    EXPECT_NE(change[3], 0x00) << "Change Active Mask answered without an error";
+    Passes();
+    Locked([&](VT& vt) {
+        auto* container = dynamic_cast<VTContainer*>(vt.GetObject(before, 2000));
+        EXPECT_NE(container, nullptr);
+        if (container != nullptr) {
+            EXPECT_FALSE(container->IsHidden());
+        }
+        VTObjectPool* pool = vt.GetObjectPool(before);
+        auto* workingSet = pool != nullptr ? dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet()) : nullptr;
+        EXPECT_NE(workingSet, nullptr);
+        if (workingSet != nullptr) {
+            EXPECT_EQ(workingSet->GetActiveMaskId(), 1000);
+        }
+        EXPECT_EQ(vt.GetObjectPool(newcomer), nullptr) << "the newcomer got a pool";
+        return 0;
+    });
+
+    // The newcomer's maintenance keeps nobody's pool: the one before goes
+    // when its own has stopped for the pool time-out.
+    clock.Advance(1500);
+    ASSERT_EQ(ws->SendMaintenance(false), 0u);
+    Passes();
+    clock.Advance(1500);
+    Locked([](VT& vt) {
+        vt.CheckMaintenanceTimeouts();
+        return 0;
+    });
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObject(before, 1000); }), nullptr) << "unloaded at 3000 ms";
+    EXPECT_TRUE(Locked([&](VT& vt) {
+        VTObjectPool* pool = vt.GetObjectPool(before);
+        return pool != nullptr && pool->IsTimedOut();
+    })) << "the pool before is marked lost";
+    Locked([&](VT& vt) {
+        if (vt.GetObjectPool(newcomer) != nullptr)
+            vt.OnDeleteObjectPool(newcomer, true);
+        return 0;
+    });
+}
+
+// With the stack's table full, a newcomer gets the row (the handle) of a node
+// that has no address and whose pool the terminal has unloaded. The pool that
+// stayed registered under that handle is not the newcomer's: it starts with
+// no pool, and its End of Object Pool does not find the one before.
+TEST_F(PoolLifecycleTest, ANewcomerInAReusedRowDoesNotInheritThePoolLeftThere)
+{
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(handle));  // the first look wipes older entries
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    ASSERT_EQ(ws->SendMaintenance(false), 0u);
+    Passes();
+    const std::uint8_t before = handle;
+    ISO_NAME name;
+    ASSERT_EQ(ISOGetNodeNAME(before, &name), 0u);
+
+    // Strangers fill every row of the table.
+    VirtualCanPeer peer(1);
+    std::uint32_t identity = 0x7000;
+    for (std::uint8_t address = 0; ISOGetNumNodes() < ISO_NODE_TABLE_SIZE && address < ISO_NULL_ADDRESS; ++address) {
+        if (address == kVtAddress || address == kClientAddress || address == kWorkingSetAddress ||
+            address == kWorkingSetAddress + 1)
+            continue;
+        ISO_NAME stranger;
+        ISOBuildNAME(1, 2, 0, 0, 140, 0, 0, 0x2AB, ++identity, &stranger);
+        peer.Send(0x18EEFF00u | address, std::span<const std::uint8_t>(stranger.bytes, 8));
+        if (address % 32 == 31)
+            Passes();
+    }
+    Passes();
+    ASSERT_EQ(ISOGetNumNodes(), ISO_NODE_TABLE_SIZE);
+
+    // The working set goes silent, its pool is unloaded, and it says it has
+    // no address any more.
+    ws.reset();
+    clock.Advance(3000);
+    Locked([](VT& vt) {
+        vt.CheckMaintenanceTimeouts();
+        return 0;
+    });
+    ASSERT_EQ(Locked([&](VT& vt) { return vt.GetObject(before, 1000); }), nullptr);
+    ASSERT_NE(Locked([&](VT& vt) { return vt.GetObjectPool(before); }), nullptr) << "unloaded, not removed";
+    peer.Send(0x18EEFF00u | ISO_NULL_ADDRESS, std::span<const std::uint8_t>(name.bytes, 8));
+    Passes();
+    ASSERT_EQ(ISOGetNodeAddress(before), ISO_NULL_ADDRESS);
+
+    StartWorkingSet(kWorkingSetAddress + 1, 0x5A5C);
+    ws->SetTerminal(kVtAddress);
+    ASSERT_EQ(ISOFindNodeByAddress(kWorkingSetAddress + 1, 1, 0), before) << "the newcomer took the free row";
+    const Bytes end = Ask(kEndOfPool);
+    EXPECT_NE(end, kAccepted);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObjectPool(before); }), nullptr);
 }
 
 TEST_F(PoolLifecycleTest, SleepRemovesTheImplementsPoolsAndTellsTheDisplaysClients)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -229,21 +230,40 @@ TEST_F(ReceivePathTest, SessionsUpToTheLimitAreAcceptedAndLargerOnesRefused)
         std::uint8_t source;
         bool accepted;
     };
-    for (const Case& c : {Case{0xFFFFF, 0x90, true}, Case{0x100000, 0x91, false}}) {
+    const Case cases[] = {{0xFFFFF, 0x90, true},
+                          {0x100000, 0x91, false},
+                          {0xFFFFFF, 0x92, false},
+                          {0xFFFFFFFF, 0x93, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         peer.TakeAll();
+        const std::uint32_t before = TimerServiceGetTimestamp();
         // ETP request to send (ISO 11783-3): control byte 20, size, PGN; the
-        // answer is a clear to send (21) whatever its priority.
+        // answer is a clear to send (21) whatever its priority, or a
+        // connection abort (255) with reason 2: the terminal cannot take it.
         peer.Send(0x1CC80000u | kVtAddress << 8 | c.source,
                   {20, std::uint8_t(c.size), std::uint8_t(c.size >> 8), std::uint8_t(c.size >> 16),
                    std::uint8_t(c.size >> 24), 0x00, 0xE7, 0x00});
+        auto fromTerminal = [&](const CanWireFrame& f) {
+            return (f.id & 0x03FFFFFFu) == (0x00C80000u | std::uint32_t(c.source) << 8 | kVtAddress);
+        };
+        if (!c.accepted) {
+            // Refused in the pass that reads it, while the clock stands still
+            // (a pass under way when it came may not have read it yet).
+            ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
+            CANControllerSettle();
+            CanWireFrame abort;
+            ASSERT_TRUE(peer.WaitFor(fromTerminal, &abort, 0));
+            EXPECT_EQ(abort.data, (std::array<std::uint8_t, 8>{255, 2, 0xFF, 0xFF, 0xFF, 0x00, 0xE7, 0x00}));
+            EXPECT_EQ(TimerServiceGetTimestamp(), before);
+            continue;
+        }
         Passes();
         Passes();
         bool clearToSend = false;
         for (const CanWireFrame& f : peer.TakeAll())
-            clearToSend |= (f.id & 0x03FFFFFFu) == (0x00C80000u | std::uint32_t(c.source) << 8 | kVtAddress) &&
-                           f.data[0] == 21;
-        EXPECT_EQ(clearToSend, c.accepted);
+            clearToSend |= fromTerminal(f) && f.data[0] == 21;
+        EXPECT_TRUE(clearToSend);
     }
 }
 
