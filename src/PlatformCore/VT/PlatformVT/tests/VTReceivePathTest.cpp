@@ -78,8 +78,13 @@ protected:
     {
         VTCanFixture::StartWorkingSet(kWorkingSetAddress);
         ws->RequestAddressClaims();
-        Passes();
-        ASSERT_EQ(ws->FindTerminal(), kVtAddress);
+        // The request and the claims that answer it each cross a controller's
+        // own thread: under load one round of passes may end before the
+        // answer is in. Pass both stacks until the working set has heard it.
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            Passes();
+            return ws->FindTerminal() == kVtAddress;
+        }));
         const std::size_t start = recorder->All().size();
         ASSERT_EQ(ws->SendWorkingSetMaster(), 0u);
         ASSERT_EQ(ws->SendMaintenance(true), 0u);
