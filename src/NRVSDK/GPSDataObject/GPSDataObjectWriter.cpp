@@ -1,6 +1,7 @@
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "DebugHistory/LogNumbers.hpp"
 #include "OSWrapper/Assert.hpp"
 
 namespace {
@@ -250,7 +251,8 @@ bool GPSDataObjectWriter::SetTime(std::uint32_t hour, std::uint32_t minute, floa
     if (!HasRecord())
         return false;
     if (!m_record->m_dateTime.SetTime(hour, minute, seconds)) {
-        const auto whole = std::uint16_t(std::int32_t(seconds));
+        // Whatever the caller passed, not-a-number included.
+        const std::int32_t whole = DoubleIntegerPart(seconds);
         DebugHistoryLog(GPSDataObjectLog(), "SetTime failed with hour: %d, minute: %d, second: %d", hour,
                         minute, whole);
         return false;

@@ -2,7 +2,9 @@
 
 #include "GPSDataObject/GPSDataObjectReader.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 // Fills one GPS record. A setter that accepts its value also sets the field's
 // validity bit; a refused value leaves field and bit alone.
@@ -69,11 +71,17 @@ public:
 
 private:
     bool HasRecord() const;
-    // Stores an accepted value and, when given, its validity bit.
+    // Stores an accepted value and, when given, its validity bit. A value
+    // that is not a number (or is infinite) is no measurement, whoever
+    // decoded it: readers compute with what a record holds.
     template <typename T> bool Store(T GPSDataObject::*field, T value, std::uint32_t bit = 0)
     {
         if (!HasRecord())
             return false;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value))
+                return false;
+        }
         m_record->*field = value;
         m_record->m_valid |= bit;
         return true;

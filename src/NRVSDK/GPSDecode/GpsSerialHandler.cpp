@@ -3,12 +3,13 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
+#include "GPSDecode/NmeaFields.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,12 @@ constexpr double kKmhPerKnot = 1.852;
 constexpr float kMovingKnots = 0.5f;
 // The byte-wide fields of the record hold no more.
 constexpr std::uint32_t kLargestByte = 255;
+// Bounds of what a receiver can mean, far beyond what a machine on a field
+// meets; anything past them is a damaged field, never a value.
+constexpr double kLowestAltitudeM = -10000.0;
+constexpr double kHighestAltitudeM = 100000.0;
+constexpr double kLargestDop = 1000.0;
+constexpr double kFastestKnots = 1000.0;
 
 constexpr std::uint32_t GGA_FIELDS = 14;
 constexpr std::uint32_t GSA_FIELDS = 17;
@@ -195,16 +202,6 @@ const char* GpsSerialHandler::Field(std::uint32_t i) const
     return i < m_fieldCount ? m_sentence + m_fieldStart[i] : "";
 }
 
-double GpsSerialHandler::FieldDouble(std::uint32_t i) const
-{
-    return std::strtod(Field(i), nullptr);
-}
-
-std::uint32_t GpsSerialHandler::FieldUnsigned(std::uint32_t i) const
-{
-    return std::uint32_t(std::strtoul(Field(i), nullptr, 10));
-}
-
 void GpsSerialHandler::ProcessSentence(GPSDataObjectWriter& writer)
 {
     if (m_checksumGood) {
@@ -243,15 +240,24 @@ void GpsSerialHandler::ProcessGPGGAMessage(GPSDataObjectWriter& writer)
         return;
     }
     writer.Clear();
-    const std::uint32_t quality = FieldUnsigned(5);
-    const std::uint32_t satellites = FieldUnsigned(6);
-    if (satellites > kLargestByte || !writer.SetNumberOfSatellites(std::uint8_t(satellites)))
+    // Quality and satellites have no validity bits of their own: when one is
+    // not a number the whole sentence counts as not received.
+    const auto qualityField = nmea::Unsigned(Field(5), UINT32_MAX);
+    if (!qualityField) {
+        DebugHistoryLog(Log(), "  GPS Quality Invalid");
+        return;
+    }
+    const std::uint32_t quality = *qualityField;
+    const auto satellites = nmea::Unsigned(Field(6), kLargestByte);
+    if (!satellites || !writer.SetNumberOfSatellites(std::uint8_t(*satellites))) {
         DebugHistoryLog(Log(), "  Num Sats Invalid");
-    const float altitude = FieldFloat(8);
-    const bool altitudeOk = writer.SetAltitude(altitude);
+        return;
+    }
+    const auto altitude = nmea::Real(Field(8), kLowestAltitudeM, kHighestAltitudeM, true);
+    const bool altitudeOk = altitude && writer.SetAltitude(float(*altitude));
     if (!altitudeOk)
         DebugHistoryLog(Log(), "  Altitude Invalid");
-    writer.SetPositionMode(altitudeOk && altitude != 0.0f ? 3 : 2);
+    writer.SetPositionMode(altitudeOk && float(*altitude) != 0.0f ? 3 : 2);
 
     std::uint32_t gpsQuality = 0;
     std::uint32_t differentialType = 0;
@@ -293,41 +299,49 @@ void GpsSerialHandler::ProcessGPGSAMessage(GPSDataObjectWriter& writer)
         DebugHistoryLog(Log(), "  GSA message has only %u of %u params.", m_fieldCount, GSA_FIELDS);
         return;
     }
-    const std::uint32_t mode = FieldUnsigned(1) & 0xFF;
-    if (!writer.SetPositionMode(mode))
+    // Mode and satellite numbers have no validity bits of their own: when one
+    // is not a number the whole sentence counts as not received.
+    const auto mode = nmea::Unsigned(Field(1), 3);
+    if (!mode || !writer.SetPositionMode(*mode)) {
         DebugHistoryLog(Log(), "  Pos Mode Invalid");
-    if (mode == 2) {
-        writer.SetHDOP(FieldFloat(15));
-    } else if (mode == 3) {
-        writer.SetPDOP(FieldFloat(14));
-        writer.SetHDOP(FieldFloat(15));
-        writer.SetVDOP(FieldFloat(16));
+        return;
     }
+    struct Dop {
+        std::uint32_t field;
+        bool (GPSDataObjectWriter::*set)(float);
+        const char* invalid;
+        bool twoD; // sent with a 2D fix too
+    };
+    static const Dop dops[] = {
+        {14, &GPSDataObjectWriter::SetPDOP, "  PDOP Invalid", false},
+        {15, &GPSDataObjectWriter::SetHDOP, "  HDOP Invalid", true},
+        {16, &GPSDataObjectWriter::SetVDOP, "  VDOP Invalid", false},
+    };
+    for (const Dop& dop : dops) {
+        if (*mode == 1 || (*mode == 2 && !dop.twoD))
+            continue;
+        const auto value = nmea::Real(Field(dop.field), 0.0, kLargestDop);
+        if (!value || !(writer.*dop.set)(float(*value)))
+            DebugHistoryLog(Log(), dop.invalid);
+    }
+    // An empty slot or 0 is a channel without a satellite.
     std::uint8_t prns[12] = {};
     std::uint8_t count = 0;
-    bool fits = true;
     for (std::uint32_t f = 2; f <= 13; ++f) {
-        const std::uint32_t prn = FieldUnsigned(f);
-        if (prn == 0)
+        if (Field(f)[0] == '\0')
             continue;
-        if (prn > kLargestByte)
-            fits = false;
-        else
-            prns[count++] = std::uint8_t(prn);
+        const auto prn = nmea::Unsigned(Field(f), kLargestByte);
+        if (!prn) {
+            DebugHistoryLog(Log(), "  Sats In View Invalid");
+            return;
+        }
+        if (*prn != 0)
+            prns[count++] = std::uint8_t(*prn);
     }
-    if (!fits || !writer.SetSatellitesUsed(prns, count))
+    if (!writer.SetSatellitesUsed(prns, count))
         DebugHistoryLog(Log(), "  Sats In View Invalid");
     writer.SetValid(GPSValid::NMEA_GSA);
 }
-
-namespace {
-// ddmm.mmmm to degrees.
-double NmeaDegrees(double v)
-{
-    const double degrees = double(std::int32_t(v / 100.0));
-    return (v - degrees * 100.0) * 0.016666666666666666 + degrees;
-}
-} // namespace
 
 void GpsSerialHandler::ProcessGPRMCMessage(GPSDataObjectWriter& writer)
 {
@@ -345,38 +359,32 @@ void GpsSerialHandler::ProcessGPRMCMessage(GPSDataObjectWriter& writer)
         return;
     }
 
-    unsigned hours = 0;
-    unsigned minutes = 0;
-    float seconds = 0.0f;
-    if (std::sscanf(Field(0), "%2u%2u%f", &hours, &minutes, &seconds) != 3 ||
-        !writer.SetTime(hours, minutes, seconds))
+    const auto time = nmea::TimeOfDay(Field(0));
+    if (!time || !writer.SetTime(time->hours, time->minutes, float(time->seconds)))
         DebugHistoryLog(Log(), "  Time Invalid");
-    unsigned day = 0;
-    unsigned month = 0;
-    unsigned year = 0;
-    if (std::sscanf(Field(8), "%2u%2u%2u", &day, &month, &year) != 3 || !writer.SetDate(year, month, day))
+    const auto date = nmea::DayMonthYear(Field(8));
+    if (!date || !writer.SetDate(date->year, date->month, date->day))
         DebugHistoryLog(Log(), "  Date Invalid");
 
-    double latitude = NmeaDegrees(FieldDouble(2));
-    if (Field(3)[0] == 'S')
-        latitude = -latitude;
-    if (!writer.SetLatitude(latitude))
+    const auto latitude = nmea::Degrees(Field(2), 90);
+    if (!latitude || !writer.SetLatitude(Field(3)[0] == 'S' ? -*latitude : *latitude))
         DebugHistoryLog(Log(), "  LAT Invalid");
-    double longitude = NmeaDegrees(FieldDouble(4));
-    if (Field(5)[0] == 'W')
-        longitude = -longitude;
-    if (!writer.SetLongitude(longitude))
+    const auto longitude = nmea::Degrees(Field(4), 180);
+    if (!longitude || !writer.SetLongitude(Field(5)[0] == 'W' ? -*longitude : *longitude))
         DebugHistoryLog(Log(), "  LON Invalid");
 
-    const float knots = FieldFloat(6);
-    if (!writer.SetSpeed(float(knots * kKmhPerKnot)))
+    // Without a speed the machine counts as standing: the course is held.
+    const auto speed = nmea::Real(Field(6), 0.0, kFastestKnots);
+    const float knots = speed ? float(*speed) : 0.0f;
+    if (!speed || !writer.SetSpeed(float(knots * kKmhPerKnot)))
         DebugHistoryLog(Log(), "  Speed Invalid");
 
     // While the machine is slower than half a knot the receiver's course
     // wanders: the last course is held.
     if (m_lastCourse < 0.0f || knots > kMovingKnots) {
-        const float course = FieldFloat(7);
-        if (writer.SetCourse(course)) {
+        const auto field = nmea::Real(Field(7), 0.0, 360.0);
+        const float course = field ? float(*field) : -1.0f;
+        if (field && writer.SetCourse(course)) {
             m_previousCourse = m_lastCourse;
             m_lastCourse = course;
         } else {

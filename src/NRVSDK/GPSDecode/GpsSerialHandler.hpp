@@ -40,9 +40,6 @@ private:
     bool ParseSentence();
     void ClearParser();
     const char* Field(std::uint32_t i) const;
-    double FieldDouble(std::uint32_t i) const;
-    float FieldFloat(std::uint32_t i) const { return float(FieldDouble(i)); }
-    std::uint32_t FieldUnsigned(std::uint32_t i) const;
     void ProcessGPGGAMessage(GPSDataObjectWriter& writer);
     void ProcessGPGSAMessage(GPSDataObjectWriter& writer);
     void ProcessGPRMCMessage(GPSDataObjectWriter& writer);

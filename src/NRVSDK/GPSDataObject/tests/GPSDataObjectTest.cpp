@@ -5,6 +5,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -128,6 +129,50 @@ TEST(GPSDataObject, SettersKeepTheirRanges)
     float course = -1.0f;
     ASSERT_TRUE(w.GetCourse(course, false));
     EXPECT_EQ(course, 0.0f);
+}
+
+// Whoever decoded it, a value that is not a number is no measurement: no
+// setter takes one, and its bit stays clear.
+TEST(GPSDataObject, SettersRefuseValuesThatAreNotNumbers)
+{
+    struct Setter {
+        const char* what;
+        bool (*set)(GPSDataObjectWriter&, double);
+        std::uint32_t bit;
+    };
+    const Setter setters[] = {
+        {"latitude", [](GPSDataObjectWriter& w, double v) { return w.SetLatitude(v); }, GPSValid::LATITUDE},
+        {"longitude", [](GPSDataObjectWriter& w, double v) { return w.SetLongitude(v); }, GPSValid::LONGITUDE},
+        {"course", [](GPSDataObjectWriter& w, double v) { return w.SetCourse(float(v)); }, GPSValid::COURSE},
+        {"seconds", [](GPSDataObjectWriter& w, double v) { return w.SetTime(12, 0, float(v)); }, GPSValid::TIME},
+        {"speed", [](GPSDataObjectWriter& w, double v) { return w.SetSpeed(float(v)); }, GPSValid::SPEED},
+        {"pitch", [](GPSDataObjectWriter& w, double v) { return w.SetPitch(float(v)); }, GPSValid::PITCH},
+        {"altitude", [](GPSDataObjectWriter& w, double v) { return w.SetAltitude(float(v)); }, GPSValid::ALTITUDE},
+        {"roll", [](GPSDataObjectWriter& w, double v) { return w.SetRoll(v); }, GPSValid::ROLL},
+        {"yaw", [](GPSDataObjectWriter& w, double v) { return w.SetYaw(v); }, GPSValid::YAW},
+        {"PDOP", [](GPSDataObjectWriter& w, double v) { return w.SetPDOP(float(v)); }, GPSValid::PDOP},
+        {"HDOP", [](GPSDataObjectWriter& w, double v) { return w.SetHDOP(float(v)); }, GPSValid::HDOP},
+        {"VDOP", [](GPSDataObjectWriter& w, double v) { return w.SetVDOP(float(v)); }, GPSValid::VDOP},
+        {"antenna fore/aft", [](GPSDataObjectWriter& w, double v) { return w.SetAntennaForeAft(v); },
+         GPSValid::ANTENNA_FORE_AFT},
+        {"antenna height", [](GPSDataObjectWriter& w, double v) { return w.SetAntennaHeight(v); },
+         GPSValid::ANTENNA_HEIGHT},
+        {"cosine roll", [](GPSDataObjectWriter& w, double v) { return w.SetCosineRoll(v); }, 0},
+        {"SNR", [](GPSDataObjectWriter& w, double v) { return w.SetSNR(float(v)); }, 0},
+    };
+    for (const Setter& s : setters) {
+        for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+            SCOPED_TRACE(std::string(s.what) + " " + std::to_string(value));
+            GPSDataObject record;
+            GPSDataObjectWriter w(&record);
+            EXPECT_FALSE(s.set(w, value));
+            EXPECT_EQ(w.GetValid() & ~GPSValid::CLEARED, 0u);
+        }
+        GPSDataObject record;
+        GPSDataObjectWriter w(&record);
+        EXPECT_TRUE(s.set(w, 1.0)) << s.what;
+        EXPECT_EQ(w.GetValid() & s.bit, s.bit) << s.what;
+    }
 }
 
 TEST(GPSDataObject, SatellitesUsedBecomeMaskBits)

@@ -33,6 +33,23 @@ std::string Sentence(const std::string& body)
     return "$" + body + tail;
 }
 
+// The example cycle with one field of one sentence replaced, the checksum
+// made right again. GGA without the fields it is not read for, so that an
+// over-long field still fits a sentence.
+std::vector<std::string> CycleWith(int sentence, std::uint32_t field, const std::string& value)
+{
+    std::vector<std::string> cycle = {Sentence("GPGGA,,4807.038,N,01131.000,E,2,08,0.9,545.4,M,,M,,"), kGSA, kRMC};
+    std::string body = cycle[std::size_t(sentence)];
+    body = body.substr(1, body.find('*') - 1);
+    std::size_t start = body.find(',') + 1;
+    for (std::uint32_t i = 0; i < field; ++i)
+        start = body.find(',', start) + 1;
+    const std::size_t end = body.find(',', start);
+    body.replace(start, end == std::string::npos ? std::string::npos : end - start, value);
+    cycle[std::size_t(sentence)] = Sentence(body);
+    return cycle;
+}
+
 class SerialHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,6 +169,83 @@ TEST_F(SerialHandlerTest, RejectedSentencesAddNothing)
     EXPECT_TRUE(gpstest::HistoryHas(GpsDSerialLog(), "  RMC message param 1 starts with V instead of A."));
     EXPECT_TRUE(gpstest::HistoryHas(GpsDSerialLog(), "  GSA message has only 16 of 17 params."));
     EXPECT_TRUE(gpstest::HistoryHas(GpsDSerialLog(), "Unknown NMEA message string."));
+}
+
+// Fields with a right checksum that are not numbers, or not numbers the field
+// can hold. A field with a validity bit of its own is left out of the fix and
+// the rest of the fix stands; a field without one (quality, satellites, mode,
+// satellite numbers) makes its sentence count as not received, so no fix is
+// completed. Either way nothing of it is published as valid, and the next
+// good cycle decodes as ever. Under the sanitizers this also shows that no
+// such text reaches a conversion to an integer.
+TEST_F(SerialHandlerTest, FieldsThatAreNotNumbersAreRefused)
+{
+    enum { GGA, GSA, RMC };
+    struct FieldCase {
+        const char* name;
+        int sentence;
+        std::uint32_t field;
+        std::uint32_t refused; // never published as valid
+        const char* outOfRange;
+    };
+    const FieldCase fields[] = {
+        {"GGA quality", GGA, 5, GPSValid::NMEA_GGA, "-1"},
+        {"GGA satellites", GGA, 6, GPSValid::NMEA_GGA, "256"},
+        {"GGA altitude", GGA, 8, GPSValid::ALTITUDE, "100000.1"},
+        {"GSA mode", GSA, 1, GPSValid::NMEA_GSA, "4"},
+        {"GSA satellite number", GSA, 2, GPSValid::NMEA_GSA, "256"},
+        {"GSA PDOP", GSA, 14, GPSValid::PDOP, "-0.5"},
+        {"GSA HDOP", GSA, 15, GPSValid::HDOP, "1000.1"},
+        {"GSA VDOP", GSA, 16, GPSValid::VDOP, "-1"},
+        {"RMC time", RMC, 0, GPSValid::TIME, "246000"},
+        {"RMC latitude", RMC, 2, GPSValid::LATITUDE, "4860.000"},
+        {"RMC longitude", RMC, 4, GPSValid::LONGITUDE, "18000.001"},
+        {"RMC speed", RMC, 6, GPSValid::SPEED, "-0.1"},
+        {"RMC course", RMC, 7, GPSValid::COURSE, "360.1"},
+        {"RMC date", RMC, 8, GPSValid::DATE, "320394"},
+    };
+    // 21 characters: longer than any receiver writes a number.
+    const char* overLong = "000000000004807.03800";
+    const std::vector<std::string> values = {"nan", "NaN", "inf", "-inf", "infinity", "1e30", "-1e30", "1e39",
+                                             "1234nan", "", overLong, "0x1A", "12.5.1", "-", ".", " 12"};
+    const std::uint32_t goodFix = GPSValid::SERIAL_COMPLETE | GPSValid::LATITUDE | GPSValid::LONGITUDE |
+                                  GPSValid::SPEED | GPSValid::COURSE | GPSValid::TIME | GPSValid::DATE |
+                                  GPSValid::ALTITUDE | GPSValid::PDOP | GPSValid::HDOP | GPSValid::VDOP;
+    for (const FieldCase& f : fields) {
+        std::vector<std::string> tried = values;
+        tried.push_back(f.outOfRange);
+        for (const std::string& value : tried) {
+            // An empty satellite slot is a channel without a satellite.
+            if (value.empty() && f.sentence == GSA && f.field == 2)
+                continue;
+            SCOPED_TRACE(std::string(f.name) + " \"" + value + "\"");
+            const auto cycle = CycleWith(f.sentence, f.field, value);
+            // Within the length a sentence may have, so that the field, not
+            // the framing, is what refuses it.
+            ASSERT_LE(cycle[std::size_t(f.sentence)].size(), std::size_t(GpsSerialHandler::SENTENCE_LENGTH));
+            Feed(cycle[0] + cycle[1] + cycle[2]);
+            const bool fixExpected = (f.refused & GPSValid::SERIAL_COMPLETE) == 0;
+            int published = 0;
+            for (auto m = m_consumer.Next(0); !m.empty(); m = m_consumer.Next(0)) {
+                ++published;
+                GPSDataObjectReader r(m.data());
+                EXPECT_EQ(r.GetValid() & f.refused, 0u);
+                if (fixExpected) {
+                    EXPECT_EQ(r.GetValid() & goodFix, goodFix & ~f.refused);
+                }
+            }
+            EXPECT_EQ(published, fixExpected ? 1 : 0);
+
+            Feed(kGGA + kGSA + kRMC);
+            const auto m = m_consumer.Next();
+            ASSERT_EQ(m.size(), 64u);
+            GPSDataObjectReader r(m.data());
+            EXPECT_EQ(r.GetValid() & goodFix, goodFix);
+            double latitude = 0.0;
+            ASSERT_TRUE(r.GetLatitude(latitude));
+            EXPECT_NEAR(latitude, 48.1173, 1e-12);
+        }
+    }
 }
 
 TEST_F(SerialHandlerTest, SentenceVariants)
