@@ -2,6 +2,12 @@
 // reports success, a load of that key returns what was saved, and the other
 // key saved before it is still there. The first input byte picks the file:
 // records of a test key class, or the power-down records with their own key.
+//
+// The file's header carries a CRC of the whole file. This entry point writes
+// the right one into a file long enough for a header, so that the search
+// reaches the records; built with NRV_FUZZ_RAW (context_data_raw) it leaves
+// the file as it is, for the header checks and the files whose CRC is 0
+// (unchecked).
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "ContextTestRecords.hpp"
@@ -93,7 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t type = powerDown ? CONTEXT_DATA_POWER_DOWN : CONTEXT_DATA_UNITTEST;
     const std::string name = ContextDataFileName(type);
     const std::string folder = FSHostPath(FSGetPath(0, 1, "ContextData", nullptr));
-    const std::string_view image(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+#ifndef NRV_FUZZ_RAW
+    if (file.size() >= CONTEXT_FILE_HEADER_SIZE) {
+        const std::uint32_t crc = ContextDataComputeCrc(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        for (int i = 0; i < 4; ++i)
+            file[12 + i] = static_cast<char>(crc >> (8 * i));
+    }
+#endif
+    const std::string_view image(file);
     fuzzsupport::WriteFile(folder + "/" + name, image);
     const std::vector<std::string> foreign = ForeignRecords(image, powerDown);
 

@@ -15,8 +15,11 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-# Every fuzz/<target>_fuzz.cpp is a target (fuzz/CMakeLists.txt names what it links).
-mapfile -t all < <(ls fuzz/*_fuzz.cpp | sed 's|^fuzz/||; s|_fuzz\.cpp$||')
+# Every fuzz/<target>_fuzz.cpp is a target (fuzz/CMakeLists.txt names what it
+# links); one that makes its input's CRC or checksum right also has a raw
+# variant, <target>_raw, which leaves it as it is.
+mapfile -t all < <({ ls fuzz/*_fuzz.cpp | sed 's|^fuzz/||; s|_fuzz\.cpp$||'
+                     grep -l NRV_FUZZ_RAW fuzz/*_fuzz.cpp | sed 's|^fuzz/||; s|_fuzz\.cpp$|_raw|'; } | sort)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
@@ -55,9 +58,12 @@ for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   regressions=fuzz/regressions/$t
   mkdir -p "$corpus" "$regressions"
-  [ -d "fuzz/seeds/$t" ] && cp -f fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true
+  # A raw variant reads the same inputs as its entry point.
+  source=$t
+  [ ! -f "fuzz/${t}_fuzz.cpp" ] && source=${t%_raw}
+  [ -d "fuzz/seeds/$source" ] && cp -f fuzz/seeds/"$source"/* "$corpus"/ 2>/dev/null || true
   cp -f "$regressions"/* "$corpus"/ 2>/dev/null || true
-  case $t in
+  case $source in
     xml_sax) mapfile -t files < <(find content -name '*.xml'); add_seeds "$corpus" '' "${files[@]}" ;;
     pattern_reader)
       mapfile -t files < <(find content -name '*.xml')
