@@ -2,8 +2,14 @@
 // polygon or raster grid) and which file the rest becomes (".fdShape", or
 // ".fdData" beside a sound empty shape file). Whatever loads must save and
 // load again to the same layer: the second save writes the same bytes.
+//
+// Both files end in a CRC-32 of what precedes it. This entry point writes the
+// right one over the file's last four bytes, so that the search reaches the
+// decoding behind the check; built with NRV_FUZZ_RAW (spatial_layer_raw) it
+// leaves the file as it is.
 #include "FileSystem/FSPaths.hpp"
 #include "FuzzSupport.hpp"
+#include "OSWrapper/Crc.hpp"
 #include "SpatialLibrary/GeographicProjection.hpp"
 #include "SpatialLibrary/LayerMoniker.hpp"
 #include "SpatialLibrary/LocalProjection.hpp"
@@ -56,7 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool dataFile = (data[0] & 0x10) != 0;
     const IProjection* projection = (data[0] & 0x20) != 0 ? static_cast<const IProjection*>(&local) : &geographic;
     const std::string folder = Folder();
-    const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+#ifndef NRV_FUZZ_RAW
+    if (body.size() >= 4) {
+        const std::uint32_t crc = ~Crc32Update(body.data(), std::uint32_t(body.size() - 4), 0xFFFFFFFFu);
+        for (int i = 0; i < 4; ++i)
+            body[body.size() - 4 + i] = static_cast<char>(crc >> (8 * i));
+    }
+#endif
 
     if (dataFile) {
         LayerMoniker shapes(folder, "Input", 1);
