@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,20 @@
 #include <vector>
 
 #include "OSWrapper/DebugPrint.hpp"
+#include "TimerService/TimerService.hpp"
 
 namespace WaveOut {
 namespace {
 
 // Small device buffers keep the time from a play call to the first sample
-// short (about 23 ms at 22050 Hz), so a tone starts when the manager says.
+// short (about 23 ms at 22050 Hz).
 constexpr Uint16 kDeviceSamples = 512;
+// Every sound is placed on the device's stream at the time-base moment it
+// starts plus this lead: the device reads a little ahead of real time, and a
+// task that wakes a little late still finds its moment unread. So the
+// stream holds each sound where the time base put it, whether the device's
+// thread keeps pace or not.
+constexpr std::int64_t kLeadMs = 100;
 
 std::mutex s_lock;
 SDL_AudioDeviceID s_device = 0;
@@ -25,6 +33,12 @@ bool s_subsystemStarted = false;
 bool s_openFailed = false;
 std::string s_driver;
 CaptureSink s_sink;
+// The device's stream: the samples from stream position s_base on, read by
+// the device's callback from s_readPos; silence wherever nothing was placed.
+std::uint32_t s_openMs = 0;
+std::vector<std::int16_t> s_stream;
+std::uint64_t s_base = 0;
+std::uint64_t s_readPos = 0;
 // Reused by every play, so that sequences of the usual length need no
 // allocation once the buffer has grown to them.
 std::vector<std::int16_t> s_samples;
@@ -34,6 +48,44 @@ bool HasDisplay()
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+void SDLCALL Fill(void*, Uint8* bytes, int length)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    const std::size_t count = std::size_t(length) / sizeof(std::int16_t);
+    auto* out = reinterpret_cast<std::int16_t*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t at = s_readPos + i - s_base;
+        out[i] = at < s_stream.size() ? s_stream[at] : 0;
+    }
+    s_readPos += count;
+    // What was read is dropped now and then, not at every call.
+    const std::uint64_t consumed = s_readPos - s_base;
+    if (consumed >= std::uint64_t(kSampleRate)) {
+        const std::size_t drop = std::size_t(std::min<std::uint64_t>(consumed, s_stream.size()));
+        s_stream.erase(s_stream.begin(), s_stream.begin() + std::ptrdiff_t(drop));
+        s_base += consumed;
+        if (drop < consumed)
+            s_stream.clear();
+    }
+}
+
+// The stream position of a time-base moment, never one already read.
+std::uint64_t PositionOf(std::uint32_t ms)
+{
+    const std::int64_t offset = std::int64_t(TimestampDiff(ms, s_openMs)) + kLeadMs;
+    const std::uint64_t position = offset <= 0 ? 0 : std::uint64_t(offset) * kSampleRate / 1000u;
+    return std::max(position, s_readPos);
+}
+
+// Cuts the stream at a position: nothing placed from there on is heard.
+void CutAt(std::uint64_t position)
+{
+    if (position < s_base)
+        position = s_base;
+    if (position - s_base < s_stream.size())
+        s_stream.resize(std::size_t(position - s_base));
 }
 
 // Called with s_lock held.
@@ -58,6 +110,7 @@ bool OpenDevice()
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = kDeviceSamples;
+    want.callback = &Fill;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.
     s_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -68,27 +121,36 @@ bool OpenDevice()
         s_openFailed = true;
         return false;
     }
+    s_openMs = TimerServiceGetTimestamp();
+    s_stream.clear();
+    s_base = 0;
+    s_readPos = 0;
     const char* driver = SDL_GetCurrentAudioDriver();
     s_driver = driver != nullptr ? driver : "";
     SDL_PauseAudioDevice(s_device, 0);
     return true;
 }
 
-// Called with s_lock held.
-void Queue(const std::int16_t* samples, std::size_t count)
+// Called with s_lock held: the samples go on the stream at the moment given.
+void Queue(const std::int16_t* samples, std::size_t count, std::uint32_t startMs)
 {
     if (count == 0)
         return;
     if (s_sink)
         s_sink(samples, count);
-    if (OpenDevice())
-        SDL_QueueAudio(s_device, samples, static_cast<Uint32>(count * sizeof(std::int16_t)));
+    if (!OpenDevice())
+        return;
+    const std::uint64_t position = PositionOf(startMs);
+    CutAt(position);
+    s_stream.resize(std::size_t(position - s_base), 0);
+    s_stream.insert(s_stream.end(), samples, samples + count);
 }
 
-void DropQueued()
+// Called with s_lock held: what would sound from that moment on is dropped.
+void DropFrom(std::uint32_t ms)
 {
     if (s_device != 0)
-        SDL_ClearQueuedAudio(s_device);
+        CutAt(PositionOf(ms));
 }
 
 void Synthesise(const ToneEntry& entry, std::int32_t amplitude)
@@ -121,22 +183,32 @@ CaptureSink SetCaptureSink(CaptureSink sink)
 
 bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume)
 {
+    return PlayToneSequence(entries, count, volume, TimerServiceGetTimestamp());
+}
+
+bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume, std::uint32_t startMs)
+{
     std::lock_guard<std::mutex> guard(s_lock);
-    DropQueued();
+    DropFrom(startMs);
     if (entries == nullptr || count == 0)
         return false;
     s_samples.clear();
     const std::int32_t amplitude = AmplitudeOf(volume);
     for (std::size_t i = 0; i < count; ++i)
         Synthesise(entries[i], amplitude);
-    Queue(s_samples.data(), s_samples.size());
+    Queue(s_samples.data(), s_samples.size(), startMs);
     return !s_samples.empty();
 }
 
 bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
 {
+    return PlayWave(buffer, size, volume, TimerServiceGetTimestamp());
+}
+
+bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume, std::uint32_t startMs)
+{
     std::lock_guard<std::mutex> guard(s_lock);
-    DropQueued();
+    DropFrom(startMs);
     if (buffer == nullptr || size == 0 || size > std::size_t(INT32_MAX))
         return false;
     SDL_RWops* source = SDL_RWFromConstMem(buffer, static_cast<int>(size));
@@ -166,7 +238,7 @@ bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
             if (scale != 100)
                 for (std::int16_t& sample : s_samples)
                     sample = static_cast<std::int16_t>(std::int32_t(sample) * scale / 100);
-            Queue(s_samples.data(), s_samples.size());
+            Queue(s_samples.data(), s_samples.size(), startMs);
             played = true;
         }
     }
@@ -179,16 +251,22 @@ bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
 void Stop()
 {
     std::lock_guard<std::mutex> guard(s_lock);
-    DropQueued();
+    DropFrom(TimerServiceGetTimestamp());
 }
 
 void Close()
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (s_device != 0) {
-        SDL_CloseAudioDevice(s_device);
+    SDL_AudioDeviceID device;
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        device = s_device;
         s_device = 0;
     }
+    // Outside the lock: closing waits for the callback, which takes it.
+    if (device != 0)
+        SDL_CloseAudioDevice(device);
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_stream.clear();
     if (s_subsystemStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s_subsystemStarted = false;
@@ -208,7 +286,8 @@ std::string DriverName()
 std::size_t QueuedSamples()
 {
     std::lock_guard<std::mutex> guard(s_lock);
-    return s_device != 0 ? SDL_GetQueuedAudioSize(s_device) / sizeof(std::int16_t) : 0;
+    const std::uint64_t end = s_base + s_stream.size();
+    return s_device != 0 && end > s_readPos ? std::size_t(end - s_readPos) : 0;
 }
 
 }  // namespace WaveOut

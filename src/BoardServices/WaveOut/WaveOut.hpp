@@ -34,14 +34,21 @@ using CaptureSink = std::function<void(const std::int16_t* samples, std::size_t 
 // previous one.
 CaptureSink SetCaptureSink(CaptureSink sink);
 
-// Drops what is still queued, then queues the sequence: each entry's
-// frequency for its duration, at full scale x volume / 100. False when
-// there was nothing to play.
+// Sounds start at a moment of the time base (now, when not given): a play
+// placed at the moment the previous one was meant to end follows it without
+// a gap, however late the caller ran. The device hears each moment a short
+// fixed lead after it.
+//
+// Drops what would still sound from the start on, then queues the sequence:
+// each entry's frequency for its duration, at full scale x volume / 100.
+// False when there was nothing to play.
 bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume);
-// Drops what is still queued, then queues a whole RIFF WAVE file held in
-// memory, scaled by volume / 100. False when SDL cannot decode or convert it.
+bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume, std::uint32_t startMs);
+// The same for a whole RIFF WAVE file held in memory, scaled by volume / 100.
+// False when SDL cannot decode or convert it.
 bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume);
-// Drops whatever is still queued: the device falls silent at once.
+bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume, std::uint32_t startMs);
+// Drops whatever would still sound from now on.
 void Stop();
 // Closes the device (a later play opens it again).
 void Close();
@@ -50,7 +57,7 @@ void Close();
 void ReleaseThread();
 // The SDL audio driver in use ("" while none is open).
 std::string DriverName();
-// Samples still queued on the device (0 when none is open).
+// Samples queued and not yet read by the device (0 when none is open).
 std::size_t QueuedSamples();
 
 }  // namespace WaveOut

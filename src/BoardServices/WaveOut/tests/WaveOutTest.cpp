@@ -111,10 +111,11 @@ TEST_F(WaveOutTest, HeadlessUsesTheSilentDriverAndStopDropsWhatIsQueued)
     const WaveOut::ToneEntry tone{440, 10000};
     ASSERT_TRUE(WaveOut::PlayToneSequence(&tone, 1, 50));
     EXPECT_EQ(WaveOut::DriverName(), "dummy");
-    // Ten seconds cannot have been played yet.
-    EXPECT_GT(WaveOut::QueuedSamples(), 0u);
+    // Ten seconds cannot have been played yet; after the stop only what the
+    // device had not yet read of the moments before it is left.
+    EXPECT_GT(WaveOut::QueuedSamples(), SamplesOf(5000));
     WaveOut::Stop();
-    EXPECT_EQ(WaveOut::QueuedSamples(), 0u);
+    EXPECT_LT(WaveOut::QueuedSamples(), SamplesOf(1000));
 }
 
 TEST_F(WaveOutTest, AnExplicitDriverIsRespected)

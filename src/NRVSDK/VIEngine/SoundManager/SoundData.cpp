@@ -12,6 +12,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "SoundManager/SoundManager.hpp"
 #include "SoundManager/SoundManagerState.hpp"
+#include "TimerService/TimerService.hpp"
 
 namespace {
 
@@ -306,7 +307,9 @@ void LoadSoundSettings()
     LoadResidentSounds(settings.Get());
 }
 
-void SendSoundMessage(const SoundRequest& request)
+void SendSoundMessage(const SoundRequest& request) { SendSoundMessage(request, TimerServiceGetTimestamp()); }
+
+void SendSoundMessage(const SoundRequest& request, std::uint32_t startMs)
 {
     if (request.bufferType == SM_BUFFER_SEQUENCE) {
         const std::size_t count = request.size / sizeof(WaveOut::ToneEntry);
@@ -314,10 +317,10 @@ void SendSoundMessage(const SoundRequest& request)
         thread_local std::vector<WaveOut::ToneEntry> entries;
         entries.resize(count);
         std::memcpy(entries.data(), request.buffer, count * sizeof(WaveOut::ToneEntry));
-        if (!WaveOut::PlayToneSequence(entries.data(), count, request.volume))
+        if (!WaveOut::PlayToneSequence(entries.data(), count, request.volume, startMs))
             DebugHistoryLog(SoundManagerLog(), "SendSoundMessage failed, erro=0x%x", 1u);
     } else if (request.bufferType == SM_BUFFER_WAVE) {
-        if (!WaveOut::PlayWave(request.buffer, request.size, request.volume))
+        if (!WaveOut::PlayWave(request.buffer, request.size, request.volume, startMs))
             DebugHistoryLog(SoundManagerLog(), "SendSoundMessage (sID=%d) failed, erro=0x%x", int(request.soundId),
                             1u);
     } else {

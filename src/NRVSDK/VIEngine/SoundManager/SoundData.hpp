@@ -53,6 +53,8 @@ bool IsSoundResident(std::uint16_t soundId);
 // [ResidentSounds], each under the id its key names.
 void LoadSoundSettings();
 
-// Starts and ends one play; called only by the sound manager's task.
+// Starts and ends one play; called only by the sound manager's task. A play
+// starts now, or at the time-base moment given.
 void SendSoundMessage(const SoundRequest& request);
+void SendSoundMessage(const SoundRequest& request, std::uint32_t startMs);
 void StopPlayback();

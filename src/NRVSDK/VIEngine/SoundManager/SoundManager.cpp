@@ -156,18 +156,21 @@ void Play(SoundRequest& request)
         return;
     request.state |= SM_STATE_PLAYING;
     const std::uint64_t waitMs = std::max<std::uint64_t>(request.DurationMs(), request.interval);
+    // Each play starts where the one before was meant to end its wait, so
+    // that a late wake of this task moves no sound on the device's stream.
+    std::uint32_t start = TimerServiceGetTimestamp();
     while (request.count != 0 && state.running) {
         const std::uint8_t current = request.state.load();
         if ((current & (SM_STATE_CANCELLED | SM_STATE_PREEMPTED)) != 0)
             break;
         DebugHistoryLog(SoundManagerLog(), "Play: cnt=%d pri=%d vol=%d hdl=%d stat=%d", int(request.count),
                         request.priority, int(request.volume), request.node, int(current));
-        const std::uint32_t start = TimerServiceGetTimestamp();
-        SendSoundMessage(request);
-        WatchPlay(request, start, waitMs);
+        SendSoundMessage(request, start);
+        const bool cut = WatchPlay(request, start, waitMs);
         StopPlayback();
         if (request.count != SM_COUNT_FOREVER)
             --request.count;
+        start = cut ? TimerServiceGetTimestamp() : start + std::uint32_t(waitMs);
     }
     request.state &= std::uint8_t(~SM_STATE_PLAYING);
 }
