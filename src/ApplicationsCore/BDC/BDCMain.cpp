@@ -148,12 +148,18 @@ void BDCSetupTask::LoadSourceUUID()
             SDCloseSharedData(bdc);
             return;
         }
-        node.Generate();
-        LocalSourceNode = node.GetERID();
-        value = node.ToString(true);
+        value = CreateSourceUUID();
     }
     SDSetValue(bdc, "QXAApps", "SourceUUID", SD_TYPE_STRING, value.c_str(), std::uint32_t(value.size()));
     SDCloseSharedData(bdc);
+}
+
+std::string BDCSetupTask::CreateSourceUUID()
+{
+    BDC_UUID node;
+    node.Generate();
+    LocalSourceNode = node.GetERID();
+    return node.ToString(true);
 }
 
 void BDCSetupTask::Start()
@@ -369,13 +375,18 @@ bool BDCSetupTask::AttemptBackupFileSwap()
     const std::string backup = BDC_AppsDataPath("setup.fds.bak");
     if (!FSPathExists(backup.c_str()))
         return false;
-    const DateTime now = DateTime::Now();
-    std::snprintf(m_archiveName, sizeof m_archiveName, "SETUP%04d%02d%02d_%02d%02d", int(now.GetLocalYear()),
-                  int(now.GetLocalMonth()), int(now.GetLocalDay()), int(now.GetLocalHour()), int(now.GetLocalMinute()));
-    const std::string archive = BDC_AppsDataPath(m_archiveName);
+    const std::string archive = MakeArchiveFileName();
     if (FSPathExists(m_setupFilePath.c_str()) && !FSMoveFileNoReplace(m_setupFilePath.c_str(), archive.c_str()))
         return false;
     return FSMoveFileNoReplace(backup.c_str(), m_setupFilePath.c_str());
+}
+
+std::string BDCSetupTask::MakeArchiveFileName()
+{
+    const DateTime now = DateTime::Now();
+    std::snprintf(m_archiveName, sizeof m_archiveName, "SETUP%04d%02d%02d_%02d%02d", int(now.GetLocalYear()),
+                  int(now.GetLocalMonth()), int(now.GetLocalDay()), int(now.GetLocalHour()), int(now.GetLocalMinute()));
+    return BDC_AppsDataPath(m_archiveName);
 }
 
 void BDCSetupTask::CopyDefaultSetupFile(const char* destination)

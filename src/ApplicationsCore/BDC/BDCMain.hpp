@@ -50,6 +50,8 @@ private:
     void SendSourceUUID();
     void SendIdMessage(std::uint32_t type, const BDC_ERID& id);
     void LoadSourceUUID();
+    // A new node id in LocalSourceNode; its braced text.
+    std::string CreateSourceUUID();
     void ResetSetupRootState();
     void DetermineFilePaths();
     void ReloadCard();
@@ -57,6 +59,8 @@ private:
     void LoadIfChanged(std::FILE* setupFile);
     bool LoadBackupFile();
     bool AttemptBackupFileSwap();
+    // The dated name kept for the status report; its path in AppsData.
+    std::string MakeArchiveFileName();
     void CopyDefaultSetupFile(const char* destination);
     bool CopyDefaultFile(const char* fileName, const char* destination);
     void EnsureModelOffsetsFile();

@@ -268,21 +268,6 @@ void ReadProductRef(const XMLPatternNode* element, BDC_XMLLoadContext& context, 
         operation->SetProductUseERID(erid);
 }
 
-// The operation of a "ProductInfo" element (the given one), of any kind of task.
-BDC_Operation* OperationOfProductInfo(const XMLPatternNode* info, BDC_XMLLoadContext& context)
-{
-    const XMLPatternNode* operationElement = nullptr;
-    if (info == nullptr || GetAncestor(info, 2, operationElement) != BDC_SUCCESS)
-        return nullptr;
-    std::int32_t id = 0;
-    BDC_ERID erid;
-    if (!ReadIntAttribute(operationElement, "id", id) || operationElement->GetParent() == nullptr ||
-        ReadERID(operationElement->GetParent(), erid) != BDC_ERIDText::Read)
-        return nullptr;
-    auto* task = dynamic_cast<BDC_TaskBase*>(context.root->FindEntity(erid));
-    return task != nullptr ? task->FindOperation(id) : nullptr;
-}
-
 }  // namespace
 
 void BDC_ReadTask(const XMLPatternNode* element, BDC_XMLLoadContext& context, std::int32_t* stop)
@@ -465,7 +450,7 @@ void BDC_ReadProductInfo(const XMLPatternNode* element, BDC_XMLLoadContext& cont
         BDC_XMLLoader::Reject(context, stop, kPattern, "color attribute not found \n");
         return;
     }
-    BDC_Operation* operation = OperationOfProductInfo(element, context);
+    BDC_Operation* operation = FindOperationOfProductInfo(element, context.root);
     if (operation == nullptr) {
         BDC_XMLLoader::Reject(context, stop, kPattern, "cannot read operation from product info \n");
         return;
@@ -484,7 +469,7 @@ void BDC_ReadRowRange(const XMLPatternNode* element, BDC_XMLLoadContext& context
         BDC_XMLLoader::Reject(context, stop, kPattern, "'start' or 'end' attribute not found \n");
         return;
     }
-    BDC_Operation* operation = OperationOfProductInfo(element->GetParent(), context);
+    BDC_Operation* operation = FindOperationOfProductInfo(element->GetParent(), context.root);
     if (operation == nullptr) {
         BDC_XMLLoader::Reject(context, stop, kPattern, "cannot read operation from product info \n");
         return;

@@ -9,7 +9,9 @@
 
 #include "BDC/BDC_EntityReplicationNamedStateType.hpp"
 #include "BDC/BDC_NamedStateType.hpp"
+#include "BDC/BDC_Operation.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_TaskBase.hpp"
 #include "BDC/BDC_Types.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "NRVUtilities/DateTime.hpp"
@@ -256,6 +258,20 @@ BDC_EntityReplicationType* FindParentEntity(const XMLPatternNode* element, BDC_S
     if (root == nullptr || ReadParentERID(element, erid) != BDC_ERIDText::Read)
         return nullptr;
     return root->FindEntity(erid);
+}
+
+BDC_Operation* FindOperationOfProductInfo(const XMLPatternNode* element, BDC_SetupRoot* root)
+{
+    const XMLPatternNode* operationElement = nullptr;
+    if (element == nullptr || root == nullptr || GetAncestor(element, 2, operationElement) != BDC_SUCCESS)
+        return nullptr;
+    std::int32_t id = 0;
+    BDC_ERID erid;
+    if (!ReadIntAttribute(operationElement, "id", id) || operationElement->GetParent() == nullptr ||
+        ReadERID(operationElement->GetParent(), erid) != BDC_ERIDText::Read)
+        return nullptr;
+    auto* task = dynamic_cast<BDC_TaskBase*>(root->FindEntity(erid));
+    return task != nullptr ? task->FindOperation(id) : nullptr;
 }
 
 std::uint32_t GetAncestor(const XMLPatternNode* element, int n, const XMLPatternNode*& ancestor)

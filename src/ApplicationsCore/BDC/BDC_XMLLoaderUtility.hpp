@@ -9,6 +9,7 @@ class BDC_EntityReplicationNamedStateType;
 class BDC_EntityReplicationType;
 class BDC_EntityVersion;
 class BDC_NamedStateType;
+class BDC_Operation;
 class BDC_SetupRoot;
 class DateTime;
 class DefinedTypeValue;
@@ -60,5 +61,8 @@ std::uint32_t ReadDefinedTypeValue(const XMLPatternNode* element, DefinedTypeVal
 
 // The entity the parent element's "erid" names, or null.
 BDC_EntityReplicationType* FindParentEntity(const XMLPatternNode* element, BDC_SetupRoot* root);
+// The operation a "ProductInfo" element belongs to, of any kind of task:
+// the Operation element two levels up gives the id, its parent the task.
+BDC_Operation* FindOperationOfProductInfo(const XMLPatternNode* element, BDC_SetupRoot* root);
 // The n-th ancestor; 4 when the chain ends earlier.
 std::uint32_t GetAncestor(const XMLPatternNode* element, int n, const XMLPatternNode*& ancestor);

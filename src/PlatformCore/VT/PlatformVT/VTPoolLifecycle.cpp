@@ -17,7 +17,6 @@
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
-#include "VTCommon/VTCanNodeIdentity.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
 // When a working set's pool exists on the terminal, when it is accepted and
@@ -208,7 +207,7 @@ void VT::AfterObjectPoolLoad(VTObjectPool& pool)
     }
     if (pool.IsProprietaryPool())
         return;
-    if (id < ISO_NODE_TABLE_SIZE && VTCanIsSpecificImplementNode(static_cast<std::uint8_t>(id))) {
+    if (pool.DoHideImplWarningVIVI()) {
         DebugHistoryLog(VTDebugLog(), "[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning hidden.\n");
         return;
     }

@@ -172,7 +172,7 @@ std::uint32_t VTButton::SelectInput()
     VTObjectServices* services = VTGetObjectServices();
     if (services != nullptr) {
         if (services->IsMenuMode())
-            services->CloseWorkingSetMenu();
+            services->CloseMenu();
         services->ForceFocus(VTPoolObjRef(GetPoolId(), GetObjectId()));
     }
     OnChange(VT_CHANGE_OLD_AREA);

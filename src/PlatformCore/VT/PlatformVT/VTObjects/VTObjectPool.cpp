@@ -261,9 +261,12 @@ bool VTObjectPool::IsProprietaryPool() const
     return GetObjectId() >= ISO_NODE_TABLE_SIZE || VTCanIsMakerNode(GetObjectId());
 }
 
-bool VTObjectPool::HidesImplementWarning() const
+bool VTObjectPool::DoHideImplWarningVIVI() const
 {
-    return GetObjectId() < ISO_NODE_TABLE_SIZE && VTCanIsSpecificImplementNode(GetObjectId());
+    if (GetObjectId() >= ISO_NODE_TABLE_SIZE || !VTCanIsSpecificImplementNode(GetObjectId()))
+        return false;
+    DebugPrintf("[VIVI]VTObjectPool::DoHideImplWarningVIVI()-Implement detected warning hidden.\n");
+    return true;
 }
 
 bool VTObjectPool::IsInputAllowed(std::uint32_t region) const
@@ -291,15 +294,25 @@ void VTObjectPool::AddError(std::uint16_t objectId, std::uint8_t type, std::uint
         m_errors[m_errorCount++] = (std::uint32_t{objectId} << 16) | (std::uint32_t{type} << 8) | code;
 }
 
+std::string VTObjectPool::FormatError(std::uint32_t index) const
+{
+    // The list has room for kMaxErrors entries whether or not they are used:
+    // an unused one reads as entry 0, only an index past the room reads as
+    // nothing.
+    if (index >= kMaxErrors)
+        return {};
+    const std::uint32_t entry = GetError(index);
+    char line[32];
+    std::snprintf(line, sizeof line, "%d-%s-%02d\r\n", static_cast<int>(entry >> 16),
+                  VTObjectTypeAbbreviation((entry >> 8) & 0xFF), static_cast<int>(entry & 0xFF));
+    return line;
+}
+
 std::string VTObjectPool::FormatErrors() const
 {
     std::string text;
-    for (std::uint32_t i = 0; i < m_errorCount; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%d-%s-%02d\r\n", static_cast<int>(m_errors[i] >> 16),
-                      VTObjectTypeAbbreviation((m_errors[i] >> 8) & 0xFF), static_cast<int>(m_errors[i] & 0xFF));
-        text += line;
-    }
+    for (std::uint32_t i = 0; i < m_errorCount; ++i)
+        text += FormatError(i);
     return text;
 }
 

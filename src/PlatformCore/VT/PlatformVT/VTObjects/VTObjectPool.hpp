@@ -175,7 +175,9 @@ public:
 
     std::uint16_t GetPoolIdValue() const { return GetObjectId(); }
     bool IsProprietaryPool() const;
-    bool HidesImplementWarning() const;
+    // The implement family's steering controllers bring their own warning:
+    // the terminal's implement-detected warning is not shown for them.
+    bool DoHideImplWarningVIVI() const;
     bool IsInputAllowed(std::uint32_t region) const;
 
     // Working set member NAMEs.
@@ -188,6 +190,9 @@ public:
     std::uint32_t GetErrorCount() const { return m_errorCount; }
     void ClearErrors() { m_errorCount = 0; }
     std::uint32_t GetError(std::uint32_t index) const { return index < m_errorCount ? m_errors[index] : 0; }
+    // "object-type-code\r\n" of one entry; empty past the list's room.
+    std::string FormatError(std::uint32_t index) const;
+    // Every entry in use, one line each.
     std::string FormatErrors() const;
     std::uint64_t GetCheckWord() const { return m_checkWord; }
     VTPanes& GetPanes() { return m_panes; }

@@ -145,7 +145,7 @@ public:
 
     // Proprietary regions and the layout manager.
     virtual bool IsMenuMode() { return false; }
-    virtual void CloseWorkingSetMenu() {}
+    virtual void CloseMenu() {}
     // A key of that pool joined or left the key panes.
     virtual void OnKeyShortcutChanged(const VTPoolObjRef& /*key*/) {}
     virtual void OnWorkingSetSelected(std::uint16_t /*poolId*/) {}

@@ -68,7 +68,7 @@ std::uint32_t VTAlarmMaskManager::PushActiveAlarmMask(std::uint16_t poolId, std:
     VTObjectServices* services = VTGetObjectServices();
     if (services == nullptr)
         return static_cast<std::uint32_t>(m_alarms.size());
-    services->CloseWorkingSetMenu();
+    services->CloseMenu();
     const VTAlarmMaskRef alarm(poolId, maskId);
     VTAlarmMask* mask = alarm.GetMask();
     // The same alarm raised again keeps its place; one whose mask has gone

@@ -12,8 +12,10 @@
 #include "ISO11783/ISOName.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanHandlers.hpp"
+#include "PlatformVT/VTHistories.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "SystemManager/SysMgrStates.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/VTPoolWriter.hpp"
 #include "VTServerFixture.hpp"
 #include "VTObjects/VTContainer.hpp"
@@ -210,6 +212,62 @@ TEST_F(PoolLifecycleTest, AMakersClientIsToldItsNewMask)
     EXPECT_EQ(ClientAnswer(0xAD), (Bytes{0xAD, 0xE9, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
     Locked([&](VT& vt) { return vt.OnDeleteObjectPool(maker, true); });
     CANBypass_Close(maker);
+    client = saved;
+}
+
+// The steering controllers of the implement family bring their own warning:
+// their pools load without the terminal's implement-detected warning, and both
+// the pool and the terminal say so. Any other node's pool is not held back.
+TEST_F(PoolLifecycleTest, TheImplementFamilysSteeringPoolsHideTheImplementWarning)
+{
+    constexpr const char* kPoolLine = "[VIVI]VTObjectPool::DoHideImplWarningVIVI()-Implement detected warning hidden.";
+    constexpr const char* kVTLine = "[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning hidden.";
+    struct Case {
+        const char* what;
+        std::uint32_t manufacturer;
+        std::uint32_t function;
+        bool hidden;
+    } cases[] = {
+        {"family code 2044, steering controller", 2044, 16, true},
+        {"family code 2045, steering controller", 2045, 16, true},
+        {"family code, another function", 2044, 17, false},
+        {"another maker, steering controller", 0x2AB, 16, false},
+    };
+    const std::uint8_t saved = client;
+    std::uint32_t identity = 950;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, c.function, 0, 0, c.manufacturer, identity++, &name);
+        const std::uint8_t node = ISOAddInternalNode(std::uint8_t(0x40 + identity % 16), &name, 1, nullptr, 0);
+        ASSERT_LT(node, ISO_MAX_INTERNAL_NODES);
+        Passes();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, node, 4096), 0u);
+        client = node;
+
+        testsupport::OutputCapture output;
+        VTDebugLog().Clear();
+        const auto warnings = Locked([](VT& vt) { return vt.GetUserSettings().GetImplementWarnings(); });
+        Bytes transfer = {0x11};
+        const Bytes pool = Pool();
+        transfer.insert(transfer.end(), pool.begin(), pool.end());
+        FromClient(transfer);
+        FromClient(kEndOfPool);
+        EXPECT_EQ(ClientAnswer(0x12), kAccepted);
+
+        EXPECT_EQ(output.Count(kPoolLine), c.hidden ? 1u : 0u) << output.Text();
+        // The terminal's log, printed after what the pool printed.
+        output.Clear();
+        VTDebugLog().Print();
+        EXPECT_EQ(output.Count(kVTLine), c.hidden ? 1u : 0u) << output.Text();
+        if (c.hidden) {
+            EXPECT_EQ(Locked([](VT& vt) { return vt.GetUserSettings().GetImplementWarnings(); }), warnings);
+        }
+        Locked([&](VT& vt) { return vt.OnDeleteObjectPool(node, true); });
+        CANBypass_Close(node);
+    }
     client = saved;
 }
 

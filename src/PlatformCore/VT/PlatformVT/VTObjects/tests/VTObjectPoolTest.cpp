@@ -191,7 +191,7 @@ TEST_F(PoolTest, ResetKeepsWhatTellsWhatWentWrong)
     VTObjectPool internal(VT_POOL_LAYOUT_MANAGER);
     EXPECT_TRUE(internal.IsProprietaryPool());
     EXPECT_FALSE(pool.IsProprietaryPool());
-    EXPECT_FALSE(internal.HidesImplementWarning());
+    EXPECT_FALSE(internal.DoHideImplWarningVIVI());
     ASSERT_EQ(internal.SetLayoutInputFlag(0), 0u);
     EXPECT_TRUE(internal.IsInputAllowed(3));
     services.layoutShowsMask = true;
@@ -206,6 +206,26 @@ TEST_F(PoolTest, ErrorListKeepsItsFirstTwenty)
     EXPECT_EQ(pool.GetErrorCount(), 20u);
     EXPECT_EQ(pool.GetError(19) >> 16, 19u);
     EXPECT_EQ(pool.FormatErrors().substr(0, 9), "0-DM-03\r\n");
+
+    VTObjectPool few{kBusPool};
+    few.AddError(1234, 7, 45);
+    struct Case {
+        const VTObjectPool& pool;
+        std::uint32_t index;
+        const char* text;
+    } cases[] = {
+        {pool, 0, "0-DM-03\r\n"},
+        {pool, 19, "19-DM-03\r\n"},
+        {pool, 20, ""},
+        {few, 0, "1234-IB-45\r\n"},
+        // Unused room formats as the empty entry.
+        {few, 1, "0-WS-00\r\n"},
+        {few, 19, "0-WS-00\r\n"},
+        {few, 20, ""},
+        {few, 0xFFFFFFFF, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pool.FormatError(c.index), c.text) << c.index;
 }
 
 TEST_F(PoolTest, MembersAreListedOnceAndBounded)

@@ -106,7 +106,7 @@ public:
         keyboardRequests.push_back(object);
         keyboardFor = object;
     }
-    void CloseWorkingSetMenu() override { ++menuCloses; }
+    void CloseMenu() override { ++menuCloses; }
     bool IsMenuOpen() override { return menuOpen; }
     bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override
     {
