@@ -12,7 +12,7 @@
 std::uint32_t SpawnNetworkAccessTask();
 
 // The vehicle gateway's task on "GdNetAccessQ". No steering unit, tractor or
-// lightbar is reached on any bus yet, and no Part gives those wire forms, so
+// lightbar is reached on any bus yet, and their wire forms are not settled, so
 // it takes every message the guidance tasks send it without ever holding a
 // sender up: it keeps the steering gain in force, the diagnostic switch and
 // the calibration session, logs every other command by name in "Network

@@ -164,7 +164,7 @@ TEST_F(Definitions, WriteLoadWriteGivesTheSameBytes)
     ASSERT_EQ(Write("second.fds"), 0);
     EXPECT_EQ(testsupport::ReadFileBytes(PathOf("second.fds")), first);
 
-    // The written form of the pieces the Parts fix.
+    // The elements whose written form other readers of the file depend on.
     for (const char* piece :
          {"<MachineSettings><dtHitchType value=\"threePointHitch\" definedTypeRepresentation=\"connectionType\" />"
           "<Offsets><vrReceiverOffset value=\"-4.000000\" sourceUOM=\"in\" variableRepresentation=\"hitchOffset\" />",

@@ -88,7 +88,7 @@ protected:
     std::vector<ThreadHandle> handles;
 };
 
-TEST_F(TaskDBTest, TablesHoldTheSpecifiedRows)
+TEST_F(TaskDBTest, TablesHoldTheProgramsTaskRows)
 {
     LoadBoth();
     struct Case {

@@ -47,7 +47,7 @@ Put Raw(std::size_t offset, const void* data, std::size_t count)
     return {offset, Bytes(p, p + count)};
 }
 
-// A record as the Part lays it out: type, length, the named values, zero elsewhere.
+// A record as its receiver reads it: type, length, the named values, zero elsewhere.
 Bytes Image(std::uint32_t type, std::uint32_t length, std::initializer_list<Put> puts)
 {
     Bytes image(length, 0);

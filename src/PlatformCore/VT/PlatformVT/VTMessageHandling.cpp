@@ -10,9 +10,9 @@
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTHold.hpp"
-#include "PlatformVT/VTPendingParts.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "PlatformVT/VTServiceMessages.hpp"
+#include "PlatformVT/VTTestAutomation.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 

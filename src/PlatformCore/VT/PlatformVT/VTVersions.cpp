@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint8_t kBusyStoring = 0x02;
 constexpr std::uint8_t kGetVersionsResponse = 0xE0;
-// The Part's result codes for the response maker.
+// What the response maker is told when a version store or load fails.
 constexpr std::uint32_t kNoPool = VT_RESULT_OTHER_ERROR;
 constexpr std::uint32_t kFailed = VT_RESULT_STORE_FAILED;
 constexpr std::uint32_t kNoMemory = VT_RESULT_STORE_FAILED | VT_RESULT_NO_MEMORY;
