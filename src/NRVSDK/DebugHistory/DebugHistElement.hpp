@@ -16,7 +16,9 @@ public:
     // One 64-bit word per argument (a pointer, a 64-bit integer or a double
     // each take one word); unused words are 0.
     std::array<std::uint64_t, DEBUG_HIST_MAX_ARGS> args{};
-    std::uint32_t secondsOfDay = 0;  // local time, since midnight
+    // Local time of the append, both parts from one reading of the clock so
+    // that the milliseconds belong to the second beside them.
+    std::uint32_t secondsOfDay = 0;  // since midnight
     std::uint32_t reserved = 0;
-    std::uint32_t tickMs = 0;  // the millisecond time base
+    std::uint32_t millisecond = 0;  // within that second, 0 to 999
 };

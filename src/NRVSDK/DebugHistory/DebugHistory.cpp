@@ -1,7 +1,6 @@
 #include "DebugHistory/DebugHistory.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <list>
 #include <thread>
@@ -11,7 +10,6 @@
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MutualExclusionSemaphore.hpp"
-#include "TimerService/TimerService.hpp"
 
 namespace {
 
@@ -20,11 +18,8 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kDumpTimeShift = 21600;
 constexpr std::size_t kLineSize = 512;
 constexpr std::size_t kFileBufferSize = 2048;
-constexpr std::uint32_t kOffsetUnset = 0xFFFFFFFFu;
 
-// The tick count modulo 1000 when the local second last changed: lines show
-// the milliseconds of the entry within its second.
-std::atomic<std::uint32_t> g_msOffset{kOffsetUnset};
+std::atomic<DebugHistoryClock> g_clock{nullptr};
 
 // The list of all histories and the module's state. Never destroyed: static
 // histories of other modules unregister from their destructors at exit.
@@ -62,20 +57,22 @@ std::vector<DebugHistory*> ListCopy()
     return r.list;
 }
 
-std::uint32_t SecondsOfDay()
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
-    const std::int64_t seconds = DateTime::SystemLocalMilliseconds() / 1000;
-    return static_cast<std::uint32_t>(((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-void MeasureMsOffset()
+// One reading gives the second and the millisecond both: taken apart (or from
+// two clocks) an entry near a second's end shows the next second's
+// milliseconds and the dump looks out of order.
+void Stamp(DebugHistElement& slot)
 {
-    if (g_msOffset.load() != kOffsetUnset)
-        return;
-    const std::int64_t second = DateTime::SystemLocalMilliseconds() / 1000;
-    while (DateTime::SystemLocalMilliseconds() / 1000 == second)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    g_msOffset.store(TimerServiceGetTimestamp() % 1000);
+    const DebugHistoryClock clock = g_clock.load(std::memory_order_relaxed);
+    const std::int64_t ms = clock != nullptr ? clock() : DateTime::SystemLocalMilliseconds();
+    const std::int64_t seconds = FloorDiv(ms, 1000);
+    slot.secondsOfDay = static_cast<std::uint32_t>(seconds - FloorDiv(seconds, kSecondsPerDay) * kSecondsPerDay);
+    slot.reserved = 0;
+    slot.millisecond = static_cast<std::uint32_t>(ms - seconds * 1000);
 }
 
 struct VersionWords {
@@ -125,8 +122,6 @@ void DebugHistory::Append(const char* format, const std::uint64_t* words, std::s
     // appends that saw the history enabled, without a lock on this path.
     m_writers.fetch_add(1);
     if (m_enabled.load()) {
-        const std::uint32_t seconds = SecondsOfDay();
-        const std::uint32_t tick = TimerServiceGetTimestamp();
         std::unique_lock<std::mutex> guard;
         if (m_lock)
             guard = std::unique_lock<std::mutex>(*m_lock);
@@ -134,9 +129,8 @@ void DebugHistory::Append(const char* format, const std::uint64_t* words, std::s
             slot->format = format;
             for (std::size_t i = 0; i < DEBUG_HIST_MAX_ARGS; ++i)
                 slot->args[i] = i < count ? words[i] : 0;
-            slot->secondsOfDay = seconds;
-            slot->reserved = 0;
-            slot->tickMs = tick;
+            // Under the lock: the ring's order is then the order of the times.
+            Stamp(*slot);
         }
     }
     m_writers.fetch_sub(1, std::memory_order_release);
@@ -215,7 +209,7 @@ std::size_t DebugHistory::FormatEntry(const DebugHistElement& entry, char* buffe
         std::int64_t s = static_cast<std::int64_t>(entry.secondsOfDay % kSecondsPerDay) - kDumpTimeShift;
         if (s < 0)
             s += kSecondsPerDay;
-        const std::uint32_t ms = entry.tickMs - g_msOffset.load(std::memory_order_relaxed);
+        const std::uint32_t ms = entry.millisecond;
         const char text[] = {
             static_cast<char>('0' + (s / 36000) % 3), static_cast<char>('0' + (s / 3600) % 10), ':',
             static_cast<char>('0' + (s / 600) % 6),   static_cast<char>('0' + (s / 60) % 10),   ':',
@@ -358,6 +352,9 @@ void DebugHistoryShutdown()
 
 void DebugHistoryWithListOfAll(const std::function<void(const std::vector<DebugHistory*>&)>& fn)
 {
+    // The shut-down deletes the list lock: it waits for this reader, and a
+    // reader after it finds no lock and an empty list.
+    std::lock_guard<std::mutex> life(Reg().lifeMutex);
     MutualExclusionSemaphore* lock = ListLock();
     if (lock != nullptr)
         lock->Take();
@@ -369,29 +366,48 @@ void DebugHistoryWithListOfAll(const std::function<void(const std::vector<DebugH
 
 StatusCode HistoryDumpAllToFile(const char* path)
 {
-    MeasureMsOffset();
     const VersionWords v = Version();
     DebugHistoryLog(DebugHistorySevereLog(), "DebugHistory: HistoryDumpAllToFile start (Version %u.%u.%u %s built on %s)",
                     v.major, v.minor, v.build, v.label, v.buildTime);
     StatusCode status = SC_SUCCESS;
-    std::FILE* file = path != nullptr ? FSOpenFile(path, "w") : nullptr;
-    if (file == nullptr) {
-        DebugPrintf("Opening file %s failed\n\r", path != nullptr ? path : "");
-        status = SC_FILE_OPEN_ERROR;
-    } else {
-        MutualExclusionSemaphore* lock = ListLock();
-        if (lock != nullptr)
-            lock->Take();
-        const std::vector<DebugHistory*> histories = ListCopy();
-        for (std::size_t i = 0; i < histories.size(); ++i) {
-            std::fprintf(file, "\n\n\nHistory %d: %s *********************************\n", static_cast<int>(i),
-                         histories[i]->GetName());
-            histories[i]->WriteToFile(file);
+    const char* shown = path != nullptr ? path : "";
+    {
+        // Held for the whole dump: a shut-down that empties the list waits for
+        // the dump to end, so a dump holds either every history or none.
+        auto& r = Reg();
+        std::lock_guard<std::mutex> life(r.lifeMutex);
+        bool listed;
+        {
+            std::lock_guard<std::mutex> guard(r.mutex);
+            listed = r.initialised;
         }
-        if (lock != nullptr)
+        std::FILE* file = nullptr;
+        if (!listed) {
+            DebugPrintf("Histories are not available (shut down); nothing written to %s\n\r", shown);
+            status = SC_FAIL;
+        } else if ((file = path != nullptr ? FSOpenFile(path, "w") : nullptr) == nullptr) {
+            DebugPrintf("Opening file %s failed\n\r", shown);
+            status = SC_FILE_OPEN_ERROR;
+        } else {
+            MutualExclusionSemaphore* lock = ListLock();
+            lock->Take();
+            const std::vector<DebugHistory*> histories = ListCopy();
+            for (std::size_t i = 0; i < histories.size(); ++i) {
+                std::fprintf(file, "\n\n\nHistory %d: %s *********************************\n", static_cast<int>(i),
+                             histories[i]->GetName());
+                histories[i]->WriteToFile(file);
+            }
             lock->Give();
-        std::fflush(file);
-        std::fclose(file);
+            // A full disk or a lost medium shows in the stream's error flag,
+            // or only when the last buffer goes out at the flush or close.
+            bool whole = std::ferror(file) == 0;
+            whole = std::fflush(file) == 0 && whole;
+            whole = std::fclose(file) == 0 && whole;
+            if (!whole) {
+                DebugPrintf("Writing file %s failed; the dump is incomplete\n\r", shown);
+                status = SC_FILE_WRITE_ERROR;
+            }
+        }
     }
     DebugHistoryLog(DebugHistorySevereLog(), "DebugHistory: HistoryDumpAllToFile end");
     return status;
@@ -423,6 +439,11 @@ StatusCode HistoryDumpAllToDefaultFile(std::string* writtenPath)
     if (writtenPath != nullptr)
         *writtenPath = path;
     return HistoryDumpAllToFile(path.c_str());
+}
+
+void DebugHistorySetClock(DebugHistoryClock clock)
+{
+    g_clock.store(clock, std::memory_order_relaxed);
 }
 
 const char* DebugHistoryPassFormat(const char* format, std::uint32_t)

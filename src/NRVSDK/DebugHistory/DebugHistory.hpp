@@ -182,8 +182,11 @@ void DebugHistoryShutdown();
 // address histories by their index in it).
 void DebugHistoryWithListOfAll(const std::function<void(const std::vector<DebugHistory*>&)>& fn);
 
-// Every registered history into a new file at path (a host path).
-// SC_FILE_OPEN_ERROR when the file cannot be created.
+// Every registered history into a new file at path (a host path). Success
+// only when the whole dump is in the file: SC_FILE_OPEN_ERROR when the file
+// cannot be created, SC_FILE_WRITE_ERROR when a write, the flush or the close
+// fails, SC_FAIL when the histories are not listed (before the start or after
+// the shut-down; no file is made). Each failure is also printed.
 StatusCode HistoryDumpAllToFile(const char* path);
 
 // The folder under which "DebugFiles" is made: the root of medium 0. The file
@@ -193,6 +196,12 @@ void DebugHistorySetRootFolderFunction(DebugHistoryRootFolderFunction function);
 // <root>/DebugFiles/KXDDBGHSTY_<yyyymmdd-hhmmss>.log in local time. The path
 // written is returned through writtenPath when given.
 StatusCode HistoryDumpAllToDefaultFile(std::string* writtenPath = nullptr);
+
+// Where entries take their time from: local time in milliseconds (since the
+// epoch, in the program's time zone and clock setting). Tests put a clock of
+// their own here; null restores the program's clock.
+using DebugHistoryClock = std::int64_t (*)();
+void DebugHistorySetClock(DebugHistoryClock clock);
 
 // Returns the format unchanged (stands in for a log call).
 const char* DebugHistoryPassFormat(const char* format, std::uint32_t word);

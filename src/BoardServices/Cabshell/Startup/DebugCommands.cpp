@@ -94,7 +94,8 @@ std::string Narrow(const std::u16string& text)
 
 // One command: the argument as the window keeps it, and the number read
 // from it when there is one. Returns the sender's result: 1 when the command
-// ran, 0 when it printed its usage or is not one of the program's.
+// ran, 0 when it printed its usage, could not do its work (it says why) or is
+// not one of the program's.
 struct Argument {
     const std::string& text;
     bool haveNumber;
@@ -243,7 +244,7 @@ constexpr Command kCommands[] = {
     {DebugCommandId::healthMonRAMMonitorOff, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
     {DebugCommandId::healthMonRAMMonitorOn, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
     {DebugCommandId::healthMonResetErrors, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
-    {DebugCommandId::HistoryDumpAllToFile, [](const Argument&) { HistoryDumpAllToDefaultFile(); return Done(); }},
+    {DebugCommandId::HistoryDumpAllToFile, [](const Argument&) { return HistoryDumpAllToDefaultFile() == SC_SUCCESS ? Done() : 0; }},
     {DebugCommandId::i, [](const Argument&) { TaskDBShow(); return Done(); }},
     {DebugCommandId::InfServReset, [](const Argument&) { InfineonServForceReset(); return Done(); }},
     {DebugCommandId::InfServStatus, [](const Argument&) { InfineonServShowStatus(); return Done(); }},

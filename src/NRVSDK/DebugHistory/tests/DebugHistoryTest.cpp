@@ -19,6 +19,7 @@
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -525,4 +526,165 @@ TEST(DebugHistoryConcurrencyTest, TwoTasksDumpingTheSameHistoryWhileItsOwnerLogs
         printer.join();
     }
     EXPECT_TRUE(owned.IsEnabled());
+}
+
+namespace {
+
+constexpr std::int64_t kDayMs = 86400000;
+constexpr std::int64_t kHourMs = 3600000;
+
+std::atomic<std::int64_t> g_now{0};
+std::int64_t FixedNow() { return g_now.load(); }
+// A clock that moves one millisecond each time it is read.
+std::int64_t CountingNow() { return g_now.fetch_add(1); }
+
+class InjectedClock {
+public:
+    explicit InjectedClock(DebugHistoryClock clock) { DebugHistorySetClock(clock); }
+    ~InjectedClock() { DebugHistorySetClock(nullptr); }
+    InjectedClock(const InjectedClock&) = delete;
+    InjectedClock& operator=(const InjectedClock&) = delete;
+};
+
+// The time texts ("HH:MM:SS.mmm") of a timed dump, line by line.
+std::vector<std::string> TimesOf(const std::string& text)
+{
+    std::vector<std::string> times;
+    for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        times.push_back(text.substr(pos, 12));
+    return times;
+}
+
+std::int64_t MsOf(const std::string& time)
+{
+    return ((std::stoll(time.substr(0, 2)) * 60 + std::stoll(time.substr(3, 2))) * 60 + std::stoll(time.substr(6, 2))) *
+               1000 +
+           std::stoll(time.substr(9, 3));
+}
+
+}  // namespace
+
+TEST(DebugHistoryClockTest, StampsAcrossSecondsAndMidnightShowTheirOwnSecondAndMillisecond)
+{
+    InjectedClock injected(&FixedNow);
+    const std::int64_t day = 20000 * kDayMs;  // some day, local midnight
+    const std::int64_t at = day + 14 * kHourMs + (5 * 60 + 50) * 1000;  // 14:05:50 local
+    struct Case {
+        std::int64_t localMs;
+        const char* text;  // six hours back
+    } cases[] = {
+        {at + 998, "08:05:50.998"},
+        {at + 999, "08:05:50.999"},
+        {at + 1000, "08:05:51.000"},
+        {at + 1001, "08:05:51.001"},
+        {at + 1999, "08:05:51.999"},
+        {at + 2000, "08:05:52.000"},
+        {day + kDayMs - 1, "17:59:59.999"},
+        {day + kDayMs, "18:00:00.000"},
+        {day + kDayMs + 6 * kHourMs + 7, "00:00:00.007"},
+    };
+    DebugHistory h("clock", 16, false, true);
+    for (const Case& c : cases) {
+        g_now = c.localMs;
+        DebugHistoryLog(h, "t");
+    }
+    const std::string text = testsupport::HistoryText(h);
+    const std::vector<std::string> times = TimesOf(text);
+    ASSERT_EQ(times.size(), std::size(cases)) << text;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], cases[i].text) << i;
+}
+
+TEST(DebugHistoryClockTest, EntriesOfManyTasksAreInTheOrderOfTheirTimes)
+{
+    // Each entry reads a later time than the one before; a task that read its
+    // time and then waited for the history's lock would land after an entry
+    // with a later time.
+    g_now = 20000 * kDayMs + 14 * kHourMs;
+    InjectedClock injected(&CountingNow);
+    constexpr int kTasks = 8;
+    constexpr int kEach = 500;
+    DebugHistory shared("shared", kTasks * kEach, true, true);
+    std::vector<std::thread> tasks;
+    for (int t = 0; t < kTasks; ++t)
+        tasks.emplace_back([&shared, t] {
+            for (int i = 0; i < kEach; ++i)
+                DebugHistoryLog(shared, "task %d entry %d", t, i);
+        });
+    for (auto& task : tasks)
+        task.join();
+    const std::vector<std::string> times = TimesOf(testsupport::HistoryText(shared));
+    ASSERT_EQ(times.size(), std::size_t(kTasks * kEach));
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_LT(MsOf(times[i - 1]), MsOf(times[i])) << "line " << i << ": " << times[i - 1] << " then " << times[i];
+}
+
+TEST_F(DebugHistoryModuleTest, ADumpAfterTheShutDownFailsAndSaysSo)
+{
+    DebugHistory mine("Unit Test Log", 8, false, true);
+    DebugHistoryRegister(&mine);
+    DebugHistoryLog(mine, "entry");
+    DebugHistoryShutdown();
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "late.log";
+    OutputCapture out;
+    EXPECT_EQ(HistoryDumpAllToFile(path.c_str()), SC_FAIL);
+    EXPECT_NE(out.Text().find("nothing written to " + path.string() + "\n\r"), std::string::npos) << out.Text();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no empty file that looks like a dump";
+}
+
+TEST_F(DebugHistoryModuleTest, ADumpDuringTheShutDownIsWholeOrFails)
+{
+    DebugHistory mine("Unit Test Log", 8, false, true);
+    DebugHistoryRegister(&mine);
+    Untimed(mine);
+    DebugHistoryLog(mine, "last words %d", 7);
+    testsupport::TempDir dir;
+    OutputCapture quiet;
+    const auto pathOf = [&dir](int i) { return dir.Path() / ("dump" + std::to_string(i) + ".log"); };
+
+    // One task dumps again and again until a dump fails; the shut-down comes
+    // in the middle of that.
+    std::vector<StatusCode> results;
+    std::atomic<int> done{0};
+    std::thread dumper([&] {
+        for (int i = 0;; ++i) {
+            const StatusCode status = HistoryDumpAllToFile(pathOf(i).c_str());
+            results.push_back(status);
+            done.fetch_add(1);
+            if (status != SC_SUCCESS)
+                return;
+        }
+    });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return done.load() >= 2; }));
+    DebugHistoryShutdown();
+    dumper.join();
+
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), SC_FAIL);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto path = pathOf(int(i));
+        if (results[i] != SC_SUCCESS) {
+            EXPECT_EQ(i, results.size() - 1);
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        const std::string text = testsupport::ReadFileBytes(path);
+        EXPECT_EQ(text.find("\n\n\nHistory 0: Severe Log *********************************\n"), 0u) << text;
+        EXPECT_NE(text.find("\n\n\nHistory 1: Unit Test Log *********************************\n: last words 7\n"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_NE(quiet.Text().find("nothing written to " + pathOf(int(results.size() - 1)).string()), std::string::npos);
+}
+
+TEST_F(DebugHistoryModuleTest, ADumpThatCannotBeWrittenWholeFailsAndSaysSo)
+{
+    // The device that is always full: the file opens, the writes fail.
+    OutputCapture out;
+    EXPECT_EQ(HistoryDumpAllToFile("/dev/full"), SC_FILE_WRITE_ERROR);
+    EXPECT_NE(out.Text().find("Writing file /dev/full failed; the dump is incomplete\n\r"), std::string::npos)
+        << out.Text();
+    EXPECT_NE(out.Text().find("DebugHistory: HistoryDumpAllToFile end\n"), std::string::npos);
 }
