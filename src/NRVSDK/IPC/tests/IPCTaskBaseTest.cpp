@@ -147,9 +147,12 @@ TEST_F(IPCTaskBaseTest, ApplicationMessagesWaitForStartAndTheTaskFollowsStopAndQ
     SendApp(app.GetQueueId());
     ASSERT_TRUE(WaitFor([&] { return app.Handled().size() == 1; }));
 
+    // The task's own thread takes the state first and clears the flag after
+    // (anyone who waits for the flag then finds the task stopped): wait for
+    // the later of the two.
     driver.SendSimpleMessage(MT_TASK_STOP_COMMAND);
-    ASSERT_TRUE(WaitFor([&] { return app.GetState() == IPC_TASK_STOPPED; }));
-    EXPECT_EQ(Flag(SYNC_FLAG_RUNNING) & COMP_FIELD_LOCATOR, 0u);
+    ASSERT_TRUE(WaitFor([&] { return (Flag(SYNC_FLAG_RUNNING) & COMP_FIELD_LOCATOR) == 0; }));
+    EXPECT_EQ(app.GetState(), IPC_TASK_STOPPED);
     SendApp(app.GetQueueId());
     ASSERT_TRUE(WaitFor([&] { return log.CountContaining("0x02050200 from 0 rejected") == 2; }));
 
