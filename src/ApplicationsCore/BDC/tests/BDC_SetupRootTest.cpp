@@ -93,10 +93,32 @@ TEST_F(SetupRoot, AddAndNewFailures)
     m_root->NewBrand("b", brand);
     EXPECT_EQ(m_root->NewImplementType("i", out, brand), 1u);
     EXPECT_EQ(out, before);
-    EXPECT_EQ(m_root->DeleteTillageType(brand), 4u);
     EXPECT_EQ(m_root->DeleteEntity(brand), 0u);
     EXPECT_EQ(m_root->FindEntity(brand), nullptr);
     EXPECT_EQ(m_root->DeleteEntity(brand), 4u);
+}
+
+// Tillage types are members of the built-in user-defined type: the delete
+// that names them by kind finds none, whatever it is given, and deletes
+// nothing; only the delete of any entity takes one away.
+TEST_F(SetupRoot, TillageTypesGoOnlyThroughTheDeleteOfAnyEntity)
+{
+    BDC_ERID plough, brand;
+    ASSERT_EQ(m_root->NewTillageType("plough", plough), 0u);
+    ASSERT_EQ(m_root->NewBrand("b", brand), 0u);
+    for (const BDC_ERID& erid : {plough, brand, BDC_ERID::FromWords(9, 9, 9, 9)})
+        EXPECT_EQ(m_root->DeleteTillageType(erid), 4u);
+    ASSERT_NE(m_root->FindEntity(plough), nullptr) << "the tillage type is still there";
+    ASSERT_NE(m_root->FindEntity(brand), nullptr);
+    std::vector<BDC_NameIDPair> listed;
+    ASSERT_EQ(m_root->GetTillageTypeList(listed), 0u);
+    ASSERT_EQ(listed.size(), 1u);
+
+    EXPECT_EQ(m_root->DeleteEntity(plough), 0u);
+    EXPECT_EQ(m_root->FindEntity(plough), nullptr);
+    listed.clear();
+    m_root->GetTillageTypeList(listed);
+    EXPECT_TRUE(listed.empty());
 }
 
 TEST_F(SetupRoot, InitializeEmptiesEverythingAndKeepsTheFlags)

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,17 +63,18 @@ protected:
         creator.SetImplementDimensions(implement);
         ASSERT_NEAR(std::fabs(creator.GetCornerCrossingDistance(90.0, true)), 2500.0, 1e-9);
         ASSERT_NEAR(std::fabs(creator.GetCornerCrossingDistance(90.0, false)), 2500.0, 1e-9);
-        auto* pass = dynamic_cast<PathStraight*>(manager.GetPath(0, 0));
+        pass = dynamic_cast<PathStraight*>(manager.GetPath(0, 0));
         ASSERT_NE(pass, nullptr);
-        const GPSPosition a = MillimetrePosition(45.0, -93.0);
-        GPSPosition b(GPSPosition::UNITS_MILLIMETRES);
         ASSERT_TRUE(a.OffsetAlongHeading(b, 100000.0, 0.0f));
         ASSERT_TRUE(pass->SetReferencePosition(a));
         ASSERT_TRUE(pass->SetLine(a, b, true, 0.0f, 0));
         activeId = std::int32_t(pass->GetPathId());
         monitor.Initialize(&manager, &finder, &creator);
+        TestLog().Clear();
         monitor.CheckPathChanges();
         ASSERT_TRUE(monitor.IsRefreshPending()) << testsupport::HistoryText(TestLog());
+        ASSERT_NE(testsupport::HistoryText(TestLog()).find("Active path is new, clear and refresh intersections"),
+                  std::string::npos);
     }
 
     // A classified crossing of the active pass, square on.
@@ -96,8 +98,98 @@ protected:
     ExtentPathCreator creator{&manager};
     RegionTransitionFinder finder;
     TransitionMonitor monitor{0x84, 0x30, 0xA0, TestLog()};
+    PathStraight* pass = nullptr;
+    const GPSPosition a = MillimetrePosition(45.0, -93.0);
+    GPSPosition b{GPSPosition::UNITS_MILLIMETRES};
     std::int32_t activeId = 0;
 };
+
+// What a path update leads to: whether the crossings are looked at again,
+// and whether the ones known so far are thrown away first (only when the
+// pass itself was laid anew).
+TEST_F(MonitorOnAPass, PathChangesDecideTheRefresh)
+{
+    const auto lay = [this] { ASSERT_TRUE(pass->SetLine(a, b, true, 0.0f, 0)); };
+    const auto layAnew = [this] {
+        pass->Reset();
+        ASSERT_TRUE(pass->SetReferencePosition(a));
+        ASSERT_TRUE(pass->SetLine(a, b, true, 0.0f, 0));
+    };
+    // The machine's own pass (list 1) changes while the implement's active
+    // pass stays as it was.
+    const auto changeAnotherList = [this] {
+        auto* machinePass = dynamic_cast<PathStraight*>(manager.GetPath(1, 0));
+        ASSERT_NE(machinePass, nullptr);
+        ASSERT_TRUE(machinePass->SetReferencePosition(a));
+        ASSERT_TRUE(machinePass->SetLine(a, b, true, 0.0f, 1));
+    };
+    // The turn after the pass becomes usable: a new path.
+    const auto layTheTurn = [this] {
+        PathBase* turn = manager.GetPath(0, 1);
+        ASSERT_NE(turn, nullptr);
+        ASSERT_EQ(turn->GetPathType(), PATH_BOUNDARY_TURN);
+        turn->Reset();
+        ASSERT_TRUE(turn->SetReferencePosition(a));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool refresh;
+        const char* line;  // the decision's log line, null for none
+        bool cleared;
+    } cases[] = {
+        {"nothing changed", [] {}, false, nullptr, false},
+        {"the refresh is still pending",
+         [&] {
+             lay();
+             monitor.CheckPathChanges();
+         },
+         true, nullptr, false},
+        {"the active pass was laid anew", layAnew, true, "Active path is new, clear and refresh intersections", true},
+        {"the active pass was moved", lay, true, "Active path is modified, refresh intersections", false},
+        {"the next path is new",
+         [&] {
+             layTheTurn();
+             changeAnotherList();
+         },
+         true, "Next path is new, refresh intersections", false},
+        {"another path changed, the next one is old",
+         [&] {
+             layTheTurn();
+             manager.ClearPending();
+             changeAnotherList();
+         },
+         false, nullptr, false},
+        {"another path changed, no usable next path", changeAnotherList, false,
+         "Error: Active path not new or modified, next path is NULL", false},
+        {"the active pass is not usable", [this] { pass->Reset(); }, false, "Error: Active path was NULL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The state after a cycle that used the paths: nothing pending, the
+        // active pass acknowledged and usable, the turn after it not yet.
+        monitor.ClearRefresh();
+        layAnew();
+        manager.GetPath(0, 1)->Reset();
+        manager.ClearPending();
+        ASSERT_FALSE(manager.CheckPending());
+        c.change();
+        Insert(Crossing(kIntoHeadland, 3000.0), IntersectClass::AHEAD);
+        TestLog().Clear();
+
+        monitor.CheckPathChanges();
+        const std::string log = testsupport::HistoryText(TestLog());
+        EXPECT_EQ(monitor.IsRefreshPending(), c.refresh) << log;
+        if (c.line != nullptr) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find('\n') != std::string::npos, c.line != nullptr) << "one line for a decision: " << log;
+        PathIntersection kept;
+        monitor.Intersections().GetAhead(0, 0, kept);
+        EXPECT_EQ(kept.valid == 0, c.cleared);
+        monitor.Intersections().Clear();
+    }
+}
 
 TEST_F(MonitorOnAPass, CloseEntryAndExitCancelEachOther)
 {

@@ -261,6 +261,81 @@ TEST_F(MessageHandlingTest, InternalSourcesGoStraightToTheSecondStageAndResumesO
     EXPECT_TRUE(Answers().empty());
 }
 
+// The display's own clients and internal pools are the sources below 15 and
+// from 255 up; 15 to 254 are nodes on the buses (254 is the handle of no
+// node, so it never has a pool). Only a node's pool is held busy while its
+// message runs in the second stage.
+TEST_F(MessageHandlingTest, TheDisplaysOwnSourcesEndBelow15AndBeginAgainAt255)
+{
+    VT& vt = TheVT();
+    const auto setBusy = [&vt](VTObjectPool& pool, bool busy) {
+        vt.ResourceLock().Take();
+        pool.SetDeferring(busy);
+        vt.ResourceLock().Give();
+    };
+    const Bytes transfer = {0x11, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+    const Bytes resume = {0xE1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr std::uint32_t kForward = 0x00400000;
+    const struct {
+        std::uint16_t source;
+        bool own;
+    } cases[] = {{14, true}, {15, false}, {253, false}, {255, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        VTObjectPool& pool = AddPool(c.source);
+
+        // An object pool transfer while the pool is busy: a node's waits, the
+        // display's own goes straight on.
+        setBusy(pool, true);
+        EXPECT_EQ(vt.HandleIncomingMessage(*Make(c.source, transfer, VT_MSG_KIND_ECU_TO_VT)), 0u);
+        if (c.own) {
+            std::unique_ptr<VTMessage> posted = second->Next();
+            ASSERT_NE(posted, nullptr);
+            EXPECT_EQ(BytesOf(*posted), transfer);
+            EXPECT_EQ(posted->GetSource(), c.source);
+            EXPECT_EQ(Deferred(pool), 0u);
+        } else {
+            EXPECT_EQ(Deferred(pool), 1u);
+            EXPECT_TRUE(second->NothingBefore());
+        }
+
+        // The second stage's resume: a node's pool is released and its
+        // transfer replayed, which makes it busy again; for the display's
+        // own sources the resume is dropped.
+        EXPECT_EQ(vt.HandleIncomingMessage(*Make(c.source, resume, VT_MSG_KIND_PROPRIETARY)), c.own ? 0u : kForward);
+        if (c.own) {
+            EXPECT_TRUE(second->NothingBefore()) << "the resume goes nowhere";
+        } else {
+            std::unique_ptr<VTMessage> replayed = second->Next();
+            ASSERT_NE(replayed, nullptr);
+            EXPECT_EQ(BytesOf(*replayed), transfer);
+            EXPECT_EQ(Deferred(pool), 0u);
+        }
+        EXPECT_TRUE(Busy(pool));
+
+        // A transfer to an idle pool: a node's pool becomes busy, one of the
+        // display's own never does.
+        setBusy(pool, false);
+        EXPECT_EQ(vt.HandleIncomingMessage(*Make(c.source, transfer, VT_MSG_KIND_ECU_TO_VT)), c.own ? 0u : kForward);
+        std::unique_ptr<VTMessage> forwarded = second->Next();
+        ASSERT_NE(forwarded, nullptr);
+        EXPECT_EQ(BytesOf(*forwarded), transfer);
+        EXPECT_EQ(Busy(pool), !c.own);
+        EXPECT_TRUE(second->NothingBefore());
+    }
+
+    // Source 254 is a bus node's range but names no node: no pool is found,
+    // the transfer is forwarded as a node's (not passed on as the display's
+    // own would be) and a resume finds nothing to release.
+    EXPECT_EQ(vt.GetObjectPool(254), nullptr);
+    EXPECT_EQ(vt.HandleIncomingMessage(*Make(254, transfer, VT_MSG_KIND_ECU_TO_VT)), kForward);
+    std::unique_ptr<VTMessage> forwarded = second->Next();
+    ASSERT_NE(forwarded, nullptr);
+    EXPECT_EQ(BytesOf(*forwarded), transfer);
+    EXPECT_EQ(vt.HandleIncomingMessage(*Make(254, resume, VT_MSG_KIND_PROPRIETARY)), 0u);
+    EXPECT_TRUE(second->NothingBefore());
+}
+
 TEST_F(MessageHandlingTest, BusNodesCannotDriveTheDisplaysOwnCommands)
 {
     VT& vt = TheVT();
