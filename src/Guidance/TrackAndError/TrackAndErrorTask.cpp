@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "BoundaryRecording/BR_Boundary.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -1035,7 +1036,8 @@ bool TrackAndErrorTask::IsSteerReady(bool reversing)
     std::uint8_t dimmed = 0;
     std::uint32_t length = 0;
     if (!RuntimeRegistryGet("DimModeState", &dimmed, sizeof dimmed, &length)) {
-        DebugPrintf("Readings ERROR: Cannot read VT Dim Mode State shared data.\n");
+        if (!std::exchange(m_dimStateMissingTold, true))
+            DebugPrintf("Readings ERROR: Cannot read VT Dim Mode State shared data.\n");
         dimmed = 0;
     }
     const TrackAndErrorData& shared = GetSystemTrackAndErrorData();

@@ -203,6 +203,8 @@ private:
     std::int32_t m_gpsQuality = 0;
     std::uint8_t m_trackDataValid = 0;
     std::uint8_t m_centerResumeRequest = 0;
+    // A missing dim state is told once, not for every fix.
+    bool m_dimStateMissingTold = false;
     std::uint8_t m_centerResumeResult = 0;
     std::uint8_t m_suppressTrackChange = 0;
     std::uint8_t m_implementReceiverFix = 0;

@@ -23,6 +23,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/SystemManagerStandIn.hpp"
 #include "TestSupport/TaskThread.hpp"
 #include "TestSupport/WaitFor.hpp"
@@ -372,6 +373,28 @@ TEST_F(TrackAndErrorTaskTest, SteerReadyFollowsEveryCondition)
         EXPECT_EQ(Count(TrackAndErrorPeriodicLog(), "DSGTE003") + Count(TrackAndErrorPeriodicLog(), "DSGTE005"),
                   changes);
     }
+}
+
+// Before the terminal shares its dim state (or with a registry that lost it)
+// the display counts as bright, and the reader says so once, not per fix.
+TEST_F(TrackAndErrorTaskTest, AMissingDimStateCountsAsBrightAndIsToldOnce)
+{
+    Send(Command(MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{2}));
+    Send(Command(MT_TRACK_SPACING, 24, 3000.0));
+    ASSERT_FALSE(Cycle(Fix{}).empty());  // mode and spacing just changed
+    RuntimeRegistryExit();               // the next read finds a new, empty registry
+    testsupport::OutputCapture out;
+    for (int fix = 0; fix < 3; ++fix) {
+        SCOPED_TRACE(fix);
+        const Bytes m = Cycle(Fix{});
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(GuidanceTrackDataReader(m.data()).GetSteerReady(), 1);
+    }
+    EXPECT_EQ(out.Count("Readings ERROR: Cannot read VT Dim Mode State shared data.\n"), 1u) << out.Text();
+    SetDimmed(1);
+    const Bytes dimmed = Cycle(Fix{});
+    ASSERT_FALSE(dimmed.empty());
+    EXPECT_EQ(GuidanceTrackDataReader(dimmed.data()).GetSteerReady(), 0) << "the item is read again once it exists";
 }
 
 TEST_F(TrackAndErrorTaskTest, HeadingIsHeldAtACrawl)

@@ -150,3 +150,6 @@ private:
 // until the brightness control lands.
 void VTBrightnessSetDimMode(std::uint32_t on, std::uint32_t graceful);
 std::uint32_t VTBrightnessGetDimModeState();
+// Other tasks read the state (1 = dimmed) as the runtime registry item
+// "DimModeState": written at the terminal's start and on each change.
+void VTBrightnessShareDimModeState();

@@ -269,6 +269,7 @@ void VTStart()
         std::lock_guard<std::mutex> guard(g_runningFlagLock);
         g_heldDown = false;
     }
+    VTBrightnessShareDimModeState();
     SetComp(COMP_VT, SYNC_FLAG_ENABLED);
     SetComp(COMP_VT_STATUS, SYNC_FLAG_ENABLED);
     g_running = true;
