@@ -1,0 +1,232 @@
+// Boot and stop of the real program as a user meets them: from the start of
+// the process to "Boot completed" on its console, and from SIGTERM (sent once
+// the program has run for a moment) to its exit. Every run starts headless on
+// a fresh data root and run folder. Prints each run, then the median and the
+// range of both over the runs, with the load average before and after: the
+// machine's load moves these times more than anything else.
+//
+//   boot_stop_bench [--runs N] [--settle-ms MS] [--program PATH]
+//
+// Google Benchmark's own options (make bench passes them to every bench) are
+// accepted and ignored: there is nothing here to repeat for a steady figure.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr const char* kBootCompleted = "SystemManager: Boot completed";
+constexpr auto kBootLimit = std::chrono::seconds(60);
+constexpr auto kStopLimit = std::chrono::seconds(30);
+
+struct Options {
+    int runs = 10;
+    int settleMs = 500;
+    std::string program = CABSHELL_PROGRAM;
+};
+
+struct RunResult {
+    double bootS = 0.0;
+    double stopS = 0.0;
+    int status = -1;
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The program's console, read as it comes; true once `text` shows or, with
+// text empty, once the program has closed it (ended).
+class Console {
+public:
+    explicit Console(int fd) : m_fd(fd) {}
+    ~Console() { ::close(m_fd); }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    bool ReadUntil(const char* text, Clock::time_point limit)
+    {
+        for (;;) {
+            if (text != nullptr && m_text.find(text) != std::string::npos)
+                return true;
+            if (m_ended)
+                return text == nullptr;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n > 0)
+                m_text.append(buffer, static_cast<std::size_t>(n));
+            else
+                m_ended = true;
+        }
+    }
+    // Reads what comes until the time has passed; false when the program
+    // ended meanwhile.
+    bool Drain(Clock::time_point until)
+    {
+        ReadUntil("\x01never\x01", until);
+        return !m_ended;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    int m_fd;
+    std::string m_text;
+    bool m_ended = false;
+};
+
+bool OneRun(const Options& options, const fs::path& scratch, int index, RunResult& result, std::string& error)
+{
+    const fs::path root = scratch / ("root" + std::to_string(index));
+    const fs::path run = scratch / ("run" + std::to_string(index));
+    if (::mkdir(run.c_str(), 0700) != 0) {
+        error = "cannot make " + run.string();
+        return false;
+    }
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    const Clock::time_point started = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("KX3_RUN_DIR", run.c_str(), 1);
+        ::execl(options.program.c_str(), "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        error = "fork failed";
+        return false;
+    }
+    Console console(pipeFds[0]);
+    auto fail = [&](const std::string& why) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        error = why + "; the console said:\n" + console.Text();
+        return false;
+    };
+    if (!console.ReadUntil(kBootCompleted, started + kBootLimit))
+        return fail("no \"Boot completed\" within 60 s");
+    const Clock::time_point booted = Clock::now();
+    if (!console.Drain(booted + std::chrono::milliseconds(options.settleMs)))
+        return fail("the program ended by itself");
+    const Clock::time_point signalled = Clock::now();
+    ::kill(pid, SIGTERM);
+    if (!console.ReadUntil(nullptr, signalled + kStopLimit))
+        return fail("still running 30 s after SIGTERM");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const Clock::time_point ended = Clock::now();
+    result.bootS = Seconds(booted - started);
+    result.stopS = Seconds(ended - signalled);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+void PrintSummary(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    std::printf("%-32s median %.3f s [%.3f-%.3f]\n", what, median, values.front(), values.back());
+}
+
+bool ParseArguments(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_", 0) == 0)
+            continue;
+        if (i + 1 < argc && arg == "--runs")
+            options.runs = std::atoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--settle-ms")
+            options.settleMs = std::atoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--program")
+            options.program = argv[++i];
+        else
+            return false;
+    }
+    return options.runs > 0 && options.settleMs >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseArguments(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--runs N] [--settle-ms MS] [--program PATH]\n", argv[0]);
+        return 2;
+    }
+    char scratchName[] = "/tmp/boot_stop.XXXXXX";
+    if (::mkdtemp(scratchName) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path scratch = scratchName;
+    const std::string loadBefore = LoadAverage();
+    std::printf("%d runs of %s, headless, each on a fresh data root\n", options.runs, options.program.c_str());
+    std::vector<double> boots, stops;
+    int failures = 0;
+    for (int i = 0; i < options.runs; ++i) {
+        RunResult result;
+        std::string error;
+        if (!OneRun(options, scratch, i, result, error)) {
+            std::printf("run %2d: FAILED: %s\n", i + 1, error.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("run %2d: boot %.3f s, stop %.3f s, exit status %d\n", i + 1, result.bootS, result.stopS,
+                    result.status);
+        if (result.status != 0)
+            ++failures;
+        boots.push_back(result.bootS);
+        stops.push_back(result.stopS);
+        std::fflush(stdout);
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    if (!boots.empty()) {
+        PrintSummary("boot (start to Boot completed):", boots);
+        PrintSummary("stop (SIGTERM to exit):", stops);
+    }
+    std::printf("load average before: %s, after: %s (%ld cores)\n", loadBefore.c_str(), LoadAverage().c_str(),
+                ::sysconf(_SC_NPROCESSORS_ONLN));
+    return failures == 0 ? 0 : 1;
+}
