@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/AudioCheck.hpp"
+#include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
@@ -140,6 +142,16 @@ bool ShellbridgeWhenServing(const testsupport::TempDir& dir, const std::string& 
     return testsupport::WaitFor([&] { return RunShellbridge(dir, args).status == 0; }, 30s);
 }
 
+// Everything the debug dumps wrote so far.
+std::string AllDebugFiles(const std::filesystem::path& folder)
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        text += testsupport::ReadFileBytes(entry.path());
+    return text;
+}
+
 }  // namespace
 
 TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
@@ -147,6 +159,16 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     testsupport::TempDir dir("cabshell");
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n"))
+        << cabshell.Log();
+    // Running on: track-and-error judges the steering's readiness at each GPS
+    // update, a receiver or not, and reads the terminal's dim state for it.
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 &&
+                   AllDebugFiles(debugFiles).find("DSGTE006") != std::string::npos;
+        },
+        30s))
         << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -540,15 +562,6 @@ std::string UdpBridgeSettings(const std::vector<std::uint16_t>& program, const s
            "\nUdpBus1PeerPort = " + std::to_string(peer[1]) + "\n";
 }
 
-std::string AllDebugFiles(const std::filesystem::path& folder)
-{
-    std::string text;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        text += testsupport::ReadFileBytes(entry.path());
-    return text;
-}
-
 }  // namespace
 
 // A receiver on the implement bus reaches the GPS decode task through the
@@ -581,6 +594,73 @@ TEST(CabshellProgram, CanGpsReceiverOnTheImplementBusDrivesTheDecodeTask)
     EXPECT_NE(AllDebugFiles(debugFiles).find("CAN function 1 on node"), std::string::npos);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// A recorded receiver's output after its header lines, each line ended with
+// CR LF as a receiver sends it.
+std::string NmeaCapture(const std::string& name)
+{
+    std::istringstream in(testsupport::ReadFileBytes("/work/shared/testdata/nmea/" + name));
+    std::string line, sentences;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.back() == '\r')
+            line.pop_back();
+        sentences += line + "\r\n";
+    }
+    return sentences;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// A GPS receiver on the first serial port, played from a real capture through
+// a pseudo-terminal: its fixes reach track-and-error, and a normal run with
+// fixes prints no ERROR line either (the terminal shares its dim state).
+TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
+{
+    testsupport::TempDir dir("cabshell");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    std::string ports = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const std::string shipped = "COM2 = \"/dev/ttyUSB0\"";
+    const auto at = ports.find(shipped);
+    ASSERT_NE(at, std::string::npos) << ports;
+    ports.replace(at, shipped.size(), "COM2 = \"" + receiver.Path() + "\"");
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, ports);
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/KX3Applications/Documentation.sdm",
+                                "[PortControl]\nPortOne = 1\n");
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    // The port may open only after the boot: the capture goes again each
+    // round until its fixes show in track-and-error's history.
+    const std::string capture = NmeaCapture("garmin15x.log");
+    ASSERT_FALSE(capture.empty());
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            receiver.SendAll(capture, 5s);
+            return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 &&
+                   Occurrences(AllDebugFiles(debugFiles), "Lat/Lon, 32.648") >= 3;
+        },
+        60s))
+        << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 namespace {

@@ -5,11 +5,6 @@
 // history dump shows.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +31,7 @@
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include "InProcessProgram.hpp"
@@ -47,39 +43,6 @@ public:
     void Suspend() override {}
     void PowerOff() override {}
     void Reboot() override {}
-};
-
-// A kernel pseudo-terminal: the program opens the slave by its path, the test
-// is the receiver at the other end of the line.
-class ReceiverLine {
-public:
-    ReceiverLine()
-    {
-        char name[256] = {};
-        EXPECT_EQ(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
-        termios raw{};
-        ::tcgetattr(m_slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(m_slave, TCSANOW, &raw);
-        // Until the program reads the line, what does not fit is lost, as
-        // from a receiver that keeps sending.
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        m_path = name;
-    }
-    ~ReceiverLine()
-    {
-        ::close(m_master);
-        ::close(m_slave);
-    }
-    ReceiverLine(const ReceiverLine&) = delete;
-    ReceiverLine& operator=(const ReceiverLine&) = delete;
-    const std::string& Path() const { return m_path; }
-    void Send(const std::string& bytes) { static_cast<void>(::write(m_master, bytes.data(), bytes.size())); }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    std::string m_path;
 };
 
 std::string Sentence(const std::string& body)
@@ -173,7 +136,8 @@ TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
 TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLightbar)
 {
     testsupport::TempDir root("guidancedrive");
-    ReceiverLine receiver;
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
     // A data root with the shipped content, the receiver's line on the first
     // serial port and that port lent to the GPS decode task.
     FSSetDataRoot(root.Str());
