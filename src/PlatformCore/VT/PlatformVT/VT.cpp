@@ -129,6 +129,8 @@ void VT::GetShortcutRegions(std::vector<VTShortcutRegion>& regions)
 
 void VT::InitializeResources()
 {
+    // Everything below (pumps aside) reads the terminal's settings.
+    VTMetricsLoad();
     m_con.Initialize("VTCon", kPumpSmallMessages, kPumpLargeMessages);
     m_handCon.Initialize("VTHandCon", kPumpSmallMessages, kPumpLargeMessages);
     VTGALWin32::InitializeShared();

@@ -9,6 +9,7 @@
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
+#include "TestSupport/DisplayUnit.hpp"
 #include "VTCanFixture.hpp"
 #include "VTFirstRender.hpp"
 #include "VTPumpTap.hpp"
@@ -121,6 +122,9 @@ protected:
         UIMTick(0);
     }
 
+    // The basic model: its modules' messages are taken by default, as the
+    // terminal's settings say when it starts.
+    testsupport::DisplayUnit unit{false};
     std::unique_ptr<VTPumpTap> tap;
     VirtualCanPeer bus{kImplementBus};
 };

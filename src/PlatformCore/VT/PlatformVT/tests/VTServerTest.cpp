@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "PlatformVT/VT.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
@@ -20,6 +22,7 @@
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
+#include "VTCommon/VTMetrics.hpp"
 
 namespace {
 
@@ -46,10 +49,16 @@ std::string SoundHistory()
 
 bool Flag(std::uint32_t flag, CompMask_T bits) { return (SyncComponent::GetSyncFlag(flag) & bits) == bits; }
 
-// The board of that model, with the terminal's sync component ready.
+// The board of that model, with the terminal's sync component ready and a
+// data root of its own for the settings the terminal reads and writes.
 class Unit : public testsupport::DisplayUnit {
 public:
-    explicit Unit(bool advanced) : DisplayUnit(advanced) { GetSyncComponent(); }
+    explicit Unit(bool advanced) : DisplayUnit(advanced)
+    {
+        FSSetDataRoot(root.Str());
+        GetSyncComponent();
+    }
+    testsupport::TempDir root{"vtserver"};
 };
 
 // A terminal of the test's own, initialised on the test's thread.
@@ -127,6 +136,32 @@ TEST_F(ServerTest, SleepEmptiesWhatWorkingSetsAndTheOperatorPlaced)
     EXPECT_EQ(home.GetClientObject(), VTPoolObjRef());
     EXPECT_EQ(home.GetLayoutObject(), VTPoolObjRef());
     EXPECT_EQ(home.GetDefaultObject(), fallback);
+}
+
+// The terminal reads its settings as it starts: the installed service
+// settings take effect (the soft key size, where versions are kept), and the
+// operator's settings file, missing on a new unit, is written with every
+// value.
+TEST(ServerSettings, AreReadAsTheTerminalStarts)
+{
+    testsupport::OutputCapture output;
+    Unit unit(false);
+    VTMetricsReset();
+    testsupport::WriteFileBytes(FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "VTData.sdm")),
+                                "[VTMetrics]\nBezelWidth = 10\nStoreVersionOnCF = 0\n");
+    const std::string operatorFile =
+        FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "PlatformVT", "PlatformVT.sdm"));
+    ASSERT_FALSE(std::filesystem::exists(operatorFile));
+    VT vt;
+    vt.Initialize();
+    EXPECT_EQ(VTMetricsGetBezelWidth(), 10);
+    EXPECT_EQ(VTMetricsGetStoreVersionOnCF(), 0);
+    EXPECT_EQ(VTMetricsGetVersionsPath(), FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "Versions", ""));
+    const std::string written = testsupport::ReadFileBytes(operatorFile);
+    EXPECT_NE(written.find("ActiveLanguage"), std::string::npos) << written;
+    EXPECT_NE(written.find("DayBrightness"), std::string::npos) << written;
+    vt.Destroy();
+    VTMetricsReset();
 }
 
 TEST(ServerRegions, EachPersonalityHasItsTable)
