@@ -219,6 +219,7 @@ void VT::Destroy()
     m_handCon.Close();
     m_printScreen.Release();
     ShutdownSoundManager();
+    ReleaseVersionsCard();
     // The snapshot must not read a surface that is going away.
     CaptureScreenSetFrameLock(nullptr);
     CaptureScreenReset();
@@ -323,6 +324,7 @@ void VT::Tick()
     CheckScreenState();
     UpdateActivePoolInfo();
     UIMTick(m_powerState);
+    FollowVersionsCard();
 }
 
 void VT::ShareUserActivity()

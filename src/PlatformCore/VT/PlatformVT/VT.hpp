@@ -184,6 +184,11 @@ public:
     std::uint32_t OnLoadVersion(const VTMessage& message);
     std::uint32_t OnDeleteVersion(const VTMessage& message);
     std::uint32_t OnGetVersions(const VTMessage& message);
+    // From the tick: while its versions are kept on the card and the card is
+    // in, the terminal is one of the card's users (its bit of the
+    // external-media flag is set); with the card out, or at the end, not.
+    void FollowVersionsCard();
+    void ReleaseVersionsCard();
     // The display's own clients (node handles below 15) and the internal
     // pools (255 and up).
     static bool IsInternalSource(std::uint32_t source) { return source < 15 || source >= 255; }
@@ -352,6 +357,7 @@ private:
     std::vector<std::unique_ptr<VTRegion>> m_regions;
     std::atomic<std::uint8_t> m_busyFlags{0};
     std::uint8_t m_functionInstance = 0;
+    bool m_usingCard = false;
 };
 
 // The program's terminal.

@@ -55,6 +55,26 @@ bool VTIsVersionStorageAllowed()
     return false;
 }
 
+void VT::FollowVersionsCard()
+{
+    const bool use = VTMetricsGetStoreVersionOnCF() == 1 && SysMgrIsExtMediaPresent();
+    if (use == m_usingCard)
+        return;
+    m_usingCard = use;
+    if (use)
+        SyncComponent::SetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), SYNC_FLAG_EXT_MEDIA_IN_USE);
+    else
+        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), SYNC_FLAG_EXT_MEDIA_IN_USE);
+}
+
+void VT::ReleaseVersionsCard()
+{
+    if (!m_usingCard)
+        return;
+    m_usingCard = false;
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), SYNC_FLAG_EXT_MEDIA_IN_USE);
+}
+
 bool VTDeleteStoredPools()
 {
     const std::string root = VTMetricsGetVersionsPath();

@@ -64,9 +64,13 @@ protected:
         VTServerFixture::SetUp();
         SysMgrSetPlatform(&card);
         ASSERT_NE(GetSyncComponent(), nullptr);
-        SyncComponent::SetSyncFlag(CompMaskLow(COMP_GPS_DECODE_MAIN), 0, SYNC_FLAG_EXT_MEDIA_IN_USE);
         fs::create_directories(root.Path() / "Hard Disk");
         VTMetricsSetStoreVersionOnCFForTest(1);
+        // As the tick does once the card is in.
+        Locked([](VT& vt) {
+            vt.FollowVersionsCard();
+            return 0;
+        });
         // The terminal outlives each test: status messages on, whatever an
         // earlier test of the program left.
         TheVT().ResumeStatusMessage();
@@ -76,7 +80,10 @@ protected:
     void TearDown() override
     {
         VTSetStoreFaultHook(nullptr);
-        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_GPS_DECODE_MAIN), 0, SYNC_FLAG_EXT_MEDIA_IN_USE);
+        Locked([](VT& vt) {
+            vt.ReleaseVersionsCard();
+            return 0;
+        });
         SysMgrSetPlatform(nullptr);
         VTServerFixture::TearDown();
     }
@@ -218,7 +225,10 @@ TEST_F(VersionsTest, WithoutTheCardEveryVersionCommandFails)
         SCOPED_TRACE(c.what);
         card.present = c.present;
         if (!c.used)
-            SyncComponent::ResetSyncFlag(CompMaskLow(COMP_GPS_DECODE_MAIN), 0, SYNC_FLAG_EXT_MEDIA_IN_USE);
+            Locked([](VT& vt) {
+                vt.ReleaseVersionsCard();
+                return 0;
+            });
         quiet.Clear();
         EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x02));
         EXPECT_EQ(Ask(Command(0xD1, "VER-abc")), VersionAnswer(0xD1, 0x02));
@@ -232,6 +242,51 @@ TEST_F(VersionsTest, WithoutTheCardEveryVersionCommandFails)
     EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x00));
     EXPECT_TRUE(fs::exists(root.Path() / "NAND Flash" / "sys" / "DATA" / "Versions" / Folder().filename() /
                            "5645522d616263.iop"));
+}
+
+// The terminal is one of the card's users while its versions are kept there
+// and the card is in: it holds its bit of the external-media flag, and lets
+// it go when the card goes or the versions move to the internal flash.
+TEST_F(VersionsTest, TheTerminalUsesTheCardWhileItIsInAndKeepsTheVersions)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t onCard;
+        bool present;
+        bool held;
+    };
+    const Case cases[] = {
+        {"card in", 1, true, true},
+        {"card out", 1, false, false},
+        {"card back", 1, true, true},
+        {"versions on the internal flash", 0, true, false},
+        {"back on the card", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTMetricsSetStoreVersionOnCFForTest(c.onCard);
+        card.present = c.present;
+        Locked([](VT& vt) {
+            vt.FollowVersionsCard();
+            return 0;
+        });
+        EXPECT_EQ((SyncComponent::GetSyncFlag(SYNC_FLAG_EXT_MEDIA_IN_USE) & COMP_VT) != 0, c.held);
+    }
+    EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x00));
+    EXPECT_TRUE(fs::exists(Folder() / "5645522d616263.iop"));
+}
+
+// A card that takes no more (a write that does not complete) answers Store
+// Version with "insufficient memory" (bit 2) and keeps no part of the files.
+TEST_F(VersionsTest, AStoreTheCardCannotHoldAnswersInsufficientMemory)
+{
+    VTSetStoreFaultHook([](VTStoreStep step) { return step == VTStoreStep::WriteIop; });
+    EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x04));
+    VTSetStoreFaultHook(nullptr);
+    EXPECT_FALSE(fs::exists(Folder() / "5645522d616263.iop"));
+    const Bytes listed = GetVersions();
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_EQ(listed[1], 0x00) << "no version listed";
 }
 
 TEST_F(VersionsTest, ALoadThatCannotFitLeavesTheShownPoolAsItWas)
