@@ -15,6 +15,11 @@ void VTCanImplementConnection(std::uint32_t direction, std::uint32_t pgn, std::u
                               std::uint8_t peerAddress);
 void VTCanVehicleConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t totalSize,
                             std::uint8_t peerAddress);
+// Sends a message too long for TP from the node, keeping a copy of it for the
+// windows the stack asks for as the session goes on; 0 sent, else not (also
+// while a long message to that destination is still being sent).
+std::uint32_t VTCanSendLongMessage(std::uint8_t priority, std::uint32_t pgn, std::uint8_t node,
+                                   std::uint8_t destination, const std::uint8_t* data, std::uint32_t length);
 // Counts a message from a sender the stack does not know on that bus; every
 // twelfth asks the bus for its address claims.
 void VTCanUnknownSender(std::uint8_t bus);

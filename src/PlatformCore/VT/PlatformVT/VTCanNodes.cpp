@@ -158,6 +158,9 @@ bool AnyClaiming()
 std::uint32_t SendFrom(const Node& node, std::uint8_t destinationAddress, std::uint32_t length,
                        const std::uint8_t* data)
 {
+    if (length > ISO_TP_MAX_SIZE)
+        return VTCanSendLongMessage(kVtToEcuPriority, kVtToEcuPgn, node.handle.load(), destinationAddress, data,
+                                    length);
     return ISOSendPGN(kVtToEcuPriority, kVtToEcuPgn, destinationAddress, data, length, node.handle.load());
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "ISO11783/ISOStack.hpp"
@@ -61,8 +62,18 @@ std::atomic<std::uint8_t> g_unknownVehicle{0};
 // node, by node slot (0 vehicle, 1 implement) and source address; the gathered
 // transfer is sized from it, never from the window count.
 std::array<std::array<std::atomic<std::uint32_t>, 256>, 2> g_announced{};
-// Bytes supplied so far to the node's outgoing session.
-std::array<std::atomic<std::uint32_t>, 2> g_supplied{};
+
+// A message too long for TP leaves window by window: the stack asks for each
+// window's bytes long after the send returned, so every such message keeps a
+// copy of its own, by node slot and destination, until all of it is handed
+// over. One session per destination and node: a second message to the same
+// peer is refused while the first is sent.
+struct OutgoingLong {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t supplied = 0;
+};
+std::mutex g_outgoingLock;
+std::array<std::array<OutgoingLong, 256>, 2> g_outgoing;
 
 VTConnection& FirstStage() { return TheVT().GetHandConnection(); }
 
@@ -207,7 +218,10 @@ void Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, s
     if (node == ISO_NO_NODE)
         return;
     if (direction == ISO_DIRECTION_TRANSMIT) {
-        g_supplied[SlotOf(node)] = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_outgoingLock);
+            g_outgoing[SlotOf(node)][peer].supplied = 0;
+        }
         ISOAcceptMultiPacketSession(direction, pgn, sink, peer, node);
         return;
     }
@@ -219,18 +233,21 @@ void Connection(std::uint8_t node, std::uint32_t direction, std::uint32_t pgn, s
     ISOAcceptMultiPacketSession(direction, pgn, sink, peer, node);
 }
 
-// Blocks of the outgoing print-screen data come from the screen capture; the
-// stack asks for the bytes after those supplied so far.
+// The stack asks for the bytes of the session's message after those supplied
+// so far; the last of them frees the copy.
 void FillBlock(std::uint8_t node, const CANFrame* frame)
 {
-    std::atomic<std::uint32_t>& supplied = g_supplied[SlotOf(node)];
-    const std::uint8_t* capture = TheVT().GetPrintScreen().GetCaptureBuffer();
-    const std::uint32_t size = TheVT().GetPrintScreen().GetCaptureSize();
-    const std::uint32_t offset = supplied.load();
-    const std::uint32_t length = capture == nullptr || offset >= size ? 0 : std::min(frame->dataLength, size - offset);
-    supplied = offset + length;
-    ISOAckMultiPacketData(ISO_DIRECTION_TRANSMIT, frame->pgn, length, length != 0 ? capture + offset : nullptr,
-                          frame->pduSpecific, node);
+    const std::uint8_t peer = frame->pduSpecific;
+    std::lock_guard<std::mutex> lock(g_outgoingLock);
+    OutgoingLong& out = g_outgoing[SlotOf(node)][peer];
+    const auto size = static_cast<std::uint32_t>(out.bytes.size());
+    const std::uint32_t offset = out.supplied;
+    const std::uint32_t length = offset >= size ? 0 : std::min(frame->dataLength, size - offset);
+    out.supplied = offset + length;
+    ISOAckMultiPacketData(ISO_DIRECTION_TRANSMIT, frame->pgn, length, length != 0 ? out.bytes.data() + offset : nullptr,
+                          peer, node);
+    if (length != 0 && out.supplied >= size)
+        out = OutgoingLong{};
 }
 
 void Block(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
@@ -290,6 +307,24 @@ void VTCanVehicleConnection(std::uint32_t direction, std::uint32_t pgn, std::uin
     Connection(VTCanGetVehicleHandle(), direction, pgn, totalSize, peerAddress, &Block);
 }
 
+std::uint32_t VTCanSendLongMessage(std::uint8_t priority, std::uint32_t pgn, std::uint8_t node,
+                                   std::uint8_t destination, const std::uint8_t* data, std::uint32_t length)
+{
+    if (node == ISO_NO_NODE || data == nullptr)
+        return 1;
+    std::lock_guard<std::mutex> lock(g_outgoingLock);
+    // The copy of a message still on its way stays with its session.
+    if (ISOIsTransmitSessionActive(pgn, destination, node))
+        return 1;
+    OutgoingLong& out = g_outgoing[SlotOf(node)][destination];
+    out.bytes.assign(data, data + length);
+    out.supplied = 0;
+    const std::uint32_t result = ISOSendPGN(priority, pgn, destination, data, length, node);
+    if (result != 0)
+        out = OutgoingLong{};
+    return result;
+}
+
 void VTCanUnknownSender(std::uint8_t bus)
 {
     const std::uint8_t implement = VTCanGetImplementHandle();
@@ -325,6 +360,8 @@ void VTCanReceiveReset()
     for (auto& slot : g_announced)
         for (auto& size : slot)
             size = 0;
-    for (auto& supplied : g_supplied)
-        supplied = 0;
+    std::lock_guard<std::mutex> lock(g_outgoingLock);
+    for (auto& slot : g_outgoing)
+        for (auto& out : slot)
+            out = OutgoingLong{};
 }

@@ -267,4 +267,41 @@ TEST_F(PrintScreenTest, ARequestWhileAnotherScreenIsStillBeingSentWaitsForTheNex
     EXPECT_EQ(answer[kHeader + 1], 6);
 }
 
+// A long message of the terminal's own carries its own bytes, whatever the
+// capture holds; a second one to the same peer is refused while the first is
+// on its way, and the screen asked for afterwards is still the screen.
+TEST_F(PrintScreenTest, EachLongMessageCarriesItsOwnBytes)
+{
+    Screen().FillRect(5, 0, 0, kWidth, kHeight);
+    ASSERT_EQ(Request().size(), 4808u);
+
+    const std::uint8_t peer = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
+    ASSERT_NE(peer, ISO_NO_NODE);
+    // The screen's session ends once the terminal has the working set's last
+    // acknowledgement, a little after the working set has the screen.
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        Passes();
+        return !ISOIsTransmitSessionActive(0xE600, kWorkingSetAddress, VTCanGetImplementHandle());
+    }));
+    Bytes own(3000);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i] = std::uint8_t(i * 7 + i / 251);
+    own[0] = 0xE0;
+    Bytes other = own;
+    other[1] = std::uint8_t(~other[1]);
+    ASSERT_EQ(VTCanSendBusMessage(peer, std::uint32_t(own.size()), own.data()), 0u);
+    EXPECT_NE(VTCanSendBusMessage(peer, std::uint32_t(other.size()), other.data()), 0u);
+    own.back() = 0;  // what the caller does with its buffer afterwards is its own affair
+    Passes();
+    Bytes answer;
+    ASSERT_TRUE(ws->WaitForResponse(0xE0, &answer, std::chrono::seconds(10)));
+    own.back() = std::uint8_t((own.size() - 1) * 7 + (own.size() - 1) / 251);
+    EXPECT_EQ(answer, own);
+
+    Screen().FillRect(6, 0, 0, kWidth, kHeight);
+    const Bytes screen = Request();
+    ASSERT_EQ(screen.size(), 4808u);
+    EXPECT_EQ(screen[kHeader + 1], 6);
+}
+
 }  // namespace
