@@ -4,6 +4,7 @@
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
 #include <cstring>
@@ -293,6 +294,8 @@ void VT::Render()
     const VTObjectPool* active = GetActivePool();
     const auto* shownSet = active != nullptr ? dynamic_cast<const VTWorkingSet*>(active->GetWorkingSet()) : nullptr;
     m_activeMaskId = shownSet != nullptr ? shownSet->GetActiveMaskId() : 0xFFFF;
+    // A held step button repeats once per cycle; this pass draws the step.
+    VTInputNumber::EditTick();
     // What is asked from now on, during the pass too, is the next pass's.
     TakeRedrawRequests(0);
     m_screenManager.RenderPass(m_surface);
@@ -300,6 +303,10 @@ void VT::Render()
     if (!m_firstRenderDone.exchange(true))
         VTReportRunning();
     VTGALWin32::UpdateBusyCursor();
+    // Nothing else may ask for a pass while a button is held: the hold and a
+    // real-time value the throttle kept back go on from cycle to cycle.
+    if (VTInputNumber::IsEditTickDue())
+        m_dirty.Give();
 }
 
 void VT::Tick()

@@ -475,6 +475,12 @@ void VTInputNumber::StepDown()
 
 void VTInputNumber::StopStepping() { ClearHold(VTNumberEdit()); }
 
+bool VTInputNumber::IsEditTickDue()
+{
+    const VTNumberEditState& edit = VTNumberEdit();
+    return (edit.incrementHeld || edit.decrementHeld || edit.changePending) && GetEditedNumber() != nullptr;
+}
+
 void VTInputNumber::EditTick()
 {
     VTInputNumber* number = GetEditedNumber();

@@ -66,6 +66,9 @@ public:
     // Once per cycle of the render loop: repeats a held step and sends a
     // real-time value the throttle held back.
     static void EditTick();
+    // True while the edit needs further cycles: a step button is held, or a
+    // real-time value waits for the throttle.
+    static bool IsEditTickDue();
     // The number edited in place; null when none is, or it no longer exists.
     static VTInputNumber* GetEditedNumber();
 

@@ -61,6 +61,12 @@ public:
         std::lock_guard lock(m_lock);
         m_messages.clear();
     }
+    // What came so far, left in the inbox.
+    std::vector<Bytes> Peek()
+    {
+        std::lock_guard lock(m_lock);
+        return m_messages;
+    }
     // Waits (real time, a guard only) for a message with that function code;
     // takes it and the ones before it. Empty when none came.
     Bytes Take(std::uint8_t code)
