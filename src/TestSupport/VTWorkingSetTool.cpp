@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <string>
@@ -27,11 +28,13 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A] [--send HEX]...\n"
-                 "       vt_working_set --socketcan IF0 IF1 [--address A] [--send HEX]...\n"
-                 "Claims an address on the implement bus (bus 1), finds the virtual terminal and asks it for\n"
-                 "its technical data; LOCALn are this program's loopback UDP ports, PEERn the terminal's.\n"
-                 "Each --send command (8 bytes in hex, e.g. A303E803C8002C01) is sent after the pool is shown\n"
-                 "and its response printed.\n");
+                 "                      [--version LABEL]\n"
+                 "       vt_working_set --socketcan IF0 IF1 [--address A] [--send HEX]... [--version LABEL]\n"
+                 "Claims an address on the implement bus (bus 1), finds the virtual terminal, asks it for\n"
+                 "its technical data and uploads a pool; LOCALn are this program's loopback UDP ports, PEERn\n"
+                 "the terminal's. Each --send command (8 bytes in hex, e.g. A303E803C8002C01) is sent after\n"
+                 "the pool is shown and its response printed. With --version the pool is then stored under\n"
+                 "LABEL, deleted and loaded back.\n");
     return 2;
 }
 
@@ -140,6 +143,63 @@ void UploadPool(ScriptedWorkingSet& ws, const StepFn& step)
     step("VT status after the change", shown.first, shown.second);
 }
 
+// Its pool kept as a version under the label (padded with spaces to the 7
+// bytes of a label), the pool deleted, the version loaded back in its place
+// and shown again, and the label listed.
+void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::string& text)
+{
+    Bytes label(7, ' ');
+    std::copy(text.begin(), text.begin() + std::ptrdiff_t(std::min<std::size_t>(text.size(), 7)), label.begin());
+    auto command = [&](std::uint8_t code) {
+        Bytes bytes = {code};
+        bytes.insert(bytes.end(), label.begin(), label.end());
+        return bytes;
+    };
+    auto answer = [&](const Bytes& request, std::uint8_t code, Bytes& response) {
+        return ws.Send(request) == 0 &&
+               Await(ws, [&] { return ws.WaitForResponse(code, &response, std::chrono::milliseconds(0)); },
+                     std::chrono::seconds(5));
+    };
+    const Bytes done = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
+    auto versionDone = [&](std::uint8_t code, const Bytes& response) {
+        Bytes expected = {code};
+        expected.insert(expected.end(), done.begin(), done.end());
+        return response == expected;
+    };
+    // The mask shown when the pool is stored is the one it shows loaded.
+    const Bytes shown = ws.LastStatus();
+    Bytes response;
+    bool ok = answer(command(0xD0), 0xD0, response);
+    if (!step("Store Version", ok && versionDone(0xD0, response), Hex(response)))
+        return;
+    ok = answer({0xB2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0xB2, response);
+    if (!step("Delete Object Pool", ok && response.size() == 8 && response[1] == 0, Hex(response)))
+        return;
+    Bytes last;
+    ok = Await(ws, [&] {
+        last = ws.LastStatus();
+        return last.size() == 8 && last[1] != ws.Address();
+    }, std::chrono::seconds(3));
+    if (!step("VT status after the delete", ok, Hex(last)))
+        return;
+    // Back as a working set without a pool: announced, then maintained.
+    ws.SendWorkingSetMaster();
+    ws.SendMaintenance(true);
+    ok = answer(command(0xD1), 0xD1, response);
+    if (!step("Load Version", ok && versionDone(0xD1, response), Hex(response)))
+        return;
+    ok = answer({0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0xE0, response);
+    Bytes listed = {0xE0, 0x01};
+    listed.insert(listed.end(), label.begin(), label.end());
+    step("Get Versions", ok && response == listed, Hex(response));
+    ok = Await(ws, [&] {
+        last = ws.LastStatus();
+        return last.size() == 8 && shown.size() == 8 && last[1] == ws.Address() && last[2] == shown[2] &&
+               last[3] == shown[3];
+    }, std::chrono::seconds(3));
+    step("VT status after the load", ok, Hex(last));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +211,7 @@ int main(int argc, char** argv)
     config.controller.txQueueNames[1] = "WSTx2";
     bool haveBus = false;
     std::vector<Bytes> commands;
+    std::string versionLabel;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long v[4];
@@ -175,6 +236,8 @@ int main(int argc, char** argv)
                 return Usage();
             commands.push_back(command);
             ++i;
+        } else if (arg == "--version" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            versionLabel = argv[++i];
         } else if (arg == "--address" && i + 1 < argc && Number(argv[i + 1], 253, &v[0])) {
             config.address = std::uint8_t(v[0]);
             ++i;
@@ -239,6 +302,8 @@ int main(int argc, char** argv)
                     const std::string name = "send " + Hex(command);
                     step(name.c_str(), ok, Hex(response));
                 }
+                if (status == 0 && !versionLabel.empty())
+                    StoreAndLoadVersion(ws, step, versionLabel);
             }
         }
         ws.Stop();

@@ -1,6 +1,7 @@
 // Runs the real program and the real debug-command shell, as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "CANController/CANControllerService.hpp"
 #include "CANController/SocketCanBackend.hpp"
@@ -768,4 +770,70 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
     EXPECT_NE(histories.find("PlayTone: cnt=3 frq=1000 onT=200 ofT=300 pri=8 hdl=0"), std::string::npos) << histories;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A working set keeps its pool as a version on the card, loses the pool and
+// loads the version back in place of a transfer, all in the running program:
+// the card counts as in while its folder exists in the data root. Without it
+// Store Version answers with its error bit 1 (ISO 11783-6: the label or the
+// storage could not be used) and nothing is written.
+TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
+{
+    struct Case {
+        const char* name;
+        bool card;
+        std::vector<const char*> steps;
+        int status;
+    };
+    const Case cases[] = {
+        {"card in",
+         true,
+         {"Store Version: ok D0 FF FF FF FF 00 FF FF", "Delete Object Pool: ok B2 00 ",
+          "VT status after the delete: ok FE ", "Load Version: ok D1 FF FF FF FF 00 FF FF",
+          "Get Versions: ok E0 01 76 31 20 20 20 20 20", "VT status after the load: ok FE 80 E9 03 "},
+         0},
+        {"no card", false, {"Store Version: FAILED D0 FF FF FF FF 02 FF FF"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir("cabshell");
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        const std::vector<std::uint16_t> program{ports[0], ports[1]};
+        const std::vector<std::uint16_t> tool{ports[2], ports[3]};
+        ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+        const std::filesystem::path card = dir.Path() / "root/Hard Disk";
+        if (c.card)
+            std::filesystem::create_directories(card);
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) + " " +
+                                        std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
+                                        std::to_string(program[1]) + " --version v1 2>&1");
+        EXPECT_EQ(run.status, c.status) << run.out << cabshell.Log();
+        for (const char* step : c.steps)
+            EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+
+        // The version's files lie in the working set's folder on the card:
+        // its bus and NAME, then the label's bytes in hexadecimal.
+        std::vector<std::string> stored;
+        std::error_code ec;
+        for (const auto& folder : std::filesystem::directory_iterator(card / "NRV/Versions", ec))
+            for (const auto& file : std::filesystem::directory_iterator(folder.path(), ec))
+                stored.push_back(folder.path().filename().string() + "/" + file.path().filename().string() + " " +
+                                 std::to_string(file.file_size()));
+        if (c.card) {
+            ASSERT_EQ(stored.size(), 2u) << run.out;
+            std::sort(stored.begin(), stored.end());
+            EXPECT_EQ(stored[0].substr(0, 2), "1_");
+            EXPECT_EQ(stored[0].find('/'), 18u) << stored[0];
+            EXPECT_EQ(stored[0].substr(18, 20), "/76312020202020.iop ") << stored[0];
+            EXPECT_NE(stored[0].substr(38), "0");
+            EXPECT_EQ(stored[1].substr(18), "/76312020202020.vtp 0") << "a bus pool has no VT+ records";
+        } else {
+            EXPECT_TRUE(stored.empty());
+            EXPECT_NE(cabshell.Log().find("VT: ERROR - VTCardAccessAllowed FALSE\n"), std::string::npos);
+        }
+        cabshell.Signal(SIGTERM);
+        EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
 }
