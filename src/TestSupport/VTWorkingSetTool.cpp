@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Cabshell/Palette.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
@@ -28,13 +29,15 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A] [--send HEX]...\n"
-                 "                      [--version LABEL]\n"
+                 "                      [--version LABEL] [--screen FILE]\n"
                  "       vt_working_set --socketcan IF0 IF1 [--address A] [--send HEX]... [--version LABEL]\n"
+                 "                      [--screen FILE]\n"
                  "Claims an address on the implement bus (bus 1), finds the virtual terminal, asks it for\n"
                  "its technical data and uploads a pool; LOCALn are this program's loopback UDP ports, PEERn\n"
                  "the terminal's. Each --send command (8 bytes in hex, e.g. A303E803C8002C01) is sent after\n"
                  "the pool is shown and its response printed. With --version the pool is then stored under\n"
-                 "LABEL, deleted and loaded back.\n");
+                 "LABEL, deleted and loaded back; with --screen the terminal's screen is asked for and\n"
+                 "written to FILE as a BMP.\n");
     return 2;
 }
 
@@ -200,6 +203,54 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     step("VT status after the load", ok, Hex(last));
 }
 
+void PutLE(Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// The terminal's screen as it answers the print-screen request (0x7F): a
+// 6-byte header (0x7F, width, height, 0x48), then the screen as bottom-up
+// RLE8 bitmap data of the display's palette, written out as a BMP file.
+void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& path)
+{
+    constexpr std::size_t kHeader = 6;
+    Bytes response;
+    const bool answered =
+        ws.Send({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) == 0 &&
+        Await(ws, [&] { return ws.WaitForResponse(0x7F, &response, std::chrono::milliseconds(0)); },
+              std::chrono::seconds(10));
+    if (!step("Print Screen", answered && response.size() > kHeader && response[5] == 0x48,
+              std::to_string(response.size()) + " bytes"))
+        return;
+    const std::uint32_t width = response[1] | response[2] << 8;
+    const std::uint32_t height = response[3] | response[4] << 8;
+    const auto data = std::uint32_t(response.size() - kHeader);
+    constexpr std::uint32_t kOffset = 14 + 40 + 4 * 256;
+    Bytes file = {'B', 'M'};
+    PutLE(file, kOffset + data, 4);
+    PutLE(file, 0, 4);
+    PutLE(file, kOffset, 4);
+    PutLE(file, 40, 4);
+    PutLE(file, width, 4);
+    PutLE(file, height, 4);
+    PutLE(file, 1, 2);
+    PutLE(file, 8, 2);
+    PutLE(file, 1, 4);  // BI_RLE8
+    PutLE(file, data, 4);
+    PutLE(file, 2835, 4);
+    PutLE(file, 2835, 4);
+    PutLE(file, 256, 4);
+    PutLE(file, 256, 4);
+    for (const PaletteEntry& colour : DisplayPalette())
+        file.insert(file.end(), {colour.blue, colour.green, colour.red, 0});
+    file.insert(file.end(), response.begin() + kHeader, response.end());
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    const bool closed = out != nullptr && std::fclose(out) == 0;
+    step("Screen file", written && closed, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -212,6 +263,7 @@ int main(int argc, char** argv)
     bool haveBus = false;
     std::vector<Bytes> commands;
     std::string versionLabel;
+    std::string screenFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long v[4];
@@ -236,6 +288,8 @@ int main(int argc, char** argv)
                 return Usage();
             commands.push_back(command);
             ++i;
+        } else if (arg == "--screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            screenFile = argv[++i];
         } else if (arg == "--version" && i + 1 < argc && argv[i + 1][0] != '\0') {
             versionLabel = argv[++i];
         } else if (arg == "--address" && i + 1 < argc && Number(argv[i + 1], 253, &v[0])) {
@@ -304,6 +358,8 @@ int main(int argc, char** argv)
                 }
                 if (status == 0 && !versionLabel.empty())
                     StoreAndLoadVersion(ws, step, versionLabel);
+                if (status == 0 && !screenFile.empty())
+                    SaveScreen(ws, step, screenFile);
             }
         }
         ws.Stop();

@@ -22,6 +22,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/AudioCheck.hpp"
+#include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
@@ -670,13 +671,16 @@ namespace {
 // The scripted working set's steps against the running program: it claims an
 // address beside the terminal, finds it, gets its technical data answered,
 // has its pool shown and changes its mask, and the VT status follows.
-void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::string& toolArgs)
+void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::string& toolArgs,
+                                    bool askForTheScreen = false)
 {
     testsupport::TempDir dir("cabshell");
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' " + toolArgs + " 2>&1");
+    const std::filesystem::path screen = dir.Path() / "screen.bmp";
+    const std::string screenArgs = askForTheScreen ? " --screen '" + screen.string() + "'" : "";
+    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' " + toolArgs + screenArgs + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     for (const char* step : {"start: ok", "claim: ok 0x80", "terminal: ok 0x", "working set master: ok",
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
@@ -685,6 +689,19 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
                              "VT status: ok FE 80 E8 03 B8 0B ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
                              "VT status after the change: ok FE 80 E9 03 B8 0B "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    // The screen it asked for (print screen, 0x7F), as an independent
+    // decoder reads the bitmap: the working set's black data mask right of
+    // the terminal's column.
+    if (askForTheScreen && testsupport::PillowAvailable()) {
+        EXPECT_NE(run.out.find("Print Screen: ok "), std::string::npos) << run.out;
+        std::string pixels;
+        std::string palette;
+        std::string mode;
+        ASSERT_TRUE(testsupport::DecodeWithPillow(screen, dir.Path(), &pixels, &palette, &mode)) << run.out;
+        EXPECT_EQ(mode, "P 800x480");
+        ASSERT_EQ(pixels.size(), 800u * 480u);
+        EXPECT_EQ(pixels[300 * 800 + 400], '\0');
+    }
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -698,7 +715,8 @@ TEST(CabshellProgram, ScriptedWorkingSetOverTheUdpBridge)
     const std::vector<std::uint16_t> tool{ports[2], ports[3]};
     RunWorkingSetAgainstTheProgram(UdpBridgeSettings(program, tool),
                                    "--udp " + std::to_string(tool[0]) + " " + std::to_string(program[0]) + " " +
-                                       std::to_string(tool[1]) + " " + std::to_string(program[1]));
+                                       std::to_string(tool[1]) + " " + std::to_string(program[1]),
+                                   true);
 }
 
 TEST(CabshellProgram, ScriptedWorkingSetOverSocketCan)
