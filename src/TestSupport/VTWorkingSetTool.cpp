@@ -29,15 +29,17 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A] [--send HEX]...\n"
-                 "                      [--version LABEL] [--screen FILE]\n"
+                 "                      [--version LABEL] [--screen FILE] [--identity N] [--newcomer]\n"
                  "       vt_working_set --socketcan IF0 IF1 [--address A] [--send HEX]... [--version LABEL]\n"
-                 "                      [--screen FILE]\n"
+                 "                      [--screen FILE] [--identity N] [--newcomer]\n"
                  "Claims an address on the implement bus (bus 1), finds the virtual terminal, asks it for\n"
                  "its technical data and uploads a pool; LOCALn are this program's loopback UDP ports, PEERn\n"
                  "the terminal's. Each --send command (8 bytes in hex, e.g. A303E803C8002C01) is sent after\n"
                  "the pool is shown and its response printed. With --version the pool is then stored under\n"
                  "LABEL, deleted and loaded back; with --screen the terminal's screen is asked for and\n"
-                 "written to FILE as a BMP.\n");
+                 "written to FILE as a BMP. --identity sets the identity number of its NAME; with\n"
+                 "--newcomer it uploads nothing and checks that it reaches no pool (nor the version LABEL)\n"
+                 "of another NAME.\n");
     return 2;
 }
 
@@ -203,6 +205,31 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     step("VT status after the load", ok, Hex(last));
 }
 
+// A working set that took over the address of one that went silent and
+// uploads nothing: End of Object Pool, Change Active Mask and Load Version of
+// the label the other one stored answer with an error instead of acting on
+// the pool or the versions of the one before.
+void NewcomerWithoutPool(ScriptedWorkingSet& ws, const StepFn& step, const std::string& text)
+{
+    auto answer = [&](const Bytes& request, Bytes& response) {
+        return ws.Send(request) == 0 &&
+               Await(ws, [&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
+                     std::chrono::seconds(5));
+    };
+    Bytes response;
+    bool ok = answer({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, response);
+    step("End of Object Pool with nothing uploaded", ok && response.size() == 8 && response[1] != 0, Hex(response));
+    ok = answer({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF}, response);
+    step("Change Active Mask with nothing uploaded", ok && response.size() == 8 && response[3] != 0, Hex(response));
+    if (text.empty())
+        return;
+    Bytes load(8, ' ');
+    load[0] = 0xD1;
+    std::copy(text.begin(), text.begin() + std::ptrdiff_t(std::min<std::size_t>(text.size(), 7)), load.begin() + 1);
+    ok = answer(load, response);
+    step("Load Version of another NAME", ok && response.size() == 8 && response[5] != 0, Hex(response));
+}
+
 void PutLE(Bytes& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -264,6 +291,7 @@ int main(int argc, char** argv)
     std::vector<Bytes> commands;
     std::string versionLabel;
     std::string screenFile;
+    bool newcomer = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long v[4];
@@ -292,6 +320,11 @@ int main(int argc, char** argv)
             screenFile = argv[++i];
         } else if (arg == "--version" && i + 1 < argc && argv[i + 1][0] != '\0') {
             versionLabel = argv[++i];
+        } else if (arg == "--newcomer") {
+            newcomer = true;
+        } else if (arg == "--identity" && i + 1 < argc && Number(argv[i + 1], 0x1FFFFF, &v[0])) {
+            config.identity = std::uint32_t(v[0]);
+            ++i;
         } else if (arg == "--address" && i + 1 < argc && Number(argv[i + 1], 253, &v[0])) {
             config.address = std::uint8_t(v[0]);
             ++i;
@@ -346,20 +379,24 @@ int main(int argc, char** argv)
                         ok = ok && response[std::size_t(position)] == 0xFF;
                     step(r.name, ok, Hex(response));
                 }
-                UploadPool(ws, step);
-                for (const Bytes& command : commands) {
-                    Bytes response;
-                    const bool ok = ws.Send(command) == 0 &&
-                                    Await(ws, [&] { return ws.WaitForResponse(command[0], &response,
-                                                                              std::chrono::milliseconds(0)); },
-                                          std::chrono::seconds(3));
-                    const std::string name = "send " + Hex(command);
-                    step(name.c_str(), ok, Hex(response));
+                if (newcomer) {
+                    NewcomerWithoutPool(ws, step, versionLabel);
+                } else {
+                    UploadPool(ws, step);
+                    for (const Bytes& command : commands) {
+                        Bytes response;
+                        const bool ok = ws.Send(command) == 0 &&
+                                        Await(ws, [&] { return ws.WaitForResponse(command[0], &response,
+                                                                                  std::chrono::milliseconds(0)); },
+                                              std::chrono::seconds(3));
+                        const std::string name = "send " + Hex(command);
+                        step(name.c_str(), ok, Hex(response));
+                    }
+                    if (status == 0 && !versionLabel.empty())
+                        StoreAndLoadVersion(ws, step, versionLabel);
+                    if (status == 0 && !screenFile.empty())
+                        SaveScreen(ws, step, screenFile);
                 }
-                if (status == 0 && !versionLabel.empty())
-                    StoreAndLoadVersion(ws, step, versionLabel);
-                if (status == 0 && !screenFile.empty())
-                    SaveScreen(ws, step, screenFile);
             }
         }
         ws.Stop();
