@@ -142,6 +142,11 @@ std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
     std::uint32_t result = 0;
     if (pool == nullptr) {
         result = kNoSourcePool;
+    } else if (!pool->IsInTransfer() && pool->GetWorkingSet() == nullptr) {
+        // A working set that sent its master message but no pool (or whose pool
+        // was deleted) has nothing that could be accepted: answering with the
+        // stored result of a fresh record would report an empty pool as loaded.
+        result = kNoSourcePool;
     } else if (!pool->IsInTransfer()) {
         result = pool->GetEndOfPoolResult();
     } else {

@@ -831,6 +831,19 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
         for (const char* step : c.steps)
             EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
 
+        // Another NAME then claims the address the first one left: it is a new
+        // working set, with no pool, and the first one's version is not its own.
+        if (c.card) {
+            const ShellRun newcomer = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) +
+                                                 " " + std::to_string(program[0]) + " " + std::to_string(tool[1]) +
+                                                 " " + std::to_string(program[1]) +
+                                                 " --identity 0x5A5B --newcomer --version v1 2>&1");
+            EXPECT_EQ(newcomer.status, 0) << newcomer.out << cabshell.Log();
+            for (const char* step : {"End of Object Pool with nothing uploaded: ok",
+                                     "Change Active Mask with nothing uploaded: ok", "Load Version of another NAME: ok"})
+                EXPECT_NE(newcomer.out.find(step), std::string::npos) << step << "\n" << newcomer.out;
+        }
+
         // The version's files lie in the working set's folder on the card:
         // its bus and NAME, then the label's bytes in hexadecimal.
         std::vector<std::string> stored;

@@ -142,6 +142,21 @@ TEST_F(PoolLifecycleTest, ARejectedPoolRaisesTheAlarmAndARepeatedEndAnswersTheSa
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
 }
 
+// A working set that announced itself but sent no pool has nothing to accept:
+// its End of Object Pool answers error bit 0 until a pool has come.
+TEST_F(PoolLifecycleTest, AnEndWithoutAPoolIsNotAccepted)
+{
+    ASSERT_EQ(Locked([&](VT& vt) { return vt.OnWorkingSetMaster(handle, 1); }), 0u);
+    ASSERT_TRUE(Locked([&](VT& vt) { return vt.GetObjectPool(handle) != nullptr; }));
+    const Bytes end = Ask(kEndOfPool);
+    ASSERT_EQ(end.size(), 8u);
+    EXPECT_EQ(end[1] & 0x01, 0x01) << "an empty pool answered as accepted";
+
+    Upload(Pool());
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    EXPECT_EQ(Ask(kEndOfPool), kAccepted) << "the stored answer";
+}
+
 TEST_F(PoolLifecycleTest, OnlyATrivialFindingIsAcceptedFromAnImplement)
 {
     const struct {
