@@ -214,17 +214,18 @@ bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume,
     SDL_RWops* source = SDL_RWFromConstMem(buffer, static_cast<int>(size));
     if (source == nullptr)
         return false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec fileFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(source, 1, &spec, &data, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(source, 1, &fileFormat, &data, &length) == nullptr) {
         DebugPrintf("WaveOut: ERROR - wave data not decoded (%s)\n", SDL_GetError());
         return false;
     }
     bool played = false;
     // One whole conversion: a stream would keep the resampler's last samples.
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kSampleRate);
+    const int built =
+        SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, AUDIO_S16SYS, 1, kSampleRate);
     if (built >= 0) {
         std::vector<Uint8> work(std::size_t(length) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
         std::memcpy(work.data(), data, length);
