@@ -16,6 +16,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -173,6 +174,21 @@ protected:
         clock.Advance(ISO_CLAIM_WAIT_MS + 2);
         Passes();
         ASSERT_TRUE(ws->IsClaimed());
+    }
+
+    // One of the display's own clients at this address on the implement bus,
+    // claimed and registered at the bypass; its messages reach VTBypassInbox.
+    void StartDisplayClient(std::uint8_t address, std::uint8_t* handle)
+    {
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 903, &name);
+        *handle = ISOAddInternalNode(address, &name, 1, nullptr, 0);
+        ASSERT_LT(*handle, ISO_MAX_INTERNAL_NODES);
+        Passes();
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, *handle, 4096), 0u);
+        VTBypassInbox::Instance().Clear();
     }
 
     // Runs the start-up on a thread of its own while time moves on.

@@ -38,15 +38,9 @@ protected:
         VT& vt = TheVT();
         vt.Initialize();
         Init();
-        ISO_NAME name;
-        ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 903, &name);
-        client = ISOAddInternalNode(kClientAddress, &name, 1, nullptr, 0);
-        ASSERT_LT(client, ISO_MAX_INTERNAL_NODES);
-        Passes();
-        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
-        Passes();
-        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, client, 4096), 0u);
-        VTBypassInbox::Instance().Clear();
+        StartDisplayClient(kClientAddress, &client);
+        if (HasFatalFailure())
+            return;
 
         const Bytes buttons = pw::Join({pw::Button(1011).Size(60, 40), pw::Button(1012).Size(60, 40)});
         ASSERT_EQ(vt.GetObjectPool(VT_POOL_NUMBER_PAD)->ParseObjects(buttons.data(), std::uint32_t(buttons.size())),

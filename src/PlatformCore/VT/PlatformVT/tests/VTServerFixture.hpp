@@ -88,15 +88,9 @@ protected:
         handle = ISOFindNodeByAddress(kWorkingSetAddress, 1, 0);
         ASSERT_NE(handle, ISO_NO_NODE);
 
-        ISO_NAME name;
-        ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 903, &name);
-        client = ISOAddInternalNode(kClientAddress, &name, 1, nullptr, 0);
-        ASSERT_LT(client, ISO_MAX_INTERNAL_NODES);
-        Passes();
-        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
-        Passes();
-        ASSERT_EQ(CANBypass_RegisterCallback(&VTBypassInbox::OnMessage, client, 4096), 0u);
-        VTBypassInbox::Instance().Clear();
+        StartDisplayClient(kClientAddress, &client);
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {
