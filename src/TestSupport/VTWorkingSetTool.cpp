@@ -17,7 +17,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {

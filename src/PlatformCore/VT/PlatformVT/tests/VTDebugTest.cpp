@@ -12,7 +12,7 @@
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTPumpTap.hpp"
 

@@ -8,7 +8,7 @@
 #include "ISO11783/ISOName.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "PlatformVT/VT.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTCanFixture.hpp"
 #include "VTObjects/VTInputNumber.hpp"
 #include "VTScreens/VTScreenManager.hpp"

@@ -7,7 +7,7 @@
 
 #include "CANController/VirtualCanBus.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTCanFixture.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTPoolStorage.hpp"

@@ -16,7 +16,7 @@
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTServerFixture.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTWorkingSet.hpp"

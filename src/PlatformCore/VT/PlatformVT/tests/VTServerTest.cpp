@@ -18,7 +18,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"

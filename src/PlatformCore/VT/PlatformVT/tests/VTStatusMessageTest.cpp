@@ -14,7 +14,7 @@
 #include "ISO11783/ISOName.hpp"
 #include "PlatformVT/VT.hpp"
 #include "SystemManager/SysMgrStates.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTCanFixture.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"

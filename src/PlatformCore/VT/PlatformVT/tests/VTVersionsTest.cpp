@@ -8,7 +8,7 @@
 
 #include "IPC/SyncComponent.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTPoolStorage.hpp"
 #include "VTServerFixture.hpp"
 

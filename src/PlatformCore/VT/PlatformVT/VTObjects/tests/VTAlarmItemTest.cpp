@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTAlarmItem.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "VTObjectsTestSupport.hpp"

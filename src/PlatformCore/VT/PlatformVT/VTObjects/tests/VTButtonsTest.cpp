@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTSoftKeyMask.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTNumberVariable.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjectsTestSupport.hpp"

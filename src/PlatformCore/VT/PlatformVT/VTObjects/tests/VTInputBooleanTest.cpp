@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTInputBoolean.hpp"

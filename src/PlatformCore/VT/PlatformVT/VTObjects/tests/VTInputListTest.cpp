@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTNumberVariable.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Fonts/Font.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "VTGAL/VTGALWin32.hpp"

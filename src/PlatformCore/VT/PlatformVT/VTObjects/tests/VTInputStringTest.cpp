@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Fonts/Font.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTInputString.hpp"

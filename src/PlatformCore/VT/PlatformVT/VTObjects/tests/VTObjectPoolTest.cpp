@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjectsTestSupport.hpp"
 
 using namespace vtobjects_test;

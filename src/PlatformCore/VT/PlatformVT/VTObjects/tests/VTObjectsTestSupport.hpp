@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MessageLibrary/VTMessage.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObject.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Fonts/Font.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTOutputNumber.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fonts/Font.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTOutputString.hpp"
 #include "VTObjectsTestSupport.hpp"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTScreenItem.hpp"
 #include "VTObjects/VTMacro.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTScreenItem.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport/VTPoolWriter.hpp"
-#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
 namespace vtobjects_test {
 

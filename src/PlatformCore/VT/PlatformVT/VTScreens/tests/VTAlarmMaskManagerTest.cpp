@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/tests/VTObjectsTestSupport.hpp"
 #include "VTScreens/VTAlarmMaskManager.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport/VTPoolWriter.hpp"
-#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
 // A sprayer's working screen as an implement would send it: a data mask with
 // its soft keys, readings with their units, tank and fill bars, a pressure

@@ -9,7 +9,7 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "TestSupport/DisplayUnit.hpp"
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObject.hpp"
 #include "VTObjects/VTObjectPool.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MessageLibrary/VTMessage.hpp"
-#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTInputList.hpp"

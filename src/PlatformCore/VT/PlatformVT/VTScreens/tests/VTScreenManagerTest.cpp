@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 #include "VTGAL/VTFps.hpp"
 #include "VTGALTestSupport.hpp"
 #include "VTObjects/VTFields.hpp"

@@ -1,4 +1,4 @@
-#include "TestSupport/VTPoolWriterGraphics.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
 namespace vtpoolwriter {
 namespace {

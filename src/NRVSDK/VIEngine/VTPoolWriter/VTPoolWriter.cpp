@@ -1,4 +1,4 @@
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Builds ISO 11783-6 object records from their fields, as a working set
-// would send them, so that tests can make object pools without pool files.
+// would send them: the pool generator writes pool files with it, and tests
+// make object pools without pool files.
 // Every multi-byte field is little-endian.
 namespace vtpoolwriter {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "TestSupport/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 
 // Records of the drawn graphic objects and the auxiliary objects, built as a
 // working set would send them.
