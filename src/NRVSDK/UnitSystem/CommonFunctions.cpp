@@ -74,14 +74,11 @@ std::int32_t TooLong(const char* what)
     return kXMLAdapterTextTooLong;
 }
 
-} // namespace
-
-std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
-                                    const XMLSAXRange* qualifiedName, const XMLSAXAttributeList* attributes)
+std::int32_t StartElement(void* userData, const XMLSAXRange* elementName, const XMLSAXAttributeList* attributes)
 {
     auto* reader = static_cast<XMLPatternReader*>(userData);
     std::string_view name;
-    if (!ViewRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
+    if (!ViewRange(elementName, name, kXMLAdapterBufferSize - 1))
         return TooLong("element name");
     std::int32_t status = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, std::string_view());
     if (!attributes)
@@ -98,14 +95,39 @@ std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange*, const XM
     return status;
 }
 
-std::int32_t XMLEndElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
-                                  const XMLSAXRange* qualifiedName)
+std::int32_t EndElement(void* userData, const XMLSAXRange* elementName)
 {
     auto* reader = static_cast<XMLPatternReader*>(userData);
     std::string_view name;
-    if (!ViewRange(qualifiedName, name, kXMLAdapterBufferSize - 1))
+    if (!ViewRange(elementName, name, kXMLAdapterBufferSize - 1))
         return TooLong("element name");
     return reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, name, std::string_view());
+}
+
+} // namespace
+
+std::int32_t XMLStartElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
+                                    const XMLSAXRange* qualifiedName, const XMLSAXAttributeList* attributes)
+{
+    return StartElement(userData, qualifiedName, attributes);
+}
+
+std::int32_t XMLEndElementHandler(void* userData, const XMLSAXRange*, const XMLSAXRange*,
+                                  const XMLSAXRange* qualifiedName)
+{
+    return EndElement(userData, qualifiedName);
+}
+
+std::int32_t XMLStartElementLocalNameHandler(void* userData, const XMLSAXRange*, const XMLSAXRange* localName,
+                                             const XMLSAXRange*, const XMLSAXAttributeList* attributes)
+{
+    return StartElement(userData, localName, attributes);
+}
+
+std::int32_t XMLEndElementLocalNameHandler(void* userData, const XMLSAXRange*, const XMLSAXRange* localName,
+                                           const XMLSAXRange*)
+{
+    return EndElement(userData, localName);
 }
 
 std::int32_t XMLCharacterDataHandler(void* userData, const XMLSAXRange* s)
@@ -183,6 +205,14 @@ void XMLSetPatternReaderHandlers(XMLSAXContentHandlers& content, XMLSAXLexicalHa
     errors.Warning = &XMLIgnoreHandler;
     errors.Error = &XMLIgnoreHandler;
     errors.Unused2 = &XMLIgnoreHandler;
+}
+
+void XMLSetLocalNamePatternReaderHandlers(XMLSAXContentHandlers& content, XMLSAXLexicalHandlers& lexical,
+                                          XMLSAXErrorHandlers& errors)
+{
+    XMLSetPatternReaderHandlers(content, lexical, errors);
+    content.StartElement = &XMLStartElementLocalNameHandler;
+    content.EndElement = &XMLEndElementLocalNameHandler;
 }
 
 void DumpXMLNodePath(const XMLPatternNode* node)

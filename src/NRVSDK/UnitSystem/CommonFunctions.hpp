@@ -52,6 +52,17 @@ std::int32_t XMLIgnoreHandler(void* userData, const XMLSAXError* error);
 void XMLSetPatternReaderHandlers(XMLSAXContentHandlers& content, XMLSAXLexicalHandlers& lexical,
                                  XMLSAXErrorHandlers& errors);
 
+// The same for documents read by local names: elements reach the reader
+// without their namespace prefix ("spatial:MBR" as "MBR"), so paths name
+// them bare; attributes keep their names as written.
+std::int32_t XMLStartElementLocalNameHandler(void* userData, const XMLSAXRange* nameSpace,
+                                             const XMLSAXRange* localName, const XMLSAXRange* qualifiedName,
+                                             const XMLSAXAttributeList* attributes);
+std::int32_t XMLEndElementLocalNameHandler(void* userData, const XMLSAXRange* nameSpace,
+                                           const XMLSAXRange* localName, const XMLSAXRange* qualifiedName);
+void XMLSetLocalNamePatternReaderHandlers(XMLSAXContentHandlers& content, XMLSAXLexicalHandlers& lexical,
+                                          XMLSAXErrorHandlers& errors);
+
 // Writes the node and its ancestors (name and text, then each attribute's name
 // and value, separated by two blanks) to standard output.
 void DumpXMLNodePath(const XMLPatternNode* node);
