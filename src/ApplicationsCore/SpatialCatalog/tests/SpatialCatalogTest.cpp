@@ -7,14 +7,8 @@
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
 #include "SpatialCatalog/CircleSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
-#include "TestSupport/PlatformEnvironment.hpp"
-#include "TestSupport/RepresentationEnvironment.hpp"
 
 namespace {
-
-const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
-const auto* const g_catalogues =
-    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
 
 constexpr std::uint32_t kGuidance = SpatialItem::USE_GUIDANCE_BUSINESS_LOGIC;
 
