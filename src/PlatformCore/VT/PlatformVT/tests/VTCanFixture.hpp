@@ -22,6 +22,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "TestSupport/BypassInbox.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -39,58 +40,8 @@ inline const std::string kVTCanSettings = "[VT]\n"
                               "SelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 3\nVehicleSystemInstance = 4\n"
                               "Function = 29\nEcuInstance = 5\nManufacturerCode = 33\nCanNode = 1\nCanAddress = 38\n";
 
-// What the display's own clients receive through the bypass; one inbox for
-// every client a test attaches (the bypass's callbacks carry no context).
-class VTBypassInbox {
-public:
-    using Bytes = std::vector<std::uint8_t>;
-
-    static VTBypassInbox& Instance()
-    {
-        static VTBypassInbox inbox;
-        return inbox;
-    }
-    static void OnMessage(const std::uint8_t* data, const CANBypassMessage* message)
-    {
-        VTBypassInbox& self = Instance();
-        std::lock_guard lock(self.m_lock);
-        self.m_messages.emplace_back(data, data + message->dataLength);
-        self.m_changed.notify_all();
-    }
-    void Clear()
-    {
-        std::lock_guard lock(m_lock);
-        m_messages.clear();
-    }
-    // What came so far, left in the inbox.
-    std::vector<Bytes> Peek()
-    {
-        std::lock_guard lock(m_lock);
-        return m_messages;
-    }
-    // Waits (real time, a guard only) for a message with that function code;
-    // takes it and the ones before it. Empty when none came.
-    Bytes Take(std::uint8_t code)
-    {
-        std::unique_lock lock(m_lock);
-        Bytes found;
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] {
-            for (auto it = m_messages.begin(); it != m_messages.end(); ++it)
-                if (!it->empty() && (*it)[0] == code) {
-                    found = *it;
-                    m_messages.erase(m_messages.begin(), it + 1);
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Bytes> m_messages;
-};
+// What the display's own clients receive through the bypass.
+using VTBypassInbox = testsupport::BypassInbox;
 
 // The program's stack on the default controller with the terminal's client
 // receiver, on a hand-stepped clock, and the network settings a test writes.
