@@ -17,6 +17,7 @@
 #include "Startup/PlaceholderTask.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 
 namespace {
 constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
@@ -90,7 +91,13 @@ void TaskControllerStart()
     TaskControllerTaskStart();
 }
 
-void VIQuitAll() { PlaceholderQuitTerminalClients(); }
+// The engine's stop ends every client built on it; the placeholders stand for
+// the clients not built yet.
+void VIQuitAll()
+{
+    VIAPI_StopAll();
+    PlaceholderQuitTerminalClients();
+}
 
 void VTQuit() { VTStop(); }
 

@@ -33,14 +33,10 @@ VI::VI() { InitializeConnectionData(); }
 VI::~VI()
 {
     m_destroying = 1;
-    if (m_messageThread != nullptr || m_maintenanceThread != nullptr) {
-        VIAPI_StopClient(&m_context);
-        for (ThreadHandle thread : {m_messageThread, m_maintenanceThread})
-            if (thread != nullptr)
-                WaitForThreadExit(thread);
-    } else if (m_context.pump.IsInitialized()) {
-        m_context.pump.Close();
-    }
+    VIAPI_StopClient(&m_context);
+    for (ThreadHandle thread : {m_messageThread, m_maintenanceThread})
+        if (thread != nullptr)
+            WaitForThreadExit(thread);
 }
 
 bool VI::Running() const { return VIAPI_IsEngineActive() && m_context.runFlag.load() != 0; }

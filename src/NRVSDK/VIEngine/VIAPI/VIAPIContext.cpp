@@ -243,7 +243,12 @@ VIAPIContext::VIAPIContext()
     languageCode[1] = 'N';
 }
 
-VIAPIContext::~VIAPIContext() { Forget(this); }
+VIAPIContext::~VIAPIContext()
+{
+    Forget(this);
+    if (pump.IsInitialized())
+        pump.Close();
+}
 
 void VIAPI_StopAll()
 {

@@ -17,6 +17,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SoundManager/SoundManager.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
@@ -144,6 +145,8 @@ void VT::InitializeResources()
                           kScreenHeight, palette);
         CaptureScreenSetFrameLock(&VTGraphicsLock);
     }
+    // The display's own clients show the wait cursor through the terminal.
+    VIAPI_SetBusyCursorFunction(&VTGALWin32::BusyCursor);
     InitializeSoundManager();
     PlayStartUpTone();
     for (VTInternalPool* pool : {static_cast<VTInternalPool*>(&m_userSettings), static_cast<VTInternalPool*>(&m_auxControls),
@@ -220,6 +223,7 @@ void VT::Destroy()
     m_handCon.Close();
     m_printScreen.Release();
     ShutdownSoundManager();
+    VIAPI_SetBusyCursorFunction(nullptr);
     ReleaseVersionsCard();
     // The snapshot must not read a surface that is going away.
     CaptureScreenSetFrameLock(nullptr);

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "MessageLibrary/VTMessage.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "VIAPI/VI.hpp"
+#include "VIAPI/VIAPI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
+#include "VIAPIFixture.hpp"
+
+namespace {
+
+using namespace viapi_test;
+using namespace std::chrono_literals;
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+// A client that records what reaches its handlers.
+class RecordingVI : public VI {
+public:
+    std::uint32_t OnLanguageChange(const char* code, bool, bool) override
+    {
+        std::lock_guard lock(m_lock);
+        m_language = code;
+        return 0;
+    }
+    std::uint32_t OnPowerChange(std::uint8_t state) override
+    {
+        m_power = state;
+        return 0;
+    }
+    std::string Language()
+    {
+        std::lock_guard lock(m_lock);
+        return m_language;
+    }
+    std::atomic<int> m_power{-1};
+
+private:
+    std::mutex m_lock;
+    std::string m_language;
+};
+
+class RecordingPool : public VIObjectPool {
+public:
+    std::uint32_t OnEndOfObjectPoolResponse(std::uint8_t errorCode) override
+    {
+        VIObjectPool::OnEndOfObjectPoolResponse(errorCode);
+        m_accepted = true;
+        return 0;
+    }
+    std::atomic<bool> m_accepted{false};
+};
+
+struct ClientSlot;
+using Callbacks = VIAPIBoundCallbacks<ClientSlot>;
+
+Bytes Status(std::uint8_t master, std::uint16_t mask)
+{
+    return {0xFE, master, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF, 0x00, 0x00};
+}
+
+class VITest : public VIAPIFixture {
+protected:
+    // A client at 0x30 on the implement bus that connects to the fake
+    // terminal, which answers its claim with a status on the bypass.
+    void Connect()
+    {
+        client = std::make_unique<RecordingVI>();
+        VIAPIContext& c = client->GetContext();
+        Callbacks::Install(&c);
+        std::strcpy(c.pumpName, "VITestClient");
+        VIConnection connection;
+        connection.SetContext(&c);
+        connection.SetArbitraryAddressCapable(1);
+        connection.SetIndustryGroup(2);
+        connection.SetFunction(62);
+        connection.SetManufacturerCode(0x2AB);
+        connection.SetIdentityNumber(77);
+        connection.SetPreferredAddress(kClientAddress);
+        connection.SetCANChannel(kBus);
+        connection.SetMemorySize(0x10000);
+        client->SetObjectPool(&pool);
+        pool.SetVI(client.get());
+
+        std::atomic<bool> done{false};
+        std::thread connecting([&] {
+            client->Connect(connection, ISOGetClientMsgQueue(receiver));
+            done = true;
+        });
+        const bool connected = testsupport::WaitFor([&] {
+            clock.Advance(2);
+            Passes();
+            const std::uint32_t node = c.node.load();
+            if (c.state.load() == VIAPIState::Initialised && node < ISO_MAX_INTERNAL_NODES &&
+                CANBypass_IsAttached(std::uint8_t(node)))
+                FromTerminal(std::uint8_t(node), Status(kTerminalAddress, 0xFFFF));
+            return done.load();
+        }, 60s);
+        connecting.join();
+        ASSERT_TRUE(connected);
+    }
+    void TearDown() override
+    {
+        if (client)
+            RunStepping([&] { client.reset(); });
+        VIAPIFixture::TearDown();
+    }
+    std::uint8_t ClientNode() { return std::uint8_t(client->GetContext().node.load()); }
+
+    // Steps time until the fake terminal got a message with that code.
+    bool Receives(std::uint8_t code, std::uint32_t stepsMs = 3000)
+    {
+        for (std::uint32_t t = 0; t < stepsMs; t += 50) {
+            clock.Advance(50);
+            for (const Bytes& m : testsupport::BypassInbox::Instance().Peek())
+                if (m[0] == code)
+                    return true;
+        }
+        return !testsupport::BypassInbox::Instance().Take(code).empty();
+    }
+
+    RecordingPool pool;
+    std::unique_ptr<RecordingVI> client;
+};
+
+TEST_F(VITest, ConnectsAnnouncesItselfAndAsksForTheTerminalsData)
+{
+    Connect();
+    VIAPIContext& c = client->GetContext();
+    EXPECT_EQ(c.state.load(), VIAPIState::StartupRequestsSent);
+    EXPECT_EQ(c.terminalNode.load(), terminal);
+    EXPECT_EQ(c.ownAddress.load(), kClientAddress);
+    EXPECT_NE(c.addressClaimFlags.load() & VIAPI_AC_CLAIMED, 0u);
+    std::vector<Bytes> sent;
+    for (Bytes& m : Sent(6))
+        if (m[0] != 0xFF)  // maintenance, once a second
+            sent.push_back(m);
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_EQ(sent[0], (Bytes{0x32, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[1], (Bytes{0xC0, 0xFF, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[2][0], 0xC3);
+    EXPECT_EQ(sent[3][0], 0xC2);
+    EXPECT_EQ(sent[4][0], 0xC7);
+    EXPECT_EQ(sent[5][0], 0xDF);
+}
+
+TEST_F(VITest, PoolTransferEndsAcceptedAndReleasesThePoolData)
+{
+    Connect();
+    const std::uint8_t records[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    pool.AppendPoolData(records, sizeof records);
+    testsupport::BypassInbox::Instance().Clear();
+    client->TransferPoolAndWait(&pool, true);
+    EXPECT_EQ(client->GetContext().state.load(), VIAPIState::EndOfPoolSent);
+    ASSERT_FALSE(testsupport::BypassInbox::Instance().Take(0x11).empty());
+    ASSERT_FALSE(testsupport::BypassInbox::Instance().Take(0x12).empty());
+    FromTerminal(ClientNode(), {0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return pool.m_accepted.load(); }));
+    EXPECT_EQ(client->GetContext().state.load(), VIAPIState::PoolAccepted);
+}
+
+TEST_F(VITest, LanguageCommandReachesTheApplicationInLowerCase)
+{
+    Connect();
+    CANFrame frame{};
+    frame.sourceAddress = kTerminalAddress;
+    frame.dataLength = 8;
+    const Bytes command = {'D', 'E', 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF};
+    VIAPI_OnLanguageCommand(command.data(), &frame, &client->GetContext());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return client->Language() == "de"; }));
+}
+
+// A sleep-imminent notice stops the maintenance messages until the address
+// is claimed again.
+TEST_F(VITest, SleepNoticeStopsMaintenanceUntilTheAddressIsClaimedAgain)
+{
+    Connect();
+    ASSERT_TRUE(Receives(0xFF));
+    FromTerminal(ClientNode(), {0xAF, 0x00, 0x00, 202, 0x02, 0xFF, 0xFF, 0xFF});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return client->m_power.load() == 2; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return client->GetContext().addressClaimFlags.load() == 0; }));
+    // A round of the maintenance thread that began before the notice ends.
+    clock.Advance(1100);
+    std::this_thread::sleep_for(20ms);
+    testsupport::BypassInbox::Instance().Clear();
+    for (int i = 0; i < 60; ++i) {
+        clock.Advance(50);
+        std::this_thread::sleep_for(1ms);
+    }
+    for (const Bytes& m : testsupport::BypassInbox::Instance().Peek())
+        EXPECT_NE(m[0], 0xFF);
+
+    RunStepping([&] { EXPECT_EQ(client->Reconnect(true), 0u); });
+    EXPECT_TRUE(Receives(0xFF));
+}
+
+TEST_F(VITest, MaskListsFromTheTerminalsOwnStatusReports)
+{
+    RecordingVI vi;
+    vi.GetContext().ownAddress = kClientAddress;
+    // Master 255 reports: a function code with two equal nibbles closes a list.
+    vi.OnVTStatusMessage(255, 10, 0xFFFF, 0, 0x56);
+    EXPECT_TRUE(vi.GetVisibleMasks(false).empty());
+    vi.OnVTStatusMessage(255, 11, 0xFFFF, 0, 0x55);
+    EXPECT_EQ(vi.GetVisibleMasks(false), (std::vector<std::uint16_t>{10, 11}));
+    vi.OnVTStatusMessage(255, 12, 0xFFFF, 0, 0x34);
+    EXPECT_EQ(vi.GetVisibleMasks(false), (std::vector<std::uint16_t>{10, 11}));
+
+    // The client in front: its mask first.
+    vi.OnVTStatusMessage(kClientAddress, 1000, 0xFFFF, 0, 0);
+    EXPECT_EQ(vi.GetVisibleMaskId(), 1000);
+    EXPECT_EQ(vi.GetVisibleMasks(true), (std::vector<std::uint16_t>{1000, 10, 11}));
+    // Two statuses of one real master in a row: the reports stopped.
+    vi.OnVTStatusMessage(kClientAddress, 1000, 0xFFFF, 0, 0);
+    EXPECT_EQ(vi.GetVisibleMasks(false), std::vector<std::uint16_t>{});
+    vi.OnVTStatusMessage(0x80, 5, 0xFFFF, 0, 0);
+    EXPECT_EQ(vi.GetVisibleMaskId(), 0xFFFF);
+
+    // A report list between two statuses keeps the lists.
+    vi.OnVTStatusMessage(255, 20, 0xFFFF, 0, 0x11);
+    vi.OnVTStatusMessage(0x80, 5, 0xFFFF, 0, 0);
+    EXPECT_EQ(vi.GetVisibleMasks(false), (std::vector<std::uint16_t>{20}));
+    vi.AddVisibleMask(30);
+    EXPECT_EQ(vi.GetVisibleMasks(false), (std::vector<std::uint16_t>{20, 30}));
+}
+
+TEST_F(VITest, MessagesNoOneHandlesAnswerZero)
+{
+    RecordingVI vi;
+    VTSmallMessage message;
+    const std::uint8_t bytes[8] = {0xA8, 0x05, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    message.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
+    EXPECT_EQ(vi.HandleMessage(&message), 0u);
+    EXPECT_EQ(vi.HandleMessage(nullptr), 0u);
+
+    // The pool's default answer goes back; without a path it is not sent.
+    VIObjectPool defaults;
+    defaults.SetVI(&vi);
+    vi.SetObjectPool(&defaults);
+    const std::uint8_t key[8] = {0x00, 0x01, 0x10, 0x00, 0x20, 0x00, 0x01, 0xFF};
+    message.SetData(key, sizeof key, VT_MSG_KIND_VT_TO_ECU);
+    EXPECT_EQ(vi.HandleMessage(&message), 1u);
+    Found(vi.GetContext());
+    EXPECT_EQ(vi.HandleMessage(&message), 0u);
+    EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x00, 0x01, 0x10, 0x00, 0x20, 0x00, 0x01, 0xFF}}));
+}
+
+} // namespace
