@@ -161,7 +161,8 @@ TEST_F(VITest, PoolTransferEndsAcceptedAndReleasesThePoolData)
     ASSERT_FALSE(testsupport::BypassInbox::Instance().Take(0x12).empty());
     FromTerminal(ClientNode(), {0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(testsupport::WaitFor([&] { return pool.m_accepted.load(); }));
-    EXPECT_EQ(client->GetContext().state.load(), VIAPIState::PoolAccepted);
+    // The receiving thread moves the state after it posted the answer.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return client->GetContext().state.load() == VIAPIState::PoolAccepted; }));
 }
 
 TEST_F(VITest, LanguageCommandReachesTheApplicationInLowerCase)
