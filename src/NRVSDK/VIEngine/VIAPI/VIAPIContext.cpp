@@ -108,11 +108,13 @@ std::uint32_t Bypass(const std::uint8_t* bytes, std::uint32_t length, const VIAP
 
 void RegisterWithBypass(VIAPIContext* context)
 {
-    if (context->bypassRegistered.load() != 0 || context->bypassMessageCallback == nullptr ||
-        context->node.load() == VIAPI_NO_NODE)
+    if (context->bypassMessageCallback == nullptr || context->node.load() == VIAPI_NO_NODE)
+        return;
+    // The start-up and the first status from the terminal (on the ISO
+    // receiver's thread) may both get here; one registers.
+    if (context->bypassRegistered.exchange(1) != 0)
         return;
     CANBypass_RegisterCallback(context->bypassMessageCallback, NodeOf(context), VIAPI_BYPASS_REGION);
-    context->bypassRegistered = 1;
 }
 
 void Forget(VIAPIContext* context)
