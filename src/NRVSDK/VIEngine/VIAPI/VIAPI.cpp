@@ -53,10 +53,14 @@ void Put16(std::uint8_t* at, std::uint32_t value)
 
 std::uint32_t VIAPI_EndOfObjectPool(VIAPIContext* context)
 {
+    VIAPIState before = context != nullptr ? context->state.load() : VIAPIState::None;
     const std::uint32_t result = Command(0x12).Send(context);
+    // The terminal's answer may have come (and moved the state on) before
+    // the send returned here; then it stands.
     if (result == 0)
-        context->state = context->state.load() == VIAPIState::EndOfPoolSent ? VIAPIState::PoolAccepted
-                                                                             : VIAPIState::EndOfPoolSent;
+        context->state.compare_exchange_strong(before, before == VIAPIState::EndOfPoolSent
+                                                           ? VIAPIState::PoolAccepted
+                                                           : VIAPIState::EndOfPoolSent);
     return result;
 }
 
