@@ -33,6 +33,7 @@
 #include "VIAPI/VIAPI.hpp"
 #include "VIAPI/VIObjectPool.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
+#include "VTServerStages.hpp"
 
 namespace {
 
@@ -85,23 +86,6 @@ public:
 };
 struct ClientSlot;
 
-// The terminal's two stages on threads of their own, as its message tasks
-// run them.
-void RunStage(VTMessagePump& pump, bool first)
-{
-    for (;;) {
-        VTMessage* message = pump.Receive();
-        if (message == nullptr)
-            return;
-        const bool stop = message->GetKind() == VT_MSG_KIND_NONE;
-        if (!stop)
-            first ? TheVT().HandleIncomingMessage(*message) : TheVT().HandleMessage(*message);
-        pump.ReleaseMessage(message);
-        if (stop)
-            return;
-    }
-}
-
 // The terminal on the program's stack and one client of it with a pool of a
 // data mask and an output number, accepted.
 class World {
@@ -134,8 +118,7 @@ public:
         CANBypass_CreateInfo();
         m_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2700, TASKDB_NO_INDEX, 300);
         TheVT().Initialize();
-        m_first = std::thread([] { RunStage(TheVT().GetHandConnection(), true); });
-        m_second = std::thread([] { RunStage(TheVT().GetConnection(), false); });
+        m_stages = std::make_unique<vtserver_test::VTServerStages>();
         InitCanCommunications(ISOGetClientMsgQueue(m_receiver));
         TheVT().ResumeStatusMessage();
         Connect();
@@ -143,11 +126,7 @@ public:
     ~World()
     {
         m_client.reset();
-        const std::uint8_t stop[8] = {};
-        TheVT().GetHandConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        TheVT().GetConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        m_first.join();
-        m_second.join();
+        m_stages.reset();
         VTCanCloseBypass();
         VTCanReset();
         ISOShutdownStack();
@@ -206,8 +185,7 @@ private:
 
     std::filesystem::path m_root;
     ISOReceiverHandle m_receiver = nullptr;
-    std::thread m_first;
-    std::thread m_second;
+    std::unique_ptr<vtserver_test::VTServerStages> m_stages;
     VIObjectPool m_pool;
     std::unique_ptr<Client> m_client;
     bool m_ready = false;

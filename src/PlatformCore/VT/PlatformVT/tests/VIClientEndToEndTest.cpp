@@ -16,6 +16,7 @@
 #include "VIAPI/VIObjectPool.hpp"
 #include "VTCanFixture.hpp"
 #include "VTFirstRender.hpp"
+#include "VTServerStages.hpp"
 #include "VTGALTestSupport.hpp"
 
 // One of the display's own applications as a client of the real terminal:
@@ -41,38 +42,6 @@ constexpr std::uint16_t kGreenKey = 4002;
 constexpr std::uint16_t kFont = 5000;
 constexpr std::uint8_t kRed = 12;
 constexpr std::uint8_t kLime = 10;
-
-// The terminal's two stages on threads of their own.
-class Stages {
-public:
-    Stages() : m_first([] { Run(TheVT().GetHandConnection(), true); }), m_second([] { Run(TheVT().GetConnection(), false); }) {}
-    ~Stages()
-    {
-        const std::uint8_t stop[8] = {};
-        TheVT().GetHandConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        TheVT().GetConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        m_first.join();
-        m_second.join();
-    }
-
-private:
-    static void Run(VTMessagePump& pump, bool first)
-    {
-        for (;;) {
-            VTMessage* message = pump.Receive();
-            if (message == nullptr)
-                return;
-            const bool stop = message->GetKind() == VT_MSG_KIND_NONE;
-            if (!stop)
-                first ? TheVT().HandleIncomingMessage(*message) : TheVT().HandleMessage(*message);
-            pump.ReleaseMessage(message);
-            if (stop)
-                return;
-        }
-    }
-    std::thread m_first;
-    std::thread m_second;
-};
 
 Bytes Pool()
 {
@@ -150,7 +119,7 @@ protected:
         Settings(kVTCanSettings);
         VT& vt = TheVT();
         vt.Initialize();
-        stages = std::make_unique<Stages>();
+        stages = std::make_unique<vtserver_test::VTServerStages>();
         ASSERT_EQ(TimerServiceInit(), 0u);
         // Touches of soft keys become activations on the manager's thread.
         buttons = std::thread(&BEM_Task, nullptr);
@@ -240,7 +209,7 @@ protected:
         return {std::uint16_t(box.GetX() + box.GetWidth() / 2), std::uint16_t(box.GetY() + box.GetHeight() / 2)};
     }
 
-    std::unique_ptr<Stages> stages;
+    std::unique_ptr<vtserver_test::VTServerStages> stages;
     std::thread buttons;
     ClientPool pool;
     std::unique_ptr<Client> client;

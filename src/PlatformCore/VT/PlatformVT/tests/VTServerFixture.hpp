@@ -13,6 +13,7 @@
 #include "PlatformVT/VTCanHandlers.hpp"
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "VTCanFixture.hpp"
+#include "VTServerStages.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 
 namespace vtserver_test {
@@ -23,43 +24,6 @@ using namespace std::chrono_literals;
 constexpr std::uint8_t kVtAddress = 38;
 constexpr std::uint8_t kWorkingSetAddress = 0x80;
 constexpr std::uint8_t kClientAddress = 0x30;
-
-// The terminal's two stages on threads of their own, as its message threads
-// run them.
-class VTServerStages {
-public:
-    VTServerStages()
-        : m_first([] { Run(TheVT().GetHandConnection(), true); }),
-          m_second([] { Run(TheVT().GetConnection(), false); })
-    {
-    }
-    ~VTServerStages()
-    {
-        const std::uint8_t stop[8] = {};
-        TheVT().GetHandConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        TheVT().GetConnection().Post(VTMessage::kNoSource, stop, sizeof stop, VT_MSG_KIND_NONE);
-        m_first.join();
-        m_second.join();
-    }
-
-private:
-    static void Run(VTMessagePump& pump, bool first)
-    {
-        for (;;) {
-            VTMessage* message = pump.Receive();
-            if (message == nullptr)
-                return;
-            const bool stop = message->GetKind() == VT_MSG_KIND_NONE;
-            if (!stop)
-                first ? TheVT().HandleIncomingMessage(*message) : TheVT().HandleMessage(*message);
-            pump.ReleaseMessage(message);
-            if (stop)
-                return;
-        }
-    }
-    std::thread m_first;
-    std::thread m_second;
-};
 
 inline bool PlentyOfMemory(std::uint64_t* available)
 {
