@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "GPSDecode/GPSDecodeMessages.hpp"
+
+// Message types of the current setup data.
+constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
+constexpr std::uint32_t MT_CSDR_UI_EVENT = 0x0201002E;
+// GPS decode's machine configuration: this side of the wire calls it after
+// the implements it also carries.
+constexpr std::uint32_t MT_MACHINE_IMPLEMENT_CONFIGURATION = MT_MACHINE_CONFIGURATION;
+using MachineImplementConfigurationMessage = MachineConfigurationMessage;
+
+// Representations of the offsets' sides and directions and their members.
+constexpr std::uint32_t CSDR_DT_INLINE_DIRECTION = 1007;
+constexpr std::uint32_t CSDR_DT_LATERAL_SIDE = 1008;
+constexpr std::uint32_t CSDR_DT_CONNECTION_TYPE = 1009;
+constexpr std::uint32_t CSDR_DT_SOIL_MOISTURE = 1010;
+constexpr std::uint32_t CSDR_DT_WIND_DIRECTION = 1004;
+constexpr std::uint32_t CSDR_DT_SKY_CONDITION = 1006;
+constexpr std::uint32_t CSDR_DT_NON_STEERING_AXLE = 1031;
+
+constexpr std::uint32_t CSDR_INLINE_NEGATIVE = 5025;
+constexpr std::uint32_t CSDR_INLINE_ZERO = 5026;
+constexpr std::uint32_t CSDR_INLINE_POSITIVE = 5027;
+constexpr std::uint32_t CSDR_LATERAL_NEGATIVE = 5028;
+constexpr std::uint32_t CSDR_LATERAL_ZERO = 5029;
+constexpr std::uint32_t CSDR_LATERAL_POSITIVE = 5030;
+
+// Connection types that GPS decode knows by a code of its own.
+constexpr std::uint32_t CSDR_CONNECTION_DRAWBAR = 5032;
+constexpr std::uint32_t CSDR_CONNECTION_TWO_POINT_HITCH = 5146;
+constexpr std::uint32_t CSDR_CONNECTION_FRONT_MOUNTED = 5147;
+constexpr std::uint32_t CSDR_CONNECTION_SELF_PROPELLED = 5148;

@@ -1,0 +1,14 @@
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/RepresentationEnvironment.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The OS wrapper for partitions and locks, and the shipped unit and
+// representation catalogues every current setup value is made of.
+const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+const auto* const g_catalogues =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
+
+} // namespace
