@@ -64,11 +64,51 @@ BaseNumber TotalPart(const VariableNumber& number, const DefinedTypeValue& sideO
     return part;
 }
 
+struct TotalForm {
+    std::uint32_t fallbackTag;  // for a distance without a representation of its own
+    std::uint32_t type;
+    std::uint32_t zero;
+    std::uint32_t aboveZero;
+    std::uint32_t belowZero;
+};
+
+// A signed total as a distance that is never negative and the member of its
+// sign; within 1e-7 m of zero it is 0 on the zero member.
+void SplitTotal(const BaseNumber& total, const TotalForm& form, VariableNumber& distance,
+                DefinedTypeValue& sideOrDirection)
+{
+    UnitOfMeasure* unit = total.GetSourceUnitOfMeasure();
+    const double value = total.GetSourceValue();
+    SetDistance(distance, form.fallbackTag, unit, value);
+    if (CSDRBusinessLogic::IsZeroInUnit(distance, "m", kZeroToleranceMetres)) {
+        sideOrDirection = CSDRMakeDefined(form.type, form.zero);
+        SetDistance(distance, form.fallbackTag, unit, 0.0);
+    } else if (value > 0.0) {
+        sideOrDirection = CSDRMakeDefined(form.type, form.aboveZero);
+    } else {
+        sideOrDirection = CSDRMakeDefined(form.type, form.belowZero);
+        SetDistance(distance, form.fallbackTag, unit, -value);
+    }
+}
+
 BaseNumber ZeroIn(const char* unitId)
 {
     BaseNumber zero;
     zero.SetValueWithUnitId(0.0, unitId);
     return zero;
+}
+
+// A distance in centimetres, never positive on the negative member; 0 for a
+// number that is not valid or cannot be converted.
+double SignedCentimetres(const VariableNumber& distance, const DefinedTypeValue& sideOrDirection,
+                         std::uint32_t negativeMember)
+{
+    double value = 0.0;
+    if (!distance.IsValid() || distance.GetValueInUnit(&value, "cm") != SC_SUCCESS)
+        return 0.0;
+    if (CSDRMemberOf(sideOrDirection) == negativeMember && value > 0.0)
+        value = -value;
+    return value;
 }
 
 bool IsKnownUnit(const UnitOfMeasure* unit)
@@ -438,22 +478,20 @@ bool CSDRBusinessLogic::VerifyVariableNumberBeforeStoring(std::uint32_t target, 
 
 // ---- Decoding the user interface's record events ----
 
-void CSDRBusinessLogic::DecodeNumber(const CSDRUIValueEntry& entry, VariableNumber& number, const char* decoder) const
+void CSDRBusinessLogic::DecodeEntry(const CSDRUIValueEntry& entry, VariableNumber& number,
+                                    DefinedTypeValue* sideOrDirection, const char* decoder) const
 {
     if (!IsKnownUnit(entry.Unit)) {
         DebugHistoryLog(Log(), "BL::%s - Unit of measure not known, the default is kept", decoder);
-        return;
+    } else {
+        VariableNumber decoded(number);
+        if (decoded.SetValueInUnit(entry.Unit, entry.Value) == SC_SUCCESS)
+            number = decoded;
     }
-    VariableNumber decoded(number);
-    if (decoded.SetValueInUnit(entry.Unit, entry.Value) == SC_SUCCESS)
-        number = decoded;
-}
-
-void CSDRBusinessLogic::DecodeMember(const CSDRUIValueEntry& entry, DefinedTypeValue& value)
-{
-    const DefinedRepresentation* type = value.GetDefinedRepresentation();
+    const DefinedRepresentation* type =
+        sideOrDirection != nullptr ? sideOrDirection->GetDefinedRepresentation() : nullptr;
     if (type != nullptr && type->FindMember(entry.Member) != nullptr)
-        value.SetValue(type->GetDomainTag(), entry.Member);
+        sideOrDirection->SetValue(type->GetDomainTag(), entry.Member);
 }
 
 MachineOffsetSettings CSDRBusinessLogic::DecodeMachineOffsets(const CSDRUIEventMessage& message) const
@@ -461,12 +499,9 @@ MachineOffsetSettings CSDRBusinessLogic::DecodeMachineOffsets(const CSDRUIEventM
     const char* name = "DecodeMachineOffsets()";
     const CSDRUIValueEntry* e = message.Payload.Entries;
     MachineOffsetSettings record = GetDefaultMachineOffsets();
-    DecodeNumber(e[0], record.receiverLateralOffset, name);
-    DecodeMember(e[0], record.receiverLateralOffsetSide);
-    DecodeNumber(e[1], record.receiverInlineOffset, name);
-    DecodeMember(e[1], record.receiverInlineOffsetDirection);
-    DecodeNumber(e[2], record.connectionInlineOffset, name);
-    DecodeMember(e[2], record.connectionInlineOffsetDirection);
+    DecodeEntry(e[0], record.receiverLateralOffset, &record.receiverLateralOffsetSide, name);
+    DecodeEntry(e[1], record.receiverInlineOffset, &record.receiverInlineOffsetDirection, name);
+    DecodeEntry(e[2], record.connectionInlineOffset, &record.connectionInlineOffsetDirection, name);
     return record;
 }
 
@@ -475,17 +510,12 @@ ImplementOffsetSettings CSDRBusinessLogic::DecodeImplementOffsets(const CSDRUIEv
     const char* name = "DecodeImplementOffsets()";
     const CSDRUIValueEntry* e = message.Payload.Entries;
     ImplementOffsetSettings record = GetDefaultImplementOffsets();
-    DecodeNumber(e[0], record.controlPointLateralOffset, name);
-    DecodeMember(e[0], record.controlPointLateralOffsetSide);
-    DecodeNumber(e[1], record.controlPointInlineOffset, name);
-    DecodeMember(e[1], record.controlPointInlineOffsetDirection);
-    DecodeNumber(e[2], record.frontOffset, name);
-    DecodeMember(e[2], record.frontOffsetDirection);
-    DecodeNumber(e[3], record.implementLength, name);
-    DecodeNumber(e[4], record.rearConnectionLateralOffset, name);
-    DecodeMember(e[4], record.rearConnectionLateralOffsetSide);
-    DecodeNumber(e[5], record.rearConnectionInlineOffset, name);
-    DecodeMember(e[5], record.rearConnectionInlineOffsetDirection);
+    DecodeEntry(e[0], record.controlPointLateralOffset, &record.controlPointLateralOffsetSide, name);
+    DecodeEntry(e[1], record.controlPointInlineOffset, &record.controlPointInlineOffsetDirection, name);
+    DecodeEntry(e[2], record.frontOffset, &record.frontOffsetDirection, name);
+    DecodeEntry(e[3], record.implementLength, nullptr, name);
+    DecodeEntry(e[4], record.rearConnectionLateralOffset, &record.rearConnectionLateralOffsetSide, name);
+    DecodeEntry(e[5], record.rearConnectionInlineOffset, &record.rearConnectionInlineOffsetDirection, name);
     return record;
 }
 
@@ -494,10 +524,8 @@ ImplementReceiverPointSettings CSDRBusinessLogic::DecodeImplementReceiverPoint(c
     const char* name = "DecodeImplementReceiverPoint()";
     const CSDRUIValueEntry* e = message.Payload.Entries;
     ImplementReceiverPointSettings record = GetDefaultImplementReceiverPoint();
-    DecodeNumber(e[0], record.lateralOffset, name);
-    DecodeMember(e[0], record.lateralOffsetSide);
-    DecodeNumber(e[1], record.inlineOffset, name);
-    DecodeMember(e[1], record.inlineOffsetDirection);
+    DecodeEntry(e[0], record.lateralOffset, &record.lateralOffsetSide, name);
+    DecodeEntry(e[1], record.inlineOffset, &record.inlineOffsetDirection, name);
     return record;
 }
 
@@ -506,14 +534,14 @@ ImplementWidthSettings CSDRBusinessLogic::DecodeImplementWidths(const CSDRUIEven
     const char* name = "DecodeImplementWidths()";
     const CSDRUIWidthsPayload& p = message.Payload.Widths;
     ImplementWidthSettings record = GetDefaultImplementWidths();
-    DecodeNumber(p.Widths[0], record.implementWidth, name);
-    DecodeNumber(p.Widths[1], record.implementWidthRows, name);
-    DecodeNumber(p.Widths[2], record.implementWidthRowWidth, name);
-    DecodeNumber(p.Widths[3], record.trackSpacing, name);
-    DecodeNumber(p.Widths[4], record.trackSpacingRows, name);
-    DecodeNumber(p.Widths[5], record.trackSpacingRowWidth, name);
+    DecodeEntry(p.Widths[0], record.implementWidth, nullptr, name);
+    DecodeEntry(p.Widths[1], record.implementWidthRows, nullptr, name);
+    DecodeEntry(p.Widths[2], record.implementWidthRowWidth, nullptr, name);
+    DecodeEntry(p.Widths[3], record.trackSpacing, nullptr, name);
+    DecodeEntry(p.Widths[4], record.trackSpacingRows, nullptr, name);
+    DecodeEntry(p.Widths[5], record.trackSpacingRowWidth, nullptr, name);
     record.useRows = p.UseRows != 0;
-    DecodeNumber(p.PhysicalWidth, record.physicalImplementWidth, name);
+    DecodeEntry(p.PhysicalWidth, record.physicalImplementWidth, nullptr, name);
     return record;
 }
 
@@ -629,26 +657,12 @@ void CSDRBusinessLogic::ConvertCutWidthIncrement(bool toRows)
 
 double CSDRBusinessLogic::GetSignedLateralOffsetCm(const VariableNumber& distance, const DefinedTypeValue& side)
 {
-    if (!distance.IsValid())
-        return 0.0;
-    double value = 0.0;
-    if (distance.GetValueInUnit(&value, "cm") != SC_SUCCESS)
-        value = 0.0;
-    if (CSDRMemberOf(side) == CSDR_LATERAL_NEGATIVE && value > 0.0)
-        value = -value;
-    return value;
+    return SignedCentimetres(distance, side, CSDR_LATERAL_NEGATIVE);
 }
 
 double CSDRBusinessLogic::GetSignedInlineOffsetCm(const VariableNumber& distance, const DefinedTypeValue& direction)
 {
-    if (!distance.IsValid())
-        return 0.0;
-    double value = 0.0;
-    if (distance.GetValueInUnit(&value, "cm") != SC_SUCCESS)
-        value = 0.0;
-    if (CSDRMemberOf(direction) == CSDR_INLINE_NEGATIVE && value > 0.0)
-        value = -value;
-    return value;
+    return SignedCentimetres(distance, direction, CSDR_INLINE_NEGATIVE);
 }
 
 std::uint32_t CSDRBusinessLogic::GetHitchCode(const DefinedTypeValue& connectionType)
@@ -690,19 +704,10 @@ void CSDRBusinessLogic::CalculateTotalMachineToImplementLateralOffset(const Mach
     BaseNumber total = TotalPart(machine.receiverLateralOffset, machine.receiverLateralOffsetSide,
                                  CSDR_LATERAL_NEGATIVE, ZeroIn("in"));
     total.Add(implementPart);
-    UnitOfMeasure* unit = total.GetSourceUnitOfMeasure();
-    const double value = total.GetSourceValue();
-    SetDistance(distance, 142, unit, value);
-
-    if (IsZeroInUnit(distance, "m", kZeroToleranceMetres)) {
-        side = CSDRMakeDefined(CSDR_DT_LATERAL_SIDE, CSDR_LATERAL_ZERO);
-        SetDistance(distance, 142, unit, 0.0);
-    } else if (value > 0.0) {
-        side = CSDRMakeDefined(CSDR_DT_LATERAL_SIDE, CSDR_LATERAL_NEGATIVE);
-    } else {
-        side = CSDRMakeDefined(CSDR_DT_LATERAL_SIDE, CSDR_LATERAL_POSITIVE);
-        SetDistance(distance, 142, unit, -value);
-    }
+    // A total to the positive side of the receiver lies on the side the
+    // machine's offsets call negative.
+    SplitTotal(total, {142, CSDR_DT_LATERAL_SIDE, CSDR_LATERAL_ZERO, CSDR_LATERAL_NEGATIVE, CSDR_LATERAL_POSITIVE},
+               distance, side);
     const double result = SourceValue(distance);
     DebugHistoryLog(Log(), "BL::CalculateTotalMachineToImplementLateralOffset() - Result was %d.%07u %c",
                     DoubleIntegerPart(result), DoubleFractionE7(result), NameCharacter(side, 8));
@@ -733,19 +738,8 @@ void CSDRBusinessLogic::CalculateTotalMachineToImplementInlineOffset(const Machi
                                  CSDR_INLINE_POSITIVE, ZeroIn("in"));
     total.Add(connectionPart);
     total.Add(implementPart);
-    UnitOfMeasure* unit = total.GetSourceUnitOfMeasure();
-    const double value = total.GetSourceValue();
-    SetDistance(distance, 166, unit, value);
-
-    if (IsZeroInUnit(distance, "m", kZeroToleranceMetres)) {
-        direction = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_ZERO);
-        SetDistance(distance, 166, unit, 0.0);
-    } else if (value > 0.0) {
-        direction = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_POSITIVE);
-    } else {
-        direction = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
-        SetDistance(distance, 166, unit, -value);
-    }
+    SplitTotal(total, {166, CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_ZERO, CSDR_INLINE_POSITIVE, CSDR_INLINE_NEGATIVE},
+               distance, direction);
     const double result = SourceValue(distance);
     DebugHistoryLog(Log(), "BL::CalculateTotalMachineToImplementInlineOffset() - Result was %d.%07u %c",
                     DoubleIntegerPart(result), DoubleFractionE7(result), NameCharacter(direction, 8));

@@ -134,9 +134,11 @@ private:
     }
     // Logs a refused write with the target's owner.
     int Refused(const char* format, std::uint32_t target) const;
-    // value in unit into number when the unit is one of the catalogue's.
-    void DecodeNumber(const CSDRUIValueEntry& entry, VariableNumber& number, const char* decoder) const;
-    static void DecodeMember(const CSDRUIValueEntry& entry, DefinedTypeValue& value);
+    // The entry's value into number when its unit is one of the catalogue's
+    // and of the number's type, and its member word into the side or
+    // direction when it is a member of its type.
+    void DecodeEntry(const CSDRUIValueEntry& entry, VariableNumber& number, DefinedTypeValue* sideOrDirection,
+                     const char* decoder) const;
 
     CSDRDataStorage& m_storage;
     std::string m_unitSystem = "umsEnglish";
