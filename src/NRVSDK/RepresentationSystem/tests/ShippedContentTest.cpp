@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,6 +74,7 @@ const std::vector<NamedType>& NamedTypes()
         {1009, {5031, 5032, 5146, 5147, 5148}},
         {1010, {}},
         {1011, {}},
+        {1012, {5070, 5071, 5072, 5073}},
         {1013, {5067, 5069}},
         {1015, {}},
         {1016, {}},
@@ -85,6 +87,7 @@ const std::vector<NamedType>& NamedTypes()
         {1024, {}},
         {1026, {}},
         {1027, {}},
+        {1028, {5123, 5124, 5125, 5126, 5127, 5128, 5129, 5130, 5131}},
         {1029, {}},
         {1031, {5143, 5144}},
         {1032, {}},
@@ -144,27 +147,28 @@ TEST(ShippedContent, EveryNamedTypeAndMemberResolves)
         }
     }
     // The headland function types and values together hold members 5091 to
-    // 5149 that are not claimed by the connection and axle types.
-    std::map<std::uint32_t, std::uint32_t> owner;
+    // 5149 that are not claimed by the connection and axle types. Each type
+    // numbers its own members, so a number may recur in another type (the
+    // differential types reuse some of the headland triggers' numbers).
+    std::map<std::uint32_t, std::set<std::uint32_t>> owners;
     for (const auto& entry : manager->GetCatalogue()) {
         auto* type = dynamic_cast<DefinedRepresentation*>(entry.second);
         if (type == nullptr)
             continue;
-        for (const auto& member : type->GetMembers()) {
-            EXPECT_TRUE(owner.emplace(member.first, type->GetDomainTag()).second)
-                << "member " << member.first << " in " << owner[member.first] << " and "
-                << type->GetDomainTag();
-        }
+        for (const auto& member : type->GetMembers())
+            owners[member.first].insert(type->GetDomainTag());
     }
-    for (std::uint32_t tag : Range(5091, 5149)) {
-        ASSERT_TRUE(owner.count(tag)) << tag;
-        EXPECT_TRUE((owner[tag] >= 1019 && owner[tag] <= 1024) || owner[tag] == 1029 || owner[tag] == 1009 ||
-                    owner[tag] == 1031)
-            << tag;
-    }
+    const auto ownedBy = [&owners](std::uint32_t member, std::initializer_list<std::uint32_t> types) {
+        for (std::uint32_t type : types)
+            if (owners[member].count(type) != 0)
+                return true;
+        return false;
+    };
+    for (std::uint32_t tag : Range(5091, 5149))
+        EXPECT_TRUE(ownedBy(tag, {1019, 1020, 1021, 1022, 1023, 1024, 1029, 1009, 1031})) << tag;
     for (std::uint32_t tag : Range(5078, 5085))
-        EXPECT_TRUE(owner[tag] == 1015 || owner[tag] == 1016) << tag;
-    EXPECT_EQ(owner[5150], 1032u);
+        EXPECT_TRUE(ownedBy(tag, {1015, 1016})) << tag;
+    EXPECT_TRUE(ownedBy(5150, {1032}));
 }
 
 class ShippedTranslations : public RepFilesFixture {
