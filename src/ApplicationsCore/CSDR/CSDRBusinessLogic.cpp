@@ -25,7 +25,8 @@ namespace {
 constexpr const char* kSource = "ApplicationsCore\\CSDR\\CSDRBusinessLogic";
 constexpr double kZeroToleranceMetres = 1e-7;
 
-// Machine types whose connection lies ahead of the non-steering axle.
+// The harvesting machine types: self-propelled, so their connection
+// defaults to the other direction from the non-steering axle.
 constexpr std::uint32_t kClassAMachineTypes[] = {3, 4, 5, 6, 10};
 
 DebugHistory* Log() { return CSDRDebugLog(); }
@@ -41,7 +42,7 @@ char NameCharacter(const DefinedTypeValue& value, std::size_t index)
     return index < name.size() ? name[index] : ' ';
 }
 
-// A number's value in its own unit, and its integer and fraction words for a log line.
+// A number's value in its own unit for a log line; 0 when it has none.
 double SourceValue(const VariableNumber& number) { return number.IsValid() ? number.GetSourceValue() : 0.0; }
 
 // Sets out to value in unit, in out's own representation or, when it has
