@@ -125,6 +125,8 @@ public:
     }
     ~World()
     {
+        VIAPI_StopClient(&m_client->GetContext());
+        VIAPI_WaitForShutdown(&m_client->GetContext());
         m_client.reset();
         m_stages.reset();
         VTCanCloseBypass();

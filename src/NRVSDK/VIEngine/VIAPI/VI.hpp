@@ -19,7 +19,10 @@ class VTMessage;
 class VI {
 public:
     VI();
-    // Stops the client's threads when they run and waits for them.
+    // Stops the client's threads when they still run and waits for them. A
+    // subclass's handlers run on those threads: an application ends them
+    // first (VIAPI_StopClient or the engine's stop, then
+    // VIAPI_WaitForShutdown) and destroys its VI after.
     virtual ~VI();
     VI(const VI&) = delete;
     VI& operator=(const VI&) = delete;

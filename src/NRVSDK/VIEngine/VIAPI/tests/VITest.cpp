@@ -107,7 +107,12 @@ protected:
     void TearDown() override
     {
         if (client)
-            RunStepping([&] { client.reset(); });
+            RunStepping([&] {
+                // As an application ends: its threads first, then the object.
+                VIAPI_StopClient(&client->GetContext());
+                VIAPI_WaitForShutdown(&client->GetContext());
+                client.reset();
+            });
         VIAPIFixture::TearDown();
     }
     std::uint8_t ClientNode() { return std::uint8_t(client->GetContext().node.load()); }

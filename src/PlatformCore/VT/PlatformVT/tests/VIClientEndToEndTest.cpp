@@ -132,7 +132,12 @@ protected:
     void TearDown() override
     {
         if (client)
-            RunStepping([&] { client.reset(); });
+            RunStepping([&] {
+                // As an application ends: its threads first, then the object.
+                VIAPI_StopClient(&client->GetContext());
+                VIAPI_WaitForShutdown(&client->GetContext());
+                client.reset();
+            });
         if (buttons.joinable()) {
             BEM_Terminate();
             buttons.join();
