@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // Lists of records placed in a partition and copied by key: an entry whose
@@ -20,13 +22,23 @@ template <typename T, typename KeyOf, typename Create, typename Release>
 void FDSRAssignByKey(std::vector<T*>& target, const std::vector<T*>& source, KeyOf keyOf, Create create,
                      Release release)
 {
-    for (const T* from : source) {
-        T* to = FDSRFindByKey(target, keyOf(*from), keyOf);
+    // Copies of an unchanged list meet every key at its own position; the
+    // searches are for lists that changed.
+    bool inStep = true;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const T* from = source[i];
+        T* to = inStep && i < target.size() && keyOf(*target[i]) == keyOf(*from) ? target[i] : nullptr;
+        if (to == nullptr) {
+            inStep = false;
+            to = FDSRFindByKey(target, keyOf(*from), keyOf);
+        }
         if (to == nullptr)
             to = create(keyOf(*from));
         if (to != nullptr && to != from)
             *to = *from;
     }
+    if (inStep && target.size() == source.size())
+        return;
     for (auto it = target.begin(); it != target.end();) {
         if (FDSRFindByKey(source, keyOf(**it), keyOf) == nullptr) {
             release(*it);
