@@ -5,18 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "FDSRDataObjects/FDSRConfigDataObject.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObject.hpp"
-#include "FileSystem/FSFiles.hpp"
-#include "FileSystem/FSPaths.hpp"
-#include "OSWrapper/MsgQ.hpp"
+#include "BenchCatalogues.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
-#include "UnitSystem/UnitSystemManager.hpp"
 
 namespace {
 
@@ -192,15 +187,6 @@ PlainPoint PlainFrom(const FDSRConfigDataObject& configuration, const FDSRRunTim
 struct Environment {
     Environment()
     {
-        OSWrapperInit();
-        root = std::filesystem::temp_directory_path() / "fdsr_bench";
-        std::filesystem::create_directories(root);
-        FSSetDataRoot(root.string());
-        FSSetVersionNumbers(2, 13, 1023);
-        FSBuildVersionFolderName();
-        FSInstallContent(NRV_CONTENT_DIR);
-        UnitSystemStartup();
-        RepresentationManagerCreate();
         region.SetName("FdFDSRRegion");
         configPartition = region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE,
                                               "FdFDSRConfigPart");
@@ -208,14 +194,7 @@ struct Environment {
                                                "FdFDSRRuntimePart");
         region.Create();
     }
-    ~Environment()
-    {
-        region.Destroy();
-        RepresentationManagerDestroy();
-        UnitSystemShutdown();
-        std::filesystem::remove_all(root);
-    }
-    std::filesystem::path root;
+    BenchCatalogues catalogues{"fdsr_bench"};
     SharedDataRegion region;
     MemoryPartition* configPartition = nullptr;
     MemoryPartition* runTimePartition = nullptr;

@@ -12,13 +12,9 @@
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "BDC/BDC_XMLLoader.hpp"
-#include "FileSystem/FSFiles.hpp"
-#include "FileSystem/FSPaths.hpp"
-#include "OSWrapper/MsgQ.hpp"
+#include "BenchCatalogues.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "QBXMLUtilities/XMLSAXParse.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
-#include "UnitSystem/UnitSystemManager.hpp"
 
 namespace {
 
@@ -58,20 +54,11 @@ const std::string& SetupText()
 struct Environment {
     Environment()
     {
-        OSWrapperInit();
-        root = std::filesystem::temp_directory_path() / "bdc_setup_bench";
-        std::filesystem::create_directories(root);
-        FSSetDataRoot(root.string());
-        FSSetVersionNumbers(2, 13, 1023);
-        FSBuildVersionFolderName();
-        FSInstallContent(NRV_CONTENT_DIR);
-        UnitSystemStartup();
-        RepresentationManagerCreate();
         region.SetName("AcBdcRegion");
         partition = region.AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
         region.Create();
         setupRoot = BDC_SetupRoot::CreateStatic(nullptr, partition);
-        file = (root / "setup.fds").string();
+        file = (catalogues.root / "setup.fds").string();
         std::FILE* out = std::fopen(file.c_str(), "wb");
         std::fwrite(SetupText().data(), 1, SetupText().size(), out);
         std::fclose(out);
@@ -81,11 +68,8 @@ struct Environment {
         // The root goes before its partition does.
         setupRoot->Initialize();
         BDC_SetupRoot::DestroyStatic();
-        RepresentationManagerDestroy();
-        UnitSystemShutdown();
-        std::filesystem::remove_all(root);
     }
-    std::filesystem::path root;
+    BenchCatalogues catalogues{"bdc_setup_bench"};
     SharedDataRegion region;
     MemoryPartition* partition = nullptr;
     BDC_SetupRoot* setupRoot = nullptr;
