@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -480,7 +482,32 @@ FSSafeWriteResult FSWriteFilesTogether(std::span<const FSFileSetMember> files, c
     return FSSafeWriteResult::Written;
 }
 
-bool FSInstallContent(const char* contentFolder)
+namespace {
+
+enum class ContentCopy { KeepExisting, ReplaceChanged };
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A generated file whose installed copy differs is replaced safely; anything
+// that is not a plain file under that name is left alone.
+bool ReplaceIfChanged(const fs::path& source, const fs::path& target)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(target, ec)))
+        return true;
+    const std::string bytes = FileBytes(source);
+    if (FileBytes(target) == bytes)
+        return true;
+    const std::string path = target.string();
+    const std::string temporary = path + ".tmp";
+    return FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size()) == FSSafeWriteResult::Written;
+}
+
+bool CopyContent(const char* contentFolder, ContentCopy mode)
 {
     if (contentFolder == nullptr)
         return false;
@@ -524,8 +551,13 @@ bool FSInstallContent(const char* contentFolder)
             ++index;
         }
         fs::path target = root / mapped;
-        if (fs::exists(fs::symlink_status(target, ec)))
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            if (mode == ContentCopy::ReplaceChanged && !ReplaceIfChanged(it->path(), target)) {
+                DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot replace %s\n", relative.string().c_str());
+                ok = false;
+            }
             continue;
+        }
         fs::create_directories(target.parent_path(), ec);
         if (!fs::copy_file(it->path(), target, ec) || ec) {
             DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot copy %s\n", relative.string().c_str());
@@ -533,4 +565,13 @@ bool FSInstallContent(const char* contentFolder)
         }
     }
     return ok;
+}
+
+} // namespace
+
+bool FSInstallContent(const char* contentFolder) { return CopyContent(contentFolder, ContentCopy::KeepExisting); }
+
+bool FSInstallGeneratedContent(const char* contentFolder)
+{
+    return CopyContent(contentFolder, ContentCopy::ReplaceChanged);
 }

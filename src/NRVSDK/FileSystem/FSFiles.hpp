@@ -102,3 +102,9 @@ bool FSMatchPattern(const char* name, const char* pattern);
 // flash media folders are created when missing. Symbolic links in the content
 // are not followed. Returns false when a file could not be copied.
 bool FSInstallContent(const char* contentFolder);
+
+// The same for content the build generates (object pools): a file already in
+// the data root is replaced, safely, when its bytes differ from the
+// generated one, so a rebuilt program brings its new pools to an existing
+// data root. Files the generated folder does not hold are never touched.
+bool FSInstallGeneratedContent(const char* contentFolder);

@@ -350,6 +350,8 @@ int Cabshell::Run()
     DebugHistorySetRootFolderFunction([] { return FSHostPath("\\NAND Flash\\apps"); });
     if (!m_options.contentFolder.empty())
         FSInstallContent(m_options.contentFolder.c_str());
+    if (!m_options.generatedFolder.empty())
+        FSInstallGeneratedContent(m_options.generatedFolder.c_str());
     BoardInit(std::filesystem::path(FSHostPath("\\NAND Flash\\sys")));
 
     SplashInstall(&m_splash);
@@ -460,6 +462,8 @@ std::string CabshellUsage()
     return "usage: cabshell [--root DIR] [--content DIR] [--help]\n"
            "  --root DIR     data root holding the three media (default ./var)\n"
            "  --content DIR  shipped content copied into a new data root\n"
+           "The object pools the build generates are installed after the content;\n"
+           "a rebuilt pool replaces its installed copy.\n"
            "Without DISPLAY or WAYLAND_DISPLAY the program runs headless.\n"
            "SIGINT and SIGTERM close it like the window's close button. A reboot ends\n"
            "the program with status 75, power-off with 0.\n"

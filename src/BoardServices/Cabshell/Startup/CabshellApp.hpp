@@ -5,6 +5,9 @@
 struct CabshellOptions {
     std::string dataRoot = "var";
     std::string contentFolder;  // filled into a new data root; empty: none
+    // What the build generates (object pools), installed after it; a file
+    // that changed with a rebuild replaces its installed copy. Empty: none.
+    std::string generatedFolder;
     bool showHelp = false;
 };
 

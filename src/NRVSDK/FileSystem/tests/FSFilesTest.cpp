@@ -229,4 +229,31 @@ TEST_F(FSFilesTest, InstallContentFillsOnlyWhatIsMissing)
     EXPECT_FALSE(fs::exists(Host("\\Hard Disk")));
 }
 
+// Generated pools follow the build into an existing data root: changed files
+// are replaced, equal ones and everything else stay as they are.
+TEST_F(FSFilesTest, GeneratedContentReplacesOnlyItsOwnChangedFiles)
+{
+    testsupport::TempDir generated("kx3generated");
+    const char* pool = "NAND Flash/sys/V_VERSION/KX3Applications/Pool.iop";
+    const char* same = "NAND Flash/sys/V_VERSION/KX3Applications/Pool.vtp";
+    testsupport::WriteFileBytes(generated.Path() / pool, "new pool");
+    testsupport::WriteFileBytes(generated.Path() / same, "vt+");
+    Put("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop", "old pool");
+    Put("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.vtp", "vt+");
+    Put("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Other.iop", "the user's");
+    const auto unchanged = fs::last_write_time(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.vtp"));
+
+    EXPECT_TRUE(FSInstallGeneratedContent(generated.Str().c_str()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop")), "new pool");
+    EXPECT_EQ(fs::last_write_time(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.vtp")), unchanged);
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Other.iop")),
+              "the user's");
+    EXPECT_FALSE(fs::exists(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop.tmp")));
+
+    // Content installs never replace what is there.
+    testsupport::WriteFileBytes(generated.Path() / pool, "newer pool");
+    EXPECT_TRUE(FSInstallContent(generated.Str().c_str()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop")), "new pool");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@ int main(int argc, char** argv)
 {
     CabshellOptions options;
     options.contentFolder = NRV_CONTENT_DIR;
+    options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
     std::string error;
     if (!CabshellParseArguments(argc, argv, options, error)) {
         std::fprintf(stderr, "cabshell: %s\n%s", error.c_str(), CabshellUsage().c_str());
