@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DisplayServices/CormiraKX3Pool.hpp"
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTDebug.hpp"
+#include "PlatformVT/VTHold.hpp"
+#include "PlatformVT/VTResponseMaker.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "VTCommon/VTMetrics.hpp"
+#include "VTGraphicsTestSupport.hpp"
+#include "VTObjectsPaint.hpp"
+
+namespace {
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+namespace fs = std::filesystem;
+namespace pool = kx3::cormira;
+using Bytes = std::vector<std::uint8_t>;
+
+// A pool id of a working set on the bus: the checks of a pool that is not
+// the terminal's own apply.
+constexpr std::uint16_t kBusPool = 40;
+
+const fs::path kGenerated = fs::path(NRV_GENERATED_CONTENT_DIR) / "NAND Flash" / "sys" / "V_VERSION" / "KX3Applications";
+
+Bytes FileBytes(const fs::path& path)
+{
+    const std::string bytes = testsupport::ReadFileBytes(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+std::uint32_t Parse(VTObjectPool& target, const Bytes& bytes)
+{
+    return target.ParseObjects(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// Every object's record as the terminal writes it, in ascending id order: a
+// stored version of the pool.
+Bytes Emit(const VTObjectPool& from)
+{
+    std::set<std::uint16_t> ids;
+    VTHash::Iterator it;
+    for (VTObject* object = from.GetObjects().GetFirst(it); object != nullptr; object = from.GetObjects().GetNext(it))
+        ids.insert(object->GetObjectId());
+    Bytes bytes;
+    for (std::uint16_t id : ids) {
+        const Bytes record = vtobjects_test::Record(*from.FindObject(id));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+// The offset of the first byte in which two files differ, for a failure's text.
+std::size_t FirstDifference(const Bytes& a, const Bytes& b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+std::map<std::uint16_t, std::uint8_t> Types(const VTObjectPool& of)
+{
+    std::map<std::uint16_t, std::uint8_t> types;
+    VTHash::Iterator it;
+    for (VTObject* object = of.GetObjects().GetFirst(it); object != nullptr; object = of.GetObjects().GetNext(it))
+        types[object->GetObjectId()] = object->GetType();
+    return types;
+}
+
+// The terminal with the test's object services, its input side stubbed.
+class CormiraKX3PoolTest : public ::testing::Test {
+protected:
+    static bool PlentyOfMemory(std::uint64_t* available)
+    {
+        *available = 64u << 20;
+        return true;
+    }
+    void SetUp() override
+    {
+        VTMetricsReset();
+        VTResponseMakerSetMemoryProc(&PlentyOfMemory);
+        VTSetObjectServices(&TheVT());
+        ASSERT_TRUE(TheVT().GetHandConnection().Initialize("PoolHandConTest", 64, 8));
+    }
+    void TearDown() override
+    {
+        VT& vt = TheVT();
+        {
+            VTHold resources(vt.ResourceLock());
+            for (std::uint16_t id = kVTFirstDebugPoolId; id < kVTFirstDebugPoolId + 4; ++id)
+                if (vt.GetObjectPool(id) != nullptr)
+                    vt.OnDeleteObjectPool(id, true);
+        }
+        vt.GetHandConnection().Close();
+        VTSetObjectServices(nullptr);
+        VTResponseMakerSetMemoryProc(nullptr);
+    }
+
+    // The pool file loaded as a pool file is loaded into a running terminal.
+    VTObjectPool* LoadIntoTerminal()
+    {
+        EXPECT_EQ(VTLoadPoolFile((kGenerated / "CormiraKX3.iop").string().c_str()), 0u);
+        VT& vt = TheVT();
+        VTHold resources(vt.ResourceLock());
+        VTObjectPool* loaded = nullptr;
+        for (std::uint16_t id = kVTFirstDebugPoolId; id < kVTFirstDebugPoolId + 4; ++id)
+            if (VTObjectPool* candidate = vt.GetObjectPool(id))
+                loaded = candidate;
+        return loaded;
+    }
+
+    testsupport::OutputCapture output;
+};
+
+TEST_F(CormiraKX3PoolTest, TheTerminalTakesThePoolAndThenEachLanguageAsOnePool)
+{
+    const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
+    ASSERT_FALSE(base.empty());
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        const Bytes part = FileBytes(kGenerated / (std::string("CormiraKX3.") + language + ".iop"));
+        ASSERT_FALSE(part.empty());
+        VTObjectPool terminal(kBusPool);
+        EXPECT_EQ(Parse(terminal, base), 0u) << terminal.FormatErrors();
+        const std::map<std::uint16_t, std::uint8_t> baseTypes = Types(terminal);
+        EXPECT_EQ(Parse(terminal, part), 0u) << terminal.FormatErrors();
+        EXPECT_EQ(terminal.RunEndOfPoolChecks(), 0u) << terminal.FormatErrors();
+        EXPECT_EQ(terminal.GetErrorCount(), 0u) << terminal.FormatErrors();
+
+        // The language part only redefines objects of the base pool, each as
+        // what it was.
+        VTObjectPool alone(kBusPool);
+        ASSERT_EQ(Parse(alone, part), 0u);
+        const std::map<std::uint16_t, std::uint8_t> partTypes = Types(alone);
+        EXPECT_FALSE(partTypes.empty());
+        for (const auto& [id, type] : partTypes) {
+            ASSERT_EQ(baseTypes.count(id), 1u) << "object " << id;
+            EXPECT_EQ(baseTypes.at(id), type) << "object " << id;
+        }
+    }
+
+    // Written by the terminal as a stored version, read and written again,
+    // the pool stays the same to the byte. (The terminal writes the unused
+    // end of a text as zero bytes where the file has spaces: same lengths.)
+    VTObjectPool terminal(kBusPool);
+    ASSERT_EQ(Parse(terminal, base), 0u);
+    const Bytes emitted = Emit(terminal);
+    EXPECT_EQ(emitted.size(), base.size());
+    VTObjectPool again(kBusPool);
+    ASSERT_EQ(Parse(again, emitted), 0u);
+    EXPECT_TRUE(Emit(again) == emitted) << "first difference at byte " << FirstDifference(Emit(again), emitted);
+
+    // As a pool file loaded into the terminal: accepted whole.
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold resources(TheVT().ResourceLock());
+    EXPECT_EQ(loaded->GetEndOfPoolResult(), 0u) << loaded->FormatErrors();
+    EXPECT_EQ(loaded->GetErrorCount(), 0u);
+    EXPECT_NE(loaded->FindObject(pool::KX3WorkingSet), nullptr);
+}
+
+// Records the user interface relies on byte for byte: the empty string
+// variable fields point at, the input attributes refusing the base set of
+// characters, and the selectable working set showing its start mask.
+TEST_F(CormiraKX3PoolTest, TheRecordsFieldsRelyOnAreInThePool)
+{
+    const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
+    const std::uint16_t start = pool::StartMask;
+    const std::uint16_t designator = pool::Designator;
+    const Bytes records[] = {
+        {0xDF, 0x04, 22, 0x00, 0x00},
+        {0x10, 0x10, 26, 1, 10, '\r', '\n', '"', '*', ':', '<', '>', '?', '\\', '|', 0},
+        {0x00, 0x01, 0, 15, 1, std::uint8_t(start), std::uint8_t(start >> 8), 1, 0, 2, std::uint8_t(designator),
+         std::uint8_t(designator >> 8), 0, 0, 0, 0, 'e', 'n', 'd', 'e'},
+    };
+    for (const Bytes& record : records)
+        EXPECT_NE(std::search(base.begin(), base.end(), record.begin(), record.end()), base.end())
+            << "record of object " << (record[0] | record[1] << 8);
+}
+
+TEST_F(CormiraKX3PoolTest, TheGermanFileCarriesTheTextsInIsoLatin1)
+{
+    const Bytes german = FileBytes(kGenerated / "CormiraKX3.de.iop");
+    const std::string text(german.begin(), german.end());
+    EXPECT_NE(text.find("Schlie\xDF" "en"), std::string::npos);
+    EXPECT_NE(text.find("Abbrechen"), std::string::npos);
+    const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
+    EXPECT_NE(std::string(base.begin(), base.end()).find("Cancel"), std::string::npos);
+}
+
+// Each VT+ record: a 32-bit little-endian length, then that many bytes of one
+// command. The shared left-region masks get their size from the first load.
+TEST_F(CormiraKX3PoolTest, TheVTPlusFileHoldsTheLeftRegionSizes)
+{
+    const fs::path path = kGenerated / "CormiraKX3.vtp";
+    const Bytes file = FileBytes(path);
+    std::vector<Bytes> records;
+    for (std::size_t at = 0; at + 4 <= file.size();) {
+        const std::size_t length = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::size_t(file[at + 3]) << 24;
+        ASSERT_LE(at + 4 + length, file.size());
+        records.emplace_back(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 4 + length));
+        at += 4 + length;
+    }
+    const std::vector<Bytes> expected = {
+        {0xA6, 0xF9, 0x0E, 0xA0, 0x00, 0x90, 0x01, 101},  // 3833: 160 x 400
+        {0xA6, 0x00, 0x17, 0xA0, 0x00, 0xE0, 0x01, 101},  // 5888: 160 x 480
+    };
+    EXPECT_EQ(records, expected);
+
+    // The terminal's own reader takes the whole file.
+    VTObjectPool terminal(kBusPool);
+    ASSERT_EQ(Parse(terminal, FileBytes(kGenerated / "CormiraKX3.iop")), 0u);
+    EXPECT_EQ(terminal.LoadVTPFromFile(path.string().c_str()), file.size());
+}
+
+// The shared masks as the generic pages show them, drawn by the terminal
+// from the pool file.
+TEST_F(CormiraKX3PoolTest, TheGenericPopupAndWarningMatchTheirGoldenImages)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto send = [loaded](const Bytes& command) {
+        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
+        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u);
+    };
+    const auto pointTo = [&send](std::uint16_t pointer, std::uint16_t object) {
+        send({0xA8, std::uint8_t(pointer), std::uint8_t(pointer >> 8), 0xFF, std::uint8_t(object),
+              std::uint8_t(object >> 8), 0x00, 0x00});
+    };
+    const auto setText = [&send](std::uint16_t id, const std::string& text) {
+        Bytes command = {0xB3, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(text.size()), 0x00};
+        command.insert(command.end(), text.begin(), text.end());
+        send(command);
+    };
+
+    // A question with three answers: yes, no and cancel.
+    pointTo(pool::PopupButton1, pool::YesButton);
+    pointTo(pool::PopupButton2, pool::NoButton);
+    pointTo(pool::PopupButton3, pool::CancelButton);
+    setText(pool::PopupText, "Save the changes to this field before leaving?");
+    VTGALWin32 popup = vtgaltest::Surface(480, 480);
+    vtobjects_test::DrawMask(*loaded, pool::GenericPopupMask, popup);
+    vtgaltest::ExpectMatchesGolden(popup, "cormira_generic_popup.png");
+
+    // A warning of medium priority as it comes from the pool, with its text.
+    setText(pool::WarningText, "The implement is not connected.");
+    setText(pool::WarningDetail, "Check the cable between the tractor and the implement, then switch the "
+                                 "implement on.");
+    VTGALWin32 warning = vtgaltest::Surface(480, 480);
+    vtobjects_test::DrawMask(*loaded, pool::GenericWarningMask, warning);
+    vtgaltest::ExpectMatchesGolden(warning, "cormira_generic_warning.png");
+}
+
+// A fresh data root gets the generated pool beside the shipped content; a
+// data root holding an older pool gets the rebuilt one.
+TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
+{
+    testsupport::TempDir root("cormira");
+    FSSetDataRoot(root.Str());
+    FSSetVersionNumbers(2, 13, 1023);
+    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    ASSERT_TRUE(FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR));
+    const fs::path installed = root.Path() / "NAND Flash" / "sys" / "V_2.13.1023" / "KX3Applications";
+    for (const char* file : {"CormiraKX3.iop", "CormiraKX3.en.iop", "CormiraKX3.de.iop", "CormiraKX3.vtp"})
+        EXPECT_EQ(FileBytes(installed / file), FileBytes(kGenerated / file)) << file;
+    EXPECT_EQ(FSHostPath(FSGetPath(1, 0, "KX3Applications", "CormiraKX3.iop")), (installed / "CormiraKX3.iop").string());
+
+    testsupport::WriteFileBytes(installed / "CormiraKX3.iop", "an older pool");
+    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    ASSERT_TRUE(FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR));
+    EXPECT_EQ(FileBytes(installed / "CormiraKX3.iop"), FileBytes(kGenerated / "CormiraKX3.iop"));
+}
+
+} // namespace
