@@ -1,0 +1,83 @@
+#pragma once
+
+#include "MappingEngine/MEByteStream.hpp"
+#include "MappingEngine/MERasterizer.hpp"
+
+#include <cstdint>
+#include <vector>
+
+class MEView;
+class VTGALWin32;
+
+// A spatial index of recorded steps: square cells of the map frame, each
+// with the runs (intervals) of step indexes that touch it. Cells and
+// intervals come from pools of fixed capacity, taken in order and never freed
+// one by one, so adding allocates nothing.
+class MECellGrid {
+public:
+    static constexpr std::int32_t kNoCell = 0x7FFF7FFF;
+    static constexpr std::int32_t kBuckets = 2048;
+    static constexpr std::int32_t kEndMarker = -999999;
+
+    struct Cell {
+        std::int32_t firstInterval = -1;
+        std::int32_t lastInterval = -1;
+        std::int32_t key = kNoCell;
+        std::int32_t next = -1;  // the next cell of the same bucket
+    };
+    struct Interval {
+        std::int32_t firstStep = -1;
+        std::int32_t lastStep = -1;
+        std::int32_t next = -1;
+    };
+
+    MECellGrid(float cellSize, std::int32_t cellCapacity, std::int32_t intervalCapacity);
+    virtual ~MECellGrid() = default;
+    MECellGrid(const MECellGrid&) = delete;
+    MECellGrid& operator=(const MECellGrid&) = delete;
+
+    virtual void Clear();
+    virtual bool Draw(MEView& view, VTGALWin32& surface) = 0;
+    virtual void Dump() const;
+
+    // False when a pool could not be allocated: the grid then holds nothing
+    // and takes nothing.
+    bool IsMade() const { return m_made; }
+
+    static std::int32_t KeyOf(MECellIndex cell);
+    const Cell* FindCell(std::int32_t key) const;
+    Cell* FindOrAddCell(std::int32_t key);
+    // Records the step in every cell the rasterizer yields. False as soon as
+    // a cell or an interval cannot be taken from its pool.
+    bool AddStepToCells(MERasterizer& rasterizer, std::int32_t step, bool forceNewInterval);
+
+    // The cell part of the coverage record.
+    bool Store(MEByteSink& sink) const;
+    // Fails when a count exceeds its pool, a key repeats, a step lies outside
+    // 0 .. stepLimit - 1 or the bytes end early.
+    bool Load(MEByteSource& source, std::int32_t stepLimit);
+
+    float GetCellSize() const { return m_cellSize; }
+    std::int32_t GetCellsUsed() const { return m_cellsUsed; }
+    std::int32_t GetCellCapacity() const { return m_cellCapacity; }
+    std::int32_t GetIntervalsUsed() const { return m_intervalsUsed; }
+    std::int32_t GetIntervalCapacity() const { return m_intervalCapacity; }
+    const Cell& GetCell(std::int32_t index) const { return m_cells[static_cast<std::size_t>(index)]; }
+    const Interval& GetInterval(std::int32_t index) const { return m_intervals[static_cast<std::size_t>(index)]; }
+
+protected:
+    float m_cellSize;
+
+private:
+    bool WriteCells(MEByteSink& sink) const;
+    std::int32_t TakeInterval(Cell& cell, std::int32_t step);
+
+    bool m_made = false;
+    std::int32_t m_buckets[kBuckets];
+    std::vector<Cell> m_cells;
+    std::int32_t m_cellsUsed = 0;
+    std::int32_t m_cellCapacity = 0;
+    std::vector<Interval> m_intervals;
+    std::int32_t m_intervalsUsed = 0;
+    std::int32_t m_intervalCapacity = 0;
+};
