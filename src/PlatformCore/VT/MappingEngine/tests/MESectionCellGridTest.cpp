@@ -4,7 +4,7 @@
 #include "MappingEngine/MEView.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
-#include "VTGAL/tests/VTGALTestSupport.hpp"
+#include "VTGALTestSupport.hpp"
 
 #include <fstream>
 #include <string>
