@@ -13,6 +13,7 @@
 #include "IPC/RuntimeRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "MappingEngine/MEMapEngine.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
@@ -157,6 +158,7 @@ void VT::InitializeResources()
         m_pools.emplace(pool->GetObjectId(), pool);
     }
     m_screenManager.EnableFocusFrame();
+    MEMapEngine::CreateEngine();
     DebugPrintf("VT::InitializeResources()\n");
 }
 
@@ -225,6 +227,7 @@ void VT::Destroy()
     ShutdownSoundManager();
     VIAPI_SetBusyCursorFunction(nullptr);
     ReleaseVersionsCard();
+    MEMapEngine::DeleteEngine();
     // The snapshot must not read a surface that is going away.
     CaptureScreenSetFrameLock(nullptr);
     CaptureScreenReset();
@@ -239,6 +242,11 @@ void VT::Destroy()
         VTPoolObjRefSetDisplayableProc(nullptr);
     m_regions.clear();
     DebugPrintf("VT::Destroy()\n");
+}
+
+void VT::RenderMap(std::uint16_t mapId, VTGALWin32& surface)
+{
+    MEMapEngine::RenderMap(static_cast<std::int16_t>(mapId), surface);
 }
 
 // --- Render loop and tick ---

@@ -115,6 +115,7 @@ public:
     void GetPools(std::vector<VTObjectPool*>& pools) override;
     bool GetPoolNode(std::uint16_t poolId, VTPoolNode& node) override;
     std::uint32_t GetInternalNodeCount() override;
+    void RenderMap(std::uint16_t mapId, VTGALWin32& surface) override;
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);
