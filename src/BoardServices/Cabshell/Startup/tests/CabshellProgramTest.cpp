@@ -184,6 +184,8 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     // destroyed on the way out.
     EXPECT_LT(log.find("VT::Initialize()\n"), log.find("Boot completed")) << log;
     EXPECT_NE(log.find("VT::Destroy()\n"), std::string::npos) << log;
+    // The map engine's threads ended in the terminal's destroy step.
+    EXPECT_LT(log.find("Exiting mapping delete task\n"), log.find("VT::Destroy()\n")) << log;
     // A new data root was filled from the shipped content.
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm"));
     // The setup data started from the shipped default and were saved on the
@@ -261,6 +263,8 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
         {"WVON", 0, "WVON: event logging is not available"},
         {"CompRegShow", 0, "  ID: 06, ParentID: 05"},
         {"i", 0, "tNAMain"},
+        {"i", 0, "MapMsgHnd"},
+        {"i", 0, "MapDelete"},
         {"fakeRQMon", 0, "Sending fake RQM messages to RVX is now on.\n\r"},
         {"fakeRQMoff", 0, "Sending fake RQM messages to RVX is now off.\n\r"},
         {"NAHelp", 0, "   fakeRQMon  - "},
