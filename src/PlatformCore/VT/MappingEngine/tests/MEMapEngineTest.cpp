@@ -437,6 +437,46 @@ TEST_F(MapEngineTest, QuitEndsBothThreadsWithoutTheProxysQueues)
     ASSERT_NE(MEMapEngine::CreateEngine(), nullptr);
 }
 
+TEST_F(MapEngineTest, TheDeleterIgnoresUnknownFoldersAndEndsOnItsStopFlag)
+{
+    StartRemover(false);
+    testsupport::OutputCapture output;
+    Synchronize();  // the pump has made the delete queue
+    const std::uint32_t deletes = MsgQFindByName(MEMapEngine::kDeleteQueue);
+    ASSERT_NE(deletes, MSGQ_NULL_ID);
+    auto post = [&](std::uint32_t index, std::uint8_t stop) {
+        MapEngineDeleteMessage message;
+        message.trashIndex = index;
+        message.stop = stop;
+        std::uint8_t bytes[MAP_ENGINE_DELETE_MESSAGE_SIZE];
+        MapEngineDeleteMessageToBytes(message, bytes);
+        ASSERT_EQ(MsgQSend(deletes, bytes, sizeof bytes, kWaitMs), 0);
+    };
+    post(12, 0);
+    post(3, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return Removed().size() == 1; }));
+    EXPECT_EQ(Removed()[0], FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "DeleteMaps4", nullptr));
+    post(12, 1);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return output.Contains("Exiting mapping delete task\n"); }));
+}
+
+TEST_F(MapEngineTest, DumpNamesTheViewModeFixedAfterPerspectiveUnknown)
+{
+    const auto map = static_cast<std::int16_t>(Dispatch(Request(ME_CMD_CREATE_MAP)).result);
+    MapEngineRequest mode = Request(ME_CMD_SET_VIEW_MODE, map);
+    mode.SetI32(16, 2);
+    Dispatch(mode);
+    testsupport::OutputCapture output;
+    Dispatch(Request(ME_CMD_DUMP_LAYERS));
+    EXPECT_TRUE(output.Contains("   ViewMode VIEW_PERSPECTIVE\n")) << output.Text();
+    mode.SetI32(16, 0);
+    Dispatch(mode);
+    output.Clear();
+    Dispatch(Request(ME_CMD_DUMP_LAYERS));
+    EXPECT_TRUE(output.Contains("\nMap\n-----------------------------\nShowVehicleCursor True\n")) << output.Text();
+    EXPECT_TRUE(output.Contains("   ViewMode UNKNOWN\n")) << output.Text();
+}
+
 TEST_F(MapEngineTest, DeletingEveryStoredMapEmptiesStoredMapsThroughTheFirstTrashFolder)
 {
     StoreMapFile("Farm A", "North");
