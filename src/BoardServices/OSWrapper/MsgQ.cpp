@@ -1,4 +1,5 @@
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/MsgQBatch.hpp"
 
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/LastError.hpp"
@@ -55,19 +56,52 @@ public:
         std::size_t skip = 0;
         if (!Wait(lock, m_notFull, timeoutMs, [&] { return m_closed || Room(length, &offset, &skip); }))
             return -1;
-        std::uint32_t slot = (m_head + m_count) % m_depth;
+        const std::uint32_t slot = Tail();
         if (length != 0)
             std::memcpy(&m_storage[offset], data, length);
         m_lengths[slot] = length;
         m_flags[slot] = flags;
         m_offsets[slot] = offset;
-        m_writePos += skip + Align(length);
+        Advance(offset, skip, Align(length));
         m_ends[slot] = m_writePos;
         ++m_count;
         lock.unlock();
         if (wake)
             m_notEmpty.notify_one();
         return 0;
+    }
+
+    // Writes messages laid out as ReadMany lays them (each at the next
+    // multiple of 8 bytes) under one lock, in order, without waiting or
+    // waking the reader; stops at the first that does not fit.
+    std::uint32_t WriteMany(const unsigned char* data, const std::uint32_t* lengths, std::uint32_t count,
+                            std::uint32_t* room)
+    {
+        std::uint32_t written = 0;
+        std::size_t at = 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            return 0;
+        for (; written < count; ++written) {
+            const std::uint32_t length = lengths[written];
+            std::size_t offset = 0;
+            std::size_t skip = 0;
+            if (length > m_width || !Room(length, &offset, &skip))
+                break;
+            const std::uint32_t slot = Tail();
+            if (length != 0)
+                std::memcpy(&m_storage[offset], data + at, length);
+            m_lengths[slot] = length;
+            m_flags[slot] = 0;
+            m_offsets[slot] = offset;
+            Advance(offset, skip, Align(length));
+            m_ends[slot] = m_writePos;
+            ++m_count;
+            at += Align(length);
+        }
+        if (room)
+            *room = m_depth - m_count;
+        return written;
     }
 
     void Wake() { m_notEmpty.notify_one(); }
@@ -96,11 +130,11 @@ public:
         if (length != 0)
             std::memcpy(buffer, &m_storage[m_offsets[m_head]], length);
         m_readPos = m_ends[m_head];
-        m_head = (m_head + 1) % m_depth;
+        m_head = m_head + 1 == m_depth ? 0 : m_head + 1;
         // An empty ring starts again at its front, so any message up to
         // the whole ring fits into it.
         if (--m_count == 0)
-            m_readPos = m_writePos = 0;
+            Restart();
         // A writer and a waiter for room may wait at once: wake both kinds.
         const bool all = m_roomWaiters != 0;
         lock.unlock();
@@ -130,9 +164,9 @@ public:
             lengths[n++] = length;
             used += Align(length);
             m_readPos = m_ends[m_head];
-            m_head = (m_head + 1) % m_depth;
+            m_head = m_head + 1 == m_depth ? 0 : m_head + 1;
             if (--m_count == 0)
-                m_readPos = m_writePos = 0;
+                Restart();
         }
         lock.unlock();
         m_notFull.notify_all();
@@ -159,6 +193,22 @@ public:
 private:
     static std::size_t Align(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
+    // The slot after the last message (no division: queues are written per
+    // event on the CAN receive path).
+    std::uint32_t Tail() const
+    {
+        const std::uint32_t slot = m_head + m_count;
+        return slot >= m_depth ? slot - m_depth : slot;
+    }
+
+    void Advance(std::size_t offset, std::size_t skip, std::size_t need)
+    {
+        m_writePos += skip + need;
+        m_writeAt = offset + need == m_capacity ? 0 : offset + need;
+    }
+
+    void Restart() { m_readPos = m_writePos = m_writeAt = 0; }
+
     // A message takes one piece of the ring; one that does not fit before
     // the ring's end starts again at its front, and the bytes skipped count
     // as used until the reader passes them.
@@ -167,7 +217,7 @@ private:
         if (m_count >= m_depth)
             return false;
         const std::size_t need = Align(length);
-        const std::size_t at = std::size_t(m_writePos % m_capacity);
+        const std::size_t at = m_writeAt;
         *skip = at + need > m_capacity ? m_capacity - at : 0;
         if (m_writePos + *skip + need - m_readPos > m_capacity)
             return false;
@@ -210,6 +260,7 @@ private:
     std::unique_ptr<std::uint64_t[]> m_ends;
     std::uint64_t m_writePos = 0;  // bytes ever written (skips included)
     std::uint64_t m_readPos = 0;   // bytes ever freed
+    std::size_t m_writeAt = 0;     // m_writePos within the ring
     std::uint32_t m_roomWaiters = 0;
     std::uint32_t m_head = 0;
     std::uint32_t m_count = 0;
@@ -352,6 +403,17 @@ int MsgQSendQuiet(std::uint32_t queueId, const void* data, std::uint32_t length)
         return -1;
     }
     return entry->queue.Write(data, length, 0, 0, false);
+}
+
+int MsgQSendQuietMany(std::uint32_t queueId, const void* data, const std::uint32_t* lengths, std::uint32_t count,
+                      std::uint32_t* room)
+{
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr || (data == nullptr && count != 0) || (lengths == nullptr && count != 0)) {
+        SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
+        return -1;
+    }
+    return static_cast<int>(entry->queue.WriteMany(static_cast<const unsigned char*>(data), lengths, count, room));
 }
 
 void MsgQWake(std::uint32_t queueId)

@@ -1,4 +1,5 @@
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/MsgQBatch.hpp"
 
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/ThreadState.hpp"
@@ -259,6 +260,73 @@ TEST_F(MsgQTest, ReceiveManyTakesWhatFitsInOrderAndWaitForRoomChecks)
     EXPECT_EQ(ReceiveText(q), "four");
     EXPECT_EQ(MsgQReceiveMany(q, buffer, sizeof buffer, lengths, 8, 0), -1) << "empty: a zero time-out only checks";
     EXPECT_TRUE(MsgQIsTimeout(GetLastErrorCE()));
+}
+
+// A writer may hand several messages over in one visit, laid out as
+// ReceiveMany lays them out: they go in order up to the first that does not
+// fit, also across the end of the ring, and come out whole.
+TEST_F(MsgQTest, SendQuietManyWritesInOrderUpToTheFirstThatDoesNotFit)
+{
+    std::uint32_t q = MsgQCreatePacked(8, 24, 56);
+    ASSERT_NE(q, MSGQ_NULL_ID);
+    auto layout = [](const std::vector<std::string>& texts, std::vector<std::uint32_t>* lengths) {
+        std::vector<char> bytes;
+        for (const auto& t : texts) {
+            bytes.resize((bytes.size() + 7) & ~std::size_t(7));
+            bytes.insert(bytes.end(), t.begin(), t.end());
+            lengths->push_back(std::uint32_t(t.size()));
+        }
+        bytes.resize(bytes.size() + 8);
+        return bytes;
+    };
+    std::vector<std::uint32_t> lengths;
+    auto bytes = layout({"alpha", std::string(20, 'b'), "c", std::string(24, 'd'), "e"}, &lengths);
+    // 8 + 24 + 8 bytes fit; the 24-byte fourth does not fit in the 16 left.
+    ASSERT_EQ(MsgQSendQuietMany(q, bytes.data(), lengths.data(), 5), 3);
+    EXPECT_EQ(MsgQGetCount(q), 3);
+    EXPECT_EQ(ReceiveText(q), "alpha");
+    EXPECT_EQ(ReceiveText(q), std::string(20, 'b'));
+    // The ring's front is free again: the fourth skips the end and starts
+    // there, the fifth follows it, and the last finds the ring full.
+    lengths.clear();
+    bytes = layout({std::string(24, 'd'), "e", "ff"}, &lengths);
+    ASSERT_EQ(MsgQSendQuietMany(q, bytes.data(), lengths.data(), 3), 2);
+    for (const char* expected : {"c", "dddddddddddddddddddddddd", "e"})
+        EXPECT_EQ(ReceiveText(q), expected);
+    EXPECT_EQ(MsgQGetCount(q), 0);
+
+    lengths.clear();
+    bytes = layout({std::string(25, 'x'), "y"}, &lengths);
+    EXPECT_EQ(MsgQSendQuietMany(q, bytes.data(), lengths.data(), 2), 0) << "wider than the queue: nothing after it";
+    EXPECT_EQ(MsgQSendQuietMany(q, bytes.data(), lengths.data(), 0), 0);
+    EXPECT_EQ(MsgQSendQuietMany(MSGQ_FIRST_QUEUE_ID + MAX_WIN32_MESSAGE_QUEUES, bytes.data(), lengths.data(), 1), -1);
+}
+
+// A quiet write leaves a sleeping reader asleep; the wake that follows the
+// batch brings it its message.
+TEST_F(MsgQTest, QuietWriteReachesASleepingReaderWithItsWake)
+{
+    std::uint32_t q = MsgQCreate(4, 8);
+    ASSERT_NE(q, MSGQ_NULL_ID);
+    std::atomic<pid_t> readerId{0};
+    std::atomic<int> got{-2};
+    std::thread reader([&] {
+        char buffer[8];
+        readerId = testsupport::CurrentThreadId();
+        got = MsgQReceive(q, buffer, sizeof buffer, MSGQ_WAIT_FOREVER);
+    });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return readerId.load() != 0; }));
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(readerId));
+    const std::uint32_t length = 3;
+    const char bytes[8] = {'a', 'b', 'c'};
+    EXPECT_EQ(MsgQSendQuietMany(q, bytes, &length, 1), 1);
+    MsgQWake(q);
+    bool woke = testsupport::WaitFor([&] { return got.load() != -2; });
+    if (!woke)
+        SendText(q, "end");  // lets the thread end so the test can fail
+    reader.join();
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(got.load(), 3);
 }
 
 TEST(MsgQWithoutWrapper, NothingIsCreatedBeforeInit)
