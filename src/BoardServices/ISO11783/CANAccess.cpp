@@ -143,6 +143,11 @@ int CANControllerDriver::CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeou
     return 0;
 }
 
+bool CANControllerDriver::CANDrvReceivePending()
+{
+    return m_open.load() && (m_batchNext < m_batchCount || MsgQGetCount(m_rxReader) > 0);
+}
+
 void CANControllerDriver::CANDrvInterruptWait()
 {
     if (!m_open.load())

@@ -57,6 +57,8 @@ public:
     // Waits up to timeoutMs until the bus's transmit queue has `slots` free:
     // 0 when it has, 1 time-out, -1 this driver cannot wait.
     virtual int CANDrvWaitTransmitRoom(std::uint32_t, std::uint32_t, std::uint32_t) { return -1; }
+    // True when frames are already waiting to be read.
+    virtual bool CANDrvReceivePending() { return false; }
 };
 
 class CANNullDriver final : public CANDriverOps {
@@ -107,6 +109,7 @@ public:
     int CANDrvReceiveWait(CANFrame* frame, std::uint32_t timeoutMs) override;
     void CANDrvInterruptWait() override;
     int CANDrvWaitTransmitRoom(std::uint32_t bus, std::uint32_t slots, std::uint32_t timeoutMs) override;
+    bool CANDrvReceivePending() override;
 
     // The controller service functions: 0, 81 failure, 37 bad argument.
     std::uint32_t InfineonServGetSwVersion(std::uint32_t bus, std::uint32_t* major, std::uint32_t* minor);

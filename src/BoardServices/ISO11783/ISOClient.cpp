@@ -1,5 +1,6 @@
 #include "ISO11783/ISOClient.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/MsgQBatch.hpp"
 #include "OSWrapper/ServiceTask.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -64,29 +66,138 @@ bool DropPrintDue(int which)
     return true;
 }
 
-// The receivers a batch has posted to and not yet woken.
+// Events a batch has posted, gathered per receiver queue and handed over a
+// run at a time: one lock of the queue per run instead of one per event, and
+// one wake per receiver when the batch ends. A run is short enough that a
+// receiver still busy with earlier events sees new ones soon.
+constexpr std::uint32_t STAGE_EVENTS = 64;
+constexpr std::size_t STAGE_BYTES = 4 * ISO_EVENT_MAX_SIZE;
+
+std::size_t Aligned(std::size_t n)
+{
+    return (n + 7) & ~std::size_t(7);
+}
+
+struct Stage {
+    std::uint32_t queue = 0;
+    std::uint32_t count = 0;
+    std::size_t used = 0;
+    bool handedOver = false;  // since the receiver was last woken
+    bool urgent = false;      // something it holds cannot wait for a later wake
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t lengths[STAGE_EVENTS];
+};
+
 struct PendingWakes {
     int depth = 0;
     std::uint32_t count = 0;
-    std::uint32_t queues[MAX_ISO_CLIENT_RECEIVERS];
+    Stage stages[MAX_ISO_CLIENT_RECEIVERS];
+    // 1 + the stage of each queue id, 0 for none: found without a search,
+    // as every event of a burst looks its queue up.
+    std::uint8_t stageOf[MAX_WIN32_MESSAGE_QUEUES] = {};
 };
 thread_local PendingWakes t_pending;
+thread_local int t_broadcasts = 0;
 
-int Post(std::uint32_t queue, const void* message, std::uint32_t length)
+void ReportDrop(const std::uint8_t* event, std::uint32_t length, std::uint32_t queue);
+
+// A receiver whose queue is nearly full is woken at once rather than when
+// the batch ends: a burst longer than its queue would otherwise be dropped
+// while it sleeps.
+void HandOver(Stage& stage)
+{
+    std::uint32_t done = 0;
+    std::size_t at = 0;
+    std::uint32_t room = ~0u;
+    while (done < stage.count) {
+        int n = MsgQSendQuietMany(stage.queue, stage.bytes.get() + at, stage.lengths + done, stage.count - done,
+                                  &room);
+        for (int i = 0; i < n; ++i)
+            at += Aligned(stage.lengths[done++]);
+        if (n > 0)
+            stage.handedOver = true;
+        if (done < stage.count) {
+            // Full for this one: it is dropped, as a post to a full queue is,
+            // and the rest may still fit.
+            ReportDrop(stage.bytes.get() + at, stage.lengths[done], stage.queue);
+            at += Aligned(stage.lengths[done++]);
+        }
+    }
+    stage.count = 0;
+    stage.used = 0;
+    if (room < 2 * STAGE_EVENTS)
+        MsgQWake(stage.queue);
+}
+
+Stage* StageFor(PendingWakes& p, std::uint32_t queue)
+{
+    const std::uint32_t index = queue - MSGQ_FIRST_QUEUE_ID;
+    if (index >= MAX_WIN32_MESSAGE_QUEUES)
+        return nullptr;
+    if (p.stageOf[index])
+        return &p.stages[p.stageOf[index] - 1];
+    if (p.count == MAX_ISO_CLIENT_RECEIVERS)
+        return nullptr;
+    Stage& s = p.stages[p.count];
+    if (!s.bytes) {
+        s.bytes.reset(new (std::nothrow) std::uint8_t[STAGE_BYTES]);
+        if (!s.bytes)
+            return nullptr;
+    }
+    p.stageOf[index] = std::uint8_t(++p.count);
+    s.queue = queue;
+    s.count = 0;
+    s.used = 0;
+    s.handedOver = false;
+    s.urgent = false;
+    return &s;
+}
+
+// Hands every gathered event over and wakes each receiver that got some.
+void EndBatch(PendingWakes& p)
+{
+    for (std::uint32_t i = 0; i < p.count; ++i)
+        HandOver(p.stages[i]);
+    for (std::uint32_t i = 0; i < p.count; ++i) {
+        if (p.stages[i].handedOver)
+            MsgQWake(p.stages[i].queue);
+        p.stageOf[p.stages[i].queue - MSGQ_FIRST_QUEUE_ID] = 0;
+    }
+    p.count = 0;
+}
+
+// Room for an event of length bytes gathered for its queue in the caller's
+// batch; null outside a batch (or in one of more queues than receivers
+// exist), where the event is posted at once.
+std::uint8_t* Gather(std::uint32_t queue, std::uint32_t length)
 {
     PendingWakes& p = t_pending;
-    if (p.depth == 0)
-        return MsgQSend(queue, message, length, 0) == 0 ? 0 : 1;
-    if (MsgQSendQuiet(queue, message, length) != 0)
-        return 1;
-    for (std::uint32_t i = 0; i < p.count; ++i)
-        if (p.queues[i] == queue)
-            return 0;
-    if (p.count < MAX_ISO_CLIENT_RECEIVERS)
-        p.queues[p.count++] = queue;
-    else
-        MsgQWake(queue);  // a queue of no receiver: wake it at once
-    return 0;
+    Stage* stage = p.depth > 0 ? StageFor(p, queue) : nullptr;
+    if (!stage)
+        return nullptr;
+    if (stage->count == STAGE_EVENTS || stage->used + length > STAGE_BYTES)
+        HandOver(*stage);
+    if (t_broadcasts == 0)
+        stage->urgent = true;
+    std::uint8_t* at = stage->bytes.get() + stage->used;
+    stage->lengths[stage->count++] = length;
+    stage->used += Aligned(length);
+    return at;
+}
+
+// 0 when the event is queued or gathered for its queue; 1 when it was
+// dropped (and reported). A gathered event that finds its queue full when
+// handed over is dropped and reported then.
+int Post(std::uint32_t queue, const void* message, std::uint32_t length)
+{
+    if (std::uint8_t* at = Gather(queue, length)) {
+        std::memcpy(at, message, length);
+        return 0;
+    }
+    if (MsgQSend(queue, message, length, 0) == 0)
+        return 0;
+    ReportDrop(static_cast<const std::uint8_t*>(message), length, queue);
+    return 1;
 }
 
 const char* QueueName(std::uint32_t queue, char* buffer, std::uint32_t size)
@@ -94,6 +205,59 @@ const char* QueueName(std::uint32_t queue, char* buffer, std::uint32_t size)
     if (MsgQGetName(queue, buffer, size) != 0 || buffer[0] == '\0')
         return "NOT FOUND";
     return buffer;
+}
+
+// Kinds 2 and 3 are counted and printed at most once per interval, as a
+// client that cannot keep up drops them by the hundred; the rare others say
+// so each time.
+void ReportDrop(const std::uint8_t* event, std::uint32_t length, std::uint32_t queue)
+{
+    std::uint32_t kind = ~0u;
+    if (length >= 4)
+        std::memcpy(&kind, event, 4);
+    char name[64];
+    switch (kind) {
+    case ISO_EVENT_RECEIVE_PGN: {
+        ISOEventReceivePGN e{};
+        std::memcpy(&e, event, std::min<std::size_t>(length, sizeof e));
+        std::lock_guard lock(g_dropLock);
+        ++g_droppedCount;
+        if (DropPrintDue(0))
+            DebugPrintf("ISO: ERROR - Receive PGN callback failed (queue id=%d, stack len=%d, client len=%d "
+                        "Qname = %s) Messages Dropped = 0x%x\n",
+                        int(queue), int(e.frame.dataLength), int(length), QueueName(queue, name, sizeof name),
+                        g_droppedCount);
+        return;
+    }
+    case ISO_EVENT_REQUEST: {
+        ISOEventRequest e{};
+        std::memcpy(&e, event, std::min<std::size_t>(length, sizeof e));
+        std::lock_guard lock(g_dropLock);
+        ++g_droppedCount;
+        if (DropPrintDue(1))
+            DebugPrintf("ISO: ERROR - Receive PGN callback failed (queue id = 0x%x, Qname = %s, PGN = 0x%x) total "
+                        "dropped message DroppedMessageCount = 0x%x\n",
+                        unsigned(queue), QueueName(queue, name, sizeof name), unsigned(e.pgn), g_droppedCount);
+        return;
+    }
+    case ISO_EVENT_ADDRESS_CLAIM:
+        DebugPrintf("ISO: ERROR - Address Claim callback failed (queue id = %d)\n", int(queue));
+        return;
+    case ISO_EVENT_ETP_DATA:
+        DebugPrintf("ISO: ERROR - ETP Data callback failed (queue id = %d)\n", int(queue));
+        return;
+    case ISO_EVENT_ETP_CONNECTION:
+        DebugPrintf("ISO: ERROR - ETP CM callback failed (queue id = %d)\n", int(queue));
+        return;
+    case ISO_EVENT_RAW_FRAME:
+        DebugPrintf("ISO: ERROR - Receive Service callback failed (queue id = %d)\n", int(queue));
+        return;
+    case ISO_EVENT_TP_STATUS:
+        DebugPrintf("ISO: ERROR - TP Result callback failed (queue id = %d)\n", int(queue));
+        return;
+    default:
+        return;
+    }
 }
 
 // Runs one event's callback; false for the exit event. Events are copied out
@@ -187,8 +351,8 @@ void ISO_MessageReceiver(void* argument)
     t_ownQueue = queue;
     // Room for many small events at once, and always for the largest: the
     // receiver takes all it has with one visit to its queue.
-    constexpr std::uint32_t BATCH_BYTES = 8 * ISO_EVENT_MAX_SIZE;
-    constexpr std::uint32_t BATCH_EVENTS = 128;
+    constexpr std::uint32_t BATCH_BYTES = 16 * ISO_EVENT_MAX_SIZE;
+    constexpr std::uint32_t BATCH_EVENTS = 512;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[BATCH_BYTES + 8]);
     if (!buffer) {
         DebugPrintf("ISO: ERROR - out of memory in ISO_MessageReceiver()\n");
@@ -284,15 +448,41 @@ ISOClientEventBatch::ISOClientEventBatch()
 ISOClientEventBatch::~ISOClientEventBatch()
 {
     PendingWakes& p = t_pending;
-    if (--p.depth > 0)
-        return;
-    for (std::uint32_t i = 0; i < p.count; ++i)
-        MsgQWake(p.queues[i]);
-    p.count = 0;
+    if (--p.depth == 0)
+        EndBatch(p);
+}
+
+bool ISOClientEventBatch::WakeUrgent()
+{
+    PendingWakes& p = t_pending;
+    bool held = false;
+    for (std::uint32_t i = 0; i < p.count; ++i) {
+        Stage& s = p.stages[i];
+        HandOver(s);
+        if (s.urgent && s.handedOver) {
+            MsgQWake(s.queue);
+            s.handedOver = s.urgent = false;
+        }
+        held = held || s.handedOver;
+    }
+    return held;
+}
+
+ISOBroadcastEvents::ISOBroadcastEvents()
+{
+    ++t_broadcasts;
+}
+
+ISOBroadcastEvents::~ISOBroadcastEvents()
+{
+    --t_broadcasts;
 }
 
 bool ISOWaitForClientReceivers(unsigned guardMs)
 {
+    // The caller's own gathered events go first, so the markers follow them.
+    if (t_pending.depth > 0)
+        EndBatch(t_pending);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
     std::uint64_t target;
     {
@@ -332,17 +522,12 @@ int ISOPostAddressClaimEvent(ISOAddressClaimProc callback, std::uint32_t resultB
     ISOEventAddressClaim e{};
     e.head = {ISO_EVENT_ADDRESS_CLAIM, 0, reinterpret_cast<void*>(callback)};
     e.resultBits = resultBits;
-    if (Post(queue, &e, sizeof e) == 0)
-        return 0;
-    DebugPrintf("ISO: ERROR - Address Claim callback failed (queue id = %d)\n", int(queue));
-    return 1;
+    return Post(queue, &e, sizeof e);
 }
 
 int ISOPostReceivePGNEvent(ISOReceivePGNProc callback, const void* sourceBuffer, const CANFrame& frame,
                            const std::uint8_t* data, std::uint32_t length, std::uint32_t queue)
 {
-    // Built in one aligned buffer: head, frame record, then the data.
-    alignas(8) std::uint8_t message[ISO_EVENT_MAX_SIZE];
     if (length > ISO_EVENT_MAX_PGN_DATA)
         length = ISO_EVENT_MAX_PGN_DATA;
     ISOEventReceivePGN e{};
@@ -350,23 +535,17 @@ int ISOPostReceivePGNEvent(ISOReceivePGNProc callback, const void* sourceBuffer,
     e.sourceBuffer = sourceBuffer;
     e.frame = frame;
     e.frame.dataLength = length;
-    std::memcpy(message, &e, sizeof e);
-    std::uint32_t total = sizeof e;
-    if (length > 8 && data) {
-        std::memcpy(message + sizeof e, data, length);
-        total += length;
-    }
-    if (Post(queue, message, total) == 0)
-        return 0;
-    std::lock_guard lock(g_dropLock);
-    ++g_droppedCount;
-    if (DropPrintDue(0)) {
-        char name[64];
-        DebugPrintf("ISO: ERROR - Receive PGN callback failed (queue id=%d, stack len=%d, client len=%d Qname = %s) "
-                    "Messages Dropped = 0x%x\n",
-                    int(queue), int(length), int(total), QueueName(queue, name, sizeof name), g_droppedCount);
-    }
-    return 1;
+    const bool tail = length > 8 && data;
+    const std::uint32_t total = sizeof e + (tail ? length : 0);
+    // Head, frame record, then the data; written where the event is
+    // gathered when it can be, as every frame of a burst makes one per
+    // client.
+    alignas(8) std::uint8_t message[ISO_EVENT_MAX_SIZE];
+    std::uint8_t* at = Gather(queue, total);
+    std::memcpy(at ? at : message, &e, sizeof e);
+    if (tail)
+        std::memcpy((at ? at : message) + sizeof e, data, length);
+    return at ? 0 : Post(queue, message, total);
 }
 
 int ISOPostRequestEvent(ISORequestPGNProc callback, std::uint32_t pgn, std::uint8_t addressToAnswer,
@@ -377,17 +556,7 @@ int ISOPostRequestEvent(ISORequestPGNProc callback, std::uint32_t pgn, std::uint
     e.pgn = pgn;
     e.addressToAnswer = addressToAnswer;
     e.node = node;
-    if (Post(queue, &e, sizeof e) == 0)
-        return 0;
-    std::lock_guard lock(g_dropLock);
-    ++g_droppedCount;
-    if (DropPrintDue(1)) {
-        char name[64];
-        DebugPrintf("ISO: ERROR - Receive PGN callback failed (queue id = 0x%x, Qname = %s, PGN = 0x%x) total "
-                    "dropped message DroppedMessageCount = 0x%x\n",
-                    unsigned(queue), QueueName(queue, name, sizeof name), unsigned(pgn), g_droppedCount);
-    }
-    return 1;
+    return Post(queue, &e, sizeof e);
 }
 
 int ISOPostETPDataEvent(ISOETPDataProc callback, std::uint32_t direction, const void* buffer, const CANFrame& frame,
@@ -411,10 +580,7 @@ int ISOPostETPDataEvent(ISOETPDataProc callback, std::uint32_t direction, const 
     std::memcpy(message, &e, sizeof e);
     if (data && length)
         std::memcpy(message + sizeof e, data, length);
-    if (Post(queue, message, sizeof e + length) == 0)
-        return 0;
-    DebugPrintf("ISO: ERROR - ETP Data callback failed (queue id = %d)\n", int(queue));
-    return 1;
+    return Post(queue, message, sizeof e + length);
 }
 
 int ISOPostETPConnectionEvent(ISOETPConnectionProc callback, std::uint32_t direction, std::uint32_t pgn,
@@ -426,10 +592,7 @@ int ISOPostETPConnectionEvent(ISOETPConnectionProc callback, std::uint32_t direc
     e.pgn = pgn;
     e.totalSize = totalSize;
     e.peerAddress = peerAddress;
-    if (Post(queue, &e, sizeof e) == 0)
-        return 0;
-    DebugPrintf("ISO: ERROR - ETP CM callback failed (queue id = %d)\n", int(queue));
-    return 1;
+    return Post(queue, &e, sizeof e);
 }
 
 int ISOPostRawFrameEvent(ISORawFrameProc callback, const CANFrame& frame, std::uint32_t queue)
@@ -437,10 +600,7 @@ int ISOPostRawFrameEvent(ISORawFrameProc callback, const CANFrame& frame, std::u
     ISOEventRawFrame e{};
     e.head = {ISO_EVENT_RAW_FRAME, 0, reinterpret_cast<void*>(callback)};
     e.frame = frame;
-    if (Post(queue, &e, sizeof e) == 0)
-        return 0;
-    DebugPrintf("ISO: ERROR - Receive Service callback failed (queue id = %d)\n", int(queue));
-    return 1;
+    return Post(queue, &e, sizeof e);
 }
 
 int ISOPostTPStatusEvent(ISOTPStatusProc callback, std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed,
@@ -451,8 +611,5 @@ int ISOPostTPStatusEvent(ISOTPStatusProc callback, std::uint32_t direction, std:
     e.direction = direction;
     e.pgn = pgn;
     e.failed = failed;
-    if (Post(queue, &e, sizeof e) == 0)
-        return 0;
-    DebugPrintf("ISO: ERROR - TP Result callback failed (queue id = %d)\n", int(queue));
-    return 1;
+    return Post(queue, &e, sizeof e);
 }

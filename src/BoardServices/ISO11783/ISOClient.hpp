@@ -125,16 +125,29 @@ int ISOPostRawFrameEvent(ISORawFrameProc callback, const CANFrame& frame, std::u
 int ISOPostTPStatusEvent(ISOTPStatusProc callback, std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed,
                          std::uint32_t queue);
 
-// While one lives on a thread, the events that thread posts are queued
-// without waking their receivers; when the outermost one ends, each receiver
-// it touched is woken once. The stack task holds one over each drain of the
-// controller, so a burst of frames costs each receiver one wake-up.
+// While one lives on a thread, the events it posts are gathered per receiver
+// and handed over a run at a time; when the outermost one ends, each receiver
+// that got some is woken once. The stack holds one over each drain, so a burst
+// costs a receiver one wake-up (an event that finds its queue full is dropped).
 class ISOClientEventBatch {
 public:
     ISOClientEventBatch();
     ~ISOClientEventBatch();
+    // Hands every gathered event over and wakes the receivers of events that
+    // cannot wait; true when receivers of broadcasts are still to be woken.
+    bool WakeUrgent();
     ISOClientEventBatch(const ISOClientEventBatch&) = delete;
     ISOClientEventBatch& operator=(const ISOClientEventBatch&) = delete;
+};
+
+// While one lives on a thread, the events it posts in a batch are plain
+// broadcasts, whose receivers may be woken after the next drain of a busy bus.
+class ISOBroadcastEvents {
+public:
+    ISOBroadcastEvents();
+    ~ISOBroadcastEvents();
+    ISOBroadcastEvents(const ISOBroadcastEvents&) = delete;
+    ISOBroadcastEvents& operator=(const ISOBroadcastEvents&) = delete;
 };
 
 // Waits (real time, guardMs at most) until every client receiver but the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -15,6 +16,10 @@
 #include "TimerService/TimerService.hpp"
 
 namespace {
+
+// Drains of a busy bus after which the receivers of broadcasts are woken
+// at the latest.
+constexpr int ISO_HELD_DRAINS = 4;
 
 // Reserved for self-configurable addresses; never handed out.
 constexpr std::uint8_t RESERVED_ADDRESSES[] = {128, 129, 130, 131, 210, 211, 249, 250, 252, 192, 193, 194};
@@ -369,6 +374,10 @@ void IsoStack::Impl::DeliverToRegistrations(std::uint8_t node, const CANFrame& f
     copy.dataLength = frame.dataLength > 8 ? 8 : frame.dataLength;
     copy.bus = node;
     InternalNode& n = nodes[node];
+    // Nobody waits on a broadcast: its receivers may be woken a drain later.
+    std::optional<ISOBroadcastEvents> broadcast;
+    if (pf >= 240 || frame.pduSpecific == ISO_GLOBAL_ADDRESS)
+        broadcast.emplace();
     for (std::uint32_t i = 0; i < n.registrationCount; ++i) {
         const Registration& r = n.registrations[i];
         if (r.pgn == pgn && r.queue)
@@ -681,6 +690,13 @@ void IsoStack::StackTask(void* self)
         if (impl.stopTask.load())
             break;
         stack->Pass();
+        // While frames keep coming, the receivers of broadcasts are woken
+        // once for several drains; whatever a peer or a session waits on
+        // goes at once, and no frame waits more than a few drains.
+        for (int held = 0; held < ISO_HELD_DRAINS && batch.WakeUrgent() &&
+                           stack->m_access.Driver().CANDrvReceivePending() && !impl.stopTask.load();
+             ++held)
+            stack->Pass();
     }
     impl.threadId = 0;
 }
