@@ -88,6 +88,12 @@ T& TheRig()
     return static_cast<T&>(*holder);
 }
 
+// The parameter group the first node's client answers requests for.
+constexpr std::uint32_t ANSWERED_PGN = 0xFF10;
+struct Rig;
+Rig* g_rig = nullptr;
+void OnRequest(std::uint32_t pgn, std::uint8_t, std::uint8_t node);
+
 struct Rig final : AnyRig {
     SteppedClock& clock = Env().clock;
     VirtualCanNetwork net;
@@ -114,19 +120,23 @@ struct Rig final : AnyRig {
         for (std::uint32_t n = 0; n < ISO_MAX_INTERNAL_NODES; ++n) {
             ISO_NAME name;
             ISOBuildNAME(1, 2, 0, 0, 130, n, 0, 0x2AB, 1000 + n, &name);
-            stack->AddInternalNode(std::uint8_t(0x80 + n), &name, 0, nullptr, 0);
+            stack->AddInternalNode(std::uint8_t(0x80 + n), &name, 0, nullptr,
+                                   n == 0 ? ISOGetClientMsgQueue(receivers[0]) : 0);
         }
         // Every client hears the broadcast through one of the nodes.
         for (int i = 0; i < CLIENTS; ++i)
             stack->RegisterReceivePGN(0xFEF1, OnFrame, std::uint8_t(i % ISO_MAX_INTERNAL_NODES),
                                       ISOGetClientMsgQueue(receivers[i]));
+        stack->RegisterRequestPGNCallback(ANSWERED_PGN, OnRequest, 0);
         stack->WaitForPasses(2);
         clock.Advance(ISO_CLAIM_WAIT_MS + 2);
         stack->WaitForPasses(2);
         peer = std::make_unique<VirtualCanPeer>(0, net);
+        g_rig = this;
     }
     ~Rig()
     {
+        g_rig = nullptr;
         peer.reset();
         stack->ShutdownStack();
         for (auto r : receivers)
@@ -134,6 +144,13 @@ struct Rig final : AnyRig {
         CANControllerStop(controller.deviceName);
     }
 };
+
+void OnRequest(std::uint32_t pgn, std::uint8_t, std::uint8_t node)
+{
+    std::uint8_t answer[8] = {};
+    if (g_rig)
+        g_rig->stack->SendPGN(6, pgn, ISO_GLOBAL_ADDRESS, answer, 8, node);
+}
 
 void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
 {
@@ -188,6 +205,72 @@ void BM_ReceivePathTo15NodesNoClients(benchmark::State& state)
     state.counters["passes"] = double(rig.stack->PassCount() - passes);
 }
 BENCHMARK(BM_ReceivePathTo15NodesNoClients)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A peer's request answered by a client: the request goes through the
+// controller stand-in to the stack task, as an event to the client's
+// receiver, whose answer goes through the transmit queue and the
+// controller's transmit thread back to the peer. Four hand-overs between
+// threads; the floor below hands a token around a ring of as many.
+void BM_RequestAnsweredByAClient(benchmark::State& state)
+{
+    Rig& rig = TheRig<Rig>();
+    rig.peer->TakeAll();
+    const std::uint32_t answerId = 0x18000080u | (ANSWERED_PGN << 8);
+    for (auto _ : state) {
+        rig.peer->Send(0x18EA80A0, {std::uint8_t(ANSWERED_PGN), std::uint8_t(ANSWERED_PGN >> 8),
+                                    std::uint8_t(ANSWERED_PGN >> 16)});
+        if (!rig.peer->WaitFor([&](const CanWireFrame& f) { return f.id == answerId; }, nullptr)) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RequestAnsweredByAClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_FloorTokenRingOfFourThreads(benchmark::State& state)
+{
+    struct Hop {
+        std::mutex m;
+        std::condition_variable cv;
+        std::uint64_t token = 0;
+        bool stop = false;
+    };
+    std::array<Hop, 4> hops;  // hop i is where thread i waits; main waits at 0
+    std::vector<std::thread> threads;
+    auto pass = [&](Hop& to, std::uint64_t token) {
+        {
+            std::lock_guard lock(to.m);
+            to.token = token;
+        }
+        to.cv.notify_one();
+    };
+    auto await = [](Hop& at, std::uint64_t token) {
+        std::unique_lock lock(at.m);
+        at.cv.wait(lock, [&] { return at.stop || at.token >= token; });
+        return !at.stop;
+    };
+    for (std::size_t i = 1; i < hops.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (std::uint64_t t = 1; await(hops[i], t); ++t)
+                pass(hops[(i + 1) % hops.size()], t);
+        });
+    std::uint64_t token = 0;
+    for (auto _ : state) {
+        ++token;
+        pass(hops[1], token);
+        await(hops[0], token);
+    }
+    for (std::size_t i = 1; i < hops.size(); ++i) {
+        {
+            std::lock_guard lock(hops[i].m);
+            hops[i].stop = true;
+        }
+        hops[i].cv.notify_one();
+    }
+    for (auto& t : threads)
+        t.join();
+}
+BENCHMARK(BM_FloorTokenRingOfFourThreads)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FloorBareQueueHop(benchmark::State& state)
 {
