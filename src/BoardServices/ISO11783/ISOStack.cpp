@@ -574,6 +574,12 @@ std::uint32_t IsoStack::Impl::NextDeadline()
     return next;
 }
 
+bool IsoStack::Impl::TransportBusy()
+{
+    std::lock_guard lock(stackLock);
+    return transport.NextDeadline(Now()) != std::numeric_limits<std::uint32_t>::max();
+}
+
 // Data waiting for room in a transmit queue go out as soon as the controller
 // has taken some frames; frames received meanwhile wait at most this long.
 void IsoStack::Impl::WaitForTransmitRoom()
@@ -691,10 +697,12 @@ void IsoStack::StackTask(void* self)
             break;
         stack->Pass();
         // While frames keep coming, the receivers of broadcasts are woken
-        // once for several drains; whatever a peer or a session waits on
-        // goes at once, and no frame waits more than a few drains.
+        // once for several drains; whatever a peer waits on goes at once, no
+        // frame waits more than a few drains, and while a transport session
+        // is open (its windows pace the bus) nothing is held at all.
         for (int held = 0; held < ISO_HELD_DRAINS && batch.WakeUrgent() &&
-                           stack->m_access.Driver().CANDrvReceivePending() && !impl.stopTask.load();
+                           stack->m_access.Driver().CANDrvReceivePending() && !impl.TransportBusy() &&
+                           !impl.stopTask.load();
              ++held)
             stack->Pass();
     }

@@ -74,6 +74,8 @@ struct IsoStack::Impl final : ISOTransportHost {
     // Milliseconds until the claims or the transport next have work (0 at
     // once, MSGQ_WAIT_FOREVER none).
     std::uint32_t NextDeadline();
+    // True while a transport or ETP session is open (each has a time-out).
+    bool TransportBusy();
     void Kick();
     void WaitForTransmitRoom();
     // Waits for frames, a kick or the time-out; returns the frames read.
