@@ -1,12 +1,11 @@
 #include "ISO11783/CANBypass.hpp"
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
@@ -19,14 +18,16 @@
 struct CANBypassPumpArgs {
     std::uint8_t destination;
     CANBypassCallback callback;
-    std::atomic<bool> started{false};
+    // Set by the pump as it starts; the registration waits for it.
+    std::mutex startLock;
+    std::condition_variable startChanged;
+    bool started = false;
     const ServiceTask* task;  // the pump's own queue is the task's
 };
 
 namespace {
 
 constexpr std::uint32_t BYPASS_TASK_ID = 4000;
-constexpr std::uint32_t START_POLL_MS = 50;
 
 std::uint32_t g_infoRegion = 0;
 CANBypassSlot* g_slots = nullptr;
@@ -148,7 +149,10 @@ std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_
         return 81;
     pump.args.destination = destination;
     pump.args.callback = callback;
-    pump.args.started = false;
+    {
+        std::lock_guard started(pump.args.startLock);
+        pump.args.started = false;
+    }
     pump.args.task = &pump.task;
     std::atomic_ref<std::uint8_t>(s->stop).store(0);
     const std::string queueName = Name("mq%XCANbypass", destination);
@@ -162,8 +166,9 @@ std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_
     s->pumpThread = pump.task.Handle();
     // Senders take an attached slot's queue as it is: the semaphore comes last.
     SetSemaphore(s, semaphore);
-    while (!pump.args.started.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(START_POLL_MS));
+    // The pump's thread exists by now and sets the flag first thing.
+    std::unique_lock started(pump.args.startLock);
+    pump.args.startChanged.wait(started, [&] { return pump.args.started; });
     return 0;
 }
 
@@ -174,7 +179,11 @@ void CANBypass_MessagePump(void* raw)
     const CANBypassCallback callback = args->callback;
     CANBypassSlot* s = Slot(destination);
     const std::uint32_t queue = args->task->QueueId();
-    args->started = true;
+    {
+        std::lock_guard started(args->startLock);
+        args->started = true;
+    }
+    args->startChanged.notify_all();
     if (!s || !queue || !callback) {
         DebugPrintf("CANBypass: ERROR - Invalid parameter to CANBypass_MessagePump(), destination=%d\n",
                     int(destination));

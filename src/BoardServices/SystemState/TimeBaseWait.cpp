@@ -24,6 +24,13 @@ std::uint32_t HostWait(std::uint32_t remaining)
 
 }  // namespace
 
+std::int32_t TimeBaseLeft(std::uint32_t ms, std::uint32_t start)
+{
+    return static_cast<std::int32_t>(ms) - TimestampDiff(TimerServiceGetTimestamp(), start);
+}
+
+std::uint32_t TimeBaseHostSlice(std::uint32_t left) { return HostWait(left); }
+
 int TimeBaseReceive(std::uint32_t queueId, void* buffer, std::uint32_t size, std::uint32_t start,
                     std::uint32_t timeoutMs)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 // Waits measured on the program's time base rather than the host's clock, so
 // that a hand-stepped clock drives the board tasks' time-outs as it drives the
@@ -19,3 +22,31 @@ int TimeBaseReceive(std::uint32_t queueId, void* buffer, std::uint32_t size, std
 // cannot move on unnoticed in between).
 void TimeBaseSleep(std::uint32_t ms, std::uint32_t start);
 void TimeBaseSleep(std::uint32_t ms);
+
+// What is left of a wait of ms counted from start (0 or less: over), and how
+// much of it the host may sleep at once: all of it on the steady clock, a
+// short slice on a hand-stepped one, which moves only between looks.
+std::int32_t TimeBaseLeft(std::uint32_t ms, std::uint32_t start);
+std::uint32_t TimeBaseHostSlice(std::uint32_t left);
+
+// Waits on `changed`, with `lock` held, until done() holds or ms of the time
+// base have passed since start (TIME_BASE_WAIT_FOREVER: no limit). Whoever
+// makes done() true notifies `changed` after changing it under `lock`, so the
+// waiter wakes on the change itself. True when done() holds.
+template <typename Done>
+bool TimeBaseWaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
+                       std::uint32_t start, Done done)
+{
+    if (ms == TIME_BASE_WAIT_FOREVER) {
+        changed.wait(lock, done);
+        return true;
+    }
+    for (;;) {
+        if (done())
+            return true;
+        const std::int32_t left = TimeBaseLeft(ms, start);
+        if (left <= 0)
+            return false;
+        changed.wait_for(lock, std::chrono::milliseconds(TimeBaseHostSlice(static_cast<std::uint32_t>(left))));
+    }
+}

@@ -1,12 +1,12 @@
 #include "IPC/SyncComponent.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -54,13 +54,16 @@ FlagChanges& Changes()
 }
 std::atomic<void (*)()> g_changeObserver{nullptr};
 
+void WakeAll()
+{
+    std::lock_guard<std::mutex> guard(Changes().lock);
+    ++Changes().count;
+    Changes().changed.notify_all();
+}
+
 void NoteChange()
 {
-    {
-        std::lock_guard<std::mutex> guard(Changes().lock);
-        ++Changes().count;
-        Changes().changed.notify_all();
-    }
+    WakeAll();
     if (auto observer = g_changeObserver.load(std::memory_order_acquire))
         observer();
 }
@@ -184,6 +187,8 @@ void SyncComponent::WaitForChange(std::uint64_t seen, std::uint32_t boundMs)
     changes.changed.wait_for(guard, std::chrono::milliseconds(boundMs), [&] { return changes.count != seen; });
 }
 
+void SyncComponent::WakeWaiters() { WakeAll(); }
+
 void SyncComponent::SetChangeObserver(void (*observer)())
 {
     g_changeObserver.store(observer, std::memory_order_release);
@@ -209,27 +214,32 @@ bool SyncComponent::WaitOnSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh
         DebugPrintf("SyncComponent: DESIGN ERROR - WaitOnSyncFlag called with invalid syncFlag\n");
         return false;
     }
+    // The waiter looks again at each change of the flags rather than every
+    // 100 ms; the time-out and the reminder every ten seconds keep the times
+    // the polls gave them.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kReminder = std::chrono::seconds(10);
     const CompMask_T wanted = Join(maskLow, maskHigh);
-    std::uint32_t polls = 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : 0);
+    Clock::time_point reminder = start + kReminder;
     for (;;) {
-        CompMask_T have = self->m_flags[syncFlag].load(std::memory_order_acquire);
+        const std::uint64_t seen = ChangeCount();
+        const CompMask_T have = self->m_flags[syncFlag].load(std::memory_order_acquire);
         if ((have & wanted) == wanted)
             return true;
-        ++polls;
-        if (polls % 100 == 0) {
-            CompMask_T missing = wanted & ~have;
+        const Clock::time_point now = Clock::now();
+        if (timeoutSeconds == 0 || (timeoutSeconds > 0 && now >= deadline))
+            return false;
+        if (now >= reminder) {
+            const CompMask_T missing = wanted & ~have;
             DebugPrintf("Still waiting on %s bit(s) %08x %08x\n\n", kFlagNames[syncFlag], CompMaskHigh(missing),
                         CompMaskLow(missing));
+            reminder += kReminder;
         }
-        if (polls % 10 == 0) {
-            if (timeoutSeconds == 0)
-                return false;
-            if (timeoutSeconds > 0)
-                --timeoutSeconds;
-        }
-        if (timeoutSeconds == 0)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Clock::time_point until = timeoutSeconds > 0 ? std::min(reminder, deadline) : reminder;
+        WaitForChange(seen, static_cast<std::uint32_t>(
+                                std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
     }
 }
 

@@ -99,7 +99,8 @@ public:
     // Every bit that has been set in the flag at some time, reset or not.
     static CompMask_T GetEverSetFlag(std::uint32_t syncFlag);
     // True once every given bit is set in the flag. The time-out counts whole
-    // seconds of ten 100 ms polls; -1 waits for ever and 0 tests once.
+    // seconds; -1 waits for ever and 0 tests once. The waiter wakes on each
+    // change of the flags.
     static bool WaitOnSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag,
                                std::int32_t timeoutSeconds);
     static void ShowSyncFlags();
@@ -110,6 +111,10 @@ public:
     static std::uint64_t ChangeCount();
     // Returns once the count differs from `seen`, or after boundMs.
     static void WaitForChange(std::uint64_t seen, std::uint32_t boundMs);
+    // Counts as a change without one: every waiter looks again (a quit
+    // request ends waits that the flags alone would not). The observer below
+    // is not called.
+    static void WakeWaiters();
     // Called on the changing thread after each change (nullptr: none). The
     // system manager wakes its own queue so.
     static void SetChangeObserver(void (*observer)());

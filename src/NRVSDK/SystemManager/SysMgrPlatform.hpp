@@ -17,15 +17,17 @@ public:
     virtual bool AllNodesClaimed() { return true; }
 
     // Cold boot, in order: CCD bus service; file-system paths and the vehicle
-    // folder; then the platform services and tasks (runtime registry, context
-    // data, network settings, map engine proxy, CAN bypass, LCD service, unit
-    // system and representations, performance data, serial ports, GPS decode,
-    // file-system service).
+    // folder; the platform services (runtime registry, context data, network
+    // settings, map engine proxy, CAN bypass, LCD service); the virtual
+    // terminal, as soon as those let it claim its addresses; then the unit
+    // system and representations and the platform tasks (performance data,
+    // serial ports, GPS decode, file-system service).
     virtual void StartCCDService() {}
     virtual void InitializeFileSystem() {}
     virtual void StartPlatformServices() {}
+    virtual void StartTerminal() {}
     virtual void StartPlatformTasks() {}
-    // The virtual terminal, the ISO file server and the task controller.
+    // The ISO file server and the task controller.
     virtual void StartTerminalServices() {}
     // One of the six start hooks (0..5); false when that hook is missing.
     virtual bool CallStartHook(int index)

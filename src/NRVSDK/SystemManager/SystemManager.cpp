@@ -1,5 +1,6 @@
 #include "SystemManager/SystemManager.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -54,13 +55,18 @@ std::uint32_t Elapsed(std::uint32_t since) { return static_cast<std::uint32_t>(T
 
 // Waits of the system manager's own thread between two looks at the
 // component flags: they end as soon as a flag changes (a component reported,
-// a task ended) and after `ms` at the latest, which keeps the time-outs and
-// watchdogs going. On a hand-stepped clock time moves only when the test
-// steps it, so the thread waits a real millisecond at most.
+// a task ended, a quit was asked for) and after `ms` at the latest, when a
+// time limit or a duty of its own is due. On a hand-stepped clock time moves
+// only when the test steps it, so the thread waits a real millisecond at most.
 void WaitForFlagChange(std::uint64_t seen, std::uint32_t ms)
 {
     SyncComponent::WaitForChange(seen, TimerServiceGetClock().RunsByItself() ? ms : 1);
 }
+
+constexpr std::uint32_t kNoLimitMs = 0xFFFFFFFFu;
+// While a sleep request is active the cold boot keeps the power on at this
+// pace, as its polls did.
+constexpr std::uint32_t kMaintainPowerMs = 100;
 
 // The steps run on the polling timer and, in between, as soon as a component
 // flag changes: a message to the own queue, one at a time.
@@ -160,7 +166,13 @@ bool SysMgrAcceptsRequests()
     return sm != nullptr && sm->GetQueueId() != 0;
 }
 
-void SysMgrNoteQuitRequest() { g_quitRequested = true; }
+void SysMgrNoteQuitRequest()
+{
+    g_quitRequested = true;
+    // The cold boot's waits for components end on a quit; they sleep until
+    // something changes.
+    SyncComponent::WakeWaiters();
+}
 
 bool SysMgrIsQuitRequested() { return g_quitRequested.load(); }
 
@@ -194,6 +206,8 @@ std::uint32_t SystemManager::InitializeTask()
     m_pollingTimer = std::make_unique<NRVTimer>(GetQueueId());
     m_pollingTimer->Start(TIMER_PERIODIC, POLLING_PERIOD_MS, POLLING_TIMER_ID);
     IPCTaskBase::Start();
+    // The first round runs as soon as the loop does, not at the first tick.
+    RequestSteps();
     return status;
 }
 
@@ -230,6 +244,9 @@ void SystemManager::ColdBoot()
     // The IPC layer registers "IPC Debug" itself when its first task starts.
     DebugHistoryRegister(&SysMgrDebugLog());
     platform.StartPlatformServices();
+    // The terminal's address claims take 250 ms of bus time: they start as
+    // early as the services let them and run beside the rest of the boot.
+    platform.StartTerminal();
     platform.StartPlatformTasks();
 
     SyncComponent::SetSyncFlag(CompMaskLow(COMP_SYSTEM_MANAGER), CompMaskHigh(COMP_SYSTEM_MANAGER), SYNC_FLAG_ENABLED);
@@ -241,9 +258,10 @@ void SystemManager::ColdBoot()
     platform.StartTerminalServices();
     Platform().SetSplashProgress(2, 10, nullptr);
 
+    // No limit: the terminal's report or a quit request ends the wait.
     for (std::uint64_t seen = SyncComponent::ChangeCount();
          (Flag(SYNC_FLAG_INITIALIZED) & COMP_VT) == 0 && !QuitStopsColdBootWait(); seen = SyncComponent::ChangeCount())
-        WaitForFlagChange(seen, 100);
+        WaitForFlagChange(seen, kNoLimitMs);
 
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_AIS_WAIT_APPS_LAUNCH);
     Platform().SetSplashProgress(2, 15, nullptr);
@@ -281,8 +299,10 @@ void SystemManager::ColdBoot()
             Platform().SetSplashProgress(2, 50, nullptr);
             break;
         }
-        WaitForFlagChange(seen, 100);
-        if (platform.IsSleepRequestActive())
+        const bool sleepRequested = platform.IsSleepRequestActive();
+        const std::uint32_t left = kColdBootLimitMs + 1 - std::min(Elapsed(stamp), kColdBootLimitMs);
+        WaitForFlagChange(seen, sleepRequested ? std::min(left, kMaintainPowerMs) : left);
+        if (sleepRequested || platform.IsSleepRequestActive())
             platform.MaintainPower();
     }
 
@@ -373,8 +393,13 @@ bool SystemManager::QuitWait(CompMask_T ignored, std::uint32_t limitMs, const ch
             return false;
         }
         // Tasks that started late register for the commands only now; serving
-        // their registrations hands them the quit already broadcast.
-        WaitForNotification(TimerServiceGetClock().RunsByItself() ? 100 : 1);
+        // their registrations hands them the quit already broadcast. A flag
+        // change wakes the wait through the queue; otherwise it ends when the
+        // limit or the moment given to those coming up runs out.
+        std::uint32_t wait = limitMs + 1 - std::min(Elapsed(stamp), limitMs);
+        if (comingUp != 0)
+            wait = std::min(wait, kComingUpGraceMs + 1 - std::min(Elapsed(lastProgress), kComingUpGraceMs));
+        WaitForNotification(TimerServiceGetClock().RunsByItself() ? static_cast<std::int32_t>(wait) : 1);
     }
 }
 
@@ -564,6 +589,9 @@ void SystemManager::PublishAvailability(std::uint32_t state)
     msg.State = state;
     msg.Reason = m_reasonCode;
     PublishSimpleData(&msg, 0, 0);
+    // Those that follow the state by reading it (the terminal's tick) look
+    // again at once.
+    SyncComponent::WakeWaiters();
 }
 
 bool SystemManager::CheckCanLoad(std::uint32_t p)
@@ -970,12 +998,16 @@ void SystemManager::Quit()
     m_lock.Take();
     UpdatePowerState();
     m_lock.Give();
+    // A round that moved the state on ends its loop at once; one that waits
+    // for components sleeps until a flag changes or the next round is due.
     while (m_state == SYSMGR_STATE_APPS_DATA_LOADED) {
         const std::uint64_t seen = SyncComponent::ChangeCount();
         m_lock.Take();
         UpdateExtMediaStatus();
         UnloadSteps();
         m_lock.Give();
+        if (m_state != SYSMGR_STATE_APPS_DATA_LOADED)
+            break;
         WaitForFlagChange(seen, POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 10, nullptr);
@@ -984,6 +1016,8 @@ void SystemManager::Quit()
         m_lock.Take();
         BackToAppsInitializedSteps();
         m_lock.Give();
+        if (m_state != SYSMGR_STATE_APPS_RUNNING)
+            break;
         WaitForFlagChange(seen, POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 20, nullptr);

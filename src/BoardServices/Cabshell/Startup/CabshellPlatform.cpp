@@ -51,13 +51,15 @@ void CabshellPlatform::StartPlatformServices()
     NetworkSettingsInit();
     CANBypass_CreateInfo();
     LCD_Init();
-    // Representations refer to units by id, so the units load first.
-    UnitSystemStartup();
-    RepresentationManagerCreate();
 }
+
+void CabshellPlatform::StartTerminal() { VTStart(); }
 
 void CabshellPlatform::StartPlatformTasks()
 {
+    // Representations refer to units by id, so the units load first.
+    UnitSystemStartup();
+    RepresentationManagerCreate();
     PerformanceDataStart();
     SerialPortControlStart();
     GPSDecodeSpawn();
@@ -66,7 +68,6 @@ void CabshellPlatform::StartPlatformTasks()
 
 void CabshellPlatform::StartTerminalServices()
 {
-    VTStart();
     FileServerStart();
     TaskControllerStart();
 }

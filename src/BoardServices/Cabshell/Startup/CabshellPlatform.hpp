@@ -13,6 +13,7 @@ public:
     void StartCCDService() override;
     void InitializeFileSystem() override;
     void StartPlatformServices() override;
+    void StartTerminal() override;
     void StartPlatformTasks() override;
     void StartTerminalServices() override;
     void SetRendering(bool on) override;

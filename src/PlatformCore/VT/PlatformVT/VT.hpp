@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -274,6 +275,11 @@ public:
     BinarySemaphore& MessageLock() { return m_msgBusy; }
     BinarySemaphore& ResourceLock() { return m_resBusy; }
 
+    // Follows the system manager's apps-data state with the terminal's
+    // in-use flag. Only the tick thread runs it: at each tick, and as soon as
+    // the flags change, so that an unload does not wait for the next tick.
+    void UpdateAppsDataState();
+
 private:
     void InitializeMembers();
     // Hands the redraw requests made since the last look to the screen
@@ -289,7 +295,6 @@ private:
     static void PlayStartUpTone();
     void CheckScreenState();
     void RefreshActiveInternalPool();
-    void UpdateAppsDataState();
     void ShareUserActivity();
     std::vector<VTInternalPool*> InternalPools();
     void Defer(VTObjectPool& pool, const VTMessage& message);
@@ -386,6 +391,11 @@ bool VTIsRunning();
 // broadcast, until running reads false. The steps fall due 250 ms after the
 // start and every 100 ms after that.
 void VTMainStatusMessagePump(const std::atomic<bool>& running);
+// Sleeps until ms of the time base have passed since start; true then, false
+// as soon as running reads false (VTStop wakes every such sleeper). onChange,
+// when given, runs on each change of the component flags meanwhile.
+bool VTSleepWhileRunning(const std::atomic<bool>& running, std::uint32_t ms, std::uint32_t start,
+                         const std::function<void()>& onChange = {});
 std::uint32_t VTGetRunningThreadMask();
 
 // Running-thread mask bits.

@@ -1,6 +1,7 @@
 #include "PlatformVT/VTCanNodes.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "PlatformVT/VTCanHandlers.hpp"
 #include "PlatformVT/VTConnection.hpp"
 #include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
 namespace {
@@ -47,6 +49,25 @@ Node g_implement;
 Node g_vehicle;
 std::atomic<bool> g_bypassEnabled{true};
 
+// Whoever waits for the claims wakes on each change of a claim state. The
+// states stay plain atomics for their readers; the lock only orders a change
+// against a waiter's look, so no change is missed.
+std::mutex g_claimLock;
+std::condition_variable g_claimChanged;
+// The claims at start-up get a second from the moment the nodes were added.
+constexpr std::uint32_t kStartClaimLimitMs = 50 * 20;
+constexpr std::uint32_t kReclaimLimitMs = 79 * 50;
+std::uint32_t g_claimStart = 0;
+
+void SetClaim(Node& node, std::uint32_t state)
+{
+    {
+        std::lock_guard changing(g_claimLock);
+        node.claim = state;
+    }
+    g_claimChanged.notify_all();
+}
+
 bool Exists(const Node& node) { return node.handle.load() != kNoNode; }
 
 ISO_NAME NameOf(const Node& node) { return ISONameFromU64(node.name.load()); }
@@ -64,14 +85,14 @@ void Claimed(Node& node, std::uint32_t bits)
             if (g_bypassEnabled.load())
                 CANBypass_RegisterCallback(&VTCanReceiveMessage, node.handle.load(), kBypassRegionSize);
         }
-        node.claim = VT_CAN_CLAIMED;
+        SetClaim(node, VT_CAN_CLAIMED);
     } else if ((bits & ISO_AC_FAIL) != 0 && SelfConfigurable(node) && node.claim.load() != VT_CAN_NO_ADDRESS) {
         // Once no address is left the node stays announced as unable to
         // claim; trying again on that failure would loop for ever.
         const std::uint8_t next = ISOGetNextFreeAddress(node.address.load(), node.bus.load());
         node.address = next;
         if (next == ISO_NULL_ADDRESS)
-            node.claim = VT_CAN_NO_ADDRESS;
+            SetClaim(node, VT_CAN_NO_ADDRESS);
         const ISO_NAME name = NameOf(node);
         ISOReclaimAddress(next, &name, node.handle.load());
     }
@@ -114,7 +135,7 @@ void AddNode(Node& node, std::uint32_t function, ISOAddressClaimProc callback, s
     node.handle = handle;
     added.unlock();
     if (handle == kNoNode) {
-        node.claim = VT_CAN_NOT_CLAIMING;
+        SetClaim(node, VT_CAN_NOT_CLAIMING);
         return;
     }
     ISOSetNodeFlags(handle, 1, 1);
@@ -153,6 +174,13 @@ void RegisterReceivers(Node& node, bool implement, std::uint32_t clientQueue)
 bool AnyClaiming()
 {
     return g_implement.claim.load() == VT_CAN_CLAIMING || g_vehicle.claim.load() == VT_CAN_CLAIMING;
+}
+
+// True when no claim is left running within limitMs of start.
+bool WaitWhileClaiming(std::uint32_t limitMs, std::uint32_t start)
+{
+    std::unique_lock looking(g_claimLock);
+    return TimeBaseWaitUntil(g_claimChanged, looking, limitMs, start, [] { return !AnyClaiming(); });
 }
 
 std::uint32_t SendFrom(const Node& node, std::uint8_t destinationAddress, std::uint32_t length,
@@ -196,15 +224,25 @@ std::uint32_t SendToHandle(std::uint32_t destination, std::uint32_t length, cons
 
 void InitCanCommunications(std::uint32_t clientQueue)
 {
-    g_implement.claim = VT_CAN_NOT_CLAIMING;
-    g_vehicle.claim = VT_CAN_NOT_CLAIMING;
+    VTCanStartClaims(clientQueue);
+    VTCanFinishStart(clientQueue);
+}
+
+void VTCanStartClaims(std::uint32_t clientQueue)
+{
+    SetClaim(g_implement, VT_CAN_NOT_CLAIMING);
+    SetClaim(g_vehicle, VT_CAN_NOT_CLAIMING);
     g_bypassEnabled = VTMetricsGetCanBypassEnabled() != 0;
+    g_claimStart = TimerServiceGetTimestamp();
     if (NetworkSettingsIsImpNetEnabled(kVtApplication) != 0)
         AddNode(g_implement, NS_VT_AUX_COMBINE, &ImplementClaimed, clientQueue);
     if (NetworkSettingsIsVehNetEnabled(kVtApplication) != 0)
         AddNode(g_vehicle, NS_VT, &VehicleClaimed, clientQueue);
-    for (int round = 0; round < 50 && AnyClaiming(); ++round)
-        TimeBaseSleep(20);
+}
+
+void VTCanFinishStart(std::uint32_t clientQueue)
+{
+    WaitWhileClaiming(kStartClaimLimitMs, g_claimStart);
     if (g_implement.claim.load() == VT_CAN_CLAIMING)
         DebugPrintf("VT: WARNING - InitCanCommunications implement bus address claim timeout for node %u\n",
                     g_implement.handle.load());
@@ -231,7 +269,7 @@ void VTCanReset()
         node->responder.reset();
         node->handle = kNoNode;
         node->address = ISO_NULL_ADDRESS;
-        node->claim = VT_CAN_NOT_CLAIMING;
+        SetClaim(*node, VT_CAN_NOT_CLAIMING);
         node->firstClaim = true;
         node->name = 0;
     }
@@ -291,14 +329,11 @@ void ReClaimVTAddress()
     for (Node* node : {&g_implement, &g_vehicle}) {
         if (!Exists(*node))
             continue;
-        node->claim = VT_CAN_CLAIMING;
+        SetClaim(*node, VT_CAN_CLAIMING);
         const ISO_NAME name = NameOf(*node);
         ISOReclaimAddress(node->address.load(), &name, node->handle.load());
     }
-    int round = 0;
-    for (; round < 79 && AnyClaiming(); ++round)
-        TimeBaseSleep(50);
-    if (round == 79) {
+    if (!WaitWhileClaiming(kReclaimLimitMs, TimerServiceGetTimestamp())) {
         if (g_implement.claim.load() == VT_CAN_CLAIMING)
             DebugPrintf("VT: ERROR - ReClaimVTAddress failed for implement bus.\n");
         if (g_vehicle.claim.load() == VT_CAN_CLAIMING)

@@ -18,6 +18,11 @@ enum VTCanClaimState : std::uint32_t {
 // Creates the enabled nodes, waits for their claims (1 s at most), then
 // registers their identification responders and receive handlers.
 void InitCanCommunications(std::uint32_t clientQueue);
+// The same in two halves, so that the claims' 250 ms run beside other work:
+// the first adds the nodes (their claims start), the second waits for the
+// claims (until 1 s after the first) and registers.
+void VTCanStartClaims(std::uint32_t clientQueue);
+void VTCanFinishStart(std::uint32_t clientQueue);
 // Forgets both nodes after they were removed from the stack (tests, stop).
 void VTCanReset();
 

@@ -120,13 +120,13 @@ void VTInputTask(const std::atomic<bool>& running)
         // Until the screen is up there is nothing an input could act on:
         // records wait in the queue.
         if (!TheVT().IsFirstRenderDone()) {
-            TimeBaseSleep(kWaitMs, stamp);
+            VTSleepWhileRunning(running, kWaitMs, stamp);
             continue;
         }
         if (queue == MSGQ_NULL_ID) {
             queue = MsgQFindByName(kInputQueueName);
             if (queue == MSGQ_NULL_ID) {
-                TimeBaseSleep(kWaitMs, stamp);
+                VTSleepWhileRunning(running, kWaitMs, stamp);
                 continue;
             }
         }
@@ -135,7 +135,7 @@ void VTInputTask(const std::atomic<bool>& running)
             // The window took its queue away: look for it again, without
             // spinning on the dead one.
             queue = MSGQ_NULL_ID;
-            TimeBaseSleep(kWaitMs, stamp);
+            VTSleepWhileRunning(running, kWaitMs, stamp);
             continue;
         }
         if (length <= 0 || !running.load() || SysMgrIsInSleepCycle())

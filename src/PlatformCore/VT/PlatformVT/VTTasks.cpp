@@ -1,10 +1,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "PlatformVT/VT.hpp"
@@ -137,8 +139,11 @@ void MessageHandlerTask(void*)
 void TickTask(void*)
 {
     for (;;) {
-        TimeBaseSleep(kTickMs);
-        if (!g_running.load())
+        const auto followAppsData = [] {
+            if (!SysMgrIsInSleepCycle())
+                TheVT().UpdateAppsDataState();
+        };
+        if (!VTSleepWhileRunning(g_running, kTickMs, TimerServiceGetTimestamp(), followAppsData))
             break;
         if (!SysMgrIsInSleepCycle())
             TheVT().Tick();
@@ -164,10 +169,19 @@ void RenderTask(void*)
     vt.Initialize();
     g_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, TASKDB_NO_INDEX, kReceiverDepth);
     if (g_receiver != nullptr)
-        InitCanCommunications(ISOGetClientMsgQueue(g_receiver));
+        VTCanStartClaims(ISOGetClientMsgQueue(g_receiver));
     else
         DebugPrintf("VT: ERROR - ISOInitClientMsgReceiver() failed.\n");
     vt.LoadInternalPools();
+    // The address claims take 250 ms of bus time. The terminal reports itself
+    // initialised while they run, so that the applications start beside them;
+    // it reports itself running once they are over, which is what the system
+    // manager waits for before it starts the applications' work. Its own
+    // threads, which send, start only then.
+    SetComp(COMP_VT, SYNC_FLAG_INITIALIZED);
+    SetComp(COMP_VT, SYNC_FLAG_USES_APPS_DATA);
+    if (g_receiver != nullptr)
+        VTCanFinishStart(ISOGetClientMsgQueue(g_receiver));
     for (const ThreadRow& row : kThreads) {
         if (!g_running.load())
             break;
@@ -176,15 +190,13 @@ void RenderTask(void*)
         if (TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, row.id, TASKDB_NO_INDEX, row.entry) == nullptr)
             ClearBit(row.bit);
     }
-    SetComp(COMP_VT, SYNC_FLAG_INITIALIZED);
-    SetComp(COMP_VT, SYNC_FLAG_USES_APPS_DATA);
     VTReportRunning();
     SetComp(COMP_VT, SYNC_FLAG_APPS_DATA_IN_USE);
     while (g_running.load()) {
         if (g_renderEnabled.load())
             vt.Render();
         else
-            TimeBaseSleep(kRenderOffMs);
+            VTSleepWhileRunning(g_running, kRenderOffMs, TimerServiceGetTimestamp());
     }
     ClearBit(VT_THREAD_RENDER);
 }
@@ -194,6 +206,23 @@ void RenderTask(void*)
 // Until the power manager lands the loop also keeps the terminal's running
 // flags as the system manager expects them: cleared while the unit goes to
 // sleep or the program stops, set again at the wake-up.
+bool VTSleepWhileRunning(const std::atomic<bool>& running, std::uint32_t ms, std::uint32_t start,
+                         const std::function<void()>& onChange)
+{
+    for (;;) {
+        // Taken before the looks: a change after them ends the wait at once.
+        const std::uint64_t seen = SyncComponent::ChangeCount();
+        if (!running.load())
+            return false;
+        const std::int32_t left = TimeBaseLeft(ms, start);
+        if (left <= 0)
+            return true;
+        SyncComponent::WaitForChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
+        if (onChange && SyncComponent::ChangeCount() != seen)
+            onChange();
+    }
+}
+
 void VTMainStatusMessagePump(const std::atomic<bool>& running)
 {
     constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
@@ -204,18 +233,13 @@ void VTMainStatusMessagePump(const std::atomic<bool>& running)
     const std::uint32_t start = TimerServiceGetTimestamp();
     SetComp(COMP_VT_STATUS, SYNC_FLAG_INITIALIZED);
     SetComp(COMP_VT_STATUS, SYNC_FLAG_RUNNING);
-    TimeBaseSleep(kStatusStartMs, start);
-    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
     bool quitting = false;
-    std::uint32_t t = 0;
-    // Each step is due a period after the one before, not after the work of
-    // the one before: the periodic status keeps to the second.
-    std::uint32_t due = start + kStatusStartMs;
-    while (running.load()) {
-        // The power manager follows sleep and wake-up; a quit of the program
-        // is no power state of its own, so the running flags the system
-        // manager waits for on its way down are let go here once it winds
-        // down for the quit.
+    // The power manager follows sleep and wake-up; a quit of the program is
+    // no power state of its own, so the running flags the system manager
+    // waits for on its way down are let go here once it winds down for the
+    // quit. Every flag change wakes the thread to look, so the system manager
+    // is not kept waiting for the next step.
+    auto releaseOnQuit = [&] {
         if (!quitting && SysMgrIsQuitRequested() &&
             (SysMgrIsStoppingApps() || SysMgrGetPowerState() != POWER_STATE_NORMAL)) {
             std::lock_guard<std::mutex> guard(g_runningFlagLock);
@@ -223,7 +247,16 @@ void VTMainStatusMessagePump(const std::atomic<bool>& running)
             ResetComp(kTerminal, SYNC_FLAG_RUNNING);
             quitting = true;
         }
-        TimeBaseSleep(kStatusPeriodMs, due);
+    };
+    VTSleepWhileRunning(running, kStatusStartMs, start, releaseOnQuit);
+    DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
+    std::uint32_t t = 0;
+    // Each step is due a period after the one before, not after the work of
+    // the one before: the periodic status keeps to the second.
+    std::uint32_t due = start + kStatusStartMs;
+    while (running.load()) {
+        releaseOnQuit();
+        VTSleepWhileRunning(running, kStatusPeriodMs, due, releaseOnQuit);
         due += kStatusPeriodMs;
         const std::uint32_t now = TimerServiceGetTimestamp();
         if (TimestampDiff(now, due) > kStatusCatchUpMs)
@@ -283,6 +316,14 @@ void VTStart()
 void VTStop()
 {
     g_running = false;
+    // The tick, status and render threads sleep on the flags' changes: this
+    // one ends their sleeps. The input thread waits for the window's input
+    // queue: a record that comes after the flag is cleared only wakes it.
+    SyncComponent::WakeWaiters();
+    if (const std::uint32_t input = MsgQFindByName("BspUserInputQ"); input != MSGQ_NULL_ID) {
+        const std::uint8_t wake[kVTInputRecordSize] = {};
+        MsgQSend(input, wake, sizeof wake, 0);
+    }
     VT& vt = TheVT();
     // Wake the pumps' consumers and the render loop so that they see the flag.
     for (VTMessagePump* pump : {&vt.GetHandConnection(), &vt.GetConnection()}) {
@@ -299,8 +340,6 @@ void VTStop()
     StopButtonEvents();
     {
         std::unique_lock<std::mutex> lock(g_maskLock);
-        // The tick and status threads sleep on the time base: keep the render
-        // loop awake until every thread is gone.
         while (g_mask != 0)
             g_maskChanged.wait(lock);
     }
