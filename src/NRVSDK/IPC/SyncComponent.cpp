@@ -46,6 +46,7 @@ struct FlagChanges {
     std::mutex lock;
     std::condition_variable changed;
     std::uint64_t count = 0;
+    bool quitRequested = false;
 };
 FlagChanges& Changes()
 {
@@ -121,8 +122,12 @@ SyncComponent* GetSyncComponent()
 
 void DeleteSyncComponent()
 {
-    std::lock_guard<std::mutex> guard(g_createLock);
-    delete g_instance.exchange(nullptr);
+    {
+        std::lock_guard<std::mutex> guard(g_createLock);
+        delete g_instance.exchange(nullptr);
+    }
+    // The next instance starts without the quit of this one.
+    SyncComponent::SetQuitRequested(false);
 }
 
 void SyncComponent::SetSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag)
@@ -189,6 +194,23 @@ void SyncComponent::WaitForChange(std::uint64_t seen, std::uint32_t boundMs)
 
 void SyncComponent::WakeWaiters() { WakeAll(); }
 
+void SyncComponent::SetQuitRequested(bool requested)
+{
+    FlagChanges& changes = Changes();
+    {
+        std::lock_guard<std::mutex> guard(changes.lock);
+        changes.quitRequested = requested;
+        ++changes.count;
+    }
+    changes.changed.notify_all();
+}
+
+bool SyncComponent::IsQuitRequested()
+{
+    std::lock_guard<std::mutex> guard(Changes().lock);
+    return Changes().quitRequested;
+}
+
 void SyncComponent::SetChangeObserver(void (*observer)())
 {
     g_changeObserver.store(observer, std::memory_order_release);
@@ -228,6 +250,11 @@ bool SyncComponent::WaitOnSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh
         const CompMask_T have = self->m_flags[syncFlag].load(std::memory_order_acquire);
         if ((have & wanted) == wanted)
             return true;
+        // What is waited for may never come once the program quits (a task
+        // not started, one that stopped again before this one looked): the
+        // waiter goes on to take the quit.
+        if (IsQuitRequested())
+            return false;
         const Clock::time_point now = Clock::now();
         if (timeoutSeconds == 0 || (timeoutSeconds > 0 && now >= deadline))
             return false;

@@ -100,7 +100,8 @@ public:
     static CompMask_T GetEverSetFlag(std::uint32_t syncFlag);
     // True once every given bit is set in the flag. The time-out counts whole
     // seconds; -1 waits for ever and 0 tests once. The waiter wakes on each
-    // change of the flags.
+    // change of the flags, and ends unfulfilled (false) once a quit is
+    // requested.
     static bool WaitOnSyncFlag(std::uint32_t maskLow, std::uint32_t maskHigh, std::uint32_t syncFlag,
                                std::int32_t timeoutSeconds);
     static void ShowSyncFlags();
@@ -115,6 +116,10 @@ public:
     // request ends waits that the flags alone would not). The observer below
     // is not called.
     static void WakeWaiters();
+    // A quit ends every wait for the flags, those under way and those to
+    // come, until it is cleared for the next run of the system manager.
+    static void SetQuitRequested(bool requested);
+    static bool IsQuitRequested();
     // Called on the changing thread after each change (nullptr: none). The
     // system manager wakes its own queue so.
     static void SetChangeObserver(void (*observer)());

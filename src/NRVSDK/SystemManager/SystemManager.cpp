@@ -149,6 +149,7 @@ void SystemManagerThread(void*)
 void SysMgrSpawn()
 {
     g_quitRequested = false;
+    SyncComponent::SetQuitRequested(false);
     g_running = true;
     g_thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1300, TASKDB_NO_INDEX, &SystemManagerThread);
     if (g_thread == nullptr) {
@@ -169,9 +170,9 @@ bool SysMgrAcceptsRequests()
 void SysMgrNoteQuitRequest()
 {
     g_quitRequested = true;
-    // The cold boot's waits for components end on a quit; they sleep until
-    // something changes.
-    SyncComponent::WakeWaiters();
+    // The cold boot's waits for components end on a quit, and so do the
+    // tasks' waits for one another: they sleep until something changes.
+    SyncComponent::SetQuitRequested(true);
 }
 
 bool SysMgrIsQuitRequested() { return g_quitRequested.load(); }
@@ -989,7 +990,7 @@ void SystemManager::BackToAppsInitializedSteps()
 void SystemManager::Quit()
 {
     SysMgrPlatform& platform = Platform();
-    g_quitRequested = true;
+    SysMgrNoteQuitRequest();
     m_lock.Give();
     if (m_pollingTimer) {
         m_pollingTimer->Stop();
@@ -1011,14 +1012,26 @@ void SystemManager::Quit()
         WaitForFlagChange(seen, POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 10, nullptr);
-    while (m_state == SYSMGR_STATE_APPS_RUNNING) {
+    // The stop steps also undo a start command whose round still waits for
+    // every task to report running: the tasks that took it run until they are
+    // stopped, and a quit alone would leave them marked running.
+    m_lock.Take();
+    bool stopping = m_state == SYSMGR_STATE_APPS_RUNNING ||
+                    (m_state == SYSMGR_STATE_APPS_INITIALIZED && m_runningStep == ST_ARS_WAIT_APPS);
+    if (stopping && m_state != SYSMGR_STATE_APPS_RUNNING) {
+        DebugHistoryLog(SysMgrDebugLog(), "quit while the tasks start: stopping those that started\n");
+        m_runningStep = ST_ARS_START;
+        m_backStep = ST_BAIS_START;
+    }
+    m_lock.Give();
+    while (stopping) {
         const std::uint64_t seen = SyncComponent::ChangeCount();
         m_lock.Take();
         BackToAppsInitializedSteps();
         m_lock.Give();
-        if (m_state != SYSMGR_STATE_APPS_RUNNING)
-            break;
-        WaitForFlagChange(seen, POLLING_PERIOD_MS);
+        stopping = m_substate != ST_BAIS_DONE;
+        if (stopping)
+            WaitForFlagChange(seen, POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 20, nullptr);
     if (m_shutdownLevel == SYSMGR_REBOOT_NOW)

@@ -51,6 +51,41 @@ TEST(SyncComponent, SetResetAndWaitOnBothHalvesOfTheMask)
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_EXT_MEDIA_IN_USE) & bits, 0u);
 }
 
+// A task that waits for another during its start may wait for one that never
+// comes once the program quits: the quit ends that wait, and every later one,
+// until it is cleared.
+TEST(SyncComponent, QuitEndsWaitsForFlagsThatNeverCome)
+{
+    GetSyncComponent();
+    const CompMask_T never = COMP_BDC_SETUP_TASK | COMP_SPATIAL_CATALOG_TASK;
+    SyncComponent::ResetSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING);
+    bool waited = true;
+    std::thread waiter([&] {
+        std::fesetround(FE_TOWARDZERO);
+        waited = SyncComponent::WaitOnSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING, -1);
+    });
+    SyncComponent::SetQuitRequested(true);
+    waiter.join();
+    EXPECT_FALSE(waited) << "ended unfulfilled";
+    EXPECT_FALSE(SyncComponent::WaitOnSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING, -1))
+        << "a wait begun after the quit ends at once";
+    SyncComponent::SetSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING);
+    EXPECT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING, -1))
+        << "what is there is still found";
+    SyncComponent::ResetSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING);
+
+    SyncComponent::SetQuitRequested(false);
+    EXPECT_FALSE(SyncComponent::WaitOnSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING, 0));
+    std::thread setter([&] {
+        std::fesetround(FE_TOWARDZERO);
+        SyncComponent::SetSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING);
+    });
+    EXPECT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING, -1))
+        << "cleared, a wait lasts until its bits come";
+    setter.join();
+    SyncComponent::ResetSyncFlag(CompMaskLow(never), CompMaskHigh(never), SYNC_FLAG_RUNNING);
+}
+
 TEST(SyncComponent, BitNames)
 {
     EXPECT_STREQ(CompMaskName(COMP_GPS_DECODE_MAIN | COMP_VT), "COMP_GPS_DECODE_MAIN");

@@ -11,6 +11,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
+#include "SystemManager/SysMgrStates.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/SystemManagerHarness.hpp"
 
@@ -19,6 +20,10 @@ namespace {
 constexpr CompMask_T kTerminal = COMP_VT | COMP_VT_STATUS;
 // An application that uses the apps data.
 constexpr CompMask_T kApp = COMP_DISPLAY_SERVICES;
+// Two tasks that are no clients of the terminal: the first takes the start
+// command at once, the second only after the system manager's next look.
+constexpr CompMask_T kStartedTask = COMP_FIELD_LOCATOR;
+constexpr CompMask_T kSlowTask = COMP_PERF_DATA;
 
 void Set(CompMask_T bits, std::uint32_t flag)
 {
@@ -40,6 +45,7 @@ public:
     std::atomic<bool> appLoadsData{true};
     std::atomic<bool> appUnloadsData{true};
     std::atomic<int> maintainPowerCalls{0};
+    std::atomic<bool> withTasks{false};
 
     void StartTerminalServices() override
     {
@@ -47,10 +53,30 @@ public:
             Set(kTerminal, flag);
         for (std::uint32_t flag : {SYNC_FLAG_ENABLED, SYNC_FLAG_INITIALIZED, SYNC_FLAG_RUNNING, SYNC_FLAG_USES_APPS_DATA})
             Set(kApp, flag);
+        if (withTasks) {
+            for (std::uint32_t flag : {SYNC_FLAG_ENABLED, SYNC_FLAG_INITIALIZED})
+                Set(kStartedTask | kSlowTask, flag);
+        }
     }
-    // What the application does on the availability it is sent.
+    // What the application does on the availability it is sent, and the
+    // tasks on the commands.
     void React()
     {
+        if (const SystemManager* sm = SysMgrInstance(); withTasks && sm != nullptr) {
+            switch (sm->Substate()) {
+            case ST_ARS_WAIT_APPS:
+                Set(kStartedTask, SYNC_FLAG_RUNNING);
+                break;
+            case ST_BAIS_WAIT_APPS:
+                Reset(kStartedTask | kSlowTask, SYNC_FLAG_RUNNING);
+                break;
+            case ST_BOIS_WAIT_APPS:
+                Reset(kStartedTask | kSlowTask, SYNC_FLAG_INITIALIZED);
+                break;
+            default:
+                break;
+            }
+        }
         const std::uint32_t availability = SysMgrGetAppsDataState();
         if (availability == ADAS_LOADING && appLoadsData)
             Set(kApp, SYNC_FLAG_APPS_DATA_IN_USE);
@@ -201,4 +227,21 @@ TEST_F(SystemManagerTest, IgnitionOffDuringTheColdBootSleepsAfterIt)
     EXPECT_EQ(SysMgrGetAppsDataState(), ADAS_NO_DATA_LOADED) << "no data was loaded with the key off";
     EXPECT_NE(SysMgrGetPowerState(), POWER_STATE_NORMAL);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), 0u);
+}
+
+// The quit comes after the start command went out, while the system manager
+// still waits for a task to report running: the tasks that took the start are
+// stopped before they quit, and none is left marked running at the end.
+TEST_F(SystemManagerTest, QuitWhileTheTasksStartStopsThoseThatStarted)
+{
+    m_platform.withTasks = true;
+    SysMgrSpawn();
+    ASSERT_TRUE(DriveUntil([] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & kStartedTask) != 0; }, 60000))
+        << Output();
+    ASSERT_EQ(SysMgrInstance()->Substate(), ST_ARS_WAIT_APPS) << "still waiting for the slow task";
+    SysMgrSendQuit();
+    ASSERT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 60000)) << Output();
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), 0u);
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED), 0u);
+    EXPECT_EQ(Output().find("timeout"), std::string::npos) << Output();
 }
