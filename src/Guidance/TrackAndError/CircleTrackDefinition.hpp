@@ -42,8 +42,10 @@ public:
     GPSPosition GetReferencePosition() const { return m_reference; }
     std::uint16_t GetPointCount() const { return m_pointCount; }
 
-private:
+    // Forgets the definition under way and everything it collected.
     void Reset();
+
+private:
     void WaitForMotion(const GPSPosition& position, double speed);
     void AddPoint(const GPSPosition& position);
     void SolveCenter();

@@ -24,6 +24,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
+#include "TrackAndError/CircleTrackTask.hpp"
 #include "TrackAndError/GuidanceTrackDataWriter.hpp"
 #include "TrackAndError/PathBase.hpp"
 #include "TrackAndError/PathQueries.hpp"
@@ -155,6 +156,8 @@ TrackAndErrorTask::TrackAndErrorTask()
             m_ownModes[mode] = std::make_unique<RowFinderTask>();
         else if (mode == 2)
             m_ownModes[mode] = std::make_unique<StraightTrackTask>();
+        else if (mode == 5)
+            m_ownModes[mode] = std::make_unique<CircleTrackTask>();
         else
             m_ownModes[mode] = std::make_unique<TrackingModeTask>();
         m_trackingModes[mode] = m_ownModes[mode].get();
@@ -347,6 +350,12 @@ void TrackAndErrorTask::UpdateLeadCompensation()
 
 void TrackAndErrorTask::HandleTrackSpacing(double spacing)
 {
+    // No mode can place tracks with such a spacing; the last one stays.
+    if (!std::isfinite(spacing) || spacing < 0.0) {
+        DebugHistoryLog(Log(), "T&E Error: SetTrackSpacing( %d.%07u )", DoubleIntegerPart(spacing),
+                        DoubleFractionE7(spacing));
+        return;
+    }
     if (spacing == m_trackSpacing)
         return;
     m_trackSpacing = spacing;
