@@ -46,6 +46,9 @@ public:
     double GetLateralOffset() const { return m_lateralOffset; }
     bool IsOffsetSettled() const { return m_offsetSettled; }
     double GetHitchInlineOffset() const { return m_hitchInlineOffset; }
+    // As set, after the side of the machine was applied.
+    double GetImplementLateralOffset() const { return m_implementLateralOffset; }
+    double GetImplementReceiverLateralOffset() const { return m_implementReceiverLateral; }
 
     // Once per fix: yaw rate, articulation (above 138.9 mm/s) and the
     // implement's position with its heading. False, and "Failed to Calculate

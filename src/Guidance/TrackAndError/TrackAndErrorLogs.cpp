@@ -59,6 +59,12 @@ DebugHistory& PassableTransitionLog()
     return s_log;
 }
 
+DebugHistory& ImplementGuidanceLog()
+{
+    static DebugHistory s_log("ImpGuid", 1024, false, true);
+    return s_log;
+}
+
 void RegisterTrackAndErrorLogs()
 {
     // A task built again (a new boot in the same program, or a test) must not
@@ -68,7 +74,7 @@ void RegisterTrackAndErrorLogs()
         for (DebugHistory* log : {&TrackAndErrorLog(), &TrackAndErrorPeriodicLog(), &TrackAndErrorCurvedTrackLog(),
                                   &TrackAndErrorCircleTrackLog(),
                                   &TrackAndErrorPerformanceLog(), &ABCurvesLog(), &PathHandlingLog(),
-                                  &HeadlandTransitionLog(), &PassableTransitionLog()})
+                                  &HeadlandTransitionLog(), &PassableTransitionLog(), &ImplementGuidanceLog()})
             DebugHistoryRegister(log);
     });
 }

@@ -16,5 +16,6 @@ DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries,
 DebugHistory& ABCurvesLog();                  // "ABCurvesLog", 4096 entries
 DebugHistory& HeadlandTransitionLog();        // "Headland Transition Monitor", 1024 entries
 DebugHistory& PassableTransitionLog();        // "Passable Transition Monitor", 1024 entries
+DebugHistory& ImplementGuidanceLog();         // "ImpGuid", 1024 entries: implement guidance on curves
 // Registers the histories above once per program, whichever task comes first.
 void RegisterTrackAndErrorLogs();

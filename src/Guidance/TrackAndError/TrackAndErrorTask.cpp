@@ -166,6 +166,7 @@ TrackAndErrorTask::TrackAndErrorTask()
     }
     m_implementGuidance.SetParent(this);
     m_implementGuidance.SetManagerList(this);
+    m_implementGuidance.SetOwner(this);
     SetTrackingMode(0);
 }
 
@@ -305,6 +306,7 @@ void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
         }
         m_modeJustChanged = old != 6 && mode != 6 ? 1 : 0;
         m_trackingModeNumber = mode;
+        m_implementGuidance.SetTrackingMode(mode);
         m_currentMode = m_trackingModes[mode];
         if (m_currentMode != nullptr) {
             m_currentMode->Enter(mode);
@@ -334,10 +336,19 @@ void TrackAndErrorTask::SyncPaths()
     PathNode* guided = m_pathManager.GetCurrentNode(1);
     if (m_currentMode == nullptr)
         return;
-    if (m_implementGuidanceState == 1)
+    const bool both = machine != nullptr && guided != nullptr;
+    if (m_implementGuidanceState == 1) {
         m_currentMode->SetCurrentPath(machine != nullptr ? machine->path.get() : nullptr);
-    else
+        m_implementGuidance.SetPaths(both ? machine->path.get() : nullptr, both ? guided->path.get() : nullptr);
+    } else {
+        m_implementGuidance.SetPaths(both ? guided->path.get() : nullptr, both ? machine->path.get() : nullptr);
         m_currentMode->SetCurrentPath(guided != nullptr ? guided->path.get() : nullptr);
+    }
+}
+
+int TrackAndErrorTask::SetCurvedPredictedSegments(const SegmentListMessage& segments)
+{
+    return m_trackingModes[3]->SetPredictedSegments(segments);
 }
 
 void TrackAndErrorTask::UpdateLeadCompensation()
@@ -715,16 +726,19 @@ void TrackAndErrorTask::HandleMachineOffset(const std::uint8_t* m)
 {
     ResetMissionAutomation();
     m_extentPathCreator.SetMachineDimensions(MachineDimensions::FromMessage(m));
+    m_implementGuidance.ApplySettingMessage(m);
 }
 
 void TrackAndErrorTask::HandleImplementOffset(const std::uint8_t* m)
 {
     ResetMissionAutomation();
     m_extentPathCreator.SetImplementDimensions(ImplementDimensions::FromMessage(m));
+    m_implementGuidance.ApplySettingMessage(m);
 }
 
 void TrackAndErrorTask::HandleImplementGuidanceMode(const std::uint8_t* m)
 {
+    m_implementGuidance.ApplySettingMessage(m);
     m_implementGuidanceMode = std::int32_t(At<std::uint32_t>(m, 20));
     SyncPaths();
 }
@@ -732,10 +746,10 @@ void TrackAndErrorTask::HandleImplementGuidanceMode(const std::uint8_t* m)
 void TrackAndErrorTask::HandleImplementGuidanceState(const std::uint8_t* m)
 {
     m_implementGuidanceState = std::int32_t(At<std::uint32_t>(m, 20));
+    m_implementGuidance.ApplySettingMessage(m);
 }
 
-// Settings of implement guidance, which takes them once it exists.
-void TrackAndErrorTask::HandleImplementGuidanceSetting(const std::uint8_t*) {}
+void TrackAndErrorTask::HandleImplementGuidanceSetting(const std::uint8_t* m) { m_implementGuidance.ApplySettingMessage(m); }
 
 void TrackAndErrorTask::HandleCurveRepeatMode(const std::uint8_t* m)
 {
@@ -880,12 +894,19 @@ std::uint8_t TrackAndErrorTask::NavigateFix(const GPSPosition& position)
     if (m_implementReceiverFix == 0) {
         m_lastMachineFix = position;
         if (m_implementGuidanceState == 1 && m_currentMode->SupportsImplementGuidance()) {
-            // Implement guidance computes no guidance point of its own yet:
-            // the machine's position stands for it.
             if (m_implementGuidanceMode == 1) {
-                if (m_trackingModeNumber == 2 || m_implementReceiverAvailable == 0)
-                    m_navigateStatus = m_currentMode->Navigate(position) ? 1 : 0;
+                GPSPosition implement(GPSPosition::UNITS_MILLIMETRES);
+                m_implementGuidance.UpdateImplementPosition(m_currentSpeed, implement);
+                if (m_trackingModeNumber == 2)
+                    m_navigateStatus =
+                        m_currentMode->Navigate(m_implementReceiverAvailable != 0 ? implement : position) ? 1 : 0;
+                else if (m_implementReceiverAvailable == 0)
+                    m_navigateStatus = m_currentMode->Navigate(implement) ? 1 : 0;
             }
+            if (m_trackingModeNumber == 3)
+                m_implementGuidance.UpdateAlternateSegments();
+            else if (m_trackingModeNumber == 2)
+                m_implementGuidance.PrepareStraightTrack();
             m_implementGuidance.Navigate(position);
         } else {
             m_navigateStatus = m_currentMode->Navigate(position) ? 1 : 0;
@@ -894,6 +915,7 @@ std::uint8_t TrackAndErrorTask::NavigateFix(const GPSPosition& position)
         }
     } else if (m_implementGuidanceState == 1 && m_currentMode->SupportsImplementGuidance()) {
         GPSPosition copy = position;
+        m_implementGuidance.ComputeImplementFromReceiver(m_lastMachineFix, copy);
         m_navigateStatus = m_currentMode->Navigate(copy) ? 1 : 0;
     } else {
         m_navigateStatus = 1;
@@ -1008,13 +1030,13 @@ void TrackAndErrorTask::ProcessGPSData(const std::uint8_t* message)
         }
     } else if (m_implementReceiverAvailable != 0 && m_implementReceiverFix == 0) {
         m_machinePosition.Invalidate();
-        m_alternateTrack.InvalidatePosition();
+        m_implementGuidance.GetAlternateCalculation().InvalidatePosition();
     } else {
         m_receiverPosition.Invalidate();
         if (m_currentMode != nullptr) {
             GetSystemTrackAndErrorData().InvalidatePosition();
             if (m_implementReceiverAvailable == 0)
-                m_alternateTrack.InvalidatePosition();
+                m_implementGuidance.GetAlternateCalculation().InvalidatePosition();
         }
     }
     if (m_implementReceiverFix == 0) {
@@ -1081,11 +1103,16 @@ void TrackAndErrorTask::SendTrackData()
         GuidanceTrackDataWriter writer(object);
         const TrackAndErrorData& shared = GetSystemTrackAndErrorData();
         writer.SetPrimaryTrack(shared);
-        writer.SetAlternateTrack(m_alternateTrack);
-        const TrackAndErrorData& steering = m_implementGuidanceState == 1 ? m_alternateTrack : shared;
-        writer.SetSteeringCrossTrackError(steering.GetCrossTrackError());
-        writer.SetSteeringHeadingError(steering.GetHeadingError());
-        writer.SetSteeringCurvature(steering.GetCurvature());
+        writer.SetAlternateTrack(m_implementGuidance.GetAlternateCalculation());
+        if (m_implementGuidanceState == 1) {
+            writer.SetSteeringCrossTrackError(m_implementGuidance.GetLateralError());
+            writer.SetSteeringHeadingError(m_implementGuidance.GetHeadingError());
+            writer.SetSteeringCurvature(m_implementGuidance.GetCurvature());
+        } else {
+            writer.SetSteeringCrossTrackError(shared.GetCrossTrackError());
+            writer.SetSteeringHeadingError(shared.GetHeadingError());
+            writer.SetSteeringCurvature(shared.GetCurvature());
+        }
         GPSPosition position(GPSPosition::UNITS_MILLIMETRES);
         GetGuidancePosition(position, true);
         writer.SetPosition(position);
@@ -1096,11 +1123,10 @@ void TrackAndErrorTask::SendTrackData()
         writer.SetCorrectionOK(m_correctionOK);
         writer.SetVehicleSpeed(m_currentSpeed);
         writer.SetHeldHeading(m_heldHeading);
-        // Implement guidance's offset estimator reads 0 until it exists.
-        writer.SetImplementOffset(0.0f);
-        writer.SetImplementControlState(0);
-        writer.SetImplementControlProportional(0);
-        writer.SetImplementControlIntegral(0);
+        writer.SetImplementOffset(m_implementGuidance.GetControlOutput());
+        writer.SetImplementControlState(std::uint8_t(m_implementGuidance.GetControlState()));
+        writer.SetImplementControlProportional(m_implementGuidance.GetProportionalActive());
+        writer.SetImplementControlIntegral(m_implementGuidance.GetIntegralActive());
         if (m_centerResumeRequest != 0) {
             writer.SetCenterTrackResumed(0);
         } else {
@@ -1109,13 +1135,16 @@ void TrackAndErrorTask::SendTrackData()
         }
         writer.SetTrackingMode(std::int32_t(m_trackingModeNumber));
 
-        // Implement guidance reports no machine connection type yet.
-        const bool reversing = false;
+        // Implement guidance cannot back a towed implement.
+        const std::int32_t connection = m_implementGuidance.GetMachineConnectionType();
+        const bool reversing = m_steeringActive == 1 && m_gear == 1 && m_implementGuidanceState == 1 &&
+                               connection >= 1 && connection <= 3;
         if (reversing && m_igNoReverseSent == 0) {
             m_trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, true);
             m_igNoReverseSent = 1;
         }
-        if (m_igNoReverseSent == 1 && !(m_gear == 1 && m_implementGuidanceState == 1)) {
+        if (m_igNoReverseSent == 1 &&
+            !(m_gear == 1 && m_implementGuidanceState >= 1 && m_implementGuidanceState <= 3)) {
             m_trackingModes[0]->SendBooleanMessage(CLIENT_UI_LOGIC, MT_IG_NO_REVERSE_STATE, false);
             m_igNoReverseSent = 0;
         }

@@ -13,6 +13,7 @@
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
 #include "TrackAndError/GuidanceMappingTrackZero.hpp"
 #include "TrackAndError/GuidanceTrackData.hpp"
+#include "TrackAndError/ImplementGuidanceTask.hpp"
 #include "TrackAndError/IPCDataObjectContainer.hpp"
 #include "TrackAndError/PathManager.hpp"
 #include "TrackAndError/TrackAndErrorData.hpp"
@@ -31,7 +32,9 @@ std::uint32_t SpawnTrackAndErrorTask();
 // navigate (switching mode when the followed path calls for another), feeds
 // the transition monitors and publishes one GuidanceTrackData object to the
 // guidance tasks. Everything runs on the task's one thread.
-class TrackAndErrorTask : public IPCAppsDataStatusTaskBase, public TrackingModeParent {
+class TrackAndErrorTask : public IPCAppsDataStatusTaskBase,
+                          public TrackingModeParent,
+                          public ImplementGuidanceParent {
 public:
     static constexpr std::uint32_t MODE_COUNT = 7;
     // Clients by index: the guidance tasks the data go to.
@@ -57,7 +60,7 @@ public:
     // hold the base object). The task does not own it.
     void SetModeObject(std::uint32_t mode, TrackingModeTask* object);
 
-    bool GetGuidancePosition(GPSPosition& out, bool preferMachine) const;
+    bool GetGuidancePosition(GPSPosition& out, bool preferMachine) const override;
     GuidanceCurvedPredictedSegments* GetCurvedPredictedSegmentsObject() const
     {
         return m_predictedSegments.GetCurrentObject();
@@ -67,7 +70,21 @@ public:
     TransitionMonitor& GetHeadlandMonitor() { return m_headlandMonitor; }
     TransitionMonitor& GetPassableMonitor() { return m_passableMonitor; }
     const GPSOffsetPosition& GetOffsetPosition() const { return m_offsetPosition; }
-    bool IsImplementReceiverAvailable() const { return m_implementReceiverAvailable != 0; }
+    bool IsImplementReceiverAvailable() const override { return m_implementReceiverAvailable != 0; }
+    ImplementGuidanceTask& GetImplementGuidance() { return m_implementGuidance; }
+
+    // Between the curved mode and implement guidance. Until slot 3 holds a
+    // mode with a curved track there is no local frame: implement guidance
+    // then places nothing in it.
+    int SetCurvedPredictedSegments(const SegmentListMessage& segments) override;
+    const GPSPosition* GetCurvedReferencePosition() const override { return nullptr; }
+    const CurvedTrackOrigin* GetCurvedTrackOrigin() const override { return nullptr; }
+    bool GetAlternatePredictedSegments(SegmentListMessage& out) const
+    {
+        return m_implementGuidance.GetAlternatePredictedSegments(out);
+    }
+    void GetImplementLocalOffsets(double& north, double& east) { m_implementGuidance.GetImplementLocalOffsets(north, east); }
+    void ResetAlternateHistory(bool changed) { m_implementGuidance.ResetAlternateHistory(changed); }
 
 protected:
     std::uint32_t InitializeTask() override;
@@ -158,8 +175,7 @@ private:
     // Mode objects: mode 0 and the stand-ins of the modes not built yet.
     std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> m_ownModes;
     // Implement guidance runs beside the current mode on its own track.
-    TrackingModeTask m_implementGuidance;
-    TrackAndErrorData m_alternateTrack;
+    ImplementGuidanceTask m_implementGuidance;
     std::array<TrackingModeTask*, MODE_COUNT> m_trackingModes{};
     TrackingModeTask* m_currentMode = nullptr;
 

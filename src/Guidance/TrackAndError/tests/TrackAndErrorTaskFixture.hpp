@@ -149,6 +149,25 @@ protected:
         return m;
     }
 
+    // Straight tracking on the example's line, due north through A, as the
+    // business logic sends it: mode, spacing and the line's master.
+    void SendStraightLine(ABLineMaster& master)
+    {
+        {
+            ABLineMasterWriter w(&master);
+            w.SetMethod(ABLINE_METHOD_HEADING);
+            w.SetAPoint(PointA());
+            w.SetHeading(0.0f);
+            ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+        }
+        Send(Command(MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{2}));
+        Send(Command(MT_TRACK_SPACING, 24, 3000.0));
+        Bytes line = Command(MT_AB_LINE_DATA, 20, std::uint32_t{0}, sizeof(GuidanceMasterMessage));
+        ABLineMaster* address = &master;
+        std::memcpy(line.data() + offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address);
+        Send(line);
+    }
+
     // Publishes a record as the decode task would and hands the task its
     // update message. One record object per receiver, reused like the
     // producer's copies.
