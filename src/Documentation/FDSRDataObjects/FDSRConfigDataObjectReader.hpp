@@ -6,6 +6,8 @@
 
 #include "FDSRDataObjects/FDSRConfigDataObject.hpp"
 #include "FDSRDataObjects/FDSRControllerParameters.hpp"
+#include "FDSRDataObjects/FDSRElement.hpp"
+#include "FDSRDataObjects/FDSRLayerData.hpp"
 #include "IPC/IPCDataObjectAccessor.hpp"
 
 // Reads one documentation configuration, locked for the reader's whole life.
@@ -15,6 +17,9 @@
 // Pointers it hands out are valid only while it lives.
 class FDSRConfigDataObjectReader : public IPCDataObjectAccessor {
 public:
+    using MeterList = FDSREquipmentSettings::MeterList;
+    using SectionList = FDSREquipmentSettings::SectionList;
+
     FDSRConfigDataObjectReader() = default;
     explicit FDSRConfigDataObjectReader(FDSRConfigDataObject* object);
     // From an update message of type 0x02020015.
@@ -103,6 +108,104 @@ public:
     // At least 1; true when there is equipment.
     bool GetMaximumLoggingFrequency(std::uint32_t& frequency) const;
     bool GetMaximumControlFrequency(std::uint32_t& frequency) const;
+    // 0 when the operation has no equipment; true always.
+    bool GetOperationLoggingFrequency(std::int32_t op, std::uint32_t& frequency) const;
+    bool GetOperationControlFrequency(std::int32_t op, std::uint32_t& frequency) const;
+    // The equipment of the operation's first physical meter, else equipment
+    // 1; true when the operation exists, even when the output is null.
+    bool GetOperationEquipment(std::int32_t op, FDSREquipmentConfiguration** equipment) const;
+    // The implement that documents the work and its sections; falls back to
+    // the virtual equipment. False (no implement yet) without any section.
+    bool GetPrimaryEquipment(FDSREquipmentConfiguration*& equipment, SectionList& sections) const;
+    bool GetPrimaryEquipmentWidth(VariableNumber& width) const;
+    // In "mm"; from the virtual equipment when there is no other.
+    bool GetMaximumEquipmentWidth(VariableNumber& width) const;
+
+    // --- the virtual equipment's placement (false without equipment 1) ---
+    bool GetImplementLength(VariableNumber& length) const;
+    bool GetImplementInlineOffset(VariableNumber& offset) const;
+    bool GetImplementLateralOffset(VariableNumber& offset) const;
+    bool GetImplementInlineOffsetType(DefinedTypeValue& type) const;
+    bool GetImplementLateralOffsetType(DefinedTypeValue& type) const;
+    bool GetConnectionType(DefinedTypeValue& type) const;
+    bool GetFirstInlineDistance(VariableNumber& distance) const;
+    bool GetFirstInlineDistanceType(DefinedTypeValue& type) const;
+    bool GetImplementInlineFrontOffset(VariableNumber& offset) const;
+    bool GetImplementInlineFrontOffsetType(DefinedTypeValue& type) const;
+    bool GetLateralReceiverOffset(VariableNumber& offset) const;
+    bool GetLateralReceiverOffsetType(DefinedTypeValue& type) const;
+
+    // --- meters and sections of an operation (lists cleared first) ---
+    bool GetOperationMeters(std::int32_t op, MeterList& meters, std::int32_t config = 0) const;
+    bool GetOperationVirtualMeters(std::int32_t op, MeterList& meters, std::int32_t config = 0) const;
+    bool GetOperationPhysicalMeters(std::int32_t op, MeterList& meters, std::int32_t config = 0) const;
+    // The physical meters with a control element.
+    bool GetOperationControlledMeters(std::int32_t op, MeterList& meters, std::int32_t config = 0) const;
+    // Each section once, in the virtual meters' order.
+    bool GetOperationVirtualSections(std::int32_t op, SectionList& sections, std::int32_t config = 0) const;
+    // Every section of every physical meter, as the meters list them.
+    bool GetOperationPhysicalSections(std::int32_t op, SectionList& sections, std::int32_t config = 0) const;
+    bool GetOperationSections(std::int32_t op, SectionList& sections, std::int32_t config = 0) const;
+    // For operation 20 the section's first meter.
+    bool GetSectionMeter(std::int32_t op, std::uint32_t sectionId, FDSRMeter*& meter) const;
+
+    // --- values from the run-time object ---
+    // Element kinds: 2 target, 3 measured, 4 metered, 5 control,
+    // 6 presentation; operations also take 0 (first value) and 1 (indicator).
+    // The result is the copied value's validity.
+    bool GetMeterElementValue(std::uint32_t meterId, std::uint32_t kind, VariableNumber& value) const;
+    bool GetMeterTargetValue(std::uint32_t meterId, VariableNumber& value) const;
+    bool GetMeterMeasuredValue(std::uint32_t meterId, VariableNumber& value) const;
+    bool GetMeterMeteredValue(std::uint32_t meterId, VariableNumber& value) const;
+    bool GetMeterControlValue(std::uint32_t meterId, VariableNumber& value) const;
+    bool GetMeterPresentationValue(std::uint32_t meterId, VariableNumber& value) const;
+    // Numbers of the physical meters are averaged; a defined value is taken
+    // as it stands. The output must be a VariableNumber or DefinedTypeValue.
+    bool GetOperationValue(std::int32_t op, std::int32_t config, std::uint32_t kind,
+                           IRepresentationValue& value) const;
+    bool GetOperationTargetValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationMeasuredValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationMeteredValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationControlValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationPresentationValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationFirstValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationIndicatorValue(std::int32_t op, DefinedTypeValue& value) const;
+    // The value an operator sees for the operation's implement type.
+    bool GetOperationDisplayValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
+    bool GetOperationMeteredAuxiliaryNumber(std::int32_t op, std::uint32_t kind, VariableNumber& value) const;
+    // In seconds; 0 when no element has a time.
+    bool GetOperationMaximumTime(std::int32_t op, double& seconds) const;
+    bool GetOperationTotalsIds(std::int32_t op, std::vector<std::uint32_t>& totalsIds, std::int32_t config = 0) const;
+    // With the zeroing flag a section that is not recording reads 0.
+    bool GetSectionValue(std::int32_t op, std::uint32_t sectionId, std::uint32_t kind, VariableNumber& value,
+                         bool zeroWhenOff) const;
+    bool GetSectionTargetValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value, bool zeroWhenOff) const;
+    bool GetSectionMeasuredValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                 bool zeroWhenOff) const;
+    bool GetSectionMeteredValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value, bool zeroWhenOff) const;
+    bool GetSectionControlValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value, bool zeroWhenOff) const;
+    bool GetSectionPresentationValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                     bool zeroWhenOff) const;
+    bool GetSectionRate(std::int32_t op, std::uint32_t sectionId, VariableNumber& rate) const;
+    bool IsSectionRecording(std::uint32_t sectionId) const;
+    // SC_SUCCESS or SC_FAIL.
+    std::uint32_t GetSectionArmedStatus(std::uint32_t sectionId, bool& armed) const;
+    std::uint32_t GetSectionApplyingStatus(std::uint32_t sectionId, bool& applying) const;
+    // This section or one that coincides with it.
+    bool IsSectionApplying(std::uint32_t sectionId) const;
+    bool GetPrescriptionOperation(std::uint32_t meterId, std::int32_t& op) const;
+    // One record per documented layer, at most `capacity`; the number filled.
+    // A layer with more sections than a record holds keeps the first ones
+    // and its full count.
+    std::uint32_t GetLayerData(FDSRLayerData* records, std::size_t capacity) const;
+    template <std::size_t N> std::uint32_t GetLayerData(FDSRLayerData (&records)[N]) const
+    {
+        return GetLayerData(records, N);
+    }
+
+    // Lists the operation's meter entries and the virtual equipment's meters
+    // on the debug console.
+    void DumpOperation(std::int32_t op) const;
 
     FDSRConfigDataObject* GetConfigObject() const { return m_config; }
 
@@ -113,7 +216,13 @@ protected:
     FDSRLogOperation* DualAwareOperation(std::int32_t op) const;
     template <typename T> T* ProductOf(const FDSRLogOperation* operation) const;
     FDSRHarvestLoad* HarvestLoadOf(std::int32_t op) const;
-    const FDSRLogOperationAttributes* AttributesOf(std::int32_t op) const;
+    FDSRLogOperationAttributes* AttributesOf(std::int32_t op) const;
+    FDSRRunTimeDataObject* RunTime() const;
+    FDSREquipmentConfiguration* VirtualEquipment() const;
+    // Kinds 0, 1 and 2 name the target element.
+    FDSRElement* MeterElement(const FDSRMeter& meter, std::uint32_t kind) const;
+    bool OperationMeters(std::int32_t op, std::int32_t config, MeterList& meters,
+                         bool (*keep)(const FDSRLogValue::Meter&, const FDSRMeter&)) const;
 
     FDSRConfigDataObject* m_config = nullptr;
 };

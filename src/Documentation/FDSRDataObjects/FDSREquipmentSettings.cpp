@@ -138,6 +138,17 @@ bool FDSREquipmentSettings::SwapMeters(std::size_t first, std::size_t second)
 
 // Sections that lie on top of each other (same lateral offset and width) are
 // recorded once: the first is the lead, the others are listed under it.
+bool FDSREquipmentSettings::RemoveMeter(std::uint32_t meterId)
+{
+    auto it = std::find_if(m_meters.begin(), m_meters.end(),
+                           [meterId](const FDSRMeter* meter) { return meter->MeterId == meterId; });
+    if (it == m_meters.end())
+        return false;
+    FDSRPlacementDelete(*it, m_partition);
+    m_meters.erase(it);
+    return true;
+}
+
 void FDSREquipmentSettings::FileSection(FDSRSection* section)
 {
     double offset = 0.0;

@@ -51,6 +51,8 @@ public:
 
     // False when either position is outside the list.
     bool SwapMeters(std::size_t first, std::size_t second);
+    // Releases the meter; false when there is none with that id.
+    bool RemoveMeter(std::uint32_t meterId);
     // Releases the section; sections that coincided with it are filed again.
     void RemoveSection(std::uint32_t sectionId);
 

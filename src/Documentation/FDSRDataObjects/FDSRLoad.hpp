@@ -48,6 +48,8 @@ public:
     // False while the turn-out is not above 0.
     bool GetTurnOut(float& turnOut) const;
     bool SetTurnOut(float turnOut);
+    // What is stored, -1 (none) included.
+    float GetStoredTurnOut() const { return m_turnOut; }
     // False while the text is empty.
     bool GetModuleId(std::string& id) const;
     bool SetModuleId(const std::string& id);
