@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "GPSDataObject/GPSPosition.hpp"
+#include "SpatialLibrary/SpatialLayers.hpp"
 
-// One recorded boundary of a field.
+// One recorded boundary of a field. Its shape is one polygon part that the
+// boundary does not own: whoever builds the boundary keeps the part alive
+// for as long as the boundary is in a collection.
 class BR_Boundary {
 public:
     static constexpr std::uint32_t EXTERIOR = 0;
@@ -14,14 +17,21 @@ public:
     static constexpr std::uint32_t INTERIOR = 2;
     static constexpr std::uint32_t INTERIOR_HEADLAND = 3;
 
-    BR_Boundary(std::uint32_t type, bool passable) : m_boundaryType(type), m_passable(passable) {}
+    BR_Boundary(std::uint32_t type, bool passable, const IPolygonPart* part = nullptr);
 
     std::uint32_t GetBoundaryType() const { return m_boundaryType; }
     bool IsPassable() const { return m_passable; }
+    // None for a boundary without a shape.
+    const IPolygonPart* GetPolygonPart() const { return m_part; }
+    bool ContainsPoint(const IPoint* point) const;
+    // The ring runs counter-clockwise.
+    bool HasPositiveArea() const { return m_positiveArea; }
 
 private:
     std::uint32_t m_boundaryType;
     bool m_passable;
+    const IPolygonPart* m_part;
+    bool m_positiveArea = false;
 };
 
 // The bounding rectangle of a collection: its south-west and north-east corners.
