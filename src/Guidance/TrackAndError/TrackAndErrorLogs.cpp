@@ -65,6 +65,18 @@ DebugHistory& ImplementGuidanceLog()
     return s_log;
 }
 
+DebugHistory& BoundaryRegionFinderLog()
+{
+    static DebugHistory s_log("Boundary Region Finder", 32, false, true);
+    return s_log;
+}
+
+DebugHistory& CollisionDetectionLog()
+{
+    static DebugHistory s_log("Collision Detection", 1024, false, true);
+    return s_log;
+}
+
 void RegisterTrackAndErrorLogs()
 {
     // A task built again (a new boot in the same program, or a test) must not
@@ -74,7 +86,8 @@ void RegisterTrackAndErrorLogs()
         for (DebugHistory* log : {&TrackAndErrorLog(), &TrackAndErrorPeriodicLog(), &TrackAndErrorCurvedTrackLog(),
                                   &TrackAndErrorCircleTrackLog(),
                                   &TrackAndErrorPerformanceLog(), &ABCurvesLog(), &PathHandlingLog(),
-                                  &HeadlandTransitionLog(), &PassableTransitionLog(), &ImplementGuidanceLog()})
+                                  &HeadlandTransitionLog(), &PassableTransitionLog(), &ImplementGuidanceLog(),
+                                  &BoundaryRegionFinderLog(), &CollisionDetectionLog()})
             DebugHistoryRegister(log);
     });
 }

@@ -17,5 +17,7 @@ DebugHistory& ABCurvesLog();                  // "ABCurvesLog", 4096 entries
 DebugHistory& HeadlandTransitionLog();        // "Headland Transition Monitor", 1024 entries
 DebugHistory& PassableTransitionLog();        // "Passable Transition Monitor", 1024 entries
 DebugHistory& ImplementGuidanceLog();         // "ImpGuid", 1024 entries: implement guidance on curves
+DebugHistory& BoundaryRegionFinderLog();      // "Boundary Region Finder", 32 entries
+DebugHistory& CollisionDetectionLog();        // "Collision Detection", 1024 entries
 // Registers the histories above once per program, whichever task comes first.
 void RegisterTrackAndErrorLogs();

@@ -944,7 +944,7 @@ void TrackAndErrorTask::UpdateTransitionMonitors(std::uint8_t status)
     if (status != 1)
         return;
     m_extentPathCreator.Update();
-    m_collisionDetection.Update();
+    m_collisionDetection.CheckPathChange();
     m_headlandMonitor.CheckPathChanges();
     m_passableMonitor.CheckPathChanges();
     if (m_pathManager.CheckPending()) {

@@ -6,14 +6,14 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "NRVUtilities/RangeHelpers.hpp"
 #include "TrackAndError/ExtentPathCreator.hpp"
-#include "TrackAndError/FieldRegions.hpp"
+#include "TrackAndError/RegionTransitionFinder.hpp"
 #include "TrackAndError/PathBase.hpp"
 #include "TrackAndError/PathManager.hpp"
 
 namespace {
 constexpr std::uint16_t NO_TRANSITION = 0x001;
 // The finder's choice that places points only in headland, passable or rest.
-constexpr int HEADLAND_AND_PASSABLE = 3;
+constexpr std::uint8_t HEADLAND_AND_PASSABLE = 3;
 } // namespace
 
 TransitionMonitor::TransitionMonitor(std::uint16_t entry, std::uint16_t exit, std::uint16_t handOver,
@@ -75,8 +75,8 @@ void TransitionMonitor::ClassifyIntersections(PathIntersectionList* out)
     for (PathIntersection& record : all) {
         if (record.transitionCode != 0)
             continue;
-        const std::uint16_t code = m_regionFinder->Classify(record.position, record.pathHeading, record.forward,
-                                                          HEADLAND_AND_PASSABLE);
+        const auto code = std::uint16_t(m_regionFinder->GetTransitionAtHeading(
+            record.position, record.pathHeading, record.forward != 0, HEADLAND_AND_PASSABLE));
         const bool cancel = code == 0 || code == NO_TRANSITION;
         m_intersections.SetTransition(ACTIVE_LIST, record.id, cancel, code, record.transitionOffset);
         if (out != nullptr && Matches(code, m_handOverMask)) {
@@ -248,6 +248,6 @@ TransitionPosition TransitionMonitor::GetTransitionPosition()
         m_extentCreator->GetCornerCrossingOffsets(angle, Matches(m_current.transitionCode, m_entryMask), first, second);
     m_current.position.OffsetAlongHeading(out.position, first, float(h));
     out.path = m_current.path;
-    out.index = m_current.boundaryIndex;
+    out.index = m_current.boundaryEdgeIndex;
     return out;
 }

@@ -8,7 +8,7 @@
 #include "TestPositions.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TrackAndError/ExtentPathCreator.hpp"
-#include "TrackAndError/FieldRegions.hpp"
+#include "TrackAndError/RegionTransitionFinder.hpp"
 #include "TrackAndError/PathManager.hpp"
 #include "TrackAndError/PathStraight.hpp"
 #include "TrackAndError/TransitionMonitor.hpp"
@@ -86,6 +86,8 @@ protected:
         r.pathId = activeId;
         r.distance = distance;
         r.alongDistance = distance;
+        // Crossings at one place are one crossing to the store.
+        EXPECT_TRUE(a.OffsetAlongHeading(r.position, distance, 0.0f));
         r.pathHeading = 0.0;
         r.boundaryEdgeHeading = 90.0;
         r.transitionCode = code;
@@ -261,10 +263,11 @@ TEST_F(MonitorOnAPass, ReportsTheNextAndTheLastTransition)
 
         const TransitionReport report = monitor.GetTransitions();
         EXPECT_EQ(report.futureTransition, c.futureCode);
-        EXPECT_DOUBLE_EQ(report.futureDistance, c.futureReported);
+        // Distances come from the pass's geometry, not from the records.
+        EXPECT_NEAR(report.futureDistance, c.futureReported, 1e-6);
         EXPECT_EQ(report.futureValid, 1);
         EXPECT_EQ(report.pastTransition, c.pastCode);
-        EXPECT_DOUBLE_EQ(report.pastDistance, c.pastReported);
+        EXPECT_NEAR(report.pastDistance, c.pastReported, 1e-6);
         EXPECT_EQ(report.pastValid, 1);
     }
     // The passed future record is now marked so.

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "BoundaryRecording/BR_Boundary.hpp"
+#include "GPSDataObject/GPSPosition.hpp"
+#include "SpatialLibrary/GeographicProjection.hpp"
+#include "SpatialLibrary/SpatialLayers.hpp"
+
+namespace fieldtest {
+
+// Field coordinates: metres east and north of a corner near 45 N 93 W.
+struct Metres {
+    double east = 0.0;
+    double north = 0.0;
+};
+using Ring = std::vector<Metres>;
+
+constexpr double kOriginLatitude = 45.0;
+constexpr double kOriginLongitude = -93.0;
+// Any fixed scale will do: every test measures in degrees or through its
+// own reference.
+constexpr double kMetresPerDegreeLatitude = 111132.0;
+constexpr double kMetresPerDegreeLongitude = 78847.0;
+
+inline double Longitude(const Metres& m) { return kOriginLongitude + m.east / kMetresPerDegreeLongitude; }
+inline double Latitude(const Metres& m) { return kOriginLatitude + m.north / kMetresPerDegreeLatitude; }
+
+inline GPSPosition At(const Metres& m)
+{
+    GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
+    p.SetLatitude(Latitude(m));
+    p.SetLongitude(Longitude(m));
+    return p;
+}
+
+inline GPSPosition AtHeading(const Metres& m, float heading)
+{
+    GPSPosition p = At(m);
+    p.SetHeading(heading);
+    return p;
+}
+
+// A field's boundaries built as the boundary recording would hand them over:
+// one polygon part in longitude and latitude per boundary.
+class TestField {
+public:
+    BR_Boundary* Add(std::uint32_t type, bool passable, const Ring& ring)
+    {
+        auto shape = std::make_unique<SpatialShape>(std::uint32_t(m_shapes.size()), &m_projection);
+        SpatialPart* part = nullptr;
+        shape->AddPart(part);
+        for (const Metres& m : ring) {
+            IPoint* point = nullptr;
+            part->AddPoint(point);
+            point->SetXY(Longitude(m), Latitude(m));
+        }
+        if (ring.size() >= 3)
+            part->Finalize();
+        m_shapes.push_back(std::move(shape));
+        m_boundaries.push_back(std::make_unique<BR_Boundary>(type, passable, part));
+        m_list.push_back(m_boundaries.back().get());
+        return m_list.back();
+    }
+    // A boundary without a shape, as a damaged recording may give.
+    BR_Boundary* AddWithoutPart(std::uint32_t type)
+    {
+        m_boundaries.push_back(std::make_unique<BR_Boundary>(type, false));
+        m_list.push_back(m_boundaries.back().get());
+        return m_list.back();
+    }
+    void AddNull() { m_list.push_back(nullptr); }
+
+    const std::vector<BR_Boundary*>& List() const { return m_list; }
+    // The bounding rectangle of every boundary.
+    BR_MinimumBoundingRectangle Rectangle(const Metres& lowerLeft, const Metres& upperRight) const
+    {
+        BR_MinimumBoundingRectangle r;
+        r.lowerLeft = At(lowerLeft);
+        r.upperRight = At(upperRight);
+        return r;
+    }
+
+private:
+    GeographicProjection m_projection;
+    std::vector<std::unique_ptr<SpatialShape>> m_shapes;
+    std::vector<std::unique_ptr<BR_Boundary>> m_boundaries;
+    std::vector<BR_Boundary*> m_list;
+};
+
+// An L-shaped field, 200 m by 200 m with the north-east quarter cut out, a
+// 20 m headland strip along its edge, a passable waterway and an impassable
+// pond inside its own headland.
+struct LField {
+    Ring exterior{{0, 0}, {200, 0}, {200, 100}, {100, 100}, {100, 200}, {0, 200}};
+    Ring exteriorHeadland{{20, 20}, {180, 20}, {180, 80}, {80, 80}, {80, 180}, {20, 180}};
+    Ring passable{{40, 100}, {60, 100}, {60, 140}, {40, 140}};
+    Ring pond{{120, 40}, {150, 40}, {150, 60}, {120, 60}};
+    Ring pondHeadland{{110, 30}, {160, 30}, {160, 70}, {110, 70}};
+
+    void AddTo(TestField& field) const
+    {
+        field.Add(BR_Boundary::EXTERIOR, false, exterior);
+        field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, exteriorHeadland);
+        field.Add(BR_Boundary::INTERIOR, true, passable);
+        field.Add(BR_Boundary::INTERIOR, false, pond);
+        field.Add(BR_Boundary::INTERIOR_HEADLAND, false, pondHeadland);
+    }
+};
+
+} // namespace fieldtest
