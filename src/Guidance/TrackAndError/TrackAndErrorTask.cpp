@@ -462,6 +462,8 @@ void TrackAndErrorTask::UpdateBoundaries()
     std::vector<BR_Boundary*> headlands;
     std::vector<BR_Boundary*> passables;
     for (BR_Boundary* boundary : list) {
+        if (boundary == nullptr)
+            continue;
         const std::uint32_t type = boundary->GetBoundaryType();
         if (type == BR_Boundary::EXTERIOR_HEADLAND || type == BR_Boundary::INTERIOR_HEADLAND)
             headlands.push_back(boundary);
@@ -474,6 +476,8 @@ void TrackAndErrorTask::UpdateBoundaries()
     m_exteriorBoundaryPresent = 0;
     m_exteriorHeadlandPresent = 0;
     for (const BR_Boundary* boundary : list) {
+        if (boundary == nullptr)
+            continue;
         if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR)
             m_exteriorBoundaryPresent = 1;
         else if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR_HEADLAND)
