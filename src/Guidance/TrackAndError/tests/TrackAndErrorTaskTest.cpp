@@ -1,3 +1,6 @@
+#include <GeographicLib/Geodesic.hpp>
+
+#include "FieldRegions/TestField.hpp"
 #include "TrackAndErrorTaskFixture.hpp"
 
 namespace {
@@ -304,6 +307,102 @@ TEST_F(StraightModeTaskTest, ModeMessagesFollowTheFixMessages)
     EXPECT_EQ(reader.GetGuidanceTrackDataValid(), 1);
     EXPECT_NEAR(reader.GetCrossTrackError(), 0.0, 1.0);
     EXPECT_EQ(reader.GetCenterTrackResumed(), 1) << "the answer one fix after the request";
+}
+
+// A 200 m square field with a 20 m headland strip, posted as the boundary
+// recording task would, the machine and implement dimensions and the
+// automation active; the machine drives north on the line through A toward
+// the field's north edge, 150 m north of A.
+TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
+{
+    using namespace fieldtest;
+    TestField field;
+    BR_BoundaryCollection collection;
+    collection.Add(field.Add(BR_Boundary::EXTERIOR, false, {{-100, -50}, {100, -50}, {100, 150}, {-100, 150}}));
+    collection.Add(
+        field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, {{-80, -30}, {80, -30}, {80, 130}, {-80, 130}}));
+    collection.SetExtent(field.Rectangle({-100, -50}, {100, 150}));
+    BR_BoundaryCollectionHolder holder{&collection};
+    Send(Command(MT_BOUNDARY_DATA_CHANGED, 24, &holder));
+
+    MachineDimensions machine;
+    machine.inlineReceiverOffset = 1000.0;
+    machine.inlineConnectionPointOffset = 2000.0;
+    Send(Command(MT_MA_MACHINE_OFFSET, 24, machine, 24 + sizeof machine));
+    ImplementDimensions implement;
+    implement.inlineFrontOffset = 500.0;
+    implement.length = 5000.0;
+    implement.inlineControlPointOffset = 3000.0;
+    implement.workingWidth = 6000.0;
+    implement.physicalWidth = 6000.0;
+    Send(Command(MT_MA_IMPLEMENT_OFFSET, 24, implement, 24 + sizeof implement));
+    Send(Command(MT_MA_STATE_CHANGE, 20, std::uint32_t{4}));
+
+    ABLineMaster master;
+    {
+        ABLineMasterWriter w(&master);
+        w.SetMethod(ABLINE_METHOD_HEADING);
+        w.SetAPoint(PointA());
+        w.SetHeading(0.0f);
+        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+    }
+    Send(Command(MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{2}));
+    Send(Command(MT_TRACK_SPACING, 24, 3000.0));
+    Bytes line = Command(MT_AB_LINE_DATA, 20, std::uint32_t{0}, sizeof(GuidanceMasterMessage));
+    ABLineMaster* address = &master;
+    std::memcpy(line.data() + offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address);
+    Send(line);
+    Take(0, 1);
+    Take(1, 1);
+
+    CollisionDetectionLog().ResetAndStart();
+    struct Seen {
+        GPSPosition fix{GPSPosition::UNITS_MILLIMETRES};
+        CollisionRecord collision;
+        TransitionReport headland;
+    };
+    std::vector<Seen> seen;
+    for (int n = 0; n < 10; ++n) {
+        Fix f;
+        f.north = 100000.0 + 1100.0 * n;
+        f.east = 200.0;
+        const Bytes m = Cycle(f);
+        ASSERT_FALSE(m.empty());
+        GuidanceTrackDataReader reader(m.data());
+        Seen s;
+        ASSERT_TRUE(PointA().OffsetBy(s.fix, f.north, f.east));
+        reader.GetCollisionRecord(s.collision);
+        TransitionRecords transitions{};
+        reader.GetTransitionRecords(transitions);
+        s.headland = transitions[0];
+        seen.push_back(s);
+    }
+    EXPECT_NE(testsupport::HistoryText(CollisionDetectionLog()).find("Collision found = 1"), std::string::npos)
+        << testsupport::HistoryText(CollisionDetectionLog());
+
+    const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+    int compared = 0;
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        const Seen& a = seen[i];
+        const Seen& b = seen[i + 1];
+        if (a.collision.collisionFound == 0 || b.collision.collisionFound == 0)
+            continue;
+        double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, driven = 0;
+        a.fix.GetLatitude(lat1);
+        a.fix.GetLongitude(lon1);
+        b.fix.GetLatitude(lat2);
+        b.fix.GetLongitude(lon2);
+        wgs84.Inverse(lat1, lon1, lat2, lon2, driven);
+        EXPECT_NEAR(a.collision.collisionDistance - b.collision.collisionDistance, driven * 1000.0, 50.0) << i;
+        EXPECT_EQ(b.collision.insideField, 1) << i;
+        ++compared;
+    }
+    EXPECT_GE(compared, 3) << "collisions reported from the fifth fix on";
+    const Seen& last = seen.back();
+    EXPECT_GT(last.collision.collisionDistance, 30000.0);
+    EXPECT_LT(last.collision.collisionDistance, 50000.0);
+    EXPECT_EQ(last.headland.futureValid, 1);
+    EXPECT_EQ(last.headland.futureTransition, 0x004u);
 }
 
 } // namespace
