@@ -1,15 +1,33 @@
 // One fix through the track-and-error cycle (read the GPS record, navigate a
 // straight line, fill and send the guidance track data to the five guidance
 // queues and the three position messages), beside its floor: one bare
-// publication of the same data object and its read by one consumer.
-// Compare the ratio, not the absolute times.
+// publication of the same data object and its read by one consumer. The same
+// cycle in the task's own straight mode inside a field with a headland and
+// the headland automation active (the passes' extent paths, their boundary
+// crossings, the transition monitors and collision detection) stands beside
+// the bare cycle. Compare the ratios, not the absolute times.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "BoundaryRecording/BR_Boundary.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "GuidanceData/ABLineMasterWriter.hpp"
+#include "GuidanceData/GuidanceMessages.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "SpatialLibrary/GeographicProjection.hpp"
+#include "SpatialLibrary/SpatialLayers.hpp"
+#include "SpatialLibrary/SpatialLibraryManager.hpp"
+#include "TrackAndError/ExtentPathCreator.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
 #include "GPSDataObject/GPSDataObject.hpp"
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDataObject/GPSIds.hpp"
@@ -70,6 +88,7 @@ public:
 // runs it for each message.
 class BenchTask : public TrackAndErrorTask {
 public:
+    using TrackAndErrorTask::InitializeTask;
     using TrackAndErrorTask::ProcessMessage;
 };
 
@@ -124,6 +143,173 @@ void BM_PerFixCycle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PerFixCycle);
+
+// The units and the spatial library the boundary geometry works in, over the
+// shipped content in a data root of its own.
+void EnsureSpatial()
+{
+    static const bool done = [] {
+        const std::filesystem::path root = std::filesystem::temp_directory_path() / "trackanderror_bench";
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        FSSetDataRoot(root.string());
+        FSSetVersionNumbers(2, 13, 1023);
+        FSBuildVersionFolderName();
+        FSInstallContent(NRV_CONTENT_DIR);
+        UnitSystemStartup();
+        SpatialLibraryManager::Create();
+        return true;
+    }();
+    (void)done;
+}
+
+// A ring of points metres east and north of A.
+SpatialPart* AddRing(SpatialShape& shape, const std::vector<std::pair<double, double>>& metres)
+{
+    SpatialPart* part = nullptr;
+    shape.AddPart(part);
+    for (const auto& [east, north] : metres) {
+        GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
+        PointA().OffsetBy(p, north * 1000.0, east * 1000.0);
+        double latitude = 0.0, longitude = 0.0;
+        p.GetLatitude(latitude);
+        p.GetLongitude(longitude);
+        IPoint* point = nullptr;
+        part->AddPoint(point);
+        point->SetXY(longitude, latitude);
+    }
+    part->Finalize();
+    return part;
+}
+
+template <typename Body>
+IPCMessage Message(std::vector<std::uint8_t>& bytes, std::uint32_t type, std::size_t offset, const Body& body)
+{
+    bytes.assign(offset + sizeof body, 0);
+    IPCMessageHeader header{};
+    header.MessageType = type;
+    header.MessageLength = std::uint32_t(bytes.size());
+    std::memcpy(bytes.data(), &header, sizeof header);
+    std::memcpy(bytes.data() + offset, &body, sizeof body);
+    return IPCMessage(bytes.data(), std::uint32_t(bytes.size()));
+}
+
+// A 200 m square field with a 20 m headland strip; the machine works north
+// on the line through A, 60 m from the north edge, the automation active.
+void BM_PerFixCycleInAFieldWithHeadland(benchmark::State& state)
+{
+    EnsurePlatform();
+    EnsureSpatial();
+    const char* const names[] = {"GdBusinessLogicQ", "GdMapSupportQ", "GdTurnPredictQ", "GdTrackTonesQ",
+                                 "GdNetAccessQ",     "GdUILogicQ",    "AcBoundRecordQ", "AcGpsDecodeQ"};
+    std::uint32_t queues[std::size(names)] = {};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        queues[i] = MsgQCreate(64, 256);
+        MsgQSetName(queues[i], names[i]);
+    }
+    const auto drain = [&queues] {
+        std::uint8_t in[256];
+        for (std::uint32_t queue : queues)
+            while (MsgQReceive(queue, in, sizeof in, 0) > 0) {
+            }
+    };
+    GeographicProjection geographic;
+    SpatialShape exteriorShape(0, &geographic), headlandShape(1, &geographic);
+    BR_Boundary exterior(BR_Boundary::EXTERIOR, false,
+                         AddRing(exteriorShape, {{-100, -50}, {100, -50}, {100, 150}, {-100, 150}}));
+    BR_Boundary headland(BR_Boundary::EXTERIOR_HEADLAND, false,
+                         AddRing(headlandShape, {{-80, -30}, {80, -30}, {80, 130}, {-80, 130}}));
+    BR_BoundaryCollection collection;
+    collection.Add(&exterior);
+    collection.Add(&headland);
+    BR_MinimumBoundingRectangle rectangle;
+    PointA().OffsetBy(rectangle.lowerLeft, -50000.0, -100000.0);
+    PointA().OffsetBy(rectangle.upperRight, 150000.0, 100000.0);
+    collection.SetExtent(rectangle);
+    BR_BoundaryCollectionHolder holder{&collection};
+
+    // The task's initialisation waits for the business logic's.
+    GetSyncComponent();
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
+                               SYNC_FLAG_INITIALIZED);
+    BenchTask task;
+    task.InitializeTask();
+    std::vector<std::uint8_t> bytes;
+    task.ProcessMessage(Message(bytes, MT_BOUNDARY_DATA_CHANGED, 24, &holder));
+    MachineDimensions machine;
+    machine.inlineReceiverOffset = 1000.0;
+    machine.inlineConnectionPointOffset = 2000.0;
+    task.ProcessMessage(Message(bytes, MT_MA_MACHINE_OFFSET, 24, machine));
+    ImplementDimensions implement;
+    implement.inlineFrontOffset = 500.0;
+    implement.length = 5000.0;
+    implement.inlineControlPointOffset = 3000.0;
+    implement.workingWidth = 6000.0;
+    implement.physicalWidth = 6000.0;
+    task.ProcessMessage(Message(bytes, MT_MA_IMPLEMENT_OFFSET, 24, implement));
+    task.ProcessMessage(Message(bytes, MT_MA_STATE_CHANGE, 20, std::uint32_t{4}));
+    task.ProcessMessage(Message(bytes, MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{2}));
+    task.ProcessMessage(Message(bytes, MT_TRACK_SPACING, 24, 3000.0));
+    ABLineMaster master;
+    {
+        ABLineMasterWriter w(&master);
+        w.SetMethod(ABLINE_METHOD_HEADING);
+        w.SetAPoint(PointA());
+        w.SetHeading(0.0f);
+        w.Complete();
+    }
+    auto lineMessage = IPCMakeMessage<GuidanceMasterMessage>(MT_AB_LINE_DATA);
+    lineMessage.DataObject = &master;
+    task.ProcessMessage(IPCMessage(&lineMessage, sizeof lineMessage));
+    drain();
+
+    GPSDataObject record;
+    {
+        GPSDataObjectWriter w(&record);
+        GPSPosition fix(GPSPosition::UNITS_MILLIMETRES);
+        PointA().OffsetBy(fix, 90000.0, 350.0);
+        double latitude = 0.0, longitude = 0.0;
+        fix.GetLatitude(latitude);
+        fix.GetLongitude(longitude);
+        w.SetLatitude(latitude);
+        w.SetLongitude(longitude);
+        w.SetCourse(0.0f);
+        w.SetSpeed(8.0f);
+        w.SetPositionMode(2);
+        w.SetGPSQuality(2);
+        w.SetDifferentialType(1);
+        w.SetUpdateRate(10);
+        w.SetValid(GPSValid::NMEA_RMC | GPSValid::NMEA_GGA | GPSValid::NMEA_GSA);
+    }
+    auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_GPS_DATA);
+    update.Key = record.GetChangeCount();
+    update.DataObject = &record;
+    const IPCMessage message(&update, sizeof update);
+    // The first fixes lay the passes and classify the crossings; then the
+    // cycle measured reports the collision ahead.
+    for (int k = 0; k < 8; ++k) {
+        task.ProcessMessage(message);
+        drain();
+    }
+    task.ProcessMessage(message);
+    std::uint8_t in[256] = {};
+    MsgQReceive(queues[0], in, sizeof in, 0);
+    CollisionRecord collision;
+    GuidanceTrackDataReader(in).GetCollisionRecord(collision);
+    drain();
+    if (collision.collisionFound == 0)
+        state.SkipWithError("no collision reported: the boundaries are not in use");
+    for (auto _ : state) {
+        task.ProcessMessage(message);
+        drain();
+    }
+    for (std::uint32_t queue : queues)
+        MsgQDelete(queue);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
+                                 SYNC_FLAG_INITIALIZED);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PerFixCycleInAFieldWithHeadland);
 
 // Floor: the same object written, published to one consumer queue and read.
 void BM_PublishAndReadTrackData(benchmark::State& state)
