@@ -21,8 +21,10 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::P
 
 class FakeObject : public VIObject {
 public:
-    FakeObject(std::uint16_t id, std::uint8_t type, std::uint32_t answer = 5) : m_id(id), m_type(type), m_answer(answer) {}
-    std::uint16_t GetObjectId() const override { return m_id; }
+    FakeObject(std::uint16_t id, std::uint8_t type, std::uint32_t answer = 5)
+        : VIObject(nullptr, id), m_type(type), m_answer(answer)
+    {
+    }
     std::uint8_t GetType() const override { return m_type; }
     std::uint32_t HandleMessage(VTMessage* message) override
     {
@@ -32,7 +34,6 @@ public:
     std::vector<std::uint8_t> handled;
 
 private:
-    std::uint16_t m_id;
     std::uint8_t m_type;
     std::uint32_t m_answer;
 };
