@@ -38,6 +38,23 @@ bool CheckArguments(const IPCSerialize* pSerialize, const DefinedTypeValue* pdtv
     return true;
 }
 
+// The id form after the argument checks, answered by status alone: what it
+// reads may come from a damaged file.
+std::uint32_t ReadIdForm(IPCSerialize& cursor, DefinedTypeValue& value)
+{
+    std::uint32_t representationTag = 0;
+    std::uint32_t memberTag = 0;
+    std::uint32_t result = SC_SUCCESS;
+    if ((result = cursor.ReadBytes(&representationTag, sizeof representationTag)) != SC_SUCCESS ||
+        (result = cursor.ReadBytes(&memberTag, sizeof memberTag)) != SC_SUCCESS)
+        return result;
+    if (representationTag == 0 || memberTag == 0) {
+        value.Clear();
+        return SC_SUCCESS;
+    }
+    return value.SetValue(representationTag, memberTag);
+}
+
 } // namespace
 
 namespace DefinedTypeValueIPCHelper {
@@ -95,20 +112,17 @@ std::uint32_t DeserializeById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv)
 {
     if (!CheckArguments(pSerialize, pdtv))
         return SC_FAIL;
-    std::uint32_t representationTag = 0;
-    std::uint32_t memberTag = 0;
-    std::uint32_t result = SC_SUCCESS;
-    if ((result = pSerialize->ReadBytes(&representationTag, sizeof representationTag)) != SC_SUCCESS ||
-        (result = pSerialize->ReadBytes(&memberTag, sizeof memberTag)) != SC_SUCCESS)
-        return Checked(result);
-    if (representationTag == 0 || memberTag == 0) {
-        pdtv->Clear();
-        return SC_SUCCESS;
-    }
-    result = pdtv->SetValue(representationTag, memberTag);
+    const std::uint32_t result = ReadIdForm(*pSerialize, *pdtv);
     if (result != SC_SUCCESS)
         return Checked(result);
     return SC_SUCCESS;
+}
+
+std::uint32_t DeserializeStoredById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv)
+{
+    if (!CheckArguments(pSerialize, pdtv))
+        return SC_FAIL;
+    return ReadIdForm(*pSerialize, *pdtv);
 }
 
 } // namespace DefinedTypeValueIPCHelper

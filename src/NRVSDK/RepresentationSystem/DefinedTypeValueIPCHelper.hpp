@@ -21,5 +21,10 @@ std::uint32_t SerializeByPointer(IPCSerialize* pSerialize, const DefinedTypeValu
 std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, DefinedTypeValue* pdtv);
 std::uint32_t SerializeById(IPCSerialize* pSerialize, const DefinedTypeValue& value);
 std::uint32_t DeserializeById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv);
+// The id form as a stored record holds it: a form cut short
+// (SC_BUFFER_TOO_SMALL) or naming a defined type this program does not have
+// (SC_PARAMETER_ERROR) is answered by its status alone, without the failure
+// report DeserializeById makes: a damaged file is no programming error.
+std::uint32_t DeserializeStoredById(IPCSerialize* pSerialize, DefinedTypeValue* pdtv);
 
 } // namespace DefinedTypeValueIPCHelper

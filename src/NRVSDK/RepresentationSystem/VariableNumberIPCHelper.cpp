@@ -81,21 +81,50 @@ bool BeginWrite(IPCSerialize* pSerialize, const VariableNumber& number, std::uin
     return valid;
 }
 
-// Checks the arguments and reads the header. False when the number ends
-// there, with the status to return.
-bool BeginRead(IPCSerialize* pSerialize, VariableNumber* pvn, double& value, std::uint32_t& result)
+bool CheckReadArguments(IPCSerialize* pSerialize, VariableNumber* pvn)
 {
     if (pSerialize == nullptr) {
         NRV_ASSERT(NULL != pSerialize, kSource);
-        result = SC_PARAMETER_ERROR;
         return false;
     }
     if (pvn == nullptr) {
         NRV_ASSERT(NULL != pvn, kSource);
+        return false;
+    }
+    return true;
+}
+
+// Checks the arguments and reads the header. False when the number ends
+// there, with the status to return.
+bool BeginRead(IPCSerialize* pSerialize, VariableNumber* pvn, double& value, std::uint32_t& result)
+{
+    if (!CheckReadArguments(pSerialize, pvn)) {
         result = SC_PARAMETER_ERROR;
         return false;
     }
     return ReadHeader(*pSerialize, *pvn, value, result);
+}
+
+// The id form after the argument checks, answered by status alone: what it
+// reads may come from a damaged file.
+std::uint32_t ReadIdForm(IPCSerialize& cursor, VariableNumber& number)
+{
+    std::uint32_t flag = 0;
+    std::uint32_t result = cursor.ReadUInt32(&flag);
+    if (result != SC_SUCCESS || flag != 1) {
+        number.Reset();
+        return result;
+    }
+    double value = 0.0;
+    std::uint32_t tag = 0;
+    std::string sourceId;
+    std::string targetId;
+    if ((result = cursor.ReadBytes(&value, sizeof value)) != SC_SUCCESS ||
+        (result = cursor.ReadBytes(&tag, sizeof tag)) != SC_SUCCESS ||
+        (result = cursor.ReadString(sourceId)) != SC_SUCCESS ||
+        (result = cursor.ReadString(targetId)) != SC_SUCCESS)
+        return result;
+    return number.SetValueWithUnitIds(tag, sourceId, value, targetId);
 }
 
 } // namespace
@@ -158,21 +187,19 @@ std::uint32_t SerializeById(IPCSerialize* pSerialize, const VariableNumber& numb
 
 std::uint32_t DeserializeById(IPCSerialize* pSerialize, VariableNumber* pvn)
 {
-    double value = 0.0;
-    std::uint32_t result = SC_SUCCESS;
-    if (!BeginRead(pSerialize, pvn, value, result))
-        return result;
-    std::uint32_t tag = 0;
-    std::string sourceId;
-    std::string targetId;
-    if ((result = pSerialize->ReadBytes(&tag, sizeof tag)) != SC_SUCCESS ||
-        (result = pSerialize->ReadString(sourceId)) != SC_SUCCESS ||
-        (result = pSerialize->ReadString(targetId)) != SC_SUCCESS)
-        return Checked(result);
-    result = pvn->SetValueWithUnitIds(tag, sourceId, value, targetId);
+    if (!CheckReadArguments(pSerialize, pvn))
+        return SC_PARAMETER_ERROR;
+    const std::uint32_t result = ReadIdForm(*pSerialize, *pvn);
     if (result != SC_SUCCESS)
         return Checked(result);
     return SC_SUCCESS;
+}
+
+std::uint32_t DeserializeStoredById(IPCSerialize* pSerialize, VariableNumber* pvn)
+{
+    if (!CheckReadArguments(pSerialize, pvn))
+        return SC_PARAMETER_ERROR;
+    return ReadIdForm(*pSerialize, *pvn);
 }
 
 } // namespace VariableNumberIPCHelper

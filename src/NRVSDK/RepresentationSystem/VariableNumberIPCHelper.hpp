@@ -29,5 +29,11 @@ std::uint32_t SerializeByPointer(IPCSerialize* pSerialize, const VariableNumber&
 std::uint32_t DeserializeByPointer(IPCSerialize* pSerialize, VariableNumber* pvn);
 std::uint32_t SerializeById(IPCSerialize* pSerialize, const VariableNumber& number);
 std::uint32_t DeserializeById(IPCSerialize* pSerialize, VariableNumber* pvn);
+// The id form as a stored record holds it: a form cut short
+// (SC_BUFFER_TOO_SMALL) or naming a representation or unit this program does
+// not have (SC_PARAMETER_ERROR) is answered by its status alone, without the
+// failure report DeserializeById makes: a damaged file is no programming
+// error. Read into a number of no value to keep.
+std::uint32_t DeserializeStoredById(IPCSerialize* pSerialize, VariableNumber* pvn);
 
 } // namespace VariableNumberIPCHelper

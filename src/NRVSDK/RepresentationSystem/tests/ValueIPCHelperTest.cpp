@@ -254,3 +254,64 @@ TEST(DefinedTypeValueIPC, ValueWithoutMemberTravelsAsZerosAndReadsBackCleared)
     EXPECT_EQ(DefinedTypeValueIPCHelper::DeserializeById(&tooShort, &received), SC_BUFFER_TOO_SMALL);
     EXPECT_TRUE(recorder.Saw("SC_SUCCESS == result"));
 }
+
+// What a damaged record can hold: each stored reader answers with a status and
+// reports nothing, where the message readers report a failed check.
+TEST(ValueIPCStoredForms, DamagedFormsAnswerByStatusAlone)
+{
+    std::array<std::uint8_t, 64> buffer{};
+    IPCSerialize writer(buffer.data(), buffer.size());
+    ASSERT_EQ(VariableNumberIPCHelper::SerializeById(&writer, Width("ft", 12.5, "in")), SC_SUCCESS);
+    const std::size_t numberSize = writer.Offset();
+    std::array<std::uint8_t, 16> unknownUnit{};
+    IPCSerialize unknownWriter(unknownUnit.data(), unknownUnit.size());
+    const std::uint32_t flag = 1, tag = 20;
+    const double value = 3;
+    unknownWriter.WriteBytes(&flag, 4);
+    unknownWriter.WriteBytes(&value, 8);
+    unknownWriter.WriteBytes(&tag, 4);
+    std::array<std::uint8_t, 32> withUnits{};
+    std::memcpy(withUnits.data(), unknownUnit.data(), 16);
+    IPCSerialize tail(withUnits.data() + 16, withUnits.size() - 16);
+    tail.WriteString("furlong");
+    tail.WriteString("m");
+
+    struct Case {
+        const char* what;
+        const std::uint8_t* bytes;
+        std::size_t size;
+        std::uint32_t status;
+    };
+    const Case numbers[] = {
+        {"cut in the value", buffer.data(), 9, SC_BUFFER_TOO_SMALL},
+        {"cut in the display unit", buffer.data(), numberSize - 1, SC_BUFFER_TOO_SMALL},
+        {"unknown unit", withUnits.data(), 16 + tail.Offset(), SC_PARAMETER_ERROR},
+    };
+    AssertionRecorder recorder;
+    for (const Case& c : numbers) {
+        SCOPED_TRACE(c.what);
+        VariableNumber received;
+        IPCSerialize reader(const_cast<std::uint8_t*>(c.bytes), c.size);
+        EXPECT_EQ(VariableNumberIPCHelper::DeserializeStoredById(&reader, &received), c.status);
+        EXPECT_FALSE(received.IsValid());
+    }
+    VariableNumber whole;
+    IPCSerialize wholeReader(buffer.data(), numberSize);
+    ASSERT_EQ(VariableNumberIPCHelper::DeserializeStoredById(&wholeReader, &whole), SC_SUCCESS);
+    EXPECT_EQ(whole.GetSourceValue(), 12.5);
+    EXPECT_EQ(whole.GetTargetUnitOfMeasure(), U("in"));
+
+    const std::uint32_t unknownType[2] = {999999, 5026};
+    const std::uint32_t known[2] = {1007, 5026};
+    DefinedTypeValue received;
+    IPCSerialize unknownReader(const_cast<std::uint32_t*>(unknownType), 8);
+    EXPECT_EQ(DefinedTypeValueIPCHelper::DeserializeStoredById(&unknownReader, &received), SC_PARAMETER_ERROR);
+    IPCSerialize shortReader(const_cast<std::uint32_t*>(known), 7);
+    EXPECT_EQ(DefinedTypeValueIPCHelper::DeserializeStoredById(&shortReader, &received), SC_BUFFER_TOO_SMALL);
+    EXPECT_FALSE(received.IsValid());
+    IPCSerialize knownReader(const_cast<std::uint32_t*>(known), 8);
+    ASSERT_EQ(DefinedTypeValueIPCHelper::DeserializeStoredById(&knownReader, &received), SC_SUCCESS);
+    ASSERT_NE(received.GetEnumerationMember(), nullptr);
+    EXPECT_EQ(received.GetEnumerationMember()->GetDomainTag(), 5026u);
+    EXPECT_TRUE(recorder.Empty()) << recorder.Expressions().front();
+}
