@@ -952,6 +952,33 @@ TEST_F(FDSRContextStore, DamagedRecordsLoadAsNotFoundAndApplyNothing)
     EXPECT_TRUE(Serialized(task.context) == sound);
 }
 
+TEST_F(FDSRContextStore, KeysOfAnotherLayoutAreNeitherTakenNorDropped)
+{
+    // A record under a key of version 0 whose bytes after the version are
+    // this field and task: its ids are not this layout's, so a load must not
+    // take its data for the current field and task, and a save must keep it.
+    FDSRContextData foreignData;
+    FillHarvest(foreignData, 12);
+    const Bytes foreign = LE(36) + LE(0) + IdBytes(0xA0) + IdBytes(0xB0) + LE(8 + 891) + Serialized(foreignData);
+    Bytes image = LE(32) + LE(36) + LE(8 + 891) + LE(0) + Bytes(16, '\0') + foreign;
+    image.replace(12, 4, LE(testsupport::ReferenceCrc32(image, 0)));
+    fs::create_directories(File().parent_path());
+    testsupport::WriteFileBytes(File(), image);
+
+    Task task;
+    task.Select(0xA0, 0xB0);
+    FillTillage(task.context, 1);
+    EXPECT_EQ(task.store.Load(true), SC_FILE_FIND_ERROR);
+    EXPECT_EQ(task.context.GetOperationOrder(), (std::vector<std::uint32_t>{1}));
+
+    ASSERT_EQ(task.Save(), SC_SUCCESS);
+    EXPECT_NE(testsupport::ReadFileBytes(File()).find(foreign), Bytes::npos);
+    Task later;
+    later.Select(0xA0, 0xB0);
+    ASSERT_EQ(later.store.Load(true), SC_SUCCESS);
+    EXPECT_EQ(later.context.GetOperationOrder(), (std::vector<std::uint32_t>{1}));
+}
+
 TEST_F(FDSRContextStore, VersionNineRecordLoads)
 {
     Task writer;
