@@ -167,7 +167,10 @@ void Reader::DefinedValue(DefinedTypeValue& value)
         m_status = status;
         return;
     }
-    if (status != SC_SUCCESS)
+    // A member this program does not know is written back as 0 and 0: it
+    // reads as that already, so that a record reads the same before and
+    // after a save.
+    if (status != SC_SUCCESS || read.GetEnumerationMember() == nullptr)
         read.Clear();
     value = read;
 }

@@ -66,8 +66,8 @@ public:
     void Number(VariableNumber& number);
     // Takes the stored number only when it is valid.
     void ValidNumber(VariableNumber& number);
-    // 0 and 0, and a defined type this program does not have, read as a
-    // value without representation.
+    // 0 and 0, a defined type this program does not have and a member it
+    // does not know read as a value without representation.
     void DefinedValue(DefinedTypeValue& value);
 
     bool Ok() const { return m_status == 0; }

@@ -491,6 +491,25 @@ TEST(FDSRContextRecord, ReadingRulesOfStoredValues)
     EXPECT_EQ(name, Id(0x70));
 }
 
+TEST(FDSRContextRecord, UnknownMembersReadAsIfStoredEmpty)
+{
+    // A member the catalogue does not have is written back as 0 and 0, so it
+    // reads as that already: the load type keeps its default.
+    Bytes payload = HarvestPayloadWithoutController() + DefaultControllerSettings();
+    payload.replace(12 + 40 + 4, 4, LE(0x63636363));
+    const Bytes record = LE(8) + LE(1) + LE(0) + LE(13) + payload;
+    FDSRContextData data;
+    ASSERT_EQ(Deserialize(data, record), SC_SUCCESS);
+    DefinedTypeValue type;
+    ASSERT_TRUE(data.GetHarvestContext(13)->GetLoadType(&type));
+    EXPECT_EQ(TagOf(type), 1015u);
+    EXPECT_EQ(MemberOf(type), 5078u);
+    const Bytes written = Serialized(data);
+    FDSRContextData again;
+    ASSERT_EQ(Deserialize(again, written), SC_SUCCESS);
+    EXPECT_TRUE(Serialized(again) == written);
+}
+
 TEST(FDSRContextRecord, EntriesOfNoCategoryOrSeenBeforeAreNotKept)
 {
     const Bytes tillage = kNoNumber + StoredId(0x10);
