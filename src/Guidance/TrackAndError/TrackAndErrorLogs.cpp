@@ -23,21 +23,9 @@ DebugHistory& TrackAndErrorLog()
     return s_log;
 }
 
-DebugHistory& TrackAndErrorCurvedTrackLog()
-{
-    static DebugHistory s_log("T&E CurvedTrack", 4096, false, true);
-    return s_log;
-}
-
 DebugHistory& TrackAndErrorCircleTrackLog()
 {
     static DebugHistory s_log("T&E CircleTrack", 1024, false, true);
-    return s_log;
-}
-
-DebugHistory& TrackAndErrorPerformanceLog()
-{
-    static DebugHistory s_log("T&E Performance", 128, false, false);
     return s_log;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CurvedTrack/CurvedTrackLogs.hpp"
+
 class DebugHistory;
 
 // The track-and-error task's periodic history: one group of lines per fix.
@@ -10,9 +12,7 @@ DebugHistory& TrackAndErrorLog();  // "T&E", 1024 entries
 // The path classes' history: the path manager's mode changes and resets and
 // the extent path creator's work. Registered with the task's other histories.
 DebugHistory& PathHandlingLog();  // "PathHandling", 1024 entries
-DebugHistory& TrackAndErrorCurvedTrackLog();  // "T&E CurvedTrack", 4096 entries
 DebugHistory& TrackAndErrorCircleTrackLog();  // "T&E CircleTrack", 1024 entries
-DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries, off until enabled
 DebugHistory& ABCurvesLog();                  // "ABCurvesLog", 4096 entries
 DebugHistory& HeadlandTransitionLog();        // "Headland Transition Monitor", 1024 entries
 DebugHistory& PassableTransitionLog();        // "Passable Transition Monitor", 1024 entries

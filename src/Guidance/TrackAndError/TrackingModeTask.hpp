@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "BDC/BDC_ERID.hpp"
+#include "CurvedTrack/CurveNavigatorMode.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 
 class ABLineMaster;
@@ -30,7 +31,7 @@ protected:
 // command to the current mode through these operations; the base answers
 // each with the behaviour of a mode that does not support it, and mode 0
 // (off) is an object of the base itself. Used on the task's thread only.
-class TrackingModeTask {
+class TrackingModeTask : public CurveNavigatorMode {
 public:
     // The task's client list.
     static constexpr std::uint32_t CLIENT_BUSINESS_LOGIC = 0;

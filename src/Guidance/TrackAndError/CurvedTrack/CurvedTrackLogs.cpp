@@ -1,0 +1,16 @@
+#include "CurvedTrack/CurvedTrackLogs.hpp"
+
+#include "DebugHistory/DebugHistory.hpp"
+
+// Written only from the track-and-error task's thread.
+DebugHistory& TrackAndErrorCurvedTrackLog()
+{
+    static DebugHistory s_log("T&E CurvedTrack", 4096, false, true);
+    return s_log;
+}
+
+DebugHistory& TrackAndErrorPerformanceLog()
+{
+    static DebugHistory s_log("T&E Performance", 128, false, false);
+    return s_log;
+}

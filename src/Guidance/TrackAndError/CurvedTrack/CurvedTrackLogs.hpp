@@ -1,0 +1,9 @@
+#pragma once
+
+class DebugHistory;
+
+// The curve code's histories. They live with the curve code, below the task,
+// so that search and navigation log without reaching up to it; the task
+// registers them with its own.
+DebugHistory& TrackAndErrorCurvedTrackLog();  // "T&E CurvedTrack", 4096 entries
+DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries, off until enabled
