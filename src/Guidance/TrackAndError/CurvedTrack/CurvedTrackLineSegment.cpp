@@ -178,6 +178,10 @@ bool CurvedTrackLineSegment::LoadFromRecordedPoints(GuidanceRecordedDataRead* so
         return false;
     if (source->ReadPointWithEndTest(endIndex, endEast, endNorth, endCosine, unusable) != 1 || unusable != 0)
         return false;
+    // A damaged point (NaN or infinity) would poison every heading, crossing
+    // and total built on it: it ends the line like a marker does.
+    if (!std::isfinite(startEast) || !std::isfinite(startNorth) || !std::isfinite(endEast) || !std::isfinite(endNorth))
+        return false;
     SetStartEast(startEast);
     SetStartNorth(startNorth);
     m_rollCosine = (ClampedCosine(startCosine) + ClampedCosine(endCosine)) * 0.5f;
