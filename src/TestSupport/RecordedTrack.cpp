@@ -11,6 +11,15 @@ RecordedTrack RecordedTrack::Pass(const std::vector<std::pair<double, double>>& 
     return track;
 }
 
+RecordedTrack RecordedTrack::NorthLine(std::size_t n, double step)
+{
+    RecordedTrack track;
+    track.AddMarker();
+    for (std::size_t i = 1; i < n; ++i)
+        track.Add(0.0, step * static_cast<double>(i - 1));
+    return track;
+}
+
 void RecordedTrack::Add(double east, double north, float rollCosine)
 {
     m_points.push_back(Point{east, north, rollCosine, false});

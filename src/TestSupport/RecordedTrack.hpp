@@ -24,6 +24,9 @@ public:
     // A pass as the recorder leaves it: an end marker at index 0, then the
     // points (east, north pairs).
     static RecordedTrack Pass(const std::vector<std::pair<double, double>>& points);
+    // n points, the marker included, due north from (0, 0), step mm apart:
+    // segment k runs from north step (k - 1) to step k.
+    static RecordedTrack NorthLine(std::size_t n, double step);
 
     void Add(double east, double north, float rollCosine = 1.0f);
     // The recorder's end-of-line marker, repeating the last position.

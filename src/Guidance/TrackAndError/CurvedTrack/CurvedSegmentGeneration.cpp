@@ -12,7 +12,6 @@
 #include "CurvedTrack/GuidanceRecordedDataRead.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
-#include "NRVUtilities/RangeHelpers.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
 #include "SpatialLibrary/ILayerFactory.hpp"
 #include "SpatialLibrary/IPoint.hpp"
@@ -37,12 +36,7 @@ constexpr double kShortZigZag = 6096.0;
 constexpr double kLargestMergedZigZagTurn = 10.0;
 constexpr double kIntersectTolerance = 0.001;
 
-double Difference(float a, float b)
-{
-    double d = static_cast<double>(a) - static_cast<double>(b);
-    WrapDoubleIntoRange(d, -180.0, 180.0);
-    return d;
-}
+double Difference(float a, float b) { return CurvedSegmentGeometry::HeadingDifference(a, b); }
 
 double Turn(float a, float b) { return std::fabs(Difference(a, b)); }
 

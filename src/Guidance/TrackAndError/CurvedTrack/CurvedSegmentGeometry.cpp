@@ -226,3 +226,5 @@ bool CurvedSegmentGeometry::LocalToGeographic(double north, double east, const G
     out.SetLatitude(north / perLatitude + latitude);
     return out.SetLongitude(east / perLongitude + longitude);
 }
+
+double CurvedSegmentGeometry::HeadingDifference(float a, float b) { return WrappedDifference(a, b); }

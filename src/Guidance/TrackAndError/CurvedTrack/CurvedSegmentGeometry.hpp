@@ -42,4 +42,6 @@ public:
     static double ScaleByLengthRatio(double value, const CurvedTrackLineSegment& first,
                                      const CurvedTrackLineSegment& second);
     static bool LocalToGeographic(double north, double east, const GPSPosition& origin, GPSPosition& out);
+    // a - b in degrees, folded into -180 to 180: the turn from b to a.
+    static double HeadingDifference(float a, float b);
 };

@@ -11,7 +11,6 @@
 #include "CurvedTrack/SegmentListMessage.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
-#include "NRVUtilities/RangeHelpers.hpp"
 #include "OSWrapper/Assert.hpp"
 
 namespace {
@@ -39,12 +38,7 @@ constexpr double kGapJoinTurn = 20.0;
 constexpr double kGapJoinDistance = 91440.0;
 constexpr double kEndOfLineExtension = 91440.0;
 
-double Turn(float a, float b)
-{
-    double d = static_cast<double>(a) - static_cast<double>(b);
-    WrapDoubleIntoRange(d, -180.0, 180.0);
-    return std::fabs(d);
-}
+double Turn(float a, float b) { return std::fabs(CurvedSegmentGeometry::HeadingDifference(a, b)); }
 
 bool IsReserved(std::uint32_t id) { return id >= NavigateCurvedTrack::ConnectorSegmentId; }
 

@@ -16,17 +16,6 @@ using testsupport::RecordedTrack;
 
 constexpr std::uint32_t kLost = NavigateCurvedTrack::NoSegmentId;
 
-// n points (the marker at index 0 included) due north, step mm apart: segment
-// k runs from north step (k - 1) to step k.
-RecordedTrack NorthLine(std::size_t n, double step)
-{
-    RecordedTrack track;
-    track.AddMarker();
-    for (std::size_t i = 1; i < n; ++i)
-        track.Add(0.0, step * static_cast<double>(i - 1));
-    return track;
-}
-
 struct Step {
     bool moved = false;
     std::uint32_t id = kLost;
@@ -70,7 +59,7 @@ TEST_F(Navigator, StaysOnItsSegmentToItsEndAndALittleBehindItsStart)
     const Case cases[] = {
         {30000.0, 3}, {30001.0, 4}, {19500.0, 3}, {19000.0, 3}, {18900.0, kLost},
     };
-    RecordedTrack track = NorthLine(40, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(40, 10000.0);
     for (const Case& c : cases) {
         NavigateCurvedTrack fresh;
         RecordingMode watcher;
@@ -88,7 +77,7 @@ TEST_F(Navigator, StaysOnItsSegmentToItsEndAndALittleBehindItsStart)
 
 TEST_F(Navigator, HalfASpacingAsideIsStillOnTrack)
 {
-    RecordedTrack track = NorthLine(40, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(40, 10000.0);
     Use(track);
     ASSERT_EQ(Drive(25000.0, 0.0, 3, true).id, 3u);
     EXPECT_EQ(Drive(26000.0, 1500.0, 3, false).id, 3u);
@@ -119,7 +108,7 @@ TEST_F(Navigator, LookDistancesFollowTheSpeedAbove15Mph)
 
 TEST_F(Navigator, KeepsTheFiveSegmentsPassedLast)
 {
-    RecordedTrack track = NorthLine(60, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(60, 10000.0);
     Use(track);
     std::uint32_t id = Drive(25000.0, 0.0, 3, true).id;
     ASSERT_EQ(id, 3u);
@@ -177,7 +166,7 @@ TEST_F(Navigator, HandsOnAtMost25PredictedSegments)
 
 TEST_F(Navigator, ReversingKeepsTheLineExceptOnAConnector)
 {
-    RecordedTrack track = NorthLine(40, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(40, 10000.0);
     Use(track);
     ASSERT_EQ(Drive(25000.0, 0.0, 3, true).id, 3u);
     ASSERT_EQ(Drive(45000.0, 0.0, 3, false).id, 5u);
@@ -201,7 +190,7 @@ TEST_F(Navigator, TheLastRecordedSegmentEndsThePathUnlessStillRecording)
     for (const bool recording : {false, true}) {
         for (const bool extend : {false, true}) {
             // Points 1 to 10: segments 1 to 9, the last one 9.
-            RecordedTrack track = NorthLine(11, 10000.0);
+            RecordedTrack track = RecordedTrack::NorthLine(11, 10000.0);
             NavigateCurvedTrack fresh;
             RecordingMode watcher;
             fresh.SetMode(&watcher);
@@ -232,7 +221,7 @@ TEST_F(Navigator, TheLastRecordedSegmentEndsThePathUnlessStillRecording)
 
 TEST_F(Navigator, AnExtensionTrackOfTheModeIsNeverTheEndOfThePath)
 {
-    RecordedTrack track = NorthLine(11, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(11, 10000.0);
     Use(track);
     mode.extensionTracks.insert(9);
     std::uint32_t id = Drive(75000.0, 0.0, 8, true).id;
@@ -244,7 +233,7 @@ TEST_F(Navigator, AnExtensionTrackOfTheModeIsNeverTheEndOfThePath)
 TEST_F(Navigator, ALineAcrossARecordingBreakIsJoined)
 {
     // Points 1 to 6 north, the marker at 7, then on from 20 m further north.
-    RecordedTrack track = NorthLine(7, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(7, 10000.0);
     track.AddMarker();
     for (int i = 0; i < 6; ++i)
         track.Add(0.0, 70000.0 + 10000.0 * i);
@@ -270,7 +259,7 @@ TEST_F(Navigator, ALineAcrossARecordingBreakIsJoined)
 TEST_F(Navigator, ASharpCurveAheadIsReported)
 {
     // North for 100 m, then east.
-    RecordedTrack track = NorthLine(12, 10000.0);
+    RecordedTrack track = RecordedTrack::NorthLine(12, 10000.0);
     for (int i = 1; i <= 10; ++i)
         track.Add(10000.0 * i, 100000.0);
     Use(track);

@@ -11,17 +11,6 @@ namespace {
 
 using testsupport::RecordedTrack;
 
-// n points (marker at index 0 included) on a line due north, 10 m apart:
-// segment k runs from north 10000 (k - 1) to 10000 k.
-RecordedTrack NorthLine(std::size_t n)
-{
-    RecordedTrack track;
-    track.AddMarker();
-    for (std::size_t i = 1; i < n; ++i)
-        track.Add(0.0, 10000.0 * static_cast<double>(i - 1));
-    return track;
-}
-
 // The segment ids whose first point the search read, i.e. the candidates it
 // tested (a recorded candidate reads its id, then id + 1).
 std::set<std::uint32_t> Candidates(const RecordedTrack& track)
@@ -37,7 +26,7 @@ TEST(SearchCurvedTrack, ShortRecordingsAreSearchedOnlyAtTheirFewSegments)
 {
     CurvedTrackLineSegment out;
     {
-        RecordedTrack three = NorthLine(3);
+        RecordedTrack three = RecordedTrack::NorthLine(3, 10000.0);
         SearchCurvedTrack search;
         search.SetRecordedData(&three);
         EXPECT_FALSE(search.Search(5000.0, 3000.0, 3000.0, 0.0f, out));
@@ -45,7 +34,7 @@ TEST(SearchCurvedTrack, ShortRecordingsAreSearchedOnlyAtTheirFewSegments)
         EXPECT_EQ(search.GetSearchRound(), 0u);
     }
     {
-        RecordedTrack four = NorthLine(4);
+        RecordedTrack four = RecordedTrack::NorthLine(4, 10000.0);
         SearchCurvedTrack search;
         search.SetRecordedData(&four);
         // Far beside the line: every candidate is tested and refused.
@@ -60,14 +49,14 @@ TEST(SearchCurvedTrack, TheExhaustiveSweepStartsAHundredBackAndMovesDownBy75)
 {
     CurvedTrackLineSegment out;
     {
-        RecordedTrack track = NorthLine(112);
+        RecordedTrack track = RecordedTrack::NorthLine(112, 10000.0);
         SearchCurvedTrack search;
         search.SetRecordedData(&track);
         EXPECT_FALSE(search.Search(0.0, 90000.0, 3000.0, 0.0f, out));
         // 12 and 11 swept, then below the first window.
         EXPECT_EQ(search.GetExhaustiveCursor(), 10u);
     }
-    RecordedTrack track = NorthLine(400);
+    RecordedTrack track = RecordedTrack::NorthLine(400, 10000.0);
     SearchCurvedTrack search;
     search.SetRecordedData(&track);
     const std::uint32_t expected[] = {225, 150, 75, 10, 225};
@@ -92,7 +81,7 @@ TEST(SearchCurvedTrack, TheBandDependsOnTheMode)
     };
     const double spacing = 4000.0;
     for (const Case& c : cases) {
-        RecordedTrack track = NorthLine(6);
+        RecordedTrack track = RecordedTrack::NorthLine(6, 10000.0);
         SearchCurvedTrack search;
         search.SetRecordedData(&track);
         search.SetOnTrackMode(c.onTrack);
@@ -114,7 +103,7 @@ TEST(SearchCurvedTrack, HeadingsAreComparedWithTheLineEitherWay)
     const Case cases[] = {{0.0f, true}, {180.0f, true}, {45.0f, true}, {46.0f, false}, {314.0f, false},
                           {315.0f, true}, {225.0f, true}, {134.0f, false}};
     for (const Case& c : cases) {
-        RecordedTrack track = NorthLine(6);
+        RecordedTrack track = RecordedTrack::NorthLine(6, 10000.0);
         SearchCurvedTrack search;
         search.SetRecordedData(&track);
         CurvedTrackLineSegment out;
@@ -128,7 +117,7 @@ TEST(SearchCurvedTrack, HeadingsAreComparedWithTheLineEitherWay)
 
 TEST(SearchCurvedTrack, BothEndsOfASegmentBelongToIt)
 {
-    RecordedTrack track = NorthLine(6);
+    RecordedTrack track = RecordedTrack::NorthLine(6, 10000.0);
     SearchCurvedTrack search;
     search.SetRecordedData(&track);
     search.SetOnTrackMode(true);
@@ -144,7 +133,7 @@ TEST(SearchCurvedTrack, BothEndsOfASegmentBelongToIt)
 
 TEST(SearchCurvedTrack, APointThatIsNotFiniteNeverMakesACandidate)
 {
-    RecordedTrack track = NorthLine(6);
+    RecordedTrack track = RecordedTrack::NorthLine(6, 10000.0);
     track.At(2).north = std::nan("");
     SearchCurvedTrack search;
     search.SetRecordedData(&track);
