@@ -80,6 +80,14 @@ VT::~VT()
 
 void VT::Initialize()
 {
+    LoadSettings();
+    InitializeAfterSettings();
+}
+
+void VT::LoadSettings() { VTMetricsLoad(); }
+
+void VT::InitializeAfterSettings()
+{
     m_busyFlags = 0x04;
     InitializeMembers();
     InitializeRegions();
@@ -132,8 +140,8 @@ void VT::GetShortcutRegions(std::vector<VTShortcutRegion>& regions)
 
 void VT::InitializeResources()
 {
-    // Everything below (pumps aside) reads the terminal's settings.
-    VTMetricsLoad();
+    // Everything below (pumps aside) reads the terminal's settings, loaded
+    // by now.
     m_con.Initialize("VTCon", kPumpSmallMessages, kPumpLargeMessages);
     m_handCon.Initialize("VTHandCon", kPumpSmallMessages, kPumpLargeMessages);
     VTGALWin32::InitializeShared();

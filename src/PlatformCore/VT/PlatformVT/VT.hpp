@@ -52,6 +52,10 @@ public:
 
     // Run by the render thread before any other terminal thread.
     void Initialize();
+    // Initialize in two halves: the settings first (all the bus nodes'
+    // claims need), then the rest.
+    void LoadSettings();
+    void InitializeAfterSettings();
     // 1 when every internal pool loaded.
     int LoadInternalPools();
     // After every terminal thread has ended.

@@ -58,6 +58,10 @@ std::condition_variable g_claimChanged;
 constexpr std::uint32_t kStartClaimLimitMs = 50 * 20;
 constexpr std::uint32_t kReclaimLimitMs = 79 * 50;
 std::uint32_t g_claimStart = 0;
+// The claims start before the terminal has set itself up; until it has, a
+// claim report leaves the terminal's pools and members alone (the terminal
+// matches them itself once it is up). Read and written under sResBsy.
+bool g_terminalUp = false;
 
 void SetClaim(Node& node, std::uint32_t state)
 {
@@ -100,6 +104,18 @@ void Claimed(Node& node, std::uint32_t bits)
     // terminal's resource lock.
     VT& vt = TheVT();
     vt.ResourceLock().Take();
+    if (g_terminalUp) {
+        vt.ForgetPoolsOfReplacedNodes();
+        vt.MatchWorkingSetMembers();
+    }
+    vt.ResourceLock().Give();
+}
+
+void TerminalUp()
+{
+    VT& vt = TheVT();
+    vt.ResourceLock().Take();
+    g_terminalUp = true;
     vt.ForgetPoolsOfReplacedNodes();
     vt.MatchWorkingSetMembers();
     vt.ResourceLock().Give();
@@ -230,6 +246,12 @@ void InitCanCommunications(std::uint32_t clientQueue)
 
 void VTCanStartClaims(std::uint32_t clientQueue)
 {
+    {
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        g_terminalUp = false;
+        vt.ResourceLock().Give();
+    }
     SetClaim(g_implement, VT_CAN_NOT_CLAIMING);
     SetClaim(g_vehicle, VT_CAN_NOT_CLAIMING);
     g_bypassEnabled = VTMetricsGetCanBypassEnabled() != 0;
@@ -242,6 +264,7 @@ void VTCanStartClaims(std::uint32_t clientQueue)
 
 void VTCanFinishStart(std::uint32_t clientQueue)
 {
+    TerminalUp();
     WaitWhileClaiming(kStartClaimLimitMs, g_claimStart);
     if (g_implement.claim.load() == VT_CAN_CLAIMING)
         DebugPrintf("VT: WARNING - InitCanCommunications implement bus address claim timeout for node %u\n",

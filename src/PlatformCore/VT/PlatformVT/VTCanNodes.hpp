@@ -19,7 +19,9 @@ enum VTCanClaimState : std::uint32_t {
 // registers their identification responders and receive handlers.
 void InitCanCommunications(std::uint32_t clientQueue);
 // The same in two halves, so that the claims' 250 ms run beside other work:
-// the first adds the nodes (their claims start), the second waits for the
+// the first adds the nodes (their claims start; it needs the terminal's
+// settings loaded, nothing else of the terminal), the second, once the
+// terminal is set up, lets the claims' reports reach its pools, waits for the
 // claims (until 1 s after the first) and registers.
 void VTCanStartClaims(std::uint32_t clientQueue);
 void VTCanFinishStart(std::uint32_t clientQueue);

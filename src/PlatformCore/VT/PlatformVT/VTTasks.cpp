@@ -166,18 +166,21 @@ const ThreadRow kThreads[] = {
 void RenderTask(void*)
 {
     VT& vt = TheVT();
-    vt.Initialize();
+    // The address claims take 250 ms of bus time: they start as soon as the
+    // settings they need are in, and the terminal sets itself up beside them.
+    vt.LoadSettings();
     g_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, TASKDB_NO_INDEX, kReceiverDepth);
     if (g_receiver != nullptr)
         VTCanStartClaims(ISOGetClientMsgQueue(g_receiver));
     else
         DebugPrintf("VT: ERROR - ISOInitClientMsgReceiver() failed.\n");
+    vt.InitializeAfterSettings();
     vt.LoadInternalPools();
-    // The address claims take 250 ms of bus time. The terminal reports itself
-    // initialised while they run, so that the applications start beside them;
-    // it reports itself running once they are over, which is what the system
-    // manager waits for before it starts the applications' work. Its own
-    // threads, which send, start only then.
+    // The terminal reports itself initialised while the claims run, so that
+    // the applications start beside them; it reports itself running once
+    // they are over, which is what the system manager waits for before it
+    // starts the applications' work. Its own threads, which send, start only
+    // then.
     SetComp(COMP_VT, SYNC_FLAG_INITIALIZED);
     SetComp(COMP_VT, SYNC_FLAG_USES_APPS_DATA);
     if (g_receiver != nullptr)
