@@ -141,14 +141,12 @@ bool SysMgrIsInSleepCycle()
 
 bool SysMgrIsSleepRequestActive() { return SysMgrGetPlatform().IsSleepRequestActive(); }
 
+// The stop steps also run from "apps initialised", for the tasks of a start
+// round given up by a quit or a key off: the substates alone say it.
 bool SysMgrIsStoppingApps()
 {
-    return Read(
-        [](SystemManager& sm) {
-            return (sm.State() == SYSMGR_STATE_APPS_RUNNING || sm.State() == SYSMGR_STATE_APPS_DATA_LOADED) &&
-                   sm.Substate() >= ST_BARS_START && sm.Substate() <= ST_BAIS_WAIT_VT;
-        },
-        false);
+    return Read([](SystemManager& sm) { return sm.Substate() >= ST_BARS_START && sm.Substate() <= ST_BAIS_WAIT_VT; },
+                false);
 }
 
 std::uint32_t SysMgrGetState()

@@ -490,6 +490,15 @@ void SystemManager::RunSteps()
     const std::uint32_t p = m_stepInProgress ? m_powerInStep : UpdatePowerState();
     switch (m_state) {
     case SYSMGR_STATE_APPS_INITIALIZED:
+        // The cold boot runs to its end with the key off; a warm boot gives
+        // the start up, and does not wait for the tasks still to come before
+        // it stops those that came.
+        if (StoppingAGivenUpStart() ||
+            (!m_coldBoot && platform.IsSleepRequestActive() &&
+             GiveUpTheStart("key off while the tasks start: stopping those that started\n"))) {
+            BackToAppsInitializedSteps();
+            break;
+        }
         if (m_coldBoot || p == POWER_STATE_NORMAL || p == POWER_STATE_WAKEUP) {
             if (m_shutdownLevel == SYSMGR_REBOOT_NOW || (m_shutdownLevel == SYSMGR_REBOOT_AT_NEXT_KEY_ON && !m_coldBoot))
                 platform.RebootNow();
@@ -987,6 +996,21 @@ void SystemManager::BackToAppsInitializedSteps()
     }
 }
 
+bool SystemManager::GiveUpTheStart(const char* why)
+{
+    if (m_state != SYSMGR_STATE_APPS_INITIALIZED || m_runningStep != ST_ARS_WAIT_APPS)
+        return false;
+    DebugHistoryLog(SysMgrDebugLog(), why);
+    m_runningStep = ST_ARS_START;
+    m_backStep = ST_BAIS_START;
+    return true;
+}
+
+bool SystemManager::StoppingAGivenUpStart() const
+{
+    return m_state == SYSMGR_STATE_APPS_INITIALIZED && m_substate > ST_BAIS_START && m_substate < ST_BAIS_DONE;
+}
+
 void SystemManager::Quit()
 {
     SysMgrPlatform& platform = Platform();
@@ -1016,13 +1040,8 @@ void SystemManager::Quit()
     // every task to report running: the tasks that took it run until they are
     // stopped, and a quit alone would leave them marked running.
     m_lock.Take();
-    bool stopping = m_state == SYSMGR_STATE_APPS_RUNNING ||
-                    (m_state == SYSMGR_STATE_APPS_INITIALIZED && m_runningStep == ST_ARS_WAIT_APPS);
-    if (stopping && m_state != SYSMGR_STATE_APPS_RUNNING) {
-        DebugHistoryLog(SysMgrDebugLog(), "quit while the tasks start: stopping those that started\n");
-        m_runningStep = ST_ARS_START;
-        m_backStep = ST_BAIS_START;
-    }
+    bool stopping = m_state == SYSMGR_STATE_APPS_RUNNING || StoppingAGivenUpStart() ||
+                    GiveUpTheStart("quit while the tasks start: stopping those that started\n");
     m_lock.Give();
     while (stopping) {
         const std::uint64_t seen = SyncComponent::ChangeCount();

@@ -73,6 +73,12 @@ private:
     void DataLoadSteps();
     void UnloadSteps();
     void BackToAppsInitializedSteps();
+    // A start round whose tasks may have taken the start command is given up
+    // (a quit, or the key off on a warm boot): the back steps stop those
+    // tasks from the round's own state. True when it was given up now.
+    bool GiveUpTheStart(const char* why);
+    // The back steps of a given-up start round are under way.
+    bool StoppingAGivenUpStart() const;
     void BackToOSInitialized();
 
     // A waiting step: true once `done`, or when its limit ran out (logged and

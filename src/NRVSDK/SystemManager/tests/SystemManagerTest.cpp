@@ -46,6 +46,12 @@ public:
     std::atomic<bool> appUnloadsData{true};
     std::atomic<int> maintainPowerCalls{0};
     std::atomic<bool> withTasks{false};
+    // Whether the slow task takes the start command at all.
+    std::atomic<bool> slowTaskStarts{false};
+    // As the terminal's status thread does once the program quits: it lets
+    // its running flags go when the system manager says it stops the
+    // applications, whatever the rendering.
+    std::atomic<bool> terminalFollowsQuit{false};
 
     void StartTerminalServices() override
     {
@@ -65,7 +71,7 @@ public:
         if (const SystemManager* sm = SysMgrInstance(); withTasks && sm != nullptr) {
             switch (sm->Substate()) {
             case ST_ARS_WAIT_APPS:
-                Set(kStartedTask, SYNC_FLAG_RUNNING);
+                Set(slowTaskStarts ? kStartedTask | kSlowTask : kStartedTask, SYNC_FLAG_RUNNING);
                 break;
             case ST_BAIS_WAIT_APPS:
                 Reset(kStartedTask | kSlowTask, SYNC_FLAG_RUNNING);
@@ -77,6 +83,8 @@ public:
                 break;
             }
         }
+        if (terminalFollowsQuit && SysMgrIsQuitRequested() && SysMgrIsStoppingApps())
+            Reset(kTerminal, SYNC_FLAG_RUNNING);
         const std::uint32_t availability = SysMgrGetAppsDataState();
         if (availability == ADAS_LOADING && appLoadsData)
             Set(kApp, SYNC_FLAG_APPS_DATA_IN_USE);
@@ -90,7 +98,8 @@ public:
             return;
         }
         Reset(kApp, SYNC_FLAG_RUNNING);
-        Reset(kTerminal, SYNC_FLAG_RUNNING);
+        if (!terminalFollowsQuit)
+            Reset(kTerminal, SYNC_FLAG_RUNNING);
     }
     void WakeBuses() override
     {
@@ -231,10 +240,13 @@ TEST_F(SystemManagerTest, IgnitionOffDuringTheColdBootSleepsAfterIt)
 
 // The quit comes after the start command went out, while the system manager
 // still waits for a task to report running: the tasks that took the start are
-// stopped before they quit, and none is left marked running at the end.
+// stopped before they quit, and none is left marked running at the end. The
+// power stays normal, so the terminal lets go only because the system manager
+// says it stops the applications.
 TEST_F(SystemManagerTest, QuitWhileTheTasksStartStopsThoseThatStarted)
 {
     m_platform.withTasks = true;
+    m_platform.terminalFollowsQuit = true;
     SysMgrSpawn();
     ASSERT_TRUE(DriveUntil([] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & kStartedTask) != 0; }, 60000))
         << Output();
@@ -243,5 +255,35 @@ TEST_F(SystemManagerTest, QuitWhileTheTasksStartStopsThoseThatStarted)
     ASSERT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 60000)) << Output();
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING), 0u);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED), 0u);
+    EXPECT_EQ(Output().find("timeout"), std::string::npos) << Output();
+}
+
+// The key goes off on a warm boot after the start command went out, while a
+// task has still not reported running: the tasks that took the start are
+// stopped, and the display goes to sleep without waiting for the slow one.
+TEST_F(SystemManagerTest, KeyOffWhileTheTasksStartOnAWarmBootStopsThoseThatStarted)
+{
+    m_platform.withTasks = true;
+    m_platform.slowTaskStarts = true;
+    BootToDataLoaded();
+    m_platform.sleepRequest = true;
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetState() == SYSMGR_STATE_APPS_INITIALIZED && !SysMgrIsColdBoot(); },
+                           60000))
+        << Output();
+    m_platform.sleeping = true;
+    ASSERT_TRUE(DriveUntil([] { return SysMgrGetPowerState() == POWER_STATE_SLEEP; }, 5000)) << Output();
+    ASSERT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & (kStartedTask | kSlowTask), 0u);
+
+    m_platform.slowTaskStarts = false;
+    m_platform.sleeping = false;
+    m_platform.sleepRequest = false;
+    ASSERT_TRUE(DriveUntil([] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & kStartedTask) != 0; }, 60000))
+        << Output();
+    ASSERT_EQ(SysMgrInstance()->Substate(), ST_ARS_WAIT_APPS) << "still waiting for the slow task";
+
+    m_platform.sleepRequest = true;
+    EXPECT_TRUE(DriveUntil([] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & kStartedTask) == 0; }, 5000))
+        << Output();
+    EXPECT_TRUE(DriveUntil([] { return SysMgrInstance()->Substate() == ST_BAIS_DONE; }, 5000)) << Output();
     EXPECT_EQ(Output().find("timeout"), std::string::npos) << Output();
 }
