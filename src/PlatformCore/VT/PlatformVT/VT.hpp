@@ -397,9 +397,10 @@ bool VTIsRunning();
 void VTMainStatusMessagePump(const std::atomic<bool>& running);
 // Sleeps until ms of the time base have passed since start; true then, false
 // as soon as running reads false (VTStop wakes every such sleeper). onChange,
-// when given, runs on each change of the component flags meanwhile.
+// when given, runs on each change of the component flags meanwhile; the sleep
+// also ends (true) as soon as wakeWhen, when given, holds after one.
 bool VTSleepWhileRunning(const std::atomic<bool>& running, std::uint32_t ms, std::uint32_t start,
-                         const std::function<void()>& onChange = {});
+                         const std::function<void()>& onChange = {}, const std::function<bool()>& wakeWhen = {});
 std::uint32_t VTGetRunningThreadMask();
 
 // Running-thread mask bits.

@@ -199,7 +199,8 @@ void RenderTask(void*)
         if (g_renderEnabled.load())
             vt.Render();
         else
-            VTSleepWhileRunning(g_running, kRenderOffMs, TimerServiceGetTimestamp());
+            VTSleepWhileRunning(g_running, kRenderOffMs, TimerServiceGetTimestamp(), {},
+                                [] { return g_renderEnabled.load(); });
     }
     ClearBit(VT_THREAD_RENDER);
 }
@@ -210,13 +211,15 @@ void RenderTask(void*)
 // flags as the system manager expects them: cleared while the unit goes to
 // sleep or the program stops, set again at the wake-up.
 bool VTSleepWhileRunning(const std::atomic<bool>& running, std::uint32_t ms, std::uint32_t start,
-                         const std::function<void()>& onChange)
+                         const std::function<void()>& onChange, const std::function<bool()>& wakeWhen)
 {
     for (;;) {
         // Taken before the looks: a change after them ends the wait at once.
         const std::uint64_t seen = SyncComponent::ChangeCount();
         if (!running.load())
             return false;
+        if (wakeWhen && wakeWhen())
+            return true;
         const std::int32_t left = TimeBaseLeft(ms, start);
         if (left <= 0)
             return true;
@@ -370,7 +373,10 @@ void VTSetRenderEnabled(const std::uint8_t* flag)
 
 void VTSetRenderEnabled(bool on)
 {
-    g_renderEnabled = on;
+    // The render thread sleeps while rendering is off: switched on, it draws
+    // the first screen now, not when its sleep would have ended.
+    if (!g_renderEnabled.exchange(on) && on)
+        SyncComponent::WakeWaiters();
     TheVT().Invalidate(0x40);
     VTGALWin32::SetBusyCursorEnabled(on);
 }

@@ -18,6 +18,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/ThreadState.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -489,6 +490,32 @@ TEST(ServerThreads, StartsRendersAndStopsWithEveryThread)
     EXPECT_FALSE(Flag(SYNC_FLAG_RUNNING, COMP_VT));
     EXPECT_FALSE(Flag(SYNC_FLAG_INITIALIZED, COMP_VT_STATUS));
     EXPECT_TRUE(output.Contains("VT::Destroy()\n"));
+    VTSetRenderEnabled(false);
+}
+
+// The render thread sleeps while rendering is off; switching rendering on
+// ends that sleep at once, on the steady clock where the sleep would
+// otherwise last its whole time.
+TEST(ServerThreads, RenderingSwitchedOnEndsTheRenderOffSleep)
+{
+    Unit unit(false);
+    VTSetRenderEnabled(false);
+    std::atomic<bool> running{true};
+    std::atomic<pid_t> sleeperId{0};
+    std::atomic<bool> ended{false};
+    std::thread sleeper([&] {
+        sleeperId = testsupport::CurrentThreadId();
+        VTSleepWhileRunning(running, 600000, TimerServiceGetTimestamp(), {}, [] { return VTIsRenderEnabled(); });
+        ended = true;
+    });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sleeperId.load() != 0; }));
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(sleeperId.load()));
+    EXPECT_FALSE(ended.load());
+    VTSetRenderEnabled(true);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ended.load(); }));
+    running = false;
+    SyncComponent::WakeWaiters();
+    sleeper.join();
     VTSetRenderEnabled(false);
 }
 
