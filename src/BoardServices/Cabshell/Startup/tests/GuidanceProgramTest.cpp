@@ -2,15 +2,20 @@
 // temporary data root: a page's tracking-mode request reaches the user
 // interface's stand-in, and an NMEA receiver on a serial line driving beside a
 // saved line shows its cross-track error there and on the lightbar, as the
-// history dump shows.
+// history dump shows; and a recorded drive beside a circle's centre is guided
+// on its rings as the ellipsoid's geodesics place them.
 #include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "BDC/BDC_ERID.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -18,7 +23,9 @@
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
+#include "GuidanceData/CircleMasterWriter.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
+#include "GuidanceData/GuidanceMessages.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -33,6 +40,7 @@
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TrackAndError/TrackAndErrorLogs.hpp"
 
 #include "InProcessProgram.hpp"
 
@@ -89,6 +97,127 @@ double LastTrackError(const std::string& text)
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
+// A fix as the independent decoder reported it.
+struct ReportedFix {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double track = 0.0;
+};
+
+std::string JsonValue(const std::string& json, const std::string& key)
+{
+    const std::string k = "\"" + key + "\":";
+    const auto at = json.find(k);
+    if (at == std::string::npos)
+        return "";
+    const auto start = at + k.size();
+    return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+// The positions of a capture's decode, one per fix time (the last report of
+// that time), in order.
+std::vector<ReportedFix> ReportedFixes(const std::string& chk)
+{
+    std::vector<ReportedFix> fixes;
+    std::string lastTime;
+    std::istringstream in(chk);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("{\"class\":\"TPV\"", 0) != 0 || JsonValue(line, "lat").empty() ||
+            JsonValue(line, "track").empty())
+            continue;
+        const ReportedFix fix{std::stod(JsonValue(line, "lat")), std::stod(JsonValue(line, "lon")),
+                              std::stod(JsonValue(line, "track"))};
+        const std::string time = JsonValue(line, "time");
+        if (time == lastTime)
+            fixes.back() = fix;
+        else
+            fixes.push_back(fix);
+        lastTime = time;
+    }
+    return fixes;
+}
+
+// A capture's sentences after its header, one string per fix (from one RMC to
+// the next), each line ended with CR LF as the receiver sends it.
+std::vector<std::string> CaptureEpochs(const std::string& log)
+{
+    std::vector<std::string> epochs;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("$GPRMC", 0) == 0 || epochs.empty())
+            epochs.emplace_back();
+        epochs.back() += line + "\r\n";
+    }
+    return epochs;
+}
+
+// Each navigated fix of the track-and-error history: the position it read
+// ("Lat/Lon, ...") and the cross-track error it computed there (DSGTE016,
+// whole millimetres).
+struct NavigatedFix {
+    double latitude;
+    double longitude;
+    long crossTrackError;
+};
+
+std::vector<NavigatedFix> NavigatedFixes(const std::string& history)
+{
+    std::vector<NavigatedFix> fixes;
+    std::istringstream in(history);
+    std::string line;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    while (std::getline(in, line)) {
+        auto at = line.find(":: Lat/Lon, ");
+        if (at != std::string::npos) {
+            std::istringstream values(line.substr(at + 12));
+            char comma = 0;
+            values >> latitude >> comma >> longitude;
+            continue;
+        }
+        at = line.find(":: DSGTE016, ");
+        if (at == std::string::npos || latitude == 0.0)
+            continue;
+        // Track, cross distance, spacing, error.
+        std::istringstream values(line.substr(at + 13));
+        long track = 0, cross = 0, spacing = 0, error = 0;
+        char comma = 0;
+        values >> track >> comma >> cross >> comma >> spacing >> comma >> error;
+        fixes.push_back({latitude, longitude, error});
+        latitude = 0.0;
+    }
+    return fixes;
+}
+
+// A data root with the shipped content, the receiver's line on the first
+// serial port and that port lent to the GPS decode task.
+void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
+{
+    FSSetDataRoot(root.Str());
+    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    {
+        ScopedSettingsFile ports(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp",
+                                                  "ComponentSettings.sdm", 1, 0));
+        ASSERT_TRUE(ports);
+        ASSERT_NE(SDSetValue(ports.Get(), "RS232Ports", "COM2", SD_TYPE_STRING, receiver.Path().c_str(),
+                             std::uint32_t(receiver.Path().size() + 1)),
+                  0u);
+        ScopedSettingsFile uses(SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+                                                   "Documentation.sdm", 0));
+        ASSERT_TRUE(uses);
+        const std::uint32_t gpsDecode = 1;
+        ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode),
+                  0u);
+    }
+}
+
 // Boots the program until its apps data are loaded and the business logic runs.
 void BootUntilGuidanceRuns(InProcessProgram& program)
 {
@@ -138,25 +267,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     testsupport::TempDir root("guidancedrive");
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
-    // A data root with the shipped content, the receiver's line on the first
-    // serial port and that port lent to the GPS decode task.
-    FSSetDataRoot(root.Str());
-    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
-    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
-    {
-        ScopedSettingsFile ports(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp",
-                                                  "ComponentSettings.sdm", 1, 0));
-        ASSERT_TRUE(ports);
-        ASSERT_NE(SDSetValue(ports.Get(), "RS232Ports", "COM2", SD_TYPE_STRING, receiver.Path().c_str(),
-                             std::uint32_t(receiver.Path().size() + 1)),
-                  0u);
-        ScopedSettingsFile uses(SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
-                                                   "Documentation.sdm", 0));
-        ASSERT_TRUE(uses);
-        const std::uint32_t gpsDecode = 1;
-        ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode),
-                  0u);
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
     NoPower power;
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
@@ -232,6 +343,108 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     text = dump();
     EXPECT_NEAR(LastTrackError(text), -1500.0, 5.0);
     EXPECT_NE(text.find("LED pattern: error right 13 ("), std::string::npos);
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The business logic's circle: centre 60 m right of a recorded drive's first
+// fix, rings 6 m apart. Every fix of the drive is guided on the nearest ring,
+// with the error the ellipsoid's geodesic distance from the centre gives.
+TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
+{
+    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
+    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(reported.size(), epochs.size());
+
+    testsupport::TempDir root("guidancecircle");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+
+    const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
+    double centreLatitude = 0.0, centreLongitude = 0.0;
+    earth.Direct(reported[0].latitude, reported[0].longitude, reported[0].track + 90.0, 60.0, centreLatitude,
+                 centreLongitude);
+    CircleMaster master;
+    {
+        CircleMasterWriter w(&master);
+        ASSERT_EQ(w.SetMethod(CIRCLE_METHOD_CENTER_ENTRY), CIRCLE_SUCCESS);
+        ASSERT_EQ(w.SetCenterLatLon(centreLatitude, centreLongitude), CIRCLE_SUCCESS);
+        w.SetRadiusOffset(0.0);
+    }
+    // What the business logic sends the track-and-error task for it.
+    const std::uint32_t trackError = MsgQFindByName("GdTrackErrorQ");
+    ASSERT_NE(trackError, 0u);
+    auto post = [&](std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
+                    std::uint32_t length) {
+        std::vector<std::uint8_t> m(length, 0);
+        const IPCMessageHeader header{type, length, 0, 0, 0};
+        std::memcpy(m.data(), &header, sizeof header);
+        std::memcpy(m.data() + offset, value, size);
+        ASSERT_EQ(MsgQSend(trackError, m.data(), length, MSGQ_WAIT_FOREVER), 0);
+    };
+    const std::uint32_t circleMode = 5;
+    const double spacing = 6000.0;
+    IPCDataObject* address = &master;
+    post(MT_GUIDANCE_TRACKING_MODE, 20, &circleMode, sizeof circleMode, 24);
+    post(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+    post(MT_CIRCLE_DATA, offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address,
+         sizeof(GuidanceMasterMessage));
+
+    // The port may open only after the boot: the drive goes again, a fix
+    // every 200 ms of the program's clock, until each of its fixes was
+    // navigated.
+    auto seenAll = [&] {
+        const std::vector<NavigatedFix> navigated = NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
+        for (const ReportedFix& r : reported) {
+            bool seen = false;
+            for (const NavigatedFix& n : navigated)
+                seen = seen || (std::fabs(n.latitude - r.latitude) < 2e-7 && std::fabs(n.longitude - r.longitude) < 2e-7);
+            if (!seen)
+                return false;
+        }
+        return true;
+    };
+    bool complete = false;
+    for (int round = 0; round < 20 && !complete; ++round) {
+        for (const std::string& epoch : epochs) {
+            receiver.Send(epoch);
+            program.DriveUntil([] { return false; }, 200);
+        }
+        complete = seenAll();
+    }
+    const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
+    ASSERT_TRUE(complete) << periodic;
+
+    std::size_t compared = 0;
+    for (const NavigatedFix& n : NavigatedFixes(periodic)) {
+        const ReportedFix* match = nullptr;
+        for (const ReportedFix& r : reported)
+            if (std::fabs(n.latitude - r.latitude) < 2e-7 && std::fabs(n.longitude - r.longitude) < 2e-7)
+                match = &r;
+        ASSERT_NE(match, nullptr) << n.latitude << ", " << n.longitude;
+        double metres = 0.0;
+        earth.Inverse(centreLatitude, centreLongitude, match->latitude, match->longitude, metres);
+        const double distance = metres * 1000.0;
+        const double ring = std::round(distance / spacing) * spacing;
+        // Driven clockwise round the centre: the error keeps its sign.
+        EXPECT_NEAR(double(n.crossTrackError), distance - ring, 10.0) << match->latitude << ", " << match->longitude;
+        ++compared;
+    }
+    EXPECT_GE(compared, reported.size());
+
+    std::string path;
+    ASSERT_EQ(HistoryDumpAllToDefaultFile(&path), SC_SUCCESS);
+    std::ifstream in(FSHostPath(path));
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dump.find("SendCircleCenterSave: sent MT_CIRCLE_CENTER_SAVE toclientName = 1"), std::string::npos);
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
