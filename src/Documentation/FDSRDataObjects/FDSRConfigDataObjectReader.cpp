@@ -592,6 +592,47 @@ void SetZeroInOwnUnit(VariableNumber& value)
 
 } // namespace
 
+// --- amounts of a tank mix ---
+
+bool FDSRConfigDataObjectReader::ComponentAmount(std::int32_t op, const FDSRLogMixComponentBase* component,
+                                                 bool scaled, VariableNumber& amount) const
+{
+    const auto* mix = ProductOf<FDSRLogProductMix>(DualAwareOperation(op));
+    if (mix == nullptr || component == nullptr || !component->IsDefined())
+        return false;
+    double value = 0.0;
+    VariableNumber base;
+    if (mix->GetBaseSolutionRate(base) && base.GetSourceValue() != 0.0) {
+        if (!scaled) {
+            value = component->Rate.GetSourceValue();
+        } else {
+            const std::int32_t config = IsDualOperation(op) ? FDSR::FDSR_OP_CONFIG_DUAL : 0;
+            VariableNumber actual;
+            if (!GetOperationDisplayValue(op, config, actual))
+                GetOperationTargetValue(op, config, actual);
+            double actualInBase = 0.0;
+            if (actual.IsValid() && ValueInUnitOf(actual, base, actualInBase))
+                value = component->Rate.GetSourceValue() * (actualInBase / base.GetSourceValue());
+        }
+    }
+    amount = component->Rate;
+    amount.SetValueInUnit(amount.GetSourceUnitOfMeasure(), value);
+    return true;
+}
+
+bool FDSRConfigDataObjectReader::GetIngredientAmount(std::int32_t op, std::uint32_t slot, bool scaled,
+                                                     VariableNumber& amount) const
+{
+    const auto* mix = ProductOf<FDSRLogProductMix>(DualAwareOperation(op));
+    return ComponentAmount(op, mix != nullptr ? mix->GetIngredient(slot) : nullptr, scaled, amount);
+}
+
+bool FDSRConfigDataObjectReader::GetCarrierAmount(std::int32_t op, bool scaled, VariableNumber& amount) const
+{
+    const auto* mix = ProductOf<FDSRLogProductMix>(DualAwareOperation(op));
+    return ComponentAmount(op, mix != nullptr ? &mix->Carrier : nullptr, scaled, amount);
+}
+
 // --- operations and their equipment ---
 
 bool FDSRConfigDataObjectReader::GetOperationLoggingFrequency(std::int32_t op, std::uint32_t& frequency) const

@@ -64,6 +64,10 @@ public:
     bool GetBaseSolutionRate(std::int32_t op, VariableNumber& rate) const;
     bool GetTankMixLockFlag(std::int32_t op, bool& locked) const;
     bool HasProductMix(std::int32_t op) const;
+    // In the component's rate unit; scaled by the operation's actual rate
+    // over the base solution rate; 0 without a base solution rate.
+    bool GetIngredientAmount(std::int32_t op, std::uint32_t slot, bool scaled, VariableNumber& amount) const;
+    bool GetCarrierAmount(std::int32_t op, bool scaled, VariableNumber& amount) const;
     bool GetRxID(std::int32_t op, BDC_ERID& id) const;
     bool GetRxOverrideFlag(std::int32_t op, bool& flag) const;
     bool GetRxOverrideRate(std::int32_t op, VariableNumber& rate) const;
@@ -217,6 +221,8 @@ protected:
     template <typename T> T* ProductOf(const FDSRLogOperation* operation) const;
     FDSRHarvestLoad* HarvestLoadOf(std::int32_t op) const;
     FDSRLogOperationAttributes* AttributesOf(std::int32_t op) const;
+    bool ComponentAmount(std::int32_t op, const FDSRLogMixComponentBase* component, bool scaled,
+                         VariableNumber& amount) const;
     FDSRRunTimeDataObject* RunTime() const;
     FDSREquipmentConfiguration* VirtualEquipment() const;
     // Kinds 0, 1 and 2 name the target element.
