@@ -502,6 +502,7 @@ bool FDSRConfigDataObjectReader::GetMeter(std::uint32_t meterId, FDSRMeter*& met
 
 bool FDSRConfigDataObjectReader::GetSection(std::uint32_t sectionId, FDSRSection*& section) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     section = nullptr;
     const FDSRRunTimeDataObject* runTime = m_config != nullptr ? m_config->GetRunTimeDataObject() : nullptr;
     return runTime != nullptr && runTime->GetSection(sectionId, section);
@@ -529,6 +530,8 @@ bool FDSRConfigDataObjectReader::GetMaximumControlFrequency(std::uint32_t& frequ
 
 // --- helpers of the run-time queries ---
 
+// The run-time copy changes under its own lock; a query that reads it holds
+// that lock for the query, always after this object's.
 FDSRRunTimeDataObject* FDSRConfigDataObjectReader::RunTime() const
 {
     return m_config != nullptr ? m_config->GetRunTimeDataObject() : nullptr;
@@ -969,6 +972,7 @@ bool FDSRConfigDataObjectReader::GetSectionMeter(std::int32_t op, std::uint32_t 
 bool FDSRConfigDataObjectReader::GetMeterElementValue(std::uint32_t meterId, std::uint32_t kind,
                                                       VariableNumber& value) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     if (kind < 2 || kind > 6) {
         AssertionFailed("false", kSource, __LINE__);
         return false;
@@ -1012,6 +1016,7 @@ bool FDSRConfigDataObjectReader::GetMeterPresentationValue(std::uint32_t meterId
 bool FDSRConfigDataObjectReader::GetOperationValue(std::int32_t op, std::int32_t config, std::uint32_t kind,
                                                    IRepresentationValue& value) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     if (RunTime() == nullptr || kind > 6)
         return false;
     const FDSRLogOperation* operation = Operation(op, config);
@@ -1139,6 +1144,7 @@ bool FDSRConfigDataObjectReader::GetOperationDisplayValue(std::int32_t op, std::
 bool FDSRConfigDataObjectReader::GetOperationMeteredAuxiliaryNumber(std::int32_t op, std::uint32_t kind,
                                                                     VariableNumber& value) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     FDSREquipmentConfiguration* equipment = nullptr;
     if (kind != 4 || !GetOperationEquipment(op, &equipment) || equipment == nullptr)
         return false;
@@ -1158,6 +1164,7 @@ bool FDSRConfigDataObjectReader::GetOperationMeteredAuxiliaryNumber(std::int32_t
 
 bool FDSRConfigDataObjectReader::GetOperationMaximumTime(std::int32_t op, double& seconds) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     seconds = 0.0;
     if (RunTime() == nullptr)
         return false;
@@ -1177,6 +1184,7 @@ bool FDSRConfigDataObjectReader::GetOperationMaximumTime(std::int32_t op, double
 bool FDSRConfigDataObjectReader::GetOperationTotalsIds(std::int32_t op, std::vector<std::uint32_t>& totalsIds,
                                                        std::int32_t config) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     totalsIds.clear();
     MeterList meters;
     const FDSRRunTimeDataObject* runTime = RunTime();
@@ -1280,6 +1288,7 @@ bool FDSRConfigDataObjectReader::GetSectionRate(std::int32_t op, std::uint32_t s
 
 bool FDSRConfigDataObjectReader::IsSectionRecording(std::uint32_t sectionId) const
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     FDSRSection* section = nullptr;
     if (!GetSection(sectionId, section))
         return false;

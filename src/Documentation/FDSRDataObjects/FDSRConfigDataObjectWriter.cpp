@@ -678,6 +678,7 @@ bool FDSRConfigDataObjectWriter::SetHarvestControllerTypeAndReset(std::int32_t o
 bool FDSRConfigDataObjectWriter::SetElementValue(std::int32_t op, std::int32_t config, std::uint32_t kind,
                                                  const IRepresentationValue& value)
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     if (RunTime() == nullptr)
         return false;
     if (kind > 6) {
@@ -702,6 +703,7 @@ bool FDSRConfigDataObjectWriter::SetElementValue(std::int32_t op, std::int32_t c
 
 bool FDSRConfigDataObjectWriter::SetMeasurementValue(const IRepresentationValue& value, std::int32_t measurementCode)
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     if (RunTime() == nullptr)
         return false;
     const std::int32_t key = measurementCode == kSkyConditionCode || measurementCode == kSoilMoistureCode ? 1 : 0;
@@ -784,6 +786,7 @@ bool FDSRConfigDataObjectWriter::RemoveOperation(std::int32_t op)
 FDSRMeter* FDSRConfigDataObjectWriter::AddVirtualMeter(std::uint32_t equipmentId, std::uint32_t meterType,
                                                        std::int32_t category)
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     FDSRRunTimeDataObject* runTime = RunTime();
     if (runTime == nullptr)
         return nullptr;
@@ -914,6 +917,7 @@ bool FDSRConfigDataObjectWriter::RemoveOperationMeters(std::int32_t op, std::int
 
 bool FDSRConfigDataObjectWriter::DestroyVirtualMeter(std::uint32_t meterId)
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     FDSRMeter* meter = nullptr;
     if (!GetMeter(meterId, meter)) {
         AssertionFailed("false", kSource, __LINE__);
@@ -956,6 +960,7 @@ bool FDSRConfigDataObjectWriter::ReplaceRateMeter(std::int32_t op, std::int32_t 
 
 void FDSRConfigDataObjectWriter::MirrorSection(const FDSRSection& section)
 {
+    const IPCDataObjectAccessor runTimeHold(RunTime());
     // Readers look sections up in the run-time object, which keeps its own
     // copies; the meters a virtual section serves must read the same there.
     FDSRSection* copy = nullptr;
