@@ -7,31 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformVT/VT.hpp"
-#include "PlatformVT/VTButtonEventManager.hpp"
-#include "PlatformVT/VTInputEvents.hpp"
+#include "VIClientFixture.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
-#include "VIAPI/VI.hpp"
-#include "VIAPI/VIAPI.hpp"
-#include "VIAPI/VIObjectPool.hpp"
-#include "VTCanFixture.hpp"
-#include "VTFirstRender.hpp"
-#include "VTServerStages.hpp"
-#include "VTGALTestSupport.hpp"
-
-// One of the display's own applications as a client of the real terminal:
-// its pool goes over the real bypass, the terminal's two stages take it and
-// its render passes draw it; the terminal's messages come back through the
-// client's own pump.
 
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using viclient_test::Bytes;
 namespace pw = vtpoolwriter;
 
-constexpr std::uint8_t kVtAddress = 38;
-constexpr std::uint8_t kClientAddress = 0x31;
 constexpr std::uint16_t kWorkingSet = 0;
 constexpr std::uint16_t kMask = 1000;
 constexpr std::uint16_t kText = 2000;
@@ -61,28 +45,6 @@ Bytes Pool()
     return pool;
 }
 
-// A client that keeps every terminal message it handled.
-class Client : public VI {
-public:
-    std::uint32_t HandleMessage(VTMessage* message) override
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_seen.emplace_back(message->GetBuffer(), message->GetBuffer() + message->GetMessageLength());
-        }
-        return VI::HandleMessage(message);
-    }
-    std::vector<Bytes> Seen()
-    {
-        std::lock_guard lock(m_lock);
-        return m_seen;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Bytes> m_seen;
-};
-
 // Soft key activations reach the pool's default hook, which answers them.
 class ClientPool : public VIObjectPool {
 public:
@@ -109,115 +71,11 @@ public:
     std::vector<std::uint32_t> m_answers;
 };
 
-struct ClientSlot;
-
-class VIClientEndToEnd : public VTCanFixture {
+class VIClientEndToEnd : public viclient_test::VIClientFixture {
 protected:
-    void SetUp() override
-    {
-        VTCanFixture::SetUp();
-        Settings(kVTCanSettings);
-        VT& vt = TheVT();
-        vt.Initialize();
-        stages = std::make_unique<vtserver_test::VTServerStages>();
-        ASSERT_EQ(TimerServiceInit(), 0u);
-        // Touches of soft keys become activations on the manager's thread.
-        buttons = std::thread(&BEM_Task, nullptr);
-        ASSERT_TRUE(testsupport::WaitFor([] { return BEM_BeginRegions(); }));
-        Init();
-        ASSERT_EQ(VTCanGetAddress(true), kVtAddress);
-        vt.ResumeStatusMessage();
-        RenderFirstPass(clock);
-    }
-    void TearDown() override
-    {
-        if (client)
-            RunStepping([&] {
-                // As an application ends: its threads first, then the object.
-                VIAPI_StopClient(&client->GetContext());
-                VIAPI_WaitForShutdown(&client->GetContext());
-                client.reset();
-            });
-        if (buttons.joinable()) {
-            BEM_Terminate();
-            buttons.join();
-        }
-        TimerServiceExit();
-        stages.reset();
-        VTCanFixture::TearDown();
-        VTSetRenderEnabled(false);
-        TheVT().Destroy();
-    }
+    void Connect() { VIClientFixture::Connect(pool); }
 
-    // The client claims 0x31 on the implement bus with a NAME of the
-    // display's maker, finds the terminal from its status and asks for its
-    // technical data.
-    void Connect()
-    {
-        client = std::make_unique<Client>();
-        VIAPIContext& c = client->GetContext();
-        VIAPIBoundCallbacks<ClientSlot>::Install(&c);
-        std::strcpy(c.pumpName, "E2EClient");
-        VIConnection connection;
-        connection.SetContext(&c);
-        connection.SetArbitraryAddressCapable(1);
-        connection.SetIndustryGroup(2);
-        connection.SetFunction(130);
-        connection.SetManufacturerCode(33);
-        connection.SetIdentityNumber(4242);
-        connection.SetPreferredAddress(kClientAddress);
-        connection.SetCANChannel(1);
-        connection.SetMemorySize(0x4000);
-        pool.SetVI(client.get());
-        client->SetObjectPool(&pool);
-        std::atomic<bool> done{false};
-        std::thread connecting([&] {
-            client->Connect(connection, ISOGetClientMsgQueue(receiver));
-            done = true;
-        });
-        const bool connected = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            StackPasses();
-            if (c.state.load() == VIAPIState::Initialised)
-                TheVT().SendStatusMessage(true);
-            return done.load();
-        }, 60s);
-        connecting.join();
-        ASSERT_TRUE(connected);
-        ASSERT_EQ(c.state.load(), VIAPIState::StartupRequestsSent);
-    }
-
-    // Until the client has handled a message with that code (real time, a
-    // guard only), stepping the clock and the stack.
-    Bytes Handled(std::uint8_t code)
-    {
-        Bytes found;
-        testsupport::WaitFor([&] {
-            for (const Bytes& m : client->Seen())
-                if (!m.empty() && m[0] == code) {
-                    found = m;
-                    return true;
-                }
-            clock.Advance(2);
-            StackPasses();
-            return false;
-        }, 30s);
-        return found;
-    }
-
-    void RenderPass() { RenderFirstPass(clock); }
-
-    // The middle of the pixels of a colour on the back buffer.
-    static std::pair<std::uint16_t, std::uint16_t> CentreOf(std::uint8_t colour)
-    {
-        const VTRect box = vtgaltest::Extent(TheVT().GetSurface(), colour);
-        return {std::uint16_t(box.GetX() + box.GetWidth() / 2), std::uint16_t(box.GetY() + box.GetHeight() / 2)};
-    }
-
-    std::unique_ptr<vtserver_test::VTServerStages> stages;
-    std::thread buttons;
     ClientPool pool;
-    std::unique_ptr<Client> client;
 };
 
 TEST_F(VIClientEndToEnd, PoolIsAcceptedShownTouchedAndChanged)
