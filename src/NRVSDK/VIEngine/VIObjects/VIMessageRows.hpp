@@ -109,8 +109,6 @@ template <class Self, auto Hook> constexpr VIMessageRow<Self> ChildMove(std::uin
 
 } // namespace virows
 
-namespace virows {
-
 // The rows of what every input field hears (VIInputObject's hooks).
 #define VI_INPUT_ROWS(Self)                                                                                        \
     virows::State<Self, &Self::OnEnableDisableResponse>(0xA1),                                                     \
@@ -119,10 +117,6 @@ namespace virows {
         VIMessageRow<Self>{0x03, kVIAnyAttribute,                                                                  \
                            [](Self& s, const VTMessage& m) { return s.OnSelect(m.GetUCHAR(3) != 0); }}
 
-} // namespace virows
-
-namespace virows {
-
 // The rows of what soft keys and buttons hear besides activations
 // (VIKeyObject's and VIParentObject's hooks).
 #define VI_KEY_ROWS(Self)                                                                                          \
@@ -130,6 +124,8 @@ namespace virows {
         virows::ChildMove<Self, &Self::OnChangeChildPositionResponse>(0xB4),                                       \
         virows::State<Self, &Self::OnEnableDisableResponse>(0xA1),                                                 \
         virows::Error<Self, &Self::OnActivateInputObjectResponse, 4>(0xA2)
+
+namespace virows {
 
 // Soft Key and Button Activation: code in byte 1, the key in bytes 2-3, its
 // parent mask in bytes 4-5, the key code in byte 6.

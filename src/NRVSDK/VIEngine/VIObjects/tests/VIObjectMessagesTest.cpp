@@ -58,9 +58,26 @@ public:
     }
 };
 
-class Key : public VISoftKey {
+// The background colour hook and the hook of unmapped attributes of a
+// class, heard.
+template <class Base> class Coloured : public Base {
 public:
-    using VISoftKey::VISoftKey;
+    using Base::Base;
+    std::uint32_t OnChangeBackgroundColourResponse(std::uint8_t colour, std::uint8_t error) override
+    {
+        Heard("bg " + Str(colour, error));
+        return 0;
+    }
+    std::uint32_t OnChangeAttributeResponse(std::uint8_t attribute, std::uint8_t error) override
+    {
+        Heard("attr " + Str(attribute, error));
+        return 0;
+    }
+};
+
+class Key : public Coloured<VISoftKey> {
+public:
+    using Coloured::Coloured;
     std::uint32_t OnKeyPressed(std::uint16_t id, std::uint16_t parent, std::uint8_t code) override
     {
         Heard("pressed " + Str(id, parent) + ":" + std::to_string(code));
@@ -76,30 +93,15 @@ public:
         Heard("held " + Str(id, parent) + ":" + std::to_string(code));
         return 0;
     }
-    std::uint32_t OnChangeBackgroundColourResponse(std::uint8_t colour, std::uint8_t error) override
-    {
-        Heard("bg " + Str(colour, error));
-        return 0;
-    }
-    std::uint32_t OnChangeAttributeResponse(std::uint8_t attribute, std::uint8_t error) override
-    {
-        Heard("attr " + Str(attribute, error));
-        return 0;
-    }
 };
 
-class Button : public VIInputButton {
+class Button : public Coloured<VIInputButton> {
 public:
-    using VIInputButton::VIInputButton;
+    using Coloured::Coloured;
     ~Button() override { Heard("button destroyed " + std::to_string(GetObjectId())); }
     std::uint32_t OnKeyPressed(std::uint16_t id, std::uint16_t, std::uint8_t) override
     {
         Heard("button pressed " + std::to_string(id));
-        return 0;
-    }
-    std::uint32_t OnChangeBackgroundColourResponse(std::uint8_t colour, std::uint8_t error) override
-    {
-        Heard("bg " + Str(colour, error));
         return 0;
     }
     std::uint32_t OnChangeWidthResponse(std::uint16_t width, std::uint8_t error) override
@@ -107,29 +109,14 @@ public:
         Heard("width " + Str(width, error));
         return 0;
     }
-    std::uint32_t OnChangeAttributeResponse(std::uint8_t attribute, std::uint8_t error) override
-    {
-        Heard("attr " + Str(attribute, error));
-        return 0;
-    }
 };
 
-class Boolean : public VIInputBoolean {
+class Boolean : public Coloured<VIInputBoolean> {
 public:
-    using VIInputBoolean::VIInputBoolean;
+    using Coloured::Coloured;
     std::uint32_t OnValueChanged(bool flag) override
     {
         Heard(std::string("value ") + (flag ? "1" : "0"));
-        return 0;
-    }
-    std::uint32_t OnChangeBackgroundColourResponse(std::uint8_t colour, std::uint8_t error) override
-    {
-        Heard("bg " + Str(colour, error));
-        return 0;
-    }
-    std::uint32_t OnChangeAttributeResponse(std::uint8_t attribute, std::uint8_t error) override
-    {
-        Heard("attr " + Str(attribute, error));
         return 0;
     }
     std::uint32_t OnSelect(bool selected) override
@@ -144,20 +131,7 @@ public:
     }
 };
 
-class Text : public VIOutputString {
-public:
-    using VIOutputString::VIOutputString;
-    std::uint32_t OnChangeBackgroundColourResponse(std::uint8_t colour, std::uint8_t error) override
-    {
-        Heard("bg " + Str(colour, error));
-        return 0;
-    }
-    std::uint32_t OnChangeAttributeResponse(std::uint8_t attribute, std::uint8_t error) override
-    {
-        Heard("attr " + Str(attribute, error));
-        return 0;
-    }
-};
+using Text = Coloured<VIOutputString>;
 
 class Box : public VIContainer {
 public:
