@@ -362,7 +362,11 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
         TransitionReport headland;
     };
     std::vector<Seen> seen;
-    for (int n = 0; n < 10; ++n) {
+    // The task takes the receiver's correction class from a record it reads
+    // after the fix, which the next fix may already be rewriting; the class's
+    // first change lays the passes anew, and the crossings are filtered
+    // again over four fixes: drive far enough for that to pass.
+    for (int n = 0; n < 16; ++n) {
         Fix f;
         f.north = 100000.0 + 1100.0 * n;
         f.east = 200.0;
@@ -397,10 +401,14 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
         EXPECT_EQ(b.collision.insideField, 1) << i;
         ++compared;
     }
-    EXPECT_GE(compared, 3) << "collisions reported from the fifth fix on";
+    std::string found;
+    for (const Seen& s : seen)
+        found += std::to_string(int(s.collision.collisionFound)) + " ";
+    EXPECT_GE(compared, 3) << "collisions reported: " << found
+                           << testsupport::HistoryText(CollisionDetectionLog());
     const Seen& last = seen.back();
-    EXPECT_GT(last.collision.collisionDistance, 30000.0);
-    EXPECT_LT(last.collision.collisionDistance, 50000.0);
+    EXPECT_GT(last.collision.collisionDistance, 25000.0);
+    EXPECT_LT(last.collision.collisionDistance, 45000.0);
     EXPECT_EQ(last.headland.futureValid, 1);
     EXPECT_EQ(last.headland.futureTransition, 0x004u);
 }
