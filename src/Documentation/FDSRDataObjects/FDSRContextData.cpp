@@ -161,11 +161,13 @@ std::uint32_t FDSRContextData::Serialize(IPCSerialize& serializer) const
     Writer out(serializer);
     out.Word(VERSION);
     out.Word(static_cast<std::uint32_t>(m_operations.size()));
+    // Named as the failure report names the map.
+    const OperationsMapType& OperationsMap = m_operations;
     for (std::uint32_t type : m_order) {
-        auto contextOperationIt = m_operations.find(type);
-        NRV_ASSERT(m_operations.end() != contextOperationIt, kSource);
+        auto contextOperationIt = OperationsMap.find(type);
+        NRV_ASSERT(OperationsMap.end() != contextOperationIt, kSource);
         const CategoryForm* form = FormOf(type);
-        if (contextOperationIt == m_operations.end() || form == nullptr)
+        if (contextOperationIt == OperationsMap.end() || form == nullptr)
             continue;
         out.Word(0);
         out.Word(type);
