@@ -1,45 +1,35 @@
 #pragma once
 
-#include "SpatialCatalog/SpatialItem.hpp"
+#include <string>
 
-// An AB curve of a field as guidance lists it: its end points, heading,
-// number of segments and shift components (the curve itself is recorded
-// elsewhere).
-class ABCurveSpatialItem : public SpatialItem {
+#include "SpatialCatalog/ABCurveSpatialData.hpp"
+#include "SpatialCatalog/RemovableMediaSpatialItem.hpp"
+
+// An AB curve of the catalog: the curve is its shape file, its coordinates
+// relative to the A point.
+class ABCurveSpatialItem : public RemovableMediaSpatialItem {
 public:
-    explicit ABCurveSpatialItem(const BDC_ERID& id) : SpatialItem(TYPE_AB_CURVE, id) {}
+    using RemovableMediaSpatialItem::RemovableMediaSpatialItem;
 
-    std::int32_t GetNumberOfSegments() const { return Locked(m_numberOfSegments); }
-    void SetNumberOfSegments(std::int32_t value) { Store(m_numberOfSegments, value); }
-    VariableNumber GetEastShiftComponent() const { return Locked(m_eastShift); }
-    // Only a valid number is taken.
-    bool SetEastShiftComponent(const VariableNumber& value) { return StoreValid(m_eastShift, value); }
-    VariableNumber GetNorthShiftComponent() const { return Locked(m_northShift); }
-    // Only a valid number is taken.
-    bool SetNorthShiftComponent(const VariableNumber& value) { return StoreValid(m_northShift, value); }
-    VariableNumber GetAPointLatitude() const { return Locked(m_aLatitude); }
-    // Only a valid number is taken.
-    bool SetAPointLatitude(const VariableNumber& value) { return StoreValid(m_aLatitude, value); }
-    VariableNumber GetAPointLongitude() const { return Locked(m_aLongitude); }
-    // Only a valid number is taken.
-    bool SetAPointLongitude(const VariableNumber& value) { return StoreValid(m_aLongitude, value); }
-    VariableNumber GetBPointLatitude() const { return Locked(m_bLatitude); }
-    // Only a valid number is taken.
-    bool SetBPointLatitude(const VariableNumber& value) { return StoreValid(m_bLatitude, value); }
-    VariableNumber GetBPointLongitude() const { return Locked(m_bLongitude); }
-    // Only a valid number is taken.
-    bool SetBPointLongitude(const VariableNumber& value) { return StoreValid(m_bLongitude, value); }
-    VariableNumber GetHeading() const { return Locked(m_heading); }
-    // Only a valid number is taken.
-    bool SetHeading(const VariableNumber& value) { return StoreValid(m_heading, value); }
-
-private:
-    std::int32_t m_numberOfSegments = 0;
-    VariableNumber m_eastShift;
-    VariableNumber m_northShift;
-    VariableNumber m_aLatitude;
-    VariableNumber m_aLongitude;
-    VariableNumber m_bLatitude;
-    VariableNumber m_bLongitude;
-    VariableNumber m_heading;
+    std::string GetName() const { return Read(&ABCurveSpatialData::name); }
+    void SetName(const std::string& name) { Write(&ABCurveSpatialData::name, name); }
+    std::uint32_t GetNumberOfSegments() const { return Read(&ABCurveSpatialData::numberOfSegments); }
+    void SetNumberOfSegments(std::uint32_t value) { Write(&ABCurveSpatialData::numberOfSegments, value); }
+    VariableNumber GetEastShiftComponent() const { return Read(&ABCurveSpatialData::eastShift); }
+    bool SetEastShiftComponent(const VariableNumber& value) { return WriteFromValue(&ABCurveSpatialData::eastShift, value); }
+    VariableNumber GetNorthShiftComponent() const { return Read(&ABCurveSpatialData::northShift); }
+    bool SetNorthShiftComponent(const VariableNumber& value)
+    {
+        return WriteFromValue(&ABCurveSpatialData::northShift, value);
+    }
+    VariableNumber GetAPointLatitude() const { return Read(&ABCurveSpatialData::aLatitude); }
+    bool SetAPointLatitude(const VariableNumber& value) { return WriteFromValue(&ABCurveSpatialData::aLatitude, value); }
+    VariableNumber GetAPointLongitude() const { return Read(&ABCurveSpatialData::aLongitude); }
+    bool SetAPointLongitude(const VariableNumber& value) { return WriteFromValue(&ABCurveSpatialData::aLongitude, value); }
+    VariableNumber GetBPointLatitude() const { return Read(&ABCurveSpatialData::bLatitude); }
+    bool SetBPointLatitude(const VariableNumber& value) { return WriteFromValue(&ABCurveSpatialData::bLatitude, value); }
+    VariableNumber GetBPointLongitude() const { return Read(&ABCurveSpatialData::bLongitude); }
+    bool SetBPointLongitude(const VariableNumber& value) { return WriteFromValue(&ABCurveSpatialData::bLongitude, value); }
+    VariableNumber GetHeading() const { return Read(&ABCurveSpatialData::heading); }
+    bool SetHeading(const VariableNumber& value) { return WriteFromValue(&ABCurveSpatialData::heading, value); }
 };

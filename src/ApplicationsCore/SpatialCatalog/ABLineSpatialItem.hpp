@@ -1,41 +1,83 @@
 #pragma once
 
-#include "SpatialCatalog/SpatialItem.hpp"
+#include <string>
 
-// An AB line of a field: its two points in degrees, its heading, its shift
-// components and how it was defined.
-class ABLineSpatialItem : public SpatialItem {
+#include "SpatialCatalog/ABLineSpatialData.hpp"
+#include "SpatialCatalog/FilelessSpatialItem.hpp"
+
+// A straight guidance line of the catalog.
+class ABLineSpatialItem : public FilelessSpatialItem {
 public:
-    explicit ABLineSpatialItem(const BDC_ERID& id) : SpatialItem(TYPE_AB_LINE, id) {}
+    using FilelessSpatialItem::FilelessSpatialItem;
 
-    double GetAPointLatitude() const { return Locked(m_aLatitude); }
-    void SetAPointLatitude(double value) { Store(m_aLatitude, value); }
-    double GetAPointLongitude() const { return Locked(m_aLongitude); }
-    void SetAPointLongitude(double value) { Store(m_aLongitude, value); }
-    double GetBPointLatitude() const { return Locked(m_bLatitude); }
-    void SetBPointLatitude(double value) { Store(m_bLatitude, value); }
-    double GetBPointLongitude() const { return Locked(m_bLongitude); }
-    void SetBPointLongitude(double value) { Store(m_bLongitude, value); }
-    VariableNumber GetABLineHeading() const { return Locked(m_heading); }
-    // Only a valid number is taken.
-    bool SetABLineHeading(const VariableNumber& value) { return StoreValid(m_heading, value); }
-    VariableNumber GetABLineEastShiftComponent() const { return Locked(m_eastShift); }
-    // Only a valid number is taken.
-    bool SetABLineEastShiftComponent(const VariableNumber& value) { return StoreValid(m_eastShift, value); }
-    VariableNumber GetABLineNorthShiftComponent() const { return Locked(m_northShift); }
-    // Only a valid number is taken.
-    bool SetABLineNorthShiftComponent(const VariableNumber& value) { return StoreValid(m_northShift, value); }
-    DefinedTypeValue GetABLineSaveMethod() const { return Locked(m_saveMethod); }
-    // Only a valid value is taken.
-    bool SetABLineSaveMethod(const DefinedTypeValue& value) { return StoreValid(m_saveMethod, value); }
+    // Every field at once: read out, or written in without validity tests.
+    struct Values {
+        std::string name;
+        std::uint8_t active = 1;
+        double aLatitude = 0.0;
+        double aLongitude = 0.0;
+        double bLatitude = 0.0;
+        double bLongitude = 0.0;
+        VariableNumber heading;
+        DefinedTypeValue saveMethod;
+        VariableNumber eastShift;
+        VariableNumber northShift;
+    };
+
+    std::string GetName() const { return Read(&ABLineSpatialData::name); }
+    void SetName(const std::string& name) { Write(&ABLineSpatialData::name, name); }
+    std::uint8_t GetActive() const { return Read(&ABLineSpatialData::active); }
+    void SetActive(std::uint8_t active) { Write(&ABLineSpatialData::active, active); }
+    double GetAPointLatitude() const { return Read(&ABLineSpatialData::aLatitude); }
+    void SetAPointLatitude(double value) { Write(&ABLineSpatialData::aLatitude, value); }
+    double GetAPointLongitude() const { return Read(&ABLineSpatialData::aLongitude); }
+    void SetAPointLongitude(double value) { Write(&ABLineSpatialData::aLongitude, value); }
+    double GetBPointLatitude() const { return Read(&ABLineSpatialData::bLatitude); }
+    void SetBPointLatitude(double value) { Write(&ABLineSpatialData::bLatitude, value); }
+    double GetBPointLongitude() const { return Read(&ABLineSpatialData::bLongitude); }
+    void SetBPointLongitude(double value) { Write(&ABLineSpatialData::bLongitude, value); }
+    VariableNumber GetABLineHeading() const { return Read(&ABLineSpatialData::heading); }
+    bool SetABLineHeading(const VariableNumber& value) { return WriteWhenValid(&ABLineSpatialData::heading, value); }
+    DefinedTypeValue GetABLineSaveMethod() const { return Read(&ABLineSpatialData::saveMethod); }
+    bool SetABLineSaveMethod(const DefinedTypeValue& value)
+    {
+        return WriteWhenValid(&ABLineSpatialData::saveMethod, value);
+    }
+    VariableNumber GetABLineEastShiftComponent() const { return Read(&ABLineSpatialData::eastShift); }
+    bool SetABLineEastShiftComponent(const VariableNumber& value)
+    {
+        return WriteWhenValid(&ABLineSpatialData::eastShift, value);
+    }
+    VariableNumber GetABLineNorthShiftComponent() const { return Read(&ABLineSpatialData::northShift); }
+    bool SetABLineNorthShiftComponent(const VariableNumber& value)
+    {
+        return WriteWhenValid(&ABLineSpatialData::northShift, value);
+    }
+
+    Values GetAll() const
+    {
+        Hold held(m_catalog);
+        const auto& line = Record();
+        return {line.name,      line.active,  line.aLatitude,  line.aLongitude, line.bLatitude,
+                line.bLongitude, line.heading, line.saveMethod, line.eastShift,  line.northShift};
+    }
+    void SetAll(const Values& values)
+    {
+        Hold held(m_catalog);
+        auto& line = Record();
+        line.name = values.name;
+        line.active = values.active;
+        line.aLatitude = values.aLatitude;
+        line.aLongitude = values.aLongitude;
+        line.bLatitude = values.bLatitude;
+        line.bLongitude = values.bLongitude;
+        line.heading = values.heading;
+        line.saveMethod = values.saveMethod;
+        line.eastShift = values.eastShift;
+        line.northShift = values.northShift;
+        MarkModified();
+    }
 
 private:
-    double m_aLatitude = 0.0;
-    double m_aLongitude = 0.0;
-    double m_bLatitude = 0.0;
-    double m_bLongitude = 0.0;
-    VariableNumber m_heading;
-    VariableNumber m_eastShift;
-    VariableNumber m_northShift;
-    DefinedTypeValue m_saveMethod;
+    ABLineSpatialData& Record() const { return *static_cast<ABLineSpatialData*>(m_record); }
 };

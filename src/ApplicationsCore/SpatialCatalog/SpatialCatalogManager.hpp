@@ -1,56 +1,98 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "BDC/BDC_ERID.hpp"
 #include "OSWrapper/StatusCodes.hpp"
-#include "SpatialCatalog/SpatialItemsCollection.hpp"
 
 class DefinedTypeValue;
+class SpatialCatalogSystem;
+class SpatialData;
+class SpatialItemsCollection;
 class VariableNumber;
 
-// The catalog singleton: per field, the collections of its guidance lines
-// (AB lines, circle tracks, AB curves). It is held in memory; the catalog
-// files come with the catalog's own task. Until then there is nothing to
-// load, so it is ready at once.
+// The one door of every task to the spatial catalog, called in the task's
+// own thread. A client waits for the catalog once, takes a field's shared
+// collection of a type, registers its use purpose on the items it keeps and
+// releases the collection; it adds and deletes items here.
+//
+// The all-zero field id names no field: AB lines, curve tracks, circle
+// tracks and AB curves may be kept there (global items, files in the catalog
+// root).
 class SpatialCatalogManager {
 public:
+    // The manager over the catalog; Destroy ends it.
+    static void Create(SpatialCatalogSystem* catalog);
+    static void Destroy();
+    // The manager. Until the catalog's task creates it, the first call makes
+    // the program's catalog over the applications' persistent folder, with
+    // nothing to read, and marks it ready.
     static SpatialCatalogManager& GetInstance();
 
-    // Blocks until the catalog is loaded.
-    void WaitForCatalogReady() const {}
+    SpatialCatalogSystem& GetCatalog() { return *m_catalog; }
 
-    // The field's collection of the type (made on first use): SC_SUCCESS.
+    // Returns once the catalog has been loaded for the first time.
+    void WaitForCatalogReady();
+    bool IsCatalogLoaded() const;
+    void LockCatalog();
+    void UnlockCatalog();
+
+    // SC_SUCCESS when the field has records of the type, SC_PROG_NO_DATA_TYPE
+    // when not, SC_FAIL for a type that does not exist.
+    StatusCode FindCollection(const BDC_ERID& fieldId, std::uint8_t itemType);
+    // SC_SUCCESS and the field's shared collection of the type (the same one
+    // for every holder until the last Release); SC_FAIL and null when the
+    // field has no records of the type. Pair each success with one Release.
+    StatusCode GetCollection(const BDC_ERID& fieldId, std::uint8_t itemType, SpatialItemsCollection*& collection);
+    StatusCode GetPrescriptionCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
+    StatusCode GetVarietyLocatorCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
+    StatusCode GetReferenceCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
     StatusCode GetABLineCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
+    StatusCode GetCurveTrackCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
+    StatusCode GetHeadlandCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
+    StatusCode GetBoundaryCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
+    StatusCode GetFlagSessionCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
     StatusCode GetCircleCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
     StatusCode GetABCurveCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
 
-    // A new item in the field with a new id: 1 when created, 0 when refused.
-    std::uint32_t AddABLine(const BDC_ERID& fieldId, const DefinedTypeValue& saveMethod, BDC_ERID& id);
-    std::uint32_t AddCircle(const BDC_ERID& fieldId, double centerLatitude, double centerLongitude,
-                            const VariableNumber& radiusOffset, const std::string& name, BDC_ERID& id);
-    std::uint32_t AddABCurve(const BDC_ERID& fieldId, BDC_ERID& id);
+    // A new item of the field with its empty layer files: 1 added, and its
+    // new id in id when given; 0 when the field may not hold the type, the
+    // setup data do not know the field, or the layer files could not be made.
+    std::uint32_t AddABLine(const BDC_ERID& fieldId, const DefinedTypeValue& saveMethod, BDC_ERID* id);
+    std::uint32_t AddCurveTrack(const BDC_ERID& fieldId, const VariableNumber* referenceLatitude,
+                                const VariableNumber* referenceLongitude, BDC_ERID* id);
+    std::uint32_t AddCircleTrack(const BDC_ERID& fieldId, double centerLatitude, double centerLongitude,
+                                 const VariableNumber& radiusOffset, const std::string& name, BDC_ERID* id);
+    std::uint32_t AddABCurve(const BDC_ERID& fieldId, BDC_ERID* id);
+    std::uint32_t AddHeadland(const BDC_ERID& fieldId, const std::string& name, BDC_ERID* id);
+    std::uint32_t AddBoundary(const BDC_ERID& fieldId, BDC_ERID* id);
+    std::uint32_t AddFlagSession(const BDC_ERID& fieldId, const BDC_ERID& flagType, std::int32_t flagMode,
+                                 BDC_ERID* id);
 
-    // 1 when deleted; 0 when the field has no such item, the item is in use
-    // or a client holds the collection.
+    // 1 when the item and its layer files are gone; 0 when the field has no
+    // such item, a client holds the field's collection of the type or a use
+    // purpose is registered on the item.
     std::uint32_t DeleteABLine(const BDC_ERID& fieldId, const BDC_ERID& id);
-    std::uint32_t DeleteCircle(const BDC_ERID& fieldId, const BDC_ERID& id);
+    std::uint32_t DeleteCurveTrack(const BDC_ERID& fieldId, const BDC_ERID& id);
+    std::uint32_t DeleteCircleTrack(const BDC_ERID& fieldId, const BDC_ERID& id);
     std::uint32_t DeleteABCurve(const BDC_ERID& fieldId, const BDC_ERID& id);
-
-    // Forgets every field's items (a new card).
-    void Clear();
+    std::uint32_t DeleteBoundary(const BDC_ERID& fieldId, const BDC_ERID& id);
+    // Every curve track of every field; false when anything was kept or a
+    // field had no curve tracks to remove.
+    bool DeleteAllCurveTracks();
 
 private:
-    SpatialCatalogManager() = default;
-    SpatialItemsCollection& Collection(std::uint32_t type, const BDC_ERID& fieldId);
-    std::uint32_t Add(std::uint32_t type, const BDC_ERID& fieldId, std::unique_ptr<SpatialItem> item, BDC_ERID& id);
-    std::uint32_t Delete(std::uint32_t type, const BDC_ERID& fieldId, const BDC_ERID& id);
+    explicit SpatialCatalogManager(SpatialCatalogSystem* catalog) : m_catalog(catalog) {}
 
-    // Guards the map; each collection guards its items.
-    std::mutex m_lock;
-    std::map<std::pair<std::uint32_t, BDC_ERID>, std::unique_ptr<SpatialItemsCollection>> m_collections;
+    // Called with the catalog lock held: the new record, filed and with its
+    // layer files, or null.
+    SpatialData* GeneralAddLayer(const BDC_ERID& fieldId, std::uint8_t itemType, std::int32_t flagMode);
+    // The common frame of every add: the record's own fields are set by fill.
+    template <typename Record, typename Fill>
+    std::uint32_t Add(const BDC_ERID& fieldId, std::uint8_t itemType, std::int32_t flagMode, BDC_ERID* id, Fill fill);
+    // Creates the empty layer file; false (and the message) when it could not.
+    bool CreateLayerFile(const BDC_ERID& fieldId, const SpatialData& record, const std::string& path);
+
+    SpatialCatalogSystem* m_catalog;
 };

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "BDC/BDC_FieldInterface.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_XMLLoaderUtility.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
@@ -11,6 +14,7 @@
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "SpatialCatalog/RemovableMediaSpatialData.hpp"
 #include "SpatialCatalog/SpatialCatalogCommonFunctions.hpp"
+#include "SpatialCatalog/SpatialItem.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 
 namespace {
@@ -34,7 +38,14 @@ const char* TypeName(std::uint8_t itemType)
 {
     return itemType < TypeCount ? SpatialItemTypeNames[itemType].name : "";
 }
+
+std::atomic<SpatialCatalogSystem*> g_current{nullptr};
 }  // namespace
+
+SpatialCatalogSystem* SpatialCatalogSystem::Current()
+{
+    return g_current.load();
+}
 
 const std::array<SpatialItemTypeName, TypeCount> SpatialItemTypeNames{{
     {ITEM_TYPE_PRESCRIPTION, "Prescription"},
@@ -80,9 +91,155 @@ SpatialCatalogSystem::SpatialCatalogSystem(std::string catalogRoot)
     sourceMajor = std::to_string(GetVersionMajor());
     sourceMinor = std::to_string(GetVersionMinor());
     sourceBuild = std::to_string(static_cast<std::uint16_t>(GetVersionBuild()));
+    g_current.store(this);
 }
 
-SpatialCatalogSystem::~SpatialCatalogSystem() = default;
+SpatialCatalogSystem::~SpatialCatalogSystem()
+{
+    SaveAllFiles();
+    m_fields.clear();
+    SpatialCatalogSystem* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+BDC_SetupRoot* SpatialCatalogSystem::GetSetupRoot() const
+{
+    return m_setupRoot != nullptr ? m_setupRoot : BDC_SetupRoot::StaticOrNull();
+}
+
+bool SpatialCatalogSystem::IsKnownField(const BDC_ERID& fieldId) const
+{
+    BDC_SetupRoot* root = GetSetupRoot();
+    if (root == nullptr)
+        return false;
+    BDC_SetupRootLock held(root);
+    BDC_FieldInterface* field = nullptr;
+    return root->GetField(fieldId, field) == BDC_SUCCESS && field != nullptr;
+}
+
+void SpatialCatalogSystem::LoadFieldCatalog(const BDC_ERID& fieldId)
+{
+    SemaphoreGuard held(m_catalogLock);
+    if (m_fields.count(fieldId) != 0 || m_fileStore == nullptr || GetSetupRoot() == nullptr)
+        return;
+    loadField = fieldId;
+    m_fileStore->ReadFieldFiles(*this, fieldId, FieldFolder(fieldId));
+}
+
+bool SpatialCatalogSystem::WriteCatalogFile(SpatialCatalogFile file, const BDC_ERID& fieldId, const char* writer,
+                                            std::initializer_list<std::uint8_t> types)
+{
+    SemaphoreGuard held(m_catalogLock);
+    const auto field = m_fields.find(fieldId);
+    if (field == m_fields.end())
+        return false;
+    bool modified = false;
+    for (const std::uint8_t type : types)
+        modified = IsCollectionModified(field->second[type].get(), false) || modified;
+    if (!modified) {
+        DebugHistoryLog(SpatialCatalogHistory(), "SpatialCatalogSystem::%s, Not dirty - No write\n", writer);
+        return true;
+    }
+    DebugHistoryLog(SpatialCatalogHistory(), "SpatialCatalogSystem::%s, Dirty SpatialItems - Writing\n", writer);
+    // A file that was not written keeps its records modified, so the next
+    // save tries again.
+    if (m_fileStore != nullptr && m_fileStore->WriteFile(*this, file, fieldId))
+        for (const std::uint8_t type : types)
+            IsCollectionModified(field->second[type].get(), true);
+    return true;
+}
+
+bool SpatialCatalogSystem::WriteGlobalFile()
+{
+    return WriteCatalogFile(SpatialCatalogFile::Global, BDC_ERID(), "WriteGlobalFile",
+                            {ITEM_TYPE_AB_LINE, ITEM_TYPE_CURVE_TRACK, ITEM_TYPE_CIRCLE_TRACK});
+}
+
+bool SpatialCatalogSystem::WriteImportExportFile(const BDC_ERID& fieldId)
+{
+    return WriteCatalogFile(SpatialCatalogFile::ImportExport, fieldId, "WriteImportExportFile",
+                            {ITEM_TYPE_AB_LINE, ITEM_TYPE_CURVE_TRACK, ITEM_TYPE_HEADLAND, ITEM_TYPE_BOUNDARY,
+                             ITEM_TYPE_CIRCLE_TRACK});
+}
+
+bool SpatialCatalogSystem::WriteABCurvesFile(const BDC_ERID& fieldId)
+{
+    return WriteCatalogFile(SpatialCatalogFile::ABCurves, fieldId, "WriteABCurvesFile", {ITEM_TYPE_AB_CURVE});
+}
+
+bool SpatialCatalogSystem::WriteFlagsFile(const BDC_ERID& fieldId)
+{
+    return WriteCatalogFile(SpatialCatalogFile::Flags, fieldId, "WriteFlagsFile", {ITEM_TYPE_FLAG_SESSION});
+}
+
+bool SpatialCatalogSystem::WriteFileOf(std::uint8_t itemType, const BDC_ERID& fieldId)
+{
+    switch (itemType) {
+    case ITEM_TYPE_AB_LINE:
+    case ITEM_TYPE_CURVE_TRACK:
+    case ITEM_TYPE_CIRCLE_TRACK:
+        return fieldId.IsUndefined() ? WriteGlobalFile() : WriteImportExportFile(fieldId);
+    case ITEM_TYPE_AB_CURVE: return WriteABCurvesFile(fieldId);
+    case ITEM_TYPE_HEADLAND:
+    case ITEM_TYPE_BOUNDARY: return WriteImportExportFile(fieldId);
+    case ITEM_TYPE_FLAG_SESSION: return WriteFlagsFile(fieldId);
+    default: return false;
+    }
+}
+
+void SpatialCatalogSystem::SaveAllFiles()
+{
+    auto field = m_fields.begin();
+    if (field == m_fields.end())
+        return;
+    if (field->first.IsUndefined()) {
+        WriteGlobalFile();
+        WriteABCurvesFile(field->first);
+        ++field;
+    }
+    if (GetSetupRoot() == nullptr)
+        return;
+    for (; field != m_fields.end(); ++field) {
+        if (!IsKnownField(field->first))
+            continue;
+        WriteImportExportFile(field->first);
+        WriteABCurvesFile(field->first);
+        WriteFlagsFile(field->first);
+    }
+}
+
+bool SpatialCatalogSystem::AreAllItemsReleased()
+{
+    SemaphoreGuard held(m_catalogLock);
+    bool released = true;
+    for (const auto& [fieldId, entry] : m_fields) {
+        for (std::uint8_t type = 0; type < TypeCount; ++type) {
+            if (!entry[type])
+                continue;
+            for (const auto& [erid, record] : entry[type]->SpatialDataMap) {
+                const auto* removable = dynamic_cast<const RemovableMediaSpatialData*>(record.get());
+                const SpatialItem* item = record->SharedCopy;
+                const bool monikerOut = item != nullptr && item->HasLayerMonikerOut();
+                if (item == nullptr || (!monikerOut && (removable == nullptr || removable->usePurposes.empty())))
+                    continue;
+                DebugHistoryLog(SpatialCatalogHistory(), "Type: %s", TypeName(type));
+                DebugHistoryLog(SpatialCatalogHistory(), "Item: %08x-%04x-%04x-%04x-%04x%08x", erid.GetWord(0),
+                                erid.GetWord(1) >> 16, erid.GetWord(1) & 0xFFFFu, erid.GetWord(2) >> 16,
+                                erid.GetWord(2) & 0xFFFFu, erid.GetWord(3));
+                if (monikerOut) {
+                    DebugHistoryLog(SpatialCatalogHistory(), " Must release moniker\n");
+                } else {
+                    for (const std::int32_t purpose : removable->usePurposes)
+                        DebugHistoryLog(SpatialCatalogHistory(), " %d ", purpose);
+                    DebugHistoryLog(SpatialCatalogHistory(), " Must call Unuse\n");
+                }
+                released = false;
+                break;
+            }
+        }
+    }
+    return released;
+}
 
 std::uint32_t SpatialCatalogSystem::GeneralAddData(const BDC_ERID& fieldId, std::unique_ptr<SpatialData>& record,
                                                    std::uint8_t itemType)

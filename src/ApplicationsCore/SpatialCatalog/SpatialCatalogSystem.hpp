@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,8 +15,24 @@
 #include "SpatialCatalog/SpatialData.hpp"
 #include "SpatialCatalog/SpatialDataCollection.hpp"
 
+class BDC_SetupRoot;
 class DateTime;
 class DebugHistory;
+class SpatialCatalogSystem;
+
+// The catalog files a writer of the catalog rewrites.
+enum class SpatialCatalogFile { Global, ImportExport, ABCurves, Flags };
+
+// Reads and writes the catalog files. Until one is installed the catalog
+// reads nothing and its writers leave every record modified.
+class SpatialCatalogFileStore {
+public:
+    virtual ~SpatialCatalogFileStore() = default;
+    // Reads the catalog files of the folder; every record goes under the field.
+    virtual void ReadFieldFiles(SpatialCatalogSystem& catalog, const BDC_ERID& fieldId, const std::string& folder) = 0;
+    // Writes the field's file of that kind from the catalog; true when written.
+    virtual bool WriteFile(SpatialCatalogSystem& catalog, SpatialCatalogFile file, const BDC_ERID& fieldId) = 0;
+};
 
 // Log names of the item types.
 struct SpatialItemTypeName {
@@ -34,13 +51,19 @@ public:
     using FieldEntry = std::array<std::unique_ptr<SpatialDataCollection>, TypeCount>;
 
     // catalogRoot: the catalog's data folder, without a trailing backslash.
+    // The last catalog constructed is the one the items and collections
+    // reach (there is one in the running program).
     explicit SpatialCatalogSystem(std::string catalogRoot);
     ~SpatialCatalogSystem();
     SpatialCatalogSystem(const SpatialCatalogSystem&) = delete;
     SpatialCatalogSystem& operator=(const SpatialCatalogSystem&) = delete;
 
+    // The catalog that items and collections work on; null when none exists.
+    static SpatialCatalogSystem* Current();
+
     void Lock() { m_catalogLock.Take(); }
     void Unlock() { m_catalogLock.Give(); }
+    MutualExclusionSemaphore& CatalogLock() { return m_catalogLock; }
 
     // Called with the catalog lock held. 1 when filed under the field (entry
     // and collection are made as needed), 0 when the collection already has
@@ -64,6 +87,32 @@ public:
     // only when every field had a free collection of the type and every
     // record in it went.
     bool DeleteSpatialItems(std::uint8_t itemType);
+
+    // Reads the field's catalog files unless the field is in memory already.
+    void LoadFieldCatalog(const BDC_ERID& fieldId);
+    // Each writer rewrites its file when a record in it changed; false when
+    // the catalog holds nothing of the field. The modified flags are cleared
+    // only once the file was written, so a failed write is tried again.
+    bool WriteGlobalFile();
+    bool WriteImportExportFile(const BDC_ERID& fieldId);
+    bool WriteABCurvesFile(const BDC_ERID& fieldId);
+    bool WriteFlagsFile(const BDC_ERID& fieldId);
+    // The catalog file that lists records of the type in the field; the
+    // read-only types are written nowhere (false).
+    bool WriteFileOf(std::uint8_t itemType, const BDC_ERID& fieldId);
+    // True when no record has a layer moniker out or a use purpose
+    // registered; otherwise the first such record of every collection is logged.
+    bool AreAllItemsReleased();
+    // Every field's modified files; run when no client changes the catalog.
+    void SaveAllFiles();
+    void SetFileStore(SpatialCatalogFileStore* store) { m_fileStore = store; }
+
+    // The setup data the field ids are checked against; until the setup data
+    // are published here, the program's one setup root.
+    void SetSetupRoot(BDC_SetupRoot* root) { m_setupRoot = root; }
+    BDC_SetupRoot* GetSetupRoot() const;
+    // Whether the setup data know the field.
+    bool IsKnownField(const BDC_ERID& fieldId) const;
 
     void SetCatalogReady();
     // Forgets every record and closes the readiness gate; only when no
@@ -107,12 +156,16 @@ private:
     void DeleteLayerFiles(const std::string& folder, const SpatialData& record);
     // Drops a field entry whose slots are all empty, with its catalog file.
     void DropFieldIfEmpty(std::map<BDC_ERID, FieldEntry>::iterator field);
+    bool WriteCatalogFile(SpatialCatalogFile file, const BDC_ERID& fieldId, const char* writer,
+                          std::initializer_list<std::uint8_t> types);
 
     std::string m_catalogRoot;
     MutualExclusionSemaphore m_catalogLock;
     BinarySemaphore m_readinessGate;
     std::atomic<bool> m_ready{false};
     std::map<BDC_ERID, FieldEntry> m_fields;
+    SpatialCatalogFileStore* m_fileStore = nullptr;
+    BDC_SetupRoot* m_setupRoot = nullptr;
 };
 
 // The catalog's log, "Spatial Catalog".

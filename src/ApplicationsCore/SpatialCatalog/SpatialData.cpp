@@ -212,3 +212,10 @@ std::string SpatialData::GetLayerFileStem(const std::string& catalogFolder) cons
         stem += ERIDToText(fieldId, false) + '\\';
     return stem + fileName;
 }
+
+namespace {
+constexpr std::uint8_t kSpatialCatalogGlobalId[16] = {0x9C, 0x91, 0x6D, 0xC8, 0x4C, 0x4B, 0x75, 0x4F,
+                                                      0xCC, 0x6F, 0xE2, 0xB9, 0x4E, 0xAB, 0xFC, 0xA2};
+}  // namespace
+
+const BDC_ERID SpatialCatalogGlobalId(kSpatialCatalogGlobalId);

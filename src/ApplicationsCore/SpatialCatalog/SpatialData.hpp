@@ -60,6 +60,10 @@ inline constexpr std::array<LayerFilesMaskEntry, TypeCount> LayerFilesMask{{
 }};
 inline constexpr std::array<const char*, 2> LayerFileExtensions{".fdShape", ".fdData"};
 
+// The field id of records kept outside any field folder: their layer files
+// lie in the folder of the catalog file they were read from.
+extern const BDC_ERID SpatialCatalogGlobalId;
+
 // The data record of one catalog item: what the catalog file stores about
 // it and the stem of its layer files. Each item type has its own record
 // class, which writes its own item element into a catalog file and is filled

@@ -4,6 +4,7 @@
 
 #include "OSWrapper/Assert.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
+#include "SpatialCatalog/SpatialItem.hpp"
 
 namespace {
 constexpr char kSource[] = "ApplicationsCore\\SpatialCatalog\\SpatialDataCollection";
@@ -11,7 +12,12 @@ constexpr char kSource[] = "ApplicationsCore\\SpatialCatalog\\SpatialDataCollect
 
 SpatialDataCollection::SpatialDataCollection(SpatialCatalogSystem* catalog) : m_catalog(catalog) {}
 
-SpatialDataCollection::~SpatialDataCollection() = default;
+SpatialDataCollection::~SpatialDataCollection()
+{
+    // An item never outlives its record.
+    for (auto& [erid, record] : SpatialDataMap)
+        delete record->SharedCopy;
+}
 
 SpatialData* SpatialDataCollection::GetDataAt(std::uint32_t index) const
 {

@@ -1,77 +1,133 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "BDC/BDC_ERID.hpp"
+#include "NRVUtilities/DateTime.hpp"
+#include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/StatusCodes.hpp"
-#include "RepresentationSystem/DefinedTypeValue.hpp"
-#include "RepresentationSystem/VariableNumber.hpp"
+#include "SpatialLibrary/Extent.hpp"
+#include "SpatialLibrary/LayerMoniker.hpp"
 
-// One item of a field's spatial catalog. Clients register each use of an
-// item with a purpose; an item in use is not deleted. Every setter marks the
-// item changed.
+class DefinedTypeValue;
+class SpatialCatalogSystem;
+class SpatialData;
+class VariableNumber;
+
+// Use purposes: who keeps an item. An item lives while any is registered.
+enum SpatialItemUsePurpose : std::int32_t {
+    USE_PURPOSE_COLLECTION = 0,
+    USE_PURPOSE_BOUNDARY_RECORDING = 1,
+    USE_PURPOSE_RATE_CONTROL = 3,
+    USE_PURPOSE_CURVE_TRACK = 4,
+    USE_PURPOSE_GUIDANCE_BUSINESS_LOGIC = 5,
+    USE_PURPOSE_AB_CURVE_TRACKING = 11,
+};
+
+// The object through which a task works with one record of the catalog: it
+// counts the purposes that keep it, lends out the record's layer files one
+// holder at a time (the layer moniker) and reads and changes the record's
+// fields. The record stays owned by the catalog; there is at most one item
+// per record (the record's SharedCopy). Items are made only by a shared
+// collection and destroy themselves when the last purpose is withdrawn.
+//
+// The accessors take the catalog lock, so no change overlaps a catalog file
+// being written from the same record.
 class SpatialItem {
 public:
-    // Catalog item types.
-    static constexpr std::uint32_t TYPE_AB_LINE = 3;
-    static constexpr std::uint32_t TYPE_CIRCLE = 8;
-    static constexpr std::uint32_t TYPE_AB_CURVE = 9;
-    // Use purposes.
-    static constexpr std::uint32_t USE_GUIDANCE_BUSINESS_LOGIC = 5;
-
-    SpatialItem(std::uint32_t type, const BDC_ERID& id) : m_type(type), m_id(id) {}
-    virtual ~SpatialItem() = default;
+    // created reports whether the item's semaphore could be made.
+    SpatialItem(SpatialData* record, bool& created);
+    virtual ~SpatialItem();
     SpatialItem(const SpatialItem&) = delete;
     SpatialItem& operator=(const SpatialItem&) = delete;
 
-    std::uint32_t GetItemType() const { return m_type; }
-    const BDC_ERID& GetERID() const { return m_id; }
+    virtual std::int32_t GetGeometryType() const;
+    virtual Extent GetExtent() const;
+    // Stores the extent and rewrites the catalog file: 1, or 0 for an extent
+    // without a unit (nothing changes).
+    virtual std::uint32_t SetExtent(const Extent& extent);
+    // Waits until no other holder has the layer files, then lends them; null
+    // for the types without layer files.
+    virtual LayerMoniker* GetLayerMoniker();
+    // Takes back the moniker this item lent and clears the caller's pointer;
+    // a moniker whose layer was saved marks the record changed. False for a
+    // null or foreign moniker, which changes nothing.
+    virtual bool ReleaseLayerMoniker(LayerMoniker*& moniker);
+    // A new identity with the layer files moved to its name (boundaries only).
+    virtual bool RenewERID();
+    virtual std::string GetFileName() const;
 
-    StatusCode Use(std::uint32_t purpose);
-    // Removes one use of that purpose; SC_FAIL when there is none.
-    StatusCode Unuse(std::uint32_t purpose);
-    bool IsInUse() const;
+    void GetERID(BDC_ERID& erid) const;
+    void GetFieldERID(BDC_ERID& erid) const;
+    void GetSourceNodeERID(BDC_ERID& erid) const;
+    void GetLastModified(DateTime& time) const;
+    std::uint8_t GetItemType() const;
 
-    std::string GetName() const;
-    void SetName(const std::string& name);
-    bool IsChanged() const;
+    StatusCode Use(std::int32_t purpose);
+    // Withdraws one registration: SC_OBJECT_NOT_FOUND when the purpose is not
+    // registered. The last withdrawal destroys the item: the caller must not
+    // touch it afterwards.
+    StatusCode Unuse(std::int32_t purpose);
+    bool HasLayerMonikerOut() const { return m_moniker != nullptr; }
+
+    // Has the catalog file that lists the record rewritten.
+    void SaveCatalogFile();
 
 protected:
-    // The kinds' values, read and written under the item's lock; a write
-    // marks the item changed, a value with validity is taken only when valid.
-    template <typename T>
-    T Locked(const T& field) const
+    // Field access under the catalog lock; the setters mark the record modified.
+    template <typename Record, typename T>
+    T Read(T Record::*field) const
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return field;
+        Hold held(m_catalog);
+        return static_cast<const Record*>(m_record)->*field;
     }
-    template <typename T>
-    void Store(T& field, const T& value)
+    template <typename Record, typename T>
+    void Write(T Record::*field, const T& value)
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        field = value;
-        MarkChanged();
+        Hold held(m_catalog);
+        static_cast<Record*>(m_record)->*field = value;
+        MarkModified();
     }
-    template <typename T>
-    bool StoreValid(T& field, const T& value)
+    // Taken only when valid; an invalid value leaves the record untouched.
+    template <typename Record, typename T>
+    bool WriteWhenValid(T Record::*field, const T& value)
     {
         if (!value.IsValid())
             return false;
-        Store(field, value);
+        Write(field, value);
         return true;
     }
+    // The record's number becomes the given number's value in its own unit.
+    template <typename Record>
+    bool WriteFromValue(VariableNumber Record::*field, const VariableNumber& value)
+    {
+        Hold held(m_catalog);
+        if (!SetFromValue(static_cast<Record*>(m_record)->*field, value))
+            return false;
+        MarkModified();
+        return true;
+    }
+    static bool SetFromValue(VariableNumber& number, const VariableNumber& value);
+    void MarkModified();
 
-private:
-    void MarkChanged() { m_changed = true; }
+    // The folder of the record's layer files, ending in a backslash.
+    std::string LayerFolder() const;
 
-    // Guards the item's values, its uses and the changed flag.
-    mutable std::mutex m_lock;
-    const std::uint32_t m_type;
-    const BDC_ERID m_id;
-    std::map<std::uint32_t, std::uint32_t> m_uses;  // purpose -> count
-    std::string m_name;
-    bool m_changed = false;
+    // The catalog lock, when a catalog exists.
+    class Hold {
+    public:
+        explicit Hold(SpatialCatalogSystem* catalog);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        SpatialCatalogSystem* m_catalog;
+    };
+
+    SpatialCatalogSystem* const m_catalog;
+    LayerMoniker* m_moniker = nullptr;
+    SpatialData* const m_record;
+    BinarySemaphore m_semaphore;
 };

@@ -12,12 +12,13 @@
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "SpatialCatalog/ABCurveSpatialItem.hpp"
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
-#include "SpatialCatalog/CircleSpatialItem.hpp"
+#include "SpatialCatalog/CircleTrackSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialItemsCollection.hpp"
 
 namespace {
 
-constexpr std::uint32_t kUse = SpatialItem::USE_GUIDANCE_BUSINESS_LOGIC;
+constexpr std::int32_t kUse = USE_PURPOSE_GUIDANCE_BUSINESS_LOGIC;
 
 // Representations (domain tags) of the stored values.
 constexpr std::uint32_t kHeadingRepresentation = 3;
@@ -48,7 +49,7 @@ struct Kind {
 
 const Kind& KindOf(GuidanceLineKind kind)
 {
-    static const Kind kABLine{SpatialItem::TYPE_AB_LINE,
+    static const Kind kABLine{ITEM_TYPE_AB_LINE,
                               "SpatialCatalogManager failed to get ABLine collection",
                               "Cannot use the ABLine from SpatialCatalog",
                               "SpatialCatalog could not create AB line layer",
@@ -59,7 +60,7 @@ const Kind& KindOf(GuidanceLineKind kind)
                               1, 2, 1, 10,
                               &SpatialCatalogManager::GetABLineCollection,
                               &SpatialCatalogManager::DeleteABLine};
-    static const Kind kCircle{SpatialItem::TYPE_CIRCLE,
+    static const Kind kCircle{ITEM_TYPE_CIRCLE_TRACK,
                               "SpatialCatalogManager failed to get Circle collection",
                               "Cannot use the Circle from SpatialCatalog",
                               "SpatialCatalog could not create circle layer",
@@ -69,8 +70,8 @@ const Kind& KindOf(GuidanceLineKind kind)
                               "Circle deletion failed",
                               2, 5, 2, 9,
                               &SpatialCatalogManager::GetCircleCollection,
-                              &SpatialCatalogManager::DeleteCircle};
-    static const Kind kABCurve{SpatialItem::TYPE_AB_CURVE,
+                              &SpatialCatalogManager::DeleteCircleTrack};
+    static const Kind kABCurve{ITEM_TYPE_AB_CURVE,
                                "SpatialCatalogManager failed to get ABCurve collection",
                                "Cannot use the ABCurve from SpatialCatalog",
                                "SpatialCatalog could not create ABCurve layer",
@@ -90,6 +91,35 @@ const Kind& KindOf(GuidanceLineKind kind)
 }
 
 DebugHistory* Log() { return &BusinessLogicDebugLog(); }
+
+BDC_ERID IdOf(const SpatialItem* item)
+{
+    BDC_ERID id;
+    item->GetERID(id);
+    return id;
+}
+
+// The names of the three kinds live in their own item classes.
+std::string NameOf(const SpatialItem* item)
+{
+    if (const auto* line = dynamic_cast<const ABLineSpatialItem*>(item))
+        return line->GetName();
+    if (const auto* circle = dynamic_cast<const CircleTrackSpatialItem*>(item))
+        return circle->GetName();
+    if (const auto* curve = dynamic_cast<const ABCurveSpatialItem*>(item))
+        return curve->GetName();
+    return std::string();
+}
+
+void SetNameOf(SpatialItem* item, const std::string& name)
+{
+    if (auto* line = dynamic_cast<ABLineSpatialItem*>(item))
+        line->SetName(name);
+    else if (auto* circle = dynamic_cast<CircleTrackSpatialItem*>(item))
+        circle->SetName(name);
+    else if (auto* curve = dynamic_cast<ABCurveSpatialItem*>(item))
+        curve->SetName(name);
+}
 
 // Walks one kind's items of a field under the collection's lock, handing each
 // item taken into use to the visitor; an item that cannot be taken is logged
@@ -211,7 +241,7 @@ std::size_t GuidanceLineCatalog::GetItemCount() const
 SpatialItem* GuidanceLineCatalog::Find(const BDC_ERID& tag) const
 {
     for (SpatialItem* item : m_items)
-        if (item != nullptr && item->GetERID() == tag && item->GetItemType() == KindOf(m_kind).itemType)
+        if (item != nullptr && IdOf(item) == tag && item->GetItemType() == KindOf(m_kind).itemType)
             return item;
     return nullptr;
 }
@@ -226,7 +256,7 @@ BDC_ERID GuidanceLineCatalog::GetOnlyTag() const
             return BDC_ERID();
         only = item;
     }
-    return only != nullptr ? only->GetERID() : BDC_ERID();
+    return only != nullptr ? IdOf(only) : BDC_ERID();
 }
 
 // ---- Records and items ----
@@ -256,7 +286,7 @@ bool GuidanceLineCatalog::LoadFromCatalog(const BDC_ERID& tag, ABLineMaster* out
 
 bool GuidanceLineCatalog::LoadFromCatalog(const BDC_ERID& tag, CircleMaster* out)
 {
-    const auto* item = dynamic_cast<const CircleSpatialItem*>(Find(tag));
+    const auto* item = dynamic_cast<const CircleTrackSpatialItem*>(Find(tag));
     if (item == nullptr)
         return false;
     CircleMaster scratch;
@@ -284,7 +314,7 @@ bool GuidanceLineCatalog::LoadFromCatalog(const BDC_ERID& tag, GuidanceCurveSumm
     summary.bLatitude = ValueOf(item->GetBPointLatitude());
     summary.bLongitude = ValueOf(item->GetBPointLongitude());
     summary.heading = static_cast<float>(ValueOf(item->GetHeading()));
-    summary.numberOfSegments = item->GetNumberOfSegments();
+    summary.numberOfSegments = static_cast<std::int32_t>(item->GetNumberOfSegments());
     summary.eastShift = InUnit(item->GetEastShiftComponent(), "cm");
     summary.northShift = InUnit(item->GetNorthShiftComponent(), "cm");
     summary.valid = summary.aLatitude != 0.0 || summary.aLongitude != 0.0 || summary.bLatitude != 0.0 ||
@@ -315,7 +345,7 @@ bool GuidanceLineCatalog::SaveToCatalog(const BDC_ERID& tag, ABLineMaster& maste
 
 bool GuidanceLineCatalog::SaveToCatalog(const BDC_ERID& tag, CircleMaster& master)
 {
-    auto* item = dynamic_cast<CircleSpatialItem*>(Find(tag));
+    auto* item = dynamic_cast<CircleTrackSpatialItem*>(Find(tag));
     if (item == nullptr)
         return false;
     CircleMasterReader reader(&master);
@@ -331,13 +361,13 @@ bool GuidanceLineCatalog::SaveToCatalog(const BDC_ERID& tag, CircleMaster& maste
 void GuidanceLineCatalog::SetItemName(const BDC_ERID& tag, const std::string& name)
 {
     if (SpatialItem* item = Find(tag))
-        item->SetName(name);
+        SetNameOf(item, name);
 }
 
 std::string GuidanceLineCatalog::GetItemName(const BDC_ERID& tag)
 {
     const SpatialItem* item = Find(tag);
-    return item != nullptr ? item->GetName() : std::string();
+    return item != nullptr ? NameOf(item) : std::string();
 }
 
 // ---- Creation, deletion, purge ----
@@ -355,12 +385,13 @@ void GuidanceLineCatalog::CreateItem(const std::string& name)
         std::uint32_t created = 0;
         switch (m_kind) {
         case GuidanceLineKind::ABLine:
-            created = catalog.AddABLine(field, MethodValue(m_kind, m_task->GetStoredABLineMethod()), tag);
+            created = catalog.AddABLine(field, MethodValue(m_kind, m_task->GetStoredABLineMethod()), &tag);
             break;
         case GuidanceLineKind::Circle:
-            created = catalog.AddCircle(field, 0.0, 0.0, Number(kRadiusOffsetRepresentation, "cm", 0.0), name, tag);
+            created = catalog.AddCircleTrack(field, 0.0, 0.0, Number(kRadiusOffsetRepresentation, "cm", 0.0), name,
+                                             &tag);
             break;
-        case GuidanceLineKind::ABCurve: created = catalog.AddABCurve(field, tag); break;
+        case GuidanceLineKind::ABCurve: created = catalog.AddABCurve(field, &tag); break;
         }
         if (created != 1) {
             tag = BDC_ERID();
@@ -457,8 +488,8 @@ bool GuidanceLineCatalog::PurgeUnusableItems()
         for (std::size_t i = 0; i < count && !found; ++i) {
             if (m_items[i] == nullptr)
                 continue;
-            const BDC_ERID tag = m_items[i]->GetERID();
-            if (m_items[i]->GetName().empty() || !IsUsable(tag)) {
+            const BDC_ERID tag = IdOf(m_items[i]);
+            if (NameOf(m_items[i]).empty() || !IsUsable(tag)) {
                 unusable = tag;
                 found = true;
             }
@@ -476,7 +507,7 @@ bool GuidanceLineCatalog::ListFieldItems(GuidanceLineKind kind, const BDC_ERID& 
                                          std::vector<BDC_NameIDPair>& list)
 {
     return VisitFieldItems(KindOf(kind), fieldId, [&list](SpatialItem* item) {
-        list.emplace_back(item->GetName(), item->GetERID());
+        list.emplace_back(NameOf(item), IdOf(item));
         item->Unuse(kUse);
     });
 }

@@ -27,6 +27,8 @@
 #include "NetworkAccess/NetworkAccessMessages.hpp"
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialItemsCollection.hpp"
+#include "TestSupport/CatalogRoot.hpp"
 #include "GuidanceData/ABLineMasterReader.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
@@ -682,24 +684,26 @@ TEST_F(BusinessLogicTaskTest, WithoutAContextFileTheCommonDefaultsArePublished)
 // whatever tag was in use before.
 TEST_F(BusinessLogicTaskTest, EnteringStraightTrackingInAFieldWithOneLineUsesIt)
 {
+    testsupport::CatalogRoot catalogRoot(false);
     SpatialCatalogManager& catalog = SpatialCatalogManager::GetInstance();
-    catalog.Clear();
     DefinedTypeValue method;
     ASSERT_EQ(method.SetValue(1005, 5014), SC_SUCCESS);
     BDC_ERID tag;
-    ASSERT_EQ(catalog.AddABLine(BDC_ERID(), method, tag), 1u);  // no field chosen yet: the undefined one
+    ASSERT_EQ(catalog.AddABLine(BDC_ERID(), method, &tag), 1u);  // no field chosen yet: the undefined one
     SpatialItemsCollection* lines = nullptr;
     ASSERT_EQ(catalog.GetABLineCollection(BDC_ERID(), lines), SC_SUCCESS);
     lines->Lock();
     lines->Reset();
     auto* item = dynamic_cast<ABLineSpatialItem*>(lines->GetNext());
+    if (item != nullptr) {
+        item->SetName("Only");
+        item->SetAPointLatitude(45.0);
+        item->SetAPointLongitude(-93.0);
+        item->SetBPointLatitude(45.01);
+        item->SetBPointLongitude(-93.0);
+    }
     lines->Release();
     ASSERT_NE(item, nullptr);
-    item->SetName("Only");
-    item->SetAPointLatitude(45.0);
-    item->SetAPointLongitude(-93.0);
-    item->SetBPointLatitude(45.01);
-    item->SetBPointLongitude(-93.0);
 
     AppsData(0);
     task->GetStraightMode().CurrentTag() = BDC_ERID::FromWords(1, 1, 1, 1);  // as a saved context would
@@ -713,7 +717,6 @@ TEST_F(BusinessLogicTaskTest, EnteringStraightTrackingInAFieldWithOneLineUsesIt)
             tags.push_back(BDC_ERID(r.bytes.data() + 20));
     EXPECT_EQ(tags, std::vector<BDC_ERID>{tag});
     AppsData(2);  // the mode lets go of the field's lines
-    catalog.Clear();
 }
 
 }  // namespace

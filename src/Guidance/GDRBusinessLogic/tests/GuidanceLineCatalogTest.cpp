@@ -20,8 +20,10 @@
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "SpatialCatalog/ABCurveSpatialItem.hpp"
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
-#include "SpatialCatalog/CircleSpatialItem.hpp"
+#include "SpatialCatalog/CircleTrackSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialItemsCollection.hpp"
+#include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/HistoryText.hpp"
 
 namespace {
@@ -71,9 +73,12 @@ Item* ItemOf(SpatialItemsCollection* collection, const BDC_ERID& tag)
     Item* found = nullptr;
     collection->Lock();
     collection->Reset();
-    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext())
-        if (item->GetERID() == tag)
+    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
+        BDC_ERID id;
+        item->GetERID(id);
+        if (id == tag)
             found = dynamic_cast<Item*>(item);
+    }
     collection->Release();
     return found;
 }
@@ -87,7 +92,6 @@ class GuidanceLineCatalogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        catalog.Clear();
         BusinessLogicDebugLog().ResetAndStart();
         task.SetFieldIdValue(field);
         task.SetMemoryPercentValue(50);
@@ -97,15 +101,14 @@ protected:
         lines.ReleaseFieldItems();
         circles.ReleaseFieldItems();
         curves.ReleaseFieldItems();
-        catalog.Clear();
     }
 
     SpatialItemsCollection* Collection(std::uint32_t type)
     {
         SpatialItemsCollection* collection = nullptr;
-        if (type == SpatialItem::TYPE_AB_LINE)
+        if (type == ITEM_TYPE_AB_LINE)
             catalog.GetABLineCollection(field, collection);
-        else if (type == SpatialItem::TYPE_CIRCLE)
+        else if (type == ITEM_TYPE_CIRCLE_TRACK)
             catalog.GetCircleCollection(field, collection);
         else
             catalog.GetABCurveCollection(field, collection);
@@ -124,9 +127,10 @@ protected:
     static std::string Log() { return testsupport::HistoryText(BusinessLogicDebugLog()); }
 
     ContextRoot root;
+    testsupport::CatalogRoot catalogRoot{false};
     Task task;
     SpatialCatalogManager& catalog = SpatialCatalogManager::GetInstance();
-    const BDC_ERID field = BDC_ERID::FromWords(7, 7, 7, 7);
+    const BDC_ERID field = catalogRoot.Field();
     RecordingOwner lineOwner, circleOwner, curveOwner;
     GuidanceLineCatalog lines{Kind::ABLine, &task, lineOwner};
     GuidanceLineCatalog circles{Kind::Circle, &task, circleOwner};
@@ -143,10 +147,10 @@ TEST_F(GuidanceLineCatalogTest, ANewLineBecomesCurrentWithTheStoredMethod)
     EXPECT_EQ(lines.GetItemName(lineOwner.tag), "North");
     EXPECT_EQ(lines.GetItemCount(), 1u);
     EXPECT_EQ(lines.GetOnlyTag(), lineOwner.tag);
-    const auto* item = ItemOf<ABLineSpatialItem>(Collection(SpatialItem::TYPE_AB_LINE), lineOwner.tag);
+    const auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), lineOwner.tag);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(MemberOf(item->GetABLineSaveMethod()), 5015u);
-    EXPECT_TRUE(item->IsInUse()) << "listed items are used by the business logic";
+    EXPECT_EQ(catalog.DeleteABLine(field, lineOwner.tag), 0u) << "listed items are used by the business logic";
     EXPECT_NE(Log().find("SpatialCatalog successfully created AB line layer"), std::string::npos);
 
     lines.CreateItem("South");
@@ -159,7 +163,7 @@ TEST_F(GuidanceLineCatalogTest, AnABLineIsStoredInCentimetresAndLoadsBackInMilli
     ABLineMaster master;
     MakeLine(master, ABLINE_METHOD_B_POINT, 1234.0, -50.0);
     const BDC_ERID tag = AddLine("Shifted", &master);
-    const auto* item = ItemOf<ABLineSpatialItem>(Collection(SpatialItem::TYPE_AB_LINE), tag);
+    const auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), tag);
     ASSERT_NE(item, nullptr);
     double cm = 0.0;
     ASSERT_EQ(item->GetABLineEastShiftComponent().GetValueInUnit(&cm, "cm"), SC_SUCCESS);
@@ -202,7 +206,7 @@ TEST_F(GuidanceLineCatalogTest, MethodsRoundTripThroughTheirMembers)
         ABLineMaster master;
         MakeLine(master, row.method);
         const BDC_ERID tag = AddLine("Line", &master);
-        const auto* item = ItemOf<ABLineSpatialItem>(Collection(SpatialItem::TYPE_AB_LINE), tag);
+        const auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), tag);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(MemberOf(item->GetABLineSaveMethod()), row.member);
         ABLineMaster loaded;
@@ -223,7 +227,7 @@ TEST_F(GuidanceLineCatalogTest, ANewCircleHoldsItsCentreOffsetAndTheStoredMethod
     task.SetStoredCircleMethod(2);
     circles.CreateItem("Pivot");
     EXPECT_EQ(circleOwner.notified, (Notified{{UI_ADD_TRACK, 2}})) << "a circle reports 2 for success";
-    const auto* item = ItemOf<CircleSpatialItem>(Collection(SpatialItem::TYPE_CIRCLE), circleOwner.tag);
+    const auto* item = ItemOf<CircleTrackSpatialItem>(Collection(ITEM_TYPE_CIRCLE_TRACK), circleOwner.tag);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetName(), "Pivot");
     EXPECT_EQ(item->GetCenterLatitude(), 0.0);
@@ -261,9 +265,9 @@ TEST_F(GuidanceLineCatalogTest, WithoutACardNothingIsCreated)
         std::uint32_t type;
         std::uint32_t status;
     } rows[] = {
-        {&lines, &lineOwner, SpatialItem::TYPE_AB_LINE, 2},
-        {&circles, &circleOwner, SpatialItem::TYPE_CIRCLE, 5},
-        {&curves, &curveOwner, SpatialItem::TYPE_AB_CURVE, 9},
+        {&lines, &lineOwner, ITEM_TYPE_AB_LINE, 2},
+        {&circles, &circleOwner, ITEM_TYPE_CIRCLE_TRACK, 5},
+        {&curves, &curveOwner, ITEM_TYPE_AB_CURVE, 9},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.type);
@@ -273,10 +277,10 @@ TEST_F(GuidanceLineCatalogTest, WithoutACardNothingIsCreated)
         EXPECT_EQ(row.owner->cleared, 1);
         EXPECT_EQ(row.owner->notified, (Notified{{UI_ADD_TRACK, row.status}}));
         std::vector<BDC_NameIDPair> listed;
-        EXPECT_TRUE(GuidanceLineCatalog::ListFieldItems(
-            row.type == SpatialItem::TYPE_AB_LINE ? Kind::ABLine
-                                                  : row.type == SpatialItem::TYPE_CIRCLE ? Kind::Circle : Kind::ABCurve,
-            field, listed));
+        EXPECT_FALSE(GuidanceLineCatalog::ListFieldItems(
+            row.type == ITEM_TYPE_AB_LINE ? Kind::ABLine : row.type == ITEM_TYPE_CIRCLE_TRACK ? Kind::Circle : Kind::ABCurve,
+            field, listed))
+            << "the field has no lines of the kind";
         EXPECT_TRUE(listed.empty());
     }
 }
@@ -306,7 +310,7 @@ TEST_F(GuidanceLineCatalogTest, APurgeTheCatalogRefusesEndsAtOnce)
 {
     const BDC_ERID first = AddLine("", nullptr);
     AddLine("", nullptr);
-    auto* item = ItemOf<ABLineSpatialItem>(Collection(SpatialItem::TYPE_AB_LINE), first);
+    auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), first);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->Use(3), SC_SUCCESS);  // used elsewhere
     EXPECT_FALSE(lines.PurgeUnusableItems());
@@ -332,7 +336,7 @@ TEST_F(GuidanceLineCatalogTest, DeletingTheCurrentLineFallsBackToTheOnlyOther)
     EXPECT_NE(Log().find("AB line deleted OK"), std::string::npos);
 
     // Used elsewhere: refused, reported with 10, the line stays current.
-    auto* item = ItemOf<ABLineSpatialItem>(Collection(SpatialItem::TYPE_AB_LINE), second);
+    auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), second);
     ASSERT_NE(item, nullptr);
     item->Use(3);
     lines.HandleDeleteRequest(second);
@@ -377,7 +381,7 @@ TEST_F(GuidanceLineCatalogTest, ACurveSummaryIsValidWhenItHasACoordinate)
     EXPECT_EQ(curves.GetItemCount(), 0u) << "a curve without points is unusable";
 
     curves.CreateItem("Curve");
-    auto* item = ItemOf<ABCurveSpatialItem>(Collection(SpatialItem::TYPE_AB_CURVE), curveOwner.tag);
+    auto* item = ItemOf<ABCurveSpatialItem>(Collection(ITEM_TYPE_AB_CURVE), curveOwner.tag);
     ASSERT_NE(item, nullptr);
     VariableNumber latitude, shift;
     ASSERT_EQ(latitude.SetValueWithUnitId(76, "arcdeg", 46.0), SC_SUCCESS);

@@ -20,6 +20,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/HistoryText.hpp"
 
 namespace {
@@ -51,7 +52,6 @@ class StraightTrackModeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        catalog.Clear();
         GDRBLStraightTrackMode::DebugLog().ResetAndStart();
         GDRBLStraightTrackMode::PeriodicLog().ResetAndStart();
         task.SetFieldIdValue(field);
@@ -64,7 +64,6 @@ protected:
     void TearDown() override
     {
         mode().GetCatalog().ReleaseFieldItems();
-        catalog.Clear();
     }
 
     GDRBLStraightTrackMode& mode() { return task.GetStraightMode(); }
@@ -132,10 +131,11 @@ protected:
     }
 
     ContextRoot root;
+    testsupport::CatalogRoot catalogRoot{false};
     Task task;
     BusinessLogicBench bench{task};
     SpatialCatalogManager& catalog = SpatialCatalogManager::GetInstance();
-    const BDC_ERID field = BDC_ERID::FromWords(2, 4, 6, 8);
+    const BDC_ERID field = catalogRoot.Field();
     GPSPosition a{GPSPosition::UNITS_MILLIMETRES};
 };
 
