@@ -25,10 +25,12 @@
 namespace {
 constexpr char kSource[] = "ApplicationsCore\\SpatialCatalog\\SpatialCatalogManager";
 
-// Guards the manager pointer and the catalog made for it on first use.
+// Guards the manager pointer and the catalog made for it on first use. Both
+// live to the end of the program: tasks may still reach them while the
+// program's other static objects (histories, named objects) are destroyed.
 std::mutex g_instanceLock;
 SpatialCatalogManager* g_manager = nullptr;
-std::unique_ptr<SpatialCatalogSystem> g_ownCatalog;
+SpatialCatalogSystem* g_ownCatalog = nullptr;
 
 // Layer file name prefixes; the other types have no layer files.
 const char* FilePrefix(std::uint8_t itemType)
@@ -71,7 +73,8 @@ void SpatialCatalogManager::Destroy()
     std::lock_guard<std::mutex> guard(g_instanceLock);
     delete g_manager;
     g_manager = nullptr;
-    g_ownCatalog.reset();
+    delete g_ownCatalog;
+    g_ownCatalog = nullptr;
 }
 
 SpatialCatalogManager& SpatialCatalogManager::GetInstance()
@@ -82,9 +85,9 @@ SpatialCatalogManager& SpatialCatalogManager::GetInstance()
         // so the catalog is ready as soon as it exists.
         const std::string root = FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", "");
         FSCreateDirectoryPath(root.c_str(), true, false);
-        g_ownCatalog = std::make_unique<SpatialCatalogSystem>(root);
+        g_ownCatalog = new SpatialCatalogSystem(root);
         g_ownCatalog->SetCatalogReady();
-        g_manager = new SpatialCatalogManager(g_ownCatalog.get());
+        g_manager = new SpatialCatalogManager(g_ownCatalog);
     }
     return *g_manager;
 }
@@ -125,22 +128,22 @@ StatusCode SpatialCatalogManager::GetCollection(const BDC_ERID& fieldId, std::ui
 {
     collection = nullptr;
     SemaphoreGuard held(m_catalog->CatalogLock());
-    SpatialDataCollection* data = nullptr;
-    if (m_catalog->FindCollection(fieldId, itemType, data) != SC_SUCCESS || data == nullptr)
+    SpatialDataCollection* dataCollection = nullptr;
+    if (m_catalog->FindCollection(fieldId, itemType, dataCollection) != SC_SUCCESS || dataCollection == nullptr)
         return SC_FAIL;
-    if (++data->useCount > 1) {
-        NRV_ASSERT(NULL != data->SharedCopy, kSource);
-        collection = data->SharedCopy;
+    if (++dataCollection->useCount > 1) {
+        NRV_ASSERT(NULL != dataCollection->SharedCopy, kSource);
+        collection = dataCollection->SharedCopy;
         if (collection == nullptr)
-            --data->useCount;
+            --dataCollection->useCount;
         return collection != nullptr ? SC_SUCCESS : SC_FAIL;
     }
-    NRV_ASSERT(NULL == data->SharedCopy, kSource);
+    NRV_ASSERT(NULL == dataCollection->SharedCopy, kSource);
     auto* shared = new SpatialItemsCollection();
-    if (shared->Build(data, itemType) != SC_SUCCESS) {
+    if (shared->Build(dataCollection, itemType) != SC_SUCCESS) {
         shared->Dismantle();
         delete shared;
-        --data->useCount;
+        --dataCollection->useCount;
         return SC_FAIL;
     }
     switch (itemType) {
@@ -296,17 +299,17 @@ std::uint32_t SpatialCatalogManager::AddABLine(const BDC_ERID& fieldId, const De
     });
 }
 
-std::uint32_t SpatialCatalogManager::AddCurveTrack(const BDC_ERID& fieldId, const VariableNumber* referenceLatitude,
-                                                   const VariableNumber* referenceLongitude, BDC_ERID* id)
+std::uint32_t SpatialCatalogManager::AddCurveTrack(const BDC_ERID& fieldId, const VariableNumber* referenceLat,
+                                                   const VariableNumber* referenceLon, BDC_ERID* id)
 {
-    NRV_ASSERT(NULL != referenceLatitude, kSource);
-    NRV_ASSERT(NULL != referenceLongitude, kSource);
+    NRV_ASSERT(NULL != referenceLat, kSource);
+    NRV_ASSERT(NULL != referenceLon, kSource);
     return Add<CurveTrackSpatialData>(fieldId, ITEM_TYPE_CURVE_TRACK, FLAG_MODE_LINE, id,
                                       [&](CurveTrackSpatialData& track) {
-                                          if (referenceLatitude != nullptr && referenceLatitude->IsValid())
-                                              track.referenceLatitude = *referenceLatitude;
-                                          if (referenceLongitude != nullptr && referenceLongitude->IsValid())
-                                              track.referenceLongitude = *referenceLongitude;
+                                          if (referenceLat != nullptr && referenceLat->IsValid())
+                                              track.referenceLatitude = *referenceLat;
+                                          if (referenceLon != nullptr && referenceLon->IsValid())
+                                              track.referenceLongitude = *referenceLon;
                                       });
 }
 

@@ -96,7 +96,10 @@ SpatialCatalogSystem::SpatialCatalogSystem(std::string catalogRoot)
 
 SpatialCatalogSystem::~SpatialCatalogSystem()
 {
-    SaveAllFiles();
+    // Without a file store there is nothing to save; at the end of the
+    // program the catalog's history may be gone already.
+    if (m_fileStore != nullptr)
+        SaveAllFiles();
     m_fields.clear();
     SpatialCatalogSystem* self = this;
     g_current.compare_exchange_strong(self, nullptr);

@@ -8,6 +8,7 @@
 #include "SpatialCatalog/ABCurveSpatialData.hpp"
 #include "SpatialCatalog/CurveTrackSpatialData.hpp"
 #include "SpatialCatalog/RemovableMediaSpatialData.hpp"
+#include "SpatialCatalog/SpatialCatalogCommonFunctions.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 
@@ -95,11 +96,14 @@ std::string SpatialItem::LayerFolder() const
 LayerMoniker* SpatialItem::GetLayerMoniker()
 {
     // Outside the catalog lock: a holder that saves its layer may need it.
+    const std::string fileName = GetFileName();
+    if (!IsLayerFileStem(fileName))
+        return nullptr;  // a name from a file that would lead out of the folder
     m_semaphore.Take();
     if (m_moniker == nullptr) {
         const std::uint8_t type = GetItemType();
         m_moniker = new (std::nothrow)
-            LayerMoniker(LayerFolder(), GetFileName(), type < TypeCount ? LayerFilesMask[type].mask : 0);
+            LayerMoniker(LayerFolder(), fileName, type < TypeCount ? LayerFilesMask[type].mask : 0);
     }
     return m_moniker;
 }

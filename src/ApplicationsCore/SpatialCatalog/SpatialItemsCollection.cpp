@@ -85,14 +85,18 @@ StatusCode SpatialItemsCollection::Build(SpatialDataCollection* dataCollection, 
     m_dataCollection = dataCollection;
     if (dataCollection == nullptr)
         return SC_FAIL;
-    NRV_ASSERT(dataCollection->SharedCopy == nullptr, kSource);
+    NRV_ASSERT(NULL == dataCollection->SharedCopy, kSource);
     dataCollection->SharedCopy = this;
     for (std::uint32_t index = 0; index < dataCollection->GetCount(); ++index) {
         SpatialData* record = dataCollection->GetDataAt(index);
         const auto& purposes = static_cast<RemovableMediaSpatialData*>(record)->usePurposes;
-        SpatialItem* item = record->SharedCopy;
+        SpatialData* data = record;
         // An item exists exactly while a purpose is registered on its record.
-        NRV_ASSERT((item != nullptr) == !purposes.empty(), kSource);
+        if (!purposes.empty())
+            NRV_ASSERT(NULL != data->SharedCopy, kSource);
+        else
+            NRV_ASSERT(NULL == data->SharedCopy, kSource);
+        SpatialItem* item = record->SharedCopy;
         if (item == nullptr) {
             item = CreateSpatialItem(itemType, record);
             if (item == nullptr) {

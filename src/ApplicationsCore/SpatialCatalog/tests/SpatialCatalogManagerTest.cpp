@@ -603,6 +603,51 @@ TEST_F(SpatialCatalogManagerTest, ASecondMonikerWaitsForTheFirstToComeBack)
     track->Unuse(USE_PURPOSE_CURVE_TRACK);
 }
 
+TEST_F(SpatialCatalogManagerTest, ALayerNameFromAFileThatIsNoBareNameIsNotLent)
+{
+    // As the catalog loader files a boundary read from a catalog file.
+    std::unique_ptr<SpatialData> created = CreateSpatialData(ITEM_TYPE_BOUNDARY, 0);
+    created->erid = BDC_ERID::FromWords(6, 0, 0, 1);
+    created->fieldId = field;
+    created->fileName = "..\\..\\Escaped";
+    const BDC_ERID id = created->erid;
+    catalog.Lock();
+    ASSERT_EQ(catalog.GeneralAddData(field, created, ITEM_TYPE_BOUNDARY), 1u);
+    catalog.Unlock();
+    auto* boundary = Keep<BoundarySpatialItem>(field, ITEM_TYPE_BOUNDARY, id, USE_PURPOSE_BOUNDARY_RECORDING);
+    ASSERT_NE(boundary, nullptr);
+    EXPECT_EQ(boundary->GetLayerMoniker(), nullptr);
+    EXPECT_FALSE(boundary->RenewERID());
+    BDC_ERID now;
+    boundary->GetERID(now);
+    EXPECT_EQ(now, id);
+    EXPECT_TRUE(boundary->HasLayerMonikerOut() == false);
+    boundary->Unuse(USE_PURPOSE_BOUNDARY_RECORDING);
+}
+
+TEST_F(SpatialCatalogManagerTest, AnExtentWithoutUnitIsRefused)
+{
+    BDC_ERID id;
+    ASSERT_EQ(manager.AddBoundary(field, &id), 1u);
+    auto* boundary = Keep<BoundarySpatialItem>(field, ITEM_TYPE_BOUNDARY, id, USE_PURPOSE_BOUNDARY_RECORDING);
+    ASSERT_NE(boundary, nullptr);
+    SpatialData* record = Record(field, ITEM_TYPE_BOUNDARY, id);
+    record->modified = 0;
+    {
+        testsupport::AssertionRecorder asserts;
+        EXPECT_EQ(boundary->SetExtent(Extent(1.0, -1.0, 1.0, -1.0)), 0u);
+        EXPECT_TRUE(asserts.Saw("UofM != NULL"));
+    }
+    EXPECT_EQ(record->modified, 0u);
+    EXPECT_EQ(boundary->GetExtent().GetNorth(), 0.0);
+    Extent extent(2.0, -2.0, 3.0, -3.0);
+    extent.SetUnitOfMeasureById("m");
+    EXPECT_EQ(boundary->SetExtent(extent), 1u);
+    EXPECT_EQ(record->modified, 1u);
+    EXPECT_EQ(boundary->GetExtent().GetEast(), 3.0);
+    boundary->Unuse(USE_PURPOSE_BOUNDARY_RECORDING);
+}
+
 TEST_F(SpatialCatalogManagerTest, RenewingABoundaryMovesItsFilesOrKeepsItsIdentity)
 {
     struct Case {
