@@ -92,6 +92,27 @@ public:
     using TrackAndErrorTask::ProcessMessage;
 };
 
+// A differential fix 350 mm east of the line, heading north at 8 km/h, as the
+// decode task publishes it.
+void FillFix(GPSDataObject& record, double north)
+{
+    GPSDataObjectWriter w(&record);
+    GPSPosition fix(GPSPosition::UNITS_MILLIMETRES);
+    PointA().OffsetBy(fix, north, 350.0);
+    double latitude = 0.0, longitude = 0.0;
+    fix.GetLatitude(latitude);
+    fix.GetLongitude(longitude);
+    w.SetLatitude(latitude);
+    w.SetLongitude(longitude);
+    w.SetCourse(0.0f);
+    w.SetSpeed(8.0f);
+    w.SetPositionMode(2);
+    w.SetGPSQuality(2);
+    w.SetDifferentialType(1);
+    w.SetUpdateRate(10);
+    w.SetValid(GPSValid::NMEA_RMC | GPSValid::NMEA_GGA | GPSValid::NMEA_GSA);
+}
+
 void BM_PerFixCycle(benchmark::State& state)
 {
     EnsurePlatform();
@@ -107,23 +128,7 @@ void BM_PerFixCycle(benchmark::State& state)
     task.SetModeObject(2, &mode);
     task.SetTrackingMode(2);
     GPSDataObject record;
-    {
-        GPSDataObjectWriter w(&record);
-        GPSPosition fix(GPSPosition::UNITS_MILLIMETRES);
-        PointA().OffsetBy(fix, 0.0, 350.0);
-        double latitude = 0.0, longitude = 0.0;
-        fix.GetLatitude(latitude);
-        fix.GetLongitude(longitude);
-        w.SetLatitude(latitude);
-        w.SetLongitude(longitude);
-        w.SetCourse(0.0f);
-        w.SetSpeed(8.0f);
-        w.SetPositionMode(2);
-        w.SetGPSQuality(2);
-        w.SetDifferentialType(1);
-        w.SetUpdateRate(10);
-        w.SetValid(GPSValid::NMEA_RMC | GPSValid::NMEA_GGA | GPSValid::NMEA_GSA);
-    }
+    FillFix(record, 0.0);
     auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_GPS_DATA);
     update.Key = record.GetChangeCount();
     update.DataObject = &record;
@@ -264,23 +269,7 @@ void BM_PerFixCycleInAFieldWithHeadland(benchmark::State& state)
     drain();
 
     GPSDataObject record;
-    {
-        GPSDataObjectWriter w(&record);
-        GPSPosition fix(GPSPosition::UNITS_MILLIMETRES);
-        PointA().OffsetBy(fix, 90000.0, 350.0);
-        double latitude = 0.0, longitude = 0.0;
-        fix.GetLatitude(latitude);
-        fix.GetLongitude(longitude);
-        w.SetLatitude(latitude);
-        w.SetLongitude(longitude);
-        w.SetCourse(0.0f);
-        w.SetSpeed(8.0f);
-        w.SetPositionMode(2);
-        w.SetGPSQuality(2);
-        w.SetDifferentialType(1);
-        w.SetUpdateRate(10);
-        w.SetValid(GPSValid::NMEA_RMC | GPSValid::NMEA_GGA | GPSValid::NMEA_GSA);
-    }
+    FillFix(record, 90000.0);
     auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_GPS_DATA);
     update.Key = record.GetChangeCount();
     update.DataObject = &record;

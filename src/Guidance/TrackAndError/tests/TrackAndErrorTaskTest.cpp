@@ -339,19 +339,7 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
     Send(Command(MT_MA_STATE_CHANGE, 20, std::uint32_t{4}));
 
     ABLineMaster master;
-    {
-        ABLineMasterWriter w(&master);
-        w.SetMethod(ABLINE_METHOD_HEADING);
-        w.SetAPoint(PointA());
-        w.SetHeading(0.0f);
-        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
-    }
-    Send(Command(MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{2}));
-    Send(Command(MT_TRACK_SPACING, 24, 3000.0));
-    Bytes line = Command(MT_AB_LINE_DATA, 20, std::uint32_t{0}, sizeof(GuidanceMasterMessage));
-    ABLineMaster* address = &master;
-    std::memcpy(line.data() + offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address);
-    Send(line);
+    ASSERT_NO_FATAL_FAILURE(SendStraightLine(master));
     Take(0, 1);
     Take(1, 1);
 
