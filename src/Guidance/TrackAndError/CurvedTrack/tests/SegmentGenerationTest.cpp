@@ -156,10 +156,10 @@ TEST(SegmentGeneration, ShortSegmentsAreMergedIntoTheirNeighbours)
         {{1000}, {1000}, 1},
     };
     for (const Case& c : cases) {
-        std::vector<std::pair<double, double>> spec;
+        std::vector<std::pair<double, double>> steps;
         for (double length : c.lengths)
-            spec.emplace_back(0.0, length);
-        CurveTrackSegmentContainer chain = Chain(spec);
+            steps.emplace_back(0.0, length);
+        CurveTrackSegmentContainer chain = Chain(steps);
         NavigateCurvedTrack navigator;
         EXPECT_EQ(navigator.MergeShortSegments(chain), c.merged.size());
         EXPECT_EQ(Lengths(chain), c.merged);
