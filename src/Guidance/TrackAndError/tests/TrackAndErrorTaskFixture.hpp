@@ -169,11 +169,14 @@ protected:
     }
 
     // Publishes a record as the decode task would and hands the task its
-    // update message. One record object per receiver, reused like the
-    // producer's copies.
+    // update message. Two record objects per receiver, used in turn like the
+    // producer's copies: the task reads a fix's record once more after it has
+    // sent that fix's track data, so the next fix must not rewrite it then.
     void SendFix(const Fix& f)
     {
-        GPSDataObject& record = f.implement ? implementRecord : machineRecord;
+        unsigned& turn = f.implement ? implementTurn : machineTurn;
+        GPSDataObject& record = (f.implement ? implementRecords : machineRecords)[turn];
+        turn ^= 1u;
         // Under the record's lock, as a producer writes: the task may still
         // be reading the previous message's record.
         record.Lock();
@@ -267,8 +270,10 @@ protected:
     LineMode circle;
     std::unique_ptr<TrackAndErrorTask> task;
     std::unique_ptr<testsupport::TaskThread> thread;
-    GPSDataObject machineRecord;
-    GPSDataObject implementRecord;
+    GPSDataObject machineRecords[2];
+    GPSDataObject implementRecords[2];
+    unsigned machineTurn = 0;
+    unsigned implementTurn = 0;
 };
 
 } // namespace

@@ -350,9 +350,8 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
         TransitionReport headland;
     };
     std::vector<Seen> seen;
-    // The task takes the receiver's correction class from a record it reads
-    // after the fix, which the next fix may already be rewriting; the class's
-    // first change lays the passes anew, and the crossings are filtered
+    // The task takes the receiver's correction class after the first fix;
+    // the class's change lays the passes anew, and the crossings are filtered
     // again over four fixes: drive far enough for that to pass.
     for (int n = 0; n < 16; ++n) {
         Fix f;
