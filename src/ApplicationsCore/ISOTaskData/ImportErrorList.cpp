@@ -1,0 +1,80 @@
+#include "ISOTaskData/ImportErrorList.hpp"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "FileSystem/FSFiles.hpp"
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+
+namespace {
+
+struct ImportErrorList {
+    std::mutex lock;
+    std::vector<ImportErrorEntry> entries;
+    std::uint64_t dropped = 0;  // entries beyond the limit
+};
+
+ImportErrorList& List()
+{
+    static ImportErrorList list;
+    return list;
+}
+
+void WriteEntry(std::FILE* file, const ImportErrorEntry& entry)
+{
+    std::string name;
+    if (TaskDataDatabaseAccessor::LookupElementCode(entry.elementType, name) == 0)
+        return;
+    const std::int32_t v = entry.elementId;
+    if (v == -1)
+        std::fprintf(file, "\n\t%s-0\t\t\t\t%s", name.c_str(), entry.description.c_str());
+    else if (v == 0)
+        std::fprintf(file, "\n\t%s element\t\t\t%s", name.c_str(), entry.description.c_str());
+    else
+        std::fprintf(file, "\n\t%s%lld\t\t\t\t%s", name.c_str(),
+                     static_cast<long long>(v > 0 ? static_cast<std::int64_t>(v) - 1 : static_cast<std::int64_t>(v) + 1),
+                     entry.description.c_str());
+}
+
+}  // namespace
+
+void AddImportError(std::uint32_t kind, std::int32_t elementType, const char* description, std::int32_t elementId)
+{
+    ImportErrorList& list = List();
+    std::lock_guard<std::mutex> guard(list.lock);
+    if (list.entries.size() >= kImportErrorListLimit) {
+        ++list.dropped;
+        return;
+    }
+    list.entries.push_back(ImportErrorEntry{kind, elementType, description != nullptr ? description : "", elementId});
+}
+
+bool WriteImportErrorLog(const char* path)
+{
+    std::FILE* file = FSOpenFile(path, "w+");
+    if (file == nullptr)
+        return false;
+    ImportErrorList& list = List();
+    std::vector<ImportErrorEntry> entries;
+    std::uint64_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> guard(list.lock);
+        entries.swap(list.entries);
+        dropped = list.dropped;
+        list.dropped = 0;
+    }
+    std::fputs("System created default ISO task data because following error occurred during parsing TASKDATA.XML "
+               "file: \n\n",
+               file);
+    std::fputs("\n\tISO XML element  \t\tDescription", file);
+    std::fputs("\n\t--------------------------------------------------------------------------------", file);
+    for (const ImportErrorEntry& entry : entries)
+        WriteEntry(file, entry);
+    if (dropped != 0)
+        std::fprintf(file, "\n\t%llu further errors were not kept", static_cast<unsigned long long>(dropped));
+    std::fputs("\n\n\nNote: We stop parsing the XML file on first detected error.", file);
+    std::fflush(file);
+    std::fclose(file);
+    return true;
+}

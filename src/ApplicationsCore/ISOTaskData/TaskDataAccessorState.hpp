@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskDataStatement.hpp"
+
+// What the accessors of every thread share; used only under the database
+// semaphore, apart from the open flag, which lock-free readers may test.
+struct TaskDataAccessorState {
+    std::atomic<bool> databaseOpen{false};
+    std::vector<TaskDataStatement> queue;
+    std::uint32_t queueCounter = 0;
+    // 64 bits, so that lowering a counter past the 32-bit range shows as
+    // "used up" instead of wrapping to a positive id.
+    std::array<std::int64_t, TASKDATA_ELEMENT_TYPE_COUNT> idCounters{};
+};
+
+TaskDataAccessorState& GetTaskDataAccessorState();

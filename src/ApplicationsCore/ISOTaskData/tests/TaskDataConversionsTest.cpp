@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ISOTaskData/TaskDataConversions.hpp"
+#include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskDataStatement.hpp"
+
+namespace {
+
+struct IntegerCase {
+    const char* text;
+    std::int64_t elementId;  // ParseElementIdValue
+    std::int64_t uint8;
+    std::int64_t uint16;
+    std::int64_t longValue;  // ParseLong (32-bit, saturating)
+    std::int64_t ulongValue;
+    std::int64_t int64;
+};
+
+TEST(TaskDataConversions, IntegerTextsReadAsTheDeviceReadsThem)
+{
+    const std::int64_t kMaxU32 = 4294967295LL;
+    const IntegerCase cases[] = {
+        {"", 0, 0, 0, 0, 0, 0},
+        {"abc", 0, 0, 0, 0, 0, 0},
+        {" -12x", -12, 244, 65524, -12, 4294967284LL, -12},
+        {"300", 300, 44, 300, 300, 300, 300},
+        {"70000", 70000, 112, 4464, 70000, 70000, 70000},
+        {"\t+7", 7, 7, 7, 7, 7, 7},
+        {"0x10", 0, 0, 0, 0, 0, 0},
+        {"2147483647", 2147483647, 255, 65535, 2147483647, 2147483647, 2147483647},
+        // Outside 32 bits: the atoi readers give 0, "%ld" and "%lu" saturate.
+        {"2147483648", 0, 0, 0, 2147483647, 2147483648LL, 2147483648LL},
+        {"-2147483649", 0, 0, 0, -2147483648LL, 2147483647, -2147483649LL},
+        {"4294967296", 0, 0, 0, 2147483647, kMaxU32, 4294967296LL},
+        // Outside 64 bits everything reads 0 but the saturating pair.
+        {"99999999999999999999", 0, 0, 0, 2147483647, kMaxU32, 0},
+        {"-9223372036854775808", 0, 0, 0, -2147483648LL, kMaxU32, std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.elementId, ParseElementIdValue(c.text));
+        EXPECT_EQ(c.elementId, ParseElementTypeCode(c.text));
+        EXPECT_EQ(c.uint8, ParseUInt8(c.text));
+        EXPECT_EQ(c.uint16, ParseUInt16(c.text));
+        EXPECT_EQ(c.longValue, ParseLong(c.text));
+        EXPECT_EQ(c.ulongValue, ParseULong(c.text));
+        EXPECT_EQ(c.int64, ParseInt64(c.text));
+    }
+    EXPECT_EQ(0, ParseElementIdValue(nullptr));
+}
+
+TEST(TaskDataConversions, HexadecimalAndDecimalNumbers)
+{
+    const struct {
+        const char* text;
+        std::uint64_t value;
+    } hex[] = {
+        {"ff", 255}, {"", 0}, {"0x1A", 26}, {" 00000000000000FF", 255}, {"FFFFFFFFFFFFFFFF", ~0ull},
+        {"10000000000000000", 0}, {"g1", 0},
+    };
+    for (const auto& c : hex) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.value, ParseHexUInt64(c.text));
+    }
+
+    const struct {
+        const char* text;
+        double value;
+    } decimals[] = {
+        {"1.5", 1.5}, {" -2.25e2x", -225.0}, {".5", 0.5}, {"7.", 7.0}, {"3e", 3.0},
+        {"nan", 0.0}, {"inf", 0.0}, {"-infinity", 0.0}, {"0x10", 0.0}, {"1e400", 0.0}, {"", 0.0}, {"-", 0.0},
+    };
+    for (const auto& c : decimals) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.value, ParseDouble(c.text));
+    }
+    // Within one step of 0.1: the program reads numbers in round-toward-zero.
+    EXPECT_NEAR(0.1f, ParseFloat("0.1"), 1e-8f);
+    EXPECT_EQ(0.0f, ParseFloat("1e39"));
+}
+
+TEST(TaskDataConversions, NumbersFormatAsTheFileSpellsThem)
+{
+    char buffer[400];
+    EXPECT_EQ(2u, FormatInt(buffer, sizeof buffer, -5));
+    EXPECT_STREQ("-5", buffer);
+    EXPECT_EQ(20u, FormatInt64(buffer, sizeof buffer, std::numeric_limits<std::int64_t>::min()));
+    EXPECT_STREQ("-9223372036854775808", buffer);
+    FormatDouble(buffer, sizeof buffer, 1.5);
+    EXPECT_STREQ("1.500000000", buffer);
+    EXPECT_EQ(16u, FormatHex64(buffer, sizeof buffer, 26));
+    EXPECT_STREQ("000000000000001A", buffer);
+    // A text longer than the buffer is cut, never written past it.
+    char small[8];
+    EXPECT_EQ(7u, FormatDouble(small, sizeof small, 1e300));
+    EXPECT_EQ(7u, std::string(small).size());
+}
+
+struct AppendCase {
+    const char* name;
+    void (*append)(TaskDataStatement&);
+    const char* sql;
+    TaskDataStatement::Value value;
+};
+
+TEST(TaskDataConversions, EachAppendBindsOneValueOfTheLiteralsType)
+{
+    const AppendCase cases[] = {
+        {"int", [](TaskDataStatement& s) { SQLAppendInt(s, -5, 1); }, "?, ", std::int64_t{-5}},
+        {"int64", [](TaskDataStatement& s) { SQLAppendInt64(s, -5000000000LL, 0); }, "?", std::int64_t{-5000000000LL}},
+        {"double", [](TaskDataStatement& s) { SQLAppendDouble(s, 1.5, 0); }, "?", 1.5},
+        // "%.9f" keeps nine decimals: the bound real is the one that text reads as.
+        {"double rounded", [](TaskDataStatement& s) { SQLAppendDouble(s, 2.0000000001, 0); }, "?", 2.0},
+        {"float", [](TaskDataStatement& s) { SQLAppendFloat(s, 0.5f, 1); }, "?, ", 0.5},
+        {"nan", [](TaskDataStatement& s) { SQLAppendDouble(s, std::nan(""), 0); }, "?", std::string(TASKDATA_EMPTY_MARKER)},
+        {"inf", [](TaskDataStatement& s) { SQLAppendFloat(s, std::numeric_limits<float>::infinity(), 0); }, "?",
+         std::string(TASKDATA_EMPTY_MARKER)},
+        {"hex", [](TaskDataStatement& s) { SQLAppendHex64(s, 26, 0); }, "?", std::string("000000000000001A")},
+        {"quoted", [](TaskDataStatement& s) { SQLAppendQuoted(s, TASKDATA_EMPTY_MARKER, 1); }, "?, ",
+         std::string(TASKDATA_EMPTY_MARKER)},
+        {"escaped", [](TaskDataStatement& s) { SQLAppendEscapedText(s, "O'Brien", 0); }, "?", std::string("O'Brien")},
+    };
+    for (const AppendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskDataStatement statement;
+        c.append(statement);
+        EXPECT_EQ(c.sql, statement.Sql());
+        ASSERT_EQ(1u, statement.Values().size());
+        EXPECT_EQ(c.value, statement.Values()[0]);
+    }
+
+    TaskDataStatement reference;
+    SQLAppendElementRef(reference, 12, 3, 0);
+    EXPECT_EQ("?, ?", reference.Sql());
+    const std::vector<TaskDataStatement::Value> idThenType{std::int64_t{3}, std::int64_t{12}};
+    EXPECT_EQ(idThenType, reference.Values());
+
+    const std::string name = "O'Brien";
+    TaskDataStatement text;
+    SQLAppendEscapedText(text, name, 0);
+    EXPECT_EQ("O'Brien", name);
+}
+
+TEST(TaskDataConversions, EscapingDoublesEveryQuote)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", ""}, {"plain", "plain"}, {"O'Brien", "O''Brien"}, {"''", "''''"}, {"'a'", "''a''"}};
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        SQLEscapeQuotes(text);
+        EXPECT_EQ(c.out, text);
+    }
+}
+
+struct Counted {
+    explicit Counted(int* deleted) : m_deleted(deleted) {}
+    virtual ~Counted() { ++*m_deleted; }
+    int* m_deleted;
+};
+
+TEST(TaskDataConversions, DeletingOwnedPointersSkipsNullsAndEmptiesTheList)
+{
+    int deleted = 0;
+    std::vector<Counted*> list{new Counted(&deleted), nullptr, new Counted(&deleted)};
+    const std::size_t capacity = list.capacity();
+    DeleteOwnedPointers(list);
+    EXPECT_EQ(2, deleted);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(capacity, list.capacity());
+}
+
+}  // namespace
