@@ -85,6 +85,8 @@ std::uint32_t TaskDataDatabaseAccessor::Close()
                         static_cast<unsigned>(state.queue.size()));
         state.queue.clear();
     }
+    // The count belongs to the statements just dropped.
+    state.queueCounter = 0;
     return m_database->Close();
 }
 

@@ -21,8 +21,8 @@ public:
     TaskDataDatabaseAccessor& operator=(const TaskDataDatabaseAccessor&) = delete;
 
     std::uint32_t Open();
-    // Also drops what is still queued: it was meant for this file, and the
-    // file may be deleted before the next open.
+    // Also drops what is still queued (and its count): it was meant for this
+    // file, and the file may be deleted before the next open.
     std::uint32_t Close();
     // 4, with the result untouched, while the database is not open.
     std::uint32_t RunQuery(const TaskDataStatement& statement, TaskDataQueryResult* result);
