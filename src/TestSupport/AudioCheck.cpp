@@ -2,25 +2,10 @@
 
 #include <cstdlib>
 
+#include "TestSupport/ShellQuote.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace testsupport {
-
-namespace {
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-}  // namespace
 
 std::vector<AudioBurst> FindBursts(const std::int16_t* samples, std::size_t count, int sampleRate,
                                    std::int32_t threshold)
@@ -58,9 +43,9 @@ std::vector<AudioBurst> FindBursts(const std::int16_t* samples, std::size_t coun
 
 bool RunPython(const std::string& script, const std::vector<std::string>& arguments)
 {
-    std::string command = "/usr/bin/python3 -c " + Quoted(script);
+    std::string command = "/usr/bin/python3 -c " + ShellQuoted(script);
     for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
+        command += " " + ShellQuoted(argument);
     return std::system(command.c_str()) == 0;
 }
 
@@ -103,7 +88,7 @@ bool RunSox(const std::vector<std::string>& arguments)
 {
     std::string command = "sox";
     for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
+        command += " " + ShellQuoted(argument);
     return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
 

@@ -33,6 +33,23 @@ std::int64_t ClampCounter(std::int64_t value)
     return value < kLowestId - 1 ? kLowestId - 1 : value;
 }
 
+// The counters of types 1 to 46 but the root, in column order, each after
+// "<code> = " when named is set.
+void AppendCounters(TaskDataStatement& statement, bool named)
+{
+    bool first = true;
+    for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
+        if (!IsCountedType(kind.type))
+            continue;
+        if (!first)
+            statement.Append(", ");
+        first = false;
+        if (named)
+            statement.Append(kind.code).Append(" = ");
+        SQLAppendInt64(statement, Counter(kind.type), 0);
+    }
+}
+
 }  // namespace
 
 void TaskDataDatabaseAccessor::ResetElementIdCounters()
@@ -74,16 +91,7 @@ void TaskDataDatabaseAccessor::SaveElementIdCounters()
         return;
     TaskDataStatement statement;
     statement.Append("UPDATE ").Append(TASKDATA_ISO_ELEMENT_ID_TABLE).Append(" SET ");
-    bool first = true;
-    for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
-        if (!IsCountedType(kind.type))
-            continue;
-        if (!first)
-            statement.Append(", ");
-        first = false;
-        statement.Append(kind.code).Append(" = ");
-        SQLAppendInt64(statement, Counter(kind.type), 0);
-    }
+    AppendCounters(statement, true);
     statement.Append(" WHERE Id = ");
     SQLAppendQuoted(statement, "1", 0);
     statement.Append(";");
@@ -97,15 +105,7 @@ void TaskDataDatabaseAccessor::InsertElementIdCounters()
     TaskDataStatement statement;
     statement.Append("INSERT INTO ").Append(TASKDATA_ISO_ELEMENT_ID_TABLE).Append(" VALUES (");
     SQLAppendQuoted(statement, "1", 1);
-    bool first = true;
-    for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
-        if (!IsCountedType(kind.type))
-            continue;
-        if (!first)
-            statement.Append(", ");
-        first = false;
-        SQLAppendInt64(statement, Counter(kind.type), 0);
-    }
+    AppendCounters(statement, false);
     statement.Append(");");
     RunQuery(statement, nullptr);
 }

@@ -7,22 +7,9 @@
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "TestSupport/ShellQuote.hpp"
 
-namespace {
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-}  // namespace
+using testsupport::ShellQuoted;
 
 void TaskDataTest::SetUp()
 {
@@ -68,7 +55,7 @@ std::string TaskDataTest::QueryCell(const char* sql)
 
 std::string RunPython(const std::string& script, const std::string& arguments)
 {
-    const std::string command = "/usr/bin/python3 -c " + Quote(script) + " " + arguments;
+    const std::string command = "/usr/bin/python3 -c " + ShellQuoted(script) + " " + arguments;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "FAILED";
@@ -84,6 +71,6 @@ bool RunSqliteShell(const std::string& database, const std::string& sqlBytes, co
 {
     const std::string sqlFile = scratchFolder + "/literal.sql";
     testsupport::WriteFileBytes(sqlFile, sqlBytes);
-    const std::string command = "/usr/bin/sqlite3 -bail " + Quote(database) + " < " + Quote(sqlFile) + " >/dev/null 2>&1";
+    const std::string command = "/usr/bin/sqlite3 -bail " + ShellQuoted(database) + " < " + ShellQuoted(sqlFile) + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
