@@ -69,6 +69,8 @@ DebugHistory& TaskDataDatabaseHistory()
     // Written only under the database lock, but the lock's second-accessor
     // check logs without it, so the history guards itself.
     static DebugHistory history("TaskData Database", 1024, true, true);
+    static const bool registered = (DebugHistoryRegister(&history), true);
+    (void)registered;
     return history;
 }
 

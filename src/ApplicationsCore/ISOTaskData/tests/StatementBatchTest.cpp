@@ -5,6 +5,8 @@
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "TaskDataTestRoot.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "TestSupport/OutputCapture.hpp"
 
 namespace {
@@ -112,10 +114,13 @@ TEST_F(StatementBatchTest, ABatchNestsInsideATransactionTheCallerBegan)
 
 TEST_F(StatementBatchTest, NothingQueuedBeforeACloseReachesTheReopenedFile)
 {
+    TaskDataDatabaseHistory().Clear();
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
         QueueInserts(accessor, 1, 5);
         EXPECT_EQ(TASKDATA_DB_OK, accessor.Close());
+        EXPECT_NE(std::string::npos, testsupport::HistoryText(TaskDataDatabaseHistory())
+                                         .find("TaskDataDatabaseAccessor::Close() - 5 queued statements discarded"));
         // Closed: queued statements are dropped and a commit runs nothing.
         QueueInserts(accessor, 6, 6);
         EXPECT_EQ(TASKDATA_DB_NOT_OPEN, accessor.CommitBatch());

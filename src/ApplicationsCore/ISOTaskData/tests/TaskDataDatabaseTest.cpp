@@ -11,6 +11,8 @@
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "TaskDataTestRoot.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "TestSupport/OutputCapture.hpp"
 
 namespace {
@@ -30,8 +32,12 @@ TEST_F(DatabaseTest, StatusesOfOpenCloseAndQueriesFollowTheConnection)
     EXPECT_EQ(6, untouched.columnCount);
     EXPECT_NE(0u, accessor.FreeResult(nullptr));
 
+    TaskDataDatabaseHistory().Clear();
     ASSERT_EQ(TASKDATA_DB_OK, accessor.Open());
     EXPECT_EQ(TASKDATA_DB_ALREADY_OPEN, accessor.Open());
+    const std::string history = testsupport::HistoryText(TaskDataDatabaseHistory());
+    EXPECT_NE(std::string::npos, history.find("TaskDataDatabase::Open() - SQLite Status 0 - Return Status 0"));
+    EXPECT_NE(std::string::npos, history.find("TaskDataDatabase::Open() - SQLite Status 1 - Return Status 3"));
     // Still open and usable after the refused second open.
     TaskDataQueryResult result;
     ASSERT_EQ(TASKDATA_DB_OK, accessor.RunQuery("SELECT 1 AS One, NULL AS Missing, 'x' AS Text;", &result));
