@@ -42,6 +42,11 @@ public:
     void SetFixedTrackNumber(std::int32_t track) { FixedTrackNumber = track; }
     void ClearFixedTrackNumber() { FixedTrackNumber = NO_TRACK; }
     void SetCrossTrackError(double mm) { CrossTrackError = mm; }
+    // What the line's geometry gives, set directly by a producer that has it
+    // from elsewhere (a recorded drive, a consumer's test).
+    void SetAlongTrackDistance(double value) { AlongTrackDistance = value; }
+    void SetHeadingError(double degrees) { HeadingError = degrees; }
+    void SetReverse(std::int32_t reverse) { Reverse = reverse; }
     void SetTrackingMode(std::int32_t mode) { TrackingMode = mode; }
 
     bool IsLineValid() const { return GuidanceLine.IsValid(); }
