@@ -14,6 +14,7 @@
 #include "SpatialLibrary/SpatialLibraryTask.hpp"
 #include "TrackAndError/TrackAndErrorTask.hpp"
 #include "TrackingTones/TrackingTones.hpp"
+#include "TurnPredictor/TurnPredictorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "Startup/UIStandIn.hpp"
@@ -37,7 +38,6 @@ constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind:
 constexpr PlaceholderTaskInfo kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
-constexpr PlaceholderTaskInfo kTurnPredictorTaskStart{"GdTurnPredictQ", COMP_GUID_TURN_PREDICTOR, PlaceholderKind::Task, 0, 1, 900};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
 constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
 constexpr PlaceholderTaskInfo kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
@@ -68,7 +68,7 @@ std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }
 std::uint32_t DataRulesTaskStart() { return StartGuidanceBusinessLogicTask(); }
 std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
 std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSupportTaskStart); }
-std::uint32_t TurnPredictorTaskStart() { return PlaceholderStart(kTurnPredictorTaskStart); }
+std::uint32_t TurnPredictorTaskStart() { return StartTurnPredictorTask(); }
 std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
 std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
