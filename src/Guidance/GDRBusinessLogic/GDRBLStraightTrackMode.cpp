@@ -6,7 +6,7 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
-#include "GDRBusinessLogic/MessageField.hpp"
+#include "GuidanceData/MessageField.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/ABLineMasterReader.hpp"

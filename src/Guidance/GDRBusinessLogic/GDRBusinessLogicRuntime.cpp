@@ -7,7 +7,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
-#include "GDRBusinessLogic/MessageField.hpp"
+#include "GuidanceData/MessageField.hpp"
 #include "GuidanceData/ABLineMasterReader.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"

@@ -7,6 +7,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/MessageField.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/RuntimeRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -26,15 +27,6 @@ constexpr std::uint16_t kTrackingToneInterval = 60;
 constexpr std::int32_t kTrackingTonePriority = 4;
 
 DebugHistory* Log() { return &TrackingTonesLog(); }
-
-template <typename T>
-T At(const IPCMessage& m, std::size_t offset)
-{
-    T value{};
-    if (m.Bytes() != nullptr && offset + sizeof(T) <= m.Size())
-        std::memcpy(&value, m.Bytes() + offset, sizeof(T));
-    return value;
-}
 
 void TrackingTonesTaskEntry(void*)
 {
@@ -158,31 +150,28 @@ void TrackingTones::OnTrackData(const IPCMessage& m)
     UpdateTrackingTone();
 }
 
-// A limit that is not a number would fail both strict comparisons, so any
-// error would sound; such a value is refused and the limit kept.
 void TrackingTones::OnErrorMaximum(const IPCMessage& m)
 {
-    const double value = At<double>(m, 24);
-    if (!std::isfinite(value)) {
-        DebugHistoryLog(Log(), "TrackingTones::TrackingErrorMaximumValue not finite, ignored");
-        return;
-    }
-    m_errorMaximum = value;
-    DebugHistoryLog(Log(), "TrackingTones::TrackingErrorMaximumValue=%d.%07u", DoubleIntegerPart(value),
-                    DoubleFractionE7(value));
-    UpdateTrackingTone();
+    SetLimit(At<double>(m, 24), m_errorMaximum, "TrackingTones::TrackingErrorMaximumValue=%d.%07u",
+             "TrackingTones::TrackingErrorMaximumValue not finite, ignored");
 }
 
 void TrackingTones::OnErrorMinimum(const IPCMessage& m)
 {
-    const double value = At<double>(m, 24);
+    SetLimit(At<double>(m, 24), m_errorMinimum, "TrackingTones::TrackingErrorMinimumValue=%d.%07u",
+             "TrackingTones::TrackingErrorMinimumValue not finite, ignored");
+}
+
+// A limit that is not a number would fail both strict comparisons, so any
+// error would sound; such a value is refused and the limit kept.
+void TrackingTones::SetLimit(double value, double& limit, const char* taken, const char* refused)
+{
     if (!std::isfinite(value)) {
-        DebugHistoryLog(Log(), "TrackingTones::TrackingErrorMinimumValue not finite, ignored");
+        DebugHistoryLog(Log(), refused);
         return;
     }
-    m_errorMinimum = value;
-    DebugHistoryLog(Log(), "TrackingTones::TrackingErrorMinimumValue=%d.%07u", DoubleIntegerPart(value),
-                    DoubleFractionE7(value));
+    limit = value;
+    DebugHistoryLog(Log(), taken, DoubleIntegerPart(value), DoubleFractionE7(value));
     UpdateTrackingTone();
 }
 

@@ -86,6 +86,7 @@ private:
     void OnTonesState(const IPCMessage& m);
     void OnImplementGuidanceMode(const IPCMessage& m);
 
+    void SetLimit(double value, double& limit, const char* taken, const char* refused);
     void HandleToneEventNotify(std::uint32_t event);
     void PlayEventTone(const EventTone& tone);
     void UpdateTrackingTone();

@@ -10,6 +10,7 @@
 #include "GuidanceData/ABLineMasterReader.hpp"
 #include "GuidanceData/ABLineMasterWriter.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/MessageField.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TimerService/TimerService.hpp"
@@ -19,15 +20,6 @@ namespace {
 
 DebugHistory* Log() { return &TurnPredictorLog(); }
 DebugHistory* Periodic() { return &TurnPredictorPeriodicLog(); }
-
-template <typename T>
-T At(const IPCMessage& m, std::size_t offset)
-{
-    T value{};
-    if (m.Bytes() != nullptr && offset + sizeof(T) <= m.Size())
-        std::memcpy(&value, m.Bytes() + offset, sizeof(T));
-    return value;
-}
 
 std::int64_t TrackGap(std::int32_t a, std::int32_t b) { return std::llabs(std::int64_t(a) - std::int64_t(b)); }
 

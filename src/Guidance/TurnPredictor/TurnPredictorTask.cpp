@@ -6,6 +6,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/MessageField.hpp"
 #include "GuidanceData/GuidanceMessages.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -31,15 +32,6 @@ DebugHistory& Registered(const char* name)
     auto* history = new DebugHistory(name, 512, false, true);
     DebugHistoryRegister(history);
     return *history;
-}
-
-template <typename T>
-T At(const IPCMessage& m, std::size_t offset)
-{
-    T value{};
-    if (m.Bytes() != nullptr && offset + sizeof(T) <= m.Size())
-        std::memcpy(&value, m.Bytes() + offset, sizeof(T));
-    return value;
 }
 
 BDC_ERID IdAt20(const IPCMessage& m)

@@ -14,6 +14,7 @@
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/MessageImage.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TrackDataPublisher.hpp"
 #include "TrackingTones/TrackingTones.hpp"
@@ -31,15 +32,7 @@ using Play = RecordingSound::Play;
 
 constexpr std::uint8_t kNode = 0x26;
 
-template <typename T>
-Bytes Message(std::uint32_t type, std::uint32_t length, std::size_t offset, T value)
-{
-    Bytes m(length, 0);
-    std::memcpy(m.data(), &type, 4);
-    std::memcpy(m.data() + 4, &length, 4);
-    std::memcpy(m.data() + offset, &value, sizeof value);
-    return m;
-}
+using testsupport::MessageImage;
 
 void SetDimmed(std::uint8_t dimmed) { ASSERT_TRUE(RuntimeRegistrySet("DimModeState", &dimmed, 1)); }
 
@@ -55,11 +48,11 @@ struct Rig {
     void Drive(const Fix& fix) { Send(data.Publish(fix)); }
     void Limits(double minimum, double maximum)
     {
-        Send(Message(MT_TRACKING_ERROR_MIN, 32, 24, minimum));
-        Send(Message(MT_TRACKING_ERROR_MAX, 32, 24, maximum));
+        Send(MessageImage(MT_TRACKING_ERROR_MIN, 32, 24, minimum));
+        Send(MessageImage(MT_TRACKING_ERROR_MAX, 32, 24, maximum));
     }
-    void Switch(std::uint8_t on) { Send(Message(MT_TRACKING_TONES_STATE, 24, 20, on)); }
-    void Event(std::int32_t id) { Send(Message(MT_GUIDANCE_TONE_EVENT_NOTIFY, 24, 20, id)); }
+    void Switch(std::uint8_t on) { Send(MessageImage(MT_TRACKING_TONES_STATE, 24, 20, on)); }
+    void Event(std::int32_t id) { Send(MessageImage(MT_GUIDANCE_TONE_EVENT_NOTIFY, 24, 20, id)); }
     // Starts the tracking tone with a positive error and forgets the calls.
     void Sounding()
     {
@@ -149,7 +142,7 @@ TEST_F(TrackingTonesTest, SlownessDimmingAndInvalidDataStopTheTone)
              r.Drive({.error = 100.0});
          }},
         {"invalid track data", [](Rig& r) { r.Drive({.valid = 0, .error = 100.0}); }},
-        {"no track data object", [](Rig& r) { r.Send(Message(MT_GUIDANCE_TRACK_DATA, 32, 24, std::uint64_t{0})); }},
+        {"no track data object", [](Rig& r) { r.Send(MessageImage(MT_GUIDANCE_TRACK_DATA, 32, 24, std::uint64_t{0})); }},
         {"error above the maximum", [](Rig& r) { r.Drive({.error = 1000.5}); }},
         {"maximum lowered", [](Rig& r) { r.Limits(4.0, 50.0); }},
         // The switch stops the tone, then the silent state stops it again.
@@ -172,11 +165,11 @@ TEST_F(TrackingTonesTest, SlownessDimmingAndInvalidDataStopTheTone)
 TEST_F(TrackingTonesTest, TheImplementsErrorRulesInImplementGuidance)
 {
     rig.Switch(1);
-    rig.Send(Message(MT_IMPLEMENT_GUIDANCE_MODE, 24, 20, std::uint32_t{1}));
+    rig.Send(MessageImage(MT_IMPLEMENT_GUIDANCE_MODE, 24, 20, std::uint32_t{1}));
     rig.Drive({.error = 0.0, .implementError = -250.0});
     EXPECT_EQ(rig.sound.plays, std::vector<Play>{Tracking(141)});
     EXPECT_DOUBLE_EQ(rig.tones.GetCurrentError(), -250.0);
-    rig.Send(Message(MT_IMPLEMENT_GUIDANCE_MODE, 24, 20, std::uint32_t{0}));
+    rig.Send(MessageImage(MT_IMPLEMENT_GUIDANCE_MODE, 24, 20, std::uint32_t{0}));
     rig.Drive({.error = 0.0, .implementError = -250.0});
     EXPECT_EQ(rig.sound.stops, std::vector<std::int32_t>{1});
 }
@@ -252,7 +245,7 @@ TEST_F(TrackingTonesTest, AnEngagementToneLetsTheTrackingToneStartAgain)
 TEST_F(TrackingTonesTest, AnAutoTonesChangeStopsTheToneButKeepsTheSilentState)
 {
     rig.Sounding();
-    rig.Send(Message(MT_TRACKING_TONES_MODE, 24, 20, std::uint8_t{1}));
+    rig.Send(MessageImage(MT_TRACKING_TONES_MODE, 24, 20, std::uint8_t{1}));
     EXPECT_EQ(rig.sound.stops, std::vector<std::int32_t>{1});
     EXPECT_STREQ(rig.tones.GetLastTone().text, "Tone 1 Killed");
     EXPECT_FALSE(rig.tones.IsTonesOff());

@@ -8,6 +8,7 @@
 
 #include "IPC/IClientAssociation.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "TestSupport/MessageImage.hpp"
 #include "TestSupport/TrackDataPublisher.hpp"
 #include "TurnPredictor/TurnPredictorTask.hpp"
 
@@ -27,11 +28,7 @@ const std::filesystem::path& DataRoot();
 template <typename T>
 Bytes Message(std::uint32_t type, std::uint32_t length, std::size_t offset, T value)
 {
-    Bytes m(length, 0);
-    std::memcpy(m.data(), &type, 4);
-    std::memcpy(m.data() + 4, &length, 4);
-    std::memcpy(m.data() + offset, &value, sizeof value);
-    return m;
+    return testsupport::MessageImage(type, length, offset, value);
 }
 
 struct Sent {
