@@ -1,0 +1,143 @@
+#include "TestSupport/DdopWriter.hpp"
+
+#include <bit>
+
+namespace testsupport {
+
+void DdopWriter::Text(const std::string& text)
+{
+    m_bytes.push_back(static_cast<std::uint8_t>(text.size()));
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+}
+
+void DdopWriter::U16(std::uint32_t value)
+{
+    m_bytes.push_back(static_cast<std::uint8_t>(value));
+    m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void DdopWriter::U32(std::uint32_t value)
+{
+    U16(value);
+    U16(value >> 16);
+}
+
+DdopWriter& DdopWriter::Add(const Device& d)
+{
+    Raw({'D', 'V', 'C'});
+    U16(d.id);
+    Text(d.designator);
+    Text(d.softwareVersion);
+    m_bytes.insert(m_bytes.end(), d.name.begin(), d.name.end());
+    Text(d.serialNumber);
+    m_bytes.insert(m_bytes.end(), d.structureLabel.begin(), d.structureLabel.end());
+    m_bytes.insert(m_bytes.end(), d.localizationLabel.begin(), d.localizationLabel.end());
+    return *this;
+}
+
+DdopWriter& DdopWriter::Add(const Element& e)
+{
+    Raw({'D', 'E', 'T'});
+    U16(e.id);
+    m_bytes.push_back(e.type);
+    Text(e.designator);
+    U16(e.number);
+    U16(e.parent);
+    U16(static_cast<std::uint32_t>(e.children.size()));
+    for (const std::uint16_t child : e.children)
+        U16(child);
+    return *this;
+}
+
+DdopWriter& DdopWriter::Add(const ProcessData& p)
+{
+    Raw({'D', 'P', 'D'});
+    U16(p.id);
+    U16(p.ddi);
+    m_bytes.push_back(p.properties);
+    m_bytes.push_back(p.triggers);
+    Text(p.designator);
+    U16(p.presentation);
+    return *this;
+}
+
+DdopWriter& DdopWriter::Add(const Property& p)
+{
+    Raw({'D', 'P', 'T'});
+    U16(p.id);
+    U16(p.ddi);
+    U32(static_cast<std::uint32_t>(p.value));
+    Text(p.designator);
+    U16(p.presentation);
+    return *this;
+}
+
+DdopWriter& DdopWriter::Add(const Presentation& p)
+{
+    Raw({'D', 'V', 'P'});
+    U16(p.id);
+    U32(static_cast<std::uint32_t>(p.offset));
+    U32(std::bit_cast<std::uint32_t>(p.scale));
+    m_bytes.push_back(p.decimals);
+    Text(p.designator);
+    return *this;
+}
+
+DdopWriter& DdopWriter::Raw(const Bytes& bytes)
+{
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+DdopWriter::Name DdopWriter::MakeName(std::uint8_t selfConfigurable, std::uint8_t industryGroup,
+                                      std::uint8_t deviceClassInstance, std::uint8_t deviceClass,
+                                      std::uint8_t function, std::uint8_t functionInstance, std::uint8_t ecuInstance,
+                                      std::uint16_t manufacturerCode, std::uint32_t identityNumber)
+{
+    const std::uint64_t v = (std::uint64_t(identityNumber) & 0x1FFFFF) |
+                            (std::uint64_t(manufacturerCode & 0x7FF) << 21) | (std::uint64_t(ecuInstance & 7) << 32) |
+                            (std::uint64_t(functionInstance & 0x1F) << 35) | (std::uint64_t(function) << 40) |
+                            (std::uint64_t(deviceClass & 0x7F) << 49) | (std::uint64_t(deviceClassInstance & 0xF) << 56) |
+                            (std::uint64_t(industryGroup & 7) << 60) | (std::uint64_t(selfConfigurable & 1) << 63);
+    Name name;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        name[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return name;
+}
+
+DdopWriter DdopWriter::Minimal()
+{
+    DdopWriter w;
+    w.Add(Device{.designator = "Sprayer", .name = MakeName(1, 2, 0, 6, 130, 0, 0, 5, 1)});
+    w.Add(Element{.id = 1, .type = 1, .designator = "Device", .number = 0, .parent = 0, .children = {2}});
+    w.Add(ProcessData{.id = 2, .ddi = 0x0074, .properties = 1, .triggers = 0x08, .designator = "Work state"});
+    return w;
+}
+
+DdopWriter DdopWriter::Sprayer()
+{
+    DdopWriter w;
+    w.Add(Device{.designator = "Field sprayer", .softwareVersion = "4.2.1",
+                 .name = MakeName(1, 2, 0, 6, 130, 0, 0, 111, 4711)});
+    w.Add(Element{.id = 1, .type = 1, .designator = "Sprayer", .number = 0, .parent = 0, .children = {10, 11}});
+    w.Add(Element{.id = 2, .type = 2, .designator = "Boom", .number = 1, .parent = 1, .children = {12, 20}});
+    for (std::uint16_t s = 0; s < 3; ++s)
+        w.Add(Element{.id = static_cast<std::uint16_t>(3 + s), .type = 4, .designator = "Section " + std::to_string(s + 1),
+                      .number = static_cast<std::uint16_t>(2 + s), .parent = 2,
+                      .children = {static_cast<std::uint16_t>(13 + s)}});
+    w.Add(ProcessData{.id = 10, .ddi = 0x0077, .properties = 1, .triggers = 0x08, .designator = "Actual work state"});
+    w.Add(ProcessData{.id = 11, .ddi = 0x0074, .properties = 1, .triggers = 0x10, .designator = "Total area",
+                      .presentation = 30});
+    w.Add(ProcessData{.id = 12, .ddi = 0x0001, .properties = 3, .triggers = 0x09, .designator = "Setpoint rate",
+                      .presentation = 31});
+    for (std::uint16_t s = 0; s < 3; ++s)
+        w.Add(ProcessData{.id = static_cast<std::uint16_t>(13 + s), .ddi = 0x00A1, .triggers = 0x08,
+                          .designator = "Section state"});
+    w.Add(Property{.id = 20, .ddi = 0x0043, .value = 18000, .designator = "Working width", .presentation = 32});
+    w.Add(Presentation{.id = 30, .offset = 0, .scale = 0.0001f, .decimals = 2, .designator = "ha"});
+    w.Add(Presentation{.id = 31, .offset = 0, .scale = 0.01f, .decimals = 1, .designator = "l/ha"});
+    w.Add(Presentation{.id = 32, .offset = 0, .scale = 0.001f, .decimals = 2, .designator = "m"});
+    return w;
+}
+
+} // namespace testsupport
