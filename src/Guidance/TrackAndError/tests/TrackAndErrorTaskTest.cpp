@@ -1,6 +1,6 @@
 #include <GeographicLib/Geodesic.hpp>
 
-#include "FieldRegions/TestField.hpp"
+#include "TestSupport/TestField.hpp"
 #include "TrackAndErrorTaskFixture.hpp"
 
 namespace {
@@ -318,23 +318,12 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
     using namespace fieldtest;
     TestField field;
     BR_BoundaryCollection collection;
-    collection.Add(field.Add(BR_Boundary::EXTERIOR, false, {{-100, -50}, {100, -50}, {100, 150}, {-100, 150}}));
-    collection.Add(
-        field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, {{-80, -30}, {80, -30}, {80, 130}, {-80, 130}}));
-    collection.SetExtent(field.Rectangle({-100, -50}, {100, 150}));
+    SquareField().AddTo(field, collection);
     BR_BoundaryCollectionHolder holder{&collection};
     Send(Command(MT_BOUNDARY_DATA_CHANGED, 24, &holder));
-
-    MachineDimensions machine;
-    machine.inlineReceiverOffset = 1000.0;
-    machine.inlineConnectionPointOffset = 2000.0;
+    const MachineDimensions machine = SquareField::Machine();
     Send(Command(MT_MA_MACHINE_OFFSET, 24, machine, 24 + sizeof machine));
-    ImplementDimensions implement;
-    implement.inlineFrontOffset = 500.0;
-    implement.length = 5000.0;
-    implement.inlineControlPointOffset = 3000.0;
-    implement.workingWidth = 6000.0;
-    implement.physicalWidth = 6000.0;
+    const ImplementDimensions implement = SquareField::Implement();
     Send(Command(MT_MA_IMPLEMENT_OFFSET, 24, implement, 24 + sizeof implement));
     Send(Command(MT_MA_STATE_CHANGE, 20, std::uint32_t{4}));
 

@@ -9,7 +9,7 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <gtest/gtest.h>
 
-#include "TestField.hpp"
+#include "TestSupport/TestField.hpp"
 #include "TrackAndError/BoundaryIntersectionFinder.hpp"
 #include "TrackAndError/IntersectClass.hpp"
 #include "TrackAndError/PathBoundaryTurn.hpp"

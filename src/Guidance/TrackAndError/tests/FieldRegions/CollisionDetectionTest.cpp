@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DebugHistory/DebugHistory.hpp"
-#include "TestField.hpp"
+#include "TestSupport/TestField.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TrackAndError/CollisionDetection.hpp"
 #include "TrackAndError/PathBoundaryTurn.hpp"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DebugHistory/DebugHistory.hpp"
-#include "TestField.hpp"
+#include "TestSupport/TestField.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TrackAndError/RegionTransitionFinder.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"

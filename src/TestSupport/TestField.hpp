@@ -8,6 +8,7 @@
 #include "GPSDataObject/GPSPosition.hpp"
 #include "SpatialLibrary/GeographicProjection.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
+#include "TrackAndError/ExtentPathCreator.hpp"
 
 namespace fieldtest {
 
@@ -107,6 +108,40 @@ struct LField {
         field.Add(BR_Boundary::INTERIOR, true, passable);
         field.Add(BR_Boundary::INTERIOR, false, pond);
         field.Add(BR_Boundary::INTERIOR_HEADLAND, false, pondHeadland);
+    }
+};
+
+// A 200 m square field, 100 m each side of the line north through the
+// origin and from 50 m south of it to 150 m north, with a 20 m headland strip
+// along its edge; and the machine and implement that work it.
+struct SquareField {
+    Ring exterior{{-100, -50}, {100, -50}, {100, 150}, {-100, 150}};
+    Ring headland{{-80, -30}, {80, -30}, {80, 130}, {-80, 130}};
+
+    void AddTo(TestField& field, BR_BoundaryCollection& collection) const
+    {
+        collection.Add(field.Add(BR_Boundary::EXTERIOR, false, exterior));
+        collection.Add(field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, headland));
+        collection.SetExtent(field.Rectangle(exterior[0], exterior[2]));
+    }
+
+    static MachineDimensions Machine()
+    {
+        MachineDimensions machine;
+        machine.inlineReceiverOffset = 1000.0;
+        machine.inlineConnectionPointOffset = 2000.0;
+        return machine;
+    }
+
+    static ImplementDimensions Implement()
+    {
+        ImplementDimensions implement;
+        implement.inlineFrontOffset = 500.0;
+        implement.length = 5000.0;
+        implement.inlineControlPointOffset = 3000.0;
+        implement.workingWidth = 6000.0;
+        implement.physicalWidth = 6000.0;
+        return implement;
     }
 };
 
