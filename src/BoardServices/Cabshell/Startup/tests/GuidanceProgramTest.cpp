@@ -3,7 +3,8 @@
 // interface's stand-in, and an NMEA receiver on a serial line driving beside a
 // saved line shows its cross-track error there and on the lightbar, as the
 // history dump shows; and a recorded drive beside a circle's centre is guided
-// on its rings as the ellipsoid's geodesics place them.
+// on its rings as the ellipsoid's geodesics place them; and a drive toward
+// a field's edge finds the collision ahead as far as the geodesic gives.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -18,16 +19,19 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "BoundaryRecording/BR_Boundary.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
+#include "GuidanceData/ABLineMasterWriter.hpp"
 #include "GuidanceData/CircleMasterWriter.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessages.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
+#include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
@@ -40,6 +44,7 @@
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/TestField.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
 
 #include "InProcessProgram.hpp"
@@ -229,6 +234,28 @@ void BootUntilGuidanceRuns(InProcessProgram& program)
                                               SYNC_FLAG_RUNNING, 0));
 }
 
+// A message to the track-and-error task with one value at its offset, as
+// its producers send them.
+void PostToTrackAndError(std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
+                         std::uint32_t length)
+{
+    const std::uint32_t trackError = MsgQFindByName("GdTrackErrorQ");
+    ASSERT_NE(trackError, 0u);
+    std::vector<std::uint8_t> m(length, 0);
+    const IPCMessageHeader header{type, length, 0, 0, 0};
+    std::memcpy(m.data(), &header, sizeof header);
+    std::memcpy(m.data() + offset, value, size);
+    ASSERT_EQ(MsgQSend(trackError, m.data(), length, MSGQ_WAIT_FOREVER), 0);
+}
+
+std::string DumpText()
+{
+    std::string path;
+    EXPECT_EQ(HistoryDumpAllToDefaultFile(&path), SC_SUCCESS);
+    std::ifstream in(FSHostPath(path));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
@@ -249,10 +276,7 @@ TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
     // same queue after the mode itself.
     ASSERT_TRUE(program.DriveUntil([] { return UIStandInLastStatusCode() == 38; }, 10000)) << program.Output();
 
-    std::string path;
-    ASSERT_EQ(HistoryDumpAllToDefaultFile(&path), SC_SUCCESS);
-    std::ifstream in(FSHostPath(path));
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string dump = DumpText();
     const auto history = dump.find("UIKX3Task stand-in");
     ASSERT_NE(history, std::string::npos) << dump.substr(0, 2000);
     EXPECT_NE(dump.find("MT_GDR_UI_UPDATE UI_TRACKING_MODE 2", history), std::string::npos);
@@ -321,17 +345,11 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
         }
         return false;
     };
-    auto dump = [] {
-        std::string path;
-        EXPECT_EQ(HistoryDumpAllToDefaultFile(&path), SC_SUCCESS);
-        std::ifstream in(FSHostPath(path));
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
 
     // 350 mm east: right of the track, LED 3 of the error display (350 / 101).
     ASSERT_TRUE(driveBeside(350.0, "LED pattern: error right 3 ("))
         << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(ExternalLightbar::Log());
-    std::string text = dump();
+    std::string text = DumpText();
     ASSERT_NE(text.find("UIKX3Task stand-in"), std::string::npos);
     ASSERT_NE(text.find("External Lightbar"), std::string::npos);
     EXPECT_NEAR(LastTrackError(text), -350.0, 5.0);
@@ -340,7 +358,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     // 1500 mm east: past the last LED.
     ASSERT_TRUE(driveBeside(1500.0, "LED pattern: error right 13 ("))
         << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(ExternalLightbar::Log());
-    text = dump();
+    text = DumpText();
     EXPECT_NEAR(LastTrackError(text), -1500.0, 5.0);
     EXPECT_NE(text.find("LED pattern: error right 13 ("), std::string::npos);
 
@@ -380,23 +398,13 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
         w.SetRadiusOffset(0.0);
     }
     // What the business logic sends the track-and-error task for it.
-    const std::uint32_t trackError = MsgQFindByName("GdTrackErrorQ");
-    ASSERT_NE(trackError, 0u);
-    auto post = [&](std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
-                    std::uint32_t length) {
-        std::vector<std::uint8_t> m(length, 0);
-        const IPCMessageHeader header{type, length, 0, 0, 0};
-        std::memcpy(m.data(), &header, sizeof header);
-        std::memcpy(m.data() + offset, value, size);
-        ASSERT_EQ(MsgQSend(trackError, m.data(), length, MSGQ_WAIT_FOREVER), 0);
-    };
     const std::uint32_t circleMode = 5;
     const double spacing = 6000.0;
     IPCDataObject* address = &master;
-    post(MT_GUIDANCE_TRACKING_MODE, 20, &circleMode, sizeof circleMode, 24);
-    post(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
-    post(MT_CIRCLE_DATA, offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address,
-         sizeof(GuidanceMasterMessage));
+    PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &circleMode, sizeof circleMode, 24);
+    PostToTrackAndError(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+    PostToTrackAndError(MT_CIRCLE_DATA, offsetof(GuidanceMasterMessage, DataObject), &address, sizeof address,
+                        sizeof(GuidanceMasterMessage));
 
     // The port may open only after the boot: the drive goes again, a fix
     // every 200 ms of the program's clock, until each of its fixes was
@@ -440,11 +448,154 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
     }
     EXPECT_GE(compared, reported.size());
 
-    std::string path;
-    ASSERT_EQ(HistoryDumpAllToDefaultFile(&path), SC_SUCCESS);
-    std::ifstream in(FSHostPath(path));
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string dump = DumpText();
     EXPECT_NE(dump.find("SendCircleCenterSave: sent MT_CIRCLE_CENTER_SAVE toclientName = 1"), std::string::npos);
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// A 200 m square field with a 20 m headland strip, posted as the boundary
+// recording task would, with the machine's and the implement's dimensions
+// and the automation active; a receiver drives north on a straight line
+// toward the field's north edge. From each fix to the next the collision
+// distance shrinks by the distance the ellipsoid's geodesic gives between
+// them, and the headland ahead is entered from the field.
+TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
+{
+    using namespace fieldtest;
+    // Declared before the program, which holds pointers into them until it ends.
+    TestField field;
+    BR_BoundaryCollection collection;
+    SquareField().AddTo(field, collection);
+    BR_BoundaryCollectionHolder holder{&collection};
+    ABLineMaster master;
+    {
+        ABLineMasterWriter w(&master);
+        w.SetMethod(ABLINE_METHOD_HEADING);
+        w.SetAPoint(At({0, 0}));
+        w.SetHeading(0.0f);
+        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+    }
+
+    testsupport::TempDir root("guidancefield");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+
+    BR_BoundaryCollectionHolder* boundaries = &holder;
+    PostToTrackAndError(MT_BOUNDARY_DATA_CHANGED, 24, &boundaries, sizeof boundaries, 32);
+    const MachineDimensions machine = SquareField::Machine();
+    PostToTrackAndError(MT_MA_MACHINE_OFFSET, 24, &machine, sizeof machine, 24 + sizeof machine);
+    const ImplementDimensions implement = SquareField::Implement();
+    PostToTrackAndError(MT_MA_IMPLEMENT_OFFSET, 24, &implement, sizeof implement, 24 + sizeof implement);
+    const std::uint32_t automationActive = 4;
+    PostToTrackAndError(MT_MA_STATE_CHANGE, 20, &automationActive, sizeof automationActive, 24);
+    const std::uint32_t straightMode = 2;
+    const double spacing = 3000.0;
+    ABLineMaster* line = &master;
+    PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &straightMode, sizeof straightMode, 24);
+    PostToTrackAndError(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+    PostToTrackAndError(MT_AB_LINE_DATA, offsetof(GuidanceMasterMessage, DataObject), &line, sizeof line,
+                        sizeof(GuidanceMasterMessage));
+
+    unsigned tenth = 0;
+    auto navigated = [](const GPSPosition& fix) {
+        const std::vector<NavigatedFix> fixes = NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
+        double latitude = 0.0, longitude = 0.0;
+        fix.GetLatitude(latitude);
+        fix.GetLongitude(longitude);
+        return !fixes.empty() && std::fabs(fixes.back().latitude - latitude) < 2e-7 &&
+               std::fabs(fixes.back().longitude - longitude) < 2e-7;
+    };
+    // The port may open only after the boot: the machine stands at 80 m until
+    // its fixes are navigated.
+    double north = 80.0;
+    bool moving = false;
+    for (int fix = 0; fix < 200 && !moving; ++fix) {
+        receiver.Send(Fix(At({0.2, north}), tenth));
+        tenth += 2;
+        moving = program.DriveUntil([&] { return navigated(At({0.2, north})); }, 200);
+    }
+    ASSERT_TRUE(moving) << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+
+    // Then it drives 833 mm a fix (15 km/h) to 115 m, short of the headland,
+    // each fix sent once the one before has been navigated and its collision
+    // found; what collision detection found is what goes out with the fix.
+    struct Seen {
+        GPSPosition fix{GPSPosition::UNITS_MILLIMETRES};
+        bool complete = false;
+        int found = 0;
+        double distance = 0.0;
+    };
+    std::vector<Seen> seen;
+    const std::string foundKey = "Collision found = ";
+    const std::string distanceKey = "Collision at = ";
+    for (north += 0.8333; north < 115.0; north += 0.8333) {
+        Seen s;
+        s.fix = At({0.2, north});
+        CollisionDetectionLog().ResetAndStart();
+        receiver.Send(Fix(s.fix, tenth));
+        tenth += 2;
+        s.complete = program.DriveUntil(
+            [&] {
+                return navigated(s.fix) && testsupport::HistoryText(CollisionDetectionLog()).find("BR turn end distance") !=
+                                               std::string::npos;
+            },
+            5000);
+        const std::string block = testsupport::HistoryText(CollisionDetectionLog());
+        const auto found = block.find(foundKey);
+        const auto distance = block.find(distanceKey);
+        if (s.complete && found != std::string::npos && distance != std::string::npos) {
+            s.found = std::atoi(block.c_str() + found + foundKey.size());
+            s.distance = std::strtod(block.c_str() + distance + distanceKey.size(), nullptr);
+        }
+        seen.push_back(s);
+    }
+
+    const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
+    std::size_t compared = 0;
+    std::string found;
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        const Seen& a = seen[i];
+        const Seen& b = seen[i + 1];
+        found += std::to_string(a.found) + " ";
+        if (!a.complete || !b.complete || a.found != 1 || b.found != 1)
+            continue;
+        double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, metres = 0;
+        a.fix.GetLatitude(lat1);
+        a.fix.GetLongitude(lon1);
+        b.fix.GetLatitude(lat2);
+        b.fix.GetLongitude(lon2);
+        earth.Inverse(lat1, lon1, lat2, lon2, metres);
+        EXPECT_NEAR(a.distance - b.distance, metres * 1000.0, 50.0) << i;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10u) << "collisions found: " << found;
+    ASSERT_FALSE(seen.empty());
+    // 35 m from the receiver to the edge, less the machine ahead of it.
+    EXPECT_EQ(seen.back().found, 1);
+    EXPECT_GT(seen.back().distance, 25000.0);
+    EXPECT_LT(seen.back().distance, 45000.0);
+
+    // The dump shows each history under its name, up to the next one's.
+    const std::string dump = DumpText();
+    auto history = [&](const std::string& name) {
+        const auto at = dump.find(": " + name + " ***");
+        if (at == std::string::npos)
+            return std::string();
+        const auto end = dump.find("\nHistory ", at);
+        return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    EXPECT_NE(history("Collision Detection").find("Collision found = 1"), std::string::npos);
+    const std::string headland = history("Headland Transition Monitor");
+    const auto future = headland.rfind("Future Transition: ");
+    ASSERT_NE(future, std::string::npos) << headland;
+    EXPECT_EQ(headland.substr(future, 25), "Future Transition: 0x0004");
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
