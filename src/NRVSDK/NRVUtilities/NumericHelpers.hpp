@@ -24,6 +24,9 @@ bool DoubleEqualsFloat(double a, float b);
 
 // Sine (cosine when cosine is 1) of an angle in tenths of a degree, times 1024.
 std::int32_t IntSinCos(std::int32_t angle, int cosine);
+// The same table under the name the map engine's tessellation uses: kind 1
+// cosine, any other kind sine.
+inline std::int32_t SinCosTenthDegree(std::int32_t angle, int kind) { return IntSinCos(angle, kind == 1 ? 1 : 0); }
 // Rotates (x, y) by an angle in tenths of a degree.
 void IntRotate(std::int32_t x, std::int32_t y, std::int32_t angle, std::int32_t& xOut, std::int32_t& yOut);
 // Bearing from (x1, y1) to (x2, y2) in tenths of a degree, clockwise from +y,

@@ -1,5 +1,7 @@
 #include "MappingEngine/MEMapEngine.hpp"
 
+#include "MappingEngine/MELayerKinds.hpp"
+
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -39,7 +41,16 @@ std::atomic<std::uint32_t> g_trashIndex{0};
 std::atomic<MEFolderRemover> g_remover{nullptr};
 
 std::mutex g_factoryMutex;
-std::array<MELayerFactory, 64> g_factories{};
+
+std::array<MELayerFactory, 64> BuiltInFactories()
+{
+    std::array<MELayerFactory, 64> factories{};
+    for (std::uint32_t command = 0; command < factories.size(); ++command)
+        factories[command] = MEBuiltInLayerFactory(command);
+    return factories;
+}
+
+std::array<MELayerFactory, 64> g_factories = BuiltInFactories();
 
 std::string StoredMapsPath() { return FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "StoredMaps", nullptr); }
 
@@ -93,7 +104,7 @@ void MEMapEngine::SetLayerFactory(std::uint32_t createCommand, MELayerFactory fa
 {
     std::lock_guard<std::mutex> guard(g_factoryMutex);
     if (createCommand < g_factories.size())
-        g_factories[createCommand] = factory;
+        g_factories[createCommand] = factory != nullptr ? factory : MEBuiltInLayerFactory(createCommand);
 }
 
 MEMapEngine::MEMapEngine()

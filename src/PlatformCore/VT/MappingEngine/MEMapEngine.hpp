@@ -47,9 +47,9 @@ public:
     // From the render thread: draws the map of that id onto the surface;
     // nothing when there is no such map or no engine.
     static void RenderMap(std::int16_t mapId, VTGALWin32& surface);
-    // The layer kinds register themselves by their create command (2 to 10,
-    // 55). A create without a factory is answered as a layer that cannot be
-    // made.
+    // Replaces the kind a create command (2 to 10, 55) makes; null restores
+    // the built-in kind. A create without any kind is answered as a layer
+    // that cannot be made.
     static void SetLayerFactory(std::uint32_t createCommand, MELayerFactory factory);
     static DebugHistory& DebugLog();
     // How the deleter removes a trash folder; null restores the file

@@ -164,7 +164,7 @@ TEST_F(MapEngineTest, RawRequestsOnTheQueuesAnswerAsATable)
     const Step steps[] = {
         {"CreateMap", Request(ME_CMD_CREATE_MAP), 176, true, 0, 1},
         {"CreateMap again", Request(ME_CMD_CREATE_MAP), 176, true, 0, 2},
-        {"a create without a factory", Request(ME_CMD_CREATE_LINE_LAYER), 176, true, MEP_EC_FAILED, -1},
+        {"a create without a factory", Request(ME_CMD_CREATE_PATH_LAYER), 176, true, MEP_EC_FAILED, -1},
         {"CreateMap after it", Request(ME_CMD_CREATE_MAP), 176, true, 0, 3},
         {"Synchronize", Request(ME_CMD_SYNCHRONIZE), 176, true, 0, -1},
         {"a missing map", Request(ME_CMD_GET_MAP_EXTENT, 99), 176, true, MEP_EC_NOT_FOUND, -1},
