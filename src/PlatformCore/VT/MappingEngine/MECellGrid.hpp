@@ -57,6 +57,37 @@ public:
     // 0 .. stepLimit - 1 or the bytes end early.
     bool Load(MEByteSource& source, std::int32_t stepLimit);
 
+    // Calls visit(step) once for every step below stepLimit that a cell of
+    // the clip quadrilateral (widened by a cell) indexes, skipping steps
+    // whose stamp already holds this frame's and stamping those it visits: a
+    // step across many cells is drawn once per frame. False when the
+    // quadrilateral cannot be rasterized.
+    template <typename Visit>
+    bool VisitSteps(const MEPoint clip[4], std::int32_t stepLimit, std::vector<std::uint8_t>& stamps,
+                    std::uint8_t frameStamp, Visit visit) const
+    {
+        MERasterizer rasterizer;
+        if (!rasterizer.AddQuad(clip, m_cellSize, true, true))
+            return false;
+        MECellIndex index;
+        for (bool more = rasterizer.FirstCell(index); more; more = rasterizer.NextCell(index)) {
+            const Cell* cell = FindCell(KeyOf(index));
+            if (cell == nullptr)
+                continue;
+            for (std::int32_t i = cell->firstInterval; i >= 0; i = GetInterval(i).next) {
+                const Interval& interval = GetInterval(i);
+                for (std::int32_t s = interval.firstStep; s <= interval.lastStep && s < stepLimit; ++s) {
+                    std::uint8_t& stamp = stamps[static_cast<std::size_t>(s)];
+                    if (stamp == frameStamp)
+                        continue;
+                    visit(s);
+                    stamp = frameStamp;
+                }
+            }
+        }
+        return true;
+    }
+
     float GetCellSize() const { return m_cellSize; }
     std::int32_t GetCellsUsed() const { return m_cellsUsed; }
     std::int32_t GetCellCapacity() const { return m_cellCapacity; }

@@ -305,26 +305,8 @@ bool MESectionCellGrid::Draw(MEView& view, VTGALWin32& surface)
         ClassifyAll();
     MEPoint clip[4];
     view.GetClipQuad(clip);
-    MERasterizer rasterizer;
-    if (!rasterizer.AddQuad(clip, m_cellSize, true, true))
-        return false;
-    MECellIndex index;
-    for (bool more = rasterizer.FirstCell(index); more; more = rasterizer.NextCell(index)) {
-        const Cell* cell = FindCell(KeyOf(index));
-        if (cell == nullptr)
-            continue;
-        for (std::int32_t i = cell->firstInterval; i >= 0; i = GetInterval(i).next) {
-            const Interval& interval = GetInterval(i);
-            for (std::int32_t s = interval.firstStep; s <= interval.lastStep && s < m_steps; ++s) {
-                // A step across many cells is drawn once per frame.
-                if (m_drawStamps[static_cast<std::size_t>(s)] == m_frameStamp)
-                    continue;
-                DrawStep(view, surface, s, true);
-                m_drawStamps[static_cast<std::size_t>(s)] = m_frameStamp;
-            }
-        }
-    }
-    return true;
+    return VisitSteps(clip, m_steps, m_drawStamps, m_frameStamp,
+                      [&](std::int32_t s) { DrawStep(view, surface, s, true); });
 }
 
 bool MESectionCellGrid::DrawLiveStep(MEView& view, VTGALWin32& surface)

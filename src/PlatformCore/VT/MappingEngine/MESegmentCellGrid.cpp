@@ -88,27 +88,12 @@ bool MESegmentCellGrid::Draw(MEView& view, VTGALWin32& surface)
     m_frameStamp = static_cast<std::uint8_t>(m_frameStamp + 1);
     MEPoint clip[4];
     view.GetClipQuad(clip);
-    MERasterizer rasterizer;
-    if (!rasterizer.AddQuad(clip, m_cellSize, true, true))
-        return false;
     // Segment k joins points k and k + 1; the newest one is never indexed.
-    const std::int32_t segments = m_pointsUsed - 1;
-    MECellIndex index;
-    for (bool more = rasterizer.FirstCell(index); more; more = rasterizer.NextCell(index)) {
-        const Cell* cell = FindCell(KeyOf(index));
-        if (cell == nullptr)
-            continue;
-        for (std::int32_t i = cell->firstInterval; i >= 0; i = GetInterval(i).next) {
-            const Interval& interval = GetInterval(i);
-            for (std::int32_t s = interval.firstStep; s <= interval.lastStep && s < segments; ++s) {
-                std::uint8_t& stamp = m_drawStamps[static_cast<std::size_t>(s)];
-                if (stamp == m_frameStamp)
-                    continue;
-                DrawSegment(view, surface, GetPoint(s), GetPoint(s + 1), m_lineStyle);
-                stamp = m_frameStamp;
-            }
-        }
-    }
+    const bool visited = VisitSteps(clip, m_pointsUsed - 1, m_drawStamps, m_frameStamp, [&](std::int32_t s) {
+        DrawSegment(view, surface, GetPoint(s), GetPoint(s + 1), m_lineStyle);
+    });
+    if (!visited)
+        return false;
     if (m_pointsUsed > 1 && !m_lastStartsPart) {
         DrawSegment(view, surface, m_newest, m_previous, m_lineStyle);
         if (m_closingEnabled)

@@ -48,16 +48,7 @@ protected:
         Dispatch(WithFloats(Request(ME_CMD_SET_CURRENT_LINE, 0, line), {0.0f, -20.0f, 0.0f}));
         Show(line, 2);
 
-        MapEngineRequest circle = WithFloats(Request(ME_CMD_CREATE_CIRCLE_LAYER),
-                                             {25.0f, -15.0f, 30.0f, -15.0f, 1.0f, 12.0f, 4.0f, 40.0f});
-        SetStyle(circle, 48, 2, 0xFFFFFFFFu, 9);
-        SetStyle(circle, 60, 1, 0xFFFFFFFFu, 7);
-        circle.SetF32(72, 1.0f);
-        circle.SetF32(76, 1.0f);
-        circle.SetF32(80, 10.0f);
-        circle.SetI32(84, 2000);
-        circle.SetI32(88, 4000);
-        circle.SetI32(92, 4000);
+        const MapEngineRequest circle = metest::CircleRequest(25.0f, -15.0f, 12.0f, 4.0f, 40.0f, 9, 7);
         const std::int32_t circles = Create(circle);
         MapEngineRequest select = Request(ME_CMD_SELECT_LINE, 0, circles);
         select.SetI32(16, 1);

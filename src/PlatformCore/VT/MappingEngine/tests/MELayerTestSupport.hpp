@@ -17,6 +17,24 @@ inline void SetStyle(MapEngineRequest& request, std::uint32_t offset, std::int32
     request.SetI32(offset + 8, colour);
 }
 
+// Circle tracks around (x, y) from inner to outer, 10 m cells; the selected
+// track 2 px wide.
+inline MapEngineRequest CircleRequest(float x, float y, float spacing, float inner, float outer,
+                                      std::int32_t selectedColour, std::int32_t otherColour)
+{
+    MapEngineRequest request = WithFloats(Request(ME_CMD_CREATE_CIRCLE_LAYER),
+                                          {x, y, x + 10.0f, y, 1.0f, spacing, inner, outer});
+    SetStyle(request, 48, 2, 0xFFFFFFFFu, selectedColour);
+    SetStyle(request, 60, 1, 0xFFFFFFFFu, otherColour);
+    request.SetF32(72, 1.0f);
+    request.SetF32(76, 1.0f);
+    request.SetF32(80, 10.0f);
+    request.SetI32(84, 4000);
+    request.SetI32(88, 8000);
+    request.SetI32(92, 20000);
+    return request;
+}
+
 // An add request for a moving icon; the block's index is the list's to set.
 inline MapEngineRequest AddMovingIcon(std::int32_t layer, const MEMovingIconParams& params, float x = 0.0f,
                                       float y = 0.0f, std::uint8_t visible = 1)

@@ -77,17 +77,7 @@ MapEngineRequest ABLineRequest(float ax, float ay, float bx, float by, float spa
 
 MapEngineRequest CircleRequest(float inner, float outer, float spacing)
 {
-    MapEngineRequest request =
-        WithFloats(Request(ME_CMD_CREATE_CIRCLE_LAYER), {0.0f, 0.0f, 10.0f, 0.0f, 1.0f, spacing, inner, outer});
-    SetStyle(request, 48, 2, 0xFFFFFFFFu, 40);
-    SetStyle(request, 60, 1, 0xFFFFFFFFu, 41);
-    request.SetF32(72, 1.0f);
-    request.SetF32(76, 1.0f);
-    request.SetF32(80, 10.0f);
-    request.SetI32(84, 4000);
-    request.SetI32(88, 8000);
-    request.SetI32(92, 20000);
-    return request;
+    return metest::CircleRequest(0.0f, 0.0f, spacing, inner, outer, 40, 41);
 }
 
 using LayersTest = metest::LayerTest;
