@@ -66,6 +66,10 @@ void MELineLayer::OnEndLine(MapEngineReply& reply)
         reply.status |= MEP_EC_FAILED;
         return;
     }
+    // An empty outline has no first point to close on (after ClearLayer the
+    // grid still remembers the last part's).
+    if (m_grid->GetPointsUsed() == 0)
+        return;
     const MEPoint first = m_grid->GetFirstPoint();
     if (!m_grid->AddPoint(first.x, first.y, false, false))
         reply.status |= MEP_EC_FAILED;

@@ -389,6 +389,9 @@ TEST_F(LayersTest, APolygonClosesItsOutlineOnEndLine)
     EXPECT_EQ(Dispatch(Request(ME_CMD_CLEAR_LAYER, 0, layer)).status, 0u);
     EXPECT_EQ(grid->GetPointsUsed(), 0);
     EXPECT_EQ(Find<MELineLayer>(layer)->GetExtent().minX, MEExtent::kEmpty);
+    // An empty outline adds no stray closing point.
+    EXPECT_EQ(Dispatch(Request(ME_CMD_END_LINE, 0, layer)).status, 0u);
+    EXPECT_EQ(grid->GetPointsUsed(), 0);
 }
 
 TEST_F(LayersTest, FlagsStandOnTheirPointAndNotOnTheSkyRow)
