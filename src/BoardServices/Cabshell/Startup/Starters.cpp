@@ -11,6 +11,7 @@
 #include "NetworkAccess/NetworkAccessTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
+#include "RecordingSource/RecordingSourceTask.hpp"
 #include "SpatialLibrary/SpatialLibraryTask.hpp"
 #include "TrackAndError/TrackAndErrorTask.hpp"
 #include "TrackingTones/TrackingTones.hpp"
@@ -23,7 +24,6 @@
 
 namespace {
 constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
-constexpr PlaceholderTaskInfo kRecordingSourceTaskStart{"AcRcSQ", COMP_RECORD_SOURCE_MAIN, PlaceholderKind::Task, 0, 1, 1100};
 constexpr PlaceholderTaskInfo kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
 constexpr PlaceholderTaskInfo kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, PlaceholderKind::Task, 0, 1, 1500};
 constexpr PlaceholderTaskInfo kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
@@ -51,7 +51,7 @@ constexpr PlaceholderTaskInfo kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, Pl
 std::uint32_t BDCFlashWriterTaskStart() { return BDCFlashWriterInit(); }
 std::uint32_t BDCSetupTaskStart() { return BDCSetupInit(); }
 std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
-std::uint32_t RecordingSourceTaskStart() { return PlaceholderStart(kRecordingSourceTaskStart); }
+std::uint32_t RecordingSourceTaskStart() { return RecordingSourceTaskSpawn(); }
 std::uint32_t DisplayServicesTaskStart() { return PlaceholderStart(kDisplayServicesTaskStart); }
 std::uint32_t CSDRTaskStart() { return PlaceholderStart(kCSDRTaskStart); }
 std::uint32_t SpatialCatalogTaskStart() { return PlaceholderStart(kSpatialCatalogTaskStart); }

@@ -173,6 +173,8 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
         },
         30s))
         << cabshell.Log();
+    // The recording source runs in place of its stand-in.
+    EXPECT_NE(AllDebugFiles(debugFiles).find("BL - Start()"), std::string::npos);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
