@@ -115,6 +115,18 @@ protected:
         // The flags are looked at before every wait; the message only ended one.
         if (message.Type() == MT_PLACEHOLDER_CHECK_FLAGS)
             return;
+        // The real task's data objects do not exist yet: a consumer that
+        // subscribes to them is taken at its word and simply gets no update,
+        // as it would before the real task's first publication.
+        switch (message.Type()) {
+        case MT_REGISTER_FOR_COMMON_DATA_UPDATES:
+        case MT_UNREGISTER_FOR_COMMON_DATA_UPDATES:
+        case MT_REGISTER_FOR_DATA_UPDATES:
+        case MT_UNREGISTER_FOR_DATA_UPDATES:
+            return;
+        default:
+            break;
+        }
         if (m_info.onMessage != nullptr)
             m_info.onMessage(message);
         IPCTaskBase::ProcessMessage(message);

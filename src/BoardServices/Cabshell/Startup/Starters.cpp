@@ -8,6 +8,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 
 #include "IPC/SyncComponent.hpp"
+#include "MapLogging/MapLoggingTask.hpp"
 #include "NetworkAccess/NetworkAccessTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
@@ -35,7 +36,6 @@ constexpr PlaceholderTaskInfo kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, Place
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
-constexpr PlaceholderTaskInfo kMapLoggingTaskStart{"FdMapLoggingQ", COMP_MAP_LOGGING_TASK, PlaceholderKind::Task, 0, 1, 2100};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
@@ -62,7 +62,7 @@ std::uint32_t FDSRTaskStart() { return PlaceholderStart(kFDSRTaskStart); }
 std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
 std::uint32_t ImplementInterfacesTaskStart() { return PlaceholderStart(kImplementInterfacesTaskStart); }
 std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
-std::uint32_t MapLoggingTaskStart() { return PlaceholderStart(kMapLoggingTaskStart); }
+std::uint32_t MapLoggingTaskStart() { return MapLoggingTaskSpawn(); }
 std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
 std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }
 std::uint32_t DataRulesTaskStart() { return StartGuidanceBusinessLogicTask(); }

@@ -173,8 +173,20 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
         },
         30s))
         << cabshell.Log();
-    // The recording source runs in place of its stand-in.
-    EXPECT_NE(AllDebugFiles(debugFiles).find("BL - Start()"), std::string::npos);
+    // The recording source and map logging run in place of their stand-ins:
+    // map logging reports its blocks at the start, the recording source logs
+    // them.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::string dumps = AllDebugFiles(debugFiles);
+            return (dumps.find("BL - Start()") != std::string::npos &&
+                    dumps.find("QID Block 0x0F") != std::string::npos) ||
+                   RunShellbridge(dir, "HistoryDumpAllToFile").status != 0;
+        },
+        30s));
+    const std::string dumps = AllDebugFiles(debugFiles);
+    EXPECT_NE(dumps.find("BL - Start()"), std::string::npos);
+    EXPECT_NE(dumps.find("QID Block 0x0F"), std::string::npos);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
