@@ -4,7 +4,8 @@
 // saved line shows its cross-track error there and on the lightbar, as the
 // history dump shows; and a recorded drive beside a circle's centre is guided
 // on its rings as the ellipsoid's geodesics place them; and a drive toward
-// a field's edge finds the collision ahead as far as the geodesic gives.
+// a field's edge finds the collision ahead as far as the geodesic gives. The
+// same receiver gives documentation its Rx points.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -33,6 +34,9 @@
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "GPSDataObject/GPSIds.hpp"
+#include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
+#include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "MfgInfo/BuildInfo.hpp"
@@ -597,6 +601,86 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     ASSERT_NE(future, std::string::npos) << headland;
     EXPECT_EQ(headland.substr(future, 25), "Future Transition: 0x0004");
 
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// Map logging turns each system GPS update of a receiver on the first port
+// into one Rx point: a consumer registered at its queue sees the validator's
+// update count go up by one per update, and the machine receiver's record of
+// a differential fix is a complete one.
+TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
+{
+    testsupport::TempDir root("rxpoints");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MAP_LOGGING_TASK), CompMaskHigh(COMP_MAP_LOGGING_TASK),
+                                              SYNC_FLAG_RUNNING, 0));
+
+    const std::uint32_t consumer = MsgQCreate(256, 64);
+    ASSERT_NE(consumer, 0u);
+    auto subscribe = [&](const char* producer, std::uint32_t type) {
+        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+        r.ConsumerQueueId = consumer;
+        r.SubscribedType = type;
+        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+        ASSERT_EQ(MsgQSend(MsgQFindByName(producer), &r, sizeof r, 1000), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(subscribe("FdMapLoggingQ", MT_RX_POINT_DATA));
+    ASSERT_NO_FATAL_FAILURE(subscribe("AcGpsDecodeQ", MT_SYSTEM_GPS_DATA));
+
+    std::size_t gpsUpdates = 0;
+    std::vector<std::int32_t> counts;
+    std::size_t completeFixes = 0;
+    auto take = [&] {
+        std::uint8_t m[64];
+        for (int n; (n = MsgQReceive(consumer, m, sizeof m, 0)) > 0;) {
+            std::uint32_t type = 0;
+            std::memcpy(&type, m, 4);
+            if (type == MT_SYSTEM_GPS_DATA) {
+                ++gpsUpdates;
+            } else if (type == MT_RX_POINT_DATA) {
+                MapLoggingRxPointDataObjectReader r(m);
+                FDSRRuntimeNavigationSet records;
+                // Read at once, while the copy still holds this update.
+                if (r.IsValidCopy() && r.GetNavigationSet(records)) {
+                    counts.push_back(r.GetFrequencyValidator().GetUpdateCount());
+                    completeFixes += records[0].PointStatus == 2 ? 1 : 0;
+                } else {
+                    counts.push_back(-1);
+                }
+            }
+        }
+    };
+    GPSPosition here(GPSPosition::UNITS_MILLIMETRES);
+    here.SetLatitude(45.0);
+    here.SetLongitude(-93.0);
+    unsigned tenth = 0;
+    for (int fix = 0; fix < 200 && completeFixes < 5; ++fix) {
+        receiver.Send(Fix(here, tenth));
+        tenth += 2;
+        program.DriveUntil([&] {
+            take();
+            return false;
+        }, 200);
+    }
+    ASSERT_GE(completeFixes, 5u);
+    // Every update that reached the consumer made one Rx point there.
+    EXPECT_TRUE(program.DriveUntil([&] {
+        take();
+        return counts.size() == gpsUpdates;
+    }, 2000)) << counts.size() << " Rx points for " << gpsUpdates << " updates";
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        if (counts[i] >= 0 && counts[i - 1] >= 0) {
+            EXPECT_EQ(counts[i], counts[i - 1] + 1) << i;
+        }
+    }
+    MsgQDelete(consumer);
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
