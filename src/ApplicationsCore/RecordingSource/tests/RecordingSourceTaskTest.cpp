@@ -47,6 +47,21 @@ std::uint32_t WordAt(const Bytes& m, std::size_t offset)
     return w;
 }
 
+// One message as a producer sends it: its sender's queue and two words.
+void Deliver(Probe& task, std::uint32_t type, std::uint32_t word20, std::uint32_t word24 = 0,
+             std::uint32_t sender = 0)
+{
+    IPCMessageHeader header{};
+    header.MessageType = type;
+    header.MessageLength = 28;
+    header.SenderQueueId = sender;
+    Bytes m(28, 0);
+    std::memcpy(m.data(), &header, sizeof header);
+    std::memcpy(m.data() + 20, &word20, 4);
+    std::memcpy(m.data() + 24, &word24, 4);
+    task.ProcessMessage(IPCMessage(m.data(), m.size()));
+}
+
 class RecordingSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,15 +110,7 @@ protected:
 
     void Send(std::uint32_t type, std::uint32_t word20, std::uint32_t word24 = 0, std::uint32_t sender = 0)
     {
-        IPCMessageHeader header{};
-        header.MessageType = type;
-        header.MessageLength = 28;
-        header.SenderQueueId = sender;
-        Bytes m(28, 0);
-        std::memcpy(m.data(), &header, sizeof header);
-        std::memcpy(m.data() + 20, &word20, 4);
-        std::memcpy(m.data() + 24, &word24, 4);
-        task.ProcessMessage(IPCMessage(m.data(), m.size()));
+        Deliver(task, type, word20, word24, sender);
     }
     void Blocks(std::uint32_t mask)
     {
@@ -189,14 +196,7 @@ TEST_F(RecordingSourceTest, BlockMasksDecideRecordingAndTheAlarm)
         fresh.AddConsumer(consumer, MT_RECORD_STATE);
         fresh.Start();
         auto send = [&](std::uint32_t type, std::uint32_t value, std::uint32_t sender) {
-            IPCMessageHeader header{};
-            header.MessageType = type;
-            header.MessageLength = 24;
-            header.SenderQueueId = sender;
-            Bytes m(24, 0);
-            std::memcpy(m.data(), &header, sizeof header);
-            std::memcpy(m.data() + 20, &value, 4);
-            fresh.ProcessMessage(IPCMessage(m.data(), m.size()));
+            Deliver(fresh, type, value, 0, sender);
         };
         send(MT_WORK_STATUS, 1, 0);
         send(MT_RECORD_BLOCK_STATUS, c.mask & RECORD_BLOCK_MAP_LOGGING, mapLogging);
@@ -263,14 +263,8 @@ TEST_F(RecordingSourceTest, ControllersTakeOverAndGiveBackTheSource)
         SCOPED_TRACE(s.what);
         if (s.select != 0)
             Send(MT_RECORDING_SOURCE_SELECTION, s.select);
-        IPCMessageHeader header{};
-        header.MessageType = MT_IMPLEMENT_CONTROLLER_TYPE;
-        header.MessageLength = 24;
-        Bytes m(24, 0);
-        std::memcpy(m.data(), &header, sizeof header);
-        m[20] = s.qbcan;
-        m[21] = s.rs232;
-        task.ProcessMessage(IPCMessage(m.data(), m.size()));
+        // Byte 20 the QB CAN controller, byte 21 the RS232 one.
+        Send(MT_IMPLEMENT_CONTROLLER_TYPE, std::uint32_t(s.qbcan) | std::uint32_t(s.rs232) << 8);
         EXPECT_EQ(Status().SelectedSource, s.selected);
         EXPECT_EQ(Status().SourceSelectionEnabled, s.selectionEnabled);
         EXPECT_EQ((Status().SourceAvailability & 0x2) != 0, s.automaticAvailable);
@@ -380,25 +374,13 @@ TEST_F(RecordingSourceTest, StoredSourceIsAppliedAtAppsDataReady)
     store(0x2, 1);
     Probe second;
     second.Start();
-    Bytes m(24, 0);
-    IPCMessageHeader header{};
-    header.MessageType = MT_RECORD_BLOCK_STATUS;
-    header.MessageLength = 24;
-    header.SenderQueueId = mapLogging;
-    std::memcpy(m.data(), &header, sizeof header);
-    m[20] = RECORD_BLOCK_NO_POSITION;
-    second.ProcessMessage(IPCMessage(m.data(), m.size()));
+    Deliver(second, MT_RECORD_BLOCK_STATUS, RECORD_BLOCK_NO_POSITION, 0, mapLogging);
     second.AppsDataIsReadyToUse();
     EXPECT_EQ(second.GetCurrentStatus().SelectedSource, RECORDING_SOURCE_MANUAL);
     EXPECT_TRUE(second.IsStoredSourcePending());
     // The map logging task's no-position bit brings back the stored mode.
     EXPECT_EQ(second.GetCurrentStatus().NoGPSMonitorMode, 1);
-    header.MessageType = MT_IMPLEMENT_CONTROLLER_TYPE;
-    header.SenderQueueId = 0;
-    std::memcpy(m.data(), &header, sizeof header);
-    m[20] = 0;
-    m[21] = 1;  // RS232 controller
-    second.ProcessMessage(IPCMessage(m.data(), m.size()));
+    Deliver(second, MT_IMPLEMENT_CONTROLLER_TYPE, 0x0100);  // an RS232 controller
     EXPECT_FALSE(second.IsStoredSourcePending());
     EXPECT_NE(testsupport::HistoryText(RecordingSourceLog()).find("AUTO source detected - throwing away context"),
               std::string::npos);
