@@ -17,7 +17,9 @@
 #include "MapLogging/MapLoggingTask.hpp"
 #include "MapLoggingDataObjects/MapLoggingPointDataObjectReader.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
+#include "IPC/IPCSerialize.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "RecordingSource/RecordingSourceMessages.hpp"
@@ -365,6 +367,54 @@ TEST_F(MapLoggingTaskTest, FixStatusFollowsTheRecord)
     }
     EXPECT_NE(testsupport::HistoryText(MapLoggingLog()).find("ERROR -  HandleGPSMessage() - GPS point data has been copied"),
               std::string::npos);
+}
+
+// Documenting without a position: the implement reference point takes the
+// machine's own ground speed when the receiver has nothing.
+TEST_F(MapLoggingTaskTest, WithoutGpsTheReferencePointTakesTheMachinesSpeed)
+{
+    SendByte(MT_NO_GPS_DOCUMENTATION, 1);
+    Fix cleared;
+    cleared.cleared = true;
+    auto record2 = [&] {
+        const std::vector<Bytes> rx = Received(MT_RX_POINT_DATA);
+        FDSRRuntimeNavigationSet set;
+        EXPECT_EQ(rx.size(), 1u);
+        if (!rx.empty())
+            MapLoggingRxPointDataObjectReader(rx[0].data()).GetNavigationSet(set);
+        return set[2];
+    };
+    SendFix(cleared);
+    FDSRRuntimeNavigationInformation r = record2();
+    EXPECT_EQ(r.SpeedSource, 3u);
+    EXPECT_EQ(r.Speed, 0.0f);  // never told a speed
+
+    VariableNumber ground;
+    ASSERT_EQ(ground.SetValueWithUnitId(81, "m1sec-1", 2.0), 0u);
+    std::vector<std::uint8_t> m(IPC_HEADER_SIZE + 128, 0);
+    IPCMessageHeader header{};
+    header.MessageType = MT_PERF_DATA_SPEED;
+    header.MessageLength = std::uint32_t(m.size());
+    std::memcpy(m.data(), &header, sizeof header);
+    IPCSerialize body(m.data() + IPC_HEADER_SIZE, 128);
+    ASSERT_EQ(VariableNumberIPCHelper::SerializeByPointer(&body, ground), 0u);
+    ASSERT_EQ(VariableNumberIPCHelper::SerializeByPointer(&body, VariableNumber()), 0u);
+    task.ProcessMessage(IPCMessage(m.data(), m.size()));
+
+    SendFix(cleared);
+    r = record2();
+    EXPECT_EQ(r.PointStatus, 0u);
+    EXPECT_EQ(r.SpeedSource, 3u);
+    EXPECT_NEAR(r.Speed, 7.2f, 1e-4);
+    EXPECT_EQ(r.Elevation, 0.0f);
+    EXPECT_TRUE(r.SpeedOverride);
+    // Record 0 keeps its own speed source.
+    SendFix(cleared);
+    FDSRRuntimeNavigationSet set;
+    const std::vector<Bytes> rx = Received(MT_RX_POINT_DATA);
+    ASSERT_EQ(rx.size(), 1u);
+    MapLoggingRxPointDataObjectReader(rx[0].data()).GetNavigationSet(set);
+    EXPECT_EQ(set[0].SpeedSource, 1u);
 }
 
 TEST_F(MapLoggingTaskTest, NoPointBeforeTheFirstConfiguration)
