@@ -10,6 +10,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "MfgInfo/BuildInfo.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -22,6 +23,35 @@
 #include "SystemState/SystemState.hpp"
 #include "TimerService/TimerService.hpp"
 
+namespace {
+
+// The shipped unit and representation catalogues, where the program's
+// content install puts them: the documentation tasks' records build on them.
+// The rest of the shipped content (the display's network settings, the setup
+// data) is left to the tests that install it.
+bool InstallCatalogues()
+{
+    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    FSBuildVersionFolderName();
+    const std::filesystem::path shipped =
+        std::filesystem::path(NRV_CONTENT_DIR) / "NAND Flash" / "sys" / "V_VERSION" / "KX3Applications";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(shipped, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("UnitSystem", 0) != 0 && name.rfind("RepresentationSystem", 0) != 0)
+            continue;
+        const std::filesystem::path to =
+            FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications", name.c_str()));
+        std::filesystem::create_directories(to.parent_path(), ec);
+        std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::skip_existing, ec);
+        if (ec)
+            return false;
+    }
+    return !ec;
+}
+
+}  // namespace
+
 InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerManager& power)
 {
     m_previousSink = SetDebugOutputSink([this](std::string_view t) {
@@ -29,6 +59,10 @@ InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerMana
         m_output.append(t);
     });
     FSSetDataRoot(root.string());
+    if (!InstallCatalogues()) {
+        ADD_FAILURE() << "the unit and representation catalogues could not be installed";
+        return;
+    }
     // Dumps go to the data root's apps medium, as the program's own do, and
     // not to a folder tests running at once would share.
     DebugHistorySetRootFolderFunction([] { return FSHostPath("\\NAND Flash\\apps"); });
