@@ -66,6 +66,11 @@ template <typename T> T* FDSRConfigDataObjectReader::ProductOf(const FDSRLogOper
     return operation != nullptr ? dynamic_cast<T*>(operation->GetProduct()) : nullptr;
 }
 
+// The writer asks for both kinds too: made here, where the template is
+// defined, an optimised build keeps them for it.
+template FDSRLogProductMix* FDSRConfigDataObjectReader::ProductOf<FDSRLogProductMix>(const FDSRLogOperation*) const;
+template FDSRLogProductUse* FDSRConfigDataObjectReader::ProductOf<FDSRLogProductUse>(const FDSRLogOperation*) const;
+
 FDSRHarvestLoad* FDSRConfigDataObjectReader::HarvestLoadOf(std::int32_t op) const
 {
     const FDSRLogOperation* operation = DualAwareOperation(op);
