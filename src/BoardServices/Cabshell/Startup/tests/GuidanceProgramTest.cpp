@@ -3,16 +3,21 @@
 // interface's stand-in, and an NMEA receiver on a serial line driving beside a
 // saved line shows its cross-track error there and on the lightbar, as the
 // history dump shows; and a recorded drive beside a circle's centre is guided
-// on its rings as the ellipsoid's geodesics place them; and a drive toward
-// a field's edge finds the collision ahead as far as the geodesic gives. The
-// same receiver gives documentation its Rx points.
+// on its rings as the ellipsoid's geodesics place them; a drive toward a
+// field's edge finds the collision ahead as far as the geodesic gives; the
+// same receiver gives documentation its Rx points; the steering and tracking
+// tones reach the sound manager, and a learned turn point outlives the
+// ignition.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,7 +25,12 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "Board/Board.hpp"
+#include "Board/BoardSim.hpp"
 #include "BoundaryRecording/BR_Boundary.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "ContextData/PowerDownContextKey.hpp"
+#include "CopyDataChannel/DebugCommandId.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -37,10 +47,14 @@
 #include "GPSDataObject/GPSIds.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
 #include "OSWrapper/SharedMemory.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "NetworkAccess/ExternalLightbar.hpp"
+#include "SoundManager/SoundManager.hpp"
+#include "Startup/CabshellPlatform.hpp"
+#include "Startup/DebugCommands.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -50,6 +64,9 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/TestField.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
+#include "TrackingTones/TrackingTones.hpp"
+#include "TurnPredictor/TPContextData.hpp"
+#include "TurnPredictor/TurnPredictorTask.hpp"
 
 #include "InProcessProgram.hpp"
 
@@ -58,6 +75,14 @@ namespace {
 class NoPower final : public IPowerManager {
 public:
     void Suspend() override {}
+    void PowerOff() override {}
+    void Reboot() override {}
+};
+
+// Key-off suspends until the board wakes.
+class BoardPower final : public IPowerManager {
+public:
+    void Suspend() override { BoardSuspendUntilWake(); }
     void PowerOff() override {}
     void Reboot() override {}
 };
@@ -227,6 +252,17 @@ void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::Pt
     }
 }
 
+// How often the sound manager was asked for a resident sound.
+std::size_t SoundRequests(std::uint16_t id)
+{
+    const std::string text = testsupport::HistoryText(*SoundManagerLog());
+    const std::string key = "PlaySound: sId=" + std::to_string(id) + " ";
+    std::size_t count = 0;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        ++count;
+    return count;
+}
+
 // Boots the program until its apps data are loaded and the business logic runs.
 void BootUntilGuidanceRuns(InProcessProgram& program)
 {
@@ -238,18 +274,30 @@ void BootUntilGuidanceRuns(InProcessProgram& program)
                                               SYNC_FLAG_RUNNING, 0));
 }
 
-// A message to the track-and-error task with one value at its offset, as
-// its producers send them.
-void PostToTrackAndError(std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
-                         std::uint32_t length)
+// A message to a task's queue with one value at its offset, as its
+// producers send them.
+void PostToQueue(const char* queue, std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
+                 std::uint32_t length)
 {
-    const std::uint32_t trackError = MsgQFindByName("GdTrackErrorQ");
-    ASSERT_NE(trackError, 0u);
+    const std::uint32_t handle = MsgQFindByName(queue);
+    ASSERT_NE(handle, 0u) << queue;
     std::vector<std::uint8_t> m(length, 0);
     const IPCMessageHeader header{type, length, 0, 0, 0};
     std::memcpy(m.data(), &header, sizeof header);
     std::memcpy(m.data() + offset, value, size);
-    ASSERT_EQ(MsgQSend(trackError, m.data(), length, MSGQ_WAIT_FOREVER), 0);
+    ASSERT_EQ(MsgQSend(handle, m.data(), length, MSGQ_WAIT_FOREVER), 0);
+}
+
+void PostToTrackAndError(std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
+                         std::uint32_t length)
+{
+    PostToQueue("GdTrackErrorQ", type, offset, value, size, length);
+}
+
+template <typename T>
+void Post(const char* queue, std::uint32_t type, std::uint32_t length, std::size_t offset, T value)
+{
+    PostToQueue(queue, type, offset, &value, sizeof value, length);
 }
 
 std::string DumpText()
@@ -681,6 +729,170 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
         }
     }
     MsgQDelete(consumer);
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The business logic times the steering tones 500 ms after the gateway's
+// status; the tracking tones task plays them through the sound manager.
+TEST(GuidanceProgram, SteeringEngagedAndReleasedSoundTheirTones)
+{
+    testsupport::TempDir root("guidancetones");
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_TRUE(program.DriveUntil(
+        [] {
+            return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_TRACKING_TONES),
+                                                 CompMaskHigh(COMP_GUID_TRACKING_TONES), SYNC_FLAG_RUNNING, 0);
+        },
+        10000));
+
+    struct Step {
+        std::int32_t status;
+        std::uint16_t sound;
+    } steps[] = {{4, 137}, {3, 138}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sound);
+        const std::size_t before = SoundRequests(step.sound);
+        ASSERT_NO_FATAL_FAILURE(Post("GdBusinessLogicQ", MT_RVX_STATUS, 24, 20, step.status));
+        program.DriveUntil([] { return false; }, 400);
+        EXPECT_EQ(SoundRequests(step.sound), before) << "not before its 500 ms";
+        EXPECT_TRUE(program.DriveUntil([&] { return SoundRequests(step.sound) == before + 1; }, 1000))
+            << testsupport::HistoryText(*SoundManagerLog());
+    }
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// A recorded drive along a line typed as its first and last fix: the
+// tracking tone sounds while the receiver reports and stops when it falls
+// silent; a steering release while driving records a turn point on track 0,
+// which the ignition's key-off saves in "CD_GDTP.BIN" and its key-on loads.
+TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnition)
+{
+    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
+    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(reported.size(), epochs.size());
+
+    testsupport::TempDir root("guidanceturns");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    BoardPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+
+    auto scenario = [&] {
+        ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+        const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+        ASSERT_NE(logic, 0u);
+        ASSERT_TRUE(
+            GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
+        ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_ADD_TRACK,
+                                                                  0, BDC_ERID(), "Drive", -1, 0));
+        ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP,
+                                                                      UI_A_LATLONG, 0, reported.front().latitude,
+                                                                      reported.front().longitude, -1, 0));
+        ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP,
+                                                                      UI_B_LATLONG, 0, reported.back().latitude,
+                                                                      reported.back().longitude, -1, 0));
+        ASSERT_TRUE(GuidanceMessageSender::SendEventValueMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_SAVE_TRACK,
+                                                                 0, -1, 0));
+        // The operator's tones: on, from 1 mm to 100 m.
+        ASSERT_NO_FATAL_FAILURE(Post("GdTrackTonesQ", MT_TRACKING_ERROR_MIN, 32, 24, 1.0));
+        ASSERT_NO_FATAL_FAILURE(Post("GdTrackTonesQ", MT_TRACKING_ERROR_MAX, 32, 24, 100000.0));
+        ASSERT_NO_FATAL_FAILURE(Post("GdTrackTonesQ", MT_TRACKING_TONES_STATE, 24, 20, std::uint8_t{1}));
+
+        // The sound manager logs every repetition of an endless sound: the
+        // tracking tone plays while such lines follow the last stop.
+        auto playing = [] {
+            const std::string text = testsupport::HistoryText(*SoundManagerLog());
+            const auto lastRepeat = text.rfind("cnt=65535");
+            const auto lastStop = text.rfind("StopSound: sNum");
+            return lastRepeat != std::string::npos && (lastStop == std::string::npos || lastRepeat > lastStop);
+        };
+        auto stopped = [&] {
+            return !playing() && testsupport::HistoryText(*SoundManagerLog()).find("StopSound: sNum") != std::string::npos;
+        };
+        const std::string request = "invl=60 pri=4 vol=" + std::to_string(GetVolumeLevel(SM_LEVEL_USER)) +
+                                    " hdl=" + std::to_string(NetworkSettingsGetClaimedAddress(8));
+        auto requested = [&] {
+            const std::string text = testsupport::HistoryText(*SoundManagerLog());
+            return text.find("PlaySound: sId=141 cnt=65535 " + request) != std::string::npos ||
+                   text.find("PlaySound: sId=142 cnt=65535 " + request) != std::string::npos;
+        };
+        // The port opens some time after the boot: the drive goes round, a fix
+        // every 200 ms, until the tone has sounded between the line's ends.
+        bool sounded = false;
+        for (int round = 0; round < 20 && !sounded; ++round) {
+            for (const std::string& epoch : epochs) {
+                receiver.Send(epoch);
+                program.DriveUntil([] { return false; }, 200);
+                sounded = sounded || requested();
+            }
+        }
+        ASSERT_TRUE(sounded) << testsupport::HistoryText(*SoundManagerLog());
+        // The feed ends on the line's B end, within the 1 mm: the tone stops.
+        EXPECT_TRUE(program.DriveUntil(stopped, 1000)) << testsupport::HistoryText(TrackingTonesLog());
+
+        // Once more along the line; the steering engages and lets go on the way.
+        bool soundedAgain = false;
+        for (std::size_t i = 0; i < epochs.size(); ++i) {
+            if (i == 2 || i == 3) {
+                const std::int32_t status = i == 2 ? 4 : 3;
+                ASSERT_NO_FATAL_FAILURE(Post("GdTurnPredictQ", MT_RVX_STATUS, 24, 20, status));
+            }
+            receiver.Send(epochs[i]);
+            program.DriveUntil([] { return false; }, 200);
+            soundedAgain = soundedAgain || playing();
+        }
+        EXPECT_TRUE(soundedAgain);
+        EXPECT_TRUE(program.DriveUntil(stopped, 1000)) << testsupport::HistoryText(*SoundManagerLog());
+        EXPECT_NE(testsupport::HistoryText(TurnPredictorLog()).find("DSGTP000"), std::string::npos)
+            << testsupport::HistoryText(TurnPredictorLog());
+        EXPECT_NE(testsupport::HistoryText(TurnPredictorPeriodicLog()).find("DSGTP001"), std::string::npos);
+
+        // Key off: the apps data are unloaded and the points saved.
+        EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition off"), 1);
+        ASSERT_TRUE(program.DriveUntil([] { return BoardSimIsSuspended(); }, 120000)) << program.Output();
+        TPContextData saved;
+        {
+            PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+            ComponentContextData store(CONTEXT_DATA_GDTP, &query, &file, &saved);
+            ASSERT_EQ(store.Load(true), SC_SUCCESS);
+        }
+        std::size_t onTrackZero = 0;
+        for (const TurnPointList* list : {&saved.set.withLine, &saved.set.againstLine})
+            for (const TurnPoint& point : *list)
+                onTrackZero += point.track == 0 && !point.IsEmpty() ? 1 : 0;
+        EXPECT_EQ(onTrackZero, 1u);
+
+        // Key on: the points are loaded and kept.
+        std::string folder;
+        ASSERT_TRUE(program.Platform().VersionedApplicationFolder(folder));
+        std::filesystem::create_directories(FSHostPath(folder));
+        TurnPredictorLog().Clear();
+        EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
+        ASSERT_TRUE(program.DriveUntil(
+            [] {
+                return !BoardSimIsSuspended() && SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING &&
+                       testsupport::HistoryText(TurnPredictorLog()).find("LoadContext: turn points loaded") !=
+                           std::string::npos;
+            },
+            120000))
+            << program.Output();
+        program.DriveUntil([] { return false; }, 2000);
+        const std::string after = testsupport::HistoryText(TurnPredictorLog());
+        EXPECT_EQ(after.find("ResetTurnPoints", after.find("LoadContext: turn points loaded")), std::string::npos)
+            << after;
+    };
+    scenario();
+
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
