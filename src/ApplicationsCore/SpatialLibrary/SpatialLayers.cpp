@@ -218,6 +218,21 @@ bool ISpatialLayer::GetLayerAvailable()
     return available;
 }
 
+void ISpatialLayer::SetLastSaveStatus(std::uint32_t status)
+{
+    m_availabilityLock.Take();
+    m_lastSaveStatus = status;
+    m_availabilityLock.Give();
+}
+
+std::uint32_t ISpatialLayer::GetLastSaveStatus()
+{
+    m_availabilityLock.Take();
+    const std::uint32_t status = m_lastSaveStatus;
+    m_availabilityLock.Give();
+    return status;
+}
+
 std::uint32_t ISpatialLayer::AddColumn(const std::string& name, std::uint8_t type, UnitOfMeasure* unit,
                                        SpatialColumn*& out)
 {

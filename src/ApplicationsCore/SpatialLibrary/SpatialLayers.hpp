@@ -148,6 +148,11 @@ public:
 
     void SetLayerAvailable(bool available);
     bool GetLayerAvailable();
+    // What the last background save of the layer gave (0: saved), set by the
+    // saving task before it makes the layer available again: an owner that
+    // counts its points as saved must know that they were.
+    void SetLastSaveStatus(std::uint32_t status);
+    std::uint32_t GetLastSaveStatus();
 
     // Columns (a value per shape id or per cell).
     std::uint32_t AddColumn(const std::string& name, std::uint8_t type, UnitOfMeasure* unit, SpatialColumn*& out);
@@ -164,6 +169,7 @@ protected:
 private:
     MutualExclusionSemaphore m_availabilityLock;
     bool m_available = true;
+    std::uint32_t m_lastSaveStatus = 0;
 };
 
 // Line or polygon shapes with their parts and points, in the layer's projection.

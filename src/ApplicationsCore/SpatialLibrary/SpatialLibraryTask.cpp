@@ -48,8 +48,10 @@ void SpatialLibraryTask::ProcessMessage(const IPCMessage& message)
     if (request.save == 0 || request.layer == nullptr || request.moniker == nullptr)
         return;
     NRV_ASSERT(!request.layer->GetLayerAvailable(), kSource);
-    if (request.layer->SaveLayer(*request.moniker, request.saveFlag) != 0)
+    const std::uint32_t status = request.layer->SaveLayer(*request.moniker, request.saveFlag);
+    if (status != 0)
         DebugPrintf("ERROR - SaveSpatialLayer() -> Failed to save away layer!!\n");
+    request.layer->SetLastSaveStatus(status);
     request.layer->SetLayerAvailable(true);
 }
 

@@ -93,6 +93,7 @@ TEST_F(SpatialLibraryTaskTest, TheLayerIsUnavailableUntilTheTaskHasSavedIt)
     ASSERT_TRUE(WaitFor([this] { return m_layer->GetLayerAvailable(); }));
     EXPECT_EQ(seenUnavailable, 1);
     EXPECT_EQ(moniker.GetModified(), 1);
+    EXPECT_EQ(m_layer->GetLastSaveStatus(), 0u);
     SpatialShapeLayer* loaded = nullptr;
     ASSERT_EQ(SpatialLibraryManager::GetInstance()->CreateLineShapeLayer(&spatialtest::Mm(), loaded), 0u);
     EXPECT_EQ(loaded->LoadLayer(LayerMoniker(m_folder, "Track", 1)), 0u);
@@ -108,6 +109,13 @@ TEST_F(SpatialLibraryTaskTest, AFailedSaveIsLoggedAndTheLayerComesBack)
     ASSERT_EQ(SaveLayerInBackground(m_layer, &moniker, 0), 0u);
     ASSERT_TRUE(WaitFor([this] { return m_layer->GetLayerAvailable(); }));
     EXPECT_TRUE(output.Contains("ERROR - SaveSpatialLayer() -> Failed to save away layer!!\n"));
+    // The owner learns it: the points it asked to save were not.
+    EXPECT_NE(m_layer->GetLastSaveStatus(), 0u);
+    // A later save that succeeds says so again.
+    LayerMoniker good(m_folder, "Track", 1);
+    ASSERT_EQ(SaveLayerInBackground(m_layer, &good, 0), 0u);
+    ASSERT_TRUE(WaitFor([this] { return m_layer->GetLayerAvailable(); }));
+    EXPECT_EQ(m_layer->GetLastSaveStatus(), 0u);
 }
 
 TEST_F(SpatialLibraryTaskTest, RequestsAreServedWhileStoppedAndTheTaskQuits)
