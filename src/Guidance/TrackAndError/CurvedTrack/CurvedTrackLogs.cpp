@@ -14,3 +14,10 @@ DebugHistory& TrackAndErrorPerformanceLog()
     static DebugHistory s_log("T&E Performance", 128, false, false);
     return s_log;
 }
+
+// The storage's own: its first object registers it.
+DebugHistory& CTSpatialInterfaceLog()
+{
+    static DebugHistory s_log("CTSpatialInterface", 1024, true, true);
+    return s_log;
+}

@@ -7,3 +7,4 @@ class DebugHistory;
 // registers them with its own.
 DebugHistory& TrackAndErrorCurvedTrackLog();  // "T&E CurvedTrack", 4096 entries
 DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries, off until enabled
+DebugHistory& CTSpatialInterfaceLog();        // "CTSpatialInterface", 1024 entries

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CurvedTrack/CurvedTrackSpatialInterface.hpp"
+#include "CurvedTrack/GuidanceRecordedDataRead.hpp"
+
+// The read side of a field's adaptive curved track: its stored points by
+// index, the buffered ones included.
+class CurvedTrackRecordedDataRead : public GuidanceRecordedDataRead {
+public:
+    CurvedTrackRecordedDataRead() = default;
+    virtual ~CurvedTrackRecordedDataRead() = default;
+
+    int ReadPointWithEndTest(std::uint32_t index, double& east, double& north, float& rollCosine,
+                             std::uint8_t& unusable) override;
+    int ReadPoint(std::uint32_t index, double& east, double& north, float& rollCosine) override;
+    // Always answers 1.
+    int GetPointCount(std::uint32_t& count) override;
+
+    // An end marker, a slot holding the largest double, or coordinates that
+    // are not numbers at all (a damaged file): nothing to steer by.
+    static bool IsUnusable(double east, double north, float rollCosine);
+
+protected:
+    CurvedTrackSpatialInterface m_storage;
+    std::uint32_t m_reserved = 0;
+};
