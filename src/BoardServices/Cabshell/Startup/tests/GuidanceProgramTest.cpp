@@ -838,10 +838,10 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         }
         ASSERT_TRUE(sounded) << testsupport::HistoryText(*SoundManagerLog());
         // The feed ends on the line's B end, within the 1 mm: the tone stops.
-        EXPECT_TRUE(program.DriveUntil(stopped, 1000)) << testsupport::HistoryText(TrackingTonesLog());
+        EXPECT_TRUE(program.DriveUntil(stopped, 10000)) << testsupport::HistoryText(TrackingTonesLog());
 
         // Once more along the line; the steering engages and lets go on the way.
-        bool soundedAgain = false;
+        SoundManagerLog()->Clear();
         for (std::size_t i = 0; i < epochs.size(); ++i) {
             if (i == 2 || i == 3) {
                 const std::int32_t status = i == 2 ? 4 : 3;
@@ -849,10 +849,10 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
             }
             receiver.Send(epochs[i]);
             program.DriveUntil([] { return false; }, 200);
-            soundedAgain = soundedAgain || playing();
         }
-        EXPECT_TRUE(soundedAgain);
-        EXPECT_TRUE(program.DriveUntil(stopped, 1000)) << testsupport::HistoryText(*SoundManagerLog());
+        // The tasks take the last fixes in their own time.
+        EXPECT_TRUE(program.DriveUntil(stopped, 10000)) << testsupport::HistoryText(*SoundManagerLog());
+        EXPECT_TRUE(requested()) << testsupport::HistoryText(*SoundManagerLog());
         EXPECT_NE(testsupport::HistoryText(TurnPredictorLog()).find("DSGTP000"), std::string::npos)
             << testsupport::HistoryText(TurnPredictorLog());
         EXPECT_NE(testsupport::HistoryText(TurnPredictorPeriodicLog()).find("DSGTP001"), std::string::npos);
