@@ -13,17 +13,11 @@
 #include "OSWrapper/HostFile.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
+#include "QBXMLUtilities/XMLEncoding.hpp"
 
 namespace {
 
 constexpr std::int32_t kCannotWrite = -999;
-
-const char* EncodingName(std::int32_t group)
-{
-    static const char* const names[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2", "ISO-8859-4",
-                                        "ISO-8859-5", "ISO-8859-7", "ISO-8859-9", "ISO-8859-15"};
-    return group >= 0 && group < 8 ? names[group] : "ISO-8859-1";
-}
 
 void WriteSourceApp(QBXMLWRTRElement& setupFile, const BDC_ERID& sourceNode, const BDC_ERID& session)
 {
@@ -57,7 +51,7 @@ std::int32_t BDC_WriteSetupDocument(const char* path, BDC_SetupRoot* root, const
     if (writer.BeginDoc(target.c_str()) != QBXMLWRTR_OK)
         return kCannotWrite;
 
-    writer.WriteDeclaration("1.0", EncodingName(encodingGroup));
+    writer.WriteDeclaration("1.0", XMLEncodingName(encodingGroup));
     QBXMLWRTRElement setupFile;
     if (writer.CreateRootElement("SetupFile", &setupFile) == QBXMLWRTR_OK) {
         setupFile.AddAttribute("language", "en-US");

@@ -2,11 +2,13 @@
 
 #include "FileSystem/DirectorySearcher.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/HostFile.hpp"
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,27 @@ bool FSMoveFileNoReplace(const char* from, const char* to)
     if (from == nullptr || to == nullptr)
         return false;
     return HostRenameNoReplace(FSHostPath(from).c_str(), FSHostPath(to).c_str());
+}
+
+std::string FSSetAsideDamagedFile(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return "";
+    const DateTime now = DateTime::Now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".bad-%04u%02u%02u-%02u%02u%02u", unsigned(now.GetLocalYear()),
+                  unsigned(now.GetLocalMonth()), unsigned(now.GetLocalDay()), unsigned(now.GetLocalHour()),
+                  unsigned(now.GetLocalMinute()), unsigned(now.GetLocalSecond()));
+    const std::string base = std::string(path) + stamp;
+    // Two files of one folder may go bad within the same second.
+    for (int attempt = 1; attempt <= 99; ++attempt) {
+        const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (FSMoveFileNoReplace(path, target.c_str()))
+            return target;
+        if (!FSPathExists(target.c_str()))
+            return "";
+    }
+    return "";
 }
 
 bool FSCopyFile(const char* from, const char* to)

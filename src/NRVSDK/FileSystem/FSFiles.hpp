@@ -15,6 +15,12 @@ bool FSDeleteFile(const char* path);
 bool FSMoveFile(const char* from, const char* to);
 bool FSMoveFileNoReplace(const char* from, const char* to);
 bool FSCopyFile(const char* from, const char* to);
+// Keeps a damaged file for whoever looks into it later, and out of the way of
+// the writer that would otherwise replace it: renames it in its folder to
+// "<file name>.bad-<YYYYMMDD-HHMMSS>" (the program's local time; "-2", "-3"
+// ... follow when that name is taken). No loader takes such a name for its
+// own. The new path, or "" when the file could not be renamed.
+std::string FSSetAsideDamagedFile(const char* path);
 // A file or folder of that name, or matching that pattern ("*" and "?" in the
 // last part), exists.
 bool FSPathExists(const char* path);

@@ -54,6 +54,16 @@ std::int32_t QBXMLWriter::BeginDoc(const char* path)
     return QBXMLWRTR_OK;
 }
 
+std::int32_t QBXMLWriter::BeginMemoryDoc()
+{
+    if (m_state != kDocClosed)
+        return QBXMLWRTR_WRONG_STATE;
+    m_inMemory = true;
+    m_memory.clear();
+    m_state = kDocOpen;
+    return QBXMLWRTR_OK;
+}
+
 std::int32_t QBXMLWriter::WriteDeclaration(const char* version, const char* encoding)
 {
     const std::size_t verLen = version != nullptr ? std::strlen(version) : 0;
@@ -65,9 +75,9 @@ std::int32_t QBXMLWriter::WriteDeclaration(const char* version, const char* enco
         AssertionFailed("verLen > 0", kSource, __LINE__);
         return QBXMLWRTR_WRONG_STATE;
     }
-    if (m_state != kDocOpen || m_file == nullptr)
+    if (m_state != kDocOpen || (m_file == nullptr && !m_inMemory))
         return QBXMLWRTR_WRONG_STATE;
-    const long position = std::ftell(m_file);
+    const long position = m_inMemory ? static_cast<long>(m_memory.size()) : std::ftell(m_file);
     if (position < 0)
         return QBXMLWRTR_TELL_ERROR;
     if (position != 0)
@@ -101,6 +111,10 @@ std::int32_t QBXMLWriter::EndDoc()
     if (m_state != kDocOpen)
         return QBXMLWRTR_WRONG_STATE;
     m_state = kDocClosed;
+    if (m_inMemory) {
+        m_inMemory = false;
+        return QBXMLWRTR_OK;
+    }
     // What is still buffered is written out here; a full medium shows up now,
     // and the caller must not take the file for complete.
     const bool flushed = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
@@ -111,6 +125,11 @@ std::int32_t QBXMLWriter::EndDoc()
 
 std::int32_t QBXMLWriter::Write(const void* bytes, std::uint32_t length)
 {
+    if (m_inMemory && m_state == kDocOpen) {
+        m_memory.append(static_cast<const char*>(bytes), length);
+        m_lastWrite = 0;
+        return m_lastWrite;
+    }
     if (m_file == nullptr) {
         m_lastWrite = QBXMLWRTR_SHORT_FILE_WRITE;
         return m_lastWrite;

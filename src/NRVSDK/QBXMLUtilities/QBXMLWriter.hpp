@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "QBXMLUtilities/IQBByteWriter.hpp"
 
@@ -22,7 +23,7 @@ enum QBXMLWriterResult : std::int32_t {
 // The sink's own result for a short file write.
 constexpr std::int32_t QBXMLWRTR_SHORT_FILE_WRITE = 250;
 
-// Owns the output file of one XML document at a time. The document is written
+// Owns the output file (or memory) of one XML document at a time. The document is written
 // in order, straight to the file: no tree is held, and nothing is indented.
 class QBXMLWriter : public IQBByteWriter {
 public:
@@ -34,6 +35,10 @@ public:
     // Opens the file and positions at its end: new content is appended to
     // whatever the file holds, so callers delete or truncate it first.
     std::int32_t BeginDoc(const char* path);
+    // Starts a document kept in memory, for a caller that puts the whole
+    // file in place in one safe write; Bytes() holds it after EndDoc.
+    std::int32_t BeginMemoryDoc();
+    const std::string& Bytes() const { return m_memory; }
     // Only at file position 0. A UTF-8 document gets the byte-order mark.
     std::int32_t WriteDeclaration(const char* version, const char* encoding);
     std::int32_t CreateRootElement(const char* name, QBXMLWRTRElement* element);
@@ -52,5 +57,7 @@ private:
 
     std::int16_t m_state = kDocClosed;
     std::FILE* m_file = nullptr;
+    bool m_inMemory = false;
+    std::string m_memory;
     std::int32_t m_lastWrite = 0;
 };

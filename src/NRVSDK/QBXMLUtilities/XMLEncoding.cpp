@@ -128,6 +128,13 @@ std::int32_t XMLCodePageGroupForLanguage(const char* languageCode)
     return XML_ENC_ISO_8859_1;
 }
 
+const char* XMLEncodingName(std::int32_t group)
+{
+    static const char* const names[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2", "ISO-8859-4",
+                                        "ISO-8859-5", "ISO-8859-7", "ISO-8859-9", "ISO-8859-15"};
+    return group >= 0 && group < 8 ? names[group] : "ISO-8859-1";
+}
+
 std::uint32_t XMLCodePageForGroup(std::int32_t group)
 {
     switch (group) {

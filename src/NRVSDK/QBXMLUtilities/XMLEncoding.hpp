@@ -39,6 +39,9 @@ std::size_t XMLConvertUTF8ToCodePage(char* text, std::size_t length, std::uint32
 std::int32_t XMLCodePageGroupForLanguage(const char* languageCode);
 // The Windows code page of a group (28591 for any unknown group).
 std::uint32_t XMLCodePageForGroup(std::int32_t group);
+// The name a document of that group declares ("UTF-8", "ISO-8859-2" ...);
+// "ISO-8859-1" for any unknown group.
+const char* XMLEncodingName(std::int32_t group);
 
 // The display language, one for the whole program.
 void XMLSetLanguage(const char* languageCode);

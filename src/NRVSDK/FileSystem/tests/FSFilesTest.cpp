@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,24 @@ TEST_F(FSFilesTest, DeleteMoveAndCopy)
     EXPECT_FALSE(FSDeleteFile("\\NAND Flash\\apps\\b.txt"));
     EXPECT_FALSE(FSDeleteFile("\\NAND Flash\\apps")) << "not for folders";
     EXPECT_FALSE(FSCopyFile("\\NAND Flash\\apps\\missing", "\\NAND Flash\\apps\\x"));
+}
+
+TEST_F(FSFilesTest, ADamagedFileIsSetAsideUnderItsNameWithTheTime)
+{
+    const std::regex stamped(R"(Cut\.xml\.bad-\d{8}-\d{6}(-\d+)?)");
+    std::vector<std::string> kept;
+    for (const char* bytes : {"<cut", "<cut again"}) {
+        Put("\\NAND Flash\\apps\\Cut.xml", bytes);
+        const std::string moved = FSSetAsideDamagedFile("\\NAND Flash\\apps\\Cut.xml");
+        ASSERT_FALSE(moved.empty());
+        EXPECT_FALSE(FSPathExists("\\NAND Flash\\apps\\Cut.xml"));
+        const std::string name = fs::path(FSHostPath(moved)).filename().string();
+        EXPECT_TRUE(std::regex_match(name, stamped)) << name;
+        EXPECT_EQ(testsupport::ReadFileBytes(FSHostPath(moved)), bytes);
+        kept.push_back(name);
+    }
+    EXPECT_NE(kept[0], kept[1]) << "a second damaged file in the same second keeps the first";
+    EXPECT_EQ(FSSetAsideDamagedFile("\\NAND Flash\\apps\\Missing.xml"), "");
 }
 
 TEST_F(FSFilesTest, LinksAreNeverFollowed)

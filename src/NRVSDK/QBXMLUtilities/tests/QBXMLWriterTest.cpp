@@ -259,16 +259,22 @@ TEST(QBXMLWriter, DeclarationAndByteOrderMark)
     };
     int i = 0;
     for (const auto& c : cases) {
-        const auto path = dir.Path() / ("d" + std::to_string(i++) + ".xml");
-        QBXMLWriter w;
-        ASSERT_EQ(w.BeginDoc(path.c_str()), 0);
-        ASSERT_EQ(w.WriteDeclaration("1.0", c.encoding), 0);
-        QBXMLWRTRElement root;
-        ASSERT_EQ(w.CreateRootElement("R", &root), 0);
-        ASSERT_EQ(root.Close(), 0);
-        ASSERT_EQ(w.CloseRootElement(&root), 0);
-        ASSERT_EQ(w.EndDoc(), 0);
-        EXPECT_EQ(testsupport::ReadFileBytes(path), c.expected);
+        // The same document into a file and into memory.
+        for (const bool inMemory : {false, true}) {
+            const auto path = dir.Path() / ("d" + std::to_string(i++) + ".xml");
+            QBXMLWriter w;
+            ASSERT_EQ(inMemory ? w.BeginMemoryDoc() : w.BeginDoc(path.c_str()), 0);
+            EXPECT_EQ(w.BeginMemoryDoc(), QBXMLWRTR_WRONG_STATE);
+            ASSERT_EQ(w.WriteDeclaration("1.0", c.encoding), 0);
+            EXPECT_EQ(w.WriteDeclaration("1.0", c.encoding), QBXMLWRTR_WRONG_STATE) << "only at the start";
+            QBXMLWRTRElement root;
+            ASSERT_EQ(w.CreateRootElement("R", &root), 0);
+            ASSERT_EQ(root.Close(), 0);
+            ASSERT_EQ(w.CloseRootElement(&root), 0);
+            ASSERT_EQ(w.EndDoc(), 0);
+            EXPECT_EQ(inMemory ? w.Bytes() : testsupport::ReadFileBytes(path), c.expected);
+            EXPECT_EQ(inMemory, !std::filesystem::exists(path));
+        }
     }
 }
 
