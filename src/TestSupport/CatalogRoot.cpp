@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-CatalogRoot::CatalogRoot(bool ownDataRoot)
+CatalogRoot::CatalogRoot(bool ownDataRoot, bool withCatalog)
 {
     if (ownDataRoot) {
         m_dir = std::make_unique<TempDir>("catalog");
@@ -33,6 +33,8 @@ CatalogRoot::CatalogRoot(bool ownDataRoot)
     }
     const std::string root = FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", "");
     FSCreateDirectoryPath(root.c_str(), true, false);
+    if (!withCatalog)
+        return;
     m_catalog = std::make_unique<SpatialCatalogSystem>(root);
     m_catalog->SetSetupRoot(m_setupRoot);
     m_catalog->SetCatalogReady();
@@ -41,7 +43,8 @@ CatalogRoot::CatalogRoot(bool ownDataRoot)
 
 CatalogRoot::~CatalogRoot()
 {
-    SpatialCatalogManager::Destroy();
+    if (m_catalog)
+        SpatialCatalogManager::Destroy();
     m_catalog.reset();
     if (m_setupRoot != nullptr) {
         m_setupRoot->Initialize();

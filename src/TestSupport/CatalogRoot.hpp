@@ -17,10 +17,11 @@ namespace testsupport {
 // A ready spatial catalog in place of the program's, its files under the
 // data root, and setup data that know one field. With ownDataRoot the data
 // root is a temporary folder of its own; otherwise the one already set.
-// One at a time per test program.
+// Without withCatalog only the data root and the setup data are made, for a
+// test that runs the catalog's own task. One at a time per test program.
 class CatalogRoot {
 public:
-    explicit CatalogRoot(bool ownDataRoot = true);
+    explicit CatalogRoot(bool ownDataRoot = true, bool withCatalog = true);
     ~CatalogRoot();
     CatalogRoot(const CatalogRoot&) = delete;
     CatalogRoot& operator=(const CatalogRoot&) = delete;

@@ -25,7 +25,8 @@
 namespace {
 constexpr char kSource[] = "ApplicationsCore\\SpatialCatalog\\SpatialCatalogManager";
 
-// Guards the manager pointer and the catalog made for it on first use. Both
+// Guards the manager pointer and the catalog made for a caller that came
+// too early (see GetInstance). Both
 // live to the end of the program: tasks may still reach them while the
 // program's other static objects (histories, named objects) are destroyed.
 std::mutex g_instanceLock;
@@ -79,10 +80,14 @@ void SpatialCatalogManager::Destroy()
 
 SpatialCatalogManager& SpatialCatalogManager::GetInstance()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_instanceLock);
+        if (g_manager != nullptr)
+            return *g_manager;
+    }
+    AssertionFailed("NULL != TheManager", kSource, __LINE__);
     std::lock_guard<std::mutex> guard(g_instanceLock);
     if (g_manager == nullptr) {
-        // Until the catalog has a task of its own there is nothing to read,
-        // so the catalog is ready as soon as it exists.
         const std::string root = FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", "");
         FSCreateDirectoryPath(root.c_str(), true, false);
         g_ownCatalog = new SpatialCatalogSystem(root);

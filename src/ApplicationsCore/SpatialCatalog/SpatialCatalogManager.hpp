@@ -25,9 +25,11 @@ public:
     // The manager over the catalog; Destroy ends it.
     static void Create(SpatialCatalogSystem* catalog);
     static void Destroy();
-    // The manager. Until the catalog's task creates it, the first call makes
-    // the program's catalog over the applications' persistent folder, with
-    // nothing to read, and marks it ready.
+    // The manager the catalog task made. Called before the task made it, or
+    // after it quit, it asserts "NULL != TheManager" (which stops the
+    // calling task); should the assertion handler return, the caller gets a
+    // manager over an empty catalog of its own, ready at once, so that it
+    // neither waits for ever nor touches freed memory.
     static SpatialCatalogManager& GetInstance();
 
     SpatialCatalogSystem& GetCatalog() { return *m_catalog; }

@@ -104,6 +104,27 @@ inline std::string XmllintAsUtf8(const fs::path& file)
     return text;
 }
 
+// Loads the setup document into the program's setup root, through a file
+// in the scratch folder.
+inline void LoadFixedSetupData(const fs::path& scratchFolder)
+{
+    BDC_SetupRoot* setup = BDC_SetupRoot::StaticOrNull();
+    ASSERT_NE(setup, nullptr);
+    setup->Initialize();
+    const fs::path document = scratchFolder / "setup.fds";
+    WriteBytes(document, kSetupDocument);
+    std::FILE* file = std::fopen(document.string().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    SetupLoadInProgress = true;
+    {
+        BDC_XMLLoader loader;
+        loader.Initialize(file);
+    }
+    SetupLoadInProgress = false;
+    std::fclose(file);
+    fs::remove(document);
+}
+
 class CatalogFilesFixture : public ::testing::Test {
 public:
     void SetUp() override
@@ -123,22 +144,8 @@ public:
 
     void LoadSetupData()
     {
-        BDC_SetupRoot* setup = BDC_SetupRoot::StaticOrNull();
-        ASSERT_NE(setup, nullptr);
-        setup->Initialize();
-        const fs::path document = fs::path(FSHostPath(catalog.GetCatalogRoot())) / "setup.fds";
-        WriteBytes(document, kSetupDocument);
-        std::FILE* file = std::fopen(document.string().c_str(), "rb");
-        ASSERT_NE(file, nullptr);
-        SetupLoadInProgress = true;
-        {
-            BDC_XMLLoader loader;
-            loader.Initialize(file);
-        }
-        SetupLoadInProgress = false;
-        std::fclose(file);
-        fs::remove(document);
-        ASSERT_TRUE(catalog.IsKnownField(kField)) << "load status " << setup->GetLoadStatus();
+        LoadFixedSetupData(fs::path(FSHostPath(catalog.GetCatalogRoot())));
+        ASSERT_TRUE(catalog.IsKnownField(kField));
     }
 
     // A record of the type under the field, with fixed identity and time and

@@ -13,11 +13,13 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
 #include "RecordingSource/RecordingSourceTask.hpp"
+#include "SpatialCatalog/SpatialCatalogTask.hpp"
 #include "SpatialLibrary/SpatialLibraryTask.hpp"
 #include "TrackAndError/TrackAndErrorTask.hpp"
 #include "TrackingTones/TrackingTones.hpp"
 #include "TurnPredictor/TurnPredictorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "Startup/CSDRStandIn.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
@@ -26,8 +28,6 @@
 namespace {
 constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
 constexpr PlaceholderTaskInfo kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
-constexpr PlaceholderTaskInfo kCSDRTaskStart{"AcCSDRBLQ", COMP_CSDR_BL_TASK, PlaceholderKind::Task, 0, 1, 1500};
-constexpr PlaceholderTaskInfo kSpatialCatalogTaskStart{"AcSpatialCatalogQ", COMP_SPATIAL_CATALOG_TASK, PlaceholderKind::Task, 0, 1, 4400};
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
@@ -53,8 +53,8 @@ std::uint32_t BDCSetupTaskStart() { return BDCSetupInit(); }
 std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
 std::uint32_t RecordingSourceTaskStart() { return RecordingSourceTaskSpawn(); }
 std::uint32_t DisplayServicesTaskStart() { return PlaceholderStart(kDisplayServicesTaskStart); }
-std::uint32_t CSDRTaskStart() { return PlaceholderStart(kCSDRTaskStart); }
-std::uint32_t SpatialCatalogTaskStart() { return PlaceholderStart(kSpatialCatalogTaskStart); }
+std::uint32_t CSDRTaskStart() { return CSDRStandInStart(); }
+std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
 std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }

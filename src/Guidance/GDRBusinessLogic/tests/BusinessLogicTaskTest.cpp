@@ -27,6 +27,7 @@
 #include "NetworkAccess/NetworkAccessMessages.hpp"
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "SpatialCatalog/SpatialItemsCollection.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 #include "GuidanceData/ABLineMasterReader.hpp"
@@ -102,6 +103,11 @@ protected:
         GetSyncComponent();
         SetBits(kSpatial, SYNC_FLAG_INITIALIZED);
         SetBits(kSpatial | COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
+        // The task waits for the catalog when the apps data load; in the
+        // program the catalog task makes it.
+        catalog = std::make_unique<SpatialCatalogSystem>(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", ""));
+        catalog->SetCatalogReady();
+        SpatialCatalogManager::Create(catalog.get());
         StartTask();
     }
 
@@ -162,6 +168,8 @@ protected:
     {
         QuitTask();
         StopDriver();
+        SpatialCatalogManager::Destroy();
+        catalog.reset();
         ResetBits(kSpatial | COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
         ContextDataShutdown();
     }
@@ -213,6 +221,7 @@ protected:
     }
 
     testsupport::TempDir root{"gdrbl"};
+    std::unique_ptr<SpatialCatalogSystem> catalog;
     std::unique_ptr<testsupport::SystemManagerStandIn> driver;
     std::thread driverThread;
     std::unique_ptr<Task> task;

@@ -50,6 +50,7 @@
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "NetworkAccess/ExternalLightbar.hpp"
 #include "SoundManager/SoundManager.hpp"
@@ -416,6 +417,15 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+
+    // The saved line is in the global catalog file (no field is selected).
+    std::ifstream global(root.Path() / "NAND Flash/apps/NRV/Global.SpatialCatalog", std::ios::binary);
+    const std::string catalog((std::istreambuf_iterator<char>(global)), std::istreambuf_iterator<char>());
+    EXPECT_NE(catalog.find("<ABLine "), std::string::npos) << catalog;
+    EXPECT_NE(catalog.find(" name=\"Test\""), std::string::npos) << catalog;
+    EXPECT_NE(testsupport::HistoryText(SpatialCatalogHistory())
+                  .find("SpatialCatalogSystem::WriteGlobalFile, Dirty SpatialItems - Writing"),
+              std::string::npos);
 }
 
 // The business logic's circle: centre 60 m right of a recorded drive's first

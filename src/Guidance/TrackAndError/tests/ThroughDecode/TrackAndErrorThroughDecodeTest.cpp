@@ -12,7 +12,10 @@
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/RuntimeRegistry.hpp"
+#include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "TestSupport/TaskThread.hpp"
 #include "TrackAndError/GuidanceTrackDataReader.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
@@ -105,6 +108,11 @@ protected:
             ASSERT_EQ(MsgQSetName(m_queues[i], kGuidanceQueues[i]), 0);
         }
         SetBusinessLogicRunning(true);
+        // The task waits for the catalog before it takes the apps data; in
+        // the program the catalog task makes it.
+        m_catalog = std::make_unique<SpatialCatalogSystem>(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", ""));
+        m_catalog->SetCatalogReady();
+        SpatialCatalogManager::Create(m_catalog.get());
         GetSystemTrackAndErrorData().Reset();
         m_trackAndError = std::make_unique<TrackAndErrorTask>();
         m_trackAndError->SetModeObject(2, &m_line);
@@ -154,6 +162,8 @@ protected:
                                          CompMaskHigh(m_trackAndError->GetComponentMask()),
                                          SYNC_FLAG_APPS_DATA_IN_USE);
         m_trackAndError.reset();
+        SpatialCatalogManager::Destroy();
+        m_catalog.reset();
         for (std::uint32_t queue : m_queues)
             if (queue != 0)
                 MsgQDelete(queue);
@@ -214,6 +224,7 @@ protected:
 
     std::uint32_t m_queues[std::size(kGuidanceQueues)] = {};
     LineMode m_line;
+    std::unique_ptr<SpatialCatalogSystem> m_catalog;
     std::unique_ptr<TrackAndErrorTask> m_trackAndError;
     std::unique_ptr<testsupport::TaskThread> m_thread;
     int m_cycles = 0;
