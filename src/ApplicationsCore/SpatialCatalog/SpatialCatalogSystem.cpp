@@ -407,11 +407,15 @@ void SpatialCatalogSystem::SetCatalogReady()
 
 void SpatialCatalogSystem::ClearCatalog()
 {
-    // The gate is open exactly while the catalog is ready; taking it when it
-    // is closed would wait for ever.
+    // Emptied first, under the lock: whoever sees the catalog not ready sees
+    // it empty too. The gate is open exactly while the catalog is ready;
+    // taking it when it is closed would wait for ever.
+    {
+        SemaphoreGuard held(m_catalogLock);
+        m_fields.clear();
+    }
     if (m_ready.exchange(false))
         m_readinessGate.Take();
-    m_fields.clear();
 }
 
 void SpatialCatalogSystem::WaitForCatalogReady()
