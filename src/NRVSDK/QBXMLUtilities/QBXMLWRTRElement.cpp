@@ -9,8 +9,22 @@
 namespace {
 constexpr char kSource[] = "NRVSDK\\QBXMLUtilities\\QBXMLWRTRElement";
 
-const char* Entity(char c)
+// In an attribute value a reader turns a raw TAB, LF or CR into a blank;
+// only a character reference keeps it.
+const char* Entity(char c, bool inAttribute)
 {
+    if (inAttribute) {
+        switch (c) {
+        case '\t':
+            return "&#9;";
+        case '\n':
+            return "&#10;";
+        case '\r':
+            return "&#13;";
+        default:
+            break;
+        }
+    }
     switch (c) {
     case '<':
         return "&lt;";
@@ -51,13 +65,13 @@ bool QBXMLWRTRElement::Put(const char* text)
     return Put(text, static_cast<std::uint32_t>(std::strlen(text)));
 }
 
-bool QBXMLWRTRElement::PutEscaped(const char* text)
+bool QBXMLWRTRElement::PutEscaped(const char* text, bool inAttribute)
 {
     if (text == nullptr)
         return true;
     std::uint32_t used = 0;
     for (const char* p = text; *p != '\0'; ++p) {
-        const char* entity = Entity(*p);
+        const char* entity = Entity(*p, inAttribute);
         const std::uint32_t n = entity != nullptr ? static_cast<std::uint32_t>(std::strlen(entity)) : 1;
         if (used + n > sizeof(m_escape)) {
             if (!Put(m_escape, used))
@@ -101,7 +115,7 @@ std::int32_t QBXMLWRTRElement::AddAttribute(const char* name, const char* value)
 {
     if (m_state != kStartTagOpen && m_state != kAttributes)
         return QBXMLWRTR_WRONG_STATE;
-    if (name == nullptr || !Put(" ") || !Put(name) || !Put("=\"") || !PutEscaped(value) || !Put("\""))
+    if (name == nullptr || !Put(" ") || !Put(name) || !Put("=\"") || !PutEscaped(value, true) || !Put("\""))
         return QBXMLWRTR_WRITE_ERROR;
     m_state = kAttributes;
     return QBXMLWRTR_OK;
@@ -145,7 +159,7 @@ std::int32_t QBXMLWRTRElement::AddText(const char* text)
 {
     if (m_state == kChildren || m_state == kClosed)
         return QBXMLWRTR_WRONG_STATE;
-    if (!EndStartTag() || !PutEscaped(text))
+    if (!EndStartTag() || !PutEscaped(text, false))
         return QBXMLWRTR_WRITE_ERROR;
     m_state = kText;
     return QBXMLWRTR_OK;

@@ -42,7 +42,7 @@ public:
 private:
     bool Put(const char* bytes, std::uint32_t length);
     bool Put(const char* text);
-    bool PutEscaped(const char* text);
+    bool PutEscaped(const char* text, bool inAttribute);
     // Ends the start tag with ">" when it is still open.
     bool EndStartTag();
 

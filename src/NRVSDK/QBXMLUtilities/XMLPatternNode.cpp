@@ -240,6 +240,14 @@ std::int32_t XMLPatternNode::AddAttribute(std::string_view name, std::string_vie
     return 0;
 }
 
+std::int32_t XMLPatternNode::SetAttribute(const char* name, const char* value)
+{
+    XMLPatternAttribute* existing = FindAttribute(name != nullptr ? name : "");
+    if (existing == nullptr)
+        return AddAttribute(name, value);
+    return existing->m_value.Assign(m_allocator, OrEmpty(value), 0) ? 0 : -1;
+}
+
 std::int32_t XMLPatternNode::AddChild(XMLPatternNode* child)
 {
     if (!Grow(m_allocator, m_children, m_childCapacity, m_childCount, kChildGrowth))

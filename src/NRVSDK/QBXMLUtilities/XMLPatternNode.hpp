@@ -76,6 +76,9 @@ public:
     // codePage: see XMLPatternText::Assign.
     std::int32_t SetText(std::string_view text, std::uint32_t codePage);
     std::int32_t AddAttribute(std::string_view name, std::string_view value, std::uint32_t codePage);
+    // Replaces the value of the first attribute of that name, or adds it:
+    // what a reader marks on a node must win over what the file brought.
+    std::int32_t SetAttribute(const char* name, const char* value);
     std::int32_t AddChild(XMLPatternNode* child);
     void RemoveChild(XMLPatternNode* child);
 
