@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class DateTime;
+class QBXMLWRTRElement;
+
+// The value formats of task data attributes: one writer and one checker per
+// format, shared by every element class. Checkers only answer; the element
+// class reports what failed. Every writer writes nothing without an element.
+
+// An element's XML id ("FRM0", "FRM-0", "FRM-5") from its {type code, id
+// value}: values of 1 and above are written less one, -1 as "-0", values below
+// -1 plus one, so that the file's numbering starts at 0 on both sides.
+void WriteXmlIdAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t typeCode, std::int32_t idValue);
+// Type code 0 when the code is unknown. Only for texts that passed
+// IsValidXmlId (or fixed texts).
+void ParseXmlId(const char* text, std::int32_t& typeCode, std::int32_t& idValue);
+// 4 to 14 characters, a code of the expected type, an optional minus sign and
+// digits only, and an id value that fits 32 bits.
+bool IsValidXmlId(const char* text, std::int32_t expectedType);
+
+std::int32_t WriteStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& value);
+bool FitsLength(const std::string& value, std::size_t maximum);
+bool IsHexString(const std::string& value, std::size_t maximumLength);
+// Upper-case, zero-padded to width 4, 14 or 16 digits (64 for any other width).
+void WriteHexAttribute(QBXMLWRTRElement* element, const char* name, std::uint64_t value, int width);
+std::uint64_t ParseHex64Text(const char* text);
+// The characters must be digits, '-' or '.'; the leading integer must lie in
+// the range. A number too large for 64 bits is out of every range.
+bool IsSignedDecimalInRange(const char* text, std::int64_t minimum, std::int64_t maximum);
+bool IsUnsignedDecimalInRange(const char* text, std::uint64_t minimum, std::uint64_t maximum);
+bool IsDoubleInRange(const char* text, double minimum, double maximum);
+void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
+void WriteInt32Attribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
+void WriteUInt8Attribute(QBXMLWRTRElement* element, const char* name, std::uint8_t value);
+void WriteInt64Attribute(QBXMLWRTRElement* element, const char* name, std::int64_t value);
+void WriteDoubleAttribute(QBXMLWRTRElement* element, const char* name, double value);
+
+// "YYYY-MM-DDThh:mm:ss" by its separators and digits; the values are not
+// range-checked.
+bool IsIsoDateTime(const std::string& value);
+// Local date and time of a text that passed IsIsoDateTime.
+DateTime ParseIsoDateTime(const char* text);
+void WriteDateTimeAttribute(QBXMLWRTRElement* element, const char* name, const DateTime& value);
+
+// A text as the element keeps it: up to its first NUL.
+std::string TextUpToNul(const std::string& text);
