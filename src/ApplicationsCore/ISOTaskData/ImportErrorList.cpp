@@ -78,3 +78,13 @@ bool WriteImportErrorLog(const char* path)
     std::fclose(file);
     return true;
 }
+
+std::vector<ImportErrorEntry> TakeImportErrors()
+{
+    ImportErrorList& list = List();
+    std::lock_guard<std::mutex> guard(list.lock);
+    std::vector<ImportErrorEntry> entries;
+    entries.swap(list.entries);
+    list.dropped = 0;
+    return entries;
+}

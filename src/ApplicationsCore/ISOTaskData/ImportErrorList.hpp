@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What went wrong while task data were read from TASKDATA.XML, checked or
 // loaded: one process-wide list that several tasks append to, written to the
@@ -27,3 +28,5 @@ void AddImportError(std::uint32_t kind, std::int32_t elementType, const char* de
 // Writes the list to the file at the (device or host) path and empties it;
 // false, keeping the list, when the file cannot be created.
 bool WriteImportErrorLog(const char* path);
+// The entries kept so far, and the list emptied.
+std::vector<ImportErrorEntry> TakeImportErrors();

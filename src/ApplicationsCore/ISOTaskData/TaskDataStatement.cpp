@@ -1,5 +1,6 @@
 #include "ISOTaskData/TaskDataStatement.hpp"
 
+#include <cstdio>
 #include <utility>
 
 TaskDataStatement& TaskDataStatement::Append(std::string_view constantSql)
@@ -40,4 +41,36 @@ void TaskDataStatement::Clear()
 {
     m_sql.clear();
     m_values.clear();
+}
+
+std::string RenderSqlLiteral(const TaskDataStatement& statement)
+{
+    std::string text;
+    std::size_t next = 0;
+    for (const char c : statement.Sql()) {
+        if (c != '?' || next >= statement.Values().size()) {
+            text.push_back(c);
+            continue;
+        }
+        const TaskDataStatement::Value& value = statement.Values()[next++];
+        char number[400];
+        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(*integer));
+            text += number;
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            std::snprintf(number, sizeof number, "%.9f", *real);
+            text += number;
+        } else if (const auto* string = std::get_if<std::string>(&value)) {
+            text.push_back('\'');
+            for (const char s : *string) {
+                text.push_back(s);
+                if (s == '\'')
+                    text.push_back('\'');
+            }
+            text.push_back('\'');
+        } else {
+            text += "NULL";
+        }
+    }
+    return text;
 }

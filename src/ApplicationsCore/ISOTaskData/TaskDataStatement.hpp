@@ -37,3 +37,8 @@ private:
     std::string m_sql;
     std::vector<Value> m_values;
 };
+
+// The statement with each value spliced in as its literal ("%lld", "%.9f",
+// text between single quotes with every quote doubled, NULL): the form the
+// statement once had, for logs and tests only. Never run it.
+std::string RenderSqlLiteral(const TaskDataStatement& statement);

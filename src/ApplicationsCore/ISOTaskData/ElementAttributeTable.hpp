@@ -1,0 +1,225 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ISOTaskData/BaseDataElement.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
+#include "ISOTaskData/TaskDataAttributeFormats.hpp"
+#include "ISOTaskData/TaskDataConversions.hpp"
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskDataStatement.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "QBXMLUtilities/XMLPatternNode.hpp"
+
+// How an element class's XML attributes map to its fields and columns: one
+// row per letter, in letter order (which is also column and writing order),
+// run by the reading, insert, row reading and writing of the class.
+enum class ElementAttributeKind {
+    XmlId,  // the element's own id (A): the first base columns
+    Text,   // a string checked by length
+    IdRef,  // a reference: id value and type code columns
+};
+
+template <typename Element>
+struct ElementAttribute {
+    const char* letter;
+    const char* isoName;  // the ISO 11783-10 name of the attribute
+    const char* column;   // an IdRef's two columns add "_ID_VALUE" and "_TYPE"
+    ElementAttributeKind kind;
+    bool required;
+    std::int32_t refType;  // XmlId and IdRef: the type the id must name
+    std::size_t limit;     // Text: the longest value
+    OptionalValue<std::string> Element::*text = nullptr;
+    ElementRef Element::*ref = nullptr;
+};
+
+template <typename Element>
+using ElementAttributeTable = std::span<const ElementAttribute<Element>>;
+
+namespace element_attributes {
+
+inline void Report(std::int32_t type, std::int32_t idValue, const char* letter, const char* what)
+{
+    const std::string message = std::string(letter) + what;
+    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, type, message.c_str(), idValue);
+}
+
+}  // namespace element_attributes
+
+// Steps 3 and 4 of reading an element from its node: the letters, each
+// failure reported with the element's type and id value, then every other
+// attribute kept as an unknown attribute. The element's type is set first.
+template <typename Element>
+bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAttributeTable<Element> table,
+                         std::int32_t ownType)
+{
+    using element_attributes::Report;
+    bool ok = true;
+    element.SetElementTypeAndId(ownType, 0);
+    for (const ElementAttribute<Element>& attribute : table) {
+        const XMLPatternAttribute* found = node.FindAttribute(attribute.letter);
+        const std::int32_t idValue = element.GetElementId().id;
+        if (found == nullptr) {
+            if (attribute.required) {
+                Report(ownType, idValue, attribute.letter, " attribute can't be read from XML file");
+                ok = false;
+            }
+            continue;
+        }
+        const char* text = found->GetValue();
+        switch (attribute.kind) {
+        case ElementAttributeKind::XmlId:
+        case ElementAttributeKind::IdRef: {
+            if (!IsValidXmlId(text, attribute.refType)) {
+                Report(ownType, idValue, attribute.letter, " attribute can't be read from XML file");
+                ok = false;
+                break;
+            }
+            std::int32_t type = 0;
+            std::int32_t value = 0;
+            ParseXmlId(text, type, value);
+            if (attribute.kind == ElementAttributeKind::XmlId)
+                element.SetElementTypeAndId(ownType, value);
+            else
+                element.*attribute.ref = {type, value};
+            break;
+        }
+        case ElementAttributeKind::Text:
+            if (!FitsLength(text, attribute.limit)) {
+                Report(ownType, idValue, attribute.letter, " attribute is too long");
+                ok = false;
+                break;
+            }
+            element.*attribute.text = {text, true};
+            break;
+        }
+    }
+    for (std::int32_t i = 0; i < node.GetAttributeCount(); ++i) {
+        const XMLPatternAttribute* attribute = node.GetAttribute(i);
+        bool known = false;
+        for (const ElementAttribute<Element>& row : table)
+            known = known || std::string_view(attribute->GetName()) == row.letter;
+        if (!known && !element.IsVendorAttributeName(attribute->GetName()))
+            element.AddUnknownAttribute({attribute->GetName(), attribute->GetValue()});
+    }
+    return ok;
+}
+
+// The attribute values after the four base columns, in column order; the
+// last without a following ", ".
+template <typename Element>
+void AppendTableValues(const Element& element, TaskDataStatement& statement, ElementAttributeTable<Element> table)
+{
+    std::size_t remaining = 0;
+    for (const ElementAttribute<Element>& attribute : table)
+        remaining += attribute.kind == ElementAttributeKind::XmlId ? 0 : 1;
+    for (const ElementAttribute<Element>& attribute : table) {
+        if (attribute.kind == ElementAttributeKind::XmlId)
+            continue;
+        const int more = --remaining > 0 ? 1 : 0;
+        if (attribute.kind == ElementAttributeKind::Text) {
+            const OptionalValue<std::string>& text = element.*attribute.text;
+            if (text.isSet)
+                SQLAppendEscapedText(statement, text.value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+        } else {
+            const ElementRef& ref = element.*attribute.ref;
+            SQLAppendElementRef(statement, ref.type, ref.id, more);
+        }
+    }
+}
+
+// Cells from index 4 on, in the order AppendTableValues wrote them.
+template <typename Element>
+void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::int32_t row,
+                    ElementAttributeTable<Element> table)
+{
+    std::int32_t column = 4;
+    for (const ElementAttribute<Element>& attribute : table) {
+        if (attribute.kind == ElementAttributeKind::Text) {
+            const char* cell = result.Cell(row, column++);
+            OptionalValue<std::string>& text = element.*attribute.text;
+            if (cell == nullptr || std::string_view(cell) == TASKDATA_EMPTY_MARKER)
+                text = {};
+            else
+                text = {cell, true};
+        } else if (attribute.kind == ElementAttributeKind::IdRef) {
+            const std::int32_t idValue = ParseElementIdValue(result.Cell(row, column++));
+            const std::int32_t type = ParseElementTypeCode(result.Cell(row, column++));
+            element.*attribute.ref = {type, idValue};
+        }
+    }
+}
+
+// The set attributes in letter order; the names written.
+template <typename Element>
+std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRElement& xml,
+                                              ElementAttributeTable<Element> table)
+{
+    std::vector<std::string> written;
+    for (const ElementAttribute<Element>& attribute : table) {
+        switch (attribute.kind) {
+        case ElementAttributeKind::XmlId: {
+            const ElementRef id = element.GetElementId();
+            WriteXmlIdAttribute(&xml, attribute.letter, id.type, id.id);
+            break;
+        }
+        case ElementAttributeKind::Text: {
+            const OptionalValue<std::string>& text = element.*attribute.text;
+            if (!text.isSet)
+                continue;
+            WriteStringAttribute(&xml, attribute.letter, text.value);
+            break;
+        }
+        case ElementAttributeKind::IdRef: {
+            const ElementRef& ref = element.*attribute.ref;
+            if (ref.type == 0 || ref.id == 0)
+                continue;
+            WriteXmlIdAttribute(&xml, attribute.letter, ref.type, ref.id);
+            break;
+        }
+        }
+        written.emplace_back(attribute.letter);
+    }
+    return written;
+}
+
+// Each set reference must name exactly one row of its kind's table; every
+// one that does not is reported.
+template <typename Element>
+bool CheckTableReferences(const Element& element, ElementAttributeTable<Element> table)
+{
+    bool ok = true;
+    for (const ElementAttribute<Element>& attribute : table) {
+        if (attribute.kind != ElementAttributeKind::IdRef)
+            continue;
+        const ElementRef& ref = element.*attribute.ref;
+        if (ref.type == 0)
+            continue;
+        bool found = false;
+        if (const char* target = TaskDataTableName(attribute.refType)) {
+            TaskDataStatement query;
+            query.Append("SELECT * FROM ").Append(target).Append(" WHERE ElementIdValue = ").AppendInteger(ref.id);
+            query.Append(";");
+            TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+            TaskDataQueryResult result;
+            if (accessor.RunQuery(query, &result) == TASKDATA_DB_OK) {
+                found = result.rowCount == 1;
+                accessor.FreeResult(result.cells);
+            }
+        }
+        if (!found) {
+            const std::string message =
+                std::string("Missing or invalid reference within attribute ") + attribute.letter + ", " + attribute.column;
+            const ElementRef own = element.GetElementId();
+            AddImportError(IMPORT_ERROR_VALIDATION, own.type, message.c_str(), own.id);
+            ok = false;
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,178 @@
+#include "TestSupport/TaskDataXml.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/FarmElement.hpp"
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/UnknownElement.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "QBXMLUtilities/QBXMLWriter.hpp"
+#include "QBXMLUtilities/XMLPatternReader.hpp"
+#include "QBXMLUtilities/XMLSAXParse.hpp"
+
+namespace testsupport {
+
+namespace {
+
+struct ImportState {
+    XMLPatternReader* reader = nullptr;
+    bool failed = false;
+};
+
+std::string_view View(const XMLSAXRange* range)
+{
+    if (range == nullptr || range->first == nullptr || range->last < range->first)
+        return {};
+    return std::string_view(range->first, static_cast<std::size_t>(range->last - range->first) + 1);
+}
+
+std::int32_t StartElement(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName,
+                          const XMLSAXAttributeList* attributes)
+{
+    auto* state = static_cast<ImportState*>(user);
+    std::int32_t result = state->reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, View(qualifiedName), {});
+    for (std::int32_t i = 0; result == 0 && attributes != nullptr && i < attributes->count; ++i)
+        result = state->reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, View(&attributes->entries[i].qualifiedName),
+                                               View(&attributes->entries[i].value));
+    return result;
+}
+
+std::int32_t EndElement(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName)
+{
+    auto* state = static_cast<ImportState*>(user);
+    return state->reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, View(qualifiedName), {});
+}
+
+std::int32_t ParseError(void*, const XMLSAXError*)
+{
+    return 0;
+}
+
+void MarkNode(XMLPatternNode* node, ElementRef element)
+{
+    node->SetAttribute(TASKDATA_VENDOR_ELEMENT_ID, std::to_string(element.id).c_str());
+    node->SetAttribute(TASKDATA_VENDOR_ELEMENT_TYPE, std::to_string(element.type).c_str());
+}
+
+// Queues the element, stores its unknown attributes and marks its node.
+template <typename Element>
+void Store(Element& element, XMLPatternNode* node, bool hasXmlId)
+{
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    const ElementRef id = element.GetElementId();
+    if (hasXmlId)
+        accessor.NoteImportedElementId(id.type, id.id);
+    else
+        element.SetElementTypeAndId(id.type, accessor.AllocateElementId(id.type, false));
+    TaskDataStatement insert;
+    element.BuildInsertStatement(&insert);
+    accessor.QueueStatement(std::move(insert));
+    for (std::uint32_t i = 0; i < element.GetUnknownAttributeCount(); ++i) {
+        TaskDataStatement statement;
+        element.BuildUnknownAttributeInsertStatement(&statement, i);
+        accessor.RunQuery(statement, nullptr);
+    }
+    MarkNode(node, element.GetElementId());
+}
+
+std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* current, void* user, std::int32_t* abort)
+{
+    auto* state = static_cast<ImportState*>(user);
+    if (root->FindAttribute(TASKDATA_VENDOR_ELEMENT_ID) == nullptr)
+        MarkNode(root, {TASKDATA_ROOT_ELEMENT_TYPE, 1});
+    bool ok = false;
+    if (current->GetParent() == root && std::string_view(current->GetName()) == "FRM") {
+        FarmElement farm;
+        ok = farm.ReadXMLAttributes(current);
+        if (ok)
+            Store(farm, current, true);
+    } else {
+        UnknownElement unknown;
+        ok = unknown.ReadXMLAttributes(current);
+        if (ok)
+            Store(unknown, current, false);
+    }
+    if (!ok) {
+        state->failed = true;
+        *abort = 1;
+    }
+    return 0;
+}
+
+template <typename Element>
+std::vector<std::unique_ptr<Element>> TopLevel(const char* table)
+{
+    std::vector<std::unique_ptr<Element>> elements;
+    LoadChildElements(table, {TASKDATA_ROOT_ELEMENT_TYPE, 1}, elements);
+    return elements;
+}
+
+}  // namespace
+
+TaskDataImport ImportTaskDataXml(const std::string& text)
+{
+    TaskDataImport outcome;
+    Win32Allocator heap;
+    XMLPatternReader reader(&heap);
+    ImportState state{&reader};
+    // Every element below the root: the classes are chosen by name here.
+    reader.AddPattern("ISO11783_TaskData", 1, &OnElement, &state, 1);
+    reader.DetectEncoding(text.c_str());
+    XMLSAXContentHandlers content{};
+    content.StartElement = &StartElement;
+    content.EndElement = &EndElement;
+    XMLSAXLexicalHandlers lexical{};
+    XMLSAXErrorHandlers errors{};
+    errors.Error = &ParseError;
+    XMLSAXError error{};
+    const std::int32_t parsed =
+        XMLSAXParse(text.c_str(), text.size(), &state, &content, &lexical, &errors, &error);
+    reader.Reset();
+    {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        if (parsed != 0 || state.failed) {
+            accessor.DiscardBatch();
+            return outcome;
+        }
+        outcome.parsed = accessor.CommitBatch() == TASKDATA_DB_OK;
+        accessor.SaveElementIdCounters();
+    }
+    outcome.referencesOk = true;
+    for (const auto& farm : TopLevel<FarmElement>(TASKDATA_FRM_ELEMENT_TABLE))
+        outcome.referencesOk = farm->CheckReferences() && outcome.referencesOk;
+    return outcome;
+}
+
+std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::string>>& rootAttributes,
+                              const std::string& devicePath)
+{
+    const std::string hostPath = FSHostPath(devicePath);
+    std::remove(hostPath.c_str());
+    QBXMLWriter writer;
+    if (writer.BeginDoc(devicePath.c_str()) != 0 || writer.WriteDeclaration("1.0", "ISO-8859-1") != 0)
+        return "";
+    QBXMLWRTRElement root;
+    writer.CreateRootElement("ISO11783_TaskData", &root);
+    for (const auto& [name, value] : rootAttributes)
+        root.AddAttribute(name.c_str(), value.c_str());
+    for (const auto& farm : TopLevel<FarmElement>(TASKDATA_FRM_ELEMENT_TABLE))
+        farm->WriteXML(&root);
+    for (const auto& unknown : TopLevel<UnknownElement>(TASKDATA_UNKNOWN_ELEMENT_TABLE))
+        unknown->WriteXML(&root);
+    root.Close();
+    writer.EndDoc();
+    std::ifstream file(hostPath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace testsupport
