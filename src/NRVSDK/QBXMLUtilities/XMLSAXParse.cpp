@@ -545,7 +545,10 @@ private:
         }
         if (q == digits || *q != ';')
             return FailAt(XMLSAX_ERR_BAD_REFERENCE, q);
-        if (tooBig)
+        // XML 1.0 has no control characters but TAB, LF and CR, not even
+        // by reference; a NUL would also end every text it got into.
+        const bool forbidden = v < 0x20 && v != 0x09 && v != 0x0A && v != 0x0D;
+        if (tooBig || forbidden)
             return Fail(XMLSAX_ERR_CHARREF_RANGE, start);
         value = v;
         p = q + 1;
@@ -741,6 +744,9 @@ private:
             QName name;
             if (!ReadName(q, name))
                 return false;
+            for (int i = 0; i < count; ++i)
+                if (RangeEquals(m_attributes[i].qualifiedName, name.qualified))
+                    return Fail(XMLSAX_ERR_ATTRIBUTE_SYNTAX, positions[count]);
             SkipSpace(q);
             if (*q != '=')
                 return FailAt(XMLSAX_ERR_ATTRIBUTE_SYNTAX, q);

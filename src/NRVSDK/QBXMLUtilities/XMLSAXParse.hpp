@@ -46,12 +46,12 @@ enum XMLSAXErrorCode : std::uint32_t {
     XMLSAX_ERR_SECOND_COLON = 5,
     XMLSAX_ERR_UNEXPECTED_END = 7,         // the document ends inside a construct
     XMLSAX_ERR_BAD_NAME = 8,
-    XMLSAX_ERR_ATTRIBUTE_SYNTAX = 9,
+    XMLSAX_ERR_ATTRIBUTE_SYNTAX = 9,       // also: an attribute named twice in one start tag
     XMLSAX_ERR_TOO_DEEP = 10,              // more than 50 open elements
     XMLSAX_ERR_TOO_MANY_ATTRIBUTES = 11,   // more than 25 in one start tag
     XMLSAX_ERR_TOO_MANY_NAMESPACES = 12,   // more than 25 declarations in scope
     XMLSAX_ERR_BAD_REFERENCE = 13,
-    XMLSAX_ERR_CHARREF_RANGE = 14,         // character reference above 255
+    XMLSAX_ERR_CHARREF_RANGE = 14,         // character reference above 255, or to a control character XML forbids
     XMLSAX_ERR_UNDECLARED_ENTITY = 15,
     XMLSAX_ERR_SYNTAX = 16,
     XMLSAX_WARN_UNBOUND_PREFIX = 17,       // a warning: parsing goes on

@@ -82,6 +82,13 @@ TEST(QBXMLWRTRElement, WritesElementsEscapedAndNested)
              ASSERT_EQ(e.AddText("x<>&'\"y"), 0);
              ASSERT_EQ(e.Close(), 0);
          }, "<E v=\"&lt;&gt;&amp;&apos;&quot;\">x&lt;&gt;&amp;&apos;&quot;y</E>"},
+        {"TAB, LF and CR by reference in attributes, raw in text", [](StringSink& s) {
+             QBXMLWRTRElement e;
+             ASSERT_EQ(e.Open("E", &s), 0);
+             ASSERT_EQ(e.AddAttribute("v", "a\tb\nc\rd"), 0);
+             ASSERT_EQ(e.AddText("a\tb\nc"), 0);
+             ASSERT_EQ(e.Close(), 0);
+         }, "<E v=\"a&#9;b&#10;c&#13;d\">a\tb\nc</E>"},
         {"two texts, one >", [](StringSink& s) {
              QBXMLWRTRElement e;
              ASSERT_EQ(e.Open("T", &s), 0);
@@ -343,6 +350,7 @@ TEST(QBXMLWriter, OutputPassesXmllintAndRoundTrips)
         {"CTR", {{"A", "CTR1"}, {"B", "Smith & Sons <\"Farm\"> 'North'"}}, ""},
         {"PFD", {{"A", "PFD1"}, {"C", "Feld \xE9t\xE9 \xFC"}}, "text with <markup> & 'quotes' \"both\""},
         {"TSK", {{"A", "TSK1"}, {"B", ""}}, std::string(1000, 'z') + "&&&"},
+        {"WKR", {{"A", "WKR1"}, {"B", "tab\tline\ncarriage\rend"}}, ""},
     };
     testsupport::TempDir dir;
     for (const char* encoding : {"ISO-8859-1", "UTF-8"}) {

@@ -257,6 +257,12 @@ TEST(XMLSAXDifferential, BothRefuseMalformedDocuments)
         "<?XML version=\"1.0\"?><a/>",
         "<a b='1'/ >",
         "<a b='1'c='2'/>",
+        "<a b='1' b='2'/>",
+        "<a b='1' c='2' b='1'/>",
+        "<a b='&#0;'/>",
+        "<a b='x&#x1F;'/>",
+        "<a>&#1;</a>",
+        "<a>&#x0B;</a>",
     };
     for (const auto& doc : bad) {
         SCOPED_TRACE(doc);
