@@ -18,15 +18,25 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 else
   SUDO=
 fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The isoxml package, an independent ISO 11783-10 reader the task data tests
+# compare against; outside the tree, where those tests look for it.
+isoxml_dir="$HOME/.local/share/nrv-reference"
+if [ ! -f "$isoxml_dir/node_modules/isoxml/package.json" ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+  fi
+  mkdir -p "$isoxml_dir"
+  npm install --no-audit --no-fund --prefix "$isoxml_dir" isoxml@1.11.2
+fi

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,10 +29,15 @@ using testsupport::ExportTaskDataXml;
 using testsupport::ImportTaskDataXml;
 
 const std::vector<std::pair<std::string, std::string>> kRootAttributes = {
-    {"VersionMajor", "4"}, {"VersionMinor", "0"}, {"DataTransferOrigin", "1"}};
+    {"VersionMajor", "4"},
+    {"VersionMinor", "0"},
+    {"ManagementSoftwareManufacturer", "Farm Office"},
+    {"ManagementSoftwareVersion", "1.0"},
+    {"DataTransferOrigin", "1"}};
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-constexpr char kRootStart[] = "<ISO11783_TaskData VersionMajor=\"4\" VersionMinor=\"0\" DataTransferOrigin=\"1\">";
+constexpr char kRootStart[] = "<ISO11783_TaskData VersionMajor=\"4\" VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm "
+                               "Office\" ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">";
 constexpr char kRootEnd[] = "</ISO11783_TaskData>";
 
 std::string Document(const std::string& body)
@@ -279,6 +286,78 @@ TEST_F(FarmElementTest, UnknownAttributeStatement)
     TaskDataStatement untouched("keep");
     farm.BuildUnknownAttributeInsertStatement(&untouched, 1);
     EXPECT_EQ(untouched.Sql(), "keep");
+}
+
+}  // namespace
+
+namespace {
+
+// Where install-deps.sh put the isoxml package; "" when it is not there.
+std::string IsoxmlModules()
+{
+    const char* set = std::getenv("NRV_ISOXML_MODULES");
+    const char* home = std::getenv("HOME");
+    const std::string folder = set != nullptr ? set
+                               : home != nullptr ? std::string(home) + "/.local/share/nrv-reference/node_modules"
+                                                 : "";
+    return !folder.empty() && std::ifstream(folder + "/isoxml/package.json").good() ? folder : "";
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "FAILED";
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    return ::pclose(pipe) == 0 ? output : "FAILED: " + output;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Farms with every letter, unknown elements and attributes, the display's
+// negative ids and an 8-bit designator: into the database and out again,
+// byte for byte, as xmllint still accepts.
+TEST_F(FarmElementTest, FileRoundTripsByteForByte)
+{
+    const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/FarmsRoundTrip.xml");
+    ASSERT_FALSE(fixture.empty());
+    const auto outcome = ImportTaskDataXml(fixture);
+    ASSERT_TRUE(outcome.parsed);
+    EXPECT_FALSE(outcome.referencesOk);  // the file holds no customer
+    EXPECT_EQ(Messages(TakeImportErrors()),
+              std::vector<std::string>{"2 22 Missing or invalid reference within attribute I, CustomerIdRef 1"});
+    EXPECT_EQ(Export(), fixture);
+    const std::string exported = FSHostPath(ExportPath());
+    EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(exported)).c_str()), 0);
+
+    // An independent reader finds each letter under its ISO name, and has
+    // nothing to warn about.
+    const std::string isoxml = IsoxmlModules();
+    if (isoxml.empty())
+        GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
+    const std::map<std::string, std::string> hill = {{"B", "Hill Farm"}, {"C", "1 Mill Lane"}, {"D", "PO Box 5"},
+                                                     {"E", "AB1 2CD"},   {"F", "Hillbury"},    {"G", "Northshire"},
+                                                     {"H", "GB"},        {"I", "CTR0"}};
+    std::string expected = "Farm";
+    for (const auto& row : FarmElement::Attributes())
+        if (hill.count(row.letter) != 0)
+            expected += std::string(" ") + row.isoName + "=" + hill.at(row.letter);
+    expected += "\nFarm FarmDesignator=North\nFarm FarmDesignator=Made on the display FarmPostalCode=0123456789\n"
+                "Farm FarmDesignator=D\xC3\xA4nemark FarmCountry=DK\n";
+    const std::string command = "NODE_PATH=" + testsupport::ShellQuoted(isoxml) + " node " +
+                                testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_attributes.js") +
+                                " " + testsupport::ShellQuoted(exported);
+    EXPECT_EQ(CommandOutput(command), expected);
 }
 
 }  // namespace

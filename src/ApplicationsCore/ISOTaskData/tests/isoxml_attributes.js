@@ -1,0 +1,30 @@
+// Prints what the isoxml package reads from a TASKDATA.XML file: its
+// warnings, then one line per top-level element with each ISO attribute by
+// its ISO 11783-10 name (a reference as its XML id).
+const fs = require('fs');
+const { ISOXMLManager } = require('isoxml');
+
+function text(value) {
+    if (value !== null && typeof value === 'object' && 'xmlId' in value)
+        return value.xmlId;
+    return String(value);
+}
+
+const manager = new ISOXMLManager();
+manager.parseISOXMLFile(fs.readFileSync(process.argv[2], 'latin1'), 'text/xml').then(() => {
+    for (const warning of manager.getWarnings())
+        console.log('W ' + warning);
+    for (const [list, entities] of Object.entries(manager.rootElement.attributes)) {
+        if (!Array.isArray(entities))
+            continue;
+        for (const entity of entities) {
+            const names = Object.entries(entity.attributes)
+                .filter(([name]) => !name.startsWith('Proprietary'))
+                .map(([name, value]) => name + '=' + text(value));
+            console.log(list + ' ' + names.join(' '));
+        }
+    }
+}).catch((e) => {
+    console.log('E ' + e.message);
+    process.exitCode = 1;
+});
