@@ -220,6 +220,13 @@ TEST_F(FarmElementTest, HostileValues)
     EXPECT_EQ(QueryCell("SELECT count(*) FROM sqlite_master WHERE type = 'table';"), "48");
     EXPECT_EQ(QueryCell("SELECT Designator FROM TASKDATA_FRM_ELEMENT_TABLE;"), injection.substr(0, 32));
 
+    // Not XML: nothing of either file is stored.
+    for (const char* farm : {"<FRM A=\"FRM5\" B=\"x\" B=\"y\"/>", "<FRM A=\"FRM5\" B=\"x&#0;y\"/>"}) {
+        SCOPED_TRACE(farm);
+        EXPECT_FALSE(ImportTaskDataXml(Document(farm)).parsed);
+        EXPECT_EQ(QueryCell("SELECT count(*) FROM TASKDATA_FRM_ELEMENT_TABLE WHERE ElementIdValue = 6;"), "0");
+    }
+
     // The file's own copies of the import's marks neither re-parent the
     // children nor come back out.
     ASSERT_TRUE(ImportTaskDataXml(Document("<FRM A=\"FRM1\" B=\"V\" Quenby_DB_ElementId=\"99\" "
@@ -303,19 +310,6 @@ std::string IsoxmlModules()
     return !folder.empty() && std::ifstream(folder + "/isoxml/package.json").good() ? folder : "";
 }
 
-std::string CommandOutput(const std::string& command)
-{
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "FAILED";
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    return ::pclose(pipe) == 0 ? output : "FAILED: " + output;
-}
-
 std::string ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -357,7 +351,7 @@ TEST_F(FarmElementTest, FileRoundTripsByteForByte)
     const std::string command = "NODE_PATH=" + testsupport::ShellQuoted(isoxml) + " node " +
                                 testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_attributes.js") +
                                 " " + testsupport::ShellQuoted(exported);
-    EXPECT_EQ(CommandOutput(command), expected);
+    EXPECT_EQ(RunCommand(command), expected);
 }
 
 }  // namespace

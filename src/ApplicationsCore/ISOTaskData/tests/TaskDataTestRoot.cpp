@@ -55,7 +55,11 @@ std::string TaskDataTest::QueryCell(const char* sql)
 
 std::string RunPython(const std::string& script, const std::string& arguments)
 {
-    const std::string command = "/usr/bin/python3 -c " + ShellQuoted(script) + " " + arguments;
+    return RunCommand("/usr/bin/python3 -c " + ShellQuoted(script) + " " + arguments);
+}
+
+std::string RunCommand(const std::string& command)
+{
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "FAILED";

@@ -25,5 +25,7 @@ protected:
 
 // Runs a Python script with arguments; its standard output, or "FAILED".
 std::string RunPython(const std::string& script, const std::string& arguments);
+// Runs a shell command; its standard output, or "FAILED".
+std::string RunCommand(const std::string& command);
 // Runs SQL text through the sqlite3 shell on a database file; false on error.
 bool RunSqliteShell(const std::string& database, const std::string& sqlBytes, const std::string& scratchFolder);
