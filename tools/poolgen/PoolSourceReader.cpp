@@ -81,8 +81,12 @@ void PoolSourceReader::ReadSettings(const std::map<std::string, std::string>& gi
         settings.file.compare(settings.file.size() - 4, 4, ".iop") != 0 ||
         settings.file.find_first_of("/\\") != std::string::npos)
         m_diagnostics.Error(place, "file must name a pool file \"Name.iop\" without a folder");
-    if (settings.folder.empty() || settings.folder.find_first_of("/\\.") != std::string::npos)
-        m_diagnostics.Error(place, "folder must name one install folder");
+    // A folder of the versioned content, or one below it ("PlatformVT/NumberPad"):
+    // plain names only, so that no source can install outside the content.
+    const std::string& folder = settings.folder;
+    if (folder.empty() || folder.find_first_of("\\.") != std::string::npos || folder.front() == '/' ||
+        folder.back() == '/' || folder.find("//") != std::string::npos)
+        m_diagnostics.Error(place, "folder must name an install folder (names joined by '/')");
     if (settings.nameSpace.empty())
         m_diagnostics.Error(place, "namespace must name the namespace of the typed ids");
     if (!ParseRange(Take(attributes, "ids"), settings.assigned))

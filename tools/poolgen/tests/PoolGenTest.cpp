@@ -136,6 +136,46 @@ TEST_F(PoolGenTest, DefectsStopTheGeneratorAtTheirFileAndLine)
     }
 }
 
+// A pool installs into a folder of the versioned content or one below it,
+// and nowhere else.
+TEST_F(PoolGenTest, TheInstallFolderStaysInsideTheVersionedContent)
+{
+    struct Case {
+        const char* folder;
+        bool accepted;
+        const char* installed;
+    };
+    const Case cases[] = {
+        {"TestApp", true, "TestApp"},
+        {"PlatformVT/NumberPad", true, "PlatformVT/NumberPad"},
+        {"", false, ""},
+        {"../Elsewhere", false, ""},
+        {"PlatformVT/..", false, ""},
+        {"/etc", false, ""},
+        {"PlatformVT/", false, ""},
+        {"PlatformVT//NumberPad", false, ""},
+        {"PlatformVT\\NumberPad", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string source = kSource;
+        source.replace(source.find("folder=\"TestApp\""), 16, std::string("folder=\"") + c.folder + "\"");
+        testsupport::WriteFileBytes(SourcePath(), source);
+        poolgen::Diagnostics diagnostics;
+        poolgen::PoolDefinition definition;
+        poolgen::PoolSourceReader(definition, diagnostics).ReadFile(SourcePath());
+        const std::string errors = diagnostics.Failed() ? diagnostics.Errors().front() : "";
+        EXPECT_EQ(errors.find("folder must name") == std::string::npos, c.accepted) << errors;
+        if (c.accepted) {
+            ASSERT_TRUE(definition.settings.has_value());
+            poolgen::CompiledPool pool;
+            pool.settings = *definition.settings;
+            EXPECT_EQ(poolgen::PoolFolder(pool, "/content"),
+                      std::filesystem::path("/content/NAND Flash/sys/V_VERSION") / c.installed);
+        }
+    }
+}
+
 TEST_F(PoolGenTest, IdsComeFromTheRangeInSourceOrderAroundTheGivenOnes)
 {
     const Build build = Run("  <NumberVariable name=\"First\"/>\n  <NumberVariable name=\"Fixed\" id=\"101\"/>\n"

@@ -85,7 +85,13 @@ public:
     bool InvalidateItemsOf(const VTPoolObjRef& object) override;
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override;
     void HideKeyboard() override {}
-    void ClosePad() override {}
+    void ClosePad() override;
+    bool IsNumberPadOpen() override { return VTNumberPad::IsOpen(); }
+    void OpenNumberPad(const VTPoolObjRef& object) override;
+    bool OnNumberPadKey(std::uint32_t code, std::uint8_t character) override;
+    void ReleaseHeldButton() override;
+    void RequestFocus(const VTPoolObjRef& object) override;
+    void ReportNumberPadOpened(std::uint8_t decimals, bool decimalKey, bool signKey) override;
     void PlayEnterClick() override {}
     bool LayoutShowsActiveMaskIn(std::uint32_t region) override;
     std::uint16_t GetActivePoolId() override { return m_activePoolId; }

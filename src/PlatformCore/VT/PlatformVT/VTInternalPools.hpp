@@ -5,37 +5,17 @@
 #include <vector>
 
 #include "VTCommon/VTPoolObjRef.hpp"
-#include "VTObjects/VTObjectPool.hpp"
+#include "VTKeyboard/VTNumberPad.hpp"
+#include "VTObjects/VTInternalPool.hpp"
 
-// The terminal's six internal pools as the server holds them. Each is a pool
-// under its fixed id whose loading succeeds and whose hooks do nothing yet;
-// the pools proper replace these classes one by one.
-class VTInternalPool : public VTObjectPool {
-public:
-    explicit VTInternalPool(std::uint16_t poolId) : VTObjectPool(poolId) {}
-    // Loads the pool's files; false stops the terminal's start-up of its pools.
-    virtual bool LoadPool() { return true; }
-    virtual void Shutdown() {}
-    // Nothing to draw until the pool proper lands.
-    void Render(const VTRect& /*clip*/, VTScreenItemList& /*list*/, std::int32_t /*x*/, std::int32_t /*y*/,
-                bool /*selectableContext*/) override
-    {
-    }
-};
-
+// The terminal's internal pools as the server holds them. Those not built yet
+// are pools under their fixed id whose loading succeeds and whose hooks do
+// nothing; the pools proper replace these classes one by one.
 class VTKeyboardKX3 final : public VTInternalPool {
 public:
     VTKeyboardKX3() : VTInternalPool(VT_POOL_KEYBOARD) {}
     bool IsShown() const { return false; }
     // The input string it edits; none while it is not shown.
-    VTPoolObjRef GetTarget() const { return {}; }
-};
-
-class VTNumberPad final : public VTInternalPool {
-public:
-    VTNumberPad() : VTInternalPool(VT_POOL_NUMBER_PAD) {}
-    bool IsOpen() const { return false; }
-    // The input number it edits; none while it is closed.
     VTPoolObjRef GetTarget() const { return {}; }
 };
 

@@ -60,6 +60,9 @@ void VT::CloseActiveInput(bool includeRegions)
         (includeRegions && m_proprietaryRegions.IsSelectionOpen()))
         SendInputEsc();
     HideKeyboard();
+    // The number on the pad gets its old value back and leaves its edit.
+    if (VTNumberPad::IsOpen())
+        m_numberPad.CancelPad();
     ClosePad();
     if (includeRegions)
         m_proprietaryRegions.CloseSelection();

@@ -124,6 +124,8 @@ public:
     virtual void TypeOnKeyboard(std::uint8_t /*character*/) {}
     virtual bool OnNumberPadKey(std::uint32_t /*code*/, std::uint8_t /*character*/) { return false; }
     virtual void ForceFocus(const VTPoolObjRef& /*object*/) {}
+    // The focus goes to that object at the next pass, once it is on screen.
+    virtual void RequestFocus(const VTPoolObjRef& /*object*/) {}
     // The screen rectangle of the focused item; empty when none.
     virtual VTRect GetFocusRect() { return VTRect(); }
     virtual bool IsNewestOpenGroup(const VTPoolObjRef& /*container*/) { return false; }
@@ -202,6 +204,11 @@ public:
     virtual bool GetPoolNode(std::uint16_t /*poolId*/, VTPoolNode& /*node*/) { return false; }
     // The display's own nodes head the node table.
     virtual std::uint32_t GetInternalNodeCount() { return 0; }
+    // Test reports of the number pad's opening (its decimals and whether the
+    // decimal and sign keys are enabled) and of the keyboard's layout and
+    // shift; sent only in automated test mode.
+    virtual void ReportNumberPadOpened(std::uint8_t /*decimals*/, bool /*decimalKey*/, bool /*signKey*/) {}
+    virtual void ReportKeyboardLayout(std::int32_t /*layout*/, std::int32_t /*shift*/) {}
     // The tone pattern of an alarm mask's acoustic signal.
     virtual void PlayAlarmSignal(std::uint8_t /*signal*/) {}
 
