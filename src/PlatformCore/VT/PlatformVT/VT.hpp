@@ -84,7 +84,12 @@ public:
     bool IsObjectShown(const VTPoolObjRef& object) override;
     bool InvalidateItemsOf(const VTPoolObjRef& object) override;
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override;
-    void HideKeyboard() override {}
+    void HideKeyboard() override;
+    bool IsKeyboardOpen() override { return VTKeyboardKX3::IsShown(); }
+    bool IsKeyboardEditing(const VTPoolObjRef& object) override;
+    void OpenKeyboard(const VTPoolObjRef& object) override;
+    VTPoolObjRef GetFocusObject() override;
+    void ReportKeyboardLayout(std::int32_t layout, std::int32_t shift) override;
     void ClosePad() override;
     bool IsNumberPadOpen() override { return VTNumberPad::IsOpen(); }
     void OpenNumberPad(const VTPoolObjRef& object) override;

@@ -36,3 +36,31 @@ void VT::ReportNumberPadOpened(std::uint8_t decimals, bool decimalKey, bool sign
     if (IsAutomatedTestMode())
         VTTestReportNumberPad(decimals, decimalKey, signKey);
 }
+
+void VT::HideKeyboard()
+{
+    if (VTKeyboardKX3::IsShown())
+        m_keyboard.HideKeyboard();
+}
+
+bool VT::IsKeyboardEditing(const VTPoolObjRef& object)
+{
+    return VTKeyboardKX3::IsShown() && m_keyboard.GetTarget() == object;
+}
+
+void VT::OpenKeyboard(const VTPoolObjRef& object)
+{
+    m_keyboard.OpenKeyboard(object.GetPoolId(), object.GetObjectId());
+}
+
+VTPoolObjRef VT::GetFocusObject()
+{
+    const VTScreenItem* focus = m_screenManager.GetFocusItem();
+    return focus != nullptr ? focus->GetPoolObjRef() : VTPoolObjRef();
+}
+
+void VT::ReportKeyboardLayout(std::int32_t layout, std::int32_t shift)
+{
+    if (IsAutomatedTestMode())
+        VTTestReportKeyboard(layout, shift);
+}

@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "VTCommon/VTPoolObjRef.hpp"
+#include "VTKeyboard/VTKeyboardKX3.hpp"
 #include "VTKeyboard/VTNumberPad.hpp"
 #include "VTObjects/VTInternalPool.hpp"
 
 // The terminal's internal pools as the server holds them. Those not built yet
 // are pools under their fixed id whose loading succeeds and whose hooks do
 // nothing; the pools proper replace these classes one by one.
-class VTKeyboardKX3 final : public VTInternalPool {
-public:
-    VTKeyboardKX3() : VTInternalPool(VT_POOL_KEYBOARD) {}
-    bool IsShown() const { return false; }
-    // The input string it edits; none while it is not shown.
-    VTPoolObjRef GetTarget() const { return {}; }
-};
-
 class VTAuxControls final : public VTInternalPool {
 public:
     VTAuxControls() : VTInternalPool(VT_POOL_AUX_CONTROLS) {}

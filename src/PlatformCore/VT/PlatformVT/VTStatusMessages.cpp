@@ -59,8 +59,10 @@ void VT::CloseActiveInput(bool includeRegions)
     if (m_keyboard.IsShown() || m_numberPad.IsOpen() || !VTNumberEditRecord().IsNull() || VTIsDropDownOpen() ||
         (includeRegions && m_proprietaryRegions.IsSelectionOpen()))
         SendInputEsc();
-    HideKeyboard();
-    // The number on the pad gets its old value back and leaves its edit.
+    // The string on the keyboard and the number on the pad stay as they
+    // were and leave their edits.
+    if (VTKeyboardKX3::IsShown())
+        m_keyboard.CancelKeyboard();
     if (VTNumberPad::IsOpen())
         m_numberPad.CancelPad();
     ClosePad();

@@ -124,6 +124,8 @@ public:
     virtual void TypeOnKeyboard(std::uint8_t /*character*/) {}
     virtual bool OnNumberPadKey(std::uint32_t /*code*/, std::uint8_t /*character*/) { return false; }
     virtual void ForceFocus(const VTPoolObjRef& /*object*/) {}
+    // The object of the focused screen item; none when nothing has the focus.
+    virtual VTPoolObjRef GetFocusObject() { return VTPoolObjRef(); }
     // The focus goes to that object at the next pass, once it is on screen.
     virtual void RequestFocus(const VTPoolObjRef& /*object*/) {}
     // The screen rectangle of the focused item; empty when none.

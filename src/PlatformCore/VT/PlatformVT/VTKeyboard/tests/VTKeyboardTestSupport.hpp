@@ -9,7 +9,7 @@
 
 namespace vtkeyboard_test {
 
-// A data root holding the generated internal pools, and the objects' server
+// A data root holding the shipped content and the generated internal pools, and the objects' server
 // stand-in.
 class InternalPoolTest : public vtobjects_test::ObjectsTest {
 protected:
@@ -18,6 +18,7 @@ protected:
         ObjectsTest::SetUp();
         FSSetDataRoot(root.Str());
         FSSetVersionNumbers(2, 13, 1023);
+        ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
         ASSERT_TRUE(FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR));
     }
     testsupport::TempDir root{"vtkeyboard"};

@@ -117,10 +117,10 @@ public:
         return true;
     }
     void OnKeyShortcutChanged(const VTPoolObjRef& key) override { shortcutKeys.push_back(key); }
-    void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t, std::uint16_t,
+    void PlayToneForNode(std::uint8_t activations, std::uint16_t frequency, std::uint16_t onTime, std::uint16_t offTime,
                          std::uint8_t node) override
     {
-        tones.push_back({activations, frequency, node});
+        tones.push_back({activations, frequency, node, onTime, offTime});
     }
     void SetNodeVolume(std::uint8_t volume, std::uint8_t node) override { volumes.push_back({volume, node}); }
 
@@ -170,6 +170,8 @@ public:
         std::uint8_t activations;
         std::uint16_t frequency;
         std::uint8_t node;
+        std::uint16_t onTime;
+        std::uint16_t offTime;
     };
     std::vector<Tone> tones;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> volumes;
