@@ -139,22 +139,26 @@ void BDCFlashWriterTask::ApplyPendingNullRoot()
     m_nullRootPending = false;
 }
 
+bool IsBDCSetupIdentityMessage(std::uint32_t type)
+{
+    switch (type) {
+    case MT_BDC_SETUP_DATA:
+    case MT_BDC_DATA_SESSION_ID:
+    case MT_BDC_DATA_SOURCE_UUID:
+    case MT_BDC_ENCODING_GROUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool BDCFlashWriterTask::AcceptMessage(const IPCMessage* message)
 {
     // The setup task may start, and send its ids and root, before this task
     // has seen its own start command: they are taken in any state, or the
     // writer would never be ready and every change would be lost.
-    if (message != nullptr && GetState() != IPC_TASK_QUIT) {
-        switch (message->Type()) {
-        case MT_BDC_SETUP_DATA:
-        case MT_BDC_DATA_SESSION_ID:
-        case MT_BDC_DATA_SOURCE_UUID:
-        case MT_BDC_ENCODING_GROUP:
-            return true;
-        default:
-            break;
-        }
-    }
+    if (message != nullptr && GetState() != IPC_TASK_QUIT && IsBDCSetupIdentityMessage(message->Type()))
+        return true;
     return IPCAppsDataStatusTaskBase::AcceptMessage(message);
 }
 

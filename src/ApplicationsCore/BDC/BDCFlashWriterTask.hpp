@@ -14,6 +14,11 @@ constexpr std::uint32_t MT_BDC_DATA_SESSION_ID = 0x0201004D;
 constexpr std::uint32_t MT_BDC_DATA_SOURCE_UUID = 0x0201004F;
 constexpr std::uint32_t MT_BDC_ENCODING_GROUP = 0x020100A8;
 
+// The setup task's root, ids and encoding group: it may send them before a
+// task that follows them has seen its own start command, so such a task
+// takes them in any state but quit.
+bool IsBDCSetupIdentityMessage(std::uint32_t type);
+
 // Saves the setup root back to the card: when the apps data are about to go
 // away and when asked by BDCSaveSetupFileNow. It follows the setup task's
 // root, session id and node id, and writes only while it has all three.

@@ -97,18 +97,9 @@ bool SpatialCatalogTask::AcceptMessage(const IPCMessage* message)
     // The setup task publishes its ids and root, and the field may change,
     // before this task has seen its start command: they are taken in any
     // state but quit, or the first files written would name nobody.
-    if (message != nullptr && GetState() != IPC_TASK_QUIT) {
-        switch (message->Type()) {
-        case MT_BDC_SETUP_DATA:
-        case MT_BDC_DATA_SESSION_ID:
-        case MT_BDC_DATA_SOURCE_UUID:
-        case MT_BDC_ENCODING_GROUP:
-        case MT_SPATIAL_CATALOG_LOAD_FIELD:
-            return true;
-        default:
-            break;
-        }
-    }
+    if (message != nullptr && GetState() != IPC_TASK_QUIT &&
+        (IsBDCSetupIdentityMessage(message->Type()) || message->Type() == MT_SPATIAL_CATALOG_LOAD_FIELD))
+        return true;
     return IPCAppsDataStatusTaskBase::AcceptMessage(message);
 }
 
