@@ -160,6 +160,8 @@ bool HasFreeSpace(std::uint64_t bytes)
     return freeSpace != nullptr && freeSpace(&bytesFree) && bytesFree >= bytes;
 }
 
+DebugDumpHooks DebugDumpGetHooks() { return Hooks(); }
+
 void DebugDumpSetHooks(const DebugDumpHooks& hooks)
 {
     std::lock_guard<std::mutex> guard(g_settingsLock);

@@ -41,6 +41,7 @@ struct DebugDumpHooks {
     void (*showMappingLayers)() = nullptr;   // "MAPPING LAYERS" section
 };
 void DebugDumpSetHooks(const DebugDumpHooks& hooks);
+DebugDumpHooks DebugDumpGetHooks();
 
 // The free space of the application data area: false when unknown. The
 // default asks the host for the file system of medium 0.

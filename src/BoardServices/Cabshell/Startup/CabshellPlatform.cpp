@@ -13,7 +13,10 @@
 #include "IPC/RuntimeRegistry.hpp"
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "DebugDump/DebugDump.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "MappingEngineProxy/MEPSender.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
@@ -49,6 +52,11 @@ void CabshellPlatform::StartPlatformServices()
     RuntimeRegistryInit();
     ContextDataInitialize();
     NetworkSettingsInit();
+    MEPSenderInit(nullptr);
+    MappingEngineProxyAPI::GetInstance();
+    DebugDumpHooks hooks = DebugDumpGetHooks();
+    hooks.showMappingLayers = &GDMappingHelp;
+    DebugDumpSetHooks(hooks);
     CANBypass_CreateInfo();
     LCD_Init();
 }
@@ -185,6 +193,8 @@ void CabshellPlatform::StopPlatformServices()
 {
     StopApplicationServices();
     RepresentationManagerDestroy();
+    MappingEngineProxyAPIRelease();
+    MEPSenderExit();
     UnitSystemShutdown();
     LCD_Exit();
     CANBypass_DeleteInfo();

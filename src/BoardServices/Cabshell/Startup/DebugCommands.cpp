@@ -17,6 +17,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "MessageLibrary/VTMessage.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "NetworkAccess/NetworkAccessDebugCommands.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -223,7 +224,7 @@ struct Command {
     Handler run;
 };
 
-// Ids the library knows but missing here (GDMappingHelp, setZoom) belong to
+// Ids the library knows but missing here (setZoom) belong to
 // subsystems not built yet, or to none.
 constexpr Command kCommands[] = {
     {DebugCommandId::adcServSetTemp, SetTemperature},
@@ -244,6 +245,7 @@ constexpr Command kCommands[] = {
     {DebugCommandId::healthMonRAMMonitorOff, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
     {DebugCommandId::healthMonRAMMonitorOn, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
     {DebugCommandId::healthMonResetErrors, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
+    {DebugCommandId::GDMappingHelp, [](const Argument&) { GDMappingHelp(); return Done(); }},
     {DebugCommandId::HistoryDumpAllToFile, [](const Argument&) { return HistoryDumpAllToDefaultFile() == SC_SUCCESS ? Done() : 0; }},
     {DebugCommandId::i, [](const Argument&) { TaskDBShow(); return Done(); }},
     {DebugCommandId::InfServReset, [](const Argument&) { InfineonServForceReset(); return Done(); }},

@@ -5,6 +5,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "MappingEngineProxy/MEPSender.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -110,6 +111,7 @@ void MEMapEngine::SetLayerFactory(std::uint32_t createCommand, MELayerFactory fa
 MEMapEngine::MEMapEngine()
 {
     g_engine = this;
+    MEPSender::EngineStarted();
     m_pump.Spawn(TASKDB_GROUP_PLATFORM, kPumpTaskId, TASKDB_NO_INDEX, &MapEngineMessagePump, this);
     m_deleter.Spawn(TASKDB_GROUP_PLATFORM, kDeleteTaskId, TASKDB_NO_INDEX, &MapEngineDeleteTask, this);
     static const bool registered = (DebugHistoryRegister(&DebugLog()), true);
@@ -119,6 +121,8 @@ MEMapEngine::MEMapEngine()
 MEMapEngine::~MEMapEngine()
 {
     Stop();
+    // Whoever still waits for a reply would wait for ever.
+    MEPSender::EngineStopped();
     // No request runs and no map is drawn while the tables go.
     SemaphoreGuard guard(*g_semaphore.load());
     m_maps.clear();

@@ -26,6 +26,7 @@
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <arpa/inet.h>
@@ -274,6 +275,13 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
         {"memPartitionShow", 0, "Memory Partitions"},
         {"arenaDump", 0, "(SystemManagerQ), depth=500, width=64"},
         {"arenaDump", 0, "semSysMgr"},
+        {"arenaDump", 0, "(Proxy2MEQ), depth=50, width=176"},
+        {"arenaDump", 0, "(ME2ProxyQ), depth=50, width=32"},
+        {"arenaDump", 0, "MEPLockSem"},
+        {"arenaDump", 0, "MEPSharedDataSem"},
+        {"arenaDump", 0, "MEPLayerNameSem"},
+        {"arenaDump", 0, "MapEngineSem"},
+        {"GDMappingHelp", 0, ""},
         {"WVON", 0, "WVON: event logging is not available"},
         {"CompRegShow", 0, "  ID: 06, ParentID: 05"},
         {"i", 0, "tNAMain"},
@@ -304,6 +312,11 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
     }
     EXPECT_TRUE(cabshell.WaitFor("DebugHistory: HistoryDumpAllToFile end")) << cabshell.Log();
     EXPECT_NE(cabshell.Log().find("SysMgr       190"), std::string::npos);
+    // The map engine's pump makes its deleter's queue once it has found the
+    // proxy's queues, and answers the proxy.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return RunShellbridge(dir, "arenaDump").out.find("(ME2DeleteQ)") != std::string::npos; }));
+    EXPECT_EQ(RunShellbridge(dir, "GDMappingHelp").out.find("no answer from the map engine"), std::string::npos);
+    EXPECT_EQ(cabshell.Log().find("MEPSender::SendMessage"), std::string::npos) << cabshell.Log();
     bool dumped = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))
         dumped |= entry.path().filename().string().rfind("KXDDBGHSTY_", 0) == 0;
