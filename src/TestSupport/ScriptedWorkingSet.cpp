@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <utility>
+
+#include "Cabshell/Palette.hpp"
 
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TimerService/TimerService.hpp"
 
 namespace testsupport {
 
@@ -18,6 +22,15 @@ constexpr std::uint8_t kVtStatus = 0xFE;
 constexpr std::uint8_t kMaintenance = 0xFF;
 constexpr std::uint32_t kReceiverTask = 2500;
 constexpr std::uint32_t kReceiverDepth = 256;
+constexpr std::uint8_t kInputModulePriority = 6;
+constexpr std::uint8_t kPrintScreen = 0x7F;
+constexpr std::size_t kPrintScreenHeader = 6;
+
+void PutLE(ScriptedWorkingSet::Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
 
 std::atomic<ScriptedWorkingSet*> g_active{nullptr};
 
@@ -171,6 +184,74 @@ std::uint32_t ScriptedWorkingSet::SessionsFailed()
 {
     std::lock_guard lock(m_lock);
     return m_sessionsFailed;
+}
+
+bool ScriptedWorkingSet::Await(const std::function<bool()>& pred, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (Terminal() != ISO_NULL_ADDRESS)
+            Tick(TimerServiceGetTimestamp());
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::uint32_t ScriptedWorkingSet::SendPointer(bool press, std::uint16_t x, std::uint16_t y)
+{
+    const std::uint8_t data[8] = {0x02, 0x2C, 0xFF, std::uint8_t(press ? 2 : 0), std::uint8_t(x), std::uint8_t(x >> 8),
+                                  std::uint8_t(y), std::uint8_t(y >> 8)};
+    return m_stack ? m_stack->SendPGN(kInputModulePriority, kInputModuleBroadcastPgn, ISO_GLOBAL_ADDRESS, data, 8,
+                                      m_node)
+                   : 1;
+}
+
+std::uint32_t ScriptedWorkingSet::SendKeys(const Bytes& scanCodes, std::uint8_t repeat)
+{
+    const std::uint8_t terminal = Terminal();
+    if (!m_stack || terminal == ISO_NULL_ADDRESS || scanCodes.empty() || scanCodes.size() > 5)
+        return 1;
+    m_keySequence = std::uint8_t((m_keySequence + 1) & 0x07);
+    Bytes data = {0xF2, 0x27, std::uint8_t(m_keySequence << 5 | (repeat & 0x1F))};
+    data.insert(data.end(), scanCodes.begin(), scanCodes.end());
+    return m_stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data.data(),
+                            std::uint32_t(data.size()), m_node);
+}
+
+bool ScriptedWorkingSet::PrintScreen(Bytes* bmp, std::chrono::milliseconds bound)
+{
+    Bytes response;
+    const bool answered =
+        Send({kPrintScreen, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) == 0 &&
+        Await([&] { return WaitForResponse(kPrintScreen, &response, std::chrono::milliseconds(0)); }, bound);
+    if (!answered || response.size() <= kPrintScreenHeader || response[5] != 0x48)
+        return false;
+    const std::uint32_t width = response[1] | response[2] << 8;
+    const std::uint32_t height = response[3] | response[4] << 8;
+    const auto data = std::uint32_t(response.size() - kPrintScreenHeader);
+    constexpr std::uint32_t kOffset = 14 + 40 + 4 * 256;
+    Bytes& file = *bmp;
+    file = {'B', 'M'};
+    PutLE(file, kOffset + data, 4);
+    PutLE(file, 0, 4);
+    PutLE(file, kOffset, 4);
+    PutLE(file, 40, 4);
+    PutLE(file, width, 4);
+    PutLE(file, height, 4);
+    PutLE(file, 1, 2);
+    PutLE(file, 8, 2);
+    PutLE(file, 1, 4);  // BI_RLE8
+    PutLE(file, data, 4);
+    PutLE(file, 2835, 4);
+    PutLE(file, 2835, 4);
+    PutLE(file, 256, 4);
+    PutLE(file, 256, 4);
+    for (const PaletteEntry& colour : DisplayPalette())
+        file.insert(file.end(), {colour.blue, colour.green, colour.red, 0});
+    file.insert(file.end(), response.begin() + kPrintScreenHeader, response.end());
+    return true;
 }
 
 ScriptedWorkingSet::Bytes ScriptedWorkingSet::LastStatus()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,25 @@ public:
     std::uint32_t SessionsDone();
     std::uint32_t SessionsFailed();
 
+    // Waits in real time (a guard only) until pred holds, keeping the
+    // maintenance going once the terminal is known, so the terminal does not
+    // drop the working set while it waits.
+    bool Await(const std::function<bool()>& pred, std::chrono::milliseconds bound);
+
+    // The external input module's part, which a working set can play too:
+    // pointer data (taken by the terminal only in its automated test mode)
+    // broadcast, and key data with scan codes sent to the terminal, each
+    // message with the next sequence number.
+    static constexpr std::uint32_t kInputModuleBroadcastPgn = 0xFFFA;
+    static constexpr std::uint32_t kInputModuleDirectedPgn = 0xEF00;
+    std::uint32_t SendPointer(bool press, std::uint16_t x, std::uint16_t y);
+    std::uint32_t SendKeys(const Bytes& scanCodes, std::uint8_t repeat = 1);
+
+    // Asks for the terminal's screen (0x7F) and gives it as a BMP file's
+    // bytes: its bottom-up RLE8 data under a header with the display's
+    // palette. False when no well-formed answer came in time.
+    bool PrintScreen(Bytes* bmp, std::chrono::milliseconds bound = std::chrono::seconds(10));
+
     Bytes LastStatus();
     // Acknowledgements (PGN 0xE800) addressed to it.
     std::vector<Bytes> Acknowledgements();
@@ -109,6 +129,7 @@ private:
     std::uint32_t m_supplied = 0;
     std::uint32_t m_sessionsDone = 0;
     std::uint32_t m_sessionsFailed = 0;
+    std::uint8_t m_keySequence = 0;
 };
 
 }  // namespace testsupport

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "Cabshell/Palette.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
@@ -83,20 +82,6 @@ std::string Hex(const Bytes& bytes)
     return text;
 }
 
-// Keeps the maintenance going while it waits for something.
-template <typename Pred> bool Await(ScriptedWorkingSet& ws, Pred pred, std::chrono::milliseconds bound)
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (ws.Terminal() != 254)
-            ws.Tick(TimerServiceGetTimestamp());
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 struct Request {
     const char* name;
     Bytes bytes;
@@ -116,18 +101,18 @@ void UploadPool(ScriptedWorkingSet& ws, const StepFn& step)
     transfer.insert(transfer.end(), pool.begin(), pool.end());
     const std::uint32_t before = ws.SessionsDone();
     bool sent = ws.Send(transfer) == 0 &&
-                Await(ws, [&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, std::chrono::seconds(5)) &&
+                ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, std::chrono::seconds(5)) &&
                 ws.SessionsFailed() == 0;
     if (!step("Object Pool Transfer", sent, std::to_string(transfer.size()) + " bytes"))
         return;
     auto answer = [&](const Bytes& request, Bytes& response) {
         return ws.Send(request) == 0 &&
-               Await(ws, [&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
+               ws.Await([&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
                      std::chrono::seconds(5));
     };
     auto status = [&](std::uint16_t mask) {
         Bytes last;
-        const bool ok = Await(ws, [&] {
+        const bool ok = ws.Await([&] {
             last = ws.LastStatus();
             return last.size() == 8 && last[1] == ws.Address() && last[2] == std::uint8_t(mask) &&
                    last[3] == std::uint8_t(mask >> 8);
@@ -162,7 +147,7 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     };
     auto answer = [&](const Bytes& request, std::uint8_t code, Bytes& response) {
         return ws.Send(request) == 0 &&
-               Await(ws, [&] { return ws.WaitForResponse(code, &response, std::chrono::milliseconds(0)); },
+               ws.Await([&] { return ws.WaitForResponse(code, &response, std::chrono::milliseconds(0)); },
                      std::chrono::seconds(5));
     };
     const Bytes done = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
@@ -181,7 +166,7 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     if (!step("Delete Object Pool", ok && response.size() == 8 && response[1] == 0, Hex(response)))
         return;
     Bytes last;
-    ok = Await(ws, [&] {
+    ok = ws.Await([&] {
         last = ws.LastStatus();
         return last.size() == 8 && last[1] != ws.Address();
     }, std::chrono::seconds(3));
@@ -197,7 +182,7 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     Bytes listed = {0xE0, 0x01};
     listed.insert(listed.end(), label.begin(), label.end());
     step("Get Versions", ok && response == listed, Hex(response));
-    ok = Await(ws, [&] {
+    ok = ws.Await([&] {
         last = ws.LastStatus();
         return last.size() == 8 && shown.size() == 8 && last[1] == ws.Address() && last[2] == shown[2] &&
                last[3] == shown[3];
@@ -213,7 +198,7 @@ void NewcomerWithoutPool(ScriptedWorkingSet& ws, const StepFn& step, const std::
 {
     auto answer = [&](const Bytes& request, Bytes& response) {
         return ws.Send(request) == 0 &&
-               Await(ws, [&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
+               ws.Await([&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
                      std::chrono::seconds(5));
     };
     Bytes response;
@@ -230,48 +215,13 @@ void NewcomerWithoutPool(ScriptedWorkingSet& ws, const StepFn& step, const std::
     step("Load Version of another NAME", ok && response.size() == 8 && response[5] != 0, Hex(response));
 }
 
-void PutLE(Bytes& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(std::uint8_t(value >> (8 * i)));
-}
-
-// The terminal's screen as it answers the print-screen request (0x7F): a
-// 6-byte header (0x7F, width, height, 0x48), then the screen as bottom-up
-// RLE8 bitmap data of the display's palette, written out as a BMP file.
+// The terminal's screen as it answers the print-screen request, written out
+// as a BMP file.
 void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& path)
 {
-    constexpr std::size_t kHeader = 6;
-    Bytes response;
-    const bool answered =
-        ws.Send({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) == 0 &&
-        Await(ws, [&] { return ws.WaitForResponse(0x7F, &response, std::chrono::milliseconds(0)); },
-              std::chrono::seconds(10));
-    if (!step("Print Screen", answered && response.size() > kHeader && response[5] == 0x48,
-              std::to_string(response.size()) + " bytes"))
+    Bytes file;
+    if (!step("Print Screen", ws.PrintScreen(&file), std::to_string(file.size()) + " bytes"))
         return;
-    const std::uint32_t width = response[1] | response[2] << 8;
-    const std::uint32_t height = response[3] | response[4] << 8;
-    const auto data = std::uint32_t(response.size() - kHeader);
-    constexpr std::uint32_t kOffset = 14 + 40 + 4 * 256;
-    Bytes file = {'B', 'M'};
-    PutLE(file, kOffset + data, 4);
-    PutLE(file, 0, 4);
-    PutLE(file, kOffset, 4);
-    PutLE(file, 40, 4);
-    PutLE(file, width, 4);
-    PutLE(file, height, 4);
-    PutLE(file, 1, 2);
-    PutLE(file, 8, 2);
-    PutLE(file, 1, 4);  // BI_RLE8
-    PutLE(file, data, 4);
-    PutLE(file, 2835, 4);
-    PutLE(file, 2835, 4);
-    PutLE(file, 256, 4);
-    PutLE(file, 256, 4);
-    for (const PaletteEntry& colour : DisplayPalette())
-        file.insert(file.end(), {colour.blue, colour.green, colour.red, 0});
-    file.insert(file.end(), response.begin() + kHeader, response.end());
     std::FILE* out = std::fopen(path.c_str(), "wb");
     const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
     const bool closed = out != nullptr && std::fclose(out) == 0;
@@ -353,11 +303,11 @@ int main(int argc, char** argv)
         };
         char text[64];
         const bool started = step("start", ws.Start(), "");
-        const bool claimed = started && Await(ws, [&] { return ws.IsClaimed(); }, std::chrono::seconds(3));
+        const bool claimed = started && ws.Await([&] { return ws.IsClaimed(); }, std::chrono::seconds(3));
         std::snprintf(text, sizeof text, "0x%02X", ws.Address());
         if (started && step("claim", claimed, text)) {
             ws.RequestAddressClaims();
-            const bool found = Await(ws, [&] { return ws.FindTerminal() != 254; }, std::chrono::seconds(3));
+            const bool found = ws.Await([&] { return ws.FindTerminal() != 254; }, std::chrono::seconds(3));
             std::snprintf(text, sizeof text, "0x%02X", ws.Terminal());
             if (step("terminal", found, found ? text : "")) {
                 step("working set master", ws.SendWorkingSetMaster() == 0, "");
@@ -371,7 +321,7 @@ int main(int argc, char** argv)
                 for (const Request& r : requests) {
                     Bytes response;
                     bool ok = ws.Send(r.bytes) == 0;
-                    ok = ok && Await(ws, [&] { return ws.WaitForResponse(r.bytes[0], &response,
+                    ok = ok && ws.Await([&] { return ws.WaitForResponse(r.bytes[0], &response,
                                                                          std::chrono::milliseconds(0)); },
                                      std::chrono::seconds(3));
                     ok = ok && response.size() == 8;
@@ -386,7 +336,7 @@ int main(int argc, char** argv)
                     for (const Bytes& command : commands) {
                         Bytes response;
                         const bool ok = ws.Send(command) == 0 &&
-                                        Await(ws, [&] { return ws.WaitForResponse(command[0], &response,
+                                        ws.Await([&] { return ws.WaitForResponse(command[0], &response,
                                                                                   std::chrono::milliseconds(0)); },
                                               std::chrono::seconds(3));
                         const std::string name = "send " + Hex(command);

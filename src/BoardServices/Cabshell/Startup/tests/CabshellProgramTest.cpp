@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,20 +18,25 @@
 #include <vector>
 
 #include "CANController/CANControllerService.hpp"
+#include "Cabshell/Palette.hpp"
 #include "CANController/SocketCanBackend.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
+#include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PtyPair.hpp"
+#include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -898,4 +904,216 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
         cabshell.Signal(SIGTERM);
         EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
+}
+
+namespace {
+
+using Bytes = testsupport::ScriptedWorkingSet::Bytes;
+
+// The test process as an implement on the program's implement bus: a
+// scripted working set behind the UDP bridge that also plays the external
+// input module (touches and keys).
+class WorkingSetPeer {
+public:
+    WorkingSetPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program)
+    {
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+        testsupport::ScriptedWorkingSet::Config config;
+        config.controller.deviceName = "SPIWS:";
+        config.controller.rxQueueName = "WSRx";
+        config.controller.txQueueNames[0] = "WSTx1";
+        config.controller.txQueueNames[1] = "WSTx2";
+        config.controller.backend = CanBackendKind::UdpBridge;
+        config.controller.udp[0] = {local[0], program[0]};
+        config.controller.udp[1] = {local[1], program[1]};
+        m_timer = TimerServiceInit() == 0;
+        m_ws = std::make_unique<testsupport::ScriptedWorkingSet>(config);
+        m_started = m_timer && m_ws->Start();
+    }
+    ~WorkingSetPeer()
+    {
+        m_ws.reset();
+        if (m_timer)
+            TimerServiceExit();
+    }
+    testsupport::ScriptedWorkingSet& Ws() { return *m_ws; }
+    bool Started() const { return m_started; }
+
+private:
+    bool m_timer = false;
+    bool m_started = false;
+    std::unique_ptr<testsupport::ScriptedWorkingSet> m_ws;
+};
+
+// The terminal's screen as the working set gets it (print screen), read by
+// an independent decoder.
+bool ReadScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir& dir, testsupport::PaletteImage* image)
+{
+    Bytes bmp;
+    if (!ws.PrintScreen(&bmp))
+        return false;
+    const std::filesystem::path file = dir.Path() / "screen.bmp";
+    testsupport::WriteFileBytes(file, std::string(bmp.begin(), bmp.end()));
+    std::string pixels, palette, mode;
+    if (!testsupport::DecodeWithPillow(file, dir.Path(), &pixels, &palette, &mode) || mode != "P 800x480")
+        return false;
+    image->width = 800;
+    image->height = 480;
+    image->pixels.assign(pixels.begin(), pixels.end());
+    return image->pixels.size() == 800u * 480u;
+}
+
+// Asks for the screen until it shows what the test waits for.
+bool AwaitScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir& dir,
+                 const std::function<bool(const testsupport::PaletteImage&)>& shows,
+                 testsupport::PaletteImage* image)
+{
+    return ws.Await([&] { return ReadScreen(ws, dir, image) && shows(*image); }, 20s);
+}
+
+bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& name)
+{
+    testsupport::PaletteImage golden;
+    return testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + name, golden) &&
+           golden.width == actual.width && golden.height == actual.height && golden.pixels == actual.pixels;
+}
+
+void ExpectScreenMatchesGolden(const testsupport::PaletteImage& actual, const std::string& name)
+{
+    if (MatchesGolden(actual, name))
+        return;
+    testsupport::PngPalette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {DisplayPalette()[i].red, DisplayPalette()[i].green, DisplayPalette()[i].blue};
+    const std::string out = std::string(NRV_BINARY_DIR) + "/cabshell-actual-" + name;
+    testsupport::WritePalettePng(out, actual, palette);
+    ADD_FAILURE() << name << " differs from its golden image (or has none); the screen is " << out;
+}
+
+// Where the terminal draws what this test waits for: the keyboard's silver
+// below its soft keys, the white text box of the keyboard and of the number
+// pad, and the range message's white minimum box where the pad has a key.
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kWhite = 1;
+constexpr std::uint8_t kSilver = 7;
+bool KeyboardShown(const testsupport::PaletteImage& s) { return s.At(700, 440) == kSilver; }
+bool PadKeysShown(const testsupport::PaletteImage& s)
+{
+    return s.At(700, 440) == kBlack && s.At(300, 60) == kWhite && s.At(535, 225) == kSilver;
+}
+bool RangeShown(const testsupport::PaletteImage& s) { return s.At(300, 60) == kWhite && s.At(535, 225) == kWhite; }
+bool WorkingSetShown(const testsupport::PaletteImage& s) { return s.At(700, 440) == kBlack && s.At(300, 60) == kBlack; }
+
+}  // namespace
+
+// A working set's input fields edited the way an operator edits them on the
+// display: its touches (as the external input module sends them in the
+// terminal's automated test mode) open the on-screen keyboard on its input
+// string and the number pad on its input number, and what is accepted comes
+// back to it as the change messages of ISO 11783-6.
+TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+
+    WorkingSetPeer peer(peerPorts, program);
+    ASSERT_TRUE(peer.Started());
+    testsupport::ScriptedWorkingSet& ws = peer.Ws();
+    ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
+    ws.RequestAddressClaims();
+    ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
+    ASSERT_EQ(ws.SendWorkingSetMaster(), 0u);
+    ASSERT_EQ(ws.SendMaintenance(true), 0u);
+
+    // Its first data mask (1000, 160 pixels right of the screen's edge)
+    // holds the two fields.
+    constexpr std::uint16_t kString = 2000;
+    constexpr std::uint16_t kNumber = 2001;
+    std::vector<Bytes> records = vtpoolwriter::ImplementPool({{kString, 20, 100}, {kNumber, 20, 200}});
+    records.push_back(vtpoolwriter::InputString(kString).Size(200, 40).Font(998).Background(1).Text("        "));
+    records.push_back(
+        vtpoolwriter::InputNumber(kNumber).Size(200, 40).Font(998).Background(1).Limits(0, 1000).Scale(0.1f).Decimals(1));
+    const Bytes pool = vtpoolwriter::Join(records);
+    Bytes transfer = {0x11};
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    const std::uint32_t before = ws.SessionsDone();
+    ASSERT_EQ(ws.Send(transfer), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, 10s));
+    ASSERT_EQ(ws.SessionsFailed(), 0u);
+    Bytes response;
+    ASSERT_EQ(ws.Send({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0x12, &response, 0ms); }, 10s));
+    ASSERT_EQ(response, (Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
+    ASSERT_TRUE(ws.Await([&] {
+        const Bytes last = ws.LastStatus();
+        return last.size() == 8 && last[1] == ws.Address() && last[2] == 0xE8 && last[3] == 0x03;
+    }, 10s));
+
+    auto touch = [&](std::uint16_t x, std::uint16_t y) {
+        EXPECT_EQ(ws.SendPointer(true, x, y), 0u);
+        EXPECT_EQ(ws.SendPointer(false, x, y), 0u);
+    };
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(AwaitScreen(ws, dir, WorkingSetShown, &screen));
+
+    // The string: the keyboard opens over the whole screen, "a" and "b" are
+    // typed on its keys and Accept sends the text padded to the string's 8.
+    touch(280, 120);
+    ASSERT_TRUE(AwaitScreen(ws, dir, KeyboardShown, &screen)) << cabshell.Log();
+    touch(56, 255);
+    touch(260, 305);
+    // The keys are drawn as they are pressed and released: the screen is
+    // taken again until it settles on the golden image, with "ab" typed and
+    // the focus on "b".
+    const std::string golden = "keyboard_over_a_working_set.png";
+    AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, golden); }, &screen);
+    ExpectScreenMatchesGolden(screen, golden);
+    touch(760, 40);
+    ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0x08, &response, 0ms); }, 10s)) << cabshell.Log();
+    EXPECT_EQ(response, (Bytes{0x08, 0xD0, 0x07, 0x08, 'a', 'b', ' ', ' ', ' ', ' ', ' ', ' '}));
+
+    // The number (0 to 1000 shown with scale 0.1 and one decimal): the pad
+    // opens on it, 12.5 Enter sends the raw 125.
+    ASSERT_TRUE(AwaitScreen(ws, dir, WorkingSetShown, &screen));
+    touch(280, 220);
+    ASSERT_TRUE(AwaitScreen(ws, dir, PadKeysShown, &screen)) << cabshell.Log();
+    const std::pair<std::uint16_t, std::uint16_t> k1{292, 267}, k2{366, 267}, k5{366, 201}, k0{329, 333},
+        point{440, 333}, enter{513, 333};
+    for (const auto& key : {k1, k2, point, k5, enter})
+        touch(key.first, key.second);
+    ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0x05, &response, 0ms); }, 10s)) << cabshell.Log();
+    EXPECT_EQ(response, (Bytes{0x05, 0xD1, 0x07, 0xFF, 0x7D, 0x00, 0x00, 0x00}));
+
+    // 200 lies above the 100.0 shown as the maximum: the pad shows the range
+    // instead and the working set hears nothing.
+    ASSERT_TRUE(AwaitScreen(ws, dir, WorkingSetShown, &screen));
+    touch(280, 220);
+    ASSERT_TRUE(AwaitScreen(ws, dir, PadKeysShown, &screen));
+    for (const auto& key : {k2, k0, k0, enter})
+        touch(key.first, key.second);
+    EXPECT_TRUE(AwaitScreen(ws, dir, RangeShown, &screen));
+
+    // The module's keys sent to the terminal: Enter (scan code 0x5A, then
+    // its release) acknowledges the message on its focused OK and the pad's
+    // keys come back; Escape (0x76) cancels the pad.
+    ASSERT_EQ(ws.SendKeys({0x5A}), 0u);
+    ASSERT_EQ(ws.SendKeys({0xF0, 0x5A}), 0u);
+    EXPECT_TRUE(AwaitScreen(ws, dir, PadKeysShown, &screen)) << cabshell.Log();
+    ASSERT_EQ(ws.SendKeys({0x76}), 0u);
+    ASSERT_EQ(ws.SendKeys({0xF0, 0x76}), 0u);
+    EXPECT_TRUE(AwaitScreen(ws, dir, WorkingSetShown, &screen)) << cabshell.Log();
+    for (const Bytes& heard : ws.TakeResponses())
+        EXPECT_NE(heard.at(0), 0x05) << "a value out of range reached the working set";
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
