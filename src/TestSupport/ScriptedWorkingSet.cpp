@@ -74,8 +74,27 @@ bool ScriptedWorkingSet::Start()
     return true;
 }
 
+void ScriptedWorkingSet::KeepMaintained()
+{
+    if (m_maintainer.joinable())
+        return;
+    m_maintainer = std::jthread([this](std::stop_token stop) {
+        std::mutex idle;
+        std::unique_lock lock(idle);
+        while (!stop.stop_requested()) {
+            if (Terminal() != ISO_NULL_ADDRESS)
+                Tick(TimerServiceGetTimestamp());
+            m_maintainerWake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; });
+        }
+    });
+}
+
 void ScriptedWorkingSet::Stop()
 {
+    if (m_maintainer.joinable()) {
+        m_maintainer.request_stop();
+        m_maintainer.join();
+    }
     if (m_stack)
         m_stack->ShutdownStack();
     if (m_receiver != nullptr)
@@ -153,6 +172,7 @@ std::uint32_t ScriptedWorkingSet::SendMaintenance(bool initiating)
 
 void ScriptedWorkingSet::Tick(std::uint32_t nowMs)
 {
+    std::lock_guard lock(m_tickLock);
     if (m_maintained && nowMs - m_lastMaintenance < kMaintenancePeriodMs)
         return;
     SendMaintenance(!m_maintained);

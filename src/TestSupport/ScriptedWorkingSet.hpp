@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "CANController/CANControllerService.hpp"
@@ -66,6 +67,10 @@ public:
     std::uint32_t SendMaintenance(bool initiating);
     // Sends the maintenance when a period has passed since the last one.
     void Tick(std::uint32_t nowMs);
+    // Keeps the maintenance going on a thread of its own until Stop, for a
+    // test that does slow things between its waits (the terminal drops a
+    // working set it has not heard for 3 s).
+    void KeepMaintained();
 
     // An ECU-to-VT command to the terminal, priority 7; 0 when handed to the
     // stack. Long ones leave as TP or ETP sessions; SessionsDone counts those
@@ -115,8 +120,11 @@ private:
     ISOReceiverHandle m_receiver = nullptr;
     std::uint8_t m_node = ISO_NO_NODE;
     bool m_controllerStarted = false;
+    std::mutex m_tickLock;
     std::uint32_t m_lastMaintenance = 0;
     bool m_maintained = false;
+    std::jthread m_maintainer;
+    std::condition_variable_any m_maintainerWake;
 
     std::mutex m_lock;
     std::condition_variable m_changed;

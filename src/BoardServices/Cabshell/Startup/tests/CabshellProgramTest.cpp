@@ -1033,6 +1033,9 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
     ASSERT_EQ(ws.SendWorkingSetMaster(), 0u);
     ASSERT_EQ(ws.SendMaintenance(true), 0u);
+    // Reading the screen with Pillow can take longer than the terminal waits
+    // for a working set's maintenance on a busy machine.
+    ws.KeepMaintained();
 
     // Its first data mask (1000, 160 pixels right of the screen's edge)
     // holds the two fields.
