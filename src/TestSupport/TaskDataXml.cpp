@@ -8,10 +8,14 @@
 #include <string_view>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
+#include "ISOTaskData/ProductElement.hpp"
+#include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
+#include "ISOTaskData/WorkerElement.hpp"
 #include "NRVUtilities/Win32Allocator.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
@@ -83,17 +87,42 @@ void Store(Element& element, XMLPatternNode* node, bool hasXmlId)
     MarkNode(node, element.GetElementId());
 }
 
+template <typename Element>
+bool ReadAndStore(XMLPatternNode* node)
+{
+    Element element;
+    const bool ok = element.ReadXMLAttributes(node);
+    if (ok)
+        Store(element, node, true);
+    return ok;
+}
+
+// The kinds the model holds directly under the root, in the order of the
+// reader's path table; the export writes them in the same order.
+struct TopLevelKind {
+    const char* code;
+    bool (*readAndStore)(XMLPatternNode*);
+};
+constexpr TopLevelKind kTopLevelKinds[] = {
+    {CustomerElement::kCode, &ReadAndStore<CustomerElement>},
+    {FarmElement::kCode, &ReadAndStore<FarmElement>},
+    {ProductElement::kCode, &ReadAndStore<ProductElement>},
+    {ProductGroupElement::kCode, &ReadAndStore<ProductGroupElement>},
+    {WorkerElement::kCode, &ReadAndStore<WorkerElement>},
+};
+
 std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* current, void* user, std::int32_t* abort)
 {
     auto* state = static_cast<ImportState*>(user);
     if (root->FindAttribute(TASKDATA_VENDOR_ELEMENT_ID) == nullptr)
         MarkNode(root, {TASKDATA_ROOT_ELEMENT_TYPE, 1});
     bool ok = false;
-    if (current->GetParent() == root && std::string_view(current->GetName()) == "FRM") {
-        FarmElement farm;
-        ok = farm.ReadXMLAttributes(current);
-        if (ok)
-            Store(farm, current, true);
+    const TopLevelKind* kind = nullptr;
+    for (const TopLevelKind& candidate : kTopLevelKinds)
+        if (current->GetParent() == root && std::string_view(current->GetName()) == candidate.code)
+            kind = &candidate;
+    if (kind != nullptr) {
+        ok = kind->readAndStore(current);
     } else {
         UnknownElement unknown;
         ok = unknown.ReadXMLAttributes(current);
@@ -113,6 +142,23 @@ std::vector<std::unique_ptr<Element>> TopLevel(const char* table)
     std::vector<std::unique_ptr<Element>> elements;
     LoadChildElements(table, {TASKDATA_ROOT_ELEMENT_TYPE, 1}, elements);
     return elements;
+}
+
+// The first element whose reference check fails ends the check.
+template <typename Element>
+bool ReferencesHold()
+{
+    for (const auto& element : TopLevel<Element>(Element::kTable))
+        if (!element->CheckReferences())
+            return false;
+    return true;
+}
+
+template <typename Element>
+void WriteAll(QBXMLWRTRElement& root)
+{
+    for (const auto& element : TopLevel<Element>(Element::kTable))
+        element->WriteXML(&root);
 }
 
 }  // namespace
@@ -145,9 +191,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         outcome.parsed = accessor.CommitBatch() == TASKDATA_DB_OK;
         accessor.SaveElementIdCounters();
     }
-    outcome.referencesOk = true;
-    for (const auto& farm : TopLevel<FarmElement>(TASKDATA_FRM_ELEMENT_TABLE))
-        outcome.referencesOk = farm->CheckReferences() && outcome.referencesOk;
+    outcome.referencesOk = ReferencesHold<FarmElement>() && ReferencesHold<ProductElement>();
     return outcome;
 }
 
@@ -163,8 +207,11 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
     writer.CreateRootElement("ISO11783_TaskData", &root);
     for (const auto& [name, value] : rootAttributes)
         root.AddAttribute(name.c_str(), value.c_str());
-    for (const auto& farm : TopLevel<FarmElement>(TASKDATA_FRM_ELEMENT_TABLE))
-        farm->WriteXML(&root);
+    WriteAll<CustomerElement>(root);
+    WriteAll<FarmElement>(root);
+    WriteAll<ProductElement>(root);
+    WriteAll<ProductGroupElement>(root);
+    WriteAll<WorkerElement>(root);
     for (const auto& unknown : TopLevel<UnknownElement>(TASKDATA_UNKNOWN_ELEMENT_TABLE))
         unknown->WriteXML(&root);
     root.Close();

@@ -22,6 +22,8 @@ enum class ElementAttributeKind {
     XmlId,  // the element's own id (A): the first base columns
     Text,   // a string checked by length
     IdRef,  // a reference: id value and type code columns
+    Integer,  // a decimal number read as far as it goes, never refused
+    Hex,      // hexadecimal digits, at most limit of them, written with limit digits
 };
 
 template <typename Element>
@@ -32,9 +34,11 @@ struct ElementAttribute {
     ElementAttributeKind kind;
     bool required;
     std::int32_t refType;  // XmlId and IdRef: the type the id must name
-    std::size_t limit;     // Text: the longest value
+    std::size_t limit;     // Text: the longest value; Hex: the most digits
     OptionalValue<std::string> Element::*text = nullptr;
     ElementRef Element::*ref = nullptr;
+    OptionalValue<std::int32_t> Element::*integer = nullptr;
+    OptionalValue<std::uint64_t> Element::*hex = nullptr;
 };
 
 template <typename Element>
@@ -96,6 +100,17 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
             }
             element.*attribute.text = {text, true};
             break;
+        case ElementAttributeKind::Integer:
+            element.*attribute.integer = {ParseLong(text), true};
+            break;
+        case ElementAttributeKind::Hex:
+            if (!IsHexString(text, attribute.limit)) {
+                Report(ownType, idValue, attribute.letter, " attribute has no valid hex value");
+                ok = false;
+                break;
+            }
+            element.*attribute.hex = {ParseHex64Text(text), true};
+            break;
         }
     }
     for (std::int32_t i = 0; i < node.GetAttributeCount(); ++i) {
@@ -121,15 +136,38 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
         if (attribute.kind == ElementAttributeKind::XmlId)
             continue;
         const int more = --remaining > 0 ? 1 : 0;
-        if (attribute.kind == ElementAttributeKind::Text) {
+        switch (attribute.kind) {
+        case ElementAttributeKind::XmlId:
+            break;
+        case ElementAttributeKind::Text: {
             const OptionalValue<std::string>& text = element.*attribute.text;
             if (text.isSet)
                 SQLAppendEscapedText(statement, text.value, more);
             else
                 SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
-        } else {
+            break;
+        }
+        case ElementAttributeKind::IdRef: {
             const ElementRef& ref = element.*attribute.ref;
             SQLAppendElementRef(statement, ref.type, ref.id, more);
+            break;
+        }
+        case ElementAttributeKind::Integer: {
+            const OptionalValue<std::int32_t>& number = element.*attribute.integer;
+            if (number.isSet)
+                SQLAppendInt(statement, number.value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
+        }
+        case ElementAttributeKind::Hex: {
+            const OptionalValue<std::uint64_t>& number = element.*attribute.hex;
+            if (number.isSet)
+                SQLAppendHex64(statement, number.value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
+        }
         }
     }
 }
@@ -152,6 +190,13 @@ void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::in
             const std::int32_t idValue = ParseElementIdValue(result.Cell(row, column++));
             const std::int32_t type = ParseElementTypeCode(result.Cell(row, column++));
             element.*attribute.ref = {type, idValue};
+        } else if (attribute.kind == ElementAttributeKind::Integer || attribute.kind == ElementAttributeKind::Hex) {
+            const char* cell = result.Cell(row, column++);
+            const bool isSet = cell != nullptr && std::string_view(cell) != TASKDATA_EMPTY_MARKER;
+            if (attribute.kind == ElementAttributeKind::Integer)
+                element.*attribute.integer = {isSet ? ParseLong(cell) : 0, isSet};
+            else
+                element.*attribute.hex = {isSet ? ParseHex64Text(cell) : 0, isSet};
         }
     }
 }
@@ -181,6 +226,20 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             if (ref.type == 0 || ref.id == 0)
                 continue;
             WriteXmlIdAttribute(&xml, attribute.letter, ref.type, ref.id);
+            break;
+        }
+        case ElementAttributeKind::Integer: {
+            const OptionalValue<std::int32_t>& number = element.*attribute.integer;
+            if (!number.isSet)
+                continue;
+            WriteIntAttribute(&xml, attribute.letter, number.value);
+            break;
+        }
+        case ElementAttributeKind::Hex: {
+            const OptionalValue<std::uint64_t>& number = element.*attribute.hex;
+            if (!number.isSet)
+                continue;
+            WriteHexAttribute(&xml, attribute.letter, number.value, static_cast<int>(attribute.limit));
             break;
         }
         }

@@ -4,32 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "ISOTaskData/BaseDataElement.hpp"
-#include "ISOTaskData/ElementAttributeTable.hpp"
-#include "ISOTaskData/UnknownElement.hpp"
-
-inline constexpr std::int32_t TASKDATA_FRM_ELEMENT_TYPE = 22;
-inline constexpr std::int32_t TASKDATA_CTR_ELEMENT_TYPE = 12;
+#include "ISOTaskData/TableElement.hpp"
 
 // A farm (FRM): directly under the root, optionally owned by a customer.
-class FarmElement : public BaseDataElement {
+class FarmElement : public TableElement<FarmElement> {
 public:
+    static constexpr std::int32_t kType = TASKDATA_FRM_ELEMENT_TYPE;
+    static constexpr char kCode[] = "FRM";
+    static constexpr const char* kTable = TASKDATA_FRM_ELEMENT_TABLE;
+    static constexpr char kEmptyNameMessage[] = "Designator attribute is empty";
+
     FarmElement() = default;
-    ~FarmElement() override = default;
 
     static ElementAttributeTable<FarmElement> Attributes();
+    const OptionalValue<std::string>& RequiredName() const { return m_designator; }
 
-    bool ReadXMLAttributes(const XMLPatternNode* node);
-    void LoadUnknownElements();
-    void LoadChildren();
-    bool CheckReferences();
-
-    std::int32_t WriteXML(QBXMLWRTRElement* parent) override;
-    void BuildInsertStatement(TaskDataStatement* dst) override;
-    void ReadFromTableRow(const TaskDataQueryResult* result, std::int32_t row) override;
-    void Validate(bool& ok) override;
-
-    // Setters keep a text up to its first NUL and mark it set.
     void SetDesignator(const std::string& value) { Set(m_designator, value); }
     OptionalValue<std::string> GetDesignator() const { return m_designator; }
     void SetStreet(const std::string& value) { Set(m_street, value); }
@@ -47,12 +36,7 @@ public:
     void SetCustomerIdRef(std::int32_t type, std::int32_t idValue) { m_customerIdRef = {type, idValue}; }
     ElementRef GetCustomerIdRef() const { return m_customerIdRef; }
 
-    const std::vector<std::unique_ptr<UnknownElement>>& GetUnknownElements() const { return m_unknownElements; }
-
 private:
-    static void Set(OptionalValue<std::string>& field, const std::string& value) { field = {TextUpToNul(value), true}; }
-
-    std::vector<std::unique_ptr<UnknownElement>> m_unknownElements;
     OptionalValue<std::string> m_designator;
     OptionalValue<std::string> m_street;
     OptionalValue<std::string> m_poBox;

@@ -13,7 +13,13 @@ inline constexpr char TASKDATA_EMPTY_MARKER[] = "_QB_DB_N_D_";
 // Element type codes: 1 to 45 the ISO 11783-10 kinds in the alphabetical
 // order of their element names, 24 the root, 46 an element the reader did
 // not recognise. 0 means "no element".
+inline constexpr std::int32_t TASKDATA_CTR_ELEMENT_TYPE = 12;
+inline constexpr std::int32_t TASKDATA_FRM_ELEMENT_TYPE = 22;
 inline constexpr std::int32_t TASKDATA_ROOT_ELEMENT_TYPE = 24;
+inline constexpr std::int32_t TASKDATA_PDT_ELEMENT_TYPE = 34;
+inline constexpr std::int32_t TASKDATA_PGP_ELEMENT_TYPE = 36;
+inline constexpr std::int32_t TASKDATA_VPN_ELEMENT_TYPE = 41;
+inline constexpr std::int32_t TASKDATA_WKR_ELEMENT_TYPE = 42;
 inline constexpr std::int32_t TASKDATA_POLYGON_ELEMENT_TYPE = 31;
 inline constexpr std::int32_t TASKDATA_UNKNOWN_ELEMENT_TYPE = 46;
 inline constexpr std::int32_t TASKDATA_ELEMENT_TYPE_COUNT = 47;

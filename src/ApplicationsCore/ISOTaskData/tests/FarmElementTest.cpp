@@ -14,6 +14,7 @@
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
+#include "ElementTestSupport.hpp"
 #include "TaskDataTestRoot.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/ShellQuote.hpp"
@@ -25,77 +26,10 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const kHistories =
     ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
 
-using testsupport::ExportTaskDataXml;
+using namespace elementtest;
 using testsupport::ImportTaskDataXml;
 
-const std::vector<std::pair<std::string, std::string>> kRootAttributes = {
-    {"VersionMajor", "4"},
-    {"VersionMinor", "0"},
-    {"ManagementSoftwareManufacturer", "Farm Office"},
-    {"ManagementSoftwareVersion", "1.0"},
-    {"DataTransferOrigin", "1"}};
-
-constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-constexpr char kRootStart[] = "<ISO11783_TaskData VersionMajor=\"4\" VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm "
-                               "Office\" ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">";
-constexpr char kRootEnd[] = "</ISO11783_TaskData>";
-
-std::string Document(const std::string& body)
-{
-    return std::string(kDeclaration) + kRootStart + body + kRootEnd;
-}
-
-std::vector<std::string> Messages(const std::vector<ImportErrorEntry>& entries)
-{
-    std::vector<std::string> messages;
-    for (const ImportErrorEntry& entry : entries)
-        messages.push_back(std::to_string(entry.kind) + " " + std::to_string(entry.elementType) + " " +
-                           entry.description + " " + std::to_string(entry.elementId));
-    return messages;
-}
-
-std::string Rendered(BaseDataElement& element)
-{
-    TaskDataStatement statement;
-    element.BuildInsertStatement(&statement);
-    return RenderSqlLiteral(statement);
-}
-
-class FarmElementTest : public TaskDataTest {
-protected:
-    void SetUp() override
-    {
-        TaskDataTest::SetUp();
-        OpenWithTables();
-        TakeImportErrors();
-    }
-
-    // Beside the database file, whose folder exists.
-    std::string ExportPath() const
-    {
-        const std::string database = TaskDataDatabase::GetInstance()->GetPath();
-        return database.substr(0, database.rfind('\\') + 1) + "TASKDATA.XML";
-    }
-    std::string Export() { return ExportTaskDataXml(kRootAttributes, ExportPath()); }
-
-    // The bytes Python's sqlite3 reads from the file for the query.
-    std::string PythonRows(const std::string& query)
-    {
-        const std::string script =
-            "import sqlite3,sys\n"
-            "c=sqlite3.connect(sys.argv[1]); c.text_factory=bytes\n"
-            "for r in c.execute(sys.argv[2]): print(r)\n";
-        return RunPython(script, testsupport::ShellQuoted(HostDatabasePath()) + " " + testsupport::ShellQuoted(query));
-    }
-
-    std::string Store(BaseDataElement& element)
-    {
-        TaskDataStatement statement;
-        element.BuildInsertStatement(&statement);
-        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
-        return std::to_string(accessor.RunQuery(statement, nullptr));
-    }
-};
+using FarmElementTest = ElementTest;
 
 TEST_F(FarmElementTest, InsertStatementsAndTheCellsTheyLeave)
 {
@@ -299,25 +233,6 @@ TEST_F(FarmElementTest, UnknownAttributeStatement)
 
 namespace {
 
-// Where install-deps.sh put the isoxml package; "" when it is not there.
-std::string IsoxmlModules()
-{
-    const char* set = std::getenv("NRV_ISOXML_MODULES");
-    const char* home = std::getenv("HOME");
-    const std::string folder = set != nullptr ? set
-                               : home != nullptr ? std::string(home) + "/.local/share/nrv-reference/node_modules"
-                                                 : "";
-    return !folder.empty() && std::ifstream(folder + "/isoxml/package.json").good() ? folder : "";
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // Farms with every letter, unknown elements and attributes, the display's
 // negative ids and an 8-bit designator: into the database and out again,
 // byte for byte, as xmllint still accepts.
@@ -348,10 +263,7 @@ TEST_F(FarmElementTest, FileRoundTripsByteForByte)
             expected += std::string(" ") + row.isoName + "=" + hill.at(row.letter);
     expected += "\nFarm FarmDesignator=North\nFarm FarmDesignator=Made on the display FarmPostalCode=0123456789\n"
                 "Farm FarmDesignator=D\xC3\xA4nemark FarmCountry=DK\n";
-    const std::string command = "NODE_PATH=" + testsupport::ShellQuoted(isoxml) + " node " +
-                                testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_attributes.js") +
-                                " " + testsupport::ShellQuoted(exported);
-    EXPECT_EQ(RunCommand(command), expected);
+    EXPECT_EQ(IsoxmlRead(isoxml, exported), expected);
 }
 
 }  // namespace

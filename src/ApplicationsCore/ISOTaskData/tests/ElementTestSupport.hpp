@@ -1,0 +1,133 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/BaseDataElement.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskDataSchema.hpp"
+#include "TaskDataTestRoot.hpp"
+#include "TestSupport/ShellQuote.hpp"
+#include "TestSupport/TaskDataXml.hpp"
+
+// What the element tests share: a document around a few elements, the import
+// messages as "kind type text id" lines, statements rendered as literal SQL,
+// and a database with its tables to import into and export from.
+namespace elementtest {
+
+inline const std::vector<std::pair<std::string, std::string>> kRootAttributes = {
+    {"VersionMajor", "4"},
+    {"VersionMinor", "0"},
+    {"ManagementSoftwareManufacturer", "Farm Office"},
+    {"ManagementSoftwareVersion", "1.0"},
+    {"DataTransferOrigin", "1"}};
+
+inline std::string Document(const std::string& body)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") +
+           "<ISO11783_TaskData VersionMajor=\"4\" VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm "
+           "Office\" ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">" +
+           body + "</ISO11783_TaskData>";
+}
+
+inline std::vector<std::string> Messages(const std::vector<ImportErrorEntry>& entries)
+{
+    std::vector<std::string> messages;
+    for (const ImportErrorEntry& entry : entries)
+        messages.push_back(std::to_string(entry.kind) + " " + std::to_string(entry.elementType) + " " +
+                           entry.description + " " + std::to_string(entry.elementId));
+    return messages;
+}
+
+inline std::string Rendered(BaseDataElement& element)
+{
+    TaskDataStatement statement;
+    element.BuildInsertStatement(&statement);
+    return RenderSqlLiteral(statement);
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Where install-deps.sh put the isoxml package; "" when it is not there.
+inline std::string IsoxmlModules()
+{
+    const char* set = std::getenv("NRV_ISOXML_MODULES");
+    const char* home = std::getenv("HOME");
+    const std::string folder = set != nullptr ? set
+                               : home != nullptr ? std::string(home) + "/.local/share/nrv-reference/node_modules"
+                                                 : "";
+    return !folder.empty() && std::ifstream(folder + "/isoxml/package.json").good() ? folder : "";
+}
+
+// What the isoxml package reads from a file: its warnings, then a line per
+// top-level element with its attributes under their ISO names.
+inline std::string IsoxmlRead(const std::string& modules, const std::string& hostPath)
+{
+    return RunCommand("NODE_PATH=" + testsupport::ShellQuoted(modules) + " node " +
+                      testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_attributes.js") + " " +
+                      testsupport::ShellQuoted(hostPath));
+}
+
+class ElementTest : public TaskDataTest {
+protected:
+    void SetUp() override
+    {
+        TaskDataTest::SetUp();
+        OpenWithTables();
+        TakeImportErrors();
+    }
+
+    // Beside the database file, whose folder exists.
+    std::string ExportPath() const
+    {
+        const std::string database = TaskDataDatabase::GetInstance()->GetPath();
+        return database.substr(0, database.rfind('\\') + 1) + "TASKDATA.XML";
+    }
+    std::string Export() { return testsupport::ExportTaskDataXml(kRootAttributes, ExportPath()); }
+
+    // The bytes Python's sqlite3 reads from the file for the query.
+    std::string PythonRows(const std::string& query)
+    {
+        const std::string script =
+            "import sqlite3,sys\n"
+            "c=sqlite3.connect(sys.argv[1]); c.text_factory=bytes\n"
+            "for r in c.execute(sys.argv[2]): print(r)\n";
+        return RunPython(script, testsupport::ShellQuoted(HostDatabasePath()) + " " + testsupport::ShellQuoted(query));
+    }
+
+    // Empties the element tables, so that a table of cases can import one
+    // file after another.
+    void ClearElements()
+    {
+        std::vector<std::string> tables = {"TASKDATA_UNKNOWN_ELEMENT_TABLE", "TASKDATA_UNKNOWN_ATTRIBUTE_TABLE"};
+        for (std::int32_t type = 1; type < TASKDATA_UNKNOWN_ELEMENT_TYPE; ++type)
+            if (const char* table = TaskDataTableName(type))
+                tables.emplace_back(table);
+        for (const std::string& table : tables)
+            ASSERT_EQ(QueryCell(("DELETE FROM " + table + ";").c_str()), "") << table;
+    }
+
+    std::string Store(BaseDataElement& element)
+    {
+        TaskDataStatement statement;
+        element.BuildInsertStatement(&statement);
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        return std::to_string(accessor.RunQuery(statement, nullptr));
+    }
+};
+
+}  // namespace elementtest
