@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/CodedCommentElement.hpp"
+#include "ISOTaskData/CodedCommentGroupElement.hpp"
+#include "ISOTaskData/CropTypeElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/ProductElement.hpp"
@@ -97,18 +100,25 @@ bool ReadAndStore(XMLPatternNode* node)
     return ok;
 }
 
-// The kinds the model holds directly under the root, in the order of the
-// reader's path table; the export writes them in the same order.
-struct TopLevelKind {
+// The kinds the model holds, in the order of the reader's path table: those
+// directly under the root, and those under an element of another kind (the
+// export writes the top-level ones in the same order; they write their own).
+struct ElementKind {
+    const char* parentCode;  // nullptr: under the root
     const char* code;
     bool (*readAndStore)(XMLPatternNode*);
 };
-constexpr TopLevelKind kTopLevelKinds[] = {
-    {CustomerElement::kCode, &ReadAndStore<CustomerElement>},
-    {FarmElement::kCode, &ReadAndStore<FarmElement>},
-    {ProductElement::kCode, &ReadAndStore<ProductElement>},
-    {ProductGroupElement::kCode, &ReadAndStore<ProductGroupElement>},
-    {WorkerElement::kCode, &ReadAndStore<WorkerElement>},
+constexpr ElementKind kKinds[] = {
+    {nullptr, CodedCommentGroupElement::kCode, &ReadAndStore<CodedCommentGroupElement>},
+    {nullptr, CodedCommentElement::kCode, &ReadAndStore<CodedCommentElement>},
+    {CodedCommentElement::kCode, CodedCommentListValueElement::kCode, &ReadAndStore<CodedCommentListValueElement>},
+    {nullptr, CropTypeElement::kCode, &ReadAndStore<CropTypeElement>},
+    {CropTypeElement::kCode, CropVarietyElement::kCode, &ReadAndStore<CropVarietyElement>},
+    {nullptr, CustomerElement::kCode, &ReadAndStore<CustomerElement>},
+    {nullptr, FarmElement::kCode, &ReadAndStore<FarmElement>},
+    {nullptr, ProductElement::kCode, &ReadAndStore<ProductElement>},
+    {nullptr, ProductGroupElement::kCode, &ReadAndStore<ProductGroupElement>},
+    {nullptr, WorkerElement::kCode, &ReadAndStore<WorkerElement>},
 };
 
 std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* current, void* user, std::int32_t* abort)
@@ -117,10 +127,16 @@ std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* curre
     if (root->FindAttribute(TASKDATA_VENDOR_ELEMENT_ID) == nullptr)
         MarkNode(root, {TASKDATA_ROOT_ELEMENT_TYPE, 1});
     bool ok = false;
-    const TopLevelKind* kind = nullptr;
-    for (const TopLevelKind& candidate : kTopLevelKinds)
-        if (current->GetParent() == root && std::string_view(current->GetName()) == candidate.code)
+    const ElementKind* kind = nullptr;
+    XMLPatternNode* parent = current->GetParent();
+    for (const ElementKind& candidate : kKinds) {
+        const bool placed = candidate.parentCode == nullptr
+                                ? parent == root
+                                : parent != nullptr && parent->GetParent() == root &&
+                                      std::string_view(parent->GetName()) == candidate.parentCode;
+        if (placed && std::string_view(current->GetName()) == candidate.code)
             kind = &candidate;
+    }
     if (kind != nullptr) {
         ok = kind->readAndStore(current);
     } else {
@@ -191,7 +207,8 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         outcome.parsed = accessor.CommitBatch() == TASKDATA_DB_OK;
         accessor.SaveElementIdCounters();
     }
-    outcome.referencesOk = ReferencesHold<FarmElement>() && ReferencesHold<ProductElement>();
+    outcome.referencesOk =
+        ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() && ReferencesHold<ProductElement>();
     return outcome;
 }
 
@@ -207,6 +224,9 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
     writer.CreateRootElement("ISO11783_TaskData", &root);
     for (const auto& [name, value] : rootAttributes)
         root.AddAttribute(name.c_str(), value.c_str());
+    WriteAll<CodedCommentGroupElement>(root);
+    WriteAll<CodedCommentElement>(root);
+    WriteAll<CropTypeElement>(root);
     WriteAll<CustomerElement>(root);
     WriteAll<FarmElement>(root);
     WriteAll<ProductElement>(root);

@@ -24,7 +24,11 @@ enum class ElementAttributeKind {
     IdRef,  // a reference: id value and type code columns
     Integer,  // a decimal number read as far as it goes, never refused
     Hex,      // hexadecimal digits, at most limit of them, written with limit digits
+    Scalar,   // a decimal number without a given-flag, always stored; limit is the value that is not written
 };
+
+// The limit of a text that a file may give at any length.
+inline constexpr std::size_t kUnlimitedLength = static_cast<std::size_t>(-1);
 
 template <typename Element>
 struct ElementAttribute {
@@ -39,6 +43,7 @@ struct ElementAttribute {
     ElementRef Element::*ref = nullptr;
     OptionalValue<std::int32_t> Element::*integer = nullptr;
     OptionalValue<std::uint64_t> Element::*hex = nullptr;
+    std::int32_t Element::*scalar = nullptr;
 };
 
 template <typename Element>
@@ -102,6 +107,9 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
             break;
         case ElementAttributeKind::Integer:
             element.*attribute.integer = {ParseLong(text), true};
+            break;
+        case ElementAttributeKind::Scalar:
+            element.*attribute.scalar = ParseLong(text);
             break;
         case ElementAttributeKind::Hex:
             if (!IsHexString(text, attribute.limit)) {
@@ -168,6 +176,9 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
                 SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
             break;
         }
+        case ElementAttributeKind::Scalar:
+            SQLAppendInt(statement, element.*attribute.scalar, more);
+            break;
         }
     }
 }
@@ -190,6 +201,8 @@ void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::in
             const std::int32_t idValue = ParseElementIdValue(result.Cell(row, column++));
             const std::int32_t type = ParseElementTypeCode(result.Cell(row, column++));
             element.*attribute.ref = {type, idValue};
+        } else if (attribute.kind == ElementAttributeKind::Scalar) {
+            element.*attribute.scalar = ParseLong(result.Cell(row, column++));
         } else if (attribute.kind == ElementAttributeKind::Integer || attribute.kind == ElementAttributeKind::Hex) {
             const char* cell = result.Cell(row, column++);
             const bool isSet = cell != nullptr && std::string_view(cell) != TASKDATA_EMPTY_MARKER;
@@ -233,6 +246,13 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             if (!number.isSet)
                 continue;
             WriteIntAttribute(&xml, attribute.letter, number.value);
+            break;
+        }
+        case ElementAttributeKind::Scalar: {
+            const std::int32_t number = element.*attribute.scalar;
+            if (number == static_cast<std::int32_t>(attribute.limit))
+                continue;
+            WriteIntAttribute(&xml, attribute.letter, number);
             break;
         }
         case ElementAttributeKind::Hex: {

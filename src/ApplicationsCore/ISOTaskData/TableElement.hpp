@@ -9,11 +9,13 @@
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
 
-// The shape of an element whose attributes are all in its letter table and
-// whose only children are elements no class knows: reading, storing, reading
-// back, writing and the reference check all run over the table. Derived
-// gives kType, kCode, kTable, Attributes() and, for the validation, the text
-// that must not be empty (RequiredName) with the message naming it.
+// The shape of an element whose attributes are all in its letter table:
+// reading, storing, reading back, writing and the reference check all run
+// over the table. Derived gives kType, kCode, kTable, Attributes() and, for
+// the validation, the text that must not be empty (RequiredName) with the
+// message naming it. An element that owns children of a known kind, or has
+// a rule of its own, hides LoadOwnedChildren, WriteOwnedChildren or
+// ValidateMore.
 template <typename Derived>
 class TableElement : public BaseDataElement {
 public:
@@ -35,6 +37,7 @@ public:
     {
         LoadUnknownElements();
         LoadUnknownAttributes();
+        Self().LoadOwnedChildren();
     }
 
     bool CheckReferences() { return CheckTableReferences(Self(), Derived::Attributes()); }
@@ -47,6 +50,7 @@ public:
         parent->AddChildElement(Derived::kCode, &element);
         LoadChildren();
         WriteUnknownAttributes(element, WriteTableAttributes(Self(), element, Derived::Attributes()));
+        Self().WriteOwnedChildren(element);
         for (const auto& child : m_unknownElements)
             child->WriteXML(&element);
         element.Close();
@@ -83,12 +87,17 @@ public:
             AddImportError(IMPORT_ERROR_VALIDATION, Derived::kType, Derived::kEmptyNameMessage, m_elementIdValue);
             ok = false;
         }
+        Self().ValidateMore(ok);
     }
 
     const std::vector<std::unique_ptr<UnknownElement>>& GetUnknownElements() const { return m_unknownElements; }
 
 protected:
     TableElement() = default;
+
+    void LoadOwnedChildren() {}
+    void WriteOwnedChildren(QBXMLWRTRElement&) {}
+    void ValidateMore(bool&) {}
 
     // Setters keep a text up to its first NUL and mark it set.
     static void Set(OptionalValue<std::string>& field, const std::string& value) { field = {TextUpToNul(value), true}; }

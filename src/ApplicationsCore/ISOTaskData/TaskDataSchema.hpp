@@ -13,6 +13,11 @@ inline constexpr char TASKDATA_EMPTY_MARKER[] = "_QB_DB_N_D_";
 // Element type codes: 1 to 45 the ISO 11783-10 kinds in the alphabetical
 // order of their element names, 24 the root, 46 an element the reader did
 // not recognise. 0 means "no element".
+inline constexpr std::int32_t TASKDATA_CCT_ELEMENT_TYPE = 2;
+inline constexpr std::int32_t TASKDATA_CCG_ELEMENT_TYPE = 3;
+inline constexpr std::int32_t TASKDATA_CCL_ELEMENT_TYPE = 4;
+inline constexpr std::int32_t TASKDATA_CTP_ELEMENT_TYPE = 9;
+inline constexpr std::int32_t TASKDATA_CVT_ELEMENT_TYPE = 10;
 inline constexpr std::int32_t TASKDATA_CTR_ELEMENT_TYPE = 12;
 inline constexpr std::int32_t TASKDATA_FRM_ELEMENT_TYPE = 22;
 inline constexpr std::int32_t TASKDATA_ROOT_ELEMENT_TYPE = 24;

@@ -1,10 +1,19 @@
 // Prints what the isoxml package reads from a TASKDATA.XML file: its
 // warnings, then one line per top-level element with each ISO attribute by
-// its ISO 11783-10 name (a reference as its XML id).
+// its ISO 11783-10 name (a reference as its XML id, a list of child elements
+// as their attributes in brackets).
 const fs = require('fs');
 const { ISOXMLManager } = require('isoxml');
 
+function attributes(entity) {
+    return Object.entries(entity.attributes)
+        .filter(([name]) => !name.startsWith('Proprietary'))
+        .map(([name, value]) => name + '=' + text(value));
+}
+
 function text(value) {
+    if (Array.isArray(value))
+        return '[' + value.map((child) => attributes(child).join(' ')).join('; ') + ']';
     if (value !== null && typeof value === 'object' && 'xmlId' in value)
         return value.xmlId;
     return String(value);
@@ -17,12 +26,8 @@ manager.parseISOXMLFile(fs.readFileSync(process.argv[2], 'latin1'), 'text/xml').
     for (const [list, entities] of Object.entries(manager.rootElement.attributes)) {
         if (!Array.isArray(entities))
             continue;
-        for (const entity of entities) {
-            const names = Object.entries(entity.attributes)
-                .filter(([name]) => !name.startsWith('Proprietary'))
-                .map(([name, value]) => name + '=' + text(value));
-            console.log(list + ' ' + names.join(' '));
-        }
+        for (const entity of entities)
+            console.log(list + ' ' + attributes(entity).join(' '));
     }
 }).catch((e) => {
     console.log('E ' + e.message);
