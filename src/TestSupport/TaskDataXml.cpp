@@ -10,6 +10,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
 #include "ISOTaskData/CodedCommentGroupElement.hpp"
+#include "ISOTaskData/ColourLegendElement.hpp"
 #include "ISOTaskData/CropTypeElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
@@ -18,6 +19,7 @@
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
+#include "ISOTaskData/ValuePresentationElement.hpp"
 #include "ISOTaskData/WorkerElement.hpp"
 #include "NRVUtilities/Win32Allocator.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
@@ -90,13 +92,14 @@ void Store(Element& element, XMLPatternNode* node, bool hasXmlId)
     MarkNode(node, element.GetElementId());
 }
 
-template <typename Element>
+// Kinds without an XML id get the next id of their kind.
+template <typename Element, bool hasXmlId = true>
 bool ReadAndStore(XMLPatternNode* node)
 {
     Element element;
     const bool ok = element.ReadXMLAttributes(node);
     if (ok)
-        Store(element, node, true);
+        Store(element, node, hasXmlId);
     return ok;
 }
 
@@ -112,12 +115,15 @@ constexpr ElementKind kKinds[] = {
     {nullptr, CodedCommentGroupElement::kCode, &ReadAndStore<CodedCommentGroupElement>},
     {nullptr, CodedCommentElement::kCode, &ReadAndStore<CodedCommentElement>},
     {CodedCommentElement::kCode, CodedCommentListValueElement::kCode, &ReadAndStore<CodedCommentListValueElement>},
+    {nullptr, ColourLegendElement::kCode, &ReadAndStore<ColourLegendElement>},
+    {ColourLegendElement::kCode, ColourRangeElement::kCode, &ReadAndStore<ColourRangeElement, false>},
     {nullptr, CropTypeElement::kCode, &ReadAndStore<CropTypeElement>},
     {CropTypeElement::kCode, CropVarietyElement::kCode, &ReadAndStore<CropVarietyElement>},
     {nullptr, CustomerElement::kCode, &ReadAndStore<CustomerElement>},
     {nullptr, FarmElement::kCode, &ReadAndStore<FarmElement>},
     {nullptr, ProductElement::kCode, &ReadAndStore<ProductElement>},
     {nullptr, ProductGroupElement::kCode, &ReadAndStore<ProductGroupElement>},
+    {nullptr, ValuePresentationElement::kCode, &ReadAndStore<ValuePresentationElement>},
     {nullptr, WorkerElement::kCode, &ReadAndStore<WorkerElement>},
 };
 
@@ -208,7 +214,8 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         accessor.SaveElementIdCounters();
     }
     outcome.referencesOk =
-        ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() && ReferencesHold<ProductElement>();
+        ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() && ReferencesHold<ProductElement>() &&
+        ReferencesHold<ValuePresentationElement>();
     return outcome;
 }
 
@@ -226,11 +233,13 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
         root.AddAttribute(name.c_str(), value.c_str());
     WriteAll<CodedCommentGroupElement>(root);
     WriteAll<CodedCommentElement>(root);
+    WriteAll<ColourLegendElement>(root);
     WriteAll<CropTypeElement>(root);
     WriteAll<CustomerElement>(root);
     WriteAll<FarmElement>(root);
     WriteAll<ProductElement>(root);
     WriteAll<ProductGroupElement>(root);
+    WriteAll<ValuePresentationElement>(root);
     WriteAll<WorkerElement>(root);
     for (const auto& unknown : TopLevel<UnknownElement>(TASKDATA_UNKNOWN_ELEMENT_TABLE))
         unknown->WriteXML(&root);

@@ -25,6 +25,9 @@ enum class ElementAttributeKind {
     Integer,  // a decimal number read as far as it goes, never refused
     Hex,      // hexadecimal digits, at most limit of them, written with limit digits
     Scalar,   // a decimal number without a given-flag, always stored; limit is the value that is not written
+    Int64,    // a signed decimal number, checked against the range when it has one
+    Double,   // a real number, checked against the range when it has one
+    Byte,     // an unsigned decimal number, checked against the range when it has one, else cut to 8 bits
 };
 
 // The limit of a text that a file may give at any length.
@@ -44,6 +47,15 @@ struct ElementAttribute {
     OptionalValue<std::int32_t> Element::*integer = nullptr;
     OptionalValue<std::uint64_t> Element::*hex = nullptr;
     std::int32_t Element::*scalar = nullptr;
+    OptionalValue<std::int64_t> Element::*int64 = nullptr;
+    OptionalValue<double> Element::*real = nullptr;
+    OptionalValue<std::uint8_t> Element::*byte = nullptr;
+    // Int64, Double and Byte: the values a file may give, both ends allowed;
+    // no range when minimum is not below maximum.
+    double minimum = 0;
+    double maximum = 0;
+
+    bool HasRange() const { return minimum < maximum; }
 };
 
 template <typename Element>
@@ -111,6 +123,31 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
         case ElementAttributeKind::Scalar:
             element.*attribute.scalar = ParseLong(text);
             break;
+        case ElementAttributeKind::Int64:
+        case ElementAttributeKind::Double:
+        case ElementAttributeKind::Byte: {
+            const bool inRange =
+                !attribute.HasRange() ||
+                (attribute.kind == ElementAttributeKind::Int64
+                     ? IsSignedDecimalInRange(text, static_cast<std::int64_t>(attribute.minimum),
+                                              static_cast<std::int64_t>(attribute.maximum))
+                 : attribute.kind == ElementAttributeKind::Double
+                     ? IsDoubleInRange(text, attribute.minimum, attribute.maximum)
+                     : IsUnsignedDecimalInRange(text, static_cast<std::uint64_t>(attribute.minimum),
+                                                static_cast<std::uint64_t>(attribute.maximum)));
+            if (!inRange) {
+                Report(ownType, idValue, attribute.letter, " attribute invalid / out of range");
+                ok = false;
+                break;
+            }
+            if (attribute.kind == ElementAttributeKind::Int64)
+                element.*attribute.int64 = {ParseInt64(text), true};
+            else if (attribute.kind == ElementAttributeKind::Double)
+                element.*attribute.real = {ParseDouble(text), true};
+            else
+                element.*attribute.byte = {static_cast<std::uint8_t>(ParseLong(text)), true};
+            break;
+        }
         case ElementAttributeKind::Hex:
             if (!IsHexString(text, attribute.limit)) {
                 Report(ownType, idValue, attribute.letter, " attribute has no valid hex value");
@@ -179,6 +216,24 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
         case ElementAttributeKind::Scalar:
             SQLAppendInt(statement, element.*attribute.scalar, more);
             break;
+        case ElementAttributeKind::Int64:
+            if ((element.*attribute.int64).isSet)
+                SQLAppendInt64(statement, (element.*attribute.int64).value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
+        case ElementAttributeKind::Double:
+            if ((element.*attribute.real).isSet)
+                SQLAppendDouble(statement, (element.*attribute.real).value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
+        case ElementAttributeKind::Byte:
+            if ((element.*attribute.byte).isSet)
+                SQLAppendInt(statement, (element.*attribute.byte).value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
         }
     }
 }
@@ -203,13 +258,28 @@ void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::in
             element.*attribute.ref = {type, idValue};
         } else if (attribute.kind == ElementAttributeKind::Scalar) {
             element.*attribute.scalar = ParseLong(result.Cell(row, column++));
-        } else if (attribute.kind == ElementAttributeKind::Integer || attribute.kind == ElementAttributeKind::Hex) {
+        } else if (attribute.kind != ElementAttributeKind::XmlId) {
             const char* cell = result.Cell(row, column++);
             const bool isSet = cell != nullptr && std::string_view(cell) != TASKDATA_EMPTY_MARKER;
-            if (attribute.kind == ElementAttributeKind::Integer)
+            switch (attribute.kind) {
+            case ElementAttributeKind::Integer:
                 element.*attribute.integer = {isSet ? ParseLong(cell) : 0, isSet};
-            else
+                break;
+            case ElementAttributeKind::Hex:
                 element.*attribute.hex = {isSet ? ParseHex64Text(cell) : 0, isSet};
+                break;
+            case ElementAttributeKind::Int64:
+                element.*attribute.int64 = {isSet ? ParseInt64(cell) : 0, isSet};
+                break;
+            case ElementAttributeKind::Double:
+                element.*attribute.real = {isSet ? ParseDouble(cell) : 0.0, isSet};
+                break;
+            case ElementAttributeKind::Byte:
+                element.*attribute.byte = {static_cast<std::uint8_t>(isSet ? ParseLong(cell) : 0), isSet};
+                break;
+            default:
+                break;
+            }
         }
     }
 }
@@ -255,6 +325,21 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             WriteIntAttribute(&xml, attribute.letter, number);
             break;
         }
+        case ElementAttributeKind::Int64:
+            if (!(element.*attribute.int64).isSet)
+                continue;
+            WriteInt64Attribute(&xml, attribute.letter, (element.*attribute.int64).value);
+            break;
+        case ElementAttributeKind::Double:
+            if (!(element.*attribute.real).isSet)
+                continue;
+            WriteDoubleAttribute(&xml, attribute.letter, (element.*attribute.real).value);
+            break;
+        case ElementAttributeKind::Byte:
+            if (!(element.*attribute.byte).isSet)
+                continue;
+            WriteUInt8Attribute(&xml, attribute.letter, (element.*attribute.byte).value);
+            break;
         case ElementAttributeKind::Hex: {
             const OptionalValue<std::uint64_t>& number = element.*attribute.hex;
             if (!number.isSet)

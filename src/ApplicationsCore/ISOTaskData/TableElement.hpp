@@ -11,9 +11,8 @@
 
 // The shape of an element whose attributes are all in its letter table:
 // reading, storing, reading back, writing and the reference check all run
-// over the table. Derived gives kType, kCode, kTable, Attributes() and, for
-// the validation, the text that must not be empty (RequiredName) with the
-// message naming it. An element that owns children of a known kind, or has
+// over the table. Derived gives kType, kCode, kTable, Attributes() and, when
+// it has a name that must not be empty, RequiredName with kEmptyNameMessage. An element that owns children of a known kind, or has
 // a rule of its own, hides LoadOwnedChildren, WriteOwnedChildren or
 // ValidateMore.
 template <typename Derived>
@@ -76,16 +75,20 @@ public:
         ReadTableCells(Self(), *result, row, Derived::Attributes());
     }
 
-    // The length is tested, not whether the text was given.
+    // The name's length is tested, not whether it was given; an element
+    // without a name has only its id checked.
     void Validate(bool& ok) override
     {
         if (m_elementIdValue == 0 || m_elementType != Derived::kType) {
             AddImportError(IMPORT_ERROR_VALIDATION, Derived::kType, "Invalid element id", m_elementIdValue);
             ok = false;
         }
-        if (Self().RequiredName().value.empty()) {
-            AddImportError(IMPORT_ERROR_VALIDATION, Derived::kType, Derived::kEmptyNameMessage, m_elementIdValue);
-            ok = false;
+        if constexpr (requires(Derived& element) { element.RequiredName(); }) {
+            if (Self().RequiredName().value.empty()) {
+                AddImportError(IMPORT_ERROR_VALIDATION, Derived::kType, Derived::kEmptyNameMessage,
+                               m_elementIdValue);
+                ok = false;
+            }
         }
         Self().ValidateMore(ok);
     }

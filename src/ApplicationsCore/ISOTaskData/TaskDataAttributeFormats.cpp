@@ -11,6 +11,7 @@
 #include "ISOTaskData/TaskDataConversions.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "NRVUtilities/DateTime.hpp"
+#include "NRVUtilities/ScopedRoundToNearest.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 
 namespace {
@@ -149,6 +150,7 @@ bool IsUnsignedDecimalInRange(const char* text, std::uint64_t minimum, std::uint
 
 bool IsDoubleInRange(const char* text, double minimum, double maximum)
 {
+    ScopedRoundToNearest nearest;
     const double value = std::atof(text != nullptr ? text : "");
     // A NaN is in no range.
     return value >= minimum && value <= maximum;
@@ -181,7 +183,10 @@ void WriteInt64Attribute(QBXMLWRTRElement* element, const char* name, std::int64
 void WriteDoubleAttribute(QBXMLWRTRElement* element, const char* name, double value)
 {
     char text[400];
-    std::snprintf(text, sizeof text, "%.9f", value);
+    {
+        ScopedRoundToNearest nearest;
+        std::snprintf(text, sizeof text, "%.9f", value);
+    }
     AddFormatted(element, name, text);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/TaskDataStatement.hpp"
+#include "NRVUtilities/ScopedRoundToNearest.hpp"
 
 namespace {
 
@@ -207,9 +208,12 @@ double ParseDouble(const char* text)
     if (number.empty())
         return 0.0;
     errno = 0;
-    const double value = std::strtod(number.c_str(), nullptr);
-    // An overflow gives infinity, or the largest double when rounding
-    // toward zero; both are out of range.
+    // Numbers in files are read as the device's C library reads them.
+    const double value = [&] {
+        ScopedRoundToNearest nearest;
+        return std::strtod(number.c_str(), nullptr);
+    }();
+    // An overflow gives infinity; it is out of range.
     if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) >= 1.0))
         return 0.0;
     return value;
@@ -220,6 +224,7 @@ float ParseFloat(const char* text)
     const double value = ParseDouble(text);
     if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return 0.0f;
+    ScopedRoundToNearest nearest;
     return static_cast<float>(value);
 }
 
@@ -240,6 +245,7 @@ std::size_t FormatDouble(char* buffer, std::size_t size, double value)
 {
     if (buffer == nullptr || size == 0)
         return 0;
+    ScopedRoundToNearest nearest;
     const int n = std::snprintf(buffer, size, "%.9f", value);
     return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
 }
@@ -269,6 +275,7 @@ void SQLAppendDouble(TaskDataStatement& statement, double value, int more)
     if (!std::isfinite(value)) {
         statement.AppendText(TASKDATA_EMPTY_MARKER);
     } else {
+        ScopedRoundToNearest nearest;
         char text[kDoubleTextSize];
         std::snprintf(text, sizeof text, "%.9f", value);
         statement.AppendReal(std::strtod(text, nullptr));

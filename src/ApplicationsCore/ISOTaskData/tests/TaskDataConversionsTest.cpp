@@ -79,8 +79,11 @@ TEST(TaskDataConversions, HexadecimalAndDecimalNumbers)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, ParseDouble(c.text));
     }
-    // Within one step of 0.1: the program reads numbers in round-toward-zero.
-    EXPECT_NEAR(0.1f, ParseFloat("0.1"), 1e-8f);
+    // Read as the device's C library reads them, although the program's
+    // threads round toward zero: a scale of 0.001 must not come back as
+    // 0.000999999 after an export.
+    EXPECT_EQ(0.1f, ParseFloat("0.1"));
+    EXPECT_EQ(0.001, ParseDouble("0.001"));
     EXPECT_EQ(0.0f, ParseFloat("1e39"));
 }
 
