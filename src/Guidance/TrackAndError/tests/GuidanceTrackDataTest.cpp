@@ -12,6 +12,8 @@
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
+#include "TrackAndError/GuidanceCurvedPredictedSegmentsWriter.hpp"
+#include "CurvedTrack/GuidanceRecordedDataRead.hpp"
 #include "TrackAndError/GuidanceMappingTrackZero.hpp"
 #include "TrackAndError/GuidanceTrackDataWriter.hpp"
 #include "TrackAndError/IPCDataObjectContainer.hpp"
@@ -148,6 +150,80 @@ TEST(GuidanceCurvedPredictedSegmentsTest, SlotsBeyondTheArraysReadAsZero)
     EXPECT_EQ(reader.GetCurvedTrackRecordedData(), nullptr);
     EXPECT_FALSE(reader.GetCurvedOrigin().IsLatLonSet());
     EXPECT_EQ(reader.GetFieldTag(), BDC_ERID());
+}
+
+// What the modes write for the map is what the map reads; a slot past
+// either array, or no segment, leaves the copy as it was.
+TEST(GuidanceCurvedPredictedSegmentsTest, TheWriterFillsWhatTheMapReads)
+{
+    IPCDataObjectContainer<GuidanceCurvedPredictedSegments, 5> container(MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS);
+    GuidanceCurvedPredictedSegments* object = container.GetCurrentObject();
+    CurvedTrackLineSegment segment;
+    segment.SetStart(100.0, 200.0);
+    segment.SetEnd(300.0, 400.0);
+    GuidanceRecordedDataRead curved, abCurve;
+    const BDC_ERID field = BDC_ERID::FromWords(1, 2, 3, 4);
+    {
+        GuidanceCurvedPredictedSegmentsWriter writer(object);
+        const struct Case {
+            bool (GuidanceCurvedPredictedSegmentsWriter::*set)(std::uint32_t, const CurvedTrackLineSegment*);
+            std::uint32_t index;
+            bool withSegment;
+            bool written;
+        } cases[] = {
+            {&GuidanceCurvedPredictedSegmentsWriter::SetPredictedSegment, 0, true, true},
+            {&GuidanceCurvedPredictedSegmentsWriter::SetPredictedSegment, 97, true, true},
+            {&GuidanceCurvedPredictedSegmentsWriter::SetPredictedSegment, 98, true, false},
+            {&GuidanceCurvedPredictedSegmentsWriter::SetPredictedSegment, 1, false, false},
+            {&GuidanceCurvedPredictedSegmentsWriter::SetExtensionSegment, 59, true, true},
+            {&GuidanceCurvedPredictedSegmentsWriter::SetExtensionSegment, 60, true, false},
+            {&GuidanceCurvedPredictedSegmentsWriter::SetExtensionSegment, 0, false, false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ((writer.*c.set)(c.index, c.withSegment ? &segment : nullptr), c.written) << c.index;
+        EXPECT_TRUE(writer.SetNumPredictedSegments(98));
+        EXPECT_TRUE(writer.SetNumExtensionSegments(60));
+        EXPECT_TRUE(writer.SetCurvedOrigin(At(45.0, -93.0)));
+        EXPECT_TRUE(writer.SetFieldTag(field));
+        EXPECT_TRUE(writer.SetCurvedTrackRecordedData(&curved));
+        EXPECT_TRUE(writer.SetABCurveRecordedData(&abCurve));
+        EXPECT_TRUE(writer.SetNumRecordedPoints(1234));
+        EXPECT_TRUE(writer.SetRefreshRecordedPath(1));
+        EXPECT_TRUE(writer.SetNumABCurvePositiveTracks(5));
+        EXPECT_TRUE(writer.SetNumABCurveNegativeTracks(4));
+        EXPECT_TRUE(writer.SetCurvedTrackUpdateFlag(1));
+    }
+    GuidanceCurvedPredictedSegmentsReader reader(object->GetUpdateMessage());
+    const struct Slot {
+        double (GuidanceCurvedPredictedSegmentsReader::*get)(std::uint32_t) const;
+        std::uint32_t index;
+        double value;
+    } slots[] = {
+        {&GuidanceCurvedPredictedSegmentsReader::GetPredictedStartEast, 0, 100.0},
+        {&GuidanceCurvedPredictedSegmentsReader::GetPredictedEndNorth, 97, 400.0},
+        {&GuidanceCurvedPredictedSegmentsReader::GetPredictedStartEast, 1, 0.0},
+        {&GuidanceCurvedPredictedSegmentsReader::GetExtensionStartNorth, 59, 200.0},
+        {&GuidanceCurvedPredictedSegmentsReader::GetExtensionEndEast, 0, 0.0},
+    };
+    for (const Slot& s : slots)
+        EXPECT_EQ((reader.*s.get)(s.index), s.value) << s.index;
+    EXPECT_EQ(reader.GetNumPredictedSegments(), 98u);
+    EXPECT_EQ(reader.GetNumExtensionSegments(), 60);
+    double latitude = 0.0;
+    ASSERT_TRUE(reader.GetCurvedOrigin().GetLatitude(latitude));
+    EXPECT_DOUBLE_EQ(latitude, 45.0);
+    EXPECT_EQ(reader.GetFieldTag(), field);
+    EXPECT_EQ(reader.GetCurvedTrackRecordedData(), &curved);
+    EXPECT_EQ(reader.GetABCurveRecordedData(), &abCurve);
+    EXPECT_EQ(reader.GetNumRecordedPoints(), 1234u);
+    EXPECT_EQ(reader.GetRefreshRecordedPath(), 1);
+    EXPECT_EQ(reader.GetNumABCurvePositiveTracks(), 5u);
+    EXPECT_EQ(reader.GetNumABCurveNegativeTracks(), 4u);
+    EXPECT_EQ(reader.GetCurvedTrackUpdateFlag(), 1);
+
+    GuidanceCurvedPredictedSegmentsWriter none(static_cast<GuidanceCurvedPredictedSegments*>(nullptr));
+    EXPECT_FALSE(none.SetPredictedSegment(0, &segment));
+    EXPECT_FALSE(none.SetNumRecordedPoints(1));
 }
 
 // The producer's cycle: five copies in turn, the sixth publication in the
