@@ -15,9 +15,15 @@ DebugHistory& TrackAndErrorPerformanceLog()
     return s_log;
 }
 
-// The storage's own: its first object registers it.
+// The storages' own: the first object of each registers it.
 DebugHistory& CTSpatialInterfaceLog()
 {
     static DebugHistory s_log("CTSpatialInterface", 1024, true, true);
+    return s_log;
+}
+
+DebugHistory& ABCurvesSpatialInterfaceLog()
+{
+    static DebugHistory s_log("ABCurvesSpatialInterface", 1024, true, true);
     return s_log;
 }

@@ -8,3 +8,4 @@ class DebugHistory;
 DebugHistory& TrackAndErrorCurvedTrackLog();  // "T&E CurvedTrack", 4096 entries
 DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries, off until enabled
 DebugHistory& CTSpatialInterfaceLog();        // "CTSpatialInterface", 1024 entries
+DebugHistory& ABCurvesSpatialInterfaceLog();  // "ABCurvesSpatialInterface", 1024 entries

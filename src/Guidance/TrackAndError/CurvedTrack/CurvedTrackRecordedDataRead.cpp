@@ -1,22 +1,5 @@
 #include "CurvedTrack/CurvedTrackRecordedDataRead.hpp"
 
-#include <cmath>
-
-namespace {
-
-// 0.99 of the largest double, and of the end marker widened to double.
-constexpr double kEmptySlot = 1.7797162035136925e308;
-constexpr double kMarkerTest = 989.9010241699218;
-
-}  // namespace
-
-bool CurvedTrackRecordedDataRead::IsUnusable(double east, double north, float rollCosine)
-{
-    if (!std::isfinite(east) || !std::isfinite(north))
-        return true;
-    return (east > kEmptySlot && north > kEmptySlot) || double(rollCosine) > kMarkerTest;
-}
-
 int CurvedTrackRecordedDataRead::ReadPointWithEndTest(std::uint32_t index, double& east, double& north,
                                                       float& rollCosine, std::uint8_t& unusable)
 {

@@ -18,10 +18,6 @@ public:
     // Always answers 1.
     int GetPointCount(std::uint32_t& count) override;
 
-    // An end marker, a slot holding the largest double, or coordinates that
-    // are not numbers at all (a damaged file): nothing to steer by.
-    static bool IsUnusable(double east, double north, float rollCosine);
-
 protected:
     CurvedTrackSpatialInterface m_storage;
     std::uint32_t m_reserved = 0;

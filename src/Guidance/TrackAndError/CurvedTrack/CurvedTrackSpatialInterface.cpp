@@ -4,12 +4,10 @@
 #include <mutex>
 
 #include "CurvedTrack/CurvedTrackLogs.hpp"
+#include "CurvedTrack/RecordedTrackStorage.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
-#include "IPC/IPCObjectNames.hpp"
-#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
-#include "RepresentationSystem/VariableNumber.hpp"
 #include "SpatialCatalog/CurveTrackSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialItemsCollection.hpp"
@@ -26,40 +24,18 @@ constexpr std::uint32_t kRepresentationNorthShift = 128;
 constexpr std::uint32_t kRepresentationLatitude = 76;
 constexpr std::uint32_t kRepresentationLongitude = 77;
 constexpr std::uint32_t kSaveEvery = 20;
-constexpr std::uint32_t kWaitStepMs = 50;
-// A save of the largest layer takes well under a second; a wait ten times
-// as long means the save task no longer serves its queue.
-constexpr std::uint32_t kSaveWaitLimitMs = 10000;
 constexpr std::uint32_t kRequestRetryMs = 10;
 // A full queue drains within a second; after that the layer is saved here.
 constexpr std::uint32_t kRequestAttempts = 100;
-constexpr std::uint32_t kSpatialLibraryQueue = 0x04010016;  // "AcSpatialLibaryQ"
 
 DebugHistory& Log() { return CTSpatialInterfaceLog(); }
 
 VariableNumber Number(std::uint32_t representation, const char* unit, double value)
 {
-    VariableNumber number;
-    if (number.SetValueWithUnitId(representation, unit, value) != SC_SUCCESS)
-        number.Reset();
-    return number;
+    return RecordedTrackNumber(representation, unit, value);
 }
 
-bool InUnit(VariableNumber number, const char* unit, double& out)
-{
-    if (!number.IsValid() || number.SetTargetUnitOfMeasureById(unit) != SC_SUCCESS)
-        return false;
-    out = number.GetValue();
-    return true;
-}
-
-void LogPosition(const char* text, double a, double b)
-{
-    DebugHistoryLog(&Log(), text, DoubleIntegerPart(a), DoubleFractionE7(a), DoubleIntegerPart(b),
-                    DoubleFractionE7(b));
-}
-
-bool SaveTaskGone() { return MsgQFindByName(IPCGetObjectName(kSpatialLibraryQueue)) == 0; }
+void LogPosition(const char* text, double a, double b) { RecordedTrackLogPair(Log(), text, a, b); }
 
 }  // namespace
 
@@ -153,6 +129,7 @@ bool CurvedTrackSpatialInterface::LibrarySetup()
     DebugHistoryLog(&Log(), "LibrarySetup - load previous data");
     if (m_layer->LoadLayer(*m_moniker) != 0) {
         DebugHistoryLog(&Log(), "LibrarySetup LoadLayer failed");
+        RecordedTrackSetAsideDamagedFiles(*m_moniker, Log());
         m_pointCount = 0;
         m_savedCount = 0;
     }
@@ -263,20 +240,8 @@ bool CurvedTrackSpatialInterface::IsBackgroundSaveActive()
 
 void CurvedTrackSpatialInterface::WaitForBackgroundSave(const char* waitingText)
 {
-    std::uint32_t waited = 0;
-    while (IsBackgroundSaveActive()) {
-        if (SaveTaskGone() || waited >= kSaveWaitLimitMs) {
-            // The layer stays unavailable for good: take it back, and keep
-            // its points unsaved for the next save.
-            DebugHistoryLog(&Log(), "Background save did not end after %u ms - layer taken back", waited);
-            m_layer->SetLastSaveStatus(SC_FAIL);
-            m_layer->SetLayerAvailable(true);
-            break;
-        }
-        DebugHistoryLog(&Log(), waitingText, kWaitStepMs);
-        TimeBaseSleep(kWaitStepMs);
-        waited += kWaitStepMs;
-    }
+    if (IsBackgroundSaveActive())
+        RecordedTrackWaitForSave(*m_layer, Log(), waitingText);
     SettleBackgroundSave();
 }
 
@@ -446,7 +411,7 @@ bool CurvedTrackSpatialInterface::GetShifts(double& east, double& north)
                         m_item != nullptr ? 1u : 0u);
         return false;
     }
-    if (!InUnit(m_item->GetEastShiftComponent(), "mm", east) || !InUnit(m_item->GetNorthShiftComponent(), "mm", north)) {
+    if (!RecordedTrackValue(m_item->GetEastShiftComponent(), "mm", east) || !RecordedTrackValue(m_item->GetNorthShiftComponent(), "mm", north)) {
         DebugHistoryLog(&Log(), "GetShifts FAIL - vn");
         return false;
     }
@@ -458,8 +423,8 @@ bool CurvedTrackSpatialInterface::GetOrigin(double& latitude, double& longitude)
     if (m_item == nullptr)
         return false;
     double lat = 0.0, lon = 0.0;
-    if (!InUnit(m_item->GetReferenceLatitude(), "arcdeg", lat) ||
-        !InUnit(m_item->GetReferenceLongitude(), "arcdeg", lon))
+    if (!RecordedTrackValue(m_item->GetReferenceLatitude(), "arcdeg", lat) ||
+        !RecordedTrackValue(m_item->GetReferenceLongitude(), "arcdeg", lon))
         return false;
     latitude = lat;
     longitude = lon;

@@ -16,4 +16,9 @@ public:
     // 1 when the count is known.
     virtual int GetPointCount(std::uint32_t& count);
     virtual int Unused();
+
+    // The break test of every reader: an end marker, a slot holding the
+    // largest double, or coordinates that are not numbers at all (a damaged
+    // file) give nothing to steer by.
+    static bool IsUnusable(double east, double north, float rollCosine);
 };

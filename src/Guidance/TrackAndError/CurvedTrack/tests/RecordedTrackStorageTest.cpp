@@ -10,11 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CurvedTrack/ABCurvesRecordedDataInterface.hpp"
 #include "CurvedTrack/CurvedTrackLogs.hpp"
 #include "CurvedTrack/CurvedTrackRecordedDataInterface.hpp"
 #include "CurvedTrack/CurvedTrackSpatialInterface.hpp"
@@ -23,6 +25,10 @@
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialItem.hpp"
+#include "SpatialCatalog/SpatialItemsCollection.hpp"
+#include "SpatialLibrary/LayerMoniker.hpp"
+#include "SpatialLibrary/SpatialLibraryManager.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialLibrary/SpatialLibraryTask.hpp"
 #include "TestSupport/CatalogRoot.hpp"
@@ -47,6 +53,7 @@ protected:
         m_queue = MsgQCreate(32, 64);
         MsgQSetName(m_queue, "AcSpatialLibaryQ");
         CTSpatialInterfaceLog().ResetAndStart();
+        ABCurvesSpatialInterfaceLog().ResetAndStart();
     }
     ~RecordedTrackStorageTest() override
     {
@@ -72,13 +79,16 @@ protected:
     }
     int Pending() const { return MsgQGetCount(m_queue); }
     static std::string Log() { return testsupport::HistoryText(CTSpatialInterfaceLog()); }
+    static std::string ABLog() { return testsupport::HistoryText(ABCurvesSpatialInterfaceLog()); }
     bool FieldHasItem() { return SpatialCatalogManager::GetInstance().FindCollection(field, kCurveTrackType) == SC_SUCCESS; }
     // The layer files of the field's curved track, name and bytes.
-    std::vector<std::pair<std::string, std::string>> LayerFiles()
+    std::vector<std::pair<std::string, std::string>> LayerFiles(const char* suffix = "")
     {
         std::vector<std::pair<std::string, std::string>> files;
         for (const auto& entry : std::filesystem::directory_iterator(m_catalog.FieldFolder(field))) {
-            if (!entry.is_regular_file() || entry.path().extension() == ".SpatialCatalog")
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || entry.path().extension() == ".SpatialCatalog" ||
+                name.find(suffix) == std::string::npos)
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
             files.emplace_back(entry.path().filename().string(),
@@ -86,6 +96,48 @@ protected:
         }
         std::sort(files.begin(), files.end());
         return files;
+    }
+
+    // Overwrites the field's one shape file with bytes no loader takes.
+    std::string DamageShapeFile()
+    {
+        const auto shapes = LayerFiles(".fdShape");
+        if (shapes.size() != 1)
+            return "";
+        const std::string damaged = shapes[0].second.substr(0, shapes[0].second.size() / 2) + "cut short";
+        std::ofstream(m_catalog.FieldFolder(field) / shapes[0].first, std::ios::binary | std::ios::trunc) << damaged;
+        return shapes[0].first;
+    }
+    // The field's AB curve with A and B points, as the business logic adds it.
+    BDC_ERID AddABCurve()
+    {
+        BDC_ERID id;
+        EXPECT_EQ(SpatialCatalogManager::GetInstance().AddABCurve(field, &id), 1u);
+        return id;
+    }
+    // Writes a layer of the given number of shapes through the AB curve's moniker.
+    void WriteABLayer(const BDC_ERID& curve, int shapes)
+    {
+        SpatialItemsCollection* collection = nullptr;
+        ASSERT_EQ(SpatialCatalogManager::GetInstance().GetABCurveCollection(field, collection), SC_SUCCESS);
+        collection->Lock();
+        collection->Reset();
+        SpatialItem* item = collection->GetNext();
+        BDC_ERID id;
+        item->GetERID(id);
+        ASSERT_EQ(id, curve);
+        LayerMoniker* moniker = item->GetLayerMoniker();
+        LocalProjection projection(kLatitude, "mm");
+        SpatialShapeLayer* layer = nullptr;
+        SpatialLibraryManager::GetInstance()->CreateLineShapeLayer(&projection, layer);
+        for (int i = 0; i < shapes; ++i) {
+            SpatialShape* shape = nullptr;
+            layer->AddShape(shape);
+        }
+        EXPECT_EQ(layer->SaveLayer(*moniker, 0), 0u);
+        SpatialLibraryManager::GetInstance()->DeleteLayer(layer);
+        item->ReleaseLayerMoniker(moniker);
+        collection->Release();
     }
 
     std::string m_previousRoot = FSGetDataRoot();
@@ -151,6 +203,44 @@ TEST_F(RecordedTrackStorageTest, AThousandPointsComeBackBitForBitFromAFreshStora
         EXPECT_EQ(unusable, i == 100 || i == 500 ? 1 : 0) << i;
     }
     reloaded.Release();
+}
+
+// A layer file that exists but cannot be read is kept aside byte for byte;
+// the empty track that takes its place is saved under the old name without
+// touching it.
+TEST_F(RecordedTrackStorageTest, AnUnreadableTrackFileIsKeptAsideAndNotOverwritten)
+{
+    {
+        CurvedTrackSpatialInterface storage;
+        ASSERT_TRUE(storage.Initialize(field, kLatitude, kLongitude));
+        storage.SetBackgroundSave(false);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(storage.AppendPoint(i, 1.0, 1.0f));
+        ASSERT_TRUE(storage.SaveField());
+        storage.Release();
+    }
+    const std::string name = DamageShapeFile();
+    ASSERT_FALSE(name.empty());
+    const auto damaged = LayerFiles(".fdShape");
+    CurvedTrackSpatialInterface storage;
+    ASSERT_TRUE(storage.Initialize(field, kLatitude, kLongitude));
+    EXPECT_EQ(storage.GetPointCount(), 0u);
+    EXPECT_NE(Log().find("LibrarySetup unreadable layer file (.fdShape) kept under a .bad- name"), std::string::npos)
+        << Log();
+    const auto kept = LayerFiles(".fdShape.bad-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(std::regex_match(kept[0].first, std::regex(std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") +
+                                                            R"(\.bad-\d{8}-\d{6})")))
+        << kept[0].first;
+    EXPECT_EQ(kept[0].second, damaged[0].second);
+    storage.SetBackgroundSave(false);
+    ASSERT_TRUE(storage.AppendPoint(7.0, 8.0, 1.0f));
+    ASSERT_TRUE(storage.SaveField());
+    EXPECT_EQ(LayerFiles(".fdShape.bad-"), kept);
+    storage.Release();
+    CurvedTrackSpatialInterface reloaded;
+    ASSERT_TRUE(reloaded.Initialize(field, kLatitude, kLongitude));
+    EXPECT_EQ(reloaded.GetPointCount(), 1u);
 }
 
 TEST_F(RecordedTrackStorageTest, TheBreakTestMarksWhatCannotBeSteeredBy)
@@ -341,6 +431,211 @@ TEST_F(RecordedTrackStorageTest, EndMarkersCloseTheLine)
         EXPECT_EQ(rollCosine, expected[i].rollCosine) << i;
     }
     track.Release();
+}
+
+// Reads a whole track of an AB curve through its read side.
+std::vector<Point> TrackPoints(ABCurvesRecordedDataInterface& curve, std::int32_t track)
+{
+    std::vector<Point> points;
+    if (!curve.SelectTrack(track))
+        return points;
+    std::uint32_t count = 0;
+    curve.GetPointCount(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point p{};
+        if (curve.ReadPoint(i, p.x, p.y, p.rollCosine) != 1)
+            break;
+        points.push_back(p);
+    }
+    return points;
+}
+
+bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y && a.rollCosine == b.rollCosine; }
+
+// The recorded curve and its offset tracks in the three shapes of the
+// curve's layer: written side by side in order, saved, and found again by a
+// fresh storage with the spacing between the tracks.
+TEST_F(RecordedTrackStorageTest, AnABCurveKeepsItsTracksOnBothSides)
+{
+    const BDC_ERID curveId = AddABCurve();
+    const std::vector<Point> trackZero = {{0.0, 0.0, 1.0f}, {0.0, 1000.0, 1.0f}, {0.0, 2000.0, 0.99f}};
+    const auto offset = [&](double by) {
+        std::vector<Point> track = trackZero;
+        for (Point& p : track)
+            p.x += by;
+        return track;
+    };
+    {
+        ABCurvesRecordedDataInterface curve;
+        ASSERT_TRUE(curve.Initialize(field, curveId, 1000)) << ABLog();
+        EXPECT_NE(ABLog().find("LibrarySetup LoadLayer failed, new field need to add shapes"), std::string::npos);
+        ASSERT_TRUE(curve.SetAPoint(kLatitude, kLongitude));
+        ASSERT_TRUE(curve.SetBPointHeadingAndSegments(kLatitude + 0.001, kLongitude, 12.5f, 7));
+        ASSERT_TRUE(curve.BeginTrack(0));
+        for (const Point& p : trackZero)
+            ASSERT_TRUE(curve.AppendPoint(p.x, p.y, p.rollCosine));
+        const struct Case {
+            std::int32_t track;
+            bool begins;
+            double offset;
+        } cases[] = {
+            {1, true, -3000.0}, {3, false, 0.0}, {2, true, -6000.0}, {-1, true, 3000.0}, {-3, false, 0.0},
+        };
+        for (const Case& c : cases) {
+            ASSERT_EQ(curve.BeginTrack(c.track), c.begins) << c.track;
+            if (!c.begins)
+                continue;
+            EXPECT_EQ(curve.GetWriteTrack(), c.track);
+            for (const Point& p : offset(c.offset))
+                ASSERT_TRUE(curve.AppendPoint(p.x, p.y, p.rollCosine));
+        }
+        EXPECT_NE(ABLog().find("Error - Found EOL before writing 3"), std::string::npos) << ABLog();
+        EXPECT_NE(ABLog().find("Error - Found EOL before writing -3"), std::string::npos);
+        EXPECT_EQ(curve.GetLeftTrackCount(), 2u);
+        EXPECT_EQ(curve.GetRightTrackCount(), 1u);
+        ASSERT_TRUE(curve.SaveField()) << ABLog();
+        curve.Release();
+    }
+    ABCurvesRecordedDataInterface curve;
+    ASSERT_TRUE(curve.Initialize(field, curveId, 1000)) << ABLog();
+    EXPECT_NE(ABLog().find("LibrarySetup loaded points in Track 0 3"), std::string::npos) << ABLog();
+    EXPECT_DOUBLE_EQ(curve.GetStoredTrackSpacing(), 3000.0);
+    EXPECT_EQ(TrackPoints(curve, 0), trackZero);
+    EXPECT_EQ(TrackPoints(curve, 1), offset(-3000.0));
+    EXPECT_EQ(TrackPoints(curve, 2), offset(-6000.0));
+    EXPECT_EQ(TrackPoints(curve, -1), offset(3000.0));
+    EXPECT_TRUE(TrackPoints(curve, -2).empty());
+    EXPECT_EQ(curve.GetSelectedTrack(), -2);
+    const struct Exists {
+        std::int32_t track;
+        bool exists;
+    } exists[] = {{0, true}, {1, true}, {2, true}, {3, false}, {-1, true}, {-2, false}};
+    for (const Exists& e : exists)
+        EXPECT_EQ(curve.TrackExists(e.track), e.exists) << e.track;
+    // The read track is apart from the current one.
+    ASSERT_TRUE(curve.SelectTrack(0));
+    ASSERT_TRUE(curve.SelectReadTrack(-1));
+    Point p{};
+    std::uint8_t unusable = 1;
+    ASSERT_EQ(curve.ReadPointWithEndTest(2, p.x, p.y, p.rollCosine, unusable, true), 1);
+    EXPECT_EQ(p, offset(3000.0)[2]);
+    EXPECT_EQ(unusable, 0);
+    ASSERT_EQ(curve.ReadPoint(2, p.x, p.y, p.rollCosine), 1);
+    EXPECT_EQ(p, trackZero[2]);
+
+    double latitude = 0.0, longitude = 0.0;
+    ASSERT_TRUE(curve.GetOrigin(latitude, longitude));
+    EXPECT_NEAR(latitude, kLatitude, 1e-9);
+    EXPECT_NEAR(longitude, kLongitude, 1e-9);
+    ASSERT_TRUE(curve.GetBPoint(latitude, longitude));
+    EXPECT_NEAR(latitude, kLatitude + 0.001, 1e-9);
+    std::uint32_t segments = 0;
+    ASSERT_TRUE(curve.GetNumberOfSegments(segments));
+    EXPECT_EQ(segments, 7u);
+
+    // A deleted track leaves no position on it.
+    ASSERT_TRUE(curve.SelectTrack(2));
+    ASSERT_TRUE(curve.DeleteTrack(2));
+    EXPECT_EQ(curve.ReadPoint(0, p.x, p.y, p.rollCosine), 0);
+    EXPECT_EQ(curve.GetLeftTrackCount(), 1u);
+    ASSERT_TRUE(curve.DeleteTracks(true));
+    EXPECT_EQ(curve.GetLeftTrackCount() + curve.GetRightTrackCount(), 0u);
+    EXPECT_TRUE(curve.TrackExists(0));
+    curve.Release();
+}
+
+// Setup takes a layer of exactly three shapes or none at all; an unreadable
+// file is kept aside before the new empty layer is saved.
+TEST_F(RecordedTrackStorageTest, AnABCurveLayerMustHoldThreeShapes)
+{
+    const BDC_ERID curveId = AddABCurve();
+    WriteABLayer(curveId, 2);
+    const auto files = LayerFiles();
+    {
+        ABCurvesRecordedDataInterface curve;
+        EXPECT_FALSE(curve.Initialize(field, curveId, 1000));
+        EXPECT_NE(ABLog().find("LibrarySetup Spatial Library Load or shape count problem, loadStatus = 0, "
+                               "shapeCount = 2"),
+                  std::string::npos)
+            << ABLog();
+        EXPECT_FALSE(curve.IsInitialized());
+        EXPECT_FALSE(curve.BeginTrack(0));
+        EXPECT_FALSE(curve.AppendPoint(1.0, 1.0, 1.0f));
+    }
+    EXPECT_EQ(LayerFiles(), files) << "a layer it does not take is left as it is";
+    {
+        ABCurvesRecordedDataInterface curve;
+        EXPECT_FALSE(curve.Initialize(field, BDC_ERID::FromWords(9, 9, 9, 9), 1000));
+        EXPECT_NE(ABLog().find("CatalogSetup this AB Curve not in catalog - FAIL"), std::string::npos);
+    }
+    const std::string name = DamageShapeFile();
+    const auto damaged = LayerFiles(".fdShape");
+    ABCurvesRecordedDataInterface curve;
+    ASSERT_TRUE(curve.Initialize(field, curveId, 1000)) << ABLog();
+    const auto kept = LayerFiles(".fdShape.bad-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].second, damaged[0].second);
+    EXPECT_EQ(kept[0].first.rfind(name + ".bad-", 0), 0u) << kept[0].first;
+    curve.Release();
+    ABCurvesRecordedDataInterface reloaded;
+    EXPECT_TRUE(reloaded.Initialize(field, curveId, 1000)) << "the empty three-shape layer was saved";
+    reloaded.Release();
+}
+
+// The write side of an AB curve: markers, the saves, and what the base
+// interface leaves out.
+TEST_F(RecordedTrackStorageTest, AnABCurveIsWrittenAndSavedDirectly)
+{
+    const BDC_ERID curveId = AddABCurve();
+    ABCurvesRecordedDataInterface curve;
+    GuidanceRecordedDataInterface& writer = curve;
+    EXPECT_FALSE(writer.Initialize(field, 1000, kLatitude, kLongitude)) << "only its own setup opens it";
+    ASSERT_TRUE(curve.Initialize(field, curveId, 1000));
+    EXPECT_FALSE(writer.AppendPoint(1.0, 1.0, 1.0f)) << "no track begun";
+    EXPECT_NE(ABLog().find("AppendPoint 0000 FAIL 81"), std::string::npos) << ABLog();
+    ASSERT_TRUE(curve.BeginTrack(0));
+    EXPECT_FALSE(writer.SaveField());
+    EXPECT_NE(ABLog().find("SaveField FAIL no new points"), std::string::npos);
+    ASSERT_TRUE(writer.AppendEndMarker());
+    ASSERT_TRUE(writer.AppendPoint(1200.0, 3400.0, 0.99f));
+    ASSERT_TRUE(writer.AppendEndMarker());
+    ASSERT_TRUE(writer.AppendEndMarker());
+    ASSERT_TRUE(curve.SelectTrack(0));
+    const std::vector<Point> expected = {
+        {0.0, 0.0, 999.9f}, {1200.0, 3400.0, 0.99f}, {1200.0, 3400.0, 999.9f}, {1200.0, 3400.0, 999.9f}};
+    EXPECT_EQ(TrackPoints(curve, 0), expected);
+    EXPECT_EQ(Pending(), 0) << "never a background save";
+
+    // A save that fails keeps the points unsaved for the next one.
+    SpatialLayerSetWriteHook([](FSSafeWriteStep step) { return step == FSSafeWriteStep::TempWritten; });
+    EXPECT_FALSE(writer.SaveField());
+    SpatialLayerSetWriteHook({});
+    ASSERT_TRUE(writer.SaveField()) << ABLog();
+    const auto files = LayerFiles();
+    EXPECT_FALSE(writer.SaveField());
+    EXPECT_EQ(LayerFiles(), files);
+    ASSERT_TRUE(writer.SetShifts(-500.0, 250.0));
+    double east = 0.0, north = 0.0;
+    ASSERT_TRUE(writer.GetShifts(east, north));
+    EXPECT_NEAR(east, -500.0, 1e-6);
+    EXPECT_NEAR(north, 250.0, 1e-6);
+    writer.Release();
+    EXPECT_FALSE(curve.IsInitialized());
+    EXPECT_EQ(SpatialCatalogManager::GetInstance().FindCollection(field, 9), SC_SUCCESS) << "the item stays";
+
+    // Editing starts the curve again in an empty layer that the next save
+    // writes over the old one.
+    ABCurvesRecordedDataInterface edited;
+    ASSERT_TRUE(edited.InitializeForEditing(field, curveId));
+    EXPECT_FALSE(edited.TrackExists(0));
+    ASSERT_TRUE(edited.BeginTrack(0));
+    ASSERT_TRUE(edited.AppendPoint(5.0, 6.0, 1.0f));
+    ASSERT_TRUE(edited.SaveField());
+    edited.Release();
+    ABCurvesRecordedDataInterface reloaded;
+    ASSERT_TRUE(reloaded.Initialize(field, curveId, 1000));
+    EXPECT_EQ(TrackPoints(reloaded, 0), (std::vector<Point>{{5.0, 6.0, 1.0f}}));
+    reloaded.Release();
 }
 
 }  // namespace
