@@ -1,0 +1,31 @@
+#include "ImplementModel/ImplementModel.hpp"
+
+#include <atomic>
+#include <mutex>
+
+#include "DebugHistory/DebugHistory.hpp"
+
+namespace {
+// Set by the task before it creates implements and read on the task's
+// thread; atomics so that a test or a restarted task may set them again.
+std::atomic<std::uint32_t> g_taskQueue{0};
+std::atomic<std::uint8_t> g_node{254};
+std::atomic<IPCSimpleDataConsumerParamsList*> g_producers{nullptr};
+}  // namespace
+
+void ImplementModelSetTaskQueue(std::uint32_t queueId) { g_taskQueue = queueId; }
+std::uint32_t ImplementModelGetTaskQueue() { return g_taskQueue; }
+
+void ImplementModelSetNode(std::uint8_t node) { g_node = node; }
+std::uint8_t ImplementModelGetNode() { return g_node; }
+
+void ImplementModelSetProducers(IPCSimpleDataConsumerParamsList* producers) { g_producers = producers; }
+IPCSimpleDataConsumerParamsList* ImplementModelGetProducers() { return g_producers; }
+
+DebugHistory& ImplementInterfacesLog()
+{
+    static DebugHistory history("Implement Interfaces", 256, true, true);
+    static std::once_flag registered;
+    std::call_once(registered, [] { DebugHistoryRegister(&history); });
+    return history;
+}
