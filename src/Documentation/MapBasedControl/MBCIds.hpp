@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "IPC/IPCIds.hpp"
+
+#include <cstdint>
 
 constexpr IPCId_T MT_MBC_RATE_DATA = 0x0202001F;
 

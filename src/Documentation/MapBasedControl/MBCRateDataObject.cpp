@@ -6,7 +6,7 @@
 namespace {
 constexpr const char* kSource = "Documentation\\MapBasedControl\\MBCRateDataObject";
 constexpr const char* kFactorySource = "Documentation\\MapBasedControl\\MBCRateDataObjectFactory";
-}  // namespace
+} // namespace
 
 MBCRateDataObject::MBCRateDataObject(IPCDataObjectManager* manager, MemoryPartition* partition)
     : IPCCommonDataObject(manager), m_partition(partition)
@@ -67,7 +67,8 @@ std::uint32_t MBCRateDataObject::GetSectionTable(std::uint32_t meter, SectionTab
     return SC_SUCCESS;
 }
 
-std::uint32_t MBCRateDataObject::AddSectionRate(SectionTable* table, std::uint32_t section, const VariableNumber& rate)
+std::uint32_t MBCRateDataObject::AddSectionRate(SectionTable* table, std::uint32_t section,
+                                                const VariableNumber& rate)
 {
     if (table == nullptr) {
         AssertionFailed("sectionTableLookup != NULL", kSource, __LINE__);

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
-
 #include "IPC/IPCCommonDataObject.hpp"
 #include "IPC/IPCDataObjectFactory.hpp"
 #include "MapBasedControl/MBCIds.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObject.hpp"
 #include "OSWrapper/MemoryPartition.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
+#include <map>
 
 // The prescription rates map-based control looked up for one look-ahead
 // point: per meter number a table of section number to rate, the Rx point
@@ -47,7 +47,8 @@ public:
     // for a null or full table.
     std::uint32_t AddSectionRate(SectionTable* table, std::uint32_t section, const VariableNumber& rate);
     // SC_FAIL, the output untouched, for an unknown section or a null table.
-    std::uint32_t GetSectionRate(const SectionTable* table, std::uint32_t section, VariableNumber& rate) const;
+    std::uint32_t GetSectionRate(const SectionTable* table, std::uint32_t section,
+                                 VariableNumber& rate) const;
     void ClearTables();
 
     std::size_t GetMeterCount() const { return m_rateTableLookup != nullptr ? m_rateTableLookup->size() : 0; }
@@ -63,7 +64,8 @@ private:
     MapLoggingRxPointDataObject m_rxPoint;
     std::uint32_t m_hasRates = 0;
 };
-static_assert(sizeof(MBCRateDataObject) <= MBC_RATE_PARTITION_SIZE, "one rate copy fits a block of its partition");
+static_assert(sizeof(MBCRateDataObject) <= MBC_RATE_PARTITION_SIZE,
+              "one rate copy fits a block of its partition");
 
 class MBCRateDataObjectFactory : public IPCDataObjectFactory {
 public:

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr const char* kSource = "Documentation\\MapBasedControl\\MBCRateDataObjectReader";
-}  // namespace
+} // namespace
 
 MBCRateDataObjectReader::MBCRateDataObjectReader(MBCRateDataObject* dataObject)
     : IPCDataObjectAccessor(dataObject), m_rates(dataObject)
@@ -20,7 +20,8 @@ MBCRateDataObjectReader::MBCRateDataObjectReader(const std::uint8_t* updateMessa
 {
 }
 
-std::uint32_t MBCRateDataObjectReader::GetRate(std::uint32_t meter, std::uint32_t section, VariableNumber& rate) const
+std::uint32_t MBCRateDataObjectReader::GetRate(std::uint32_t meter, std::uint32_t section,
+                                               VariableNumber& rate) const
 {
     if (m_rates == nullptr)
         return SC_FAIL;
@@ -40,7 +41,8 @@ bool MBCRateDataObjectReader::HasRates() const
     return m_rates != nullptr && m_rates->GetHasRates() != 0;
 }
 
-std::uint32_t MBCRateDataObjectWriter::SetRate(std::uint32_t meter, std::uint32_t section, const VariableNumber& rate)
+std::uint32_t MBCRateDataObjectWriter::SetRate(std::uint32_t meter, std::uint32_t section,
+                                               const VariableNumber& rate)
 {
     if (m_rates == nullptr)
         return SC_FAIL;

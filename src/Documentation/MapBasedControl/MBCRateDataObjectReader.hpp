@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "IPC/IPCDataObjectAccessor.hpp"
 #include "MapBasedControl/MBCRateDataObject.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
 
 // Reads one rate copy, locked for the reader's whole life. A consumer takes
 // it from the 0x0202001F update message, checks HasRates and asks GetRate per
@@ -35,7 +35,10 @@ class MBCRateDataObjectWriter : public MBCRateDataObjectReader {
 public:
     MBCRateDataObjectWriter() = default;
     explicit MBCRateDataObjectWriter(MBCRateDataObject* dataObject) : MBCRateDataObjectReader(dataObject) {}
-    explicit MBCRateDataObjectWriter(const std::uint8_t* updateMessage) : MBCRateDataObjectReader(updateMessage) {}
+    explicit MBCRateDataObjectWriter(const std::uint8_t* updateMessage)
+        : MBCRateDataObjectReader(updateMessage)
+    {
+    }
     ~MBCRateDataObjectWriter() override = default;
 
     // Adds the meter's table on its first rate. SC_FAIL, keeping what is

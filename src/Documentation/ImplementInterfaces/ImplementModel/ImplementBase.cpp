@@ -1,11 +1,5 @@
 #include "ImplementModel/ImplementBase.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <new>
-
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
@@ -19,6 +13,12 @@
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -46,7 +46,7 @@ DefinedTypeValue ControlSource(std::uint32_t member)
     return source;
 }
 
-}  // namespace
+} // namespace
 
 ImplementBase::ImplementBase() : ImplementId(FDSRGetNextUniqueID())
 {
@@ -90,11 +90,17 @@ int ImplementBase::SetUnitSystem(const char* name, bool notify)
     return result;
 }
 
-void ImplementBase::OnSelectedCrop(const std::uint8_t*) {}
+void ImplementBase::OnSelectedCrop(const std::uint8_t*)
+{
+}
 
-void ImplementBase::OnDocumentationNotice(const std::uint8_t*, std::uint32_t) {}
+void ImplementBase::OnDocumentationNotice(const std::uint8_t*, std::uint32_t)
+{
+}
 
-void ImplementBase::OnSetupDataChange(const std::uint8_t*) {}
+void ImplementBase::OnSetupDataChange(const std::uint8_t*)
+{
+}
 
 void ImplementBase::PublishRuntimeData()
 {
@@ -138,7 +144,8 @@ void ImplementBase::PublishRuntimeData()
             if (measured->TimeValue.IsValid())
                 writer.SetElementTimeValue(measured->ElementId, FDSR_LIST_MEASURED, measured->TimeValue);
             float turnOut = 0.0f;
-            if (meter->Kind == HARVEST_METER_KIND && config.GetTurnOut(FDSR_OP_TASK_TYPE_HARVEST_1, turnOut)) {
+            if (meter->Kind == HARVEST_METER_KIND &&
+                config.GetTurnOut(FDSR_OP_TASK_TYPE_HARVEST_1, turnOut)) {
                 VariableNumber percentage;
                 percentage.SetValueWithUnitId(IMPLEMENT_REP_PERCENTAGE, "prcnt", turnOut);
                 writer.SetMeasuredPercentage(percentage, measured->ElementId);
@@ -155,7 +162,8 @@ void ImplementBase::PublishRuntimeData()
             if (section->IsOn())
                 SectionsOn = true;
             writer.SetRecordingState(section->Element.ElementId, &section->State);
-            writer.SetSectionArmed(section->SectionId, IsSectionRecording(meter.get(), section.get()) ? 1 : 0);
+            writer.SetSectionArmed(section->SectionId,
+                                   IsSectionRecording(meter.get(), section.get()) ? 1 : 0);
         }
     }
 
@@ -194,16 +202,26 @@ void ImplementBase::PublishRuntimeSpeed()
     record.Speed = static_cast<float>(speed);
 }
 
-void ImplementBase::GetChangeCode(FDSRConfigChangeCode& out) const { out = ChangeCode; }
+void ImplementBase::GetChangeCode(FDSRConfigChangeCode& out) const
+{
+    out = ChangeCode;
+}
 
-void ImplementBase::SetChangeCode(const FDSRConfigChangeCode& in) { ChangeCode = in; }
+void ImplementBase::SetChangeCode(const FDSRConfigChangeCode& in)
+{
+    ChangeCode = in;
+}
 
-void ImplementBase::ClearChangeCode() { ChangeCode.Clear(); }
+void ImplementBase::ClearChangeCode()
+{
+    ChangeCode.Clear();
+}
 
 ImplementMeter* ImplementBase::AddMeter(std::int32_t number, std::int32_t kind, std::int32_t busType,
                                         std::int32_t representation, const std::string& unitDomainId)
 {
-    auto* implementMeter = new (std::nothrow) ImplementMeter(number, kind, busType, representation, unitDomainId, 0);
+    auto* implementMeter =
+        new (std::nothrow) ImplementMeter(number, kind, busType, representation, unitDomainId, 0);
     if (implementMeter == nullptr) {
         AssertionFailed("implementMeter != NULL", kSource, __LINE__);
         return nullptr;
@@ -236,9 +254,11 @@ void ImplementBase::ApplyPrescriptionRates(MBCRateDataObject* rateDataObject)
         }
         ImplementElement& control = *meter->ControlElement;
         VariableNumber value;
-        if (value.SetValueWithUnit(meter->Representation, sourceUnit, rateNumber.GetSourceValue()) != SC_SUCCESS) {
+        if (value.SetValueWithUnit(meter->Representation, sourceUnit, rateNumber.GetSourceValue()) !=
+            SC_SUCCESS) {
             DebugHistoryLog(ImplementInterfacesLog(),
-                            "ERROR - ApplyPrescriptionRates() - meter %u cannot hold its rate", meter->MeterId);
+                            "ERROR - ApplyPrescriptionRates() - meter %u cannot hold its rate",
+                            meter->MeterId);
             continue;
         }
         if (UnitOfMeasure* display = control.Value.GetTargetUnitOfMeasure(); display != nullptr)
@@ -248,9 +268,13 @@ void ImplementBase::ApplyPrescriptionRates(MBCRateDataObject* rateDataObject)
     }
 }
 
-void ImplementBase::HandleSectionCommand(const std::uint8_t*) {}
+void ImplementBase::HandleSectionCommand(const std::uint8_t*)
+{
+}
 
-void ImplementBase::OnSectionControlStateChange() {}
+void ImplementBase::OnSectionControlStateChange()
+{
+}
 
 void ImplementBase::SetLookAheadTimes(float offTime, float onTime)
 {
@@ -283,9 +307,13 @@ std::uint32_t ImplementBase::GetElapsedProcessTime()
     return period * ((elapsed + period / 2) / period);
 }
 
-void ImplementBase::HandleCANMessage(CAN_MessageBase*) {}
+void ImplementBase::HandleCANMessage(CAN_MessageBase*)
+{
+}
 
-void ImplementBase::HandleRS232Message(RS232_MessageBase*) {}
+void ImplementBase::HandleRS232Message(RS232_MessageBase*)
+{
+}
 
 void ImplementBase::OnTimer(std::uint32_t timerId)
 {
@@ -301,9 +329,14 @@ void ImplementBase::OnTimer(std::uint32_t timerId)
     RestartConfiguration();
 }
 
-void ImplementBase::ReservedHook2() {}
+void ImplementBase::ReservedHook2()
+{
+}
 
-void ImplementBase::ProcessCurrentState() { OnProcessCurrentState(); }
+void ImplementBase::ProcessCurrentState()
+{
+    OnProcessCurrentState();
+}
 
 void ImplementBase::StartTimer(std::uint32_t ms)
 {
@@ -314,9 +347,14 @@ void ImplementBase::StartTimer(std::uint32_t ms)
                         ImplementId, status);
 }
 
-void ImplementBase::StopTimer() { Timer.Stop(); }
+void ImplementBase::StopTimer()
+{
+    Timer.Stop();
+}
 
-void ImplementBase::OnProcessCurrentState() {}
+void ImplementBase::OnProcessCurrentState()
+{
+}
 
 void ImplementBase::ConfigurationComplete()
 {
@@ -339,11 +377,17 @@ void ImplementBase::Reset()
     SecondWidth.SetValueWithUnitId(FDSR_REP_SECOND_WIDTH, "mm", 0.0);
 }
 
-void ImplementBase::SetImplementStatus(std::uint32_t) {}
+void ImplementBase::SetImplementStatus(std::uint32_t)
+{
+}
 
-void ImplementBase::ClearImplementStatus(std::uint32_t, std::uint32_t) {}
+void ImplementBase::ClearImplementStatus(std::uint32_t, std::uint32_t)
+{
+}
 
-void ImplementBase::OnCommunicationTimeout(std::uint32_t, std::int32_t) {}
+void ImplementBase::OnCommunicationTimeout(std::uint32_t, std::int32_t)
+{
+}
 
 void ImplementBase::ProcessSections()
 {
@@ -366,7 +410,8 @@ bool ImplementBase::IsSectionRecording(const ImplementMeter* meter, const Implem
     return meter != nullptr && meter->IsOn();
 }
 
-ImplementTotals* ImplementBase::AddTotals(std::int32_t kind, std::int32_t b, std::int32_t c, std::int32_t meterId)
+ImplementTotals* ImplementBase::AddTotals(std::int32_t kind, std::int32_t b, std::int32_t c,
+                                          std::int32_t meterId)
 {
     auto* implementTotals = new (std::nothrow) ImplementTotals(kind, b, c, meterId);
     if (implementTotals == nullptr) {
@@ -404,7 +449,10 @@ ImplementTotals* ImplementBase::FindTotalsById(std::uint32_t id) const
     return nullptr;
 }
 
-void ImplementBase::SetChangeCodeMinor(std::uint32_t bit) { ChangeCode.SetMinorCode(bit); }
+void ImplementBase::SetChangeCodeMinor(std::uint32_t bit)
+{
+    ChangeCode.SetMinorCode(bit);
+}
 
 std::uint32_t ImplementBase::GetRecordingHoldTime() const
 {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
 #include "FDSRDataObjects/FDSROffsets.hpp"
 #include "ImplementModel/ImplementMeter.hpp"
 #include "ImplementModel/ImplementTotals.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "TimerService/NRVTimer.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class CAN_MessageBase;
 class FDSRConfigDataObject;
@@ -122,8 +122,8 @@ public:
     bool Configured = false;
     bool SectionsOn = false;
     bool SectionStateChanged = false;
-    VariableNumber ImplementWidth;  // representation 20, "mm"
-    VariableNumber SecondWidth;     // representation 88, "mm"
+    VariableNumber ImplementWidth; // representation 20, "mm"
+    VariableNumber SecondWidth;    // representation 88, "mm"
     std::int16_t ImplementCount = 0;
     std::uint32_t ImplementLogFrequency = 1;
     // Section passes per second; at least 1.
@@ -140,7 +140,7 @@ public:
     std::uint16_t ManufacturerCode = 0;
     FDSROffsets ImplementOffsets;
     FDSRConfigChangeCode ChangeCode;
-    VariableNumber PercentageValue;  // representation 129, "prcnt"
+    VariableNumber PercentageValue; // representation 129, "prcnt"
     std::uint32_t OffDelay = 0;
     std::uint32_t OnDelay = 0;
     std::uint32_t LastProcessTime = 0;

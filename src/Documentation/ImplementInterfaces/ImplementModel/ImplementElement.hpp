@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
 
 // One documented value of a meter or a section. Its id is a documentation
 // element id, so the implement data object and the run-time object file the

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <vector>
-
 #include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
 #include "FDSRDataObjects/FDSRElement.hpp"
 #include "FDSRDataObjects/FDSREquipmentConfiguration.hpp"
@@ -13,6 +9,10 @@
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MemoryPartition.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
+
+#include <cstdint>
+#include <map>
+#include <vector>
 
 // What the implement interfaces tell field documentation in one publication:
 // an equipment record per implement and the documentation elements, totals,
@@ -78,7 +78,10 @@ static_assert(sizeof(ImplementInterfacesDataObject) <= IMPLEMENT_DATA_OBJECT_PAR
 class ImplementInterfacesDataObjectFactory : public IPCDataObjectFactory {
 public:
     ImplementInterfacesDataObjectFactory() = default;
-    explicit ImplementInterfacesDataObjectFactory(MemoryPartition* partition) : IPCDataObjectFactory(partition) {}
+    explicit ImplementInterfacesDataObjectFactory(MemoryPartition* partition)
+        : IPCDataObjectFactory(partition)
+    {
+    }
 
     // Null without partition or room.
     IPCDataObject* Create(IPCDataObjectManager* manager) override;

@@ -6,15 +6,17 @@
 namespace {
 constexpr const char* kSource = "Documentation\\ImplementInterfaces\\ImplementInterfacesDataObjectWriter";
 
-template <typename T> ImplementInterfacesDataObject::List<T> CopyOf(const ImplementInterfacesDataObject* object,
-                                                                    const ImplementInterfacesDataObject::List<T>&
-                                                                    (ImplementInterfacesDataObject::*list)() const)
+template <typename T>
+ImplementInterfacesDataObject::List<T>
+CopyOf(const ImplementInterfacesDataObject* object,
+       const ImplementInterfacesDataObject::List<T>& (ImplementInterfacesDataObject::*list)() const)
 {
     return object != nullptr ? (object->*list)() : ImplementInterfacesDataObject::List<T>{};
 }
-}  // namespace
+} // namespace
 
-ImplementInterfacesDataObjectReader::ImplementInterfacesDataObjectReader(ImplementInterfacesDataObject* object)
+ImplementInterfacesDataObjectReader::ImplementInterfacesDataObjectReader(
+    ImplementInterfacesDataObject* object)
     : IPCDataObjectAccessor(object), m_implementData(object)
 {
 }
@@ -67,12 +69,14 @@ auto ImplementInterfacesDataObjectReader::GetTotalRecords() const -> List<FDSRTo
 
 ImplementInterfacesDataObject::MeterStateMap ImplementInterfacesDataObjectReader::GetMeterStates() const
 {
-    return m_implementData != nullptr ? m_implementData->GetMeterStates() : ImplementInterfacesDataObject::MeterStateMap{};
+    return m_implementData != nullptr ? m_implementData->GetMeterStates()
+                                      : ImplementInterfacesDataObject::MeterStateMap{};
 }
 
 ImplementInterfacesDataObject::SectionMap ImplementInterfacesDataObjectReader::GetSections() const
 {
-    return m_implementData != nullptr ? m_implementData->GetSections() : ImplementInterfacesDataObject::SectionMap{};
+    return m_implementData != nullptr ? m_implementData->GetSections()
+                                      : ImplementInterfacesDataObject::SectionMap{};
 }
 
 FDSRConfigChangeCode ImplementInterfacesDataObjectReader::GetChangeCode() const
@@ -91,8 +95,8 @@ FDSREquipmentConfiguration* ImplementInterfacesDataObjectWriter::CreateEquipment
     if (m_implementData == nullptr)
         return nullptr;
     MemoryPartition* partition = m_implementData->m_partition;
-    FDSREquipmentConfiguration* equipment =
-        FDSRPlacementNew<FDSREquipmentConfiguration>(partition, partition, equipmentId, 0, 1, implementType, 0);
+    FDSREquipmentConfiguration* equipment = FDSRPlacementNew<FDSREquipmentConfiguration>(
+        partition, partition, equipmentId, 0, 1, implementType, 0);
     if (equipment == nullptr) {
         AssertionFailed("equipment != NULL", kSource, __LINE__);
         return nullptr;
@@ -102,11 +106,12 @@ FDSREquipmentConfiguration* ImplementInterfacesDataObjectWriter::CreateEquipment
 }
 
 template <typename T>
-T* ImplementInterfacesDataObjectWriter::CreateElement(ImplementInterfacesDataObject::List<T>& list,
-                                                      std::uint32_t number, const IRepresentationValue& value,
-                                                      const VariableNumber& timeValue, bool enabled,
-                                                      const char* failedText)
+T* ImplementInterfacesDataObjectWriter::CreateElement(
+    ImplementInterfacesDataObject::List<T> ImplementInterfacesDataObject::*list, std::uint32_t number,
+    const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled, const char* failedText)
 {
+    if (m_implementData == nullptr)
+        return nullptr;
     MemoryPartition* partition = m_implementData->m_partition;
     T* element = FDSRPlacementNew<T>(partition, partition, static_cast<std::int32_t>(number));
     if (element == nullptr) {
@@ -119,7 +124,7 @@ T* ImplementInterfacesDataObjectWriter::CreateElement(ImplementInterfacesDataObj
         element->SetValue(&value);
     if (timeValue.IsValid())
         element->SetTimeValue(timeValue);
-    list.push_back(element);
+    (m_implementData->*list).push_back(element);
     return element;
 }
 
@@ -128,61 +133,47 @@ FDSRTargetElement* ImplementInterfacesDataObjectWriter::CreateTargetElement(std:
                                                                             const VariableNumber& timeValue,
                                                                             bool enabled)
 {
-    if (m_implementData == nullptr)
-        return nullptr;
-    return CreateElement(m_implementData->m_target, number, value, timeValue, enabled, "targetElement != NULL");
+    return CreateElement(&ImplementInterfacesDataObject::m_target, number, value, timeValue, enabled,
+                         "targetElement != NULL");
 }
 
-FDSRControlElement* ImplementInterfacesDataObjectWriter::CreateControlElement(std::uint32_t number,
-                                                                              const IRepresentationValue& value,
-                                                                              const VariableNumber& timeValue,
-                                                                              bool enabled)
+FDSRControlElement* ImplementInterfacesDataObjectWriter::CreateControlElement(
+    std::uint32_t number, const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled)
 {
-    if (m_implementData == nullptr)
-        return nullptr;
-    return CreateElement(m_implementData->m_control, number, value, timeValue, enabled, "controlElement != NULL");
+    return CreateElement(&ImplementInterfacesDataObject::m_control, number, value, timeValue, enabled,
+                         "controlElement != NULL");
 }
 
-FDSRMeteredElement* ImplementInterfacesDataObjectWriter::CreateMeteredElement(std::uint32_t number,
-                                                                              const IRepresentationValue& value,
-                                                                              const VariableNumber& timeValue,
-                                                                              bool enabled)
+FDSRMeteredElement* ImplementInterfacesDataObjectWriter::CreateMeteredElement(
+    std::uint32_t number, const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled)
 {
-    if (m_implementData == nullptr)
-        return nullptr;
-    return CreateElement(m_implementData->m_metered, number, value, timeValue, enabled, "meteredElement != NULL");
+    return CreateElement(&ImplementInterfacesDataObject::m_metered, number, value, timeValue, enabled,
+                         "meteredElement != NULL");
 }
 
-FDSRMeasuredElement* ImplementInterfacesDataObjectWriter::CreateMeasuredElement(std::uint32_t number,
-                                                                                const IRepresentationValue& value,
-                                                                                const VariableNumber& timeValue,
-                                                                                bool enabled)
+FDSRMeasuredElement* ImplementInterfacesDataObjectWriter::CreateMeasuredElement(
+    std::uint32_t number, const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled)
 {
-    if (m_implementData == nullptr)
-        return nullptr;
-    return CreateElement(m_implementData->m_measured, number, value, timeValue, enabled,
+    return CreateElement(&ImplementInterfacesDataObject::m_measured, number, value, timeValue, enabled,
                          "measuredElement != NULL");
 }
 
 FDSRPresentationElement* ImplementInterfacesDataObjectWriter::CreatePresentationElement(
     std::uint32_t number, const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled)
 {
-    if (m_implementData == nullptr)
-        return nullptr;
-    return CreateElement(m_implementData->m_presentation, number, value, timeValue, enabled,
+    return CreateElement(&ImplementInterfacesDataObject::m_presentation, number, value, timeValue, enabled,
                          "presentationElement != NULL");
 }
 
 FDSRRecordingStateElement* ImplementInterfacesDataObjectWriter::CreateRecordingStateElement(
     std::uint32_t number, const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled)
 {
-    if (m_implementData == nullptr)
-        return nullptr;
-    return CreateElement(m_implementData->m_recordingState, number, value, timeValue, enabled,
+    return CreateElement(&ImplementInterfacesDataObject::m_recordingState, number, value, timeValue, enabled,
                          "recordingStateElement != NULL");
 }
 
-FDSRTotalRecord* ImplementInterfacesDataObjectWriter::CreateTotalRecord(std::uint32_t totalsId, std::int32_t kind,
+FDSRTotalRecord* ImplementInterfacesDataObjectWriter::CreateTotalRecord(std::uint32_t totalsId,
+                                                                        std::int32_t kind,
                                                                         std::int32_t firstAttribute,
                                                                         std::uint8_t secondAttribute,
                                                                         std::int32_t meterId)

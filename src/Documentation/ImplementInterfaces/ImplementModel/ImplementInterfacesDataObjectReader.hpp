@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "IPC/IPCDataObjectAccessor.hpp"
 #include "ImplementModel/ImplementInterfacesDataObject.hpp"
 #include "RepresentationSystem/ValueInterfaces.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
+#include <vector>
 
 // Reads one implement data copy, locked for the reader's whole life. The
 // lists and maps handed out are copies of the pointers: the records stay the
@@ -68,9 +68,11 @@ public:
                                              const VariableNumber& timeValue, bool enabled);
     FDSRMeasuredElement* CreateMeasuredElement(std::uint32_t number, const IRepresentationValue& value,
                                                const VariableNumber& timeValue, bool enabled);
-    FDSRPresentationElement* CreatePresentationElement(std::uint32_t number, const IRepresentationValue& value,
+    FDSRPresentationElement* CreatePresentationElement(std::uint32_t number,
+                                                       const IRepresentationValue& value,
                                                        const VariableNumber& timeValue, bool enabled);
-    FDSRRecordingStateElement* CreateRecordingStateElement(std::uint32_t number, const IRepresentationValue& value,
+    FDSRRecordingStateElement* CreateRecordingStateElement(std::uint32_t number,
+                                                           const IRepresentationValue& value,
                                                            const VariableNumber& timeValue, bool enabled);
     FDSRTotalRecord* CreateTotalRecord(std::uint32_t totalsId, std::int32_t kind, std::int32_t firstAttribute,
                                        std::uint8_t secondAttribute, std::int32_t meterId);
@@ -82,7 +84,7 @@ public:
 
 private:
     template <typename T>
-    T* CreateElement(ImplementInterfacesDataObject::List<T>& list, std::uint32_t number,
-                     const IRepresentationValue& value, const VariableNumber& timeValue, bool enabled,
-                     const char* failedText);
+    T* CreateElement(ImplementInterfacesDataObject::List<T> ImplementInterfacesDataObject::*list,
+                     std::uint32_t number, const IRepresentationValue& value, const VariableNumber& timeValue,
+                     bool enabled, const char* failedText);
 };

@@ -1,18 +1,19 @@
 #include "ImplementModel/ImplementMeter.hpp"
 
-#include <new>
-
 #include "FDSRDataObjects/FDSRUtilities.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
 
+#include <new>
+
 namespace {
 constexpr const char* kSource = "Documentation\\ImplementInterfaces\\ImplementMeter";
-}  // namespace
+} // namespace
 
 ImplementMeter::ImplementMeter(std::int32_t number, std::int32_t kind, std::int32_t busType,
-                               std::int32_t representation, const std::string& unitDomainId, std::int32_t lastValue)
+                               std::int32_t representation, const std::string& unitDomainId,
+                               std::int32_t lastValue)
     : MeterId(FDSRGetNextUniqueID()), MeterNumber(number), Kind(kind), BusType(busType),
       Representation(representation), UnitDomainId(unitDomainId), MapControl(IMPLEMENT_MAP_CONTROL_UNKNOWN),
       LastValue(lastValue)
@@ -22,8 +23,8 @@ ImplementMeter::ImplementMeter(std::int32_t number, std::int32_t kind, std::int3
 
 ImplementMeter::~ImplementMeter() = default;
 
-ImplementElement* ImplementMeter::Create(std::unique_ptr<ImplementElement>& slot, double maximum, double resolution,
-                                         const char* existsText, const char* failedText)
+ImplementElement* ImplementMeter::Create(std::unique_ptr<ImplementElement>& slot, double maximum,
+                                         double resolution, const char* existsText, const char* failedText)
 {
     if (slot != nullptr) {
         AssertionFailed(existsText, kSource, __LINE__);

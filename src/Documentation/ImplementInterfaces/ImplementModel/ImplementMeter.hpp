@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "ImplementModel/ImplementElement.hpp"
 #include "ImplementModel/ImplementSection.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 // One product channel of an implement: its rate elements (each created once,
 // when the controller reports it has that value), its sections, whether it can
@@ -56,8 +56,8 @@ public:
     std::vector<std::unique_ptr<ImplementSection>> Sections;
     std::int32_t MapControl;
     std::int32_t LastValue;
-    DefinedTypeValue MeterState;  // 1013: 5067 on, 5068 fault, 5069 off
-    VariableNumber MeterWidth;    // representation 26, "mm"; unset until reported
+    DefinedTypeValue MeterState; // 1013: 5067 on, 5068 fault, 5069 off
+    VariableNumber MeterWidth;   // representation 26, "mm"; unset until reported
 
 private:
     ImplementElement* Create(std::unique_ptr<ImplementElement>& slot, double maximum, double resolution,

@@ -1,9 +1,9 @@
 #include "ImplementModel/ImplementModel.hpp"
 
+#include "DebugHistory/DebugHistory.hpp"
+
 #include <atomic>
 #include <mutex>
-
-#include "DebugHistory/DebugHistory.hpp"
 
 namespace {
 // Set by the task before it creates implements and read on the task's
@@ -11,16 +11,34 @@ namespace {
 std::atomic<std::uint32_t> g_taskQueue{0};
 std::atomic<std::uint8_t> g_node{254};
 std::atomic<IPCSimpleDataConsumerParamsList*> g_producers{nullptr};
-}  // namespace
+} // namespace
 
-void ImplementModelSetTaskQueue(std::uint32_t queueId) { g_taskQueue = queueId; }
-std::uint32_t ImplementModelGetTaskQueue() { return g_taskQueue; }
+void ImplementModelSetTaskQueue(std::uint32_t queueId)
+{
+    g_taskQueue = queueId;
+}
+std::uint32_t ImplementModelGetTaskQueue()
+{
+    return g_taskQueue;
+}
 
-void ImplementModelSetNode(std::uint8_t node) { g_node = node; }
-std::uint8_t ImplementModelGetNode() { return g_node; }
+void ImplementModelSetNode(std::uint8_t node)
+{
+    g_node = node;
+}
+std::uint8_t ImplementModelGetNode()
+{
+    return g_node;
+}
 
-void ImplementModelSetProducers(IPCSimpleDataConsumerParamsList* producers) { g_producers = producers; }
-IPCSimpleDataConsumerParamsList* ImplementModelGetProducers() { return g_producers; }
+void ImplementModelSetProducers(IPCSimpleDataConsumerParamsList* producers)
+{
+    g_producers = producers;
+}
+IPCSimpleDataConsumerParamsList* ImplementModelGetProducers()
+{
+    return g_producers;
+}
 
 DebugHistory& ImplementInterfacesLog()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "IPC/IPCIds.hpp"
+
+#include <cstdint>
 
 class DebugHistory;
 class IPCSimpleDataConsumerParamsList;

@@ -16,7 +16,7 @@ FDSROffsets CentredOffsets()
     return offsets;
 }
 
-}  // namespace
+} // namespace
 
 ImplementSection::ImplementSection()
     : SectionId(FDSRGetNextUniqueID()), Offsets(CentredOffsets()), Element(100000.0, 0.01)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 #include "FDSRDataObjects/FDSROffsets.hpp"
 #include "ImplementModel/ImplementElement.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
 
 // One switched section of a meter: its width and position, its on/off state
 // with the element that documents it, and the waits that turn a requested
@@ -25,9 +25,9 @@ public:
     std::uint32_t GetSectionId() const { return SectionId; }
 
     std::uint32_t SectionId;
-    VariableNumber Width;  // representation 26, "mm"
+    VariableNumber Width; // representation 26, "mm"
     FDSROffsets Offsets;
-    DefinedTypeValue State;  // 1003: 5003 on, 5004 off
+    DefinedTypeValue State; // 1003: 5003 on, 5004 off
     ImplementElement Element;
     std::uint32_t OnWait = 0;
     std::uint32_t OffWait = 0;

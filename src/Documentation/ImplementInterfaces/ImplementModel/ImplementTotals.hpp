@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cstdint>
 
 // One totals value an implement reports (area, volume, count ...), filed in
 // the run-time object under its own id with its flag.

@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <memory>
+#include "MapBasedControl/MBCRateDataObject.hpp"
 
 #include "IPC/IPCDataObjectManager.hpp"
-#include "MapBasedControl/MBCRateDataObject.hpp"
 #include "MapBasedControl/MBCRateDataObjectReader.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/PartitionBytes.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         region.SetName("FdMapBasedTestRegion");
-        partition = region.AddPartition(MBC_RATE_COPY_COUNT, MBC_RATE_PARTITION_SIZE, "FdMapBasedControlPart");
+        partition =
+            region.AddPartition(MBC_RATE_COPY_COUNT, MBC_RATE_PARTITION_SIZE, "FdMapBasedControlPart");
         ASSERT_EQ(region.Create(), SC_SUCCESS);
         baseline = testsupport::PartitionFreeBytes(*partition);
         factory.SetPartition(partition);
@@ -37,7 +38,10 @@ protected:
     }
     void TearDown() override { manager.reset(); }
 
-    MBCRateDataObject* Current() const { return static_cast<MBCRateDataObject*>(manager->GetCurrentObject()); }
+    MBCRateDataObject* Current() const
+    {
+        return static_cast<MBCRateDataObject*>(manager->GetCurrentObject());
+    }
 
     SharedDataRegion region;
     MemoryPartition* partition = nullptr;
@@ -220,4 +224,4 @@ TEST_F(RateData, WithoutPartitionNothingIsPlaced)
     EXPECT_TRUE(assertions.Saw("newObject != NULL"));
 }
 
-}  // namespace
+} // namespace

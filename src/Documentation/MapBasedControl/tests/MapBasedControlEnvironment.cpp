@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 const auto* const g_catalogues =
     ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
-}  // namespace
+} // namespace

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -17,6 +10,12 @@
 #include "TestSupport/HistoryText.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,11 +43,8 @@ TEST(ImplementDelays, LookAheadTimesLessTheLatencyPeriods)
         std::uint32_t onDelay;
     };
     const Case cases[] = {
-        {5, 0.0f, 1.0f, 0, 2, 0, 600},
-        {5, 0.0f, 1.0f, 0, 10, 0, 0},
-        {5, 0.75f, 0.0f, 1, 0, 550, 0},
-        {1, 2.5f, 2.5f, 1, 3, 1500, 0},
-        {10, 1.25f, 0.375f, 0, 0, 1250, 375},
+        {5, 0.0f, 1.0f, 0, 2, 0, 600},  {5, 0.0f, 1.0f, 0, 10, 0, 0},         {5, 0.75f, 0.0f, 1, 0, 550, 0},
+        {1, 2.5f, 2.5f, 1, 3, 1500, 0}, {10, 1.25f, 0.375f, 0, 0, 1250, 375},
     };
     for (const Case& c : cases) {
         TestImplement implement;
@@ -88,7 +84,8 @@ TEST(ImplementDelays, ElapsedTimeIsRoundedToWholeControlPeriods)
         EXPECT_EQ(implement.GetElapsedProcessTime(), 0u) << "before the first pass";
         implement.MarkSectionProcessTime();
         ImplementClock().Advance(c.elapsed);
-        EXPECT_EQ(implement.GetElapsedProcessTime(), c.counted) << c.frequency << " Hz, " << c.elapsed << " ms";
+        EXPECT_EQ(implement.GetElapsedProcessTime(), c.counted)
+            << c.frequency << " Hz, " << c.elapsed << " ms";
     }
 }
 
@@ -101,15 +98,12 @@ TEST(ImplementSections, ARequestSwitchesOnceTheWaitBeforeThePassReachedTheDelay)
         std::uint32_t onDelay;
         std::uint32_t offDelay;
         int passes;
-        int switchesAtPass;  // 0: never
+        int switchesAtPass; // 0: never
     };
     const Case cases[] = {
-        {"on after 400 ms", false, true, 400, 0, 5, 3},
-        {"on at once", false, true, 0, 0, 3, 1},
-        {"off at once", true, false, 0, 0, 3, 1},
-        {"off after 400 ms", true, false, 0, 400, 5, 3},
-        {"off after 300 ms", true, false, 0, 300, 5, 3},
-        {"already on", true, true, 400, 400, 4, 0},
+        {"on after 400 ms", false, true, 400, 0, 5, 3},  {"on at once", false, true, 0, 0, 3, 1},
+        {"off at once", true, false, 0, 0, 3, 1},        {"off after 400 ms", true, false, 0, 400, 5, 3},
+        {"off after 300 ms", true, false, 0, 300, 5, 3}, {"already on", true, true, 400, 400, 4, 0},
         {"already off", false, false, 400, 400, 4, 0},
     };
     for (const Case& c : cases) {
@@ -177,7 +171,8 @@ TEST(ImplementTimer, AnExpiryReportsTheTimeOutByBusTypeAndRestarts)
         bool reported;
     };
     const Case cases[] = {
-        {1, false, true}, {2, false, true}, {1, true, true}, {3, false, false}, {3, true, true}, {4, true, false},
+        {1, false, true},  {2, false, true}, {1, true, true},
+        {3, false, false}, {3, true, true},  {4, true, false},
     };
     for (const Case& c : cases) {
         TestImplement implement;
@@ -320,8 +315,11 @@ TEST(ImplementMeters, ModelObjectsTakeUniqueIdsAndElementsAreCreatedOnce)
     ImplementMeter* meter = implement.AddMeter(3, 2, 3, 51, "l1ha-1");
     ImplementSection* section = meter->AddSection();
     ImplementTotals* totals = implement.AddTotals(1, 0, 0, static_cast<std::int32_t>(meter->MeterId));
-    std::vector<std::uint32_t> ids{implement.ImplementId, meter->MeterId, section->SectionId,
-                                   section->Element.ElementId, static_cast<std::uint32_t>(section->Offsets.Value),
+    std::vector<std::uint32_t> ids{implement.ImplementId,
+                                   meter->MeterId,
+                                   section->SectionId,
+                                   section->Element.ElementId,
+                                   static_cast<std::uint32_t>(section->Offsets.Value),
                                    totals->TotalsId};
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
@@ -368,10 +366,12 @@ TEST_F(ImplementRates, APrescribedRateBecomesTheControlValueAndIsSent)
     ImplementMeter* noControl = implement.AddMeter(3, 2, 3, 51, "l1ha-1");
     {
         MBCRateDataObjectWriter writer(&rates);
-        ASSERT_EQ(writer.SetRate(prescribed->MeterId, prescribed->MeterId, Number(51, "l1ha-1", 120)), SC_SUCCESS);
+        ASSERT_EQ(writer.SetRate(prescribed->MeterId, prescribed->MeterId, Number(51, "l1ha-1", 120)),
+                  SC_SUCCESS);
         // Another section of the meter is not the meter's own rate.
         ASSERT_EQ(writer.SetRate(withoutRate->MeterId, 1, Number(51, "l1ha-1", 80)), SC_SUCCESS);
-        ASSERT_EQ(writer.SetRate(noControl->MeterId, noControl->MeterId, Number(51, "l1ha-1", 60)), SC_SUCCESS);
+        ASSERT_EQ(writer.SetRate(noControl->MeterId, noControl->MeterId, Number(51, "l1ha-1", 60)),
+                  SC_SUCCESS);
     }
 
     implement.ApplyPrescriptionRates(&rates);
@@ -414,4 +414,4 @@ TEST_F(ImplementRates, ARateInAnotherUnitLeavesTheMeterAloneAndIsLogged)
               std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
 #include "ImplementModelFixture.hpp"
@@ -9,6 +5,9 @@
 #include "TestSupport/AssertionRecorder.hpp"
 #include "TestSupport/PartitionBytes.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -38,9 +37,9 @@ protected:
     {
         ImplementModelFixture::SetUp();
         m_factory.SetPartition(m_implementPart);
-        m_manager = std::make_unique<IPCDataObjectManager>(
-            IPCDataObjectKey(MT_IMPLEMENT_DATA_OBJECT), std::int32_t(IMPLEMENT_DATA_OBJECT_COPY_COUNT), &m_factory,
-            false);
+        m_manager = std::make_unique<IPCDataObjectManager>(IPCDataObjectKey(MT_IMPLEMENT_DATA_OBJECT),
+                                                           std::int32_t(IMPLEMENT_DATA_OBJECT_COPY_COUNT),
+                                                           &m_factory, false);
     }
     void TearDown() override { m_manager.reset(); }
 
@@ -61,8 +60,8 @@ protected:
             FDSREquipmentConfiguration* equipment = writer.CreateEquipment(++id, type);
             ASSERT_NE(equipment, nullptr);
             const std::uint32_t meterId = ++id;
-            equipment->Settings.AddMeter(equipment->EquipmentId, 0, meterId, 2, id + 1, id + 2, id + 3, id + 4,
-                                         id + 5, 3, 51, "l1ha-1", 0);
+            equipment->Settings.AddMeter(equipment->EquipmentId, 0, meterId, 2, id + 1, id + 2, id + 3,
+                                         id + 4, id + 5, 3, 51, "l1ha-1", 0);
             ASSERT_NE(writer.CreateTargetElement(++id, rate, none, true), nullptr);
             ASSERT_NE(writer.CreateMeasuredElement(++id, rate, delay, true), nullptr);
             ASSERT_NE(writer.CreateMeteredElement(++id, rate, none, true), nullptr);
@@ -79,7 +78,8 @@ protected:
                 ASSERT_NE(writer.CreateRecordingStateElement(element, on, none, true), nullptr);
                 writer.AddSection(section);
             }
-            FDSRTotalRecord* totals = writer.CreateTotalRecord(++id, 1, 5, 2, static_cast<std::int32_t>(meterId));
+            FDSRTotalRecord* totals =
+                writer.CreateTotalRecord(++id, 1, 5, 2, static_cast<std::int32_t>(meterId));
             ASSERT_NE(totals, nullptr);
             totals->Value = Number(FDSR_REP_TOTAL_AREA, "ha", 12.5);
         }
@@ -146,7 +146,8 @@ TEST_F(ImplementData, ElementsTakeOnlyValidValuesAndDropTheRetainFlag)
 {
     ImplementInterfacesDataObjectWriter writer(Current());
     const VariableNumber none;
-    FDSRControlElement* control = writer.CreateControlElement(5, Number(51, "l1ha-1", 80), Number(15, "sec", 1), false);
+    FDSRControlElement* control =
+        writer.CreateControlElement(5, Number(51, "l1ha-1", 80), Number(15, "sec", 1), false);
     FDSRTargetElement* empty = writer.CreateTargetElement(6, none, none, true);
     ASSERT_NE(control, nullptr);
     ASSERT_NE(empty, nullptr);
@@ -180,8 +181,10 @@ TEST_F(ImplementData, ASecondEntryForAMeterOrSectionKeepsTheFirst)
     EXPECT_EQ(MemberOf(writer.GetMeterStates().at(9)), IMPLEMENT_MEMBER_METER_ON);
 
     FDSREquipmentConfiguration* equipment = writer.CreateEquipment(1, 3);
-    FDSRSection* first = equipment->Settings.AddSection(1, false, 30, Number(26, "mm", 1000), FDSROffsets(), 31, true);
-    FDSRSection* second = equipment->Settings.AddSection(1, false, 30, Number(26, "mm", 2000), FDSROffsets(), 32, true);
+    FDSRSection* first =
+        equipment->Settings.AddSection(1, false, 30, Number(26, "mm", 1000), FDSROffsets(), 31, true);
+    FDSRSection* second =
+        equipment->Settings.AddSection(1, false, 30, Number(26, "mm", 2000), FDSROffsets(), 32, true);
     writer.AddSection(first);
     writer.AddSection(second);
     EXPECT_TRUE(assertions.Saw("success.second"));
@@ -246,7 +249,8 @@ TEST_F(ImplementData, FieldDocumentationTakesEverythingUnderTheModelsIds)
         writer.SetRevision(3);
     }
     ASSERT_NE(m_manager->Publish(Current()), nullptr);
-    ImplementInterfacesDataObject* published = static_cast<ImplementInterfacesDataObject*>(m_manager->GetPublishedObject());
+    ImplementInterfacesDataObject* published =
+        static_cast<ImplementInterfacesDataObject*>(m_manager->GetPublishedObject());
 
     FDSRConfigDataObject config(m_configPart);
     FDSRRunTimeDataObject runTime(m_runTimePart);
@@ -273,13 +277,14 @@ TEST_F(ImplementData, FieldDocumentationTakesEverythingUnderTheModelsIds)
         double value;
     };
     const Element elements[] = {
-        {record.TargetElement, meter->TargetElement->ElementId, runTime.FindTargetElement(record.TargetElement), 100},
-        {record.MeasuredElement, meter->MeasuredElement->ElementId, runTime.FindMeasuredElement(record.MeasuredElement),
-         98},
-        {record.MeteredElement, meter->MeteredElement->ElementId, runTime.FindMeteredElement(record.MeteredElement),
-         97},
-        {record.ControlElement, meter->ControlElement->ElementId, runTime.FindControlElement(record.ControlElement),
-         110},
+        {record.TargetElement, meter->TargetElement->ElementId,
+         runTime.FindTargetElement(record.TargetElement), 100},
+        {record.MeasuredElement, meter->MeasuredElement->ElementId,
+         runTime.FindMeasuredElement(record.MeasuredElement), 98},
+        {record.MeteredElement, meter->MeteredElement->ElementId,
+         runTime.FindMeteredElement(record.MeteredElement), 97},
+        {record.ControlElement, meter->ControlElement->ElementId,
+         runTime.FindControlElement(record.ControlElement), 110},
         {record.PresentationElement, meter->PresentationElement->ElementId,
          runTime.FindPresentationElement(record.PresentationElement), 99},
     };
@@ -308,4 +313,4 @@ TEST_F(ImplementData, FieldDocumentationTakesEverythingUnderTheModelsIds)
     EXPECT_EQ(totals->MeterId, static_cast<std::int32_t>(meter->MeterId));
 }
 
-}  // namespace
+} // namespace

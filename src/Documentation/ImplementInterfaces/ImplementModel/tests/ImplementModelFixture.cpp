@@ -11,8 +11,8 @@ std::uint32_t IdOf(const std::unique_ptr<ImplementElement>& element)
 }
 
 template <typename T, typename Create>
-void Mirror(const std::vector<T*>& from, FDSRRunTimeDataObject& runTime, T* (FDSRRunTimeDataObject::*find)(std::uint32_t) const,
-            Create create)
+void Mirror(const std::vector<T*>& from, FDSRRunTimeDataObject& runTime,
+            T* (FDSRRunTimeDataObject::*find)(std::uint32_t) const, Create create)
 {
     for (const T* element : from) {
         const auto number = static_cast<std::uint32_t>(element->GetElementNumber());
@@ -24,18 +24,20 @@ void Mirror(const std::vector<T*>& from, FDSRRunTimeDataObject& runTime, T* (FDS
     }
 }
 
-}  // namespace
+} // namespace
 
 void DescribeImplement(const ImplementBase& implement, ImplementInterfacesDataObjectWriter& writer)
 {
-    FDSREquipmentConfiguration* equipment = writer.CreateEquipment(implement.ImplementId, implement.ImplementType);
+    FDSREquipmentConfiguration* equipment =
+        writer.CreateEquipment(implement.ImplementId, implement.ImplementType);
     ASSERT_NE(equipment, nullptr);
     const VariableNumber none;
     for (const auto& meter : implement.GetMeterList()) {
         FDSRMeter* record = equipment->Settings.AddMeter(
-            implement.ImplementId, 0, meter->MeterId, 2, IdOf(meter->TargetElement), IdOf(meter->MeasuredElement),
-            IdOf(meter->MeteredElement), IdOf(meter->ControlElement), IdOf(meter->PresentationElement),
-            meter->BusType, meter->Representation, meter->UnitDomainId, meter->LastValue);
+            implement.ImplementId, 0, meter->MeterId, 2, IdOf(meter->TargetElement),
+            IdOf(meter->MeasuredElement), IdOf(meter->MeteredElement), IdOf(meter->ControlElement),
+            IdOf(meter->PresentationElement), meter->BusType, meter->Representation, meter->UnitDomainId,
+            meter->LastValue);
         ASSERT_NE(record, nullptr);
         if (meter->TargetElement)
             writer.CreateTargetElement(meter->TargetElement->ElementId, meter->TargetElement->Value,
@@ -55,10 +57,9 @@ void DescribeImplement(const ImplementBase& implement, ImplementInterfacesDataOb
                                              meter->PresentationElement->TimeValue, true);
         writer.AddMeterState(meter->MeterId, meter->MeterState);
         for (const auto& section : meter->Sections) {
-            FDSRSection* sectionRecord =
-                equipment->Settings.AddSection(static_cast<std::int32_t>(implement.ImplementId), false,
-                                               section->SectionId, section->Width, section->Offsets,
-                                               section->Element.ElementId, true);
+            FDSRSection* sectionRecord = equipment->Settings.AddSection(
+                static_cast<std::int32_t>(implement.ImplementId), false, section->SectionId, section->Width,
+                section->Offsets, section->Element.ElementId, true);
             ASSERT_NE(sectionRecord, nullptr);
             sectionRecord->AddMeterId(meter->MeterId);
             record->AddSectionId(section->SectionId);
@@ -67,9 +68,8 @@ void DescribeImplement(const ImplementBase& implement, ImplementInterfacesDataOb
         }
     }
     for (const auto& totals : implement.GetTotalsList()) {
-        FDSRTotalRecord* record =
-            writer.CreateTotalRecord(totals->TotalsId, totals->Kind, totals->B, static_cast<std::uint8_t>(totals->C),
-                                     totals->MeterId);
+        FDSRTotalRecord* record = writer.CreateTotalRecord(
+            totals->TotalsId, totals->Kind, totals->B, static_cast<std::uint8_t>(totals->C), totals->MeterId);
         ASSERT_NE(record, nullptr);
         record->Value = totals->Value;
         record->Flag = totals->Flag;
@@ -90,8 +90,9 @@ void TakeImplementData(ImplementInterfacesDataObjectReader& reader, FDSRConfigDa
             config.DestroyEquipmentAt(i);
     }
     for (const FDSREquipmentConfiguration* equipment : reader.GetEquipmentList()) {
-        FDSREquipmentConfiguration* copy = config.AddEquipment(0, equipment->EquipmentId, equipment->EquipmentClass,
-                                                               equipment->ImplementType, equipment->ControllerModel);
+        FDSREquipmentConfiguration* copy =
+            config.AddEquipment(0, equipment->EquipmentId, equipment->EquipmentClass,
+                                equipment->ImplementType, equipment->ControllerModel);
         ASSERT_NE(copy, nullptr);
         *copy = *equipment;
     }

@@ -1,11 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <utility>
-#include <vector>
-
 #include "FDSRDataObjects/FDSRConfigDataObject.hpp"
 #include "FDSRDataObjects/FDSRIds.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObject.hpp"
@@ -15,9 +9,18 @@
 #include "MapBasedControl/MBCIds.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 
-SteppedClock& ImplementClock();
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+inline SteppedClock& ImplementClock()
+{
+    return testsupport::SteppedTimerClock();
+}
 
 // An implement family as small as the base allows: it records what the base
 // asks of it.
@@ -53,9 +56,11 @@ protected:
                                              "FdFDSRConfigPart");
         m_runTimePart = m_region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE,
                                               "FdFDSRRuntimePart");
-        m_implementPart = m_region.AddPartition(IMPLEMENT_DATA_OBJECT_COPY_COUNT,
-                                                IMPLEMENT_DATA_OBJECT_PARTITION_SIZE, "FdImplementInterfacesPart");
-        m_ratePart = m_region.AddPartition(MBC_RATE_COPY_COUNT, MBC_RATE_PARTITION_SIZE, "FdMapBasedControlPart");
+        m_implementPart =
+            m_region.AddPartition(IMPLEMENT_DATA_OBJECT_COPY_COUNT, IMPLEMENT_DATA_OBJECT_PARTITION_SIZE,
+                                  "FdImplementInterfacesPart");
+        m_ratePart =
+            m_region.AddPartition(MBC_RATE_COPY_COUNT, MBC_RATE_PARTITION_SIZE, "FdMapBasedControlPart");
         ASSERT_EQ(m_region.Create(), SC_SUCCESS);
     }
 

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "FDSRDataObjects/FDSRConfigDataObjectWriter.hpp"
 #include "FDSRDataObjects/FDSRLogOperationGroup.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
@@ -11,14 +7,18 @@
 #include "RepresentationSystem/Representation.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 
+#include <gtest/gtest.h>
+#include <memory>
+
 namespace {
 
 constexpr std::int32_t kApplication = FDSR_OP_TASK_TYPE_APPLICATION_1;
 
 std::uint32_t MemberOf(const DefinedTypeValue* value)
 {
-    return value != nullptr && value->GetEnumerationMember() != nullptr ? value->GetEnumerationMember()->GetDomainTag()
-                                                                       : 0;
+    return value != nullptr && value->GetEnumerationMember() != nullptr
+               ? value->GetEnumerationMember()->GetDomainTag()
+               : 0;
 }
 
 VariableNumber Number(std::uint32_t tag, const char* unit, double value)
@@ -30,7 +30,8 @@ VariableNumber Number(std::uint32_t tag, const char* unit, double value)
 
 double ValueOf(const FDSRElement* element)
 {
-    return element != nullptr && element->GetNumber() != nullptr ? element->GetNumber()->GetSourceValue() : -1.0;
+    return element != nullptr && element->GetNumber() != nullptr ? element->GetNumber()->GetSourceValue()
+                                                                 : -1.0;
 }
 
 // An implement known to field documentation: described in an implement data
@@ -94,7 +95,8 @@ protected:
     {
         ASSERT_NE(m_config->GetLogTask().AddLogOperationGroup(kApplication, 0), nullptr);
         FDSRConfigDataObjectWriter writer(m_config.get());
-        FDSRLogOperation* operation = m_config->GetLogTask().GetLogOperationGroup(kApplication)->GetLogOperation(0);
+        FDSRLogOperation* operation =
+            m_config->GetLogTask().GetLogOperationGroup(kApplication)->GetLogOperation(0);
         ASSERT_NE(operation, nullptr);
         operation->Meters.AddMeter(2, meter.MeterId, false);
         if (prescribed) {
@@ -150,8 +152,10 @@ TEST_F(ImplementPublish, EveryValueIsWrittenUnderItsIdAndThePointerIsConsumed)
         const ImplementSection* section;
         std::uint32_t member;
     };
-    for (const SectionCase& c : {SectionCase{left, FDSR_MEMBER_WORKING}, SectionCase{right, FDSR_MEMBER_NOT_WORKING}}) {
-        const FDSRRecordingStateElement* recording = m_runTime->FindRecordingStateElement(c.section->Element.ElementId);
+    for (const SectionCase& c :
+         {SectionCase{left, FDSR_MEMBER_WORKING}, SectionCase{right, FDSR_MEMBER_NOT_WORKING}}) {
+        const FDSRRecordingStateElement* recording =
+            m_runTime->FindRecordingStateElement(c.section->Element.ElementId);
         ASSERT_NE(recording, nullptr);
         EXPECT_EQ(MemberOf(recording->GetDefinedValue()), c.member);
         std::uint8_t armed = 0;
@@ -193,12 +197,14 @@ TEST_F(ImplementPublish, ControlSourceAndStatusFlagsFollowPrescriptionAndMapCont
         std::uint32_t status;
     };
     const Case cases[] = {
-        {"prescribed and able", true, true, IMPLEMENT_MAP_CONTROL_ABLE, false, FDSR_MEMBER_CONTROL_PRESCRIPTION, 0},
-        {"overridden by the operator", true, true, IMPLEMENT_MAP_CONTROL_ABLE, true, FDSR_MEMBER_CONTROL_OVERRIDDEN,
-         0},
+        {"prescribed and able", true, true, IMPLEMENT_MAP_CONTROL_ABLE, false,
+         FDSR_MEMBER_CONTROL_PRESCRIPTION, 0},
+        {"overridden by the operator", true, true, IMPLEMENT_MAP_CONTROL_ABLE, true,
+         FDSR_MEMBER_CONTROL_OVERRIDDEN, 0},
         {"prescribed but not able", true, true, IMPLEMENT_MAP_CONTROL_NOT_ABLE, false,
          FDSR_MEMBER_CONTROL_NO_PRESCRIPTION, IMPLEMENT_STATUS_PRESCRIBED_NOT_ABLE},
-        {"not yet known", true, true, IMPLEMENT_MAP_CONTROL_UNKNOWN, false, FDSR_MEMBER_CONTROL_NO_PRESCRIPTION, 0},
+        {"not yet known", true, true, IMPLEMENT_MAP_CONTROL_UNKNOWN, false,
+         FDSR_MEMBER_CONTROL_NO_PRESCRIPTION, 0},
         {"able without prescription", true, false, IMPLEMENT_MAP_CONTROL_ABLE, false,
          FDSR_MEMBER_CONTROL_NO_PRESCRIPTION, IMPLEMENT_STATUS_ABLE_NOT_PRESCRIBED},
         {"able without any operation", false, false, IMPLEMENT_MAP_CONTROL_ABLE, false,
@@ -273,7 +279,8 @@ TEST_F(ImplementPublish, TheGroundSpeedGoesToTheImplementRecordInKilometresPerHo
 {
     HandOver();
     m_implement.PublishRuntimeSpeed();
-    EXPECT_EQ(m_runTime->GetNavigationSet()[2].SpeedSource, FDSRRuntimeNavigationInformation::SPEED_SOURCE_NONE)
+    EXPECT_EQ(m_runTime->GetNavigationSet()[2].SpeedSource,
+              FDSRRuntimeNavigationInformation::SPEED_SOURCE_NONE)
         << "no speed reported yet";
 
     m_implement.GroundSpeed = Number(65, "mi1hr-1", 5.0);
@@ -285,4 +292,4 @@ TEST_F(ImplementPublish, TheGroundSpeedGoesToTheImplementRecordInKilometresPerHo
     EXPECT_EQ(m_implement.GetRunTimeDataObject(), m_runTime.get());
 }
 
-}  // namespace
+} // namespace
