@@ -1,5 +1,6 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
+#include "IPC/IPCSimpleDataConsumerParamsList.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "ImplementModelFixture.hpp"
 #include "MapBasedControl/MBCRateDataObjectReader.hpp"
@@ -344,6 +345,33 @@ TEST(ImplementMeters, ModelObjectsTakeUniqueIdsAndElementsAreCreatedOnce)
     EXPECT_TRUE(assertions.Saw("ControlElement == NULL"));
     EXPECT_TRUE(control->Enabled);
     EXPECT_EQ(control->Maximum, 32000.0);
+}
+
+TEST(ImplementSimpleData, GoesToTheConsumersRegisteredAtTheTask)
+{
+    // The controller-type message: header, then a CAN and a serial flag.
+    std::uint8_t message[24] = {};
+    const std::uint32_t type = 0x0201003C;
+    const std::uint32_t length = sizeof(message);
+    std::memcpy(message, &type, 4);
+    std::memcpy(message + 4, &length, 4);
+    message[20] = 1;
+
+    TestImplement implement;
+    EXPECT_FALSE(implement.PublishSimpleData(message, length, 0)) << "no task producers yet";
+
+    const std::uint32_t queue = MsgQCreate(4, 64);
+    ASSERT_NE(queue, 0u);
+    IPCSimpleDataConsumerParamsList producers;
+    ASSERT_EQ(producers.AddConsumer(queue, type, 0), 0u);
+    ImplementModelSetProducers(&producers);
+    EXPECT_TRUE(implement.PublishSimpleData(message, length, 0));
+    std::uint8_t received[64] = {};
+    ASSERT_EQ(MsgQReceive(queue, received, sizeof(received), 5000), int(length));
+    EXPECT_EQ(std::memcmp(received, &type, 4), 0);
+    EXPECT_EQ(received[20], 1);
+    ImplementModelSetProducers(nullptr);
+    MsgQDelete(queue);
 }
 
 class ImplementRates : public ImplementModelFixture {
