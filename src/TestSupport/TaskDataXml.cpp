@@ -12,8 +12,11 @@
 #include "ISOTaskData/CodedCommentGroupElement.hpp"
 #include "ISOTaskData/ColourLegendElement.hpp"
 #include "ISOTaskData/CropTypeElement.hpp"
+#include "ISOTaskData/CulturalPracticeElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
+#include "ISOTaskData/OperTechPracticeElement.hpp"
+#include "ISOTaskData/OperationTechniqueElement.hpp"
 #include "ISOTaskData/ProductElement.hpp"
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
@@ -117,12 +120,19 @@ constexpr ElementKind kKinds[] = {
     {CodedCommentElement::kCode, CodedCommentListValueElement::kCode, &ReadAndStore<CodedCommentListValueElement>},
     {nullptr, ColourLegendElement::kCode, &ReadAndStore<ColourLegendElement>},
     {ColourLegendElement::kCode, ColourRangeElement::kCode, &ReadAndStore<ColourRangeElement, false>},
+    {nullptr, CulturalPracticeElement::kCode, &ReadAndStore<CulturalPracticeElement>},
+    {CulturalPracticeElement::kCode, OperationTechniqueReferenceElement::kCode,
+     &ReadAndStore<OperationTechniqueReferenceElement, false>},
     {nullptr, CropTypeElement::kCode, &ReadAndStore<CropTypeElement>},
     {CropTypeElement::kCode, CropVarietyElement::kCode, &ReadAndStore<CropVarietyElement>},
     {nullptr, CustomerElement::kCode, &ReadAndStore<CustomerElement>},
     {nullptr, FarmElement::kCode, &ReadAndStore<FarmElement>},
+    {nullptr, OperationTechniqueElement::kCode, &ReadAndStore<OperationTechniqueElement>},
     {nullptr, ProductElement::kCode, &ReadAndStore<ProductElement>},
     {nullptr, ProductGroupElement::kCode, &ReadAndStore<ProductGroupElement>},
+    // Under a task, which the model does not hold yet (it is stored as an
+    // unknown element, and does not write these).
+    {"TSK", OperTechPracticeElement::kCode, &ReadAndStore<OperTechPracticeElement, false>},
     {nullptr, ValuePresentationElement::kCode, &ReadAndStore<ValuePresentationElement>},
     {nullptr, WorkerElement::kCode, &ReadAndStore<WorkerElement>},
 };
@@ -166,11 +176,26 @@ std::vector<std::unique_ptr<Element>> TopLevel(const char* table)
     return elements;
 }
 
-// The first element whose reference check fails ends the check.
+// Every stored element of the kind, wherever it stands; the first whose
+// reference check fails ends the check.
 template <typename Element>
 bool ReferencesHold()
 {
-    for (const auto& element : TopLevel<Element>(Element::kTable))
+    std::vector<std::unique_ptr<Element>> elements;
+    {
+        TaskDataStatement query;
+        query.Append("SELECT * FROM ").Append(Element::kTable).Append(";");
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        TaskDataQueryResult result;
+        if (accessor.RunQuery(query, &result) != TASKDATA_DB_OK)
+            return false;
+        for (std::int32_t row = 1; row <= result.rowCount; ++row) {
+            elements.push_back(std::make_unique<Element>());
+            elements.back()->ReadFromTableRow(&result, row);
+        }
+        accessor.FreeResult(result.cells);
+    }
+    for (const auto& element : elements)
         if (!element->CheckReferences())
             return false;
     return true;
@@ -214,8 +239,9 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         accessor.SaveElementIdCounters();
     }
     outcome.referencesOk =
-        ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() && ReferencesHold<ProductElement>() &&
-        ReferencesHold<ValuePresentationElement>();
+        ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() &&
+        ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
+        ReferencesHold<ProductElement>() && ReferencesHold<ValuePresentationElement>();
     return outcome;
 }
 
@@ -234,9 +260,11 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
     WriteAll<CodedCommentGroupElement>(root);
     WriteAll<CodedCommentElement>(root);
     WriteAll<ColourLegendElement>(root);
+    WriteAll<CulturalPracticeElement>(root);
     WriteAll<CropTypeElement>(root);
     WriteAll<CustomerElement>(root);
     WriteAll<FarmElement>(root);
+    WriteAll<OperationTechniqueElement>(root);
     WriteAll<ProductElement>(root);
     WriteAll<ProductGroupElement>(root);
     WriteAll<ValuePresentationElement>(root);

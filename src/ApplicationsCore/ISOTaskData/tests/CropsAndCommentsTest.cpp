@@ -1,16 +1,15 @@
 // Crop types with their varieties, and coded comments with their groups and
 // list values, in the task data model.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "ElementTestSupport.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
 #include "ISOTaskData/CodedCommentGroupElement.hpp"
 #include "ISOTaskData/CropTypeElement.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,14 +27,15 @@ TEST_F(CropsAndCommentsTest, InsertStatementsAndRowsReadBack)
     weeds.SetElementTypeAndId(2, -1);
     weeds.SetParentTypeAndId(24, 1);
     weeds.SetDesignator("Weed's pressure");
-    weeds.SetScope(7);  // a row may hold what no file could give
+    weeds.SetScope(7); // a row may hold what no file could give
     weeds.SetGroupIdRef(3, 4);
     EXPECT_EQ(Rendered(weeds),
               "INSERT INTO TASKDATA_CCT_ELEMENT_TABLE VALUES (-1, 2, 1, 24, 'Weed''s pressure', 7, 4, 3);");
     CodedCommentElement fresh;
     fresh.SetElementTypeAndId(2, 2);
     fresh.SetParentTypeAndId(24, 1);
-    EXPECT_EQ(Rendered(fresh), "INSERT INTO TASKDATA_CCT_ELEMENT_TABLE VALUES (2, 2, 1, 24, '_QB_DB_N_D_', 4, 0, 0);");
+    EXPECT_EQ(Rendered(fresh),
+              "INSERT INTO TASKDATA_CCT_ELEMENT_TABLE VALUES (2, 2, 1, 24, '_QB_DB_N_D_', 4, 0, 0);");
     CropTypeElement wheat;
     wheat.SetElementTypeAndId(9, 1);
     wheat.SetParentTypeAndId(24, 1);
@@ -65,8 +65,9 @@ TEST_F(CropsAndCommentsTest, InsertStatementsAndRowsReadBack)
     EXPECT_EQ(crops[0]->GetCropVarieties()[0]->GetDesignator().value, "Skyfall");
 
     // Only 4 means "not given": a stored 7 goes out, a 4 does not.
-    EXPECT_EQ(Export(), Document("<CCT A=\"CCT1\" /><CCT A=\"CCT-0\" B=\"Weed&apos;s pressure\" C=\"7\" D=\"CCG3\" />"
-                                 "<CTP A=\"CTP0\" B=\"Wheat\"><CVT A=\"CVT0\" B=\"Skyfall\" /></CTP>"));
+    EXPECT_EQ(Export(),
+              Document("<CCT A=\"CCT1\" /><CCT A=\"CCT-0\" B=\"Weed&apos;s pressure\" C=\"7\" D=\"CCG3\" />"
+                       "<CTP A=\"CTP0\" B=\"Wheat\"><CVT A=\"CVT0\" B=\"Skyfall\" /></CTP>"));
 }
 
 TEST_F(CropsAndCommentsTest, ReadingEachKind)
@@ -74,51 +75,54 @@ TEST_F(CropsAndCommentsTest, ReadingEachKind)
     struct Case {
         const char* name;
         std::string element;
-        std::vector<std::string> messages;  // empty: accepted
-        std::string exported = {};          // accepted: the element as written back
+        std::vector<std::string> messages; // empty: accepted
+        std::string exported = {};         // accepted: the element as written back
     };
     const std::string d32(32, 'd');
     const std::string d200(200, 'd');
     const std::vector<Case> cases = {
-        {"crop type name of 32", "<CTP A=\"CTP0\" B=\"" + d32 + "\"/>", {}, "<CTP A=\"CTP0\" B=\"" + d32 + "\" />"},
+        {"crop type name of 32",
+         "<CTP A=\"CTP0\" B=\"" + d32 + "\"/>",
+         {},
+         "<CTP A=\"CTP0\" B=\"" + d32 + "\" />"},
         {"crop type name of 33",
          "<CTP A=\"CTP0\" B=\"" + d32 + "d\"/>",
          {"0 9 B attribute is too long 1", "2 9 Designator attribute is empty 1"}},
-        {"crop type with a variety's id", "<CTP A=\"CVT0\" B=\"W\"/>",
+        {"crop type with a variety's id",
+         "<CTP A=\"CVT0\" B=\"W\"/>",
          {"0 9 A attribute can't be read from XML file 0", "2 9 Invalid element id 0"}},
         {"variety without a name",
          "<CTP A=\"CTP0\" B=\"W\"><CVT A=\"CVT4\"/></CTP>",
          {"0 10 B attribute can't be read from XML file 5", "2 10 Designator attribute is empty 5"}},
-        {"variety name of 33", "<CTP A=\"CTP0\" B=\"W\"><CVT A=\"CVT0\" B=\"" + d32 + "d\"/></CTP>",
+        {"variety name of 33",
+         "<CTP A=\"CTP0\" B=\"W\"><CVT A=\"CVT0\" B=\"" + d32 + "d\"/></CTP>",
          {"0 10 B attribute is too long 1", "2 10 Designator attribute is empty 1"}},
         {"comment without scope",
          "<CCT A=\"CCT0\" B=\"C\"/>",
          {"0 2 C attribute can't be read from XML file 1", "2 2 Scope attribute isn't valid 1"}},
         {"comment scope 0", "<CCT A=\"CCT0\" B=\"C\" C=\"0\"/>", {"2 2 Scope attribute isn't valid 1"}},
         {"comment scope 7", "<CCT A=\"CCT0\" B=\"C\" C=\"7\"/>", {"2 2 Scope attribute isn't valid 1"}},
-        {"comment group of a list value's id", "<CCT A=\"CCT0\" B=\"C\" C=\"1\" D=\"CCL0\"/>",
+        {"comment group of a list value's id",
+         "<CCT A=\"CCT0\" B=\"C\" C=\"1\" D=\"CCL0\"/>",
          {"0 2 D attribute can't be read from XML file 1"}},
-        {"comment with an empty name", "<CCT A=\"CCT0\" B=\"\" C=\"1\"/>", {"2 2 Designator attribute is empty 1"}},
+        {"comment with an empty name",
+         "<CCT A=\"CCT0\" B=\"\" C=\"1\"/>",
+         {"2 2 Designator attribute is empty 1"}},
         {"names of 200",
-         "<CCG A=\"CCG0\" B=\"" + d200 + "\"/><CCT A=\"CCT0\" B=\"" + d200 + "\" C=\"3\"><CCL A=\"CCL0\" B=\"" + d200 +
-             "\"/></CCT>",
+         "<CCG A=\"CCG0\" B=\"" + d200 + "\"/><CCT A=\"CCT0\" B=\"" + d200 +
+             "\" C=\"3\"><CCL A=\"CCL0\" B=\"" + d200 + "\"/></CCT>",
          {},
-         "<CCG A=\"CCG0\" B=\"" + d200 + "\" /><CCT A=\"CCT0\" B=\"" + d200 + "\" C=\"3\"><CCL A=\"CCL0\" B=\"" +
-             d200 + "\" /></CCT>"},
-        {"list value without a name", "<CCT A=\"CCT0\" B=\"C\" C=\"1\"><CCL A=\"CCL0\"/></CCT>",
+         "<CCG A=\"CCG0\" B=\"" + d200 + "\" /><CCT A=\"CCT0\" B=\"" + d200 +
+             "\" C=\"3\"><CCL A=\"CCL0\" B=\"" + d200 + "\" /></CCT>"},
+        {"list value without a name",
+         "<CCT A=\"CCT0\" B=\"C\" C=\"1\"><CCL A=\"CCL0\"/></CCT>",
          {"0 4 B attribute can't be read from XML file 1", "2 4 Designator attribute is empty 1"}},
         // Where no kind of the model stands, an element travels as unknown.
         {"variety under the root", "<CVT A=\"CVT0\" B=\"S\"/>", {}, "<CVT A=\"CVT0\" B=\"S\" />"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearElements();
-        const auto outcome = ImportTaskDataXml(Document(c.element));
-        EXPECT_EQ(Messages(TakeImportErrors()), c.messages);
-        EXPECT_EQ(outcome.parsed, c.messages.empty());
-        if (c.messages.empty()) {
-            EXPECT_EQ(Export(), Document(c.exported));
-        }
+        ExpectReading(c.element, c.messages, c.exported);
     }
 }
 
@@ -143,37 +147,26 @@ TEST_F(CropsAndCommentsTest, CommentGroupsAreCheckedAfterTheImport)
 // independent reader under the ISO names, children included.
 TEST_F(CropsAndCommentsTest, FileRoundTripsByteForByte)
 {
-    const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/CropsAndCommentsRoundTrip.xml");
-    ASSERT_FALSE(fixture.empty());
-    const auto outcome = ImportTaskDataXml(fixture);
-    ASSERT_TRUE(outcome.parsed);
-    EXPECT_TRUE(outcome.referencesOk);
-    EXPECT_TRUE(TakeImportErrors().empty());
-    EXPECT_EQ(Export(), fixture);
-    EXPECT_EQ(PythonRows("SELECT ElementIdValue, ParentIdValue, ParentType FROM TASKDATA_CCL_ELEMENT_TABLE ORDER BY "
-                         "ElementIdValue"),
+    ExpectRoundTrip(
+        "CropsAndCommentsRoundTrip.xml",
+        "CodedCommentGroup CodedCommentGroupDesignator=Weeds\n"
+        "CodedCommentGroup CodedCommentGroupDesignator=Soil\n"
+        "CodedComment CodedCommentDesignator=Weed pressure CodedCommentScope=2 CodedCommentGroupIdRef=CCG0 "
+        "CodedCommentListValue=[CodedCommentListValueDesignator=Low; CodedCommentListValueDesignator=Medium; "
+        "CodedCommentListValueDesignator=High]\n"
+        "CodedComment CodedCommentDesignator=Soil condition CodedCommentScope=1 CodedCommentGroupIdRef=CCG1\n"
+        "CodedComment CodedCommentDesignator=Remarks CodedCommentScope=3 "
+        "CodedCommentListValue=[CodedCommentListValueDesignator=None]\n"
+        "CropType CropTypeDesignator=Wheat CropVariety=[CropVarietyDesignator=Skyfall; "
+        "CropVarietyDesignator=KWS Zyatt ProductIdRef=PDT0]\n"
+        "CropType CropTypeDesignator=Barley\n"
+        "Product ProductDesignator=Zyatt seed\n");
+    EXPECT_EQ(PythonRows(
+                  "SELECT ElementIdValue, ParentIdValue, ParentType FROM TASKDATA_CCL_ELEMENT_TABLE ORDER BY "
+                  "ElementIdValue"),
               "(1, 1, 2)\n(2, 1, 2)\n(3, 1, 2)\n(4, 3, 2)\n");
     EXPECT_EQ(PythonRows("SELECT Name, Value FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 10"),
               "(b'C', b'PDT0')\n");
-    const std::string exported = FSHostPath(ExportPath());
-    EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(exported)).c_str()), 0);
-
-    const std::string isoxml = IsoxmlModules();
-    if (isoxml.empty())
-        GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
-    EXPECT_EQ(IsoxmlRead(isoxml, exported),
-              "CodedCommentGroup CodedCommentGroupDesignator=Weeds\n"
-              "CodedCommentGroup CodedCommentGroupDesignator=Soil\n"
-              "CodedComment CodedCommentDesignator=Weed pressure CodedCommentScope=2 CodedCommentGroupIdRef=CCG0 "
-              "CodedCommentListValue=[CodedCommentListValueDesignator=Low; CodedCommentListValueDesignator=Medium; "
-              "CodedCommentListValueDesignator=High]\n"
-              "CodedComment CodedCommentDesignator=Soil condition CodedCommentScope=1 CodedCommentGroupIdRef=CCG1\n"
-              "CodedComment CodedCommentDesignator=Remarks CodedCommentScope=3 "
-              "CodedCommentListValue=[CodedCommentListValueDesignator=None]\n"
-              "CropType CropTypeDesignator=Wheat CropVariety=[CropVarietyDesignator=Skyfall; "
-              "CropVarietyDesignator=KWS Zyatt ProductIdRef=PDT0]\n"
-              "CropType CropTypeDesignator=Barley\n"
-              "Product ProductDesignator=Zyatt seed\n");
 }
 
-}  // namespace
+} // namespace

@@ -1,14 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "FileSystem/FSPaths.hpp"
 #include "ISOTaskData/BaseDataElement.hpp"
 #include "ISOTaskData/ImportErrorList.hpp"
@@ -17,6 +8,14 @@
 #include "TaskDataTestRoot.hpp"
 #include "TestSupport/ShellQuote.hpp"
 #include "TestSupport/TaskDataXml.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 // What the element tests share: a document around a few elements, the import
 // messages as "kind type text id" lines, statements rendered as literal SQL,
@@ -68,8 +67,9 @@ inline std::string IsoxmlModules()
     const char* set = std::getenv("NRV_ISOXML_MODULES");
     const char* home = std::getenv("HOME");
     const std::string folder = set != nullptr ? set
-                               : home != nullptr ? std::string(home) + "/.local/share/nrv-reference/node_modules"
-                                                 : "";
+                               : home != nullptr
+                                   ? std::string(home) + "/.local/share/nrv-reference/node_modules"
+                                   : "";
     return !folder.empty() && std::ifstream(folder + "/isoxml/package.json").good() ? folder : "";
 }
 
@@ -78,8 +78,8 @@ inline std::string IsoxmlModules()
 inline std::string IsoxmlRead(const std::string& modules, const std::string& hostPath)
 {
     return RunCommand("NODE_PATH=" + testsupport::ShellQuoted(modules) + " node " +
-                      testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_attributes.js") + " " +
-                      testsupport::ShellQuoted(hostPath));
+                      testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_attributes.js") +
+                      " " + testsupport::ShellQuoted(hostPath));
 }
 
 class ElementTest : public TaskDataTest {
@@ -102,23 +102,58 @@ protected:
     // The bytes Python's sqlite3 reads from the file for the query.
     std::string PythonRows(const std::string& query)
     {
-        const std::string script =
-            "import sqlite3,sys\n"
-            "c=sqlite3.connect(sys.argv[1]); c.text_factory=bytes\n"
-            "for r in c.execute(sys.argv[2]): print(r)\n";
-        return RunPython(script, testsupport::ShellQuoted(HostDatabasePath()) + " " + testsupport::ShellQuoted(query));
+        const std::string script = "import sqlite3,sys\n"
+                                   "c=sqlite3.connect(sys.argv[1]); c.text_factory=bytes\n"
+                                   "for r in c.execute(sys.argv[2]): print(r)\n";
+        return RunPython(script, testsupport::ShellQuoted(HostDatabasePath()) + " " +
+                                     testsupport::ShellQuoted(query));
     }
 
     // Empties the element tables, so that a table of cases can import one
     // file after another.
     void ClearElements()
     {
-        std::vector<std::string> tables = {"TASKDATA_UNKNOWN_ELEMENT_TABLE", "TASKDATA_UNKNOWN_ATTRIBUTE_TABLE"};
+        std::vector<std::string> tables = {"TASKDATA_UNKNOWN_ELEMENT_TABLE",
+                                           "TASKDATA_UNKNOWN_ATTRIBUTE_TABLE"};
         for (std::int32_t type = 1; type < TASKDATA_UNKNOWN_ELEMENT_TYPE; ++type)
             if (const char* table = TaskDataTableName(type))
                 tables.emplace_back(table);
         for (const std::string& table : tables)
             ASSERT_EQ(QueryCell(("DELETE FROM " + table + ";").c_str()), "") << table;
+    }
+
+    // One file of a table of reading cases, on empty tables: the import's
+    // messages, and for a file it accepts (no messages) what is written back.
+    void ExpectReading(const std::string& elements, const std::vector<std::string>& messages,
+                       const std::string& exported)
+    {
+        ClearElements();
+        const auto outcome = testsupport::ImportTaskDataXml(Document(elements));
+        EXPECT_EQ(Messages(TakeImportErrors()), messages);
+        EXPECT_EQ(outcome.parsed, messages.empty());
+        if (messages.empty()) {
+            EXPECT_EQ(Export(), Document(exported));
+        }
+    }
+
+    // A fixture of the test data without a fault: into the database and out
+    // again byte for byte, accepted by xmllint, and read by the isoxml package
+    // as expected (skipped, after the rest, when the package is missing).
+    void ExpectRoundTrip(const std::string& fixtureName, const std::string& isoxmlReads)
+    {
+        const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/" + fixtureName);
+        ASSERT_FALSE(fixture.empty());
+        const auto outcome = testsupport::ImportTaskDataXml(fixture);
+        ASSERT_TRUE(outcome.parsed);
+        EXPECT_TRUE(outcome.referencesOk);
+        EXPECT_TRUE(TakeImportErrors().empty());
+        EXPECT_EQ(Export(), fixture);
+        const std::string exported = FSHostPath(ExportPath());
+        EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(exported)).c_str()), 0);
+        const std::string isoxml = IsoxmlModules();
+        if (isoxml.empty())
+            GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
+        EXPECT_EQ(IsoxmlRead(isoxml, exported), isoxmlReads);
     }
 
     std::string Store(BaseDataElement& element)
@@ -130,4 +165,4 @@ protected:
     }
 };
 
-}  // namespace elementtest
+} // namespace elementtest

@@ -1,15 +1,14 @@
 // Value presentations, colour legends and their colour ranges in the task
 // data model.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "ElementTestSupport.hpp"
 #include "ISOTaskData/ColourLegendElement.hpp"
 #include "ISOTaskData/ValuePresentationElement.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,8 +30,9 @@ TEST_F(PresentationsTest, InsertStatementsAndRowsReadBack)
     rate.SetNumberOfDecimals(2);
     rate.SetUnitDesignator("l/ha");
     rate.SetColourLegendIdRef(5, 1);
-    EXPECT_EQ(Rendered(rate),
-              "INSERT INTO TASKDATA_VPN_ELEMENT_TABLE VALUES (-1, 41, 1, 24, -5, 0.001000000, 2, 'l/ha', 1, 5);");
+    EXPECT_EQ(
+        Rendered(rate),
+        "INSERT INTO TASKDATA_VPN_ELEMENT_TABLE VALUES (-1, 41, 1, 24, -5, 0.001000000, 2, 'l/ha', 1, 5);");
     // Made through the setters without the values a file must give.
     ValuePresentationElement bare;
     bare.SetElementTypeAndId(41, -2);
@@ -42,12 +42,13 @@ TEST_F(PresentationsTest, InsertStatementsAndRowsReadBack)
     ColourLegendElement legend;
     legend.SetElementTypeAndId(5, 1);
     legend.SetParentTypeAndId(24, 1);
-    EXPECT_EQ(Rendered(legend), "INSERT INTO TASKDATA_CLD_ELEMENT_TABLE VALUES (1, 5, 1, 24, '_QB_DB_N_D_');");
+    EXPECT_EQ(Rendered(legend),
+              "INSERT INTO TASKDATA_CLD_ELEMENT_TABLE VALUES (1, 5, 1, 24, '_QB_DB_N_D_');");
     ColourRangeElement range;
     range.SetElementTypeAndId(6, 1);
     range.SetParentTypeAndId(5, 1);
     range.SetMinimum(-5);
-    range.SetMaximum(-10);  // not compared with the minimum
+    range.SetMaximum(-10); // not compared with the minimum
     range.SetColour(12);
     EXPECT_EQ(Rendered(range), "INSERT INTO TASKDATA_CRG_ELEMENT_TABLE VALUES (1, 6, 1, 5, -5, -10, 12);");
     for (BaseDataElement* element : std::vector<BaseDataElement*>{&rate, &bare, &legend, &range})
@@ -74,42 +75,61 @@ TEST_F(PresentationsTest, InsertStatementsAndRowsReadBack)
     EXPECT_EQ(legends[0]->GetColourRanges()[0]->GetColour().value, 12);
 
     // A presentation without offset, scale or decimals writes none of them.
-    EXPECT_EQ(Export(), Document("<CLD A=\"CLD0\"><CRG A=\"-5\" B=\"-10\" C=\"12\" /></CLD>"
-                                 "<VPN A=\"VPN-0\" B=\"-5\" C=\"0.001000000\" D=\"2\" E=\"l/ha\" F=\"CLD0\" />"
-                                 "<VPN A=\"VPN-1\" />"));
+    EXPECT_EQ(Export(),
+              Document("<CLD A=\"CLD0\"><CRG A=\"-5\" B=\"-10\" C=\"12\" /></CLD>"
+                       "<VPN A=\"VPN-0\" B=\"-5\" C=\"0.001000000\" D=\"2\" E=\"l/ha\" F=\"CLD0\" />"
+                       "<VPN A=\"VPN-1\" />"));
 }
 
 TEST_F(PresentationsTest, ReadingEachKind)
 {
     struct Case {
         const char* name;
-        std::string attributes;  // of a VPN, or a whole element when it starts with '<'
-        std::vector<std::string> messages;  // empty: accepted
-        std::string exported = {};          // accepted: the element as written back
+        std::string attributes;            // of a VPN, or a whole element when it starts with '<'
+        std::vector<std::string> messages; // empty: accepted
+        std::string exported = {};         // accepted: the element as written back
     };
     const std::string e32(32, 'u');
     const std::vector<Case> cases = {
-        {"lowest offset", "B=\"-2147483648\" C=\"1\" D=\"0\"", {},
+        {"lowest offset",
+         "B=\"-2147483648\" C=\"1\" D=\"0\"",
+         {},
          "<VPN A=\"VPN0\" B=\"-2147483648\" C=\"1.000000000\" D=\"0\" />"},
-        {"highest offset", "B=\"2147483647\" C=\"1\" D=\"0\"", {},
+        {"highest offset",
+         "B=\"2147483647\" C=\"1\" D=\"0\"",
+         {},
          "<VPN A=\"VPN0\" B=\"2147483647\" C=\"1.000000000\" D=\"0\" />"},
-        {"offset past 32 bits", "B=\"2147483648\" C=\"1\" D=\"0\"", {"0 41 B attribute invalid / out of range 1"}},
-        {"offset with a fraction", "B=\"12.7\" C=\"1\" D=\"0\"", {}, "<VPN A=\"VPN0\" B=\"12\" C=\"1.000000000\" D=\"0\" />"},
+        {"offset past 32 bits",
+         "B=\"2147483648\" C=\"1\" D=\"0\"",
+         {"0 41 B attribute invalid / out of range 1"}},
+        {"offset with a fraction",
+         "B=\"12.7\" C=\"1\" D=\"0\"",
+         {},
+         "<VPN A=\"VPN0\" B=\"12\" C=\"1.000000000\" D=\"0\" />"},
         {"offset with a letter", "B=\"12a\" C=\"1\" D=\"0\"", {"0 41 B attribute invalid / out of range 1"}},
-        {"smallest scale", "B=\"0\" C=\"0.000000001\" D=\"0\"", {},
+        {"smallest scale",
+         "B=\"0\" C=\"0.000000001\" D=\"0\"",
+         {},
          "<VPN A=\"VPN0\" B=\"0\" C=\"0.000000001\" D=\"0\" />"},
-        {"largest scale", "B=\"0\" C=\"100000000\" D=\"0\"", {},
+        {"largest scale",
+         "B=\"0\" C=\"100000000\" D=\"0\"",
+         {},
          "<VPN A=\"VPN0\" B=\"0\" C=\"100000000.000000000\" D=\"0\" />"},
         {"scale 0", "B=\"0\" C=\"0\" D=\"0\"", {"0 41 C attribute invalid / out of range 1"}},
-        {"scale past the largest", "B=\"0\" C=\"100000000.5\" D=\"0\"", {"0 41 C attribute invalid / out of range 1"}},
+        {"scale past the largest",
+         "B=\"0\" C=\"100000000.5\" D=\"0\"",
+         {"0 41 C attribute invalid / out of range 1"}},
         {"scale abc", "B=\"0\" C=\"abc\" D=\"0\"", {"0 41 C attribute invalid / out of range 1"}},
         {"7 decimals", "B=\"0\" C=\"1\" D=\"7\"", {}, "<VPN A=\"VPN0\" B=\"0\" C=\"1.000000000\" D=\"7\" />"},
         {"8 decimals", "B=\"0\" C=\"1\" D=\"8\"", {"0 41 D attribute invalid / out of range 1"}},
         {"-1 decimals", "B=\"0\" C=\"1\" D=\"-1\"", {"0 41 D attribute invalid / out of range 1"}},
-        {"unit of 32", "B=\"0\" C=\"1\" D=\"0\" E=\"" + e32 + "\"", {},
+        {"unit of 32",
+         "B=\"0\" C=\"1\" D=\"0\" E=\"" + e32 + "\"",
+         {},
          "<VPN A=\"VPN0\" B=\"0\" C=\"1.000000000\" D=\"0\" E=\"" + e32 + "\" />"},
         {"unit of 33", "B=\"0\" C=\"1\" D=\"0\" E=\"" + e32 + "u\"", {"0 41 E attribute is too long 1"}},
-        {"legend of a product's id", "B=\"0\" C=\"1\" D=\"0\" F=\"PDT0\"",
+        {"legend of a product's id",
+         "B=\"0\" C=\"1\" D=\"0\" F=\"PDT0\"",
          {"0 41 F attribute can't be read from XML file 1"}},
         {"nothing but the id",
          "",
@@ -117,22 +137,20 @@ TEST_F(PresentationsTest, ReadingEachKind)
           "0 41 D attribute can't be read from XML file 1"}},
         {"legend without a default colour", "<CLD A=\"CLD0\"/>", {}, "<CLD A=\"CLD0\" />"},
         {"legend colour past 8 bits", "<CLD A=\"CLD0\" B=\"300\"/>", {}, "<CLD A=\"CLD0\" B=\"44\" />"},
-        {"range without a colour", "<CLD A=\"CLD0\"><CRG A=\"1\" B=\"2\"/></CLD>",
+        {"range without a colour",
+         "<CLD A=\"CLD0\"><CRG A=\"1\" B=\"2\"/></CLD>",
          {"0 6 C attribute can't be read from XML file 0"}},
-        {"range with the minimum above the maximum", "<CLD A=\"CLD0\"><CRG A=\"-5\" B=\"-10\" C=\"1\"/></CLD>", {},
+        {"range with the minimum above the maximum",
+         "<CLD A=\"CLD0\"><CRG A=\"-5\" B=\"-10\" C=\"1\"/></CLD>",
+         {},
          "<CLD A=\"CLD0\"><CRG A=\"-5\" B=\"-10\" C=\"1\" /></CLD>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearElements();
-        const std::string element =
-            !c.attributes.empty() && c.attributes[0] == '<' ? c.attributes : "<VPN A=\"VPN0\" " + c.attributes + "/>";
-        const auto outcome = ImportTaskDataXml(Document(element));
-        EXPECT_EQ(Messages(TakeImportErrors()), c.messages);
-        EXPECT_EQ(outcome.parsed, c.messages.empty());
-        if (c.messages.empty()) {
-            EXPECT_EQ(Export(), Document(c.exported));
-        }
+        const std::string element = !c.attributes.empty() && c.attributes[0] == '<'
+                                        ? c.attributes
+                                        : "<VPN A=\"VPN0\" " + c.attributes + "/>";
+        ExpectReading(element, c.messages, c.exported);
     }
 }
 
@@ -142,7 +160,8 @@ TEST_F(PresentationsTest, LegendsAreCheckedAfterTheImport)
     EXPECT_TRUE(missing.parsed);
     EXPECT_FALSE(missing.referencesOk);
     EXPECT_EQ(Messages(TakeImportErrors()),
-              std::vector<std::string>{"2 41 Missing or invalid reference within attribute F, ColourLegendIdRef 1"});
+              std::vector<std::string>{
+                  "2 41 Missing or invalid reference within attribute F, ColourLegendIdRef 1"});
     const auto found = ImportTaskDataXml(Document("<CLD A=\"CLD3\"/>"));
     EXPECT_TRUE(found.parsed);
     EXPECT_TRUE(found.referencesOk);
@@ -156,30 +175,18 @@ TEST_F(PresentationsTest, LegendsAreCheckedAfterTheImport)
 // and out again byte for byte, and read by an independent reader.
 TEST_F(PresentationsTest, FileRoundTripsByteForByte)
 {
-    const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/PresentationsRoundTrip.xml");
-    ASSERT_FALSE(fixture.empty());
-    const auto outcome = ImportTaskDataXml(fixture);
-    ASSERT_TRUE(outcome.parsed);
-    EXPECT_TRUE(outcome.referencesOk);
-    EXPECT_TRUE(TakeImportErrors().empty());
-    EXPECT_EQ(Export(), fixture);
+    ExpectRoundTrip(
+        "PresentationsRoundTrip.xml",
+        "ColourLegend DefaultColor=3 ColourRange=[MinimumValue=-5 MaximumValue=0 Colour=12; MinimumValue=1 "
+        "MaximumValue=100 Colour=2; MinimumValue=101 MaximumValue=2147483647 Colour=10]\n"
+        "ColourLegend \n"
+        "ValuePresentation Offset=-2147483648 Scale=0.001 NumberOfDecimals=2 UnitDesignator=l/ha "
+        "ColourLegendIdRef=CLD0\n"
+        "ValuePresentation Offset=2147483647 Scale=100000000 NumberOfDecimals=7\n"
+        "ValuePresentation Offset=0 Scale=1e-9 NumberOfDecimals=0\n");
     EXPECT_EQ(PythonRows("SELECT ElementIdValue, ParentIdValue, ParentType, Minimum, Colour FROM "
                          "TASKDATA_CRG_ELEMENT_TABLE ORDER BY ElementIdValue DESC"),
               "(-1, 1, 5, b'-5', b'12')\n(-2, 1, 5, b'1', b'2')\n(-3, 1, 5, b'101', b'10')\n");
-    const std::string exported = FSHostPath(ExportPath());
-    EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(exported)).c_str()), 0);
-
-    const std::string isoxml = IsoxmlModules();
-    if (isoxml.empty())
-        GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
-    EXPECT_EQ(IsoxmlRead(isoxml, exported),
-              "ColourLegend DefaultColor=3 ColourRange=[MinimumValue=-5 MaximumValue=0 Colour=12; MinimumValue=1 "
-              "MaximumValue=100 Colour=2; MinimumValue=101 MaximumValue=2147483647 Colour=10]\n"
-              "ColourLegend \n"
-              "ValuePresentation Offset=-2147483648 Scale=0.001 NumberOfDecimals=2 UnitDesignator=l/ha "
-              "ColourLegendIdRef=CLD0\n"
-              "ValuePresentation Offset=2147483647 Scale=100000000 NumberOfDecimals=7\n"
-              "ValuePresentation Offset=0 Scale=1e-9 NumberOfDecimals=0\n");
 }
 
-}  // namespace
+} // namespace
