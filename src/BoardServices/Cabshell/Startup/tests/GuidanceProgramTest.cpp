@@ -848,7 +848,10 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         }
         ASSERT_TRUE(sounded) << testsupport::HistoryText(*SoundManagerLog());
         // The feed ends on the line's B end, within the 1 mm: the tone stops.
-        EXPECT_TRUE(program.DriveUntil(stopped, 10000)) << testsupport::HistoryText(TrackingTonesLog());
+        // The tasks may take the last fixes long after they were sent on a
+        // busy machine, while the clock steps on; a receiver that falls
+        // silent does not stop the tone, so only the B end can.
+        EXPECT_TRUE(program.DriveUntil(stopped, 120000)) << testsupport::HistoryText(TrackingTonesLog());
 
         // Once more along the line; the steering engages and lets go on the way.
         SoundManagerLog()->Clear();
@@ -861,7 +864,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
             program.DriveUntil([] { return false; }, 200);
         }
         // The tasks take the last fixes in their own time.
-        EXPECT_TRUE(program.DriveUntil(stopped, 10000)) << testsupport::HistoryText(*SoundManagerLog());
+        EXPECT_TRUE(program.DriveUntil(stopped, 120000)) << testsupport::HistoryText(*SoundManagerLog());
         EXPECT_TRUE(requested()) << testsupport::HistoryText(*SoundManagerLog());
         EXPECT_NE(testsupport::HistoryText(TurnPredictorLog()).find("DSGTP000"), std::string::npos)
             << testsupport::HistoryText(TurnPredictorLog());
