@@ -15,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BR_BoundaryCollectionUtils.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -168,11 +170,10 @@ void EnsureSpatial()
     (void)done;
 }
 
-// A ring of points metres east and north of A.
-SpatialPart* AddRing(SpatialShape& shape, const std::vector<std::pair<double, double>>& metres)
+// A ring of points metres east and north of A as the boundary's polygon.
+void AddRing(BR_Boundary* boundary, const std::vector<std::pair<double, double>>& metres)
 {
-    SpatialPart* part = nullptr;
-    shape.AddPart(part);
+    SpatialPart* part = boundary->GetPolygonPart();
     for (const auto& [east, north] : metres) {
         GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
         PointA().OffsetBy(p, north * 1000.0, east * 1000.0);
@@ -183,8 +184,7 @@ SpatialPart* AddRing(SpatialShape& shape, const std::vector<std::pair<double, do
         part->AddPoint(point);
         point->SetXY(longitude, latitude);
     }
-    part->Finalize();
-    return part;
+    boundary->Finalize();
 }
 
 template <typename Body>
@@ -219,19 +219,29 @@ void BM_PerFixCycleInAFieldWithHeadland(benchmark::State& state)
             }
     };
     GeographicProjection geographic;
-    SpatialShape exteriorShape(0, &geographic), headlandShape(1, &geographic);
-    BR_Boundary exterior(BR_Boundary::EXTERIOR, false,
-                         AddRing(exteriorShape, {{-100, -50}, {100, -50}, {100, 150}, {-100, 150}}));
-    BR_Boundary headland(BR_Boundary::EXTERIOR_HEADLAND, false,
-                         AddRing(headlandShape, {{-80, -30}, {80, -30}, {80, 130}, {-80, 130}}));
     BR_BoundaryCollection collection;
-    collection.Add(&exterior);
-    collection.Add(&headland);
+    collection.CreateLayer(&geographic);
+    BR_Boundary* exterior = collection.CreateBoundaryOfType(BR_Boundary::BOUNDARY_TYPE_EXTERIOR);
+    AddRing(exterior, {{-100, -50}, {100, -50}, {100, 150}, {-100, 150}});
+    BR_Boundary* headland = collection.CreateBoundaryOfType(BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND);
+    AddRing(headland, {{-80, -30}, {80, -30}, {80, 130}, {-80, 130}});
+    BR_HeadlandGroup* group = collection.CreateHeadlandGroup();
+    group->SetMode(BR_HeadlandGroup::MODE_DRIVEN_EXTERIOR_HEADLAND);
+    collection.SetCurrentHeadlandGroup(group);
+    headland->SetParent(exterior);
+    headland->SetHeadlandGroup(group);
+    headland->SetPassable(true);
+    BR_BoundaryCollectionUtils::RebuildActiveList(collection);
+    GPSPosition southWest;
+    GPSPosition northEast;
+    PointA().OffsetBy(southWest, -50000.0, -100000.0);
+    PointA().OffsetBy(northEast, 150000.0, 100000.0);
     BR_MinimumBoundingRectangle rectangle;
-    PointA().OffsetBy(rectangle.lowerLeft, -50000.0, -100000.0);
-    PointA().OffsetBy(rectangle.upperRight, 150000.0, 100000.0);
-    collection.SetExtent(rectangle);
-    BR_BoundaryCollectionHolder holder{&collection};
+    rectangle.IncludePosition(southWest);
+    rectangle.IncludePosition(northEast);
+    collection.SetBoundingRectangle(rectangle);
+    collection.SetVersion(1);
+    BoundaryCollectionHandle holder{&collection};
 
     // The task's initialisation waits for the business logic's.
     GetSyncComponent();

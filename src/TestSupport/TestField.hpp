@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BR_BoundaryCollectionUtils.hpp"
+#include "RepresentationSystem/BaseNumber.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "SpatialLibrary/GeographicProjection.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
@@ -48,40 +51,77 @@ inline GPSPosition AtHeading(const Metres& m, float heading)
 // one polygon part in longitude and latitude per boundary.
 class TestField {
 public:
-    BR_Boundary* Add(std::uint32_t type, bool passable, const Ring& ring)
+    // A boundary of the test's own list, outside any collection.
+    BR_Boundary* Add(std::uint8_t type, bool passable, const Ring& ring)
     {
-        auto shape = std::make_unique<SpatialShape>(std::uint32_t(m_shapes.size()), &m_projection);
+        m_shapes.push_back(std::make_unique<SpatialShape>(std::uint32_t(m_shapes.size()), &m_projection));
         SpatialPart* part = nullptr;
-        shape->AddPart(part);
-        for (const Metres& m : ring) {
-            IPoint* point = nullptr;
-            part->AddPoint(point);
-            point->SetXY(Longitude(m), Latitude(m));
-        }
-        if (ring.size() >= 3)
-            part->Finalize();
-        m_shapes.push_back(std::move(shape));
-        m_boundaries.push_back(std::make_unique<BR_Boundary>(type, passable, part));
+        m_shapes.back()->AddPart(part);
+        m_boundaries.push_back(std::make_unique<BR_Boundary>(m_shapes.back().get()));
         m_list.push_back(m_boundaries.back().get());
+        Build(*m_list.back(), type, passable, ring);
         return m_list.back();
     }
     // A boundary without a shape, as a damaged recording may give.
-    BR_Boundary* AddWithoutPart(std::uint32_t type)
+    BR_Boundary* AddWithoutPart(std::uint8_t type)
     {
-        m_boundaries.push_back(std::make_unique<BR_Boundary>(type, false));
+        m_boundaries.push_back(std::make_unique<BR_Boundary>(nullptr));
+        m_boundaries.back()->SetBoundaryType(type);
         m_list.push_back(m_boundaries.back().get());
         return m_list.back();
     }
     void AddNull() { m_list.push_back(nullptr); }
 
+    // A boundary of a real collection, whose layer is made in this field's
+    // projection when it has none yet.
+    BR_Boundary* AddTo(BR_BoundaryCollection& collection, std::uint8_t type, bool passable, const Ring& ring)
+    {
+        if (collection.GetLayer() == nullptr)
+            collection.CreateLayer(&m_projection);
+        BR_Boundary* boundary = collection.CreateBoundaryOfType(type);
+        if (boundary != nullptr)
+            Build(*boundary, type, passable, ring);
+        return boundary;
+    }
+
+    // What the recording task does before it publishes a change.
+    static void Report(BR_BoundaryCollection& collection)
+    {
+        BR_BoundaryCollectionUtils::RebuildActiveList(collection);
+        BR_BoundaryCollectionUtils::RebuildBoundingRectangle(collection);
+        BR_BoundaryCollectionUtils::ComputeAreas(collection);
+        collection.SetVersion(collection.GetVersion() + 1);
+    }
+
     const std::vector<BR_Boundary*>& List() const { return m_list; }
     // The bounding rectangle of every boundary.
-    BR_MinimumBoundingRectangle Rectangle(const Metres& lowerLeft, const Metres& upperRight) const
+    BR_MinimumBoundingRectangle Rectangle(const Metres& southWest, const Metres& northEast) const
     {
         BR_MinimumBoundingRectangle r;
-        r.lowerLeft = At(lowerLeft);
-        r.upperRight = At(upperRight);
+        r.IncludePoint(Longitude(southWest), Latitude(southWest));
+        r.IncludePoint(Longitude(northEast), Latitude(northEast));
         return r;
+    }
+
+private:
+    // The ring's points, the search grid and the area's sign, as a finished
+    // recording leaves them.
+    static void Build(BR_Boundary& boundary, std::uint8_t type, bool passable, const Ring& ring)
+    {
+        boundary.SetBoundaryType(type);
+        boundary.SetPassable(passable);
+        IPolygonPart* part = boundary.GetPolygonPart();
+        for (const Metres& m : ring) {
+            IPoint* point = nullptr;
+            part->AddPoint(point);
+            point->SetXY(Longitude(m), Latitude(m));
+        }
+        if (ring.size() >= 3) {
+            boundary.Finalize();
+            BaseNumber area;
+            BaseNumber perimeter;
+            boundary.GetMeasures(area, perimeter);
+        }
     }
 
 private:
@@ -103,11 +143,11 @@ struct LField {
 
     void AddTo(TestField& field) const
     {
-        field.Add(BR_Boundary::EXTERIOR, false, exterior);
-        field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, exteriorHeadland);
-        field.Add(BR_Boundary::INTERIOR, true, passable);
-        field.Add(BR_Boundary::INTERIOR, false, pond);
-        field.Add(BR_Boundary::INTERIOR_HEADLAND, false, pondHeadland);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, exterior);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND, false, exteriorHeadland);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR, true, passable);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR, false, pond);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR_HEADLAND, false, pondHeadland);
     }
 };
 
@@ -118,11 +158,18 @@ struct SquareField {
     Ring exterior{{-100, -50}, {100, -50}, {100, 150}, {-100, 150}};
     Ring headland{{-80, -30}, {80, -30}, {80, 130}, {-80, 130}};
 
+    // The exterior and its headland in the collection's current headland
+    // group, reported as the recording task reports a change.
     void AddTo(TestField& field, BR_BoundaryCollection& collection) const
     {
-        collection.Add(field.Add(BR_Boundary::EXTERIOR, false, exterior));
-        collection.Add(field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, headland));
-        collection.SetExtent(field.Rectangle(exterior[0], exterior[2]));
+        BR_Boundary* outer = field.AddTo(collection, BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, exterior);
+        BR_Boundary* strip = field.AddTo(collection, BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND, true, headland);
+        BR_HeadlandGroup* group = collection.CreateHeadlandGroup();
+        group->SetMode(BR_HeadlandGroup::MODE_DRIVEN_EXTERIOR_HEADLAND);
+        collection.SetCurrentHeadlandGroup(group);
+        strip->SetParent(outer);
+        strip->SetHeadlandGroup(group);
+        TestField::Report(collection);
     }
 
     static MachineDimensions Machine()

@@ -1,113 +1,100 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <string>
 
-#include "GPSDataObject/GPSPosition.hpp"
+#include "BoundaryRecording/BR_MinimumBoundingRectangle.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 
-// One recorded boundary of a field. Its shape is one polygon part that the
-// boundary does not own: whoever builds the boundary keeps the part alive
-// for as long as the boundary is in a collection.
+class BaseNumber;
+class BR_HeadlandGroup;
+
+// One boundary polygon of a field: its points are part 0 of a shape that the
+// collection's layer owns; the boundary only refers to it.
 class BR_Boundary {
 public:
-    static constexpr std::uint32_t EXTERIOR = 0;
-    static constexpr std::uint32_t EXTERIOR_HEADLAND = 1;
-    static constexpr std::uint32_t INTERIOR = 2;
-    static constexpr std::uint32_t INTERIOR_HEADLAND = 3;
+    static constexpr std::uint8_t BOUNDARY_TYPE_EXTERIOR = 0;
+    static constexpr std::uint8_t BOUNDARY_TYPE_EXTERIOR_HEADLAND = 1;
+    static constexpr std::uint8_t BOUNDARY_TYPE_INTERIOR = 2;
+    static constexpr std::uint8_t BOUNDARY_TYPE_INTERIOR_HEADLAND = 3;
+    // What a stored type code that is none of the four reads back as.
+    static constexpr std::uint8_t BOUNDARY_TYPE_INVALID = 255;
 
-    BR_Boundary(std::uint32_t type, bool passable, const IPolygonPart* part = nullptr);
+    // Signal type of a boundary with no recorded differential type.
+    static constexpr std::int32_t SIGNAL_TYPE_NONE = 9;
+    static constexpr std::uint16_t SIGNAL_CODE_FLAGGED = 5124;
+    static constexpr std::uint16_t SIGNAL_CODE_UNKNOWN = 5123;
 
-    std::uint32_t GetBoundaryType() const { return m_boundaryType; }
-    bool IsPassable() const { return m_passable; }
-    // None for a boundary without a shape.
-    const IPolygonPart* GetPolygonPart() const { return m_part; }
+    // A boundary of less area (square feet) is not stored.
+    static constexpr double kSmallestArea = 0.5;
+
+    explicit BR_Boundary(IShape* shape);
+    virtual ~BR_Boundary();
+    BR_Boundary(const BR_Boundary&) = delete;
+    BR_Boundary& operator=(const BR_Boundary&) = delete;
+
+    std::uint8_t GetBoundaryType() const { return type; }
+    void SetBoundaryType(std::uint8_t value) { type = value; }
+    bool IsHeadland() const
+    {
+        return type == BOUNDARY_TYPE_EXTERIOR_HEADLAND || type == BOUNDARY_TYPE_INTERIOR_HEADLAND;
+    }
+    const std::string& GetName() const { return name; }
+    void SetName(const std::string& value) { name = value; }
+    IShape* GetShape() const { return shape; }
+    // Part 0 of the shape; none without a shape or a part.
+    IPolygonPart* GetPolygonPart() const;
+
+    bool IsPassable() const { return passable; }
+    void SetPassable(bool value) { passable = value; }
+    BR_Boundary* GetParent() const { return parent; }
+    void SetParent(BR_Boundary* value) { parent = value; }
+    BR_HeadlandGroup* GetHeadlandGroup() const { return headlandGroup; }
+    void SetHeadlandGroup(BR_HeadlandGroup* value) { headlandGroup = value; }
+    bool GetUseDrivenHeadland() const { return useDrivenHeadland; }
+    void SetUseDrivenHeadland(bool value) { useDrivenHeadland = value; }
+    bool IsBeingRecorded() const { return beingRecorded; }
+    void SetBeingRecorded(bool value) { beingRecorded = value; }
+    // The sign of the ring's area at the last measurement: counter-clockwise.
+    bool HasPositiveArea() const { return positiveArea; }
+    void SetPositiveArea(bool value) { positiveArea = value; }
+    std::int32_t GetSignalType() const { return signalType; }
+    void SetSignalType(std::int32_t value) { signalType = value; }
+    bool GetSignalCodeFlag() const { return signalCodeFlag; }
+    void SetSignalCodeFlag(bool value) { signalCodeFlag = value; }
+    std::uint8_t GetIndex() const { return index; }
+    void SetIndex(std::uint8_t value) { index = value; }
+    bool IsValid() const { return valid; }
+
+    bool IsEmpty() const;
+    void ClearPoints();
+    // Builds every part's search grid: SC_SUCCESS only when every part took it.
+    std::uint32_t Finalize();
     bool ContainsPoint(const IPoint* point) const;
-    // The ring runs counter-clockwise.
-    bool HasPositiveArea() const { return m_positiveArea; }
+    // The absolute area (square feet) and perimeter (feet) of part 0, measured
+    // in a local projection at its first point; also records the area's sign.
+    std::uint32_t GetMeasures(BaseNumber& area, BaseNumber& perimeter);
+    bool IsLargeEnough();
+    BR_MinimumBoundingRectangle GetBoundingRectangle() const;
+
+    // The codes of the stored attribute columns.
+    std::uint8_t GetTypeCode() const;
+    static std::uint8_t TypeFromCode(std::uint8_t code);
+    std::uint16_t GetSignalCode() const;
+    void SetSignalFromCode(std::uint16_t code);
 
 private:
-    std::uint32_t m_boundaryType;
-    bool m_passable;
-    const IPolygonPart* m_part;
-    bool m_positiveArea = false;
+    std::uint8_t type = BOUNDARY_TYPE_EXTERIOR;
+    std::string name = "Uninitialized";
+    IShape* shape;
+    BR_Boundary* parent = nullptr;
+    BR_HeadlandGroup* headlandGroup = nullptr;
+    bool passable = false;
+    bool useDrivenHeadland = true;
+    bool beingRecorded = false;
+    bool positiveArea = false;
+    std::int32_t signalType = SIGNAL_TYPE_NONE;
+    bool signalCodeFlag = false;
+    std::uint8_t index = 255;
+    bool valid = false;
 };
-
-// The bounding rectangle of a collection: its south-west and north-east corners.
-struct BR_MinimumBoundingRectangle {
-    GPSPosition lowerLeft;
-    GPSPosition upperRight;
-};
-
-// One set of headland boundaries of a field. Guidance reads whether the
-// operator asked to be alerted when the machine nears it.
-class BR_HeadlandGroup {
-public:
-    std::uint8_t GetHeadlandAlert() const { return m_headlandAlert; }
-    void SetHeadlandAlert(std::uint8_t alert) { m_headlandAlert = alert; }
-
-private:
-    std::uint8_t m_headlandAlert = 0;  // 1 = alert set
-};
-
-// A field's boundaries with the counter that changes with every edit.
-class BR_BoundaryCollection {
-public:
-    const std::vector<BR_Boundary*>& GetBoundaries() const { return m_boundaries; }
-    std::int32_t GetVersion() const { return m_version; }
-    const BR_MinimumBoundingRectangle& GetExtent() const { return m_extent; }
-
-    // The boundary list does not own its boundaries.
-    void Add(BR_Boundary* boundary)
-    {
-        m_boundaries.push_back(boundary);
-        ++m_version;
-    }
-    void SetExtent(const BR_MinimumBoundingRectangle& rectangle) { m_extent = rectangle; }
-
-    // The collection owns its headland groups; none is current until one is chosen.
-    BR_HeadlandGroup* CreateHeadlandGroup()
-    {
-        m_headlandGroups.push_back(std::make_unique<BR_HeadlandGroup>());
-        return m_headlandGroups.back().get();
-    }
-    // None when the field has no headland.
-    const BR_HeadlandGroup* GetCurrentHeadlandGroup() const { return m_currentHeadlandGroup; }
-    void SetCurrentHeadlandGroup(BR_HeadlandGroup* group) { m_currentHeadlandGroup = group; }
-
-private:
-    std::vector<BR_Boundary*> m_boundaries;
-    std::int32_t m_version = 0;
-    BR_MinimumBoundingRectangle m_extent;
-    std::vector<std::unique_ptr<BR_HeadlandGroup>> m_headlandGroups;
-    BR_HeadlandGroup* m_currentHeadlandGroup = nullptr;
-};
-
-// What MT_BOUNDARY_DATA_CHANGED points at: the recording task's current
-// collection, null while the field has none.
-struct BR_BoundaryCollectionHolder {
-    BR_BoundaryCollection* collection = nullptr;
-};
-
-// Scoped read access to the holder's collection. The recording task is the
-// only writer and runs no edits yet, so access is never refused.
-class BR_BoundaryCollectionAccess {
-public:
-    BR_BoundaryCollectionAccess(const BR_BoundaryCollectionHolder* holder, bool /*force*/)
-        : m_collection(holder != nullptr ? holder->collection : nullptr)
-    {
-    }
-    BR_BoundaryCollectionAccess(const BR_BoundaryCollectionAccess&) = delete;
-    BR_BoundaryCollectionAccess& operator=(const BR_BoundaryCollectionAccess&) = delete;
-
-    const BR_BoundaryCollection* GetCollection() const { return m_collection; }
-
-private:
-    const BR_BoundaryCollection* m_collection;
-};
-
-// Sent to the boundary recording task's subscribers when the collection
-// changed: the holder's address at byte 24 (every task shares one address
-// space; pointer-wide, laid out as a data-object update).
-constexpr std::uint32_t MT_BOUNDARY_DATA_CHANGED = 0x0201004C;

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BR_BoundaryCollectionAccess.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
@@ -292,12 +293,12 @@ void GDRBLAllModes::HandleBoundaryDataChanged(const IPCMessage& m)
 {
     const std::uint8_t wasOn = m_headlandAlertOn;
     {
-        const auto* holder =
-            static_cast<const BR_BoundaryCollectionHolder*>(m.As<IPCDataObjectUpdateMessage>().DataObject);
-        BR_BoundaryCollectionAccess access(holder, false);
+        auto* handle =
+            static_cast<BoundaryCollectionHandle*>(const_cast<void*>(m.As<IPCDataObjectUpdateMessage>().DataObject));
+        BR_BoundaryCollectionAccess access(handle, 0);
         const BR_BoundaryCollection* collection = access.GetCollection();
         if (collection != nullptr && collection->GetCurrentHeadlandGroup() != nullptr)
-            m_headlandAlertOn = collection->GetCurrentHeadlandGroup()->GetHeadlandAlert() != 0 ? 1 : 0;
+            m_headlandAlertOn = collection->GetCurrentHeadlandGroup()->GetUseAsTurnPredictor() != 0 ? 1 : 0;
     }
     if (m_headlandAlertOn != 0) {
         // The headland alert and the turn predictor would both warn of the same headland.

@@ -64,8 +64,8 @@ bool BoundaryIntersectionFinder::FindStraight(const PathStraight& path, PathInte
 {
     const LonLat a = LonLatOf(path.GetPointA());
     const LonLat b = LonLatOf(path.GetPointB());
-    const LonLat c1 = LonLatOf(m_boundingRectangle.lowerLeft);
-    const LonLat c2 = LonLatOf(m_boundingRectangle.upperRight);
+    const LonLat c1 = LonLatOf(m_boundingRectangle.GetSouthWest());
+    const LonLat c2 = LonLatOf(m_boundingRectangle.GetNorthEast());
     LonLat e1, e2;
     if (std::fabs(b.latitude - a.latitude) <= 1e-14) {
         e1 = {c1.longitude, a.latitude};

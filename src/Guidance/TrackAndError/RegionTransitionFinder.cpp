@@ -70,16 +70,16 @@ void RegionTransitionFinder::SetBoundaryCollection(const std::vector<BR_Boundary
             continue;
         }
         switch (boundary->GetBoundaryType()) {
-        case BR_Boundary::EXTERIOR:
+        case BR_Boundary::BOUNDARY_TYPE_EXTERIOR:
             m_exteriorBoundaries.push_back(boundary);
             break;
-        case BR_Boundary::EXTERIOR_HEADLAND:
+        case BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND:
             m_exteriorHeadlands.push_back(boundary);
             break;
-        case BR_Boundary::INTERIOR:
+        case BR_Boundary::BOUNDARY_TYPE_INTERIOR:
             (boundary->IsPassable() ? m_passableInteriors : m_impassableInteriors).push_back(boundary);
             break;
-        case BR_Boundary::INTERIOR_HEADLAND:
+        case BR_Boundary::BOUNDARY_TYPE_INTERIOR_HEADLAND:
             m_interiorHeadlands.push_back(boundary);
             break;
         default:

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BR_BoundaryCollectionAccess.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
@@ -444,13 +446,13 @@ void TrackAndErrorTask::ApplyGear(std::uint32_t newGear)
 
 bool TrackAndErrorTask::IsBoundaryCollectionCurrent() const
 {
-    BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, true);
+    BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, 1);
     return access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == m_boundaryVersion;
 }
 
 void TrackAndErrorTask::UpdateBoundaries()
 {
-    BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, false);
+    BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, 0);
     const BR_BoundaryCollection* collection = access.GetCollection();
     if (collection == nullptr || collection->GetVersion() == m_boundaryVersion)
         return;
@@ -465,9 +467,9 @@ void TrackAndErrorTask::UpdateBoundaries()
         if (boundary == nullptr)
             continue;
         const std::uint32_t type = boundary->GetBoundaryType();
-        if (type == BR_Boundary::EXTERIOR_HEADLAND || type == BR_Boundary::INTERIOR_HEADLAND)
+        if (type == BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND || type == BR_Boundary::BOUNDARY_TYPE_INTERIOR_HEADLAND)
             headlands.push_back(boundary);
-        else if (type == BR_Boundary::INTERIOR && boundary->IsPassable())
+        else if (type == BR_Boundary::BOUNDARY_TYPE_INTERIOR && boundary->IsPassable())
             passables.push_back(boundary);
     }
     m_headlandMonitor.SetBoundaries(extent, headlands);
@@ -478,9 +480,9 @@ void TrackAndErrorTask::UpdateBoundaries()
     for (const BR_Boundary* boundary : list) {
         if (boundary == nullptr)
             continue;
-        if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR)
+        if (boundary->GetBoundaryType() == BR_Boundary::BOUNDARY_TYPE_EXTERIOR)
             m_exteriorBoundaryPresent = 1;
-        else if (boundary->GetBoundaryType() == BR_Boundary::EXTERIOR_HEADLAND)
+        else if (boundary->GetBoundaryType() == BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND)
             m_exteriorHeadlandPresent = 1;
     }
 }
@@ -511,7 +513,7 @@ void TrackAndErrorTask::HandleGPSData(const std::uint8_t* m)
 
 void TrackAndErrorTask::HandleBoundaryDataChanged(const std::uint8_t* m)
 {
-    m_boundaryCollectionHolder = PointerAt24<const BR_BoundaryCollectionHolder>(m);
+    m_boundaryCollectionHolder = PointerAt24<BoundaryCollectionHandle>(m);
     UpdateBoundaries();
 }
 
@@ -973,7 +975,7 @@ bool TrackAndErrorTask::RefreshCollisionData()
     PathIntersectionList handOver;
     bool usable = false;
     {
-        BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, true);
+        BR_BoundaryCollectionAccess access(m_boundaryCollectionHolder, 1);
         if (access.GetCollection() != nullptr && access.GetCollection()->GetVersion() == m_boundaryVersion) {
             m_headlandMonitor.ClassifyIntersections(&handOver);
             m_passableMonitor.ClassifyIntersections(nullptr);

@@ -22,7 +22,7 @@
 #include "TrackAndError/TrackingModeTask.hpp"
 #include "TrackAndError/TransitionMonitor.hpp"
 
-struct BR_BoundaryCollectionHolder;
+struct BoundaryCollectionHandle;
 
 // Sets the task's enabled bit and starts its thread from its task-table row:
 // 0, or 81 when the spawn failed.
@@ -229,8 +229,8 @@ private:
     std::int32_t m_missionAutomationState = 0;
     std::int32_t m_boundaryTurnCount = 0;
     TransitionRecords m_transitionRecords{};
-    std::int32_t m_boundaryVersion = 0;
-    const BR_BoundaryCollectionHolder* m_boundaryCollectionHolder = nullptr;
+    std::uint32_t m_boundaryVersion = 0;
+    BoundaryCollectionHandle* m_boundaryCollectionHolder = nullptr;
     CollisionRecord m_collisionRecord{};
     std::uint8_t m_exteriorBoundaryPresent = 0;
     std::uint8_t m_exteriorHeadlandPresent = 0;

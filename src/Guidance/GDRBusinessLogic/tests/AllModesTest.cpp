@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "BusinessLogicBench.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GDRBusinessLogic/GDRBLAllModes.hpp"
@@ -57,7 +58,7 @@ public:
                     .Put<std::uint8_t>(23, 1)
                     .Put(24, advanced));
     }
-    void Boundaries(const BR_BoundaryCollectionHolder* holder)
+    void Boundaries(const BoundaryCollectionHandle* holder)
     {
         Message(ImageBuilder(Task::MT_BOUNDARY_DATA_CHANGED, 32).Put<const void*>(24, holder));
     }
@@ -68,7 +69,8 @@ private:
 };
 
 // A field's boundary collection whose current headland group has its alert
-// set or not; without a group the field has no headland.
+// (the group's use as turn predictor) set or not; without a group the field
+// has no headland.
 struct Field {
     explicit Field(bool headland)
     {
@@ -76,10 +78,10 @@ struct Field {
             collection.SetCurrentHeadlandGroup(collection.CreateHeadlandGroup());
         holder.collection = &collection;
     }
-    void SetAlert(std::uint8_t alert) { const_cast<BR_HeadlandGroup*>(collection.GetCurrentHeadlandGroup())->SetHeadlandAlert(alert); }
+    void SetAlert(std::uint8_t alert) { collection.GetCurrentHeadlandGroup()->SetUseAsTurnPredictor(alert); }
 
     BR_BoundaryCollection collection;
-    BR_BoundaryCollectionHolder holder;
+    BoundaryCollectionHandle holder;
 };
 
 class AllModesTest : public ::testing::Test {

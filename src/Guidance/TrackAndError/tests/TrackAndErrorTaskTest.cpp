@@ -319,7 +319,7 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
     TestField field;
     BR_BoundaryCollection collection;
     SquareField().AddTo(field, collection);
-    BR_BoundaryCollectionHolder holder{&collection};
+    BoundaryCollectionHandle holder{&collection};
     Send(Command(MT_BOUNDARY_DATA_CHANGED, 24, &holder));
     const MachineDimensions machine = SquareField::Machine();
     Send(Command(MT_MA_MACHINE_OFFSET, 24, machine, 24 + sizeof machine));

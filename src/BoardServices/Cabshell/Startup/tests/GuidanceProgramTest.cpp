@@ -27,7 +27,8 @@
 #include "BDC/BDC_ERID.hpp"
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
-#include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "CopyDataChannel/DebugCommandId.hpp"
@@ -529,8 +530,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     // Declared before the program, which holds pointers into them until it ends.
     TestField field;
     BR_BoundaryCollection collection;
-    SquareField().AddTo(field, collection);
-    BR_BoundaryCollectionHolder holder{&collection};
+    BoundaryCollectionHandle holder{&collection};
     ABLineMaster master;
     {
         ABLineMasterWriter w(&master);
@@ -549,7 +549,9 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
 
-    BR_BoundaryCollectionHolder* boundaries = &holder;
+    // The boundaries' layer comes from the program's spatial library.
+    SquareField().AddTo(field, collection);
+    BoundaryCollectionHandle* boundaries = &holder;
     PostToTrackAndError(MT_BOUNDARY_DATA_CHANGED, 24, &boundaries, sizeof boundaries, 32);
     const MachineDimensions machine = SquareField::Machine();
     PostToTrackAndError(MT_MA_MACHINE_OFFSET, 24, &machine, sizeof machine, 24 + sizeof machine);

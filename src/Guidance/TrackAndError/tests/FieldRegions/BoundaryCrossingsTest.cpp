@@ -93,8 +93,8 @@ TEST_F(CrossingsTest, StraightPassCrossingsAreThoseOfItsWholeLine)
 {
     const LField l;
     TestField field;
-    BR_Boundary* exterior = field.Add(BR_Boundary::EXTERIOR, false, l.exterior);
-    BR_Boundary* strip = field.Add(BR_Boundary::EXTERIOR_HEADLAND, false, l.exteriorHeadland);
+    BR_Boundary* exterior = field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, l.exterior);
+    BR_Boundary* strip = field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND, false, l.exteriorHeadland);
     // The bounding rectangle is the rings' own: the line ends on the north edge.
     Use(field, {0, 0}, {200, 200}, 1);
     const Metres a{50, 175}, b{150, 115};
@@ -160,8 +160,8 @@ TEST_F(CrossingsTest, StraightPassCrossingsAreThoseOfItsWholeLine)
 TEST_F(CrossingsTest, EastWestPassRunsFromCornerToCorner)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, kSquare);
-    field.Add(BR_Boundary::INTERIOR, false, {{-300, 40}, {-250, 40}, {-250, 60}, {-300, 60}});
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR, false, {{-300, 40}, {-250, 40}, {-250, 60}, {-300, 60}});
     Use(field, {-300, 0}, {100, 100}, 1);
     LayPass(*pass, {40, 50}, {60, 50}, 0.0);
     PathIntersectionList out;
@@ -197,7 +197,7 @@ protected:
 
     void SetUp() override
     {
-        field.Add(BR_Boundary::EXTERIOR, false, kSquare);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
         finder.Initialize();
         finder.SetBoundaries(field.Rectangle({0, 0}, {100, 100}), field.List());
     }
@@ -243,8 +243,8 @@ TEST_F(TurnCrossingsTest, CurvedPathsAreNotSearched)
 TEST_F(CrossingsTest, CrossingsAtOnePlaceAreReportedOnce)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, kSquare);
-    field.Add(BR_Boundary::EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
     Use(field, {0, 0}, {100, 100}, 1);
     LayPass(*pass, {50, 20}, {50, 80}, -30000.0);
     PathIntersectionList out;
@@ -257,7 +257,7 @@ TEST_F(CrossingsTest, CrossingsAtOnePlaceAreReportedOnce)
 TEST_F(CrossingsTest, ACrossingAtTheGuidedPointIsStillAhead)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
     Use(field, {0, 0}, {100, 100}, 0);
     LayPass(*pass, {50, 20}, {50, 80}, 0.0);
     PathIntersectionList out;
@@ -287,7 +287,7 @@ TEST_F(CrossingsTest, ACrossingAtTheGuidedPointIsStillAhead)
 TEST_F(CrossingsTest, ACrossingBeforeTheNextPassStartWaitsOutside)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
     Use(field, {0, 0}, {100, 100}, 0);
     LayPass(*pass, {50, 20}, {50, 80}, 0.0);
     auto* turn = dynamic_cast<PathBoundaryTurn*>(manager.GetPath(kList, 1));
@@ -324,7 +324,7 @@ TEST_F(CrossingsTest, ACrossingBeforeTheNextPassStartWaitsOutside)
 TEST_F(CrossingsTest, IdsAreNeverReused)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
     Use(field, {0, 0}, {100, 100}, 1);
     LayPass(*pass, {50, 20}, {50, 80}, 0.0);
     PathIntersectionList first, second;

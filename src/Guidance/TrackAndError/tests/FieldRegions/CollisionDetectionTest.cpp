@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         manager.SetTrackingMode(2);
-        field.Add(BR_Boundary::EXTERIOR, false, kSquare);
+        field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
         rectangle = field.Rectangle({0, 0}, {100, 100});
         finder.Initialize();
         finder.SetBoundaryCollection(field.List());

@@ -45,7 +45,7 @@ protected:
 TEST_F(RegionFinderTest, OutsideTestsOnlyWhenAskedFor)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     finder.SetBoundaryCollection(field.List());
     const GPSPosition outside = At({150, 50});
     EXPECT_EQ(finder.GetRegionKind(outside, kOutsideTests), RegionTransitionFinder::OUTSIDE);
@@ -56,8 +56,8 @@ TEST_F(RegionFinderTest, OutsideTestsOnlyWhenAskedFor)
 TEST_F(RegionFinderTest, WithoutExteriorHeadlandsOnlyInteriorHeadlandsAreHeadland)
 {
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    field.Add(BR_Boundary::INTERIOR_HEADLAND, false, {{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    field.Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR_HEADLAND, false, {{40, 40}, {60, 40}, {60, 60}, {40, 60}});
     finder.SetBoundaryCollection(field.List());
     EXPECT_EQ(finder.GetRegionKind(At({5, 5}), kAllTests), RegionTransitionFinder::FIELD)
         << "near the edge, but there is no headland strip";
@@ -151,8 +151,8 @@ TEST_F(RegionFinderTest, BadBoundariesAreSkippedAndWithoutExteriorNothingIsPlace
 {
     TestField field;
     field.AddNull();
-    field.AddWithoutPart(BR_Boundary::EXTERIOR);
-    field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {100, 0}});
+    field.AddWithoutPart(BR_Boundary::BOUNDARY_TYPE_EXTERIOR);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {100, 0}});
     BoundaryRegionFinderLog().Clear();
     finder.SetBoundaryCollection(field.List());
     EXPECT_FALSE(finder.AreBoundariesValid());
@@ -163,7 +163,7 @@ TEST_F(RegionFinderTest, BadBoundariesAreSkippedAndWithoutExteriorNothingIsPlace
     EXPECT_EQ(finder.GetTransitionAtHeading(At({0, 50}), 90.0, true, kOutsideTests), 0u);
 
     // A good exterior after them makes the collection valid.
-    field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     finder.SetBoundaryCollection(field.List());
     EXPECT_TRUE(finder.AreBoundariesValid());
     EXPECT_EQ(finder.GetTransitionAtHeading(At({0, 50}), 90.0, true, kOutsideTests), 0x100u);
@@ -173,7 +173,7 @@ TEST(RegionFinderWithoutInitialize, PlacesNothing)
 {
     RegionTransitionFinder finder;
     TestField field;
-    field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     finder.SetBoundaryCollection(field.List());
     EXPECT_EQ(finder.GetRegionKind(At({50, 50}), kAllTests), RegionTransitionFinder::UNDETERMINED);
     EXPECT_EQ(finder.GetTransitionAtHeading(At({0, 50}), 90.0, true, kOutsideTests), 0u);
@@ -182,11 +182,11 @@ TEST(RegionFinderWithoutInitialize, PlacesNothing)
 TEST(BoundaryTest, PositiveAreaForCounterClockwiseRings)
 {
     TestField field;
-    const BR_Boundary* ccw = field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    const BR_Boundary* cw = field.Add(BR_Boundary::EXTERIOR, false, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+    const BR_Boundary* ccw = field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const BR_Boundary* cw = field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
     EXPECT_TRUE(ccw->HasPositiveArea());
     EXPECT_FALSE(cw->HasPositiveArea());
-    EXPECT_FALSE(field.AddWithoutPart(BR_Boundary::EXTERIOR)->HasPositiveArea());
+    EXPECT_FALSE(field.AddWithoutPart(BR_Boundary::BOUNDARY_TYPE_EXTERIOR)->HasPositiveArea());
 }
 
 } // namespace
