@@ -42,7 +42,7 @@ public:
     const std::string& GetName() const { return name; }
     void SetName(const std::string& value) { name = value; }
     IShape* GetShape() const { return shape; }
-    // Part 0 of the shape; none without a shape or a part.
+    // The shape's first part; none without a shape or a part.
     IPolygonPart* GetPolygonPart() const;
 
     bool IsPassable() const { return passable; }

@@ -27,11 +27,11 @@ constexpr const char* kBoundaryNameID = "BoundaryNameID";
 constexpr const char* kParentBoundaryID = "ParentBoundaryID";
 constexpr const char* kHeadlandLookupID = "HeadlandLookupID";
 constexpr const char* kSignalType = "SignalType";
-struct ColumnSpec {
+struct ColumnLayout {
     const char* name;
     std::uint8_t type;
 };
-constexpr ColumnSpec kColumns[] = {{kBoundaryType, kColumnTypeU8},
+constexpr ColumnLayout kColumns[] = {{kBoundaryType, kColumnTypeU8},
                                    {kBoundaryNameID, kColumnTypeU8},
                                    {kParentBoundaryID, kColumnTypeU8},
                                    {kHeadlandLookupID, kColumnTypeU8},

@@ -119,7 +119,7 @@ TEST(BoundingRectangle, IncludesOtherRectanglesAndOnlySetPositions)
 
 // ---- Validity and the active list ---------------------------------------------
 
-struct Spec {
+struct Given {
     std::uint8_t type;
     bool passable = false;
     const char* name = "Pond";
@@ -131,9 +131,9 @@ struct Spec {
 
 constexpr std::int32_t kNoGroup = -100;
 
-// The boundaries of the specs in order, every headland in the current group
+// The boundaries given, in order, every headland in the current group
 // unless it says otherwise.
-void Build(Collection& c, const std::vector<Spec>& specs, std::int32_t groupMode)
+void Build(Collection& c, const std::vector<Given>& givens, std::int32_t groupMode)
 {
     BR_HeadlandGroup* current = nullptr;
     BR_HeadlandGroup* other = c.collection.CreateHeadlandGroup();
@@ -143,8 +143,8 @@ void Build(Collection& c, const std::vector<Spec>& specs, std::int32_t groupMode
         c.collection.SetCurrentHeadlandGroup(current);
     }
     std::vector<BR_Boundary*> made;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const Spec& s = specs[i];
+    for (std::size_t i = 0; i < givens.size(); ++i) {
+        const Given& s = givens[i];
         const double west = 10.0 * double(i);
         BR_Boundary* b = c.Add(s.type, Rectangle(west, 0, west + 5, 5), s.passable);
         b->SetName(s.name);
@@ -162,15 +162,15 @@ TEST(BoundaryCollectionRules, ValidityAndTheActiveList)
 {
     struct Case {
         const char* what;
-        std::vector<Spec> boundaries;
+        std::vector<Given> boundaries;
         std::int32_t groupMode;
         bool valid;
         std::vector<int> active;
         std::string printed;
     };
-    const Spec exterior{kExterior};
-    const Spec interior{kInterior};
-    const Spec exteriorHeadland{kExteriorHeadland, true, "", 0};
+    const Given exterior{kExterior};
+    const Given interior{kInterior};
+    const Given exteriorHeadland{kExteriorHeadland, true, "", 0};
     const Case cases[] = {
         {"every kind, a group that uses exterior headlands",
          {exterior, interior, exteriorHeadland, {kInteriorHeadland, true, "", 1}},
