@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRepresentationEastShift = 127;
-constexpr std::uint32_t kRepresentationNorthShift = 128;
 constexpr std::uint32_t kRepresentationLatitude = 76;
 constexpr std::uint32_t kRepresentationLongitude = 77;
 constexpr std::uint32_t kRepresentationHeading = 73;
@@ -220,11 +218,9 @@ void ABCurvesSpatialInterface::CatalogRelease()
     if (m_item == nullptr)
         return;
     DebugHistoryLog(&Log(), "CatalogRelease LayerMoniker & Unuse AbSpatialCatalogItem");
-    if (m_moniker != nullptr)
-        m_item->ReleaseLayerMoniker(m_moniker);
-    m_item->Unuse(USE_PURPOSE_AB_CURVE_TRACKING);
+    SpatialItem* item = m_item;
     m_item = nullptr;
-    m_moniker = nullptr;
+    RecordedTrackReleaseItem(item, m_moniker, USE_PURPOSE_AB_CURVE_TRACKING);
 }
 
 void ABCurvesSpatialInterface::Release()
@@ -264,53 +260,23 @@ bool ABCurvesSpatialInterface::AppendPoint(double x, double y, float rollCosine)
         DebugHistoryLog(&Log(), "AppendPoint %04u FAIL not initialized", m_pointCount);
         return false;
     }
+    bool ok = false;
     if (IsBackgroundSaveActive()) {
-        if (!m_buffer.Push(x, y, std::bit_cast<std::uint32_t>(rollCosine))) {
-            DebugHistoryLog(&Log(), "AppendPoint %04u FAIL BUFFER - size %u", m_pointCount, m_buffer.GetSize());
-            return false;
-        }
-        DebugHistoryLog(&Log(), "AppendPoint BUFFERED %04u, %d.%07u, %d.%07u", m_pointCount, DoubleIntegerPart(x),
-                        DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y));
+        ok = RecordedTrackBufferPoint(m_buffer, m_pointCount, Log(), x, y, rollCosine);
+    } else if (FlushBuffer()) {
+        const std::uint32_t status = RecordedTrackAddPoint(m_writePart, x, y, std::bit_cast<std::uint32_t>(rollCosine));
+        if (status != 0)
+            DebugHistoryLog(&Log(), "AppendPoint %04u FAIL %d", m_pointCount, int(status));
+        ok = status == 0;
+    }
+    if (ok)
         ++m_pointCount;
-        return true;
-    }
-    if (!FlushBuffer())
-        return false;
-    IPoint* point = nullptr;
-    const std::uint32_t status = m_writePart != nullptr ? m_writePart->AddPoint(point) : std::uint32_t(SC_FAIL);
-    if (status != 0 || point == nullptr) {
-        DebugHistoryLog(&Log(), "AppendPoint %04u FAIL %d", m_pointCount, int(status != 0 ? status : SC_FAIL));
-        return false;
-    }
-    point->SetXY(x, y);
-    point->SetValue(std::bit_cast<std::int32_t>(rollCosine));
-    ++m_pointCount;
-    return true;
+    return ok;
 }
 
 bool ABCurvesSpatialInterface::FlushBuffer()
 {
-    while (!m_buffer.IsEmpty()) {
-        if (m_writePart == nullptr) {
-            DebugHistoryLog(&Log(), "Flush buffered %04u FAIL %d", m_pointCount, int(SC_FAIL));
-            return false;
-        }
-        double x = 0.0, y = 0.0;
-        std::uint32_t bits = 0;
-        m_buffer.ExtractFront(x, y, bits);
-        DebugHistoryLog(&Log(), "Flush buffered %04u - buffer size, %d.%07u, %d.%07u, %u", m_pointCount,
-                        DoubleIntegerPart(x), DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y),
-                        m_buffer.GetSize());
-        IPoint* point = nullptr;
-        const std::uint32_t status = m_writePart->AddPoint(point);
-        if (status != 0 || point == nullptr) {
-            DebugHistoryLog(&Log(), "Flush buffered %04u FAIL %d", m_pointCount, int(status));
-            return false;
-        }
-        point->SetXY(x, y);
-        point->SetValue(std::bit_cast<std::int32_t>(bits));
-    }
-    return true;
+    return RecordedTrackFlush(m_buffer, m_writePart, m_pointCount, Log());
 }
 
 bool ABCurvesSpatialInterface::GetPoint(std::uint32_t index, double& x, double& y, float& rollCosine,
@@ -529,33 +495,12 @@ void ABCurvesSpatialInterface::ComputeStoredTrackSpacing()
 
 bool ABCurvesSpatialInterface::SetShifts(double east, double north)
 {
-    if (!m_initialized || m_item == nullptr) {
-        DebugHistoryLog(&Log(), "SetShifts FAIL - Initialized:%u, Item:%u", m_initialized ? 1u : 0u,
-                        m_item != nullptr ? 1u : 0u);
-        return false;
-    }
-    const VariableNumber e = RecordedTrackNumber(kRepresentationEastShift, "mm", east);
-    const VariableNumber n = RecordedTrackNumber(kRepresentationNorthShift, "mm", north);
-    if (!e.IsValid() || !n.IsValid()) {
-        DebugHistoryLog(&Log(), "SetShifts FAIL - setArgs");
-        return false;
-    }
-    return m_item->SetEastShiftComponent(e) && m_item->SetNorthShiftComponent(n);
+    return RecordedTrackSetShifts(m_item, m_initialized, Log(), east, north);
 }
 
 bool ABCurvesSpatialInterface::GetShifts(double& east, double& north)
 {
-    if (!m_initialized || m_item == nullptr) {
-        DebugHistoryLog(&Log(), "GetShifts FAIL - Initialized:%u, Item:%u", m_initialized ? 1u : 0u,
-                        m_item != nullptr ? 1u : 0u);
-        return false;
-    }
-    if (!RecordedTrackValue(m_item->GetEastShiftComponent(), "mm", east) ||
-        !RecordedTrackValue(m_item->GetNorthShiftComponent(), "mm", north)) {
-        DebugHistoryLog(&Log(), "GetShifts FAIL - vn");
-        return false;
-    }
-    return true;
+    return RecordedTrackGetShifts(m_item, m_initialized, Log(), east, north);
 }
 
 bool ABCurvesSpatialInterface::SetAPoint(double latitude, double longitude)
@@ -571,13 +516,8 @@ bool ABCurvesSpatialInterface::SetAPoint(double latitude, double longitude)
 
 bool ABCurvesSpatialInterface::GetAPoint(double& latitude, double& longitude)
 {
-    double lat = 0.0, lon = 0.0;
-    if (m_item == nullptr || !RecordedTrackValue(m_item->GetAPointLatitude(), "arcdeg", lat) ||
-        !RecordedTrackValue(m_item->GetAPointLongitude(), "arcdeg", lon))
-        return false;
-    latitude = lat;
-    longitude = lon;
-    return true;
+    return m_item != nullptr &&
+           RecordedTrackPosition(m_item->GetAPointLatitude(), m_item->GetAPointLongitude(), latitude, longitude);
 }
 
 bool ABCurvesSpatialInterface::SetBPoint(double latitude, double longitude)
@@ -590,13 +530,8 @@ bool ABCurvesSpatialInterface::SetBPoint(double latitude, double longitude)
 
 bool ABCurvesSpatialInterface::GetBPoint(double& latitude, double& longitude)
 {
-    double lat = 0.0, lon = 0.0;
-    if (m_item == nullptr || !RecordedTrackValue(m_item->GetBPointLatitude(), "arcdeg", lat) ||
-        !RecordedTrackValue(m_item->GetBPointLongitude(), "arcdeg", lon))
-        return false;
-    latitude = lat;
-    longitude = lon;
-    return true;
+    return m_item != nullptr &&
+           RecordedTrackPosition(m_item->GetBPointLatitude(), m_item->GetBPointLongitude(), latitude, longitude);
 }
 
 bool ABCurvesSpatialInterface::SetHeading(float degrees)

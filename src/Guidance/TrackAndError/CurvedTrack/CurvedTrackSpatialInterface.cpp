@@ -19,8 +19,6 @@
 namespace {
 
 constexpr std::uint8_t kCurveTrackItemType = 4;
-constexpr std::uint32_t kRepresentationEastShift = 127;
-constexpr std::uint32_t kRepresentationNorthShift = 128;
 constexpr std::uint32_t kRepresentationLatitude = 76;
 constexpr std::uint32_t kRepresentationLongitude = 77;
 constexpr std::uint32_t kSaveEvery = 20;
@@ -158,26 +156,15 @@ bool CurvedTrackSpatialInterface::AppendPoint(double x, double y, float rollCosi
         if (!m_initialized) {
             DebugHistoryLog(&Log(), "AppendPoint %04u FAIL not initialized", m_pointCount);
         } else if (IsBackgroundSaveActive() || !m_persistent) {
-            if (m_buffer.Push(x, y, std::bit_cast<std::uint32_t>(rollCosine))) {
-                DebugHistoryLog(&Log(), "AppendPoint BUFFERED %04u, %d.%07u, %d.%07u", m_pointCount,
-                                DoubleIntegerPart(x), DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y));
-                ++m_pointCount;
-                ok = true;
-            } else {
-                DebugHistoryLog(&Log(), "AppendPoint %04u FAIL BUFFER - size %u", m_pointCount, m_buffer.GetSize());
-            }
+            ok = RecordedTrackBufferPoint(m_buffer, m_pointCount, Log(), x, y, rollCosine);
         } else if (FlushBuffer()) {
-            IPoint* point = nullptr;
-            const std::uint32_t status = m_part != nullptr ? m_part->AddPoint(point) : std::uint32_t(SC_FAIL);
-            if (status != 0 || point == nullptr) {
+            const std::uint32_t status = RecordedTrackAddPoint(m_part, x, y, std::bit_cast<std::uint32_t>(rollCosine));
+            if (status != 0)
                 DebugHistoryLog(&Log(), "AppendPoint %04u FAIL %d", m_pointCount, int(status));
-            } else {
-                point->SetXY(x, y);
-                point->SetValue(std::bit_cast<std::int32_t>(rollCosine));
-                ++m_pointCount;
-                ok = true;
-            }
+            ok = status == 0;
         }
+        if (ok)
+            ++m_pointCount;
     }
     if (m_pointCount % kSaveEvery == 0 && m_persistent)
         SaveField();
@@ -186,25 +173,8 @@ bool CurvedTrackSpatialInterface::AppendPoint(double x, double y, float rollCosi
 
 bool CurvedTrackSpatialInterface::FlushBuffer()
 {
-    if (m_part == nullptr)
-        return true;
-    while (!m_buffer.IsEmpty()) {
-        double x = 0.0, y = 0.0;
-        std::uint32_t bits = 0;
-        m_buffer.ExtractFront(x, y, bits);
-        DebugHistoryLog(&Log(), "Flush buffered %04u - buffer size, %d.%07u, %d.%07u, %u", m_pointCount,
-                        DoubleIntegerPart(x), DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y),
-                        m_buffer.GetSize());
-        IPoint* point = nullptr;
-        const std::uint32_t status = m_part->AddPoint(point);
-        if (status != 0 || point == nullptr) {
-            DebugHistoryLog(&Log(), "Flush buffered %04u FAIL %d", m_pointCount, int(status));
-            return false;
-        }
-        point->SetXY(x, y);
-        point->SetValue(std::bit_cast<std::int32_t>(bits));
-    }
-    return true;
+    // Without a part (a track kept in memory only) the points stay buffered.
+    return m_part == nullptr || RecordedTrackFlush(m_buffer, m_part, m_pointCount, Log());
 }
 
 bool CurvedTrackSpatialInterface::GetPoint(std::uint32_t index, double& x, double& y, float& rollCosine)
@@ -320,11 +290,9 @@ void CurvedTrackSpatialInterface::CatalogRelease()
     if (m_item == nullptr)
         return;
     DebugHistoryLog(&Log(), "CatalogRelease LayerMoniker & Unuse CtSpatialCatalogItem");
-    if (m_moniker != nullptr)
-        m_item->ReleaseLayerMoniker(m_moniker);
-    m_item->Unuse(USE_PURPOSE_CURVE_TRACK);
+    SpatialItem* item = m_item;
     m_item = nullptr;
-    m_moniker = nullptr;
+    RecordedTrackReleaseItem(item, m_moniker, USE_PURPOSE_CURVE_TRACK);
 }
 
 void CurvedTrackSpatialInterface::Release()
@@ -390,45 +358,18 @@ bool CurvedTrackSpatialInterface::DeleteAllFields()
 
 bool CurvedTrackSpatialInterface::SetShifts(double east, double north)
 {
-    if (!m_initialized || m_item == nullptr) {
-        DebugHistoryLog(&Log(), "SetShifts FAIL - Initialized:%u, Item:%u", m_initialized ? 1u : 0u,
-                        m_item != nullptr ? 1u : 0u);
-        return false;
-    }
-    const VariableNumber e = Number(kRepresentationEastShift, "mm", east);
-    const VariableNumber n = Number(kRepresentationNorthShift, "mm", north);
-    if (!e.IsValid() || !n.IsValid()) {
-        DebugHistoryLog(&Log(), "SetShifts FAIL - setArgs");
-        return false;
-    }
-    return m_item->SetEastShiftComponent(e) && m_item->SetNorthShiftComponent(n);
+    return RecordedTrackSetShifts(m_item, m_initialized, Log(), east, north);
 }
 
 bool CurvedTrackSpatialInterface::GetShifts(double& east, double& north)
 {
-    if (!m_initialized || m_item == nullptr) {
-        DebugHistoryLog(&Log(), "GetShifts FAIL - Initialized:%u, Item:%u", m_initialized ? 1u : 0u,
-                        m_item != nullptr ? 1u : 0u);
-        return false;
-    }
-    if (!RecordedTrackValue(m_item->GetEastShiftComponent(), "mm", east) || !RecordedTrackValue(m_item->GetNorthShiftComponent(), "mm", north)) {
-        DebugHistoryLog(&Log(), "GetShifts FAIL - vn");
-        return false;
-    }
-    return true;
+    return RecordedTrackGetShifts(m_item, m_initialized, Log(), east, north);
 }
 
 bool CurvedTrackSpatialInterface::GetOrigin(double& latitude, double& longitude)
 {
-    if (m_item == nullptr)
-        return false;
-    double lat = 0.0, lon = 0.0;
-    if (!RecordedTrackValue(m_item->GetReferenceLatitude(), "arcdeg", lat) ||
-        !RecordedTrackValue(m_item->GetReferenceLongitude(), "arcdeg", lon))
-        return false;
-    latitude = lat;
-    longitude = lon;
-    return true;
+    return m_item != nullptr && RecordedTrackPosition(m_item->GetReferenceLatitude(), m_item->GetReferenceLongitude(),
+                                                      latitude, longitude);
 }
 
 bool CurvedTrackSpatialInterface::SetOrigin(double latitude, double longitude)

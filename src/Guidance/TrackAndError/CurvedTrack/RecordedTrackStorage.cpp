@@ -1,7 +1,9 @@
 #include "CurvedTrack/RecordedTrackStorage.hpp"
 
+#include <bit>
 #include <string>
 
+#include "CurvedTrack/PointBufferClass.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "FileSystem/FSFiles.hpp"
@@ -9,6 +11,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "SpatialCatalog/SpatialItem.hpp"
 #include "SpatialLibrary/LayerFileCodec.hpp"
 #include "SpatialLibrary/LayerMoniker.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
@@ -42,9 +45,76 @@ bool RecordedTrackValue(VariableNumber number, const char* unit, double& out)
     return true;
 }
 
+bool RecordedTrackPosition(const VariableNumber& latitude, const VariableNumber& longitude, double& outLatitude,
+                           double& outLongitude)
+{
+    double lat = 0.0, lon = 0.0;
+    if (!RecordedTrackValue(latitude, "arcdeg", lat) || !RecordedTrackValue(longitude, "arcdeg", lon))
+        return false;
+    outLatitude = lat;
+    outLongitude = lon;
+    return true;
+}
+
+void RecordedTrackReleaseItem(SpatialItem*& item, LayerMoniker*& moniker, std::int32_t purpose)
+{
+    if (item == nullptr)
+        return;
+    if (moniker != nullptr)
+        item->ReleaseLayerMoniker(moniker);
+    item->Unuse(purpose);
+    item = nullptr;
+    moniker = nullptr;
+}
+
 void RecordedTrackLogPair(DebugHistory& log, const char* text, double a, double b)
 {
     DebugHistoryLog(&log, text, DoubleIntegerPart(a), DoubleFractionE7(a), DoubleIntegerPart(b), DoubleFractionE7(b));
+}
+
+std::uint32_t RecordedTrackAddPoint(SpatialPart* part, double x, double y, std::uint32_t rollCosineBits)
+{
+    IPoint* point = nullptr;
+    const std::uint32_t status = part != nullptr ? part->AddPoint(point) : std::uint32_t(SC_FAIL);
+    if (status != 0 || point == nullptr)
+        return status != 0 ? status : std::uint32_t(SC_FAIL);
+    point->SetXY(x, y);
+    point->SetValue(std::bit_cast<std::int32_t>(rollCosineBits));
+    return 0;
+}
+
+bool RecordedTrackBufferPoint(PointBufferClass& buffer, std::uint32_t pointCount, DebugHistory& log, double x,
+                              double y, float rollCosine)
+{
+    if (!buffer.Push(x, y, std::bit_cast<std::uint32_t>(rollCosine))) {
+        DebugHistoryLog(&log, "AppendPoint %04u FAIL BUFFER - size %u", pointCount, buffer.GetSize());
+        return false;
+    }
+    DebugHistoryLog(&log, "AppendPoint BUFFERED %04u, %d.%07u, %d.%07u", pointCount, DoubleIntegerPart(x),
+                    DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y));
+    return true;
+}
+
+bool RecordedTrackFlush(PointBufferClass& buffer, SpatialPart* part, std::uint32_t pointCount, DebugHistory& log)
+{
+    while (!buffer.IsEmpty()) {
+        if (part == nullptr) {
+            DebugHistoryLog(&log, "Flush buffered %04u FAIL %d", pointCount, int(SC_FAIL));
+            return false;
+        }
+        double x = 0.0, y = 0.0;
+        std::uint32_t bits = 0;
+        buffer.ExtractFront(x, y, bits);
+        DebugHistoryLog(&log, "Flush buffered %04u - buffer size, %d.%07u, %d.%07u, %u", pointCount,
+                        DoubleIntegerPart(x), DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y),
+                        buffer.GetSize());
+        const std::uint32_t status = RecordedTrackAddPoint(part, x, y, bits);
+        if (status != 0) {
+            DebugHistoryLog(&log, "Flush buffered %04u FAIL %d", pointCount, int(status));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RecordedTrackWaitForSave(ISpatialLayer& layer, DebugHistory& log, const char* waitingText)

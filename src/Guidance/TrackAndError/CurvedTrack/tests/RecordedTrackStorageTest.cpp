@@ -98,6 +98,14 @@ protected:
         return files;
     }
 
+    // Five points written straight to the files.
+    static void SaveFivePoints(CurvedTrackSpatialInterface& storage)
+    {
+        storage.SetBackgroundSave(false);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(storage.AppendPoint(i, 1.0, 1.0f));
+        ASSERT_TRUE(storage.SaveField());
+    }
     // Overwrites the field's one shape file with bytes no loader takes.
     std::string DamageShapeFile()
     {
@@ -213,10 +221,7 @@ TEST_F(RecordedTrackStorageTest, AnUnreadableTrackFileIsKeptAsideAndNotOverwritt
     {
         CurvedTrackSpatialInterface storage;
         ASSERT_TRUE(storage.Initialize(field, kLatitude, kLongitude));
-        storage.SetBackgroundSave(false);
-        for (int i = 0; i < 5; ++i)
-            ASSERT_TRUE(storage.AppendPoint(i, 1.0, 1.0f));
-        ASSERT_TRUE(storage.SaveField());
+        SaveFivePoints(storage);
         storage.Release();
     }
     const std::string name = DamageShapeFile();
@@ -386,10 +391,7 @@ TEST_F(RecordedTrackStorageTest, TheCatalogItemFollowsTheTrack)
     }
     CurvedTrackSpatialInterface storage;
     ASSERT_TRUE(storage.Initialize(field, kLatitude, kLongitude));
-    storage.SetBackgroundSave(false);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(storage.AppendPoint(i, 1.0, 1.0f));
-    ASSERT_TRUE(storage.SaveField());
+    SaveFivePoints(storage);
     const auto files = LayerFiles();
     ASSERT_FALSE(files.empty());
     EXPECT_FALSE(storage.SaveField());
