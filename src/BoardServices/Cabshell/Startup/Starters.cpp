@@ -3,6 +3,7 @@
 #include "AppsPortControlUI/AppsPortControlTask.hpp"
 #include "BDC/BDCFlashWriterTask.hpp"
 #include "BDC/BDCMain.hpp"
+#include "DisplayServices/DisplayServicesTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -27,7 +28,6 @@
 
 namespace {
 constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
-constexpr PlaceholderTaskInfo kDisplayServicesTaskStart{"SupportUI", COMP_DISPLAY_SERVICES, PlaceholderKind::TerminalClient, COMP_DISPLAY_SERVICES, 1, 2800};
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
@@ -52,7 +52,7 @@ std::uint32_t BDCFlashWriterTaskStart() { return BDCFlashWriterInit(); }
 std::uint32_t BDCSetupTaskStart() { return BDCSetupInit(); }
 std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
 std::uint32_t RecordingSourceTaskStart() { return RecordingSourceTaskSpawn(); }
-std::uint32_t DisplayServicesTaskStart() { return PlaceholderStart(kDisplayServicesTaskStart); }
+std::uint32_t DisplayServicesTaskStart() { return StartDisplayServicesTask(); }
 std::uint32_t CSDRTaskStart() { return CSDRStandInStart(); }
 std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }

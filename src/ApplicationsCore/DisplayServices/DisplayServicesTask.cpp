@@ -1,0 +1,300 @@
+#include "DisplayServices/DisplayServicesTask.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "DebugHistory/DebugHistory.hpp"
+#include "DisplayServices/DisplaySrvcVIObjectPool.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
+#include "UISupport/DisplayServicesHistory.hpp"
+#include "UISupport/UICommandRouter.hpp"
+#include "UISupport/UIManager.hpp"
+#include "VIAPI/VIAPI.hpp"
+#include "VIAPI/VIAPIContext.hpp"
+
+namespace {
+
+constexpr std::uint32_t kTaskId = 2800;
+constexpr std::uint32_t kReceiverTaskId = 500;
+constexpr std::uint32_t kReceiverDepth = 100;
+constexpr const char* kPoolFolder = "KX3Applications";
+constexpr const char* kPoolFile = "CormiraKX3.iop";
+constexpr const char* kNodeName = "DisplaySrvcVI";
+// The terminal is asked for room for the pool and its run-time objects.
+constexpr std::uint32_t kPoolMemory = 512u * 1024u;
+constexpr std::int32_t kSetupWaitStepSeconds = 1;
+
+// The older display answers the probe on the implement bus within this.
+constexpr std::uint32_t kProbeAnswerMs = 150;
+constexpr std::uint32_t kClaimPollMs = 50;
+// "VTAuxCombine" claims within a second of the terminal's start; when the
+// implement network is off it never does, and the probe must not hold the
+// user interface back for that.
+constexpr std::uint32_t kAuxCombineClaimLimitMs = 3000;
+constexpr std::uint32_t kProprietaryAPgn = 0xEF00;
+constexpr std::uint8_t kOlderDisplayAddress = 0xE1;
+constexpr std::uint8_t kProbePriority = 7;
+constexpr std::uint8_t kProbeRequest[4] = {0x2C, 0x01, 0x01, 0x09};
+
+struct DisplayServicesSlot;
+
+// "ObjectPoolSem": held from the task's start until the pool is on the
+// terminal, then taken by each user in turn. It outlives its users: once the
+// task ends it is closed, and every waiter wakes without the pool.
+class DisplayPoolLock {
+public:
+    void Create()
+    {
+        std::lock_guard guard(m_lock);
+        m_state = State::Held;
+    }
+    bool Take()
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [this] { return m_state != State::Held; });
+        if (m_state != State::Free)
+            return false;
+        m_state = State::Held;
+        return true;
+    }
+    void Give()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_state != State::Held)
+                return;
+            m_state = State::Free;
+        }
+        m_changed.notify_one();
+    }
+    void Close()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_state = State::Closed;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    enum class State { Absent, Held, Free, Closed };
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    State m_state = State::Absent;
+};
+
+DisplayPoolLock& PoolLock()
+{
+    static auto* lock = new DisplayPoolLock;
+    return *lock;
+}
+
+std::atomic<DisplayServicesTask*> g_task{nullptr};
+DisplaySrvcVISettings g_settings;
+std::atomic<bool> g_olderDisplayFound{false};
+
+void SetFlag(std::uint32_t flag)
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES), flag);
+}
+
+bool SetupTaskInitialised()
+{
+    // The quit of the engine ends the wait too.
+    while (VIAPI_IsEngineActive())
+        if (SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_BDC_SETUP_TASK), CompMaskHigh(COMP_BDC_SETUP_TASK),
+                                          SYNC_FLAG_INITIALIZED, kSetupWaitStepSeconds))
+            return true;
+    return false;
+}
+
+void ProbeReply(const std::uint8_t* data, const CANFrame* frame)
+{
+    if (frame != nullptr && IsOlderDisplayReply(frame->sourceAddress, data, frame->dataLength))
+        g_olderDisplayFound = true;
+}
+
+std::uint8_t WaitForAuxCombineNode()
+{
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    for (;;) {
+        const std::uint8_t node = NetworkSettingsGetClaimedAddress(NS_VT_AUX_COMBINE);
+        if (node != ISO_NO_NODE && ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS)
+            return node;
+        if (!VIAPI_IsEngineActive() ||
+            TimestampDiff(TimerServiceGetTimestamp(), start) >= static_cast<std::int32_t>(kAuxCombineClaimLimitMs))
+            return ISO_NO_NODE;
+        TimeBaseSleep(kClaimPollMs);
+    }
+}
+
+void FillSettings()
+{
+    ISO_NAME name{};
+    NetworkSettingsGetCANName(&name, NS_DISPLAY_SERVICES);
+    g_settings = DisplaySrvcVISettings{};
+    g_settings.canBus = static_cast<std::uint8_t>(NetworkSettingsGetCanNode(NS_DISPLAY_SERVICES));
+    g_settings.preferredAddress = NetworkSettingsGetPreferredAddress(NS_DISPLAY_SERVICES);
+    g_settings.preferredAddressCopy = g_settings.preferredAddress;
+    g_settings.name = ISONameToU64(name);
+}
+
+void BuildConnection(VIConnection& connection, VIAPIContext& context, bool olderDisplay)
+{
+    const ISONameFields fields = ISODecodeNAME(ISONameFromU64(g_settings.name));
+    connection.SetContext(&context);
+    connection.SetArbitraryAddressCapable(fields.selfConfigurable);
+    connection.SetIndustryGroup(fields.industryGroup);
+    connection.SetVehicleSystemInstance(fields.vehicleSystemInstance);
+    connection.SetVehicleSystem(fields.vehicleSystem);
+    connection.SetFunction(fields.function);
+    connection.SetFunctionInstance(NetworkSettingsGetFunctionInstance(NS_CROPNOTE));
+    connection.SetECUInstance(olderDisplay ? 0 : 1);
+    connection.SetManufacturerCode(fields.manufacturerCode);
+    connection.SetIdentityNumber(fields.identityNumber);
+    connection.SetPreferredAddress(g_settings.preferredAddress);
+    connection.SetCANChannel(g_settings.canBus);
+    connection.SetMemorySize(kPoolMemory);
+}
+
+void LoadAndSendPool(DisplaySrvcVI& client, DisplaySrvcVIObjectPool& pool)
+{
+    if (pool.LoadFromFileSys(FS_PATH_VERSIONED, kPoolFolder, kPoolFile) == 0)
+        return;
+    client.TransferPoolAndWait(&pool, false);
+    pool.ClearPoolData();
+    // The language part ends the pool. Before the terminal has said which
+    // language it shows, the pool's own default stands.
+    const VIAPIContext& context = client.GetContext();
+    char code[3] = {context.languageCode[0].load(), context.languageCode[1].load(), '\0'};
+    if (code[0] == '\0')
+        std::strcpy(code, "en");
+    code[0] = static_cast<char>(code[0] | 0x20);
+    code[1] = static_cast<char>(code[1] | 0x20);
+    client.LanguageChangeUpdate(code, true, true);
+    pool.ClearPoolData();
+    if (pool.LoadVTPlusFile() == 0)
+        DebugPrintf("DISP VI: ERROR - LoadVTPlusFile() failed\n");
+    pool.ClearPoolData();
+}
+
+void DispServ(DisplayServicesTask& task)
+{
+    DisplaySrvcVI& client = task.GetClient();
+    DisplaySrvcVIObjectPool& pool = TheDisplaySrvcVIObjectPool();
+    VIAPIContext& context = client.GetContext();
+
+    const bool setupReady = SetupTaskInitialised();
+    PoolLock().Create();
+    client.InitializeConnectionData();
+    VIAPIBoundCallbacks<DisplayServicesSlot>::Install(&context);
+    std::snprintf(context.pumpName, sizeof context.pumpName, "%s", kNodeName);
+    FillSettings();
+
+    ISOReceiverHandle receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_APPLICATION, kReceiverTaskId,
+                                                          TASKDB_NO_INDEX, kReceiverDepth);
+    if (receiver == nullptr)
+        DebugPrintf("DispServ: ERROR - ISOInitClientMsgReceiver() failed.\n");
+    const std::uint32_t receiverQueue = ISOGetClientMsgQueue(receiver);
+
+    bool connected = false;
+    if (setupReady) {
+        const bool olderDisplay = ProbeOlderDisplay(receiverQueue);
+        BuildConnection(task.GetConnection(), context, olderDisplay);
+        client.SetObjectPool(&pool);
+        pool.SetVI(&client);
+        client.Connect(task.GetConnection(), receiverQueue);
+        connected = true;
+        g_settings.claimedAddress = context.ownAddress.load();
+        NetworkSettingsSetClaimedAddress(NS_DISPLAY_SERVICES, static_cast<std::uint8_t>(context.node.load()));
+        LoadAndSendPool(client, pool);
+        task.GetResponder().Register(static_cast<std::uint8_t>(context.node.load()), "DOC", false);
+    }
+
+    PoolLock().Give();
+    SetFlag(SYNC_FLAG_INITIALIZED);
+    SetFlag(SYNC_FLAG_RUNNING);
+
+    if (connected)
+        VIAPI_WaitForShutdown(&context);
+
+    PoolLock().Close();
+    task.GetResponder().ClearRegistered();
+    if (receiver != nullptr)
+        ISOCloseClientMsgReceiver(receiver);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                                 SYNC_FLAG_INITIALIZED);
+    pool.SetVI(nullptr);
+}
+
+}  // namespace
+
+bool IsOlderDisplayReply(std::uint8_t sourceAddress, const std::uint8_t* data, std::uint32_t length)
+{
+    return sourceAddress == kOlderDisplayAddress && data != nullptr && length >= 3 && data[0] == 9 &&
+           data[1] == '0' && data[2] >= '0' && data[2] <= '5';
+}
+
+bool ProbeOlderDisplay(std::uint32_t receiverQueue)
+{
+    g_olderDisplayFound = false;
+    const std::uint8_t node = WaitForAuxCombineNode();
+    if (node == ISO_NO_NODE) {
+        DebugHistoryLog(DisplayServicesHistory(),
+                        "DispServ: WARNING - VTAuxCombine has no address, older display not looked for\n");
+        return false;
+    }
+    if (ISORegisterReceivePGN(kProprietaryAPgn, &ProbeReply, node, receiverQueue) != 0)
+        return false;
+    ISOSendPGN(kProbePriority, kProprietaryAPgn, kOlderDisplayAddress, kProbeRequest, sizeof kProbeRequest, node);
+    TimeBaseSleep(kProbeAnswerMs);
+    ISOUnregisterReceivePGN(kProprietaryAPgn, &ProbeReply, node, receiverQueue);
+    return g_olderDisplayFound.load();
+}
+
+std::uint32_t StartDisplayServicesTask()
+{
+    UIManagerSetPoolAccess([]() -> VIObjectPool* { return AcquireDisplayPool(); }, &ReleaseDisplayPool);
+    SetFlag(SYNC_FLAG_ENABLED);
+    return TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, kTaskId, TASKDB_NO_INDEX, &DisplayServicesTaskBody) != nullptr
+               ? SC_SUCCESS
+               : SC_FAIL;
+}
+
+void DisplayServicesTaskBody(void*)
+{
+    auto* task = new (std::nothrow) DisplayServicesTask;
+    if (task == nullptr) {
+        AssertionFailed("NULL != DisplaySrvcTask", "DisplaySrvcMain", 88);
+        return;
+    }
+    g_task = task;
+    DispServ(*task);
+    g_task = nullptr;
+    delete task;
+    CommandRouterDestroyLock();
+}
+
+DisplayServicesTask* TheDisplayServicesTask() { return g_task.load(); }
+const DisplaySrvcVISettings& TheDisplaySrvcVISettings() { return g_settings; }
+
+DisplaySrvcVIObjectPool* AcquireDisplayPool()
+{
+    return PoolLock().Take() ? &TheDisplaySrvcVIObjectPool() : nullptr;
+}
+
+void ReleaseDisplayPool() { PoolLock().Give(); }
