@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
     bool ProcessMessage(const IPCMessage& message);
 
     template <class Owner, class Event, class Result>
-    std::uint32_t AddHandler(Owner* owner, Result (Owner::*member)(Event*), std::uint16_t objectId,
+    std::uint32_t AddHandler(std::type_identity_t<Owner>* owner, Result (Owner::*member)(Event*), std::uint16_t objectId,
                              std::uint16_t pageHandle)
     {
         return Add(Event::kEventType, objectId, pageHandle,
@@ -41,13 +42,13 @@ public:
     // Page events (and data mask events) are registered by their code; id is
     // a page handle (a mask id) or 0xFFFF.
     template <class Owner, class Event, class Result>
-    std::uint32_t AddPageEventHandler(Owner* owner, Result (Owner::*member)(Event*), std::uint8_t code,
+    std::uint32_t AddPageEventHandler(std::type_identity_t<Owner>* owner, Result (Owner::*member)(Event*), std::uint8_t code,
                                       std::uint16_t id)
     {
         return Add(code, id, UI_ANY_ID, std::make_unique<UITypedDelegate<Owner, Event, Result>>(owner, member));
     }
     template <class Owner, class Result>
-    std::uint32_t AddTimerHandler(Owner* owner, Result (Owner::*member)(UITimerEvent*), std::uint16_t timerId)
+    std::uint32_t AddTimerHandler(std::type_identity_t<Owner>* owner, Result (Owner::*member)(UITimerEvent*), std::uint16_t timerId)
     {
         return Add(UI_EVENT_TIMER, timerId, UI_ANY_ID,
                    std::make_unique<UITypedDelegate<Owner, UITimerEvent, Result>>(owner, member));
