@@ -36,7 +36,7 @@ constexpr const char* kPoolFile = "CormiraKX3.iop";
 constexpr const char* kNodeName = "DisplaySrvcVI";
 // The terminal is asked for room for the pool and its run-time objects.
 constexpr std::uint32_t kPoolMemory = 512u * 1024u;
-constexpr std::int32_t kSetupWaitStepSeconds = 1;
+constexpr std::uint32_t kSetupWaitStepMs = 1000;
 
 // The older display answers the probe on the implement bus within this.
 constexpr std::uint32_t kProbeAnswerMs = 150;
@@ -81,10 +81,14 @@ public:
         }
         m_changed.notify_one();
     }
-    void Close()
+    // A user still holding the pool finishes its command first: the client
+    // it sends through is about to go. taskHolds: the task never gave it.
+    void Close(bool taskHolds)
     {
         {
-            std::lock_guard guard(m_lock);
+            std::unique_lock guard(m_lock);
+            if (!taskHolds)
+                m_changed.wait(guard, [this] { return m_state != State::Held; });
             m_state = State::Closed;
         }
         m_changed.notify_all();
@@ -114,12 +118,16 @@ void SetFlag(std::uint32_t flag)
 
 bool SetupTaskInitialised()
 {
-    // The quit of the engine ends the wait too.
-    while (VIAPI_IsEngineActive())
-        if (SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_BDC_SETUP_TASK), CompMaskHigh(COMP_BDC_SETUP_TASK),
-                                          SYNC_FLAG_INITIALIZED, kSetupWaitStepSeconds))
+    // The setup task may never come (a quit during start-up): the stop of
+    // the client engine ends the wait too.
+    for (;;) {
+        const std::uint64_t seen = SyncComponent::ChangeCount();
+        if ((SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_BDC_SETUP_TASK) != 0)
             return true;
-    return false;
+        if (!VIAPI_IsEngineActive())
+            return false;
+        SyncComponent::WaitForChange(seen, kSetupWaitStepMs);
+    }
 }
 
 void ProbeReply(const std::uint8_t* data, const CANFrame* frame)
@@ -171,7 +179,9 @@ void BuildConnection(VIConnection& connection, VIAPIContext& context, bool older
     connection.SetMemorySize(kPoolMemory);
 }
 
-void LoadAndSendPool(DisplaySrvcVI& client, DisplaySrvcVIObjectPool& pool)
+}  // namespace
+
+void DisplayServicesSendPool(DisplaySrvcVI& client, DisplaySrvcVIObjectPool& pool)
 {
     if (pool.LoadFromFileSys(FS_PATH_VERSIONED, kPoolFolder, kPoolFile) == 0)
         return;
@@ -192,47 +202,45 @@ void LoadAndSendPool(DisplaySrvcVI& client, DisplaySrvcVIObjectPool& pool)
     pool.ClearPoolData();
 }
 
+namespace {
+
 void DispServ(DisplayServicesTask& task)
 {
     DisplaySrvcVI& client = task.GetClient();
     DisplaySrvcVIObjectPool& pool = TheDisplaySrvcVIObjectPool();
     VIAPIContext& context = client.GetContext();
 
-    const bool setupReady = SetupTaskInitialised();
+    // Whoever asks for the pool from now on waits until it is on the terminal.
     PoolLock().Create();
+    const bool setupReady = SetupTaskInitialised();
     client.InitializeConnectionData();
     VIAPIBoundCallbacks<DisplayServicesSlot>::Install(&context);
     std::snprintf(context.pumpName, sizeof context.pumpName, "%s", kNodeName);
     FillSettings();
 
-    ISOReceiverHandle receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_APPLICATION, kReceiverTaskId,
-                                                          TASKDB_NO_INDEX, kReceiverDepth);
-    if (receiver == nullptr)
-        DebugPrintf("DispServ: ERROR - ISOInitClientMsgReceiver() failed.\n");
-    const std::uint32_t receiverQueue = ISOGetClientMsgQueue(receiver);
-
-    bool connected = false;
+    ISOReceiverHandle receiver = nullptr;
     if (setupReady) {
+        receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_APPLICATION, kReceiverTaskId, TASKDB_NO_INDEX,
+                                            kReceiverDepth);
+        if (receiver == nullptr)
+            DebugPrintf("DispServ: ERROR - ISOInitClientMsgReceiver() failed.\n");
+        const std::uint32_t receiverQueue = ISOGetClientMsgQueue(receiver);
         const bool olderDisplay = ProbeOlderDisplay(receiverQueue);
         BuildConnection(task.GetConnection(), context, olderDisplay);
         client.SetObjectPool(&pool);
         pool.SetVI(&client);
         client.Connect(task.GetConnection(), receiverQueue);
-        connected = true;
         g_settings.claimedAddress = context.ownAddress.load();
         NetworkSettingsSetClaimedAddress(NS_DISPLAY_SERVICES, static_cast<std::uint8_t>(context.node.load()));
-        LoadAndSendPool(client, pool);
+        DisplayServicesSendPool(client, pool);
         task.GetResponder().Register(static_cast<std::uint8_t>(context.node.load()), "DOC", false);
+        PoolLock().Give();
+        SetFlag(SYNC_FLAG_INITIALIZED);
+        SetFlag(SYNC_FLAG_RUNNING);
+        VIAPI_WaitForShutdown(&context);
     }
 
-    PoolLock().Give();
-    SetFlag(SYNC_FLAG_INITIALIZED);
-    SetFlag(SYNC_FLAG_RUNNING);
-
-    if (connected)
-        VIAPI_WaitForShutdown(&context);
-
-    PoolLock().Close();
+    PoolLock().Close(!setupReady);
     task.GetResponder().ClearRegistered();
     if (receiver != nullptr)
         ISOCloseClientMsgReceiver(receiver);

@@ -56,6 +56,10 @@ const DisplaySrvcVISettings& TheDisplaySrvcVISettings();
 DisplaySrvcVIObjectPool* AcquireDisplayPool();
 void ReleaseDisplayPool();
 
+// Loads "CormiraKX3.iop" and sends it, then its language part (in the
+// terminal's language) with End of Object Pool, then its VT+ file.
+void DisplayServicesSendPool(DisplaySrvcVI& client, DisplaySrvcVIObjectPool& pool);
+
 // The older display's answer to the probe: from 0xE1, 9 then "0" and "0"
 // to "5".
 bool IsOlderDisplayReply(std::uint8_t sourceAddress, const std::uint8_t* data, std::uint32_t length);

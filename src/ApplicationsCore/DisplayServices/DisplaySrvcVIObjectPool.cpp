@@ -61,6 +61,8 @@ void DisplaySrvcVIObjectPool::ChangeLanguage(VI* client, const char* code, bool 
     if (client == nullptr || code == nullptr)
         return;
     char wanted[3] = {code[0], code[0] != '\0' ? code[1] : '\0', '\0'};
+    // Only the language part goes, whatever an earlier send left behind.
+    ClearPoolData();
     if (LoadLanguageFile(wanted) == 0) {
         DebugHistoryLog(DisplayServicesHistory(), "ERROR - ChangeLanguage() failed for language '%c%c'\n",
                         wanted[0], wanted[1]);

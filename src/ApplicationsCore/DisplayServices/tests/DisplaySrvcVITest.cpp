@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DisplayServices/DisplayServicesTask.hpp"
+#include "DisplayServices/DisplaySrvcVI.hpp"
+#include "DisplayServices/DisplaySrvcVIObjectPool.hpp"
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "VIAPI/VIAPIContext.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "QBXMLUtilities/XMLEncoding.hpp"
+#include "TestSupport/HistoryEnvironment.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/RecordingClient.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "UISupport/DisplayServicesHistory.hpp"
+#include "UISupport/UICommandRouter.hpp"
+#include "UISupport/UIGlobals.hpp"
+
+namespace {
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kChunkControl = 0x5E;
+constexpr std::uint8_t kChunkData = 0x5F;
+const Bytes kEndOfObjectPool = {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+Bytes FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the terminal makes of the recorded commands: a transfer sent in the
+// bypass's chunks becomes the one Object Pool Transfer it stands for.
+std::vector<Bytes> AsTerminalSeesIt(const std::vector<Bytes>& sent)
+{
+    std::vector<Bytes> out;
+    Bytes gathering;
+    bool chunked = false;
+    for (const Bytes& m : sent) {
+        if (!m.empty() && m[0] == kChunkControl) {
+            chunked = m[1] == 0x00;
+            if (chunked)
+                gathering = {0x11};
+            else
+                out.push_back(gathering);
+        } else if (chunked && !m.empty() && m[0] == kChunkData) {
+            gathering.insert(gathering.end(), m.begin() + 1, m.end());
+        } else {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+Bytes Transfer(const Bytes& file)
+{
+    Bytes t = {0x11};
+    t.insert(t.end(), file.begin(), file.end());
+    return t;
+}
+
+// The display services client on a recording terminal, with the generated
+// pool installed in a fresh data root and a queue subscribed to its pool.
+class DisplayServicesClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(recorder.Ready());
+        ASSERT_TRUE(FSInstallGeneratedContent(NRV_BINARY_DIR "/content"));
+        DisplaySrvcVI::ResetFirstLanguageChange();
+        recorder.Attach(client, pool);
+        subscriber = MsgQCreate(50, 80);
+        pool.Subscribe(subscriber);
+        setupQueue = MsgQCreate(50, 80);
+        MsgQSetName(setupQueue, "AcBdcSetupQ");
+        char pool[kFSMaxPath];
+        ASSERT_NE(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications", "", pool, sizeof pool), 0);
+        folder = FSHostPath(pool);
+    }
+    void TearDown() override { CommandRouterDestroyLock(); }
+
+    // The terminal's Language command, as the engine keeps it, then its
+    // handling by the client (the pool accepted).
+    void Language(const char* code, std::int32_t dateFormat, std::int32_t units)
+    {
+        VIAPIContext& c = client.GetContext();
+        c.languageCode[0] = code[0];
+        c.languageCode[1] = code[1];
+        c.dateFormat = dateFormat;
+        c.genericUnitSystem = units;
+        c.state = VIAPIState::PoolAccepted;
+        recorder.Inject(client, {0x63, std::uint8_t(code[0]), std::uint8_t(code[1]), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    }
+
+    // The messages waiting on a queue (of one type, when given).
+    // Waits until the recorder holds that many messages as the terminal
+    // counts them (a guard of seconds only), and takes them.
+    std::vector<Bytes> Sent(std::size_t count)
+    {
+        testsupport::WaitFor([&] { return AsTerminalSeesIt(recorder.Peek()).size() >= count; });
+        return AsTerminalSeesIt(recorder.Take(0));
+    }
+
+    std::vector<Bytes> Received(std::uint32_t queue, std::uint32_t type = 0)
+    {
+        std::vector<Bytes> out;
+        std::uint8_t buffer[128];
+        int n;
+        while ((n = MsgQReceive(queue, buffer, sizeof buffer, 0)) > 0)
+            if (type == 0 || IPCMessage(buffer, std::size_t(n)).Type() == type)
+                out.emplace_back(buffer, buffer + n);
+        return out;
+    }
+
+    testsupport::TempDir root{"dispsvc"};
+    testsupport::RecordingClient recorder{root.Str().c_str()};
+    DisplaySrvcVI client;
+    DisplaySrvcVIObjectPool pool;
+    std::uint32_t subscriber = 0;
+    std::uint32_t setupQueue = 0;
+    fs::path folder;
+};
+
+TEST_F(DisplayServicesClient, SendsThePoolThenItsLanguagePartWithEndOfPoolThenTheVTPlusRecords)
+{
+    DisplayServicesSendPool(client, pool);
+    const Bytes vtp = FileBytes(folder / "CormiraKX3.vtp");
+    ASSERT_EQ(vtp.size(), 24u);
+    const std::vector<Bytes> expected = {
+        Transfer(FileBytes(folder / "CormiraKX3.iop")),
+        Transfer(FileBytes(folder / "CormiraKX3.en.iop")),
+        kEndOfObjectPool,
+        Bytes(vtp.begin() + 4, vtp.begin() + 12),
+        Bytes(vtp.begin() + 16, vtp.end()),
+    };
+    EXPECT_EQ(Sent(expected.size()), expected);
+    EXPECT_EQ(client.GetCurrentLanguage(), "en");
+    EXPECT_EQ(XMLGetLanguage(), "en");
+    // The start tells the setup task nothing.
+    EXPECT_TRUE(Received(setupQueue).empty());
+    const std::string history = testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_NE(history.find("Startup Language set to 101 110 0"), std::string::npos) << history;
+}
+
+TEST_F(DisplayServicesClient, FollowsTheTerminalsLanguage)
+{
+    DisplayServicesSendPool(client, pool);
+    Sent(5);
+
+    Language("de", 3, 0);
+    EXPECT_EQ(Sent(2),
+              (std::vector<Bytes>{Transfer(FileBytes(folder / "CormiraKX3.de.iop")), kEndOfObjectPool}));
+    const std::vector<Bytes> told = Received(setupQueue);
+    ASSERT_EQ(told.size(), 1u);
+    const IPCMessage language(told[0].data(), told[0].size());
+    EXPECT_EQ(language.Type(), 0x02010059u);
+    EXPECT_EQ(language.Length(), 24u);
+    EXPECT_EQ(Bytes(told[0].begin() + 20, told[0].end()), (Bytes{'d', 'e', 0, 0}));
+    EXPECT_EQ(UIGetGlobalLanguage(), "de");
+
+    // A language the pool has no part for falls back to English.
+    Language("fr", 3, 0);
+    EXPECT_EQ(Sent(2),
+              (std::vector<Bytes>{Transfer(FileBytes(folder / "CormiraKX3.en.iop")), kEndOfObjectPool}));
+    EXPECT_EQ(Received(setupQueue).size(), 1u);
+
+    // The same language again: only the date format and the units are looked at.
+    recorder.Clear();
+    Received(subscriber);
+    Language("fr", 1, 0);
+    EXPECT_TRUE(recorder.Peek().empty());
+    EXPECT_TRUE(Received(setupQueue).empty());
+    const std::vector<Bytes> dates = Received(subscriber);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(IPCMessage(dates[0].data(), dates[0].size()).Type(), 0x02010055u);
+    EXPECT_EQ(dates[0][20], 1);
+    EXPECT_EQ(pool.GetDateFormat(), 1);
+}
+
+TEST_F(DisplayServicesClient, UnitSystemChangesReachEverySubscriberAsSeventyTwoBytes)
+{
+    const std::uint32_t second = MsgQCreate(50, 80);
+    pool.Subscribe(second);
+    DisplayServicesSendPool(client, pool);
+    Received(subscriber);
+    Received(second);
+
+    struct Case {
+        std::int32_t generic;
+        const char* name;
+        bool changed;
+    };
+    // 0 metric, 1 imperial, 2 US: only the US system shows English units.
+    const Case cases[] = {{2, "umsEnglish", true}, {1, "umsMetric", true}, {3, "umsMetric", false},
+                          {2, "umsEnglish", true}, {0, "umsMetric", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generic);
+        Language("en", 3, c.generic);
+        EXPECT_EQ(pool.GetUnitSystemName(), c.name);
+        EXPECT_EQ(UIGetGlobalUnitOfMeasureSystem(), c.name);
+        for (std::uint32_t queue : {subscriber, second}) {
+            const std::vector<Bytes> got = Received(queue, 0x02010074);
+            ASSERT_EQ(got.size(), c.changed ? 1u : 0u);
+            if (!c.changed)
+                continue;
+            ASSERT_EQ(got[0].size(), 72u);
+            const IPCMessage m(got[0].data(), got[0].size());
+            EXPECT_EQ(m.Type(), 0x02010074u);
+            EXPECT_EQ(m.Length(), 72u);
+            Bytes name(got[0].begin() + 20, got[0].end());
+            Bytes expected(c.name, c.name + std::strlen(c.name));
+            expected.resize(52, 0);
+            EXPECT_EQ(name, expected);
+        }
+    }
+    // A task that starts later asks for the current one.
+    const std::uint32_t late = MsgQCreate(50, 80);
+    EXPECT_TRUE(pool.SendUnitSystem(late));
+    EXPECT_EQ(Received(late, 0x02010074).size(), 1u);
+}
+
+TEST_F(DisplayServicesClient, PassesEveryTerminalMessageToTheCommandRouter)
+{
+    const std::uint32_t ui = MsgQCreate(50, 64);
+    CommandRouterClearSubscribers();
+    CommandRouterSubscribe(ui);
+    const Bytes released = {0x01, 0x00, 0x77, 0x04, 0xEE, 0x03, 0x07, 0xFF};
+    recorder.Inject(client, released);
+    const std::vector<Bytes> forwarded = Received(ui);
+    ASSERT_EQ(forwarded.size(), 1u);
+    EXPECT_EQ(Bytes(forwarded[0].begin() + 24, forwarded[0].begin() + 32), released);
+    // The engine answered the activation as ISO 11783-6 asks.
+    EXPECT_EQ(recorder.Take(1), std::vector<Bytes>{released});
+
+    recorder.Inject(client, {0x06, 0x1C, 0x27, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(client.GetLastActiveMask(), 10012);
+    CommandRouterClearSubscribers();
+}
+
+TEST(OlderDisplayProbe, RecognisesOnlyTheOlderDisplaysAnswer)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t source;
+        Bytes data;
+        bool found;
+    };
+    const Case cases[] = {
+        {"09 '0' '3' from 0xE1", 0xE1, {0x09, '0', '3', 0xFF}, true},
+        {"09 '0' '0'", 0xE1, {0x09, '0', '0'}, true},
+        {"09 '0' '5'", 0xE1, {0x09, '0', '5'}, true},
+        {"09 '0' '6'", 0xE1, {0x09, '0', '6'}, false},
+        {"09 '1' '0'", 0xE1, {0x09, '1', '0'}, false},
+        {"08 '0' '3'", 0xE1, {0x08, '0', '3'}, false},
+        {"from another address", 0xE2, {0x09, '0', '3'}, false},
+        {"too short", 0xE1, {0x09, '0'}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsOlderDisplayReply(c.source, c.data.data(), std::uint32_t(c.data.size())), c.found);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The task's start and end without a setup task: a quit during start-up.
+TEST(DisplayServicesTaskLifecycle, AWaiterForThePoolWakesWithNoPoolWhenTheTaskEnds)
+{
+    MsgQReleaseAll();
+    OSWrapperInit();
+    GetSyncComponent();
+    VIAPI_RestartForTest();
+    std::thread task(&DisplayServicesTaskBody, nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([] { return TheDisplayServicesTask() != nullptr; }));
+
+    std::atomic<int> woke{0};
+    std::atomic<DisplaySrvcVIObjectPool*> got{&TheDisplaySrvcVIObjectPool()};
+    std::thread waiter([&] {
+        got = AcquireDisplayPool();
+        ReleaseDisplayPool();
+        woke = 1;
+    });
+    // The pool is not on the terminal yet: the waiter waits.
+    EXPECT_EQ(woke.load(), 0);
+    VIAPI_StopAll();
+    SyncComponent::WakeWaiters();
+    task.join();
+    waiter.join();
+    EXPECT_EQ(woke.load(), 1);
+    EXPECT_EQ(got.load(), nullptr);
+    EXPECT_EQ(TheDisplayServicesTask(), nullptr);
+    // Later callers get nothing at once.
+    EXPECT_EQ(AcquireDisplayPool(), nullptr);
+    ReleaseDisplayPool();
+    VIAPI_RestartForTest();
+}
+
+} // namespace
