@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -82,6 +83,8 @@ protected:
             std::lock_guard<std::mutex> guard(g_liveLock);
             g_live.emplace_back(GetQueueId(), m_info.kind);
         }
+        if (GetQueueId() != 0 && m_info.onQueue != nullptr)
+            m_info.onQueue(GetQueueId());
         return status;
     }
 
@@ -106,6 +109,10 @@ protected:
     bool AcceptMessage(const IPCMessage* message) override
     {
         if (message != nullptr && message->Type() == MT_PLACEHOLDER_CHECK_FLAGS)
+            return GetState() != IPC_TASK_QUIT;
+        // The user interface task keeps what the command router forwards
+        // before its start and handles it later; its stand-in hears it at once.
+        if (message != nullptr && message->Type() == UISupportMessage && m_info.onQueue != nullptr)
             return GetState() != IPC_TASK_QUIT;
         return IPCTaskBase::AcceptMessage(message);
     }

@@ -25,6 +25,8 @@ struct PlaceholderTaskInfo {
     std::uint16_t taskId;
     // Shown each message of the real task's users that reaches the placeholder.
     void (*onMessage)(const IPCMessage& message) = nullptr;
+    // Given the task's queue once it exists.
+    void (*onQueue)(std::uint32_t queue) = nullptr;
 };
 
 // Sets the task's bits in ENABLED and spawns its task-table row. 0, or 81 when

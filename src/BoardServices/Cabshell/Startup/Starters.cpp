@@ -31,7 +31,7 @@ constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, Pl
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
-                                           &UIStandInLogGuidanceMessage};
+                                           &UIStandInLogGuidanceMessage, &UIStandInSubscribe};
 constexpr PlaceholderTaskInfo kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};

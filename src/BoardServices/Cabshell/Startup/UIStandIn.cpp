@@ -8,7 +8,9 @@
 #include "GuidanceData/GuidanceDebugNames.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "UISupport/UICommandRouter.hpp"
 
 namespace {
 
@@ -36,10 +38,20 @@ DebugHistory& UIStandInLog()
     return history;
 }
 
+void UIStandInSubscribe(std::uint32_t queue) { CommandRouterSubscribe(queue); }
+
 void UIStandInLogGuidanceMessage(const IPCMessage& message)
 {
     const GuidanceDebugNames names;
     const std::uint32_t type = message.Type();
+    if (type == UISupportMessage) {
+        std::uint8_t p[8];
+        for (std::size_t i = 0; i < sizeof p; ++i)
+            p[i] = message.Size() > 24 + i ? message.Bytes()[24 + i] : 0;
+        DebugHistoryLog(&UIStandInLog(), "UI support message %u: %02X %02X %02X %02X %02X %02X %02X %02X\n",
+                        message.Length(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        return;
+    }
     if (type == MT_GUIDANCE_STATUS) {
         DebugHistoryLog(&UIStandInLog(), "MT_GUIDANCE_STATUS %u = %u\n", message.Word(20), message.Word(24));
         g_lastStatusCode.store(message.Word(20));
