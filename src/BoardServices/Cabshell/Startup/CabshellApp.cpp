@@ -115,7 +115,7 @@ public:
     void MenuKeyHeld(int seconds) override { TheVT().SetAlarmSuppression(static_cast<std::int16_t>(seconds)); }
 };
 
-class Cabshell final : public DisplayWindow::Events {
+class Cabshell final : public DisplayWindow::Events, public BoardInput {
 public:
     explicit Cabshell(const CabshellOptions& options) : m_options(options) {}
     int Run();
@@ -127,6 +127,21 @@ public:
     void OnRightButton(bool pressed) override { m_input.RightButton(pressed); }
     void OnMiddleButton(bool pressed) override { m_input.MiddleButton(pressed); }
     void OnWheel(int delta) override { m_input.Wheel(delta); }
+
+    // The board commands' hand on the screen and keys: the mouse's and the
+    // keyboard's path.
+    void Touch(int x, int y) override
+    {
+        m_input.LeftButton(true, x, y);
+        m_input.LeftButton(false, x, y);
+    }
+    void Key(std::uint32_t virtualKey, bool down) override
+    {
+        if (down)
+            m_input.KeyDown(virtualKey, false);
+        else
+            m_input.KeyUp(virtualKey);
+    }
 
 private:
     static void SendInput(const BspInputMessage& m, void* self)
@@ -369,9 +384,11 @@ int Cabshell::Run()
     }
     InitScreenCapture(*m_frame);
     RegisterWindowFrameBuffer(m_frame.get());
+    DebugCommandsSetBoardInput(this);
 
     RunLoop();
 
+    DebugCommandsSetBoardInput(nullptr);
     m_commands.Close();
     RegisterWindowFrameBuffer(nullptr);
     SysMgrSetEndObserver(nullptr);

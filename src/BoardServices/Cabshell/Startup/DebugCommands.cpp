@@ -1,12 +1,16 @@
 #include "Startup/DebugCommands.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ADCServ/ADCServ.hpp"
 #include "Board/BoardSim.hpp"
+#include "Cabshell/BspInput.hpp"
 #include "CANLogger/CanLogger.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "ContextData/ComponentContextData.hpp"
@@ -206,14 +210,97 @@ int WhoIsComp(const Argument& a)
     return Done();
 }
 
+BoardInput* g_boardInput = nullptr;
+
+// The window's key names (its key table), for "board key".
+struct KeyName {
+    const char* name;
+    std::uint32_t virtualKey;
+};
+constexpr KeyName kKeyNames[] = {
+    {"home", VK_HOME}, {"f9", VK_MENU_F9}, {"menu", VK_MENU_F9}, {"up", VK_UP},           {"down", VK_DOWN},
+    {"escape", VK_ESCAPE}, {"enter", VK_ENTER}, {"return", VK_ENTER},
+};
+
+// 0 for a name the window does not know.
+std::uint32_t VirtualKeyOf(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+        return VK_A + static_cast<std::uint32_t>(name[0] - 'a');
+    for (const KeyName& k : kKeyNames)
+        if (name == k.name)
+            return k.virtualKey;
+    return 0;
+}
+
+int BoardUsage()
+{
+    return Usage({"Usage:\n", "   board ignition on|off\n", "   board touch <x> <y>      (0-799, 0-479)\n",
+                  "   board key <name>[+<name>...]  (home, f9, up, down, escape, enter, a-z;\n",
+                  "                                  held in order, released in reverse)\n"});
+}
+
+int BoardTouch(const char* rest)
+{
+    int x = -1, y = -1;
+    char extra = 0;
+    if (std::sscanf(rest, "%d %d %c", &x, &y, &extra) != 2 || x < 0 || x >= 800 || y < 0 || y >= 480)
+        return BoardUsage();
+    if (g_boardInput == nullptr) {
+        DebugPrintf("Board: no screen to touch\n");
+        return 0;
+    }
+    g_boardInput->Touch(x, y);
+    DebugPrintf("Board: touched %d %d\n", x, y);
+    return Done();
+}
+
+int BoardKey(const char* rest)
+{
+    char names[64] = {};
+    char extra = 0;
+    if (std::sscanf(rest, "%63s %c", names, &extra) != 1)
+        return BoardUsage();
+    std::vector<std::uint32_t> keys;
+    std::string list = names;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t plus = std::min(list.find('+', start), list.size());
+        const std::uint32_t key = VirtualKeyOf(list.substr(start, plus - start));
+        if (key == 0)
+            return BoardUsage();
+        keys.push_back(key);
+        start = plus + 1;
+    }
+    if (g_boardInput == nullptr) {
+        DebugPrintf("Board: no keys to press\n");
+        return 0;
+    }
+    for (std::uint32_t key : keys)
+        g_boardInput->Key(key, true);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        g_boardInput->Key(*it, false);
+    DebugPrintf("Board: pressed %s\n", names);
+    return Done();
+}
+
 // Not one of the device's commands: what a technician does to the board by
 // hand, for the simulated one.
 int BoardSimulation(const Argument& a)
 {
     char what[32] = {}, state[32] = {};
-    if (std::sscanf(a.text.c_str(), "%31s %31s", what, state) != 2 || std::string(what) != "ignition" ||
+    int used = 0;
+    if (std::sscanf(a.text.c_str(), "%31s%n", what, &used) != 1)
+        return BoardUsage();
+    const char* rest = a.text.c_str() + used;
+    if (std::string(what) == "touch")
+        return BoardTouch(rest);
+    if (std::string(what) == "key")
+        return BoardKey(rest);
+    if (std::string(what) != "ignition" || std::sscanf(rest, "%31s", state) != 1 ||
         (std::string(state) != "on" && std::string(state) != "off"))
-        return Usage({"Usage:\n", "   board ignition on|off\n"});
+        return BoardUsage();
     BoardSimSetIgnition(std::string(state) == "on");
     DebugPrintf("Board: ignition switched %s\n", state);
     return Done();
@@ -293,3 +380,5 @@ int OnDebugCommand(unsigned id, const std::string& text)
             return command.run(argument);
     return Unrecognized(argument);
 }
+
+void DebugCommandsSetBoardInput(BoardInput* input) { g_boardInput = input; }

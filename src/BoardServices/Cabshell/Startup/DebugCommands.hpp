@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "CopyDataChannel/CopyDataChannel.hpp"
@@ -11,3 +12,15 @@
 int OnDebugCommand(unsigned id, const std::string& argument);
 
 int CabshellRunCopyData(const CopyDataCommand& command);
+
+// The window's touch screen and bezel keys, as the board commands "touch" and
+// "key" work them by hand. The window sets it while it runs; commands run on
+// its thread, as its own input does.
+class BoardInput {
+public:
+    virtual ~BoardInput() = default;
+    // A press and release at one point of the 800 x 480 screen.
+    virtual void Touch(int x, int y) = 0;
+    virtual void Key(std::uint32_t virtualKey, bool down) = 0;
+};
+void DebugCommandsSetBoardInput(BoardInput* input);
