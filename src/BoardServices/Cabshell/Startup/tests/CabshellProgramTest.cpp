@@ -152,6 +152,17 @@ bool ShellbridgeWhenServing(const testsupport::TempDir& dir, const std::string& 
     return testsupport::WaitFor([&] { return RunShellbridge(dir, args).status == 0; }, 30s);
 }
 
+// The log without the terminal's one expected complaint on a display with no
+// card: the display services client asks for its stored versions at start,
+// and with no card the terminal says it cannot look.
+std::string WithoutNoCardNotice(std::string log)
+{
+    const std::string notice = "VT: ERROR - VTCardAccessAllowed FALSE\n";
+    for (std::size_t at; (at = log.find(notice)) != std::string::npos;)
+        log.erase(at, notice.size());
+    return log;
+}
+
 // Everything the debug dumps wrote so far.
 std::string AllDebugFiles(const std::filesystem::path& folder)
 {
@@ -200,7 +211,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     EXPECT_EQ(log.find("Cabshell starting...\n"), 0u) << log;
     EXPECT_NE(log.find("Exiting ..."), std::string::npos);
     EXPECT_EQ(log.find("still initialised or running at exit"), std::string::npos) << log;
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(WithoutNoCardNotice(log).find("ERROR"), std::string::npos) << log;
     // The terminal itself ran: initialised before the boot completed, and
     // destroyed on the way out.
     EXPECT_LT(log.find("VT::Initialize()\n"), log.find("Boot completed")) << log;
@@ -700,7 +711,7 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(WithoutNoCardNotice(log).find("ERROR"), std::string::npos) << log;
 }
 
 namespace {
@@ -1116,6 +1127,100 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     EXPECT_TRUE(AwaitScreen(ws, dir, WorkingSetShown, &screen)) << cabshell.Log();
     for (const Bytes& heard : ws.TakeResponses())
         EXPECT_NE(heard.at(0), 0x05) << "a value out of range reached the working set";
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The fields of the internal node at an address in "ISOShowNameTable"'s table.
+std::vector<std::string> NameTableRow(const std::string& table, const std::string& address)
+{
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> row;
+        std::string field;
+        while (fields >> field)
+            row.push_back(field);
+        if (row.size() > 2 && row[2] == address)
+            return row;
+    }
+    return {};
+}
+
+// The newest screen snapshot in the folder, once one is complete.
+std::filesystem::path NewestSnapshot(const std::filesystem::path& folder)
+{
+    std::filesystem::path newest;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".bmp" && entry.file_size(ec) >= 1078 + 800 * 480 / 128 &&
+            (newest.empty() || entry.path().filename() > newest.filename()))
+            newest = entry.path();
+    return newest;
+}
+
+}  // namespace
+
+// On a fresh data root the display services task claims 0xD2, sends its pool
+// to the display's own terminal in the terminal's language and shows its
+// start screen; the board's hand reaches the screen and keys.
+TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
+{
+    testsupport::TempDir dir("cabshell");
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+
+    // No older display answered: the client's NAME carries ECU instance 1.
+    const ShellRun names = RunShellbridge(dir, "ISOShowNameTable");
+    const std::vector<std::string> row = NameTableRow(names.out, "0xd2");
+    ASSERT_GE(row.size(), 11u) << names.out;
+    EXPECT_EQ(row[1], "I") << names.out;
+    EXPECT_EQ(row[10], "1") << names.out;
+
+    // The pool went in the terminal's language; the terminal made the
+    // client's working set the active one on its start mask (10012), and the
+    // command router told the user interface's queue so (page event 'y').
+    const auto logged = [&](const char* history, const char* entry) {
+        const std::string histories = AllDebugFiles(debugFiles);
+        const std::size_t at = histories.find(history);
+        return at != std::string::npos && histories.find(entry, at) != std::string::npos;
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        return logged("Display Services ****", "Startup Language set to 101 110 0") &&
+               logged("UIKX3Task stand-in ****", "UI support message 32: 79 1C 27 FF FF FF FF FF");
+    }, 60s)) << AllDebugFiles(debugFiles) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
+
+    // The device's own snapshot (Home held, then menu), as Pillow reads it.
+    const ShellRun keys = RunShellbridge(dir, "--board key home+f9");
+    ASSERT_EQ(keys.status, 0) << keys.out;
+    std::filesystem::path snapshot;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !(snapshot = NewestSnapshot(debugFiles)).empty(); }, 60s))
+        << cabshell.Log();
+    if (testsupport::PillowAvailable()) {
+        std::string pixels, palette, mode;
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); }, 30s));
+        EXPECT_EQ(mode, "P 800x480");
+        testsupport::PaletteImage golden;
+        ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/display_services_start.png", golden));
+        ASSERT_EQ(pixels.size(), golden.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            differing += static_cast<std::uint8_t>(pixels[i]) != golden.pixels[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "snapshot " << snapshot;
+    }
+
+    // A touch and the keys the usage names; a bad one gets the usage.
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 400 240").status, 0);
+    EXPECT_NE(RunShellbridge(dir, "--board touch 800 10").status, 0);
+    EXPECT_NE(RunShellbridge(dir, "--board key shift").status, 0);
 
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
