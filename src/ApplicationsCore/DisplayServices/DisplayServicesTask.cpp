@@ -219,6 +219,7 @@ void DispServ(DisplayServicesTask& task)
     FillSettings();
 
     ISOReceiverHandle receiver = nullptr;
+    bool connected = false;
     if (setupReady) {
         receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_APPLICATION, kReceiverTaskId, TASKDB_NO_INDEX,
                                             kReceiverDepth);
@@ -230,22 +231,30 @@ void DispServ(DisplayServicesTask& task)
         client.SetObjectPool(&pool);
         pool.SetVI(&client);
         client.Connect(task.GetConnection(), receiverQueue);
-        g_settings.claimedAddress = context.ownAddress.load();
-        NetworkSettingsSetClaimedAddress(NS_DISPLAY_SERVICES, static_cast<std::uint8_t>(context.node.load()));
-        DisplayServicesSendPool(client, pool);
-        task.GetResponder().Register(static_cast<std::uint8_t>(context.node.load()), "DOC", false);
-        PoolLock().Give();
-        SetFlag(SYNC_FLAG_INITIALIZED);
-        SetFlag(SYNC_FLAG_RUNNING);
+        // A quit during the connection leaves no address to speak from.
+        connected = VIAPI_IsEngineActive();
+        if (connected) {
+            g_settings.claimedAddress = context.ownAddress.load();
+            NetworkSettingsSetClaimedAddress(NS_DISPLAY_SERVICES, static_cast<std::uint8_t>(context.node.load()));
+            DisplayServicesSendPool(client, pool);
+            task.GetResponder().Register(static_cast<std::uint8_t>(context.node.load()), "DOC", false);
+            PoolLock().Give();
+            SetFlag(SYNC_FLAG_INITIALIZED);
+            SetFlag(SYNC_FLAG_RUNNING);
+        }
         VIAPI_WaitForShutdown(&context);
     }
 
-    PoolLock().Close(!setupReady);
+    PoolLock().Close(!connected);
     task.GetResponder().ClearRegistered();
     if (receiver != nullptr)
         ISOCloseClientMsgReceiver(receiver);
+    // The task ends here: neither initialised nor running any more, also
+    // when the quit came while it was still starting.
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
                                  SYNC_FLAG_INITIALIZED);
+    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                                 SYNC_FLAG_RUNNING);
     pool.SetVI(nullptr);
 }
 
