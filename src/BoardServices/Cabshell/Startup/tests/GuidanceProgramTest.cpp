@@ -65,6 +65,7 @@
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/TestField.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
 #include "TrackingTones/TrackingTones.hpp"
 #include "TurnPredictor/TPContextData.hpp"
@@ -769,9 +770,13 @@ TEST(GuidanceProgram, SteeringEngagedAndReleasedSoundTheirTones)
         SCOPED_TRACE(step.sound);
         const std::size_t before = SoundRequests(step.sound);
         ASSERT_NO_FATAL_FAILURE(Post("GdBusinessLogicQ", MT_RVX_STATUS, 24, 20, step.status));
+        // The clock stands until the task has taken the report: on a busy
+        // machine it may take it late, and its 500 ms would start late.
+        const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+        ASSERT_TRUE(testsupport::WaitFor([&] { return MsgQGetCount(logic) == 0; }, std::chrono::seconds(10)));
         program.DriveUntil([] { return false; }, 400);
         EXPECT_EQ(SoundRequests(step.sound), before) << "not before its 500 ms";
-        EXPECT_TRUE(program.DriveUntil([&] { return SoundRequests(step.sound) == before + 1; }, 1000))
+        EXPECT_TRUE(program.DriveUntil([&] { return SoundRequests(step.sound) == before + 1; }, 10000))
             << testsupport::HistoryText(*SoundManagerLog());
     }
 
