@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace testsupport {
 
 TempDir::TempDir(const std::string& prefix)
@@ -32,6 +34,11 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
         std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool MakeFifo(const std::filesystem::path& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0;
 }
 
 }  // namespace testsupport

@@ -25,5 +25,8 @@ private:
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Writes (replacing) a file with the given bytes; creates parent folders.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// Makes a named pipe (FIFO): a file that blocks whoever opens it for reading
+// until a writer comes. False when it cannot be made.
+bool MakeFifo(const std::filesystem::path& path);
 
 }  // namespace testsupport

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 // The few file operations the standard library does not offer. Paths are host
 // paths; the file-system module translates the device's paths before calling.
@@ -25,3 +28,55 @@ bool HostFileWriteTimeNs(const char* path, std::int64_t* utcNanoseconds);
 // Bytes free to an unprivileged writer on the file system holding path, and
 // its size when total is not null. False when the host cannot tell.
 bool HostFreeSpace(const char* path, std::uint64_t* bytesFree, std::uint64_t* total = nullptr);
+
+// --- Access confined beneath a folder ---
+//
+// Paths that come from outside (a peer on the bus) are resolved by the kernel
+// relative to an open folder, never by string checks alone: a relative path
+// may not climb out of it, be absolute, or pass through a symbolic link
+// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS).
+// Only regular files and folders count as entries; a link, FIFO, socket or
+// device beneath the folder names nothing. Relative paths use "/".
+
+enum class HostEntryKind : std::uint8_t {
+    None,       // nothing there, or it cannot be reached beneath the folder
+    File,       // a regular file
+    Directory,  // a folder
+    Other,      // a link, FIFO, socket or device: never served
+};
+
+struct HostEntryInfo {
+    HostEntryKind kind = HostEntryKind::None;
+    std::uint64_t size = 0;  // bytes of a file
+};
+
+struct HostDirEntry {
+    std::string name;
+    HostEntryKind kind = HostEntryKind::None;
+    std::uint64_t size = 0;
+};
+
+// Opens a folder without following a link in its last component; the
+// descriptor (close-on-exec) or -1.
+int HostOpenFolderNoFollow(const char* path);
+// What the relative path names beneath the folder descriptor.
+HostEntryInfo HostStatBeneath(int folder, const char* relative);
+// The files and folders directly in the folder at the relative path ("." for
+// the folder itself); links and special files are left out. False when it
+// cannot be listed.
+bool HostListBeneath(int folder, const char* relative, std::vector<HostDirEntry>* entries);
+// Opens an existing regular file as a stream in one of the modes "rb"
+// (reading), "r+b" (reading and writing from the start, nothing truncated) or
+// "a+" (reading, every write at the end). The file is opened non-blocking, so
+// that a FIFO slipped in since the last look cannot hang the caller, and
+// refused unless it is a regular file. Null on failure.
+std::FILE* HostOpenStreamBeneath(int folder, const char* relative, const char* mode);
+// Creates an empty regular file in one step that fails when anything is
+// there already (O_CREAT | O_EXCL); a link is never followed.
+bool HostCreateFileBeneath(int folder, const char* relative);
+// Creates one folder (its parent must exist).
+bool HostMakeDirectoryBeneath(int folder, const char* relative);
+// Tests see each descriptor opened beneath a folder by the path the kernel
+// gives it (from /proc/self/fd), to show that none lies outside. Empty
+// function: no hook.
+void HostSetOpenBeneathHook(std::function<void(const std::string& hostPath)> hook);
