@@ -1,0 +1,7 @@
+#include "TestSupport/HistoryEnvironment.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+
+namespace {
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+}  // namespace
