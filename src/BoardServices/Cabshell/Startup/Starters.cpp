@@ -4,6 +4,7 @@
 #include "BDC/BDCFlashWriterTask.hpp"
 #include "BDC/BDCMain.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
+#include "FileServer/ISOFSFileIOTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -40,7 +41,6 @@ constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED
 constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
 constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
-constexpr PlaceholderTaskInfo kFileServerFileIOStart{"ISOFileServerFileIOQ", COMP_ISO_FS_FILE_IO_TASK, PlaceholderKind::Task, 0, 0, 6600};
 constexpr PlaceholderTaskInfo kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
 constexpr PlaceholderTaskInfo kTaskControllerTaskStart{"TaskControllerQ", COMP_TASK_CONTROLLER_TASK, PlaceholderKind::Task, 0, 0, 6800};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
@@ -72,7 +72,7 @@ std::uint32_t TurnPredictorTaskStart() { return StartTurnPredictorTask(); }
 std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
 std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
-std::uint32_t FileServerFileIOStart() { return PlaceholderStart(kFileServerFileIOStart); }
+std::uint32_t FileServerFileIOStart() { return ISOFSFileIOTaskStart(); }
 std::uint32_t TaskControllerStatusStart() { return PlaceholderStart(kTaskControllerStatusStart); }
 std::uint32_t TaskControllerTaskStart() { return PlaceholderStart(kTaskControllerTaskStart); }
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
