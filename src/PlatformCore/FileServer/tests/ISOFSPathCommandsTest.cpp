@@ -74,6 +74,17 @@ TEST_F(PathCommands, CurrentDirectoryAndTheCardsSpace)
     changed[1] = 7;
     EXPECT_EQ(Run(PathRequest(0x11, 7, "..")), changed);
     EXPECT_EQ(m_client->currentDirectory, "\\\\CFCARD");
+
+    // One frame holds four path bytes after the 4-byte header.
+    changed[1] = 8;
+    EXPECT_EQ(Run({0x11, 8, 4, 0, 'L', 'O', 'G', 'S'}), changed);
+    EXPECT_EQ(Run({0x11, 9, 5, 0, 'L', 'O', 'G', 'S'}), Error(0x11, 9, 44));
+    EXPECT_EQ(m_client->currentDirectory, "\\\\CFCARD\\LOGS");
+    // A path that names a file is accepted too.
+    Put("LOGS/F.TXT", "");
+    changed[1] = 10;
+    EXPECT_EQ(Run(PathRequest(0x11, 10, "f.txt")), changed);
+    EXPECT_EQ(m_client->currentDirectory, "\\\\CFCARD\\LOGS\\F.TXT");
 }
 
 TEST_F(PathCommands, APathTooLongForTheCardNamesNothing)
