@@ -2,6 +2,7 @@
 
 #include "ISOBUSHandler/ISOProcessDataMessage.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -74,7 +75,9 @@ bool ISOFSCmdReadFile::BuildResponse(ISOProcessDataMessage& response) const
 {
     if (GetErrorCode() != ISOFS_SUCCESS)
         return BuildErrorResponse(response);
-    std::uint8_t* data = StartResponse(response, 5u + m_count);
+    // A message of the bus carries 8 bytes at least; a short read is padded
+    // with 0xFF like every other unused byte.
+    std::uint8_t* data = StartResponse(response, std::max(8u, 5u + m_count));
     if (data == nullptr)
         return false;
     ISOFSPutU16(data + 3, m_count);

@@ -29,7 +29,7 @@ Bytes Entry(const std::string& name, std::uint8_t attributes, std::uint32_t size
 
 Bytes Entries(std::uint8_t tan, const Bytes& packed)
 {
-    return Cat({0x22, tan, 0, std::uint8_t(packed.size()), std::uint8_t(packed.size() >> 8)}, packed);
+    return Frame(Cat({0x22, tan, 0, std::uint8_t(packed.size()), std::uint8_t(packed.size() >> 8)}, packed));
 }
 
 TEST_F(DirectoryReading, ReadsPackedEntriesAndPositionsByIndex)
@@ -53,7 +53,8 @@ TEST_F(DirectoryReading, ReadsPackedEntriesAndPositionsByIndex)
     EXPECT_EQ(Run(Seek(4, 1, 0, 0)), Sought(4, 0));
     EXPECT_EQ(Run(Read(5, 1, 1)), Entries(5, abc));
     EXPECT_EQ(Run(Read(6, 1, 2)), Error(0x22, 6, 45));
-    EXPECT_EQ(Run(Read(7, 1, 0)), Entries(7, {}));
+    // Nothing to deliver still fills the frame.
+    EXPECT_EQ(Run(Read(7, 1, 0)), (Bytes{0x22, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Run(Seek(8, 1, 2, -1)), Sought(8, 1));
     EXPECT_EQ(Run(Read(9, 1, 1)), Entries(9, data));
     EXPECT_EQ(Run(Seek(10, 1, 1, -2)), Sought(10, 0));

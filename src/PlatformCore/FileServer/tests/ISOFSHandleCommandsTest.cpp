@@ -21,7 +21,7 @@ Bytes Sought(std::uint8_t tan, std::uint32_t position)
 }
 Bytes ReadBack(std::uint8_t tan, const std::string& data)
 {
-    return Cat({0x22, tan, 0, std::uint8_t(data.size()), std::uint8_t(data.size() >> 8)}, Text(data));
+    return Frame(Cat({0x22, tan, 0, std::uint8_t(data.size()), std::uint8_t(data.size() >> 8)}, Text(data)));
 }
 Bytes Written(std::uint8_t tan, std::uint16_t count)
 {
@@ -79,7 +79,9 @@ const std::vector<Case> kCases = {
       {Seek(2, 1, 2, 0), Sought(2, 10)},
       {Write(3, 1, "abcdefghij"), Written(3, 10)},
       {Seek(4, 1, 0, 8), Sought(4, 8)},
-      {Read(5, 1, 6), ReadBack(5, "89abcd")}},
+      {Read(5, 1, 6), ReadBack(5, "89abcd")},
+      {Seek(6, 1, 0, 0), Sought(6, 0)},
+      {Read(7, 1, 1), Bytes{0x22, 7, 0, 1, 0, '0', 0xFF, 0xFF}}},
      "LOG.TXT",
      "0123456789abcdefghij"},
     {"seek limits",
