@@ -962,7 +962,7 @@ private:
 bool ReadScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir& dir, testsupport::PaletteImage* image)
 {
     Bytes bmp;
-    if (!ws.PrintScreen(&bmp))
+    if (!ws.PrintScreen(&bmp, 30s))
         return false;
     const std::filesystem::path file = dir.Path() / "screen.bmp";
     testsupport::WriteFileBytes(file, std::string(bmp.begin(), bmp.end()));
@@ -980,7 +980,9 @@ bool AwaitScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir
                  const std::function<bool(const testsupport::PaletteImage&)>& shows,
                  testsupport::PaletteImage* image)
 {
-    return ws.Await([&] { return ReadScreen(ws, dir, image) && shows(*image); }, 20s);
+    // Each round asks for the whole screen and has Pillow read it, which
+    // takes seconds under a sanitizer on a busy machine.
+    return ws.Await([&] { return ReadScreen(ws, dir, image) && shows(*image); }, 90s);
 }
 
 bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& name)
