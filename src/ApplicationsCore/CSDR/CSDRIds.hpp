@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "GPSDecode/GPSDecodeMessages.hpp"
+#include "SpatialCatalog/SpatialCatalogTask.hpp"
 
 // Message types of the current setup data.
 constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
@@ -33,3 +34,20 @@ constexpr std::uint32_t CSDR_CONNECTION_DRAWBAR = 5032;
 constexpr std::uint32_t CSDR_CONNECTION_TWO_POINT_HITCH = 5146;
 constexpr std::uint32_t CSDR_CONNECTION_FRONT_MOUNTED = 5147;
 constexpr std::uint32_t CSDR_CONNECTION_SELF_PROPELLED = 5148;
+
+// Messages of the current setup data task.
+constexpr std::uint32_t MT_CSDR_LOCK_DATA = 0x0201002B;
+constexpr std::uint32_t MT_CSDR_UNLOCK_DATA = 0x0201002C;
+constexpr std::uint32_t MT_CSDR_CHANGE_FIELD = 0x0201002D;
+constexpr std::uint32_t MT_CSDR_UI_SELECTION = 0x0201002F;
+constexpr std::uint32_t MT_CSDR_DOC_CHANGE_FIELD = 0x02010033;
+constexpr std::uint32_t MT_CSDR_CHANGE_TASK = 0x02010034;
+constexpr std::uint32_t MT_CSDR_PENDING_ON_CHANGE = 0x02010035;
+constexpr std::uint32_t MT_CUT_WIDTH_CHANGE = 0x02010037;
+constexpr std::uint32_t MT_UOM_SYSTEM_CHANGE = 0x02010074;
+constexpr std::uint32_t MT_CSDR_IMPLEMENT_WIDTH = 0x02010097;
+constexpr std::uint32_t MT_MACHINE_IMPLEMENT_TYPE = 0x02020021;
+constexpr std::uint32_t MT_IMPLEMENT_STATE = 0x02020022;
+// The spatial catalog's field load, as this side names it.
+constexpr std::uint32_t MT_LOAD_FIELD_DATA = MT_SPATIAL_CATALOG_LOAD_FIELD;
+constexpr std::uint32_t MT_FIELD_DATA_LOADED = MT_SPATIAL_CATALOG_FIELD_LOADED;

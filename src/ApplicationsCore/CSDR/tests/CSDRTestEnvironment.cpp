@@ -1,3 +1,4 @@
+#include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
 
@@ -7,6 +8,7 @@ namespace {
 
 // The OS wrapper for partitions and locks, and the shipped unit and
 // representation catalogues every current setup value is made of.
+const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
 const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 const auto* const g_catalogues =
     ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));

@@ -21,7 +21,7 @@
 #include "TrackingTones/TrackingTones.hpp"
 #include "TurnPredictor/TurnPredictorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
-#include "Startup/CSDRStandIn.hpp"
+#include "CSDR/CSDRBusinessTask.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
@@ -53,7 +53,7 @@ std::uint32_t BDCSetupTaskStart() { return BDCSetupInit(); }
 std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
 std::uint32_t RecordingSourceTaskStart() { return RecordingSourceTaskSpawn(); }
 std::uint32_t DisplayServicesTaskStart() { return StartDisplayServicesTask(); }
-std::uint32_t CSDRTaskStart() { return CSDRStandInStart(); }
+std::uint32_t CSDRTaskStart() { return CSDRBusinessTaskSpawn(); }
 std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
