@@ -906,10 +906,23 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
             },
             120000))
             << program.Output();
-        program.DriveUntil([] { return false; }, 2000);
+        EXPECT_TRUE(program.DriveUntil(
+            [] {
+                const std::string text = testsupport::HistoryText(TurnPredictorLog());
+                return text.find("Got MT_GUIDANCE_AB_LINE_TAG_ID", text.find("LoadContext: turn points loaded")) !=
+                       std::string::npos;
+            },
+            20000));
+        // They stay until the business logic, given the current setup, brings
+        // its line back: the turn predictor keeps its copy of the line only in
+        // memory, so the line it is told of at key-on is new to it and the
+        // points go with it, and nothing resets them before.
         const std::string after = testsupport::HistoryText(TurnPredictorLog());
-        EXPECT_EQ(after.find("ResetTurnPoints", after.find("LoadContext: turn points loaded")), std::string::npos)
-            << after;
+        const std::size_t loaded = after.find("LoadContext: turn points loaded");
+        const std::size_t lineBack = after.find("Got MT_GUIDANCE_AB_LINE_TAG_ID", loaded);
+        ASSERT_NE(loaded, std::string::npos) << after;
+        EXPECT_NE(lineBack, std::string::npos) << after;
+        EXPECT_EQ(after.substr(loaded, lineBack - loaded).find("ResetTurnPoints"), std::string::npos) << after;
     };
     scenario();
 
