@@ -1,10 +1,5 @@
 #include "CSDR/CSDRBusinessTask.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <memory>
-
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "CSDR/CSDRDataObjectWriter.hpp"
@@ -23,10 +18,15 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "RepresentationSystem/BaseNumber.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "SpatialCatalog/SpatialCatalogTask.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
-#include "RepresentationSystem/BaseNumber.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,8 +35,8 @@ constexpr std::uint16_t kTaskRow = 1500;
 constexpr std::int32_t kRequestedQueueDepth = 30;
 constexpr std::int32_t kMaxMessageSize = 288;
 constexpr std::uint32_t kCopyCount = 5;
-constexpr std::uint32_t kRegionId = 0x05010004;     // "AcDataRulesRegion"
-constexpr std::uint32_t kPartitionId = 0x03010004;  // "AcDataRulesPart1"
+constexpr std::uint32_t kRegionId = 0x05010004;    // "AcDataRulesRegion"
+constexpr std::uint32_t kPartitionId = 0x03010004; // "AcDataRulesPart1"
 constexpr std::uint32_t kGpsDecodeQueue = 0x04010008;
 constexpr std::int32_t kWaitForever = -1;
 
@@ -59,8 +59,8 @@ std::uint16_t g_nextComponentBit = 1;
 
 // Targets each lock source code covers, in the order they are locked.
 const std::array<std::initializer_list<std::uint32_t>, 7> kLockTargets{{
-    {1, 2, 3, 49, 51, 50, 55, 52, 54, 53, 33, 34, 35, 36, 37, 38, 39, 42, 45, 46, 47, 48, 22, 23, 24, 25, 26, 27, 21,
-     16, 18, 19, 20, 29, 31, 32, 58, 60, 61, 62, 64, 65},
+    {1,  2,  3,  49, 51, 50, 55, 52, 54, 53, 33, 34, 35, 36, 37, 38, 39, 42, 45, 46, 47,
+     48, 22, 23, 24, 25, 26, 27, 21, 16, 18, 19, 20, 29, 31, 32, 58, 60, 61, 62, 64, 65},
     {1, 2, 3},
     {1, 2, 3},
     {1, 2, 3},
@@ -74,7 +74,8 @@ void* ObjectOf(const IPCMessage& message)
 {
     void* object = nullptr;
     if (message.Size() >= sizeof(IPCDataObjectUpdateMessage))
-        std::memcpy(&object, message.Bytes() + offsetof(IPCDataObjectUpdateMessage, DataObject), sizeof object);
+        std::memcpy(&object, message.Bytes() + offsetof(IPCDataObjectUpdateMessage, DataObject),
+                    sizeof object);
     return object;
 }
 
@@ -121,7 +122,7 @@ static_assert(sizeof(ImplementStateMessage) == 24);
 constexpr std::size_t kUnitSystemNameOffset = 20;
 constexpr std::size_t kUnitSystemNameLimit = 50;
 
-}  // namespace
+} // namespace
 
 const CSDRBusinessTask::Handler CSDRBusinessTask::kHandlers[] = {
     {MT_BDC_SETUP_DATA, &CSDRBusinessTask::HandleBDCMessage},
@@ -137,9 +138,9 @@ const CSDRBusinessTask::Handler CSDRBusinessTask::kHandlers[] = {
 };
 
 CSDRBusinessTask::CSDRBusinessTask()
-    : IPCAppsDataStatusTaskBase(COMP_CSDR_BL_TASK, kRequestedQueueDepth, 1, "AcDataRulesQ", -1, kMaxMessageSize),
-      m_logic(m_storage),
-      m_gpsDecode(kGpsDecodeQueue),
+    : IPCAppsDataStatusTaskBase(COMP_CSDR_BL_TASK, kRequestedQueueDepth, 1, "AcDataRulesQ", -1,
+                                kMaxMessageSize),
+      m_logic(m_storage), m_gpsDecode(kGpsDecodeQueue),
       m_resolution(m_storage, m_logic, m_setupData, m_modelOffsets, *this),
       m_sections(m_storage, m_logic, m_setupData)
 {
@@ -154,7 +155,10 @@ CSDRBusinessTask::~CSDRBusinessTask()
     SharedDataRegion::Destroy();
 }
 
-void CSDRBusinessTask::ResetComponentBitCounter() { g_nextComponentBit = 1; }
+void CSDRBusinessTask::ResetComponentBitCounter()
+{
+    g_nextComponentBit = 1;
+}
 
 // ---- Life cycle ----
 
@@ -170,14 +174,17 @@ std::uint32_t CSDRBusinessTask::InitializeTask()
     AddSimpleDataMessageTypes(produced, 5);
 
     SetName(IPCGetObjectName(kRegionId));
-    MemoryPartition* partition = AddPartition(kCopyCount, sizeof(CSDRDataObject), IPCGetObjectName(kPartitionId));
+    MemoryPartition* partition =
+        AddPartition(kCopyCount, sizeof(CSDRDataObject), IPCGetObjectName(kPartitionId));
     m_modelOffsets.InitModelOffsetTable();
     if (Create() != SC_SUCCESS || partition == nullptr) {
-        DebugHistoryLog(CSDRDebugLog(), "CSDRBusinessTask: ERROR - Initialize() - could not create the data region");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "CSDRBusinessTask: ERROR - Initialize() - could not create the data region");
     } else {
         m_factory.SetPartition(partition);
         if (CreateManager(m_key, std::int32_t(kCopyCount), &m_factory) == nullptr)
-            DebugHistoryLog(CSDRDebugLog(), "CSDRBusinessTask: ERROR - Initialize() - could not create the manager");
+            DebugHistoryLog(CSDRDebugLog(),
+                            "CSDRBusinessTask: ERROR - Initialize() - could not create the manager");
     }
 
     RegisterForSimpleData("FdFDSRQ", MT_MACHINE_IMPLEMENT_TYPE, 0);
@@ -254,7 +261,11 @@ void CSDRBusinessTask::HandleBDCMessage(const IPCMessage& message)
 {
     // Relayed first, as received, to the tasks that take the root from here.
     std::array<std::uint8_t, IPC_UPDATE_MESSAGE_BUFFER_SIZE> relay{};
-    std::memcpy(relay.data(), message.Bytes(), std::min<std::size_t>(message.Size(), relay.size()));
+    const auto copied = static_cast<std::uint32_t>(std::min<std::size_t>(message.Size(), relay.size()));
+    std::memcpy(relay.data(), message.Bytes(), copied);
+    // Never more than arrived, whatever the header claims.
+    const std::uint32_t length = std::min(message.Length(), copied);
+    std::memcpy(relay.data() + offsetof(IPCMessageHeader, MessageLength), &length, sizeof length);
     PublishSimpleData(relay.data(), 0, 0);
 
     auto* root = dynamic_cast<BDC_SetupRoot*>(static_cast<IPCCommonDataObject*>(ObjectOf(message)));
@@ -293,7 +304,10 @@ void CSDRBusinessTask::HandleBDCMessage(const IPCMessage& message)
 
 // ---- Locks ----
 
-void CSDRBusinessTask::HandleLockDataMessage(const IPCMessage& message) { HandleLockData(message.Word(20)); }
+void CSDRBusinessTask::HandleLockDataMessage(const IPCMessage& message)
+{
+    HandleLockData(message.Word(20));
+}
 
 void CSDRBusinessTask::HandleLockData(std::uint32_t code)
 {
@@ -306,7 +320,8 @@ void CSDRBusinessTask::HandleLockData(std::uint32_t code)
         return;
     }
     if (code >= kLockTargets.size()) {
-        DebugHistoryLog(CSDRDebugLog(), "CSDRBL::HandleLockDataMessage() - Got lock message from unknown source");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "CSDRBL::HandleLockDataMessage() - Got lock message from unknown source");
         return;
     }
     for (std::uint32_t target : kLockTargets[code])
@@ -316,7 +331,8 @@ void CSDRBusinessTask::HandleLockData(std::uint32_t code)
 void CSDRBusinessTask::HandleUnlockDataMessage(const IPCMessage& message)
 {
     const std::uint32_t code = message.Word(20);
-    DebugHistoryLog(CSDRDebugLog(), "BL::HandleUnlockDataMessage() - Received %d unlock", static_cast<int>(code));
+    DebugHistoryLog(CSDRDebugLog(), "BL::HandleUnlockDataMessage() - Received %d unlock",
+                    static_cast<int>(code));
     const std::uint32_t bit = code & 0xFF;
     if (bit < 32 && (m_pendedLocks & (1u << bit)) != 0) {
         m_pendedLocks &= ~(1u << bit);
@@ -360,7 +376,8 @@ std::uint32_t CSDRBusinessTask::ReleaseOwnerLocks(std::uint32_t target)
 {
     const std::uint32_t mask = m_storage.GetLockMask(target);
     if (mask != 0) {
-        for (std::uint32_t owner = CSDR_LOCK_EQUIPMENT_FROM_FDSR; owner <= CSDR_LOCK_SETUP_DATA_OFFSETS; ++owner)
+        for (std::uint32_t owner = CSDR_LOCK_EQUIPMENT_FROM_FDSR; owner <= CSDR_LOCK_SETUP_DATA_OFFSETS;
+             ++owner)
             UnlockTarget(target, owner);
     }
     return mask;
@@ -368,7 +385,8 @@ std::uint32_t CSDRBusinessTask::ReleaseOwnerLocks(std::uint32_t target)
 
 void CSDRBusinessTask::RestoreOwnerLocks(std::uint32_t target, std::uint32_t lockMask)
 {
-    for (std::uint32_t owner = CSDR_LOCK_EQUIPMENT_FROM_FDSR; owner <= CSDR_LOCK_SETUP_DATA_OFFSETS; ++owner) {
+    for (std::uint32_t owner = CSDR_LOCK_EQUIPMENT_FROM_FDSR; owner <= CSDR_LOCK_SETUP_DATA_OFFSETS;
+         ++owner) {
         if ((lockMask & (1u << owner)) != 0)
             LockTarget(target, owner);
     }
@@ -391,19 +409,21 @@ void CSDRBusinessTask::HandlePendingOnChangeMessage(const IPCMessage& message)
     if ((status & 1) != 0) {
         const std::uint16_t bit = GetComponentBitMask(queueId, true);
         if (bit == kNoComponentBit)
-            DebugHistoryLog(CSDRDebugLog(),
-                            "BL::HandlePendingOnChangeMessage - Registration failed for queueId %d - no valid bitmask "
-                            "found",
-                            static_cast<int>(queueId));
+            DebugHistoryLog(
+                CSDRDebugLog(),
+                "BL::HandlePendingOnChangeMessage - Registration failed for queueId %d - no valid bitmask "
+                "found",
+                static_cast<int>(queueId));
         else
             RegisterComponentToPendOnChange(resources, bit);
     } else if ((status & 2) != 0) {
         const std::uint16_t bit = GetComponentBitMask(queueId, false);
         if (bit == kNoComponentBit)
-            DebugHistoryLog(CSDRDebugLog(),
-                            "BL::HandlePendingOnChangeMessage - Pending change finished failed for queueId %d - no "
-                            "valid bitmask found",
-                            static_cast<int>(queueId));
+            DebugHistoryLog(
+                CSDRDebugLog(),
+                "BL::HandlePendingOnChangeMessage - Pending change finished failed for queueId %d - no "
+                "valid bitmask found",
+                static_cast<int>(queueId));
         else
             MarkComponentDonePendingOnChange(resources, bit);
     } else {
@@ -419,10 +439,11 @@ std::uint16_t CSDRBusinessTask::GetComponentBitMask(std::uint32_t queueId, bool 
     if (!allocate)
         return kNoComponentBit;
     if (g_nextComponentBit == 0) {
-        DebugHistoryLog(CSDRDebugLog(),
-                        "BL::GetComponentBitMask - Could not register queue id %d since max number of 16 components "
-                        "reached",
-                        static_cast<int>(queueId));
+        DebugHistoryLog(
+            CSDRDebugLog(),
+            "BL::GetComponentBitMask - Could not register queue id %d since max number of 16 components "
+            "reached",
+            static_cast<int>(queueId));
         return kNoComponentBit;
     }
     const std::uint16_t bit = g_nextComponentBit;
@@ -438,12 +459,14 @@ void CSDRBusinessTask::RegisterComponentToPendOnChange(std::uint32_t resources, 
     if ((resources & kResourceTask) != 0)
         m_taskRegistered |= bit;
     if ((resources & (kResourceField | kResourceTask)) == 0)
-        DebugHistoryLog(CSDRDebugLog(), "BL::RegisterComponentToPendOnChange - Unknown resource %X", resources);
+        DebugHistoryLog(CSDRDebugLog(), "BL::RegisterComponentToPendOnChange - Unknown resource %X",
+                        resources);
 }
 
 void CSDRBusinessTask::PendResourceChangeForRegisteredComponents(std::uint32_t resources)
 {
-    DebugHistoryLog(CSDRDebugLog(), "BL::PendResourceChangeForRegisteredComponents() -Changed resources mask: 0x%X",
+    DebugHistoryLog(CSDRDebugLog(),
+                    "BL::PendResourceChangeForRegisteredComponents() -Changed resources mask: 0x%X",
                     resources);
     if ((resources & kResourceField) != 0) {
         m_fieldPending = m_fieldRegistered.load();
@@ -462,53 +485,50 @@ void CSDRBusinessTask::PendResourceChangeForRegisteredComponents(std::uint32_t r
                         resources);
 }
 
-void CSDRBusinessTask::MarkComponentDonePendingOnChange(std::uint32_t resources, std::uint16_t bit)
+bool CSDRBusinessTask::MarkDone(std::atomic<std::uint16_t>& pending, std::uint16_t bit,
+                                const PendingTexts& texts, std::initializer_list<std::uint32_t> targets)
 {
     bool cleared = false;
-    if ((resources & kResourceField) != 0) {
-        if ((m_fieldPending & bit) != 0) {
-            m_fieldPending &= static_cast<std::uint16_t>(~bit);
-            cleared = true;
-        } else {
-            DebugHistoryLog(CSDRDebugLog(),
-                            "BL::MarkComponentDonePendingOnChange - Component %d sent an inappropriate \"finished "
-                            "loading field\" message.",
-                            static_cast<int>(bit));
-        }
-        if (m_fieldPending != 0) {
-            DebugHistoryLog(CSDRDebugLog(), "BL::MarkComponentDonePendingOnChange - Still waiting on field components %X",
-                            static_cast<std::uint32_t>(m_fieldPending.load()));
-        } else {
-            for (std::uint32_t target : {TARGET_CLIENT, TARGET_FARM, TARGET_FIELD})
-                UnlockTarget(target, CSDR_LOCK_PEND_ON_CHANGE);
-            DebugHistoryLog(CSDRDebugLog(),
-                            "BL::MarkComponentDonePendingOnChange - All field components have reported finished");
-        }
+    if ((pending & bit) != 0) {
+        pending &= static_cast<std::uint16_t>(~bit);
+        cleared = true;
+    } else {
+        DebugHistoryLog(CSDRDebugLog(), texts.inappropriate, static_cast<int>(bit));
     }
-    if ((resources & kResourceTask) != 0) {
-        if ((m_taskPending & bit) != 0) {
-            m_taskPending &= static_cast<std::uint16_t>(~bit);
-            cleared = true;
-        } else {
-            DebugHistoryLog(CSDRDebugLog(),
-                            "BL::MarkComponentDonePendingOnChange - Component %d sent an inappropriate \"finished "
-                            "loading task\" message.",
-                            static_cast<int>(bit));
-        }
-        if (m_taskPending != 0) {
-            DebugHistoryLog(CSDRDebugLog(), "BL::MarkComponentDonePendingOnChange - Still waiting on task components %X",
-                            static_cast<std::uint32_t>(m_taskPending.load()));
-        } else {
-            UnlockTarget(TARGET_TASK, CSDR_LOCK_PEND_ON_CHANGE);
-            DebugHistoryLog(CSDRDebugLog(),
-                            "BL::MarkComponentDonePendingOnChange - All task components have reported finished");
-        }
+    if (pending != 0) {
+        DebugHistoryLog(CSDRDebugLog(), texts.waiting, static_cast<std::uint32_t>(pending.load()));
+    } else {
+        for (std::uint32_t target : targets)
+            UnlockTarget(target, CSDR_LOCK_PEND_ON_CHANGE);
+        DebugHistoryLog(CSDRDebugLog(), texts.finished);
     }
+    return cleared;
+}
+
+void CSDRBusinessTask::MarkComponentDonePendingOnChange(std::uint32_t resources, std::uint16_t bit)
+{
+    static const PendingTexts field{
+        "BL::MarkComponentDonePendingOnChange - Component %d sent an inappropriate \"finished loading "
+        "field\" message.",
+        "BL::MarkComponentDonePendingOnChange - Still waiting on field components %X",
+        "BL::MarkComponentDonePendingOnChange - All field components have reported finished"};
+    static const PendingTexts task{
+        "BL::MarkComponentDonePendingOnChange - Component %d sent an inappropriate \"finished loading task\" "
+        "message.",
+        "BL::MarkComponentDonePendingOnChange - Still waiting on task components %X",
+        "BL::MarkComponentDonePendingOnChange - All task components have reported finished"};
+    bool cleared = false;
+    if ((resources & kResourceField) != 0)
+        cleared |= MarkDone(m_fieldPending, bit, field, {TARGET_CLIENT, TARGET_FARM, TARGET_FIELD});
+    if ((resources & kResourceTask) != 0)
+        cleared |= MarkDone(m_taskPending, bit, task, {TARGET_TASK});
     if ((resources & (kResourceField | kResourceTask)) == 0)
-        DebugHistoryLog(CSDRDebugLog(), "BL::MarkComponentDonePendingOnChange - Unknown resource %X", resources);
+        DebugHistoryLog(CSDRDebugLog(), "BL::MarkComponentDonePendingOnChange - Unknown resource %X",
+                        resources);
     if (!IsPendingOnComponents() && cleared) {
-        DebugHistoryLog(CSDRDebugLog(), "BL::MarkComponentDonePendingOnChange - Not waiting on any components, "
-                                        "clearing the system manager loading settings screen");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::MarkComponentDonePendingOnChange - Not waiting on any components, "
+                        "clearing the system manager loading settings screen");
         ReportAppsDataInUse();
     }
 }
@@ -526,8 +546,9 @@ void CSDRBusinessTask::SendLoadFieldData(const BDC_ERID& field)
 void CSDRBusinessTask::PendFieldChangeForSpatialCatalog()
 {
     if (m_fieldChangePending) {
-        DebugHistoryLog(CSDRDebugLog(), "ERROR - BL::PendFieldChangeForSpatialCatalog - Field change request while a "
-                                        "previous field change was still pending!");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "ERROR - BL::PendFieldChangeForSpatialCatalog - Field change request while a "
+                        "previous field change was still pending!");
         return;
     }
     m_fieldChangePending = true;
@@ -551,8 +572,9 @@ void CSDRBusinessTask::HandleFieldDataLoadedMessage(const IPCMessage& message)
     BDC_ERID field;
     m_storage.GetValue(TARGET_FIELD, field);
     if (message.Size() < sizeof(SpatialCatalogFieldMessage) || loaded != field) {
-        DebugHistoryLog(CSDRDebugLog(),
-                        "ERROR: Received field data loaded message for the wrong field -- another one was pended!");
+        DebugHistoryLog(
+            CSDRDebugLog(),
+            "ERROR: Received field data loaded message for the wrong field -- another one was pended!");
         return;
     }
     DebugHistoryLog(CSDRDebugLog(), "Data loaded successfully - publishing updated field to consumers");
@@ -573,8 +595,8 @@ bool CSDRBusinessTask::IsSafeToPublish() const
            !m_fieldChangePending;
 }
 
-bool CSDRBusinessTask::PublishCSDRDataObject(int resourcesChanged, int conditionsChanged, int equipmentChanged,
-                                             std::int32_t reason, bool publishNow)
+bool CSDRBusinessTask::PublishCSDRDataObject(int resourcesChanged, int conditionsChanged,
+                                             int equipmentChanged, std::int32_t reason, bool publishNow)
 {
     IPCDataObjectManager* manager = FindManager(&m_key);
     NRV_ASSERT(manager != NULL, kSource);
@@ -638,7 +660,10 @@ void CSDRBusinessTask::PublishEquipmentChange(std::int32_t reason)
 
 // ---- Relays and small senders ----
 
-void CSDRBusinessTask::HandleCutWidthChangeMessage(const IPCMessage& message) { HandleCutWidthChange(message); }
+void CSDRBusinessTask::HandleCutWidthChangeMessage(const IPCMessage& message)
+{
+    HandleCutWidthChange(message);
+}
 
 std::uint32_t CSDRBusinessTask::HandleCutWidthChange(const IPCMessage& message)
 {
@@ -671,23 +696,27 @@ void CSDRBusinessTask::HandleSystemUnitMessage(const IPCMessage& message)
 
     // The selections hold defaults until the operator or the setup data
     // gave widths; those defaults follow the unit system.
-    DebugHistoryLog(CSDRDebugLog(),
-                    "BL::HandleSystemUnitMessage - Setting the context data to defaults based on new UOM system");
+    DebugHistoryLog(
+        CSDRDebugLog(),
+        "BL::HandleSystemUnitMessage - Setting the context data to defaults based on new UOM system");
     if (m_logic.SetImplementWidths(m_logic.GetDefaultImplementWidths(), CSDR_OWNER_UNIT_SYSTEM_RESET)) {
         m_resolution.StoreImplementSettingsToBDC();
         PublishCSDRDataObject(0, 1, 0, 8, true);
     }
     if (text.size() < 5)
-        DebugHistoryLog(CSDRDebugLog(), "BL::HandleSystemUnitMessage - UOM System changed but name too short");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::HandleSystemUnitMessage - UOM System changed but name too short");
     else
-        DebugHistoryLog(CSDRDebugLog(), "BL::HandleSystemUnitMessage - UOM System changed to %c%c", text[3], text[4]);
+        DebugHistoryLog(CSDRDebugLog(), "BL::HandleSystemUnitMessage - UOM System changed to %c%c", text[3],
+                        text[4]);
 }
 
 void CSDRBusinessTask::SendImplementWidthToBPM()
 {
     VariableNumber width;
     if (!m_storage.GetValue(TARGET_IMPLEMENT_WIDTH, width)) {
-        DebugHistoryLog(CSDRDebugLog(), "BL::SendImplementWidthToBPM - Couldn't retrieve width from data storage");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::SendImplementWidthToBPM - Couldn't retrieve width from data storage");
         return;
     }
     auto message = IPCMakeMessage<ImplementWidthMessage>(MT_CSDR_IMPLEMENT_WIDTH);
@@ -739,7 +768,8 @@ void CSDRBusinessTaskMain(void*)
 
 std::uint32_t CSDRBusinessTaskSpawn()
 {
-    SyncComponent::SetSyncFlag(CompMaskLow(COMP_CSDR_BL_TASK), CompMaskHigh(COMP_CSDR_BL_TASK), SYNC_FLAG_ENABLED);
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_CSDR_BL_TASK), CompMaskHigh(COMP_CSDR_BL_TASK),
+                               SYNC_FLAG_ENABLED);
     TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, kTaskRow, TASKDB_NO_INDEX, &CSDRBusinessTaskMain, 1, nullptr);
     return SC_SUCCESS;
 }

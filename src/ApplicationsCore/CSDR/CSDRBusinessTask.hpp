@@ -1,11 +1,5 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <initializer_list>
-#include <map>
-#include <string>
-
 #include "CSDR/CSDRBusinessLogic.hpp"
 #include "CSDR/CSDRDataObjectFactory.hpp"
 #include "CSDR/CSDRDataObjectKey.hpp"
@@ -17,6 +11,12 @@
 #include "CSDR/ModelOffsetTable.hpp"
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
 
 // The single owner of the operator's current selections (client to task,
 // operator, field conditions, machine and up to three implements with their
@@ -101,6 +101,14 @@ private:
     std::uint16_t GetComponentBitMask(std::uint32_t queueId, bool allocate);
     void RegisterComponentToPendOnChange(std::uint32_t resources, std::uint16_t bit);
     void MarkComponentDonePendingOnChange(std::uint32_t resources, std::uint16_t bit);
+    struct PendingTexts {
+        const char* inappropriate;
+        const char* waiting;
+        const char* finished;
+    };
+    // Clears the component's bit of one pending mask; true when it was set.
+    bool MarkDone(std::atomic<std::uint16_t>& pending, std::uint16_t bit, const PendingTexts& texts,
+                  std::initializer_list<std::uint32_t> targets);
     bool IsPendingOnComponents() const { return m_fieldPending != 0 || m_taskPending != 0; }
     void ReportAppsDataInUse() { IPCAppsDataStatusTaskBase::SetAppsDataInUse(); }
 

@@ -1,7 +1,5 @@
 #include "CSDR/CSDREquipmentResolution.hpp"
 
-#include <array>
-
 #include "CSDR/CSDRBusinessLogic.hpp"
 #include "CSDR/CSDRDataStorage.hpp"
 #include "CSDR/CSDRIds.hpp"
@@ -15,29 +13,26 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/Representation.hpp"
 
+#include <array>
+
 namespace {
 
-struct ImplementTargets {
-    std::uint32_t type;
-    std::uint32_t value;
-    std::uint32_t model;
-    std::uint32_t implement;
-};
+using ImplementTargets = CSDRImplementTargets;
 
-constexpr std::array<ImplementTargets, 3> kImplements{{
-    {TARGET_IMPLEMENT1_TYPE, TARGET_IMPLEMENT1_TYPE_REF, TARGET_IMPLEMENT1_MODEL, TARGET_IMPLEMENT1_NAME},
-    {TARGET_IMPLEMENT2_TYPE, TARGET_IMPLEMENT2_TYPE_REF, TARGET_IMPLEMENT2_MODEL, TARGET_IMPLEMENT2_NAME},
-    {TARGET_IMPLEMENT3_TYPE, TARGET_IMPLEMENT3_TYPE_REF, TARGET_IMPLEMENT3_MODEL, TARGET_IMPLEMENT3_NAME},
-}};
-
-const ImplementTargets& TargetsOf(std::uint32_t n) { return kImplements[(n >= 1 && n <= 3 ? n : 1) - 1]; }
+const ImplementTargets& TargetsOf(std::uint32_t n)
+{
+    return CSDR_IMPLEMENT_TARGETS[(n >= 1 && n <= 3 ? n : 1) - 1];
+}
 
 constexpr std::uint32_t kMachineTypeTwo = 2;
 constexpr std::uint32_t kAxleNotSteering = 5143;
 constexpr std::uint32_t kAxleDefault = 5144;
 constexpr std::uint32_t kConnectionThreePoint = 5031;
 
-bool IsZero(const VariableNumber& number) { return number.IsValid() && number.GetSourceValue() == 0.0; }
+bool IsZero(const VariableNumber& number)
+{
+    return number.IsValid() && number.GetSourceValue() == 0.0;
+}
 
 void Replace(DefinedTypeValue& value, std::uint32_t type, std::uint32_t from, std::uint32_t to)
 {
@@ -45,7 +40,8 @@ void Replace(DefinedTypeValue& value, std::uint32_t type, std::uint32_t from, st
         value = CSDRMakeDefined(type, to);
 }
 
-void ZeroOn(const VariableNumber& distance, DefinedTypeValue& direction, std::uint32_t type, std::uint32_t zero)
+void ZeroOn(const VariableNumber& distance, DefinedTypeValue& direction, std::uint32_t type,
+            std::uint32_t zero)
 {
     if (IsZero(distance))
         direction = CSDRMakeDefined(type, zero);
@@ -61,11 +57,11 @@ std::uint32_t TagOf(const VariableNumber& number, std::uint32_t fallback)
 constexpr std::uint32_t kImplementWidthRepresentation = 20;
 constexpr std::uint32_t kRowsRepresentation = 97;
 
-}  // namespace
+} // namespace
 
 CSDREquipmentResolution::CSDREquipmentResolution(CSDRDataStorage& storage, CSDRBusinessLogic& logic,
-                                                 CSDR_BDCInterface& setupData, const ModelOffsetTable& modelOffsets,
-                                                 CSDRTaskHooks& task)
+                                                 CSDR_BDCInterface& setupData,
+                                                 const ModelOffsetTable& modelOffsets, CSDRTaskHooks& task)
     : m_storage(storage), m_logic(logic), m_setupData(setupData), m_modelOffsets(modelOffsets), m_task(task)
 {
 }
@@ -103,13 +99,15 @@ bool CSDREquipmentResolution::Store(std::uint32_t target, std::uint32_t value, s
     return m_storage.SetValue(target, value, owner);
 }
 
-void CSDREquipmentResolution::LockTargets(std::initializer_list<std::uint32_t> targets, std::uint32_t lockOwner)
+void CSDREquipmentResolution::LockTargets(std::initializer_list<std::uint32_t> targets,
+                                          std::uint32_t lockOwner)
 {
     for (std::uint32_t target : targets)
         m_task.LockTarget(target, lockOwner);
 }
 
-void CSDREquipmentResolution::UnlockTargets(std::initializer_list<std::uint32_t> targets, std::uint32_t lockOwner)
+void CSDREquipmentResolution::UnlockTargets(std::initializer_list<std::uint32_t> targets,
+                                            std::uint32_t lockOwner)
 {
     for (std::uint32_t target : targets)
         m_task.UnlockTarget(target, lockOwner);
@@ -138,8 +136,10 @@ bool CSDREquipmentResolution::IsRowImplementType(std::uint32_t implementType)
     case 9:
     case 13:
     case 16:
-    case 24: return true;
-    default: return false;
+    case 24:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -168,7 +168,8 @@ void CSDREquipmentResolution::NormaliseImplementOffsetDirections(ImplementOffset
         IsImplementClassA(Value(TARGET_IMPLEMENT1_TYPE_REF)) ? CSDR_INLINE_NEGATIVE : CSDR_INLINE_POSITIVE;
     Replace(record.controlPointInlineOffsetDirection, CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_ZERO, inlineSide);
     Replace(record.frontOffsetDirection, CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_ZERO, inlineSide);
-    Replace(record.controlPointLateralOffsetSide, CSDR_DT_LATERAL_SIDE, CSDR_LATERAL_ZERO, CSDR_LATERAL_POSITIVE);
+    Replace(record.controlPointLateralOffsetSide, CSDR_DT_LATERAL_SIDE, CSDR_LATERAL_ZERO,
+            CSDR_LATERAL_POSITIVE);
 }
 
 void CSDREquipmentResolution::NormaliseReceiverPointDirections(ImplementReceiverPointSettings& record) const
@@ -188,8 +189,10 @@ void CSDREquipmentResolution::SetZeroOffsetDirections(MachineOffsetSettings& mac
     ZeroOn(machine.receiverLateralOffset, machine.receiverLateralOffsetSide, lateral, CSDR_LATERAL_ZERO);
     ZeroOn(machine.receiverInlineOffset, machine.receiverInlineOffsetDirection, fore, CSDR_INLINE_ZERO);
     ZeroOn(machine.connectionInlineOffset, machine.connectionInlineOffsetDirection, fore, CSDR_INLINE_ZERO);
-    ZeroOn(implement.controlPointLateralOffset, implement.controlPointLateralOffsetSide, lateral, CSDR_LATERAL_ZERO);
-    ZeroOn(implement.controlPointInlineOffset, implement.controlPointInlineOffsetDirection, fore, CSDR_INLINE_ZERO);
+    ZeroOn(implement.controlPointLateralOffset, implement.controlPointLateralOffsetSide, lateral,
+           CSDR_LATERAL_ZERO);
+    ZeroOn(implement.controlPointInlineOffset, implement.controlPointInlineOffsetDirection, fore,
+           CSDR_INLINE_ZERO);
     ZeroOn(implement.frontOffset, implement.frontOffsetDirection, fore, CSDR_INLINE_ZERO);
     ZeroOn(implement.rearConnectionLateralOffset, implement.rearConnectionLateralOffsetSide, lateral,
            CSDR_LATERAL_ZERO);
@@ -201,7 +204,8 @@ void CSDREquipmentResolution::SetZeroOffsetDirections(MachineOffsetSettings& mac
 
 // ---- Machine ----
 
-void CSDREquipmentResolution::StoreMachineSettings(MachineOffsetSettings& record, const DefinedTypeValue& hitchType,
+void CSDREquipmentResolution::StoreMachineSettings(MachineOffsetSettings& record,
+                                                   const DefinedTypeValue& hitchType,
                                                    const DefinedTypeValue& axleLocation)
 {
     m_storage.SetValue(TARGET_CONNECTION_TYPE, hitchType, CSDR_OWNER_SETUP_DATA);
@@ -247,7 +251,8 @@ void CSDREquipmentResolution::MachineChanged(bool typeChanged)
     DefinedTypeValue hitch = Defined(TARGET_CONNECTION_TYPE);
     DefinedTypeValue axle;
     const BDC_ERID currentModel = Id(TARGET_MACHINE_MODEL);
-    if (!currentModel.IsUndefined() && m_setupData.ReadMachineModelSettings(currentModel, record, hitch, axle)) {
+    if (!currentModel.IsUndefined() &&
+        m_setupData.ReadMachineModelSettings(currentModel, record, hitch, axle)) {
         StoreMachineSettings(record, hitch, axle);
         ApplyConnectionType();
     }
@@ -280,8 +285,10 @@ void CSDREquipmentResolution::MachineTypeChanged(bool resetOffsets)
 
     const bool classA = CSDRBusinessLogic::IsMachineClassA(typeValue);
     if (classA) {
-        record.receiverInlineOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
-        record.connectionInlineOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
+        record.receiverInlineOffsetDirection =
+            CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
+        record.connectionInlineOffsetDirection =
+            CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
         axle = CSDRMakeDefined(CSDR_DT_NON_STEERING_AXLE, kAxleNotSteering);
         connection = CSDRMakeDefined(CSDR_DT_CONNECTION_TYPE, CSDR_CONNECTION_SELF_PROPELLED);
     } else if (typeValue == kMachineTypeTwo) {
@@ -529,7 +536,8 @@ void CSDREquipmentResolution::UpdateImplementWidths(bool useRowsChanged, std::ui
 void CSDREquipmentResolution::ReadImplementSettingsOrStorage(const BDC_ERID& implement,
                                                              ImplementOffsetSettings& offsets,
                                                              ImplementReceiverPointSettings& receiver,
-                                                             bool& offsetsMissing, bool& receiverMissing) const
+                                                             bool& offsetsMissing,
+                                                             bool& receiverMissing) const
 {
     offsetsMissing = false;
     receiverMissing = false;
@@ -570,9 +578,11 @@ void CSDREquipmentResolution::StoreImplementSettingsToBDC()
         receiverFound = !receiverMissing;
     }
     if (!offsetsFound && !m_setupData.WriteImplementOffsets(implement, offsets))
-        DebugHistoryLog(CSDRDebugLog(), "BL::StoreImplementSettingsToBDC - Storing offsets under name failed");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::StoreImplementSettingsToBDC - Storing offsets under name failed");
     if (!receiverFound && !m_setupData.WriteImplementReceiverPoint(implement, receiver))
-        DebugHistoryLog(CSDRDebugLog(), "BL::StoreImplementSettingsToBDC - Storing offsets under name failed");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::StoreImplementSettingsToBDC - Storing offsets under name failed");
     if (!m_setupData.WriteImplementWidths(implement, widths))
         DebugHistoryLog(CSDRDebugLog(), "BL::StoreImplementSettingsToBDC - Storing widths under name failed");
 }
@@ -585,7 +595,8 @@ void CSDREquipmentResolution::StoreMachineSettingsToBDC()
     MachineOffsetSettings record = m_logic.GetDefaultMachineOffsets();
     m_logic.GetMachineOffsets(record);
     if (!machine.IsUndefined() && !m_setupData.WriteMachineSettings(machine, record, connection, axle))
-        DebugHistoryLog(CSDRDebugLog(), "BL::StoreImplementSettingsToBDC - Storing settings under name failed");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::StoreImplementSettingsToBDC - Storing settings under name failed");
 }
 
 void CSDREquipmentResolution::ApplyNonSteeringAxleDirection()
@@ -596,8 +607,8 @@ void CSDREquipmentResolution::ApplyNonSteeringAxleDirection()
     MachineOffsetSettings record = m_logic.GetDefaultMachineOffsets();
     m_logic.GetMachineOffsets(record);
     const bool axleNotSteering = CSDRMemberOf(Defined(TARGET_NON_STEERING_AXLE)) == kAxleNotSteering;
-    record.receiverInlineOffsetDirection =
-        CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, axleNotSteering ? CSDR_INLINE_POSITIVE : CSDR_INLINE_NEGATIVE);
+    record.receiverInlineOffsetDirection = CSDRMakeDefined(
+        CSDR_DT_INLINE_DIRECTION, axleNotSteering ? CSDR_INLINE_POSITIVE : CSDR_INLINE_NEGATIVE);
     m_logic.SetMachineOffsets(record, CSDR_OWNER_USER_INTERFACE);
 }
 
@@ -612,23 +623,26 @@ void CSDREquipmentResolution::ApplyConnectionType()
 
     bool found = false;
     if (!model.IsUndefined())
-        found = m_setupData.ReadMachineModelConnectionDistance(model, record.connectionInlineOffset,
-                                                               record.connectionInlineOffsetDirection, connection);
+        found = m_setupData.ReadMachineModelConnectionDistance(
+            model, record.connectionInlineOffset, record.connectionInlineOffsetDirection, connection);
     if (!machine.IsUndefined())
         found = m_setupData.ReadMachineConnectionDistance(machine, record.connectionInlineOffset,
                                                           record.connectionInlineOffsetDirection, connection);
     if (found)
         m_logic.SetMachineOffsets(record, CSDR_OWNER_SETUP_DATA);
 
-    const std::uint32_t direction =
-        CSDRMemberOf(connection) == CSDR_CONNECTION_SELF_PROPELLED ? CSDR_INLINE_NEGATIVE : CSDR_INLINE_POSITIVE;
-    const std::uint32_t connectionLocks = m_task.ReleaseOwnerLocks(TARGET_MACHINE_INLINE_CONNECTION_OFFSET_TYPE);
+    const std::uint32_t direction = CSDRMemberOf(connection) == CSDR_CONNECTION_SELF_PROPELLED
+                                        ? CSDR_INLINE_NEGATIVE
+                                        : CSDR_INLINE_POSITIVE;
+    const std::uint32_t connectionLocks =
+        m_task.ReleaseOwnerLocks(TARGET_MACHINE_INLINE_CONNECTION_OFFSET_TYPE);
     record.connectionInlineOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, direction);
     m_logic.SetMachineOffsets(record, CSDR_OWNER_USER_INTERFACE);
     m_task.RestoreOwnerLocks(TARGET_MACHINE_INLINE_CONNECTION_OFFSET_TYPE, connectionLocks);
 
     m_logic.GetImplementOffsets(implement);
-    const std::uint32_t controlLocks = m_task.ReleaseOwnerLocks(TARGET_IMPLEMENT_CONTROL_POINT_INLINE_OFFSET_TYPE);
+    const std::uint32_t controlLocks =
+        m_task.ReleaseOwnerLocks(TARGET_IMPLEMENT_CONTROL_POINT_INLINE_OFFSET_TYPE);
     const std::uint32_t frontLocks = m_task.ReleaseOwnerLocks(TARGET_IMPLEMENT_FRONT_OFFSET_TYPE);
     implement.controlPointInlineOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, direction);
     implement.frontOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, direction);
@@ -662,7 +676,8 @@ void CSDREquipmentResolution::ApplyImplementTypeChange(std::uint32_t n)
         UnlockTargets({33, 34, 35, 37, 39, 45, 46, 47, 48}, CSDR_LOCK_SETUP_DATA_OFFSETS);
         UnlockTargets({49, 50, 51, 52, 53, 54, 55}, CSDR_LOCK_MACHINE_TYPE);
         if (CSDRMemberOf(Defined(TARGET_CONNECTION_TYPE)) == CSDR_CONNECTION_SELF_PROPELLED) {
-            offsets.controlPointInlineOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
+            offsets.controlPointInlineOffsetDirection =
+                CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
             offsets.frontOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
         } else if (machineType.IsUndefined()) {
             noMachineType = true;
@@ -682,7 +697,8 @@ void CSDREquipmentResolution::ApplyImplementTypeChange(std::uint32_t n)
             m_logic.SetImplementWidths(widths, CSDR_OWNER_USER_INTERFACE);
         }
         if (noMachineType && IsImplementClassA(typeValue)) {
-            offsets.controlPointInlineOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
+            offsets.controlPointInlineOffsetDirection =
+                CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
             offsets.frontOffsetDirection = CSDRMakeDefined(CSDR_DT_INLINE_DIRECTION, CSDR_INLINE_NEGATIVE);
             m_logic.SetImplementOffsets(offsets, CSDR_OWNER_USER_INTERFACE);
         }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-
 #include "BDC/BDC_ERID.hpp"
 #include "CSDR/ImplementOffsetSettings.hpp"
 #include "CSDR/ImplementReceiverPointSettings.hpp"
 #include "CSDR/ImplementWidthSettings.hpp"
 #include "CSDR/MachineOffsetSettings.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
+
+#include <cstdint>
 
 class CSDRBusinessLogic;
 class CSDRDataStorage;

@@ -1,8 +1,5 @@
 #include "CSDR/CSDRPublishedSections.hpp"
 
-#include <array>
-#include <string>
-
 #include "CSDR/CSDRBusinessLogic.hpp"
 #include "CSDR/CSDRDataObjectWriter.hpp"
 #include "CSDR/CSDRDataStorage.hpp"
@@ -12,29 +9,17 @@
 #include "CSDR/CSDRValues.hpp"
 #include "CSDR/CSDR_BDCInterface.hpp"
 
+#include <string>
+
 namespace {
 
-template <typename T>
-T Read(const CSDRDataStorage& storage, std::uint32_t target, T value)
+template <typename T> T Read(const CSDRDataStorage& storage, std::uint32_t target, T value)
 {
     storage.GetValue(target, value);
     return value;
 }
 
-struct ImplementSelection {
-    std::uint32_t type;
-    std::uint32_t value;
-    std::uint32_t model;
-    std::uint32_t implement;
-};
-
-constexpr std::array<ImplementSelection, 3> kImplements{{
-    {TARGET_IMPLEMENT1_TYPE, TARGET_IMPLEMENT1_TYPE_REF, TARGET_IMPLEMENT1_MODEL, TARGET_IMPLEMENT1_NAME},
-    {TARGET_IMPLEMENT2_TYPE, TARGET_IMPLEMENT2_TYPE_REF, TARGET_IMPLEMENT2_MODEL, TARGET_IMPLEMENT2_NAME},
-    {TARGET_IMPLEMENT3_TYPE, TARGET_IMPLEMENT3_TYPE_REF, TARGET_IMPLEMENT3_MODEL, TARGET_IMPLEMENT3_NAME},
-}};
-
-}  // namespace
+} // namespace
 
 CSDRPublishedSections::CSDRPublishedSections(const CSDRDataStorage& storage, const CSDRBusinessLogic& logic,
                                              const CSDR_BDCInterface& setupData)
@@ -103,7 +88,8 @@ void CSDRPublishedSections::FillEquipmentSection(CSDRDataObjectWriter& writer) c
     writer.SetIsHarvestingMachine(CSDRBusinessLogic::IsMachineClassA(machineTypeValue) ? 1 : 0);
     writer.SetMachineModelERID(Read(m_storage, TARGET_MACHINE_MODEL, undefined));
     writer.SetMachineNameERID(Read(m_storage, TARGET_MACHINE_NAME, undefined));
-    writer.SetConnectionType(Read(m_storage, TARGET_CONNECTION_TYPE, CSDRMakeDefined(CSDR_DT_CONNECTION_TYPE)));
+    writer.SetConnectionType(
+        Read(m_storage, TARGET_CONNECTION_TYPE, CSDRMakeDefined(CSDR_DT_CONNECTION_TYPE)));
     writer.SetNonSteeringAxleLocation(
         Read(m_storage, TARGET_NON_STEERING_AXLE, CSDRMakeDefined(CSDR_DT_NON_STEERING_AXLE)));
 
@@ -122,7 +108,7 @@ void CSDRPublishedSections::FillEquipmentSection(CSDRDataObjectWriter& writer) c
     writer.SetTotalInlineOffsetType(direction, 1);
 
     for (std::uint32_t n = 1; n <= 3; ++n) {
-        const ImplementSelection& targets = kImplements[n - 1];
+        const CSDRImplementTargets& targets = CSDR_IMPLEMENT_TARGETS[n - 1];
         const BDC_ERID type = Read(m_storage, targets.type, undefined);
         writer.SetImplementTypeERID(type, n);
         writer.SetImplementTypeRefID(Read(m_storage, targets.value, std::uint32_t{0}), n);

@@ -70,6 +70,19 @@ enum CSDRTarget : std::uint32_t {
     TARGET_IMPLEMENT3_NAME = 65,
 };
 
+// The selection of implement n (1 to 3): type, type value, model, implement.
+struct CSDRImplementTargets {
+    std::uint32_t type;
+    std::uint32_t value;
+    std::uint32_t model;
+    std::uint32_t implement;
+};
+constexpr CSDRImplementTargets CSDR_IMPLEMENT_TARGETS[3] = {
+    {TARGET_IMPLEMENT1_TYPE, TARGET_IMPLEMENT1_TYPE_REF, TARGET_IMPLEMENT1_MODEL, TARGET_IMPLEMENT1_NAME},
+    {TARGET_IMPLEMENT2_TYPE, TARGET_IMPLEMENT2_TYPE_REF, TARGET_IMPLEMENT2_MODEL, TARGET_IMPLEMENT2_NAME},
+    {TARGET_IMPLEMENT3_TYPE, TARGET_IMPLEMENT3_TYPE_REF, TARGET_IMPLEMENT3_MODEL, TARGET_IMPLEMENT3_NAME},
+};
+
 constexpr std::uint32_t CSDR_FIRST_TARGET = 1;
 constexpr std::uint32_t CSDR_LAST_TARGET = 65;
 

@@ -29,37 +29,63 @@
 
 namespace {
 
-enum class Kind { None, Client, Farm, Field, Task, Operator, MachineType, MachineModel, Machine, ImplementType,
-                  ImplementModel, Implement };
+enum class Kind {
+    None,
+    Client,
+    Farm,
+    Field,
+    Task,
+    Operator,
+    MachineType,
+    MachineModel,
+    Machine,
+    ImplementType,
+    ImplementModel,
+    Implement
+};
 
 Kind KindOfTarget(std::uint32_t target)
 {
     switch (target) {
-    case TARGET_CLIENT: return Kind::Client;
-    case TARGET_FARM: return Kind::Farm;
-    case TARGET_FIELD: return Kind::Field;
-    case TARGET_TASK: return Kind::Task;
-    case TARGET_OPERATOR: return Kind::Operator;
-    case TARGET_MACHINE_TYPE: return Kind::MachineType;
-    case TARGET_MACHINE_MODEL: return Kind::MachineModel;
-    case TARGET_MACHINE_NAME: return Kind::Machine;
+    case TARGET_CLIENT:
+        return Kind::Client;
+    case TARGET_FARM:
+        return Kind::Farm;
+    case TARGET_FIELD:
+        return Kind::Field;
+    case TARGET_TASK:
+        return Kind::Task;
+    case TARGET_OPERATOR:
+        return Kind::Operator;
+    case TARGET_MACHINE_TYPE:
+        return Kind::MachineType;
+    case TARGET_MACHINE_MODEL:
+        return Kind::MachineModel;
+    case TARGET_MACHINE_NAME:
+        return Kind::Machine;
     case TARGET_IMPLEMENT1_TYPE:
     case TARGET_IMPLEMENT2_TYPE:
-    case TARGET_IMPLEMENT3_TYPE: return Kind::ImplementType;
+    case TARGET_IMPLEMENT3_TYPE:
+        return Kind::ImplementType;
     case TARGET_IMPLEMENT1_MODEL:
     case TARGET_IMPLEMENT2_MODEL:
-    case TARGET_IMPLEMENT3_MODEL: return Kind::ImplementModel;
+    case TARGET_IMPLEMENT3_MODEL:
+        return Kind::ImplementModel;
     case TARGET_IMPLEMENT1_NAME:
     case TARGET_IMPLEMENT2_NAME:
-    case TARGET_IMPLEMENT3_NAME: return Kind::Implement;
-    default: return Kind::None;
+    case TARGET_IMPLEMENT3_NAME:
+        return Kind::Implement;
+    default:
+        return Kind::None;
     }
 }
 
-BDC_ERID Undefined() { return BDC_ERID(); }
+BDC_ERID Undefined()
+{
+    return BDC_ERID();
+}
 
-template <typename Entity>
-BDC_ERID IdOf(const Entity* entity)
+template <typename Entity> BDC_ERID IdOf(const Entity* entity)
 {
     BDC_ERID id;
     if (entity != nullptr)
@@ -86,15 +112,15 @@ void LoadSigned(Getter get, VariableNumber& outDistance, DefinedTypeValue& outDi
     ReadSigned(get(distance, direction), distance, direction, outDistance, outDirection);
 }
 
-template <typename Getter>
-void LoadPlain(Getter get, VariableNumber& out)
+template <typename Getter> void LoadPlain(Getter get, VariableNumber& out)
 {
     VariableNumber value;
     if (get(value) == BDC_SUCCESS)
         out = value;
 }
 
-void LoadWidthBlock(BDC_WidthSetting* block, VariableNumber& distance, VariableNumber& rows, VariableNumber& rowWidth)
+void LoadWidthBlock(BDC_WidthSetting* block, VariableNumber& distance, VariableNumber& rows,
+                    VariableNumber& rowWidth)
 {
     if (block == nullptr)
         return;
@@ -117,9 +143,31 @@ void StoreWidthBlock(BDC_WidthSetting* block, const VariableNumber& distance, co
     block->SetUseRows(useRows);
 }
 
-}  // namespace
+// A block of an entity that the entity may lack: the one there, or, with
+// create, a new one.
+template <typename Block, typename Get, typename Make>
+Block* GetOrCreate(bool present, bool create, Get get, Make make)
+{
+    Block* block = nullptr;
+    if (present || !create)
+        return get(block) == BDC_SUCCESS ? block : nullptr;
+    return make(block) == BDC_SUCCESS ? block : nullptr;
+}
 
-CSDR_BDCInterface::~CSDR_BDCInterface() { m_root = nullptr; }
+} // namespace
+
+CSDR_BDCInterface::~CSDR_BDCInterface()
+{
+    m_root = nullptr;
+}
+
+template <typename Fn> bool CSDR_BDCInterface::Locked(Fn fn) const
+{
+    if (m_root == nullptr)
+        return false;
+    BDC_SetupRootLock lock(m_root);
+    return fn();
+}
 
 bool CSDR_BDCInterface::SetSetupRoot(BDC_SetupRoot* root)
 {
@@ -241,7 +289,8 @@ bool CSDR_BDCInterface::IsDefined(std::uint32_t target, const BDC_ERID& erid) co
         BDC_ImplementInterface* e = nullptr;
         return m_root->GetImplement(erid, e) == BDC_SUCCESS && e != nullptr;
     }
-    case Kind::None: break;
+    case Kind::None:
+        break;
     }
     return false;
 }
@@ -284,7 +333,8 @@ void CSDR_BDCInterface::GetClientAndFarmOfField(const BDC_ERID& field, BDC_ERID&
         client = IdOf(clientEntity);
 }
 
-void CSDR_BDCInterface::GetTypeAndModelOfMachine(const BDC_ERID& machine, BDC_ERID& type, BDC_ERID& model) const
+void CSDR_BDCInterface::GetTypeAndModelOfMachine(const BDC_ERID& machine, BDC_ERID& type,
+                                                 BDC_ERID& model) const
 {
     type = Undefined();
     model = Undefined();
@@ -302,7 +352,8 @@ void CSDR_BDCInterface::GetTypeAndModelOfMachine(const BDC_ERID& machine, BDC_ER
         model = IdOf(machineModel);
 }
 
-void CSDR_BDCInterface::GetTypeAndModelOfImplement(const BDC_ERID& implement, BDC_ERID& type, BDC_ERID& model) const
+void CSDR_BDCInterface::GetTypeAndModelOfImplement(const BDC_ERID& implement, BDC_ERID& type,
+                                                   BDC_ERID& model) const
 {
     type = Undefined();
     model = Undefined();
@@ -339,9 +390,12 @@ bool CSDR_BDCInterface::IsOfType(std::uint32_t target, const BDC_ERID& type, con
     BDC_SetupRootLock lock(m_root);
     std::vector<BDC_NameIDPair> list;
     switch (KindOfTarget(target)) {
-    case Kind::MachineType: return ListHas(m_root->GetMachinesOfType(type, list), list, entity);
-    case Kind::ImplementType: return ListHas(m_root->GetImplementsOfType(type, list), list, entity);
-    default: return false;
+    case Kind::MachineType:
+        return ListHas(m_root->GetMachinesOfType(type, list), list, entity);
+    case Kind::ImplementType:
+        return ListHas(m_root->GetImplementsOfType(type, list), list, entity);
+    default:
+        return false;
     }
 }
 
@@ -352,9 +406,12 @@ bool CSDR_BDCInterface::IsOfModel(std::uint32_t target, const BDC_ERID& model, c
     BDC_SetupRootLock lock(m_root);
     std::vector<BDC_NameIDPair> list;
     switch (KindOfTarget(target)) {
-    case Kind::MachineModel: return ListHas(m_root->GetMachinesOfModel(model, list), list, entity);
-    case Kind::ImplementModel: return ListHas(m_root->GetImplementsOfModel(model, list), list, entity);
-    default: return false;
+    case Kind::MachineModel:
+        return ListHas(m_root->GetMachinesOfModel(model, list), list, entity);
+    case Kind::ImplementModel:
+        return ListHas(m_root->GetImplementsOfModel(model, list), list, entity);
+    default:
+        return false;
     }
 }
 
@@ -365,9 +422,12 @@ bool CSDR_BDCInterface::IsModelOfType(std::uint32_t target, const BDC_ERID& type
     BDC_SetupRootLock lock(m_root);
     std::vector<BDC_NameIDPair> list;
     switch (KindOfTarget(target)) {
-    case Kind::MachineType: return ListHas(m_root->GetMachineModelsOfType(type, list), list, model);
-    case Kind::ImplementType: return ListHas(m_root->GetImplementModelsOfType(type, list), list, model);
-    default: return false;
+    case Kind::MachineType:
+        return ListHas(m_root->GetMachineModelsOfType(type, list), list, model);
+    case Kind::ImplementType:
+        return ListHas(m_root->GetImplementModelsOfType(type, list), list, model);
+    default:
+        return false;
     }
 }
 
@@ -380,7 +440,8 @@ bool CSDR_BDCInterface::GetImplementTypesOfMachineType(const BDC_ERID& machineTy
     return m_root->GetImplementTypesOfMachineType(machineType, list) == BDC_SUCCESS;
 }
 
-bool CSDR_BDCInterface::IsImplementTypeAllowed(const BDC_ERID& machineType, const BDC_ERID& implementType) const
+bool CSDR_BDCInterface::IsImplementTypeAllowed(const BDC_ERID& machineType,
+                                               const BDC_ERID& implementType) const
 {
     if (m_root == nullptr)
         return false;
@@ -530,23 +591,16 @@ BDC_MachineSettings* CSDR_BDCInterface::GetMachineSettings(const BDC_ERID& machi
     BDC_MachineInterface* entity = nullptr;
     if (m_root->GetMachine(machine, entity) != BDC_SUCCESS || entity == nullptr)
         return nullptr;
-    BDC_MachineDefinition* definition = nullptr;
-    if (entity->HasMachineDefinition() || !create) {
-        if (entity->GetMachineDefinition(definition) != BDC_SUCCESS)
-            return nullptr;
-    } else if (entity->CreateMachineDefinition(definition) != BDC_SUCCESS) {
-        return nullptr;
-    }
+    auto* definition = GetOrCreate<BDC_MachineDefinition>(
+        entity->HasMachineDefinition(), create,
+        [&](BDC_MachineDefinition*& d) { return entity->GetMachineDefinition(d); },
+        [&](BDC_MachineDefinition*& d) { return entity->CreateMachineDefinition(d); });
     if (definition == nullptr)
         return nullptr;
-    BDC_MachineSettings* settings = nullptr;
-    if (definition->HasMachineSettings() || !create) {
-        if (definition->GetMachineSettings(settings) != BDC_SUCCESS)
-            return nullptr;
-    } else if (definition->CreateMachineSettings(settings) != BDC_SUCCESS) {
-        return nullptr;
-    }
-    return settings;
+    return GetOrCreate<BDC_MachineSettings>(
+        definition->HasMachineSettings(), create,
+        [&](BDC_MachineSettings*& b) { return definition->GetMachineSettings(b); },
+        [&](BDC_MachineSettings*& b) { return definition->CreateMachineSettings(b); });
 }
 
 BDC_MachineSettings* CSDR_BDCInterface::GetMachineModelSettings(const BDC_ERID& model) const
@@ -562,7 +616,8 @@ BDC_MachineSettings* CSDR_BDCInterface::GetMachineModelSettings(const BDC_ERID& 
 }
 
 bool CSDR_BDCInterface::ReadMachineSettingsFrom(BDC_MachineSettings* settings, MachineOffsetSettings& offsets,
-                                                DefinedTypeValue& hitchType, DefinedTypeValue& axleLocation) const
+                                                DefinedTypeValue& hitchType,
+                                                DefinedTypeValue& axleLocation) const
 {
     if (settings == nullptr)
         return false;
@@ -572,13 +627,17 @@ bool CSDR_BDCInterface::ReadMachineSettingsFrom(BDC_MachineSettings* settings, M
         hitchType = hitch;
     BDC_MachineOffsets* block = nullptr;
     if (settings->GetOffsets(block) == BDC_SUCCESS && block != nullptr) {
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return block->GetReceiverOffsetWithDirection(d, s); },
+        LoadSigned([&](VariableNumber& d,
+                       DefinedTypeValue& s) { return block->GetReceiverOffsetWithDirection(d, s); },
                    offsets.receiverLateralOffset, offsets.receiverLateralOffsetSide);
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) {
-            return block->GetGPSToNonSteeringAxleOffsetWithDirection(d, s);
-        }, offsets.receiverInlineOffset, offsets.receiverInlineOffsetDirection);
+        LoadSigned(
+            [&](VariableNumber& d, DefinedTypeValue& s) {
+                return block->GetGPSToNonSteeringAxleOffsetWithDirection(d, s);
+            },
+            offsets.receiverInlineOffset, offsets.receiverInlineOffsetDirection);
         const DefinedTypeValue key = hitchType;
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return block->GetConnectionDistanceByType(d, s, key); },
+        LoadSigned([&](VariableNumber& d,
+                       DefinedTypeValue& s) { return block->GetConnectionDistanceByType(d, s, key); },
                    offsets.connectionInlineOffset, offsets.connectionInlineOffsetDirection);
         LoadPlain([&](VariableNumber& v) { return block->GetMachineReceiverVerticalOffset(v); },
                   offsets.receiverVerticalOffset);
@@ -596,19 +655,18 @@ bool CSDR_BDCInterface::ReadMachineSettingsFrom(BDC_MachineSettings* settings, M
 bool CSDR_BDCInterface::ReadMachineSettings(const BDC_ERID& machine, MachineOffsetSettings& offsets,
                                             DefinedTypeValue& hitchType, DefinedTypeValue& axleLocation) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return ReadMachineSettingsFrom(GetMachineSettings(machine, false), offsets, hitchType, axleLocation);
+    return Locked([&] {
+        return ReadMachineSettingsFrom(GetMachineSettings(machine, false), offsets, hitchType, axleLocation);
+    });
 }
 
 bool CSDR_BDCInterface::ReadMachineModelSettings(const BDC_ERID& model, MachineOffsetSettings& offsets,
-                                                 DefinedTypeValue& hitchType, DefinedTypeValue& axleLocation) const
+                                                 DefinedTypeValue& hitchType,
+                                                 DefinedTypeValue& axleLocation) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return ReadMachineSettingsFrom(GetMachineModelSettings(model), offsets, hitchType, axleLocation);
+    return Locked([&] {
+        return ReadMachineSettingsFrom(GetMachineModelSettings(model), offsets, hitchType, axleLocation);
+    });
 }
 
 bool CSDR_BDCInterface::ReadConnectionDistance(BDC_MachineSettings* settings, VariableNumber& distance,
@@ -630,20 +688,18 @@ bool CSDR_BDCInterface::ReadMachineConnectionDistance(const BDC_ERID& machine, V
                                                       DefinedTypeValue& direction,
                                                       const DefinedTypeValue& hitchType) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return ReadConnectionDistance(GetMachineSettings(machine, false), distance, direction, hitchType);
+    return Locked([&] {
+        return ReadConnectionDistance(GetMachineSettings(machine, false), distance, direction, hitchType);
+    });
 }
 
 bool CSDR_BDCInterface::ReadMachineModelConnectionDistance(const BDC_ERID& model, VariableNumber& distance,
                                                            DefinedTypeValue& direction,
                                                            const DefinedTypeValue& hitchType) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return ReadConnectionDistance(GetMachineModelSettings(model), distance, direction, hitchType);
+    return Locked([&] {
+        return ReadConnectionDistance(GetMachineModelSettings(model), distance, direction, hitchType);
+    });
 }
 
 bool CSDR_BDCInterface::MarkMachineModified(const BDC_ERID& machine) const
@@ -674,7 +730,8 @@ bool CSDR_BDCInterface::WriteMachineSettings(const BDC_ERID& machine, const Mach
     block->SetReceiverOffsetWithDirection(offsets.receiverLateralOffset, offsets.receiverLateralOffsetSide);
     block->SetGPSToNonSteeringAxleOffsetWithDirection(offsets.receiverInlineOffset,
                                                       offsets.receiverInlineOffsetDirection);
-    block->SetConnectionDistance(offsets.connectionInlineOffset, offsets.connectionInlineOffsetDirection, hitchType);
+    block->SetConnectionDistance(offsets.connectionInlineOffset, offsets.connectionInlineOffsetDirection,
+                                 hitchType);
     block->SetMachineReceiverVerticalOffset(offsets.receiverVerticalOffset);
     const bool hitchStored = settings->SetHitchType(hitchType) == BDC_SUCCESS;
     const bool axleStored = block->SetNonSteeringAxleLocation(axleLocation) == BDC_SUCCESS;
@@ -688,23 +745,16 @@ BDC_ImplementSettings* CSDR_BDCInterface::GetImplementSettings(const BDC_ERID& i
     BDC_ImplementInterface* entity = nullptr;
     if (m_root->GetImplement(implement, entity) != BDC_SUCCESS || entity == nullptr)
         return nullptr;
-    BDC_ImplementDefinition* definition = nullptr;
-    if (entity->HasImplementDefinition() || !create) {
-        if (entity->GetImplementDefinition(definition) != BDC_SUCCESS)
-            return nullptr;
-    } else if (entity->CreateImplementDefinition(definition) != BDC_SUCCESS) {
-        return nullptr;
-    }
+    auto* definition = GetOrCreate<BDC_ImplementDefinition>(
+        entity->HasImplementDefinition(), create,
+        [&](BDC_ImplementDefinition*& d) { return entity->GetImplementDefinition(d); },
+        [&](BDC_ImplementDefinition*& d) { return entity->CreateImplementDefinition(d); });
     if (definition == nullptr)
         return nullptr;
-    BDC_ImplementSettings* settings = nullptr;
-    if (definition->HasImplementSettings() || !create) {
-        if (definition->GetImplementSettings(settings) != BDC_SUCCESS)
-            return nullptr;
-    } else if (definition->CreateImplementSettings(settings) != BDC_SUCCESS) {
-        return nullptr;
-    }
-    return settings;
+    return GetOrCreate<BDC_ImplementSettings>(
+        definition->HasImplementSettings(), create,
+        [&](BDC_ImplementSettings*& b) { return definition->GetImplementSettings(b); },
+        [&](BDC_ImplementSettings*& b) { return definition->CreateImplementSettings(b); });
 }
 
 BDC_ImplementSettings* CSDR_BDCInterface::GetImplementModelSettings(const BDC_ERID& model) const
@@ -719,27 +769,33 @@ BDC_ImplementSettings* CSDR_BDCInterface::GetImplementModelSettings(const BDC_ER
     return settings;
 }
 
-bool CSDR_BDCInterface::LoadImplementOffsets(BDC_ImplementSettings* settings, ImplementOffsetSettings& offsets)
+bool CSDR_BDCInterface::LoadImplementOffsets(BDC_ImplementSettings* settings,
+                                             ImplementOffsetSettings& offsets)
 {
     BDC_ImplementOffsets* block = nullptr;
     if (settings == nullptr || settings->GetOffsets(block) != BDC_SUCCESS || block == nullptr)
         return false;
     BDC_OffsetPoint* control = nullptr;
     if (block->GetControlPoint(control) == BDC_SUCCESS && control != nullptr) {
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return control->GetLateralOffsetWithDirection(d, s); },
+        LoadSigned([&](VariableNumber& d,
+                       DefinedTypeValue& s) { return control->GetLateralOffsetWithDirection(d, s); },
                    offsets.controlPointLateralOffset, offsets.controlPointLateralOffsetSide);
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return control->GetInlineOffsetWithDirection(d, s); },
+        LoadSigned([&](VariableNumber& d,
+                       DefinedTypeValue& s) { return control->GetInlineOffsetWithDirection(d, s); },
                    offsets.controlPointInlineOffset, offsets.controlPointInlineOffsetDirection);
     }
-    LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return block->GetImplementFrontOffsetWithDirection(d, s); },
+    LoadSigned([&](VariableNumber& d,
+                   DefinedTypeValue& s) { return block->GetImplementFrontOffsetWithDirection(d, s); },
                offsets.frontOffset, offsets.frontOffsetDirection);
     LoadPlain([&](VariableNumber& v) { return block->GetImplementLength(v); }, offsets.implementLength);
     BDC_OffsetPoint* rear = nullptr;
     if (block->GetRearConnectionPoint(rear) == BDC_SUCCESS && rear != nullptr) {
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return rear->GetLateralOffsetWithDirection(d, s); },
-                   offsets.rearConnectionLateralOffset, offsets.rearConnectionLateralOffsetSide);
-        LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return rear->GetInlineOffsetWithDirection(d, s); },
-                   offsets.rearConnectionInlineOffset, offsets.rearConnectionInlineOffsetDirection);
+        LoadSigned(
+            [&](VariableNumber& d, DefinedTypeValue& s) { return rear->GetLateralOffsetWithDirection(d, s); },
+            offsets.rearConnectionLateralOffset, offsets.rearConnectionLateralOffsetSide);
+        LoadSigned(
+            [&](VariableNumber& d, DefinedTypeValue& s) { return rear->GetInlineOffsetWithDirection(d, s); },
+            offsets.rearConnectionInlineOffset, offsets.rearConnectionInlineOffsetDirection);
     }
     return true;
 }
@@ -752,10 +808,12 @@ bool CSDR_BDCInterface::LoadImplementReceiverPoint(BDC_ImplementSettings* settin
     if (settings == nullptr || settings->GetOffsets(block) != BDC_SUCCESS || block == nullptr ||
         block->GetReceiverPoint(receiver) != BDC_SUCCESS || receiver == nullptr)
         return false;
-    LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return receiver->GetLateralOffsetWithDirection(d, s); },
-               point.lateralOffset, point.lateralOffsetSide);
-    LoadSigned([&](VariableNumber& d, DefinedTypeValue& s) { return receiver->GetInlineOffsetWithDirection(d, s); },
-               point.inlineOffset, point.inlineOffsetDirection);
+    LoadSigned(
+        [&](VariableNumber& d, DefinedTypeValue& s) { return receiver->GetLateralOffsetWithDirection(d, s); },
+        point.lateralOffset, point.lateralOffsetSide);
+    LoadSigned(
+        [&](VariableNumber& d, DefinedTypeValue& s) { return receiver->GetInlineOffsetWithDirection(d, s); },
+        point.inlineOffset, point.inlineOffsetDirection);
     return true;
 }
 
@@ -765,7 +823,8 @@ bool CSDR_BDCInterface::LoadImplementWidths(BDC_ImplementSettings* settings, Imp
         return false;
     BDC_WidthSetting* width = nullptr;
     if (settings->GetImplementWidth(width) == BDC_SUCCESS && width != nullptr) {
-        LoadWidthBlock(width, widths.implementWidth, widths.implementWidthRows, widths.implementWidthRowWidth);
+        LoadWidthBlock(width, widths.implementWidth, widths.implementWidthRows,
+                       widths.implementWidthRowWidth);
         widths.useRows = width->GetUseRows();
     }
     BDC_WidthSetting* spacing = nullptr;
@@ -776,54 +835,38 @@ bool CSDR_BDCInterface::LoadImplementWidths(BDC_ImplementSettings* settings, Imp
     return true;
 }
 
-bool CSDR_BDCInterface::ReadImplementOffsets(const BDC_ERID& implement, ImplementOffsetSettings& offsets) const
+bool CSDR_BDCInterface::ReadImplementOffsets(const BDC_ERID& implement,
+                                             ImplementOffsetSettings& offsets) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return LoadImplementOffsets(GetImplementSettings(implement, false), offsets);
+    return Locked([&] { return LoadImplementOffsets(GetImplementSettings(implement, false), offsets); });
 }
 
-bool CSDR_BDCInterface::ReadImplementModelOffsets(const BDC_ERID& model, ImplementOffsetSettings& offsets) const
+bool CSDR_BDCInterface::ReadImplementModelOffsets(const BDC_ERID& model,
+                                                  ImplementOffsetSettings& offsets) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return LoadImplementOffsets(GetImplementModelSettings(model), offsets);
+    return Locked([&] { return LoadImplementOffsets(GetImplementModelSettings(model), offsets); });
 }
 
 bool CSDR_BDCInterface::ReadImplementReceiverPoint(const BDC_ERID& implement,
                                                    ImplementReceiverPointSettings& point) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return LoadImplementReceiverPoint(GetImplementSettings(implement, false), point);
+    return Locked([&] { return LoadImplementReceiverPoint(GetImplementSettings(implement, false), point); });
 }
 
 bool CSDR_BDCInterface::ReadImplementModelReceiverPoint(const BDC_ERID& model,
                                                         ImplementReceiverPointSettings& point) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return LoadImplementReceiverPoint(GetImplementModelSettings(model), point);
+    return Locked([&] { return LoadImplementReceiverPoint(GetImplementModelSettings(model), point); });
 }
 
 bool CSDR_BDCInterface::ReadImplementWidths(const BDC_ERID& implement, ImplementWidthSettings& widths) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return LoadImplementWidths(GetImplementSettings(implement, false), widths);
+    return Locked([&] { return LoadImplementWidths(GetImplementSettings(implement, false), widths); });
 }
 
 bool CSDR_BDCInterface::ReadImplementModelWidths(const BDC_ERID& model, ImplementWidthSettings& widths) const
 {
-    if (m_root == nullptr)
-        return false;
-    BDC_SetupRootLock lock(m_root);
-    return LoadImplementWidths(GetImplementModelSettings(model), widths);
+    return Locked([&] { return LoadImplementWidths(GetImplementModelSettings(model), widths); });
 }
 
 bool CSDR_BDCInterface::MarkImplementModified(const BDC_ERID& implement) const
@@ -836,7 +879,8 @@ bool CSDR_BDCInterface::MarkImplementModified(const BDC_ERID& implement) const
     return true;
 }
 
-bool CSDR_BDCInterface::WriteImplementWidths(const BDC_ERID& implement, const ImplementWidthSettings& widths) const
+bool CSDR_BDCInterface::WriteImplementWidths(const BDC_ERID& implement,
+                                             const ImplementWidthSettings& widths) const
 {
     if (m_root == nullptr)
         return false;
@@ -857,7 +901,8 @@ bool CSDR_BDCInterface::WriteImplementWidths(const BDC_ERID& implement, const Im
     return marked;
 }
 
-bool CSDR_BDCInterface::WriteImplementOffsets(const BDC_ERID& implement, const ImplementOffsetSettings& offsets) const
+bool CSDR_BDCInterface::WriteImplementOffsets(const BDC_ERID& implement,
+                                              const ImplementOffsetSettings& offsets) const
 {
     if (m_root == nullptr)
         return false;
@@ -871,7 +916,8 @@ bool CSDR_BDCInterface::WriteImplementOffsets(const BDC_ERID& implement, const I
         return false;
     BDC_OffsetPoint* control = nullptr;
     if (block->GetControlPoint(control) == BDC_SUCCESS && control != nullptr) {
-        control->SetLateralOffsetWithDirection(offsets.controlPointLateralOffset, offsets.controlPointLateralOffsetSide);
+        control->SetLateralOffsetWithDirection(offsets.controlPointLateralOffset,
+                                               offsets.controlPointLateralOffsetSide);
         control->SetInlineOffsetWithDirection(offsets.controlPointInlineOffset,
                                               offsets.controlPointInlineOffsetDirection);
     }

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
 #include "CSDR/ImplementOffsetSettings.hpp"
@@ -11,6 +7,10 @@
 #include "CSDR/ImplementWidthSettings.hpp"
 #include "CSDR/MachineOffsetSettings.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 class BDC_SetupRoot;
 class BDC_MachineSettings;
@@ -73,14 +73,15 @@ public:
     // hitchType is the key of the connection distance: a settings block
     // without one keeps the caller's value. True when the settings hold a
     // hitch type.
-    bool ReadMachineSettings(const BDC_ERID& machine, MachineOffsetSettings& offsets, DefinedTypeValue& hitchType,
-                             DefinedTypeValue& axleLocation) const;
+    bool ReadMachineSettings(const BDC_ERID& machine, MachineOffsetSettings& offsets,
+                             DefinedTypeValue& hitchType, DefinedTypeValue& axleLocation) const;
     bool ReadMachineModelSettings(const BDC_ERID& model, MachineOffsetSettings& offsets,
                                   DefinedTypeValue& hitchType, DefinedTypeValue& axleLocation) const;
     bool ReadMachineConnectionDistance(const BDC_ERID& machine, VariableNumber& distance,
                                        DefinedTypeValue& direction, const DefinedTypeValue& hitchType) const;
     bool ReadMachineModelConnectionDistance(const BDC_ERID& model, VariableNumber& distance,
-                                            DefinedTypeValue& direction, const DefinedTypeValue& hitchType) const;
+                                            DefinedTypeValue& direction,
+                                            const DefinedTypeValue& hitchType) const;
     bool WriteMachineSettings(const BDC_ERID& machine, const MachineOffsetSettings& offsets,
                               const DefinedTypeValue& hitchType, const DefinedTypeValue& axleLocation) const;
 
@@ -92,7 +93,8 @@ public:
     bool ReadImplementModelWidths(const BDC_ERID& model, ImplementWidthSettings& widths) const;
     bool WriteImplementWidths(const BDC_ERID& implement, const ImplementWidthSettings& widths) const;
     bool WriteImplementOffsets(const BDC_ERID& implement, const ImplementOffsetSettings& offsets) const;
-    bool WriteImplementReceiverPoint(const BDC_ERID& implement, const ImplementReceiverPointSettings& point) const;
+    bool WriteImplementReceiverPoint(const BDC_ERID& implement,
+                                     const ImplementReceiverPointSettings& point) const;
 
 private:
     // Under the caller's lock. With create, a missing definition and
@@ -106,12 +108,16 @@ private:
     static bool ReadConnectionDistance(BDC_MachineSettings* settings, VariableNumber& distance,
                                        DefinedTypeValue& direction, const DefinedTypeValue& hitchType);
     static bool LoadImplementOffsets(BDC_ImplementSettings* settings, ImplementOffsetSettings& offsets);
-    static bool LoadImplementReceiverPoint(BDC_ImplementSettings* settings, ImplementReceiverPointSettings& point);
+    static bool LoadImplementReceiverPoint(BDC_ImplementSettings* settings,
+                                           ImplementReceiverPointSettings& point);
     static bool LoadImplementWidths(BDC_ImplementSettings* settings, ImplementWidthSettings& widths);
     bool MarkImplementModified(const BDC_ERID& implement) const;
     bool MarkMachineModified(const BDC_ERID& machine) const;
     // The ERIDs of a relation list of the root; false when it has none.
     bool ListHas(std::uint32_t status, const std::vector<BDC_NameIDPair>& list, const BDC_ERID& wanted) const;
+
+    // fn's answer under the root lock; false without a root.
+    template <typename Fn> bool Locked(Fn fn) const;
 
     BDC_SetupRoot* m_root = nullptr;
 };

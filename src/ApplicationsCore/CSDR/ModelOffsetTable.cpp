@@ -1,8 +1,5 @@
 #include "CSDR/ModelOffsetTable.hpp"
 
-#include <array>
-#include <cstring>
-
 #include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRLog.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -13,6 +10,9 @@
 #include "RepresentationSystem/DefinedRepresentation.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -44,7 +44,8 @@ bool SetDirection(DefinedTypeValue& direction, const ShortText& memberId)
     if (value.SetRepresentation(CSDR_DT_INLINE_DIRECTION) != SC_SUCCESS)
         return false;
     const DefinedRepresentation* representation = value.GetDefinedRepresentation();
-    EnumerationMember* member = representation != nullptr ? representation->FindMemberById(memberId.data()) : nullptr;
+    EnumerationMember* member =
+        representation != nullptr ? representation->FindMemberById(memberId.data()) : nullptr;
     if (member == nullptr || value.Set(value.GetDefinedRepresentation(), member) != SC_SUCCESS)
         return false;
     direction = value;
@@ -58,7 +59,7 @@ bool SetOffset(VariableNumber& offset, const ShortText& unitId, float value)
     return unit != nullptr && offset.SetValueInUnit(unit, static_cast<double>(value)) == SC_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 void ModelOffsetTable::InitModelOffsetTable()
 {
@@ -77,8 +78,9 @@ std::uint32_t ModelOffsetTable::LoadSettingsForMachineModel(std::uint32_t contro
                                                             std::int32_t appsDataState) const
 {
     if (appsDataState == ADAS_NO_DATA_LOADED) {
-        DebugHistoryLog(CSDRDebugLog(), "BL::LoadSettingsForMachineModel() - Unable to load settings because card is "
-                                        "not ready");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::LoadSettingsForMachineModel() - Unable to load settings because card is "
+                        "not ready");
         return SC_FAIL;
     }
     ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kFolder, kFile, 0, 1));
@@ -101,18 +103,21 @@ std::uint32_t ModelOffsetTable::LoadSettingsForMachineModel(std::uint32_t contro
         !ReadFloat(file.Get(), section, "AxleToConnectionOffset", axleToConnection) ||
         !ReadText(file.Get(), section, "AxleToConnectionUnits", connectionUnits) ||
         !ReadText(file.Get(), section, "AxleToConnectionDir", connectionDir)) {
-        DebugHistoryLog(CSDRDebugLog(), "BL::LoadSettingsForMachineModel() - Could not load values from file!\n");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::LoadSettingsForMachineModel() - Could not load values from file!\n");
         return SC_FAIL;
     }
-    DebugHistoryLog(CSDRDebugLog(),
-                    "BL::LoadSettingsForMachineModel - Found and loaded offset settings for current controller %d\n",
-                    static_cast<int>(controllerModel));
+    DebugHistoryLog(
+        CSDRDebugLog(),
+        "BL::LoadSettingsForMachineModel - Found and loaded offset settings for current controller %d\n",
+        static_cast<int>(controllerModel));
     const bool valid = SetOffset(record.receiverInlineOffset, receiverUnits, receiverToAxle) &&
                        SetDirection(record.receiverInlineOffsetDirection, receiverDir) &&
                        SetOffset(record.connectionInlineOffset, connectionUnits, axleToConnection) &&
                        SetDirection(record.connectionInlineOffsetDirection, connectionDir);
     if (!valid) {
-        DebugHistoryLog(CSDRDebugLog(), "BL::LoadSettingsForMachineModel() - Values loaded but were invalid!\n");
+        DebugHistoryLog(CSDRDebugLog(),
+                        "BL::LoadSettingsForMachineModel() - Values loaded but were invalid!\n");
         return SC_FAIL;
     }
     return SC_SUCCESS;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CSDR/MachineOffsetSettings.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include "CSDR/MachineOffsetSettings.hpp"
 
 // Machines whose rate controller model is known by a code of the
 // documentation configuration take their inline offsets from the shipped

@@ -1,14 +1,7 @@
-#include <array>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include "CSDR/CSDRBusinessTask.hpp"
 
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
-#include "CSDR/CSDRBusinessTask.hpp"
 #include "CSDR/CSDRDataObject.hpp"
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CSDR/CSDRIds.hpp"
@@ -25,6 +18,13 @@
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
+
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,7 +251,10 @@ protected:
         return field;
     }
     void PendedLock(bool unlockInBetween);
-    bool InUse() const { return (SyncComponent::GetSyncFlag(SYNC_FLAG_APPS_DATA_IN_USE) & COMP_CSDR_BL_TASK) != 0; }
+    bool InUse() const
+    {
+        return (SyncComponent::GetSyncFlag(SYNC_FLAG_APPS_DATA_IN_USE) & COMP_CSDR_BL_TASK) != 0;
+    }
     // The types the GPS decode stand-in received, in order.
     std::vector<std::uint32_t> TypesAtGps()
     {
@@ -368,8 +371,9 @@ TEST_F(CSDRBusinessTaskTest, AnAnswerForAnotherFieldOrWithoutAPendingChangeIsOnl
     const std::string log = Log();
     EXPECT_NE(log.find("ERROR: Received field data loaded message when there was no pending field change."),
               std::string::npos);
-    EXPECT_NE(log.find("ERROR: Received field data loaded message for the wrong field -- another one was pended!"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("ERROR: Received field data loaded message for the wrong field -- another one was pended!"),
+        std::string::npos);
 }
 
 // A lock of the field documentation task (code 4) before any setup root.
@@ -396,9 +400,15 @@ void CSDRBusinessTaskTest::PendedLock(bool unlockInBetween)
     EXPECT_EQ(Count(log, "BL::HandleUnlockDataMessage() - removing pended lock"), unlockInBetween ? 1u : 0u);
 }
 
-TEST_F(CSDRBusinessTaskTest, ALockBeforeTheRootIsPendedAndReplayedByTheNextLoadedRoot) { PendedLock(false); }
+TEST_F(CSDRBusinessTaskTest, ALockBeforeTheRootIsPendedAndReplayedByTheNextLoadedRoot)
+{
+    PendedLock(false);
+}
 
-TEST_F(CSDRBusinessTaskTest, AnUnlockBeforeTheRootClearsThePendedLock) { PendedLock(true); }
+TEST_F(CSDRBusinessTaskTest, AnUnlockBeforeTheRootClearsThePendedLock)
+{
+    PendedLock(true);
+}
 
 TEST_F(CSDRBusinessTaskTest, LocksCoveringTheFieldOrTheWidthAnnounceThemUnlocked)
 {
@@ -410,12 +420,12 @@ TEST_F(CSDRBusinessTaskTest, LocksCoveringTheFieldOrTheWidthAnnounceThemUnlocked
     struct Case {
         std::uint32_t type;
         std::uint32_t code;
-        std::vector<std::uint32_t> announced;  // announcement codes, in order
+        std::vector<std::uint32_t> announced; // announcement codes, in order
     };
     const Case cases[] = {
-        {MT_CSDR_LOCK_DATA, 0, {7, 8}},   {MT_CSDR_UNLOCK_DATA, 0, {7, 8}}, {MT_CSDR_LOCK_DATA, 1, {7}},
-        {MT_CSDR_LOCK_DATA, 4, {7, 8}},   {MT_CSDR_UNLOCK_DATA, 4, {7, 8}}, {MT_CSDR_LOCK_DATA, 5, {}},
-        {MT_CSDR_UNLOCK_DATA, 6, {7}},    {MT_CSDR_LOCK_DATA, 7, {}},       {MT_CSDR_UNLOCK_DATA, 12, {}},
+        {MT_CSDR_LOCK_DATA, 0, {7, 8}}, {MT_CSDR_UNLOCK_DATA, 0, {7, 8}}, {MT_CSDR_LOCK_DATA, 1, {7}},
+        {MT_CSDR_LOCK_DATA, 4, {7, 8}}, {MT_CSDR_UNLOCK_DATA, 4, {7, 8}}, {MT_CSDR_LOCK_DATA, 5, {}},
+        {MT_CSDR_UNLOCK_DATA, 6, {7}},  {MT_CSDR_LOCK_DATA, 7, {}},       {MT_CSDR_UNLOCK_DATA, 12, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " code " << c.code);
@@ -442,7 +452,7 @@ TEST_F(CSDRBusinessTaskTest, SixteenComponentsGetABitEachAndTheSeventeenthIsRefu
 {
     constexpr std::uint32_t kFirstQueue = 7000;
     for (std::uint32_t i = 0; i < 17; ++i) {
-        SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (1u << 16), kFirstQueue + i);  // register, field
+        SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (1u << 16), kFirstQueue + i); // register, field
         Barrier();
         const std::uint32_t expected = i < 16 ? (1u << (i + 1)) - 1 : 0xFFFFu;
         EXPECT_EQ(m_task->GetFieldRegisteredMask(), expected) << i;
@@ -458,20 +468,22 @@ TEST_F(CSDRBusinessTaskTest, SixteenComponentsGetABitEachAndTheSeventeenthIsRefu
                        "components reached"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("BL::HandlePendingOnChangeMessage - Registration failed for queueId 7016 - no valid bitmask "
-                       "found"),
-              std::string::npos);
-    EXPECT_NE(log.find("BL::HandlePendingOnChangeMessage - Pending change finished failed for queueId 7016 - no "
-                       "valid bitmask found"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("BL::HandlePendingOnChangeMessage - Registration failed for queueId 7016 - no valid bitmask "
+                 "found"),
+        std::string::npos);
+    EXPECT_NE(
+        log.find("BL::HandlePendingOnChangeMessage - Pending change finished failed for queueId 7016 - no "
+                 "valid bitmask found"),
+        std::string::npos);
 }
 
 TEST_F(CSDRBusinessTaskTest, TheSystemWaitsForEveryRegisteredComponentAfterALoadedRoot)
 {
     constexpr std::uint32_t kDocumentation = 7100;
     constexpr std::uint32_t kBoundaries = 7101;
-    SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (3u << 16), kDocumentation);  // field and task
-    SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (1u << 16), kBoundaries);     // field
+    SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (3u << 16), kDocumentation); // field and task
+    SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (1u << 16), kBoundaries);    // field
     Loading();
     SendObject(LoadedRoot());
     AnswerFieldLoad();
@@ -489,7 +501,7 @@ TEST_F(CSDRBusinessTaskTest, TheSystemWaitsForEveryRegisteredComponentAfterALoad
         bool inUse;
     };
     const Step steps[] = {
-        {kBoundaries, 2, 0x0003, 0x0001, false},     // not waited for on the task: refused
+        {kBoundaries, 2, 0x0003, 0x0001, false}, // not waited for on the task: refused
         {kDocumentation, 1, 0x0002, 0x0001, false},
         {kBoundaries, 1, 0x0000, 0x0001, false},
         {kDocumentation, 2, 0x0000, 0x0000, true},
@@ -502,13 +514,16 @@ TEST_F(CSDRBusinessTaskTest, TheSystemWaitsForEveryRegisteredComponentAfterALoad
         EXPECT_EQ(InUse(), s.inUse);
     }
     const std::string log = Log();
-    EXPECT_NE(log.find("BL::MarkComponentDonePendingOnChange - Component 2 sent an inappropriate \"finished loading "
-                       "task\" message."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "BL::MarkComponentDonePendingOnChange - Component 2 sent an inappropriate \"finished loading "
+            "task\" message."),
+        std::string::npos)
         << log;
-    EXPECT_NE(log.find("BL::MarkComponentDonePendingOnChange - Not waiting on any components, clearing the system "
-                       "manager loading settings screen"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("BL::MarkComponentDonePendingOnChange - Not waiting on any components, clearing the system "
+                 "manager loading settings screen"),
+        std::string::npos);
 }
 
 TEST_F(CSDRBusinessTaskTest, TheCutWidthChangeReachesTheImplementInterfacesByteForByte)
@@ -518,7 +533,8 @@ TEST_F(CSDRBusinessTaskTest, TheCutWidthChangeReachesTheImplementInterfacesByteF
         std::size_t length;
         std::uint32_t side;
     };
-    const Case cases[] = {{"header and side only", 24, 0}, {"left", 72, 0}, {"right", 72, 1}, {"long", 288, 9}};
+    const Case cases[] = {
+        {"header and side only", 24, 0}, {"left", 72, 0}, {"right", 72, 1}, {"long", 288, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes message(c.length);
@@ -559,4 +575,4 @@ TEST_F(CSDRBusinessTaskTest, TheUnitSystemNameIsKeptAndLogged)
         EXPECT_NE(log.find(c.line), std::string::npos) << c.line << "\n" << log;
 }
 
-}  // namespace
+} // namespace
