@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "FileSystem/SettingsFile.hpp"
+#include "MappingUtilities/MapCoordinates.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
@@ -54,8 +55,9 @@ int StartApplicationTasks()
         DebugPrintf("\n\nERROR: Couldn't load QXA Apps task parameters.\n\n");
         return 0;
     }
-    // The map coordinate context lock belongs to the map engine, which is not
-    // built yet; its start creates nothing else the tasks below rely on.
+    // The map coordinate context comes first: every converter of the tasks
+    // below shares its lock.
+    MapCoordinatorLockCreate(0);
     // Every application task may make spatial points from its first message.
     SpatialLibraryManager::Create();
     StartAll(kApplicationTasks);
