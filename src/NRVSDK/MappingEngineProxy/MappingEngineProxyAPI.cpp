@@ -221,14 +221,7 @@ SectionalPathLayer* MappingEngineProxyAPI::CreateSectionalPathLayer(const char* 
 ABLineLayer* MappingEngineProxyAPI::CreateABLineLayer(const MEPABLine& line, const char* name)
 {
     MapEngineRequest request = MEPMakeRequest(ME_CMD_CREATE_AB_LINE_LAYER);
-    request.SetF32(16, line.a.x);
-    request.SetF32(20, line.a.y);
-    request.SetF32(24, line.b.x);
-    request.SetF32(28, line.b.y);
-    request.SetF32(32, line.kept);
-    request.SetF32(36, line.spacing);
-    MEPSetStyle(request, 40, line.main);
-    MEPSetStyle(request, 52, line.others);
+    MEPSetABLine(request, line);
     return CreateLayer(request, std::unique_ptr<ABLineLayer>(new (std::nothrow) ABLineLayer), name);
 }
 

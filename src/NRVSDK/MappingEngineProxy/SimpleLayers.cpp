@@ -46,9 +46,8 @@ bool IconLayer::MoveIcon(std::int32_t index, float x, float y)
     return Send(request);
 }
 
-bool ABLineLayer::ModifyABLineLayer(const MEPABLine& line)
+void MEPSetABLine(MapEngineRequest& request, const MEPABLine& line)
 {
-    MapEngineRequest request = Make(ME_CMD_MODIFY_AB_LINE_LAYER);
     request.SetF32(16, line.a.x);
     request.SetF32(20, line.a.y);
     request.SetF32(24, line.b.x);
@@ -57,6 +56,12 @@ bool ABLineLayer::ModifyABLineLayer(const MEPABLine& line)
     request.SetF32(36, line.spacing);
     MEPSetStyle(request, 40, line.main);
     MEPSetStyle(request, 52, line.others);
+}
+
+bool ABLineLayer::ModifyABLineLayer(const MEPABLine& line)
+{
+    MapEngineRequest request = Make(ME_CMD_MODIFY_AB_LINE_LAYER);
+    MEPSetABLine(request, line);
     request.SetU32(64, 63);
     return Send(request);
 }

@@ -36,6 +36,9 @@ struct MEPABLine {
     MEPLineStyle others;
 };
 
+// The twelve values of a create or a full modify, from offset 16 on.
+void MEPSetABLine(MapEngineRequest& request, const MEPABLine& line);
+
 class ABLineLayer : public Layer {
 public:
     std::int32_t GetLayerType() const override { return 6; }

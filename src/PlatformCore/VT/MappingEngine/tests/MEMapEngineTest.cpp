@@ -164,7 +164,7 @@ TEST_F(MapEngineTest, RawRequestsOnTheQueuesAnswerAsATable)
     const Step steps[] = {
         {"CreateMap", Request(ME_CMD_CREATE_MAP), 176, true, 0, 1},
         {"CreateMap again", Request(ME_CMD_CREATE_MAP), 176, true, 0, 2},
-        {"a create without a factory", Request(ME_CMD_CREATE_PATH_LAYER), 176, true, MEP_EC_FAILED, -1},
+        {"a create whose layer cannot be made", Request(ME_CMD_CREATE_PATH_LAYER), 176, true, MEP_EC_FAILED, -1},
         {"CreateMap after it", Request(ME_CMD_CREATE_MAP), 176, true, 0, 3},
         {"Synchronize", Request(ME_CMD_SYNCHRONIZE), 176, true, 0, -1},
         {"a missing map", Request(ME_CMD_GET_MAP_EXTENT, 99), 176, true, MEP_EC_NOT_FOUND, -1},
@@ -177,6 +177,7 @@ TEST_F(MapEngineTest, RawRequestsOnTheQueuesAnswerAsATable)
         {"a layer", Request(ME_CMD_CREATE_GRID_LAYER), 176, true, 0, 6},
         {"StoreLayer of a kind without it", Request(ME_CMD_STORE_LAYER, 0, 6), 176, true, MEP_EC_UNKNOWN_COMMAND, -1},
     };
+    MEMapEngine::SetLayerFactory(ME_CMD_CREATE_PATH_LAYER, [] { return std::unique_ptr<MELayer>(); });
     for (const Step& step : steps)
         Send(step.request, step.size);
     for (const Step& step : steps) {
@@ -200,6 +201,7 @@ TEST_F(MapEngineTest, RawRequestsOnTheQueuesAnswerAsATable)
     // Replies came in order, one per replied request, and nothing else.
     std::uint8_t extra[64];
     EXPECT_EQ(MsgQReceive(replies, extra, sizeof extra, 0), -1);
+    MEMapEngine::SetLayerFactory(ME_CMD_CREATE_PATH_LAYER, nullptr);
 }
 
 TEST_F(MapEngineTest, MapAndLayerCommandsReportThroughTheirStatus)
