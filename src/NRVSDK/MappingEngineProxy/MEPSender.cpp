@@ -151,6 +151,8 @@ void* MEPSender::SharedData() { return g_sharedData.load(); }
 
 void MEPSender::EngineStarted() { g_engineRunning = true; }
 
+bool MEPSender::IsEngineRunning() { return g_engineRunning.load(); }
+
 void MEPSender::EngineStopped()
 {
     g_engineRunning = false;

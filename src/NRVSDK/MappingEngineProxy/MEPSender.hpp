@@ -45,6 +45,7 @@ public:
     // stops would wait for ever, so it is released with a failure.
     static void EngineStarted();
     static void EngineStopped();
+    static bool IsEngineRunning();
 };
 
 // The system manager's names for the cold boot and the shut-down.

@@ -42,7 +42,7 @@ void MappingEngineProxyAPI::DestroyInstance()
     delete g_instance.exchange(nullptr);
 }
 
-void MappingEngineProxyAPIRelease() { MappingEngineProxyAPI::DestroyInstance(); }
+void MappingEngineProxyAPI::Release() { DestroyInstance(); }
 
 MappingEngineProxyAPI::~MappingEngineProxyAPI()
 {
@@ -315,9 +315,15 @@ Layer* MappingEngineProxyAPI::FindLayerById(std::int32_t layerId)
 
 void GDMappingHelp()
 {
+    // The debug dump calls this from the window's thread, which must not wait
+    // for an engine that is not there.
+    MappingEngineProxyAPI* api = MappingEngineProxyAPI::GetInstance();
+    if (api == nullptr || !MEPSender::IsEngineRunning()) {
+        DebugPrintf("GDMappingHelp: no map engine is running\n");
+        return;
+    }
     // Waiting for the engine to finish keeps its listing ahead of whatever
     // the caller prints next (the debug dump's next section).
-    MappingEngineProxyAPI* api = MappingEngineProxyAPI::GetInstance();
-    if (api == nullptr || !api->DumpLayers() || !api->Synchronize())
+    if (!api->DumpLayers() || !api->Synchronize())
         DebugPrintf("GDMappingHelp: no answer from the map engine\n");
 }

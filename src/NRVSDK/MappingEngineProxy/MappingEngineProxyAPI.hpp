@@ -45,6 +45,8 @@ public:
     static MappingEngineProxyAPI* GetInstance();
     // Deletes every handle; sends nothing to the engine.
     static void DestroyInstance();
+    // The system manager's name for it at shut-down.
+    static void Release();
 
     // A tag beginning with "*" means all.
     bool DeleteAllStoredLayers(const char* farmTag, const char* fieldTag);
@@ -90,8 +92,6 @@ private:
     std::list<std::unique_ptr<Layer>> m_layers;
 };
 
-// The system manager's name for deleting the API at shut-down.
-void MappingEngineProxyAPIRelease();
 // The debug command and the debug dump's mapping section: the engine prints
 // every layer and map.
 void GDMappingHelp();

@@ -193,7 +193,7 @@ void CabshellPlatform::StopPlatformServices()
 {
     StopApplicationServices();
     RepresentationManagerDestroy();
-    MappingEngineProxyAPIRelease();
+    MappingEngineProxyAPI::Release();
     MEPSenderExit();
     UnitSystemShutdown();
     LCD_Exit();

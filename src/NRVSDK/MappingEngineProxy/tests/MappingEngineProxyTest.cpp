@@ -135,6 +135,20 @@ TEST(ProxyWithoutQueues, EveryRequestFailsWithTheQueueLogAndNoHandleIsMade)
     MappingEngineProxyAPI::DestroyInstance();
 }
 
+TEST_F(ProxyTest, TheLayerListingDoesNotWaitForAnEngineThatIsNotThere)
+{
+    testsupport::OutputCapture output;
+    GDMappingHelp();
+    EXPECT_TRUE(output.Contains("GDMappingHelp: no map engine is running\n"));
+    StartEngine();
+    output.Clear();
+    GDMappingHelp();
+    EXPECT_EQ(output.Text(), "");
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, ME_CMD_DUMP_LAYERS);
+}
+
 TEST_F(ProxyTest, MakesTheSharedObjectsUnderTheirNamesAndReleasesThem)
 {
     for (const char* name : {MEPSender::kLockName, MEPSender::kSharedDataLockName, MEPSender::kLayerNameLockName})

@@ -182,7 +182,9 @@ void METhumbnail::CopyRows(MEView& view, VTGALWin32& target) const
     const std::int32_t targetStride = target.GetStride();
     if (picture == nullptr || pixels == nullptr || width < 1)
         return;
-    for (std::int32_t r = std::max(first, 0); r < end; ++r) {
+    const std::int32_t fromX = std::max(clip.GetX(), 0);
+    const std::int32_t toX = std::min(clip.GetRight(), width);
+    for (std::int32_t r = std::max({first, clip.GetY(), 0}); r < std::min(end, clip.GetBottom()); ++r) {
         MEPoint left;
         MEPoint right;
         view.ScreenToWorld(VTPoint{0, r}, left);
@@ -194,9 +196,7 @@ void METhumbnail::CopyRows(MEView& view, VTGALWin32& target) const
         const double du = width > 1 ? (u1 - u0) / (width - 1) : 0.0;
         const double dv = width > 1 ? (v1 - v0) / (width - 1) : 0.0;
         std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(r) * targetStride;
-        for (std::int32_t x = 0; x < width; ++x) {
-            if (!clip.Contains(x, r))
-                continue;
+        for (std::int32_t x = fromX; x < toX; ++x) {
             const double u = std::floor(u0 + du * x);
             const double v = std::floor(v0 + dv * x);
             row[x] = u >= 0.0 && v >= 0.0 && u < kSize && v < kSize

@@ -332,7 +332,9 @@ TEST(CabshellProgram, DebugCommandsAnswerWhereTheyWereTyped)
     // The map engine's pump makes its deleter's queue once it has found the
     // proxy's queues, and answers the proxy.
     EXPECT_TRUE(testsupport::WaitFor([&] { return RunShellbridge(dir, "arenaDump").out.find("(ME2DeleteQ)") != std::string::npos; }));
-    EXPECT_EQ(RunShellbridge(dir, "GDMappingHelp").out.find("no answer from the map engine"), std::string::npos);
+    const std::string listing = RunShellbridge(dir, "GDMappingHelp").out;
+    EXPECT_EQ(listing.find("no map engine is running"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("no answer from the map engine"), std::string::npos) << listing;
     EXPECT_EQ(cabshell.Log().find("MEPSender::SendMessage"), std::string::npos) << cabshell.Log();
     bool dumped = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "root/NAND Flash/apps/DebugFiles"))

@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         MEMapEngine::DeleteEngine();
-        MappingEngineProxyAPIRelease();
+        MappingEngineProxyAPI::Release();
         MEPSenderExit();
     }
 
