@@ -165,14 +165,7 @@ void MapCoordinates::ConvertPosition(const BDC_ERID& fieldId, const GPSPosition&
     }
     position.GetHeading(heading);
     direction = DirectionOf(heading);
-    Notices notices;
-    {
-        SemaphoreGuard guard(Lock());
-        if (fix || fieldId != State().currentField)
-            ChangeReference(fieldId, longitude, latitude, fix, notices);
-        LocalFrame(longitude, latitude, point);
-    }
-    Send(notices);
+    Convert(fieldId, longitude, latitude, point, fix);
 }
 
 void MapCoordinates::ConvertLonLat(const BDC_ERID& fieldId, const double& longitude, const double& latitude,
@@ -182,6 +175,11 @@ void MapCoordinates::ConvertLonLat(const BDC_ERID& fieldId, const double& longit
         point = Point{};
         return;
     }
+    Convert(fieldId, longitude, latitude, point, fix);
+}
+
+void MapCoordinates::Convert(const BDC_ERID& fieldId, double longitude, double latitude, Point& point, bool fix)
+{
     Notices notices;
     {
         SemaphoreGuard guard(Lock());

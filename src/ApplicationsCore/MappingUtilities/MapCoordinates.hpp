@@ -69,6 +69,7 @@ private:
         bool fixed = false;
     };
 
+    void Convert(const BDC_ERID& fieldId, double longitude, double latitude, Point& point, bool fix);
     // Under the lock: what the conversion has to tell once the lock is
     // given back.
     void ChangeReference(const BDC_ERID& fieldId, double longitude, double latitude, bool fix, Notices& notices);
