@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -265,6 +267,51 @@ std::size_t SoundRequests(std::uint16_t id)
         ++count;
     return count;
 }
+
+// Reading a debug history stops it for the time of the read: whatever a task
+// logs meanwhile is lost, and a wait that read a history at every step would
+// lose the very line it waits for. These waits read it only once the given
+// queues have stayed empty for a second of the clock, when their tasks have
+// nothing left to log.
+bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
+                      const std::function<bool()>& seen, std::uint32_t limitMs)
+{
+    constexpr std::uint32_t kQuietSteps = 50;
+    std::uint32_t quiet = 0;
+    return program.DriveUntil(
+        [&] {
+            const bool idle = std::all_of(queues.begin(), queues.end(), [](const char* name) {
+                const std::uint32_t queue = MsgQFindByName(name);
+                return queue == 0 || MsgQGetCount(queue) == 0;
+            });
+            quiet = idle ? quiet + 1 : 0;
+            if (quiet < kQuietSteps)
+                return false;
+            quiet = 0;
+            return seen();
+        },
+        limitMs);
+}
+
+// An endless tone logs each of its plays: the sound manager has fallen silent
+// when its log no longer changes over two seconds of the clock.
+class SoundManagerSilence {
+public:
+    bool operator()()
+    {
+        if (++m_steps % 50 != 0)
+            return false;
+        std::string text = testsupport::HistoryText(*SoundManagerLog());
+        m_unchanged = text == m_last ? m_unchanged + 1 : 0;
+        m_last = std::move(text);
+        return m_unchanged >= 2;
+    }
+
+private:
+    std::uint32_t m_steps = 0;
+    std::uint32_t m_unchanged = 0;
+    std::string m_last;
+};
 
 // Boots the program until its apps data are loaded and the business logic runs.
 void BootUntilGuidanceRuns(InProcessProgram& program)
@@ -776,7 +823,9 @@ TEST(GuidanceProgram, SteeringEngagedAndReleasedSoundTheirTones)
         ASSERT_TRUE(testsupport::WaitFor([&] { return MsgQGetCount(logic) == 0; }, std::chrono::seconds(10)));
         program.DriveUntil([] { return false; }, 400);
         EXPECT_EQ(SoundRequests(step.sound), before) << "not before its 500 ms";
-        EXPECT_TRUE(program.DriveUntil([&] { return SoundRequests(step.sound) == before + 1; }, 10000))
+        EXPECT_TRUE(DriveUntilLogged(
+            program, {"GdBusinessLogicQ", "GdTrackTonesQ"}, [&] { return SoundRequests(step.sound) == before + 1; },
+            10000))
             << testsupport::HistoryText(*SoundManagerLog());
     }
 
@@ -825,24 +874,11 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         ASSERT_NO_FATAL_FAILURE(Post("GdTrackTonesQ", MT_TRACKING_ERROR_MAX, 32, 24, 100000.0));
         ASSERT_NO_FATAL_FAILURE(Post("GdTrackTonesQ", MT_TRACKING_TONES_STATE, 24, 20, std::uint8_t{1}));
 
-        // The sound manager logs every repetition of an endless sound: the
-        // tracking tone plays while such lines follow the last stop.
-        auto playing = [] {
-            const std::string text = testsupport::HistoryText(*SoundManagerLog());
-            const auto lastRepeat = text.rfind("cnt=65535");
-            const auto lastStop = text.rfind("StopSound: sNum");
-            return lastRepeat != std::string::npos && (lastStop == std::string::npos || lastRepeat > lastStop);
-        };
-        auto stopped = [&] {
-            return !playing() && testsupport::HistoryText(*SoundManagerLog()).find("StopSound: sNum") != std::string::npos;
-        };
-        const std::string request = "invl=60 pri=4 vol=" + std::to_string(GetVolumeLevel(SM_LEVEL_USER)) +
-                                    " hdl=" + std::to_string(NetworkSettingsGetClaimedAddress(8));
-        auto requested = [&] {
-            const std::string text = testsupport::HistoryText(*SoundManagerLog());
-            return text.find("PlaySound: sId=141 cnt=65535 " + request) != std::string::npos ||
-                   text.find("PlaySound: sId=142 cnt=65535 " + request) != std::string::npos;
-        };
+        // Each play of the tracking tone logs a line with its priority, volume
+        // and node: one lost while the log is read leaves many others.
+        const std::string tone = "Play: cnt=65535 pri=4 vol=" + std::to_string(GetVolumeLevel(SM_LEVEL_USER)) +
+                                 " hdl=" + std::to_string(NetworkSettingsGetClaimedAddress(8));
+        auto requested = [&] { return testsupport::HistoryText(*SoundManagerLog()).find(tone) != std::string::npos; };
         // The port opens some time after the boot: the drive goes round, a fix
         // every 200 ms, until the tone has sounded between the line's ends.
         bool sounded = false;
@@ -858,7 +894,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         // The tasks may take the last fixes long after they were sent on a
         // busy machine, while the clock steps on; a receiver that falls
         // silent does not stop the tone, so only the B end can.
-        EXPECT_TRUE(program.DriveUntil(stopped, 120000)) << testsupport::HistoryText(TrackingTonesLog());
+        EXPECT_TRUE(program.DriveUntil(SoundManagerSilence(), 120000)) << testsupport::HistoryText(TrackingTonesLog());
 
         // Once more along the line; the steering engages and lets go on the way.
         SoundManagerLog()->Clear();
@@ -871,7 +907,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
             program.DriveUntil([] { return false; }, 200);
         }
         // The tasks take the last fixes in their own time.
-        EXPECT_TRUE(program.DriveUntil(stopped, 120000)) << testsupport::HistoryText(*SoundManagerLog());
+        EXPECT_TRUE(program.DriveUntil(SoundManagerSilence(), 120000)) << testsupport::HistoryText(*SoundManagerLog());
         EXPECT_TRUE(requested()) << testsupport::HistoryText(*SoundManagerLog());
         EXPECT_NE(testsupport::HistoryText(TurnPredictorLog()).find("DSGTP000"), std::string::npos)
             << testsupport::HistoryText(TurnPredictorLog());
@@ -898,21 +934,18 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         std::filesystem::create_directories(FSHostPath(folder));
         TurnPredictorLog().Clear();
         EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
-        ASSERT_TRUE(program.DriveUntil(
+        EXPECT_TRUE(DriveUntilLogged(
+            program, {"AcDataRulesQ", "GdBusinessLogicQ", "GdTurnPredictQ"},
             [] {
-                return !BoardSimIsSuspended() && SysMgrGetState() >= SYSMGR_STATE_APPS_RUNNING &&
-                       testsupport::HistoryText(TurnPredictorLog()).find("LoadContext: turn points loaded") !=
-                           std::string::npos;
+                if (BoardSimIsSuspended() || SysMgrGetState() < SYSMGR_STATE_APPS_RUNNING)
+                    return false;
+                const std::string text = testsupport::HistoryText(TurnPredictorLog());
+                const std::size_t loaded = text.find("LoadContext: turn points loaded");
+                return loaded != std::string::npos &&
+                       text.find("Got MT_GUIDANCE_AB_LINE_TAG_ID", loaded) != std::string::npos;
             },
             120000))
             << program.Output();
-        EXPECT_TRUE(program.DriveUntil(
-            [] {
-                const std::string text = testsupport::HistoryText(TurnPredictorLog());
-                return text.find("Got MT_GUIDANCE_AB_LINE_TAG_ID", text.find("LoadContext: turn points loaded")) !=
-                       std::string::npos;
-            },
-            20000));
         // They stay until the business logic, given the current setup, brings
         // its line back: the turn predictor keeps its copy of the line only in
         // memory, so the line it is told of at key-on is new to it and the
