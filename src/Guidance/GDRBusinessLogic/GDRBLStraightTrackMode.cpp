@@ -6,6 +6,7 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
+#include "GDRBusinessLogic/GuidanceEventFields.hpp"
 #include "GuidanceData/MessageField.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
@@ -24,30 +25,12 @@ namespace {
 constexpr double kAutoBWeight = 0.2;
 constexpr std::uint32_t kAutoBFurtherPoints = 4;
 
-// The pages' event record: a line's tag (16 bytes at 32), its name (a
-// 25-byte slot at 48), doubles at 32 and 40, a byte at 32, a method at 80.
-constexpr std::size_t kTagOffset = 32;
-constexpr std::size_t kNameOffset = 48;
-constexpr std::size_t kNameSlot = GUIDANCE_NAME_LENGTH + 1;
+// The pages' event record: a method at 80 (a line's tag and name where the
+// name-and-id layout has them).
 constexpr std::size_t kMethodOffset = 80;
 
-BDC_ERID TagOf(const IPCMessage& m)
-{
-    std::uint8_t id[16] = {};
-    if (m.Bytes() != nullptr && kTagOffset + sizeof id <= m.Size())
-        std::memcpy(id, m.Bytes() + kTagOffset, sizeof id);
-    return BDC_ERID(id);
-}
-
-// Up to the slot's first zero byte, never past its end nor the message's.
-std::string NameOf(const IPCMessage& m)
-{
-    if (m.Bytes() == nullptr || m.Size() <= kNameOffset)
-        return {};
-    const std::size_t available = m.Size() - kNameOffset;
-    const char* text = reinterpret_cast<const char*>(m.Bytes() + kNameOffset);
-    return std::string(text, strnlen(text, available < kNameSlot ? available : kNameSlot));
-}
+using GuidanceEventFields::NameOf;
+using GuidanceEventFields::TagOf;
 
 }  // namespace
 

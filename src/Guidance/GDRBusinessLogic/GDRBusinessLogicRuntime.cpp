@@ -777,7 +777,7 @@ void GDRBusinessLogicTask::UpdateMemoryFaults(std::uint32_t oldPercent, std::uin
     if (newPercent == 0 && m_appsDataReady != 0) {
         if (m_straightMode.IsDefiningLine())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_STRAIGHT_COMP, FAULT_MSG_AB_MEM_NONE, 1);
-        if (m_circleMode.IsDefiningCircle())
+        if (m_circleMode.IsCircleModified())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_CIRCLE_COMP, FAULT_MSG_CIRCLE_MEM_NONE, 1);
         if (m_abCurvesMode.IsRecordingCurve())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 1);

@@ -127,6 +127,7 @@ public:
     GDRBLAllModes& GetAllModes() { return m_allModes; }
     GDRBLLightBar& GetLightBar() { return m_lightBar; }
     GDRBLStraightTrackMode& GetStraightMode() { return m_straightMode; }
+    GDRBLCircleTrackMode& GetCircleMode() { return m_circleMode; }
     GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return m_missionAutomationSettings; }
     GDRBLEquipmentData& GetEquipment() { return m_equipment; }
     const GuidanceDebugNames& Names() const { return m_names; }
