@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "FileSystem/FSPaths.hpp"
@@ -15,12 +16,15 @@
 #include "ISOTaskData/CulturalPracticeElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
+#include "ISOTaskData/GridElement.hpp"
 #include "ISOTaskData/OperTechPracticeElement.hpp"
 #include "ISOTaskData/OperationTechniqueElement.hpp"
+#include "ISOTaskData/PartfieldElement.hpp"
 #include "ISOTaskData/ProductElement.hpp"
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TreatmentZoneElement.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
 #include "ISOTaskData/ValuePresentationElement.hpp"
 #include "ISOTaskData/WorkerElement.hpp"
@@ -106,36 +110,56 @@ bool ReadAndStore(XMLPatternNode* node)
     return ok;
 }
 
-// The kinds the model holds, in the order of the reader's path table: those
-// directly under the root, and those under an element of another kind (the
-// export writes the top-level ones in the same order; they write their own).
+// The kinds the model holds, by their path below the root, in the order of
+// the reader's path table (the export writes the top-level ones in the same
+// order; they write their own children).
 struct ElementKind {
-    const char* parentCode;  // nullptr: under the root
-    const char* code;
+    const char* path;
     bool (*readAndStore)(XMLPatternNode*);
 };
 constexpr ElementKind kKinds[] = {
-    {nullptr, CodedCommentGroupElement::kCode, &ReadAndStore<CodedCommentGroupElement>},
-    {nullptr, CodedCommentElement::kCode, &ReadAndStore<CodedCommentElement>},
-    {CodedCommentElement::kCode, CodedCommentListValueElement::kCode, &ReadAndStore<CodedCommentListValueElement>},
-    {nullptr, ColourLegendElement::kCode, &ReadAndStore<ColourLegendElement>},
-    {ColourLegendElement::kCode, ColourRangeElement::kCode, &ReadAndStore<ColourRangeElement, false>},
-    {nullptr, CulturalPracticeElement::kCode, &ReadAndStore<CulturalPracticeElement>},
-    {CulturalPracticeElement::kCode, OperationTechniqueReferenceElement::kCode,
-     &ReadAndStore<OperationTechniqueReferenceElement, false>},
-    {nullptr, CropTypeElement::kCode, &ReadAndStore<CropTypeElement>},
-    {CropTypeElement::kCode, CropVarietyElement::kCode, &ReadAndStore<CropVarietyElement>},
-    {nullptr, CustomerElement::kCode, &ReadAndStore<CustomerElement>},
-    {nullptr, FarmElement::kCode, &ReadAndStore<FarmElement>},
-    {nullptr, OperationTechniqueElement::kCode, &ReadAndStore<OperationTechniqueElement>},
-    {nullptr, ProductElement::kCode, &ReadAndStore<ProductElement>},
-    {nullptr, ProductGroupElement::kCode, &ReadAndStore<ProductGroupElement>},
+    {"CCG", &ReadAndStore<CodedCommentGroupElement>},
+    {"CCT", &ReadAndStore<CodedCommentElement>},
+    {"CCT/CCL", &ReadAndStore<CodedCommentListValueElement>},
+    {"CLD", &ReadAndStore<ColourLegendElement>},
+    {"CLD/CRG", &ReadAndStore<ColourRangeElement, false>},
+    {"CPC", &ReadAndStore<CulturalPracticeElement>},
+    {"CPC/OTR", &ReadAndStore<OperationTechniqueReferenceElement, false>},
+    {"CTP", &ReadAndStore<CropTypeElement>},
+    {"CTP/CVT", &ReadAndStore<CropVarietyElement>},
+    {"CTR", &ReadAndStore<CustomerElement>},
+    {"FRM", &ReadAndStore<FarmElement>},
+    {"OTQ", &ReadAndStore<OperationTechniqueElement>},
+    {"PDT", &ReadAndStore<ProductElement>},
+    {"PFD", &ReadAndStore<PartfieldElement>},
+    {"PFD/LSG", &ReadAndStore<LineStringElement, false>},
+    {"PFD/LSG/PNT", &ReadAndStore<PointElement, false>},
+    {"PFD/PLN", &ReadAndStore<PolygonElement, false>},
+    {"PFD/PLN/LSG", &ReadAndStore<LineStringElement, false>},
+    {"PFD/PLN/LSG/PNT", &ReadAndStore<PointElement, false>},
+    {"PFD/PNT", &ReadAndStore<PointElement, false>},
+    {"PGP", &ReadAndStore<ProductGroupElement>},
     // Under a task, which the model does not hold yet (it is stored as an
     // unknown element, and does not write these).
-    {"TSK", OperTechPracticeElement::kCode, &ReadAndStore<OperTechPracticeElement, false>},
-    {nullptr, ValuePresentationElement::kCode, &ReadAndStore<ValuePresentationElement>},
-    {nullptr, WorkerElement::kCode, &ReadAndStore<WorkerElement>},
+    {"TSK/GRD", &ReadAndStore<GridElement, false>},
+    {"TSK/OTP", &ReadAndStore<OperTechPracticeElement, false>},
+    {"TSK/TZN", &ReadAndStore<TreatmentZoneElement, false>},
+    {"TSK/TZN/PDV", &ReadAndStore<ProcessDataVariableElement, false>},
+    {"TSK/TZN/PLN", &ReadAndStore<PolygonElement, false>},
+    {"TSK/TZN/PLN/LSG", &ReadAndStore<LineStringElement, false>},
+    {"TSK/TZN/PLN/LSG/PNT", &ReadAndStore<PointElement, false>},
+    {"VPN", &ReadAndStore<ValuePresentationElement>},
+    {"WKR", &ReadAndStore<WorkerElement>},
 };
+
+// The node's element names below the root, as "PFD/PLN/LSG".
+std::string PathBelowRoot(XMLPatternNode* root, XMLPatternNode* node)
+{
+    std::string path;
+    for (; node != nullptr && node != root; node = node->GetParent())
+        path = path.empty() ? std::string(node->GetName()) : std::string(node->GetName()) + "/" + path;
+    return node == root ? path : std::string();
+}
 
 std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* current, void* user, std::int32_t* abort)
 {
@@ -144,15 +168,10 @@ std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* curre
         MarkNode(root, {TASKDATA_ROOT_ELEMENT_TYPE, 1});
     bool ok = false;
     const ElementKind* kind = nullptr;
-    XMLPatternNode* parent = current->GetParent();
-    for (const ElementKind& candidate : kKinds) {
-        const bool placed = candidate.parentCode == nullptr
-                                ? parent == root
-                                : parent != nullptr && parent->GetParent() == root &&
-                                      std::string_view(parent->GetName()) == candidate.parentCode;
-        if (placed && std::string_view(current->GetName()) == candidate.code)
+    const std::string path = PathBelowRoot(root, current);
+    for (const ElementKind& candidate : kKinds)
+        if (path == candidate.path)
             kind = &candidate;
-    }
     if (kind != nullptr) {
         ok = kind->readAndStore(current);
     } else {
@@ -241,6 +260,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
     outcome.referencesOk =
         ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() &&
         ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
+        ReferencesHold<PartfieldElement>() && ReferencesHold<ProcessDataVariableElement>() &&
         ReferencesHold<ProductElement>() && ReferencesHold<ValuePresentationElement>();
     return outcome;
 }
@@ -266,6 +286,7 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
     WriteAll<FarmElement>(root);
     WriteAll<OperationTechniqueElement>(root);
     WriteAll<ProductElement>(root);
+    WriteAll<PartfieldElement>(root);
     WriteAll<ProductGroupElement>(root);
     WriteAll<ValuePresentationElement>(root);
     WriteAll<WorkerElement>(root);

@@ -28,6 +28,7 @@ enum class ElementAttributeKind {
     Int64,    // a signed decimal number, checked against the range when it has one
     Double,   // a real number, checked against the range when it has one
     Byte,     // an unsigned decimal number, checked against the range when it has one, else cut to 8 bits
+    UInt32,   // an unsigned decimal number, checked against the range when it has one; stored as its 32 bits
 };
 
 // The limit of a text that a file may give at any length.
@@ -50,7 +51,8 @@ struct ElementAttribute {
     OptionalValue<std::int64_t> Element::*int64 = nullptr;
     OptionalValue<double> Element::*real = nullptr;
     OptionalValue<std::uint8_t> Element::*byte = nullptr;
-    // Int64, Double and Byte: the values a file may give, both ends allowed;
+    OptionalValue<std::uint32_t> Element::*uint32 = nullptr;
+    // Int64, Double, Byte and UInt32: the values a file may give, both ends allowed;
     // no range when minimum is not below maximum.
     double minimum = 0;
     double maximum = 0;
@@ -125,7 +127,8 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
             break;
         case ElementAttributeKind::Int64:
         case ElementAttributeKind::Double:
-        case ElementAttributeKind::Byte: {
+        case ElementAttributeKind::Byte:
+        case ElementAttributeKind::UInt32: {
             const bool inRange =
                 !attribute.HasRange() ||
                 (attribute.kind == ElementAttributeKind::Int64
@@ -144,6 +147,8 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
                 element.*attribute.int64 = {ParseInt64(text), true};
             else if (attribute.kind == ElementAttributeKind::Double)
                 element.*attribute.real = {ParseDouble(text), true};
+            else if (attribute.kind == ElementAttributeKind::UInt32)
+                element.*attribute.uint32 = {ParseULong(text), true};
             else
                 element.*attribute.byte = {static_cast<std::uint8_t>(ParseLong(text)), true};
             break;
@@ -234,6 +239,14 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
             else
                 SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
             break;
+        case ElementAttributeKind::UInt32:
+            // Above the signed range the cell holds the negative number of
+            // the same 32 bits, which reads back as the same value.
+            if ((element.*attribute.uint32).isSet)
+                SQLAppendInt(statement, static_cast<std::int32_t>((element.*attribute.uint32).value), more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
         }
     }
 }
@@ -276,6 +289,9 @@ void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::in
                 break;
             case ElementAttributeKind::Byte:
                 element.*attribute.byte = {static_cast<std::uint8_t>(isSet ? ParseLong(cell) : 0), isSet};
+                break;
+            case ElementAttributeKind::UInt32:
+                element.*attribute.uint32 = {isSet ? ParseULong(cell) : 0u, isSet};
                 break;
             default:
                 break;
@@ -339,6 +355,11 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             if (!(element.*attribute.byte).isSet)
                 continue;
             WriteUInt8Attribute(&xml, attribute.letter, (element.*attribute.byte).value);
+            break;
+        case ElementAttributeKind::UInt32:
+            if (!(element.*attribute.uint32).isSet)
+                continue;
+            xml.AddUIntAttribute(attribute.letter, (element.*attribute.uint32).value);
             break;
         case ElementAttributeKind::Hex: {
             const OptionalValue<std::uint64_t>& number = element.*attribute.hex;

@@ -28,7 +28,7 @@ void BuildElementTypeCodeTables()
     std::call_once(g_built, [] {
         CodeTables& tables = Tables();
         for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
-            if (kind.type == TASKDATA_POLYGON_ELEMENT_TYPE || kind.type == TASKDATA_UNKNOWN_ELEMENT_TYPE)
+            if (kind.type == TASKDATA_PLN_ELEMENT_TYPE || kind.type == TASKDATA_UNKNOWN_ELEMENT_TYPE)
                 continue;
             tables.codeToType[kind.code] = kind.type;
             tables.typeToCode[kind.type] = kind.type == TASKDATA_ROOT_ELEMENT_TYPE ? "ISO11783_TaskData" : kind.code;

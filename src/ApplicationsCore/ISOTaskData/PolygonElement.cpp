@@ -1,0 +1,27 @@
+#include "ISOTaskData/PolygonElement.hpp"
+
+#include <array>
+
+#include "ISOTaskData/GeometryValidation.hpp"
+
+ElementAttributeTable<PolygonElement> PolygonElement::Attributes()
+{
+    using Kind = ElementAttributeKind;
+    using Element = PolygonElement;
+    static const std::array<ElementAttribute<Element>, 4> kRows{{
+        {.letter = "A", .isoName = "PolygonType", .column = "Type", .kind = Kind::Scalar, .required = true,
+         .refType = 0, .limit = kTypeNotSet, .scalar = &Element::m_polygonType},
+        {.letter = "B", .isoName = "PolygonDesignator", .column = "Designator", .kind = Kind::Text, .required = false,
+         .refType = 0, .limit = kUnlimitedLength, .text = &Element::m_designator},
+        {.letter = "C", .isoName = "PolygonArea", .column = "Area", .kind = Kind::UInt32, .required = false,
+         .refType = 0, .limit = 0, .uint32 = &Element::m_area},
+        {.letter = "D", .isoName = "PolygonColour", .column = "Colour", .kind = Kind::Byte, .required = false,
+         .refType = 0, .limit = 0, .byte = &Element::m_colour},
+    }};
+    return kRows;
+}
+
+void PolygonElement::Validate(bool& ok)
+{
+    ValidateGeometryType(m_polygonType, 1, 8, kType, ok);
+}
