@@ -28,12 +28,9 @@ protected:
     // Zones, variables and grids stand under a task, which the model stores
     // as an unknown element for now: the elements of its kind under it, as
     // the task will write them.
-    template <typename Element>
-    std::string WrittenUnderTheTask()
+    // What the elements write under a "TSK" element of their own file.
+    std::string WrittenUnderATask(const std::vector<BaseDataElement*>& elements)
     {
-        const std::string task = QueryCell("SELECT ElementIdValue FROM TASKDATA_UNKNOWN_ELEMENT_TABLE WHERE Name = 'TSK';");
-        std::vector<std::unique_ptr<Element>> elements;
-        LoadChildElements(Element::kTable, {TASKDATA_UNKNOWN_ELEMENT_TYPE, std::atoi(task.c_str())}, elements);
         const std::string path = ExportPath();
         std::remove(FSHostPath(path).c_str());
         QBXMLWriter writer;
@@ -41,13 +38,28 @@ protected:
             return "no file";
         QBXMLWRTRElement root;
         writer.CreateRootElement("TSK", &root);
-        for (const auto& element : elements)
+        for (BaseDataElement* element : elements)
             element->WriteXML(&root);
         root.Close();
         writer.EndDoc();
         const std::string bytes = ReadBytes(FSHostPath(path));
         const auto start = bytes.find("<TSK");
         return start == std::string::npos ? bytes : bytes.substr(start);
+    }
+
+    // Zones, variables and grids stand under a task, which the model stores
+    // as an unknown element for now: the elements of its kind under it, as
+    // the task will write them.
+    template <typename Element>
+    std::string WrittenUnderTheTask()
+    {
+        const std::string task = QueryCell("SELECT ElementIdValue FROM TASKDATA_UNKNOWN_ELEMENT_TABLE WHERE Name = 'TSK';");
+        std::vector<std::unique_ptr<Element>> elements;
+        LoadChildElements(Element::kTable, {TASKDATA_UNKNOWN_ELEMENT_TYPE, std::atoi(task.c_str())}, elements);
+        std::vector<BaseDataElement*> written;
+        for (const auto& element : elements)
+            written.push_back(element.get());
+        return WrittenUnderATask(written);
     }
 
     // A zone or grid file is read as it stands under its task.
@@ -344,16 +356,7 @@ TEST_F(PartfieldsAndZonesTest, AVariableWritesOneNestedVariableOnly)
     TreatmentZoneElement zone;
     zone.SetElementTypeAndId(40, -1);
     zone.SetCode(1);
-    const std::string path = ExportPath();
-    std::remove(FSHostPath(path).c_str());
-    QBXMLWriter writer;
-    ASSERT_EQ(writer.BeginDoc(path.c_str()), 0);
-    QBXMLWRTRElement root;
-    writer.CreateRootElement("TSK", &root);
-    zone.WriteXML(&root);
-    root.Close();
-    writer.EndDoc();
-    const std::string written = ReadBytes(FSHostPath(path));
+    const std::string written = WrittenUnderATask({&zone});
     EXPECT_NE(written.find("<TZN A=\"1\"><PDV A=\"0001\" B=\"1\"><PDV A=\"0002\" B=\"2\" /></PDV>"
                            "<PDV A=\"0003\" B=\"3\" /></TZN>"),
               std::string::npos)
