@@ -24,6 +24,7 @@
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TimeElement.hpp"
 #include "ISOTaskData/TreatmentZoneElement.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
 #include "ISOTaskData/ValuePresentationElement.hpp"
@@ -143,6 +144,9 @@ constexpr ElementKind kKinds[] = {
     // unknown element, and does not write these).
     {"TSK/GRD", &ReadAndStore<GridElement, false>},
     {"TSK/OTP", &ReadAndStore<OperTechPracticeElement, false>},
+    {"TSK/TIM", &ReadAndStore<TimeElement, false>},
+    {"TSK/TIM/DLV", &ReadAndStore<DataLogValueElement, false>},
+    {"TSK/TIM/PTN", &ReadAndStore<PositionElement, false>},
     {"TSK/TZN", &ReadAndStore<TreatmentZoneElement, false>},
     {"TSK/TZN/PDV", &ReadAndStore<ProcessDataVariableElement, false>},
     {"TSK/TZN/PLN", &ReadAndStore<PolygonElement, false>},
@@ -258,7 +262,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         accessor.SaveElementIdCounters();
     }
     outcome.referencesOk =
-        ReferencesHold<CodedCommentElement>() && ReferencesHold<FarmElement>() &&
+        ReferencesHold<CodedCommentElement>() && ReferencesHold<DataLogValueElement>() && ReferencesHold<FarmElement>() &&
         ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
         ReferencesHold<PartfieldElement>() && ReferencesHold<ProcessDataVariableElement>() &&
         ReferencesHold<ProductElement>() && ReferencesHold<ValuePresentationElement>();

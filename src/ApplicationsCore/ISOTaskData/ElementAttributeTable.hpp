@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ISOTaskData/BaseDataElement.hpp"
+#include "NRVUtilities/DateTime.hpp"
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "ISOTaskData/TaskDataAttributeFormats.hpp"
 #include "ISOTaskData/TaskDataConversions.hpp"
@@ -29,6 +31,8 @@ enum class ElementAttributeKind {
     Double,   // a real number, checked against the range when it has one
     Byte,     // an unsigned decimal number, checked against the range when it has one, else cut to 8 bits
     UInt32,   // an unsigned decimal number, checked against the range when it has one; stored as its 32 bits
+    UInt16,   // an unsigned decimal number cut to 16 bits, never refused
+    DateTime, // "YYYY-MM-DDThh:mm:ss" local time, in six columns of its fields
 };
 
 // The limit of a text that a file may give at any length.
@@ -52,6 +56,8 @@ struct ElementAttribute {
     OptionalValue<double> Element::*real = nullptr;
     OptionalValue<std::uint8_t> Element::*byte = nullptr;
     OptionalValue<std::uint32_t> Element::*uint32 = nullptr;
+    OptionalValue<std::uint16_t> Element::*uint16 = nullptr;
+    OptionalValue<DateTime> Element::*dateTime = nullptr;
     // Int64, Double, Byte and UInt32: the values a file may give, both ends allowed;
     // no range when minimum is not below maximum.
     double minimum = 0;
@@ -153,6 +159,19 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
                 element.*attribute.byte = {static_cast<std::uint8_t>(ParseLong(text)), true};
             break;
         }
+        case ElementAttributeKind::UInt16:
+            element.*attribute.uint16 = {ParseUInt16(text), true};
+            break;
+        case ElementAttributeKind::DateTime: {
+            DateTime value;
+            if (!IsIsoDateTime(text) || !ParseIsoDateTime(text, value)) {
+                Report(ownType, idValue, attribute.letter, " attribute is no correct date time string");
+                ok = false;
+                break;
+            }
+            element.*attribute.dateTime = {value, true};
+            break;
+        }
         case ElementAttributeKind::Hex:
             if (!IsHexString(text, attribute.limit)) {
                 Report(ownType, idValue, attribute.letter, " attribute has no valid hex value");
@@ -186,6 +205,21 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
         if (attribute.kind == ElementAttributeKind::XmlId)
             continue;
         const int more = --remaining > 0 ? 1 : 0;
+        if (attribute.kind == ElementAttributeKind::DateTime) {
+            // Year, month, day, hour, minute and whole seconds.
+            const OptionalValue<DateTime>& date = element.*attribute.dateTime;
+            const std::int32_t fields[6] = {date.value.GetLocalYear(),   date.value.GetLocalMonth(),
+                                            date.value.GetLocalDay(),    date.value.GetLocalHour(),
+                                            date.value.GetLocalMinute(), date.value.GetLocalSecond()};
+            for (int i = 0; i < 6; ++i) {
+                const int fieldMore = i < 5 ? 1 : more;
+                if (date.isSet)
+                    SQLAppendInt(statement, fields[i], fieldMore);
+                else
+                    SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, fieldMore);
+            }
+            continue;
+        }
         switch (attribute.kind) {
         case ElementAttributeKind::XmlId:
             break;
@@ -239,6 +273,14 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
             else
                 SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
             break;
+        case ElementAttributeKind::UInt16:
+            if ((element.*attribute.uint16).isSet)
+                SQLAppendInt(statement, (element.*attribute.uint16).value, more);
+            else
+                SQLAppendQuoted(statement, TASKDATA_EMPTY_MARKER, more);
+            break;
+        case ElementAttributeKind::DateTime:
+            break;
         case ElementAttributeKind::UInt32:
             // Above the signed range the cell holds the negative number of
             // the same 32 bits, which reads back as the same value.
@@ -271,6 +313,20 @@ void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::in
             element.*attribute.ref = {type, idValue};
         } else if (attribute.kind == ElementAttributeKind::Scalar) {
             element.*attribute.scalar = ParseLong(result.Cell(row, column++));
+        } else if (attribute.kind == ElementAttributeKind::DateTime) {
+            // Set unless the year holds the marker; a stored field that names
+            // no date leaves the default date in place.
+            const char* year = result.Cell(row, column);
+            OptionalValue<DateTime>& date = element.*attribute.dateTime;
+            date = {};
+            if (year != nullptr && std::string_view(year) != TASKDATA_EMPTY_MARKER) {
+                auto field = [&](int i) { return static_cast<std::uint32_t>(ParseLong(result.Cell(row, column + i))); };
+                date.isSet = true;
+                date.value.SetLocalDate(field(0) & 0xFFFF, field(1) & 0xFF, field(2) & 0xFF);
+                date.value.SetLocalTime(field(3) & 0xFF, field(4) & 0xFF,
+                                        static_cast<float>(ParseDouble(result.Cell(row, column + 5))));
+            }
+            column += 6;
         } else if (attribute.kind != ElementAttributeKind::XmlId) {
             const char* cell = result.Cell(row, column++);
             const bool isSet = cell != nullptr && std::string_view(cell) != TASKDATA_EMPTY_MARKER;
@@ -292,6 +348,9 @@ void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::in
                 break;
             case ElementAttributeKind::UInt32:
                 element.*attribute.uint32 = {isSet ? ParseULong(cell) : 0u, isSet};
+                break;
+            case ElementAttributeKind::UInt16:
+                element.*attribute.uint16 = {isSet ? ParseUInt16(cell) : std::uint16_t{0}, isSet};
                 break;
             default:
                 break;
@@ -355,6 +414,16 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             if (!(element.*attribute.byte).isSet)
                 continue;
             WriteUInt8Attribute(&xml, attribute.letter, (element.*attribute.byte).value);
+            break;
+        case ElementAttributeKind::UInt16:
+            if (!(element.*attribute.uint16).isSet)
+                continue;
+            WriteIntAttribute(&xml, attribute.letter, (element.*attribute.uint16).value);
+            break;
+        case ElementAttributeKind::DateTime:
+            if (!(element.*attribute.dateTime).isSet)
+                continue;
+            WriteDateTimeAttribute(&xml, attribute.letter, (element.*attribute.dateTime).value);
             break;
         case ElementAttributeKind::UInt32:
             if (!(element.*attribute.uint32).isSet)

@@ -203,17 +203,19 @@ bool IsIsoDateTime(const std::string& value)
     return true;
 }
 
-DateTime ParseIsoDateTime(const char* text)
+bool ParseIsoDateTime(const char* text, DateTime& value)
 {
-    DateTime value;
     if (text == nullptr || std::strlen(text) < 19)
-        return value;
+        return false;
     auto field = [text](std::size_t first, std::size_t length) {
         return static_cast<std::uint32_t>(std::atoi(std::string(text + first, length).c_str()));
     };
-    value.SetLocalDate(field(0, 4), field(5, 2), field(8, 2));
-    value.SetLocalTime(field(11, 2), field(14, 2), static_cast<float>(field(17, 2)));
-    return value;
+    DateTime read;
+    if (!read.SetLocalDate(field(0, 4), field(5, 2), field(8, 2)) ||
+        !read.SetLocalTime(field(11, 2), field(14, 2), static_cast<float>(field(17, 2))))
+        return false;
+    value = read;
+    return true;
 }
 
 void WriteDateTimeAttribute(QBXMLWRTRElement* element, const char* name, const DateTime& value)

@@ -41,8 +41,10 @@ void WriteDoubleAttribute(QBXMLWRTRElement* element, const char* name, double va
 // "YYYY-MM-DDThh:mm:ss" by its separators and digits; the values are not
 // range-checked.
 bool IsIsoDateTime(const std::string& value);
-// Local date and time of a text that passed IsIsoDateTime.
-DateTime ParseIsoDateTime(const char* text);
+// Local date and time of a text that passed IsIsoDateTime; false, and value
+// untouched, when the date or time is not one (month 13, 31 April, hour 24,
+// a year outside 1970 to 2069).
+bool ParseIsoDateTime(const char* text, DateTime& value);
 void WriteDateTimeAttribute(QBXMLWRTRElement* element, const char* name, const DateTime& value);
 
 // A text as the element keeps it: up to its first NUL.

@@ -13,6 +13,7 @@ inline constexpr char TASKDATA_EMPTY_MARKER[] = "_QB_DB_N_D_";
 // Element type codes: 1 to 45 the ISO 11783-10 kinds in the alphabetical
 // order of their element names, 24 the root, 46 an element the reader did
 // not recognise. 0 means "no element".
+inline constexpr std::int32_t TASKDATA_ASP_ELEMENT_TYPE = 1;
 inline constexpr std::int32_t TASKDATA_CCT_ELEMENT_TYPE = 2;
 inline constexpr std::int32_t TASKDATA_CCG_ELEMENT_TYPE = 3;
 inline constexpr std::int32_t TASKDATA_CCL_ELEMENT_TYPE = 4;
@@ -22,6 +23,7 @@ inline constexpr std::int32_t TASKDATA_CTP_ELEMENT_TYPE = 9;
 inline constexpr std::int32_t TASKDATA_CVT_ELEMENT_TYPE = 10;
 inline constexpr std::int32_t TASKDATA_CPC_ELEMENT_TYPE = 11;
 inline constexpr std::int32_t TASKDATA_CTR_ELEMENT_TYPE = 12;
+inline constexpr std::int32_t TASKDATA_DLV_ELEMENT_TYPE = 14;
 inline constexpr std::int32_t TASKDATA_DET_ELEMENT_TYPE = 17;
 inline constexpr std::int32_t TASKDATA_FRM_ELEMENT_TYPE = 22;
 inline constexpr std::int32_t TASKDATA_GRD_ELEMENT_TYPE = 23;
@@ -33,10 +35,12 @@ inline constexpr std::int32_t TASKDATA_OTP_ELEMENT_TYPE = 28;
 inline constexpr std::int32_t TASKDATA_PFD_ELEMENT_TYPE = 29;
 inline constexpr std::int32_t TASKDATA_PNT_ELEMENT_TYPE = 30;
 inline constexpr std::int32_t TASKDATA_PLN_ELEMENT_TYPE = 31;
+inline constexpr std::int32_t TASKDATA_PTN_ELEMENT_TYPE = 32;
 inline constexpr std::int32_t TASKDATA_PDV_ELEMENT_TYPE = 33;
 inline constexpr std::int32_t TASKDATA_PDT_ELEMENT_TYPE = 34;
 inline constexpr std::int32_t TASKDATA_PGP_ELEMENT_TYPE = 36;
 inline constexpr std::int32_t TASKDATA_TSK_ELEMENT_TYPE = 37;
+inline constexpr std::int32_t TASKDATA_TIM_ELEMENT_TYPE = 38;
 inline constexpr std::int32_t TASKDATA_TZN_ELEMENT_TYPE = 40;
 inline constexpr std::int32_t TASKDATA_VPN_ELEMENT_TYPE = 41;
 inline constexpr std::int32_t TASKDATA_WKR_ELEMENT_TYPE = 42;

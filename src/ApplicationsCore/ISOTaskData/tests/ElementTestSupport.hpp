@@ -5,11 +5,15 @@
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "QBXMLUtilities/QBXMLWRTRElement.hpp"
+#include "QBXMLUtilities/QBXMLWriter.hpp"
 #include "TaskDataTestRoot.hpp"
 #include "TestSupport/ShellQuote.hpp"
 #include "TestSupport/TaskDataXml.hpp"
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -156,6 +160,56 @@ protected:
         EXPECT_EQ(IsoxmlRead(isoxml, exported), isoxmlReads);
     }
 
+    // Zones, variables and grids stand under a task, which the model stores
+    // as an unknown element for now: the elements of its kind under it, as
+    // the task will write them.
+    // What the elements write under a "TSK" element of their own file.
+    std::string WrittenUnderATask(const std::vector<BaseDataElement*>& elements)
+    {
+        const std::string path = ExportPath();
+        std::remove(FSHostPath(path).c_str());
+        QBXMLWriter writer;
+        if (writer.BeginDoc(path.c_str()) != 0)
+            return "no file";
+        QBXMLWRTRElement root;
+        writer.CreateRootElement("TSK", &root);
+        for (BaseDataElement* element : elements)
+            element->WriteXML(&root);
+        root.Close();
+        writer.EndDoc();
+        const std::string bytes = ReadBytes(FSHostPath(path));
+        const auto start = bytes.find("<TSK");
+        return start == std::string::npos ? bytes : bytes.substr(start);
+    }
+
+    // Zones, variables and grids stand under a task, which the model stores
+    // as an unknown element for now: the elements of its kind under it, as
+    // the task will write them.
+    template <typename Element>
+    std::string WrittenUnderTheTask()
+    {
+        const std::string task = QueryCell("SELECT ElementIdValue FROM TASKDATA_UNKNOWN_ELEMENT_TABLE WHERE Name = 'TSK';");
+        std::vector<std::unique_ptr<Element>> elements;
+        LoadChildElements(Element::kTable, {TASKDATA_UNKNOWN_ELEMENT_TYPE, std::atoi(task.c_str())}, elements);
+        std::vector<BaseDataElement*> written;
+        for (const auto& element : elements)
+            written.push_back(element.get());
+        return WrittenUnderATask(written);
+    }
+
+    // Children of a task read as they stand under it, on empty tables but
+    // for the rows the statement puts in first.
+    void ExpectTaskChildren(const std::string& children, const std::vector<std::string>& messages,
+                            const std::string& rows = "")
+    {
+        ClearElements();
+        if (!rows.empty()) {
+            ASSERT_EQ(QueryCell(rows.c_str()), "") << rows;
+        }
+        const auto outcome = testsupport::ImportTaskDataXml(Document("<TSK A=\"TSK0\">" + children + "</TSK>"));
+        EXPECT_EQ(Messages(TakeImportErrors()), messages);
+        EXPECT_EQ(outcome.parsed, messages.empty());
+    }
     std::string Store(BaseDataElement& element)
     {
         TaskDataStatement statement;

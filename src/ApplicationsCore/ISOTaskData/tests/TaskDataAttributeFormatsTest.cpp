@@ -160,9 +160,19 @@ TEST(TaskDataAttributeFormats, Writers)
 
 TEST(TaskDataAttributeFormats, DateTimesRoundTrip)
 {
-    const DateTime value = ParseIsoDateTime("2010-05-31T13:45:07");
+    DateTime value;
+    ASSERT_TRUE(ParseIsoDateTime("2010-05-31T13:45:07", value));
     EXPECT_EQ(Written([&](QBXMLWRTRElement* e) { WriteDateTimeAttribute(e, "T", value); }),
               "<X T=\"2010-05-31T13:45:07\" />");
+    // Texts of the right shape that name no date or time are refused, not
+    // stored as some other date.
+    for (const char* text : {"2009-13-01T12:30:00", "2009-04-31T12:30:00", "2009-06-01T24:00:00",
+                             "1969-12-31T23:59:59", "2070-01-01T00:00:00", "2009-02-29T00:00:00"}) {
+        DateTime kept = value;
+        EXPECT_FALSE(ParseIsoDateTime(text, kept)) << text;
+        EXPECT_EQ(kept.GetLocalYear(), 2010) << text;
+    }
+    EXPECT_TRUE(ParseIsoDateTime("2008-02-29T23:59:59", value));
 }
 
 }  // namespace
