@@ -15,6 +15,7 @@
 #include "ISOTaskData/CropTypeElement.hpp"
 #include "ISOTaskData/CulturalPracticeElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
+#include "ISOTaskData/DataLogTriggerElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/GridElement.hpp"
 #include "ISOTaskData/OperTechPracticeElement.hpp"
@@ -25,6 +26,7 @@
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/TimeElement.hpp"
+#include "ISOTaskData/TimeLogElement.hpp"
 #include "ISOTaskData/TreatmentZoneElement.hpp"
 #include "ISOTaskData/UnknownElement.hpp"
 #include "ISOTaskData/ValuePresentationElement.hpp"
@@ -142,11 +144,13 @@ constexpr ElementKind kKinds[] = {
     {"PGP", &ReadAndStore<ProductGroupElement>},
     // Under a task, which the model does not hold yet (it is stored as an
     // unknown element, and does not write these).
+    {"TSK/DLT", &ReadAndStore<DataLogTriggerElement, false>},
     {"TSK/GRD", &ReadAndStore<GridElement, false>},
     {"TSK/OTP", &ReadAndStore<OperTechPracticeElement, false>},
     {"TSK/TIM", &ReadAndStore<TimeElement, false>},
     {"TSK/TIM/DLV", &ReadAndStore<DataLogValueElement, false>},
     {"TSK/TIM/PTN", &ReadAndStore<PositionElement, false>},
+    {"TSK/TLG", &ReadAndStore<TimeLogElement, false>},
     {"TSK/TZN", &ReadAndStore<TreatmentZoneElement, false>},
     {"TSK/TZN/PDV", &ReadAndStore<ProcessDataVariableElement, false>},
     {"TSK/TZN/PLN", &ReadAndStore<PolygonElement, false>},
@@ -262,7 +266,8 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         accessor.SaveElementIdCounters();
     }
     outcome.referencesOk =
-        ReferencesHold<CodedCommentElement>() && ReferencesHold<DataLogValueElement>() && ReferencesHold<FarmElement>() &&
+        ReferencesHold<CodedCommentElement>() && ReferencesHold<DataLogTriggerElement>() &&
+        ReferencesHold<DataLogValueElement>() && ReferencesHold<FarmElement>() &&
         ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
         ReferencesHold<PartfieldElement>() && ReferencesHold<ProcessDataVariableElement>() &&
         ReferencesHold<ProductElement>() && ReferencesHold<ValuePresentationElement>();

@@ -65,3 +65,28 @@ public:
 private:
     std::vector<std::unique_ptr<Child>> m_children;
 };
+
+// At most one child of a known kind: held only when exactly one row stands
+// under its owner, so that a second row never makes the owner write two.
+template <typename Child>
+class SingleOwnedChild {
+public:
+    void Load(ElementRef parent)
+    {
+        m_child.reset();
+        std::vector<std::unique_ptr<Child>> rows;
+        LoadChildElements(Child::kTable, parent, rows);
+        if (rows.size() == 1)
+            m_child = std::move(rows.front());
+    }
+    void Write(QBXMLWRTRElement& element) const
+    {
+        if (m_child)
+            m_child->WriteXML(&element);
+    }
+    Child* Get() const { return m_child.get(); }
+    void Set(std::unique_ptr<Child> child) { m_child = std::move(child); }
+
+private:
+    std::unique_ptr<Child> m_child;
+};

@@ -1,7 +1,6 @@
 #include "ISOTaskData/ProcessDataVariableElement.hpp"
 
 #include <array>
-#include <vector>
 
 ElementAttributeTable<ProcessDataVariableElement> ProcessDataVariableElement::Attributes()
 {
@@ -21,13 +20,4 @@ ElementAttributeTable<ProcessDataVariableElement> ProcessDataVariableElement::At
          .ref = &Element::m_valuePresentationIdRef},
     }};
     return kRows;
-}
-
-void ProcessDataVariableElement::LoadNestedVariable()
-{
-    m_nested.reset();
-    std::vector<std::unique_ptr<ProcessDataVariableElement>> rows;
-    LoadChildElements(kTable, GetElementId(), rows);
-    if (rows.size() == 1)
-        m_nested = std::move(rows.front());
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ISOTaskData/TableElement.hpp"
+#include "ISOTaskData/DesignatedElement.hpp"
 
 // A process data variable (PDV) of a treatment zone: the value of one DDI to
 // apply there, with the product, device element and presentation it refers
@@ -36,17 +36,12 @@ public:
     ElementRef GetValuePresentationIdRef() const { return m_valuePresentationIdRef; }
 
     // The variable keeps what it holds.
-    void SetNestedVariable(std::unique_ptr<ProcessDataVariableElement> nested) { m_nested = std::move(nested); }
-    ProcessDataVariableElement* GetNestedVariable() const { return m_nested.get(); }
-    // Held only when exactly one row stands under this variable.
-    void LoadNestedVariable();
+    void SetNestedVariable(std::unique_ptr<ProcessDataVariableElement> nested) { m_nested.Set(std::move(nested)); }
+    ProcessDataVariableElement* GetNestedVariable() const { return m_nested.Get(); }
+    void LoadNestedVariable() { m_nested.Load(GetElementId()); }
 
     void LoadOwnedChildren() { LoadNestedVariable(); }
-    void WriteOwnedChildren(QBXMLWRTRElement& element) const
-    {
-        if (m_nested)
-            m_nested->WriteXML(&element);
-    }
+    void WriteOwnedChildren(QBXMLWRTRElement& element) const { m_nested.Write(element); }
 
 private:
     OptionalValue<std::uint64_t> m_ddi;
@@ -54,5 +49,5 @@ private:
     ElementRef m_productIdRef;
     ElementRef m_deviceElementIdRef;
     ElementRef m_valuePresentationIdRef;
-    std::unique_ptr<ProcessDataVariableElement> m_nested;
+    SingleOwnedChild<ProcessDataVariableElement> m_nested;
 };

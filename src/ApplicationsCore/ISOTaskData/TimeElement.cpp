@@ -25,12 +25,3 @@ void TimeElement::Validate(bool& ok)
 {
     ValidateGeometryType(m_timeType, 1, 7, kType, ok);
 }
-
-void TimeElement::LoadPosition()
-{
-    m_position.reset();
-    std::vector<std::unique_ptr<PositionElement>> rows;
-    LoadChildElements(PositionElement::kTable, GetElementId(), rows);
-    if (rows.size() == 1)
-        m_position = std::move(rows.front());
-}

@@ -32,12 +32,11 @@ public:
     std::int32_t GetType() const { return m_timeType; }
 
     // The time keeps what it holds.
-    void SetPosition(std::unique_ptr<PositionElement> position) { m_position = std::move(position); }
-    PositionElement* GetPosition() const { return m_position.get(); }
+    void SetPosition(std::unique_ptr<PositionElement> position) { m_position.Set(std::move(position)); }
+    PositionElement* GetPosition() const { return m_position.Get(); }
     std::vector<DataLogValueElement*> GetDataLogValues() const { return m_values.Get(); }
     void AddDataLogValue(std::unique_ptr<DataLogValueElement> value) { m_values.Add(std::move(value)); }
-    // Held only when exactly one position row stands under the time.
-    void LoadPosition();
+    void LoadPosition() { m_position.Load(GetElementId()); }
     void LoadDataLogValues() { m_values.Load(GetElementId()); }
 
     void LoadOwnedChildren()
@@ -47,8 +46,7 @@ public:
     }
     void WriteOwnedChildren(QBXMLWRTRElement& element) const
     {
-        if (m_position)
-            m_position->WriteXML(&element);
+        m_position.Write(element);
         m_values.Write(element);
     }
 
@@ -57,6 +55,6 @@ private:
     OptionalValue<DateTime> m_stop;
     OptionalValue<std::uint32_t> m_duration;
     std::int32_t m_timeType = kTypeNotSet;
-    std::unique_ptr<PositionElement> m_position;
+    SingleOwnedChild<PositionElement> m_position;
     OwnedChildren<DataLogValueElement> m_values;
 };

@@ -1,6 +1,9 @@
-// The times of a task with their logged values and positions.
+// The times of a task with their logged values and positions, its time logs
+// and its data log triggers.
 #include "ElementTestSupport.hpp"
+#include "ISOTaskData/DataLogTriggerElement.hpp"
 #include "ISOTaskData/TimeElement.hpp"
+#include "ISOTaskData/TimeLogElement.hpp"
 #include "NRVUtilities/DateTime.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 
@@ -190,6 +193,61 @@ TEST_F(TimesTest, RowsReadBackWithTheirFlags)
                         "ParentType) VALUES (3, 17, 1, 15);"),
               "");
     EXPECT_TRUE(times[0]->GetDataLogValues()[0]->CheckReferences());
+}
+
+TEST_F(TimesTest, ReadingTimeLogsAndTriggers)
+{
+    struct Case {
+        const char* name;
+        std::string element;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"time log", "<TLG A=\"TLG00001\" B=\"3000000000\" C=\"1\"/>", {}},
+        {"time log of type 2", "<TLG A=\"TLG00001\" C=\"2\"/>", {"2 39 LogType attribute isn't valid 0"}},
+        {"time log without a type", "<TLG A=\"TLG00001\"/>",
+         {"0 39 C attribute can't be read from XML file 0", "2 39 LogType attribute isn't valid 0"}},
+        {"empty name, type 0", "<TLG A=\"\" C=\"0\"/>",
+         {"2 39 Filename attribute is empty 0", "2 39 LogType attribute isn't valid 0"}},
+        {"trigger with DDI and method only", "<DLT A=\"DFFF\" B=\"31\"/>", {}},
+        {"empty DDI", "<DLT A=\"\" B=\"1\"/>", {"2 13 DataLogDDI attribute is empty 0"}},
+        {"presentation as device element", "<DLT A=\"0001\" B=\"1\" H=\"VPN1\"/>",
+         {"0 13 H attribute can't be read from XML file 0"}},
+        {"trigger without method", "<DLT A=\"0001\"/>", {"0 13 B attribute can't be read from XML file 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectTaskChildren(c.element, c.messages);
+    }
+
+    ExpectTaskChildren("<TLG A=\"TLG00001\" B=\"3000000000\" C=\"1\" P1_v=\"2\"/><DLT A=\"DFFF\" B=\"31\"/>"
+                       "<DLT A=\"0084\" B=\"300\" C=\"4294967295\" D=\"70000\" E=\"-2147483648\" "
+                       "F=\"2147483647\" G=\"0\" H=\"DET0\" J=\"65280\" K=\"0\" L=\"7\"/>",
+                       {}, kDeviceElements);
+    EXPECT_EQ(PythonRows("SELECT FileSize, LogType FROM TASKDATA_TLG_ELEMENT_TABLE"), "(b'-1294967296', b'1')\n");
+    EXPECT_EQ(WrittenUnderTheTask<TimeLogElement>(),
+              "<TSK><TLG A=\"TLG00001\" B=\"3000000000\" C=\"1\" P1_v=\"2\" /></TSK>");
+    EXPECT_EQ(PythonRows("SELECT ElementType, ParentType, DataLogDDI, MethodType, DistanceInterval, TimeInterval, "
+                         "ThresholdMinimum, ThresholdMaximum, ThresholdChange, DeviceElementIdRef_ID_VALUE, "
+                         "DeviceElementIdRef_TYPE, ValuePresentationIdRef_ID_VALUE, ValuePresentationIdRef_TYPE, LogPGN, "
+                         "PGNStartBit, PGNStopBit FROM TASKDATA_DLT_ELEMENT_TABLE WHERE DataLogDDI = 'DFFF'"),
+              "(13, 46, b'DFFF', b'31', b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_', "
+              "b'_QB_DB_N_D_', 0, 0, 0, 0, b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_')\n");
+    EXPECT_EQ(WrittenUnderTheTask<DataLogTriggerElement>(),
+              "<TSK><DLT A=\"DFFF\" B=\"31\" /><DLT A=\"0084\" B=\"44\" C=\"4294967295\" D=\"4464\" "
+              "E=\"-2147483648\" F=\"2147483647\" G=\"0\" H=\"DET0\" J=\"65280\" K=\"0\" L=\"7\" /></TSK>");
+
+    // Both references are checked, the second after the first fails.
+    DataLogTriggerElement trigger;
+    trigger.SetElementTypeAndId(13, -9);
+    trigger.SetDeviceElementIdRef(17, 8);
+    trigger.SetValuePresentationIdRef(41, 3);
+    TakeImportErrors();
+    EXPECT_FALSE(trigger.CheckReferences());
+    EXPECT_EQ(Messages(TakeImportErrors()),
+              (std::vector<std::string>{"2 13 Missing or invalid reference within attribute H, DeviceElementIdRef -9",
+                                        "2 13 Missing or invalid reference within attribute I, "
+                                        "ValuePresentationIdRef -9"}));
 }
 
 }  // namespace
