@@ -1,0 +1,15 @@
+#include "CAN_Messages/CAN_60Type4_MeterRate_T.hpp"
+
+namespace {
+constexpr const char* kSource = "Documentation\\ImplementInterfaces\\CAN_Messages\\CAN_60Type4_MeterRate_T";
+} // namespace
+
+CAN_60Type4_MeterRate_T::CAN_60Type4_MeterRate_T(const CAN_MessageBase& message) : CAN_MessageBase(message)
+{
+    CAN_CHECK_IDS(CAN_60_ID, CAN_60_METER_RATE, kSource);
+}
+
+CAN_60Type4_MeterRate_T::CAN_60Type4_MeterRate_T() : CAN_MessageBase(CAN_MessageDirection::Outgoing)
+{
+    PrepareOutgoing(CAN_60_ID, CAN_60_METER_RATE, 8);
+}

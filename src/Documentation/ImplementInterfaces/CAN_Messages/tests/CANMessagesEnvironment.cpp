@@ -1,0 +1,13 @@
+#include "TestSupport/HistoryEnvironment.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/RepresentationEnvironment.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+// The display rate takes its units from the shipped catalogues.
+const auto* const g_catalogues =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
+} // namespace
