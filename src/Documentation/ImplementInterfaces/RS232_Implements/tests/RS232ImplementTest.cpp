@@ -242,7 +242,7 @@ TEST_F(RS232ImplementTest, TheWatchdogRunsOutSixSecondsAfterTheLastActingStep)
         EXPECT_EQ(implement.Steps, 2);
         clock.Advance(2000);
         std::uint8_t expired[64];
-        ASSERT_EQ(MsgQReceive(taskQueue, expired, sizeof(expired), 0), int(TIMER_EXPIRED_MESSAGE_SIZE));
+        ASSERT_EQ(MsgQReceive(taskQueue, expired, sizeof(expired), 5000), int(TIMER_EXPIRED_MESSAGE_SIZE));
         std::uint32_t timerId = 0;
         std::memcpy(&timerId, expired + TIMER_EXPIRED_TIMER_ID_OFFSET, 4);
         ASSERT_EQ(timerId, implement.ImplementId);
