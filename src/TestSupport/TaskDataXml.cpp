@@ -9,6 +9,10 @@
 #include <string_view>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/CommentAllocationElement.hpp"
+#include "ISOTaskData/DeviceAllocationElement.hpp"
+#include "ISOTaskData/ProductAllocationElement.hpp"
+#include "ISOTaskData/WorkerAllocationElement.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
 #include "ISOTaskData/CodedCommentGroupElement.hpp"
 #include "ISOTaskData/ColourLegendElement.hpp"
@@ -144,9 +148,15 @@ constexpr ElementKind kKinds[] = {
     {"PGP", &ReadAndStore<ProductGroupElement>},
     // Under a task, which the model does not hold yet (it is stored as an
     // unknown element, and does not write these).
+    {"TSK/DAN", &ReadAndStore<DeviceAllocationElement, false>},
+    {"TSK/DAN/ASP", &ReadAndStore<AllocationStampElement, false>},
+    {"TSK/DAN/ASP/PTN", &ReadAndStore<PositionElement, false>},
     {"TSK/DLT", &ReadAndStore<DataLogTriggerElement, false>},
     {"TSK/GRD", &ReadAndStore<GridElement, false>},
     {"TSK/OTP", &ReadAndStore<OperTechPracticeElement, false>},
+    {"TSK/PAN", &ReadAndStore<ProductAllocationElement, false>},
+    {"TSK/PAN/ASP", &ReadAndStore<AllocationStampElement, false>},
+    {"TSK/PAN/ASP/PTN", &ReadAndStore<PositionElement, false>},
     {"TSK/TIM", &ReadAndStore<TimeElement, false>},
     {"TSK/TIM/DLV", &ReadAndStore<DataLogValueElement, false>},
     {"TSK/TIM/PTN", &ReadAndStore<PositionElement, false>},
@@ -156,6 +166,12 @@ constexpr ElementKind kKinds[] = {
     {"TSK/TZN/PLN", &ReadAndStore<PolygonElement, false>},
     {"TSK/TZN/PLN/LSG", &ReadAndStore<LineStringElement, false>},
     {"TSK/TZN/PLN/LSG/PNT", &ReadAndStore<PointElement, false>},
+    {"TSK/WAN", &ReadAndStore<WorkerAllocationElement, false>},
+    {"TSK/WAN/ASP", &ReadAndStore<AllocationStampElement, false>},
+    {"TSK/WAN/ASP/PTN", &ReadAndStore<PositionElement, false>},
+    {"TSK/CAN", &ReadAndStore<CommentAllocationElement, false>},
+    {"TSK/CAN/ASP", &ReadAndStore<AllocationStampElement, false>},
+    {"TSK/CAN/ASP/PTN", &ReadAndStore<PositionElement, false>},
     {"VPN", &ReadAndStore<ValuePresentationElement>},
     {"WKR", &ReadAndStore<WorkerElement>},
 };
@@ -266,11 +282,13 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         accessor.SaveElementIdCounters();
     }
     outcome.referencesOk =
-        ReferencesHold<CodedCommentElement>() && ReferencesHold<DataLogTriggerElement>() &&
-        ReferencesHold<DataLogValueElement>() && ReferencesHold<FarmElement>() &&
+        ReferencesHold<CodedCommentElement>() && ReferencesHold<CommentAllocationElement>() &&
+        ReferencesHold<DataLogTriggerElement>() && ReferencesHold<DataLogValueElement>() &&
+        ReferencesHold<DeviceAllocationElement>() && ReferencesHold<FarmElement>() &&
         ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
         ReferencesHold<PartfieldElement>() && ReferencesHold<ProcessDataVariableElement>() &&
-        ReferencesHold<ProductElement>() && ReferencesHold<ValuePresentationElement>();
+        ReferencesHold<ProductElement>() && ReferencesHold<ProductAllocationElement>() &&
+        ReferencesHold<ValuePresentationElement>() && ReferencesHold<WorkerAllocationElement>();
     return outcome;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ISOTaskData/ElementValidation.hpp"
+
 ElementAttributeTable<DataLogValueElement> DataLogValueElement::Attributes()
 {
     using Kind = ElementAttributeKind;
@@ -26,8 +28,6 @@ ElementAttributeTable<DataLogValueElement> DataLogValueElement::Attributes()
 
 void DataLogValueElement::Validate(bool& ok)
 {
-    if (m_deviceElementIdRef.id == 0 || m_deviceElementIdRef.type != TASKDATA_DET_ELEMENT_TYPE) {
-        AddImportError(IMPORT_ERROR_VALIDATION, kType, "DeviceElementIdRef attribute isn't valid", 0);
-        ok = false;
-    }
+    ValidateRequiredReference(m_deviceElementIdRef, TASKDATA_DET_ELEMENT_TYPE, kType,
+                              "DeviceElementIdRef attribute isn't valid", ok);
 }

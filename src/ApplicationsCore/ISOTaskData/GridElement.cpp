@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ISOTaskData/GeometryValidation.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 
 ElementAttributeTable<GridElement> GridElement::Attributes()
 {
@@ -40,5 +40,5 @@ void GridElement::Validate(bool& ok)
         AddImportError(IMPORT_ERROR_VALIDATION, kType, "Filename attribute is empty", 0);
         ok = false;
     }
-    ValidateGeometryType(m_gridType, 1, 2, kType, ok);
+    ValidateTypeInRange(m_gridType, 1, 2, kType, ok);
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ISOTaskData/GeometryValidation.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 
 ElementAttributeTable<LineStringElement> LineStringElement::Attributes()
 {
@@ -25,5 +25,5 @@ ElementAttributeTable<LineStringElement> LineStringElement::Attributes()
 
 void LineStringElement::Validate(bool& ok)
 {
-    ValidateGeometryType(m_lineStringType, 1, 8, kType, ok);
+    ValidateTypeInRange(m_lineStringType, 1, 8, kType, ok);
 }

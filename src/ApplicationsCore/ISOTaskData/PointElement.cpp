@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ISOTaskData/GeometryValidation.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 
 ElementAttributeTable<PointElement> PointElement::Attributes()
 {
@@ -27,5 +27,5 @@ ElementAttributeTable<PointElement> PointElement::Attributes()
 
 void PointElement::Validate(bool& ok)
 {
-    ValidateGeometryType(m_pointType, 1, 2, kType, ok);
+    ValidateTypeInRange(m_pointType, 1, 2, kType, ok);
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ISOTaskData/GeometryValidation.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 
 ElementAttributeTable<PolygonElement> PolygonElement::Attributes()
 {
@@ -23,5 +23,5 @@ ElementAttributeTable<PolygonElement> PolygonElement::Attributes()
 
 void PolygonElement::Validate(bool& ok)
 {
-    ValidateGeometryType(m_polygonType, 1, 8, kType, ok);
+    ValidateTypeInRange(m_polygonType, 1, 8, kType, ok);
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ISOTaskData/GeometryValidation.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 
 ElementAttributeTable<PositionElement> PositionElement::Attributes()
 {
@@ -33,8 +33,5 @@ ElementAttributeTable<PositionElement> PositionElement::Attributes()
 
 void PositionElement::Validate(bool& ok)
 {
-    if (m_status < 0 || m_status > 15) {
-        AddImportError(IMPORT_ERROR_VALIDATION, kType, "Status attribute isn't valid", 0);
-        ok = false;
-    }
+    ValidateTypeInRange(m_status, 0, 15, kType, ok, "Status attribute isn't valid");
 }

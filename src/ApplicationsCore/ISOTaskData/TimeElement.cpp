@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ISOTaskData/GeometryValidation.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 
 ElementAttributeTable<TimeElement> TimeElement::Attributes()
 {
@@ -23,5 +23,5 @@ ElementAttributeTable<TimeElement> TimeElement::Attributes()
 
 void TimeElement::Validate(bool& ok)
 {
-    ValidateGeometryType(m_timeType, 1, 7, kType, ok);
+    ValidateTypeInRange(m_timeType, 1, 7, kType, ok);
 }
