@@ -158,6 +158,8 @@ TrackAndErrorTask::TrackAndErrorTask()
             m_ownModes[mode] = std::make_unique<RowFinderTask>();
         else if (mode == 2)
             m_ownModes[mode] = std::make_unique<StraightTrackTask>();
+        else if (mode == 3)
+            m_ownModes[mode] = std::make_unique<CurvedTrackTask>();
         else if (mode == 5)
             m_ownModes[mode] = std::make_unique<CircleTrackTask>();
         else
@@ -166,6 +168,8 @@ TrackAndErrorTask::TrackAndErrorTask()
         m_trackingModes[mode]->SetParent(this);
         m_trackingModes[mode]->SetManagerList(this);
     }
+    m_curvedMode = static_cast<CurvedTrackTask*>(m_ownModes[3].get());
+    m_curvedMode->SetCurvedParent(this);
     m_implementGuidance.SetParent(this);
     m_implementGuidance.SetManagerList(this);
     m_implementGuidance.SetOwner(this);
@@ -229,6 +233,7 @@ void TrackAndErrorTask::Start()
     m_gpsFrequency = 5.0f;
     m_gpsCopied = 0;
     m_heldHeadingSet = 0;
+    m_curvedMode->StartNavigator();
     m_implementReceiverAvailable = 0;
     m_implementReceiverMissCount = 0;
     RowFinderWatch::Instance().Reset();
@@ -236,6 +241,7 @@ void TrackAndErrorTask::Start()
 
 void TrackAndErrorTask::Stop()
 {
+    m_curvedMode->StopNavigator();
     IPCAppsDataStatusTaskBase::Stop();
 }
 

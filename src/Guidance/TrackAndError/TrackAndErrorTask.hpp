@@ -10,6 +10,7 @@
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 #include "TrackAndError/ExtentPathCreator.hpp"
 #include "TrackAndError/CollisionDetection.hpp"
+#include "TrackAndError/CurvedTrackTask.hpp"
 #include "TrackAndError/FieldRegions.hpp"
 #include "TrackAndError/RegionTransitionFinder.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
@@ -36,7 +37,8 @@ std::uint32_t SpawnTrackAndErrorTask();
 // guidance tasks. Everything runs on the task's one thread.
 class TrackAndErrorTask : public IPCAppsDataStatusTaskBase,
                           public TrackingModeParent,
-                          public ImplementGuidanceParent {
+                          public ImplementGuidanceParent,
+                          public CurvedTrackParent {
 public:
     static constexpr std::uint32_t MODE_COUNT = 7;
     // Clients by index: the guidance tasks the data go to.
@@ -56,14 +58,14 @@ public:
     IPCDataObjectManagerList* GetManagerList() override { return this; }
 
     void SetTrackingMode(std::uint32_t mode);
-    std::uint32_t GetTrackingModeNumber() const { return m_trackingModeNumber; }
+    std::uint32_t GetTrackingModeNumber() const override { return m_trackingModeNumber; }
     TrackingModeTask* GetCurrentMode() const { return m_currentMode; }
     // Puts another mode object in a slot (the slots of modes not built yet
     // hold the base object). The task does not own it.
     void SetModeObject(std::uint32_t mode, TrackingModeTask* object);
 
     bool GetGuidancePosition(GPSPosition& out, bool preferMachine) const override;
-    GuidanceCurvedPredictedSegments* GetCurvedPredictedSegmentsObject() const
+    GuidanceCurvedPredictedSegments* GetCurvedPredictedSegmentsObject() const override
     {
         return m_predictedSegments.GetCurrentObject();
     }
@@ -75,18 +77,21 @@ public:
     bool IsImplementReceiverAvailable() const override { return m_implementReceiverAvailable != 0; }
     ImplementGuidanceTask& GetImplementGuidance() { return m_implementGuidance; }
 
-    // Between the curved mode and implement guidance. Until slot 3 holds a
-    // mode with a curved track there is no local frame: implement guidance
-    // then places nothing in it.
+    // Between the curved mode and implement guidance: the curved mode's local
+    // frame and its predicted segments.
     int SetCurvedPredictedSegments(const SegmentListMessage& segments) override;
-    const GPSPosition* GetCurvedReferencePosition() const override { return nullptr; }
-    const CurvedTrackOrigin* GetCurvedTrackOrigin() const override { return nullptr; }
-    bool GetAlternatePredictedSegments(SegmentListMessage& out) const
+    const GPSPosition* GetCurvedReferencePosition() const override { return &m_curvedMode->GetOriginPosition(); }
+    const CurvedTrackOrigin* GetCurvedTrackOrigin() const override { return &m_curvedMode->GetOrigin(); }
+    bool GetAlternatePredictedSegments(SegmentListMessage& out) const override
     {
         return m_implementGuidance.GetAlternatePredictedSegments(out);
     }
-    void GetImplementLocalOffsets(double& north, double& east) { m_implementGuidance.GetImplementLocalOffsets(north, east); }
-    void ResetAlternateHistory(bool changed) { m_implementGuidance.ResetAlternateHistory(changed); }
+    void GetImplementLocalOffsets(double& north, double& east) override
+    {
+        m_implementGuidance.GetImplementLocalOffsets(north, east);
+    }
+    void ResetAlternateHistory(bool changed) override { m_implementGuidance.ResetAlternateHistory(changed); }
+    CurvedTrackTask& GetCurvedMode() { return *m_curvedMode; }
 
 protected:
     std::uint32_t InitializeTask() override;
@@ -176,6 +181,9 @@ private:
 
     // Mode objects: mode 0 and the stand-ins of the modes not built yet.
     std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> m_ownModes;
+    // The adaptive curve mode, also when a test puts another object in slot 3:
+    // the task's start and stop and implement guidance reach it here.
+    CurvedTrackTask* m_curvedMode = nullptr;
     // Implement guidance runs beside the current mode on its own track.
     ImplementGuidanceTask m_implementGuidance;
     std::array<TrackingModeTask*, MODE_COUNT> m_trackingModes{};
