@@ -289,7 +289,10 @@ TEST_F(StraightModeTaskTest, ModeMessagesFollowTheFixMessages)
     ABLineMaster master;
     ASSERT_NO_FATAL_FAILURE(SendStraightLine(master));
     EXPECT_EQ(Take(0, 1), std::vector<std::uint32_t>{MT_AB_LINE_SAVE_STATUS});
-    EXPECT_EQ(Take(1, 1), std::vector<std::uint32_t>{MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0});
+    // Leaving mode 0, implement guidance hands the curve mode its empty
+    // segment list once more, and the curve mode tells the map.
+    EXPECT_EQ(Take(1, 2),
+              (std::vector<std::uint32_t>{MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS, MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0}));
 
     // A fix 350 mm east of the line with a resume request: the mode shifts
     // to the centre during the fix and reports after the fix's messages.

@@ -16,6 +16,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
+#include "TestSupport/SpatialEnvironment.hpp"
 #include "TestSupport/TaskThread.hpp"
 #include "TrackAndError/GuidanceTrackDataReader.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
@@ -23,6 +24,10 @@
 #include "TrackAndError/TrackAndErrorTask.hpp"
 
 namespace {
+
+// The curve modes keep their work points in the spatial library from the
+// task's start to its stop.
+const auto* const g_spatial = ::testing::AddGlobalTestEnvironment(new testsupport::SpatialEnvironment(NRV_CONTENT_DIR));
 
 using Bytes = std::vector<std::uint8_t>;
 
