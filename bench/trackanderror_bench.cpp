@@ -5,7 +5,11 @@
 // cycle in the task's own straight mode inside a field with a headland and
 // the headland automation active (the passes' extent paths, their boundary
 // crossings, the transition monitors and collision detection) stands beside
-// the bare cycle. Compare the ratios, not the absolute times.
+// the bare cycle. The cycle in the adaptive curve mode, following the pass
+// beside a stored curve of 5,000 points, stands beside the straight cycle.
+// Compare the ratios, not the absolute times.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include "BoundaryRecording/BR_BoundaryCollection.hpp"
 #include "BoundaryRecording/BR_BoundaryCollectionUtils.hpp"
 #include "BoundaryRecording/BoundaryCollectionHandle.hpp"
+#include "CurvedTrack/CurvedTrackRecordedDataInterface.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -25,6 +30,9 @@
 #include "GuidanceData/GuidanceMessages.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "SpatialLibrary/GeographicProjection.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
@@ -115,9 +123,13 @@ void FillFix(GPSDataObject& record, double north)
     w.SetValid(GPSValid::NMEA_RMC | GPSValid::NMEA_GGA | GPSValid::NMEA_GSA);
 }
 
+void EnsureSpatial();
+
 void BM_PerFixCycle(benchmark::State& state)
 {
     EnsurePlatform();
+    // The task's curve modes measure in the shipped units from construction.
+    EnsureSpatial();
     const char* const names[] = {"GdBusinessLogicQ", "GdMapSupportQ", "GdTurnPredictQ", "GdTrackTonesQ",
                                  "GdNetAccessQ"};
     std::uint32_t queues[std::size(names)] = {};
@@ -309,6 +321,142 @@ void BM_PerFixCycleInAFieldWithHeadland(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PerFixCycleInAFieldWithHeadland);
+
+// A gently winding curve north of A: east 20 m x sin(north / 90 m), a point
+// every 3 m, as a stored pass of the catalog's global field.
+constexpr std::uint32_t kCurvePoints = 5000;
+double CurveEast(double north) { return 20000.0 * std::sin(north / 90000.0); }
+
+void StoreCurve(const BDC_ERID& field)
+{
+    CurvedTrackRecordedDataInterface track;
+    if (!track.Initialize(field, 1000, 45.0, -93.0))
+        return;
+    track.AppendEndMarker();
+    // No spatial library task here: the layer is saved on this thread.
+    track.SetBackgroundSave(false);
+    for (std::uint32_t i = 1; i < kCurvePoints; ++i) {
+        const double north = (i - 1) * 3000.0;
+        track.AppendPoint(CurveEast(north), north, 1.0f);
+    }
+    track.SaveField();
+    track.Release();
+}
+
+// The fix one spacing east of the curve, heading along it at 8 km/h.
+void MoveFix(GPSDataObject& record, double north)
+{
+    const double slope = 20000.0 / 90000.0 * std::cos(north / 90000.0);
+    GPSPosition fix(GPSPosition::UNITS_MILLIMETRES);
+    PointA().OffsetBy(fix, north, CurveEast(north) + 3000.0 * std::sqrt(1.0 + slope * slope));
+    double latitude = 0.0, longitude = 0.0;
+    fix.GetLatitude(latitude);
+    fix.GetLongitude(longitude);
+    record.Lock();
+    {
+        GPSDataObjectWriter w(&record);
+        w.SetLatitude(latitude);
+        w.SetLongitude(longitude);
+        w.SetCourse(float(std::atan2(slope, 1.0) * 57.29577951307855));
+        w.SetSpeed(8.0f);
+        w.SetPositionMode(2);
+        w.SetGPSQuality(2);
+        w.SetDifferentialType(1);
+        w.SetUpdateRate(10);
+        w.SetValid(GPSValid::NMEA_RMC | GPSValid::NMEA_GGA | GPSValid::NMEA_GSA);
+    }
+    record.SetChangeCount(record.GetChangeCount() + 1);
+    record.Unlock();
+}
+
+// The catalog with the stored curve, once for the program: every run of the
+// benchmark opens the same track.
+bool EnsureStoredCurve()
+{
+    static const bool done = [] {
+        if (RepresentationManagerCreate() != 0)
+            return false;
+        const std::string root = FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", "");
+        FSCreateDirectoryPath(root.c_str(), true, false);
+        static SpatialCatalogSystem catalog(root);
+        catalog.SetCatalogReady();
+        SpatialCatalogManager::Create(&catalog);
+        StoreCurve(BDC_ERID());
+        return true;
+    }();
+    return done;
+}
+
+void BM_PerFixCycleOnARecordedCurve(benchmark::State& state)
+{
+    EnsurePlatform();
+    EnsureSpatial();
+    if (!EnsureStoredCurve()) {
+        state.SkipWithError("no catalog");
+        return;
+    }
+    const char* const names[] = {"GdBusinessLogicQ", "GdMapSupportQ", "GdTurnPredictQ", "GdTrackTonesQ",
+                                 "GdNetAccessQ"};
+    std::uint32_t queues[std::size(names)] = {};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        queues[i] = MsgQCreate(256, 256);
+        MsgQSetName(queues[i], names[i]);
+    }
+    // The track data's validity at the business logic, the rest dropped.
+    const auto drain = [&queues] {
+        std::uint8_t in[256];
+        bool valid = false;
+        while (MsgQReceive(queues[0], in, sizeof in, 0) > 0) {
+            std::uint32_t type = 0;
+            std::memcpy(&type, in, sizeof type);
+            if (type == MT_GUIDANCE_TRACK_DATA)
+                valid = GuidanceTrackDataReader(in).GetGuidanceTrackDataValid() == 1;
+        }
+        for (std::uint32_t queue : queues)
+            while (MsgQReceive(queue, in, sizeof in, 0) > 0) {
+            }
+        return valid;
+    };
+
+    BenchTask task;
+    TrackingModeTask::AppsDataNotSafeFlag = 0;
+    std::vector<std::uint8_t> bytes;
+    task.ProcessMessage(Message(bytes, MT_TRACK_SPACING, 24, 3000.0));
+    task.ProcessMessage(Message(bytes, MT_GUIDANCE_TRACKING_MODE, 20, std::uint32_t{3}));
+    task.GetCurvedMode().StartNavigator();
+    const std::array<std::uint8_t, 16> globalField{};
+    task.ProcessMessage(Message(bytes, MT_FIELD_TAGID, 20, globalField));
+    drain();
+
+    GPSDataObject record;
+    auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_GPS_DATA);
+    update.DataObject = &record;
+    const auto fix = [&](double north) {
+        MoveFix(record, north);
+        update.Key = record.GetChangeCount();
+        task.ProcessMessage(IPCMessage(&update, sizeof update));
+        return drain();
+    };
+    // The first fix finds the stored segment beside it; then the vehicle
+    // drives half a metre a fix along the first 12 km, and round again.
+    double north = 15000.0;
+    fix(north);
+    std::uint64_t valid = 0;
+    for (auto _ : state) {
+        north = north < 12000000.0 ? north + 500.0 : 15000.0;
+        if (fix(north))
+            ++valid;
+    }
+    if (valid * 10 < std::uint64_t(state.iterations()) * 9)
+        state.SkipWithError("the curve was not followed");
+    task.GetCurvedMode().Exit();
+    task.GetCurvedMode().StopNavigator();
+    TrackingModeTask::AppsDataNotSafeFlag = 1;
+    for (std::uint32_t queue : queues)
+        MsgQDelete(queue);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PerFixCycleOnARecordedCurve);
 
 // Floor: the same object written, published to one consumer queue and read.
 void BM_PublishAndReadTrackData(benchmark::State& state)
