@@ -10,6 +10,7 @@
 
 #include "FileSystem/FSPaths.hpp"
 #include "ISOTaskData/CommentAllocationElement.hpp"
+#include "ISOTaskData/ConnectionElement.hpp"
 #include "ISOTaskData/DeviceAllocationElement.hpp"
 #include "ISOTaskData/ProductAllocationElement.hpp"
 #include "ISOTaskData/WorkerAllocationElement.hpp"
@@ -148,6 +149,7 @@ constexpr ElementKind kKinds[] = {
     {"PGP", &ReadAndStore<ProductGroupElement>},
     // Under a task, which the model does not hold yet (it is stored as an
     // unknown element, and does not write these).
+    {"TSK/CNN", &ReadAndStore<ConnectionElement, false>},
     {"TSK/DAN", &ReadAndStore<DeviceAllocationElement, false>},
     {"TSK/DAN/ASP", &ReadAndStore<AllocationStampElement, false>},
     {"TSK/DAN/ASP/PTN", &ReadAndStore<PositionElement, false>},
@@ -283,7 +285,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
     }
     outcome.referencesOk =
         ReferencesHold<CodedCommentElement>() && ReferencesHold<CommentAllocationElement>() &&
-        ReferencesHold<DataLogTriggerElement>() && ReferencesHold<DataLogValueElement>() &&
+        ReferencesHold<ConnectionElement>() && ReferencesHold<DataLogTriggerElement>() && ReferencesHold<DataLogValueElement>() &&
         ReferencesHold<DeviceAllocationElement>() && ReferencesHold<FarmElement>() &&
         ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
         ReferencesHold<PartfieldElement>() && ReferencesHold<ProcessDataVariableElement>() &&

@@ -20,6 +20,7 @@ inline constexpr std::int32_t TASKDATA_CCL_ELEMENT_TYPE = 4;
 inline constexpr std::int32_t TASKDATA_CLD_ELEMENT_TYPE = 5;
 inline constexpr std::int32_t TASKDATA_CRG_ELEMENT_TYPE = 6;
 inline constexpr std::int32_t TASKDATA_CAN_ELEMENT_TYPE = 7;
+inline constexpr std::int32_t TASKDATA_CNN_ELEMENT_TYPE = 8;
 inline constexpr std::int32_t TASKDATA_CTP_ELEMENT_TYPE = 9;
 inline constexpr std::int32_t TASKDATA_CVT_ELEMENT_TYPE = 10;
 inline constexpr std::int32_t TASKDATA_CPC_ELEMENT_TYPE = 11;

@@ -1,7 +1,9 @@
 // What is allocated to a task: products, comments, devices and workers, each
-// with at most one stamp, which has at most one position.
+// with at most one stamp, which has at most one position; and the task's
+// connections between device elements.
 #include "ElementTestSupport.hpp"
 #include "ISOTaskData/CommentAllocationElement.hpp"
+#include "ISOTaskData/ConnectionElement.hpp"
 #include "ISOTaskData/DeviceAllocationElement.hpp"
 #include "ISOTaskData/ProductAllocationElement.hpp"
 #include "ISOTaskData/WorkerAllocationElement.hpp"
@@ -122,6 +124,37 @@ TEST_F(AllocationsTest, EveryMissingReferenceIsReported)
     WorkerAllocationElement none;
     none.SetElementTypeAndId(43, -8);
     EXPECT_TRUE(none.CheckReferences());
+}
+
+TEST_F(AllocationsTest, ConnectionsNameTwoDevicesAndTheirElements)
+{
+    // Devices 1 and 2, device elements 3 and 4 (DVC0, DVC1, DET2, DET3).
+    const std::string devices = "INSERT INTO TASKDATA_DVC_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
+                                "ParentType) VALUES (1, 15, 1, 24), (2, 15, 1, 24); INSERT INTO "
+                                "TASKDATA_DET_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, ParentType) "
+                                "VALUES (3, 17, 1, 15), (4, 17, 2, 15);";
+    ExpectTaskChildren("<CNN A=\"DVC0\" B=\"DET2\"/>",
+                       {"0 8 C attribute can't be read from XML file 0", "0 8 D attribute can't be read from XML file 0",
+                        "2 8 DeviceIdRef_1 attribute isn't valid 0", "2 8 DeviceElementIdRef_1 attribute isn't valid 0"},
+                       devices);
+    ExpectTaskChildren("<CNN A=\"DET2\" B=\"DET2\" C=\"DVC1\" D=\"DET3\"/>",
+                       {"0 8 A attribute can't be read from XML file 0", "2 8 DeviceIdRef_0 attribute isn't valid 0"},
+                       devices);
+    ExpectTaskChildren("<CNN A=\"DVC0\" B=\"DET2\" C=\"DVC1\" D=\"DET3\" P1_k=\"v\"/>", {}, devices);
+    EXPECT_EQ(WrittenUnderTheTask<ConnectionElement>(),
+              "<TSK><CNN A=\"DVC0\" B=\"DET2\" C=\"DVC1\" D=\"DET3\" P1_k=\"v\" /></TSK>");
+
+    // Each element is looked up alone: only the missing second device counts.
+    ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_DVC_ELEMENT_TABLE WHERE ElementIdValue = 2;"), "");
+    ConnectionElement connection;
+    connection.SetElementTypeAndId(8, -3);
+    connection.SetDeviceIdRef_0(15, 1);
+    connection.SetDeviceElementIdRef_0(17, 3);
+    connection.SetDeviceIdRef_1(15, 2);
+    connection.SetDeviceElementIdRef_1(17, 4);
+    EXPECT_FALSE(connection.CheckReferences());
+    EXPECT_EQ(Messages(TakeImportErrors()),
+              std::vector<std::string>{"2 8 Missing or invalid reference within attribute C, DeviceIdRef_1 -3"});
 }
 
 }  // namespace
