@@ -6,6 +6,7 @@
 #include "OSWrapper/SyncObjectList.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/ScriptedMapEngine.hpp"
 #include "TestSupport/WaitFor.hpp"
 
 #include <algorithm>
@@ -21,74 +22,6 @@ namespace {
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
-// Stands in for the engine on the proxy's own queues: records every request
-// and answers those that have a reply with the next id. Optionally sends a
-// reply to an older message first, as a reply whose caller gave up would
-// arrive.
-class ScriptedEngine {
-public:
-    ScriptedEngine()
-    {
-        m_requests = MsgQFindByName(MEPSender::kRequestQueue);
-        m_replies = MsgQFindByName(MEPSender::kReplyQueue);
-        MEPSender::EngineStarted();
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~ScriptedEngine()
-    {
-        m_quit = true;
-        m_thread.join();
-        MEPSender::EngineStopped();
-    }
-    std::vector<MapEngineRequest> Requests()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_seen;
-    }
-    void SendStaleFirst() { m_stale = true; }
-    void Answer(bool on) { m_answer = on; }
-
-private:
-    void Run()
-    {
-        std::uint8_t bytes[MAP_ENGINE_REQUEST_SIZE];
-        while (!m_quit.load()) {
-            if (MsgQReceive(m_requests, bytes, sizeof bytes, 5) != static_cast<int>(MAP_ENGINE_REQUEST_SIZE))
-                continue;
-            const MapEngineRequest request = MapEngineRequestFromBytes(bytes);
-            {
-                std::lock_guard<std::mutex> guard(m_lock);
-                m_seen.push_back(request);
-            }
-            if (!MapEngineCommandHasReply(request.command) || !m_answer.load())
-                continue;
-            MapEngineReply reply;
-            reply.command = request.command;
-            std::uint8_t out[MAP_ENGINE_REPLY_SIZE];
-            if (m_stale.exchange(false)) {
-                reply.messageNumber = request.messageNumber - 1;
-                reply.result = -5;
-                MapEngineReplyToBytes(reply, out);
-                MsgQSend(m_replies, out, sizeof out, 1000);
-            }
-            reply.messageNumber = request.messageNumber;
-            reply.result = ++m_nextId;
-            MapEngineReplyToBytes(reply, out);
-            MsgQSend(m_replies, out, sizeof out, 1000);
-        }
-    }
-
-    std::uint32_t m_requests;
-    std::uint32_t m_replies;
-    std::atomic<bool> m_quit{false};
-    std::atomic<bool> m_stale{false};
-    std::atomic<bool> m_answer{true};
-    std::mutex m_lock;
-    std::vector<MapEngineRequest> m_seen;
-    std::int32_t m_nextId = 100;
-    std::thread m_thread;
-};
-
 class ProxyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,7 +36,7 @@ protected:
         MappingEngineProxyAPI::DestroyInstance();
         MEPSender::Shutdown();
     }
-    void StartEngine() { engine = std::make_unique<ScriptedEngine>(); }
+    void StartEngine() { engine = std::make_unique<testsupport::ScriptedMapEngine>(); }
     // Everything sent so far: a Synchronize behind it is answered only after
     // the stand-in has taken all of it. The Synchronize itself is left out.
     std::vector<MapEngineRequest> Sent()
@@ -117,7 +50,7 @@ protected:
     }
 
     MappingEngineProxyAPI* api = nullptr;
-    std::unique_ptr<ScriptedEngine> engine;
+    std::unique_ptr<testsupport::ScriptedMapEngine> engine;
 };
 
 TEST(ProxyWithoutQueues, EveryRequestFailsWithTheQueueLogAndNoHandleIsMade)
