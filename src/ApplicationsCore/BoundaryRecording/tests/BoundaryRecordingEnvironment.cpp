@@ -2,6 +2,7 @@
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
+#include "TestSupport/SteppedTimerEnvironment.hpp"
 
 namespace {
 
@@ -14,6 +15,8 @@ public:
 
 const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+// The recording task's GPS-loss timer runs on a hand-stepped clock.
+const auto* const g_timers = ::testing::AddGlobalTestEnvironment(new testsupport::SteppedTimerEnvironment);
 const auto* const g_catalogues =
     ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
 const auto* const g_spatial = ::testing::AddGlobalTestEnvironment(new SpatialLibraryEnvironment);
