@@ -3,6 +3,7 @@
 #include "AppsPortControlUI/AppsPortControlTask.hpp"
 #include "BDC/BDCFlashWriterTask.hpp"
 #include "BDC/BDCMain.hpp"
+#include "BoundaryRecording/BR_BLTask.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
 #include "FileServer/ISOFSFileIOTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
@@ -28,7 +29,6 @@
 #include "VIAPI/VIAPIContext.hpp"
 
 namespace {
-constexpr PlaceholderTaskInfo kBRTaskStart{"AcBoundRecordQ", COMP_BR_BL_TASK, PlaceholderKind::Task, 0, 1, 1400};
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
@@ -50,7 +50,7 @@ constexpr PlaceholderTaskInfo kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, Pl
 
 std::uint32_t BDCFlashWriterTaskStart() { return BDCFlashWriterInit(); }
 std::uint32_t BDCSetupTaskStart() { return BDCSetupInit(); }
-std::uint32_t BRTaskStart() { return PlaceholderStart(kBRTaskStart); }
+std::uint32_t BRTaskStart() { return BR_BLTaskSpawn(); }
 std::uint32_t RecordingSourceTaskStart() { return RecordingSourceTaskSpawn(); }
 std::uint32_t DisplayServicesTaskStart() { return StartDisplayServicesTask(); }
 std::uint32_t CSDRTaskStart() { return CSDRBusinessTaskSpawn(); }

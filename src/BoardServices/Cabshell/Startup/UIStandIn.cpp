@@ -15,6 +15,8 @@
 namespace {
 
 constexpr std::uint32_t MT_GUIDANCE_STATUS = 0x0201001F;
+// The boundary recording task's notices: the kind at 20.
+constexpr std::uint32_t MT_BR_UI_NOTIFICATION = 0x0201004A;
 constexpr std::uint32_t kGuidanceDomain = 0x0203;
 // The business logic's user interface events: the event at 20, the value at
 // 24 in the 48-byte records and at 32 in the 40-byte ones.
@@ -26,6 +28,45 @@ std::atomic<unsigned> g_lastStatusCode{0};
 bool CarriesDouble(std::uint32_t event)
 {
     return event == UI_LATERAL_TRACK_ERROR || event == UI_LARGE_SHIFT_VALUE || event == UI_HEADING_ERROR_METER_UPDATE;
+}
+
+}  // namespace
+
+DebugHistory& UIStandInLog();
+
+namespace {
+
+// One line per notice, with what the boundary pages would show of it.
+void LogBoundaryNotice(const IPCMessage& message)
+{
+    const std::uint32_t kind = message.Word(20);
+    const std::uint8_t* bytes = message.Bytes();
+    auto byteAt = [&](std::size_t offset) -> unsigned { return message.Size() > offset ? bytes[offset] : 0; };
+    switch (kind) {
+    case 1:
+        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 1 code %u show %u\n", message.Word(24),
+                        byteAt(28));
+        break;
+    case 3:
+        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 3 type %u side %u source %u\n",
+                        message.Word(24), message.Word(64), message.Word(68));
+        break;
+    case 4:
+        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state %u reasons %u\n", message.Word(24),
+                        message.Word(28) & 0xFFFF);
+        break;
+    case 5: {
+        double acres = 0.0;
+        if (message.Size() >= 48)
+            std::memcpy(&acres, bytes + 40, sizeof acres);
+        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 5 area %.4f ac nothing drawn %u\n", acres,
+                        byteAt(48));
+        break;
+    }
+    default:
+        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind %u\n", kind);
+        break;
+    }
 }
 
 }  // namespace
@@ -55,6 +96,10 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
     if (type == MT_GUIDANCE_STATUS) {
         DebugHistoryLog(&UIStandInLog(), "MT_GUIDANCE_STATUS %u = %u\n", message.Word(20), message.Word(24));
         g_lastStatusCode.store(message.Word(20));
+        return;
+    }
+    if (type == MT_BR_UI_NOTIFICATION) {
+        LogBoundaryNotice(message);
         return;
     }
     if ((type >> 16) != kGuidanceDomain)
