@@ -27,6 +27,7 @@
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingUtilities/MapCoordinates.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialData.hpp"
 #include "SpatialCatalog/SpatialItem.hpp"
@@ -463,6 +464,21 @@ TEST_F(BRTaskTest, AHeadlandNeedsItsExteriorAndTheFirstGetsItsGroupAndItem)
     // A second selection makes no second group.
     SelectType(BR_Boundary::BOUNDARY_TYPE_EXTERIOR_HEADLAND);
     EXPECT_EQ(task->GetCollection().GetHeadlandGroups().size(), 1u);
+    EXPECT_EQ(testsupport::HistoryText(BR_DebugHistory()).find("vrHeadland could not be found"), std::string::npos);
+}
+
+TEST_F(BRTaskTest, WithoutTheHeadlandRepresentationTheFirstGroupHasTheDefaultName)
+{
+    RepresentationManager empty;
+    RepresentationManager* shipped = RepresentationManager::Install(&empty);
+    SelectType(BR_Boundary::BOUNDARY_TYPE_INTERIOR_HEADLAND);
+    RepresentationManager::Install(shipped);
+    ASSERT_EQ(task->GetCollection().GetHeadlandGroups().size(), 1u);
+    EXPECT_EQ(task->GetCollection().GetHeadlandGroups()[0]->GetName(), "Headland01");
+    EXPECT_NE(testsupport::HistoryText(BR_DebugHistory())
+                  .find("CreateFirstHeadlandGroup() - ERROR: vrHeadland could not be found to translate headland "
+                        "name, using default"),
+              std::string::npos);
 }
 
 TEST_F(BRTaskTest, AnUnchangedStateIsNotReportedTwice)
