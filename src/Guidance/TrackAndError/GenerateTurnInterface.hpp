@@ -30,16 +30,16 @@ public:
     // 1 on success; 0, and the object cleared as by Reset, unless the radius
     // and spacing are positive and the maximum point spacing is more than
     // twice the minimum.
-    int Initialize(double turnRadius, double turnSpacing, double minPointSpacing, double maxPointSpacing);
+    virtual int Initialize(double turnRadius, double turnSpacing, double minPointSpacing, double maxPointSpacing);
     // 1 when a turn was composed. The end heading is the opposite of the
     // start heading; the entry and exit lengths add straight legs along the
     // start heading before and after the turn. A heading outside [0, 2pi]
     // (2pi in single precision) answers 0 and changes nothing.
-    int GeneratePoints(double startX, double startY, double endX, double endY, double heading, double entryLength,
-                       double exitLength);
+    virtual int GeneratePoints(double startX, double startY, double endX, double endY, double heading,
+                               double entryLength, double exitLength);
     // The number of points written, at most maxCount (the first ones); 0 and
     // nothing written unless a turn was generated since the last Initialize.
-    int GetPoints(double* xs, double* ys, std::uint8_t maxCount) const;
+    virtual int GetPoints(double* xs, double* ys, std::uint8_t maxCount) const;
     void Reset();
 
     State GetState() const { return m_state; }
