@@ -26,6 +26,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
+#include "TrackAndError/BoundaryTurnTrackTask.hpp"
 #include "TrackAndError/CircleTrackTask.hpp"
 #include "TrackAndError/GuidanceTrackDataWriter.hpp"
 #include "TrackAndError/PathBase.hpp"
@@ -162,6 +163,8 @@ TrackAndErrorTask::TrackAndErrorTask()
             m_ownModes[mode] = std::make_unique<CurvedTrackTask>();
         else if (mode == 5)
             m_ownModes[mode] = std::make_unique<CircleTrackTask>();
+        else if (mode == 6)
+            m_ownModes[mode] = std::make_unique<BoundaryTurnTrackTask>();
         else
             m_ownModes[mode] = std::make_unique<TrackingModeTask>();
         m_trackingModes[mode] = m_ownModes[mode].get();
@@ -216,7 +219,9 @@ std::uint32_t TrackAndErrorTask::InitializeTask()
     m_regionFinder.Initialize();
     m_headlandMonitor.Initialize(&m_pathManager, &m_regionFinder, &m_extentPathCreator);
     m_passableMonitor.Initialize(&m_pathManager, &m_regionFinder, &m_extentPathCreator);
-    m_boundaryTurnCreator.Initialize(&m_pathManager, &m_extentPathCreator, &m_headlandMonitor, m_trackingModes[6]);
+    m_boundaryTurnCreator.Initialize(&m_pathManager, &m_extentPathCreator, &m_headlandMonitor, GetBoundaryTurnMode(),
+                                     &m_implementGuidance, &m_pathMapHelper);
+    m_pathMapHelper.SetTask(this);
     m_trackData.RegisterWith(*this);
     m_trackZero.RegisterWith(*this);
     m_predictedSegments.RegisterWith(*this);
@@ -312,6 +317,8 @@ void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
             m_currentMode->Exit();
             m_implementGuidance.Exit();
         }
+        if (old == 6)
+            m_pathMapHelper.ClearBoundaryPath();
         m_modeJustChanged = old != 6 && mode != 6 ? 1 : 0;
         m_trackingModeNumber = mode;
         m_implementGuidance.SetTrackingMode(mode);
@@ -326,7 +333,11 @@ void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
                 ABLineMaster empty;
                 m_currentMode->SetABLine(&empty);
             }
-            m_boundaryTurnCreator.SetCurrentMode(m_currentMode);
+            m_boundaryTurnCreator.SetTrackingMode(m_currentMode);
+            BoundaryTurnTrackTask* turnMode = GetBoundaryTurnMode();
+            const PathBase* next = m_pathManager.GetValidPath(1, 1);
+            if (mode == 6 && turnMode != nullptr && next != nullptr)
+                turnMode->SetTrackNumber(next->GetTrackNumber());
         }
         UpdateLeadCompensation();
     }
@@ -335,6 +346,11 @@ void TrackAndErrorTask::SetTrackingMode(std::uint32_t mode)
         DebugHistoryLog(DebugHistorySevereLog(), "TrackAndError: CurrentMode is NULL");
         AssertionFailed("NULL != CurrentMode", kSource, __LINE__);
     }
+}
+
+BoundaryTurnTrackTask* TrackAndErrorTask::GetBoundaryTurnMode() const
+{
+    return dynamic_cast<BoundaryTurnTrackTask*>(m_trackingModes[6]);
 }
 
 void TrackAndErrorTask::SyncPaths()
@@ -429,7 +445,8 @@ void TrackAndErrorTask::HandleMissionAutomationState(std::uint32_t state, std::u
 
 void TrackAndErrorTask::ResetMissionAutomation()
 {
-    SetTrackingMode(std::uint32_t(SelectTrackingMode(m_pathManager, std::int32_t(m_trackingModeNumber), true)));
+    // As after a failed navigation: a turn hands over to the pass after it.
+    SetTrackingMode(std::uint32_t(SelectTrackingMode(m_pathManager, std::int32_t(m_trackingModeNumber), false)));
     m_pathManager.Reset();
     SyncPaths();
 }
@@ -613,6 +630,7 @@ void TrackAndErrorTask::HandleFieldTagId(const std::uint8_t* m)
     m_fieldTagId = BDC_ERID(m + 20);
     if (m_currentMode != nullptr && (m_trackingModeNumber == 3 || m_trackingModeNumber == 4))
         m_currentMode->SetFieldTagId(m_fieldTagId);
+    m_pathMapHelper.SetFieldId(m_fieldTagId);
 }
 
 void TrackAndErrorTask::HandleRollAngleCosine(const std::uint8_t* m)
@@ -716,8 +734,9 @@ void TrackAndErrorTask::HandleTurnConfirmation(const std::uint8_t* m)
                         "Got turn confirmation but failed to generate turn since boundary collection was invalid");
         return;
     }
-    m_boundaryTurnCreator.CreateTurn(std::int32_t(At<std::uint32_t>(m, 20)), std::int32_t(At<std::uint32_t>(m, 24)),
-                                   At<double>(m, 32), At<double>(m, 40));
+    m_boundaryTurnCreator.CreateBoundaryTurn(std::int32_t(At<std::uint32_t>(m, 20)),
+                                             std::int32_t(At<std::uint32_t>(m, 24)), At<double>(m, 32),
+                                             At<double>(m, 40));
 }
 
 void TrackAndErrorTask::HandleMissionAutomationStateMessage(const std::uint8_t* m)
@@ -725,13 +744,18 @@ void TrackAndErrorTask::HandleMissionAutomationStateMessage(const std::uint8_t* 
     HandleMissionAutomationState(At<std::uint32_t>(m, 20), At<std::uint8_t>(m, 24));
 }
 
-// The boundary-turn mode takes the machine's turn radius once it exists.
-void TrackAndErrorTask::HandleMachineUpdate(const std::uint8_t*) {}
+void TrackAndErrorTask::HandleMachineUpdate(const std::uint8_t* m)
+{
+    if (BoundaryTurnTrackTask* turnMode = GetBoundaryTurnMode())
+        turnMode->SetMachineTurnRadius(At<double>(m, 24));
+}
 
 void TrackAndErrorTask::HandleImplementUpdate(const std::uint8_t* m)
 {
     m_headlandMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 40) != 0);
     m_passableMonitor.SetMinimizeSkips(At<std::uint8_t>(m, 41) != 0);
+    if (BoundaryTurnTrackTask* turnMode = GetBoundaryTurnMode())
+        turnMode->SetImplementTurnRadius(At<double>(m, 32));
 }
 
 void TrackAndErrorTask::HandleMachineOffset(const std::uint8_t* m)
@@ -946,7 +970,8 @@ std::uint8_t TrackAndErrorTask::NavigateAndSelectMode(const GPSPosition& positio
             UpdateTransitionMonitors(status);
             m_pathManager.ClearPending();
         }
-        SetTrackingMode(std::uint32_t(SelectTrackingMode(m_pathManager, std::int32_t(m_trackingModeNumber), status == 0)));
+        // A turn is kept while it navigates; once off it, the next pass takes over.
+        SetTrackingMode(std::uint32_t(SelectTrackingMode(m_pathManager, std::int32_t(m_trackingModeNumber), status != 0)));
     } while (m_trackingModeNumber != before);
     return status;
 }
@@ -956,6 +981,7 @@ void TrackAndErrorTask::UpdateTransitionMonitors(std::uint8_t status)
     if (status != 1)
         return;
     m_extentPathCreator.Update();
+    m_pathMapHelper.OnPathsChanged(m_pathManager);
     m_collisionDetection.CheckPathChange();
     m_headlandMonitor.CheckPathChanges();
     m_passableMonitor.CheckPathChanges();

@@ -10,8 +10,8 @@
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 #include "TrackAndError/ExtentPathCreator.hpp"
 #include "TrackAndError/CollisionDetection.hpp"
+#include "TrackAndError/BoundaryTurnCreator.hpp"
 #include "TrackAndError/CurvedTrackTask.hpp"
-#include "TrackAndError/FieldRegions.hpp"
 #include "TrackAndError/RegionTransitionFinder.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
 #include "TrackAndError/GuidanceMappingTrackZero.hpp"
@@ -19,6 +19,7 @@
 #include "TrackAndError/ImplementGuidanceTask.hpp"
 #include "TrackAndError/IPCDataObjectContainer.hpp"
 #include "TrackAndError/PathManager.hpp"
+#include "TrackAndError/PathMapHelper.hpp"
 #include "TrackAndError/TrackAndErrorData.hpp"
 #include "TrackAndError/TrackingModeTask.hpp"
 #include "TrackAndError/TransitionMonitor.hpp"
@@ -38,7 +39,8 @@ std::uint32_t SpawnTrackAndErrorTask();
 class TrackAndErrorTask : public IPCAppsDataStatusTaskBase,
                           public TrackingModeParent,
                           public ImplementGuidanceParent,
-                          public CurvedTrackParent {
+                          public CurvedTrackParent,
+                          public PathMapHost {
 public:
     static constexpr std::uint32_t MODE_COUNT = 7;
     // Clients by index: the guidance tasks the data go to.
@@ -76,6 +78,7 @@ public:
     const GPSOffsetPosition& GetOffsetPosition() const { return m_offsetPosition; }
     bool IsImplementReceiverAvailable() const override { return m_implementReceiverAvailable != 0; }
     ImplementGuidanceTask& GetImplementGuidance() { return m_implementGuidance; }
+    PathMapHelper& GetPathMapHelper() { return m_pathMapHelper; }
 
     // Between the curved mode and implement guidance: the curved mode's local
     // frame and its predicted segments.
@@ -178,6 +181,7 @@ private:
     void UpdateCorrectionLevel(const std::uint8_t* message);
     void SendTrackData();
     bool IsSteerReady(bool reversing);
+    BoundaryTurnTrackTask* GetBoundaryTurnMode() const;
 
     // Mode objects: mode 0 and the stand-ins of the modes not built yet.
     std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> m_ownModes;
@@ -197,6 +201,7 @@ private:
     ExtentPathCreator m_extentPathCreator{&m_pathManager};
     TransitionMonitor m_headlandMonitor;
     TransitionMonitor m_passableMonitor;
+    PathMapHelper m_pathMapHelper;
     BoundaryTurnCreator m_boundaryTurnCreator;
     RegionTransitionFinder m_regionFinder;
     CollisionDetection m_collisionDetection;

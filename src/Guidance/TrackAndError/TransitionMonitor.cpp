@@ -251,3 +251,15 @@ TransitionPosition TransitionMonitor::GetTransitionPosition()
     out.index = m_current.boundaryEdgeIndex;
     return out;
 }
+
+BoundaryIntersection TransitionMonitor::GetBoundaryCrossing()
+{
+    BoundaryIntersection out;
+    if (m_current.valid == 0)
+        return out;
+    out.position = GetTransitionPosition().position;
+    out.boundary = m_current.boundary;
+    out.edgeIndex = m_current.boundaryEdgeIndex;
+    out.minimizeSkips = m_minimizeSkips;
+    return out;
+}

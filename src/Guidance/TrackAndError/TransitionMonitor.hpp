@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TrackAndError/BoundaryIntersection.hpp"
 #include "TrackAndError/GuidanceTrackData.hpp"
 #include "TrackAndError/IntersectClass.hpp"
 
@@ -44,6 +45,9 @@ public:
     void ComputeOffsets(const PathIntersectionList* others);
     TransitionReport GetTransitions();
     TransitionPosition GetTransitionPosition();
+    // Where the pass meets the boundary of the current transition, as a turn
+    // built there remembers it; a fresh record when there is none.
+    BoundaryIntersection GetBoundaryCrossing();
     // The angle to the right of the path at which the boundary crosses it,
     // in (0, 180]; both headings are folded into [0, 180) in place.
     double GetIntersectionAngle(double& pathHeading, double& boundaryHeading);

@@ -302,8 +302,10 @@ TEST_F(StraightModeTaskTest, ModeMessagesFollowTheFixMessages)
     SendFix(f);
     const auto business = Take(0, 2);
     EXPECT_EQ(business, (std::vector<std::uint32_t>{MT_GUIDANCE_TRACK_DATA, MT_AB_LINE_SAVE_STATUS}));
-    const auto mapping = Take(1, 2);
-    EXPECT_EQ(mapping, (std::vector<std::uint32_t>{MT_GUIDANCE_TRACK_DATA, MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0}));
+    // The pass laid on the first fix takes any headland turn off the map.
+    const auto mapping = Take(1, 3);
+    EXPECT_EQ(mapping, (std::vector<std::uint32_t>{MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS, MT_GUIDANCE_TRACK_DATA,
+                                                   MT_GUIDANCE_MAPPING_AB_LINE_TRACK_0}));
     // The next fix is on the shifted line.
     const Bytes m = Cycle(f);
     GuidanceTrackDataReader reader(m.data());
