@@ -1,6 +1,9 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include "TestSupport/TestField.hpp"
+#include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
+#include "TrackAndError/PathBoundaryTurn.hpp"
+#include "TrackAndError/PathStraight.hpp"
 #include "TrackAndErrorTaskFixture.hpp"
 
 namespace {
@@ -392,6 +395,161 @@ TEST_F(StraightModeTaskTest, BoundariesGiveTransitionsAndCollisions)
     EXPECT_LT(last.collision.collisionDistance, 45000.0);
     EXPECT_EQ(last.headland.futureValid, 1);
     EXPECT_EQ(last.headland.futureTransition, 0x004u);
+}
+
+// The square field as in the test above, the turn radii as the automation
+// sends them, and a headland turn confirmed (one track over, direction 2)
+// while the machine drives north toward the headland. The map is shown the
+// turn; driving along what it was shown, the mode goes from the pass into
+// the turn where the turn starts and back onto the next pass where it ends.
+TEST_F(StraightModeTaskTest, AConfirmedTurnIsShownAndDrivenOntoTheNextPass)
+{
+    using namespace fieldtest;
+    TestField field;
+    BR_BoundaryCollection collection;
+    SquareField().AddTo(field, collection);
+    BoundaryCollectionHandle holder{&collection};
+    Send(Command(MT_BOUNDARY_DATA_CHANGED, 24, &holder));
+    const MachineDimensions machine = SquareField::Machine();
+    Send(Command(MT_MA_MACHINE_OFFSET, 24, machine, 24 + sizeof machine));
+    const ImplementDimensions implement = SquareField::Implement();
+    Send(Command(MT_MA_IMPLEMENT_OFFSET, 24, implement, 24 + sizeof implement));
+    Send(Command(MT_MA_STATE_CHANGE, 20, std::uint32_t{4}));
+    Send(Command(MT_MA_MACHINE_UPDATE, 24, 5000.0));
+    Bytes implementUpdate = Command(MT_MA_IMPLEMENT_UPDATE, 32, 6000.0);
+    implementUpdate[40] = 1;
+    implementUpdate[41] = 1;
+    Send(implementUpdate);
+    ABLineMaster master;
+    ASSERT_NO_FATAL_FAILURE(SendStraightLine(master));
+    Take(0, 1);
+    Take(1, 1);
+
+    struct Seen {
+        std::int32_t mode, track;
+        std::uint8_t changed, turnMode;
+    };
+    std::vector<Seen> seen;
+    auto drive = [&](const GPSPosition& p, float course) {
+        Fix f;
+        p.GetLatitude(f.latitude);
+        p.GetLongitude(f.longitude);
+        f.course = course;
+        const Bytes m = Cycle(f);
+        ASSERT_FALSE(m.empty());
+        GuidanceTrackDataReader r(m.data());
+        seen.push_back({r.GetTrackingMode(), r.GetTrackNumber(), r.GetTrackChanged(), r.GetBoundaryTurnMode()});
+    };
+    for (double north = 95.0; north <= 110.0; north += 1.0)
+        ASSERT_NO_FATAL_FAILURE(drive(At({0.2, north}), 0.0f));
+    ASSERT_EQ(seen.back().mode, 2);
+
+    Bytes confirm = Command(MT_MA_TURN_CONFIRMATION, 20, std::uint32_t{1});
+    const std::uint32_t direction = 2;
+    std::memcpy(confirm.data() + 24, &direction, sizeof direction);
+    Send(confirm);
+    const Bytes shown = Receive(1);
+    ASSERT_EQ(TypeOf(shown), MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS);
+    GPSPosition origin(GPSPosition::UNITS_MILLIMETRES);
+    std::vector<CurvedTrackLineSegment> route;
+    {
+        GuidanceCurvedPredictedSegmentsReader map(shown.data());
+        origin = map.GetCurvedOrigin();
+        for (std::uint32_t i = 0; i < map.GetNumPredictedSegments(); ++i) {
+            CurvedTrackLineSegment s;
+            s.SetStart(map.GetPredictedStartEast(i), map.GetPredictedStartNorth(i));
+            s.SetEnd(map.GetPredictedEndEast(i), map.GetPredictedEndNorth(i));
+            route.push_back(s);
+        }
+    }
+    ASSERT_GE(route.size(), 3u) << testsupport::HistoryText(BoundaryTurnCreatorLog());
+    ASSERT_TRUE(origin.IsLatLonSet());
+    auto local = [&](double north, double east) {
+        GPSPosition p(GPSPosition::UNITS_MILLIMETRES);
+        EXPECT_TRUE(origin.OffsetBy(p, north, east));
+        return p;
+    };
+
+    // Both turn paths are chains without gaps; the machine's runs from the
+    // end of its pass to the start of the next one.
+    ASSERT_NO_FATAL_FAILURE(drive(At({0.2, 110.5}), 0.0f));
+    {
+        PathManager& paths = task->GetPathManager();
+        for (int list : {0, 1}) {
+            SCOPED_TRACE(list);
+            auto* turn = dynamic_cast<PathBoundaryTurn*>(paths.GetPath(list, 1));
+            ASSERT_NE(turn, nullptr);
+            CurveTrackSegmentContainer chain;
+            ASSERT_TRUE(turn->CopyAheadSegments(chain));
+            ASSERT_GE(chain.Size(), 3u);
+            for (std::size_t i = 1; i < chain.Size(); ++i) {
+                EXPECT_NEAR(chain.At(i).GetStartNorth(), chain.At(i - 1).GetEndNorth(), 1e-6) << i;
+                EXPECT_NEAR(chain.At(i).GetStartEast(), chain.At(i - 1).GetEndEast(), 1e-6) << i;
+            }
+            if (list == 1) {
+                const auto* pass = dynamic_cast<PathStraight*>(paths.GetPath(1, 0));
+                const auto* next = dynamic_cast<PathStraight*>(paths.GetPath(1, 2));
+                ASSERT_NE(pass, nullptr);
+                ASSERT_NE(next, nullptr);
+                double north = 0.0, east = 0.0;
+                ASSERT_TRUE(turn->GetOffsetFromReference(pass->GetEndPosition(), north, east));
+                EXPECT_NEAR(chain.Front().GetStartNorth(), north, 1.0);
+                EXPECT_NEAR(chain.Front().GetStartEast(), east, 1.0);
+                ASSERT_TRUE(turn->GetOffsetFromReference(next->GetStartPosition(), north, east));
+                EXPECT_NEAR(chain.Back().GetEndNorth(), north, 1.0);
+                EXPECT_NEAR(chain.Back().GetEndEast(), east, 1.0);
+            }
+        }
+    }
+
+    // Up the pass to the turn, along it every half metre, and 10 m on.
+    const std::size_t beforeTurn = seen.size();
+    const CurvedTrackLineSegment& first = route.front();
+    GPSPosition turnStart = local(first.GetStartNorth(), first.GetStartEast());
+    double startNorth = 0.0, startEast = 0.0;
+    ASSERT_TRUE(At({0, 0}).GetNorthEastOffsetTo(turnStart, startNorth, startEast));
+    for (double north = 111.0; north * 1000.0 < startNorth - 250.0; north += 0.5)
+        ASSERT_NO_FATAL_FAILURE(drive(At({0.2, north}), 0.0f));
+    const std::size_t passEnd = seen.size();
+    for (const CurvedTrackLineSegment& s : route) {
+        const int steps = std::max(1, int(s.GetLength() / 500.0));
+        for (int i = 0; i < steps; ++i) {
+            const double t = (double(i) + 0.5) / steps;
+            ASSERT_NO_FATAL_FAILURE(drive(local(s.GetStartNorth() + t * (s.GetEndNorth() - s.GetStartNorth()),
+                                                s.GetStartEast() + t * (s.GetEndEast() - s.GetStartEast())),
+                                          s.GetHeading()));
+        }
+    }
+    const CurvedTrackLineSegment& last = route.back();
+    const double h = double(last.GetHeading()) / GPSPosition::DEGREES_PER_RADIAN;
+    for (double d = 500.0; d <= 10000.0; d += 500.0)
+        ASSERT_NO_FATAL_FAILURE(drive(local(last.GetEndNorth() + d * std::cos(h), last.GetEndEast() + d * std::sin(h)),
+                                      last.GetHeading()));
+
+    std::string modes;
+    for (const Seen& x : seen)
+        modes += std::to_string(x.mode);
+    const auto intoTurn = modes.find("26");
+    const auto outOfTurn = modes.find("62");
+    ASSERT_NE(intoTurn, std::string::npos) << modes;
+    ASSERT_NE(outOfTurn, std::string::npos) << modes;
+    EXPECT_EQ(modes.find_first_not_of('2'), intoTurn + 1) << modes;
+    EXPECT_EQ(modes.find_first_not_of('6', intoTurn + 1), outOfTurn + 1) << modes;
+    EXPECT_EQ(modes.find_first_not_of('2', outOfTurn + 1), std::string::npos) << modes;
+    EXPECT_GE(intoTurn + 1, passEnd) << "not before the turn starts: " << modes;
+    EXPECT_LE(intoTurn + 1, passEnd + 1) << "at the turn's first fix: " << modes;
+    EXPECT_GT(outOfTurn, passEnd + 3) << modes;
+
+    const Seen& onPass = seen[intoTurn];
+    const Seen& onNext = seen.back();
+    EXPECT_EQ(std::abs(onNext.track - onPass.track), 1) << "one track over";
+    for (std::size_t i = beforeTurn; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].turnMode, seen[i].mode == 6 ? 1 : 0);
+        if (seen[i].mode == 6) {
+            EXPECT_EQ(seen[i].changed, 0);
+        }
+    }
 }
 
 } // namespace
