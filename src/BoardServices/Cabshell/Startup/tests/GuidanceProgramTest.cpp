@@ -68,6 +68,8 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/TestField.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "TrackAndError/BoundaryTurnCreator.hpp"
+#include "TrackAndError/BoundaryTurnTrackTask.hpp"
 #include "TrackAndError/TrackAndErrorLogs.hpp"
 #include "TrackingTones/TrackingTones.hpp"
 #include "TurnPredictor/TPContextData.hpp"
@@ -708,6 +710,137 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     const auto future = headland.rfind("Future Transition: ");
     ASSERT_NE(future, std::string::npos) << headland;
     EXPECT_EQ(headland.substr(future, 25), "Future Transition: 0x0004");
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The square field again, with the turn radii the automation sends, and a
+// headland turn (one track over, direction 2) confirmed while the receiver
+// drives north toward the headland: the turn is built, and where it starts
+// guidance leaves the pass for the boundary-turn mode.
+TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
+{
+    using namespace fieldtest;
+    TestField field;
+    BR_BoundaryCollection collection;
+    BoundaryCollectionHandle holder{&collection};
+    ABLineMaster master;
+    {
+        ABLineMasterWriter w(&master);
+        w.SetMethod(ABLINE_METHOD_HEADING);
+        w.SetAPoint(At({0, 0}));
+        w.SetHeading(0.0f);
+        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+    }
+
+    testsupport::TempDir root("guidanceturn");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+
+    SquareField().AddTo(field, collection);
+    BoundaryCollectionHandle* boundaries = &holder;
+    PostToTrackAndError(MT_BOUNDARY_DATA_CHANGED, 24, &boundaries, sizeof boundaries, 32);
+    const MachineDimensions machine = SquareField::Machine();
+    PostToTrackAndError(MT_MA_MACHINE_OFFSET, 24, &machine, sizeof machine, 24 + sizeof machine);
+    const ImplementDimensions implement = SquareField::Implement();
+    PostToTrackAndError(MT_MA_IMPLEMENT_OFFSET, 24, &implement, sizeof implement, 24 + sizeof implement);
+    const std::uint32_t automationActive = 4;
+    PostToTrackAndError(MT_MA_STATE_CHANGE, 20, &automationActive, sizeof automationActive, 24);
+    const double machineRadius = 5000.0;
+    PostToTrackAndError(MT_MA_MACHINE_UPDATE, 24, &machineRadius, sizeof machineRadius, 32);
+    // The implement's radius, then both minimise settings (skips).
+    std::uint8_t implementUpdate[10] = {};
+    const double implementRadius = 6000.0;
+    std::memcpy(implementUpdate, &implementRadius, sizeof implementRadius);
+    implementUpdate[8] = 1;
+    implementUpdate[9] = 1;
+    PostToTrackAndError(MT_MA_IMPLEMENT_UPDATE, 32, implementUpdate, sizeof implementUpdate, 48);
+    const std::uint32_t straightMode = 2;
+    const double spacing = 3000.0;
+    ABLineMaster* line = &master;
+    PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &straightMode, sizeof straightMode, 24);
+    PostToTrackAndError(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+    PostToTrackAndError(MT_AB_LINE_DATA, offsetof(GuidanceMasterMessage, DataObject), &line, sizeof line,
+                        sizeof(GuidanceMasterMessage));
+
+    unsigned tenth = 0;
+    auto navigated = [](const GPSPosition& fix) {
+        const std::vector<NavigatedFix> fixes = NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
+        double latitude = 0.0, longitude = 0.0;
+        fix.GetLatitude(latitude);
+        fix.GetLongitude(longitude);
+        return !fixes.empty() && std::fabs(fixes.back().latitude - latitude) < 2e-7 &&
+               std::fabs(fixes.back().longitude - longitude) < 2e-7;
+    };
+    double north = 95.0;
+    bool moving = false;
+    for (int fix = 0; fix < 200 && !moving; ++fix) {
+        receiver.Send(Fix(At({0.2, north}), tenth));
+        tenth += 2;
+        moving = program.DriveUntil([&] { return navigated(At({0.2, north})); }, 200);
+    }
+    ASSERT_TRUE(moving) << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+    // On toward the headland, each fix sent once the one before was navigated
+    // (read once track and error has nothing left to do, so that no line is
+    // logged while its history is read): the crossing ahead is known by then.
+    auto driveTo = [&](double to, const std::function<bool()>& until) {
+        for (north += 0.8333; north < to && !until(); north += 0.8333) {
+            receiver.Send(Fix(At({0.2, north}), tenth));
+            tenth += 2;
+            ASSERT_TRUE(DriveUntilLogged(program, {"GdTrackErrorQ"}, [&] { return navigated(At({0.2, north})); },
+                                         20000))
+                << north;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(driveTo(105.0, [] { return false; }));
+
+    const std::uint8_t confirmation[28] = {1, 0, 0, 0, 2, 0, 0, 0};  // 1 track, direction 2, offsets 0
+    PostToTrackAndError(MT_MA_TURN_CONFIRMATION, 20, confirmation, sizeof confirmation, 48);
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"GdTrackErrorQ"},
+        [] { return testsupport::HistoryText(BoundaryTurnCreatorLog()).find("TurnEnd (machine)") != std::string::npos; },
+        20000))
+        << testsupport::HistoryText(BoundaryTurnCreatorLog());
+
+    auto inTurn = [] {
+        return testsupport::HistoryText(TrackAndErrorLog()).find("T&E: SetTrackingMode() old/new, 2, 6") !=
+               std::string::npos;
+    };
+    ASSERT_NO_FATAL_FAILURE(driveTo(135.0, inTurn));
+    ASSERT_TRUE(inTurn()) << testsupport::HistoryText(TrackAndErrorLog());
+    // Entered with the first fix at or past where the machine's turn starts
+    // (its last placing; the history keeps seven decimals of a degree).
+    const std::string built = testsupport::HistoryText(BoundaryTurnCreatorLog());
+    const std::string startKey = "TurnStart (machine) Lat/Lon/heading, ";
+    const auto start = built.rfind(startKey);
+    ASSERT_NE(start, std::string::npos) << built;
+    const double startLatitude = std::strtod(built.c_str() + start + startKey.size(), nullptr);
+    const double entered = Latitude({0.2, north - 0.8333});
+    EXPECT_GE(entered, startLatitude - 1e-7);
+    EXPECT_LT(entered, startLatitude + 0.8333 / kMetresPerDegreeLatitude + 1e-7);
+
+    const std::string dump = DumpText();
+    auto history = [&](const std::string& name) {
+        const auto at = dump.find(": " + name + " ***");
+        if (at == std::string::npos)
+            return std::string();
+        const auto end = dump.find("\nHistory ", at);
+        return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const std::string creator = history("BR Turn Creator");
+    EXPECT_NE(creator.find("Settings (tracks, direction): 1,2"), std::string::npos) << creator;
+    EXPECT_EQ(creator.find("**Failed"), std::string::npos) << creator;
+    const std::string turn = history("T&E BoundaryTurn");
+    const auto created = turn.find("Turn path created : ");
+    ASSERT_NE(created, std::string::npos) << turn;
+    EXPECT_GT(std::atoi(turn.c_str() + created + 20), 2);
+    EXPECT_NE(turn.find("BTLOG 1 - "), std::string::npos) << "the mode navigated the turn: " << turn;
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
