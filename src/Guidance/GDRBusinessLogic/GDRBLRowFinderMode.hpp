@@ -1,17 +1,33 @@
 #pragma once
 
-#include "GDRBusinessLogic/GDRBLModeShell.hpp"
+#include <cstdint>
+
 #include "GuidanceData/ABLineMaster.hpp"
 
-// Row finder guidance on the business logic's side: its AB line master.
-class GDRBLRowFinderMode : public GDRBLModeShell {
+class DebugHistory;
+class GDRBusinessLogicTask;
+class IPCMessage;
+
+// Row finder guidance on the business logic's side: the operator's request
+// sets the A point of a line where the machine is, and the line track and
+// error reports saved is kept here for the task's track changes.
+class GDRBLRowFinderMode {
 public:
-    explicit GDRBLRowFinderMode(GDRBusinessLogicTask* task)
-        : GDRBLModeShell(task, "Business logic Debug Log", "Business logic Periodic data Log")
-    {
-    }
-    ABLineMaster& GetMaster() { return m_master; }
+    explicit GDRBLRowFinderMode(GDRBusinessLogicTask* task);
+    virtual ~GDRBLRowFinderMode() = default;
+    GDRBLRowFinderMode(const GDRBLRowFinderMode&) = delete;
+    GDRBLRowFinderMode& operator=(const GDRBLRowFinderMode&) = delete;
+
+    void HandleUIEvent(const IPCMessage& message);
+    void ProcessMessage(const IPCMessage& message);
+    ABLineMaster& GetABLineMaster() { return m_abLineMaster; }
+
+    static DebugHistory& DebugLog();
 
 private:
-    ABLineMaster m_master;
+    void StartRowFinder();
+    void KeepSavedLine(const IPCMessage& message);
+
+    GDRBusinessLogicTask* m_task;
+    ABLineMaster m_abLineMaster;
 };

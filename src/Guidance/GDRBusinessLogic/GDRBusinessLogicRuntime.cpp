@@ -452,13 +452,14 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
             bool complete = false;
             float lineHeading = 0.0f;
             if (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_ROW_FINDER) {
-                ABLineMasterReader line(m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK ? &m_straightMode.GetMaster()
-                                                                                       : &m_rowFinderMode.GetMaster());
+                ABLineMasterReader line(m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK
+                                            ? &m_straightMode.GetMaster()
+                                            : &m_rowFinderMode.GetABLineMaster());
                 complete = !line.IsChanged();
                 lineHeading = line.GetHeading();
             } else if (m_trackingMode == TRACKING_MODE_AB_CURVES) {
-                complete = m_abCurvesMode.IsCurveComplete();
-                lineHeading = m_abCurvesMode.GetReferenceHeading();
+                complete = m_abCurvesMode.GetCurveSummary().valid;
+                lineHeading = m_abCurvesMode.GetCurveSummary().heading;
             }
             m_trackDirection = TrackDirection(complete, lineHeading, m_trackNumber);
             // The absolute track number, computed without overflow for the most negative one.
@@ -634,7 +635,7 @@ void GDRBusinessLogicTask::SetTrackingMode(std::uint32_t mode)
         m_trackingMode = mode;
         SendTrackingModeMessage(mode);
         if (m_memoryPercent >= 1 && m_memoryPercent <= 5)
-            SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, 1);
+            m_adaptiveCurvesMode.ShowCurvedTrackStorageLowWarning(true);
         if (m_allModes.GetShiftState() == SHIFT_LARGE)
             m_allModes.SetShiftState(SHIFT_SMALL);
         if (mode == TRACKING_MODE_AB_CURVES)
@@ -680,7 +681,7 @@ void GDRBusinessLogicTask::SendTrackSpacing(double value)
     SendFloat64Message(MT_TRACK_SPACING, value, CLIENT_MAP_SUPPORT);
     SendFloat64Message(MT_TRACK_SPACING, value, CLIENT_TRACK_ERROR);
     SendFloat64Message(MT_TRACK_SPACING, value, CLIENT_TURN_PREDICT);
-    m_abCurvesMode.UpdateTrackSpacing(value);
+    m_abCurvesMode.SetImplementTrackSpacing(value);
 }
 
 void GDRBusinessLogicTask::HandleCurrentSetupData(const IPCMessage& m)
@@ -764,14 +765,14 @@ void GDRBusinessLogicTask::UpdateMemoryFaults(std::uint32_t oldPercent, std::uin
     auto low = [](std::uint32_t p) { return p >= 1 && p <= 5; };
     if (m_trackingMode == TRACKING_MODE_CURVED_TRACK || m_trackingMode == TRACKING_MODE_AB_CURVES) {
         if (low(oldPercent) && !low(newPercent))
-            SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, 0);
+            m_adaptiveCurvesMode.ShowCurvedTrackStorageLowWarning(false);
         else if (oldPercent == 0 && newPercent != 0)
-            SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 0);
+            m_adaptiveCurvesMode.ShowCurvedTrackStorageStopWarning(false);
         if (!low(oldPercent) && low(newPercent))
-            SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, 1);
+            m_adaptiveCurvesMode.ShowCurvedTrackStorageLowWarning(true);
         if (oldPercent != 0 && newPercent == 0 && m_adaptiveCurvesMode.GetRecordingState() != 0) {
-            SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 1);
-            m_adaptiveCurvesMode.StopRecording();
+            m_adaptiveCurvesMode.ShowCurvedTrackStorageStopWarning(true);
+            m_adaptiveCurvesMode.StopRecordingMemoryFull();
         }
     }
     if (newPercent == 0 && m_appsDataReady != 0) {
@@ -779,8 +780,8 @@ void GDRBusinessLogicTask::UpdateMemoryFaults(std::uint32_t oldPercent, std::uin
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_STRAIGHT_COMP, FAULT_MSG_AB_MEM_NONE, 1);
         if (m_circleMode.IsCircleModified())
             SendUI_FaultMessage(MT_GDR_UI_UPDATE_CIRCLE_COMP, FAULT_MSG_CIRCLE_MEM_NONE, 1);
-        if (m_abCurvesMode.IsRecordingCurve())
-            SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, 1);
+        if (m_abCurvesMode.IsRecording())
+            m_adaptiveCurvesMode.ShowCurvedTrackStorageStopWarning(true);
     }
     if (oldPercent == 0 && newPercent != 0) {
         SendUI_FaultMessage(MT_GDR_UI_UPDATE_STRAIGHT_COMP, FAULT_MSG_AB_MEM_NONE, 0);

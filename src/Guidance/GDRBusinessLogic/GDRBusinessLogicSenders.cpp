@@ -204,9 +204,7 @@ void GDRBusinessLogicTask::SendUI_NameIdMessage(std::uint32_t type, std::uint32_
     DebugHistoryLog(Debug(), "SendUI_NameIdMessage(%s, %s)", m_names.UIEventName(std::int32_t(event)),
                     m_names.GuidanceMessageName(type));
     const GuidanceEventNameIdMessage message = GuidanceMessageSender::MakeEventNameIdMessage(type, event, value, id, name);
-    IClientAssociation* client = GetClient(CLIENT_UI);
-    if (client == nullptr || client->SendMessage(&message, WAIT, 0) != SC_SUCCESS)
-        DebugHistoryLog(Debug(), kFailed);
+    SendPageMessage(&message);
 }
 
 void GDRBusinessLogicTask::SendUI_RecordStateMessage(std::uint32_t type, std::uint32_t event, std::uint32_t status)
@@ -251,26 +249,49 @@ void GDRBusinessLogicTask::SendUI_CircleTrackUpdate(CircleMaster& circle, std::u
 void GDRBusinessLogicTask::SendUI_ABCurveUpdate(const GuidanceCurveSummary& curve, std::uint32_t status,
                                                 std::uint32_t event, double value)
 {
-    const double shift = std::sqrt(curve.eastShift * curve.eastShift + curve.northShift * curve.northShift);
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE_ABCURVE_COMP, 80, event)
                            .Put(24, status)
                            .Put(32, curve.aLatitude)
                            .Put(40, curve.aLongitude)
                            .Put(48, static_cast<std::uint32_t>(curve.numberOfSegments))
-                           .Put(56, shift)
+                           .Put(56, curve.TotalShift())
                            .Put(72, value));
 }
 
 void GDRBusinessLogicTask::SendUI_AdaptiveCurveUpdate(const GuidanceCurveSummary& curve, std::uint32_t status,
                                                       std::uint32_t event, double value)
 {
-    const double shift = std::sqrt(curve.eastShift * curve.eastShift + curve.northShift * curve.northShift);
     Deliver(CLIENT_UI, UIEvent(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, 80, event)
                            .Put(24, status)
                            .Put(32, curve.aLatitude)
                            .Put(40, curve.aLongitude)
-                           .Put(56, shift)
+                           .Put(56, curve.TotalShift())
                            .Put(72, value));
+}
+
+void GDRBusinessLogicTask::SendPageMessage(const void* message)
+{
+    IClientAssociation* client = GetClient(CLIENT_UI);
+    if (client == nullptr || client->SendMessage(message, WAIT, 0) != SC_SUCCESS)
+        DebugHistoryLog(Debug(), kFailed);
+}
+
+void GDRBusinessLogicTask::SendUI_EventValueMessage(std::uint32_t type, std::uint32_t event, std::uint32_t value)
+{
+    auto message = IPCMakeMessage<GuidanceEventValueMessage>(type);
+    message.Event = event;
+    message.Value = value;
+    SendPageMessage(&message);
+}
+
+void GDRBusinessLogicTask::SendUI_EventFloat64Message(std::uint32_t type, std::uint32_t event, std::uint32_t value,
+                                                      double payload)
+{
+    auto message = IPCMakeMessage<GuidanceEventFloat64Message>(type);
+    message.Event = event;
+    message.Value = value;
+    message.Payload = payload;
+    SendPageMessage(&message);
 }
 
 void GDRBusinessLogicTask::SendUI_ImplementGuidanceModeMessage(std::uint32_t mode)

@@ -128,6 +128,9 @@ public:
     GDRBLLightBar& GetLightBar() { return m_lightBar; }
     GDRBLStraightTrackMode& GetStraightMode() { return m_straightMode; }
     GDRBLCircleTrackMode& GetCircleMode() { return m_circleMode; }
+    GDRBLABCurvesMode& GetABCurvesMode() { return m_abCurvesMode; }
+    GDRBLAdaptiveCurvesMode& GetAdaptiveCurvesMode() { return m_adaptiveCurvesMode; }
+    GDRBLRowFinderMode& GetRowFinderMode() { return m_rowFinderMode; }
     GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return m_missionAutomationSettings; }
     GDRBLEquipmentData& GetEquipment() { return m_equipment; }
     const GuidanceDebugNames& Names() const { return m_names; }
@@ -157,6 +160,8 @@ public:
     void StartSeatSwitchTimer();
     void StopSeatSwitchTimer();
     void ClearTrackChange();
+    // Starts or pauses adaptive-curve recording as the recording mode wants.
+    void UpdateCurveRecording();
 
     // The message dispatch (on the task's thread; tests call it directly).
     void ProcessMessage(const IPCMessage& message) override;
@@ -203,6 +208,9 @@ public:
                               double value);
     void SendUI_AdaptiveCurveUpdate(const GuidanceCurveSummary& curve, std::uint32_t status, std::uint32_t event,
                                     double value);
+    // The guidance pages' own event layouts (GuidanceMessageSender), waiting for queue space.
+    void SendUI_EventValueMessage(std::uint32_t type, std::uint32_t event, std::uint32_t value);
+    void SendUI_EventFloat64Message(std::uint32_t type, std::uint32_t event, std::uint32_t value, double payload);
     void SendUI_ImplementGuidanceModeMessage(std::uint32_t mode);
     void SendUI_MAStateChange(std::uint32_t state);
     void SendUI_MAActiveStateProhibited(std::uint32_t reason);
@@ -314,7 +322,6 @@ private:
     void SendHeadingAndLateralStatus(bool always);
     void SendGPSStateMessage(bool state);
     void SendTrackSpacing(double value);
-    void UpdateCurveRecording();
     void UpdateMemoryFaults(std::uint32_t oldPercent, std::uint32_t newPercent);
     void RaiseSetupLockFault();
     bool LoadContext();
@@ -333,6 +340,8 @@ private:
     void SendValueMessage(const char* sender, std::uint32_t type, std::uint32_t index, const GuidanceRecord& record,
                           std::uint32_t loggedValue);
     const char* QueueName(std::uint32_t index) const;
+    // A message in one of the guidance pages' own layouts to "UIKX3Task".
+    void SendPageMessage(const void* message);
 
     // Members in construction order.
     GPSPosition m_position{GPSPosition::UNITS_MILLIMETRES};
@@ -389,7 +398,9 @@ private:
     std::uint8_t m_automationGainInForce = 0;
     std::uint32_t m_gear = 2;
     MovingAverage m_headingErrorHistory{50};
-    GDRBLABCurvesMode m_abCurvesMode{this};
+    // Entries before the empty one keep their index among the task's own associations.
+    static_assert(CLIENT_TRACK_ERROR < CLIENT_NONE);
+    GDRBLABCurvesMode m_abCurvesMode{this, &m_ownClients[CLIENT_TRACK_ERROR]};
     GDRBLAdaptiveCurvesMode m_adaptiveCurvesMode{this};
     GDRBLAllModes m_allModes{this};
     GDRBLHelmsure m_helmsure{this};

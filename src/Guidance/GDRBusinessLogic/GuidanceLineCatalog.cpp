@@ -315,8 +315,8 @@ bool GuidanceLineCatalog::LoadFromCatalog(const BDC_ERID& tag, GuidanceCurveSumm
     summary.bLongitude = ValueOf(item->GetBPointLongitude());
     summary.heading = static_cast<float>(ValueOf(item->GetHeading()));
     summary.numberOfSegments = static_cast<std::int32_t>(item->GetNumberOfSegments());
-    summary.eastShift = InUnit(item->GetEastShiftComponent(), "cm");
-    summary.northShift = InUnit(item->GetNorthShiftComponent(), "cm");
+    summary.eastShift = InUnit(item->GetEastShiftComponent(), "mm");
+    summary.northShift = InUnit(item->GetNorthShiftComponent(), "mm");
     summary.valid = summary.aLatitude != 0.0 || summary.aLongitude != 0.0 || summary.bLatitude != 0.0 ||
                     summary.bLongitude != 0.0;
     if (out != nullptr)

@@ -21,6 +21,7 @@
 #include "IPC/AppsDataAvailability.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "PageEvents.hpp"
 #include "SentImages.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -85,44 +86,23 @@ protected:
 
     GDRBLCircleTrackMode& mode() { return task.GetCircleMode(); }
 
-    // The pages' events in GuidanceMessageSender's layouts.
+    static constexpr std::uint32_t kPage = MT_GDR_UI_UPDATE_CIRCLE_COMP;
     template <typename M>
     void Post(const M& m)
     {
-        mode().HandleUIEvent(IPCMessage(&m, sizeof m));
+        mode().HandleUIEvent(gdrbltest::AsMessage(m));
     }
-    void Event(std::uint32_t event)
-    {
-        auto m = IPCMakeMessage<GuidanceEventValueMessage>(MT_GDR_UI_UPDATE_CIRCLE_COMP);
-        m.Event = event;
-        Post(m);
-    }
-    void EventByte(std::uint32_t event, std::uint8_t value)
-    {
-        auto m = IPCMakeMessage<GuidanceEventUInt8Message>(MT_GDR_UI_UPDATE_CIRCLE_COMP);
-        m.Event = event;
-        m.Payload = value;
-        Post(m);
-    }
+    void Event(std::uint32_t event) { Post(gdrbltest::ValueEvent(kPage, event)); }
+    void EventByte(std::uint32_t event, std::uint8_t value) { Post(gdrbltest::PayloadEvent(kPage, event, value)); }
     void EventDoubles(std::uint32_t event, double first, double second = 0.0)
     {
-        auto m = IPCMakeMessage<GuidanceEventTwoFloat64Message>(MT_GDR_UI_UPDATE_CIRCLE_COMP);
-        m.Event = event;
-        m.First = first;
-        m.Second = second;
-        Post(m);
+        Post(gdrbltest::TwoDoubleEvent(kPage, event, first, second));
     }
     // The method travels in the record, at byte 56 of the message.
-    void EventMethod(std::uint32_t method)
-    {
-        auto m = IPCMakeMessage<GuidanceEventRecordUInt32Message>(MT_GDR_UI_UPDATE_CIRCLE_COMP);
-        m.Event = UI_CIRCLE_METHOD;
-        std::memcpy(m.Record + (56 - 32), &method, 4);
-        Post(m);
-    }
+    void EventMethod(std::uint32_t method) { Post(gdrbltest::RecordWordEvent(kPage, UI_CIRCLE_METHOD, 56, method)); }
     void EventNameId(std::uint32_t event, const BDC_ERID& id, const char* name)
     {
-        Post(GuidanceMessageSender::MakeEventNameIdMessage(MT_GDR_UI_UPDATE_CIRCLE_COMP, event, 0, id, name));
+        Post(gdrbltest::NameIdEvent(kPage, event, id, name));
     }
     void FromTrackError(std::uint32_t type, CircleMaster* master, std::int32_t status = 0)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "BusinessLogicBench.hpp"
+#include "CatalogItems.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GDRBusinessLogic/ABCurveRegenerationDecider.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
@@ -32,6 +33,7 @@ using gdrbltest::BusinessLogicBench;
 using gdrbltest::ContextRoot;
 using Task = GDRBusinessLogicTask;
 using Kind = GuidanceLineKind;
+using gdrbltest::ItemOf;
 
 // The mode class's side, recorded.
 class RecordingOwner : public IGuidanceLineOwner {
@@ -65,22 +67,6 @@ void MakeLine(ABLineMaster& master, std::uint32_t method, double eastShift = 0.0
     writer.Complete();
     writer.SetEastShift(eastShift);
     writer.SetNorthShift(northShift);
-}
-
-template <typename Item>
-Item* ItemOf(SpatialItemsCollection* collection, const BDC_ERID& tag)
-{
-    Item* found = nullptr;
-    collection->Lock();
-    collection->Reset();
-    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
-        BDC_ERID id;
-        item->GetERID(id);
-        if (id == tag)
-            found = dynamic_cast<Item*>(item);
-    }
-    collection->Release();
-    return found;
 }
 
 std::uint32_t MemberOf(const DefinedTypeValue& value)
@@ -392,7 +378,7 @@ TEST_F(GuidanceLineCatalogTest, ACurveSummaryIsValidWhenItHasACoordinate)
     ASSERT_TRUE(curves.LoadFromCatalog(curveOwner.tag, &summary));
     EXPECT_TRUE(summary.valid);
     EXPECT_EQ(summary.numberOfSegments, 12);
-    EXPECT_NEAR(summary.eastShift, 30.0, 1e-9);
+    EXPECT_NEAR(summary.eastShift, 300.0, 1e-9) << "held in millimetres";
     EXPECT_TRUE(curves.PurgeUnusableItems());
     EXPECT_EQ(curves.GetItemCount(), 1u);
 }
