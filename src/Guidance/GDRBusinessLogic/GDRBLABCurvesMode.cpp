@@ -150,13 +150,7 @@ void GDRBLABCurvesMode::Enter()
 {
     if (m_task->GetAppsDataState() == ADAS_NO_DATA_LOADED)
         return;
-    m_curves.ReadFieldItems(m_task->GetFieldId());
-    m_curves.PurgeUnusableItems();
-    const BDC_ERID only = m_curves.GetOnlyTag();
-    if (!only.IsUndefined())
-        m_currentTag = only;
-    else if (LoadCurve(m_currentTag) != kDone)
-        m_currentTag = BDC_ERID();
+    m_curves.ChooseLineInUse(kDone);
     NotifyCurveChanged(UI_CHANGE_TRACK, LoadCurve(m_currentTag));
     m_regenerationDecider.ResetCurveSpacing();
 }

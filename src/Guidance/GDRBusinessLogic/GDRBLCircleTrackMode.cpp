@@ -193,13 +193,7 @@ void GDRBLCircleTrackMode::Enter()
 {
     if (m_task->GetAppsDataState() == ADAS_NO_DATA_LOADED)
         return;
-    m_circles.ReadFieldItems(m_task->GetFieldId());
-    m_circles.PurgeUnusableItems();
-    const BDC_ERID only = m_circles.GetOnlyTag();
-    if (!only.IsUndefined())
-        m_currentTag = only;
-    else if (LoadCircle(m_currentTag) != CIRCLE_SUCCESS)
-        m_currentTag = BDC_ERID();
+    m_circles.ChooseLineInUse(CIRCLE_SUCCESS);
     NotifyCircleChanged(UI_CHANGE_TRACK, LoadCircle(m_currentTag));
 }
 

@@ -304,13 +304,7 @@ void GDRBLStraightTrackMode::Enter()
 {
     if (m_task->GetAppsDataState() == ADAS_NO_DATA_LOADED)
         return;
-    m_lines.ReadFieldItems(m_task->GetFieldId());
-    m_lines.PurgeUnusableItems();
-    const BDC_ERID only = m_lines.GetOnlyTag();
-    if (!only.IsUndefined())
-        m_currentTag = only;
-    else if (LoadLine(m_currentTag) != ABLINE_SAVE_SUCCESS)
-        m_currentTag = BDC_ERID();
+    m_lines.ChooseLineInUse(ABLINE_SAVE_SUCCESS);
     NotifyLineChanged(UI_CHANGE_TRACK, LoadLine(m_currentTag));
 }
 

@@ -259,6 +259,17 @@ BDC_ERID GuidanceLineCatalog::GetOnlyTag() const
     return only != nullptr ? IdOf(only) : BDC_ERID();
 }
 
+void GuidanceLineCatalog::ChooseLineInUse(std::uint32_t loaded)
+{
+    ReadFieldItems(m_task->GetFieldId());
+    PurgeUnusableItems();
+    const BDC_ERID only = GetOnlyTag();
+    if (!only.IsUndefined())
+        m_owner.CurrentTag() = only;
+    else if (m_owner.LoadLine(m_owner.CurrentTag()) != loaded)
+        m_owner.CurrentTag() = BDC_ERID();
+}
+
 // ---- Records and items ----
 
 bool GuidanceLineCatalog::LoadFromCatalog(const BDC_ERID& tag, ABLineMaster* out)

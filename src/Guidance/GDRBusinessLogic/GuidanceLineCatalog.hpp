@@ -70,6 +70,10 @@ public:
     void HandleCurveRemoveAck(std::uint8_t removed);
     // The tag of the field's only line; all zero unless there is exactly one.
     BDC_ERID GetOnlyTag() const;
+    // Entering the kind's mode: the current field's lines read and purged,
+    // and the owner's line in use becomes the field's only line, else stays
+    // if it still loads (LoadLine gives loaded), else none.
+    void ChooseLineInUse(std::uint32_t loaded);
 
     // The names and ids of a field's lines of a kind, for the guidance pages.
     static bool ListFieldItems(GuidanceLineKind kind, const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list);

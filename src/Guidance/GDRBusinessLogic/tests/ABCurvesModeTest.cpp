@@ -56,15 +56,10 @@ std::vector<Report> Reports(const std::vector<SentRecord>& sent)
 
 Sent RecordStateAnswer(std::uint32_t event, std::uint32_t status)
 {
-    return {Task::CLIENT_UI, ImageBuilder(kPage, 40).Put(20, event).Put(24, status)};
+    return gdrbltest::RecordStateAnswer(kPage, event, status);
 }
 
-// MT_CURVED_TRACK_RECORD_STATUS goes to map support and then to track and error.
-std::vector<Sent> RecordState(std::uint32_t state)
-{
-    return {gdrbltest::ToUInt32(Task::CLIENT_MAP_SUPPORT, MT_CURVED_TRACK_RECORD_STATUS, state),
-            gdrbltest::ToUInt32(Task::CLIENT_TRACK_ERROR, MT_CURVED_TRACK_RECORD_STATUS, state)};
-}
+using gdrbltest::RecordStateSent;
 
 struct CurvedTrackData {
     IPCMessageHeader Header;
@@ -158,28 +153,17 @@ protected:
 
 TEST_F(ABCurvesModeTest, RecordStatesReachMapSupportAndTrackErrorOnlyWhenTheyChange)
 {
-    struct Step {
-        const char* name;
-        std::uint32_t event;
-        bool sendsState;
-        std::uint32_t state;
-    } steps[] = {
-        {"start", UI_START_RECORDING, true, 2},  {"pause", UI_PAUSE_RECORDING, true, 1},
-        {"start again", UI_START_RECORDING, true, 2}, {"start while recording", UI_START_RECORDING, false, 2},
-        {"stop", UI_STOP_RECORDING, true, 0},    {"pause while stopped", UI_PAUSE_RECORDING, false, 0},
-        {"stop while stopped", UI_STOP_RECORDING, false, 0},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        Event(step.event);
-        std::vector<Sent> expected;
-        if (step.sendsState)
-            expected = RecordState(step.state);
-        expected.push_back(RecordStateAnswer(step.event, 0));
-        ExpectSent(bench, expected);
-        EXPECT_EQ(mode().GetRecordState(), step.state);
-        bench.Clear();
-    }
+    ExpectRecordSteps(bench, kPage,
+                      {
+                          {"start", UI_START_RECORDING, true, 2},
+                          {"pause", UI_PAUSE_RECORDING, true, 1},
+                          {"start again", UI_START_RECORDING, true, 2},
+                          {"start while recording", UI_START_RECORDING, false, 2},
+                          {"stop", UI_STOP_RECORDING, true, 0},
+                          {"pause while stopped", UI_PAUSE_RECORDING, false, 0},
+                          {"stop while stopped", UI_STOP_RECORDING, false, 0},
+                      },
+                      [this](std::uint32_t event) { Event(event); }, [this] { return mode().GetRecordState(); });
 }
 
 TEST_F(ABCurvesModeTest, WithoutGPSAStartIsRefusedAndARecordingStops)
@@ -195,7 +179,7 @@ TEST_F(ABCurvesModeTest, WithoutGPSAStartIsRefusedAndARecordingStops)
     Event(UI_PAUSE_RECORDING);
     bench.Clear();
     mode().HandleNoGPS();
-    std::vector<Sent> expected = RecordState(0);
+    std::vector<Sent> expected = RecordStateSent(0);
     expected.push_back(RecordStateAnswer(UI_STOP_RECORDING, 2));
     ExpectSent(bench, expected);
     EXPECT_FALSE(mode().IsRecording());

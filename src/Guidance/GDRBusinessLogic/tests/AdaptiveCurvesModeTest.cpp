@@ -30,17 +30,9 @@ using Task = GDRBusinessLogicTask;
 
 constexpr std::uint32_t kPage = MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP;
 
-Sent Answer(std::uint32_t event, std::uint32_t status)
-{
-    return {Task::CLIENT_UI, ImageBuilder(kPage, 40).Put(20, event).Put(24, status)};
-}
+Sent Answer(std::uint32_t event, std::uint32_t status) { return gdrbltest::RecordStateAnswer(kPage, event, status); }
 
-// MT_CURVED_TRACK_RECORD_STATUS goes to map support and then to track and error.
-std::vector<Sent> RecordState(std::uint32_t state)
-{
-    return {gdrbltest::ToUInt32(Task::CLIENT_MAP_SUPPORT, MT_CURVED_TRACK_RECORD_STATUS, state),
-            gdrbltest::ToUInt32(Task::CLIENT_TRACK_ERROR, MT_CURVED_TRACK_RECORD_STATUS, state)};
-}
+std::vector<Sent> RecordState(std::uint32_t state) { return gdrbltest::RecordStateSent(state); }
 
 std::vector<Sent> Then(std::vector<Sent> first, const Sent& next)
 {
@@ -92,31 +84,17 @@ protected:
 
 TEST_F(AdaptiveCurvesModeTest, PauseFlipsARecordingAndDoesNothingWhileStopped)
 {
-    struct Step {
-        const char* name;
-        std::uint32_t event;
-        bool sendsState;
-        std::uint32_t state;
-    } steps[] = {
-        {"pause while stopped", UI_PAUSE_RECORDING, false, 0},
-        {"start", UI_START_RECORDING, true, 2},
-        {"start while recording", UI_START_RECORDING, false, 2},
-        {"pause", UI_PAUSE_RECORDING, true, 1},
-        {"pause again resumes", UI_PAUSE_RECORDING, true, 2},
-        {"stop", UI_STOP_RECORDING, true, 0},
-        {"stop while stopped", UI_STOP_RECORDING, false, 0},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        Event(step.event);
-        std::vector<Sent> expected;
-        if (step.sendsState)
-            expected = RecordState(step.state);
-        expected.push_back(Answer(step.event, 0));
-        ExpectSent(bench, expected);
-        EXPECT_EQ(mode().GetRecordingState(), step.state);
-        bench.Clear();
-    }
+    ExpectRecordSteps(bench, kPage,
+                      {
+                          {"pause while stopped", UI_PAUSE_RECORDING, false, 0},
+                          {"start", UI_START_RECORDING, true, 2},
+                          {"start while recording", UI_START_RECORDING, false, 2},
+                          {"pause", UI_PAUSE_RECORDING, true, 1},
+                          {"pause again resumes", UI_PAUSE_RECORDING, true, 2},
+                          {"stop", UI_STOP_RECORDING, true, 0},
+                          {"stop while stopped", UI_STOP_RECORDING, false, 0},
+                      },
+                      [this](std::uint32_t event) { Event(event); }, [this] { return mode().GetRecordingState(); });
 }
 
 TEST_F(AdaptiveCurvesModeTest, AStartNeedsGPSAndCurveMemory)

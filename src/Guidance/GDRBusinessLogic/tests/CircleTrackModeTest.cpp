@@ -62,7 +62,7 @@ std::vector<Report> Reports(const std::vector<SentRecord>& sent)
 
 Sent RecordState(std::uint32_t event, std::uint32_t status)
 {
-    return {Task::CLIENT_UI, ImageBuilder(MT_GDR_UI_UPDATE_CIRCLE_COMP, 40).Put(20, event).Put(24, status)};
+    return gdrbltest::RecordStateAnswer(MT_GDR_UI_UPDATE_CIRCLE_COMP, event, status);
 }
 
 Sent DrivingCommand(bool start)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,20 @@ inline Sent ToFloat(std::uint32_t client, std::uint32_t type, double value)
 }
 inline Sent ToEvent(std::uint32_t client, std::uint32_t type) { return {client, ImageBuilder(type, 44)}; }
 
+// ---- Curve recording ----
+
+// MT_CURVED_TRACK_RECORD_STATUS, to map support and then to track and error.
+inline std::vector<Sent> RecordStateSent(std::uint32_t state)
+{
+    return {ToUInt32(Task::CLIENT_MAP_SUPPORT, MT_CURVED_TRACK_RECORD_STATUS, state),
+            ToUInt32(Task::CLIENT_TRACK_ERROR, MT_CURVED_TRACK_RECORD_STATUS, state)};
+}
+// A mode's answer to a recording request on its page.
+inline Sent RecordStateAnswer(std::uint32_t page, std::uint32_t event, std::uint32_t status)
+{
+    return {Task::CLIENT_UI, ImageBuilder(page, 40).Put(20, event).Put(24, status)};
+}
+
 // What the bench journalled, accepted or not, against what was expected.
 inline void ExpectSent(const BusinessLogicBench& bench, const std::vector<Sent>& expected)
 {
@@ -140,6 +155,34 @@ inline void ExpectSent(const BusinessLogicBench& bench, const std::vector<Sent>&
         std::uint32_t type = 0;
         std::memcpy(&type, sent[i].bytes.data(), 4);
         ADD_FAILURE() << "unexpected message " << i << " of type 0x" << std::hex << type;
+    }
+}
+
+// One recording request of a table: whether it changes the state (and so
+// sends it) and the state after it.
+struct RecordStep {
+    const char* name;
+    std::uint32_t event;
+    bool sendsState;
+    std::uint32_t state;
+};
+
+// Posts each step's request and expects the state sent when it changes, then
+// the page's answer 0, and nothing else.
+inline void ExpectRecordSteps(BusinessLogicBench& bench, std::uint32_t page, const std::vector<RecordStep>& steps,
+                              const std::function<void(std::uint32_t)>& post,
+                              const std::function<std::uint32_t()>& state)
+{
+    for (const RecordStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        post(step.event);
+        std::vector<Sent> expected;
+        if (step.sendsState)
+            expected = RecordStateSent(step.state);
+        expected.push_back(RecordStateAnswer(page, step.event, 0));
+        ExpectSent(bench, expected);
+        EXPECT_EQ(state(), step.state);
+        bench.Clear();
     }
 }
 
