@@ -18,6 +18,15 @@ std::vector<std::uint8_t> TrackDataPublisher::Publish(const Fix& fix)
         primary.SetAlongTrackDistance(fix.along);
         primary.SetHeadingError(fix.headingError);
         primary.SetReverse(fix.reverse);
+        primary.SetTrackingMode(fix.trackingMode);
+        ABLine line;
+        GPSPosition a;
+        GPSPosition b;
+        if (a.SetLatitude(fix.lineA[0]) && a.SetLongitude(fix.lineA[1]))
+            line.SetAPoint(a);
+        if (b.SetLatitude(fix.lineB[0]) && b.SetLongitude(fix.lineB[1]))
+            line.SetBPoint(b);
+        primary.SetLine(line);
         writer.SetPrimaryTrack(primary);
         TrackAndErrorData implement;
         implement.SetCrossTrackError(fix.implementError);
@@ -25,6 +34,11 @@ std::vector<std::uint8_t> TrackDataPublisher::Publish(const Fix& fix)
         writer.SetGear(fix.gear);
         writer.SetGuidanceTrackDataValid(fix.valid);
         writer.SetVehicleSpeed(fix.speed);
+        GPSPosition position;
+        position.SetLatitude(fix.latitude);
+        position.SetLongitude(fix.longitude);
+        position.SetHeading(fix.heading);
+        writer.SetPosition(position);
     }
     copy->Publish(-1, 0, nullptr);
     const std::uint8_t* m = copy->GetUpdateMessage();

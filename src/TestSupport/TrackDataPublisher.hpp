@@ -23,6 +23,14 @@ public:
         double error = 0.0;           // primary cross-track error (as driving forward)
         double implementError = 0.0;  // alternate track's
         double speed = 2000.0;
+        std::int32_t trackingMode = 0;
+        // The guidance position; 0, 0 leaves it unset.
+        double latitude = 0.0;
+        double longitude = 0.0;
+        float heading = 0.0f;
+        // The track's line: A and B, unset when 0, 0.
+        double lineA[2] = {0.0, 0.0};
+        double lineB[2] = {0.0, 0.0};
     };
 
     // The update message of a newly published copy.

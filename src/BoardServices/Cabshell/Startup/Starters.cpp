@@ -12,6 +12,7 @@
 
 #include "IPC/SyncComponent.hpp"
 #include "MapLogging/MapLoggingTask.hpp"
+#include "MappingSupport/GuidanceMappingSupport.hpp"
 #include "NetworkAccess/NetworkAccessTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
@@ -38,7 +39,6 @@ constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, 
 constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
-constexpr PlaceholderTaskInfo kMappingSupportTaskStart{"GdMapSupportQ", COMP_GUID_MAPPING_SUPPORT, PlaceholderKind::Task, 0, 1, 3600};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
 constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
 constexpr PlaceholderTaskInfo kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
@@ -67,7 +67,7 @@ std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
 std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }
 std::uint32_t DataRulesTaskStart() { return StartGuidanceBusinessLogicTask(); }
 std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
-std::uint32_t MappingSupportTaskStart() { return PlaceholderStart(kMappingSupportTaskStart); }
+std::uint32_t MappingSupportTaskStart() { return GuidanceMappingSupportSpawn(); }
 std::uint32_t TurnPredictorTaskStart() { return StartTurnPredictorTask(); }
 std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }

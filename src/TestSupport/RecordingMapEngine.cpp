@@ -1,0 +1,70 @@
+#include "TestSupport/RecordingMapEngine.hpp"
+
+#include <algorithm>
+
+#include "MappingEngineProxy/MEPSender.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "OSWrapper/MsgQ.hpp"
+
+namespace testsupport {
+
+RecordingMapEngine::RecordingMapEngine()
+    : m_requests(MsgQFindByName(MEPSender::kRequestQueue)), m_replies(MsgQFindByName(MEPSender::kReplyQueue))
+{
+    MEPSender::EngineStarted();
+    m_thread = std::thread([this] { Run(); });
+}
+
+RecordingMapEngine::~RecordingMapEngine()
+{
+    m_quit = true;
+    m_thread.join();
+    MEPSender::EngineStopped();
+}
+
+std::vector<MapEngineRequest> RecordingMapEngine::Sent()
+{
+    MappingEngineProxyAPI::GetInstance()->Synchronize();
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<MapEngineRequest> all = m_seen;
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const MapEngineRequest& r) { return r.command == ME_CMD_SYNCHRONIZE; }),
+              all.end());
+    return all;
+}
+
+std::vector<MapEngineRequest> RecordingMapEngine::Take()
+{
+    std::vector<MapEngineRequest> all = Sent();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_seen.clear();
+    return all;
+}
+
+void RecordingMapEngine::Run()
+{
+    std::uint8_t bytes[MAP_ENGINE_REQUEST_SIZE];
+    while (!m_quit.load()) {
+        // A short wait only so that the quit flag is seen.
+        if (MsgQReceive(m_requests, bytes, sizeof bytes, 5) != static_cast<int>(MAP_ENGINE_REQUEST_SIZE))
+            continue;
+        const MapEngineRequest request = MapEngineRequestFromBytes(bytes);
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_seen.push_back(request);
+        }
+        if (!MapEngineCommandHasReply(request.command))
+            continue;
+        MapEngineReply reply;
+        reply.command = request.command;
+        reply.messageNumber = request.messageNumber;
+        const bool fail = m_fail.load() && request.command != ME_CMD_SYNCHRONIZE;
+        reply.status = fail ? static_cast<std::uint32_t>(MEP_EC_FAILED) : 0u;
+        reply.result = fail ? -1 : ++m_nextId;
+        std::uint8_t out[MAP_ENGINE_REPLY_SIZE];
+        MapEngineReplyToBytes(reply, out);
+        MsgQSend(m_replies, out, sizeof out, 1000);
+    }
+}
+
+}  // namespace testsupport

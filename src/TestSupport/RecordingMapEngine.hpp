@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "MappingEngineProxy/MapEngineRecords.hpp"
+
+namespace testsupport {
+
+// Stands in for the map engine on the proxy's own queues: keeps every request
+// and answers those that have a reply with the next id (from 100 up). Make
+// the proxy (MEPSender::Initialize) first. Sent() waits behind a Synchronize,
+// which the stand-in answers only after it has taken everything before it.
+class RecordingMapEngine {
+public:
+    RecordingMapEngine();
+    ~RecordingMapEngine();
+    RecordingMapEngine(const RecordingMapEngine&) = delete;
+    RecordingMapEngine& operator=(const RecordingMapEngine&) = delete;
+
+    // Everything sent so far, without the Synchronize requests.
+    std::vector<MapEngineRequest> Sent();
+    // Sent(), then forgotten.
+    std::vector<MapEngineRequest> Take();
+    // Answers every later request with a failure status.
+    void Fail(bool on) { m_fail = on; }
+
+private:
+    void Run();
+
+    std::uint32_t m_requests;
+    std::uint32_t m_replies;
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_fail{false};
+    std::mutex m_lock;
+    std::vector<MapEngineRequest> m_seen;
+    std::int32_t m_nextId = 100;
+    std::thread m_thread;
+};
+
+}  // namespace testsupport
