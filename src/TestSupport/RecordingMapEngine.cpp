@@ -41,6 +41,12 @@ std::vector<MapEngineRequest> RecordingMapEngine::Take()
     return all;
 }
 
+void RecordingMapEngine::Answer(std::uint32_t command, std::int32_t result)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers[command] = result;
+}
+
 void RecordingMapEngine::Run()
 {
     std::uint8_t bytes[MAP_ENGINE_REQUEST_SIZE];
@@ -49,9 +55,19 @@ void RecordingMapEngine::Run()
         if (MsgQReceive(m_requests, bytes, sizeof bytes, 5) != static_cast<int>(MAP_ENGINE_REQUEST_SIZE))
             continue;
         const MapEngineRequest request = MapEngineRequestFromBytes(bytes);
+        std::int32_t answer = 0;
+        bool answered = false;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_seen.push_back(request);
+            const auto found = m_answers.find(request.command);
+            if (found != m_answers.end()) {
+                answer = found->second;
+                answered = true;
+            } else if (request.command == ME_CMD_ADD_MOVING_ICON) {
+                answer = m_iconCounts[request.layerId]++;
+                answered = true;
+            }
         }
         if (!MapEngineCommandHasReply(request.command))
             continue;
@@ -60,7 +76,7 @@ void RecordingMapEngine::Run()
         reply.messageNumber = request.messageNumber;
         const bool fail = m_fail.load() && request.command != ME_CMD_SYNCHRONIZE;
         reply.status = fail ? static_cast<std::uint32_t>(MEP_EC_FAILED) : 0u;
-        reply.result = fail ? -1 : ++m_nextId;
+        reply.result = fail ? -1 : answered ? answer : ++m_nextId;
         std::uint8_t out[MAP_ENGINE_REPLY_SIZE];
         MapEngineReplyToBytes(reply, out);
         MsgQSend(m_replies, out, sizeof out, 1000);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace testsupport {
 
 // Stands in for the map engine on the proxy's own queues: keeps every request
-// and answers those that have a reply with the next id (from 100 up). Make
+// and answers those that have a reply with the next id (from 100 up), a
+// moving icon with its index on its layer (from 0). Make
 // the proxy (MEPSender::Initialize) first. Sent() waits behind a Synchronize,
 // which the stand-in answers only after it has taken everything before it.
 class RecordingMapEngine {
@@ -27,6 +29,9 @@ public:
     std::vector<MapEngineRequest> Take();
     // Answers every later request with a failure status.
     void Fail(bool on) { m_fail = on; }
+    // Answers every later request of that command with this result (a fill
+    // percentage, say) instead of a new id.
+    void Answer(std::uint32_t command, std::int32_t result);
 
 private:
     void Run();
@@ -37,6 +42,8 @@ private:
     std::atomic<bool> m_fail{false};
     std::mutex m_lock;
     std::vector<MapEngineRequest> m_seen;
+    std::map<std::uint32_t, std::int32_t> m_answers;
+    std::map<std::int32_t, std::int32_t> m_iconCounts;
     std::int32_t m_nextId = 100;
     std::thread m_thread;
 };

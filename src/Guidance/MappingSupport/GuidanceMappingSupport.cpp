@@ -11,6 +11,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "MapLoggingDataObjects/MapLoggingIds.hpp"
+#include "MapLoggingDataObjects/MapLoggingPointDataObjectReader.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingSupport/MappingSupportLog.hpp"
 #include "MappingSupport/MappingSupportMessages.hpp"
@@ -122,6 +123,7 @@ void GuidanceMappingSupport::CreateLayers(MappingEngineProxyAPI* api)
     m_curvedTrack.CreateLayers(api);
     m_circleTrack.CreateLayers(api);
     m_machineIcon.CreateLayers(api);
+    m_coverage.Initialize(api);
 }
 
 void GuidanceMappingSupport::Start()
@@ -143,6 +145,7 @@ void GuidanceMappingSupport::Quit() { IPCAppsDataStatusTaskBase::Quit(); }
 void GuidanceMappingSupport::AppsDataIsNotSafeToUse()
 {
     SysMgrResetWatchdog(3);
+    m_coverage.SaveCoverage();
     SysMgrResetWatchdog(3);
     IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();
 }
@@ -172,6 +175,11 @@ const GuidanceMappingSupport::Handler GuidanceMappingSupport::kHandlers[] = {
     {MT_RADIUS_OFFSET, "MT_RADIUS_OFFSET", false, 32, &GuidanceMappingSupport::HandleRadiusOffset},
     {MT_NRV_TIMER_EXPIRED_EVENT, "MT_NRV_TIMER_EXPIRED_EVENT", false, 24, &GuidanceMappingSupport::HandleTimerExpired},
     {MT_RELOAD_GUIDANCE_LINES, "MT_RELOAD_GUIDANCE_LINES", true, 21, &GuidanceMappingSupport::HandleReloadGuidanceLines},
+    {MT_MAPPING_CLEAR_SPECIFIC_DATA, "MT_MAPPING_CLEAR_SPECIFIC_DATA", true, 64,
+     &GuidanceMappingSupport::HandleCoverageMessage},
+    {MT_MAPPING_CLEAR_DATA, "MT_MAPPING_CLEAR_DATA", true, 24, &GuidanceMappingSupport::HandleCoverageMessage},
+    {MT_MAPPING_SET_GAI_EFFECT, "MT_MAPPING_SET_GAI_EFFECT", true, 21, &GuidanceMappingSupport::HandleCoverageMessage},
+    {MT_POINT_DATA, "MT_POINT_DATA", true, kUpdateSize, &GuidanceMappingSupport::HandlePointData},
 };
 
 void GuidanceMappingSupport::ProcessMessage(const IPCMessage& message)
@@ -453,6 +461,27 @@ void GuidanceMappingSupport::HandleRadiusOffset(const IPCMessage& m)
     m_circleTrack.NewCircle(m_circleCentre, m_radiusOffset, m_radialHeading, false);
 }
 
+// ---- Coverage and icons ----
+
+void GuidanceMappingSupport::HandleCoverageMessage(const IPCMessage& m) { m_coverage.ProcessMessage(m); }
+
+void GuidanceMappingSupport::HandlePointData(const IPCMessage& m)
+{
+    if (!CarriesObject(m))
+        return;
+    m_machineIcon.HandlePointData(m);
+    m_coverage.ProcessMessage(m);
+    m_machineIcon.SendIconPoses();
+    bool mappingActive = false;
+    {
+        MapLoggingPointDataObjectReader point(m.Bytes());
+        mappingActive = point.GetPointObject() != nullptr &&
+                        (point.GetPointObject()->GetFlags() & MAP_LOGGING_POINT_MAPPING_ACTIVE) != 0;
+    }
+    if (mappingActive)
+        m_coverage.AddCoveragePoint();
+}
+
 // ---- Turning view and heading arrow ----
 
 void GuidanceMappingSupport::HandleTurningViewEnable(const IPCMessage& m)
@@ -627,6 +656,7 @@ void GuidanceMappingSupport::HandleTrackData(const IPCMessage& m)
     if (readerValid && m_currentPosition.IsLatLonSet()) {
         const bool reversing = m_gear == 1;
         m_machineIcon.UpdateVehicle(m_currentPosition, reversing);
+        m_coverage.SetReversing(reversing);
         if (m_turningViewState != m_lastSentTurningViewState) {
             SendUIBooleanMessage(MT_UI_TURNING_VIEW_STATE, m_turningViewState);
             SendNetworkAccessBooleanMessage(MT_TURNING_VIEW_STATUS, m_turningViewState);

@@ -9,6 +9,7 @@
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 #include "MappingSupport/CircleTrack.hpp"
+#include "MappingSupport/CoverageLayerManager.hpp"
 #include "MappingSupport/CurvedTrack.hpp"
 #include "MappingSupport/MSMachineIcon.hpp"
 #include "MappingSupport/StraightTrack.hpp"
@@ -65,6 +66,7 @@ public:
     CurvedTrack& GetCurvedTrack() { return m_curvedTrack; }
     CircleTrack& GetCircleTrack() { return m_circleTrack; }
     MSMachineIcon& GetMachineIcon() { return m_machineIcon; }
+    CoverageLayerManager& GetCoverage() { return m_coverage; }
     TurningViewCheck& GetTurningViewCheck() { return m_turningViewCheck; }
     bool GetTurningViewState() const { return m_turningViewState; }
     double GetTrackSpacing() const { return m_trackSpacing; }
@@ -112,6 +114,8 @@ private:
     void HandleRadiusOffset(const IPCMessage& m);
     void HandleTimerExpired(const IPCMessage& m);
     void HandleReloadGuidanceLines(const IPCMessage& m);
+    void HandleCoverageMessage(const IPCMessage& m);
+    void HandlePointData(const IPCMessage& m);
 
     void HandleTrackingMode(std::int32_t mode);
     void ResetTurningView();
@@ -150,6 +154,7 @@ private:
     CurvedTrack m_curvedTrack{m_shared};
     CircleTrack m_circleTrack{m_shared};
     MSMachineIcon m_machineIcon{m_shared};
+    CoverageLayerManager m_coverage;
     TrackMapBase* m_currentTrack = &m_neutralTrack;
     ClientAssociation m_ownUiClient;
     ClientAssociation m_ownNetworkAccessClient;

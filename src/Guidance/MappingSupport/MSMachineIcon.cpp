@@ -2,7 +2,15 @@
 
 #include <cmath>
 
+#include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
+#include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
+#include "FDSRDataObjects/FDSRRuntimeNavigationInformation.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "MapLoggingDataObjects/MapLoggingPointDataObjectReader.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "RepresentationSystem/DefinedRepresentation.hpp"
+#include "RepresentationSystem/EnumerationMember.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 
 namespace {
@@ -22,6 +30,44 @@ MEPMovingIcon Icon(std::uint8_t visible, std::uint32_t type, std::uint8_t colour
 }
 
 constexpr std::uint32_t kDrawBarType = 7;
+constexpr std::uint32_t kNavigationImplement = 2;
+constexpr std::uint32_t kNavigationVehicle = 3;
+// Defined types and members compared with the equipment's values.
+constexpr std::uint32_t kNonSteeringAxleType = 1031;
+constexpr std::uint32_t kAxleNotSteering = 5143;
+constexpr std::uint32_t kConnectionType = 1009;
+constexpr std::uint32_t kSelfPropelled = 5148;
+constexpr std::uint32_t kInlineNegative = 5025;
+constexpr std::uint32_t kInlinePositive = 5027;
+constexpr std::uint32_t kLateralPositive = 5030;
+
+std::uint32_t MemberOf(const DefinedTypeValue& value)
+{
+    const EnumerationMember* member = value.GetEnumerationMember();
+    return member != nullptr ? member->GetDomainTag() : 0;
+}
+
+bool Is(const DefinedTypeValue& value, std::uint32_t type, std::uint32_t member)
+{
+    return value.IsValid() && value.GetRepresentation()->GetDomainTag() == type && MemberOf(value) == member;
+}
+
+// The value in metres; 0 when there is none or it cannot be converted.
+double Metres(const FDSRConfigDataObjectReader& config, bool (FDSRConfigDataObjectReader::*get)(VariableNumber&) const)
+{
+    VariableNumber number;
+    double value = 0.0;
+    if (!(config.*get)(number) || !number.IsValid() || number.GetValueInUnit(&value, "m") != SC_SUCCESS)
+        return 0.0;
+    return value;
+}
+
+std::uint32_t Member(const FDSRConfigDataObjectReader& config,
+                     bool (FDSRConfigDataObjectReader::*get)(DefinedTypeValue&) const)
+{
+    DefinedTypeValue value;
+    return (config.*get)(value) ? MemberOf(value) : 0;
+}
 constexpr std::uint32_t kTriangleType = 6;
 constexpr std::uint32_t kArrowType = 8;
 
@@ -45,8 +91,6 @@ void MSMachineIcon::CreateLayers(MappingEngineProxyAPI* api)
         m_arrowIcon = m_guidanceLayer->AddMovingIcon(Icon(0, kArrowType, 14, 14, 1.0f, 1.0f));
     }
 }
-
-void MSMachineIcon::SetTrackWidth(double spacing) { TrackMapBase::SetTrackWidth(spacing); }
 
 bool MSMachineIcon::ComputeIconPose(const GPSPosition& position, bool reversing, Pose& pose, double& heading)
 {
@@ -114,4 +158,121 @@ void MSMachineIcon::SetHeadingArrowColor(std::uint8_t colour)
 {
     if (m_guidanceLayer != nullptr)
         m_guidanceLayer->SetMovingIconColors(m_arrowIcon, colour, colour);
+}
+
+std::uint32_t MSMachineIcon::VehicleIconType(std::int32_t machineKind, bool nonSteeringAxle, bool& rowUnit)
+{
+    rowUnit = false;
+    switch (machineKind) {
+    case 1:
+        return nonSteeringAxle ? 1 : 0;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return 2;
+    case 10:
+        rowUnit = true;
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+double MSMachineIcon::AlongOffset(double foreAft, double implementLength, double hitch, bool foreAftNegative,
+                                  bool selfPropelled)
+{
+    const bool behind = !foreAftNegative && !(selfPropelled && foreAft == 0.0);
+    return (behind ? foreAft + implementLength : -foreAft - implementLength) - hitch;
+}
+
+double MSMachineIcon::AcrossOffset(double lateral1, bool negative1, double lateral2, bool negative2)
+{
+    return (negative1 ? -lateral1 : lateral1) + (negative2 ? -lateral2 : lateral2);
+}
+
+void MSMachineIcon::UpdateIconTypes(const FDSRConfigDataObjectReader& config)
+{
+    std::int32_t kind = 0;
+    config.GetMachineTypeRefID(kind);
+    DefinedTypeValue axle;
+    const bool nonSteering = config.GetMachineType(axle) && Is(axle, kNonSteeringAxleType, kAxleNotSteering);
+    m_vehicleType = VehicleIconType(kind, nonSteering, m_rowUnit);
+
+    double length = Metres(config, &FDSRConfigDataObjectReader::GetImplementLength);
+    if (length < 0.5)
+        length = 0.5;
+    if (length != m_implementLength) {
+        m_implementLength = length;
+        if (m_vehicleLayer != nullptr)
+            m_vehicleLayer->SetMovingIconSize(m_implementIcon, static_cast<float>(m_implementWidth),
+                                              static_cast<float>(m_implementLength));
+    }
+    double hitch = Metres(config, &FDSRConfigDataObjectReader::GetFirstInlineDistance);
+    if (Member(config, &FDSRConfigDataObjectReader::GetFirstInlineDistanceType) == kInlinePositive)
+        hitch = -hitch;
+    m_hitchValue = hitch;
+
+    if (m_vehicleLayer == nullptr)
+        return;
+    m_vehicleLayer->ChangeMovingIconType(m_vehicleIcon, m_vehicleType);
+    m_vehicleLayer->ChangeMovingIconType(m_implementIcon, m_rowUnit ? kRowUnitIconType : kImplementIconType);
+    m_vehicleLayer->SetMovingIconVisible(m_drawBarIcon, !m_rowUnit);
+    DefinedTypeValue connection;
+    const bool selfPropelled = config.GetConnectionType(connection) && Is(connection, kConnectionType, kSelfPropelled);
+    m_vehicleLayer->SetMovingIconHitchSide(m_implementIcon, selfPropelled ? 1 : 0);
+}
+
+void MSMachineIcon::HandlePointData(const IPCMessage& message)
+{
+    MapLoggingPointDataObjectReader point(message.Bytes());
+    if (!point.IsValid())
+        return;
+    FDSRConfigDataObjectReader config(point.GetConfigurationData());
+    FDSRRunTimeDataObjectReader runTime(point.GetRunTimeData());
+    FDSRRuntimeNavigationSet navigation;
+    const bool haveSet = runTime.GetNavigationSet(navigation);
+    const GPSPosition& vehicle = navigation[kNavigationVehicle].Position;
+    const GPSPosition& implement = navigation[kNavigationImplement].Position;
+    const bool positions = haveSet && vehicle.IsLatLonSet() && implement.IsLatLonSet();
+
+    const std::int32_t reference = config.GetImplementDataRevision();
+    const bool changed = !m_equipmentSeen || reference != m_equipmentReference;
+    m_equipmentSeen = true;
+    m_equipmentReference = reference;
+    if (changed)
+        UpdateIconTypes(config);
+
+    if (positions) {
+        if ((!m_iconsPosted || changed) && m_vehicleLayer != nullptr)
+            m_vehicleLayer->SetMovingIconOffsets(m_vehicleIcon, 0.0f, 0.0f, static_cast<float>(m_hitchValue));
+        double heading = 0.0;
+        if (ComputeIconPose(vehicle, m_reversing, m_vehicle, heading) && m_vehicleLayer != nullptr)
+            m_vehicleLayer->SetIconPose(m_vehicleIcon, m_vehicle.position, heading);
+        if (ComputeIconPose(implement, m_reversing, m_implement, heading) && m_vehicleLayer != nullptr)
+            m_vehicleLayer->SetIconPose(m_implementIcon, m_implement.position, heading);
+        m_iconsPosted = true;
+        return;
+    }
+    if (changed && m_vehicleLayer != nullptr) {
+        DefinedTypeValue connection;
+        const bool selfPropelled =
+            config.GetConnectionType(connection) && Is(connection, kConnectionType, kSelfPropelled);
+        const double along = AlongOffset(
+            Metres(config, &FDSRConfigDataObjectReader::GetImplementInlineOffset), m_implementLength, m_hitchValue,
+            Member(config, &FDSRConfigDataObjectReader::GetImplementInlineOffsetType) == kInlineNegative,
+            selfPropelled);
+        const double across = AcrossOffset(
+            Metres(config, &FDSRConfigDataObjectReader::GetImplementLateralOffset),
+            Member(config, &FDSRConfigDataObjectReader::GetImplementLateralOffsetType) == kLateralPositive,
+            Metres(config, &FDSRConfigDataObjectReader::GetLateralReceiverOffset),
+            Member(config, &FDSRConfigDataObjectReader::GetLateralReceiverOffsetType) == kLateralPositive);
+        m_vehicleLayer->SetMovingIconOffsets(m_vehicleIcon, static_cast<float>(along), static_cast<float>(across),
+                                             static_cast<float>(m_hitchValue));
+        m_vehicleLayer->SetIconPose(m_vehicleIcon, m_vehicle.position,
+                                    std::atan2(m_vehicle.heading.y, m_vehicle.heading.x));
+        m_vehicleLayer->SetIconPose(m_implementIcon, m_implement.position,
+                                    std::atan2(m_implement.heading.y, m_implement.heading.x));
+    }
+    m_iconsPosted = false;
 }

@@ -5,7 +5,10 @@
 #include "MappingEngineProxy/MEPRequest.hpp"
 #include "MappingSupport/TrackMapBase.hpp"
 
+class DefinedTypeValue;
+class FDSRConfigDataObjectReader;
 class GPSPosition;
+class IPCMessage;
 class MovingIconLayer;
 
 // The moving icons of the guidance map: vehicle, implement and the draw bar
@@ -25,7 +28,10 @@ public:
     using TrackMapBase::TrackMapBase;
 
     void CreateLayers(MappingEngineProxyAPI* api) override;
-    void SetTrackWidth(double spacing) override;
+
+    // A map-logging point: icon types and sizes from the equipment, vehicle
+    // and implement poses.
+    void HandlePointData(const IPCMessage& message);
 
     // The guidance position: triangle and arrow, in the mirror only.
     void UpdateVehicle(const GPSPosition& position, bool reversing);
@@ -43,7 +49,20 @@ public:
     std::uint32_t GetArrowIcon() const { return m_arrowIcon; }
     double GetImplementWidth() const { return m_implementWidth; }
 
+    // The vehicle icon of an equipment's machine kind; rowUnit is set for a
+    // cane harvester, whose implement is drawn as a row unit.
+    static std::uint32_t VehicleIconType(std::int32_t machineKind, bool nonSteeringAxle, bool& rowUnit);
+    // Where the vehicle sits from the hitch point, along and across (metres).
+    static double AlongOffset(double foreAft, double implementLength, double hitch, bool foreAftNegative,
+                              bool selfPropelled);
+    static double AcrossOffset(double lateral1, bool negative1, double lateral2, bool negative2);
+
+    bool IsRowUnitImplement() const { return m_rowUnit; }
+    double GetImplementLength() const { return m_implementLength; }
+    double GetHitchValue() const { return m_hitchValue; }
+
 protected:
+    void UpdateIconTypes(const FDSRConfigDataObjectReader& config);
     // False (pose untouched) when the position is not set.
     bool ComputeIconPose(const GPSPosition& position, bool reversing, Pose& pose, double& heading);
 
@@ -62,4 +81,8 @@ protected:
     Pose m_implement;
     Pose m_guidance;
     bool m_reversing = false;
+    bool m_equipmentSeen = false;
+    std::int32_t m_equipmentReference = 0;
+    bool m_rowUnit = false;
+    std::uint32_t m_vehicleType = kVehicleIconType;
 };

@@ -24,6 +24,19 @@ constexpr std::uint32_t kLongEventLength = 48;
 
 std::atomic<unsigned> g_lastStatusCode{0};
 
+// What the guidance map tells the user interface: one line each, with the
+// body byte where the message carries one.
+struct MapMessage {
+    std::uint32_t type;
+    const char* name;
+    bool value;
+};
+constexpr MapMessage kMapMessages[] = {
+    {0x02030049, "MT_UI_TURNING_VIEW_STATE", true},     {0x0201005C, "MT_ABLINE_LAYER_STATE", true},
+    {0x0201006D, "MT_COVERAGE_LAYER_NEARLY_FULL", true}, {0x0201006E, "MT_COVERAGE_LAYER_FULL", true},
+    {0x02010071, "MT_BSC_MAP_LAYER_STATUS", false},     {0x02010020, "MT_MAP_REFERENCE", false},
+};
+
 // Long records whose value at 24 is a double (lengths in millimetres).
 bool CarriesDouble(std::uint32_t event)
 {
@@ -91,6 +104,16 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
             p[i] = message.Size() > 24 + i ? message.Bytes()[24 + i] : 0;
         DebugHistoryLog(&UIStandInLog(), "UI support message %u: %02X %02X %02X %02X %02X %02X %02X %02X\n",
                         message.Length(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        return;
+    }
+    for (const MapMessage& map : kMapMessages) {
+        if (map.type != type)
+            continue;
+        if (map.value)
+            DebugHistoryLog(&UIStandInLog(), "%s %u\n", map.name,
+                            static_cast<unsigned>(message.Size() > 20 ? message.Bytes()[20] : 0));
+        else
+            DebugHistoryLog(&UIStandInLog(), "%s\n", map.name);
         return;
     }
     if (type == MT_GUIDANCE_STATUS) {

@@ -11,7 +11,9 @@ class IPCMessage;
 // where the business logic's senders put it. It also stands in for the user
 // interface's handler router: subscribed at the display services' command
 // router, it logs each UI support message (record length and first payload
-// bytes). Other messages are not logged.
+// bytes). What the guidance map sends it (turning view, AB line layer,
+// coverage fill, map layer status, map reference) is logged one line each.
+// Other messages are not logged.
 void UIStandInLogGuidanceMessage(const IPCMessage& message);
 void UIStandInSubscribe(std::uint32_t queue);
 DebugHistory& UIStandInLog();

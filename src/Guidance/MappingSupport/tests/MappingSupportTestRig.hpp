@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "FDSRDataObjects/FDSRConfigDataObject.hpp"
+#include "FDSRDataObjects/FDSRRunTimeDataObject.hpp"
 #include "IPC/IClientAssociation.hpp"
+#include "IPC/IPCDataObjectManager.hpp"
+#include "MapLoggingDataObjects/MapLoggingPointDataObject.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "MappingSupport/GuidanceMappingSupport.hpp"
 #include "TestSupport/MessageImage.hpp"
@@ -57,6 +62,31 @@ public:
     Client networkAccess{*this, "GdNetAccessQ"};
 };
 
+// Map-logging points as map logging publishes them: a documentation
+// configuration whose primary equipment is the virtual one with its sections,
+// and run-time data with the machine's and the implement's positions.
+class PointPublisher {
+public:
+    PointPublisher();
+    ~PointPublisher();
+    // sections of widthMm each, in the field whose id ends in the byte;
+    // revision stands for the equipment reference.
+    void Configure(std::uint32_t sections, double widthMm, std::uint8_t field, std::int32_t revision);
+    void SetSections(bool on);
+    Bytes Publish(double latitude, double longitude, float heading, bool mappingActive = true);
+
+private:
+    SharedDataRegion m_region;
+    MemoryPartition* m_pointPartition = nullptr;
+    MemoryPartition* m_configPartition = nullptr;
+    MemoryPartition* m_runTimePartition = nullptr;
+    MapLoggingPointDataObjectFactory m_factory;
+    std::unique_ptr<IPCDataObjectManager> m_points;
+    std::unique_ptr<FDSRRunTimeDataObject> m_runTime;
+    std::unique_ptr<FDSRConfigDataObject> m_config;
+    std::vector<std::uint32_t> m_sectionIds;
+};
+
 // A task on the proxy with a recording engine behind it; its senders write
 // into the journal.
 struct Rig {
@@ -70,6 +100,7 @@ struct Rig {
     std::vector<MapEngineRequest> Requests() { return engine ? engine->Take() : std::vector<MapEngineRequest>{}; }
 
     Journal journal;
+    Journal::Client sectionControl{journal, "FdBSCQ"};
     std::unique_ptr<testsupport::RecordingMapEngine> engine;
     std::unique_ptr<GuidanceMappingSupport> task;
     testsupport::TrackDataPublisher data;
