@@ -68,8 +68,12 @@ void CoverageLayerManager::Initialize(MappingEngineProxyAPI* api)
                                        &m_maxCells, sizeof m_maxCells);
     MapCoordinates::ReadHardwareLimits("MaxNumberOfIntervalsCL", &m_maxIntervals, sizeof m_maxIntervals,
                                        "MaxNumberOfPointsCL", &m_maxPoints, sizeof m_maxPoints);
+    // The engine makes no coverage grid without a section (and scales the
+    // edges by the swath): until the first configuration names the
+    // implement's sections, the layer has one across a metre.
+    static constexpr MEPSectionOffset kPlaceholder{0.0f, 1.0f};
     MEPPathParameters path;
-    path.swathWidth = 0.0f;
+    path.swathWidth = 1.0f;
     path.colour = 9;
     path.cellSize = static_cast<float>(m_maxCellSize);
     path.cells = m_maxCells;
@@ -77,7 +81,7 @@ void CoverageLayerManager::Initialize(MappingEngineProxyAPI* api)
     path.pointsPerSection = m_maxPoints;
     path.further1 = 0;
     path.further2 = 2048;
-    m_layer = api->CreateSectionalPathLayer("CoverageLayer", path, m_sectionCount, m_sectionEdges.data());
+    m_layer = api->CreateSectionalPathLayer("CoverageLayer", path, 1, &kPlaceholder);
     if (m_layer == nullptr)
         return;
     m_layer->SetSingleColourMode(true);

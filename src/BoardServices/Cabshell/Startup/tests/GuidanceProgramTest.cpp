@@ -59,6 +59,8 @@
 #include "SoundManager/SoundManager.hpp"
 #include "Startup/CabshellPlatform.hpp"
 #include "Startup/DebugCommands.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "MappingSupport/MappingSupportLog.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -465,6 +467,17 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     text = DumpText();
     EXPECT_NEAR(LastTrackError(text), -1500.0, 5.0);
     EXPECT_NE(text.find("LED pattern: error right 13 ("), std::string::npos);
+
+    // The guidance map follows the drive: its nine layers are in the engine
+    // and each guidance cycle reached the mapping support task.
+    GDMappingHelp();
+    const char* const layers[] = {"GuidanceGridLayer",          "GuidanceABLineLayer",        "GuidanceRecordedLineLayer",
+                                  "GuidancePredictedLineLayer", "GuidanceExtensionLineLayer", "GuidanceCircleLayer",
+                                  "Vehicle",                    "GuidanceIcon",               "CoverageLayer"};
+    for (const char* layer : layers)
+        EXPECT_NE(program.Output().find(std::string("\nLayer ") + layer + "\n"), std::string::npos) << layer;
+    EXPECT_NE(testsupport::HistoryText(GuidanceMappingPeriodicLog()).find("ProcessMessage: MT_GUIDANCE_TRACK_DATA"),
+              std::string::npos);
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
