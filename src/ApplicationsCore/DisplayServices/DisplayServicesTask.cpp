@@ -20,6 +20,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
+#include "UISupport/MaskManager.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIManager.hpp"
@@ -303,6 +304,7 @@ void DisplayServicesTaskBody(void*)
     DispServ(*task);
     g_task = nullptr;
     delete task;
+    MaskManagerDestroyLock();
     CommandRouterDestroyLock();
 }
 

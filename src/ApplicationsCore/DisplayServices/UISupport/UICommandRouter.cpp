@@ -1,13 +1,11 @@
 #include "UISupport/UICommandRouter.hpp"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCMessageSender.hpp"
-#include "OSWrapper/MutualExclusionSemaphore.hpp"
+#include "UISupport/UIApiLock.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIGlobals.hpp"
@@ -50,25 +48,15 @@ constexpr KeyCode kReleasedKeys[] = {
     {4025, UI_PAGE_NEXT},   {2177, UI_PAGE_HELP},
 };
 
-// The lock of the API. It outlives no caller: each call holds a reference.
-std::mutex g_lockGuard;
-std::shared_ptr<MutualExclusionSemaphore> g_lock;
-
-std::shared_ptr<MutualExclusionSemaphore> RouterLock()
+UIApiLock& RouterLock()
 {
-    std::lock_guard guard(g_lockGuard);
-    if (!g_lock)
-        g_lock = std::make_shared<MutualExclusionSemaphore>("CommandRouterAPISem");
-    return g_lock;
+    static UIApiLock lock("CommandRouterAPISem");
+    return lock;
 }
 
 template <class Work> void WithRouter(Work work)
 {
-    const std::shared_ptr<MutualExclusionSemaphore> lock = RouterLock();
-    if (!lock || lock->Take(SEMAPHORE_WAIT_FOREVER) != SC_SUCCESS)
-        return;
-    work(TheUICommandRouter());
-    lock->Give();
+    RouterLock().Run([&] { work(TheUICommandRouter()); });
 }
 
 }  // namespace
@@ -282,14 +270,4 @@ void CommandRouterVisibleMasks(const std::vector<std::uint16_t>& visible)
     WithRouter([&](UICommandRouter& r) { r.CompareVisibleMasks(visible); });
 }
 
-void CommandRouterDestroyLock()
-{
-    std::shared_ptr<MutualExclusionSemaphore> lock;
-    {
-        std::lock_guard guard(g_lockGuard);
-        lock = std::move(g_lock);
-    }
-    // Whoever still holds it finishes first; the last reference frees it.
-    if (lock && lock->Take(SEMAPHORE_WAIT_FOREVER) == SC_SUCCESS)
-        lock->Give();
-}
+void CommandRouterDestroyLock() { RouterLock().Destroy(); }

@@ -79,6 +79,24 @@ VIAPIContext* UIManager::GetVIClient()
     return vi != nullptr ? &vi->GetContext() : nullptr;
 }
 
+std::vector<std::uint16_t> UIManager::GetVisibleMasks()
+{
+    std::vector<std::uint16_t> masks;
+    VIObjectPool* pool = LockPool();
+    if (VI* vi = pool != nullptr ? pool->GetVI() : nullptr)
+        masks = vi->GetVisibleMasks(true);
+    UnlockPool();
+    return masks;
+}
+
+void UIManager::AddVisibleMask(std::uint16_t mask)
+{
+    VIObjectPool* pool = LockPool();
+    if (VI* vi = pool != nullptr ? pool->GetVI() : nullptr)
+        vi->AddVisibleMask(mask);
+    UnlockPool();
+}
+
 void UIManager::SelectInputObject(std::uint16_t id)
 {
     WithClient([&](VIAPIContext* c) { VIAPI_FocusInputObject(id, c); });
@@ -311,11 +329,26 @@ void UIManager::ChangeNumericValueShortIfChanged(std::uint16_t id, std::uint16_t
 void UIManager::ChangeMaskObjectAttributeIfChanged(DataMask mask, char letter, std::uint16_t* cache,
                                                    std::uint16_t object)
 {
+    ChangeAttribute205IfChanged(mask, letter, cache, object);
+}
+
+void UIManager::ChangeMaskObjectAttributeIfChanged(AlarmMask mask, char letter, std::uint16_t* cache,
+                                                   std::uint16_t object)
+{
+    ChangeAttribute205IfChanged(mask, letter, cache, object);
+}
+
+void UIManager::ChangeAttribute205IfChanged(std::uint16_t mask, char letter, std::uint16_t* cache,
+                                            std::uint16_t object)
+{
     if (cache == nullptr || *cache == object)
         return;
     *cache = object;
-    ChangeMaskObjectAttribute(mask, object, letter);
+    WithClient([&](VIAPIContext* c) {
+        VIAPI_ChangeAttribute205(mask, object, static_cast<std::uint8_t>(letter), c);
+    });
 }
+
 
 void UIManager::ChangeVariableReferenceIfChanged(OutputString id, std::uint16_t* cache, StringVariable variable)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "VTPoolWriter/PoolObject.hpp"
 
@@ -231,6 +232,11 @@ public:
     static void EnqueueDequeueMCAlarm(std::uint8_t action, std::uint16_t a, std::uint16_t b, std::uint16_t c,
                                       std::uint16_t d);
     static void MCAlarmShortCommand(std::uint16_t id);
+    // The masks the terminal shows of this client (its active mask and what
+    // it reported in its other regions); empty without a client.
+    static std::vector<std::uint16_t> GetVisibleMasks();
+    // Counts a mask as shown until the terminal's next report.
+    static void AddVisibleMask(std::uint16_t mask);
     // ISO 11783-6 object records, without the leading 0x11.
     static void TransferObjects(const std::uint8_t* records, std::uint32_t length);
 
@@ -238,6 +244,8 @@ public:
     // the new value first.
     static void ChangeNumericValueShortIfChanged(std::uint16_t id, std::uint16_t* cache, std::uint16_t value);
     static void ChangeMaskObjectAttributeIfChanged(DataMask mask, char letter, std::uint16_t* cache,
+                                                   std::uint16_t object);
+    static void ChangeMaskObjectAttributeIfChanged(AlarmMask mask, char letter, std::uint16_t* cache,
                                                    std::uint16_t object);
     static void ChangeVariableReferenceIfChanged(OutputString id, std::uint16_t* cache, StringVariable variable);
 
@@ -256,6 +264,9 @@ public:
     }
 
 private:
+    // The key positions of a data or an alarm mask.
+    static void ChangeAttribute205IfChanged(std::uint16_t mask, char letter, std::uint16_t* cache,
+                                            std::uint16_t object);
     // bits 0: an angle in degrees, sent as the terminal reads it.
     static void ChangeObjectAttribute(std::uint16_t id, std::uint8_t attribute, std::uint8_t bits,
                                       std::uint32_t value);
