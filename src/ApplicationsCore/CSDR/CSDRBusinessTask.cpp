@@ -135,6 +135,11 @@ const CSDRBusinessTask::Handler CSDRBusinessTask::kHandlers[] = {
     {MT_FIELD_DATA_LOADED, &CSDRBusinessTask::HandleFieldDataLoadedMessage},
     {MT_FDSR_RUNTIME_DATA, &CSDRBusinessTask::Ignore},
     {MT_MACHINE_IMPLEMENT_TYPE, &CSDRBusinessTask::HandleMachineImplementTypeMessage},
+    {MT_CSDR_UI_EVENT, &CSDRBusinessTask::HandleUIMessage},
+    {MT_CSDR_UI_SELECTION, &CSDRBusinessTask::HandleUISelectionMessage},
+    {MT_CSDR_CHANGE_FIELD, &CSDRBusinessTask::HandleChangeFieldMessage},
+    {MT_CSDR_DOC_CHANGE_FIELD, &CSDRBusinessTask::HandleDocChangeFieldMessage},
+    {MT_CSDR_CHANGE_TASK, &CSDRBusinessTask::HandleChangeTaskMessage},
 };
 
 CSDRBusinessTask::CSDRBusinessTask()
@@ -142,7 +147,9 @@ CSDRBusinessTask::CSDRBusinessTask()
                                 kMaxMessageSize),
       m_logic(m_storage), m_gpsDecode(kGpsDecodeQueue),
       m_resolution(m_storage, m_logic, m_setupData, m_modelOffsets, *this),
-      m_sections(m_storage, m_logic, m_setupData)
+      m_sections(m_storage, m_logic, m_setupData),
+      m_fieldAndTask(m_storage, m_setupData, m_resolution, *this),
+      m_operatorChanges(m_storage, m_logic, m_setupData, m_resolution, m_fieldAndTask, *this)
 {
     DebugHistoryRegister(CSDRDebugLog());
     m_logic.CreateDataItems();
@@ -239,6 +246,7 @@ void CSDRBusinessTask::AppsDataIsNotSafeToUse()
                         "WARNING: A pending field change was canceled by ::AppsDataIsNotSafeToUse()");
         m_fieldChangePending = false;
     }
+    m_newerFieldWaits = false;
     for (std::uint32_t owner : {4u, 3u, 5u, 9u, 7u, 6u})
         RelinquishOwner(owner);
     IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();
@@ -549,6 +557,7 @@ void CSDRBusinessTask::PendFieldChangeForSpatialCatalog()
         DebugHistoryLog(CSDRDebugLog(),
                         "ERROR - BL::PendFieldChangeForSpatialCatalog - Field change request while a "
                         "previous field change was still pending!");
+        m_newerFieldWaits = true;
         return;
     }
     m_fieldChangePending = true;
@@ -566,11 +575,18 @@ void CSDRBusinessTask::HandleFieldDataLoadedMessage(const IPCMessage& message)
                         "ERROR: Received field data loaded message when there was no pending field change.");
         return;
     }
+    BDC_ERID field;
+    m_storage.GetValue(TARGET_FIELD, field);
+    if (m_newerFieldWaits) {
+        // The catalog has finished with the earlier field; now it loads the
+        // one selected since, and only its answer ends the change.
+        m_newerFieldWaits = false;
+        SendLoadFieldData(field);
+        return;
+    }
     BDC_ERID loaded;
     if (message.Size() >= sizeof(SpatialCatalogFieldMessage))
         loaded.SetID(message.Bytes() + offsetof(SpatialCatalogFieldMessage, fieldId));
-    BDC_ERID field;
-    m_storage.GetValue(TARGET_FIELD, field);
     if (message.Size() < sizeof(SpatialCatalogFieldMessage) || loaded != field) {
         DebugHistoryLog(
             CSDRDebugLog(),
@@ -755,6 +771,45 @@ void CSDRBusinessTask::SendImplementState(const IPCMessage& received)
             message.state |= 4;
     }
     PublishSimpleData(&message, 0, 0);
+}
+
+// ---- Operator, field and task changes ----
+
+namespace {
+
+BDC_ERID IdAt20(const IPCMessage& message)
+{
+    BDC_ERID id;
+    if (message.Size() >= 36)
+        id.SetID(message.Bytes() + 20);
+    return id;
+}
+
+} // namespace
+
+void CSDRBusinessTask::HandleUIMessage(const IPCMessage& message)
+{
+    m_operatorChanges.HandleUIMessage(message);
+}
+
+void CSDRBusinessTask::HandleUISelectionMessage(const IPCMessage& message)
+{
+    m_operatorChanges.HandleUISelectionMessage(message);
+}
+
+void CSDRBusinessTask::HandleChangeFieldMessage(const IPCMessage& message)
+{
+    m_fieldAndTask.HandleChangeFieldMessage(IdAt20(message), CSDR_OWNER_FIELD_CHANGE);
+}
+
+void CSDRBusinessTask::HandleDocChangeFieldMessage(const IPCMessage& message)
+{
+    m_fieldAndTask.HandleChangeFieldMessage(IdAt20(message), CSDR_OWNER_DOC_FIELD_CHANGE);
+}
+
+void CSDRBusinessTask::HandleChangeTaskMessage(const IPCMessage& message)
+{
+    m_fieldAndTask.HandleChangeTaskMessage(IdAt20(message));
 }
 
 // ---- Thread ----

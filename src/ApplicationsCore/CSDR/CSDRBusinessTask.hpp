@@ -5,6 +5,8 @@
 #include "CSDR/CSDRDataObjectKey.hpp"
 #include "CSDR/CSDRDataStorage.hpp"
 #include "CSDR/CSDREquipmentResolution.hpp"
+#include "CSDR/CSDRFieldAndTaskChange.hpp"
+#include "CSDR/CSDROperatorChanges.hpp"
 #include "CSDR/CSDRPublishedSections.hpp"
 #include "CSDR/CSDRTaskHooks.hpp"
 #include "CSDR/CSDR_BDCInterface.hpp"
@@ -43,11 +45,14 @@ public:
     std::uint32_t GetControllerModel() const override { return m_controllerModel; }
     std::int32_t GetAppsDataState() const override { return IPCAppsDataStatusTaskBase::GetAppsDataState(); }
 
-    void PublishEquipmentChange(std::int32_t reason);
+    void PublishEquipmentChange(std::int32_t reason) override;
+    void SendMachineImplementType() override;
+    // A field change that arrives while one is pending waits for the
+    // catalog's answer to the earlier one; then its own field is loaded.
+    void PendFieldChangeForSpatialCatalog() override;
+    void PendResourceChangeForRegisteredComponents(std::uint32_t resources) override;
+
     void RelinquishOwner(std::uint32_t owner);
-    void PendFieldChangeForSpatialCatalog();
-    void PendResourceChangeForRegisteredComponents(std::uint32_t resources);
-    void SendMachineImplementType();
     bool IsSafeToPublish() const;
 
     // The task's own state, for tests that drive it directly.
@@ -92,6 +97,11 @@ private:
     void HandleSystemUnitMessage(const IPCMessage& message);
     void HandleFieldDataLoadedMessage(const IPCMessage& message);
     void HandleMachineImplementTypeMessage(const IPCMessage& message);
+    void HandleUIMessage(const IPCMessage& message);
+    void HandleUISelectionMessage(const IPCMessage& message);
+    void HandleChangeFieldMessage(const IPCMessage& message);
+    void HandleDocChangeFieldMessage(const IPCMessage& message);
+    void HandleChangeTaskMessage(const IPCMessage& message);
     void Ignore(const IPCMessage&) {}
 
     std::uint32_t HandleCutWidthChange(const IPCMessage& message);
@@ -117,6 +127,8 @@ private:
     CSDR_BDCInterface m_setupData;
     // The task's thread writes these; atomic so that others may look.
     std::atomic<bool> m_fieldChangePending{false};
+    // A newer field was stored while the catalog still loaded the earlier one.
+    bool m_newerFieldWaits = false;
     std::map<std::uint32_t, std::uint16_t> m_componentBits;
     std::atomic<std::uint16_t> m_fieldRegistered{0};
     std::atomic<std::uint16_t> m_taskRegistered{0};
@@ -128,6 +140,8 @@ private:
     ModelOffsetTable m_modelOffsets;
     CSDREquipmentResolution m_resolution;
     CSDRPublishedSections m_sections;
+    CSDRFieldAndTaskChange m_fieldAndTask;
+    CSDROperatorChanges m_operatorChanges;
     std::uint32_t m_controllerModel = 0;
     std::atomic<std::uint32_t> m_pendedLocks{0};
 };

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// What the equipment rules need of the current setup data task: its lock
-// protocol (which announces the field and width locks to other tasks), its
-// publish step and the state the machine-model offsets depend on.
+// What the equipment rules and the change handlers need of the current setup
+// data task: its lock protocol (which announces the field and width locks to
+// other tasks), its publish steps, the field load it waits for and the state
+// the machine-model offsets depend on.
 class CSDRTaskHooks {
 public:
     virtual ~CSDRTaskHooks() = default;
@@ -15,6 +16,15 @@ public:
     virtual bool PublishCSDRDataObject(int resourcesChanged, int conditionsChanged, int equipmentChanged,
                                        std::int32_t reason, bool publishNow) = 0;
     virtual void SendImplementWidthToBPM() = 0;
+    // Publishes with the equipment flag, then tells the consumers the types
+    // and the width.
+    virtual void PublishEquipmentChange(std::int32_t reason) = 0;
+    virtual void SendMachineImplementType() = 0;
+    // Has the spatial catalog load the field of target 3; nothing is
+    // published until it has.
+    virtual void PendFieldChangeForSpatialCatalog() = 0;
+    // resources: bit 0 field, bit 1 task.
+    virtual void PendResourceChangeForRegisteredComponents(std::uint32_t resources) = 0;
     // The rate controller model the documentation configuration reports.
     virtual std::uint32_t GetControllerModel() const = 0;
     virtual std::int32_t GetAppsDataState() const = 0;

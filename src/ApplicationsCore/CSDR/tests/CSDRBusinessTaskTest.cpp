@@ -6,6 +6,9 @@
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRLog.hpp"
+#include "CSDR/CSDRTargets.hpp"
+#include "CSDR/CSDRUIEventMessage.hpp"
+#include "CSDR/CSDR_BDCInterface.hpp"
 #include "CSDRTestSupport.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/AppsDataAvailability.hpp"
@@ -235,9 +238,9 @@ protected:
         ASSERT_EQ(WordAt(relayed, 0), MT_CUT_WIDTH_CHANGE);
     }
     // The field load the catalog was asked for, answered as the catalog does.
-    BDC_ERID AnswerFieldLoad()
+    BDC_ERID AnswerFieldLoad() { return AnswerLoad(m_catalog.Next()); }
+    BDC_ERID AnswerLoad(const Bytes& load)
     {
-        const Bytes load = m_catalog.Next();
         EXPECT_EQ(load.size(), 36u);
         EXPECT_EQ(WordAt(load, 0), MT_LOAD_FIELD_DATA);
         EXPECT_EQ(WordAt(load, 12), m_task->GetQueueId());
@@ -249,6 +252,38 @@ protected:
         std::memcpy(answer.fieldId, field.GetID(), sizeof answer.fieldId);
         Send(&answer, sizeof answer);
         return field;
+    }
+    void SendId(std::uint32_t type, const BDC_ERID& id)
+    {
+        auto message = IPCMakeMessage<SpatialCatalogFieldMessage>(type);
+        std::memcpy(message.fieldId, id.GetID(), sizeof message.fieldId);
+        Send(&message, sizeof message);
+    }
+    // A loaded root whose field load has been answered and published.
+    void Loaded()
+    {
+        Loading();
+        SendObject(LoadedRoot());
+        AnswerFieldLoad();
+        ASSERT_EQ(WordAt(m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT).back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+        Barrier();
+        m_gps.Drain();
+    }
+    // The objects published since the last look, and what else came.
+    std::vector<Bytes> Published()
+    {
+        std::vector<Bytes> objects;
+        for (Bytes& message : m_gps.Drain()) {
+            if (WordAt(message, 0) == MT_COMMON_SETUP_DATA_OBJECT)
+                objects.push_back(std::move(message));
+        }
+        return objects;
+    }
+    BDC_ERID Stored(std::uint32_t target)
+    {
+        BDC_ERID id;
+        m_task->Storage().GetValue(target, id);
+        return id;
     }
     void PendedLock(bool unlockInBetween);
     bool InUse() const
@@ -573,6 +608,201 @@ TEST_F(CSDRBusinessTaskTest, TheUnitSystemNameIsKeptAndLogged)
     const std::string log = Log();
     for (const Case& c : cases)
         EXPECT_NE(log.find(c.line), std::string::npos) << c.line << "\n" << log;
+}
+
+struct PublishedObject {
+    BDC_ERID field;
+    BDC_ERID task;
+    std::int32_t reason = -1;
+    std::uint8_t resources = 0;
+    std::uint8_t equipment = 0;
+};
+
+PublishedObject Read(const Bytes& update)
+{
+    PublishedObject seen;
+    CSDRDataObjectReader reader(update.data());
+    reader.GetFieldERID(seen.field);
+    reader.GetTaskERID(seen.task);
+    reader.GetReasonForPublish(seen.reason);
+    reader.HasResourcesChanged(seen.resources);
+    reader.HasEquipmentChanged(seen.equipment);
+    return seen;
+}
+
+TEST_F(CSDRBusinessTaskTest, AFieldChangeRequestStoresTheFieldAndPublishesWhenTheCatalogHasIt)
+{
+    const BDC_ERID second = m_root.AddField("second");
+    Loaded();
+
+    SendId(MT_CSDR_CHANGE_FIELD, m_root.Field());
+    EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
+    ASSERT_EQ(Read(m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT).back()).field, m_root.Field());
+    Barrier();
+    m_gps.Drain();
+
+    // The field already selected: stored again, nothing loaded or published.
+    m_task->Storage().RelinquishDataOwner(TARGET_CLIENT, CSDR_OWNER_FIELD_CHANGE);
+    SendId(MT_CSDR_CHANGE_FIELD, m_root.Field());
+    Barrier();
+    EXPECT_TRUE(m_catalog.Drain().empty());
+    EXPECT_TRUE(Published().empty());
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_CLIENT), CSDR_OWNER_FIELD_CHANGE);
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_FARM), CSDR_OWNER_FIELD_CHANGE);
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_FIELD), CSDR_OWNER_FIELD_CHANGE);
+
+    // A field the setup data do not know is ignored.
+    SendId(MT_CSDR_CHANGE_FIELD, BDC_ERID::FromWords(9, 9, 9, 9));
+    SendId(MT_CSDR_DOC_CHANGE_FIELD, second);
+    EXPECT_EQ(AnswerFieldLoad(), second);
+    const std::vector<Bytes> objects = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
+    ASSERT_EQ(WordAt(objects.back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+    const PublishedObject seen = Read(objects.back());
+    EXPECT_EQ(seen.field, second);
+    EXPECT_EQ(seen.reason, 4);
+    EXPECT_EQ(seen.resources, 1);
+    Barrier();
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_FIELD), CSDR_OWNER_DOC_FIELD_CHANGE);
+}
+
+TEST_F(CSDRBusinessTaskTest, TwoFieldChangesInARowEndWithTheSecondFieldPublished)
+{
+    const BDC_ERID second = m_root.AddField("second");
+    const BDC_ERID third = m_root.AddField("third");
+    Loaded();
+
+    SendId(MT_CSDR_CHANGE_FIELD, second);
+    const Bytes firstLoad = m_catalog.Next();
+    ASSERT_EQ(firstLoad.size(), 36u);
+    SendId(MT_CSDR_CHANGE_FIELD, third);
+    Barrier();
+    // The catalog is busy with the earlier field: no second request yet.
+    EXPECT_TRUE(m_catalog.Drain().empty());
+
+    // Its answer for the earlier field brings the request for the newer one.
+    SpatialCatalogFieldMessage answer{};
+    answer.header = {MT_FIELD_DATA_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
+    std::memcpy(answer.fieldId, firstLoad.data() + 20, 16);
+    Send(&answer, sizeof answer);
+    EXPECT_EQ(AnswerFieldLoad(), third);
+    const std::vector<Bytes> objects = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
+    ASSERT_EQ(WordAt(objects.back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+    EXPECT_EQ(Read(objects.back()).field, third);
+    EXPECT_EQ(Read(objects.back()).reason, 4);
+    Barrier();
+    EXPECT_FALSE(m_task->IsFieldChangePending());
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const Bytes& m) { return WordAt(m, 0) == MT_COMMON_SETUP_DATA_OBJECT; }),
+              1);
+}
+
+TEST_F(CSDRBusinessTaskTest, AClientChosenOnThePageClearsFarmAndFieldAndPublishesAfterTheCatalog)
+{
+    Loaded();
+    BDC_ERID client, farm;
+    {
+        CSDR_BDCInterface setup;
+        setup.SetSetupRoot(BDC_SetupRoot::GetStatic());
+        setup.GetClientAndFarmOfField(m_root.Field(), client, farm);
+    }
+    // As the pages send it: the three ids of one selection.
+    struct {
+        IPCMessageHeader header;
+        std::uint32_t kind;
+        std::uint8_t ids[3][16];
+    } selection{};
+    selection.header = {MT_CSDR_UI_SELECTION, sizeof selection, 0, 0, 0};
+    selection.kind = 1;
+    std::memcpy(selection.ids[0], client.GetID(), 16);
+    std::memcpy(selection.ids[1], farm.GetID(), 16);
+    std::memcpy(selection.ids[2], m_root.Field().GetID(), 16);
+    Send(&selection, sizeof selection);
+    EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
+    ASSERT_EQ(Read(m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT).back()).field, m_root.Field());
+    Barrier();
+    m_gps.Drain();
+
+    auto event = IPCMakeMessage<CSDRUIEventMessage>(MT_CSDR_UI_EVENT);
+    event.EventType = CSDR_UI_EVENT_ONE_TARGET;
+    event.Target = TARGET_CLIENT;
+    std::memcpy(event.Payload.Bytes, client.GetID(), 16);
+    Send(&event, sizeof event);
+    Barrier();
+    EXPECT_TRUE(Published().empty());
+    EXPECT_EQ(AnswerFieldLoad(), BDC_ERID());
+    const std::vector<Bytes> objects = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
+    ASSERT_EQ(WordAt(objects.back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+    const PublishedObject seen = Read(objects.back());
+    EXPECT_TRUE(seen.field.IsUndefined());
+    EXPECT_EQ(seen.reason, 7);
+    Barrier();
+    EXPECT_EQ(Stored(TARGET_CLIENT), client);
+    EXPECT_TRUE(Stored(TARGET_FARM).IsUndefined());
+}
+
+TEST_F(CSDRBusinessTaskTest, ATaskChangeBringsTheTasksContentsAndWaitsForTheTaskComponents)
+{
+    csdrtest::SetupBuilder build;
+    const BDC_ERID sprayers = build.ImplementType(5);
+    const BDC_ERID planters = build.ImplementType(8);
+    const BDC_ERID tractors = build.MachineType(3, {sprayers});
+    const BDC_ERID tractor = build.Machine(tractors);
+    const BDC_ERID anOperator = build.Operator("Cy", "C-77");
+    struct Case {
+        const char* name;
+        std::vector<BDC_ERID> implements;
+        BDC_ERID expectedImplement;
+    };
+    const BDC_ERID sprayer = build.Implement(sprayers);
+    const Case cases[] = {
+        {"an allowed implement", {sprayer}, sprayer},
+        {"no implement", {}, BDC_ERID()},
+        {"an implement its machine type does not allow", {build.Implement(planters)}, BDC_ERID()},
+    };
+    constexpr std::uint32_t kDocumentation = 7200;
+    SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (2u << 16), kDocumentation); // task
+    Loaded();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BDC_ERID task = build.Task("notes of " + std::string(c.name), tractor, c.implements, anOperator);
+        SendId(MT_CSDR_CHANGE_TASK, task);
+        const std::vector<Bytes> objects = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
+        ASSERT_EQ(WordAt(objects.back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+        const PublishedObject seen = Read(objects.back());
+        EXPECT_EQ(seen.task, task);
+        EXPECT_EQ(seen.reason, 5);
+        EXPECT_EQ(seen.resources, 1);
+        Barrier();
+        EXPECT_EQ(Stored(TARGET_MACHINE_NAME), tractor);
+        EXPECT_EQ(Stored(TARGET_OPERATOR), anOperator);
+        EXPECT_EQ(Stored(TARGET_IMPLEMENT1_NAME), c.expectedImplement);
+        if (c.expectedImplement.IsUndefined()) {
+            EXPECT_TRUE(Stored(TARGET_IMPLEMENT1_TYPE).IsUndefined());
+            EXPECT_TRUE(Stored(TARGET_IMPLEMENT1_MODEL).IsUndefined());
+        }
+        std::string notes;
+        m_task->Storage().GetValue(TARGET_TASK_NOTES, notes);
+        EXPECT_EQ(notes, "notes of " + std::string(c.name));
+        EXPECT_EQ(m_task->GetTaskPendingMask(), 0x0001);
+        SendWord(MT_CSDR_PENDING_ON_CHANGE, 2u | (2u << 16), kDocumentation);
+        Barrier();
+        EXPECT_EQ(m_task->GetTaskPendingMask(), 0x0000);
+    }
+
+    // The undefined task clears the task and its notes, once the tasks that
+    // asked for the earlier one have given it up (owner 7 outranks it).
+    SendWord(MT_CSDR_UNLOCK_DATA, 6);
+    SendId(MT_CSDR_CHANGE_TASK, BDC_ERID());
+    const std::vector<Bytes> objects = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
+    ASSERT_EQ(WordAt(objects.back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+    EXPECT_TRUE(Read(objects.back()).task.IsUndefined());
+    EXPECT_EQ(Read(objects.back()).reason, 5);
+    EXPECT_EQ(Read(objects.back()).resources, 1);
+    Barrier();
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_TASK), CSDR_OWNER_USER_INTERFACE);
+    std::string notes = "x";
+    m_task->Storage().GetValue(TARGET_TASK_NOTES, notes);
+    EXPECT_EQ(notes, "");
 }
 
 } // namespace

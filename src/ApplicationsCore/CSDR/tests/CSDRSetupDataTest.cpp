@@ -34,26 +34,6 @@ using namespace csdrtest;
 
 namespace {
 
-// The task's side of the rules: it records the locks and publishes.
-class RecordingTask : public CSDRTaskHooks {
-public:
-    void LockTarget(std::uint32_t target, std::uint32_t owner) override { locks[target] = owner; }
-    void UnlockTarget(std::uint32_t target, std::uint32_t) override { locks.erase(target); }
-    std::uint32_t ReleaseOwnerLocks(std::uint32_t) override { return 0; }
-    void RestoreOwnerLocks(std::uint32_t, std::uint32_t) override {}
-    bool PublishCSDRDataObject(int, int, int, std::int32_t reason, bool) override
-    {
-        publishes.push_back(reason);
-        return true;
-    }
-    void SendImplementWidthToBPM() override {}
-    std::uint32_t GetControllerModel() const override { return 0; }
-    std::int32_t GetAppsDataState() const override { return ADAS_LOADING; }
-
-    std::map<std::uint32_t, std::uint32_t> locks; // target -> last lock owner
-    std::vector<std::int32_t> publishes;
-};
-
 // Setup data built in the test beside the task's storage, setup data access
 // and rules.
 class CSDRSetupDataTest : public ::testing::Test {
@@ -68,36 +48,10 @@ protected:
 
     BDC_ERID MachineType(std::uint32_t value, const std::vector<BDC_ERID>& allowed = {})
     {
-        BDC_SetupRootLock lock(m_root);
-        BDC_ERID erid;
-        m_root->NewMachineType("machine type " + std::to_string(value), erid);
-        BDC_MachineType* type = nullptr;
-        m_root->GetMachineType(erid, type);
-        type->SetMachineTypeValue(value);
-        for (const BDC_ERID& implementType : allowed)
-            type->AddImplementTypeRef(implementType);
-        type->ResolveReferences();
-        return erid;
+        return m_build.MachineType(value, allowed);
     }
-    BDC_ERID ImplementType(std::uint32_t value)
-    {
-        BDC_SetupRootLock lock(m_root);
-        if (m_parent.IsUndefined())
-            m_root->NewMachineType("owner of the implement types", m_parent);
-        BDC_ERID erid;
-        m_root->NewImplementType("implement type " + std::to_string(value), erid, m_parent);
-        BDC_ImplementType* type = nullptr;
-        m_root->GetImplementType(erid, type);
-        type->SetImplementTypeValue(value);
-        return erid;
-    }
-    BDC_ERID Implement(const BDC_ERID& type)
-    {
-        BDC_SetupRootLock lock(m_root);
-        BDC_ERID erid;
-        m_root->NewImplement(type, "implement", erid, BDC_ERID());
-        return erid;
-    }
+    BDC_ERID ImplementType(std::uint32_t value) { return m_build.ImplementType(value); }
+    BDC_ERID Implement(const BDC_ERID& type) { return m_build.Implement(type); }
     void Select(std::uint32_t target, const BDC_ERID& value) { m_storage.SetValue(target, value, 4); }
     void Select(std::uint32_t target, std::uint32_t value) { m_storage.SetValue(target, value, 4); }
     BDC_ERID Selected(std::uint32_t target)
@@ -121,7 +75,7 @@ protected:
 
     testsupport::CatalogRoot m_catalogRoot{true, false};
     BDC_SetupRoot* m_root = BDC_SetupRoot::GetStatic();
-    BDC_ERID m_parent;
+    SetupBuilder m_build;
     CSDRDataStorage m_storage;
     CSDRBusinessLogic m_logic{m_storage};
     CSDR_BDCInterface m_setupData;
