@@ -112,7 +112,9 @@ double SignedCentimetres(const VariableNumber& distance, const DefinedTypeValue&
     return value;
 }
 
-bool IsKnownUnit(const UnitOfMeasure* unit)
+} // namespace
+
+bool CSDRBusinessLogic::IsKnownUnit(const UnitOfMeasure* unit)
 {
     if (unit == nullptr)
         return false;
@@ -122,8 +124,6 @@ bool IsKnownUnit(const UnitOfMeasure* unit)
     const std::vector<UnitOfMeasure*> all = units->GetUnitsOfMeasure();
     return std::find(all.begin(), all.end(), unit) != all.end();
 }
-
-} // namespace
 
 CSDRBusinessLogic::CSDRBusinessLogic(CSDRDataStorage& storage) : m_storage(storage) {}
 

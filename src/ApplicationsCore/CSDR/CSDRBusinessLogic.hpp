@@ -16,6 +16,7 @@
 
 class CSDRDataObjectReader;
 class IClientAssociation;
+class UnitOfMeasure;
 
 // What the current setup data task does with its storage alone: the default
 // items and records, reading and writing the four offset and width records,
@@ -79,6 +80,10 @@ public:
     ImplementOffsetSettings DecodeImplementOffsets(const CSDRUIEventMessage& message) const;
     ImplementReceiverPointSettings DecodeImplementReceiverPoint(const CSDRUIEventMessage& message) const;
     ImplementWidthSettings DecodeImplementWidths(const CSDRUIEventMessage& message) const;
+
+    // A unit of the program's catalogue (not any address that came in a
+    // message).
+    static bool IsKnownUnit(const UnitOfMeasure* unit);
 
     // Rounds the value in its source unit to the representation's decimals,
     // halves away from zero. A value whose scaled form does not fit 32 bits
