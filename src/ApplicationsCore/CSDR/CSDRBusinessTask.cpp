@@ -6,6 +6,7 @@
 #include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRLog.hpp"
 #include "CSDR/CSDRTargets.hpp"
+#include "CSDR/MachineImplementTypeMessage.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "IPC/AppsDataAvailability.hpp"
@@ -93,25 +94,6 @@ struct ImplementWidthMessage {
     std::uint8_t width[VariableNumberIPCHelper::kPointerFormSize];
 };
 
-struct MachineImplementTypeMessage {
-    IPCMessageHeader header;
-    std::uint8_t machineValid;
-    std::uint8_t unused1[3];
-    std::uint32_t machineType;
-    std::uint8_t implementValid;
-    std::uint8_t implementNumber;
-    std::uint8_t unused2[2];
-    std::uint32_t implementType;
-    std::uint8_t implementControlled;
-    std::uint8_t unused3[19];
-};
-static_assert(offsetof(MachineImplementTypeMessage, machineType) == 24);
-static_assert(offsetof(MachineImplementTypeMessage, implementValid) == 28);
-static_assert(offsetof(MachineImplementTypeMessage, implementNumber) == 29);
-static_assert(offsetof(MachineImplementTypeMessage, implementType) == 32);
-static_assert(offsetof(MachineImplementTypeMessage, implementControlled) == 36);
-static_assert(sizeof(MachineImplementTypeMessage) == 56);
-
 struct ImplementStateMessage {
     IPCMessageHeader header;
     std::uint8_t state;
@@ -140,6 +122,7 @@ const CSDRBusinessTask::Handler CSDRBusinessTask::kHandlers[] = {
     {MT_CSDR_CHANGE_FIELD, &CSDRBusinessTask::HandleChangeFieldMessage},
     {MT_CSDR_DOC_CHANGE_FIELD, &CSDRBusinessTask::HandleDocChangeFieldMessage},
     {MT_CSDR_CHANGE_TASK, &CSDRBusinessTask::HandleChangeTaskMessage},
+    {MT_FDSR_CONFIGURATION_DATA, &CSDRBusinessTask::HandleFDSRConfigData},
 };
 
 CSDRBusinessTask::CSDRBusinessTask()
@@ -149,7 +132,9 @@ CSDRBusinessTask::CSDRBusinessTask()
       m_resolution(m_storage, m_logic, m_setupData, m_modelOffsets, *this),
       m_sections(m_storage, m_logic, m_setupData),
       m_fieldAndTask(m_storage, m_setupData, m_resolution, *this),
-      m_operatorChanges(m_storage, m_logic, m_setupData, m_resolution, m_fieldAndTask, *this)
+      m_operatorChanges(m_storage, m_logic, m_setupData, m_resolution, m_fieldAndTask, *this),
+      m_reported(m_storage, m_logic, m_setupData, m_resolution, m_modelOffsets, *this),
+      m_transfer(m_storage, m_logic, m_setupData, m_context)
 {
     DebugHistoryRegister(CSDRDebugLog());
     m_logic.CreateDataItems();
@@ -235,11 +220,17 @@ void CSDRBusinessTask::AppsDataIsReadyToUse()
 {
     SysMgrResetWatchdog(2);
     DebugHistoryLog(CSDRDebugLog(), "BL::AppsDataIsReadyToUse()");
+    m_transfer.ResetContextToDefaults();
+    if (m_contextStore.Load(true) == SC_SUCCESS)
+        m_context.SetUsingDefaults(0);
 }
 
 void CSDRBusinessTask::AppsDataIsNotSafeToUse()
 {
     DebugHistoryLog(CSDRDebugLog(), "BL::AppsDataIsNotSafeToUse()");
+    SysMgrResetWatchdog(3);
+    m_transfer.SaveCurrentSetupToContext();
+    m_contextStore.Save(true);
     SysMgrResetWatchdog(3);
     if (m_fieldChangePending) {
         DebugHistoryLog(CSDRDebugLog(),
@@ -295,6 +286,14 @@ void CSDRBusinessTask::HandleBDCMessage(const IPCMessage& message)
     DebugHistoryLog(CSDRDebugLog(), "BL::HandleBDCMessage - Received valid BDC");
     for (std::uint32_t target = CSDR_FIRST_TARGET; target <= CSDR_LAST_TARGET; ++target)
         ReleaseOwnerLocks(target);
+    if (m_context.GetUsingDefaults() == 0) {
+        m_transfer.ValidateContextAgainstSetupData();
+        m_transfer.RestoreCurrentSetupFromContext(CSDR_OWNER_CONTEXT_FILE);
+    } else {
+        m_transfer.RestoreCurrentSetupFromContext(CSDR_OWNER_CONTEXT_DEFAULTS);
+    }
+    m_reported.UpdateEquipmentIfSetByFDSR();
+    m_reported.ApplyControllerModel();
     m_resolution.RefreshFromSetupData();
     if (m_pendedLocks != 0) {
         for (std::uint32_t code = 0; code <= 13; ++code) {
@@ -353,6 +352,12 @@ void CSDRBusinessTask::HandleUnlockDataMessage(const IPCMessage& message)
     }
     for (std::uint32_t target : kLockTargets[code])
         UnlockTarget(target, code);
+    if (code == 0) {
+        const bool reResolved = m_reported.UpdateEquipmentIfSetByFDSR();
+        const bool applied = m_reported.ApplyControllerModel();
+        if (reResolved || applied)
+            PublishEquipmentChange(1);
+    }
     if (code == 6)
         RelinquishOwner(CSDR_OWNER_DOC_FIELD_CHANGE);
 }
@@ -710,14 +715,18 @@ void CSDRBusinessTask::HandleSystemUnitMessage(const IPCMessage& message)
     const std::string text(name, strnlen(name, kUnitSystemNameLimit));
     m_logic.SetUnitSystemName(text);
 
-    // The selections hold defaults until the operator or the setup data
-    // gave widths; those defaults follow the unit system.
-    DebugHistoryLog(
-        CSDRDebugLog(),
-        "BL::HandleSystemUnitMessage - Setting the context data to defaults based on new UOM system");
-    if (m_logic.SetImplementWidths(m_logic.GetDefaultImplementWidths(), CSDR_OWNER_UNIT_SYSTEM_RESET)) {
-        m_resolution.StoreImplementSettingsToBDC();
-        PublishCSDRDataObject(0, 1, 0, 8, true);
+    // Until a record was loaded, the widths follow the unit system.
+    if (m_context.GetUsingDefaults() != 0) {
+        DebugHistoryLog(
+            CSDRDebugLog(),
+            "BL::HandleSystemUnitMessage - Setting the context data to defaults based on new UOM system");
+        m_transfer.ResetContextToDefaults();
+        const ImplementWidthSettings widths =
+            m_context.GetEquipment().GetImplement(1)->GetImplementWidthSettings();
+        if (m_logic.SetImplementWidths(widths, CSDR_OWNER_UNIT_SYSTEM_RESET)) {
+            m_resolution.StoreImplementSettingsToBDC();
+            PublishCSDRDataObject(0, 1, 0, 8, true);
+        }
     }
     if (text.size() < 5)
         DebugHistoryLog(CSDRDebugLog(),
@@ -754,9 +763,13 @@ void CSDRBusinessTask::SendMachineImplementType()
 
 void CSDRBusinessTask::HandleMachineImplementTypeMessage(const IPCMessage& message)
 {
-    // What the field documentation task reports of its equipment is taken
-    // over elsewhere; its consumers hear the state it implies.
+    m_reported.HandleMachineImplementTypeMessage(message.As<MachineImplementTypeMessage>());
     SendImplementState(message);
+}
+
+void CSDRBusinessTask::HandleFDSRConfigData(const IPCMessage& message)
+{
+    m_reported.HandleFDSRConfigData(message);
 }
 
 void CSDRBusinessTask::SendImplementState(const IPCMessage& received)

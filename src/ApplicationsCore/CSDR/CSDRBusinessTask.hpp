@@ -1,16 +1,21 @@
 #pragma once
 
 #include "CSDR/CSDRBusinessLogic.hpp"
+#include "CSDR/CSDRContextData.hpp"
+#include "CSDR/CSDRContextTransfer.hpp"
 #include "CSDR/CSDRDataObjectFactory.hpp"
 #include "CSDR/CSDRDataObjectKey.hpp"
 #include "CSDR/CSDRDataStorage.hpp"
 #include "CSDR/CSDREquipmentResolution.hpp"
 #include "CSDR/CSDRFieldAndTaskChange.hpp"
 #include "CSDR/CSDROperatorChanges.hpp"
+#include "CSDR/CSDRReportedEquipment.hpp"
 #include "CSDR/CSDRPublishedSections.hpp"
 #include "CSDR/CSDRTaskHooks.hpp"
 #include "CSDR/CSDR_BDCInterface.hpp"
 #include "CSDR/ModelOffsetTable.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "ContextData/PowerDownContextKey.hpp"
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 
@@ -42,7 +47,7 @@ public:
     bool PublishCSDRDataObject(int resourcesChanged, int conditionsChanged, int equipmentChanged,
                                std::int32_t reason, bool publishNow) override;
     void SendImplementWidthToBPM() override;
-    std::uint32_t GetControllerModel() const override { return m_controllerModel; }
+    std::uint32_t GetControllerModel() const override { return m_reported.GetControllerModel(); }
     std::int32_t GetAppsDataState() const override { return IPCAppsDataStatusTaskBase::GetAppsDataState(); }
 
     void PublishEquipmentChange(std::int32_t reason) override;
@@ -65,6 +70,7 @@ public:
     std::uint16_t GetFieldRegisteredMask() const { return m_fieldRegistered; }
     std::uint16_t GetTaskRegisteredMask() const { return m_taskRegistered; }
     const std::string& GetUnitSystemName() const { return m_logic.GetUnitSystemName(); }
+    CSDRContextData& Context() { return m_context; }
 
     // The program-wide pend-on-change bit counter back to its first bit, for
     // tests that build several tasks in one program.
@@ -102,6 +108,7 @@ private:
     void HandleChangeFieldMessage(const IPCMessage& message);
     void HandleDocChangeFieldMessage(const IPCMessage& message);
     void HandleChangeTaskMessage(const IPCMessage& message);
+    void HandleFDSRConfigData(const IPCMessage& message);
     void Ignore(const IPCMessage&) {}
 
     std::uint32_t HandleCutWidthChange(const IPCMessage& message);
@@ -125,6 +132,10 @@ private:
     CSDRDataObjectKey m_key;
     CSDRDataObjectFactory m_factory;
     CSDR_BDCInterface m_setupData;
+    CSDRContextData m_context;
+    PowerDownContextKey m_queryKey{POWER_DOWN_KEY_CURRENT_SETUP};
+    PowerDownContextKey m_fileKey{POWER_DOWN_KEY_CURRENT_SETUP};
+    ComponentContextData m_contextStore{CONTEXT_DATA_POWER_DOWN, &m_queryKey, &m_fileKey, &m_context};
     // The task's thread writes these; atomic so that others may look.
     std::atomic<bool> m_fieldChangePending{false};
     // A newer field was stored while the catalog still loaded the earlier one.
@@ -142,7 +153,8 @@ private:
     CSDRPublishedSections m_sections;
     CSDRFieldAndTaskChange m_fieldAndTask;
     CSDROperatorChanges m_operatorChanges;
-    std::uint32_t m_controllerModel = 0;
+    CSDRReportedEquipment m_reported;
+    CSDRContextTransfer m_transfer;
     std::atomic<std::uint32_t> m_pendedLocks{0};
 };
 

@@ -6,9 +6,19 @@
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRLog.hpp"
+#include "CSDR/CSDRContextData.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "ContextData/PowerDownContextKey.hpp"
 #include "CSDR/CSDRTargets.hpp"
 #include "CSDR/CSDRUIEventMessage.hpp"
 #include "CSDR/CSDR_BDCInterface.hpp"
+#include "CSDR/MachineImplementTypeMessage.hpp"
+#include "FDSRDataObjects/FDSRConfigDataObject.hpp"
+#include "FDSRDataObjects/FDSRIds.hpp"
+#include "OSWrapper/MemoryPartition.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
 #include "CSDRTestSupport.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/AppsDataAvailability.hpp"
@@ -131,15 +141,27 @@ protected:
         SetBits(COMP_DISPLAY_SERVICES | COMP_BDC_SETUP_TASK, SYNC_FLAG_RUNNING, true);
         SetBits(COMP_CSDR_BL_TASK, SYNC_FLAG_APPS_DATA_IN_USE, false);
         CSDRBusinessTask::ResetComponentBitCounter();
+        // "PWR_DOWN.BIN" under the test's data root.
+        ContextDataInitialize();
 
         m_managerThread = std::make_unique<testsupport::TaskThread>(m_manager);
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetState() >= IPC_TASK_INITIALIZED; }));
+        StartTask();
+    }
+    // A new task, running and with the stand-ins registered, as after a
+    // power cycle.
+    void StartTask()
+    {
+        m_registrations.clear();
         m_task = std::make_unique<CSDRBusinessTask>();
         m_taskThread = std::make_unique<testsupport::TaskThread>(*m_task);
-        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_INITIALIZED; }));
-        ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 4; }));
+        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_INITIALIZED; }))
+            << m_task->GetState() << " " << csdrtest::TakeLog();
+        ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 4; }))
+            << m_manager.GetSimpleDataConsumerListSize();
         m_manager.SendSimpleMessage(MT_TASK_START_COMMAND);
-        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }));
+        ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }))
+            << m_task->GetState() << " " << csdrtest::TakeLog();
 
         RegisterSimple(m_catalog, MT_LOAD_FIELD_DATA);
         for (std::uint32_t type : {MT_CSDR_LOCK_DATA, MT_CSDR_UNLOCK_DATA, MT_MACHINE_IMPLEMENT_TYPE,
@@ -160,6 +182,7 @@ protected:
         SetBits(COMP_DISPLAY_SERVICES | COMP_BDC_SETUP_TASK, SYNC_FLAG_RUNNING, false);
         TimerServiceExit();
         TimerServiceSetClock(nullptr);
+        ContextDataShutdown();
     }
     // Ends the task; its log may be read from here on.
     void StopTask()
@@ -803,6 +826,110 @@ TEST_F(CSDRBusinessTaskTest, ATaskChangeBringsTheTasksContentsAndWaitsForTheTask
     std::string notes = "x";
     m_task->Storage().GetValue(TARGET_TASK_NOTES, notes);
     EXPECT_EQ(notes, "");
+}
+
+TEST_F(CSDRBusinessTaskTest, ReportedEquipmentIsPublishedAndAConfigurationWithoutPrimaryEquipmentChangesNothing)
+{
+    Loaded();
+    // A configuration with no implement and no section: nothing to take,
+    // and the task goes on.
+    SharedDataRegion region;
+    region.SetName("CSDRTaskTestDocumentationRegion");
+    MemoryPartition* partition = region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE,
+                                                     "CSDRTaskTestDocumentationPart");
+    ASSERT_EQ(region.Create(), SC_SUCCESS);
+    {
+        FDSRConfigDataObject configuration(partition);
+        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(0x02020015);
+        update.DataObject = &configuration;
+        Send(&update, sizeof update);
+        Barrier();
+    }
+    EXPECT_TRUE(Published().empty());
+
+    auto report = IPCMakeMessage<MachineImplementTypeMessage>(MT_MACHINE_IMPLEMENT_TYPE);
+    report.machineValid = 1;
+    report.machineType = 3; // no machine type of the setup data has it
+    report.implementControlled = 1;
+    report.widthAsRows = 1;
+    report.width = 76.2;
+    report.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("cm");
+    report.rows = 12;
+    Send(&report, sizeof report);
+    const std::vector<Bytes> received = m_gps.Until(MT_IMPLEMENT_STATE);
+    ASSERT_EQ(WordAt(received.back(), 0), MT_IMPLEMENT_STATE);
+    EXPECT_EQ(received.back().size(), 24u);
+    EXPECT_EQ(received.back()[20], 1 | 4); // a machine, no implement type, controlled
+    std::vector<PublishedObject> objects;
+    for (const Bytes& m : received) {
+        if (WordAt(m, 0) == MT_COMMON_SETUP_DATA_OBJECT)
+            objects.push_back(Read(m));
+        if (WordAt(m, 0) == MT_MACHINE_IMPLEMENT_TYPE) {
+            EXPECT_EQ(m.size(), sizeof(MachineImplementTypeMessage));
+        }
+    }
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].reason, 1);
+    EXPECT_EQ(objects[0].equipment, 1);
+    Barrier();
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_IMPLEMENT_WIDTH_ROWS), CSDR_OWNER_FIELD_DOCUMENTATION);
+}
+
+TEST_F(CSDRBusinessTaskTest, TheSelectionsOfThePagesComeBackAfterAPowerCycle)
+{
+    Loaded();
+    BDC_ERID client, farm;
+    {
+        CSDR_BDCInterface setup;
+        setup.SetSetupRoot(BDC_SetupRoot::GetStatic());
+        setup.GetClientAndFarmOfField(m_root.Field(), client, farm);
+    }
+    struct {
+        IPCMessageHeader header;
+        std::uint32_t kind;
+        std::uint8_t ids[3][16];
+    } selection{};
+    selection.header = {MT_CSDR_UI_SELECTION, sizeof selection, 0, 0, 0};
+    selection.kind = 1;
+    std::memcpy(selection.ids[0], client.GetID(), 16);
+    std::memcpy(selection.ids[1], farm.GetID(), 16);
+    std::memcpy(selection.ids[2], m_root.Field().GetID(), 16);
+    Send(&selection, sizeof selection);
+    EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
+    ASSERT_EQ(Read(m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT).back()).field, m_root.Field());
+
+    // Key off: the apps data go, the selections are saved.
+    m_manager.SendAppsDataAvailability(ADAS_UNLOADING);
+    ASSERT_TRUE(WaitFor([this] { return m_task->GetAppsDataState() == ADAS_UNLOADING; }));
+    Barrier();
+    {
+        CSDRContextData saved;
+        PowerDownContextKey query(POWER_DOWN_KEY_CURRENT_SETUP), file(POWER_DOWN_KEY_CURRENT_SETUP);
+        ComponentContextData store(CONTEXT_DATA_POWER_DOWN, &query, &file, &saved);
+        ASSERT_EQ(store.Load(true), SC_SUCCESS);
+        EXPECT_STREQ(store.GetFileName(), "PWR_DOWN.BIN");
+        EXPECT_EQ(saved.GetResources().GetFieldERID(), m_root.Field());
+        EXPECT_EQ(saved.GetResources().GetClientERID(), client);
+    }
+    // Nothing of the selections is left in memory: the file brings them.
+    for (std::uint32_t target : {TARGET_CLIENT, TARGET_FARM, TARGET_FIELD}) {
+        EXPECT_EQ(m_task->Storage().GetOwner(target), CSDR_OWNER_NONE);
+        EXPECT_TRUE(m_task->Storage().SetValue(target, BDC_ERID(), CSDR_OWNER_NONE));
+    }
+    m_gps.Drain();
+
+    // Key on: the selections come back when the setup data arrive, and are
+    // published once the catalog has the field.
+    Loading();
+    SendObject(LoadedRoot());
+    EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
+    const std::vector<Bytes> objects = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
+    ASSERT_EQ(WordAt(objects.back(), 0), MT_COMMON_SETUP_DATA_OBJECT);
+    const PublishedObject seen = Read(objects.back());
+    EXPECT_EQ(seen.field, m_root.Field());
+    EXPECT_EQ(seen.reason, 8);
+    Barrier();
+    EXPECT_EQ(m_task->Storage().GetOwner(TARGET_FIELD), CSDR_OWNER_CONTEXT_FILE);
 }
 
 } // namespace
