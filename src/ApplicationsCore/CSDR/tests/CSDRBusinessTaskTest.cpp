@@ -308,6 +308,25 @@ protected:
         m_task->Storage().GetValue(target, id);
         return id;
     }
+    // The root's field with its client and farm, chosen as the pages send
+    // it: the three ids of one selection.
+    void SelectTheField(BDC_ERID& client, BDC_ERID& farm)
+    {
+        CSDR_BDCInterface setup;
+        setup.SetSetupRoot(BDC_SetupRoot::GetStatic());
+        setup.GetClientAndFarmOfField(m_root.Field(), client, farm);
+        struct {
+            IPCMessageHeader header;
+            std::uint32_t kind;
+            std::uint8_t ids[3][16];
+        } selection{};
+        selection.header = {MT_CSDR_UI_SELECTION, sizeof selection, 0, 0, 0};
+        selection.kind = 1;
+        std::memcpy(selection.ids[0], client.GetID(), 16);
+        std::memcpy(selection.ids[1], farm.GetID(), 16);
+        std::memcpy(selection.ids[2], m_root.Field().GetID(), 16);
+        Send(&selection, sizeof selection);
+    }
     void PendedLock(bool unlockInBetween);
     bool InUse() const
     {
@@ -723,23 +742,7 @@ TEST_F(CSDRBusinessTaskTest, AClientChosenOnThePageClearsFarmAndFieldAndPublishe
 {
     Loaded();
     BDC_ERID client, farm;
-    {
-        CSDR_BDCInterface setup;
-        setup.SetSetupRoot(BDC_SetupRoot::GetStatic());
-        setup.GetClientAndFarmOfField(m_root.Field(), client, farm);
-    }
-    // As the pages send it: the three ids of one selection.
-    struct {
-        IPCMessageHeader header;
-        std::uint32_t kind;
-        std::uint8_t ids[3][16];
-    } selection{};
-    selection.header = {MT_CSDR_UI_SELECTION, sizeof selection, 0, 0, 0};
-    selection.kind = 1;
-    std::memcpy(selection.ids[0], client.GetID(), 16);
-    std::memcpy(selection.ids[1], farm.GetID(), 16);
-    std::memcpy(selection.ids[2], m_root.Field().GetID(), 16);
-    Send(&selection, sizeof selection);
+    SelectTheField(client, farm);
     EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
     ASSERT_EQ(Read(m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT).back()).field, m_root.Field());
     Barrier();
@@ -879,22 +882,7 @@ TEST_F(CSDRBusinessTaskTest, TheSelectionsOfThePagesComeBackAfterAPowerCycle)
 {
     Loaded();
     BDC_ERID client, farm;
-    {
-        CSDR_BDCInterface setup;
-        setup.SetSetupRoot(BDC_SetupRoot::GetStatic());
-        setup.GetClientAndFarmOfField(m_root.Field(), client, farm);
-    }
-    struct {
-        IPCMessageHeader header;
-        std::uint32_t kind;
-        std::uint8_t ids[3][16];
-    } selection{};
-    selection.header = {MT_CSDR_UI_SELECTION, sizeof selection, 0, 0, 0};
-    selection.kind = 1;
-    std::memcpy(selection.ids[0], client.GetID(), 16);
-    std::memcpy(selection.ids[1], farm.GetID(), 16);
-    std::memcpy(selection.ids[2], m_root.Field().GetID(), 16);
-    Send(&selection, sizeof selection);
+    SelectTheField(client, farm);
     EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
     ASSERT_EQ(Read(m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT).back()).field, m_root.Field());
 
