@@ -2,31 +2,22 @@
 
 #include <cstdint>
 
-#include "ISOTaskData/DesignatedElement.hpp"
+#include "ISOTaskData/TimedElement.hpp"
 #include "ISOTaskData/PositionElement.hpp"
 
 // An allocation stamp (ASP): when an allocation of a task applied, of type
 // 1 (planned) or 4 (effective), with at most one position.
-class AllocationStampElement : public TableElement<AllocationStampElement> {
+class AllocationStampElement : public TimedElement<AllocationStampElement> {
 public:
     static constexpr std::int32_t kType = TASKDATA_ASP_ELEMENT_TYPE;
     static constexpr char kCode[] = "ASP";
     static constexpr const char* kTable = TASKDATA_ASP_ELEMENT_TABLE;
     static constexpr std::int32_t kTypeNotSet = 5;
+    static constexpr char kTypeName[] = "AllocationStampType";
 
     AllocationStampElement() = default;
 
-    static ElementAttributeTable<AllocationStampElement> Attributes();
     void Validate(bool& ok) override;
-
-    void SetStart(const DateTime& start) { m_start = {start, true}; }
-    OptionalValue<DateTime> GetStart() const { return m_start; }
-    void SetStop(const DateTime& stop) { m_stop = {stop, true}; }
-    OptionalValue<DateTime> GetStop() const { return m_stop; }
-    void SetDuration(std::uint32_t seconds) { m_duration = {seconds, true}; }
-    OptionalValue<std::uint32_t> GetDuration() const { return m_duration; }
-    void SetType(std::int32_t type) { m_stampType = type; }
-    std::int32_t GetType() const { return m_stampType; }
 
     // The stamp keeps what it holds.
     void SetPosition(std::unique_ptr<PositionElement> position) { m_position.Set(std::move(position)); }
@@ -37,10 +28,6 @@ public:
     void WriteOwnedChildren(QBXMLWRTRElement& element) const { m_position.Write(element); }
 
 private:
-    OptionalValue<DateTime> m_start;
-    OptionalValue<DateTime> m_stop;
-    OptionalValue<std::uint32_t> m_duration;
-    std::int32_t m_stampType = kTypeNotSet;
     SingleOwnedChild<PositionElement> m_position;
 };
 
