@@ -30,6 +30,7 @@
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskElement.hpp"
 #include "ISOTaskData/TimeElement.hpp"
 #include "ISOTaskData/TimeLogElement.hpp"
 #include "ISOTaskData/TreatmentZoneElement.hpp"
@@ -147,8 +148,7 @@ constexpr ElementKind kKinds[] = {
     {"PFD/PLN/LSG/PNT", &ReadAndStore<PointElement, false>},
     {"PFD/PNT", &ReadAndStore<PointElement, false>},
     {"PGP", &ReadAndStore<ProductGroupElement>},
-    // Under a task, which the model does not hold yet (it is stored as an
-    // unknown element, and does not write these).
+    {"TSK", &ReadAndStore<TaskElement>},
     {"TSK/CNN", &ReadAndStore<ConnectionElement, false>},
     {"TSK/DAN", &ReadAndStore<DeviceAllocationElement, false>},
     {"TSK/DAN/ASP", &ReadAndStore<AllocationStampElement, false>},
@@ -290,6 +290,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
         ReferencesHold<OperationTechniqueReferenceElement>() && ReferencesHold<OperTechPracticeElement>() &&
         ReferencesHold<PartfieldElement>() && ReferencesHold<ProcessDataVariableElement>() &&
         ReferencesHold<ProductElement>() && ReferencesHold<ProductAllocationElement>() &&
+        ReferencesHold<TaskElement>() &&
         ReferencesHold<ValuePresentationElement>() && ReferencesHold<WorkerAllocationElement>();
     return outcome;
 }
@@ -317,6 +318,7 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
     WriteAll<ProductElement>(root);
     WriteAll<PartfieldElement>(root);
     WriteAll<ProductGroupElement>(root);
+    WriteAll<TaskElement>(root);
     WriteAll<ValuePresentationElement>(root);
     WriteAll<WorkerElement>(root);
     for (const auto& unknown : TopLevel<UnknownElement>(TASKDATA_UNKNOWN_ELEMENT_TABLE))

@@ -63,8 +63,8 @@ TEST_F(AllocationsTest, AllocationsWriteTheirStampAndItsPosition)
                        "<PTN A=\"52.1\" B=\"5.2\" D=\"1\"/></ASP></PAN><PAN A=\"PDT0\" D=\"3\"/>",
                        {}, "INSERT INTO TASKDATA_PDT_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
                            "ParentType) VALUES (1, 34, 1, 24);");
-    EXPECT_EQ(WrittenUnderTheTask<ProductAllocationElement>(),
-              "<TSK><PAN A=\"PDT0\" B=\"00FF\" C=\"2147483647\" D=\"2\" P1_x=\"1\">"
+    EXPECT_EQ(WrittenTasks(),
+              kTask + "<PAN A=\"PDT0\" B=\"00FF\" C=\"2147483647\" D=\"2\" P1_x=\"1\">"
               "<ASP A=\"2009-05-01T10:20:30\" B=\"2009-05-01T11:00:00\" C=\"4294967294\" D=\"4\">"
               "<PTN A=\"52.100000000\" B=\"5.200000000\" D=\"1\" /></ASP><P1_Last /></PAN>"
               "<PAN A=\"PDT0\" /></TSK>");
@@ -78,9 +78,8 @@ TEST_F(AllocationsTest, AllocationsWriteTheirStampAndItsPosition)
                            "\"/><WAN A=\"WKR0\"><ASP D=\"1\"/></WAN>",
                        {}, "INSERT INTO TASKDATA_WKR_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
                            "ParentType) VALUES (1, 42, 1, 24);");
-    EXPECT_EQ(WrittenUnderTheTask<DeviceAllocationElement>(),
-              "<TSK><DAN A=\"A00086000C0E0001\" B=\"FFFFFFFFFFFFFFFF\" /></TSK>");
-    EXPECT_EQ(WrittenUnderTheTask<CommentAllocationElement>(), "<TSK><CAN C=\"" + std::string(32, 'c') + "\" /></TSK>");
+    const std::string devicesAndComments =
+        "<DAN A=\"A00086000C0E0001\" B=\"FFFFFFFFFFFFFFFF\" /><CAN C=\"" + std::string(32, 'c') + "\" />";
 
     // A second stamp row under the worker's allocation: neither is written.
     const std::string allocation = QueryCell("SELECT ElementIdValue FROM TASKDATA_WAN_ELEMENT_TABLE;");
@@ -88,9 +87,9 @@ TEST_F(AllocationsTest, AllocationsWriteTheirStampAndItsPosition)
     second.SetElementTypeAndId(1, -100);
     second.SetParentTypeAndId(43, std::atoi(allocation.c_str()));
     second.SetType(4);
-    EXPECT_EQ(WrittenUnderTheTask<WorkerAllocationElement>(), "<TSK><WAN A=\"WKR0\"><ASP D=\"1\" /></WAN></TSK>");
+    EXPECT_EQ(WrittenTasks(), kTask + "<WAN A=\"WKR0\"><ASP D=\"1\" /></WAN>" + devicesAndComments + "</TSK>");
     ASSERT_EQ(Store(second), "0");
-    EXPECT_EQ(WrittenUnderTheTask<WorkerAllocationElement>(), "<TSK><WAN A=\"WKR0\" /></TSK>");
+    EXPECT_EQ(WrittenTasks(), kTask + "<WAN A=\"WKR0\" />" + devicesAndComments + "</TSK>");
 }
 
 TEST_F(AllocationsTest, EveryMissingReferenceIsReported)
@@ -141,8 +140,8 @@ TEST_F(AllocationsTest, ConnectionsNameTwoDevicesAndTheirElements)
                        {"0 8 A attribute can't be read from XML file 0", "2 8 DeviceIdRef_0 attribute isn't valid 0"},
                        devices);
     ExpectTaskChildren("<CNN A=\"DVC0\" B=\"DET2\" C=\"DVC1\" D=\"DET3\" P1_k=\"v\"/>", {}, devices);
-    EXPECT_EQ(WrittenUnderTheTask<ConnectionElement>(),
-              "<TSK><CNN A=\"DVC0\" B=\"DET2\" C=\"DVC1\" D=\"DET3\" P1_k=\"v\" /></TSK>");
+    EXPECT_EQ(WrittenTasks(),
+              kTask + "<CNN A=\"DVC0\" B=\"DET2\" C=\"DVC1\" D=\"DET3\" P1_k=\"v\" /></TSK>");
 
     // Each element is looked up alone: only the missing second device counts.
     ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_DVC_ELEMENT_TABLE WHERE ElementIdValue = 2;"), "");

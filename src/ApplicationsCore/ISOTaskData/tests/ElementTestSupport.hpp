@@ -5,6 +5,7 @@
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskElement.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
 #include "TaskDataTestRoot.hpp"
@@ -160,11 +161,9 @@ protected:
         EXPECT_EQ(IsoxmlRead(isoxml, exported), isoxmlReads);
     }
 
-    // Zones, variables and grids stand under a task, which the model stores
-    // as an unknown element for now: the elements of its kind under it, as
-    // the task will write them.
-    // What the elements write under a "TSK" element of their own file.
-    std::string WrittenUnderATask(const std::vector<BaseDataElement*>& elements)
+    // What the elements write under a root of their own file: the text
+    // between the root's tags.
+    std::string WrittenUnderTheRoot(const std::vector<BaseDataElement*>& elements)
     {
         const std::string path = ExportPath();
         std::remove(FSHostPath(path).c_str());
@@ -172,29 +171,30 @@ protected:
         if (writer.BeginDoc(path.c_str()) != 0)
             return "no file";
         QBXMLWRTRElement root;
-        writer.CreateRootElement("TSK", &root);
+        writer.CreateRootElement("ISO11783_TaskData", &root);
         for (BaseDataElement* element : elements)
             element->WriteXML(&root);
         root.Close();
         writer.EndDoc();
         const std::string bytes = ReadBytes(FSHostPath(path));
-        const auto start = bytes.find("<TSK");
-        return start == std::string::npos ? bytes : bytes.substr(start);
+        const std::string open = "<ISO11783_TaskData>";
+        const std::string close = "</ISO11783_TaskData>";
+        const auto start = bytes.find(open);
+        const auto end = bytes.rfind(close);
+        if (start == std::string::npos || end == std::string::npos || end < start)
+            return "";
+        return bytes.substr(start + open.size(), end - start - open.size());
     }
 
-    // Zones, variables and grids stand under a task, which the model stores
-    // as an unknown element for now: the elements of its kind under it, as
-    // the task will write them.
-    template <typename Element>
-    std::string WrittenUnderTheTask()
+    // What the stored tasks write, as the export writes them.
+    std::string WrittenTasks()
     {
-        const std::string task = QueryCell("SELECT ElementIdValue FROM TASKDATA_UNKNOWN_ELEMENT_TABLE WHERE Name = 'TSK';");
-        std::vector<std::unique_ptr<Element>> elements;
-        LoadChildElements(Element::kTable, {TASKDATA_UNKNOWN_ELEMENT_TYPE, std::atoi(task.c_str())}, elements);
+        std::vector<std::unique_ptr<TaskElement>> tasks;
+        LoadChildElements(TASKDATA_TSK_ELEMENT_TABLE, {TASKDATA_ROOT_ELEMENT_TYPE, 1}, tasks);
         std::vector<BaseDataElement*> written;
-        for (const auto& element : elements)
-            written.push_back(element.get());
-        return WrittenUnderATask(written);
+        for (const auto& task : tasks)
+            written.push_back(task.get());
+        return WrittenUnderTheRoot(written);
     }
 
     // Children of a task read as they stand under it, on empty tables but
@@ -206,10 +206,13 @@ protected:
         if (!rows.empty()) {
             ASSERT_EQ(QueryCell(rows.c_str()), "") << rows;
         }
-        const auto outcome = testsupport::ImportTaskDataXml(Document("<TSK A=\"TSK0\">" + children + "</TSK>"));
+        const auto outcome = testsupport::ImportTaskDataXml(Document(kTask + children + "</TSK>"));
         EXPECT_EQ(Messages(TakeImportErrors()), messages);
         EXPECT_EQ(outcome.parsed, messages.empty());
     }
+    // The task of ExpectTaskChildren: its opening tag as it reads and as it writes.
+    static inline const std::string kTask = "<TSK A=\"TSK0\" B=\"Sow\" G=\"1\">";
+
     std::string Store(BaseDataElement& element)
     {
         TaskDataStatement statement;

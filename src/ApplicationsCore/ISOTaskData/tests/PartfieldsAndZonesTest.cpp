@@ -247,8 +247,8 @@ TEST_F(PartfieldsAndZonesTest, AZoneWritesItsPolygonsThenItsVariables)
                        "<PLN A=\"1\"><LSG A=\"1\"><PNT A=\"2\" C=\"1\" D=\"1\"/></LSG></PLN>"
                        "<PDV A=\"0007\" B=\"2\"/><PLN A=\"2\"/><PDV A=\"DFFE\" B=\"-3\"/></TZN>",
                        {});
-    EXPECT_EQ(WrittenUnderTheTask<TreatmentZoneElement>(),
-              "<TSK><TZN A=\"7\" B=\"Wet\" C=\"3\" P1_z=\"u\"><PLN A=\"1\"><LSG A=\"1\">"
+    EXPECT_EQ(WrittenTasks(),
+              kTask + "<TZN A=\"7\" B=\"Wet\" C=\"3\" P1_z=\"u\"><PLN A=\"1\"><LSG A=\"1\">"
               "<PNT A=\"2\" C=\"1.000000000\" D=\"1.000000000\" /></LSG></PLN><PLN A=\"2\" />"
               "<PDV A=\"0006\" B=\"1\" /><PDV A=\"0007\" B=\"2\" /><PDV A=\"DFFE\" B=\"-3\" />"
               "<P1_Last /></TZN></TSK>");
@@ -261,7 +261,7 @@ TEST_F(PartfieldsAndZonesTest, AVariablesProductMustBeStored)
 {
     ClearElements();
     const auto missing = ImportTaskDataXml(
-        Document("<TSK A=\"TSK0\"><TZN A=\"1\"><PDV A=\"0001\" B=\"5\" C=\"PDT0\"/></TZN></TSK>"));
+        Document(kTask + "<TZN A=\"1\"><PDV A=\"0001\" B=\"5\" C=\"PDT0\"/></TZN></TSK>"));
     EXPECT_TRUE(missing.parsed);
     EXPECT_FALSE(missing.referencesOk);
     EXPECT_EQ(Messages(TakeImportErrors()),
@@ -304,10 +304,17 @@ TEST_F(PartfieldsAndZonesTest, AVariableWritesOneNestedVariableOnly)
         element.SetValue(static_cast<std::int32_t>(row.ddi));
         ASSERT_EQ(Store(element), "0");
     }
+    TaskElement task;
+    task.SetElementTypeAndId(37, -1);
+    task.SetParentTypeAndId(24, 1);
+    task.SetStatus(1);
+    ASSERT_EQ(Store(task), "0");
     TreatmentZoneElement zone;
     zone.SetElementTypeAndId(40, -1);
+    zone.SetParentTypeAndId(37, -1);
     zone.SetCode(1);
-    const std::string written = WrittenUnderATask({&zone});
+    ASSERT_EQ(Store(zone), "0");
+    const std::string written = WrittenTasks();
     EXPECT_NE(written.find("<TZN A=\"1\"><PDV A=\"0001\" B=\"1\"><PDV A=\"0002\" B=\"2\" /></PDV>"
                            "<PDV A=\"0003\" B=\"3\" /></TZN>"),
               std::string::npos)
@@ -349,8 +356,8 @@ TEST_F(PartfieldsAndZonesTest, ReadingGrids)
     const std::string written =
         "A=\"48.100000000\" B=\"11.500000000\" C=\"0.000100000\" D=\"0.000200000\" E=\"4294967295\" F=\"20\" "
         "G=\"GRD00001\"";
-    EXPECT_EQ(WrittenUnderTheTask<GridElement>(),
-              "<TSK><GRD " + written + " I=\"1\" /><GRD " + written + " H=\"77\" I=\"2\" J=\"4\" P1_v=\"1\" /></TSK>");
+    EXPECT_EQ(WrittenTasks(),
+              kTask + "<GRD " + written + " I=\"1\" /><GRD " + written + " H=\"77\" I=\"2\" J=\"4\" P1_v=\"1\" /></TSK>");
     // The grid file named is left alone.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(FSHostPath(ExportPath())).parent_path() / "GRD00001.BIN"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(FSHostPath(ExportPath())).parent_path() / "GRD00001"));

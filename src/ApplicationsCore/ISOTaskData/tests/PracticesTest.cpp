@@ -77,11 +77,11 @@ TEST_F(PracticesTest, ReadingEachKind)
          {"0 27 A attribute can't be read from XML file 0",
           "2 27 OperationTechniqueIdRef attribute isn't valid 0"}},
         {"task practice without its practice",
-         "<TSK A=\"TSK0\"><OTP B=\"OTQ0\"/></TSK>",
+         kTask + "<OTP B=\"OTQ0\"/></TSK>",
          {"0 28 A attribute can't be read from XML file 0",
           "2 28 CulturalPracticeIdRef attribute isn't valid 0"}},
         {"task practice with a practice's id as its technique",
-         "<TSK A=\"TSK0\"><OTP A=\"CPC0\" B=\"CPC1\"/></TSK>",
+         kTask + "<OTP A=\"CPC0\" B=\"CPC1\"/></TSK>",
          {"0 28 B attribute can't be read from XML file 0"}},
     };
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(PracticesTest, ReferencesAreCheckedAfterTheImport)
                   "2 27 Missing or invalid reference within attribute A, OperationTechniqueIdRef -1"});
 
     ClearElements();
-    const auto ofTask = ImportTaskDataXml(Document("<TSK A=\"TSK0\"><OTP A=\"CPC2\" B=\"OTQ3\"/></TSK>"));
+    const auto ofTask = ImportTaskDataXml(Document(kTask + "<OTP A=\"CPC2\" B=\"OTQ3\"/></TSK>"));
     EXPECT_TRUE(ofTask.parsed);
     EXPECT_FALSE(ofTask.referencesOk);
     EXPECT_EQ(Messages(TakeImportErrors()),

@@ -75,7 +75,7 @@ TEST_F(TimesTest, ReadingTimes)
         SCOPED_TRACE(c.name);
         ExpectTaskChildren(c.time, c.messages);
         if (c.messages.empty()) {
-            EXPECT_EQ(WrittenUnderTheTask<TimeElement>(), "<TSK>" + c.written + "</TSK>");
+            EXPECT_EQ(WrittenTasks(), kTask + c.written + "</TSK>");
         }
     }
     ExpectTaskChildren("<TIM A=\"2009-05-01T10:20:30\" D=\"4\"/>", {});
@@ -120,8 +120,8 @@ TEST_F(TimesTest, ATimeWritesItsPositionThenItsValues)
                        "<TIM D=\"2\"><PTN A=\"1\" B=\"1\" C=\"-1500\" D=\"15\" E=\"1.5\" F=\"0.9\" G=\"300\" "
                        "H=\"4000000000\" I=\"70000\"/></TIM>",
                        {}, kDeviceElements);
-    EXPECT_EQ(WrittenUnderTheTask<TimeElement>(),
-              "<TSK><TIM D=\"1\"><PTN A=\"52.500000000\" B=\"-1.000000000\" D=\"0\" />"
+    EXPECT_EQ(WrittenTasks(),
+              kTask + "<TIM D=\"1\"><PTN A=\"52.500000000\" B=\"-1.000000000\" D=\"0\" />"
               "<DLV A=\"DFFE\" B=\"-7\" C=\"DET4\" /><DLV A=\"0000\" B=\"2147483647\" C=\"DET0\" D=\"65280\" E=\"8\" "
               "F=\"15\" /><P1_Last /></TIM>"
               "<TIM D=\"2\"><PTN A=\"1.000000000\" B=\"1.000000000\" C=\"-1500\" D=\"15\" E=\"1.500000000\" "
@@ -138,7 +138,7 @@ TEST_F(TimesTest, ATimeWritesItsPositionThenItsValues)
     extra.SetNorth(1);
     extra.SetEast(2);
     ASSERT_EQ(Store(extra), "0");
-    const std::string written = WrittenUnderTheTask<TimeElement>();
+    const std::string written = WrittenTasks();
     EXPECT_EQ(written.find("<PTN A=\"52.5"), std::string::npos) << written;
     EXPECT_NE(written.find("<TIM D=\"1\"><DLV A=\"DFFE\""), std::string::npos) << written;
 }
@@ -225,17 +225,17 @@ TEST_F(TimesTest, ReadingTimeLogsAndTriggers)
                        "F=\"2147483647\" G=\"0\" H=\"DET0\" J=\"65280\" K=\"0\" L=\"7\"/>",
                        {}, kDeviceElements);
     EXPECT_EQ(PythonRows("SELECT FileSize, LogType FROM TASKDATA_TLG_ELEMENT_TABLE"), "(b'-1294967296', b'1')\n");
-    EXPECT_EQ(WrittenUnderTheTask<TimeLogElement>(),
-              "<TSK><TLG A=\"TLG00001\" B=\"3000000000\" C=\"1\" P1_v=\"2\" /></TSK>");
     EXPECT_EQ(PythonRows("SELECT ElementType, ParentType, DataLogDDI, MethodType, DistanceInterval, TimeInterval, "
                          "ThresholdMinimum, ThresholdMaximum, ThresholdChange, DeviceElementIdRef_ID_VALUE, "
                          "DeviceElementIdRef_TYPE, ValuePresentationIdRef_ID_VALUE, ValuePresentationIdRef_TYPE, LogPGN, "
                          "PGNStartBit, PGNStopBit FROM TASKDATA_DLT_ELEMENT_TABLE WHERE DataLogDDI = 'DFFF'"),
-              "(13, 46, b'DFFF', b'31', b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_', "
+              "(13, 37, b'DFFF', b'31', b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_', "
               "b'_QB_DB_N_D_', 0, 0, 0, 0, b'_QB_DB_N_D_', b'_QB_DB_N_D_', b'_QB_DB_N_D_')\n");
-    EXPECT_EQ(WrittenUnderTheTask<DataLogTriggerElement>(),
-              "<TSK><DLT A=\"DFFF\" B=\"31\" /><DLT A=\"0084\" B=\"44\" C=\"4294967295\" D=\"4464\" "
-              "E=\"-2147483648\" F=\"2147483647\" G=\"0\" H=\"DET0\" J=\"65280\" K=\"0\" L=\"7\" /></TSK>");
+    // The triggers before the time log, whatever the file's order.
+    EXPECT_EQ(WrittenTasks(),
+              kTask + "<DLT A=\"DFFF\" B=\"31\" /><DLT A=\"0084\" B=\"44\" C=\"4294967295\" D=\"4464\" "
+              "E=\"-2147483648\" F=\"2147483647\" G=\"0\" H=\"DET0\" J=\"65280\" K=\"0\" L=\"7\" />"
+              "<TLG A=\"TLG00001\" B=\"3000000000\" C=\"1\" P1_v=\"2\" /></TSK>");
 
     // Both references are checked, the second after the first fails.
     DataLogTriggerElement trigger;

@@ -11,7 +11,17 @@ function attributes(entity) {
         .map(([name, value]) => name + '=' + text(value));
 }
 
+// A date as the local fields it was read as, whatever the zone the reader
+// runs in.
+function dateText(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + 'T' +
+        two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
+}
+
 function text(value) {
+    if (value instanceof Date)
+        return dateText(value);
     if (Array.isArray(value))
         return '[' + value.map((child) => attributes(child).join(' ')).join('; ') + ']';
     if (value !== null && typeof value === 'object' && 'xmlId' in value)
