@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "UISupport/UIAppField.hpp"
+
 enum class UIObjectActionKind : std::int32_t {
     Enable = 0,
     Disable = 1,
@@ -35,6 +37,8 @@ public:
 
     void AddEnableObject(std::uint16_t objectId) { Add({UIObjectActionKind::Enable, objectId}); }
     void AddDisableObject(std::uint16_t objectId) { Add({UIObjectActionKind::Disable, objectId}); }
+    void AddEnableObject(const UIAppField& field) { AddEnableObject(field.GetObjectId()); }
+    void AddDisableObject(const UIAppField& field) { AddDisableObject(field.GetObjectId()); }
     void AddShowObject(std::uint16_t objectId) { Add({UIObjectActionKind::Show, objectId}); }
     void AddHideObject(std::uint16_t objectId) { Add({UIObjectActionKind::Hide, objectId}); }
     void AddNumericValue(std::uint16_t objectId, std::uint16_t value)

@@ -31,6 +31,11 @@ public:
     {
         GetDisposition(value).AddDisableObject(objectId);
     }
+    void AddEnableObject(std::int32_t value, const UIAppField& field) { AddEnableObject(value, field.GetObjectId()); }
+    void AddDisableObject(std::int32_t value, const UIAppField& field)
+    {
+        AddDisableObject(value, field.GetObjectId());
+    }
     void AddShowObject(std::int32_t value, std::uint16_t objectId) { GetDisposition(value).AddShowObject(objectId); }
     void AddHideObject(std::int32_t value, std::uint16_t objectId) { GetDisposition(value).AddHideObject(objectId); }
     void AddNumericValue(std::int32_t value, std::uint16_t objectId, std::uint16_t number)
