@@ -41,8 +41,11 @@ std::string UITrimSpaces(const std::string& text)
 UIStringInputField::UIStringInputField(UIHandlerRouter& router, std::uint16_t objectId)
     : UITextualField(objectId),
       m_router(router),
-      m_changeDelegate(router.AddHandler(this, &UIStringInputField::OnStringChange, objectId, UI_ANY_ID))
+      m_changeDelegate(UIHandlerKey::kNoHandle)
 {
+    // 0xFFFF would register for every object's text.
+    if (objectId != 0xFFFF)
+        m_changeDelegate = router.AddHandler(this, &UIStringInputField::OnStringChange, objectId, UI_ANY_ID);
 }
 
 UIStringInputField::~UIStringInputField() { m_router.RemoveHandler(m_changeDelegate); }
