@@ -2,6 +2,7 @@
 
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIListFill.hpp"
 #include "UISupport/UIManager.hpp"
 
 UIContainerListField::UIContainerListField(UIHandlerRouter& router, std::uint16_t listId)
@@ -60,19 +61,7 @@ int UIContainerListField::SetItem(int index, std::uint16_t objectId)
 
 int UIContainerListField::SetItems(const std::vector<std::uint16_t>& objectIds)
 {
-    int i = 0;
-    int result = i;
-    auto id = objectIds.begin();
-    for (; id != objectIds.end() && i < GetItemCount(); ++id, ++i)
-        result = SetItem(i, *id);
-    if (id == objectIds.end()) {
-        if (i < GetItemCount())
-            RemoveItemsFrom(i);
-        return result;
-    }
-    for (; id != objectIds.end(); ++id)
-        result = AddItem(*id);
-    return result;
+    return UIFillListItems(*this, 0, objectIds);
 }
 
 void UIContainerListField::RemoveItemsFrom(int index)

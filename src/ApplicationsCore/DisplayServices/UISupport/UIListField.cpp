@@ -6,6 +6,7 @@
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIItemPool.hpp"
+#include "UISupport/UIListFill.hpp"
 #include "UISupport/UIManager.hpp"
 #include "UISupport/UIRefusalRetry.hpp"
 
@@ -156,11 +157,14 @@ void UIListField::HideAddEntry(bool hide)
                               static_cast<std::uint8_t>(GetOptionItemIndex()));
 }
 
+std::uint16_t UIListField::TakeItemObject() const
+{
+    return IsFull() ? 0xFFFF : UIOutputStringPool::GetNextObject();
+}
+
 int UIListField::AddItem(const std::string& text)
 {
-    if (IsFull())
-        return -1;
-    const std::uint16_t id = UIOutputStringPool::GetNextObject();
+    const std::uint16_t id = TakeItemObject();
     if (id == 0xFFFF)
         return -1;
     UIStringField item(id);
@@ -170,9 +174,7 @@ int UIListField::AddItem(const std::string& text)
 
 int UIListField::AddItem(std::uint16_t variableId)
 {
-    if (IsFull())
-        return -1;
-    const std::uint16_t id = UIOutputStringPool::GetNextObject();
+    const std::uint16_t id = TakeItemObject();
     if (id == 0xFFFF)
         return -1;
     UIStringField item(id);
@@ -210,19 +212,7 @@ int UIListField::SetItem(int index, std::uint16_t variableId)
 
 int UIListField::SetItems(const std::vector<std::string>& texts)
 {
-    int i = ToListIndex(0);
-    int result = i;
-    auto text = texts.begin();
-    for (; text != texts.end() && i < GetItemCount(); ++text, ++i)
-        result = SetItem(i, *text);
-    if (text == texts.end()) {
-        if (i < GetItemCount())
-            RemoveItemsFrom(i);
-        return result;
-    }
-    for (; text != texts.end(); ++text)
-        result = AddItem(*text);
-    return result;
+    return UIFillListItems(*this, ToListIndex(0), texts);
 }
 
 void UIListField::RemoveItemsFrom(int index)

@@ -81,6 +81,9 @@ public:
 
 private:
     bool IsFull() const { return GetItemCount() >= GetMaximumItemCount(); }
+    // An output string for a new item; 0xFFFF when the list is full or
+    // none can be had.
+    std::uint16_t TakeItemObject() const;
     void Choose(int index);
     void SelectAdded(int index);
 

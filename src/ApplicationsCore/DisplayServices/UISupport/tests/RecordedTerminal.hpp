@@ -36,12 +36,14 @@ public:
     RecordedTerminal& operator=(const RecordedTerminal&) = delete;
 
     bool Ready() const { return m_recorder.Ready(); }
-    // Everything sent so far, taken out of the recorder. An ESC sent after
-    // it marks the end, so nothing still on its way is missed.
+    // Everything sent so far, taken out of the recorder. A command sent
+    // after it marks the end, so nothing still on its way is missed: a
+    // number for an object no pool has, which no field sends (fields do
+    // send ESC, so an ESC would mark the end too early).
     std::vector<Bytes> Sent()
     {
-        const Bytes marker = {0x92, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        UIManager::SendEscape();
+        const Bytes marker = {0xA8, 0xFE, 0xFF, 0xFF, 0x4D, 0x41, 0x52, 0x4B};
+        UIManager::ChangeNumericValue(0xFFFE, 0x4B52414D);
         std::vector<Bytes> sent;
         testsupport::WaitFor([&] {
             sent = m_recorder.Peek();
