@@ -283,18 +283,12 @@ void UIListField::OnEntryEscaped(UIESCEvent*) { SetSelectedIndex(m_previous); }
 
 void UIListField::OnSelectionResponse(UINumberChangeResponseEvent* event)
 {
-    if (!UIRefusalRetry::Answer(m_selectionRetries, event->GetErrorCodes()))
-        return;
-    UIManager::SendEscape();
-    UIManager::ChangeInputListValue(GetObjectId(), event->GetValueAsByte());
+    m_retry.OnValueResponse(GetObjectId(), *event, true);
 }
 
 void UIListField::OnEnableDisableResponse(UIEnableDisableResponseEvent* event)
 {
-    if (!UIRefusalRetry::Answer(m_disableRetries, event->GetErrorCodes(), event->IsDisabled()))
-        return;
-    UIManager::SendEscape();
-    UIManager::EnableDisableObject(GetObjectId(), false);
+    m_retry.OnEnableDisableResponse(GetObjectId(), *event);
 }
 
 void UIListField::OnDefaultText(UIStringValueEvent* event)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UISupport/UIAppField.hpp"
+#include "UISupport/UIRefusalRetry.hpp"
 #include "UISupport/UIStringField.hpp"
 #include "UISupport/UIStringInputField.hpp"
 
@@ -96,7 +97,6 @@ private:
     std::uint8_t m_addState = AddedOrSelected;
     std::uint16_t m_stringObject;
     std::vector<UIStringField> m_items;
-    std::uint16_t m_selectionRetries = 0;
-    std::uint16_t m_disableRetries = 0;
+    UIRefusalRetry m_retry;
     std::vector<std::uint32_t> m_delegates;
 };

@@ -1,0 +1,29 @@
+#include "UISupport/UINumberField.hpp"
+
+#include "UISupport/UINumberDraw.hpp"
+
+UINumberField::UINumberField(std::uint16_t objectId, std::uint16_t unitLabelId, std::int32_t offset)
+    : UINumericField(objectId, unitLabelId, offset)
+{
+}
+
+void UINumberField::SetValue(const VariableNumber& number)
+{
+    UINumericField::SetValue(number);
+    if (UnitsChanged())
+        RememberUnitSystem();
+    SetDrawn(true);
+}
+
+void UINumberField::Draw(const UINumericValue& value)
+{
+    UIDrawNumber(GetObjectId(), UINumberAttributes::OutputNumber(), IsDrawn(), LastSent(), value);
+}
+
+void UINumberField::Refresh()
+{
+    if (!IsDrawn())
+        return;
+    const VariableNumber current = Value();
+    SetValue(current);
+}
