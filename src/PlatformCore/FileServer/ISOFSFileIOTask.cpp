@@ -1,6 +1,7 @@
 #include "FileServer/ISOFSFileIOTask.hpp"
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileServer/ISOFSCommand.hpp"
 #include "FileServer/ISOFSMessages.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -86,11 +87,16 @@ void ISOFSFileIOTask::ProcessMessage(const IPCMessage& message)
         m_io.OnExtMediaStatus(message.Word(20));
         break;
     case MT_ISOFS_COMMAND: {
-        // While the volume is unusable a command is neither executed nor
-        // handed back: the communication task drops its clients on the report.
+        // While the volume is unusable a command is not executed, but it is
+        // handed back all the same: the communication task keeps it, and its
+        // client, alive until then.
         auto* command = ISOFSGetPointer<ISOFSCommand>(message.As<ISOFSObjectMessage>().Object);
-        if (m_io.IsVolumeUsable())
+        if (m_io.IsVolumeUsable()) {
             m_io.ExecuteCommand(command);
+        } else if (command != nullptr) {
+            command->SetErrorCode(ISOFS_OTHER_ERROR);
+            ReturnCommand(command);
+        }
         break;
     }
     case MT_ISOFS_CLOSE_HANDLES: {

@@ -198,9 +198,9 @@ TEST_F(FileTask, FollowsTheCardAndHandsEveryCommandBack)
     ExpectStatus(0, 1);
     ExpectStatus(0, 1);
 
-    // Unusable: neither executed nor returned, and the list is only released.
+    // Unusable: not executed but handed back, and the list is only released.
     std::filesystem::remove_all(Volume());
-    Post(Open(3, 0x06, "B.TXT"));
+    ExpectReturned(Post(Open(3, 0x06, "B.TXT")), ISOFS_OTHER_ERROR);
     CloseHandles({2});
     Card(3);
     ExpectStatus(0, 0);
