@@ -14,6 +14,7 @@
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "DebugDump/DebugDump.hpp"
+#include "FileServer/ISOFSCommTask.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingEngineProxy/MEPSender.hpp"
@@ -76,7 +77,7 @@ void CabshellPlatform::StartPlatformTasks()
 
 void CabshellPlatform::StartTerminalServices()
 {
-    FileServerStart();
+    ISOFSStartTasks();
     TaskControllerStart();
 }
 

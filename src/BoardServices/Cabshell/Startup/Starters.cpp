@@ -5,7 +5,6 @@
 #include "BDC/BDCMain.hpp"
 #include "BoundaryRecording/BR_BLTask.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
-#include "FileServer/ISOFSFileIOTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -40,7 +39,6 @@ constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfac
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderTaskInfo kFileServerCommStart{"ISOFileServerCommunicationQ", COMP_ISO_FS_COMM_TASK, PlaceholderKind::Task, 0, 0, 3850};
 constexpr PlaceholderTaskInfo kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
 constexpr PlaceholderTaskInfo kTaskControllerTaskStart{"TaskControllerQ", COMP_TASK_CONTROLLER_TASK, PlaceholderKind::Task, 0, 0, 6800};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
@@ -71,19 +69,11 @@ std::uint32_t MappingSupportTaskStart() { return GuidanceMappingSupportSpawn(); 
 std::uint32_t TurnPredictorTaskStart() { return StartTurnPredictorTask(); }
 std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
-std::uint32_t FileServerCommStart() { return PlaceholderStart(kFileServerCommStart); }
-std::uint32_t FileServerFileIOStart() { return ISOFSFileIOTaskStart(); }
 std::uint32_t TaskControllerStatusStart() { return PlaceholderStart(kTaskControllerStatusStart); }
 std::uint32_t TaskControllerTaskStart() { return PlaceholderStart(kTaskControllerTaskStart); }
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
 std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
 std::uint32_t BasicPerfMonTaskStart() { return PlaceholderStart(kBasicPerfMonTaskStart); }
-
-void FileServerStart()
-{
-    FileServerCommStart();
-    FileServerFileIOStart();
-}
 
 void TaskControllerStart()
 {

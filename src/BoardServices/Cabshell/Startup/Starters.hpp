@@ -35,17 +35,14 @@ std::uint32_t TurnPredictorTaskStart();
 std::uint32_t TrackingTonesTaskStart();
 std::uint32_t PerformanceDataStart();
 std::uint32_t SerialPortControlStart();
-std::uint32_t FileServerCommStart();
-std::uint32_t FileServerFileIOStart();
 std::uint32_t TaskControllerStatusStart();
 std::uint32_t TaskControllerTaskStart();
 std::uint32_t MessageCenterStart();
 std::uint32_t KXD4EmulatorStart();
 std::uint32_t BasicPerfMonTaskStart();
 
-// The platform start hooks: ISO file server (two tasks) and task controller
-// (two tasks). The virtual terminal's VTStart is its own.
-void FileServerStart();
+// The platform start hook of the task controller (two tasks); the virtual
+// terminal's VTStart and the file server's ISOFSStartTasks are their own.
 void TaskControllerStart();
 // Basic performance monitor: "BPMEnabled" of section "BasicPerfMon" in
 // "ComponentSettings.sdm" (default 2); started when its low byte is not 0.

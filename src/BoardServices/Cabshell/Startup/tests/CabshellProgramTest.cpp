@@ -769,6 +769,76 @@ TEST(CabshellProgram, ScriptedWorkingSetOverTheUdpBridge)
                                    true);
 }
 
+// A file server client on the implement bus, as a user runs it against the
+// program: it lists the card's volume, makes a folder, writes a file in three
+// pieces and reads it back; its ways out of the volume are refused, a link
+// and a FIFO planted in the folder are neither served nor listed, and the
+// file it holds is closed once its maintenance stops.
+TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+    const std::filesystem::path card = dir.Path() / "root/Hard Disk";
+    std::filesystem::create_directories(card);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    const std::string bus = "--udp " + std::to_string(tool[0]) + " " + std::to_string(program[0]) + " " +
+                            std::to_string(tool[1]) + " " + std::to_string(program[1]);
+    auto fsClient = [&](const std::string& args) {
+        return RunCommand("'" FS_CLIENT_PROGRAM "' " + bus + " " + args + " 2>&1");
+    };
+
+    // The server answers once the file task has taken the card.
+    ShellRun run;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (run = fsClient("props")).status == 0; }, 60s)) << run.out;
+    EXPECT_NE(run.out.find("props: ok [01 01 14 00 FF FF FF FF]"), std::string::npos) << run.out;
+
+    std::string data(5000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + i / 251);
+    const std::filesystem::path local = dir.Path() / "data.bin";
+    const std::filesystem::path back = dir.Path() / "back.bin";
+    testsupport::WriteFileBytes(local, data);
+    run = fsClient("mkdir LOG");
+    EXPECT_EQ(run.status, 0) << run.out;
+    run = fsClient("put '" + local.string() + "' 'LOG\\DATA.TXT'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* step : {"write 1780: ok", "write 1440: ok", "close: ok"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    EXPECT_EQ(testsupport::ReadFileBytes(card / "FileServer/LOG/DATA.TXT"), data);
+    run = fsClient("get 'LOG\\DATA.TXT' '" + back.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(testsupport::ReadFileBytes(back), data);
+    // Reads of 4000 bytes: the answers are longer than one transport
+    // session carries and go by the extended protocol.
+    std::filesystem::remove(back);
+    run = fsClient("get 'LOG\\DATA.TXT' '" + back.string() + "' 4000");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(testsupport::ReadFileBytes(back), data);
+
+    std::filesystem::create_symlink("/etc/passwd", card / "FileServer/LINK");
+    ASSERT_EQ(::mkfifo((card / "FileServer/FIFO").c_str(), 0600), 0);
+    run = fsClient("probe LINK FIFO");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* step : {"cd ..\\..\\x: ok [11 00 07", "cd \\\\CFCARD\\: ok [11 01 07", "open LINK: ok [20 02 04",
+                             "open FIFO: ok [20 03 04"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    run = fsClient("ls '\\\\CFCARD'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("LOG "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("LINK"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("FIFO"), std::string::npos) << run.out;
+
+    run = fsClient("hold 'LOG\\DATA.TXT' 30");
+    EXPECT_EQ(run.status, 0) << run.out;
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 TEST(CabshellProgram, ScriptedWorkingSetOverSocketCan)
 {
     if (!SocketCanBackend::InterfaceExists("vcan0") || !SocketCanBackend::InterfaceExists("vcan1"))

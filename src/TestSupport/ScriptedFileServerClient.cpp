@@ -1,0 +1,216 @@
+#include "TestSupport/ScriptedFileServerClient.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "OSWrapper/TaskDB.hpp"
+
+namespace testsupport {
+
+namespace {
+
+constexpr std::uint8_t kPriority = 7;
+constexpr std::uint8_t kStatus = 0x00;
+constexpr std::uint8_t kMaintenance = 0x00;
+constexpr std::uint8_t kVersion = 0x01;
+constexpr std::uint32_t kReceiverTask = 2500;
+constexpr std::uint32_t kReceiverDepth = 256;
+
+std::atomic<ScriptedFileServerClient*> g_active{nullptr};
+
+}  // namespace
+
+ScriptedFileServerClient::ScriptedFileServerClient(Config config) : m_config(std::move(config)) {}
+
+ScriptedFileServerClient::~ScriptedFileServerClient() { Stop(); }
+
+bool ScriptedFileServerClient::Start()
+{
+    ScriptedFileServerClient* none = nullptr;
+    if (!g_active.compare_exchange_strong(none, this))
+        return false;
+    const CANControllerConfig& c = m_config.controller;
+    m_controllerStarted = CANControllerStart(c) == 0;
+    if (!m_controllerStarted)
+        return false;
+    IsoStackConfig stack;
+    stack.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
+    stack.taskIndex = m_config.receiverInstance;
+    m_stack = std::make_unique<IsoStack>(stack);
+    if (m_stack->InitStack() != 0)
+        return false;
+    m_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, m_config.receiverInstance,
+                                          kReceiverDepth);
+    if (m_receiver == nullptr)
+        return false;
+    const std::uint32_t queue = ISOGetClientMsgQueue(m_receiver);
+    ISO_NAME name;
+    // An implement of the agricultural industry group that can move on when
+    // its address is taken.
+    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, m_config.identity, &name);
+    m_node = m_stack->AddInternalNode(m_config.address, &name, m_config.bus, nullptr, queue);
+    if (m_node == ISO_NO_NODE)
+        return false;
+    m_stack->RegisterReceivePGN(kToClientPgn, &OnAnswer, m_node, queue);
+    m_stack->RegisterMSTAConMgtCallback(&OnConnection, m_node);
+    return true;
+}
+
+void ScriptedFileServerClient::Stop()
+{
+    StopMaintenance();
+    if (m_stack)
+        m_stack->ShutdownStack();
+    if (m_receiver != nullptr)
+        ISOCloseClientMsgReceiver(m_receiver);
+    m_receiver = nullptr;
+    if (m_controllerStarted)
+        CANControllerStop(m_config.controller.deviceName);
+    m_controllerStarted = false;
+    m_stack.reset();
+    m_node = ISO_NO_NODE;
+    ScriptedFileServerClient* self = this;
+    g_active.compare_exchange_strong(self, nullptr);
+}
+
+bool ScriptedFileServerClient::IsClaimed()
+{
+    return m_stack && m_node != ISO_NO_NODE && m_stack->GetAddressClaimStatus(m_node) == ISO_AC_SUCCESS;
+}
+
+std::uint8_t ScriptedFileServerClient::Address()
+{
+    return m_stack && m_node != ISO_NO_NODE ? m_stack->GetNodeAddress(m_node) : ISO_NULL_ADDRESS;
+}
+
+std::uint32_t ScriptedFileServerClient::Send(const Bytes& bytes)
+{
+    if (!m_stack || m_node == ISO_NO_NODE || bytes.empty() || bytes.size() > ISO_TP_MAX_SIZE)
+        return 1;
+    return m_stack->SendPGN(kPriority, kToServerPgn, m_server, bytes.data(), std::uint32_t(bytes.size()), m_node);
+}
+
+void ScriptedFileServerClient::KeepMaintained()
+{
+    if (m_maintainer.joinable())
+        return;
+    m_maintainer = std::jthread([this](std::stop_token stop) {
+        std::mutex idle;
+        std::unique_lock lock(idle);
+        while (!stop.stop_requested()) {
+            Send({kMaintenance, kVersion, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+            m_maintainerWake.wait_for(lock, stop, std::chrono::milliseconds(kMaintenancePeriodMs), [] { return false; });
+        }
+    });
+}
+
+void ScriptedFileServerClient::StopMaintenance()
+{
+    if (m_maintainer.joinable()) {
+        m_maintainer.request_stop();
+        m_maintainer.join();
+    }
+}
+
+bool ScriptedFileServerClient::WaitForAnswer(std::uint8_t code, int tan, Bytes* out, std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(m_lock);
+    auto found = m_answers.end();
+    const bool heard = m_changed.wait_for(lock, bound, [&] {
+        found = std::find_if(m_answers.begin(), m_answers.end(),
+                             [code, tan](const Bytes& b) {
+                                 return b.size() >= 2 && b[0] == code && (tan < 0 || b[1] == tan);
+                             });
+        return found != m_answers.end();
+    });
+    if (!heard)
+        return false;
+    if (out != nullptr)
+        *out = *found;
+    m_answers.erase(m_answers.begin(), found + 1);
+    return true;
+}
+
+std::vector<ScriptedFileServerClient::Bytes> ScriptedFileServerClient::TakeAnswers()
+{
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_answers, {});
+}
+
+std::vector<ScriptedFileServerClient::Bytes> ScriptedFileServerClient::Statuses()
+{
+    std::lock_guard lock(m_lock);
+    return m_statuses;
+}
+
+bool ScriptedFileServerClient::Await(const std::function<bool()>& pred, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    std::unique_lock lock(m_lock);
+    while (true) {
+        lock.unlock();
+        const bool done = pred();
+        lock.lock();
+        if (done)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        m_changed.wait_for(lock, std::chrono::milliseconds(20));
+    }
+}
+
+void ScriptedFileServerClient::Keep(const Bytes& answer, bool status)
+{
+    std::lock_guard lock(m_lock);
+    (status ? m_statuses : m_answers).push_back(answer);
+    m_changed.notify_all();
+}
+
+void ScriptedFileServerClient::OnAnswer(const std::uint8_t* data, const CANFrame* frame)
+{
+    ScriptedFileServerClient* self = g_active.load();
+    if (self == nullptr || data == nullptr || frame == nullptr || frame->dataLength == 0)
+        return;
+    self->Keep(Bytes(data, data + frame->dataLength), data[0] == kStatus && frame->pduSpecific == ISO_GLOBAL_ADDRESS);
+}
+
+void ScriptedFileServerClient::OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t,
+                                            std::uint8_t peer)
+{
+    ScriptedFileServerClient* self = g_active.load();
+    // Long answers only: its own requests never need the extended protocol.
+    if (self != nullptr && direction == ISO_DIRECTION_RECEIVE && pgn == kToClientPgn)
+        self->m_stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_node);
+}
+
+void ScriptedFileServerClient::OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame,
+                                       std::uint16_t number, std::uint16_t count)
+{
+    ScriptedFileServerClient* self = g_active.load();
+    if (self == nullptr || frame == nullptr || direction == ISO_DIRECTION_TRANSMIT)
+        return;
+    {
+        // Blocks count from 1; the count equals the number on the last.
+        std::lock_guard lock(self->m_lock);
+        if (number <= 1)
+            self->m_incoming.clear();
+        if (data != nullptr)
+            self->m_incoming.insert(self->m_incoming.end(), data, data + frame->dataLength);
+    }
+    self->m_stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
+                                      self->m_node);
+    if (number >= count) {
+        Bytes whole;
+        {
+            std::lock_guard lock(self->m_lock);
+            whole = std::move(self->m_incoming);
+            self->m_incoming.clear();
+        }
+        self->Keep(whole, false);
+    }
+}
+
+}  // namespace testsupport
