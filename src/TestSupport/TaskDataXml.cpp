@@ -21,6 +21,7 @@
 #include "ISOTaskData/CulturalPracticeElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/DataLogTriggerElement.hpp"
+#include "ISOTaskData/DeviceElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/GridElement.hpp"
 #include "ISOTaskData/OperTechPracticeElement.hpp"
@@ -137,6 +138,12 @@ constexpr ElementKind kKinds[] = {
     {"CTP", &ReadAndStore<CropTypeElement>},
     {"CTP/CVT", &ReadAndStore<CropVarietyElement>},
     {"CTR", &ReadAndStore<CustomerElement>},
+    {"DVC", &ReadAndStore<DeviceElement>},
+    {"DVC/DET", &ReadAndStore<DeviceElementElement>},
+    {"DVC/DET/DOR", &ReadAndStore<DeviceObjectReferenceElement, false>},
+    {"DVC/DPD", &ReadAndStore<DeviceProcessDataElement, false>},
+    {"DVC/DPT", &ReadAndStore<DevicePropertyElement, false>},
+    {"DVC/DVP", &ReadAndStore<DeviceValuePresentationElement, false>},
     {"FRM", &ReadAndStore<FarmElement>},
     {"OTQ", &ReadAndStore<OperationTechniqueElement>},
     {"PDT", &ReadAndStore<ProductElement>},
@@ -314,6 +321,7 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
     WriteAll<CropTypeElement>(root);
     WriteAll<CustomerElement>(root);
     WriteAll<FarmElement>(root);
+    WriteAll<DeviceElement>(root);
     WriteAll<OperationTechniqueElement>(root);
     WriteAll<ProductElement>(root);
     WriteAll<PartfieldElement>(root);

@@ -31,7 +31,7 @@ enum class ElementAttributeKind {
     Double,   // a real number, checked against the range when it has one
     Byte,     // an unsigned decimal number, checked against the range when it has one, else cut to 8 bits
     UInt32,   // an unsigned decimal number, checked against the range when it has one; stored as its 32 bits
-    UInt16,   // an unsigned decimal number cut to 16 bits, never refused
+    UInt16,   // an unsigned decimal number cut to 16 bits, checked against the range when it has one
     DateTime, // "YYYY-MM-DDThh:mm:ss" local time, in six columns of its fields
 };
 
@@ -58,7 +58,7 @@ struct ElementAttribute {
     OptionalValue<std::uint32_t> Element::*uint32 = nullptr;
     OptionalValue<std::uint16_t> Element::*uint16 = nullptr;
     OptionalValue<DateTime> Element::*dateTime = nullptr;
-    // Int64, Double, Byte and UInt32: the values a file may give, both ends allowed;
+    // Int64, Double, Byte, UInt32 and UInt16: the values a file may give, both ends allowed;
     // no range when minimum is not below maximum.
     double minimum = 0;
     double maximum = 0;
@@ -134,7 +134,8 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
         case ElementAttributeKind::Int64:
         case ElementAttributeKind::Double:
         case ElementAttributeKind::Byte:
-        case ElementAttributeKind::UInt32: {
+        case ElementAttributeKind::UInt32:
+        case ElementAttributeKind::UInt16: {
             const bool inRange =
                 !attribute.HasRange() ||
                 (attribute.kind == ElementAttributeKind::Int64
@@ -155,13 +156,12 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
                 element.*attribute.real = {ParseDouble(text), true};
             else if (attribute.kind == ElementAttributeKind::UInt32)
                 element.*attribute.uint32 = {ParseULong(text), true};
+            else if (attribute.kind == ElementAttributeKind::UInt16)
+                element.*attribute.uint16 = {ParseUInt16(text), true};
             else
                 element.*attribute.byte = {static_cast<std::uint8_t>(ParseLong(text)), true};
             break;
         }
-        case ElementAttributeKind::UInt16:
-            element.*attribute.uint16 = {ParseUInt16(text), true};
-            break;
         case ElementAttributeKind::DateTime: {
             DateTime value;
             if (!IsIsoDateTime(text) || !ParseIsoDateTime(text, value)) {
