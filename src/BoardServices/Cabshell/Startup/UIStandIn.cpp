@@ -19,7 +19,9 @@ constexpr std::uint32_t MT_GUIDANCE_STATUS = 0x0201001F;
 constexpr std::uint32_t MT_BR_UI_NOTIFICATION = 0x0201004A;
 constexpr std::uint32_t kGuidanceDomain = 0x0203;
 // The business logic's user interface events: the event at 20, the value at
-// 24 in the 48-byte records and at 32 in the 40-byte ones.
+// 24 in the 48-byte records and at 32 in the 40-byte ones. A mode's answer to
+// a recording request and its longer reports carry their status at 24.
+constexpr std::uint32_t kShortEventLength = 40;
 constexpr std::uint32_t kLongEventLength = 48;
 
 std::atomic<unsigned> g_lastStatusCode{0};
@@ -41,6 +43,12 @@ constexpr MapMessage kMapMessages[] = {
 bool CarriesDouble(std::uint32_t event)
 {
     return event == UI_LATERAL_TRACK_ERROR || event == UI_LARGE_SHIFT_VALUE || event == UI_HEADING_ERROR_METER_UPDATE;
+}
+
+bool ValueAt24(std::uint32_t length, std::uint32_t event)
+{
+    const bool recordState = event == UI_START_RECORDING || event == UI_PAUSE_RECORDING || event == UI_STOP_RECORDING;
+    return length == kLongEventLength || length > kLongEventLength || (length == kShortEventLength && recordState);
 }
 
 }  // namespace
@@ -137,7 +145,7 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
                             names.UIEventName(static_cast<std::int32_t>(event)), value);
             return;
         }
-        const std::uint32_t value = message.Word(longRecord ? 24 : 32);
+        const std::uint32_t value = message.Word(ValueAt24(message.Length(), event) ? 24 : 32);
         DebugHistoryLog(&UIStandInLog(), "%s %s %u\n", names.GuidanceMessageName(type),
                         names.UIEventName(static_cast<std::int32_t>(event)), value);
         return;

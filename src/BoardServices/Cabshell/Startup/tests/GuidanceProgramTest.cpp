@@ -7,7 +7,8 @@
 // field's edge finds the collision ahead as far as the geodesic gives; the
 // same receiver gives documentation its Rx points; the steering and tracking
 // tones reach the sound manager, and a learned turn point outlives the
-// ignition.
+// ignition; a circle defined by driving and an adaptive curve recorded follow
+// the feed, and the circle in use outlives the ignition.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -38,6 +39,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/ABLineMasterWriter.hpp"
 #include "GuidanceData/CircleMasterWriter.hpp"
@@ -46,6 +48,7 @@
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "IPC/IPCSerialize.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "GPSDataObject/GPSIds.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
@@ -53,6 +56,7 @@
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "SpatialCatalog/SpatialCatalogCommonFunctions.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "NetworkAccess/ExternalLightbar.hpp"
@@ -261,15 +265,19 @@ void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::Pt
     }
 }
 
-// How often the sound manager was asked for a resident sound.
-std::size_t SoundRequests(std::uint16_t id)
+// How often a key stands in a text.
+std::size_t Occurrences(const std::string& text, const std::string& key)
 {
-    const std::string text = testsupport::HistoryText(*SoundManagerLog());
-    const std::string key = "PlaySound: sId=" + std::to_string(id) + " ";
     std::size_t count = 0;
     for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
         ++count;
     return count;
+}
+
+// How often the sound manager was asked for a resident sound.
+std::size_t SoundRequests(std::uint16_t id)
+{
+    return Occurrences(testsupport::HistoryText(*SoundManagerLog()), "PlaySound: sId=" + std::to_string(id) + " ");
 }
 
 // Reading a debug history stops it for the time of the read: whatever a task
@@ -352,6 +360,31 @@ template <typename T>
 void Post(const char* queue, std::uint32_t type, std::uint32_t length, std::size_t offset, T value)
 {
     PostToQueue(queue, type, offset, &value, sizeof value, length);
+}
+
+// Key off: the program suspends once the apps data are unloaded and every
+// task's settings saved.
+void KeyOff(InProcessProgram& program)
+{
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition off"), 1);
+    ASSERT_TRUE(program.DriveUntil([] { return BoardSimIsSuspended(); }, 120000)) << program.Output();
+}
+
+// A guidance record as saved in its context file.
+void LoadSaved(std::int32_t contextType, ContextData& record)
+{
+    PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+    ComponentContextData store(contextType, &query, &file, &record);
+    ASSERT_EQ(store.Load(true), SC_SUCCESS);
+}
+
+// Key on, with the card's versioned application folder in place again.
+void KeyOn(InProcessProgram& program)
+{
+    std::string folder;
+    ASSERT_TRUE(program.Platform().VersionedApplicationFolder(folder));
+    std::filesystem::create_directories(FSHostPath(folder));
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
 }
 
 std::string DumpText()
@@ -1060,14 +1093,9 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         EXPECT_NE(testsupport::HistoryText(TurnPredictorPeriodicLog()).find("DSGTP001"), std::string::npos);
 
         // Key off: the apps data are unloaded and the points saved.
-        EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition off"), 1);
-        ASSERT_TRUE(program.DriveUntil([] { return BoardSimIsSuspended(); }, 120000)) << program.Output();
+        ASSERT_NO_FATAL_FAILURE(KeyOff(program));
         TPContextData saved;
-        {
-            PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
-            ComponentContextData store(CONTEXT_DATA_GDTP, &query, &file, &saved);
-            ASSERT_EQ(store.Load(true), SC_SUCCESS);
-        }
+        ASSERT_NO_FATAL_FAILURE(LoadSaved(CONTEXT_DATA_GDTP, saved));
         std::size_t onTrackZero = 0;
         for (const TurnPointList* list : {&saved.set.withLine, &saved.set.againstLine})
             for (const TurnPoint& point : *list)
@@ -1075,11 +1103,8 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         EXPECT_EQ(onTrackZero, 1u);
 
         // Key on: the points are loaded and kept.
-        std::string folder;
-        ASSERT_TRUE(program.Platform().VersionedApplicationFolder(folder));
-        std::filesystem::create_directories(FSHostPath(folder));
         TurnPredictorLog().Clear();
-        EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
+        ASSERT_NO_FATAL_FAILURE(KeyOn(program));
         EXPECT_TRUE(DriveUntilLogged(
             program, {"AcDataRulesQ", "GdBusinessLogicQ", "GdTurnPredictQ"},
             [] {
@@ -1104,6 +1129,173 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
         EXPECT_EQ(after.substr(loaded, lineBack - loaded).find("ResetTurnPoints"), std::string::npos) << after;
     };
     scenario();
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// A circle defined by driving while a receiver's capture comes in on COM2,
+// and an adaptive curve recorded the same way: losing the feed ends the
+// driven definition (status 3) and pauses the recording, which the replayed
+// feed resumes. The circle, given a centre and saved as "Pivot", is the one
+// in use in the saved settings at key-off and is selected again at key-on.
+TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOutlivesTheIgnition)
+{
+    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
+    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_FALSE(reported.empty());
+
+    testsupport::TempDir root("guidancelines");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    BoardPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+
+    auto shown = [] { return testsupport::HistoryText(UIStandInLog()); };
+    auto trackingMode = [&](double mode) {
+        ASSERT_TRUE(
+            GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, mode, -1, 0));
+    };
+    // The stand-in's history is read only once the guidance tasks and the
+    // stand-in have been quiet for a second, which also ends any feed.
+    const std::initializer_list<const char*> guidance = {"AcDataRulesQ", "GdBusinessLogicQ", "GdTrackErrorQ",
+                                                         "UIKX3Task"};
+    auto logged = [&](const std::function<bool(const std::string&)>& seen, std::uint32_t limitMs) {
+        return DriveUntilLogged(program, guidance, [&] { return seen(shown()); }, limitMs);
+    };
+    auto after = [](const std::string& text, const std::string& first, const std::string& then) {
+        const auto at = text.find(first);
+        return at != std::string::npos && text.find(then, at) != std::string::npos;
+    };
+    // The capture once, a fix every 200 ms of the program's clock.
+    auto feed = [&](const std::function<void()>& midway) {
+        for (std::size_t i = 0; i < epochs.size(); ++i) {
+            receiver.Send(epochs[i]);
+            program.DriveUntil([] { return false; }, 200);
+            if (i == epochs.size() / 2 && midway)
+                midway();
+        }
+    };
+    // The port opens some time after the boot: the capture goes again, with
+    // the request posted midway, until the page shows the answer wanted.
+    auto feedUntilAnswered = [&](std::uint32_t page, std::uint32_t event, const std::string& answer) {
+        for (int round = 0; round < 20; ++round) {
+            feed([&] { EXPECT_TRUE(GuidanceMessageSender::SendEventValueMessage(logic, page, event, 0, -1, 0)); });
+            if (logged([&](const std::string& text) { return text.find(answer) != std::string::npos; }, 5000))
+                return true;
+        }
+        return false;
+    };
+
+    // Circle tracking, a new circle "Pivot", defined by driving: the feed's
+    // end stops the definition.
+    trackingMode(5.0);
+    ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_CIRCLE_COMP, UI_ADD_TRACK, 0,
+                                                              BDC_ERID(), "Pivot", -1, 0));
+    const std::string drivingStarted = "MT_GDR_UI_UPDATE_CIRCLE_COMP UI_START_RECORDING 2";
+    ASSERT_TRUE(feedUntilAnswered(MT_GDR_UI_UPDATE_CIRCLE_COMP, UI_START_RECORDING, drivingStarted)) << shown();
+    ASSERT_TRUE(logged(
+        [&](const std::string& text) {
+            return after(text, drivingStarted, "MT_GDR_UI_UPDATE_CIRCLE_COMP UI_STOP_RECORDING 3");
+        },
+        30000))
+        << shown();
+
+    // Its centre typed 60 m east of the first fix, and saved.
+    const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
+    double centreLatitude = 0.0, centreLongitude = 0.0;
+    earth.Direct(reported[0].latitude, reported[0].longitude, 90.0, 60.0, centreLatitude, centreLongitude);
+    ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_CIRCLE_COMP,
+                                                                  UI_CENTER_LATLONG, 0, centreLatitude,
+                                                                  centreLongitude, -1, 0));
+    ASSERT_TRUE(
+        GuidanceMessageSender::SendEventValueMessage(logic, MT_GDR_UI_UPDATE_CIRCLE_COMP, UI_SAVE_TRACK, 0, -1, 0));
+    ASSERT_TRUE(logged(
+        [](const std::string& text) {
+            return text.find("MT_GDR_UI_UPDATE_CIRCLE_COMP UI_SAVE_TRACK 2") != std::string::npos;
+        },
+        20000))
+        << shown();
+
+    // Adaptive curves: a recording starts with the feed, pauses when it ends
+    // and starts again when it comes back.
+    trackingMode(3.0);
+    const std::string recording = "MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP UI_START_RECORDING 0";
+    const std::string paused = "MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP UI_PAUSE_RECORDING 0";
+    ASSERT_TRUE(feedUntilAnswered(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_START_RECORDING, recording)) << shown();
+    ASSERT_TRUE(logged([&](const std::string& text) { return after(text, recording, paused); }, 30000)) << shown();
+    const std::size_t starts = Occurrences(shown(), recording);
+    feed(nullptr);
+    EXPECT_TRUE(logged([&](const std::string& text) { return Occurrences(text, recording) > starts; }, 30000))
+        << shown();
+    // Recording follows the documentation from now on.
+    ASSERT_TRUE(GuidanceMessageSender::SendEventValueMessage(logic, MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP,
+                                                             UI_CURVED_TRACK_RECORDING_MODE,
+                                                             CT_RECORDING_MODE_DOCUMENTATION, -1, 0));
+    ASSERT_TRUE(logged(
+        [](const std::string& text) {
+            return text.find("MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP UI_CURVED_TRACK_RECORDING_MODE 2") !=
+                   std::string::npos;
+        },
+        20000))
+        << shown();
+
+    // Back to the circle, which the mode selects as the field's only one;
+    // then key off: the settings are saved.
+    const std::string selected = "MT_GDR_UI_UPDATE_CIRCLE_COMP UI_CHANGE_TRACK 2";
+    const std::size_t selections = Occurrences(shown(), selected);
+    trackingMode(5.0);
+    ASSERT_TRUE(logged([&](const std::string& text) { return Occurrences(text, selected) > selections; }, 20000))
+        << shown();
+    ASSERT_NO_FATAL_FAILURE(KeyOff(program));
+    GuidanceContextData saved;
+    ASSERT_NO_FATAL_FAILURE(LoadSaved(CONTEXT_DATA_GDR, saved));
+    std::vector<std::uint8_t> record(GuidanceContextData::REPORTED_SIZE, 0);
+    {
+        IPCSerialize s(record.data(), record.size());
+        ASSERT_EQ(saved.Serialize(s), SC_SUCCESS);
+    }
+    const BDC_ERID circle(record.data() + 92);
+    EXPECT_FALSE(circle.IsUndefined());
+    std::uint32_t recordingMode = 0;
+    std::memcpy(&recordingMode, record.data() + 251, sizeof recordingMode);
+    EXPECT_EQ(recordingMode, CT_RECORDING_MODE_DOCUMENTATION);
+    // The catalog file of the field in use, or the global one without a field.
+    std::string catalog;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.Path() / "NAND Flash/apps/NRV")) {
+        if (entry.path().extension() != ".SpatialCatalog")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        catalog += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const auto item = catalog.find("<CircleTrack ");
+    ASSERT_NE(item, std::string::npos) << catalog;
+    const std::string element = catalog.substr(item, catalog.find('>', item) - item);
+    EXPECT_NE(element.find(" name=\"Pivot\""), std::string::npos) << element;
+    EXPECT_TRUE(element.find(ERIDToText(circle, false)) != std::string::npos ||
+                element.find(ERIDToText(circle, true)) != std::string::npos)
+        << element;
+
+    // Key on: the business logic brings the circle back to track and error.
+    UIStandInLog().Clear();
+    TrackAndErrorCircleTrackLog().Clear();
+    ASSERT_NO_FATAL_FAILURE(KeyOn(program));
+    EXPECT_TRUE(DriveUntilLogged(
+        program, guidance,
+        [&] {
+            return !BoardSimIsSuspended() && shown().find(selected) != std::string::npos &&
+                   testsupport::HistoryText(TrackAndErrorCircleTrackLog()).find("ValidateRadiusOffset") !=
+                       std::string::npos;
+        },
+        120000))
+        << shown() << testsupport::HistoryText(TrackAndErrorCircleTrackLog());
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
