@@ -188,24 +188,25 @@ void CurvedTrackTask::SendNotification(std::uint32_t client, std::uint32_t type,
         IPCMessageSender::SendUInt32Message(queue, type, value, -1, 0);
 }
 
-void CurvedTrackTask::SetEndOfPathState(bool state)
+void CurvedTrackTask::AnnounceState(bool state, std::uint32_t tone, std::uint32_t type, const char* toneLine,
+                                    const char* stateLine)
 {
     if (state) {
-        DebugHistoryLog(Log(), "DSGCV018");
-        SendNotification(kClientTrackingTones, MT_GUIDANCE_TONE_EVENT_NOTIFY, kEndOfPathTone);
+        DebugHistoryLog(Log(), toneLine);
+        SendNotification(kClientTrackingTones, MT_GUIDANCE_TONE_EVENT_NOTIFY, tone);
     }
-    DebugHistoryLog(Log(), "DSGCV019, %u", state ? 1u : 0u);
-    SendNotification(CLIENT_BUSINESS_LOGIC, MT_END_OF_PATH_STATE, state ? 1u : 0u);
+    DebugHistoryLog(Log(), stateLine, state ? 1u : 0u);
+    SendNotification(CLIENT_BUSINESS_LOGIC, type, state ? 1u : 0u);
+}
+
+void CurvedTrackTask::SetEndOfPathState(bool state)
+{
+    AnnounceState(state, kEndOfPathTone, MT_END_OF_PATH_STATE, "DSGCV018", "DSGCV019, %u");
 }
 
 void CurvedTrackTask::SetSharpCurveState(bool state)
 {
-    if (state) {
-        DebugHistoryLog(Log(), "DSGCV020");
-        SendNotification(kClientTrackingTones, MT_GUIDANCE_TONE_EVENT_NOTIFY, kSharpCurveTone);
-    }
-    DebugHistoryLog(Log(), "DSGCV021, %u", state ? 1u : 0u);
-    SendNotification(CLIENT_BUSINESS_LOGIC, MT_SHARP_CURVE_STATE, state ? 1u : 0u);
+    AnnounceState(state, kSharpCurveTone, MT_SHARP_CURVE_STATE, "DSGCV020", "DSGCV021, %u");
 }
 
 int CurvedTrackTask::SetPredictedSegments(const SegmentListMessage& segments)

@@ -44,32 +44,6 @@ protected:
         }
     }
 
-    // A command, then a fix whose track data marks that everything the command
-    // sent has arrived; what came before the track data, per client.
-    std::map<std::size_t, std::vector<Bytes>> Around(const Bytes& command, const Fix& fix = Fix{})
-    {
-        if (!command.empty())
-            Send(command);
-        SendFix(fix);
-        std::map<std::size_t, std::vector<Bytes>> seen;
-        for (std::size_t client = 0; client < 5; ++client) {
-            for (;;) {
-                Bytes m = Receive(client);
-                EXPECT_FALSE(m.empty()) << "no track data at client " << client;
-                if (m.empty())
-                    break;
-                if (TypeOf(m) == MT_GUIDANCE_TRACK_DATA) {
-                    last = std::move(m);
-                    break;
-                }
-                seen[client].push_back(std::move(m));
-            }
-        }
-        for (int k = 0; k < 3; ++k)
-            EXPECT_FALSE(Receive(4).empty());
-        return seen;
-    }
-
     Bytes CircleData(CircleMaster& master)
     {
         Bytes m = Command(MT_CIRCLE_DATA, 20, std::uint32_t{0}, sizeof(GuidanceMasterMessage));
@@ -107,7 +81,6 @@ protected:
         return offset;
     }
 
-    Bytes last;
 };
 
 TEST_F(CircleTaskTest, TheRadiusOffsetIsBroughtWithinHalfASpacing)

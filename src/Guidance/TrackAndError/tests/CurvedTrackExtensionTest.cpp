@@ -17,7 +17,6 @@
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TrackAndError/CurvedTrackTask.hpp"
@@ -93,9 +92,6 @@ std::vector<std::pair<double, double>> NorthPass(double length, double step)
 
 class CurvedModeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(RepresentationManagerCreate(), 0); }
-    static void TearDownTestSuite() { RepresentationManagerDestroy(); }
-
     CurvedModeTest()
     {
         TrackAndErrorCurvedTrackLog().ResetAndStart();

@@ -11,7 +11,6 @@
 #include "CurvedTrack/CurvedTrackRecordedDataInterface.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/AppsDataAvailability.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 #include "TrackAndError/CurvedTrackTask.hpp"
 #include "TrackAndError/TrackAndErrorMessages.hpp"
@@ -43,18 +42,6 @@ std::vector<std::pair<double, double>> NorthPass()
 class CurvedTaskTest : public TrackAndErrorTaskTest {
 protected:
     CurvedTaskTest() { testModes = false; }
-
-    static void SetUpTestSuite()
-    {
-        TrackAndErrorTaskTest::SetUpTestSuite();
-        // The catalog items' numbers are kept in representations.
-        ASSERT_EQ(RepresentationManagerCreate(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        RepresentationManagerDestroy();
-        TrackAndErrorTaskTest::TearDownTestSuite();
-    }
 
     void SetUp() override
     {
@@ -118,32 +105,6 @@ protected:
         Send(FieldTag(field));
     }
 
-    // A command, then a fix whose track data marks that everything the
-    // command sent has arrived; what came before the track data, per client.
-    std::map<std::size_t, std::vector<Bytes>> Around(const Bytes& command, const Fix& fix)
-    {
-        if (!command.empty())
-            Send(command);
-        SendFix(fix);
-        std::map<std::size_t, std::vector<Bytes>> seen;
-        for (std::size_t client = 0; client < 5; ++client) {
-            for (;;) {
-                Bytes m = Receive(client);
-                EXPECT_FALSE(m.empty()) << "no track data at client " << client;
-                if (m.empty())
-                    break;
-                if (TypeOf(m) == MT_GUIDANCE_TRACK_DATA) {
-                    last = std::move(m);
-                    break;
-                }
-                seen[client].push_back(std::move(m));
-            }
-        }
-        for (int k = 0; k < 3; ++k)
-            EXPECT_FALSE(Receive(4).empty());
-        return seen;
-    }
-
     // Fixes every 2 m along a line due north (course 0) or south (180).
     std::map<std::size_t, std::vector<Bytes>> Drive(double fromNorth, double toNorth, double east, float course,
                                                     std::uint32_t gear = 0)
@@ -181,7 +142,6 @@ protected:
 
     std::string previousRoot = FSGetDataRoot();
     std::unique_ptr<testsupport::CatalogRoot> catalog;
-    Bytes last;
 };
 
 TEST_F(CurvedTaskTest, AFieldWithoutStoredPointsFindsNothingButRecordsThePassDriven)
@@ -313,6 +273,7 @@ TEST_F(CurvedTaskTest, ClearingShiftsWithoutASegmentOnlyForgetsThemInMemory)
     // With the shift forgotten, the pass beside the stored one is where it
     // was recorded, not 2 m east of it.
     Drive(60000.0, 64000.0, kSpacing, 0.0f);
+    EXPECT_EQ(Data().GetGuidanceTrackDataValid(), 1);
     EXPECT_NEAR(Data().GetCrossTrackError(), 0.0, 20.0);
 
     // The stored shift comes back when the track is opened again.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -254,6 +255,33 @@ protected:
         return data;
     }
 
+    // A command, then a fix whose track data marks that everything the
+    // command sent has arrived; what came before the track data, per client.
+    // The track data stays in last.
+    std::map<std::size_t, std::vector<Bytes>> Around(const Bytes& command, const Fix& fix = Fix{})
+    {
+        if (!command.empty())
+            Send(command);
+        SendFix(fix);
+        std::map<std::size_t, std::vector<Bytes>> seen;
+        for (std::size_t client = 0; client < 5; ++client) {
+            for (;;) {
+                Bytes m = Receive(client);
+                EXPECT_FALSE(m.empty()) << "no track data at client " << client;
+                if (m.empty())
+                    break;
+                if (TypeOf(m) == MT_GUIDANCE_TRACK_DATA) {
+                    last = std::move(m);
+                    break;
+                }
+                seen[client].push_back(std::move(m));
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(Receive(4).empty());
+        return seen;
+    }
+
     static std::size_t Count(DebugHistory& log, const std::string& what)
     {
         const std::string text = testsupport::HistoryText(log);
@@ -263,6 +291,7 @@ protected:
         return n;
     }
 
+    Bytes last;
     bool testModes = true;
     testsupport::SystemManagerStandIn driver;
     std::thread driverThread;
