@@ -3,7 +3,8 @@
 // interface's stand-in, and an NMEA receiver on a serial line driving beside a
 // saved line shows its cross-track error there and on the lightbar, as the
 // history dump shows; and a recorded drive beside a circle's centre is guided
-// on its rings as the ellipsoid's geodesics place them; a drive toward a
+// on its rings as the ellipsoid's geodesics place them; a recorded curve
+// guides a capture on and beside its stored pass; a drive toward a
 // field's edge finds the collision ahead as far as the geodesic gives; the
 // same receiver gives documentation its Rx points; the steering and tracking
 // tones reach the sound manager, and a learned turn point outlives the
@@ -12,8 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/LocalCartesian.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +39,7 @@
 #include "BoundaryRecording/BR_BoundaryCollection.hpp"
 #include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "ContextData/ComponentContextData.hpp"
+#include "CurvedTrack/CurvedTrackRecordedDataInterface.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "CopyDataChannel/DebugCommandId.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -121,9 +128,16 @@ std::string Angle(double degrees, int width, char positive, char negative)
     return text;
 }
 
+std::string CourseText(double course)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", course);
+    return text;
+}
+
 // One fix as a receiver with differential corrections sends it, 5 times a
-// second, heading north at 15 km/h.
-std::string Fix(const GPSPosition& at, unsigned tenth)
+// second, at 15 km/h, heading north unless a course is given.
+std::string Fix(const GPSPosition& at, unsigned tenth, double course = 0.0)
 {
     double latitude = 0.0, longitude = 0.0;
     at.GetLatitude(latitude);
@@ -133,7 +147,7 @@ std::string Fix(const GPSPosition& at, unsigned tenth)
     std::snprintf(time, sizeof time, "1200%02u.%02u", (tenth / 10) % 60, (tenth % 10) * 10);
     return Sentence(std::string("GPGGA,") + time + "," + where + ",2,09,0.9,300.0,M,-30.0,M,,") +
            Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
-           Sentence(std::string("GPRMC,") + time + ",A," + where + ",8.099,0.0,171226,,");
+           Sentence(std::string("GPRMC,") + time + ",A," + where + ",8.099," + CourseText(course) + ",171226,,");
 }
 
 // The value of the last cross-track error the stand-in showed, NaN before one.
@@ -609,6 +623,191 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
 
     const std::string dump = DumpText();
     EXPECT_NE(dump.find("SendCircleCenterSave: sent MT_CIRCLE_CENTER_SAVE toclientName = 1"), std::string::npos);
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The adaptive curve mode as the business logic drives it, with no field
+// selected: a synthetic drive records one pass along a gentle 400 m arc that
+// runs 1 m beside the capture's positions; the pass is saved in the curved
+// track's layer files. Played back, the capture is guided on the stored pass
+// in curve repeat mode, and beside it one spacing away otherwise: every error
+// is the stored polyline's distance from the fix as Boost.Geometry measures
+// it in GeographicLib's local frame at the stored origin.
+TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
+{
+    namespace bg = boost::geometry;
+    using PointXY = bg::model::d2::point_xy<double>;
+    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
+    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(reported.size(), epochs.size());
+
+    testsupport::TempDir root("guidancecurve");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+
+    // The arc, in a plane round the capture's middle: it leaves the capture
+    // 1 m to its left and bends gently right (radius 1.5 km).
+    const ReportedFix& middle = reported[reported.size() / 2];
+    const GeographicLib::LocalCartesian plane(middle.latitude, middle.longitude, 0.0);
+    // Along the capture's own chord: its reported courses wander a few
+    // degrees off the way it went.
+    double startAzimuth = 0.0, endAzimuth = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(reported.front().latitude, reported.front().longitude,
+                                             reported.back().latitude, reported.back().longitude, startAzimuth, endAzimuth);
+    const double chordAzimuth = std::fmod(startAzimuth + 360.0, 360.0);
+    const double heading = chordAzimuth / 57.29577951307855;
+    const double radius = 1500000.0;  // mm
+    const double dEast = std::sin(heading), dNorth = std::cos(heading);
+    const double nEast = std::cos(heading), nNorth = -std::sin(heading);
+    auto arcPoint = [&](double s, double& latitude, double& longitude, double& course) {
+        const double theta = s / radius;
+        const double east = 1000.0 * nEast + radius * (nEast * (1.0 - std::cos(theta)) + dEast * std::sin(theta));
+        const double north = 1000.0 * nNorth + radius * (nNorth * (1.0 - std::cos(theta)) + dNorth * std::sin(theta));
+        double h = 0.0;
+        plane.Reverse(east / 1000.0, north / 1000.0, 0.0, latitude, longitude, h);
+        course = std::fmod(chordAzimuth + theta * 57.29577951307855 + 360.0, 360.0);
+    };
+    unsigned tenth = 0;
+    auto driveArc = [&](double from, double to) {
+        for (double s = from; s <= to; s += 833.3) {
+            double latitude = 0.0, longitude = 0.0, course = 0.0;
+            arcPoint(s, latitude, longitude, course);
+            GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
+            at.SetLatitude(latitude);
+            at.SetLongitude(longitude);
+            receiver.Send(Fix(at, tenth, course));
+            tenth += 2;
+            program.DriveUntil([] { return false; }, 200);
+        }
+    };
+    auto navigatedCount = [] {
+        const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
+        std::size_t n = 0;
+        for (auto at = periodic.find(":: Lat/Lon, "); at != std::string::npos; at = periodic.find(":: Lat/Lon, ", at + 1))
+            ++n;
+        return n;
+    };
+
+    // What the business logic sends: curve mode, spacing, the field (none
+    // selected), recording; the lead-in runs until the task navigates fixes.
+    const std::uint32_t curveMode = 3;
+    const double recordSpacing = 3000.0;
+    const std::array<std::uint8_t, 16> noField{};
+    PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &curveMode, sizeof curveMode, 24);
+    PostToTrackAndError(MT_TRACK_SPACING, 24, &recordSpacing, sizeof recordSpacing, 32);
+    PostToTrackAndError(MT_FIELD_TAGID, 20, noField.data(), noField.size(), 36);
+    TrackAndErrorPeriodicLog().ResetAndStart();
+    double lead = -240000.0;
+    for (int k = 0; k < 100 && navigatedCount() < 3; ++k, lead += 833.3)
+        driveArc(lead, lead);
+    ASSERT_GE(navigatedCount(), 3u) << program.Output();
+    const std::uint32_t record = 2, stop = 0;
+    PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
+    driveArc(-200000.0, 200000.0);
+    PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
+    // Mode 0 closes the field's track: it is saved by the spatial library task.
+    const std::uint32_t offMode = 0;
+    PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &offMode, sizeof offMode, 24);
+    driveArc(200000.0, 201000.0);
+
+    // The layer files reload with the pass once the background save is done.
+    double originLatitude = 0.0, originLongitude = 0.0;
+    bg::model::linestring<PointXY> pass;
+    auto reload = [&] {
+        pass.clear();
+        CurvedTrackRecordedDataInterface stored;
+        if (!stored.Initialize(BDC_ERID(), 1000, 999.9, 999.9))
+            return false;
+        stored.GetOrigin(originLatitude, originLongitude);
+        std::uint32_t count = 0;
+        stored.GetPointCount(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            double east = 0.0, north = 0.0;
+            float roll = 0.0f;
+            std::uint8_t unusable = 0;
+            if (stored.ReadPointWithEndTest(i, east, north, roll, unusable) == 1 && unusable == 0)
+                pass.push_back(PointXY(east, north));
+        }
+        stored.Release();
+        return pass.size() >= 20;  // 400 m in pieces of at most 18.3 m
+    };
+    ASSERT_TRUE(program.DriveUntil(reload, 20000)) << pass.size();
+    const std::filesystem::path catalogFolder = root.Path() / "NAND Flash/apps/NRV";
+    bool shapeFile = false;
+    for (const auto& entry : std::filesystem::directory_iterator(catalogFolder))
+        shapeFile = shapeFile || (entry.path().filename().string().rfind("CurveTrack", 0) == 0 &&
+                                  entry.path().extension() == ".fdShape" && std::filesystem::file_size(entry) > 0);
+    EXPECT_TRUE(shapeFile);
+    const GeographicLib::LocalCartesian origin(originLatitude, originLongitude, 0.0);
+    auto distanceFromPass = [&](const ReportedFix& r) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        origin.Forward(r.latitude, r.longitude, 0.0, x, y, z);
+        return bg::distance(PointXY(x * 1000.0, y * 1000.0), pass);
+    };
+
+    // Plays the capture until each of its fixes was navigated; then checks
+    // every navigated fix's error.
+    auto playCapture = [&](double spacing, std::uint8_t repeat, auto expected) {
+        PostToTrackAndError(MT_CURVE_REPEAT_MODE, 20, &repeat, sizeof repeat, 24);
+        PostToTrackAndError(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+        PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &curveMode, sizeof curveMode, 24);
+        PostToTrackAndError(MT_FIELD_TAGID, 20, noField.data(), noField.size(), 36);
+        program.DriveUntil([] { return false; }, 200);
+        TrackAndErrorPeriodicLog().ResetAndStart();
+        auto seenAll = [&] {
+            const std::vector<NavigatedFix> navigated =
+                NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
+            for (const ReportedFix& r : reported) {
+                bool seen = false;
+                for (const NavigatedFix& n : navigated)
+                    seen = seen ||
+                           (std::fabs(n.latitude - r.latitude) < 2e-7 && std::fabs(n.longitude - r.longitude) < 2e-7);
+                if (!seen)
+                    return false;
+            }
+            return true;
+        };
+        bool complete = false;
+        for (int round = 0; round < 20 && !complete; ++round) {
+            for (const std::string& epoch : epochs) {
+                receiver.Send(epoch);
+                program.DriveUntil([] { return false; }, 200);
+            }
+            complete = seenAll();
+        }
+        const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
+        ASSERT_TRUE(complete) << periodic;
+        std::size_t compared = 0;
+        for (const NavigatedFix& n : NavigatedFixes(periodic)) {
+            const ReportedFix* match = nullptr;
+            for (const ReportedFix& r : reported)
+                if (std::fabs(n.latitude - r.latitude) < 2e-7 && std::fabs(n.longitude - r.longitude) < 2e-7)
+                    match = &r;
+            ASSERT_NE(match, nullptr) << n.latitude << ", " << n.longitude;
+            const double d = distanceFromPass(*match);
+            ASSERT_NEAR(d, 1000.0, 250.0) << "the capture lies about 1 m beside the pass";
+            EXPECT_NEAR(std::fabs(double(n.crossTrackError)), expected(d), 20.0)
+                << match->latitude << ", " << match->longitude;
+            ++compared;
+        }
+        EXPECT_GE(compared, reported.size());
+    };
+    // On the stored pass itself.
+    playCapture(3000.0, 1, [](double d) { return d; });
+    // One spacing beside it: the capture lies between the pass and the next.
+    playCapture(1500.0, 0, [](double d) { return 1500.0 - d; });
+
+    const std::string dump = DumpText();
+    EXPECT_NE(dump.find("DSGCV008"), std::string::npos);
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
