@@ -26,13 +26,6 @@
 
 namespace {
 
-class NoPower final : public IPowerManager {
-public:
-    void Suspend() override {}
-    void PowerOff() override {}
-    void Reboot() override {}
-};
-
 constexpr std::uint32_t MT_BR_UI_COMMAND = 0x0201004B;
 
 // A boundary page's command: the command at 20, one word at 24.

@@ -92,21 +92,7 @@
 
 namespace {
 
-class NoPower final : public IPowerManager {
-public:
-    void Suspend() override {}
-    void PowerOff() override {}
-    void Reboot() override {}
-};
-
 // Key-off suspends until the board wakes.
-class BoardPower final : public IPowerManager {
-public:
-    void Suspend() override { BoardSuspendUntilWake(); }
-    void PowerOff() override {}
-    void Reboot() override {}
-};
-
 std::string Sentence(const std::string& body)
 {
     unsigned char sum = 0;
@@ -376,29 +362,12 @@ void Post(const char* queue, std::uint32_t type, std::uint32_t length, std::size
     PostToQueue(queue, type, offset, &value, sizeof value, length);
 }
 
-// Key off: the program suspends once the apps data are unloaded and every
-// task's settings saved.
-void KeyOff(InProcessProgram& program)
-{
-    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition off"), 1);
-    ASSERT_TRUE(program.DriveUntil([] { return BoardSimIsSuspended(); }, 120000)) << program.Output();
-}
-
 // A guidance record as saved in its context file.
 void LoadSaved(std::int32_t contextType, ContextData& record)
 {
     PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
     ComponentContextData store(contextType, &query, &file, &record);
     ASSERT_EQ(store.Load(true), SC_SUCCESS);
-}
-
-// Key on, with the card's versioned application folder in place again.
-void KeyOn(InProcessProgram& program)
-{
-    std::string folder;
-    ASSERT_TRUE(program.Platform().VersionedApplicationFolder(folder));
-    std::filesystem::create_directories(FSHostPath(folder));
-    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
 }
 
 std::string DumpText()

@@ -38,7 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The program's power management, minus leaving the process.
-class BoardPower final : public IPowerManager {
+class CountingBoardPower final : public IPowerManager {
 public:
     void Suspend() override { BoardSuspendUntilWake(); }
     void PowerOff() override { ++powerOffs; }
@@ -52,7 +52,7 @@ public:
 TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
 {
     testsupport::TempDir root("ignition");
-    BoardPower power;
+    CountingBoardPower power;
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     CabshellPlatform& platform = program.Platform();

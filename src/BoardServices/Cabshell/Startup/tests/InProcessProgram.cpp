@@ -1,6 +1,8 @@
 #include "InProcessProgram.hpp"
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
+#include "CopyDataChannel/DebugCommandId.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "MfgInfo/BuildInfo.hpp"
@@ -16,6 +19,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "Startup/CabshellPlatform.hpp"
+#include "Startup/DebugCommands.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -135,4 +139,26 @@ std::string InProcessProgram::Output() const
 {
     std::lock_guard<std::mutex> guard(m_outputLock);
     return m_output;
+}
+
+void BoardPower::Suspend()
+{
+    BoardSuspendUntilWake();
+}
+
+void KeyOff(InProcessProgram& program)
+{
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition off"), 1);
+    ASSERT_TRUE(program.DriveUntil([] { return BoardSimIsSuspended(); }, 120000))
+        << "apps data still in use by components 0x" << std::hex
+        << SyncComponent::GetSyncFlag(SYNC_FLAG_APPS_DATA_IN_USE) << "\n"
+        << program.Output();
+}
+
+void KeyOn(InProcessProgram& program)
+{
+    std::string folder;
+    ASSERT_TRUE(program.Platform().VersionedApplicationFolder(folder));
+    std::filesystem::create_directories(FSHostPath(folder));
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
 }

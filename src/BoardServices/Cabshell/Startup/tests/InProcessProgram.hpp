@@ -10,8 +10,9 @@
 #include "TestSupport/SystemManagerHarness.hpp"
 #include "TimerService/SteppedClock.hpp"
 
+#include "SystemState/PowerManagement.hpp"
+
 class CabshellPlatform;
-class IPowerManager;
 
 // The program's platform services and its real system state, system manager
 // and application tasks in this process, on a hand-stepped clock and a data
@@ -42,3 +43,27 @@ private:
     testsupport::SysMgrTaskPacer m_pacer;
     bool m_ready = false;
 };
+
+// For a program whose suspend, power-off and reboot do nothing: the board's
+// simulated ignition stands in for them.
+class NoPower final : public IPowerManager {
+public:
+    void Suspend() override {}
+    void PowerOff() override {}
+    void Reboot() override {}
+};
+
+// For a program that sleeps on the board's simulated suspend until the
+// ignition wakes it.
+class BoardPower final : public IPowerManager {
+public:
+    void Suspend() override;
+    void PowerOff() override {}
+    void Reboot() override {}
+};
+
+// Key off: the program suspends once the apps data are unloaded and every
+// task's settings saved.
+void KeyOff(InProcessProgram& program);
+// Key on, with the card's versioned application folder in place again.
+void KeyOn(InProcessProgram& program);
