@@ -20,12 +20,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <future>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -709,7 +712,24 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
         stored.Release();
         return pass.size() >= 20;  // 400 m in pieces of at most 18.3 m
     };
-    ASSERT_TRUE(program.DriveUntil(reload, 20000)) << pass.size();
+    // The reload waits for the layer while track-and-error still holds it for
+    // the save, which waits on the clock: the clock goes on beside it.
+    std::future<bool> reloading;
+    const auto reloadEnded = [&] {
+        return !reloading.valid() || reloading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    const bool reloaded = program.DriveUntil(
+        [&] {
+            if (!reloading.valid())
+                reloading = std::async(std::launch::async, reload);
+            // Each step gives the reload a little of the wall clock too.
+            return reloading.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready &&
+                   reloading.get();
+        },
+        20000);
+    // A reload still waiting must end before the test does.
+    program.DriveUntil(reloadEnded, 20000);
+    ASSERT_TRUE(reloaded) << pass.size();
     const std::filesystem::path catalogFolder = root.Path() / "NAND Flash/apps/NRV";
     bool shapeFile = false;
     for (const auto& entry : std::filesystem::directory_iterator(catalogFolder))
@@ -732,18 +752,16 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
         PostToTrackAndError(MT_FIELD_TAGID, 20, noField.data(), noField.size(), 36);
         program.DriveUntil([] { return false; }, 200);
         TrackAndErrorPeriodicLog().ResetAndStart();
+        // A fix counts once any read found it navigated: a read drops what is
+        // logged while it runs, and the rounds send every fix again.
+        std::vector<std::optional<NavigatedFix>> navigatedAs(reported.size());
         auto seenAll = [&] {
-            const std::vector<NavigatedFix> navigated =
-                NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
-            for (const ReportedFix& r : reported) {
-                bool seen = false;
-                for (const NavigatedFix& n : navigated)
-                    seen = seen ||
-                           (std::fabs(n.latitude - r.latitude) < 2e-7 && std::fabs(n.longitude - r.longitude) < 2e-7);
-                if (!seen)
-                    return false;
-            }
-            return true;
+            for (const NavigatedFix& n : NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog())))
+                for (std::size_t i = 0; i < reported.size(); ++i)
+                    if (std::fabs(n.latitude - reported[i].latitude) < 2e-7 &&
+                        std::fabs(n.longitude - reported[i].longitude) < 2e-7)
+                        navigatedAs[i] = n;
+            return std::all_of(navigatedAs.begin(), navigatedAs.end(), [](const auto& n) { return n.has_value(); });
         };
         bool complete = false;
         for (int round = 0; round < 20 && !complete; ++round) {
@@ -753,22 +771,18 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
             }
             complete = seenAll();
         }
-        const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
-        ASSERT_TRUE(complete) << periodic;
-        std::size_t compared = 0;
-        for (const NavigatedFix& n : NavigatedFixes(periodic)) {
-            const ReportedFix* match = nullptr;
-            for (const ReportedFix& r : reported)
-                if (std::fabs(n.latitude - r.latitude) < 2e-7 && std::fabs(n.longitude - r.longitude) < 2e-7)
-                    match = &r;
-            ASSERT_NE(match, nullptr) << n.latitude << ", " << n.longitude;
-            const double d = distanceFromPass(*match);
+        std::string missing;
+        for (std::size_t i = 0; i < reported.size(); ++i)
+            if (!navigatedAs[i])
+                missing += std::to_string(i) + " ";
+        ASSERT_TRUE(complete) << "fixes never navigated: " << missing << "of " << reported.size() << "\n"
+                              << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+        for (std::size_t i = 0; i < reported.size(); ++i) {
+            const double d = distanceFromPass(reported[i]);
             ASSERT_NEAR(d, 1000.0, 250.0) << "the capture lies about 1 m beside the pass";
-            EXPECT_NEAR(std::fabs(double(n.crossTrackError)), expected(d), 20.0)
-                << match->latitude << ", " << match->longitude;
-            ++compared;
+            EXPECT_NEAR(std::fabs(double(navigatedAs[i]->crossTrackError)), expected(d), 20.0)
+                << reported[i].latitude << ", " << reported[i].longitude;
         }
-        EXPECT_GE(compared, reported.size());
     };
     // On the stored pass itself.
     playCapture(3000.0, 1, [](double d) { return d; });
