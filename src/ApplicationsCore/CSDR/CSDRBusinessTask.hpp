@@ -17,6 +17,7 @@
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "IPC/ClientAssociation.hpp"
+#include "IPC/AppsDataAvailability.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 
 #include <atomic>
@@ -127,7 +128,16 @@ private:
     bool MarkDone(std::atomic<std::uint16_t>& pending, std::uint16_t bit, const PendingTexts& texts,
                   std::initializer_list<std::uint32_t> targets);
     bool IsPendingOnComponents() const { return m_fieldPending != 0 || m_taskPending != 0; }
-    void ReportAppsDataInUse() { IPCAppsDataStatusTaskBase::SetAppsDataInUse(); }
+    // The system manager waits for this claim while the apps data load and
+    // for its release while they unload: a claim made once the unloading has
+    // begun (a component finishing a field change late) would hold the key-off
+    // until its watchdog gives up.
+    void ReportAppsDataInUse()
+    {
+        const std::int32_t state = GetAppsDataState();
+        if (state == ADAS_LOADING || state == ADAS_DATA_LOADED)
+            IPCAppsDataStatusTaskBase::SetAppsDataInUse();
+    }
 
     CSDRDataObjectKey m_key;
     CSDRDataObjectFactory m_factory;

@@ -603,6 +603,34 @@ TEST_F(CSDRBusinessTaskTest, TheSystemWaitsForEveryRegisteredComponentAfterALoad
         std::string::npos);
 }
 
+// A component that finishes the field change only once the key-off has begun
+// unloading the apps data must not claim them again for the task: the system
+// manager would wait for their release until its watchdog gives up.
+TEST_F(CSDRBusinessTaskTest, AComponentFinishingAFieldChangeDuringTheUnloadLeavesTheAppsDataFree)
+{
+    constexpr std::uint32_t kBoundaries = 7101;
+    SendWord(MT_CSDR_PENDING_ON_CHANGE, 1u | (1u << 16), kBoundaries); // field
+    Loaded();
+    SendWord(MT_CSDR_PENDING_ON_CHANGE, 2u | (1u << 16), kBoundaries);
+    Barrier();
+    ASSERT_TRUE(InUse());
+
+    BDC_ERID client, farm;
+    SelectTheField(client, farm);
+    EXPECT_EQ(AnswerFieldLoad(), m_root.Field());
+    Barrier();
+    ASSERT_EQ(m_task->GetFieldPendingMask(), 0x0001);
+
+    m_manager.SendAppsDataAvailability(ADAS_UNLOADING);
+    ASSERT_TRUE(WaitFor([this] { return m_task->GetAppsDataState() == ADAS_UNLOADING; }));
+    Barrier();
+    EXPECT_FALSE(InUse());
+    SendWord(MT_CSDR_PENDING_ON_CHANGE, 2u | (1u << 16), kBoundaries);
+    Barrier();
+    EXPECT_EQ(m_task->GetFieldPendingMask(), 0x0000);
+    EXPECT_FALSE(InUse());
+}
+
 TEST_F(CSDRBusinessTaskTest, TheCutWidthChangeReachesTheImplementInterfacesByteForByte)
 {
     struct Case {
