@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +19,11 @@
 #include <vector>
 
 #include "CANController/CANControllerService.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "Startup/CabshellApp.hpp"
 #include "Cabshell/Palette.hpp"
 #include "CANController/SocketCanBackend.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -29,14 +35,23 @@
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
-#include "TestSupport/WaitFor.hpp"
+#include "TestSupport/UITestLoop.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
+#include "UISupport/MaskManager.hpp"
+#include "UISupport/UICommandRouter.hpp"
+#include "UISupport/UIEvents.hpp"
+#include "UISupport/UIGenericPopupPage.hpp"
+#include "UISupport/UIGenericWarningPage.hpp"
+#include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIManager.hpp"
+#include "UISupport/UIPage.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <iterator>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -1298,4 +1313,194 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
 
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The program in this process, so that a test loop can stand in for the user
+// interface task beside it; it stops when the test ends, whatever happens.
+class ProgramInThisProcess {
+public:
+    explicit ProgramInThisProcess(const testsupport::TempDir& dir)
+    {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("KX3_RUN_DIR", (dir.Str() + "/run").c_str(), 1);
+        m_previousSink = SetDebugOutputSink([this](std::string_view t) {
+            std::lock_guard guard(m_lock);
+            m_output.append(t);
+        });
+        CabshellOptions options;
+        options.dataRoot = dir.Str() + "/root";
+        options.contentFolder = NRV_CONTENT_DIR;
+        options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+        m_thread = std::thread([this, options] { m_status = CabshellRun(options); });
+    }
+    ~ProgramInThisProcess()
+    {
+        Stop();
+        SetDebugOutputSink(m_previousSink);
+    }
+    int Stop()
+    {
+        if (m_thread.joinable()) {
+            CabshellRequestClose();
+            m_thread.join();
+        }
+        return m_status.load();
+    }
+    std::string Output() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_output;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_output;
+    DebugOutputSink m_previousSink;
+    std::atomic<int> m_status{-1};
+    std::thread m_thread;
+};
+
+// The device's own snapshot (Home+F9), once a new one is complete, as Pillow
+// reads it.
+bool SnapshotScreen(const testsupport::TempDir& dir, testsupport::PaletteImage* image)
+{
+    const std::filesystem::path folder = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const std::filesystem::path before = NewestSnapshot(folder);
+    if (RunShellbridge(dir, "--board key home+f9").status != 0)
+        return false;
+    std::filesystem::path snapshot;
+    if (!testsupport::WaitFor([&] { return !(snapshot = NewestSnapshot(folder)).empty() && snapshot != before; }, 30s))
+        return false;
+    std::string pixels, palette, mode;
+    if (!testsupport::WaitFor([&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); },
+                              30s) ||
+        mode != "P 800x480")
+        return false;
+    image->width = 800;
+    image->height = 480;
+    image->pixels.assign(pixels.begin(), pixels.end());
+    return true;
+}
+
+// Takes snapshots until the screen equals the golden image: the terminal
+// draws in its own time.
+void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name)
+{
+    testsupport::PaletteImage screen;
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, name); }, 120s);
+    ExpectScreenMatchesGolden(screen, name);
+}
+
+struct UISupportPayload {
+    std::uint32_t length;
+    Bytes bytes;
+};
+
+// The user interface support messages waiting on a queue.
+std::vector<UISupportPayload> UISupportPayloads(std::uint32_t queue)
+{
+    std::vector<UISupportPayload> out;
+    std::uint8_t b[64];
+    int n;
+    while ((n = MsgQReceive(queue, b, sizeof b, 0)) > 0) {
+        const IPCMessage m(b, std::size_t(n));
+        if (m.Type() == UISupportMessage)
+            out.push_back({m.Length(), Bytes(b + 24, b + 24 + std::min<std::uint32_t>(m.Word(20), 40))});
+    }
+    return out;
+}
+
+}  // namespace
+
+// A generic popup shown by name over a page, then a priority-128 generic
+// warning over it, drawn by the display's own terminal; the operator's touch
+// on the warning's accept button reaches the user interface's queue as the
+// button's press and release and brings the popup back.
+TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("pages");
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
+        << program.Output();
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        const bool sent = UIManager::GetVIClient() != nullptr;
+        UIManager::ReleaseVIClient();
+        return sent;
+    }, 60s));
+
+    UIHandlerRouter router;
+    testsupport::UITestLoop loop(router);
+    ASSERT_TRUE(loop.Ready());
+    const std::uint32_t raw = MsgQCreate(300, 64);
+    CommandRouterSubscribe(raw);
+    loop.Start();
+    std::unique_ptr<UIPage> page;
+    std::unique_ptr<UIGenericPopupPage> popup;
+    std::unique_ptr<UIGenericWarningPage> warning;
+    ASSERT_TRUE(loop.Run([&] {
+        page = std::make_unique<UIPage>(&router, pool::StartMask, "KXCormiraMain");
+        popup = std::make_unique<UIGenericPopupPage>(&router, "KXProgramPopup", pool::WarningLabel, pool::EmptyText,
+                                                     pool::OkButton, pool::CancelButton, 0xFFFF);
+        warning = std::make_unique<UIGenericWarningPage>(&router, "KXProgramWarning", pool::WarningLabel,
+                                                         pool::EmptyText, 128, pool::OkButton, 0xFFFF, 0xFFFF);
+    }));
+    const auto shown = [&](UIPage& p) {
+        bool is = false;
+        return testsupport::WaitFor([&] { return loop.Run([&] { is = p.IsShown(); }) && is; }, 30s);
+    };
+
+    // Until the user interface task does it: the working set into the home
+    // page region, then the home key.
+    UIManager::SetRegionMask(18, pool::KX3WorkingSet);
+    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+
+    MaskManagerSetDefaultPage("KXCormiraMain");
+    MaskManagerShowPage("KXCormiraMain");
+    MaskManagerShowPopup("KXProgramPopup");
+    ASSERT_TRUE(shown(*popup));
+    ExpectSnapshotMatchesGolden(dir, "pages_generic_popup.png");
+
+    MaskManagerShowWarning("KXProgramWarning");
+    ASSERT_TRUE(shown(*warning));
+    EXPECT_FALSE(popup->IsShown());
+    ExpectSnapshotMatchesGolden(dir, "pages_generic_warning.png");
+
+    // The accept button of the warning, where the terminal draws it.
+    UISupportPayloads(raw);
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 246 428").status, 0);
+    std::vector<UISupportPayload> seen;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        for (UISupportPayload& p : UISupportPayloads(raw))
+            seen.push_back(std::move(p));
+        return seen.size() >= 3;
+    }, 30s));
+    const Bytes pressed = {0x01, 0x01, 0x77, 0x04, std::uint8_t(pool::GenericWarningMask),
+                           std::uint8_t(pool::GenericWarningMask >> 8)};
+    Bytes released = pressed;
+    released[1] = 0x00;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(seen[i].length, 32u);
+        ASSERT_GE(seen[i].bytes.size(), 6u);
+        EXPECT_EQ(Bytes(seen[i].bytes.begin(), seen[i].bytes.begin() + 6), i == 0 ? pressed : released);
+    }
+    EXPECT_EQ(seen[2].bytes,
+              (Bytes{UI_PAGE_ACCEPT, std::uint8_t(warning->GetPageHandle()), 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+    // Back on the popup, the terminal keeps the touched button selected.
+    EXPECT_TRUE(shown(*popup));
+    ExpectSnapshotMatchesGolden(dir, "pages_popup_after_the_warning.png");
+
+    loop.Stop();
+    warning.reset();
+    popup.reset();
+    page.reset();
+    CommandRouterClearSubscribers();
+    MsgQDelete(raw);
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
