@@ -1,0 +1,7 @@
+#pragma once
+
+class DebugHistory;
+
+// "Boom Section Control": everything section control logs, registered on
+// first use.
+DebugHistory& BSC_DebugHistory();
