@@ -7,6 +7,7 @@
 #include "BDC/BDC_ERID.hpp"
 #include "BoomSectionControl/BscBoundary.hpp"
 #include "BoomSectionControl/BscSection.hpp"
+#include "FileSystem/FSFiles.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
 struct BoundaryCollectionHandle;
@@ -103,6 +104,8 @@ public:
     void SaveBitMap(const BDC_ERID& fieldId, BoundaryCollectionHandle* holder, const IPoint* startPoint,
                     double referenceLatitude);
     StatusCode LoadBitMapFromFile(const BDC_ERID& fieldId);
+    // Where a test pretends the power went during the next saves.
+    static void SetSaveFaultHook(FSSafeWriteHook hook);
     // Mode 0 or 3: the field's file; 1: every file of the folder; 2: every
     // file but the field's.
     void DeleteBitMapFiles(std::uint32_t mode, const BDC_ERID& fieldId);

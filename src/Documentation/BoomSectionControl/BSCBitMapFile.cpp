@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "BDC/BDC_UUID.hpp"
@@ -25,6 +26,15 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+std::mutex g_hookLock;
+FSSafeWriteHook g_hook;
+
+FSSafeWriteHook CurrentHook()
+{
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    return g_hook;
+}
+
 std::string FolderPath() { return FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, kFolder, nullptr); }
 
 void AppendLine(std::string& out, const char* format, double value)
@@ -44,6 +54,12 @@ std::uint32_t SevenDecimals(double value)
     return static_cast<std::uint32_t>(std::fabs(value - std::trunc(value)) * 10000000.0);
 }
 } // namespace
+
+void BSCBitMap::SetSaveFaultHook(FSSafeWriteHook hook)
+{
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    g_hook = std::move(hook);
+}
 
 std::string BSCBitMap::GetFileName(const BDC_ERID& fieldId) { return BDC_UUID(fieldId).ToString(true) + ".bin"; }
 
@@ -142,7 +158,8 @@ void BSCBitMap::SaveBitMap(const BDC_ERID& fieldId, BoundaryCollectionHandle* ho
     // Written beside the file and renamed over it, so that a power loss
     // leaves the old coverage or the new, never a part of either.
     const std::string temporary = path + ".tmp";
-    if (FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size()) != FSSafeWriteResult::Written)
+    if (FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size(), CurrentHook()) !=
+        FSSafeWriteResult::Written)
         DebugHistoryLog(BSC_DebugHistory(),
                         "BSCBitMap::SaveBitMap -- WARNING: Unable to save existing bitmap!!!! -- Card not present?\n");
 }

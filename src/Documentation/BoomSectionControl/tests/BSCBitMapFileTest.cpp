@@ -1,10 +1,5 @@
 // The field's coverage file: its bytes, what loads and what is refused, the
 // set-aside of refused files, deleting, and saving that survives a kill.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -22,6 +17,7 @@
 #include "SpatialLibrary/LocalProjection.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
+#include "TestSupport/KillWhileSaving.hpp"
 #include "TestSupport/PartitionBytes.hpp"
 #include "TestSupport/TempDir.hpp"
 
@@ -325,6 +321,37 @@ TEST_F(CoverageFile, AFileTooLargeForThePartitionIsRefused)
     EXPECT_EQ(testsupport::PartitionFreeBytes(*bitmap.GetPartition()), before);
 }
 
+TEST_F(CoverageFile, ASaveStoppedAtAnyStepLeavesTheOldOrTheNewFile)
+{
+    BSCBitMap old;
+    old.MarkSectionCoverage(SweptRectangle(316416.0, 316416.0, 316416.0 + 2400.0, 316416.0 + 600.0));
+    BSCBitMap now;
+    MarkSomething(now);
+    now.SaveBitMap(kField, nullptr, m_start, 45.0);
+    const std::string replaced = ReadFileBytes(FileOf(kField));
+    const struct {
+        FSSafeWriteStep step;
+        bool replaced;
+    } cases[] = {{FSSafeWriteStep::TempCreated, false},
+                 {FSSafeWriteStep::TempHalfWritten, false},
+                 {FSSafeWriteStep::TempWritten, false},
+                 {FSSafeWriteStep::TempSynced, false},
+                 {FSSafeWriteStep::Replaced, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        old.SaveBitMap(kField, nullptr, m_start, 45.0);
+        const std::string before = ReadFileBytes(FileOf(kField));
+        BSCBitMap::SetSaveFaultHook([&c](FSSafeWriteStep at) { return at == c.step; });
+        now.SaveBitMap(kField, nullptr, m_start, 45.0);
+        BSCBitMap::SetSaveFaultHook({});
+        EXPECT_TRUE(ReadFileBytes(FileOf(kField)) == (c.replaced ? replaced : before));
+        EXPECT_NE(bsctest::History().find("Unable to save existing bitmap"), std::string::npos);
+        BSCBitMap loaded;
+        EXPECT_EQ(loaded.LoadBitMapFromFile(kField), SC_SUCCESS);
+        BSC_DebugHistory().ResetAndStart();
+    }
+}
+
 // A process saving two different bitmaps of the field in turn, killed at
 // random moments: the file always loads and is one of the two, byte for
 // byte.
@@ -343,35 +370,8 @@ TEST_F(CoverageFile, AKillAtAnyMomentLeavesOneOfTheTwoFiles)
     std::mt19937 random(20261218);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        int done[2];
-        ASSERT_EQ(::pipe(done), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(done[0]);
-            for (unsigned i = 0;; ++i) {
-                (i % 2 == 0 ? first : second).SaveBitMap(kField, nullptr, m_start, 45.0);
-                if (::write(done[1], "s", 1) != 1)
-                    ::_exit(1);
-            }
-        }
-        ::close(done[1]);
-        // A few whole saves, then a random moment inside the next one.
-        const int saves = int(random() % 3);
-        for (int i = 0; i < saves; ++i) {
-            pollfd ready{done[0], POLLIN, 0};
-            ASSERT_EQ(::poll(&ready, 1, 10000), 1);
-            char c;
-            ASSERT_EQ(::read(done[0], &c, 1), 1);
-        }
-        volatile unsigned spin = 0;
-        const unsigned spins = random() % 4000000;
-        for (unsigned i = 0; i < spins; ++i)
-            spin = spin + 1;
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(done[0]);
+        ASSERT_TRUE(testsupport::KillWhileSaving(
+            [&](unsigned i) { (i % 2 == 0 ? first : second).SaveBitMap(kField, nullptr, m_start, 45.0); }, random));
         const std::string now = ReadFileBytes(FileOf(kField));
         EXPECT_TRUE(now == a || now == b) << now.size();
         BSCBitMap loaded;
