@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FileSystem/FSFiles.hpp"
-#include "FileSystem/FSPaths.hpp"
 #include "GDRBusinessLogic/GDRBLAllModes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
-#include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -68,22 +65,11 @@ bool DriveUntilQuiet(InProcessProgram& program, const std::vector<const char*>& 
 TEST(BoundaryProgram, TheRecordingTaskAnswersThePagesAndGuidanceFollowsItsCollection)
 {
     testsupport::TempDir root("boundaryprogram");
-    FSSetDataRoot(root.Str());
-    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
-    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
     NoPower power;
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
-
-    SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [&] {
-            return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos &&
-                   SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_BR_BL_TASK), CompMaskHigh(COMP_BR_BL_TASK),
-                                                 SYNC_FLAG_RUNNING, 0);
-        },
-        120000))
-        << program.Output();
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_BR_BL_TASK));
 
     // No field is selected: a start records nothing, and the page is told
     // the state it stays in; a publish reaches both guidance tasks.

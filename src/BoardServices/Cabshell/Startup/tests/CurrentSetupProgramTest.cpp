@@ -18,12 +18,9 @@
 #include "CSDR/CSDRIds.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
-#include "FileSystem/FSFiles.hpp"
-#include "FileSystem/FSPaths.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
-#include "MfgInfo/BuildInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SharedMemory.hpp"
 #include "OSWrapper/StatusCodes.hpp"
@@ -107,31 +104,16 @@ void Select(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID& b, const BDC_
     ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
 }
 
-bool CurrentSetupRuns()
-{
-    return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_CSDR_BL_TASK), CompMaskHigh(COMP_CSDR_BL_TASK),
-                                         SYNC_FLAG_RUNNING, 0);
-}
-
 }  // namespace
 
 TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycle)
 {
     testsupport::TempDir root("currentsetup");
-    FSSetDataRoot(root.Str());
-    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
-    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
     BoardPower power;
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
-    SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [&] {
-            return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos &&
-                   CurrentSetupRuns();
-        },
-        120000))
-        << program.Output();
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_CSDR_BL_TASK));
 
     // What the setup pages would have made: a client with a farm and a
     // field, a machine of the shipped machine type and an implement of a

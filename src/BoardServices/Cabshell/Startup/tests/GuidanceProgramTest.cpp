@@ -249,9 +249,7 @@ std::vector<NavigatedFix> NavigatedFixes(const std::string& history)
 // serial port and that port lent to the GPS decode task.
 void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
 {
-    FSSetDataRoot(root.Str());
-    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
-    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
     {
         ScopedSettingsFile ports(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp",
                                                   "ComponentSettings.sdm", 1, 0));
@@ -331,12 +329,7 @@ private:
 // Boots the program until its apps data are loaded and the business logic runs.
 void BootUntilGuidanceRuns(InProcessProgram& program)
 {
-    SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [&] { return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos; }, 120000))
-        << program.Output();
-    ASSERT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_GUID_DATA_RULES), CompMaskHigh(COMP_GUID_DATA_RULES),
-                                              SYNC_FLAG_RUNNING, 0));
+    BootUntilRunning(program, COMP_GUID_DATA_RULES);
 }
 
 // A message to a task's queue with one value at its offset, as its

@@ -12,6 +12,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "CopyDataChannel/DebugCommandId.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -161,4 +162,24 @@ void KeyOn(InProcessProgram& program)
     ASSERT_TRUE(program.Platform().VersionedApplicationFolder(folder));
     std::filesystem::create_directories(FSHostPath(folder));
     EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
+}
+
+void InstallShippedContent(const testsupport::TempDir& root)
+{
+    FSSetDataRoot(root.Str());
+    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+}
+
+void BootUntilRunning(InProcessProgram& program, CompMask_T component)
+{
+    SysMgrSpawn();
+    ASSERT_TRUE(program.DriveUntil(
+        [&] {
+            return program.Output().find("Apps Data loaded (warm boot count = 0)") != std::string::npos &&
+                   SyncComponent::WaitOnSyncFlag(CompMaskLow(component), CompMaskHigh(component), SYNC_FLAG_RUNNING,
+                                                 0);
+        },
+        120000))
+        << program.Output();
 }

@@ -10,7 +10,9 @@
 #include "TestSupport/SystemManagerHarness.hpp"
 #include "TimerService/SteppedClock.hpp"
 
+#include "IPC/SyncComponent.hpp"
 #include "SystemState/PowerManagement.hpp"
+#include "TestSupport/TempDir.hpp"
 
 class CabshellPlatform;
 
@@ -67,3 +69,9 @@ public:
 void KeyOff(InProcessProgram& program);
 // Key on, with the card's versioned application folder in place again.
 void KeyOn(InProcessProgram& program);
+
+// The data root with the shipped content, as a new display has it.
+void InstallShippedContent(const testsupport::TempDir& root);
+// Spawns the system manager and drives until the apps data are loaded and
+// the component runs.
+void BootUntilRunning(InProcessProgram& program, CompMask_T component);
