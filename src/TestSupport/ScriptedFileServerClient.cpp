@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "ISO11783/ISOClient.hpp"
-#include "ISO11783/ISOName.hpp"
-#include "OSWrapper/TaskDB.hpp"
 
 namespace testsupport {
 
@@ -16,8 +14,6 @@ constexpr std::uint8_t kPriority = 7;
 constexpr std::uint8_t kStatus = 0x00;
 constexpr std::uint8_t kMaintenance = 0x00;
 constexpr std::uint8_t kVersion = 0x01;
-constexpr std::uint32_t kReceiverTask = 2500;
-constexpr std::uint32_t kReceiverDepth = 256;
 
 std::atomic<ScriptedFileServerClient*> g_active{nullptr};
 
@@ -32,65 +28,38 @@ bool ScriptedFileServerClient::Start()
     ScriptedFileServerClient* none = nullptr;
     if (!g_active.compare_exchange_strong(none, this))
         return false;
-    const CANControllerConfig& c = m_config.controller;
-    m_controllerStarted = CANControllerStart(c) == 0;
-    if (!m_controllerStarted)
+    if (!m_peer.Start(m_config.controller, m_config.bus, m_config.address, m_config.identity,
+                      m_config.receiverInstance))
         return false;
-    IsoStackConfig stack;
-    stack.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
-    stack.taskIndex = m_config.receiverInstance;
-    m_stack = std::make_unique<IsoStack>(stack);
-    if (m_stack->InitStack() != 0)
-        return false;
-    m_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, m_config.receiverInstance,
-                                          kReceiverDepth);
-    if (m_receiver == nullptr)
-        return false;
-    const std::uint32_t queue = ISOGetClientMsgQueue(m_receiver);
-    ISO_NAME name;
-    // An implement of the agricultural industry group that can move on when
-    // its address is taken.
-    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, m_config.identity, &name);
-    m_node = m_stack->AddInternalNode(m_config.address, &name, m_config.bus, nullptr, queue);
-    if (m_node == ISO_NO_NODE)
-        return false;
-    m_stack->RegisterReceivePGN(kToClientPgn, &OnAnswer, m_node, queue);
-    m_stack->RegisterMSTAConMgtCallback(&OnConnection, m_node);
+    const std::uint32_t queue = m_peer.Queue();
+    m_peer.stack->RegisterReceivePGN(kToClientPgn, &OnAnswer, m_peer.node, queue);
+    m_peer.stack->RegisterMSTAConMgtCallback(&OnConnection, m_peer.node);
     return true;
 }
 
 void ScriptedFileServerClient::Stop()
 {
     StopMaintenance();
-    if (m_stack)
-        m_stack->ShutdownStack();
-    if (m_receiver != nullptr)
-        ISOCloseClientMsgReceiver(m_receiver);
-    m_receiver = nullptr;
-    if (m_controllerStarted)
-        CANControllerStop(m_config.controller.deviceName);
-    m_controllerStarted = false;
-    m_stack.reset();
-    m_node = ISO_NO_NODE;
+    m_peer.Stop();
     ScriptedFileServerClient* self = this;
     g_active.compare_exchange_strong(self, nullptr);
 }
 
 bool ScriptedFileServerClient::IsClaimed()
 {
-    return m_stack && m_node != ISO_NO_NODE && m_stack->GetAddressClaimStatus(m_node) == ISO_AC_SUCCESS;
+    return m_peer.IsClaimed();
 }
 
 std::uint8_t ScriptedFileServerClient::Address()
 {
-    return m_stack && m_node != ISO_NO_NODE ? m_stack->GetNodeAddress(m_node) : ISO_NULL_ADDRESS;
+    return m_peer.Address();
 }
 
 std::uint32_t ScriptedFileServerClient::Send(const Bytes& bytes)
 {
-    if (!m_stack || m_node == ISO_NO_NODE || bytes.empty() || bytes.size() > ISO_TP_MAX_SIZE)
+    if (!m_peer.stack || m_peer.node == ISO_NO_NODE || bytes.empty() || bytes.size() > ISO_TP_MAX_SIZE)
         return 1;
-    return m_stack->SendPGN(kPriority, kToServerPgn, m_server, bytes.data(), std::uint32_t(bytes.size()), m_node);
+    return m_peer.stack->SendPGN(kPriority, kToServerPgn, m_server, bytes.data(), std::uint32_t(bytes.size()), m_peer.node);
 }
 
 void ScriptedFileServerClient::KeepMaintained()
@@ -183,7 +152,7 @@ void ScriptedFileServerClient::OnConnection(std::uint32_t direction, std::uint32
     ScriptedFileServerClient* self = g_active.load();
     // Long answers only: its own requests never need the extended protocol.
     if (self != nullptr && direction == ISO_DIRECTION_RECEIVE && pgn == kToClientPgn)
-        self->m_stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_node);
+        self->m_peer.stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_peer.node);
 }
 
 void ScriptedFileServerClient::OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame,
@@ -200,8 +169,8 @@ void ScriptedFileServerClient::OnBlock(std::uint32_t direction, const std::uint8
         if (data != nullptr)
             self->m_incoming.insert(self->m_incoming.end(), data, data + frame->dataLength);
     }
-    self->m_stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
-                                      self->m_node);
+    self->m_peer.stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
+                                      self->m_peer.node);
     if (number >= count) {
         Bytes whole;
         {

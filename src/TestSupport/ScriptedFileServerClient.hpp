@@ -11,6 +11,7 @@
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "TestSupport/ScriptedNode.hpp"
 
 namespace testsupport {
 
@@ -74,11 +75,8 @@ private:
     void Keep(const Bytes& answer, bool status);
 
     Config m_config;
-    std::unique_ptr<IsoStack> m_stack;
-    ISOReceiverHandle m_receiver = nullptr;
-    std::uint8_t m_node = ISO_NO_NODE;
+    ScriptedNode m_peer;
     std::uint8_t m_server = kServerAddress;
-    bool m_controllerStarted = false;
     std::jthread m_maintainer;
     std::condition_variable_any m_maintainerWake;
     std::mutex m_lock;

@@ -10,7 +10,6 @@
 
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
-#include "OSWrapper/TaskDB.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace testsupport {
@@ -20,8 +19,6 @@ namespace {
 constexpr std::uint8_t kPriority = 7;
 constexpr std::uint8_t kVtStatus = 0xFE;
 constexpr std::uint8_t kMaintenance = 0xFF;
-constexpr std::uint32_t kReceiverTask = 2500;
-constexpr std::uint32_t kReceiverDepth = 256;
 constexpr std::uint8_t kInputModulePriority = 6;
 constexpr std::uint8_t kPrintScreen = 0x7F;
 constexpr std::size_t kPrintScreenHeader = 6;
@@ -45,32 +42,14 @@ bool ScriptedWorkingSet::Start()
     ScriptedWorkingSet* none = nullptr;
     if (!g_active.compare_exchange_strong(none, this))
         return false;
-    const CANControllerConfig& c = m_config.controller;
-    m_controllerStarted = CANControllerStart(c) == 0;
-    if (!m_controllerStarted)
+    if (!m_peer.Start(m_config.controller, m_config.bus, m_config.address, m_config.identity,
+                      m_config.receiverInstance))
         return false;
-    IsoStackConfig stack;
-    stack.controller = {c.deviceName, c.rxQueueName, {c.txQueueNames[0], c.txQueueNames[1]}};
-    stack.taskIndex = m_config.receiverInstance;
-    m_stack = std::make_unique<IsoStack>(stack);
-    if (m_stack->InitStack() != 0)
-        return false;
-    m_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, m_config.receiverInstance,
-                                          kReceiverDepth);
-    if (m_receiver == nullptr)
-        return false;
-    const std::uint32_t queue = ISOGetClientMsgQueue(m_receiver);
-    ISO_NAME name;
-    // An implement of the agricultural industry group that can move on when
-    // its address is taken.
-    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, m_config.identity, &name);
-    m_node = m_stack->AddInternalNode(m_config.address, &name, m_config.bus, nullptr, queue);
-    if (m_node == ISO_NO_NODE)
-        return false;
-    m_stack->RegisterReceivePGN(kVtToEcuPgn, &OnVtToEcu, m_node, queue);
-    m_stack->RegisterReceivePGN(ISO_PGN_ACKNOWLEDGEMENT, &OnAcknowledgement, m_node, queue);
-    m_stack->RegisterMSTAConMgtCallback(&OnConnection, m_node);
-    m_stack->RegisterTPStatusCallback(&OnSessionStatus, m_node);
+    const std::uint32_t queue = m_peer.Queue();
+    m_peer.stack->RegisterReceivePGN(kVtToEcuPgn, &OnVtToEcu, m_peer.node, queue);
+    m_peer.stack->RegisterReceivePGN(ISO_PGN_ACKNOWLEDGEMENT, &OnAcknowledgement, m_peer.node, queue);
+    m_peer.stack->RegisterMSTAConMgtCallback(&OnConnection, m_peer.node);
+    m_peer.stack->RegisterTPStatusCallback(&OnSessionStatus, m_peer.node);
     return true;
 }
 
@@ -95,36 +74,27 @@ void ScriptedWorkingSet::Stop()
         m_maintainer.request_stop();
         m_maintainer.join();
     }
-    if (m_stack)
-        m_stack->ShutdownStack();
-    if (m_receiver != nullptr)
-        ISOCloseClientMsgReceiver(m_receiver);
-    m_receiver = nullptr;
-    if (m_controllerStarted)
-        CANControllerStop(m_config.controller.deviceName);
-    m_controllerStarted = false;
-    m_stack.reset();
-    m_node = ISO_NO_NODE;
+    m_peer.Stop();
     ScriptedWorkingSet* self = this;
     g_active.compare_exchange_strong(self, nullptr);
 }
 
 bool ScriptedWorkingSet::IsClaimed()
 {
-    return m_stack && m_node != ISO_NO_NODE && m_stack->GetAddressClaimStatus(m_node) == ISO_AC_SUCCESS;
+    return m_peer.IsClaimed();
 }
 
 std::uint8_t ScriptedWorkingSet::Address()
 {
-    return m_stack && m_node != ISO_NO_NODE ? m_stack->GetNodeAddress(m_node) : ISO_NULL_ADDRESS;
+    return m_peer.Address();
 }
 
 void ScriptedWorkingSet::RequestAddressClaims() { RequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS); }
 
 void ScriptedWorkingSet::RequestPGN(std::uint32_t pgn, std::uint8_t destination)
 {
-    if (m_stack && m_node != ISO_NO_NODE)
-        m_stack->SendRequestPGN(pgn, destination, m_node);
+    if (m_peer.stack && m_peer.node != ISO_NO_NODE)
+        m_peer.stack->SendRequestPGN(pgn, destination, m_peer.node);
 }
 
 std::uint8_t ScriptedWorkingSet::FindTerminal()
@@ -134,13 +104,13 @@ std::uint8_t ScriptedWorkingSet::FindTerminal()
         if (m_terminal != ISO_NULL_ADDRESS)
             return m_terminal;
     }
-    if (!m_stack)
+    if (!m_peer.stack)
         return ISO_NULL_ADDRESS;
     ISO_NAME wanted, mask;
     ISOBuildNAME(0, 0, 0, 0, kVtFunction, 0, 0, 0, 0, &wanted);
     ISOBuildNAME(0, 0, 0, 0, 0xFF, 0, 0, 0, 0, &mask);
     std::uint8_t address = ISO_NULL_ADDRESS;
-    if (m_stack->GetAddressByNAME(&wanted, &mask, m_config.bus, &address, 0) == ISO_NO_NODE)
+    if (m_peer.stack->GetAddressByNAME(&wanted, &mask, m_config.bus, &address, 0) == ISO_NO_NODE)
         return ISO_NULL_ADDRESS;
     std::lock_guard lock(m_lock);
     m_terminal = address;
@@ -162,7 +132,7 @@ void ScriptedWorkingSet::SetTerminal(std::uint8_t address)
 std::uint32_t ScriptedWorkingSet::SendWorkingSetMaster()
 {
     const std::uint8_t master[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return m_stack ? m_stack->SendPGN(kPriority, kWorkingSetMasterPgn, ISO_GLOBAL_ADDRESS, master, 8, m_node) : 1;
+    return m_peer.stack ? m_peer.stack->SendPGN(kPriority, kWorkingSetMasterPgn, ISO_GLOBAL_ADDRESS, master, 8, m_peer.node) : 1;
 }
 
 std::uint32_t ScriptedWorkingSet::SendMaintenance(bool initiating)
@@ -183,7 +153,7 @@ void ScriptedWorkingSet::Tick(std::uint32_t nowMs)
 std::uint32_t ScriptedWorkingSet::Send(const Bytes& bytes)
 {
     const std::uint8_t terminal = Terminal();
-    if (!m_stack || terminal == ISO_NULL_ADDRESS)
+    if (!m_peer.stack || terminal == ISO_NULL_ADDRESS)
         return 1;
     if (bytes.size() > ISO_TP_MAX_SIZE) {
         // The stack asks for an ETP session's bytes as it goes.
@@ -191,7 +161,7 @@ std::uint32_t ScriptedWorkingSet::Send(const Bytes& bytes)
         m_outgoing = bytes;
         m_supplied = 0;
     }
-    return m_stack->SendPGN(kPriority, kEcuToVtPgn, terminal, bytes.data(), std::uint32_t(bytes.size()), m_node);
+    return m_peer.stack->SendPGN(kPriority, kEcuToVtPgn, terminal, bytes.data(), std::uint32_t(bytes.size()), m_peer.node);
 }
 
 std::uint32_t ScriptedWorkingSet::SessionsDone()
@@ -223,21 +193,21 @@ std::uint32_t ScriptedWorkingSet::SendPointer(bool press, std::uint16_t x, std::
 {
     const std::uint8_t data[8] = {0x02, 0x2C, 0xFF, std::uint8_t(press ? 2 : 0), std::uint8_t(x), std::uint8_t(x >> 8),
                                   std::uint8_t(y), std::uint8_t(y >> 8)};
-    return m_stack ? m_stack->SendPGN(kInputModulePriority, kInputModuleBroadcastPgn, ISO_GLOBAL_ADDRESS, data, 8,
-                                      m_node)
+    return m_peer.stack ? m_peer.stack->SendPGN(kInputModulePriority, kInputModuleBroadcastPgn, ISO_GLOBAL_ADDRESS, data, 8,
+                                      m_peer.node)
                    : 1;
 }
 
 std::uint32_t ScriptedWorkingSet::SendKeys(const Bytes& scanCodes, std::uint8_t repeat)
 {
     const std::uint8_t terminal = Terminal();
-    if (!m_stack || terminal == ISO_NULL_ADDRESS || scanCodes.empty() || scanCodes.size() > 5)
+    if (!m_peer.stack || terminal == ISO_NULL_ADDRESS || scanCodes.empty() || scanCodes.size() > 5)
         return 1;
     m_keySequence = std::uint8_t((m_keySequence + 1) & 0x07);
     Bytes data = {0xF2, 0x27, std::uint8_t(m_keySequence << 5 | (repeat & 0x1F))};
     data.insert(data.end(), scanCodes.begin(), scanCodes.end());
-    return m_stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data.data(),
-                            std::uint32_t(data.size()), m_node);
+    return m_peer.stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data.data(),
+                            std::uint32_t(data.size()), m_peer.node);
 }
 
 bool ScriptedWorkingSet::PrintScreen(Bytes* bmp, std::chrono::milliseconds bound)
@@ -346,7 +316,7 @@ void ScriptedWorkingSet::OnConnection(std::uint32_t direction, std::uint32_t pgn
     ScriptedWorkingSet* self = g_active.load();
     // Its own outgoing sessions, and the terminal's long answers (a screen).
     if (self != nullptr && (direction == ISO_DIRECTION_TRANSMIT || pgn == kVtToEcuPgn))
-        self->m_stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_node);
+        self->m_peer.stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_peer.node);
 }
 
 void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame,
@@ -367,8 +337,8 @@ void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* da
         // Taken: the stack asks for the next window, or ends the session. The
         // message is kept only after that, so a test that saw it may stop
         // the stack.
-        self->m_stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
-                                          self->m_node);
+        self->m_peer.stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
+                                          self->m_peer.node);
         if (number >= count) {
             std::lock_guard lock(self->m_lock);
             self->m_responses.push_back(std::move(self->m_incoming));
@@ -385,8 +355,8 @@ void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* da
         block.assign(self->m_outgoing.begin() + offset, self->m_outgoing.begin() + offset + length);
         self->m_supplied = offset + length;
     }
-    self->m_stack->AckMultiPacketData(direction, frame->pgn, std::uint32_t(block.size()), block.data(),
-                                      frame->pduSpecific, self->m_node);
+    self->m_peer.stack->AckMultiPacketData(direction, frame->pgn, std::uint32_t(block.size()), block.data(),
+                                      frame->pduSpecific, self->m_peer.node);
 }
 
 void ScriptedWorkingSet::OnSessionStatus(std::uint32_t direction, std::uint32_t, std::uint32_t failed)

@@ -11,6 +11,7 @@
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "TestSupport/ScriptedNode.hpp"
 
 namespace testsupport {
 
@@ -49,8 +50,8 @@ public:
     // clock. False when any part could not start.
     bool Start();
     void Stop();
-    IsoStack& Stack() { return *m_stack; }
-    std::uint8_t Node() const { return m_node; }
+    IsoStack& Stack() { return *m_peer.stack; }
+    std::uint8_t Node() const { return m_peer.node; }
     bool IsClaimed();
     std::uint8_t Address();
 
@@ -116,10 +117,7 @@ private:
     static void OnSessionStatus(std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed);
 
     Config m_config;
-    std::unique_ptr<IsoStack> m_stack;
-    ISOReceiverHandle m_receiver = nullptr;
-    std::uint8_t m_node = ISO_NO_NODE;
-    bool m_controllerStarted = false;
+    ScriptedNode m_peer;
     std::mutex m_tickLock;
     std::uint32_t m_lastMaintenance = 0;
     bool m_maintained = false;
