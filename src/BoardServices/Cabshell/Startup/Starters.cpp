@@ -10,6 +10,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 
 #include "IPC/SyncComponent.hpp"
+#include "ImplementInterfaces/ImplementInterfacesTask.hpp"
 #include "MapLogging/MapLoggingTask.hpp"
 #include "MappingSupport/GuidanceMappingSupport.hpp"
 #include "NetworkAccess/NetworkAccessTask.hpp"
@@ -35,7 +36,6 @@ constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, Pla
                                            &UIStandInLogGuidanceMessage, &UIStandInSubscribe};
 constexpr PlaceholderTaskInfo kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
-constexpr PlaceholderTaskInfo kImplementInterfacesTaskStart{"FdImplementInterfacesQ", COMP_IMPLEMENT_INTERFACES_MAIN, PlaceholderKind::Task, 0, 1, 1000};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
@@ -58,7 +58,7 @@ std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart);
 std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
 std::uint32_t FDSRTaskStart() { return PlaceholderStart(kFDSRTaskStart); }
 std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
-std::uint32_t ImplementInterfacesTaskStart() { return PlaceholderStart(kImplementInterfacesTaskStart); }
+std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }
 std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
 std::uint32_t MapLoggingTaskStart() { return MapLoggingTaskSpawn(); }
 std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }

@@ -119,6 +119,9 @@ public:
     std::int32_t BusType = 4;
     std::int32_t ImplementType = 0;
     std::uint32_t ImplementModelCode = 0;
+    // The model byte of the controller's machine information; -1 until a
+    // CAN controller reported it.
+    std::int32_t MachineModel = -1;
     bool Configured = false;
     bool SectionsOn = false;
     bool SectionStateChanged = false;

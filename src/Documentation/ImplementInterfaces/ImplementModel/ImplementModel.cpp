@@ -11,6 +11,7 @@ namespace {
 std::atomic<std::uint32_t> g_taskQueue{0};
 std::atomic<std::uint8_t> g_node{254};
 std::atomic<IPCSimpleDataConsumerParamsList*> g_producers{nullptr};
+std::atomic<std::uint8_t> g_recordingSourceState{0};
 } // namespace
 
 void ImplementModelSetTaskQueue(std::uint32_t queueId)
@@ -38,6 +39,15 @@ void ImplementModelSetProducers(IPCSimpleDataConsumerParamsList* producers)
 IPCSimpleDataConsumerParamsList* ImplementModelGetProducers()
 {
     return g_producers;
+}
+
+void ImplementModelSetRecordingSourceState(std::uint8_t state)
+{
+    g_recordingSourceState = state;
+}
+std::uint8_t ImplementModelGetRecordingSourceState()
+{
+    return g_recordingSourceState;
 }
 
 DebugHistory& ImplementInterfacesLog()

@@ -75,5 +75,10 @@ std::uint8_t ImplementModelGetNode();
 void ImplementModelSetProducers(IPCSimpleDataConsumerParamsList* producers);
 IPCSimpleDataConsumerParamsList* ImplementModelGetProducers();
 
+// The recording source's state as its last MT_RECORDING_SOURCE_STATE gave
+// it (0 until one came); the harvest machines document by it.
+void ImplementModelSetRecordingSourceState(std::uint8_t state);
+std::uint8_t ImplementModelGetRecordingSourceState();
+
 // "Implement Interfaces", 256 entries, thread-safe; registered on first use.
 DebugHistory& ImplementInterfacesLog();
