@@ -220,6 +220,28 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     const std::string dumps = AllDebugFiles(debugFiles);
     EXPECT_NE(dumps.find("BL - Start()"), std::string::npos);
     EXPECT_NE(dumps.find("QID Block 0x0F"), std::string::npos);
+    // The implement interfaces run in place of their stand-in: with no
+    // implement, the start's forced check reports none and nothing recording.
+    const char* const implementLines[] = {
+        "STATUS - Initialize() - Implement Interfaces Initialization Complete!",
+        "STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
+        "recording source - QB 0 - RS232 - 0",
+        "*** EQUIPMENT CONFIG START ***",
+        "**** EQUIPMENT CONFIG END ****",
+        "STATUS - PopulateAndSendImplementDataObject() - MT_IMPLEMENT_DATA_OBJECT Successfully Sent",
+        "STATUS - UpdateImplementRecordingStatus() - MT_IMPLEMENT_RECORDING_COMMAND - Record Status 0",
+    };
+    const auto implementsLogged = [&] {
+        const std::string histories = AllDebugFiles(debugFiles);
+        const std::size_t at = histories.find("Implement Interfaces ****");
+        for (const char* line : implementLines)
+            if (at == std::string::npos || histories.find(line, at) == std::string::npos)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 && implementsLogged(); }, 30s))
+        << AllDebugFiles(debugFiles);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
