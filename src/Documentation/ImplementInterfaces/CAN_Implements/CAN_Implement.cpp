@@ -1,0 +1,35 @@
+#include "CAN_Implements/CAN_Implement.hpp"
+
+#include "CAN_Messages/CAN_MessageBase.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "ImplementModel/ImplementModel.hpp"
+
+#include <atomic>
+
+namespace {
+
+bool SendThroughStack(const CAN_MessageBase& message)
+{
+    const std::uint32_t pgn = static_cast<std::uint32_t>(message.GetPDUFormat()) << 8 | message.GetPDUSpecific();
+    return ISOSendPGN(message.GetPriority(), pgn, message.GetDestinationAddress(), message.GetPayload().data(),
+                      message.GetLength(), ImplementModelGetNode()) == 0;
+}
+
+std::atomic<CANFrameSender> g_sender{&SendThroughStack};
+
+} // namespace
+
+void CAN_ImplementSetSender(CANFrameSender sender)
+{
+    g_sender = sender != nullptr ? sender : &SendThroughStack;
+}
+
+CAN_Implement::CAN_Implement()
+{
+    BusType = IMPLEMENT_BUS_CAN;
+}
+
+bool CAN_Implement::SendCANMessage(const CAN_MessageBase& message) const
+{
+    return g_sender.load()(message);
+}
