@@ -339,23 +339,30 @@ void CAN_Sprayer::PrepareElement(ImplementElement* element, std::int32_t tag, co
     ShowInDisplayUnit(element->Value, meter, "CreateMetersAndSections");
 }
 
+CAN_Meter* CAN_Sprayer::AddRateMeter(std::int32_t number, const RateMeterKind& kind)
+{
+    CAN_Meter* meter = AddMeter(number, kMeterKindProduct, BusType, kind.controlTag, kind.unit, kind.rateCode);
+    if (meter == nullptr)
+        return nullptr;
+    PrepareElement(meter->CreateControlElement(32000.0, 1.0), kind.controlTag, kind.unit, *meter);
+    PrepareElement(meter->CreateTargetElement(32000.0, 1.0), kind.targetTag, kind.unit, *meter);
+    PrepareElement(meter->CreateMeasuredElement(32000.0, 1.0), kind.measuredTag, kind.unit, *meter);
+    ImplementElement* presentation = meter->CreatePresentationElement(32000.0, 1.0);
+    PrepareElement(presentation, kind.measuredTag, kind.unit, *meter);
+    if (presentation != nullptr)
+        presentation->TimeValue.SetValueWithUnitId(kTimeTag, "sec", 0.0);
+    if (IsTotalsCapable())
+        for (std::int32_t totals : kind.totalsKinds)
+            AddTotals(totals, 0, 0, static_cast<std::int32_t>(meter->MeterId));
+    return meter;
+}
+
 void CAN_Sprayer::CreateMetersAndSections(const T11_ID0x01_SprayerStructuredData_T& structure)
 {
     const std::uint16_t count = structure.GetRecordCount();
     if (!Configured) {
-        CAN_Meter* meter = AddMeter(1, kMeterKindProduct, BusType, kControlTag, kRateUnit, kRateCode);
-        if (meter == nullptr)
+        if (AddRateMeter(1, {kControlTag, kTargetTag, kMeasuredTag, kRateUnit, kRateCode, {3, 0, 1}}) == nullptr)
             return;
-        PrepareElement(meter->CreateControlElement(32000.0, 1.0), kControlTag, kRateUnit, *meter);
-        PrepareElement(meter->CreateTargetElement(32000.0, 1.0), kTargetTag, kRateUnit, *meter);
-        PrepareElement(meter->CreateMeasuredElement(32000.0, 1.0), kMeasuredTag, kRateUnit, *meter);
-        ImplementElement* presentation = meter->CreatePresentationElement(32000.0, 1.0);
-        PrepareElement(presentation, kMeasuredTag, kRateUnit, *meter);
-        if (presentation != nullptr)
-            presentation->TimeValue.SetValueWithUnitId(kTimeTag, "sec", 0.0);
-        if (IsTotalsCapable())
-            for (std::int32_t kind : {3, 0, 1})
-                AddTotals(kind, 0, 0, static_cast<std::int32_t>(meter->MeterId));
     }
     if (MeterList.empty() || MeterList.front() == nullptr)
         return;

@@ -76,4 +76,15 @@ protected:
     void SetElementValue(ImplementElement& element, const ImplementMeter& meter, double value, const char* handler);
     // An element of the meter with its representation, unit and display unit.
     void PrepareElement(ImplementElement* element, std::int32_t tag, const char* unit, const ImplementMeter& meter);
+    // A product meter with its control, target, measured and presentation
+    // elements and, for a controller that keeps totals, totals of the kinds.
+    struct RateMeterKind {
+        std::int32_t controlTag;
+        std::int32_t targetTag;
+        std::int32_t measuredTag;
+        const char* unit;
+        std::uint8_t rateCode;
+        std::int32_t totalsKinds[3];
+    };
+    CAN_Meter* AddRateMeter(std::int32_t number, const RateMeterKind& kind);
 };

@@ -16,13 +16,11 @@
 namespace {
 
 constexpr std::uint8_t kScopeAll = 254;
-constexpr std::int32_t kMeterKindProduct = 2;
 constexpr std::int32_t kControlTag = 46;
 constexpr std::int32_t kTargetTag = 47;
 constexpr std::int32_t kMeasuredTag = 45;
 constexpr std::uint8_t kRateCode = 2;
 constexpr const char* kRateUnit = "g1ha-1";
-constexpr std::uint32_t kTimeTag = 15;
 constexpr std::uint32_t kSectionWidthTag = 26;
 constexpr std::uint32_t kInlineOffsetTag = 23;
 constexpr std::uint32_t kLateralOffsetTag = 24;
@@ -156,19 +154,10 @@ void CAN_Spreader::CreateMetersAndSections(const T11_ID0x01_SprayerStructuredDat
 {
     if (!Configured) {
         for (std::uint8_t number = 1; number <= MeterCount; ++number) {
-            CAN_Meter* meter = AddMeter(number, kMeterKindProduct, BusType, kControlTag, kRateUnit, kRateCode);
+            CAN_Meter* meter =
+                AddRateMeter(number, {kControlTag, kTargetTag, kMeasuredTag, kRateUnit, kRateCode, {2, 0, 1}});
             if (meter == nullptr)
                 return;
-            PrepareElement(meter->CreateControlElement(32000.0, 1.0), kControlTag, kRateUnit, *meter);
-            PrepareElement(meter->CreateTargetElement(32000.0, 1.0), kTargetTag, kRateUnit, *meter);
-            PrepareElement(meter->CreateMeasuredElement(32000.0, 1.0), kMeasuredTag, kRateUnit, *meter);
-            ImplementElement* presentation = meter->CreatePresentationElement(32000.0, 1.0);
-            PrepareElement(presentation, kMeasuredTag, kRateUnit, *meter);
-            if (presentation != nullptr)
-                presentation->TimeValue.SetValueWithUnitId(kTimeTag, "sec", 0.0);
-            if (IsTotalsCapable())
-                for (std::int32_t kind : {2, 0, 1})
-                    AddTotals(kind, 0, 0, static_cast<std::int32_t>(meter->MeterId));
             meter->AddSection();
         }
     }

@@ -51,7 +51,7 @@ std::vector<CAN_MessageBase> SectionStructure(std::uint8_t mode, std::uint8_t ma
     std::vector<std::uint8_t> data = {1, 1, mode, master, std::uint8_t(widths.size()),
                                       std::uint8_t(widths.size() >> 8)};
     for (std::uint16_t w : widths) {
-        std::uint8_t record[10] = {std::uint8_t(w), std::uint8_t(w >> 8), 0, 0, 0, 0, 0, 0, allOn ? 1 : 0, 0};
+        std::uint8_t record[10] = {std::uint8_t(w), std::uint8_t(w >> 8), 0, 0, 0, 0, 0, 0, std::uint8_t(allOn ? 1 : 0), 0};
         data.insert(data.end(), record, record + 10);
     }
     while (data.size() % 4 != 0)
