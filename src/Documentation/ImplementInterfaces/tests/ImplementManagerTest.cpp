@@ -236,7 +236,7 @@ TEST_F(ImplementManagerTest, TheRecordingStatusIsHeldForTheLongestHoldOfTheImple
 
 TEST_F(ImplementManagerTest, TheTwoSortPassesOrderTheListExactly)
 {
-    struct Spec {
+    struct Entry {
         const char* name;
         std::int32_t type;
         std::vector<std::int32_t> meterKinds;
@@ -244,7 +244,7 @@ TEST_F(ImplementManagerTest, TheTwoSortPassesOrderTheListExactly)
     };
     struct Case {
         const char* what;
-        std::vector<Spec> list;
+        std::vector<Entry> list;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
@@ -272,7 +272,7 @@ TEST_F(ImplementManagerTest, TheTwoSortPassesOrderTheListExactly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<RecordingImplement*> made;
-        for (const Spec& s : c.list) {
+        for (const Entry& s : c.list) {
             RecordingImplement& implement = AddRecording(s.name);
             implement.ImplementType = s.type;
             for (std::int32_t kind : s.meterKinds)
