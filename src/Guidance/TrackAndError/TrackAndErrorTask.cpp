@@ -985,11 +985,13 @@ void TrackAndErrorTask::UpdateTransitionMonitors(std::uint8_t status)
     m_collisionDetection.CheckPathChange();
     m_headlandMonitor.CheckPathChanges();
     m_passableMonitor.CheckPathChanges();
-    if (m_pathManager.CheckPending()) {
-        const PathBase* active = m_pathManager.GetValidPath(0, 0);
-        if (active != nullptr && active->IsNew())
-            ++m_boundaryTurnCount;
-    }
+    // A turn is built ahead of the machine and its new mark is cleared in
+    // that same cycle, long before the machine reaches it; what counts is
+    // the turn taking over as the current path.
+    const PathBase* current = m_pathManager.GetValidPath(0, 0);
+    if (current != nullptr && current != m_lastCurrentPath && current->GetPathType() == PATH_BOUNDARY_TURN)
+        ++m_boundaryTurnCount;
+    m_lastCurrentPath = current;
     if (m_missionAutomationState == 4 && RefreshCollisionData()) {
         m_transitionRecords[0] = m_headlandMonitor.GetTransitions();
         m_transitionRecords[1] = m_passableMonitor.GetTransitions();

@@ -241,6 +241,9 @@ private:
     std::uint8_t m_implementReceiverFix = 0;
     std::int32_t m_missionAutomationState = 0;
     std::int32_t m_boundaryTurnCount = 0;
+    // Only compared, never followed: the machine's current path at the last
+    // navigated fix, so that a turn counts once when it becomes current.
+    const PathBase* m_lastCurrentPath = nullptr;
     TransitionRecords m_transitionRecords{};
     std::uint32_t m_boundaryVersion = 0;
     BoundaryCollectionHandle* m_boundaryCollectionHolder = nullptr;

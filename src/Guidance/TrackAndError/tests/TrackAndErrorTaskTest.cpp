@@ -428,6 +428,7 @@ TEST_F(StraightModeTaskTest, AConfirmedTurnIsShownAndDrivenOntoTheNextPass)
     struct Seen {
         std::int32_t mode, track;
         std::uint8_t changed, turnMode;
+        std::uint32_t turnCount;
     };
     std::vector<Seen> seen;
     auto drive = [&](const GPSPosition& p, float course) {
@@ -438,7 +439,8 @@ TEST_F(StraightModeTaskTest, AConfirmedTurnIsShownAndDrivenOntoTheNextPass)
         const Bytes m = Cycle(f);
         ASSERT_FALSE(m.empty());
         GuidanceTrackDataReader r(m.data());
-        seen.push_back({r.GetTrackingMode(), r.GetTrackNumber(), r.GetTrackChanged(), r.GetBoundaryTurnMode()});
+        seen.push_back({r.GetTrackingMode(), r.GetTrackNumber(), r.GetTrackChanged(), r.GetBoundaryTurnMode(),
+                        r.GetBoundaryTurnCount()});
     };
     for (double north = 95.0; north <= 110.0; north += 1.0)
         ASSERT_NO_FATAL_FAILURE(drive(At({0.2, north}), 0.0f));
@@ -542,6 +544,12 @@ TEST_F(StraightModeTaskTest, AConfirmedTurnIsShownAndDrivenOntoTheNextPass)
 
     const Seen& onPass = seen[intoTurn];
     const Seen& onNext = seen.back();
+    // The count goes up once, at the fix where the turn takes over, and not
+    // for the passes laid anew on the way.
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].turnCount, seen[0].turnCount + (i > intoTurn ? 1u : 0u)) << modes;
+    }
     EXPECT_EQ(std::abs(onNext.track - onPass.track), 1) << "one track over";
     for (std::size_t i = beforeTurn; i < seen.size(); ++i) {
         SCOPED_TRACE(i);
