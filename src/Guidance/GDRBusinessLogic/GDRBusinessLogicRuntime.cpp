@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "CSDR/CSDRDataObject.hpp"
+#include "CSDR/CSDRDataObjectReader.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
@@ -687,44 +689,50 @@ void GDRBusinessLogicTask::SendTrackSpacing(double value)
 void GDRBusinessLogicTask::HandleCurrentSetupData(const IPCMessage& m)
 {
     DebugHistoryLog(Debug(), "CSDR setup data message received\n");
-    DebugHistoryLog(Debug(), "Attaching CSDR\n");
-    if (m_equipment.ReadFromCurrentSetupData(m))
-        DebugHistoryLog(Debug(), "CSDR data retrieved\n");
-    else
-        DebugHistoryLog(Debug(), "ERROR: CSDR data NOT retrieved\n");
-    const GDRBLEquipmentData::Values& now = m_equipment.Current();
+    {
+        const bool whole = m.Size() >= sizeof(IPCDataObjectUpdateMessage);
+        CSDRDataObjectReader reader(whole ? m.Bytes() : nullptr);
+        DebugHistoryLog(Debug(), "Attaching CSDR\n");
+        // An update that is not of the current setup data leaves the copy as it was.
+        const bool readable = dynamic_cast<CSDRDataObject*>(reader.GetObject()) != nullptr;
+        if (m_equipment.ReadFromCurrentSetupData(readable ? &reader : nullptr))
+            DebugHistoryLog(Debug(), "CSDR data retrieved\n");
+        else
+            DebugHistoryLog(Debug(), "ERROR: CSDR data NOT retrieved\n");
+    }
+    const GDRBLEquipmentData& now = m_equipment;
 
-    if (now.fieldId != m_fieldId || m_modeRestored == 0) {
-        m_fieldId = now.fieldId;
+    if (now.GetFieldId() != m_fieldId || m_modeRestored == 0) {
+        m_fieldId = now.GetFieldId();
         if (m_lockHeld[0] != 0 || m_lockHeld[1] != 0)
             RaiseSetupLockFault();
         SendFieldTagIDMessage(m_fieldId);
         RestoreTrackingMode();
     }
-    if (now.implementId != m_implementId) {
-        m_implementId = now.implementId;
+    if (now.GetImplementNameId() != m_implementId) {
+        m_implementId = now.GetImplementNameId();
         SendUI_BDCTagIDMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_TAG_ID, m_implementId);
     }
-    if (now.implementName != m_implementName) {
-        m_implementName = now.implementName;
+    if (now.GetImplementName() != m_implementName) {
+        m_implementName = now.GetImplementName();
         SendUI_NameIdMessage(MT_GDR_UI_UPDATE, UI_IMPLEMENT_NAME, m_implementId, m_implementName.c_str());
     }
-    if (std::fabs(now.workingWidth - m_trackSpacing) > kWidthTolerance) {
-        m_trackSpacing = now.workingWidth;
+    if (std::fabs(now.GetWorkingWidth() - m_trackSpacing) > kWidthTolerance) {
+        m_trackSpacing = now.GetWorkingWidth();
         if (m_lockHeld[0] != 0)
             RaiseSetupLockFault();
         SendTrackSpacing(m_trackSpacing);
         SendUI_Float64Message(MT_GDR_UI_UPDATE, UI_WORKING_WIDTH, m_trackSpacing);
     }
-    if (now.implementWidth != m_implementWidth) {
-        m_implementWidth = now.implementWidth;
+    if (now.GetImplementWidth() != m_implementWidth) {
+        m_implementWidth = now.GetImplementWidth();
         if (m_lockHeld[0] != 0)
             RaiseSetupLockFault();
         SendFloat64Message(MT_IMPLEMENT_WIDTH, m_implementWidth, CLIENT_MAP_SUPPORT);
     }
-    if (now.lateralOffset != m_lateralOffset || now.lateralOffsetType != m_lateralOffsetType) {
-        m_lateralOffset = now.lateralOffset;
-        m_lateralOffsetType = now.lateralOffsetType;
+    if (now.GetLateralOffset() != m_lateralOffset || now.GetLateralOffsetType() != m_lateralOffsetType) {
+        m_lateralOffset = now.GetLateralOffset();
+        m_lateralOffsetType = now.GetLateralOffsetType();
         SendLateralOffsetMessage(m_lateralOffset, m_lateralOffsetType);
     }
 }

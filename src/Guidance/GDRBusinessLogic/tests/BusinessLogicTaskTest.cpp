@@ -12,6 +12,7 @@
 
 #include "BusinessLogicBench.hpp"
 #include "BusinessLogicClock.hpp"
+#include "CurrentSetup.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -201,12 +202,8 @@ protected:
         m.Payload = mode;
         Post(m);
     }
-    void SetupData(const GDRBLEquipmentData::Values& values)
-    {
-        task->GetEquipment().Preset(values);
-        auto m = IPCMakeMessage<IPCDataObjectUpdateMessage>(Task::MT_COMMON_SETUP_DATA_OBJECT);
-        Post(m);
-    }
+    // Publishes the current setup data as they stand.
+    void SetupData() { Post(setup.Update()); }
     void AppsData(std::uint32_t state)
     {
         const std::uint32_t before = task->GetAppsDataChanges();
@@ -221,6 +218,7 @@ protected:
     }
 
     testsupport::TempDir root{"gdrbl"};
+    gdrbltest::CurrentSetup setup;
     std::unique_ptr<SpatialCatalogSystem> catalog;
     std::unique_ptr<testsupport::SystemManagerStandIn> driver;
     std::thread driverThread;
@@ -413,19 +411,19 @@ TEST_F(BusinessLogicTaskTest, TrackingModeRequestsOutsideTheModesResendTheCurren
 
 TEST_F(BusinessLogicTaskTest, WorkingWidthChangesBelowATenthOfAFootAreIgnored)
 {
-    GDRBLEquipmentData::Values values;
-    SetupData(values);
+    setup.EquipmentChanged(true).Widths(9144.0, 9144.0);
+    SetupData();
     Take();
-    values.workingWidth = 9144.3;
-    SetupData(values);
+    setup.Widths(9144.3, 9144.0);
+    SetupData();
     EXPECT_TRUE(OfType(Take(), MT_TRACK_SPACING, 24).empty());
-    values.workingWidth = 9144.31;
-    SetupData(values);
+    setup.Widths(9144.31, 9144.0);
+    SetupData();
     std::vector<std::uint32_t> clients;
     for (const SentRecord& r : Take()) {
         if (r.type == MT_TRACK_SPACING) {
             clients.push_back(r.client);
-            EXPECT_EQ(ValueAt<double>(r, 24), 9144.31);
+            EXPECT_DOUBLE_EQ(ValueAt<double>(r, 24), 9144.31);
         }
     }
     EXPECT_EQ(clients, (std::vector<std::uint32_t>{2, 4, 6}));
@@ -467,11 +465,8 @@ TEST_F(BusinessLogicTaskTest, SettingsComeBackFromTheContextFile)
     }
     AppsData(0);
     Take();
-    GDRBLEquipmentData::Values values;
-    values.workingWidth = 12192.0;
-    values.lateralOffset = 304.8;
-    values.lateralOffsetType = 2;
-    SetupData(values);
+    setup.EquipmentChanged(true).Widths(12192.0, 9144.0).LateralOffset(304.8, 2);
+    SetupData();
     TrackingMode(2.0);
     AppsData(2);
     QuitTask();
@@ -500,7 +495,7 @@ TEST_F(BusinessLogicTaskTest, SettingsComeBackFromTheContextFile)
     const auto offsets = OfType(sent, MT_GUIDANCE_LATERAL_OFFSET, 32, 4);
     ASSERT_EQ(offsets, (std::vector<Seen>{{4, 2}}));
     // The next setup-data update restores the saved tracking mode.
-    SetupData(values);
+    SetupData();
     EXPECT_EQ(OfType(Take(), MT_GUIDANCE_TRACKING_MODE, 20, 4), (std::vector<Seen>{{6, 2}, {4, 2}, {2, 2}}));
 }
 
