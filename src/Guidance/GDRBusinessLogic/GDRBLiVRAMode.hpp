@@ -2,11 +2,15 @@
 
 #include <cstdint>
 
+#include "GDRBusinessLogic/GDRBLMissionAutomationSettings.hpp"
 #include "GDRBusinessLogic/GDRBLModeShell.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 
-// Headland-turn automation on the business logic's side. Until it is built it
-// stays in state 0 and reports which tracking modes suit it.
+class IPCMessage;
+
+// Headland-turn automation on the business logic's side. It keeps the
+// automation settings of the selected machine and implement; until the rest
+// is built it stays in state 0 and reports which tracking modes suit it.
 class GDRBLiVRAMode : public GDRBLModeShell {
 public:
     explicit GDRBLiVRAMode(GDRBusinessLogicTask* task)
@@ -14,11 +18,14 @@ public:
     {
     }
 
-    void Initialize() {}
+    void Initialize() { m_missionAutomationSettings.Initialize(); }
     void Start() {}
     void Stop() {}
     void AppsDataIsReadyToUse() {}
     void AppsDataIsNotSafeToUse() {}
+    // The setup data root, the current setup data and the automation
+    // settings' page events go to the settings; the rest is not built yet.
+    void ProcessMessage(const IPCMessage& message);
     template <typename Message>
     void HandleTrackData(const Message&)
     {
@@ -33,4 +40,12 @@ public:
     {
         return mode == TRACKING_MODE_STRAIGHT_TRACK || mode == TRACKING_MODE_BOUNDARY_TURN;
     }
+
+    GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return m_missionAutomationSettings; }
+    void SetDefaults() { m_missionAutomationSettings.SetDefaults(); }
+    void LoadContext(const GuidanceContextData& context) { m_missionAutomationSettings.LoadContext(context); }
+    void SaveContext(GuidanceContextData& context) const { m_missionAutomationSettings.SaveContext(context); }
+
+private:
+    GDRBLMissionAutomationSettings m_missionAutomationSettings;
 };

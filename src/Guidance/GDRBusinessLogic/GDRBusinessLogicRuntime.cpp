@@ -284,6 +284,9 @@ void GDRBusinessLogicTask::HandleUIEvent(const IPCMessage& m)
         } else if ((event >= 5 && event <= 12) || event == 14 || (event >= 16 && event <= 18) ||
                    (event >= 20 && event <= 25) || event == 40 || event == 62 || event == 63 || event == 139) {
             m_allModes.HandleUIEvent(m);
+        } else if (event >= UI_MA_CURRENT_SEQUENCE_TAGID && event <= UI_MA_TECU_STATUS_UPDATE) {
+            // The headland-turn automation's own events travel on this type.
+            m_iVRAMode.ProcessMessage(m);
         } else {
             DebugHistoryLog(Debug(), "Error: unknown UI event type\n");
         }
@@ -877,7 +880,7 @@ bool GDRBusinessLogicTask::LoadContext()
         m_storedCircleMethod = 1;
         m_turnPredictorSaved = 1;
         m_implementGuidanceMode = 0;
-        m_missionAutomationSettings.SetDefaults();
+        m_iVRAMode.SetDefaults();
         m_lightBar.SetDefaults();
         m_straightMode.SetDefaults();
         m_circleMode.SetDefaults();
@@ -898,7 +901,7 @@ bool GDRBusinessLogicTask::LoadContext()
         m_implementGuidanceMode = m_context.implementGuidanceMode;
         m_lastGear = m_context.lastGear;
         m_lastHeading = m_context.lastHeading;
-        m_missionAutomationSettings.LoadContext(m_context);
+        m_iVRAMode.LoadContext(m_context);
         m_lightBar.LoadContext(m_context);
         m_straightMode.LoadContext(m_context);
         m_circleMode.LoadContext(m_context);
@@ -925,7 +928,7 @@ bool GDRBusinessLogicTask::SaveContext()
     m_context.implementGuidanceMode = m_implementGuidanceMode;
     m_context.lastGear = m_lastGear;
     m_context.lastHeading = m_lastHeading;
-    m_missionAutomationSettings.SaveContext(m_context);
+    m_iVRAMode.SaveContext(m_context);
     m_lightBar.SaveContext(m_context);
     m_straightMode.SaveContext(m_context);
     m_circleMode.SaveContext(m_context);

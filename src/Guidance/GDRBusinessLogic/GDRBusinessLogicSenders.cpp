@@ -679,7 +679,7 @@ void GDRBusinessLogicTask::SendCFFTUnlock(std::uint32_t owner)
 void GDRBusinessLogicTask::SendSteeringGain(bool echo)
 {
     const std::uint32_t gain =
-        m_automationGainInForce == 1 ? m_missionAutomationSettings.GetTurnSensitivity() : m_allModes.GetSteeringGain();
+        m_automationGainInForce == 1 ? m_iVRAMode.GetMissionAutomationSettings().GetTurnSensitivity() : m_allModes.GetSteeringGain();
     if (echo && gain != GDRBLAllModes::NO_STEERING_GAIN)
         SendUI_UInt16Message(UI_STEER_VALUE, static_cast<std::uint16_t>(gain));
     if (gain < 256)

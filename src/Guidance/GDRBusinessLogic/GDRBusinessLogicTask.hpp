@@ -131,7 +131,7 @@ public:
     GDRBLABCurvesMode& GetABCurvesMode() { return m_abCurvesMode; }
     GDRBLAdaptiveCurvesMode& GetAdaptiveCurvesMode() { return m_adaptiveCurvesMode; }
     GDRBLRowFinderMode& GetRowFinderMode() { return m_rowFinderMode; }
-    GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return m_missionAutomationSettings; }
+    GDRBLMissionAutomationSettings& GetMissionAutomationSettings() { return m_iVRAMode.GetMissionAutomationSettings(); }
     GDRBLEquipmentData& GetEquipment() { return m_equipment; }
     const GuidanceDebugNames& Names() const { return m_names; }
     std::uint32_t GetMemoryPercent() const { return m_memoryPercent; }
@@ -410,7 +410,6 @@ private:
     GDRBLLightBar m_lightBar{this};
     GDRBLRowFinderMode m_rowFinderMode{this};
     GDRBLStraightTrackMode m_straightMode{this};
-    GDRBLMissionAutomationSettings m_missionAutomationSettings;
     std::uint32_t m_lastGear = 0;
     float m_lastHeading = 0.0f;
     std::uint8_t m_firstContextLoad = 1;

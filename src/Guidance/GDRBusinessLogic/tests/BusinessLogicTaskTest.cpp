@@ -102,7 +102,8 @@ protected:
         ContextDataInitialize();
         BusinessLogicDebugLog().ResetAndStart();
         GetSyncComponent();
-        SetBits(kSpatial, SYNC_FLAG_INITIALIZED);
+        // The setup data and current setup data tasks have initialised before it.
+        SetBits(kSpatial | COMP_BDC_SETUP_TASK | COMP_CSDR_BL_TASK, SYNC_FLAG_INITIALIZED);
         SetBits(kSpatial | COMP_APPCORE_KX_KX3, SYNC_FLAG_RUNNING);
         // The task waits for the catalog when the apps data load; in the
         // program the catalog task makes it.
@@ -407,6 +408,23 @@ TEST_F(BusinessLogicTaskTest, TrackingModeRequestsOutsideTheModesResendTheCurren
     }
     TrackingMode(5.0);
     EXPECT_EQ(Statuses(Take()), (std::vector<Seen>{{38, 0}}));
+}
+
+TEST_F(BusinessLogicTaskTest, TheAutomationSettingsEventsReachTheAutomation)
+{
+    // The page's machine settings: event 116 with the radius at 24 and the sensitivity at 32.
+    std::uint8_t m[40] = {};
+    const std::uint32_t type = MT_GDR_UI_UPDATE, length = sizeof m, event = UI_MA_MACHINE_SETTINGS;
+    const double radius = 7500.0;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &length, 4);
+    std::memcpy(m + 20, &event, 4);
+    std::memcpy(m + 24, &radius, 8);
+    m[32] = 90;
+    Post(m, sizeof m);
+    EXPECT_EQ(task->GetMissionAutomationSettings().GetTurnRadius(), 7500.0);
+    EXPECT_EQ(task->GetMissionAutomationSettings().GetTurnSensitivity(), 90);
+    EXPECT_EQ(testsupport::HistoryText(BusinessLogicDebugLog()).find("Error: unknown UI event type"), std::string::npos);
 }
 
 TEST_F(BusinessLogicTaskTest, WorkingWidthChangesBelowATenthOfAFootAreIgnored)
