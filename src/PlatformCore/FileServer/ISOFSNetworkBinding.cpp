@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -128,6 +127,10 @@ bool ISOFSBindingInitialize(std::uint32_t commQueueId)
     adding.unlock();
     if (node == ISO_NO_NODE)
         return false;
+    // A larger request is refused when it is announced, before the client
+    // sends it: the stack would otherwise take it whole and acknowledge it
+    // although nobody keeps it.
+    ISOSetMultiPacketReceiveLimit(kISOFSLargestRequest, node);
     if (!WaitForClaim(node, 0))
         return false;
     NetworkSettingsSetClaimedAddress(NS_ISO_FILE_SERVER, node);
@@ -335,8 +338,8 @@ void ISOFSOnAddressClaimEvent(std::uint32_t bits)
         g_binding.address = next;
         ISOReclaimAddress(next, &g_binding.name, node);
     }
-    char line[80];
-    std::snprintf(line, sizeof line, "ISO TaskController AddressClaim error: Try again with address 0x%02x.",
-                  g_binding.address.load());
-    DebugHistoryLog(&ISOFSCommLog(), line);
+    // The history formats its entries when it is dumped: the format must be
+    // a constant text.
+    DebugHistoryLog(&ISOFSCommLog(), "ISO TaskController AddressClaim error: Try again with address 0x%02x.",
+                    static_cast<unsigned>(g_binding.address.load()));
 }
