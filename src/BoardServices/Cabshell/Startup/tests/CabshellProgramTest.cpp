@@ -33,6 +33,7 @@
 #include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PtyPair.hpp"
+#include "TestSupport/ScriptedFileServerClient.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/UITestLoop.hpp"
@@ -755,6 +756,44 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
 
 namespace {
 
+// The test process as an implement on the program's implement bus: a
+// scripted peer (a working set, which also plays the external input module,
+// or a file server client) behind the UDP bridge, on a controller named by
+// its tag.
+template <typename Scripted> class UdpBusPeer {
+public:
+    UdpBusPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program,
+               const std::string& tag)
+    {
+        OSWrapperInit();
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+        typename Scripted::Config config;
+        config.controller.deviceName = "SPI" + tag + ":";
+        config.controller.rxQueueName = tag + "Rx";
+        config.controller.txQueueNames[0] = tag + "Tx1";
+        config.controller.txQueueNames[1] = tag + "Tx2";
+        config.controller.backend = CanBackendKind::UdpBridge;
+        config.controller.udp[0] = {local[0], program[0]};
+        config.controller.udp[1] = {local[1], program[1]};
+        m_timer = TimerServiceInit() == 0;
+        m_peer = std::make_unique<Scripted>(config);
+        m_started = m_timer && m_peer->Start();
+    }
+    ~UdpBusPeer()
+    {
+        m_peer.reset();
+        if (m_timer)
+            TimerServiceExit();
+    }
+    Scripted& Peer() { return *m_peer; }
+    bool Started() const { return m_started; }
+
+private:
+    bool m_timer = false;
+    bool m_started = false;
+    std::unique_ptr<Scripted> m_peer;
+};
+
 // The scripted working set's steps against the running program: it claims an
 // address beside the terminal, finds it, gets its technical data answered,
 // has its pool shown and changes its mask, and the VT status follows.
@@ -871,6 +910,67 @@ TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
 
     run = fsClient("hold 'LOG\\DATA.TXT' 30");
     EXPECT_EQ(run.status, 0) << run.out;
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// The card goes while a client is connected: the file server falls silent,
+// neither status nor answers, until the card is back; its first status then
+// comes once the server has waited its 6 s for the card.
+TEST(CabshellProgram, TheFileServerIsSilentWhileTheCardIsOut)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+    const std::filesystem::path card = dir.Path() / "root/Hard Disk";
+    std::filesystem::create_directories(card);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+
+    UdpBusPeer<testsupport::ScriptedFileServerClient> peer(peerPorts, program, "FS");
+    ASSERT_TRUE(peer.Started());
+    testsupport::ScriptedFileServerClient& client = peer.Peer();
+    ASSERT_TRUE(client.Await([&] { return client.IsClaimed(); }, 5s));
+    client.KeepMaintained();
+    // Get Current Directory, with a transaction number of its own each time.
+    std::uint8_t tan = 0;
+    auto answered = [&](std::chrono::milliseconds bound) {
+        ++tan;
+        testsupport::ScriptedFileServerClient::Bytes answer;
+        return client.Send({0x10, tan, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) == 0 &&
+               client.WaitForAnswer(0x10, tan, &answer, bound);
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] { return answered(1s); }, 60s)) << cabshell.Log();
+    ASSERT_TRUE(client.Await([&] { return !client.Statuses().empty(); }, 30s));
+
+    // Silence: requests go unanswered and no status has come for more than
+    // two of its periods.
+    std::filesystem::remove_all(card);
+    std::size_t statuses = client.Statuses().size();
+    auto lastStatus = std::chrono::steady_clock::now();
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (client.Statuses().size() != statuses) {
+                statuses = client.Statuses().size();
+                lastStatus = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - lastStatus > 5s && !answered(1s);
+        },
+        60s))
+        << cabshell.Log();
+
+    // Back: the first status after the server's wait, then answers again.
+    statuses = client.Statuses().size();
+    const auto back = std::chrono::steady_clock::now();
+    std::filesystem::create_directories(card);
+    ASSERT_TRUE(client.Await([&] { return client.Statuses().size() > statuses; }, 60s)) << cabshell.Log();
+    EXPECT_GE(std::chrono::steady_clock::now() - back, 5900ms);
+    EXPECT_EQ(client.Statuses()[statuses], (testsupport::ScriptedFileServerClient::Bytes{0x00, 0x00, 0x00, 0xFF,
+                                                                                         0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(answered(5s));
 
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -1030,42 +1130,6 @@ namespace {
 
 using Bytes = testsupport::ScriptedWorkingSet::Bytes;
 
-// The test process as an implement on the program's implement bus: a
-// scripted working set behind the UDP bridge that also plays the external
-// input module (touches and keys).
-class WorkingSetPeer {
-public:
-    WorkingSetPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program)
-    {
-        OSWrapperInit();
-        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-        testsupport::ScriptedWorkingSet::Config config;
-        config.controller.deviceName = "SPIWS:";
-        config.controller.rxQueueName = "WSRx";
-        config.controller.txQueueNames[0] = "WSTx1";
-        config.controller.txQueueNames[1] = "WSTx2";
-        config.controller.backend = CanBackendKind::UdpBridge;
-        config.controller.udp[0] = {local[0], program[0]};
-        config.controller.udp[1] = {local[1], program[1]};
-        m_timer = TimerServiceInit() == 0;
-        m_ws = std::make_unique<testsupport::ScriptedWorkingSet>(config);
-        m_started = m_timer && m_ws->Start();
-    }
-    ~WorkingSetPeer()
-    {
-        m_ws.reset();
-        if (m_timer)
-            TimerServiceExit();
-    }
-    testsupport::ScriptedWorkingSet& Ws() { return *m_ws; }
-    bool Started() const { return m_started; }
-
-private:
-    bool m_timer = false;
-    bool m_started = false;
-    std::unique_ptr<testsupport::ScriptedWorkingSet> m_ws;
-};
-
 // The terminal's screen as the working set gets it (print screen), read by
 // an independent decoder.
 bool ReadScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir& dir, testsupport::PaletteImage* image)
@@ -1147,9 +1211,9 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
 
-    WorkingSetPeer peer(peerPorts, program);
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
     ASSERT_TRUE(peer.Started());
-    testsupport::ScriptedWorkingSet& ws = peer.Ws();
+    testsupport::ScriptedWorkingSet& ws = peer.Peer();
     ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
     ws.RequestAddressClaims();
     ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
