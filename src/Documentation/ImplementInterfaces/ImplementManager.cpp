@@ -1,6 +1,7 @@
 #include "ImplementInterfaces/ImplementManager.hpp"
 
 #include "BDC/BDC_ERID.hpp"
+#include "CAN_Implements/CAN_Spreader.hpp"
 #include "CAN_Messages/CAN_MessageBase.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
@@ -71,12 +72,20 @@ bool IsSerialController(const ImplementBase* implement)
 
 ImplementBase* MakeCombine(IImplementManager&) { return new CAN_Combine; }
 ImplementBase* MakeCotton(IImplementManager&) { return new CAN_Cotton; }
+ImplementBase* MakeSprayer(IImplementManager&) { return new CAN_Sprayer; }
+ImplementBase* MakeSpreader(IImplementManager&) { return new CAN_Spreader; }
+
+// Rows of the family table, in the order Initialize creates them.
+constexpr std::size_t kSprayerRow = 2;
+constexpr std::size_t kSpreaderRow = 3;
 
 } // namespace
 
 ImplementCreationTable DefaultImplementCreationTable()
 {
     ImplementCreationTable table;
+    table.families[kSprayerRow] = &MakeSprayer;
+    table.families[kSpreaderRow] = &MakeSpreader;
     table.combine = &MakeCombine;
     table.cotton = &MakeCotton;
     return table;

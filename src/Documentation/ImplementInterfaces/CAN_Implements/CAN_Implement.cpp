@@ -8,9 +8,16 @@
 
 namespace {
 
+// PDU formats from here on are broadcast (PDU2).
+constexpr std::uint8_t kFirstBroadcastFormat = 240;
+
 bool SendThroughStack(const CAN_MessageBase& message)
 {
-    const std::uint32_t pgn = static_cast<std::uint32_t>(message.GetPDUFormat()) << 8 | message.GetPDUSpecific();
+    // A destination-specific format carries the destination in its PDU
+    // specific byte, which is not part of its parameter group number.
+    const std::uint8_t format = message.GetPDUFormat();
+    const std::uint32_t pgn =
+        static_cast<std::uint32_t>(format) << 8 | (format >= kFirstBroadcastFormat ? message.GetPDUSpecific() : 0);
     return ISOSendPGN(message.GetPriority(), pgn, message.GetDestinationAddress(), message.GetPayload().data(),
                       message.GetLength(), ImplementModelGetNode()) == 0;
 }

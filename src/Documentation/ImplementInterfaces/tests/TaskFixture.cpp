@@ -92,7 +92,7 @@ void TaskFixture::SetUp()
     m_ratePart = m_region.AddPartition(MBC_RATE_COPY_COUNT, MBC_RATE_PARTITION_SIZE, "FdImplementTaskTestRatePart");
     ASSERT_EQ(m_region.Create(), SC_SUCCESS);
 
-    m_task = std::make_unique<Probe>(RecordingCreationTable());
+    m_task = std::make_unique<Probe>(CreationTable());
     ASSERT_EQ(m_task->InitializeTask(), 0u);
     ASSERT_NE(m_task->GetDataObjectManager(), nullptr);
     ASSERT_EQ(m_task->GetImplementNode(), m_node);

@@ -115,6 +115,8 @@ class TaskFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What the task's manager creates its implements from.
+    virtual ImplementCreationTable CreationTable() const { return RecordingCreationTable(); }
 
     ImplementManager& Manager() { return m_task->GetImplementManager(); }
     std::uint32_t TaskQueue() const { return m_task->GetQueueId(); }

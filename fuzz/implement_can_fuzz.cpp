@@ -1,0 +1,153 @@
+// Frames from the sprayer (0xE1) and spreader (0xC3) controllers, of any
+// length and content, into a sprayer and a spreader that their simulated
+// controllers have configured first, with the clock stepped and section
+// commands handed over between them. Each step is an action byte (frame from
+// 0xE1, frame from 0xC3, clock step, section command), a length or amount
+// byte and eight data bytes. Checked: no assertion, a spreader keeps at most
+// two meters and a sprayer at most 64 sections, every section lies inside the
+// implement's width, and widths stay finite. The frames carry no checksum of
+// their own: one entry point.
+#include "CAN_Implements/CAN_Spreader.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "FuzzSupport.hpp"
+#include "ImplementModel/ImplementModel.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
+#include "TestSupport/ImplementPeerPipe.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerClock.hpp"
+#include "TimerService/TimerService.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using testsupport::ImplementPeer;
+using testsupport::ImplementPeerPipe;
+
+struct Setting {
+    SteppedClock clock{10000};
+    std::uint32_t queue = 0;
+};
+
+Setting& TheSetting()
+{
+    static Setting* made = [] {
+        fuzzsupport::Prepare();
+        fuzzsupport::UseShippedContent();
+        // Naming the data root forgets the version folder, where the
+        // catalogues were installed.
+        FSSetVersionNumbers(2, 13, 1023);
+        FSBuildVersionFolderName();
+        if (UnitSystemStartup() != 0 || RepresentationManagerCreate() != 0)
+            fuzzsupport::Fail("the unit and representation catalogues cannot be read");
+        auto* s = new Setting;
+        TimerServiceSetClock(&s->clock);
+        TimerServiceInit();
+        s->queue = MsgQCreate(256, 64);
+        ImplementModelSetTaskQueue(s->queue);
+        return s;
+    }();
+    return *made;
+}
+
+void Deliver(CAN_Sprayer& sprayer, CAN_Spreader& spreader, const ImplementCANMessage& record)
+{
+    CAN_MessageBase a(record);
+    sprayer.HandleCANMessage(&a);
+    CAN_MessageBase b(record);
+    spreader.HandleCANMessage(&b);
+}
+
+// The clock on, each family's expired timer handed to it as the task would.
+void Step(Setting& setting, CAN_Sprayer& sprayer, CAN_Spreader& spreader, std::uint32_t ms)
+{
+    setting.clock.Advance(ms);
+    std::uint8_t message[64];
+    for (int n; (n = MsgQReceive(setting.queue, message, sizeof message, 0)) > 0;) {
+        std::uint32_t id = 0;
+        std::memcpy(&id, message + 20, 4);
+        sprayer.OnTimer(id);
+        spreader.OnTimer(id);
+    }
+}
+
+void Check(const CAN_Sprayer& family, std::size_t meters, std::size_t sections)
+{
+    if (family.GetMeterList().size() > meters)
+        fuzzsupport::Fail("more meters than the family holds");
+    const double width = family.ImplementWidth.GetSourceValue();
+    if (!std::isfinite(width))
+        fuzzsupport::Fail("an implement width that is not a number");
+    for (const auto& meter : family.GetMeterList()) {
+        if (meter->Sections.size() > sections)
+            fuzzsupport::Fail("more sections than the family holds");
+        for (const auto& section : meter->Sections) {
+            const double half = section->Width.GetSourceValue() / 2.0;
+            const double centre = section->Offsets.LateralOffset.GetSourceValue();
+            if (!std::isfinite(centre) || std::fabs(centre) + half > width / 2.0 + 1e-6)
+                fuzzsupport::Fail("a section outside the implement");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Setting& setting = TheSetting();
+    ImplementPeerPipe pipe;
+    auto sprayer = std::make_unique<CAN_Sprayer>();
+    auto spreader = std::make_unique<CAN_Spreader>();
+    const auto deliver = [&](const ImplementCANMessage& record) { Deliver(*sprayer, *spreader, record); };
+    pipe.Add({.family = ImplementPeer::Family::Sprayer});
+    pipe.Add({.family = ImplementPeer::Family::Spreader, .widthMm = 12000});
+    sprayer->RestartConfiguration();
+    spreader->RestartConfiguration();
+    pipe.Pump(deliver);
+    if (!sprayer->Configured || !spreader->Configured)
+        fuzzsupport::Fail("the simulated controllers did not configure their families");
+
+    for (std::size_t at = 0; at + 2 <= size; at += 10) {
+        const std::uint8_t action = data[at] % 4;
+        const std::uint8_t amount = data[at + 1];
+        std::uint8_t bytes[8] = {};
+        std::memcpy(bytes, data + at + 2, std::min<std::size_t>(8, size - at - 2));
+        if (action <= 1) {
+            testsupport::PeerFrame frame;
+            frame.source = action == 0 ? ImplementPeer::SPRAYER_ADDRESS : ImplementPeer::SPREADER_ADDRESS;
+            frame.destination = ImplementPeer::DISPLAY_ADDRESS;
+            frame.length = amount % 9;
+            std::memcpy(frame.data.data(), bytes, 8);
+            deliver(ImplementPeerPipe::AsReceived(frame));
+        } else if (action == 2) {
+            Step(setting, *sprayer, *spreader, amount * 50u);
+        } else {
+            // A section command for a meter the families have (or not).
+            std::uint8_t record[76] = {};
+            CAN_Sprayer& family = amount & 1 ? static_cast<CAN_Sprayer&>(*spreader) : *sprayer;
+            std::uint32_t meterId = bytes[0];
+            if (!family.GetMeterList().empty() && bytes[0] < 0x80)
+                meterId = family.GetMeterList()[bytes[0] % family.GetMeterList().size()]->MeterId;
+            std::memcpy(record + 4, &meterId, 4);
+            record[8] = bytes[1] % 67;
+            record[9] = bytes[2] & 1;
+            for (std::size_t s = 0; s < 66; ++s)
+                record[10 + s] = bytes[3 + s % 5] >> (s % 8) & 1;
+            family.HandleSectionCommand(record);
+        }
+        pipe.Pump(deliver);
+        Check(*sprayer, 1, CAN_Sprayer::MAX_SECTIONS);
+        Check(*spreader, CAN_Spreader::MAX_SPREADER_METERS, 1);
+    }
+    sprayer->StopTimer();
+    spreader->StopTimer();
+    // Expiries still queued belong to these two only.
+    std::uint8_t message[64];
+    while (MsgQReceive(setting.queue, message, sizeof message, 0) > 0) {
+    }
+    return 0;
+}

@@ -1,0 +1,214 @@
+// Rate controllers for trying the running program without hardware: joins
+// the loopback UDP bridge as the far end of the display's implement bus and
+// runs one simulated controller per --family, each at its fixed address
+// (sprayer 0xE1, spreader 0xC3), until interrupted or --seconds have passed.
+//
+//     implement_sim --family sprayer|spreader [--family ...] [--sections N]
+//                   [--width MM] [--silent-after S] [--bad-frames]
+//                   [--seconds N] [--port 47103] [--peer 47102]
+
+#include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/ImplementPeers.hpp"
+#include "TimerService/TimerService.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testsupport::ImplementPeer;
+using testsupport::PeerFrame;
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int)
+{
+    g_stop = true;
+}
+
+constexpr std::uint8_t kBus = 1; // the implement bus
+constexpr std::uint32_t kProprietaryA = 0xEF00;
+constexpr std::uint32_t kTickMs = 100;
+constexpr std::uint32_t kReceiverTask = 2500;
+constexpr std::uint32_t kReceiverDepth = 256;
+
+struct Controller {
+    std::unique_ptr<ImplementPeer> peer;
+    std::uint8_t node = ISO_NO_NODE;
+};
+
+// The controllers and the lock that keeps the receiver's thread and the
+// clock's loop apart: the peers themselves are thread-free.
+std::mutex g_lock;
+std::vector<Controller> g_controllers;
+
+void OnFrame(const std::uint8_t* data, const CANFrame* frame)
+{
+    if (frame == nullptr)
+        return;
+    PeerFrame received;
+    received.source = frame->sourceAddress;
+    received.destination = frame->pduSpecific;
+    received.length = static_cast<std::uint8_t>(frame->dataLength > 8 ? 8 : frame->dataLength);
+    std::memcpy(received.data.data(), data != nullptr ? data : frame->data, received.length);
+    std::lock_guard lock(g_lock);
+    for (Controller& c : g_controllers)
+        c.peer->Receive(received);
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: implement_sim --family sprayer|spreader [--family ...] [--sections N] [--width MM]\n"
+                 "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n");
+    return 2;
+}
+
+// A whole number in [low, high], or false.
+bool ParseNumber(const char* text, long low, long high, long& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long seconds = 0; // 0: until interrupted
+    std::vector<ImplementPeer::Family> families;
+    ImplementPeer::Options options;
+    CANControllerConfig config;
+    config.backend = CanBackendKind::UdpBridge;
+    config.udp[0] = {47101, 47100};
+    config.udp[1] = {47103, 47102};
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--bad-frames") {
+            options.badFrames = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage();
+        const char* value = argv[++i];
+        long number = 0;
+        if (flag == "--family" && std::strcmp(value, "sprayer") == 0)
+            families.push_back(ImplementPeer::Family::Sprayer);
+        else if (flag == "--family" && std::strcmp(value, "spreader") == 0)
+            families.push_back(ImplementPeer::Family::Spreader);
+        else if (flag == "--sections" && ParseNumber(value, 1, 12, number))
+            options.sections = static_cast<std::uint16_t>(number);
+        else if (flag == "--width" && ParseNumber(value, 1, 65535, number))
+            options.widthMm = static_cast<std::uint16_t>(number);
+        else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
+            options.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
+        else if (flag == "--seconds" && ParseNumber(value, 0, 86400, number))
+            seconds = number;
+        else if (flag == "--port" && ParseNumber(value, 1, 65535, number))
+            config.udp[kBus].localPort = static_cast<std::uint16_t>(number);
+        else if (flag == "--peer" && ParseNumber(value, 1, 65535, number))
+            config.udp[kBus].peerPort = static_cast<std::uint16_t>(number);
+        else
+            return Usage();
+    }
+    if (families.empty())
+        return Usage();
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    OSWrapperInit();
+    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    // What did start is stopped again: the timer service's threads would
+    // otherwise keep the process from ending.
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "implement_sim: cannot start %s\n", what);
+        return 1;
+    };
+    if (TimerServiceInit() != 0)
+        return fail("the timer service");
+    if (CANControllerStart(config) != 0) {
+        TimerServiceExit();
+        return fail("the CAN controller");
+    }
+    if (ISOInitStack() != 0) {
+        CANControllerStop();
+        TimerServiceExit();
+        return fail("the ISO stack");
+    }
+    const ISOReceiverHandle receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, 1, kReceiverDepth);
+    if (receiver == nullptr) {
+        ISOShutdownStack();
+        CANControllerStop();
+        TimerServiceExit();
+        return fail("the frame receiver");
+    }
+
+    {
+        std::lock_guard lock(g_lock);
+        std::uint32_t identity = 5100;
+        for (ImplementPeer::Family family : families) {
+            options.family = family;
+            const std::uint8_t address = family == ImplementPeer::Family::Sprayer ? ImplementPeer::SPRAYER_ADDRESS
+                                                                                  : ImplementPeer::SPREADER_ADDRESS;
+            ISO_NAME name;
+            // A rate controller of the agricultural industry group (function
+            // 130) that keeps its address.
+            ISOBuildNAME(0, 2, 0, 0, 130, 0, 0, 33, identity++, &name);
+            Controller c;
+            c.node = ISOAddInternalNode(address, &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
+            const std::uint8_t node = c.node;
+            c.peer = std::make_unique<ImplementPeer>(options, [node](const PeerFrame& f) {
+                ISOSendPGN(f.priority, kProprietaryA, f.destination, f.data.data(), f.length, node);
+            });
+            g_controllers.push_back(std::move(c));
+        }
+    }
+    for (const Controller& c : g_controllers) {
+        while (!g_stop && ISOGetAddressClaimStatus(c.node) != ISO_AC_SUCCESS)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (g_stop)
+            break;
+        ISORegisterReceivePGNCallback(kProprietaryA, &OnFrame, c.node);
+        std::printf("implement_sim: %s at address 0x%02X\n",
+                    c.peer->GetOptions().family == ImplementPeer::Family::Sprayer ? "sprayer" : "spreader",
+                    ISOGetNodeAddress(c.node));
+    }
+    std::fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    while (!g_stop && (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
+        next += std::chrono::milliseconds(kTickMs);
+        std::this_thread::sleep_until(next);
+        std::lock_guard lock(g_lock);
+        for (Controller& c : g_controllers)
+            c.peer->Tick(kTickMs);
+    }
+    for (const Controller& c : g_controllers)
+        ISOUnregisterReceivePGNCallback(kProprietaryA, &OnFrame, c.node);
+    ISOShutdownStack();
+    ISOCloseClientMsgReceiver(receiver);
+    {
+        std::lock_guard lock(g_lock);
+        g_controllers.clear();
+    }
+    CANControllerStop();
+    TimerServiceExit();
+    return 0;
+}
