@@ -6,6 +6,7 @@
 //     implement_sim --family sprayer|spreader [--family ...] [--sections N]
 //                   [--width MM] [--silent-after S] [--bad-frames]
 //                   [--seconds N] [--port 47103] [--peer 47102]
+//                   [--vehicle-port 47101] [--vehicle-peer 47100]
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOClient.hpp"
@@ -72,7 +73,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: implement_sim --family sprayer|spreader [--family ...] [--sections N] [--width MM]\n"
-                 "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n");
+                 "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
+                 "                     [--vehicle-port P] [--vehicle-peer P]\n");
     return 2;
 }
 
@@ -124,6 +126,10 @@ int main(int argc, char** argv)
             config.udp[kBus].localPort = static_cast<std::uint16_t>(number);
         else if (flag == "--peer" && ParseNumber(value, 1, 65535, number))
             config.udp[kBus].peerPort = static_cast<std::uint16_t>(number);
+        else if (flag == "--vehicle-port" && ParseNumber(value, 1, 65535, number))
+            config.udp[0].localPort = static_cast<std::uint16_t>(number);
+        else if (flag == "--vehicle-peer" && ParseNumber(value, 1, 65535, number))
+            config.udp[0].peerPort = static_cast<std::uint16_t>(number);
         else
             return Usage();
     }

@@ -715,6 +715,107 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
 
 }  // namespace
 
+namespace {
+
+// A program of the build in the background, its output in a log file; ended
+// with SIGTERM (and waited for) when the object goes.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::filesystem::path& log, const std::vector<std::string>& args) : m_log(log)
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            std::vector<char*> argv;
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~BackgroundProgram()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string Log() const { return testsupport::ReadFileBytes(m_log); }
+
+private:
+    std::filesystem::path m_log;
+    pid_t m_pid = -1;
+};
+
+}  // namespace
+
+// The maker's sprayer on the implement bus, simulated in another process:
+// after the detection delay the implement interfaces publish it as
+// documentation equipment with its meter and five sections; a controller that
+// sends malformed frames first adds only "ERROR - " lines.
+TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEquipment)
+{
+    struct Entry {
+        const char* name;
+        std::vector<std::string> flags;
+        std::vector<const char*> errors;
+    };
+    const Entry entries[] = {
+        {"answering", {}, {}},
+        {"malformed frames first",
+         {"--bad-frames"},
+         {"ERROR - HANDLER_CAN60Type1 - meter number 0 dropped", "ERROR - HANDLER_CAN60Type5 - meter number 0 dropped",
+          "ERROR - HandleType11Structure() - section structure shorter than its unit count, dropped"}},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        testsupport::TempDir dir("cabshell");
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        const std::vector<std::uint16_t> program{ports[0], ports[1]};
+        const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+        ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        std::vector<std::string> args = {IMPLEMENT_SIM_PROGRAM, "--family", "sprayer", "--sections", "5",
+                                         "--width", "3000", "--port", std::to_string(sim[1]),
+                                         "--peer", std::to_string(program[1]), "--vehicle-port",
+                                         std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])};
+        args.insert(args.end(), entry.flags.begin(), entry.flags.end());
+        BackgroundProgram sprayer(dir.Path() / "implement_sim.log", args);
+
+        const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+        std::string dump;
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                    return false;
+                dump = AllDebugFiles(debugFiles);
+                return Occurrences(dump, "---Section ID") >= 5;
+            },
+            60s))
+            << sprayer.Log() << cabshell.Log();
+        EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos);
+        EXPECT_NE(dump.find(", Type 3 (Swath Capable)"), std::string::npos) << dump;
+        // Each publication of the sprayer: its equipment, its one meter, and
+        // five sections each with its recording element.
+        EXPECT_EQ(Occurrences(dump, "--Meter ID "), Occurrences(dump, "-Equipment ID "));
+        EXPECT_EQ(Occurrences(dump, "---Section ID"), 5 * Occurrences(dump, "--Meter ID "));
+        EXPECT_EQ(Occurrences(dump, "---Recording Element ID"), Occurrences(dump, "---Section ID"));
+        for (const char* error : entry.errors)
+            EXPECT_NE(dump.find(error), std::string::npos) << error << "\n" << dump;
+        // The implement interfaces' own lines: nothing but the expected errors.
+        std::size_t errors = 0;
+        for (const char* error : entry.errors)
+            errors += Occurrences(dump, error);
+        EXPECT_EQ(Occurrences(dump, "ERROR - "), errors) << dump;
+        cabshell.Signal(SIGTERM);
+        EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+}
+
 // A GPS receiver on the first serial port, played from a real capture through
 // a pseudo-terminal: its fixes reach track-and-error, and a normal run with
 // fixes prints no ERROR line either (the terminal shares its dim state).
