@@ -166,9 +166,10 @@ TEST_F(ImplementPeerConversation, EachControllerIsDescribedAsItAnswers)
             EXPECT_NE(history.find("ERROR - HandleType11Structure() - section structure shorter than its unit count"),
                       std::string::npos)
                 << history;
-            if (entry.options.family == Family::Spreader)
+            if (entry.options.family == Family::Spreader) {
                 EXPECT_NE(history.find("ERROR - SPREADER - HANDLER_CAN61Type1 - 4 meters, 2 kept"), std::string::npos)
                     << history;
+            }
         } else {
             EXPECT_EQ(history.find("ERROR"), std::string::npos) << history;
         }
