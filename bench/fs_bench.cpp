@@ -233,6 +233,21 @@ std::uint32_t ReadPlainly(const std::string& path, std::uint32_t piece)
     return read;
 }
 
+// Reads the whole file once per iteration in pieces of the argument's size.
+template <typename Read> void ReadEachIteration(benchmark::State& state, Read read)
+{
+    const auto piece = std::uint32_t(state.range(0));
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        if (read(piece) != kFileSize) {
+            state.SkipWithError("a read failed");
+            return;
+        }
+        bytes += kFileSize;
+    }
+    state.SetBytesProcessed(std::int64_t(bytes));
+}
+
 void BM_ReadByTheFileServer(benchmark::State& state)
 {
     Rig& rig = TheRig();
@@ -240,34 +255,14 @@ void BM_ReadByTheFileServer(benchmark::State& state)
         state.SkipWithError("the file server did not start");
         return;
     }
-    const auto piece = std::uint32_t(state.range(0));
-    std::uint64_t bytes = 0;
-    for (auto _ : state) {
-        const std::uint32_t read = rig.ReadWhole(piece);
-        if (read != kFileSize) {
-            state.SkipWithError("a read failed");
-            return;
-        }
-        bytes += read;
-    }
-    state.SetBytesProcessed(std::int64_t(bytes));
+    ReadEachIteration(state, [&](std::uint32_t piece) { return rig.ReadWhole(piece); });
 }
 BENCHMARK(BM_ReadByTheFileServer)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FloorPlainRead(benchmark::State& state)
 {
     Rig& rig = TheRig();
-    const auto piece = std::uint32_t(state.range(0));
-    std::uint64_t bytes = 0;
-    for (auto _ : state) {
-        const std::uint32_t read = ReadPlainly(rig.file, piece);
-        if (read != kFileSize) {
-            state.SkipWithError("the plain read failed");
-            return;
-        }
-        bytes += read;
-    }
-    state.SetBytesProcessed(std::int64_t(bytes));
+    ReadEachIteration(state, [&](std::uint32_t piece) { return ReadPlainly(rig.file, piece); });
 }
 BENCHMARK(BM_FloorPlainRead)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMillisecond);
 

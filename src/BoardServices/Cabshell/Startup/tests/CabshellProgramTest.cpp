@@ -857,6 +857,31 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
 
 namespace {
 
+// A headless program on the UDP bridge with a card in: the ports of both
+// sides, the card's folder and the program.
+struct ProgramWithACard {
+    testsupport::TempDir dir{"cabshell"};
+    std::vector<std::uint16_t> program;
+    std::vector<std::uint16_t> peer;
+    std::filesystem::path card = dir.Path() / "root/Hard Disk";
+    std::unique_ptr<RunningCabshell> cabshell;
+
+    // False when the settings could not be written or the program did not
+    // boot.
+    bool Boot()
+    {
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        program = {ports[0], ports[1]};
+        peer = {ports[2], ports[3]};
+        if (!WriteBusSettings(dir, UdpBridgeSettings(program, peer)))
+            return false;
+        std::filesystem::create_directories(card);
+        cabshell = std::make_unique<RunningCabshell>(dir, dir.Str() + "/root");
+        return cabshell->WaitFor("SystemManager: Boot completed");
+    }
+    std::string Log() const { return cabshell ? cabshell->Log() : std::string(); }
+};
+
 // The test process as an implement on the program's implement bus: a
 // scripted peer (a working set, which also plays the external input module,
 // or a file server client) behind the UDP bridge, on a controller named by
@@ -953,15 +978,13 @@ TEST(CabshellProgram, ScriptedWorkingSetOverTheUdpBridge)
 // file it holds is closed once its maintenance stops.
 TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
 {
-    testsupport::TempDir dir("cabshell");
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
-    const std::filesystem::path card = dir.Path() / "root/Hard Disk";
-    std::filesystem::create_directories(card);
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ProgramWithACard p;
+    ASSERT_TRUE(p.Boot()) << p.Log();
+    const testsupport::TempDir& dir = p.dir;
+    const std::vector<std::uint16_t>& program = p.program;
+    const std::vector<std::uint16_t>& tool = p.peer;
+    const std::filesystem::path& card = p.card;
+    RunningCabshell& cabshell = *p.cabshell;
     const std::string bus = "--udp " + std::to_string(tool[0]) + " " + std::to_string(program[0]) + " " +
                             std::to_string(tool[1]) + " " + std::to_string(program[1]);
     auto fsClient = [&](const std::string& args) {
@@ -1021,17 +1044,12 @@ TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
 // comes once the server has waited its 6 s for the card.
 TEST(CabshellProgram, TheFileServerIsSilentWhileTheCardIsOut)
 {
-    testsupport::TempDir dir("cabshell");
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
-    const std::filesystem::path card = dir.Path() / "root/Hard Disk";
-    std::filesystem::create_directories(card);
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ProgramWithACard p;
+    ASSERT_TRUE(p.Boot()) << p.Log();
+    const std::filesystem::path& card = p.card;
+    RunningCabshell& cabshell = *p.cabshell;
 
-    UdpBusPeer<testsupport::ScriptedFileServerClient> peer(peerPorts, program, "FS");
+    UdpBusPeer<testsupport::ScriptedFileServerClient> peer(p.peer, p.program, "FS");
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedFileServerClient& client = peer.Peer();
     ASSERT_TRUE(client.Await([&] { return client.IsClaimed(); }, 5s));
