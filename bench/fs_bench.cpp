@@ -17,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CANController/CANControllerService.hpp"
@@ -35,6 +34,7 @@
 #include "TestSupport/ScriptedFileServerClient.hpp"
 #include "TestSupport/SystemManagerStandIn.hpp"
 #include "TestSupport/TaskThread.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -49,16 +49,7 @@ const char kSettings[] = "[ISOFileServer]\nSelfConfigurable = 1\nIndustryGroup =
                          "VehicleSystemInstance = 0\nFunction = 61\nEcuInstance = 0\nManufacturerCode = 33\n"
                          "CanNode = 1\nCanAddress = 248\n";
 
-template <typename Pred> bool Await(Pred pred, std::chrono::seconds bound = std::chrono::seconds(30))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+template <typename Pred> bool Await(Pred pred) { return testsupport::WaitFor(pred, std::chrono::seconds(30)); }
 
 void Write(const std::filesystem::path& path, const std::string& bytes)
 {

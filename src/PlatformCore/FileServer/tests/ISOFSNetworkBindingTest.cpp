@@ -206,6 +206,16 @@ protected:
         return heard;
     }
 
+    // The bytes the data packets of that PGN heard carried, in order.
+    Bytes HeardData(std::uint32_t pgn) const
+    {
+        Bytes data;
+        for (const CanWireFrame& f : m_heard)
+            if (PgnOf(f) == pgn)
+                data.insert(data.end(), f.data.begin() + 1, f.data.end());
+        return data;
+    }
+
     std::size_t Heard(std::uint32_t pgn)
     {
         return std::size_t(
@@ -442,15 +452,8 @@ TEST_F(FileServerBinding, AnAnswerOfAFullChunkGoesWithoutATableEntry)
     EXPECT_EQ(Le(rts, 5, 3), kAnswerPgn);
     m_heard.clear();
     m_peer->Send(Id(7, kTpCm, kServer, kClient), {kTpCts, 255, 1, 0xFF, 0xFF, 0x00, 0xAB, 0x00});
-    ASSERT_TRUE(Hear([](const std::vector<CanWireFrame>& frames) {
-        return std::count_if(frames.begin(), frames.end(),
-                             [](const CanWireFrame& f) { return PgnOf(f) == kTpDt; }) == 255;
-    }));
-    Bytes got;
-    for (const CanWireFrame& f : m_heard)
-        if (PgnOf(f) == kTpDt)
-            got.insert(got.end(), f.data.begin() + 1, f.data.end());
-    EXPECT_EQ(got, answer);
+    ASSERT_TRUE(Hear([&](const std::vector<CanWireFrame>&) { return Heard(kTpDt) == 255; }));
+    EXPECT_EQ(HeardData(kTpDt), answer);
 }
 
 TEST_F(FileServerBinding, ALongerAnswerIsFetchedChunkByChunkFromItsEntry)
@@ -475,9 +478,8 @@ TEST_F(FileServerBinding, ALongerAnswerIsFetchedChunkByChunkFromItsEntry)
         ASSERT_TRUE(HearControl(kEtpCm, kEtpDpo, &dpo));
         EXPECT_EQ(dpo.data[1], packets);
         EXPECT_EQ(Le(dpo, 2, 3), next - 1);
-        for (const CanWireFrame& f : m_heard)
-            if (PgnOf(f) == kEtpDt)
-                got.insert(got.end(), f.data.begin() + 1, f.data.end());
+        const Bytes window = HeardData(kEtpDt);
+        got.insert(got.end(), window.begin(), window.end());
     };
     window(1, 255);
     EXPECT_EQ(ISOFSBindingPendingAnswers(), 1u);
