@@ -44,6 +44,10 @@
 #include "TrackAndError/GuidanceTrackDataWriter.hpp"
 #include "TrackAndError/IPCDataObjectContainer.hpp"
 #include "TrackAndError/TrackAndErrorData.hpp"
+#include "IPC/RuntimeRegistry.hpp"
+#include "TimerService/TimerService.hpp"
+#include "GDRBusinessLogic/GDRBLHelmsure.hpp"
+#include <algorithm>
 
 namespace {
 
@@ -739,6 +743,263 @@ TEST_F(BusinessLogicTaskTest, EnteringStraightTrackingInAFieldWithOneLineUsesIt)
             tags.push_back(BDC_ERID(r.bytes.data() + 20));
     EXPECT_EQ(tags, std::vector<BDC_ERID>{tag});
     AppsData(2);  // the mode lets go of the field's lines
+}
+
+}  // namespace
+
+namespace {
+
+// A message of a type with bytes from offset 20 on, as long as given.
+std::vector<std::uint8_t> Raw(std::uint32_t type, std::uint32_t length, std::initializer_list<std::uint8_t> body = {})
+{
+    std::vector<std::uint8_t> m(length, 0);
+    std::memcpy(m.data(), &type, 4);
+    std::memcpy(m.data() + 4, &length, 4);
+    std::size_t at = 20;
+    for (std::uint8_t b : body)
+        m[at++] = b;
+    return m;
+}
+
+template <typename T>
+void PutAt(std::vector<std::uint8_t>& m, std::size_t offset, T value)
+{
+    std::memcpy(m.data() + offset, &value, sizeof value);
+}
+
+// The steering unit's relays and the operator-presence confirmation, with
+// the terminal's activity time in the runtime registry.
+class SteeringUnitTest : public BusinessLogicTaskTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RuntimeRegistryInit());
+        BusinessLogicTaskTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BusinessLogicTaskTest::TearDown();
+        RuntimeRegistryExit();
+    }
+    void Post(const std::vector<std::uint8_t>& m) { BusinessLogicTaskTest::Post(m.data(), m.size()); }
+    void SoftwareType(std::uint32_t type)
+    {
+        auto m = Raw(MT_QJ_SOFTWARE_TYPE, 24);
+        PutAt(m, 20, type);
+        Post(m);
+        gdrbltest::Clock().Settle();
+    }
+    // What the terminal does on a touch.
+    static void Touch()
+    {
+        const std::uint32_t now = TimerServiceGetTimestamp();
+        ASSERT_TRUE(RuntimeRegistrySet("UserActivityTime", &now, sizeof now));
+    }
+    // Ticks of the activity timer from the software type on, touching before
+    // every tick that touch says; the ticks (from 1) after which a
+    // confirmation went to the unit.
+    template <typename Touches>
+    std::vector<int> Confirmations(int ticks, Touches touch)
+    {
+        std::vector<int> at;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            if (touch(tick))
+                Touch();
+            Advance(GDRBLHelmsure::TICK_MS, 1);
+            for (const SentRecord& r : Take())
+                if (r.type == MT_QJ_OPERATOR_TIMEOUT_ACCEPT) {
+                    EXPECT_EQ(r.client, Task::CLIENT_NET_ACCESS);
+                    EXPECT_EQ(r.length, 24u);
+                    EXPECT_EQ(ValueAt<std::uint8_t>(r, 20), 1);
+                    at.push_back(tick);
+                }
+        }
+        return at;
+    }
+};
+
+TEST_F(SteeringUnitTest, WithATouchEverySecondPresenceIsConfirmedEveryFifteenAndAHalfSeconds)
+{
+    SoftwareType(3);
+    const auto sent = Take();
+    ASSERT_EQ(OfType(sent, MT_GDR_UI_UPDATE, 24, 4), (std::vector<Seen>{{Task::CLIENT_UI, 3}}));
+    EXPECT_EQ(ValueAt<std::uint32_t>(sent[0], 20), static_cast<std::uint32_t>(UI_QJ_SOFTWARE_TYPE));
+    // 30 ticks count the 15 s down; the 31st sends and starts again.
+    EXPECT_EQ(Confirmations(93, [](int tick) { return tick % 2 == 0; }), (std::vector<int>{31, 62, 93}));
+}
+
+TEST_F(SteeringUnitTest, WithoutTouchesNothingIsConfirmedAndTheFirstTickAfterATouchConfirms)
+{
+    SoftwareType(3);
+    Take();
+    EXPECT_TRUE(Confirmations(40, [](int) { return false; }).empty());
+    // A touch at 20 s: the next tick confirms; 15.5 s later the touch is too old.
+    EXPECT_EQ(Confirmations(70, [](int tick) { return tick == 1; }), (std::vector<int>{1}));
+}
+
+TEST_F(SteeringUnitTest, SoftwareTypes254And255AreShownButConfirmNothing)
+{
+    for (std::uint32_t type : {255u, 254u}) {
+        SCOPED_TRACE(type);
+        SoftwareType(type);
+        EXPECT_EQ(OfType(Take(), MT_GDR_UI_UPDATE, 24, 4), (std::vector<Seen>{{Task::CLIENT_UI, type}}));
+        // No timer runs: time passes without an expiry reaching the task.
+        Touch();
+        Advance(20000, 0);
+        EXPECT_TRUE(Take().empty());
+    }
+}
+
+TEST_F(SteeringUnitTest, OnlyTheActivityTimerIsTheSteeringUnitsOwn)
+{
+    for (std::uint32_t id : {4u, 7u}) {
+        auto m = Raw(Task::MT_NRV_TIMER_EXPIRED_EVENT, 24);
+        PutAt(m, 20, id);
+        BusinessLogicDebugLog().ResetAndStart();
+        Post(m);
+        const bool passedOn =
+            testsupport::HistoryText(BusinessLogicDebugLog()).find("Unknown timer event: ID = 0x" + std::to_string(id)) !=
+            std::string::npos;
+        EXPECT_EQ(passedOn, id != 4) << id;
+    }
+}
+
+TEST_F(SteeringUnitTest, EachSteeringSettingGoesToTheUnit)
+{
+    struct Case {
+        std::uint32_t event;
+        std::uint32_t message;
+        std::uint32_t client;
+    };
+    const Case cases[] = {
+        {UI_QJ_VEHICLE_TYPE, MT_QJ_VEHICLE_TYPE, Task::CLIENT_NET_ACCESS},
+        {UI_QJ_OPERATOR_PRESENCE, MT_QJ_OPERATOR_PRESENCE, Task::CLIENT_NET_ACCESS},
+        {UI_QJ_SKYVANE_HEIGHT, MT_QJ_SKYVANE_HEIGHT, Task::CLIENT_NET_ACCESS},
+        {UI_QJ_SKYVANE_FORE_AFT, MT_QJ_SKYVANE_FOREAFT, Task::CLIENT_NET_ACCESS},
+        {UI_QJ_SET_DIRECTION, MT_QJ_SET_DIRECTION, Task::CLIENT_GPS_DECODE},
+        {UI_QJU_TURNMOTORCOMMAND, MT_QJU_TURN_MOTOR_COMMAND, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_STEERING_WHEEL_SPEED, MT_QJU_STEERING_WHEEL_SPEED, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_ACQUIRE_SENSITIVITY, MT_QJU_ACQUIRE_SENSITIVITY, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_LINE_SENSITIVITY_TRACKING, MT_QJU_LINE_SENSITIVITY_TRACKING, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_LINE_SENSITIVITY_HEADING, MT_QJU_LINE_SENSITIVITY_HEADING, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_CURVE_SENSITIVITY, MT_QJU_CURVE_SENSITIVITY, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_STEER_PLAY, MT_QJU_STEER_PLAY, Task::CLIENT_NET_ACCESS},
+        {UI_QJU_ASYMMETRIC_STEERING_RATIO, MT_QJU_ASYMMETRIC_STEERING_RATIO, Task::CLIENT_NET_ACCESS},
+        {UI_COMP_QJ_STEER_OVERRIDE, MT_COMP_QJ_STEER_OVERRIDE, Task::CLIENT_NET_ACCESS},
+        {UI_COMP_QJ_WAS_TYPE, MT_COMP_QJ_WAS_TYPE, Task::CLIENT_NET_ACCESS},
+    };
+    std::uint16_t value = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        auto m = Raw(MT_GDR_UI_UPDATE_HELMSURE_COMP, 40);
+        PutAt(m, 20, c.event);
+        PutAt(m, 32, ++value);
+        Post(m);
+        const auto sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].type, c.message);
+        EXPECT_EQ(sent[0].client, c.client);
+        EXPECT_EQ(sent[0].length, 24u);
+        EXPECT_EQ(ValueAt<std::uint16_t>(sent[0], 20), value);
+    }
+    auto unknown = Raw(MT_GDR_UI_UPDATE_HELMSURE_COMP, 40);
+    PutAt(unknown, 20, std::uint32_t(UI_QJ_OAM_BUTTON_PRESSED));
+    Post(unknown);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(SteeringUnitTest, TheUnitsReportsReachTheUserInterface)
+{
+    struct Case {
+        std::uint32_t type;
+        std::vector<std::uint8_t> body;  // from 20
+        std::vector<Seen> statuses;      // guidance status code and byte 24, by destination below
+        std::vector<std::uint32_t> clients;
+    };
+    const Case statusCases[] = {
+        {MT_QJ_SEAT_SWITCH, {1}, {{15, 1}}, {Task::CLIENT_UI_STATUS}},
+        {MT_QJ_RESUME_SWITCH, {1}, {{16, 1}}, {Task::CLIENT_UI_STATUS}},
+        {MT_QJ_TOTAL_HOURS_X10, {0x39, 0x30}, {{18, 0x39}}, {Task::CLIENT_UI_STATUS}},
+        {MT_QJ_HELMSURE_HOURS_X10, {0x07}, {{19, 0x07}}, {Task::CLIENT_UI_STATUS}},
+        {MT_QJ_SERIAL_NUMBER, {'A', 'B', 'C', 'D', 'E', 'F', 'G'}, {{20, 'A'}, {20, 'A'}},
+         {Task::CLIENT_UI_STATUS, Task::CLIENT_UI}},
+        {MT_QJ_SOFTWARE_VERSION, {'1'}, {{21, '1'}, {21, '1'}}, {Task::CLIENT_UI_STATUS, Task::CLIENT_UI}},
+        {MT_QJ_HARDWARE_VERSION, {'2'}, {{22, '2'}, {22, '2'}}, {Task::CLIENT_UI_STATUS, Task::CLIENT_UI}},
+    };
+    for (const Case& c : statusCases) {
+        SCOPED_TRACE(c.type);
+        auto m = Raw(c.type, 32);
+        std::memcpy(m.data() + 20, c.body.data(), std::min<std::size_t>(c.body.size(), 12));
+        Post(m);
+        const auto sent = Take();
+        EXPECT_EQ(Statuses(sent), c.statuses);
+        std::vector<std::uint32_t> clients;
+        for (const SentRecord& r : sent)
+            clients.push_back(r.client);
+        EXPECT_EQ(clients, c.clients);
+        if (c.type == MT_QJ_SERIAL_NUMBER) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].bytes.data() + 24), 6), "ABCDEF");
+            EXPECT_EQ(ValueAt<std::uint8_t>(sent[0], 30), 0) << "six bytes only";
+        }
+    }
+
+    // Faults and values shown on the steering pages.
+    struct Shown {
+        std::uint32_t type;
+        std::uint32_t uiType;
+        std::uint32_t event;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const Shown shown[] = {
+        {MT_QJ_OPERATOR_ACTIVITY, MT_GDR_UI_UPDATE_HELMSURE_COMP, UI_FAULT_MESSAGE, 24, FAULT_MSG_QJ_OPERATOR_ACTIVITY},
+        {MT_QJ_DIRECTION_UNKNOWN_STATUS, MT_GDR_UI_UPDATE_HELMSURE_COMP, UI_FAULT_MESSAGE, 24,
+         FAULT_MSG_QJ_UNKNOWN_DIRECTION},
+        {MT_QJ_ALLOW_DIRECTION_CHANGE, MT_GDR_UI_UPDATE, UI_QJ_ALLOW_DIRECTION_CHANGE, 24, 1},
+        {MT_QJU_ENCODER, MT_GDR_UI_UPDATE, UI_QJU_ENCODER_VALUE, 32, 1},
+        {MT_COMP_QJ_WAS_TYPE, MT_GDR_UI_UPDATE, UI_COMP_QJ_WAS_TYPE, 32, 1},
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.type);
+        Post(Raw(s.type, 24, {1}));
+        const auto sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].client, Task::CLIENT_UI);
+        EXPECT_EQ(sent[0].type, s.uiType);
+        EXPECT_EQ(ValueAt<std::uint32_t>(sent[0], 20), s.event);
+        EXPECT_EQ(s.at == 24 ? ValueAt<std::uint32_t>(sent[0], 24) : ValueAt<std::uint16_t>(sent[0], 32), s.value);
+    }
+
+    // Records passed on as they came, cut to their length.
+    struct Forwarded {
+        std::uint32_t type;
+        std::uint32_t length;
+        std::size_t copied;
+        std::uint32_t client;
+    };
+    const Forwarded forwarded[] = {
+        {MT_QJU_STORED_DATA, 132, 110, Task::CLIENT_UI},
+        {MT_COMP_QJ_CALIBRATION_STATUS, 36, 16, Task::CLIENT_UI},
+        {MT_COMP_QJ_STORED_DATA, 84, 64, Task::CLIENT_UI},
+        {MT_VIVI_STORED_DATA, 48, 26, Task::CLIENT_UI},
+        {MT_COMP_QJ_CALIBRATION_COMMAND, 36, 16, Task::CLIENT_NET_ACCESS},
+    };
+    for (const Forwarded& f : forwarded) {
+        SCOPED_TRACE(f.type);
+        auto m = Raw(f.type, 136);
+        for (std::size_t i = 20; i < m.size(); ++i)
+            m[i] = static_cast<std::uint8_t>(i);
+        Post(m);
+        const auto sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].client, f.client);
+        EXPECT_EQ(sent[0].type, f.type);
+        ASSERT_EQ(sent[0].length, f.length);
+        auto expected = Raw(f.type, f.length);
+        for (std::size_t i = 20; i < 20 + f.copied; ++i)
+            expected[i] = static_cast<std::uint8_t>(i);
+        EXPECT_EQ(sent[0].bytes, expected);
+    }
 }
 
 }  // namespace
