@@ -5,46 +5,53 @@
 #include "GDRBusinessLogic/GDRBLModeShell.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
 
-// Implement guidance on the business logic's side: its settings, kept across
-// power cycles, and whether it holds the implement engaged.
+class IPCMessage;
+
+// Implement guidance on the business logic's side: the operator's settings
+// of the implement's own steering, kept across power cycles and passed to
+// track and error, and switching implement guidance off when the implement
+// selection goes or the implement's receiver appears (later, while the
+// steering is engaged).
 class GDRBLiTrovaMode : public GDRBLModeShell {
 public:
     explicit GDRBLiTrovaMode(GDRBusinessLogicTask* task)
-        : GDRBLModeShell(task, "Business logic Debug Log", "Business logic Periodic data Log")
+        : GDRBLModeShell(task, "Business logic Debug Log iTrova", "Business logic Periodic data Log iTrova")
     {
     }
 
-    void Start() {}
-    void SetDefaults() { Copy(GuidanceContextData(), *this); }
-    void LoadContext(const GuidanceContextData& context) { Copy(context, *this); }
-    void SaveContext(GuidanceContextData& context) const
-    {
-        context.steerLimitationState = m_steerLimitationState;
-        context.steerLimitationValue = m_steerLimitationValue;
-        context.slopeCompensationState = m_slopeCompensationState;
-        context.slopeCompensationValue = m_slopeCompensationValue;
-        context.implementControlIGain = m_iGain;
-        context.implementControlPGain = m_pGain;
-    }
-    void PublishSettings(std::uint32_t) {}
-    bool IsEngaged() const { return false; }
-    void Disengage() {}
+    void Start();
+    void HandleUIEvent(const IPCMessage& message);
+    void ProcessMessage(const IPCMessage& message);
+    // The six settings to track and error and to the pages.
+    void SendAllSettings();
+    void PublishSettings(std::uint32_t) { SendAllSettings(); }
+    void SetDefaults();
+    void LoadContext(const GuidanceContextData& context);
+    void SaveContext(GuidanceContextData& context) const;
+    // Whether a switch-off waits for the steering to leave the engaged state.
+    bool IsSwitchOffDeferred() const { return m_switchOffDeferred != 0; }
+    void HandleSelectionRemoved();
+
+    std::uint8_t GetSteerLimitationState() const { return m_steerLimitationState; }
+    double GetSteerLimitationValue() const { return m_steerLimitationValue; }
+    std::uint8_t GetSlopeCompensationState() const { return m_slopeCompensationState; }
+    double GetSlopeCompensationValue() const { return m_slopeCompensationValue; }
+    std::uint32_t GetIGain() const { return m_iGain; }
+    std::uint32_t GetPGain() const { return m_pGain; }
 
 private:
-    static void Copy(const GuidanceContextData& from, GDRBLiTrovaMode& to)
-    {
-        to.m_steerLimitationState = from.steerLimitationState;
-        to.m_steerLimitationValue = from.steerLimitationValue;
-        to.m_slopeCompensationState = from.slopeCompensationState;
-        to.m_slopeCompensationValue = from.slopeCompensationValue;
-        to.m_iGain = from.implementControlIGain;
-        to.m_pGain = from.implementControlPGain;
-    }
+    void TurnImplementGuidanceOff();
+    void HandleReceiverAvailability(std::uint8_t available);
+    // A double of the page that is a number; others are refused and logged.
+    bool TakeDouble(const IPCMessage& message, const char* what, double& into);
 
     std::uint8_t m_steerLimitationState = 0;
     double m_steerLimitationValue = 101.6;
-    std::uint8_t m_slopeCompensationState = 0;
+    std::uint8_t m_slopeCompensationState = 1;
     double m_slopeCompensationValue = 0.0;
     std::uint32_t m_iGain = 20;
     std::uint32_t m_pGain = 0;
+    std::uint32_t m_implementGuidanceState = 0;
+    std::uint8_t m_receiverAvailable = 0;
+    std::uint8_t m_switchOffDeferred = 0;
 };

@@ -509,8 +509,9 @@ void GDRBusinessLogicTask::HandleRVXStatusMessage(std::uint32_t state)
     }
     if (m_previousHelmsureState == HELMSURE_ACTIVE && state != HELMSURE_ACTIVE) {
         SendCFFTUnlock(0);
-        if (m_iTrovaMode.IsEngaged())
-            m_iTrovaMode.Disengage();
+        // A removal of the implement selection waited for the steering to let go.
+        if (m_iTrovaMode.IsSwitchOffDeferred())
+            m_iTrovaMode.HandleSelectionRemoved();
         if (m_toneTimerRunning[1] == 0) {
             m_disengagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_DISENGAGED_TONE);
             m_toneTimerRunning[1] = 1;

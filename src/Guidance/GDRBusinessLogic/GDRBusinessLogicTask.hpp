@@ -150,6 +150,9 @@ public:
     void SetPositionValue(const GPSPosition& value) { m_position = value; }
     std::int32_t GetTrackNumber() const { return m_trackNumber; }
     std::uint32_t GetCurrentHelmsureState() const { return m_currentHelmsureState; }
+    std::uint32_t GetImplementGuidanceMode() const { return m_implementGuidanceMode; }
+    void SetImplementGuidanceMode(std::uint32_t mode) { m_implementGuidanceMode = mode; }
+    GDRBLiTrovaMode& GetITrovaMode() { return m_iTrovaMode; }
     const BDC_ERID& GetFieldId() const { return m_fieldId; }
     double GetTrackSpacing() const { return m_trackSpacing; }
     double GetLateralOffset() const { return m_lateralOffset; }

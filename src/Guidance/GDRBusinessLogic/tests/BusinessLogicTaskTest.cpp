@@ -1003,3 +1003,159 @@ TEST_F(SteeringUnitTest, TheUnitsReportsReachTheUserInterface)
 }
 
 }  // namespace
+
+namespace {
+
+// Implement guidance's settings and switch-off, with the implement guidance
+// mode as a saved context brings it.
+class ImplementGuidanceTest : public BusinessLogicTaskTest {
+protected:
+    void Post(const std::vector<std::uint8_t>& m) { BusinessLogicTaskTest::Post(m.data(), m.size()); }
+    void LoadMode(std::uint32_t mode)
+    {
+        GuidanceContextData saved;
+        saved.implementGuidanceMode = mode;
+        PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+        ComponentContextData store(CONTEXT_DATA_GDR, &query, &file, &saved);
+        ASSERT_EQ(store.Save(true), SC_SUCCESS);
+        AppsData(0);
+        Take();
+    }
+    void Event(std::uint32_t event, const void* value = nullptr, std::size_t size = 0)
+    {
+        auto m = Raw(MT_GDR_UI_UPDATE_IMPLEMENTGUIDANCE_COMP, 40);
+        PutAt(m, 20, event);
+        if (size != 0)
+            std::memcpy(m.data() + 32, value, size);
+        Post(m);
+    }
+    void Steering(std::uint32_t state)
+    {
+        auto m = Raw(MT_RVX_STATUS, 24);
+        PutAt(m, 20, state);
+        Post(m);
+    }
+    void Availability(std::uint8_t available) { Post(Raw(MT_IMPLEMENT_RECEIVER_AVAILABILITY, 24, {available})); }
+    // The switch-off as it shows: (client, mode) of each mode announcement.
+    static std::vector<Seen> Announcements(const std::vector<SentRecord>& sent)
+    {
+        return OfType(sent, MT_IMPLEMENT_GUIDANCE_MODE, 20, 4);
+    }
+};
+
+const std::vector<Seen> kSwitchedOff = {{Task::CLIENT_TRACK_ERROR, 0},
+                                        {Task::CLIENT_TRACK_TONES, 0},
+                                        {Task::CLIENT_MAPPLICATION, 0},
+                                        {Task::CLIENT_UI, 0}};
+
+TEST_F(ImplementGuidanceTest, WithoutAContextTheDefaultSettingsGoOut)
+{
+    AppsData(0);
+    std::vector<std::pair<std::uint32_t, double>> toTrackError;
+    for (const SentRecord& r : Take()) {
+        if (r.client != Task::CLIENT_TRACK_ERROR)
+            continue;
+        switch (r.type) {
+        case MT_STEER_LIMITATION_STATE:
+        case MT_SLOPE_COMPENSATION_STATE: toTrackError.push_back({r.type, ValueAt<std::uint8_t>(r, 20)}); break;
+        case MT_STEER_LIMITATION_VALUE:
+        case MT_SLOPE_COMPENSATION_VALUE: toTrackError.push_back({r.type, ValueAt<double>(r, 24)}); break;
+        case MT_IMPLEMENT_CONTROL_IGAIN:
+        case MT_IMPLEMENT_CONTROL_PGAIN: toTrackError.push_back({r.type, ValueAt<std::uint32_t>(r, 20)}); break;
+        default: break;
+        }
+    }
+    EXPECT_EQ(toTrackError, (std::vector<std::pair<std::uint32_t, double>>{{MT_STEER_LIMITATION_STATE, 0},
+                                                                           {MT_STEER_LIMITATION_VALUE, 101.6},
+                                                                           {MT_SLOPE_COMPENSATION_STATE, 1},
+                                                                           {MT_SLOPE_COMPENSATION_VALUE, 0.0},
+                                                                           {MT_IMPLEMENT_CONTROL_IGAIN, 20},
+                                                                           {MT_IMPLEMENT_CONTROL_PGAIN, 0}}));
+}
+
+TEST_F(ImplementGuidanceTest, ChoosingAModeSwitchesImplementGuidanceOffEverywhere)
+{
+    LoadMode(IMPLEMENT_MODE_CLOSED_LOOP);
+    const std::uint32_t anyValue = 2;
+    Event(UI_IMPLEMENT_GUIDANCE_MODE, &anyValue, sizeof anyValue);
+    const auto sent = Take();
+    EXPECT_EQ(Announcements(sent), kSwitchedOff);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().type, MT_GDR_UI_UPDATE_IMPLEMENTGUIDANCE_COMP) << "the receiver fault is cleared first";
+    EXPECT_EQ(ValueAt<std::uint32_t>(sent.front(), 24), static_cast<std::uint32_t>(FAULT_MSG_IMPLEMENT_RECEIVER_FOUND));
+    EXPECT_EQ(OfType(sent, MT_IMPLEMENT_GUIDANCE_STATE, 20, 4), (std::vector<Seen>{{Task::CLIENT_TRACK_ERROR, 0}}));
+    EXPECT_EQ(sent.back().type, MT_IMPLEMENT_GUIDANCE_STATE);
+}
+
+TEST_F(ImplementGuidanceTest, RemovingTheSelectionWhileSteeringWaitsForTheSteeringToLetGo)
+{
+    struct Case {
+        std::uint32_t mode;
+        bool switchedOff;
+    };
+    for (const Case& c : {Case{IMPLEMENT_MODE_CLOSED_LOOP, true}, Case{IMPLEMENT_MODE_OPEN_LOOP, false},
+                          Case{IMPLEMENT_MODE_HELMSURE, false}}) {
+        SCOPED_TRACE(c.mode);
+        LoadMode(c.mode);
+        Steering(HELMSURE_ACTIVE);
+        Take();
+        Event(UI_ITROVA_SELECTION_REMOVED);
+        EXPECT_TRUE(Announcements(Take()).empty());
+        Steering(HELMSURE_ENABLED);
+        EXPECT_EQ(Announcements(Take()), c.switchedOff ? kSwitchedOff : std::vector<Seen>{});
+        AppsData(2);
+        Steering(HELMSURE_NONE);
+    }
+    // Not steering: at once.
+    LoadMode(IMPLEMENT_MODE_CLOSED_LOOP);
+    Event(UI_ITROVA_SELECTION_REMOVED);
+    EXPECT_EQ(Announcements(Take()), kSwitchedOff);
+}
+
+TEST_F(ImplementGuidanceTest, OnlyANewlyAvailableReceiverSwitchesClosedLoopGuidanceOff)
+{
+    LoadMode(IMPLEMENT_MODE_CLOSED_LOOP);
+    Availability(0);
+    EXPECT_TRUE(Take().empty()) << "the start said not available already";
+    Availability(1);
+    EXPECT_EQ(Announcements(Take()), kSwitchedOff);
+    Availability(1);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ImplementGuidanceTest, SettingsGoToTrackAndErrorAndDoublesThatAreNotNumbersAreRefused)
+{
+    const double limit = 250.5;
+    Event(UI_STEER_LIMITATION_VALUE, &limit, sizeof limit);
+    auto sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].client, Task::CLIENT_TRACK_ERROR);
+    EXPECT_EQ(sent[0].type, MT_STEER_LIMITATION_VALUE);
+    EXPECT_EQ(ValueAt<double>(sent[0], 24), limit);
+    const std::uint32_t gain = 33;
+    Event(UI_IMPLEMENT_CONTROL_PGAIN, &gain, sizeof gain);
+    EXPECT_EQ(OfType(Take(), MT_IMPLEMENT_CONTROL_PGAIN, 20, 4), (std::vector<Seen>{{Task::CLIENT_TRACK_ERROR, 33}}));
+    const std::uint8_t on = 1;
+    Event(UI_IG_CAN_TRACK_ENABLED_STATE, &on, 1);
+    EXPECT_EQ(OfType(Take(), MT_IG_CAN_TRACK_ENABLED_STATE, 20), (std::vector<Seen>{{Task::CLIENT_NET_ACCESS, 1}}));
+
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        Event(UI_STEER_LIMITATION_VALUE, &bad, sizeof bad);
+        Event(UI_SLOPE_COMPENSATION_VALUE, &bad, sizeof bad);
+        EXPECT_TRUE(Take().empty());
+    }
+    EXPECT_EQ(task->GetITrovaMode().GetSteerLimitationValue(), limit);
+    EXPECT_EQ(task->GetITrovaMode().GetSlopeCompensationValue(), 0.0);
+    // Nothing that was refused reaches the context file.
+    AppsData(2);
+    QuitTask();
+    GuidanceContextData saved;
+    PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+    ComponentContextData store(CONTEXT_DATA_GDR, &query, &file, &saved);
+    ASSERT_EQ(store.Load(true), SC_SUCCESS);
+    EXPECT_EQ(saved.steerLimitationValue, limit);
+    EXPECT_EQ(saved.slopeCompensationValue, 0.0);
+    EXPECT_EQ(saved.implementControlPGain, 33u);
+}
+
+}  // namespace
