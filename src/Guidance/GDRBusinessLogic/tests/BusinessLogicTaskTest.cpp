@@ -146,12 +146,12 @@ protected:
         ASSERT_TRUE(testsupport::WaitFor([this] { return driver->GetSimpleDataConsumerListSize() == 4; }));
         driver->SendSimpleMessage(MT_TASK_START_COMMAND);
         ASSERT_TRUE(testsupport::WaitFor([this] { return task->GetState() >= IPC_TASK_STARTING; }));
-        // The start ends by offering the operator the turn predictor choice
-        // again; each test's journal begins after it.
+        // The start ends by telling the pages that implement guidance is off
+        // the implement bus; each test's journal begins after it.
         ASSERT_TRUE(testsupport::WaitFor([this] {
             for (const SentRecord& r : bench->Sent())
-                if (r.type == MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP &&
-                    ValueAt<std::uint32_t>(r, 20) == UI_TURN_PREDICT_SELECTION_ENABLE_STATE)
+                if (r.type == MT_GDR_UI_UPDATE_IMPLEMENTGUIDANCE_COMP &&
+                    ValueAt<std::uint32_t>(r, 20) == UI_IG_CAN_TRACK_ENABLED_STATE)
                     return true;
             return false;
         }));
