@@ -26,4 +26,5 @@ private:
     std::uint32_t m_buttonDelegate;
     std::string m_pageName;
     std::uint16_t m_pageHandle;
+    std::uint16_t m_dataMask;
 };

@@ -48,9 +48,9 @@ inline Bytes ChildMove(std::uint16_t parent, std::uint16_t child, int dy)
 }
 
 // Terminal messages as the router receives them.
-inline Bytes ButtonActivation(std::uint16_t id, std::uint8_t code)
+inline Bytes ButtonActivation(std::uint16_t id, std::uint8_t code, std::uint16_t mask = 0xFFFF)
 {
-    return {0x01, code, Lo(id), Hi(id), 0xFF, 0xFF, 0x01, 0xFF};
+    return {0x01, code, Lo(id), Hi(id), Lo(mask), Hi(mask), 0x01, 0xFF};
 }
 inline Bytes NumberChange(std::uint16_t id, std::uint32_t v)
 {

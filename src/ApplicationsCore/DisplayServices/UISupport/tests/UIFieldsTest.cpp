@@ -213,6 +213,33 @@ TEST_F(Fields, ANavigationButtonShowsItsPageOnRelease)
     EXPECT_EQ(shown.back(), std::make_pair(UI_PAGE_SHOWN, byHandle));
 }
 
+// A button given a mask reacts to a release on that mask whichever page is
+// shown, and to none on another mask.
+TEST_F(Fields, ANavigationButtonOfOneMaskReactsOnlyOnIt)
+{
+    const std::uint16_t target = MaskManagerRegisterPage({102, UIPageKind::FullPage, 0, "KXNavTargetC"});
+    const std::uint16_t shownPage = MaskManagerRegisterPage({1006, UIPageKind::FullPage, 0, "KXNavOnPopupMask"});
+    ASSERT_NE(target, 0xFFFF);
+    ASSERT_NE(shownPage, 0xFFFF);
+    ASSERT_NE(shownPage, 1006);
+    // The page on the mask is the one the routers know as shown.
+    Deliver(router, {UI_PAGE_SHOWN, Lo(shownPage), Hi(shownPage), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    PageEvents events;
+    UINavButton onMask(router, 4150, target, 1006);
+
+    struct Case {
+        std::uint16_t mask;
+        bool shows;
+    };
+    const Case cases[] = {{3938, false}, {0xFFFF, false}, {1006, true}};
+    for (const Case& c : cases) {
+        Deliver(router, ButtonActivation(4150, 0, c.mask));
+        const auto shown = events.Take();
+        const bool showed = !shown.empty() && shown.back() == std::make_pair(UI_PAGE_SHOWN, target);
+        EXPECT_EQ(showed, c.shows) << "released on mask " << c.mask;
+    }
+}
+
 class CountingTranslator : public UITextFieldTranslator {
 public:
     using UITextFieldTranslator::UITextFieldTranslator;
