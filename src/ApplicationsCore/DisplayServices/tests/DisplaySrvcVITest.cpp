@@ -12,17 +12,25 @@
 #include "DisplayServices/DisplayServicesTask.hpp"
 #include "DisplayServices/DisplaySrvcVI.hpp"
 #include "DisplayServices/DisplaySrvcVIObjectPool.hpp"
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "CANController/CANControllerService.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/BinarySemaphore.hpp"
 #include "VIAPI/VIAPIContext.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "QBXMLUtilities/XMLEncoding.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RecordingClient.hpp"
+#include "TestSupport/ScriptedNode.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
@@ -255,6 +263,141 @@ TEST_F(DisplayServicesClient, PassesEveryTerminalMessageToTheCommandRouter)
     CommandRouterClearSubscribers();
 }
 
+struct PowerTestSlot;
+
+bool DisplayServicesRunning() { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_DISPLAY_SERVICES) != 0; }
+
+// Runs a power change on a thread of its own while the stack's clock moves
+// on, as an address claim needs; false when it did not end.
+bool PowerChangeWhileTheClockRuns(testsupport::RecordingClient& recorder, DisplaySrvcVI& client, std::uint8_t state)
+{
+    std::atomic<bool> done{false};
+    std::thread change([&] {
+        client.OnPowerChange(state);
+        done = true;
+    });
+    const bool ended = testsupport::WaitFor([&] {
+        if (!done.load()) {
+            // A stopped stack task makes no passes to wait for.
+            if (ISOTheStack().StackThreadId() != 0)
+                ISOTheStack().WaitForPasses(1);
+            recorder.Clock().Advance(50);
+        }
+        return done.load();
+    });
+    // Whatever happened, every wait of the change ends now.
+    while (!done.load())
+        recorder.Clock().Advance(1000);
+    change.join();
+    return ended;
+}
+
+// The client on a node of its own that claimed 0xD2, as after its start.
+class DisplayServicesPower : public DisplayServicesClient {
+protected:
+    void SetUp() override
+    {
+        DisplayServicesClient::SetUp();
+        ASSERT_NE(GetSyncComponent(), nullptr);
+        VIAPIContext& c = client.GetContext();
+        VIAPIBoundCallbacks<PowerTestSlot>::Install(&c);
+        c.claimEvent = std::make_unique<BinarySemaphore>(false, "PowerTestClaim");
+        ISOBuildNAME(1, 2, 0, 0, 29, 0, 1, 33, 4711, &c.name);
+        c.ownAddress = kClientAddress;
+        c.node = ISOAddInternalNode(kClientAddress, &c.name, 1, c.addressClaimCallback,
+                                    ISOGetClientMsgQueue(recorder.Receiver()));
+        ASSERT_NE(c.node.load(), VIAPI_NO_NODE);
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            ISOTheStack().WaitForPasses(1);
+            recorder.Clock().Advance(50);
+            return c.claimEvent->Take(0) == SC_SUCCESS;
+        }));
+        ASSERT_EQ(ISOGetAddressClaimStatus(std::uint8_t(c.node.load())), ISO_AC_SUCCESS);
+    }
+    void TearDown() override
+    {
+        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                                     SYNC_FLAG_RUNNING);
+        DisplayServicesClient::TearDown();
+    }
+    static constexpr std::uint8_t kClientAddress = 0xD2;
+};
+
+// The history's entries since its last reset hold these lines in this order
+// and no other power change line.
+::testing::AssertionResult LoggedInOrder(const std::vector<std::string>& lines)
+{
+    const std::string history = testsupport::HistoryText(DisplayServicesHistory());
+    std::size_t at = 0, powerLines = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = history.find(line, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "no \"" << line << "\" in order in\n" << history;
+        at = found + line.size();
+        powerLines += line.starts_with("OnPowerChange") ? 1 : 0;
+    }
+    std::size_t seen = 0;
+    for (std::size_t p = history.find("OnPowerChange"); p != std::string::npos; p = history.find("OnPowerChange", p + 1))
+        ++seen;
+    if (seen != powerLines)
+        return ::testing::AssertionFailure() << seen << " power change lines in\n" << history;
+    return ::testing::AssertionSuccess();
+}
+
+// Sleep pending stops the task counting as running; after sleep imminent the
+// wake reclaims the address first; states 3 to 5 only log.
+TEST_F(DisplayServicesPower, AWakeAfterSleepReclaimsTheAddressBeforeRunningAgain)
+{
+    struct Step {
+        std::uint8_t state;
+        std::vector<std::string> logged;
+        bool running;
+    };
+    const Step steps[] = {
+        {0, {"OnPowerChange - powerState=POWER_STATE_NORMAL", "Wake up"}, true},
+        {1, {"OnPowerChange - powerState=POWER_STATE_SLEEP_PEND"}, false},
+        {2, {"OnPowerChange - powerState=POWER_STATE_SLEEP_IMMINENT", "Sleep imminent"}, false},
+        {3, {"OnPowerChange - powerState=POWER_STATE_SLEEP"}, false},
+        {4, {"OnPowerChange - powerState=POWER_STATE_WAKEUP"}, false},
+        {0, {"OnPowerChange - powerState=POWER_STATE_NORMAL", "Wake up"}, true},
+        {5, {"OnPowerChange - powerState=POWER_STATE_SHUTDOWN"}, true},
+    };
+    VIAPIContext& c = client.GetContext();
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        DisplayServicesHistory().ResetAndStart();
+        c.addressClaimFlags = 0;
+        ASSERT_TRUE(PowerChangeWhileTheClockRuns(recorder, client, step.state));
+        EXPECT_TRUE(LoggedInOrder(step.logged));
+        EXPECT_EQ(DisplayServicesRunning(), step.running);
+        // Only the wake after sleep imminent claimed the address again.
+        EXPECT_EQ((c.addressClaimFlags.load() & VIAPI_AC_CLAIMED) != 0, i == 5);
+    }
+    EXPECT_EQ(ISOGetAddressClaimStatus(std::uint8_t(c.node.load())), ISO_AC_SUCCESS);
+    EXPECT_EQ(ISOGetNodeAddress(std::uint8_t(c.node.load())), kClientAddress);
+}
+
+// A wake whose reclaim is not answered leaves the task not running, says
+// why, and the next wake (no sleep in between) runs again without a claim.
+TEST_F(DisplayServicesPower, AWakeWhoseReclaimFailsDoesNotCountAsRunning)
+{
+    testsupport::OutputCapture output;
+    ASSERT_TRUE(PowerChangeWhileTheClockRuns(recorder, client, 2));
+    // The stack's task stops: the claim cannot complete.
+    ISOStopStackTask();
+    DisplayServicesHistory().ResetAndStart();
+    ASSERT_TRUE(PowerChangeWhileTheClockRuns(recorder, client, 0));
+    EXPECT_FALSE(DisplayServicesRunning());
+    EXPECT_TRUE(LoggedInOrder({"OnPowerChange - powerState=POWER_STATE_NORMAL", "Wake up",
+                               "OnPowerChange - failed to Reconnect (1), don't set sync flag"}));
+    EXPECT_TRUE(output.Contains("ERROR - DisplaySrvc failed to claim 0xd2 address, need cold boot to recover\n"))
+        << output.Text();
+
+    ASSERT_TRUE(PowerChangeWhileTheClockRuns(recorder, client, 0));
+    EXPECT_TRUE(DisplayServicesRunning());
+}
+
 TEST(OlderDisplayProbe, RecognisesOnlyTheOlderDisplaysAnswer)
 {
     struct Case {
@@ -277,6 +420,105 @@ TEST(OlderDisplayProbe, RecognisesOnlyTheOlderDisplaysAnswer)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(IsOlderDisplayReply(c.source, c.data.data(), std::uint32_t(c.data.size())), c.found);
     }
+}
+
+// The older display at 0xE1 on the bus, with a stack of its own: it keeps
+// the probe requests it hears and answers each with the reply it is given
+// (none: it stays silent).
+struct OlderDisplayPeer {
+    static inline testsupport::ScriptedNode node;
+    static inline std::vector<std::uint8_t> reply;
+    static inline std::atomic<int> requests{0};
+    static inline std::atomic<int> replies{0};
+
+    static void OnProprietary(const std::uint8_t* data, const CANFrame* frame)
+    {
+        const std::uint8_t probe[4] = {0x2C, 0x01, 0x01, 0x09};
+        if (frame == nullptr || frame->dataLength < 4 || std::memcmp(data, probe, sizeof probe) != 0)
+            return;
+        ++requests;
+        if (reply.empty())
+            return;
+        node.stack->SendPGN(7, 0xEF00, frame->sourceAddress, reply.data(), std::uint32_t(reply.size()), node.node);
+        ++replies;
+    }
+};
+
+// Both stacks ran and every receiver handled what they posted.
+void Settle()
+{
+    ISOTheStack().WaitForPasses(2);
+    OlderDisplayPeer::node.stack->WaitForPasses(2);
+    CANControllerSettle();
+    CANControllerSettle("SPIOld:");
+    ISOTheStack().WaitForPasses(2);
+}
+
+// The probe against a real peer at 0xE1: what it answers within the probe's
+// wait decides. The clock stands until the peer had its say, so the wait
+// ends only after the answer came or surely will not.
+TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBus)
+{
+    CANControllerConfig peerBus;
+    peerBus.deviceName = "SPIOld:";
+    peerBus.rxQueueName = "OldDisplayRx";
+    peerBus.txQueueNames[0] = "OldDisplayTx1";
+    peerBus.txQueueNames[1] = "OldDisplayTx2";
+    testsupport::ScriptedNode& peer = OlderDisplayPeer::node;
+    ASSERT_TRUE(peer.Start(peerBus, 1, 0xE1, 81, 3));
+    ASSERT_EQ(peer.stack->RegisterReceivePGN(0xEF00, &OlderDisplayPeer::OnProprietary, peer.node, peer.Queue()), 0u);
+
+    // The node the probe speaks from: function 1's.
+    ISO_NAME name;
+    ISOBuildNAME(1, 2, 0, 0, 29, 1, 0, 33, 4712, &name);
+    const std::uint8_t auxCombine = ISOAddInternalNode(0x2B, &name, 1, nullptr, ISOGetClientMsgQueue(recorder.Receiver()));
+    ASSERT_NE(auxCombine, ISO_NO_NODE);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        Settle();
+        recorder.Clock().Advance(ISO_CLAIM_WAIT_MS + 2);
+        Settle();
+        return peer.IsClaimed() && ISOGetAddressClaimStatus(auxCombine) == ISO_AC_SUCCESS;
+    }));
+    ASSERT_EQ(peer.Address(), 0xE1);
+    NetworkSettingsSetClaimedAddress(NS_VT_AUX_COMBINE, auxCombine);
+
+    struct Case {
+        const char* what;
+        Bytes reply;
+        bool found;
+    };
+    const Case cases[] = {
+        {"answers 09 '0' '3'", {0x09, '0', '3', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"answers 09 '0' '6'", {0x09, '0', '6', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {"stays silent", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OlderDisplayPeer::reply = c.reply;
+        const int requestsBefore = OlderDisplayPeer::requests.load();
+        const int repliesBefore = OlderDisplayPeer::replies.load();
+        std::atomic<int> found{-1};
+        std::thread probe([&] { found = ProbeOlderDisplay(ISOGetClientMsgQueue(recorder.Receiver())) ? 1 : 0; });
+        const bool heard = testsupport::WaitFor([&] {
+            Settle();
+            return OlderDisplayPeer::requests.load() > requestsBefore &&
+                   OlderDisplayPeer::replies.load() == repliesBefore + (c.reply.empty() ? 0 : 1);
+        });
+        Settle();
+        // The probe's wait ends.
+        const bool ended = testsupport::WaitFor([&] {
+            recorder.Clock().Advance(50);
+            return found.load() >= 0;
+        });
+        while (found.load() < 0)
+            recorder.Clock().Advance(1000);
+        probe.join();
+        ASSERT_TRUE(heard);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(found.load() == 1, c.found);
+    }
+    NetworkSettingsSetClaimedAddress(NS_VT_AUX_COMBINE, ISO_NO_NODE);
+    peer.Stop();
 }
 
 } // namespace
