@@ -44,10 +44,17 @@
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIGenericPopupPage.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
+#include "UISupport/UIAllocateObjectId.hpp"
+#include "UISupport/UIGlobals.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIListField.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UINumberField.hpp"
 #include "UISupport/UIPage.hpp"
+#include "UISupport/UIScrollBar.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -1707,5 +1714,145 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     page.reset();
     CommandRouterClearSubscribers();
     MsgQDelete(raw);
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
+// A page of the user interface's own, made at run time as the interface
+// makes its list items: a list, the scroll bar beside it (a track and a
+// thumb in a container) and a distance with its unit label.
+struct FieldsPage {
+    std::uint16_t mask, list, bar, thumb, number, unitLabel;
+    static constexpr int kTrackHeight = 240;
+    static constexpr std::uint16_t kListSlots = 25;
+
+    // Every id from the program's own run-time counter; false when it ran out.
+    bool Allocate()
+    {
+        for (std::uint16_t* id : {&mask, &list, &bar, &thumb, &number, &unitLabel, &m_track, &m_frame, &m_trackFill,
+                                  &m_thumbFill})
+            if ((*id = UIAllocateObjectId()) == 0xFFFF)
+                return false;
+        return true;
+    }
+
+    Bytes Records() const
+    {
+        namespace pw = vtpoolwriter;
+        constexpr std::uint8_t kWhite = 1, kSilver = 7, kNavy = 15, kBlack = 0;
+        constexpr std::uint16_t kTextFont = 3976;
+        const std::vector<Bytes> records = {
+            pw::DataMask(mask).Background(kWhite).Children({{list, 12, 40}, {bar, 408, 40}, {number, 12, 320},
+                                                            {unitLabel, 220, 320}}),
+            pw::InputList(list).Size(380, 40).Value(0).Items(std::vector<std::uint16_t>(kListSlots, 0xFFFF)),
+            pw::Container(bar).Size(60, kTrackHeight + 1).Children({{m_track, 0, 0}, {thumb, 0, 0}}),
+            pw::OutputRectangle(m_track).LineAttributes(m_frame).FillAttributes(m_trackFill).Size(60, kTrackHeight),
+            pw::OutputRectangle(thumb).LineAttributes(m_frame).FillAttributes(m_thumbFill).Size(60, 1),
+            pw::LineAttributes(m_frame).Colour(kBlack).Width(1),
+            pw::FillAttributes(m_trackFill).Type(2).Colour(kSilver),
+            pw::FillAttributes(m_thumbFill).Type(2).Colour(kNavy),
+            pw::OutputNumber(number).Size(200, 40).Background(kWhite).Font(kTextFont).Justification(2),
+            pw::OutputString(unitLabel).Size(120, 40).Background(kWhite).Font(kTextFont),
+        };
+        Bytes all;
+        for (const Bytes& r : records)
+            all.insert(all.end(), r.begin(), r.end());
+        return all;
+    }
+
+private:
+    std::uint16_t m_track = 0, m_frame = 0, m_trackFill = 0, m_thumbFill = 0;
+};
+
+// The client's pool is accepted again: the terminal answered the last End of
+// Object Pool.
+bool PoolAcceptedAgain()
+{
+    VIAPIContext* context = UIManager::GetVIClient();
+    const bool accepted = context != nullptr && context->state.load() == VIAPIState::PoolAccepted;
+    UIManager::ReleaseVIClient();
+    return accepted;
+}
+
+}  // namespace
+
+// The user interface's fields on the display's own terminal: a list of 25
+// items on their run-time output strings, its scroll bar at the selected
+// item, and a distance shown in the terminal's unit system with its "(ft)"
+// label on a run-time string variable.
+TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTerminal)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("fields");
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
+        << program.Output();
+    // The terminal's language and its (US) units reached the fields.
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        return PoolAcceptedAgain() && UIGetGlobalUnitOfMeasureSystem() == "umsEnglish" &&
+               UIGetGlobalLanguage() == "en";
+    }, 60s)) << UIGetGlobalUnitOfMeasureSystem() << " " << UIGetGlobalLanguage();
+
+    UIHandlerRouter router;
+    testsupport::UITestLoop loop(router);
+    ASSERT_TRUE(loop.Ready());
+    loop.Start();
+    FieldsPage objects;
+    std::unique_ptr<UIPage> page;
+    std::unique_ptr<UIListField> list;
+    std::unique_ptr<UIScrollBar> bar;
+    std::unique_ptr<UINumberField> distance;
+    constexpr int kSelected = 12;
+    constexpr int kVisibleRows = 5;
+    bool allocated = false;
+    ASSERT_TRUE(loop.Run([&] {
+        if (!(allocated = objects.Allocate()))
+            return;
+        const Bytes records = objects.Records();
+        UIManager::TransferObjects(records.data(), std::uint32_t(records.size()));
+        UIManager::EndOfObjectPool();
+        page = std::make_unique<UIPage>(&router, objects.mask, "KXProgramFields");
+        list = std::make_unique<UIListField>(router, objects.list, 0);
+        std::vector<std::string> tracks;
+        for (int i = 1; i <= FieldsPage::kListSlots; ++i)
+            tracks.push_back("Track " + std::to_string(i));
+        list->SetItems(tracks);
+        list->SetSelectedIndex(kSelected);
+        bar = std::make_unique<UIScrollBar>(objects.bar, FieldsPage::kTrackHeight, objects.thumb, false);
+        bar->Update(kSelected, list->GetItemCount(), kVisibleRows);
+        distance = std::make_unique<UINumberField>(objects.number, objects.unitLabel);
+        distance->SetValue(20, "m", 12.5);  // an implement width
+    }));
+    ASSERT_TRUE(allocated);
+    int items = 0;
+    ASSERT_TRUE(loop.Run([&] { items = list->GetItemCount(); }));
+    ASSERT_EQ(items, FieldsPage::kListSlots);
+    // The thumb of 5 rows in 25 over a 240-pixel track, rows 8 to 12 in view.
+    EXPECT_EQ(bar->GetThumbHeight(), 48);
+    EXPECT_EQ(bar->GetTopRow(), 8);
+    EXPECT_EQ(bar->GetThumbOffset(), 77);
+    ASSERT_TRUE(testsupport::WaitFor(PoolAcceptedAgain, 60s));
+
+    // Until the user interface task does it: the working set into the home
+    // page region, then the home key.
+    UIManager::SetRegionMask(18, pool::KX3WorkingSet);
+    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+    MaskManagerSetDefaultPage("KXProgramFields");
+    MaskManagerShowPage("KXProgramFields");
+    bool shown = false;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return loop.Run([&] { shown = page->IsShown(); }) && shown; }, 30s));
+    ExpectSnapshotMatchesGolden(dir, "fields_list_scroll_bar_and_feet.png");
+
+    ASSERT_TRUE(loop.Run([&] {
+        distance.reset();
+        bar.reset();
+        list.reset();
+        page.reset();
+    }));
+    loop.Stop();
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
