@@ -316,6 +316,9 @@ protected:
     }
     void TearDown() override
     {
+        // No claim event may still be on its way to the client when it goes.
+        if (ISOTheStack().StackThreadId() != 0)
+            ISOTheStack().WaitForPasses(2);
         SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
                                      SYNC_FLAG_RUNNING);
         DisplayServicesClient::TearDown();
