@@ -13,7 +13,7 @@
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
-#include "TestSupport/ImplementPeerPipe.hpp"
+#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"

@@ -13,7 +13,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
-#include "TestSupport/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/ImplementPeers.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "TestSupport/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/ImplementPeers.hpp"
 
 #include <algorithm>
 

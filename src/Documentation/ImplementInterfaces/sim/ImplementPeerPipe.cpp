@@ -1,4 +1,4 @@
-#include "TestSupport/ImplementPeerPipe.hpp"
+#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
 
 #include "CAN_Implements/CAN_Implement.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CAN_Messages/CAN_MessageBase.hpp"
-#include "TestSupport/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/ImplementPeers.hpp"
 
 #include <array>
 #include <deque>

@@ -1,0 +1,220 @@
+// Sprayer rate frames per second from a controller on the virtual bus into
+// the sprayer's elements: each frame goes through the controller stand-in and
+// the stack task to the display's node, to the implement interfaces' receive
+// callback on its client receiver, as a record through the task queue to the
+// implement manager, and through the sprayer's filter and handler into its
+// measured element.
+//
+// Beside it, the floor: the same frames through the same stack to one client
+// callback that only counts them (the stack's own receive path, as
+// can_bench.cpp measures it). The ratio of the two is what the implement side
+// adds. A fully loaded 250 kbit/s bus carries about 1,900 extended frames per
+// second; the counter "x_loaded_bus" is the ratio to that.
+
+#include <benchmark/benchmark.h>
+
+#include "BenchCatalogues.hpp"
+#include "CANController/CANControllerService.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "CAN_Implements/CAN_Sprayer.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "ImplementInterfaces/ImplementInterfacesTask.hpp"
+#include "ImplementInterfaces/ImplementManager.hpp"
+#include "ImplementModel/ImplementModel.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
+#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerService.hpp"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr double LOADED_BUS_FRAMES_PER_SECOND = 1900.0;
+// Below the controller's 512-frame receive queue, so no frame is dropped.
+constexpr int BATCH = 400;
+constexpr std::uint32_t PROPRIETARY_A = 0xEF00;
+// Priority 6, proprietary A to the display (0xD2) from the sprayer (0xE1).
+constexpr std::uint32_t RATE_FRAME_ID = 0x18EFD2E1;
+
+std::atomic<std::uint64_t> g_counted{0};
+
+void CountFrame(const std::uint8_t*, const CANFrame*)
+{
+    g_counted.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct Rig {
+    SteppedClock clock{10000};
+    BenchCatalogues catalogues{"nrv_implement_bench"};
+    VirtualCanNetwork net;
+    CANControllerConfig controller;
+    std::unique_ptr<IsoStack> stack;
+    ISOReceiverHandle receiver = nullptr;
+    std::uint8_t node = ISO_NO_NODE;
+    std::unique_ptr<VirtualCanPeer> peer;
+    std::uint32_t taskQueue = 0;
+    std::unique_ptr<testsupport::ImplementPeerPipe> pipe;
+    std::unique_ptr<ImplementManager> manager;
+    CAN_Sprayer* sprayer = nullptr;
+    std::atomic<std::uint64_t> handled{0};
+    std::atomic<bool> stop{false};
+    std::thread task;
+
+    Rig()
+    {
+        SetDebugOutputSink([](std::string_view) {});
+        TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+        TimerServiceSetClock(&clock);
+        TimerServiceInit();
+        controller.network = &net;
+        controller.deviceName = "SPIIB:";
+        controller.rxQueueName = "ImplBenchRx";
+        controller.txQueueNames[0] = "ImplBenchTx1";
+        controller.txQueueNames[1] = "ImplBenchTx2";
+        CANControllerStart(controller);
+        IsoStackConfig config;
+        config.controller = {controller.deviceName, controller.rxQueueName,
+                             {controller.txQueueNames[0], controller.txQueueNames[1]}};
+        stack = std::make_unique<IsoStack>(config);
+        stack->InitStack();
+        receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 0, 2 * BATCH);
+        ISO_NAME name;
+        ISOBuildNAME(0, 2, 0, 0, 130, 0, 0, 33, 4242, &name);
+        node = stack->AddInternalNode(0xD2, &name, 0, nullptr, ISOGetClientMsgQueue(receiver));
+        stack->WaitForPasses(2);
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        stack->WaitForPasses(2);
+        peer = std::make_unique<VirtualCanPeer>(0, net);
+
+        // The manager with the program's families, its sprayer configured by
+        // a simulated controller; the sprayer's own frames go to that pipe.
+        taskQueue = MsgQCreate(2 * BATCH, sizeof(ImplementCANMessage));
+        ImplementModelSetTaskQueue(taskQueue);
+        pipe = std::make_unique<testsupport::ImplementPeerPipe>();
+        pipe->Add({});
+        manager = std::make_unique<ImplementManager>();
+        manager->Initialize();
+        manager->Start();
+        pipe->Pump([&](const ImplementCANMessage& record) {
+            manager->HandleCANMessage(reinterpret_cast<const std::uint8_t*>(&record), sizeof record);
+        });
+        for (ImplementBase* implement : manager->GetImplementList())
+            if (auto* s = dynamic_cast<CAN_Sprayer*>(implement); s != nullptr && s->Configured)
+                sprayer = s;
+        // Nothing else the manager queued (its timers on the stepped clock)
+        // is part of the frames.
+        std::uint8_t drop[sizeof(ImplementCANMessage)];
+        while (MsgQReceive(taskQueue, drop, sizeof drop, 0) > 0) {
+        }
+        task = std::thread([this] {
+            std::uint8_t message[sizeof(ImplementCANMessage)];
+            while (!stop.load()) {
+                const int n = MsgQReceive(taskQueue, message, sizeof message, 100);
+                if (n <= 0)
+                    continue;
+                manager->HandleCANMessage(message, static_cast<std::size_t>(n));
+                handled.fetch_add(1, std::memory_order_release);
+            }
+        });
+    }
+    ~Rig()
+    {
+        stop = true;
+        task.join();
+        peer.reset();
+        stack->ShutdownStack();
+        ISOCloseClientMsgReceiver(receiver);
+        CANControllerStop(controller.deviceName);
+        manager.reset();
+        pipe.reset();
+        ImplementModelSetTaskQueue(0);
+        MsgQDelete(taskQueue);
+        TimerServiceExit();
+        TimerServiceSetClock(nullptr);
+    }
+
+    void Listen(ISOReceivePGNProc callback)
+    {
+        stack->UnregisterReceivePGN(PROPRIETARY_A, &ImplementInterfacesTask::ISORxCallBack, node,
+                                    ISOGetClientMsgQueue(receiver));
+        stack->UnregisterReceivePGN(PROPRIETARY_A, &CountFrame, node, ISOGetClientMsgQueue(receiver));
+        stack->RegisterReceivePGN(PROPRIETARY_A, callback, node, ISOGetClientMsgQueue(receiver));
+    }
+
+    // A batch of average actual rates for meter 1, each rate its own.
+    void SendBatch(std::uint32_t first)
+    {
+        CanWireFrame f;
+        f.id = RATE_FRAME_ID;
+        f.length = 8;
+        for (int i = 0; i < BATCH; ++i) {
+            const std::uint32_t rate = first + static_cast<std::uint32_t>(i);
+            const std::uint8_t data[8] = {0x4F, 0x05, 1, std::uint8_t(rate), std::uint8_t(rate >> 8),
+                                          std::uint8_t(rate >> 16), 0, 0};
+            std::copy(data, data + 8, f.data.begin());
+            peer->Send(f);
+        }
+    }
+};
+
+Rig& TheRig()
+{
+    static Rig rig;
+    return rig;
+}
+
+void BM_SprayerRatesThroughTheTaskIntoTheElements(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    if (rig.sprayer == nullptr) {
+        state.SkipWithError("the simulated sprayer did not configure the sprayer");
+        return;
+    }
+    rig.Listen(&ImplementInterfacesTask::ISORxCallBack);
+    std::uint64_t frames = 0;
+    std::uint32_t rate = 1000;
+    for (auto _ : state) {
+        const std::uint64_t target = rig.handled.load() + BATCH;
+        rig.SendBatch(rate);
+        rate += BATCH;
+        while (rig.handled.load(std::memory_order_acquire) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    // The last rate of the last batch is what the sprayer shows.
+    const ImplementMeter& meter = *rig.sprayer->GetMeterList().front();
+    if (meter.MeasuredElement->Value.GetSourceValue() != static_cast<double>(rate - 1))
+        state.SkipWithError("the sprayer's measured rate is not the last one sent");
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SprayerRatesThroughTheTaskIntoTheElements)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FloorSameFramesToOneClientCallback(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    rig.Listen(&CountFrame);
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t target = g_counted.load() + BATCH;
+        rig.SendBatch(1000);
+        while (g_counted.load(std::memory_order_relaxed) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorSameFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
