@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 
 #include "CurvedTrack/CurvedTrackLineSegment.hpp"
 
@@ -51,6 +52,11 @@ public:
     // The new first segment.
     const CurvedTrackLineSegment& PopFront();
     void Clear();
+    void Swap(CurveTrackSegmentContainer& other) noexcept
+    {
+        CtSegments.swap(other.CtSegments);
+        std::swap(m_totalLength, other.m_totalLength);
+    }
 
 private:
     List::iterator WalkTo(std::size_t index);

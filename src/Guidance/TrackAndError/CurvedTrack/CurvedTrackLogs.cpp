@@ -15,6 +15,12 @@ DebugHistory& TrackAndErrorPerformanceLog()
     return s_log;
 }
 
+DebugHistory& ABCurvesLog()
+{
+    static DebugHistory s_log("ABCurvesLog", 4096, false, true);
+    return s_log;
+}
+
 // The storages' own: the first object of each registers it.
 DebugHistory& CTSpatialInterfaceLog()
 {

@@ -7,5 +7,6 @@ class DebugHistory;
 // registers them with its own.
 DebugHistory& TrackAndErrorCurvedTrackLog();  // "T&E CurvedTrack", 4096 entries
 DebugHistory& TrackAndErrorPerformanceLog();  // "T&E Performance", 128 entries, off until enabled
+DebugHistory& ABCurvesLog();                  // "ABCurvesLog", 4096 entries: the AB curves mode and its navigator
 DebugHistory& CTSpatialInterfaceLog();        // "CTSpatialInterface", 1024 entries
 DebugHistory& ABCurvesSpatialInterfaceLog();  // "ABCurvesSpatialInterface", 1024 entries

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "CurvedTrack/CurvatureClass.hpp"
 #include "CurvedTrack/CurveTrackSegmentContainer.hpp"
@@ -131,6 +132,19 @@ public:
     std::uint32_t InsertArc(CurveTrackSegmentContainer& list, std::uint32_t first, std::uint32_t last,
                             std::uint32_t pointCount);
 
+protected:
+    bool LoadRecorded(CurvedTrackLineSegment& segment, std::int64_t id) const;
+    void ClearPreviousSegments();
+    void KeepSegmentsOnReverse();
+    GuidanceRecordedDataRead* GetRecordedData() const { return m_recordedData; }
+    bool TakeReverseRequest() { return std::exchange(m_reverseRequested, false); }
+    void ClearUnresolvedHairpin() { m_unresolvedHairpin = false; }
+    double GetNorth() const { return m_north; }
+    double GetEast() const { return m_east; }
+
+    // Only while a line is being navigated or generated.
+    CurveTrackSegmentContainer CurrentSegments;
+
 private:
     enum WorkPoint : std::size_t {
         SegmentEnd,
@@ -149,17 +163,13 @@ private:
     };
     static constexpr std::size_t kArcPoints = 6;
 
-    bool LoadRecorded(CurvedTrackLineSegment& segment, std::int64_t id) const;
     void AddPreviousSegment(const CurvedTrackLineSegment& segment);
-    void ClearPreviousSegments();
-    void KeepSegmentsOnReverse();
     void AssignSequenceNumbers();
     void ResetEndOfLine();
     IPoint* Work(std::size_t index) const { return m_workPoints[index]; }
     void SetWork(std::size_t index, double east, double north) const;
     void LogChain(const CurveTrackSegmentContainer& list, std::uint32_t count) const;
 
-    CurveTrackSegmentContainer CurrentSegments;
     CurveTrackSegmentContainer LoadedSegments;
     CurveTrackSegmentContainer PreviousSegments;
     std::uint32_t m_previousCount = 0;

@@ -40,6 +40,10 @@ public:
     std::uint8_t GetSearchRound() const { return m_searchRound; }
     void ResetSearch();
 
+protected:
+    GuidanceRecordedDataRead* GetRecordedData() const { return m_recordedData; }
+    void SetExhaustiveCursor(std::uint32_t cursor) { m_exhaustiveCursor = cursor; }
+
 private:
     std::uint32_t m_exhaustiveCursor = 0;
     GuidanceRecordedDataRead* m_recordedData = nullptr;
