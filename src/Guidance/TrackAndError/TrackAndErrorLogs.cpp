@@ -29,12 +29,6 @@ DebugHistory& TrackAndErrorCircleTrackLog()
     return s_log;
 }
 
-DebugHistory& ABCurvesLog()
-{
-    static DebugHistory s_log("ABCurvesLog", 4096, false, true);
-    return s_log;
-}
-
 DebugHistory& HeadlandTransitionLog()
 {
     static DebugHistory s_log("Headland Transition Monitor", 1024, false, true);

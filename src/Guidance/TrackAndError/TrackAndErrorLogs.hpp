@@ -13,7 +13,6 @@ DebugHistory& TrackAndErrorLog();  // "T&E", 1024 entries
 // the extent path creator's work. Registered with the task's other histories.
 DebugHistory& PathHandlingLog();  // "PathHandling", 1024 entries
 DebugHistory& TrackAndErrorCircleTrackLog();  // "T&E CircleTrack", 1024 entries
-DebugHistory& ABCurvesLog();                  // "ABCurvesLog", 4096 entries
 DebugHistory& HeadlandTransitionLog();        // "Headland Transition Monitor", 1024 entries
 DebugHistory& PassableTransitionLog();        // "Passable Transition Monitor", 1024 entries
 DebugHistory& ImplementGuidanceLog();         // "ImpGuid", 1024 entries: implement guidance on curves

@@ -161,6 +161,8 @@ TrackAndErrorTask::TrackAndErrorTask()
             m_ownModes[mode] = std::make_unique<StraightTrackTask>();
         else if (mode == 3)
             m_ownModes[mode] = std::make_unique<CurvedTrackTask>();
+        else if (mode == 4)
+            m_ownModes[mode] = std::make_unique<ABCurvesTask>();
         else if (mode == 5)
             m_ownModes[mode] = std::make_unique<CircleTrackTask>();
         else if (mode == 6)
@@ -173,6 +175,8 @@ TrackAndErrorTask::TrackAndErrorTask()
     }
     m_curvedMode = static_cast<CurvedTrackTask*>(m_ownModes[3].get());
     m_curvedMode->SetCurvedParent(this);
+    m_abCurvesMode = static_cast<ABCurvesTask*>(m_ownModes[4].get());
+    m_abCurvesMode->SetCurvedParent(this);
     m_implementGuidance.SetParent(this);
     m_implementGuidance.SetManagerList(this);
     m_implementGuidance.SetOwner(this);
@@ -239,6 +243,7 @@ void TrackAndErrorTask::Start()
     m_gpsCopied = 0;
     m_heldHeadingSet = 0;
     m_curvedMode->StartNavigator();
+    m_abCurvesMode->StartNavigator();
     m_implementReceiverAvailable = 0;
     m_implementReceiverMissCount = 0;
     RowFinderWatch::Instance().Reset();
@@ -247,6 +252,7 @@ void TrackAndErrorTask::Start()
 void TrackAndErrorTask::Stop()
 {
     m_curvedMode->StopNavigator();
+    m_abCurvesMode->StopNavigator();
     IPCAppsDataStatusTaskBase::Stop();
 }
 
@@ -696,8 +702,9 @@ void TrackAndErrorTask::HandleABCurveRemove(const std::uint8_t* m)
         DebugHistoryLog(Log(), "MT_AB_CURVE_REMOVE_ACK could not be sent");
 }
 
-// The AB curves mode regenerates its tracks once it exists.
-void TrackAndErrorTask::HandleABCurveRegenerate(const std::uint8_t*) {}
+// Whatever the mode: the tracks of the curve in use follow a new spacing
+// before the operator comes back to it.
+void TrackAndErrorTask::HandleABCurveRegenerate(const std::uint8_t*) { m_abCurvesMode->RegenerateABCurveTracks(); }
 
 void TrackAndErrorTask::HandleSmoothTightTurns(const std::uint8_t* m)
 {
@@ -1123,7 +1130,7 @@ bool TrackAndErrorTask::IsSteerReady(bool reversing)
         lineReady = true;
         break;
     case 4:
-        lineReady = false;  // no AB curve is ever ready until the AB curves mode exists
+        lineReady = m_abCurvesMode->IsABCurveReady();
         break;
     default:
         break;

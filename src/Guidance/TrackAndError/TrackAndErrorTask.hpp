@@ -11,6 +11,7 @@
 #include "TrackAndError/ExtentPathCreator.hpp"
 #include "TrackAndError/CollisionDetection.hpp"
 #include "TrackAndError/BoundaryTurnCreator.hpp"
+#include "TrackAndError/ABCurvesTask.hpp"
 #include "TrackAndError/CurvedTrackTask.hpp"
 #include "TrackAndError/RegionTransitionFinder.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
@@ -95,6 +96,7 @@ public:
     }
     void ResetAlternateHistory(bool changed) override { m_implementGuidance.ResetAlternateHistory(changed); }
     CurvedTrackTask& GetCurvedMode() { return *m_curvedMode; }
+    ABCurvesTask& GetABCurvesMode() { return *m_abCurvesMode; }
 
 protected:
     std::uint32_t InitializeTask() override;
@@ -188,6 +190,8 @@ private:
     // The adaptive curve mode, also when a test puts another object in slot 3:
     // the task's start and stop and implement guidance reach it here.
     CurvedTrackTask* m_curvedMode = nullptr;
+    // The AB curves mode, which the task also asks outside mode 4.
+    ABCurvesTask* m_abCurvesMode = nullptr;
     // Implement guidance runs beside the current mode on its own track.
     ImplementGuidanceTask m_implementGuidance;
     std::array<TrackingModeTask*, MODE_COUNT> m_trackingModes{};
