@@ -42,6 +42,8 @@
 #include "BoundaryRecording/BR_BoundaryCollection.hpp"
 #include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "ContextData/ComponentContextData.hpp"
+#include "CurvedTrack/ABCurvesRecordedDataInterface.hpp"
+#include "CurvedTrack/CurvedTrackLogs.hpp"
 #include "CurvedTrack/CurvedTrackRecordedDataInterface.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
 #include "CopyDataChannel/DebugCommandId.hpp"
@@ -67,6 +69,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "SpatialCatalog/SpatialCatalogCommonFunctions.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "NetworkAccess/ExternalLightbar.hpp"
@@ -374,6 +377,126 @@ std::string DumpText()
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A gentle arc (radius 1.5 km) in a plane round the capture's middle that
+// leaves the capture 1 m to its left, driven by a receiver every 833.3 mm.
+class CaptureArc {
+public:
+    explicit CaptureArc(const std::vector<ReportedFix>& reported)
+        : m_plane(reported[reported.size() / 2].latitude, reported[reported.size() / 2].longitude, 0.0)
+    {
+        // Along the capture's own chord: its reported courses wander a few
+        // degrees off the way it went.
+        double startAzimuth = 0.0, endAzimuth = 0.0;
+        GeographicLib::Geodesic::WGS84().Inverse(reported.front().latitude, reported.front().longitude,
+                                                 reported.back().latitude, reported.back().longitude, startAzimuth,
+                                                 endAzimuth);
+        m_chordAzimuth = std::fmod(startAzimuth + 360.0, 360.0);
+        const double heading = m_chordAzimuth / 57.29577951307855;
+        m_dEast = std::sin(heading);
+        m_dNorth = std::cos(heading);
+        m_nEast = std::cos(heading);
+        m_nNorth = -std::sin(heading);
+    }
+
+    void Point(double s, double& latitude, double& longitude, double& course) const
+    {
+        const double theta = s / kRadius;
+        const double east = 1000.0 * m_nEast + kRadius * (m_nEast * (1.0 - std::cos(theta)) + m_dEast * std::sin(theta));
+        const double north =
+            1000.0 * m_nNorth + kRadius * (m_nNorth * (1.0 - std::cos(theta)) + m_dNorth * std::sin(theta));
+        double h = 0.0;
+        m_plane.Reverse(east / 1000.0, north / 1000.0, 0.0, latitude, longitude, h);
+        course = std::fmod(m_chordAzimuth + theta * 57.29577951307855 + 360.0, 360.0);
+    }
+
+    void Drive(testsupport::PtyPair& receiver, InProcessProgram& program, double from, double to)
+    {
+        for (double s = from; s <= to; s += 833.3) {
+            double latitude = 0.0, longitude = 0.0, course = 0.0;
+            Point(s, latitude, longitude, course);
+            GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
+            at.SetLatitude(latitude);
+            at.SetLongitude(longitude);
+            receiver.Send(Fix(at, m_tenth, course));
+            m_tenth += 2;
+            program.DriveUntil([] { return false; }, 200);
+        }
+    }
+
+private:
+    static constexpr double kRadius = 1500000.0;  // mm
+    GeographicLib::LocalCartesian m_plane;
+    double m_chordAzimuth = 0.0;
+    double m_dEast = 0.0, m_dNorth = 0.0, m_nEast = 0.0, m_nNorth = 0.0;
+    unsigned m_tenth = 0;
+};
+
+std::size_t NavigatedCount()
+{
+    const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
+    std::size_t n = 0;
+    for (auto at = periodic.find(":: Lat/Lon, "); at != std::string::npos; at = periodic.find(":: Lat/Lon, ", at + 1))
+        ++n;
+    return n;
+}
+
+// Plays the capture until each of its fixes was navigated: the record of
+// each as the task navigated it. A fix counts once any read found it
+// navigated: a read drops what is logged while it runs, and the rounds send
+// every fix again.
+void PlayCapture(testsupport::PtyPair& receiver, InProcessProgram& program, const std::vector<std::string>& epochs,
+                 const std::vector<ReportedFix>& reported, std::vector<NavigatedFix>& navigated)
+{
+    TrackAndErrorPeriodicLog().ResetAndStart();
+    std::vector<std::optional<NavigatedFix>> navigatedAs(reported.size());
+    auto seenAll = [&] {
+        for (const NavigatedFix& n : NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog())))
+            for (std::size_t i = 0; i < reported.size(); ++i)
+                if (std::fabs(n.latitude - reported[i].latitude) < 2e-7 &&
+                    std::fabs(n.longitude - reported[i].longitude) < 2e-7)
+                    navigatedAs[i] = n;
+        return std::all_of(navigatedAs.begin(), navigatedAs.end(), [](const auto& n) { return n.has_value(); });
+    };
+    bool complete = false;
+    for (int round = 0; round < 20 && !complete; ++round) {
+        for (const std::string& epoch : epochs) {
+            receiver.Send(epoch);
+            program.DriveUntil([] { return false; }, 200);
+        }
+        complete = seenAll();
+    }
+    std::string missing;
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        if (!navigatedAs[i])
+            missing += std::to_string(i) + " ";
+    ASSERT_TRUE(complete) << "fixes never navigated: " << missing << "of " << reported.size() << "\n"
+                          << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+    navigated.clear();
+    for (const auto& n : navigatedAs)
+        navigated.push_back(*n);
+}
+
+// Runs a reload of stored layer files beside the stepped clock: the reload
+// may wait for a layer that track-and-error holds while its save waits on
+// the clock.
+bool ReloadBesideTheClock(InProcessProgram& program, const std::function<bool()>& reload)
+{
+    std::future<bool> reloading;
+    const bool reloaded = program.DriveUntil(
+        [&] {
+            if (!reloading.valid())
+                reloading = std::async(std::launch::async, reload);
+            // Each step gives the reload a little of the wall clock too.
+            return reloading.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready && reloading.get();
+        },
+        20000);
+    // A reload still waiting must end before the test does.
+    program.DriveUntil(
+        [&] { return !reloading.valid() || reloading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        20000);
+    return reloaded;
+}
+
 }  // namespace
 
 TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
@@ -618,49 +741,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
-
-    // The arc, in a plane round the capture's middle: it leaves the capture
-    // 1 m to its left and bends gently right (radius 1.5 km).
-    const ReportedFix& middle = reported[reported.size() / 2];
-    const GeographicLib::LocalCartesian plane(middle.latitude, middle.longitude, 0.0);
-    // Along the capture's own chord: its reported courses wander a few
-    // degrees off the way it went.
-    double startAzimuth = 0.0, endAzimuth = 0.0;
-    GeographicLib::Geodesic::WGS84().Inverse(reported.front().latitude, reported.front().longitude,
-                                             reported.back().latitude, reported.back().longitude, startAzimuth, endAzimuth);
-    const double chordAzimuth = std::fmod(startAzimuth + 360.0, 360.0);
-    const double heading = chordAzimuth / 57.29577951307855;
-    const double radius = 1500000.0;  // mm
-    const double dEast = std::sin(heading), dNorth = std::cos(heading);
-    const double nEast = std::cos(heading), nNorth = -std::sin(heading);
-    auto arcPoint = [&](double s, double& latitude, double& longitude, double& course) {
-        const double theta = s / radius;
-        const double east = 1000.0 * nEast + radius * (nEast * (1.0 - std::cos(theta)) + dEast * std::sin(theta));
-        const double north = 1000.0 * nNorth + radius * (nNorth * (1.0 - std::cos(theta)) + dNorth * std::sin(theta));
-        double h = 0.0;
-        plane.Reverse(east / 1000.0, north / 1000.0, 0.0, latitude, longitude, h);
-        course = std::fmod(chordAzimuth + theta * 57.29577951307855 + 360.0, 360.0);
-    };
-    unsigned tenth = 0;
-    auto driveArc = [&](double from, double to) {
-        for (double s = from; s <= to; s += 833.3) {
-            double latitude = 0.0, longitude = 0.0, course = 0.0;
-            arcPoint(s, latitude, longitude, course);
-            GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
-            at.SetLatitude(latitude);
-            at.SetLongitude(longitude);
-            receiver.Send(Fix(at, tenth, course));
-            tenth += 2;
-            program.DriveUntil([] { return false; }, 200);
-        }
-    };
-    auto navigatedCount = [] {
-        const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
-        std::size_t n = 0;
-        for (auto at = periodic.find(":: Lat/Lon, "); at != std::string::npos; at = periodic.find(":: Lat/Lon, ", at + 1))
-            ++n;
-        return n;
-    };
+    CaptureArc arc(reported);
 
     // What the business logic sends: curve mode, spacing, the field (none
     // selected), recording; the lead-in runs until the task navigates fixes.
@@ -672,17 +753,17 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     PostToTrackAndError(MT_FIELD_TAGID, 20, noField.data(), noField.size(), 36);
     TrackAndErrorPeriodicLog().ResetAndStart();
     double lead = -240000.0;
-    for (int k = 0; k < 100 && navigatedCount() < 3; ++k, lead += 833.3)
-        driveArc(lead, lead);
-    ASSERT_GE(navigatedCount(), 3u) << program.Output();
+    for (int k = 0; k < 100 && NavigatedCount() < 3; ++k, lead += 833.3)
+        arc.Drive(receiver, program, lead, lead);
+    ASSERT_GE(NavigatedCount(), 3u) << program.Output();
     const std::uint32_t record = 2, stop = 0;
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
-    driveArc(-200000.0, 200000.0);
+    arc.Drive(receiver, program, -200000.0, 200000.0);
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
     // Mode 0 closes the field's track: it is saved by the spatial library task.
     const std::uint32_t offMode = 0;
     PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &offMode, sizeof offMode, 24);
-    driveArc(200000.0, 201000.0);
+    arc.Drive(receiver, program, 200000.0, 201000.0);
 
     // The layer files reload with the pass once the background save is done.
     double originLatitude = 0.0, originLongitude = 0.0;
@@ -705,24 +786,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
         stored.Release();
         return pass.size() >= 20;  // 400 m in pieces of at most 18.3 m
     };
-    // The reload waits for the layer while track-and-error still holds it for
-    // the save, which waits on the clock: the clock goes on beside it.
-    std::future<bool> reloading;
-    const auto reloadEnded = [&] {
-        return !reloading.valid() || reloading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    const bool reloaded = program.DriveUntil(
-        [&] {
-            if (!reloading.valid())
-                reloading = std::async(std::launch::async, reload);
-            // Each step gives the reload a little of the wall clock too.
-            return reloading.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready &&
-                   reloading.get();
-        },
-        20000);
-    // A reload still waiting must end before the test does.
-    program.DriveUntil(reloadEnded, 20000);
-    ASSERT_TRUE(reloaded) << pass.size();
+    ASSERT_TRUE(ReloadBesideTheClock(program, reload)) << pass.size();
     const std::filesystem::path catalogFolder = root.Path() / "NAND Flash/apps/NRV";
     bool shapeFile = false;
     for (const auto& entry : std::filesystem::directory_iterator(catalogFolder))
@@ -744,36 +808,12 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
         PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &curveMode, sizeof curveMode, 24);
         PostToTrackAndError(MT_FIELD_TAGID, 20, noField.data(), noField.size(), 36);
         program.DriveUntil([] { return false; }, 200);
-        TrackAndErrorPeriodicLog().ResetAndStart();
-        // A fix counts once any read found it navigated: a read drops what is
-        // logged while it runs, and the rounds send every fix again.
-        std::vector<std::optional<NavigatedFix>> navigatedAs(reported.size());
-        auto seenAll = [&] {
-            for (const NavigatedFix& n : NavigatedFixes(testsupport::HistoryText(TrackAndErrorPeriodicLog())))
-                for (std::size_t i = 0; i < reported.size(); ++i)
-                    if (std::fabs(n.latitude - reported[i].latitude) < 2e-7 &&
-                        std::fabs(n.longitude - reported[i].longitude) < 2e-7)
-                        navigatedAs[i] = n;
-            return std::all_of(navigatedAs.begin(), navigatedAs.end(), [](const auto& n) { return n.has_value(); });
-        };
-        bool complete = false;
-        for (int round = 0; round < 20 && !complete; ++round) {
-            for (const std::string& epoch : epochs) {
-                receiver.Send(epoch);
-                program.DriveUntil([] { return false; }, 200);
-            }
-            complete = seenAll();
-        }
-        std::string missing;
-        for (std::size_t i = 0; i < reported.size(); ++i)
-            if (!navigatedAs[i])
-                missing += std::to_string(i) + " ";
-        ASSERT_TRUE(complete) << "fixes never navigated: " << missing << "of " << reported.size() << "\n"
-                              << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+        std::vector<NavigatedFix> navigated;
+        ASSERT_NO_FATAL_FAILURE(PlayCapture(receiver, program, epochs, reported, navigated));
         for (std::size_t i = 0; i < reported.size(); ++i) {
             const double d = distanceFromPass(reported[i]);
             ASSERT_NEAR(d, 1000.0, 250.0) << "the capture lies about 1 m beside the pass";
-            EXPECT_NEAR(std::fabs(double(navigatedAs[i]->crossTrackError)), expected(d), 20.0)
+            EXPECT_NEAR(std::fabs(double(navigated[i].crossTrackError)), expected(d), 20.0)
                 << reported[i].latitude << ", " << reported[i].longitude;
         }
     };
@@ -784,6 +824,120 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
 
     const std::string dump = DumpText();
     EXPECT_NE(dump.find("DSGCV008"), std::string::npos);
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The AB curves mode as the business logic will drive it, with no field
+// selected and the curve's item made in the catalog: A, a synthetic drive
+// along a gentle 400 m arc 1 m beside the capture's positions, B and save.
+// The mode then makes five tracks on each side while the fixes go on, and
+// keeps them in the item's layer files. Played back, the capture is guided on
+// the recorded curve: every error is Boost.Geometry's distance from the fix
+// to the curve in GeographicLib's local frame at A.
+TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
+{
+    namespace bg = boost::geometry;
+    using PointXY = bg::model::d2::point_xy<double>;
+    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
+    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(reported.size(), epochs.size());
+
+    testsupport::TempDir root("guidanceabcurve");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    CaptureArc arc(reported);
+
+    const BDC_ERID noField;
+    BDC_ERID curve;
+    ASSERT_EQ(SpatialCatalogManager::GetInstance().AddABCurve(noField, &curve), 1u);
+    const std::uint32_t abMode = 4, offMode = 0;
+    const double spacing = 3000.0;
+    auto selectCurve = [&] {
+        PostToTrackAndError(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+        PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &abMode, sizeof abMode, 24);
+        PostToTrackAndError(MT_FIELD_TAGID, 20, noField.GetID(), 16, 36);
+        PostToTrackAndError(MT_AB_CURVE_TAG_ID, 20, curve.GetID(), 16, 36);
+    };
+    selectCurve();
+    TrackAndErrorPeriodicLog().ResetAndStart();
+    double lead = -240000.0;
+    for (int k = 0; k < 100 && NavigatedCount() < 3; ++k, lead += 833.3)
+        arc.Drive(receiver, program, lead, lead);
+    ASSERT_GE(NavigatedCount(), 3u) << program.Output();
+    ABCurvesLog().ResetAndStart();
+    const std::uint32_t record = 2, stop = 0;
+    PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
+    arc.Drive(receiver, program, -200000.0, 200000.0);
+    PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
+    PostToTrackAndError(MT_AB_CURVE_SAVE, 20, &stop, sizeof stop, 24);
+    // The fixes go on along the curve's end extension until the tenth track
+    // is made and the burst saved.
+    const auto generated = [] {
+        const std::string log = testsupport::HistoryText(ABCurvesLog());
+        const std::size_t tenth = log.find("DSGAB021, -5");
+        return tenth != std::string::npos && log.find("Saving ABCurves to flash", tenth) != std::string::npos;
+    };
+    for (int k = 0; k < 600 && !generated(); ++k)
+        arc.Drive(receiver, program, 150000.0 + (k % 60) * 833.3, 150000.0 + (k % 60) * 833.3);
+    ASSERT_TRUE(generated()) << testsupport::HistoryText(ABCurvesLog());
+
+    // Mode 0 lets the curve go; the item's layer holds its three shapes with
+    // five tracks on each side.
+    PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &offMode, sizeof offMode, 24);
+    program.DriveUntil([] { return false; }, 200);
+    double aLatitude = 0.0, aLongitude = 0.0;
+    std::uint32_t left = 0, right = 0;
+    bg::model::linestring<PointXY> curveZero;
+    auto reload = [&] {
+        curveZero.clear();
+        ABCurvesRecordedDataInterface stored;
+        if (!stored.Initialize(noField, curve, 1000))
+            return false;
+        stored.GetOrigin(aLatitude, aLongitude);
+        left = stored.GetLeftTrackCount();
+        right = stored.GetRightTrackCount();
+        std::uint32_t count = 0;
+        if (stored.SelectTrack(0))
+            stored.GetPointCount(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            double east = 0.0, north = 0.0;
+            float roll = 0.0f;
+            std::uint8_t unusable = 0;
+            if (stored.ReadPointWithEndTest(i, east, north, roll, unusable) == 1 && unusable == 0)
+                curveZero.push_back(PointXY(east, north));
+        }
+        stored.Release();
+        return curveZero.size() >= 20;
+    };
+    ASSERT_TRUE(ReloadBesideTheClock(program, reload)) << curveZero.size();
+    EXPECT_EQ(left, 5u);
+    EXPECT_EQ(right, 5u);
+    const GeographicLib::LocalCartesian frame(aLatitude, aLongitude, 0.0);
+
+    selectCurve();
+    program.DriveUntil([] { return false; }, 200);
+    std::vector<NavigatedFix> navigated;
+    ASSERT_NO_FATAL_FAILURE(PlayCapture(receiver, program, epochs, reported, navigated));
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        frame.Forward(reported[i].latitude, reported[i].longitude, 0.0, x, y, z);
+        const double d = bg::distance(PointXY(x * 1000.0, y * 1000.0), curveZero);
+        ASSERT_NEAR(d, 1000.0, 250.0) << "the capture lies about 1 m beside the curve";
+        EXPECT_NEAR(std::fabs(double(navigated[i].crossTrackError)), d, 20.0)
+            << reported[i].latitude << ", " << reported[i].longitude;
+    }
+
+    const std::string dump = DumpText();
+    EXPECT_NE(dump.find("DSGAB021"), std::string::npos);
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
