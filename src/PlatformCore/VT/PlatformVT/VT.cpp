@@ -252,6 +252,13 @@ void VT::Destroy()
     DebugPrintf("VT::Destroy()\n");
 }
 
+void VT::GetRegions(std::vector<VTRegion*>& regions)
+{
+    regions.clear();
+    for (const auto& region : m_regions)
+        regions.push_back(region.get());
+}
+
 void VT::RenderMap(std::uint16_t mapId, VTGALWin32& surface)
 {
     MEMapEngine::RenderMap(static_cast<std::int16_t>(mapId), surface);
@@ -340,6 +347,7 @@ void VT::Tick()
             Invalidate(0x01);
     }
     if (m_tickCount % 5 == 0) {
+        m_proprietaryRegions.UpdateClock();
         std::int16_t left = m_alarmSuppression.load();
         while (left >= 0 && !m_alarmSuppression.compare_exchange_weak(left, std::int16_t(left - 1))) {
         }

@@ -71,7 +71,7 @@ public:
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override;
     void SendMessage(VTMessage& message) override;
     // Never over the bypass.
-    void SendMessageOnCAN(VTMessage& message);
+    void SendMessageOnCAN(VTMessage& message) override;
     std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) override;
     void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
     void EndOperatorInput(std::uint32_t flag) override;
@@ -132,6 +132,20 @@ public:
     bool GetPoolNode(std::uint16_t poolId, VTPoolNode& node) override;
     std::uint32_t GetInternalNodeCount() override;
     void RenderMap(std::uint16_t mapId, VTGALWin32& surface) override;
+    void GetRegions(std::vector<VTRegion*>& regions) override;
+    // The working-set menu and the alarm layout of the side panels.
+    bool IsMenuOpen() override { return VTProprietaryRegionsKX3::IsMenuOpen(); }
+    bool IsMenuMode() override { return VTProprietaryRegionsKX3::IsMenuOpen(); }
+    void CloseMenu() override { m_proprietaryRegions.CloseMenu(); }
+    void ToggleMenu() override { m_proprietaryRegions.ToggleMenu(); }
+    void OnHomeKey() override { m_proprietaryRegions.OnHomeKey(); }
+    bool IsAlarmLayoutShown() override { return m_proprietaryRegions.IsAlarmLayoutShown(); }
+    void ShowAlarmLayout() override { m_proprietaryRegions.ShowAlarmLayout(false); }
+    void HideAlarmLayout() override { m_proprietaryRegions.HideAlarmLayout(); }
+    bool IsLayoutManagerActive() override { return m_layoutManager.IsEnabled(); }
+    void ShowSettingsMainPage() override { m_userSettings.ShowMainPage(); }
+    void ToggleDayNight() override { VTBrightnessToggleDayNight(); }
+    bool IsInAutomatedTestMode() override { return IsAutomatedTestMode(); }
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);

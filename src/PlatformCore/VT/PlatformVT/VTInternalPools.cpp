@@ -7,6 +7,7 @@
 
 namespace {
 std::atomic<std::uint32_t> g_dimModeState{0};
+std::atomic<std::uint32_t> g_dayNightToggles{0};
 // Orders a change with its registry write, so that the item ends up with the
 // last state set.
 std::mutex g_dimModeLock;
@@ -27,6 +28,10 @@ void VTBrightnessSetDimMode(std::uint32_t on, std::uint32_t /*graceful*/)
 }
 
 std::uint32_t VTBrightnessGetDimModeState() { return g_dimModeState.load(); }
+
+void VTBrightnessToggleDayNight() { ++g_dayNightToggles; }
+
+std::uint32_t VTBrightnessGetDayNightToggles() { return g_dayNightToggles.load(); }
 
 void VTBrightnessShareDimModeState()
 {

@@ -7,6 +7,7 @@
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTKeyboard/VTKeyboardKX3.hpp"
 #include "VTKeyboard/VTNumberPad.hpp"
+#include "VTLayoutManager/VTProprietaryRegionsKX3.hpp"
 #include "VTObjects/VTInternalPool.hpp"
 
 // The terminal's internal pools as the server holds them. Those not built yet
@@ -20,34 +21,6 @@ public:
     void NotifyPoolIsDeleting(bool /*starting*/) {}
 };
 
-class VTProprietaryRegionsKX3 final : public VTInternalPool {
-public:
-    VTProprietaryRegionsKX3() : VTInternalPool(VT_POOL_PROPRIETARY_REGIONS) {}
-    std::uint32_t OnRegionQuery(const VTMessage& /*message*/) { return 0; }
-    std::uint32_t OnRegionPlacement(const VTMessage& /*message*/, bool /*place*/) { return 0; }
-    // The message centre's alarm line; kept as given until the region draws it.
-    std::uint32_t ShowAlarmText(std::uint8_t mode, const std::string& text)
-    {
-        m_alarmMode = mode;
-        m_alarmText = text;
-        ++m_alarmTexts;
-        return 0;
-    }
-    std::uint32_t GetAlarmTextCount() const { return m_alarmTexts; }
-    // What the proprietary regions show; none until they land.
-    std::vector<VTPoolObjRef> GetShownReferences() const { return {}; }
-    // The working-set selection they may have open; never until they land.
-    bool IsSelectionOpen() const { return false; }
-    void CloseSelection() {}
-    const std::string& GetAlarmText() const { return m_alarmText; }
-    std::uint8_t GetAlarmMode() const { return m_alarmMode; }
-
-private:
-    std::uint32_t m_alarmTexts = 0;
-    std::uint8_t m_alarmMode = 0;
-    std::string m_alarmText;
-};
-
 class VTUserSettingsKX3 final : public VTInternalPool {
 public:
     VTUserSettingsKX3() : VTInternalPool(VT_POOL_USER_SETTINGS) {}
@@ -59,6 +32,10 @@ public:
     void OnPoolAdded(std::uint16_t /*poolId*/) {}
     void OnPoolLoaded(std::uint16_t /*poolId*/) {}
     void PrepareForSleep() {}
+    // The home key while the layout manager is off: counted until the main
+    // page lands.
+    void ShowMainPage() { ++m_mainPageShown; }
+    std::uint32_t GetMainPageShown() const { return m_mainPageShown; }
 
     // Node alarms (0 connection lost, 1 pool error) and the pool error
     // alarm's fields: kept as asked until the alarm pages land.
@@ -96,6 +73,7 @@ public:
     std::uint32_t GetImplementWarnings() const { return m_implementWarnings; }
 
 private:
+    std::uint32_t m_mainPageShown = 0;
     std::string m_errorCode;
     std::vector<NodeAlarm> m_alarms;
     std::uint32_t m_implementWarnings = 0;
@@ -123,6 +101,9 @@ private:
 // until the brightness control lands.
 void VTBrightnessSetDimMode(std::uint32_t on, std::uint32_t graceful);
 std::uint32_t VTBrightnessGetDimModeState();
+// The day/night button: counted until the brightness control lands.
+void VTBrightnessToggleDayNight();
+std::uint32_t VTBrightnessGetDayNightToggles();
 // Other tasks read the state (1 = dimmed) as the runtime registry item
 // "DimModeState": written at the terminal's start and on each change.
 void VTBrightnessShareDimModeState();

@@ -328,10 +328,10 @@ std::uint32_t VT::DispatchIncomingMessage(VTMessage& m)
         result = CheckAlarmText(m);
         break;
     case 0x64:
-        result = m_proprietaryRegions.OnRegionQuery(m);
+        result = m_proprietaryRegions.OnGetRegions(m);
         break;
     case 0x65:
-        result = m_proprietaryRegions.OnRegionPlacement(m, false);
+        result = m_proprietaryRegions.CheckShowInRegion(m);
         break;
     case 0x67:  // alarm suppression and parameter writes are the display's
     case 0xE0:  // own: from a bus node they do nothing and get no answer
@@ -494,9 +494,9 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
     case kUpdateAlarm:
         return UpdateAlarmText(*this, m);
     case 0x64:
-        return m_proprietaryRegions.OnRegionQuery(m);
+        return m_proprietaryRegions.OnGetRegions(m);
     case 0x65:
-        return m_proprietaryRegions.OnRegionPlacement(m, true);
+        return m_proprietaryRegions.OnShowInRegion(m);
     case 0x67:
         return internal ? SetAlarmSuppression(std::int16_t(ByteAt(m, 1, 0))) | kAnswer : kNoAnswer;
     case 0x68:

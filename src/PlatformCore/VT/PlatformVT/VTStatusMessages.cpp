@@ -57,7 +57,7 @@ void VT::CloseActiveInput(bool includeRegions)
 {
     m_screenManager.ClearPendingInput();
     if (m_keyboard.IsShown() || m_numberPad.IsOpen() || !VTNumberEditRecord().IsNull() || VTIsDropDownOpen() ||
-        (includeRegions && m_proprietaryRegions.IsSelectionOpen()))
+        (includeRegions && VTProprietaryRegionsKX3::IsMenuOpen()))
         SendInputEsc();
     // The string on the keyboard and the number on the pad stay as they
     // were and leave their edits.
@@ -67,7 +67,7 @@ void VT::CloseActiveInput(bool includeRegions)
         m_numberPad.CancelPad();
     ClosePad();
     if (includeRegions)
-        m_proprietaryRegions.CloseSelection();
+        m_proprietaryRegions.CloseMenu();
     CloseFieldInput(*this, VTOpenDropDownRecord());
     CloseFieldInput(*this, VTNumberEditRecord());
 }
@@ -193,8 +193,7 @@ void VT::SendChangeActiveMask(std::uint16_t poolId)
 void VT::SendRegionStatusMessages()
 {
     std::vector<VTPoolObjRef> shown = m_layoutManager.GetShownReferences();
-    for (const VTPoolObjRef& reference : m_proprietaryRegions.GetShownReferences())
-        shown.push_back(reference);
+    m_proprietaryRegions.AddStatusObjects(shown);
     for (const VTPoolObjRef& reference : shown) {
         const std::uint16_t poolId = reference.GetPoolId();
         if (poolId == kNone || reference.GetObjectId() == kNone || poolId >= 256)

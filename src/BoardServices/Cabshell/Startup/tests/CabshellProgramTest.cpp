@@ -30,6 +30,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "PlatformVT/VTDebug.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/PalettePng.hpp"
@@ -1501,23 +1502,41 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
     // The device's own snapshot (Home held, then menu), as Pillow reads it.
-    const ShellRun keys = RunShellbridge(dir, "--board key home+f9");
-    ASSERT_EQ(keys.status, 0) << keys.out;
+    // Automated test mode gives the clock a fixed face; the snapshot is taken
+    // again until the clock shows it.
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     std::filesystem::path snapshot;
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !(snapshot = NewestSnapshot(debugFiles)).empty(); }, 60s))
-        << cabshell.Log();
+    // Snapshots are named by the second: the one before goes, so that the
+    // next is told apart even when it takes the same name.
+    const auto takeSnapshot = [&] {
+        std::error_code ec;
+        std::filesystem::remove(NewestSnapshot(debugFiles), ec);
+        const ShellRun keys = RunShellbridge(dir, "--board key home+f9");
+        EXPECT_EQ(keys.status, 0) << keys.out;
+        return testsupport::WaitFor([&] { return !(snapshot = NewestSnapshot(debugFiles)).empty(); }, 60s);
+    };
+    ASSERT_TRUE(takeSnapshot()) << cabshell.Log();
     if (testsupport::PillowAvailable()) {
-        std::string pixels, palette, mode;
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); }, 30s));
-        EXPECT_EQ(mode, "P 800x480");
         testsupport::PaletteImage golden;
         ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/display_services_start.png", golden));
-        ASSERT_EQ(pixels.size(), golden.pixels.size());
+        std::string mode;
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            differing += static_cast<std::uint8_t>(pixels[i]) != golden.pixels[i] ? 1 : 0;
+        testsupport::WaitFor([&] {
+            std::string pixels, palette;
+            if (!testsupport::WaitFor(
+                    [&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); }, 30s))
+                return false;
+            differing = pixels.size() == golden.pixels.size() ? 0 : pixels.size() + golden.pixels.size();
+            for (std::size_t i = 0; differing == 0 && i < pixels.size(); ++i)
+                differing += static_cast<std::uint8_t>(pixels[i]) != golden.pixels[i] ? 1 : 0;
+            return differing == 0 || !takeSnapshot();
+        }, 90s);
+        EXPECT_EQ(mode, "P 800x480");
         EXPECT_EQ(differing, 0u) << "snapshot " << snapshot;
+        // Kept beside the build to be looked at: the run's folder goes.
+        if (differing != 0)
+            std::filesystem::copy_file(snapshot, std::string(NRV_BINARY_DIR) + "/cabshell-actual-display_services_start.bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 
     // A touch and the keys the usage names; a bad one gets the usage.
@@ -1600,6 +1619,15 @@ bool SnapshotScreen(const testsupport::TempDir& dir, testsupport::PaletteImage* 
 
 // Takes snapshots until the screen equals the golden image: the terminal
 // draws in its own time.
+// Automated test mode while a test runs the program in this process: the
+// clock shows its fixed face in the golden images.
+struct AutomatedTestMode {
+    AutomatedTestMode() { VTSetAutomatedTestMode(true); }
+    ~AutomatedTestMode() { VTSetAutomatedTestMode(false); }
+    AutomatedTestMode(const AutomatedTestMode&) = delete;
+    AutomatedTestMode& operator=(const AutomatedTestMode&) = delete;
+};
+
 void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name)
 {
     testsupport::PaletteImage screen;
@@ -1642,6 +1670,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
         << program.Output();
+    const AutomatedTestMode testMode;
     ASSERT_TRUE(testsupport::WaitFor([] {
         const bool sent = UIManager::GetVIClient() != nullptr;
         UIManager::ReleaseVIClient();
@@ -1793,6 +1822,7 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
         << program.Output();
+    const AutomatedTestMode testMode;
     // The terminal's language and its (US) units reached the fields.
     ASSERT_TRUE(testsupport::WaitFor([] {
         return PoolAcceptedAgain() && UIGetGlobalUnitOfMeasureSystem() == "umsEnglish" &&

@@ -39,6 +39,17 @@ void VTPoolEnableObject(VTObjectPool& pool, std::uint16_t objectId, bool enabled
     Command(pool, VT_FUNC_ENABLE_DISABLE, objectId, enabled ? 1 : 0, 0xFFFFFFFF);
 }
 
+void VTPoolChangeActiveMask(VTObjectPool& pool, std::uint16_t maskId)
+{
+    Command(pool, VT_FUNC_CHANGE_ACTIVE_MASK, pool.GetWorkingSetObjectId(), static_cast<std::uint8_t>(maskId),
+            0xFFFFFF00u | static_cast<std::uint32_t>(maskId >> 8));
+}
+
+void VTPoolChangeAttribute(VTObjectPool& pool, std::uint16_t objectId, std::uint8_t attribute, std::uint32_t value)
+{
+    Command(pool, VT_FUNC_CHANGE_ATTRIBUTE, objectId, attribute, value);
+}
+
 void VTPoolSetNumberFormat(VTObjectPool& pool, std::uint16_t objectId, float scale, std::int32_t offset,
                            std::uint8_t decimals)
 {

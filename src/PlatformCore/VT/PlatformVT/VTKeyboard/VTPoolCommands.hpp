@@ -9,6 +9,10 @@ class VTObjectPool;
 // command would do it (second stage only: the pool itself is the sender), so
 // that redraws and events follow as for any pool.
 void VTPoolEnableObject(VTObjectPool& pool, std::uint16_t objectId, bool enabled);
+// Change Active Mask of the pool's working set, as the working set would ask.
+void VTPoolChangeActiveMask(VTObjectPool& pool, std::uint16_t maskId);
+// Change Attribute of one of the pool's objects.
+void VTPoolChangeAttribute(VTObjectPool& pool, std::uint16_t objectId, std::uint8_t attribute, std::uint32_t value);
 // An output number's scale, offset and decimals (Change Attribute).
 void VTPoolSetNumberFormat(VTObjectPool& pool, std::uint16_t objectId, float scale, std::int32_t offset,
                            std::uint8_t decimals);

@@ -101,6 +101,15 @@ public:
     // latchable and latched.
     std::uint8_t GetOptions() const;
 
+protected:
+    // A button the terminal makes in place of one of its own pool's.
+    void TakeLookOf(const VTInputButton& other)
+    {
+        SetSize(other.GetWidth(), other.GetHeight());
+        StoreBackgroundColour(other.GetBackgroundColour());
+        m_borderColour = other.m_borderColour;
+    }
+
 private:
     std::uint32_t SetOptions(std::uint8_t options, bool& changed);
 

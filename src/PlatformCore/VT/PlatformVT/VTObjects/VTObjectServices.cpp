@@ -6,6 +6,7 @@
 #include "SoundManager/SoundManager.hpp"
 #include "VTCommon/VTLanguages.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTObjects/VTObjectPool.hpp"
 
 namespace {
 std::atomic<VTObjectServices*> g_services{nullptr};
@@ -57,3 +58,10 @@ void VTObjectServices::PlayToneForNode(std::uint8_t activations, std::uint16_t f
 void VTObjectServices::SetNodeVolume(std::uint8_t volume, std::uint8_t node) { ::SetNodeVolume(volume, node); }
 
 std::int32_t VTObjectServices::GetDecimalFormat() { return VTMetricsGetDecimalFormat(); }
+
+std::string VTObjectServices::GetPoolName(const VTObjectPool& pool)
+{
+    char name[64] = {};
+    pool.GetPoolFolder(name, sizeof name);
+    return name;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "MessageLibrary/VTRect.hpp"
@@ -11,6 +12,8 @@ class VTDisplayable;
 class VTGALWin32;
 class VTMessage;
 class VTObjectPool;
+class VTRegion;
+class VTScreenItemList;
 
 // A shortcut key region as the masks see it: its id, what it shows and where.
 struct VTShortcutRegion {
@@ -150,6 +153,34 @@ public:
     // Proprietary regions and the layout manager.
     virtual bool IsMenuMode() { return false; }
     virtual void CloseMenu() {}
+    // The terminal's screen regions, in creation order; the server owns them.
+    virtual void GetRegions(std::vector<VTRegion*>& regions) { regions.clear(); }
+    // A VT-to-ECU message on the bus, never over the bypass; the active
+    // pool's node when it names none.
+    virtual void SendMessageOnCAN(VTMessage& message) { SendMessage(message); }
+    // The home key: the layout manager's next home page while it is enabled
+    // (IsLayoutManagerActive), else the user settings pool's main page.
+    virtual void ShowNextHomePage() {}
+    virtual void ShowSettingsMainPage() {}
+    // Brightness: the day/night button.
+    virtual void ToggleDayNight() {}
+    // The icon the auxiliary controls show in the status corner; 0xFFFF for
+    // none.
+    virtual std::uint16_t GetAuxStatusIcon() { return 0xFFFF; }
+    virtual bool IsInAutomatedTestMode() { return false; }
+    // The home page indicator of the side panels: position among count, 0 for
+    // none.
+    virtual void SetPageIndicator(std::uint8_t /*position*/, std::uint8_t /*count*/) {}
+    // The name a pool's versions are kept under: its id for the terminal's
+    // own pools, else its bus and NAME. The first pool of that name; null
+    // when none.
+    virtual std::string GetPoolName(const VTObjectPool& pool);
+    virtual VTObjectPool* FindPoolByName(const std::string& /*name*/) { return nullptr; }
+    // Whether the alarm mask manager holds any alarm.
+    virtual bool HasAlarms() { return false; }
+    // Paints a list of screen items onto a surface of its own, as a render
+    // pass paints the screen's.
+    virtual void PaintItems(VTGALWin32& /*surface*/, VTScreenItemList& /*items*/) {}
     // A key of that pool joined or left the key panes.
     virtual void OnKeyShortcutChanged(const VTPoolObjRef& /*key*/) {}
     virtual void OnWorkingSetSelected(std::uint16_t /*poolId*/) {}

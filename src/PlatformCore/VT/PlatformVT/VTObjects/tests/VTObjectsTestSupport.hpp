@@ -123,6 +123,54 @@ public:
         tones.push_back({activations, frequency, node, onTime, offTime});
     }
     void SetNodeVolume(std::uint8_t volume, std::uint8_t node) override { volumes.push_back({volume, node}); }
+    void GetRegions(std::vector<VTRegion*>& out) override { out = screenRegions; }
+    void SendMessageOnCAN(VTMessage& message) override
+    {
+        busSentTo.push_back(message.GetSource());
+        const std::uint8_t* bytes = message.GetBuffer();
+        busSent.emplace_back(bytes, bytes + message.GetMessageLength());
+    }
+    void ShowNextHomePage() override { ++nextHomePages; }
+    void ShowSettingsMainPage() override { ++settingsMainPages; }
+    void ToggleDayNight() override { ++dayNightToggles; }
+    void SetDimMode(bool on, bool immediate) override { dimRequests.push_back({on, immediate}); }
+    std::uint16_t GetAuxStatusIcon() override { return auxStatusIcon; }
+    bool IsInAutomatedTestMode() override { return testMode; }
+    void SetPageIndicator(std::uint8_t position, std::uint8_t count) override { pageIndicator = {position, count}; }
+    bool HasAlarms() override { return alarms; }
+    std::string GetPoolName(const VTObjectPool& pool) override
+    {
+        auto it = poolNames.find(pool.GetPoolIdValue());
+        return it != poolNames.end() ? it->second : VTObjectServices::GetPoolName(pool);
+    }
+    VTObjectPool* FindPoolByName(const std::string& name) override
+    {
+        for (const auto& [id, pool] : pools)
+            if (GetPoolName(*pool) == name)
+                return pool;
+        return nullptr;
+    }
+    void GetPools(std::vector<VTObjectPool*>& out) override
+    {
+        out.clear();
+        for (const auto& [id, pool] : pools)
+            out.push_back(pool);
+    }
+    bool GetPoolNode(std::uint16_t poolId, VTPoolNode& node) override
+    {
+        auto it = poolBuses.find(poolId);
+        if (it == poolBuses.end())
+            return false;
+        node.bus = it->second;
+        return true;
+    }
+    void RememberReturnPool(std::uint16_t poolId) override { returnPools.push_back(poolId); }
+    void PaintItems(VTGALWin32& surface, VTScreenItemList& items) override
+    {
+        ++previewPaints;
+        if (paint)
+            paint(surface, items);
+    }
 
     bool shown = true;
     bool layoutShowsMask = false;
@@ -180,6 +228,24 @@ public:
     int publications = 0;
     int heldButtonReleases = 0;
     int layoutRefreshes = 0;
+    // The proprietary regions' and the layout manager's.
+    std::vector<VTRegion*> screenRegions;
+    std::vector<std::uint32_t> busSentTo;
+    std::vector<std::vector<std::uint8_t>> busSent;
+    int nextHomePages = 0;
+    int settingsMainPages = 0;
+    int dayNightToggles = 0;
+    std::vector<std::pair<bool, bool>> dimRequests;
+    std::uint16_t auxStatusIcon = 0xFFFF;
+    bool testMode = false;
+    std::pair<std::uint8_t, std::uint8_t> pageIndicator{0, 0};
+    bool alarms = false;
+    std::map<std::uint16_t, std::uint32_t> poolBuses;
+    // The stored names of bus pools, which come from the node table.
+    std::map<std::uint16_t, std::string> poolNames;
+    std::vector<std::uint16_t> returnPools;
+    int previewPaints = 0;
+    std::function<void(VTGALWin32&, VTScreenItemList&)> paint;
 };
 
 // Events an object raised, in order, besides running its macros.
