@@ -22,6 +22,7 @@
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/DataLogTriggerElement.hpp"
 #include "ISOTaskData/DeviceElement.hpp"
+#include "ISOTaskData/ExternalFileReferenceElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/GridElement.hpp"
 #include "ISOTaskData/OperTechPracticeElement.hpp"
@@ -30,6 +31,7 @@
 #include "ISOTaskData/ProductElement.hpp"
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskDataElement.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/TaskElement.hpp"
 #include "ISOTaskData/TimeElement.hpp"
@@ -183,6 +185,7 @@ constexpr ElementKind kKinds[] = {
     {"TSK/CAN/ASP/PTN", &ReadAndStore<PositionElement, false>},
     {"VPN", &ReadAndStore<ValuePresentationElement>},
     {"WKR", &ReadAndStore<WorkerElement>},
+    {"XFR", &ReadAndStore<ExternalFileReferenceElement, false>},
 };
 
 // The node's element names below the root, as "PFD/PLN/LSG".
@@ -194,11 +197,41 @@ std::string PathBelowRoot(XMLPatternNode* root, XMLPatternNode* node)
     return node == root ? path : std::string();
 }
 
+// The document element: its row and unknown attributes are stored only when
+// it reads without a fault. Tests import file after file into one database;
+// each file's root takes the place of the one before.
+std::int32_t OnRoot(std::int32_t, XMLPatternNode*, XMLPatternNode* current, void* user, std::int32_t* abort)
+{
+    auto* state = static_cast<ImportState*>(user);
+    TaskDataElement root;
+    if (!root.ReadXMLAttributes(current)) {
+        state->failed = true;
+        *abort = 1;
+        return 0;
+    }
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    TaskDataStatement forget;
+    forget.Append("DELETE FROM ").Append(TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE).Append(";");
+    accessor.RunQuery(forget, nullptr);
+    forget.Clear();
+    forget.Append("DELETE FROM ").Append(TASKDATA_UNKNOWN_ATTRIBUTE_TABLE).Append(" WHERE ParentType = ");
+    forget.AppendInteger(TASKDATA_ROOT_ELEMENT_TYPE).Append(";");
+    accessor.RunQuery(forget, nullptr);
+    TaskDataStatement insert;
+    root.BuildInsertStatement(&insert);
+    accessor.QueueStatement(std::move(insert));
+    for (std::uint32_t i = 0; i < root.GetUnknownAttributeCount(); ++i) {
+        TaskDataStatement statement;
+        root.BuildUnknownAttributeInsertStatement(&statement, i);
+        accessor.RunQuery(statement, nullptr);
+    }
+    MarkNode(current, root.GetElementId());
+    return 0;
+}
+
 std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* current, void* user, std::int32_t* abort)
 {
     auto* state = static_cast<ImportState*>(user);
-    if (root->FindAttribute(TASKDATA_VENDOR_ELEMENT_ID) == nullptr)
-        MarkNode(root, {TASKDATA_ROOT_ELEMENT_TYPE, 1});
     bool ok = false;
     const ElementKind* kind = nullptr;
     const std::string path = PathBelowRoot(root, current);
@@ -218,14 +251,6 @@ std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* curre
         *abort = 1;
     }
     return 0;
-}
-
-template <typename Element>
-std::vector<std::unique_ptr<Element>> TopLevel(const char* table)
-{
-    std::vector<std::unique_ptr<Element>> elements;
-    LoadChildElements(table, {TASKDATA_ROOT_ELEMENT_TYPE, 1}, elements);
-    return elements;
 }
 
 // Every stored element of the kind, wherever it stands; the first whose
@@ -253,13 +278,6 @@ bool ReferencesHold()
     return true;
 }
 
-template <typename Element>
-void WriteAll(QBXMLWRTRElement& root)
-{
-    for (const auto& element : TopLevel<Element>(Element::kTable))
-        element->WriteXML(&root);
-}
-
 }  // namespace
 
 TaskDataImport ImportTaskDataXml(const std::string& text)
@@ -268,7 +286,8 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
     Win32Allocator heap;
     XMLPatternReader reader(&heap);
     ImportState state{&reader};
-    // Every element below the root: the classes are chosen by name here.
+    // The root, then every element below it: the classes are chosen by name here.
+    reader.AddPattern("ISO11783_TaskData", 0, &OnRoot, &state, 0);
     reader.AddPattern("ISO11783_TaskData", 1, &OnElement, &state, 1);
     reader.DetectEncoding(text.c_str());
     XMLSAXContentHandlers content{};
@@ -302,8 +321,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
     return outcome;
 }
 
-std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::string>>& rootAttributes,
-                              const std::string& devicePath)
+std::string ExportTaskDataXml(const std::string& devicePath)
 {
     const std::string hostPath = FSHostPath(devicePath);
     std::remove(hostPath.c_str());
@@ -312,25 +330,7 @@ std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::stri
         return "";
     QBXMLWRTRElement root;
     writer.CreateRootElement("ISO11783_TaskData", &root);
-    for (const auto& [name, value] : rootAttributes)
-        root.AddAttribute(name.c_str(), value.c_str());
-    WriteAll<CodedCommentGroupElement>(root);
-    WriteAll<CodedCommentElement>(root);
-    WriteAll<ColourLegendElement>(root);
-    WriteAll<CulturalPracticeElement>(root);
-    WriteAll<CropTypeElement>(root);
-    WriteAll<CustomerElement>(root);
-    WriteAll<FarmElement>(root);
-    WriteAll<DeviceElement>(root);
-    WriteAll<OperationTechniqueElement>(root);
-    WriteAll<ProductElement>(root);
-    WriteAll<PartfieldElement>(root);
-    WriteAll<ProductGroupElement>(root);
-    WriteAll<TaskElement>(root);
-    WriteAll<ValuePresentationElement>(root);
-    WriteAll<WorkerElement>(root);
-    for (const auto& unknown : TopLevel<UnknownElement>(TASKDATA_UNKNOWN_ELEMENT_TABLE))
-        unknown->WriteXML(&root);
+    TaskDataElement().WriteXML(&root);
     root.Close();
     writer.EndDoc();
     std::ifstream file(hostPath, std::ios::binary);

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace testsupport {
 
@@ -18,10 +16,8 @@ struct TaskDataImport {
 // checks the references.
 TaskDataImport ImportTaskDataXml(const std::string& text);
 
-// Writes the database as TASKDATA.XML under a root with the given
-// attributes, the top-level lists in the file's order; the file's bytes, or
-// "" when it could not be written.
-std::string ExportTaskDataXml(const std::vector<std::pair<std::string, std::string>>& rootAttributes,
-                              const std::string& scratchFolder);
+// Writes the database as TASKDATA.XML at the device path through the root,
+// as the export does; the file's bytes, or "" when it could not be written.
+std::string ExportTaskDataXml(const std::string& devicePath);
 
 }  // namespace testsupport

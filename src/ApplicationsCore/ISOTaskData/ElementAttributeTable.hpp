@@ -293,12 +293,13 @@ void AppendTableValues(const Element& element, TaskDataStatement& statement, Ele
     }
 }
 
-// Cells from index 4 on, in the order AppendTableValues wrote them.
+// Cells from firstColumn on (after the four base columns unless the table
+// has fewer), in the order AppendTableValues wrote them.
 template <typename Element>
 void ReadTableCells(Element& element, const TaskDataQueryResult& result, std::int32_t row,
-                    ElementAttributeTable<Element> table)
+                    ElementAttributeTable<Element> table, std::int32_t firstColumn = 4)
 {
-    std::int32_t column = 4;
+    std::int32_t column = firstColumn;
     for (const ElementAttribute<Element>& attribute : table) {
         if (attribute.kind == ElementAttributeKind::Text) {
             const char* cell = result.Cell(row, column++);

@@ -56,6 +56,8 @@ inline constexpr std::int32_t TASKDATA_TZN_ELEMENT_TYPE = 40;
 inline constexpr std::int32_t TASKDATA_VPN_ELEMENT_TYPE = 41;
 inline constexpr std::int32_t TASKDATA_WKR_ELEMENT_TYPE = 42;
 inline constexpr std::int32_t TASKDATA_WAN_ELEMENT_TYPE = 43;
+inline constexpr std::int32_t TASKDATA_XFC_ELEMENT_TYPE = 44;
+inline constexpr std::int32_t TASKDATA_XFR_ELEMENT_TYPE = 45;
 inline constexpr std::int32_t TASKDATA_UNKNOWN_ELEMENT_TYPE = 46;
 inline constexpr std::int32_t TASKDATA_ELEMENT_TYPE_COUNT = 47;
 

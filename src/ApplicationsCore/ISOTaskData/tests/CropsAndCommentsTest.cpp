@@ -112,8 +112,8 @@ TEST_F(CropsAndCommentsTest, ReadingEachKind)
          "<CCG A=\"CCG0\" B=\"" + d200 + "\"/><CCT A=\"CCT0\" B=\"" + d200 +
              "\" C=\"3\"><CCL A=\"CCL0\" B=\"" + d200 + "\"/></CCT>",
          {},
-         "<CCG A=\"CCG0\" B=\"" + d200 + "\" /><CCT A=\"CCT0\" B=\"" + d200 +
-             "\" C=\"3\"><CCL A=\"CCL0\" B=\"" + d200 + "\" /></CCT>"},
+         "<CCT A=\"CCT0\" B=\"" + d200 + "\" C=\"3\"><CCL A=\"CCL0\" B=\"" + d200 +
+             "\" /></CCT><CCG A=\"CCG0\" B=\"" + d200 + "\" />"},
         {"list value without a name",
          "<CCT A=\"CCT0\" B=\"C\" C=\"1\"><CCL A=\"CCL0\"/></CCT>",
          {"0 4 B attribute can't be read from XML file 1", "2 4 Designator attribute is empty 1"}},
@@ -149,14 +149,14 @@ TEST_F(CropsAndCommentsTest, FileRoundTripsByteForByte)
 {
     ExpectRoundTrip(
         "CropsAndCommentsRoundTrip.xml",
-        "CodedCommentGroup CodedCommentGroupDesignator=Weeds\n"
-        "CodedCommentGroup CodedCommentGroupDesignator=Soil\n"
         "CodedComment CodedCommentDesignator=Weed pressure CodedCommentScope=2 CodedCommentGroupIdRef=CCG0 "
         "CodedCommentListValue=[CodedCommentListValueDesignator=Low; CodedCommentListValueDesignator=Medium; "
         "CodedCommentListValueDesignator=High]\n"
         "CodedComment CodedCommentDesignator=Soil condition CodedCommentScope=1 CodedCommentGroupIdRef=CCG1\n"
         "CodedComment CodedCommentDesignator=Remarks CodedCommentScope=3 "
         "CodedCommentListValue=[CodedCommentListValueDesignator=None]\n"
+        "CodedCommentGroup CodedCommentGroupDesignator=Weeds\n"
+        "CodedCommentGroup CodedCommentGroupDesignator=Soil\n"
         "CropType CropTypeDesignator=Wheat CropVariety=[CropVarietyDesignator=Skyfall; "
         "CropVarietyDesignator=KWS Zyatt ProductIdRef=PDT0]\n"
         "CropType CropTypeDesignator=Barley\n"

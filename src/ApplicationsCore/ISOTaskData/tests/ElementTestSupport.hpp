@@ -27,17 +27,10 @@
 // and a database with its tables to import into and export from.
 namespace elementtest {
 
-inline const std::vector<std::pair<std::string, std::string>> kRootAttributes = {
-    {"VersionMajor", "4"},
-    {"VersionMinor", "0"},
-    {"ManagementSoftwareManufacturer", "Farm Office"},
-    {"ManagementSoftwareVersion", "1.0"},
-    {"DataTransferOrigin", "1"}};
-
 inline std::string Document(const std::string& body)
 {
     return std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") +
-           "<ISO11783_TaskData VersionMajor=\"4\" VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm "
+           "<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm "
            "Office\" ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">" +
            body + "</ISO11783_TaskData>";
 }
@@ -93,6 +86,9 @@ protected:
     {
         TaskDataTest::SetUp();
         OpenWithTables();
+        // The root of Document(), so that rows a test stores itself export
+        // under it too.
+        ASSERT_TRUE(testsupport::ImportTaskDataXml(Document("")).parsed);
         TakeImportErrors();
     }
 
@@ -102,7 +98,7 @@ protected:
         const std::string database = TaskDataDatabase::GetInstance()->GetPath();
         return database.substr(0, database.rfind('\\') + 1) + "TASKDATA.XML";
     }
-    std::string Export() { return testsupport::ExportTaskDataXml(kRootAttributes, ExportPath()); }
+    std::string Export() { return testsupport::ExportTaskDataXml(ExportPath()); }
 
     // The bytes Python's sqlite3 reads from the file for the query.
     std::string PythonRows(const std::string& query)
@@ -114,14 +110,14 @@ protected:
                                      testsupport::ShellQuoted(query));
     }
 
-    // Empties the element tables, so that a table of cases can import one
-    // file after another.
+    // Empties the element tables but the root's, so that a table of cases
+    // can import one file after another.
     void ClearElements()
     {
         std::vector<std::string> tables = {"TASKDATA_UNKNOWN_ELEMENT_TABLE",
                                            "TASKDATA_UNKNOWN_ATTRIBUTE_TABLE"};
         for (std::int32_t type = 1; type < TASKDATA_UNKNOWN_ELEMENT_TYPE; ++type)
-            if (const char* table = TaskDataTableName(type))
+            if (const char* table = type != TASKDATA_ROOT_ELEMENT_TYPE ? TaskDataTableName(type) : nullptr)
                 tables.emplace_back(table);
         for (const std::string& table : tables)
             ASSERT_EQ(QueryCell(("DELETE FROM " + table + ";").c_str()), "") << table;
