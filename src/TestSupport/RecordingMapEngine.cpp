@@ -41,6 +41,12 @@ std::vector<MapEngineRequest> RecordingMapEngine::Take()
     return all;
 }
 
+std::vector<MapEngineRequest> RecordingMapEngine::Arrived()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_seen;
+}
+
 void RecordingMapEngine::Answer(std::uint32_t command, std::int32_t result)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -69,18 +75,28 @@ void RecordingMapEngine::Run()
                 answered = true;
             }
         }
-        if (!MapEngineCommandHasReply(request.command))
+        if (!MapEngineCommandHasReply(request.command) || m_hang.load())
             continue;
         MapEngineReply reply;
         reply.command = request.command;
+        if (m_stale.exchange(false)) {
+            reply.messageNumber = request.messageNumber - 1;
+            reply.result = -5;
+            Reply(reply);
+        }
         reply.messageNumber = request.messageNumber;
         const bool fail = m_fail.load() && request.command != ME_CMD_SYNCHRONIZE;
         reply.status = fail ? static_cast<std::uint32_t>(MEP_EC_FAILED) : 0u;
         reply.result = fail ? -1 : answered ? answer : ++m_nextId;
-        std::uint8_t out[MAP_ENGINE_REPLY_SIZE];
-        MapEngineReplyToBytes(reply, out);
-        MsgQSend(m_replies, out, sizeof out, 1000);
+        Reply(reply);
     }
+}
+
+void RecordingMapEngine::Reply(const MapEngineReply& reply)
+{
+    std::uint8_t out[MAP_ENGINE_REPLY_SIZE];
+    MapEngineReplyToBytes(reply, out);
+    MsgQSend(m_replies, out, sizeof out, 1000);
 }
 
 }  // namespace testsupport

@@ -16,7 +16,7 @@
 #include "MappingUtilities/MapCoordinates.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/ScriptedMapEngine.hpp"
+#include "TestSupport/RecordingMapEngine.hpp"
 #include "TestSupport/TempDir.hpp"
 
 namespace {
@@ -58,7 +58,7 @@ protected:
             queues.push_back(id);
         }
         MEPSender::Initialize();
-        engine = std::make_unique<testsupport::ScriptedMapEngine>();
+        engine = std::make_unique<testsupport::RecordingMapEngine>();
     }
     void TearDown() override
     {
@@ -87,18 +87,8 @@ protected:
         ASSERT_NE(layers->GetPassableInteriorLayer(), nullptr);
         ASSERT_NE(layers->GetImpassableInteriorLayer(), nullptr);
     }
-    // What reached the engine since the last look, without the
-    // synchronisation that proves it all arrived.
-    std::vector<MapEngineRequest> Sent()
-    {
-        EXPECT_TRUE(MappingEngineProxyAPI::GetInstance()->Synchronize());
-        auto all = engine->Requests();
-        engine->Clear();
-        all.erase(std::remove_if(all.begin(), all.end(),
-                                 [](const MapEngineRequest& r) { return r.command == ME_CMD_SYNCHRONIZE; }),
-                  all.end());
-        return all;
-    }
+    // What reached the engine since the last look.
+    std::vector<MapEngineRequest> Sent() { return engine->Take(); }
     static std::vector<MapEngineRequest> Of(const std::vector<MapEngineRequest>& all, std::uint32_t command,
                                             std::int32_t layer)
     {
@@ -112,7 +102,7 @@ protected:
 
     testsupport::TempDir root{"brmaplayers"};
     std::vector<std::uint32_t> queues;
-    std::unique_ptr<testsupport::ScriptedMapEngine> engine;
+    std::unique_ptr<testsupport::RecordingMapEngine> engine;
     std::unique_ptr<BR_MapLayers> layers;
     Collection field;
 };

@@ -34,7 +34,7 @@
 #include "SpatialCatalog/SpatialItemsCollection.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/HistoryText.hpp"
-#include "TestSupport/ScriptedMapEngine.hpp"
+#include "TestSupport/RecordingMapEngine.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
@@ -94,7 +94,7 @@ protected:
             named.push_back(MakeQueue(name));
         consumer = MakeQueue(nullptr);
         MEPSender::Initialize();
-        engine = std::make_unique<testsupport::ScriptedMapEngine>();
+        engine = std::make_unique<testsupport::RecordingMapEngine>();
         SyncComponent::SetSyncFlag(CompMaskLow(kNeeded), CompMaskHigh(kNeeded), SYNC_FLAG_INITIALIZED);
         BR_DebugHistory().ResetAndStart();
         task = std::make_unique<Probe>();
@@ -265,7 +265,7 @@ protected:
     std::vector<std::uint32_t> queues;
     std::vector<std::uint32_t> named;
     std::uint32_t consumer = 0;
-    std::unique_ptr<testsupport::ScriptedMapEngine> engine;
+    std::unique_ptr<testsupport::RecordingMapEngine> engine;
     CSDRDataObject setup;
     SystemGPSDataObject system;
     std::unique_ptr<Probe> task;

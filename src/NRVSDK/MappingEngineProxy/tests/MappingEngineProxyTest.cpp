@@ -6,7 +6,7 @@
 #include "OSWrapper/SyncObjectList.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
-#include "TestSupport/ScriptedMapEngine.hpp"
+#include "TestSupport/RecordingMapEngine.hpp"
 #include "TestSupport/WaitFor.hpp"
 
 #include <algorithm>
@@ -36,21 +36,11 @@ protected:
         MappingEngineProxyAPI::DestroyInstance();
         MEPSender::Shutdown();
     }
-    void StartEngine() { engine = std::make_unique<testsupport::ScriptedMapEngine>(); }
-    // Everything sent so far: a Synchronize behind it is answered only after
-    // the stand-in has taken all of it. The Synchronize itself is left out.
-    std::vector<MapEngineRequest> Sent()
-    {
-        EXPECT_TRUE(api->Synchronize());
-        auto all = engine->Requests();
-        all.erase(std::remove_if(all.begin(), all.end(),
-                                 [](const MapEngineRequest& r) { return r.command == ME_CMD_SYNCHRONIZE; }),
-                  all.end());
-        return all;
-    }
+    void StartEngine() { engine = std::make_unique<testsupport::RecordingMapEngine>(); }
+    std::vector<MapEngineRequest> Sent() { return engine->Sent(); }
 
     MappingEngineProxyAPI* api = nullptr;
-    std::unique_ptr<testsupport::ScriptedMapEngine> engine;
+    std::unique_ptr<testsupport::RecordingMapEngine> engine;
 };
 
 TEST(ProxyWithoutQueues, EveryRequestFailsWithTheQueueLogAndNoHandleIsMade)
@@ -246,9 +236,9 @@ TEST_F(ProxyTest, AStaleReplyIsDroppedAndTheCallerGetsItsOwn)
 TEST_F(ProxyTest, ACallerWaitingWhenTheEngineStopsGetsFalse)
 {
     StartEngine();
-    engine->Answer(false);
+    engine->Hang(true);
     auto waiting = std::async(std::launch::async, [this] { return api->CreateMap(640, 480, "Run"); });
-    ASSERT_TRUE(testsupport::WaitFor([this] { return engine->Requests().size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitFor([this] { return engine->Arrived().size() == 1; }));
     MEPSender::EngineStopped();
     EXPECT_EQ(waiting.get(), nullptr);
     EXPECT_EQ(api->FindMapByName("Run"), nullptr);
