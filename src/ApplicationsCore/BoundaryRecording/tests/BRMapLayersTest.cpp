@@ -11,6 +11,8 @@
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
+#include "MappingEngine/MELineLayer.hpp"
+#include "MappingEngine/MEMapEngine.hpp"
 #include "MappingEngineProxy/MEPSender.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingUtilities/MapCoordinates.hpp"
@@ -254,6 +256,54 @@ TEST_F(BRMapLayersTest, WhatARedrawDrawsAndReports)
     const auto sent = Sent();
     EXPECT_EQ(Of(sent, ME_CMD_ADD_POINT, Id(layers->GetPassableInteriorLayer())).size(), 0u);
     EXPECT_EQ(Of(sent, ME_CMD_ADD_POINT, Id(layers->GetImpassableInteriorLayer())).size(), 4u);
+}
+
+// The map engine itself behind the proxy: the exterior's outline ends on its
+// first corner, so the engine draws the side from the last corner back.
+TEST(BRMapLayersOnTheEngine, AnExteriorsOutlineIsClosedOnItsFirstCorner)
+{
+    testsupport::TempDir root{"brengine"};
+    FSSetDataRoot(root.Str());
+    ContextDataInitialize();
+    MapCoordinates::Initialize();
+    std::vector<std::uint32_t> queues;
+    for (const char* name : {"UIKX3Task", "AcBoundRecordQ", "GdMapSupportQ"}) {
+        queues.push_back(MsgQCreate(64, 128));
+        MsgQSetName(queues.back(), name);
+    }
+    MEPSender::Initialize();
+    ASSERT_NE(MEMapEngine::CreateEngine(), nullptr);
+    Collection field;
+    BR_Boundary* exterior = field.Add(kExterior, Rectangle(0, 0, 200, 300));
+    {
+        BR_MapLayers layers;
+        layers.CreateLayers();
+        ASSERT_NE(layers.GetExteriorLayer(), nullptr);
+        EXPECT_TRUE(layers.RedrawField(NextField(), {exterior}));
+        ASSERT_TRUE(MappingEngineProxyAPI::GetInstance()->Synchronize());
+
+        const auto* drawn =
+            dynamic_cast<const MELineLayer*>(MEMapEngine::GetEngine()->FindLayer(layers.GetExteriorLayer()->GetLayerId()));
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(drawn->IsPolygon());
+        const MESegmentCellGrid* grid = drawn->GetGrid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->GetPointsUsed(), 5);
+        const Metres corners[] = {{0, 0}, {200, 0}, {200, 300}, {0, 300}, {0, 0}};
+        for (std::int32_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(grid->GetPoint(i).x, corners[i].east, 0.05);
+            EXPECT_NEAR(grid->GetPoint(i).y, corners[i].north, 0.05);
+        }
+        EXPECT_EQ(grid->GetPoint(4).x, grid->GetPoint(0).x);
+        EXPECT_EQ(grid->GetPoint(4).y, grid->GetPoint(0).y);
+    }
+    MEMapEngine::DeleteEngine();
+    MappingEngineProxyAPI::DestroyInstance();
+    MEPSender::Shutdown();
+    for (std::uint32_t id : queues)
+        MsgQDelete(id);
+    ContextDataShutdown();
 }
 
 TEST(BRMapLayersWithoutProxy, NothingIsMadeAndEveryCallDoesNothing)
