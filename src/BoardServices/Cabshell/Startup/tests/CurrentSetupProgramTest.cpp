@@ -86,24 +86,6 @@ private:
     std::vector<Published> m_seen;
 };
 
-struct SelectionMessage {
-    IPCMessageHeader header;
-    std::uint32_t kind;
-    std::uint8_t ids[3][16];
-};
-
-// One selection of the setup pages: the client, farm and field (kind 1), a
-// machine's type, model and name (2) or the first implement's (3).
-void Select(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID& b, const BDC_ERID& c)
-{
-    auto message = IPCMakeMessage<SelectionMessage>(MT_CSDR_UI_SELECTION);
-    message.kind = kind;
-    std::memcpy(message.ids[0], a.GetID(), 16);
-    std::memcpy(message.ids[1], b.GetID(), 16);
-    std::memcpy(message.ids[2], c.GetID(), 16);
-    ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
-}
-
 }  // namespace
 
 TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycle)
@@ -143,9 +125,9 @@ TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycl
 
     SetupConsumer consumer;
     ASSERT_TRUE(consumer.Subscribe());
-    ASSERT_NO_FATAL_FAILURE(Select(1, client, farm, field));
-    ASSERT_NO_FATAL_FAILURE(Select(2, machineType, BDC_ERID(), machine));
-    ASSERT_NO_FATAL_FAILURE(Select(3, implementType, BDC_ERID(), implement));
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(2, machineType, BDC_ERID(), machine));
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(3, implementType, BDC_ERID(), implement));
     ASSERT_TRUE(program.DriveUntil(
         [&] {
             if (!consumer.Take(field))

@@ -95,52 +95,9 @@
 #include "TurnPredictor/TurnPredictorTask.hpp"
 
 #include "InProcessProgram.hpp"
+#include "NmeaReceiver.hpp"
 
 namespace {
-
-// Key-off suspends until the board wakes.
-std::string Sentence(const std::string& body)
-{
-    unsigned char sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-// ddmm.mmmmmm or dddmm.mmmmmm and the hemisphere.
-std::string Angle(double degrees, int width, char positive, char negative)
-{
-    const double magnitude = std::fabs(degrees);
-    const int whole = static_cast<int>(magnitude);
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d%09.6f,%c", width, whole, (magnitude - whole) * 60.0,
-                  degrees < 0 ? negative : positive);
-    return text;
-}
-
-std::string CourseText(double course)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", course);
-    return text;
-}
-
-// One fix as a receiver with differential corrections sends it, 5 times a
-// second, at 15 km/h, heading north unless a course is given.
-std::string Fix(const GPSPosition& at, unsigned tenth, double course = 0.0)
-{
-    double latitude = 0.0, longitude = 0.0;
-    at.GetLatitude(latitude);
-    at.GetLongitude(longitude);
-    const std::string where = Angle(latitude, 2, 'N', 'S') + "," + Angle(longitude, 3, 'E', 'W');
-    char time[16];
-    std::snprintf(time, sizeof time, "1200%02u.%02u", (tenth / 10) % 60, (tenth % 10) * 10);
-    return Sentence(std::string("GPGGA,") + time + "," + where + ",2,09,0.9,300.0,M,-30.0,M,,") +
-           Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
-           Sentence(std::string("GPRMC,") + time + ",A," + where + ",8.099," + CourseText(course) + ",171226,,");
-}
 
 // The value of the last cross-track error the stand-in showed, NaN before one.
 double LastTrackError(const std::string& text)
@@ -248,27 +205,6 @@ std::vector<NavigatedFix> NavigatedFixes(const std::string& history)
     return fixes;
 }
 
-// A data root with the shipped content, the receiver's line on the first
-// serial port and that port lent to the GPS decode task.
-void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
-{
-    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
-    {
-        ScopedSettingsFile ports(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp",
-                                                  "ComponentSettings.sdm", 1, 0));
-        ASSERT_TRUE(ports);
-        ASSERT_NE(SDSetValue(ports.Get(), "RS232Ports", "COM2", SD_TYPE_STRING, receiver.Path().c_str(),
-                             std::uint32_t(receiver.Path().size() + 1)),
-                  0u);
-        ScopedSettingsFile uses(SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
-                                                   "Documentation.sdm", 0));
-        ASSERT_TRUE(uses);
-        const std::uint32_t gpsDecode = 1;
-        ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode),
-                  0u);
-    }
-}
-
 // How often a key stands in a text.
 std::size_t Occurrences(const std::string& text, const std::string& key)
 {
@@ -282,31 +218,6 @@ std::size_t Occurrences(const std::string& text, const std::string& key)
 std::size_t SoundRequests(std::uint16_t id)
 {
     return Occurrences(testsupport::HistoryText(*SoundManagerLog()), "PlaySound: sId=" + std::to_string(id) + " ");
-}
-
-// Reading a debug history stops it for the time of the read: whatever a task
-// logs meanwhile is lost, and a wait that read a history at every step would
-// lose the very line it waits for. These waits read it only once the given
-// queues have stayed empty for a second of the clock, when their tasks have
-// nothing left to log.
-bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
-                      const std::function<bool()>& seen, std::uint32_t limitMs)
-{
-    constexpr std::uint32_t kQuietSteps = 50;
-    std::uint32_t quiet = 0;
-    return program.DriveUntil(
-        [&] {
-            const bool idle = std::all_of(queues.begin(), queues.end(), [](const char* name) {
-                const std::uint32_t queue = MsgQFindByName(name);
-                return queue == 0 || MsgQGetCount(queue) == 0;
-            });
-            quiet = idle ? quiet + 1 : 0;
-            if (quiet < kQuietSteps)
-                return false;
-            quiet = 0;
-            return seen();
-        },
-        limitMs);
 }
 
 // An endless tone logs each of its plays: the sound manager has fallen silent
@@ -417,7 +328,7 @@ public:
             GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
             at.SetLatitude(latitude);
             at.SetLongitude(longitude);
-            receiver.Send(Fix(at, m_tenth, course));
+            receiver.Send(NmeaFix(at, m_tenth, course));
             m_tenth += 2;
             program.DriveUntil([] { return false; }, 200);
         }
@@ -575,7 +486,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
             GPSPosition onLine(GPSPosition::UNITS_MILLIMETRES), here(GPSPosition::UNITS_MILLIMETRES);
             a.OffsetAlongHeading(onLine, along, 0.0f);
             onLine.OffsetAcrossHeading(here, east, 0.0f, true);
-            receiver.Send(Fix(here, tenth));
+            receiver.Send(NmeaFix(here, tenth));
             tenth += 2;
             along += 833.3;  // 15 km/h for 200 ms
             program.DriveUntil([] { return false; }, 200);
@@ -1012,7 +923,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     double north = 80.0;
     bool moving = false;
     for (int fix = 0; fix < 200 && !moving; ++fix) {
-        receiver.Send(Fix(At({0.2, north}), tenth));
+        receiver.Send(NmeaFix(At({0.2, north}), tenth));
         tenth += 2;
         moving = program.DriveUntil([&] { return navigated(At({0.2, north})); }, 200);
     }
@@ -1034,7 +945,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
         Seen s;
         s.fix = At({0.2, north});
         CollisionDetectionLog().ResetAndStart();
-        receiver.Send(Fix(s.fix, tenth));
+        receiver.Send(NmeaFix(s.fix, tenth));
         tenth += 2;
         s.complete = program.DriveUntil(
             [&] {
@@ -1162,7 +1073,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     double north = 95.0;
     bool moving = false;
     for (int fix = 0; fix < 200 && !moving; ++fix) {
-        receiver.Send(Fix(At({0.2, north}), tenth));
+        receiver.Send(NmeaFix(At({0.2, north}), tenth));
         tenth += 2;
         moving = program.DriveUntil([&] { return navigated(At({0.2, north})); }, 200);
     }
@@ -1172,7 +1083,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     // logged while its history is read): the crossing ahead is known by then.
     auto driveTo = [&](double to, const std::function<bool()>& until) {
         for (north += 0.8333; north < to && !until(); north += 0.8333) {
-            receiver.Send(Fix(At({0.2, north}), tenth));
+            receiver.Send(NmeaFix(At({0.2, north}), tenth));
             tenth += 2;
             ASSERT_TRUE(DriveUntilLogged(program, {"GdTrackErrorQ"}, [&] { return navigated(At({0.2, north})); },
                                          20000))
@@ -1284,7 +1195,7 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
     here.SetLongitude(-93.0);
     unsigned tenth = 0;
     for (int fix = 0; fix < 200 && completeFixes < 5; ++fix) {
-        receiver.Send(Fix(here, tenth));
+        receiver.Send(NmeaFix(here, tenth));
         tenth += 2;
         program.DriveUntil([&] {
             take();

@@ -1,6 +1,8 @@
 #include "InProcessProgram.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,6 +18,9 @@
 #include "FileSystem/FSPaths.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "CSDR/CSDRIds.hpp"
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -182,4 +187,39 @@ void BootUntilRunning(InProcessProgram& program, CompMask_T component)
         },
         120000))
         << program.Output();
+}
+
+void SelectInCurrentSetup(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID& b, const BDC_ERID& c)
+{
+    struct SelectionMessage {
+        IPCMessageHeader header;
+        std::uint32_t kind;
+        std::uint8_t ids[3][16];
+    };
+    auto message = IPCMakeMessage<SelectionMessage>(MT_CSDR_UI_SELECTION);
+    message.kind = kind;
+    std::memcpy(message.ids[0], a.GetID(), 16);
+    std::memcpy(message.ids[1], b.GetID(), 16);
+    std::memcpy(message.ids[2], c.GetID(), 16);
+    ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
+}
+
+bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
+                      const std::function<bool()>& seen, std::uint32_t limitMs)
+{
+    constexpr std::uint32_t kQuietSteps = 50;
+    std::uint32_t quiet = 0;
+    return program.DriveUntil(
+        [&] {
+            const bool idle = std::all_of(queues.begin(), queues.end(), [](const char* name) {
+                const std::uint32_t queue = MsgQFindByName(name);
+                return queue == 0 || MsgQGetCount(queue) == 0;
+            });
+            quiet = idle ? quiet + 1 : 0;
+            if (quiet < kQuietSteps)
+                return false;
+            quiet = 0;
+            return seen();
+        },
+        limitMs);
 }

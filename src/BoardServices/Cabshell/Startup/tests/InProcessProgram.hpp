@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
+#include "BDC/BDC_ERID.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/SystemManagerHarness.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -75,3 +77,15 @@ void InstallShippedContent(const testsupport::TempDir& root);
 // Spawns the system manager and drives until the apps data are loaded and
 // the component runs.
 void BootUntilRunning(InProcessProgram& program, CompMask_T component);
+// One selection of the setup pages, sent to the current setup task as they
+// send it: the client, farm and field (kind 1), a machine's type, model and
+// name (2) or the first implement's (3).
+void SelectInCurrentSetup(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID& b, const BDC_ERID& c);
+
+// Reading a debug history stops it for the time of the read: whatever a task
+// logs meanwhile is lost, and a wait that read a history at every step would
+// lose the very line it waits for. These waits ask seen (which reads the
+// histories) only once the given queues have stayed empty for a second of the
+// clock, when their tasks have nothing left to log.
+bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
+                      const std::function<bool()>& seen, std::uint32_t limitMs);
