@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GuidanceData/ABLine.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/ClientAssociation.hpp"
-#include "IPC/IPCMessage.hpp"
-#include "IPC/IPCMessageSender.hpp"
-#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TrackAndError/CurveModeShared.hpp"
 #include "TrackAndError/CurvedTrackTask.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegmentsWriter.hpp"
@@ -21,12 +18,8 @@
 
 namespace {
 
-constexpr std::uint32_t kClientMapSupport = 1;
-constexpr std::uint32_t kClientTrackingTones = 3;
 // The business logic's queue, for the sends that go through an association.
 constexpr IPCId_T kBusinessLogicQueueId = 0x04030001;
-constexpr std::uint32_t kEndOfPathTone = 3;
-constexpr std::uint32_t kSharpCurveTone = 5;
 constexpr std::uint32_t kReserved = 1000;
 constexpr std::uint32_t kTrackAndErrorGroup = 1;
 constexpr std::uint32_t kTrackAndErrorRow = 400;
@@ -217,22 +210,7 @@ void ABCurvesTask::LoadABCurve()
     m_recordedData.GetPointCount(m_recordedPointCount);
 }
 
-void ABCurvesTask::SetUpOrigin()
-{
-    double latitude = 0.0, longitude = 0.0, east = 0.0, north = 0.0;
-    m_recordedData.GetOrigin(latitude, longitude);
-    m_recordedData.GetShifts(east, north);
-    GPSPosition reference(GPSPosition::UNITS_MILLIMETRES);
-    reference.SetHeading(0.0f);
-    reference.SetLatitude(latitude);
-    reference.SetLongitude(longitude);
-    m_origin.SetReference(reference);
-    m_origin.SetEastOffset(east);
-    m_origin.SetNorthOffset(north);
-    LogPair("DSGCV013, %d.%07u, %d.%07u", east, north);
-    m_origin.ShiftSideways(0.0, m_shiftedOrigin, 0.0f);
-    LogPair("DSGCV014, %d.%07u, %d.%07u", latitude, longitude);
-}
+void ABCurvesTask::SetUpOrigin() { CurveModeShared::LoadOrigin(m_recordedData, m_origin, m_shiftedOrigin, Log()); }
 
 void ABCurvesTask::SendTrackSpacing(double spacing)
 {
@@ -240,34 +218,9 @@ void ABCurvesTask::SendTrackSpacing(double spacing)
     client.SendFloat64Message(MT_AB_CURVE_TRACK_SPACING, spacing, &Log());
 }
 
-void ABCurvesTask::SendToClient(std::uint32_t client, std::uint32_t type, std::uint32_t value)
-{
-    TrackingModeParent* parent = GetParent();
-    const std::uint32_t queue = parent != nullptr ? parent->GetClientQueue(client) : 0;
-    if (queue != 0)
-        IPCMessageSender::SendUInt32Message(queue, type, value, -1, 0);
-}
+void ABCurvesTask::SetEndOfPathState(bool state) { CurveModeShared::AnnounceEndOfPath(*this, state, Log()); }
 
-void ABCurvesTask::Announce(bool state, std::uint32_t tone, std::uint32_t type, const char* toneLine,
-                            const char* stateLine)
-{
-    if (state) {
-        DebugHistoryLog(Log(), toneLine);
-        SendToClient(kClientTrackingTones, MT_GUIDANCE_TONE_EVENT_NOTIFY, tone);
-    }
-    DebugHistoryLog(Log(), stateLine, state ? 1u : 0u);
-    SendToClient(CLIENT_BUSINESS_LOGIC, type, state ? 1u : 0u);
-}
-
-void ABCurvesTask::SetEndOfPathState(bool state)
-{
-    Announce(state, kEndOfPathTone, MT_END_OF_PATH_STATE, "DSGCV018", "DSGCV019, %u");
-}
-
-void ABCurvesTask::SetSharpCurveState(bool state)
-{
-    Announce(state, kSharpCurveTone, MT_SHARP_CURVE_STATE, "DSGCV020", "DSGCV021, %u");
-}
+void ABCurvesTask::SetSharpCurveState(bool state) { CurveModeShared::AnnounceSharpCurve(*this, state, Log()); }
 
 int ABCurvesTask::SetPredictedSegments(const SegmentListMessage& segments)
 {
@@ -587,20 +540,12 @@ bool ABCurvesTask::IsABCurveReady() const { return m_curveId != BDC_ERID{} && m_
 
 bool ABCurvesTask::GetVehicleOffset(const GPSPosition& position, double& north, double& east) const
 {
-    double latitude = 0.0, longitude = 0.0, originLatitude = 0.0, originLongitude = 0.0;
-    double perLatitude = 0.0, perLongitude = 0.0;
-    if (!position.IsLatLonSet() || !position.GetLatitude(latitude) || !position.GetLongitude(longitude) ||
-        !m_shiftedOrigin.GetLatitude(originLatitude) || !m_shiftedOrigin.GetLongitude(originLongitude) ||
-        !m_shiftedOrigin.GetDistancePerDegreeLatitude(perLatitude) ||
-        !m_shiftedOrigin.GetDistancePerDegreeLongitude(perLongitude)) {
-        DebugHistoryLog(Log(), "DSGCV015");
-        north = 0.0;
-        east = 0.0;
-        return false;
-    }
-    north = (latitude - originLatitude) * perLatitude;
-    east = (longitude - originLongitude) * perLongitude;
-    return true;
+    if (position.IsLatLonSet() && CurveModeShared::LocalOffset(m_shiftedOrigin, position, north, east))
+        return true;
+    DebugHistoryLog(Log(), "DSGCV015");
+    north = 0.0;
+    east = 0.0;
+    return false;
 }
 
 bool ABCurvesTask::DetermineTrack()
@@ -828,25 +773,12 @@ bool ABCurvesTask::SetTrackLineFromSegment()
     if (m_currentSegmentId == kNoSegment)
         return false;
     m_currentSegment = m_navigator.GetCurrentABSegment();
-    if (!m_origin.ToGeographic(m_shiftedOrigin)) {
-        DebugHistoryLog(Log(), "DSGCV027");
+    if (!CurveModeShared::SetLineFromSegment(*GetCalculation(), m_currentSegment, m_origin, m_shiftedOrigin, Log()))
         return false;
-    }
-    ABLine line;
-    if (!m_currentSegment.ToABLine(line, m_shiftedOrigin)) {
-        DebugHistoryLog(Log(), "DSGCV026");
-        return false;
-    }
-    GetCalculation()->SetLine(line);
     if (!GetCalculation()->IsLineValid()) {
         DebugHistoryLog(Log(), "DSGCV025");
         return false;
     }
-    DebugHistoryLog(Log(), "DSGCV023, %d, %d, %d, %d", static_cast<int>(m_currentSegment.GetStartEast()),
-                    static_cast<int>(m_currentSegment.GetStartNorth()), static_cast<int>(m_currentSegment.GetEndEast()),
-                    static_cast<int>(m_currentSegment.GetEndNorth()));
-    const double segmentHeading = m_currentSegment.GetHeading();
-    DebugHistoryLog(Log(), "DSGCV024, %d.%07u", DoubleIntegerPart(segmentHeading), DoubleFractionE7(segmentHeading));
     return true;
 }
 
@@ -892,16 +824,7 @@ int ABCurvesTask::PublishPredictedSegments(bool refresh)
         return 0;
     {
         GuidanceCurvedPredictedSegmentsWriter writer(object);
-        const std::uint32_t predicted =
-            std::min<std::uint32_t>({m_predicted.count, static_cast<std::uint32_t>(m_predicted.segments.Size()),
-                                     kMaxPublishedPredicted});
-        std::uint32_t i = 0;
-        for (const CurvedTrackLineSegment& segment : m_predicted.segments.Items()) {
-            if (i >= predicted)
-                break;
-            writer.SetPredictedSegment(i++, &segment);
-        }
-        writer.SetNumPredictedSegments(predicted);
+        CurveModeShared::WritePredictedSegments(writer, m_predicted, kMaxPublishedPredicted);
         GPSPosition origin(GPSPosition::UNITS_MILLIMETRES);
         m_origin.ToGeographic(origin);
         writer.SetCurvedOrigin(origin);
@@ -912,13 +835,5 @@ int ABCurvesTask::PublishPredictedSegments(bool refresh)
         writer.SetNumABCurvePositiveTracks(m_recordedData.GetLeftTrackCount());
         writer.SetFieldTag(m_fieldId);
     }
-    IPCDataObjectUpdateMessage update;
-    std::memcpy(&update, object->GetUpdateMessage(), sizeof update);
-    TrackingModeParent* parent = GetParent();
-    const std::uint32_t queue = parent != nullptr ? parent->GetClientQueue(kClientMapSupport) : 0;
-    if (queue == 0 || MsgQSend(queue, &update, sizeof update, 0, 0) != 0) {
-        DebugHistoryLog(Log(), "DSGCV017");
-        return 0;
-    }
-    return 1;
+    return CurveModeShared::SendPredictedSegments(*this, *object, Log());
 }

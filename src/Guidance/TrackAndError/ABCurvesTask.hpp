@@ -135,8 +135,6 @@ private:
     bool IsWithinReach(std::int32_t track);
     bool StoreShift(double distance, float heading, bool clear);
     void SendTooFar(bool tooFar);
-    void Announce(bool state, std::uint32_t tone, std::uint32_t type, const char* toneLine, const char* stateLine);
-    void SendToClient(std::uint32_t client, std::uint32_t type, std::uint32_t value);
     void SendTrackSpacing(double spacing);
 
     RecordCurvedTrack m_recorder;

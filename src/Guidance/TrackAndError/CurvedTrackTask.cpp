@@ -1,15 +1,12 @@
 #include "TrackAndError/CurvedTrackTask.hpp"
 
 #include <cmath>
-#include <cstring>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "GuidanceData/ABLine.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
-#include "IPC/IPCMessage.hpp"
-#include "IPC/IPCMessageSender.hpp"
-#include "OSWrapper/MsgQ.hpp"
+#include "TrackAndError/CurveModeShared.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegments.hpp"
 #include "TrackAndError/GuidanceCurvedPredictedSegmentsWriter.hpp"
 #include "TrackAndError/PathBase.hpp"
@@ -18,10 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kClientMapSupport = 1;
-constexpr std::uint32_t kClientTrackingTones = 3;
-constexpr std::uint32_t kEndOfPathTone = 3;
-constexpr std::uint32_t kSharpCurveTone = 5;
 // The storage's value for "no origin offered": a new track then waits for
 // the first recording to give it one.
 constexpr double kNoOrigin = 999.9;
@@ -180,34 +173,9 @@ void CurvedTrackTask::ClearCurvedTrackData(std::uint8_t allFields)
 
 void CurvedTrackTask::SetFieldTagId(BDC_ERID id) { ChangeField(id, true); }
 
-void CurvedTrackTask::SendNotification(std::uint32_t client, std::uint32_t type, std::uint32_t value)
-{
-    TrackingModeParent* parent = GetParent();
-    const std::uint32_t queue = parent != nullptr ? parent->GetClientQueue(client) : 0;
-    if (queue != 0)
-        IPCMessageSender::SendUInt32Message(queue, type, value, -1, 0);
-}
+void CurvedTrackTask::SetEndOfPathState(bool state) { CurveModeShared::AnnounceEndOfPath(*this, state, Log()); }
 
-void CurvedTrackTask::AnnounceState(bool state, std::uint32_t tone, std::uint32_t type, const char* toneLine,
-                                    const char* stateLine)
-{
-    if (state) {
-        DebugHistoryLog(Log(), toneLine);
-        SendNotification(kClientTrackingTones, MT_GUIDANCE_TONE_EVENT_NOTIFY, tone);
-    }
-    DebugHistoryLog(Log(), stateLine, state ? 1u : 0u);
-    SendNotification(CLIENT_BUSINESS_LOGIC, type, state ? 1u : 0u);
-}
-
-void CurvedTrackTask::SetEndOfPathState(bool state)
-{
-    AnnounceState(state, kEndOfPathTone, MT_END_OF_PATH_STATE, "DSGCV018", "DSGCV019, %u");
-}
-
-void CurvedTrackTask::SetSharpCurveState(bool state)
-{
-    AnnounceState(state, kSharpCurveTone, MT_SHARP_CURVE_STATE, "DSGCV020", "DSGCV021, %u");
-}
+void CurvedTrackTask::SetSharpCurveState(bool state) { CurveModeShared::AnnounceSharpCurve(*this, state, Log()); }
 
 int CurvedTrackTask::SetPredictedSegments(const SegmentListMessage& segments)
 {
@@ -268,20 +236,10 @@ void CurvedTrackTask::StopNavigator() { m_navigator.DeletePoints(); }
 
 bool CurvedTrackTask::ToLocal(const GPSPosition& source, double& north, double& east) const
 {
-    double latitude = 0.0, longitude = 0.0, originLatitude = 0.0, originLongitude = 0.0;
-    double perLatitude = 0.0, perLongitude = 0.0;
-    if (!source.GetLatitude(latitude) || !source.GetLongitude(longitude) ||
-        !m_originPosition.GetLatitude(originLatitude) || !m_originPosition.GetLongitude(originLongitude) ||
-        !m_originPosition.GetDistancePerDegreeLatitude(perLatitude) ||
-        !m_originPosition.GetDistancePerDegreeLongitude(perLongitude)) {
-        DebugHistoryLog(Log(), "DSGCV015");
-        north = 0.0;
-        east = 0.0;
-        return false;
-    }
-    north = (latitude - originLatitude) * perLatitude;
-    east = (longitude - originLongitude) * perLongitude;
-    return true;
+    if (CurveModeShared::LocalOffset(m_originPosition, source, north, east))
+        return true;
+    DebugHistoryLog(Log(), "DSGCV015");
+    return false;
 }
 
 double CurvedTrackTask::SlopeCorrectedSpacing(double spacing, float a, float b)
@@ -444,22 +402,7 @@ bool CurvedTrackTask::SetTrackLineFromSegment()
         return false;
     m_currentSegment = m_navigator.GetCurrentSegment();
     GPSPosition origin(GPSPosition::UNITS_MILLIMETRES);
-    if (!m_origin.ToGeographic(origin)) {
-        DebugHistoryLog(Log(), "DSGCV027");
-        return false;
-    }
-    ABLine line;
-    if (!m_currentSegment.ToABLine(line, origin)) {
-        DebugHistoryLog(Log(), "DSGCV026");
-        return false;
-    }
-    GetCalculation()->SetLine(line);
-    DebugHistoryLog(Log(), "DSGCV023, %d, %d, %d, %d", static_cast<int>(m_currentSegment.GetStartEast()),
-                    static_cast<int>(m_currentSegment.GetStartNorth()), static_cast<int>(m_currentSegment.GetEndEast()),
-                    static_cast<int>(m_currentSegment.GetEndNorth()));
-    const double heading = m_currentSegment.GetHeading();
-    DebugHistoryLog(Log(), "DSGCV024, %d.%07u", DoubleIntegerPart(heading), DoubleFractionE7(heading));
-    return true;
+    return CurveModeShared::SetLineFromSegment(*GetCalculation(), m_currentSegment, m_origin, origin, Log());
 }
 
 // ---- The field's track -------------------------------------------------------
@@ -493,22 +436,8 @@ bool CurvedTrackTask::SetupRecordInterface(bool report)
 
 void CurvedTrackTask::LoadOrigin()
 {
-    double latitude = 0.0, longitude = 0.0, east = 0.0, north = 0.0;
-    m_recordedData.GetOrigin(latitude, longitude);
-    m_recordedData.GetShifts(east, north);
-    GPSPosition reference(GPSPosition::UNITS_MILLIMETRES);
-    reference.SetHeading(0.0f);
-    reference.SetLatitude(latitude);
-    reference.SetLongitude(longitude);
-    m_origin.SetReference(reference);
-    m_origin.SetEastOffset(east);
-    m_origin.SetNorthOffset(north);
-    DebugHistoryLog(Log(), "DSGCV013, %d.%07u, %d.%07u", DoubleIntegerPart(east), DoubleFractionE7(east),
-                    DoubleIntegerPart(north), DoubleFractionE7(north));
-    m_origin.ShiftSideways(0.0, m_originPosition, 0.0f);
+    CurveModeShared::LoadOrigin(m_recordedData, m_origin, m_originPosition, Log());
     GiveOriginToCurvedPath();
-    DebugHistoryLog(Log(), "DSGCV014, %d.%07u, %d.%07u", DoubleIntegerPart(latitude), DoubleFractionE7(latitude),
-                    DoubleIntegerPart(longitude), DoubleFractionE7(longitude));
 }
 
 void CurvedTrackTask::GiveOriginToCurvedPath()
@@ -581,21 +510,12 @@ int CurvedTrackTask::PublishPredictedSegments(bool refresh)
         return 0;
     {
         GuidanceCurvedPredictedSegmentsWriter writer(object);
-        const std::uint32_t predicted =
-            std::min<std::uint32_t>({m_predicted.count, static_cast<std::uint32_t>(m_predicted.segments.Size()),
-                                     kMaxPublishedPredicted});
-        std::uint32_t i = 0;
-        for (const CurvedTrackLineSegment& segment : m_predicted.segments.Items()) {
-            if (i >= predicted)
-                break;
-            writer.SetPredictedSegment(i++, &segment);
-        }
-        writer.SetNumPredictedSegments(predicted);
+        CurveModeShared::WritePredictedSegments(writer, m_predicted, kMaxPublishedPredicted);
         const std::uint32_t extension =
             std::min<std::uint32_t>({m_extensionSegments.count,
                                      static_cast<std::uint32_t>(m_extensionSegments.segments.Size()),
                                      kMaxPublishedExtension});
-        i = 0;
+        std::uint32_t i = 0;
         for (const CurvedTrackLineSegment& segment : m_extensionSegments.segments.Items()) {
             if (i >= extension)
                 break;
@@ -611,14 +531,8 @@ int CurvedTrackTask::PublishPredictedSegments(bool refresh)
         writer.SetFieldTag(m_fieldTag);
         writer.SetCurvedTrackUpdateFlag(m_predictedUpdateFlag);
     }
-    IPCDataObjectUpdateMessage update;
-    std::memcpy(&update, object->GetUpdateMessage(), sizeof update);
-    TrackingModeParent* parent = GetParent();
-    const std::uint32_t queue = parent != nullptr ? parent->GetClientQueue(kClientMapSupport) : 0;
-    if (queue == 0 || MsgQSend(queue, &update, sizeof update, 0, 0) != 0) {
-        DebugHistoryLog(Log(), "DSGCV017");
+    if (CurveModeShared::SendPredictedSegments(*this, *object, Log()) == 0)
         return 0;
-    }
     m_predictedUpdateFlag = 0;
     return 1;
 }

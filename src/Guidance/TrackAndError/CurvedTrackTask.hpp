@@ -134,11 +134,6 @@ private:
     void Reset();
     void ResetTrack();
     void GiveOriginToCurvedPath();
-    void SendNotification(std::uint32_t client, std::uint32_t type, std::uint32_t value);
-    // A state change of the navigator's for the business logic, sounded by
-    // the tracking tones when it comes on.
-    void AnnounceState(bool state, std::uint32_t tone, std::uint32_t type, const char* toneLine,
-                       const char* stateLine);
     void NavigateStoredTrack(float heading, bool& answer);
     void RecordFix();
 

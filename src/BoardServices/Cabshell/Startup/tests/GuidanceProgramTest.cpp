@@ -288,6 +288,33 @@ std::string DumpText()
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The Garmin capture's epochs and the fixes its decode reports.
+void LoadCapture(std::vector<std::string>& epochs, std::vector<ReportedFix>& reported)
+{
+    const std::string dir = "/work/shared/testdata/nmea/";
+    epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
+    reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(reported.size(), epochs.size());
+}
+
+// The usable points of a stored track as (east, north) in mm.
+boost::geometry::model::linestring<boost::geometry::model::d2::point_xy<double>> UsablePoints(
+    GuidanceRecordedDataRead& stored)
+{
+    boost::geometry::model::linestring<boost::geometry::model::d2::point_xy<double>> points;
+    std::uint32_t count = 0;
+    stored.GetPointCount(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        double east = 0.0, north = 0.0;
+        float roll = 0.0f;
+        std::uint8_t unusable = 0;
+        if (stored.ReadPointWithEndTest(i, east, north, roll, unusable) == 1 && unusable == 0)
+            points.push_back({east, north});
+    }
+    return points;
+}
+
 // A gentle arc (radius 1.5 km) in a plane round the capture's middle that
 // leaves the capture 1 m to its left, driven by a receiver every 833.3 mm.
 class CaptureArc {
@@ -543,11 +570,9 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
 // with the error the ellipsoid's geodesic distance from the centre gives.
 TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
 {
-    const std::string dir = "/work/shared/testdata/nmea/";
-    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
-    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
-    ASSERT_GE(epochs.size(), 5u);
-    ASSERT_EQ(reported.size(), epochs.size());
+    std::vector<std::string> epochs;
+    std::vector<ReportedFix> reported;
+    ASSERT_NO_FATAL_FAILURE(LoadCapture(epochs, reported));
 
     testsupport::TempDir root("guidancecircle");
     testsupport::PtyPair receiver;
@@ -638,11 +663,9 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
 {
     namespace bg = boost::geometry;
     using PointXY = bg::model::d2::point_xy<double>;
-    const std::string dir = "/work/shared/testdata/nmea/";
-    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
-    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
-    ASSERT_GE(epochs.size(), 5u);
-    ASSERT_EQ(reported.size(), epochs.size());
+    std::vector<std::string> epochs;
+    std::vector<ReportedFix> reported;
+    ASSERT_NO_FATAL_FAILURE(LoadCapture(epochs, reported));
 
     testsupport::TempDir root("guidancecurve");
     testsupport::PtyPair receiver;
@@ -685,15 +708,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
         if (!stored.Initialize(BDC_ERID(), 1000, 999.9, 999.9))
             return false;
         stored.GetOrigin(originLatitude, originLongitude);
-        std::uint32_t count = 0;
-        stored.GetPointCount(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            double east = 0.0, north = 0.0;
-            float roll = 0.0f;
-            std::uint8_t unusable = 0;
-            if (stored.ReadPointWithEndTest(i, east, north, roll, unusable) == 1 && unusable == 0)
-                pass.push_back(PointXY(east, north));
-        }
+        pass = UsablePoints(stored);
         stored.Release();
         return pass.size() >= 20;  // 400 m in pieces of at most 18.3 m
     };
@@ -751,11 +766,9 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
 {
     namespace bg = boost::geometry;
     using PointXY = bg::model::d2::point_xy<double>;
-    const std::string dir = "/work/shared/testdata/nmea/";
-    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
-    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
-    ASSERT_GE(epochs.size(), 5u);
-    ASSERT_EQ(reported.size(), epochs.size());
+    std::vector<std::string> epochs;
+    std::vector<ReportedFix> reported;
+    ASSERT_NO_FATAL_FAILURE(LoadCapture(epochs, reported));
 
     testsupport::TempDir root("guidanceabcurve");
     testsupport::PtyPair receiver;
@@ -822,16 +835,8 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
         stored.GetOrigin(aLatitude, aLongitude);
         left = stored.GetLeftTrackCount();
         right = stored.GetRightTrackCount();
-        std::uint32_t count = 0;
         if (stored.SelectTrack(0))
-            stored.GetPointCount(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            double east = 0.0, north = 0.0;
-            float roll = 0.0f;
-            std::uint8_t unusable = 0;
-            if (stored.ReadPointWithEndTest(i, east, north, roll, unusable) == 1 && unusable == 0)
-                curveZero.push_back(PointXY(east, north));
-        }
+            curveZero = UsablePoints(stored);
         stored.Release();
         return curveZero.size() >= 20;
     };
@@ -840,8 +845,21 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     EXPECT_EQ(right, 5u);
     const GeographicLib::LocalCartesian frame(aLatitude, aLongitude, 0.0);
 
+    // Selected again, the curve's stored spacing goes to the business logic,
+    // whose decider may have the tracks made anew for its implement: the
+    // fixes go on until the mode navigates after any such remake.
+    ABCurvesLog().ResetAndStart();
     selectCurve();
-    program.DriveUntil([] { return false; }, 200);
+    bool steady = false;
+    for (int k = 0; k < 600 && !steady; ++k) {
+        arc.Drive(receiver, program, 150000.0 + (k % 60) * 833.3, 150000.0 + (k % 60) * 833.3);
+        if (k >= 20 && k % 10 == 9) {
+            const std::string log = testsupport::HistoryText(ABCurvesLog());
+            const std::size_t remade = log.rfind("DSGAB001");
+            steady = log.find("DSGCV008", remade == std::string::npos ? 0 : remade) != std::string::npos;
+        }
+    }
+    ASSERT_TRUE(steady) << testsupport::HistoryText(ABCurvesLog());
     std::vector<NavigatedFix> navigated;
     ASSERT_NO_FATAL_FAILURE(PlayCapture(receiver, program, epochs, reported, navigated));
     for (std::size_t i = 0; i < reported.size(); ++i) {
@@ -1264,11 +1282,9 @@ TEST(GuidanceProgram, SteeringEngagedAndReleasedSoundTheirTones)
 // which the ignition's key-off saves in "CD_GDTP.BIN" and its key-on loads.
 TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnition)
 {
-    const std::string dir = "/work/shared/testdata/nmea/";
-    const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
-    const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
-    ASSERT_GE(epochs.size(), 5u);
-    ASSERT_EQ(reported.size(), epochs.size());
+    std::vector<std::string> epochs;
+    std::vector<ReportedFix> reported;
+    ASSERT_NO_FATAL_FAILURE(LoadCapture(epochs, reported));
 
     testsupport::TempDir root("guidanceturns");
     testsupport::PtyPair receiver;
