@@ -3,7 +3,9 @@
 // its ISO 11783-10 name (a reference as its XML id, a list of child elements
 // as their attributes in brackets).
 const fs = require('fs');
-const { ISOXMLManager } = require('isoxml');
+const { ISOXMLManager, ExternalFileReference } = require('isoxml');
+const { xml2js } = require('isoxml/dist/xmlManager');
+const JSZip = require('jszip');
 
 function attributes(entity) {
     return Object.entries(entity.attributes)
@@ -29,8 +31,29 @@ function text(value) {
     return String(value);
 }
 
-const manager = new ISOXMLManager();
-manager.parseISOXMLFile(fs.readFileSync(process.argv[2], 'latin1'), 'text/xml').then(() => {
+// The reader opens the file that each reference names, and fails without
+// it; our exports never write those files, so it reads the document from a
+// transfer set that holds an empty one for each. It merges those files into
+// the document and drops the references, which it reads here with its own
+// class.
+async function read(text) {
+    const manager = new ISOXMLManager();
+    const root = xml2js(text).ISO11783_TaskData;
+    const references = (root && root[0].XFR) || [];
+    if (references.length === 0) {
+        await manager.parseISOXMLFile(text, 'text/xml');
+    } else {
+        const zip = new JSZip();
+        zip.file('TASKDATA/TASKDATA.XML', text);
+        for (const reference of references)
+            zip.file('TASKDATA/' + reference._attributes.A + '.XML', '<XFC></XFC>');
+        await manager.parseISOXMLFile(await zip.generateAsync({ type: 'uint8array' }), 'application/zip');
+    }
+    const referenceLines = [];
+    for (const [index, reference] of references.entries()) {
+        const entity = await ExternalFileReference.fromXML(reference, manager, 'XFR[' + index + ']');
+        referenceLines.push('ExternalFileReference ' + attributes(entity).join(' '));
+    }
     for (const warning of manager.getWarnings())
         console.log('W ' + warning);
     for (const [list, entities] of Object.entries(manager.rootElement.attributes)) {
@@ -39,7 +62,11 @@ manager.parseISOXMLFile(fs.readFileSync(process.argv[2], 'latin1'), 'text/xml').
         for (const entity of entities)
             console.log(list + ' ' + attributes(entity).join(' '));
     }
-}).catch((e) => {
+    for (const line of referenceLines)
+        console.log(line);
+}
+
+read(fs.readFileSync(process.argv[2], 'latin1')).catch((e) => {
     console.log('E ' + e.message);
     process.exitCode = 1;
 });
