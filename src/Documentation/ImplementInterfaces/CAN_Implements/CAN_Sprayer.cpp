@@ -281,6 +281,12 @@ void CAN_Sprayer::HandleType11Structure(const Type11Sequence_T& sequence)
         }
         HandleSectionConfiguration(structure);
     } else if (sequence.GetCommand() == CAN_60_ID && sequence.IsComplete()) {
+        // Totals come with their header and checksum: a sum that does not
+        // hold (or a structure without one) would document wrong totals.
+        if (!sequence.IsChecksumGood()) {
+            Log("ERROR - HandleType11Structure() - totals structure without a good checksum, dropped");
+            return;
+        }
         HandleTotalsStructure(sequence);
     }
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -458,4 +459,82 @@ TEST_F(CAN_SpreaderTest, ADisplayRateUnitCodeSwitchesTheMetersUnit)
     Receive({Frame({0x4F, 0x14, 1, 15, 0, 0, 19, 0x20}, CAN_ADDRESS_SPREADER)});
     spreader.GetChangeCode(code);
     EXPECT_FALSE(code.IsAnyMinorSet());
+}
+
+namespace {
+
+// The controller's totals structure (0x60, structure 1) with its header and
+// closing frame; a checksum off by one when asked.
+std::vector<CAN_MessageBase> TotalsStructure(std::uint32_t first, std::uint32_t second, std::uint32_t third,
+                                             bool goodChecksum)
+{
+    std::vector<std::uint8_t> data = {1, 1};
+    for (std::uint32_t v : {first, second, third})
+        for (int b = 0; b < 4; ++b)
+            data.push_back(std::uint8_t(v >> (8 * b)));
+    data.push_back(0);
+    data.push_back(0);
+    std::uint32_t sum = goodChecksum ? 0 : 1;
+    for (std::uint8_t b : data)
+        sum += b;
+    std::vector<CAN_MessageBase> frames = {Frame({0x4F, 0x0B, 1, 0, 4, 0, 0, 0})};
+    for (std::size_t f = 0; f < 4; ++f)
+        frames.push_back(Frame({0x4F, 0x0B, 1, std::uint8_t(f + 1), data[4 * f], data[4 * f + 1], data[4 * f + 2],
+                                data[4 * f + 3]}));
+    frames.push_back(Frame({0x4F, 0x0B, 1, 255, std::uint8_t(sum), std::uint8_t(sum >> 8), std::uint8_t(sum >> 16),
+                            std::uint8_t(sum >> 24)}));
+    return frames;
+}
+
+} // namespace
+
+TEST_F(CAN_SprayerTest, TotalsAreTakenFromAStructureWhoseChecksumHolds)
+{
+    // A controller that keeps totals: the next configuration marks their
+    // start and asks for them every 100 ms before the request-all pair.
+    const auto configure = [&] {
+        MachineInfo(7, 0, 1);
+        Receive(SectionStructure(4, 1, {3000, 3000, 3000, 3000, 3000}));
+        ASSERT_TRUE(sprayer.Configured);
+    };
+    sprayer.RestartConfiguration();
+    configure();
+    ASSERT_TRUE(sprayer.IsTotalsCapable());
+    Sent();
+    sprayer.RestartConfiguration();
+    const std::vector<Payload> sent = Sent();
+    ASSERT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent[0], (Payload{0x4F, 0x0B, 1, 0, 4, 0, 0, 0}));
+    EXPECT_EQ(sent[1], (Payload{0x4F, 0x0B, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(sent[5], (Payload{0x4F, 0x0B, 1, 255, 2, 0, 0, 0}));
+    EXPECT_EQ(sent[6], (Payload{0x4F, 0x89, 1, 0x0B, 1, 100, 0, 0}));
+    EXPECT_EQ(sent[7], kRequestAll60);
+    EXPECT_EQ(sent[8], kRequestAll61);
+    configure();
+    ASSERT_EQ(sprayer.GetTotalsList().size(), 3u);
+
+    struct Entry {
+        const char* name;
+        bool goodChecksum;
+        std::uint32_t first, second, third;
+        double area, time, volume; // m2, sec, l
+    };
+    const Entry entries[] = {
+        {"a good sum", true, 25, 3600, 1500, 2500, 3600, 1500},
+        {"a sum off by one", false, 99, 99, 99, 2500, 3600, 1500},
+        {"larger totals", true, 40000, 86399, 1000000, 4000000, 86399, 1000000},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        ImplementInterfacesLog().ResetAndStart();
+        Receive(TotalsStructure(entry.first, entry.second, entry.third, entry.goodChecksum));
+        std::map<std::int32_t, double> values;
+        for (const auto& record : sprayer.GetTotalsList())
+            values[record->Kind] = Source(record->Value);
+        EXPECT_EQ(values, (std::map<std::int32_t, double>{{0, entry.area}, {1, entry.time}, {3, entry.volume}}));
+        const bool logged = testsupport::HistoryText(ImplementInterfacesLog())
+                                .find("ERROR - HandleType11Structure() - totals structure without a good checksum") !=
+                            std::string::npos;
+        EXPECT_EQ(logged, !entry.goodChecksum);
+    }
 }
