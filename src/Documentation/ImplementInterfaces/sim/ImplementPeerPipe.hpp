@@ -39,6 +39,11 @@ public:
     // The record the task's receive callback makes of a frame.
     static ImplementCANMessage AsReceived(const PeerFrame& frame);
 
+    // The request-all pair a sprayer or spreader opens its configuration
+    // with: scope 254 and type 254 in each message set.
+    static constexpr Payload REQUEST_ALL_60 = {0x4F, 0x88, 0xFE, 0xFE, 0, 0, 0, 0};
+    static constexpr Payload REQUEST_ALL_61 = {0x4B, 0x86, 0xFE, 0xFE, 0, 0, 0, 0};
+
 private:
     static bool Send(const CAN_MessageBase& message);
 

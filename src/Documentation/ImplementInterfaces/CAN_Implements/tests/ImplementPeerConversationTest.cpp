@@ -26,8 +26,8 @@ using testsupport::ImplementPeer;
 using testsupport::ImplementPeerPipe;
 using Payload = ImplementPeerPipe::Payload;
 
-const Payload kRequestAll60 = {0x4F, 0x88, 0xFE, 0xFE, 0, 0, 0, 0};
-const Payload kRequestAll61 = {0x4B, 0x86, 0xFE, 0xFE, 0, 0, 0, 0};
+constexpr Payload kRequestAll60 = ImplementPeerPipe::REQUEST_ALL_60;
+constexpr Payload kRequestAll61 = ImplementPeerPipe::REQUEST_ALL_61;
 
 class ImplementPeerConversation : public ::testing::Test {
 protected:
