@@ -30,7 +30,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RecordingClient.hpp"
-#include "TestSupport/ScriptedNode.hpp"
+#include "TestSupport/ScriptedOlderDisplay.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
@@ -425,33 +425,11 @@ TEST(OlderDisplayProbe, RecognisesOnlyTheOlderDisplaysAnswer)
     }
 }
 
-// The older display at 0xE1 on the bus, with a stack of its own: it keeps
-// the probe requests it hears and answers each with the reply it is given
-// (none: it stays silent).
-struct OlderDisplayPeer {
-    static inline testsupport::ScriptedNode node;
-    static inline std::vector<std::uint8_t> reply;
-    static inline std::atomic<int> requests{0};
-    static inline std::atomic<int> replies{0};
-
-    static void OnProprietary(const std::uint8_t* data, const CANFrame* frame)
-    {
-        const std::uint8_t probe[4] = {0x2C, 0x01, 0x01, 0x09};
-        if (frame == nullptr || frame->dataLength < 4 || std::memcmp(data, probe, sizeof probe) != 0)
-            return;
-        ++requests;
-        if (reply.empty())
-            return;
-        node.stack->SendPGN(7, 0xEF00, frame->sourceAddress, reply.data(), std::uint32_t(reply.size()), node.node);
-        ++replies;
-    }
-};
-
 // Both stacks ran and every receiver handled what they posted.
-void Settle()
+void Settle(testsupport::ScriptedOlderDisplay& display)
 {
     ISOTheStack().WaitForPasses(2);
-    OlderDisplayPeer::node.stack->WaitForPasses(2);
+    display.Node().stack->WaitForPasses(2);
     CANControllerSettle();
     CANControllerSettle("SPIOld:");
     ISOTheStack().WaitForPasses(2);
@@ -462,14 +440,9 @@ void Settle()
 // ends only after the answer came or surely will not.
 TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBus)
 {
-    CANControllerConfig peerBus;
-    peerBus.deviceName = "SPIOld:";
-    peerBus.rxQueueName = "OldDisplayRx";
-    peerBus.txQueueNames[0] = "OldDisplayTx1";
-    peerBus.txQueueNames[1] = "OldDisplayTx2";
-    testsupport::ScriptedNode& peer = OlderDisplayPeer::node;
-    ASSERT_TRUE(peer.Start(peerBus, 1, 0xE1, 81, 3));
-    ASSERT_EQ(peer.stack->RegisterReceivePGN(0xEF00, &OlderDisplayPeer::OnProprietary, peer.node, peer.Queue()), 0u);
+    testsupport::ScriptedOlderDisplay display;
+    ASSERT_TRUE(display.Start(81, 3));
+    testsupport::ScriptedNode& peer = display.Node();
 
     // The node the probe speaks from: function 1's.
     ISO_NAME name;
@@ -477,9 +450,9 @@ TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBu
     const std::uint8_t auxCombine = ISOAddInternalNode(0x2B, &name, 1, nullptr, ISOGetClientMsgQueue(recorder.Receiver()));
     ASSERT_NE(auxCombine, ISO_NO_NODE);
     ASSERT_TRUE(testsupport::WaitFor([&] {
-        Settle();
+        Settle(display);
         recorder.Clock().Advance(ISO_CLAIM_WAIT_MS + 2);
-        Settle();
+        Settle(display);
         return peer.IsClaimed() && ISOGetAddressClaimStatus(auxCombine) == ISO_AC_SUCCESS;
     }));
     ASSERT_EQ(peer.Address(), 0xE1);
@@ -497,17 +470,17 @@ TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OlderDisplayPeer::reply = c.reply;
-        const int requestsBefore = OlderDisplayPeer::requests.load();
-        const int repliesBefore = OlderDisplayPeer::replies.load();
+        display.SetReply(c.reply);
+        const int requestsBefore = display.Requests();
+        const int repliesBefore = display.Replies();
         std::atomic<int> found{-1};
         std::thread probe([&] { found = ProbeOlderDisplay(ISOGetClientMsgQueue(recorder.Receiver())) ? 1 : 0; });
         const bool heard = testsupport::WaitFor([&] {
-            Settle();
-            return OlderDisplayPeer::requests.load() > requestsBefore &&
-                   OlderDisplayPeer::replies.load() == repliesBefore + (c.reply.empty() ? 0 : 1);
+            Settle(display);
+            return display.Requests() > requestsBefore &&
+                   display.Replies() == repliesBefore + (c.reply.empty() ? 0 : 1);
         });
-        Settle();
+        Settle(display);
         // The probe's wait ends.
         const bool ended = testsupport::WaitFor([&] {
             recorder.Clock().Advance(50);
@@ -521,7 +494,7 @@ TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBu
         EXPECT_EQ(found.load() == 1, c.found);
     }
     NetworkSettingsSetClaimedAddress(NS_VT_AUX_COMBINE, ISO_NO_NODE);
-    peer.Stop();
+    display.Stop();
 }
 
 } // namespace

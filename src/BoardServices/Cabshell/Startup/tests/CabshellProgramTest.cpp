@@ -36,7 +36,7 @@
 #include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/ScriptedFileServerClient.hpp"
-#include "TestSupport/ScriptedNode.hpp"
+#include "TestSupport/ScriptedOlderDisplay.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/UITestLoop.hpp"
@@ -1889,27 +1889,6 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
-namespace {
-
-// The older display at 0xE1 on the implement bus, on a controller of its
-// own: it answers the display services' probe as that display does.
-struct OlderDisplayOnTheBus {
-    static inline testsupport::ScriptedNode node;
-    static inline std::atomic<int> probes{0};
-
-    static void OnProprietary(const std::uint8_t* data, const CANFrame* frame)
-    {
-        const std::uint8_t probe[4] = {0x2C, 0x01, 0x01, 0x09};
-        if (frame == nullptr || frame->dataLength < 4 || std::memcmp(data, probe, sizeof probe) != 0)
-            return;
-        const std::uint8_t reply[8] = {0x09, '0', '3', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        node.stack->SendPGN(7, 0xEF00, frame->sourceAddress, reply, sizeof reply, node.node);
-        ++probes;
-    }
-};
-
-}  // namespace
-
 // With the older display answering on the bus, the display services client
 // claims its address with ECU instance 0 (1 without it, as the start screen
 // test shows).
@@ -1918,16 +1897,10 @@ TEST(CabshellProgram, AnOlderDisplayOnTheBusGivesTheDisplayServicesClientEcuInst
     testsupport::TempDir dir("olderdisplay");
     OSWrapperInit();
     ASSERT_EQ(TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks), SC_SUCCESS);
-    CANControllerConfig bus;
-    bus.deviceName = "SPIOld:";
-    bus.rxQueueName = "OldDisplayRx";
-    bus.txQueueNames[0] = "OldDisplayTx1";
-    bus.txQueueNames[1] = "OldDisplayTx2";
-    testsupport::ScriptedNode& display = OlderDisplayOnTheBus::node;
-    ASSERT_TRUE(display.Start(bus, 1, 0xE1, 83, 3));
-    ASSERT_EQ(display.stack->RegisterReceivePGN(0xEF00, &OlderDisplayOnTheBus::OnProprietary, display.node,
-                                                display.Queue()),
-              0u);
+    testsupport::ScriptedOlderDisplay olderDisplay;
+    olderDisplay.SetReply({0x09, '0', '3', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_TRUE(olderDisplay.Start(83, 3));
+    testsupport::ScriptedNode& display = olderDisplay.Node();
     ASSERT_TRUE(testsupport::WaitFor([&] { return display.IsClaimed(); }, 10s));
     ASSERT_EQ(display.Address(), 0xE1);
 
@@ -1945,11 +1918,11 @@ TEST(CabshellProgram, AnOlderDisplayOnTheBusGivesTheDisplayServicesClientEcuInst
             UIManager::ReleaseVIClient();
             return claimed;
         }, 60s));
-        EXPECT_EQ(OlderDisplayOnTheBus::probes.load(), 1);
+        EXPECT_EQ(olderDisplay.Replies(), 1);
         EXPECT_EQ(ISODecodeNAME(name).ecuInstance, 0u);
         // The display leaves the bus before the program's end takes the
         // operating system layer down.
-        display.Stop();
+        olderDisplay.Stop();
         EXPECT_EQ(program.Stop(), 0) << program.Output();
     }
 }
