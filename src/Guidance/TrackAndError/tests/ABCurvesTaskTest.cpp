@@ -678,6 +678,97 @@ TEST_F(ABCurvesRecordingTest, CancelWritesBackTheCurveAsItWas)
     EXPECT_NE(saved.segments, 0u);
 }
 
+// The apps data going while a curve is recorded: a good curve is kept as
+// driven, a bad one and an edit leave the item as it was; the mode is empty
+// afterwards.
+TEST_F(ABCurvesRecordingTest, TheAppsDataGoingEndsARecording)
+{
+    const struct Case {
+        const char* name;
+        bool edit;
+        std::vector<P> legs;
+        bool kept;
+    } cases[] = {
+        {"a pass", false, {{0, 100000}}, true},
+        {"a few metres", false, {{0, 4000}}, false},
+        {"an edit", true, {{50000, 50000}}, false},
+    };
+    for (const Case& c : cases) {
+        TrackingModeTask::AppsDataNotSafeFlag = 0;
+        curve = AddCurve();
+        double aLatitude = 0.0, aLongitude = 0.0, bLatitude = 0.0, bLongitude = 0.0;
+        if (c.edit) {
+            Load();
+            Record({{0, 100000}});
+            mode->SaveABCurve();
+            ABCurvesRecordedDataInterface& data = mode->GetRecordedData();
+            data.GetOrigin(aLatitude, aLongitude);
+            data.GetBPoint(bLatitude, bLongitude);
+            ASSERT_TRUE(mode->EditABCurve(nullptr));
+        } else {
+            Load();
+        }
+        Fix(0.0, 1000.0, 0.0f);
+        mode->SetCurvedTrackRecordingStatus(RecordCurvedTrack::RECORD_ON);
+        Drive(c.legs);
+        mode->AppsDataNotSafe();
+        EXPECT_EQ(TrackingModeTask::AppsDataNotSafeFlag, 1u) << c.name;
+        EXPECT_FALSE(mode->IsCurveLoaded()) << c.name;
+        EXPECT_EQ(mode->GetRecordState(), static_cast<std::uint32_t>(RecordCurvedTrack::RECORD_OFF)) << c.name;
+
+        ABCurvesRecordedDataInterface stored;
+        ASSERT_TRUE(stored.Initialize(field, curve, 1000)) << c.name;
+        double latitude = 0.0, longitude = 0.0;
+        stored.GetBPoint(latitude, longitude);
+        std::uint32_t count = 0;
+        stored.SelectTrack(0);
+        stored.GetPointCount(count);
+        if (c.kept) {
+            EXPECT_GT(count, 6u) << c.name;
+            EXPECT_NE(latitude, 0.0) << c.name;
+        } else {
+            EXPECT_EQ(latitude, bLatitude) << c.name;
+            EXPECT_EQ(longitude, bLongitude) << c.name;
+            stored.GetOrigin(latitude, longitude);
+            EXPECT_EQ(latitude, aLatitude) << c.name;
+            EXPECT_EQ(longitude, aLongitude) << c.name;
+        }
+        stored.Release();
+    }
+}
+
+// Recording started on a curve whose storage never opened, then the apps
+// data go: the fault is reported and the mode still resets, so guidance
+// goes on.
+TEST_F(ABCurvesRecordingTest, AppsDataGoingOverAnUnopenedCurveIsReportedAndReset)
+{
+    DebugHistorySevereLog().ResetAndStart();
+    const std::uint8_t bytes[16] = {0x33, 0x12, 0x7a, 0x11, 0x9c, 0x40, 0x4e, 0x2b,
+                                    0x80, 0x13, 0x5d, 0x66, 0xe1, 0x0f, 0x3a, 0x01};
+    mode->SetABCurveTagId(BDC_ERID(bytes));
+    Fix(0.0, 0.0, 0.0f);
+    mode->SetCurvedTrackRecordingStatus(RecordCurvedTrack::RECORD_ON);
+    ASSERT_EQ(mode->GetRecordState(), static_cast<std::uint32_t>(RecordCurvedTrack::RECORD_ON));
+    mode->AppsDataNotSafe();
+    EXPECT_NE(testsupport::HistoryText(DebugHistorySevereLog()).find("ABCurvesTask, 308"), std::string::npos);
+    EXPECT_NE(Log().find("DSGAB020"), std::string::npos);
+    EXPECT_EQ(mode->GetRecordState(), static_cast<std::uint32_t>(RecordCurvedTrack::RECORD_OFF));
+    EXPECT_EQ(TrackingModeTask::AppsDataNotSafeFlag, 1u);
+}
+
+// A curve id that names no item of the field leaves the mode empty.
+TEST_F(ABCurvesTaskTest, ACurveIdNamingNoItemLeavesTheModeEmpty)
+{
+    const std::uint8_t bytes[16] = {0x51, 0x02, 0x7a, 0x11, 0x9c, 0x40, 0x4e, 0x2b,
+                                    0x80, 0x13, 0x5d, 0x66, 0xe1, 0x0f, 0x3a, 0x77};
+    mode->SetABCurveTagId(BDC_ERID(bytes));
+    EXPECT_FALSE(mode->IsCurveLoaded());
+    EXPECT_FALSE(Fix(10000.0, 0.0, 0.0f));
+    EXPECT_FALSE(mode->IsABCurveReady());
+    mode->RegenerateABCurveTracks();
+    EXPECT_FALSE(mode->IsGenerationPending());
+}
+
 // ---- Finding and following a track -------------------------------------------------
 
 class ABCurvesGuidanceTest : public ABCurvesTaskTest {
