@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -127,7 +128,9 @@ protected:
     };
 
     SpatialCatalogSystem* const m_catalog;
-    LayerMoniker* m_moniker = nullptr;
+    // Set by the holder under the item's semaphore; the catalog reads it
+    // under its own lock to know whether the layer is still out.
+    std::atomic<LayerMoniker*> m_moniker{nullptr};
     SpatialData* const m_record;
     BinarySemaphore m_semaphore;
 };
