@@ -347,9 +347,12 @@ public:
         course = std::fmod(m_chordAzimuth + theta * 57.29577951307855 + 360.0, 360.0);
     }
 
-    void Drive(testsupport::PtyPair& receiver, InProcessProgram& program, double from, double to)
+    // The arc length of the last fix sent.
+    double Drive(testsupport::PtyPair& receiver, InProcessProgram& program, double from, double to)
     {
+        double last = from;
         for (double s = from; s <= to; s += 833.3) {
+            last = s;
             double latitude = 0.0, longitude = 0.0, course = 0.0;
             Point(s, latitude, longitude, course);
             GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
@@ -359,6 +362,34 @@ public:
             m_tenth += 2;
             program.DriveUntil([] { return false; }, 200);
         }
+        return last;
+    }
+
+    // Steps the clock until track and error has taken the fix at s: a fix
+    // still on its way from the receiver would otherwise come after a
+    // command posted straight to track and error.
+    void AwaitFix(InProcessProgram& program, double s) const
+    {
+        double latitude = 0.0, longitude = 0.0, course = 0.0;
+        Point(s, latitude, longitude, course);
+        program.DriveUntil(
+            [&] {
+                std::istringstream in(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
+                std::string line;
+                while (std::getline(in, line)) {
+                    const auto at = line.find(":: Lat/Lon, ");
+                    if (at == std::string::npos)
+                        continue;
+                    std::istringstream values(line.substr(at + 12));
+                    double lat = 0.0, lon = 0.0;
+                    char comma = 0;
+                    values >> lat >> comma >> lon;
+                    if (std::fabs(lat - latitude) < 2e-7 && std::fabs(lon - longitude) < 2e-7)
+                        return true;
+                }
+                return false;
+            },
+            5000);
     }
 
 private:
@@ -692,7 +723,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     ASSERT_GE(NavigatedCount(), 3u) << program.Output();
     const std::uint32_t record = 2, stop = 0;
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
-    arc.Drive(receiver, program, -200000.0, 200000.0);
+    arc.AwaitFix(program, arc.Drive(receiver, program, -200000.0, 200000.0));
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
     // Mode 0 closes the field's track: it is saved by the spatial library task.
     const std::uint32_t offMode = 0;
@@ -800,7 +831,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     ABCurvesLog().ResetAndStart();
     const std::uint32_t record = 2, stop = 0;
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
-    arc.Drive(receiver, program, -200000.0, 200000.0);
+    arc.AwaitFix(program, arc.Drive(receiver, program, -200000.0, 200000.0));
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
     PostToTrackAndError(MT_AB_CURVE_SAVE, 20, &stop, sizeof stop, 24);
     // The fixes go on along the end of the curve until the tenth track is
