@@ -1586,6 +1586,12 @@ public:
         std::lock_guard guard(m_lock);
         return m_output;
     }
+    // False when the boot has not completed within minutes.
+    bool WaitForBoot() const
+    {
+        return testsupport::WaitFor(
+            [&] { return Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s);
+    }
 
 private:
     mutable std::mutex m_lock;
@@ -1635,6 +1641,14 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
     ExpectScreenMatchesGolden(screen, name);
 }
 
+// Until the user interface task does it: the working set into the home page
+// region, then the home key.
+bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
+{
+    UIManager::SetRegionMask(18, kx3::cormira::KX3WorkingSet);
+    return RunShellbridge(dir, "--board key home").status == 0;
+}
+
 struct UISupportPayload {
     std::uint32_t length;
     Bytes bytes;
@@ -1667,9 +1681,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     namespace pool = kx3::cormira;
     testsupport::TempDir dir("pages");
     ProgramInThisProcess program(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
-        << program.Output();
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
     ASSERT_TRUE(testsupport::WaitFor([] {
         const bool sent = UIManager::GetVIClient() != nullptr;
@@ -1698,10 +1710,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         return testsupport::WaitFor([&] { return loop.Run([&] { is = p.IsShown(); }) && is; }, 30s);
     };
 
-    // Until the user interface task does it: the working set into the home
-    // page region, then the home key.
-    UIManager::SetRegionMask(18, pool::KX3WorkingSet);
-    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+    ASSERT_TRUE(BringTheWorkingSetHome(dir));
 
     MaskManagerSetDefaultPage("KXCormiraMain");
     MaskManagerShowPage("KXCormiraMain");
@@ -1816,12 +1825,9 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
 {
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    namespace pool = kx3::cormira;
     testsupport::TempDir dir("fields");
     ProgramInThisProcess program(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
-        << program.Output();
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
     // The terminal's language and its (US) units reached the fields.
     ASSERT_TRUE(testsupport::WaitFor([] {
@@ -1869,10 +1875,7 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     EXPECT_EQ(bar->GetThumbOffset(), 77);
     ASSERT_TRUE(testsupport::WaitFor(PoolAcceptedAgain, 60s));
 
-    // Until the user interface task does it: the working set into the home
-    // page region, then the home key.
-    UIManager::SetRegionMask(18, pool::KX3WorkingSet);
-    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+    ASSERT_TRUE(BringTheWorkingSetHome(dir));
     MaskManagerSetDefaultPage("KXProgramFields");
     MaskManagerShowPage("KXProgramFields");
     bool shown = false;
@@ -1906,9 +1909,7 @@ TEST(CabshellProgram, AnOlderDisplayOnTheBusGivesTheDisplayServicesClientEcuInst
 
     {
         ProgramInThisProcess program(dir);
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return program.Output().find("SystemManager: Boot completed") != std::string::npos; }, 180s))
-            << program.Output();
+        ASSERT_TRUE(program.WaitForBoot()) << program.Output();
         ISO_NAME name{};
         ASSERT_TRUE(testsupport::WaitFor([&] {
             VIAPIContext* client = UIManager::GetVIClient();
