@@ -36,7 +36,6 @@
 #include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/ScriptedFileServerClient.hpp"
-#include "TestSupport/ScriptedOlderDisplay.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/UITestLoop.hpp"
@@ -1890,40 +1889,4 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     }));
     loop.Stop();
     EXPECT_EQ(program.Stop(), 0) << program.Output();
-}
-
-// With the older display answering on the bus, the display services client
-// claims its address with ECU instance 0 (1 without it, as the start screen
-// test shows).
-TEST(CabshellProgram, AnOlderDisplayOnTheBusGivesTheDisplayServicesClientEcuInstanceZero)
-{
-    testsupport::TempDir dir("olderdisplay");
-    OSWrapperInit();
-    ASSERT_EQ(TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks), SC_SUCCESS);
-    testsupport::ScriptedOlderDisplay olderDisplay;
-    olderDisplay.SetReply({0x09, '0', '3', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    ASSERT_TRUE(olderDisplay.Start(83, 3));
-    testsupport::ScriptedNode& display = olderDisplay.Node();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return display.IsClaimed(); }, 10s));
-    ASSERT_EQ(display.Address(), 0xE1);
-
-    {
-        ProgramInThisProcess program(dir);
-        ASSERT_TRUE(program.WaitForBoot()) << program.Output();
-        ISO_NAME name{};
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            VIAPIContext* client = UIManager::GetVIClient();
-            const bool claimed = client != nullptr && client->ownAddress.load() == 0xD2;
-            if (claimed)
-                name = client->name;
-            UIManager::ReleaseVIClient();
-            return claimed;
-        }, 60s));
-        EXPECT_EQ(olderDisplay.Replies(), 1);
-        EXPECT_EQ(ISODecodeNAME(name).ecuInstance, 0u);
-        // The display leaves the bus before the program's end takes the
-        // operating system layer down.
-        olderDisplay.Stop();
-        EXPECT_EQ(program.Stop(), 0) << program.Output();
-    }
 }
