@@ -377,7 +377,7 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             const OptionalValue<std::string>& text = element.*attribute.text;
             if (!text.isSet)
                 continue;
-            WriteStringAttribute(&xml, attribute.letter, text.value);
+            taskdata::WriteStringAttribute(&xml, attribute.letter, text.value);
             break;
         }
         case ElementAttributeKind::IdRef: {
@@ -391,14 +391,14 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
             const OptionalValue<std::int32_t>& number = element.*attribute.integer;
             if (!number.isSet)
                 continue;
-            WriteIntAttribute(&xml, attribute.letter, number.value);
+            taskdata::WriteIntAttribute(&xml, attribute.letter, number.value);
             break;
         }
         case ElementAttributeKind::Scalar: {
             const std::int32_t number = element.*attribute.scalar;
             if (number == static_cast<std::int32_t>(attribute.limit))
                 continue;
-            WriteIntAttribute(&xml, attribute.letter, number);
+            taskdata::WriteIntAttribute(&xml, attribute.letter, number);
             break;
         }
         case ElementAttributeKind::Int64:
@@ -419,7 +419,7 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
         case ElementAttributeKind::UInt16:
             if (!(element.*attribute.uint16).isSet)
                 continue;
-            WriteIntAttribute(&xml, attribute.letter, (element.*attribute.uint16).value);
+            taskdata::WriteIntAttribute(&xml, attribute.letter, (element.*attribute.uint16).value);
             break;
         case ElementAttributeKind::DateTime:
             if (!(element.*attribute.dateTime).isSet)

@@ -90,7 +90,7 @@ bool IsValidXmlId(const char* text, std::int32_t expectedType)
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-std::int32_t WriteStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& value)
+std::int32_t taskdata::WriteStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& value)
 {
     if (element == nullptr)
         return 0;
@@ -156,7 +156,7 @@ bool IsDoubleInRange(const char* text, double minimum, double maximum)
     return value >= minimum && value <= maximum;
 }
 
-void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value)
+void taskdata::WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%" PRId32, value);
@@ -165,12 +165,12 @@ void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t
 
 void WriteInt32Attribute(QBXMLWRTRElement* element, const char* name, std::int32_t value)
 {
-    WriteIntAttribute(element, name, value);
+    taskdata::WriteIntAttribute(element, name, value);
 }
 
 void WriteUInt8Attribute(QBXMLWRTRElement* element, const char* name, std::uint8_t value)
 {
-    WriteIntAttribute(element, name, value);
+    taskdata::WriteIntAttribute(element, name, value);
 }
 
 void WriteInt64Attribute(QBXMLWRTRElement* element, const char* name, std::int64_t value)

@@ -21,7 +21,13 @@ void ParseXmlId(const char* text, std::int32_t& typeCode, std::int32_t& idValue)
 // digits only, and an id value that fits 32 bits.
 bool IsValidXmlId(const char* text, std::int32_t expectedType);
 
+// The setup data's XML writer has helpers of these two names with other
+// results and formats; a program linking both would bind one module's calls
+// to the other's.
+namespace taskdata {
 std::int32_t WriteStringAttribute(QBXMLWRTRElement* element, const char* name, const std::string& value);
+void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
+}  // namespace taskdata
 bool FitsLength(const std::string& value, std::size_t maximum);
 bool IsHexString(const std::string& value, std::size_t maximumLength);
 // Upper-case, zero-padded to width 4, 14 or 16 digits (64 for any other width).
@@ -32,7 +38,6 @@ std::uint64_t ParseHex64Text(const char* text);
 bool IsSignedDecimalInRange(const char* text, std::int64_t minimum, std::int64_t maximum);
 bool IsUnsignedDecimalInRange(const char* text, std::uint64_t minimum, std::uint64_t maximum);
 bool IsDoubleInRange(const char* text, double minimum, double maximum);
-void WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
 void WriteInt32Attribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
 void WriteUInt8Attribute(QBXMLWRTRElement* element, const char* name, std::uint8_t value);
 void WriteInt64Attribute(QBXMLWRTRElement* element, const char* name, std::int64_t value);

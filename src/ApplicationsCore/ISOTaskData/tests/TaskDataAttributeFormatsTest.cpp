@@ -146,16 +146,16 @@ TEST(TaskDataAttributeFormats, Writers)
         {Written([](QBXMLWRTRElement* e) { WriteHexAttribute(e, "H", 0xab, 4); }), "<X H=\"00AB\" />"},
         {Written([](QBXMLWRTRElement* e) { WriteHexAttribute(e, "H", 0xab, 14); }), "<X H=\"000000000000AB\" />"},
         {Written([](QBXMLWRTRElement* e) { WriteHexAttribute(e, "H", 0xab, 16); }), "<X H=\"00000000000000AB\" />"},
-        {Written([](QBXMLWRTRElement* e) { WriteIntAttribute(e, "I", -7); }), "<X I=\"-7\" />"},
+        {Written([](QBXMLWRTRElement* e) { taskdata::WriteIntAttribute(e, "I", -7); }), "<X I=\"-7\" />"},
         {Written([](QBXMLWRTRElement* e) { WriteUInt8Attribute(e, "U", 255); }), "<X U=\"255\" />"},
         {Written([](QBXMLWRTRElement* e) { WriteInt64Attribute(e, "L", -5000000000LL); }), "<X L=\"-5000000000\" />"},
         {Written([](QBXMLWRTRElement* e) { WriteDoubleAttribute(e, "D", 1.5); }), "<X D=\"1.500000000\" />"},
-        {Written([](QBXMLWRTRElement* e) { WriteStringAttribute(e, "S", "a<b"); }), "<X S=\"a&lt;b\" />"},
+        {Written([](QBXMLWRTRElement* e) { taskdata::WriteStringAttribute(e, "S", "a<b"); }), "<X S=\"a&lt;b\" />"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.written, c.expected);
     EXPECT_EQ(ParseHex64Text("00AB"), 0xabu);
-    EXPECT_EQ(WriteStringAttribute(nullptr, "S", "x"), 0);
+    EXPECT_EQ(taskdata::WriteStringAttribute(nullptr, "S", "x"), 0);
 }
 
 TEST(TaskDataAttributeFormats, DateTimesRoundTrip)

@@ -46,13 +46,10 @@ protected:
                std::to_string(root.GetDataTransferOrigin());
     }
 
-    // Stores a root row with the values the default-data job gives it and the
-    // origin asked for, in place of the one SetUp stored.
-    void StoreDefaultRoot(std::int32_t origin)
+    // The root's identity and values as the default-data job sets them, with
+    // the origin asked for.
+    static void SetAsTheDefaultDataJobDoes(TaskDataElement& root, std::int32_t origin)
     {
-        ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;"), "");
-        ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24;"), "");
-        TaskDataElement root;
         root.SetElementTypeAndId(24, 1);
         root.SetVersionMajor(1);
         root.SetVersionMinor(0);
@@ -61,6 +58,16 @@ protected:
         root.SetTaskControllerManufacturer("Quenby");
         root.SetTaskControllerVersion("0.1");
         root.SetDataTransferOrigin(origin);
+    }
+
+    // Stores a root row with the values the default-data job gives it and the
+    // origin asked for, in place of the one SetUp stored.
+    void StoreDefaultRoot(std::int32_t origin)
+    {
+        ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;"), "");
+        ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24;"), "");
+        TaskDataElement root;
+        SetAsTheDefaultDataJobDoes(root, origin);
         root.AddUnknownAttribute({"xmlns:xsi", kSchemaInstance});
         ASSERT_EQ(Store(root), "0");
         TaskDataStatement attribute;
@@ -234,14 +241,7 @@ TEST_F(TaskDataRootTest, AnImportStoresTheRootOnlyWhenItReads)
 TEST_F(TaskDataRootTest, TheDefaultRootIsStoredAndWrittenAsTheDefaultDataJobSetsIt)
 {
     TaskDataElement root;
-    root.SetElementTypeAndId(24, 1);
-    root.SetVersionMajor(1);
-    root.SetVersionMinor(0);
-    root.SetManagementSoftwareManufacturer("Quenby");
-    root.SetManagementSoftwareVersion("0.1");
-    root.SetTaskControllerManufacturer("Quenby");
-    root.SetTaskControllerVersion("0.1");
-    root.SetDataTransferOrigin(2);
+    SetAsTheDefaultDataJobDoes(root, 2);
     EXPECT_EQ(Rendered(root), "INSERT INTO TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE VALUES (1, 24, 1, 0, 'Quenby', "
                               "'0.1', 'Quenby', '0.1', 2);");
     // A new root: nothing set, each text and number as the empty marker but
