@@ -5,6 +5,7 @@
 #include "BDC/BDCMain.hpp"
 #include "BoundaryRecording/BR_BLTask.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
+#include "FDSR/FDSRTask.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -34,7 +35,6 @@ constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, Placeh
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
                                            &UIStandInLogGuidanceMessage, &UIStandInSubscribe};
-constexpr PlaceholderTaskInfo kFDSRTaskStart{"FdFDSRQ", COMP_FDSR_BL_TASK, PlaceholderKind::Task, 0, 1, 1600};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
@@ -56,7 +56,7 @@ std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
 std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
-std::uint32_t FDSRTaskStart() { return PlaceholderStart(kFDSRTaskStart); }
+std::uint32_t FDSRTaskStart() { return FDSRTaskSpawn(); }
 std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
 std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }
 std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }

@@ -1,0 +1,26 @@
+#include "FDSR/TabManagerClass.hpp"
+
+#include "FDSR/FDSRTask.hpp"
+#include "FDSRDataObjects/FDSRUtilities.hpp"
+
+namespace {
+TabManagerClass* g_tabManager = nullptr;
+}
+
+TabManagerClass* TabManagerClass::GetInstance() { return g_tabManager; }
+void TabManagerClass::SetInstance(TabManagerClass* manager) { g_tabManager = manager; }
+std::uint32_t TabManagerClass::GetCurrentOperationId() { return FDSR_OP_TASK_TYPE_NO_OPERATION; }
+
+void TabManagerClass::HandleMessage(const IPCMessage&) {}
+void TabManagerClass::RefreshScreen(const IPCMessage&) {}
+
+void TabManagerClass::RebuildTabs()
+{
+    if (FDSRTask* task = FDSRTask::GetInstance())
+        task->PublishConfiguration();
+}
+
+void TabManagerClass::PushMetersToConfiguration() {}
+void TabManagerClass::SendHarvestLoadNumber() {}
+void TabManagerClass::StartTimer() {}
+void TabManagerClass::StopTimer() {}
