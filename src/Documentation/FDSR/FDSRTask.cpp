@@ -487,19 +487,6 @@ void FDSRTask::UpdateSelectionBlocks(const BDC_ERID& field, const BDC_ERID& task
     }
 }
 
-bool FDSRTask::TaskHasDocumentationSetup(const BDC_ERID&)
-{
-    // The setup data keep no documentation setup of a task yet: every task
-    // takes the contexts saved for it.
-    return false;
-}
-
-void FDSRTask::UpdateContextsFromTask(const BDC_ERID&)
-{
-    m_pendingPrescriptionReference = 0;
-    m_pendingPrescription = BDC_ERID();
-}
-
 // --- publication ---
 
 void FDSRTask::PublishConfiguration()

@@ -16,7 +16,9 @@
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 
+class BDC_OperationInterface;
 class BDC_SetupRoot;
+class FDSRContextPrescription;
 class CSDRDataObjectReader;
 class DebugHistory;
 class FDSRConfigDataObjectWriter;
@@ -142,6 +144,14 @@ protected:
     void SaveContextsFromConfiguration();
     void ApplyContextsToConfiguration();
     void UpdateContextsFromTask(const BDC_ERID& task);
+    void UpdateContextTillageOperationFromBDC(const BDC_OperationInterface& operation, std::uint32_t id);
+    void UpdateContextSeedingOperationFromBDC(const BDC_OperationInterface& operation, std::uint32_t id,
+                                              std::uint32_t configuration);
+    void UpdateContextProductAppOperationFromBDC(const BDC_OperationInterface& operation, std::uint32_t id);
+    void UpdateContextHarvestOperationFromBDC(const BDC_OperationInterface& operation, std::uint32_t id);
+    // The prescription the user interface chose for the operation of that
+    // reference number replaces the context's.
+    void ApplyPendingPrescription(const BDC_OperationInterface& operation, FDSRContextPrescription& prescription);
 
     // How the task waits for the spatial catalog before it counts the setup
     // data as ready.

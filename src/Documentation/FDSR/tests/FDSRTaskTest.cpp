@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_Operation.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_TaskBaseInterface.hpp"
 #include "CSDR/CSDRDataObject.hpp"
 #include "CSDR/CSDRDataObjectWriter.hpp"
 #include "CSDR/CSDRIds.hpp"
@@ -17,6 +19,7 @@
 #include "FDSR/FDSRTask.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectWriter.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
+#include "FDSRDataObjects/FDSRHarvestContext.hpp"
 #include "FDSRDataObjects/FDSRSeedingContext.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
@@ -665,6 +668,111 @@ TEST_F(FDSRTaskTest, ADualSeedingContextWritesTheSecondConfiguration)
     EXPECT_FALSE(code.IsMinorSet(FDSR_MINOR_CHANGE_CODE_SEED_VARIETY));
     EXPECT_FALSE(code.IsMinorSet(FDSR_MINOR_CHANGE_CODE_SEED_LOT_NUMBER));
     EXPECT_FALSE(code.IsMinorSet(FDSR_MINOR_CHANGE_CODE_OPERATION_CONFIG));
+}
+
+// A task of the setup data with operations of its own, selected with a
+// field change.
+class FDSRTaskFromSetupTest : public FDSRTaskTest {
+protected:
+    BDC_ERID NewTask()
+    {
+        BDC_ERID erid;
+        EXPECT_EQ(BDC_SetupRoot::GetStatic()->NewTask("documented", erid), 0u);
+        EXPECT_EQ(BDC_SetupRoot::GetStatic()->GetTask(erid, setupTask), 0u);
+        return erid;
+    }
+    BDC_OperationInterface* Add(std::uint32_t kind, std::int32_t group, std::int32_t reference)
+    {
+        DefinedTypeValue type;
+        EXPECT_EQ(type.SetValue(1012, kind), SC_SUCCESS);
+        BDC_OperationInterface* operation = nullptr;
+        EXPECT_EQ(setupTask->NewOperation(type, operation), 0u);
+        operation->SetOperationGroupID(group);
+        operation->SetID(reference);
+        return operation;
+    }
+    // The selection as a field change publishes it.
+    void SelectTask(const BDC_ERID& erid, std::uint32_t field)
+    {
+        CSDRDataObject object;
+        {
+            CSDRDataObjectWriter w(&object);
+            w.SetFieldERID(Id(field));
+            w.SetTaskERID(erid);
+            w.SetResourcesChanged(1);
+            w.SetReasonForPublish(4);
+        }
+        Process(Update(MT_COMMON_SETUP_DATA_OBJECT, &object));
+    }
+    void PendPrescription(std::uint32_t reference, const BDC_ERID& rx)
+    {
+        struct {
+            IPCMessageHeader header;
+            std::uint32_t reserved;
+            std::uint8_t rx[16];
+            std::uint32_t reference;
+        } m{};
+        m.header.MessageType = MT_FDSR_OPERATION_PRESCRIPTION;
+        m.header.MessageLength = sizeof m;
+        std::memcpy(m.rx, rx.GetID(), sizeof m.rx);
+        m.reference = reference;
+        Process(Image(m));
+    }
+    BDC_ERID RxOf(std::int32_t op)
+    {
+        BDC_ERID rx;
+        FDSRConfigDataObjectReader(Config()).GetRxID(op, rx);
+        return rx;
+    }
+
+    BDC_TaskBaseInterface* setupTask = nullptr;
+};
+
+TEST_F(FDSRTaskFromSetupTest, SeedingOperationsOfOneGroupMakeOneDualContext)
+{
+    const BDC_ERID erid = NewTask();
+    Add(5072, 7, 1);
+    Add(5072, 7, 2);
+    Add(5072, 8, 3);
+    Add(5071, 9, 4);
+    Add(5071, 10, 5);
+    Add(5070, 11, 6);
+    task->UpdateOperations({16});
+    SelectTask(erid, 1);
+    EXPECT_EQ(Operations(), (std::vector<std::int32_t>{4, 5, 12, 0}));
+    EXPECT_TRUE(FDSRConfigDataObjectReader(Config()).IsDualOperation(4));
+    EXPECT_FALSE(FDSRConfigDataObjectReader(Config()).IsDualOperation(5));
+    EXPECT_EQ(task->GetContextRecord().GetOperationOrder(), (std::vector<std::uint32_t>{4, 5, 12, 0}));
+}
+
+TEST_F(FDSRTaskFromSetupTest, ThePendingPrescriptionGoesOnlyToItsOperationAndOnlyOnce)
+{
+    const BDC_ERID erid = NewTask();
+    Add(5073, 1, 21);
+    Add(5073, 2, 22);
+    PendPrescription(22, Id(90));
+    SelectTask(erid, 1);
+    EXPECT_EQ(Operations(), (std::vector<std::int32_t>{8, 9}));
+    EXPECT_EQ(RxOf(8), BDC_ERID());
+    EXPECT_EQ(RxOf(9), Id(90));
+
+    // The next rebuild finds no prescription pending.
+    SelectTask(erid, 2);
+    EXPECT_EQ(RxOf(9), BDC_ERID());
+}
+
+TEST_F(FDSRTaskFromSetupTest, ATaskWithoutOperationsTakesTheSavedContexts)
+{
+    const BDC_ERID erid = NewTask();
+    Select({1, 0, true});
+    task->UpdateOperations({16});
+    // Saved for field 2 and this task, then back to it with a field change.
+    SelectTask(erid, 2);
+    task->UpdateOperations({0, 16});
+    SelectTask(BDC_ERID(), 3);
+    task->UpdateOperations({});
+    SelectTask(erid, 2);
+    EXPECT_EQ(Operations(), (std::vector<std::int32_t>{0, 16}));
 }
 
 }  // namespace
