@@ -26,7 +26,7 @@ constexpr StartFunction kDocumentationTasks[] = {
 };
 
 constexpr StartFunction kGuidanceTasks[] = {
-    &NetworkAccessTaskStart, &DataRulesTaskStart,     &TrackAndErrorTaskStart,
+    &GuidanceUITaskStart,     &NetworkAccessTaskStart, &DataRulesTaskStart,     &TrackAndErrorTaskStart,
     &MappingSupportTaskStart, &TurnPredictorTaskStart, &TrackingTonesTaskStart,
 };
 

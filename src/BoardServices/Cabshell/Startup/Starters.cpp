@@ -26,6 +26,7 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "CSDR/CSDRBusinessTask.hpp"
 #include "Startup/PlaceholderTask.hpp"
+#include "Startup/GuidanceUIStandIn.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
 #include "VIAPI/VIAPIContext.hpp"
@@ -35,6 +36,12 @@ constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, Placeh
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
                                            &UIStandInLogGuidanceMessage, &UIStandInSubscribe};
+// The guidance pages' logic (row 1/2300 "tGidUI"). No component of the
+// table is the pages' logic; its stand-in follows the system manager on the
+// one bit no component claims among the guidance ones.
+constexpr CompMask_T kGuidanceUIStandInBit = CompBit(8);
+constexpr PlaceholderTaskInfo kGuidanceUITaskStart{"GdUILogicQ", kGuidanceUIStandInBit, PlaceholderKind::Task, 0, 1, 2300,
+                                                   &GuidanceUIStandInLogMessage};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
@@ -56,6 +63,7 @@ std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
 std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
+std::uint32_t GuidanceUITaskStart() { return PlaceholderStart(kGuidanceUITaskStart); }
 std::uint32_t FDSRTaskStart() { return FDSRTaskSpawn(); }
 std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
 std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }

@@ -72,7 +72,9 @@
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "MfgInfo/BuildInfo.hpp"
+#include "Cabshell/BspInput.hpp"
 #include "NetworkAccess/ExternalLightbar.hpp"
+#include "NetworkAccess/NetworkAccessLog.hpp"
 #include "SoundManager/SoundManager.hpp"
 #include "Startup/CabshellPlatform.hpp"
 #include "Startup/DebugCommands.hpp"
@@ -1589,6 +1591,88 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
         },
         120000))
         << shown() << testsupport::HistoryText(TrackAndErrorCircleTrackLog());
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+namespace {
+
+// The terminal's input queue as the display window makes it: a touch on the
+// screen reaches the terminal through it as a press and a release.
+class TouchScreen {
+public:
+    TouchScreen()
+    {
+        m_queue = MsgQCreate(16, sizeof(BspInputMessage));
+        if (m_queue != MSGQ_NULL_ID)
+            MsgQSetName(m_queue, kBspUserInputQueueName);
+    }
+    ~TouchScreen()
+    {
+        if (m_queue != MSGQ_NULL_ID)
+            MsgQDelete(m_queue);
+    }
+    bool Ready() const { return m_queue != MSGQ_NULL_ID; }
+    void Touch(std::uint16_t x, std::uint16_t y)
+    {
+        for (std::uint8_t state : {std::uint8_t(1), std::uint8_t(0xFF)}) {
+            BspInputMessage m{};
+            m.kind = 1;
+            m.state = state;
+            m.u.pointer.x = x;
+            m.u.pointer.y = y;
+            ASSERT_EQ(MsgQSend(m_queue, &m, sizeof m, 0), 0);
+        }
+    }
+
+private:
+    std::uint32_t m_queue = MSGQ_NULL_ID;
+};
+
+std::size_t PresenceConfirmations()
+{
+    return Occurrences(testsupport::HistoryText(NetworkAccessLog()), "MT_QJ_OPERATOR_TIMEOUT_ACCEPT");
+}
+
+}  // namespace
+
+// A steering unit reports its software type as the vehicle gateway passes it
+// on; a touch on the screen 10 s later makes the business logic confirm the
+// operator's presence to the unit at the first tick after the 15 s count,
+// and without a touch nothing is confirmed.
+TEST(GuidanceProgram, ATouchOnTheScreenConfirmsTheOperatorToTheSteeringUnit)
+{
+    testsupport::TempDir root("guidancepresence");
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    TouchScreen screen;
+    ASSERT_TRUE(screen.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+
+    const auto softwareType = [&] {
+        ASSERT_NO_FATAL_FAILURE(Post("GdBusinessLogicQ", MT_QJ_SOFTWARE_TYPE, 24, 20, std::uint32_t(3)));
+        // The clock stands until the task has taken the report, so that its
+        // count starts now.
+        ASSERT_TRUE(testsupport::WaitFor([&] { return MsgQGetCount(logic) == 0; }, std::chrono::seconds(10)));
+    };
+
+    // Without a touch.
+    ASSERT_NO_FATAL_FAILURE(softwareType());
+    program.DriveUntil([] { return false; }, 20000);
+    EXPECT_EQ(PresenceConfirmations(), 0u) << testsupport::HistoryText(NetworkAccessLog());
+
+    // The count starts again; a touch 10 s into it.
+    ASSERT_NO_FATAL_FAILURE(softwareType());
+    program.DriveUntil([] { return false; }, 10000);
+    ASSERT_NO_FATAL_FAILURE(screen.Touch(400, 240));
+    program.DriveUntil([] { return false; }, 5200);
+    EXPECT_EQ(PresenceConfirmations(), 0u) << "not before the 15 s count is over";
+    program.DriveUntil([] { return false; }, 1300);
+    EXPECT_EQ(PresenceConfirmations(), 1u) << testsupport::HistoryText(NetworkAccessLog());
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
