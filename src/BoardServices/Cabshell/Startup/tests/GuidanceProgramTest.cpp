@@ -248,6 +248,21 @@ void BootUntilGuidanceRuns(InProcessProgram& program)
     BootUntilRunning(program, COMP_GUID_DATA_RULES);
 }
 
+// With the shipped setup data the first current setup has equipment: the
+// business logic gives track and error its offsets, which reset track and
+// error's mode, so a test's own messages to it must come after them.
+void AwaitEquipmentOffsets(InProcessProgram& program)
+{
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"GdBusinessLogicQ", "GdTrackErrorQ"},
+        [] {
+            return testsupport::HistoryText(TrackAndErrorLog()).find("Got MT_MA_IMPLEMENT_RECEIVER_OFFSET") !=
+                   std::string::npos;
+        },
+        20000))
+        << program.Output();
+}
+
 // A message to a task's queue with one value at its offset, as its
 // producers send them.
 void PostToQueue(const char* queue, std::uint32_t type, std::size_t offset, const void* value, std::size_t size,
@@ -509,6 +524,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     ASSERT_TRUE(program.Ready());
 
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
 
     // What the guidance pages send: straight tracking, a new line "Test" with
     // A and B typed in, due north, saved; and a lightbar reports itself.
@@ -615,6 +631,7 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
 
     const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
     double centreLatitude = 0.0, centreLongitude = 0.0;
@@ -708,6 +725,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
     CaptureArc arc(reported);
 
     // What the business logic sends: curve mode, spacing, the field (none
@@ -811,6 +829,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
     CaptureArc arc(reported);
 
     const BDC_ERID noField;
@@ -941,6 +960,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
 
     // The boundaries' layer comes from the program's spatial library.
     SquareField().AddTo(field, collection);
@@ -1085,6 +1105,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
 
     SquareField().AddTo(field, collection);
     BoundaryCollectionHandle* boundaries = &holder;
@@ -1203,6 +1224,7 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
     ASSERT_TRUE(SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MAP_LOGGING_TASK), CompMaskHigh(COMP_MAP_LOGGING_TASK),
                                               SYNC_FLAG_RUNNING, 0));
 
@@ -1329,6 +1351,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
 
     auto scenario = [&] {
         ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+        ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
         const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
         ASSERT_NE(logic, 0u);
         ASSERT_TRUE(
@@ -1450,6 +1473,7 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
     const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
     ASSERT_NE(logic, 0u);
 
