@@ -285,7 +285,7 @@ public:
     VTAlarmMaskManager& GetAlarmMaskManager() { return m_alarmMasks; }
     VTPrintScreen& GetPrintScreen() { return m_printScreen; }
     VTUserSettingsKX3& GetUserSettings() { return m_userSettings; }
-    VTLayoutManagerKX3& GetLayoutManager() { return m_layoutManager; }
+    VTLayoutManagerStandIn& GetLayoutManager() { return m_layoutManager; }
     VTProprietaryRegionsKX3& GetProprietaryRegions() { return m_proprietaryRegions; }
     VTKeyboardKX3& GetKeyboard() { return m_keyboard; }
     VTNumberPad& GetNumberPad() { return m_numberPad; }
@@ -358,7 +358,7 @@ private:
     VTGALWin32 m_surface;
     VTUserSettingsKX3 m_userSettings;
     VTAuxControls m_auxControls;
-    VTLayoutManagerKX3 m_layoutManager;
+    VTLayoutManagerStandIn m_layoutManager;
     VTProprietaryRegionsKX3 m_proprietaryRegions;
     VTKeyboardKX3 m_keyboard;
     VTNumberPad m_numberPad;

@@ -83,9 +83,9 @@ private:
     std::string m_selectedLanguage;
 };
 
-class VTLayoutManagerKX3 final : public VTInternalPool {
+class VTLayoutManagerStandIn final : public VTInternalPool {
 public:
-    VTLayoutManagerKX3() : VTInternalPool(VT_POOL_LAYOUT_MANAGER) {}
+    VTLayoutManagerStandIn() : VTInternalPool(VT_POOL_LAYOUT_MANAGER) {}
     bool IsEnabled() const { return true; }
     // What its regions show, in region order; until the layout pages land,
     // whatever was placed into them.
