@@ -365,7 +365,7 @@ public:
     }
 
     // The arc length of the last fix sent.
-    double Drive(testsupport::PtyPair& receiver, InProcessProgram& program, double from, double to)
+    double Drive(PacedReceiver& receiver, InProcessProgram& program, double from, double to)
     {
         double last = from;
         for (double s = from; s <= to; s += 833.3) {
@@ -375,9 +375,8 @@ public:
             GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
             at.SetLatitude(latitude);
             at.SetLongitude(longitude);
-            receiver.Send(NmeaFix(at, m_tenth, course));
+            receiver.Send(program, NmeaFix(at, m_tenth, course), latitude, longitude);
             m_tenth += 2;
-            program.DriveUntil([] { return false; }, 200);
         }
         return last;
     }
@@ -426,11 +425,28 @@ std::size_t NavigatedCount()
     return n;
 }
 
+// Sends the capture round after round, each fix once the one before was
+// taken, until done: a history is read (by done) only once the first fix of
+// the next round has been taken, when the task has logged every fix before
+// it; the read drops only what is logged while it runs, the first fix's
+// lines, and that fix went out at the round's start too.
+bool PlayRounds(PacedReceiver& receiver, InProcessProgram& program, const std::vector<std::string>& epochs,
+                const std::vector<ReportedFix>& reported, const std::function<bool()>& done)
+{
+    for (int round = 0; round <= 20; ++round) {
+        for (std::size_t i = 0; i < epochs.size(); ++i) {
+            receiver.Send(program, epochs[i], reported[i].latitude, reported[i].longitude);
+            if (i == 0 && round > 0 && done())
+                return true;
+        }
+    }
+    return false;
+}
+
 // Plays the capture until each of its fixes was navigated: the record of
 // each as the task navigated it. A fix counts once any read found it
-// navigated: a read drops what is logged while it runs, and the rounds send
-// every fix again.
-void PlayCapture(testsupport::PtyPair& receiver, InProcessProgram& program, const std::vector<std::string>& epochs,
+// navigated.
+void PlayCapture(PacedReceiver& receiver, InProcessProgram& program, const std::vector<std::string>& epochs,
                  const std::vector<ReportedFix>& reported, std::vector<NavigatedFix>& navigated)
 {
     TrackAndErrorPeriodicLog().ResetAndStart();
@@ -443,14 +459,7 @@ void PlayCapture(testsupport::PtyPair& receiver, InProcessProgram& program, cons
                     navigatedAs[i] = n;
         return std::all_of(navigatedAs.begin(), navigatedAs.end(), [](const auto& n) { return n.has_value(); });
     };
-    bool complete = false;
-    for (int round = 0; round < 20 && !complete; ++round) {
-        for (const std::string& epoch : epochs) {
-            receiver.Send(epoch);
-            program.DriveUntil([] { return false; }, 200);
-        }
-        complete = seenAll();
-    }
+    const bool complete = PlayRounds(receiver, program, epochs, reported, seenAll);
     std::string missing;
     for (std::size_t i = 0; i < reported.size(); ++i)
         if (!navigatedAs[i])
@@ -667,14 +676,8 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
         }
         return true;
     };
-    bool complete = false;
-    for (int round = 0; round < 20 && !complete; ++round) {
-        for (const std::string& epoch : epochs) {
-            receiver.Send(epoch);
-            program.DriveUntil([] { return false; }, 200);
-        }
-        complete = seenAll();
-    }
+    PacedReceiver paced(receiver);
+    const bool complete = PlayRounds(paced, program, epochs, reported, seenAll);
     const std::string periodic = testsupport::HistoryText(TrackAndErrorPeriodicLog());
     ASSERT_TRUE(complete) << periodic;
 
@@ -726,6 +729,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
     ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
+    PacedReceiver paced(receiver);
     CaptureArc arc(reported);
 
     // What the business logic sends: curve mode, spacing, the field (none
@@ -739,16 +743,16 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     TrackAndErrorPeriodicLog().ResetAndStart();
     double lead = -240000.0;
     for (int k = 0; k < 100 && NavigatedCount() < 3; ++k, lead += 833.3)
-        arc.Drive(receiver, program, lead, lead);
+        arc.Drive(paced, program, lead, lead);
     ASSERT_GE(NavigatedCount(), 3u) << program.Output();
     const std::uint32_t record = 2, stop = 0;
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
-    arc.AwaitFix(program, arc.Drive(receiver, program, -200000.0, 200000.0));
+    arc.AwaitFix(program, arc.Drive(paced, program, -200000.0, 200000.0));
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
     // Mode 0 closes the field's track: it is saved by the spatial library task.
     const std::uint32_t offMode = 0;
     PostToTrackAndError(MT_GUIDANCE_TRACKING_MODE, 20, &offMode, sizeof offMode, 24);
-    arc.Drive(receiver, program, 200000.0, 201000.0);
+    arc.Drive(paced, program, 200000.0, 201000.0);
 
     // The layer files reload with the pass once the background save is done.
     double originLatitude = 0.0, originLongitude = 0.0;
@@ -786,7 +790,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
         PostToTrackAndError(MT_FIELD_TAGID, 20, noField.data(), noField.size(), 36);
         program.DriveUntil([] { return false; }, 200);
         std::vector<NavigatedFix> navigated;
-        ASSERT_NO_FATAL_FAILURE(PlayCapture(receiver, program, epochs, reported, navigated));
+        ASSERT_NO_FATAL_FAILURE(PlayCapture(paced, program, epochs, reported, navigated));
         for (std::size_t i = 0; i < reported.size(); ++i) {
             const double d = distanceFromPass(reported[i]);
             ASSERT_NEAR(d, 1000.0, 250.0) << "the capture lies about 1 m beside the pass";
@@ -830,6 +834,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
     ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
+    PacedReceiver paced(receiver);
     CaptureArc arc(reported);
 
     const BDC_ERID noField;
@@ -847,12 +852,12 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     TrackAndErrorPeriodicLog().ResetAndStart();
     double lead = -240000.0;
     for (int k = 0; k < 100 && NavigatedCount() < 3; ++k, lead += 833.3)
-        arc.Drive(receiver, program, lead, lead);
+        arc.Drive(paced, program, lead, lead);
     ASSERT_GE(NavigatedCount(), 3u) << program.Output();
     ABCurvesLog().ResetAndStart();
     const std::uint32_t record = 2, stop = 0;
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &record, sizeof record, 24);
-    arc.AwaitFix(program, arc.Drive(receiver, program, -200000.0, 200000.0));
+    arc.AwaitFix(program, arc.Drive(paced, program, -200000.0, 200000.0));
     PostToTrackAndError(MT_CURVED_TRACK_RECORD_STATUS, 20, &stop, sizeof stop, 24);
     PostToTrackAndError(MT_AB_CURVE_SAVE, 20, &stop, sizeof stop, 24);
     // The fixes go on along the end of the curve until the tenth track is
@@ -867,7 +872,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     };
     bool done = false;
     for (int k = 0; k < 600 && !done; ++k) {
-        arc.Drive(receiver, program, 150000.0 + (k % 60) * 833.3, 150000.0 + (k % 60) * 833.3);
+        arc.Drive(paced, program, 150000.0 + (k % 60) * 833.3, 150000.0 + (k % 60) * 833.3);
         done = k % 10 == 9 && generated();
     }
     ASSERT_TRUE(done) << testsupport::HistoryText(ABCurvesLog());
@@ -904,7 +909,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     selectCurve();
     bool steady = false;
     for (int k = 0; k < 600 && !steady; ++k) {
-        arc.Drive(receiver, program, 150000.0 + (k % 60) * 833.3, 150000.0 + (k % 60) * 833.3);
+        arc.Drive(paced, program, 150000.0 + (k % 60) * 833.3, 150000.0 + (k % 60) * 833.3);
         if (k >= 20 && k % 10 == 9) {
             const std::string log = testsupport::HistoryText(ABCurvesLog());
             const std::size_t remade = log.rfind("DSGAB001");
@@ -913,7 +918,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     }
     ASSERT_TRUE(steady) << testsupport::HistoryText(ABCurvesLog());
     std::vector<NavigatedFix> navigated;
-    ASSERT_NO_FATAL_FAILURE(PlayCapture(receiver, program, epochs, reported, navigated));
+    ASSERT_NO_FATAL_FAILURE(PlayCapture(paced, program, epochs, reported, navigated));
     for (std::size_t i = 0; i < reported.size(); ++i) {
         double x = 0.0, y = 0.0, z = 0.0;
         frame.Forward(reported[i].latitude, reported[i].longitude, 0.0, x, y, z);

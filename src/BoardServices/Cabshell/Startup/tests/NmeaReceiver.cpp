@@ -3,11 +3,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "GPSDataObject/GPSDataObjectReader.hpp"
+#include "GPSDataObject/GPSIds.hpp"
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/SharedMemory.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 #include "InProcessProgram.hpp"
 
@@ -73,4 +81,78 @@ void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::Pt
     ASSERT_TRUE(uses);
     const std::uint32_t gpsDecode = 1;
     ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode), 0u);
+}
+
+PacedReceiver::PacedReceiver(testsupport::PtyPair& line) : m_line(line)
+{
+    const std::uint32_t decode = MsgQFindByName("AcGpsDecodeQ");
+    m_queue = MsgQCreate(256, IPC_UPDATE_MESSAGE_BUFFER_SIZE);
+    if (decode == 0 || m_queue == 0) {
+        ADD_FAILURE() << "no GPS decode task to subscribe at";
+        return;
+    }
+    auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    r.ConsumerQueueId = m_queue;
+    r.SubscribedType = MT_GPS_DATA;
+    r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+    EXPECT_EQ(MsgQSend(decode, &r, sizeof r, MSGQ_WAIT_FOREVER), 0);
+}
+
+PacedReceiver::~PacedReceiver()
+{
+    const std::uint32_t decode = MsgQFindByName("AcGpsDecodeQ");
+    if (decode != 0 && m_queue != 0) {
+        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_UNREGISTER_FOR_COMMON_DATA_UPDATES);
+        r.ConsumerQueueId = m_queue;
+        r.SubscribedType = MT_GPS_DATA;
+        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+        // A post to the queue deleted before the decode task took this
+        // fails on its side, as for any consumer gone.
+        MsgQSend(decode, &r, sizeof r, 0);
+    }
+    if (m_queue != 0)
+        MsgQDelete(m_queue);
+}
+
+bool PacedReceiver::Published(double latitude, double longitude)
+{
+    bool seen = false;
+    std::uint8_t m[IPC_UPDATE_MESSAGE_BUFFER_SIZE];
+    for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;) {
+        std::uint32_t type = 0;
+        std::memcpy(&type, m, sizeof type);
+        if (type != MT_GPS_DATA)
+            continue;
+        // Read at once, while the record still holds this fix.
+        const GPSDataObjectReader reader(m);
+        GPSPosition at;
+        double lat = 0.0, lon = 0.0;
+        seen = seen || (reader.GetRecord() != nullptr && reader.IsValidCopy() && reader.GetPosition(at, false) &&
+                        at.GetLatitude(lat) && at.GetLongitude(lon) && std::fabs(lat - latitude) < 2e-7 &&
+                        std::fabs(lon - longitude) < 2e-7);
+    }
+    return seen;
+}
+
+bool PacedReceiver::Send(InProcessProgram& program, const std::string& text, double latitude, double longitude,
+                         std::uint32_t periodMs, std::uint32_t limitMs)
+{
+    m_line.Send(text);
+    std::uint32_t elapsed = 0;
+    const bool published = program.DriveUntil(
+        [&] {
+            if (Published(latitude, longitude))
+                return true;
+            elapsed += 20;
+            return false;
+        },
+        limitMs);
+    // The clock stands meanwhile: no later fix and no time-out of the
+    // receiver is published before the task has taken this one.
+    const std::uint32_t taker = MsgQFindByName("GdTrackErrorQ");
+    const bool taken =
+        published && (taker == 0 || testsupport::WaitFor([taker] { return MsgQGetCount(taker) == 0; }));
+    if (elapsed < periodMs)
+        program.DriveUntil([] { return false; }, periodMs - elapsed);
+    return taken;
 }

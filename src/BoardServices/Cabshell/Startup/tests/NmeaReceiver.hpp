@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "GPSDataObject/GPSPosition.hpp"
@@ -15,6 +16,38 @@ std::string NmeaSentence(const std::string& body);
 // One fix (GGA, GSA and RMC) at a tenth of a second of the receiver's clock,
 // at a course and a speed over ground (15 km/h unless given).
 std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course = 0.0, double knots = 8.099);
+
+class InProcessProgram;
+
+// Sends a receiver's fixes one at a time as the device's receiver would: each
+// goes out once the one before has been published by the GPS decode task and
+// taken by the track-and-error task. The program's clock steps far faster
+// than the wall clock; fixes sent at its pace alone reach a task that is
+// still busy with older ones, whose records the decode task has meanwhile
+// written anew, and the task rightly refuses them as stale.
+class PacedReceiver {
+public:
+    // After the boot: subscribes a queue of its own to the decode task's
+    // fixes, behind the track-and-error task, which the decode task serves
+    // first.
+    explicit PacedReceiver(testsupport::PtyPair& line);
+    ~PacedReceiver();
+    PacedReceiver(const PacedReceiver&) = delete;
+    PacedReceiver& operator=(const PacedReceiver&) = delete;
+
+    // Sends text that ends on a fix at the position and drives the clock
+    // until the fix is published (at most limitMs) and its update taken, and
+    // on to periodMs in all. False when it was not published (the port may
+    // open only some time after the boot) or not taken.
+    bool Send(InProcessProgram& program, const std::string& text, double latitude, double longitude,
+              std::uint32_t periodMs = 200, std::uint32_t limitMs = 1000);
+
+private:
+    bool Published(double latitude, double longitude);
+
+    testsupport::PtyPair& m_line;
+    std::uint32_t m_queue = 0;
+};
 
 // A data root with the shipped content, the receiver's line on the first
 // serial port and that port lent to the GPS decode task.
