@@ -6,6 +6,7 @@
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/TaskElement.hpp"
+#include "NRVUtilities/DateTime.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
 #include "TaskDataTestRoot.hpp"
@@ -216,6 +217,28 @@ protected:
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
         return std::to_string(accessor.RunQuery(statement, nullptr));
     }
+};
+
+// Rows hold times as local fields: a zone away from UTC shows a field taken
+// from the wrong side of the bias. The machine's own zone comes back after
+// each test.
+template <int Hours, int Minutes>
+class ZonedElementTest : public ElementTest {
+protected:
+    void SetUp() override
+    {
+        ElementTest::SetUp();
+        m_bias = DateTime::GetTimeZoneBias();
+        DateTime::SetTimeZoneBias(Hours, Minutes);
+    }
+    void TearDown() override
+    {
+        DateTime::SetTimeZoneBias(m_bias / 3600, (m_bias % 3600) / 60);
+        ElementTest::TearDown();
+    }
+
+private:
+    std::int32_t m_bias = 0;
 };
 
 } // namespace elementtest

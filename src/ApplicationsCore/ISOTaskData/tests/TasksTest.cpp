@@ -20,30 +20,14 @@ namespace {
 using namespace elementtest;
 using testsupport::ImportTaskDataXml;
 
-// Dates are stored as local fields: a zone away from UTC shows a field taken
-// from the wrong side of the bias.
-class TasksTest : public ElementTest {
+class TasksTest : public ZonedElementTest<2, 0> {
 protected:
-    void SetUp() override
-    {
-        ElementTest::SetUp();
-        m_bias = DateTime::GetTimeZoneBias();
-        DateTime::SetTimeZoneBias(2, 0);
-    }
-    void TearDown() override
-    {
-        DateTime::SetTimeZoneBias(m_bias / 3600, (m_bias % 3600) / 60);
-        ElementTest::TearDown();
-    }
-
     std::vector<std::unique_ptr<TaskElement>> StoredTasks()
     {
         std::vector<std::unique_ptr<TaskElement>> tasks;
         LoadChildElements(TASKDATA_TSK_ELEMENT_TABLE, {TASKDATA_ROOT_ELEMENT_TYPE, 1}, tasks);
         return tasks;
     }
-
-    std::int32_t m_bias = 0;
 };
 
 // The customer and partfield the tasks of the reading cases name.

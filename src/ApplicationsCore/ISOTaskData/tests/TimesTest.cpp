@@ -20,24 +20,7 @@ namespace {
 using namespace elementtest;
 using testsupport::ImportTaskDataXml;
 
-// Rows hold local fields: a zone away from UTC shows a field taken from the
-// wrong side of the bias.
-class TimesTest : public ElementTest {
-protected:
-    void SetUp() override
-    {
-        ElementTest::SetUp();
-        m_bias = DateTime::GetTimeZoneBias();
-        DateTime::SetTimeZoneBias(-5, -30);
-    }
-    void TearDown() override
-    {
-        DateTime::SetTimeZoneBias(m_bias / 3600, (m_bias % 3600) / 60);
-        ElementTest::TearDown();
-    }
-
-    std::int32_t m_bias = 0;
-};
+class TimesTest : public ZonedElementTest<-5, -30> {};
 
 // The device elements DET0 and DET4 that logged values name.
 const std::string kDeviceElements = "INSERT INTO TASKDATA_DET_ELEMENT_TABLE (ElementIdValue, ElementType, "

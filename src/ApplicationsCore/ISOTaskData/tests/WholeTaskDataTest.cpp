@@ -15,24 +15,7 @@ namespace {
 using namespace elementtest;
 using testsupport::ImportTaskDataXml;
 
-class WholeTaskDataTest : public ElementTest {
-protected:
-    void SetUp() override
-    {
-        ElementTest::SetUp();
-        // Times are stored as local fields: a zone away from UTC shows a
-        // field taken from the wrong side of the bias.
-        m_bias = DateTime::GetTimeZoneBias();
-        DateTime::SetTimeZoneBias(2, 0);
-    }
-    void TearDown() override
-    {
-        DateTime::SetTimeZoneBias(m_bias / 3600, (m_bias % 3600) / 60);
-        ElementTest::TearDown();
-    }
-
-    std::int32_t m_bias = 0;
-};
+class WholeTaskDataTest : public ZonedElementTest<2, 0> {};
 
 // Every element code the root exports, with every letter it has set, the
 // later editions' letters and elements kept as unknown, unknown elements three
