@@ -11,6 +11,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementModel/ImplementModel.hpp"
+#include "MapBasedControl/MBCExternalRate.hpp"
 #include "MapBasedControl/MBCIds.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/Assert.hpp"
@@ -237,7 +238,8 @@ std::uint32_t ImplementInterfacesTask::InitializeTask()
         return status;
     CreateDataObjects();
     const std::uint32_t produced[] = {MT_IMPLEMENT_RECORDING_COMMAND, MT_IMPLEMENT_CONTROLLER_TYPE,
-                                      MT_HARVEST_MONITOR_NOTICE, MT_HARVEST_DOCUMENTATION_NOTICE};
+                                      MT_HARVEST_MONITOR_NOTICE, MT_HARVEST_DOCUMENTATION_NOTICE,
+                                      MT_GREENSEEKER_RX_RATE};
     AddSimpleDataMessageTypes(produced, static_cast<std::uint32_t>(std::size(produced)));
     ImplementModelSetProducers(&SimpleDataConsumers());
     Subscribe();

@@ -11,6 +11,7 @@
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
+#include "RS232_Implements/RS232_Families.hpp"
 #include "RS232_Implements/RS232_Implement.hpp"
 #include "RS232_Implements/RS232_MessageBase.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -88,6 +89,9 @@ ImplementCreationTable DefaultImplementCreationTable()
     table.families[kSpreaderRow] = &MakeSpreader;
     table.combine = &MakeCombine;
     table.cotton = &MakeCotton;
+    for (std::size_t type = IMPLEMENT_FIRST_SERIAL_TYPE; type < table.serial.size(); ++type)
+        table.serial[type] = &CreateRS232Implement;
+    table.cropSensor = &CreateRS232CropSensor;
     return table;
 }
 

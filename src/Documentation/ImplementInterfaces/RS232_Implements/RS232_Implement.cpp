@@ -194,3 +194,33 @@ void RS232_Implement::SetSectionState(ImplementSection& section, bool on)
 {
     section.State.SetValue(FDSR_DT_WORK_STATE, on ? FDSR_MEMBER_WORKING : FDSR_MEMBER_NOT_WORKING);
 }
+
+bool RS232_Implement::Require(bool condition, std::uint32_t flag)
+{
+    if (condition)
+        ClearImplementStatus(flag, 0);
+    else
+        SetImplementStatus(flag);
+    return condition;
+}
+
+ImplementElement* RS232_Implement::PrepareElement(ImplementElement* element, std::uint32_t representation,
+                                                  const std::string& unitId)
+{
+    if (element != nullptr)
+        element->Value.SetValueWithUnitId(representation, unitId, 0.0);
+    return element;
+}
+
+void RS232_Implement::SetElementValue(ImplementElement* element, double value)
+{
+    if (element == nullptr || !element->Value.IsValid())
+        return;
+    const VariableNumber unitOf = element->Value;
+    element->Value.SetValueLike(value, unitOf);
+}
+
+bool RS232_Implement::IsEnglish() const
+{
+    return UnitSystemName == "umsEnglish";
+}

@@ -78,6 +78,11 @@ public:
     bool SendBytes(const std::uint8_t* bytes, std::size_t length);
     virtual bool CreateMeters() = 0;
     virtual bool CheckConfiguration() = 0;
+    // Nothing acts on the flags; they are kept so what a family found can be
+    // looked at.
+    void SetImplementStatus(std::uint32_t flag) override { StatusFlags |= flag; }
+    void ClearImplementStatus(std::uint32_t flag, std::uint32_t) override { StatusFlags &= ~flag; }
+    bool HasImplementStatus(std::uint32_t flag) const { return (StatusFlags & flag) != 0; }
 
     const FDSRControllerParameters& GetControllerConfig() const { return RS232ControllerConfig; }
     std::uint32_t GetComPort() const { return RS232ControllerConfig.ComPort; }
@@ -94,10 +99,20 @@ protected:
     ImplementMeter* AddSerialMeter(std::int32_t representation, const std::string& unitDomainId);
     // A width the device reports, in the family's length unit.
     void ApplyReportedWidth(double width, const std::string& unitId);
+    // Raises the flag and answers false when the condition fails, else
+    // clears it: how each family's CheckConfiguration states its rules.
+    bool Require(bool condition, std::uint32_t flag);
+    // Creates one of meter 0's elements in its representation and unit, 0.
+    static ImplementElement* PrepareElement(ImplementElement* element, std::uint32_t representation,
+                                            const std::string& unitId);
+    // The value in the unit of the element's own number, when it has one.
+    static void SetElementValue(ImplementElement* element, double value);
+    bool IsEnglish() const;
     static void SetSectionState(ImplementSection& section, bool on);
 
 public:
     FDSRControllerParameters RS232ControllerConfig;
     RS232PortSettings PortSettings{};
     RS232_MessageBase ReceiveBuffer;
+    std::uint32_t StatusFlags = 0;
 };
