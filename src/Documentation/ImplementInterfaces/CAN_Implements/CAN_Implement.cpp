@@ -36,7 +36,12 @@ CAN_Implement::CAN_Implement()
     BusType = IMPLEMENT_BUS_CAN;
 }
 
-bool CAN_Implement::SendCANMessage(const CAN_MessageBase& message) const
+bool CAN_ImplementSendFrame(const CAN_MessageBase& message)
 {
     return g_sender.load()(message);
+}
+
+bool CAN_Implement::SendCANMessage(const CAN_MessageBase& message) const
+{
+    return CAN_ImplementSendFrame(message);
 }

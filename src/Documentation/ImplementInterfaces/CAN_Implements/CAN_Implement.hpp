@@ -13,6 +13,9 @@ using CANFrameSender = bool (*)(const CAN_MessageBase& message);
 // implement interfaces task's node unless a test puts a sender of its own in
 // place (null puts the stack back).
 void CAN_ImplementSetSender(CANFrameSender sender);
+// Through that sender, for implements on another port that put a frame on
+// the implement bus.
+bool CAN_ImplementSendFrame(const CAN_MessageBase& message);
 
 // An implement the display reaches over the implement bus: it talks to the
 // controller at one source address and sends its frames from the implement

@@ -2,11 +2,16 @@
 // the loopback UDP bridge as the far end of the display's implement bus and
 // runs one simulated controller per --family, each at its fixed address
 // (sprayer 0xE1, spreader 0xC3), until interrupted or --seconds have passed.
+// With --serial it is instead one serial device of that controller type on a
+// pseudo-terminal whose path it prints (for the RS232Ports setting), and it
+// prints each message the display sends it.
 //
 //     implement_sim --family sprayer|spreader [--family ...] [--sections N]
 //                   [--width MM] [--silent-after S] [--bad-frames]
 //                   [--seconds N] [--port 47103] [--peer 47102]
 //                   [--vehicle-port 47101] [--vehicle-peer 47100]
+//     implement_sim --serial 18..28 [--channel 1|2] [--silent-after S]
+//                   [--bad-bytes] [--seconds N]
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOClient.hpp"
@@ -14,9 +19,11 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +34,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +86,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: implement_sim --family sprayer|spreader [--family ...] [--sections N] [--width MM]\n"
                  "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
-                 "                     [--vehicle-port P] [--vehicle-peer P]\n");
+                 "                     [--vehicle-port P] [--vehicle-peer P]\n"
+                 "       implement_sim --serial 18..28 [--channel 1|2] [--silent-after S] [--bad-bytes]\n"
+                 "                     [--seconds N]\n");
     return 2;
 }
 
@@ -89,6 +103,76 @@ bool ParseNumber(const char* text, long low, long high, long& out)
     return true;
 }
 
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// One serial device on the master side of a pseudo-terminal. The slave is
+// kept open here as well, raw, so the terminal lasts while the program under
+// test opens and closes it.
+int RunSerial(testsupport::SerialPeer::Options options, long seconds)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::fprintf(stderr, "implement_sim: cannot open a pseudo-terminal\n");
+        return 1;
+    }
+    const char* path = ::ptsname(master);
+    const int slave = path != nullptr ? ::open(path, O_RDWR | O_NOCTTY) : -1;
+    if (slave < 0) {
+        std::fprintf(stderr, "implement_sim: cannot open the pseudo-terminal's slave\n");
+        ::close(master);
+        return 1;
+    }
+    termios raw{};
+    if (::tcgetattr(slave, &raw) == 0) {
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+    }
+    auto peer = testsupport::SerialPeer::Make(options, [master](const testsupport::SerialPeer::Bytes& bytes) {
+        if (!WriteAll(master, bytes.data(), bytes.size()))
+            std::fprintf(stderr, "implement_sim: write failed: %s\n", std::strerror(errno));
+    });
+    std::printf("implement_sim: serial controller type %u on %s\n", options.type, path);
+    std::fflush(stdout);
+
+    std::size_t printed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start + std::chrono::milliseconds(kTickMs);
+    while (!g_stop && (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= next) {
+            peer->Tick(kTickMs);
+            next += std::chrono::milliseconds(kTickMs);
+            continue;
+        }
+        pollfd fd{master, POLLIN, 0};
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+        if (::poll(&fd, 1, static_cast<int>(wait)) > 0 && (fd.revents & POLLIN) != 0) {
+            std::uint8_t buffer[512];
+            const ssize_t got = ::read(master, buffer, sizeof(buffer));
+            if (got > 0)
+                peer->Receive(testsupport::SerialPeer::Bytes(buffer, buffer + got));
+        }
+        for (; printed < peer->Heard().size(); ++printed)
+            std::printf("implement_sim: received %s\n", peer->Heard()[printed].c_str());
+        std::fflush(stdout);
+    }
+    ::close(slave);
+    ::close(master);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,6 +180,9 @@ int main(int argc, char** argv)
     long seconds = 0; // 0: until interrupted
     std::vector<ImplementPeer::Family> families;
     ImplementPeer::Options options;
+    testsupport::SerialPeer::Options serial;
+    bool serialChannelGiven = false;
+    serial.type = 0;
     CANControllerConfig config;
     config.backend = CanBackendKind::UdpBridge;
     config.udp[0] = {47101, 47100};
@@ -104,6 +191,10 @@ int main(int argc, char** argv)
         const std::string flag = argv[i];
         if (flag == "--bad-frames") {
             options.badFrames = true;
+            continue;
+        }
+        if (flag == "--bad-bytes") {
+            serial.badBytes = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -119,7 +210,14 @@ int main(int argc, char** argv)
         else if (flag == "--width" && ParseNumber(value, 1, 65535, number))
             options.widthMm = static_cast<std::uint16_t>(number);
         else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
-            options.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
+            options.silentAfterMs = serial.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
+        else if (flag == "--serial" && ParseNumber(value, 18, 28, number) &&
+                 testsupport::SerialPeer::IsKnownType(static_cast<std::uint32_t>(number)))
+            serial.type = static_cast<std::uint32_t>(number);
+        else if (flag == "--channel" && ParseNumber(value, 1, 2, number)) {
+            serial.channel = static_cast<std::uint8_t>(number);
+            serialChannelGiven = true;
+        }
         else if (flag == "--seconds" && ParseNumber(value, 0, 86400, number))
             seconds = number;
         else if (flag == "--port" && ParseNumber(value, 1, 65535, number))
@@ -133,10 +231,16 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (families.empty())
+    if ((families.empty()) == (serial.type == 0))
         return Usage();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (serial.type != 0) {
+        // The New Leader controller runs on channel 1 only.
+        if (!serialChannelGiven && serial.type == 23)
+            serial.channel = 1;
+        return RunSerial(serial, seconds);
+    }
 
     OSWrapperInit();
     TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
