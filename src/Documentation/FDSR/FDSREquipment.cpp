@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CSDR/CSDRIds.hpp"
@@ -18,6 +19,8 @@
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/VariableRepresentation.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
 
 namespace {
 
@@ -28,6 +31,7 @@ constexpr std::uint32_t kWorking = 5003;
 constexpr std::uint32_t kNotWorking = 5004;
 constexpr std::uint32_t kEquipmentStatusChange = 12;
 constexpr std::uint32_t kSectionCount = 3;
+constexpr const char* kMetricSystem = "umsMetric";
 
 bool FollowsEquipmentOne(std::int32_t type) { return type == 19 || type == 23; }
 
@@ -463,7 +467,24 @@ void FDSRTask::HandleImplementUpdate(const IPCMessage& message)
 
 void FDSRTask::ConvertTargetElementsToMetric()
 {
-    // Target values reach the consumers in the units they were set in; the
-    // unit preferences that would choose a metric unit per representation
-    // are not kept by this program yet.
+    // Consumers read target values in one unit system, whatever unit the
+    // implement or the operator set them in; the display unit stays.
+    if (m_runTimeData == nullptr)
+        return;
+    FDSRRunTimeDataObjectWriter writer(m_runTimeData);
+    std::vector<FDSRTargetElement*> targets;
+    if (!writer.GetTargetElements(targets))
+        return;
+    for (FDSRTargetElement* element : targets) {
+        const VariableNumber* number = element->GetNumber();
+        if (number == nullptr || !number->IsValid() || number->GetVariableRepresentation() == nullptr)
+            continue;
+        UnitOfMeasure* metric = number->GetVariableRepresentation()->GetUnitOfMeasureForSystem(kMetricSystem);
+        double value = 0.0;
+        if (metric == nullptr || number->GetValueInUnit(&value, metric->GetDomainId()) != SC_SUCCESS)
+            continue;
+        VariableNumber converted(*number);
+        if (converted.SetValueInUnit(metric, value) == SC_SUCCESS && converted.IsValid())
+            element->SetValue(&converted);
+    }
 }

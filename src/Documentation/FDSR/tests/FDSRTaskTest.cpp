@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_ChemicalType.hpp"
 #include "BDC/BDC_Operation.hpp"
+#include "BDC/BDC_OperationProductMix.hpp"
+#include "BDC/BDC_OperationProductMixComponent.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
 #include "CSDR/CSDRDataObject.hpp"
@@ -20,6 +23,8 @@
 #include "FDSRDataObjects/FDSRConfigDataObjectWriter.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRHarvestContext.hpp"
+#include "FDSRDataObjects/FDSRProductAppContext.hpp"
+#include "FDSRDataObjects/FDSRTillageContext.hpp"
 #include "FDSRDataObjects/FDSRSeedingContext.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
@@ -32,6 +37,8 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "RecordingSource/RecordingSourceMessages.hpp"
 #include "RepresentationSystem/EnumerationMember.hpp"
+#include "RepresentationSystem/Representation.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 
 namespace {
@@ -451,6 +458,59 @@ TEST_F(FDSRTaskTest, AnImplementUpdatePublishesTheConfigurationAndANoticeOfTheRu
     EXPECT_EQ(OfType(Drain(implementQueue), MT_FDSR_RUNTIME_DATA_NOTICE).size(), 3u);
 }
 
+TEST_F(FDSRTaskTest, TargetValuesArePublishedInTheirMetricUnits)
+{
+    struct Case {
+        std::uint32_t tag;
+        const char* unit;
+        double value;
+        const char* metricUnit;
+        double metricValue;
+    };
+    // Each representation's metric default: litres per hectare for a
+    // target liquid rate, centimetres for an application depth.
+    const Case cases[] = {
+        {51, "gal1ac-1", 10.0, "l1ha-1", 10.0 * 3.785411784 / 0.40468564224},
+        {51, "ml1ha-1", 150000.0, "l1ha-1", 150.0},
+        {52, "in", 2.0, "cm", 5.08},
+        {52, "cm", 7.5, "cm", 7.5},
+    };
+    ImplementData implement;
+    {
+        ImplementInterfacesDataObjectWriter writer(implement.object.get());
+        writer.CreateEquipment(100, 3)->Settings.WorkingWidth.SetValueWithUnitId(26, "mm", 9144.0);
+        std::uint32_t number = 7000;
+        for (const Case& c : cases) {
+            VariableNumber value;
+            ASSERT_EQ(value.SetValueWithUnitId(c.tag, c.unit, c.value), SC_SUCCESS) << c.unit;
+            ASSERT_NE(writer.CreateTargetElement(number++, value, VariableNumber(), true), nullptr);
+        }
+        DefinedTypeValue state;
+        ASSERT_EQ(state.SetValue(1003, 5003), SC_SUCCESS);
+        ASSERT_NE(writer.CreateTargetElement(number, state, VariableNumber(), true), nullptr);
+    }
+    Process(implement.Message());
+    ASSERT_EQ(OfType(Drain(consumer), MT_FDSR_CONFIGURATION_DATA).size(), 1u);
+
+    FDSRRunTimeDataObjectReader reader(task->GetRunTimeData());
+    std::uint32_t number = 7000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        FDSRTargetElement* element = nullptr;
+        ASSERT_TRUE(reader.GetTargetElement(number++, element));
+        const VariableNumber* converted = element->GetNumber();
+        ASSERT_NE(converted, nullptr);
+        ASSERT_TRUE(converted->IsValid());
+        ASSERT_NE(converted->GetSourceUnitOfMeasure(), nullptr);
+        EXPECT_EQ(converted->GetSourceUnitOfMeasure()->GetDomainId(), c.metricUnit);
+        EXPECT_NEAR(converted->GetSourceValue(), c.metricValue, 1e-9 * c.metricValue);
+        EXPECT_EQ(converted->GetRepresentation()->GetDomainTag(), c.tag);
+    }
+    FDSRTargetElement* element = nullptr;
+    ASSERT_TRUE(reader.GetTargetElement(number, element));
+    EXPECT_EQ(Member(element->GetValue()), 5003u);
+}
+
 TEST_F(FDSRTaskTest, EveryResourcesChangeIsAcknowledgedAndAnUnchangedSelectionPublishesNothing)
 {
     struct Case {
@@ -725,6 +785,14 @@ protected:
         return rx;
     }
 
+    // The context the last rebuild made for an operation type.
+    template <typename Context> const Context* ContextOf(std::uint32_t type) const
+    {
+        const auto& contexts = task->GetContextRecord().GetOperationsMap();
+        const auto at = contexts.find(type);
+        return at != contexts.end() ? dynamic_cast<const Context*>(at->second.get()) : nullptr;
+    }
+
     BDC_TaskBaseInterface* setupTask = nullptr;
 };
 
@@ -773,6 +841,89 @@ TEST_F(FDSRTaskFromSetupTest, ATaskWithoutOperationsTakesTheSavedContexts)
     task->UpdateOperations({});
     SelectTask(erid, 2);
     EXPECT_EQ(Operations(), (std::vector<std::int32_t>{0, 16}));
+}
+
+TEST_F(FDSRTaskFromSetupTest, ACarrierAndSevenIngredientsFillTheSixProductSlots)
+{
+    BDC_SetupRoot* root = BDC_SetupRoot::GetStatic();
+    BDC_ERID herbicides, water;
+    ASSERT_EQ(root->NewChemicalType("herbicides", herbicides), 0u);
+    ASSERT_EQ(root->NewCarrier("water", water), 0u);
+    BDC_ChemicalType* type = nullptr;
+    ASSERT_EQ(root->GetChemicalType(herbicides, type), 0u);
+    std::vector<BDC_ERID> chemicals(7);
+    for (std::size_t i = 0; i < chemicals.size(); ++i)
+        ASSERT_EQ(type->NewChemical("chemical " + std::to_string(i), chemicals[i]), 0u);
+    const auto rate = [](double litres) {
+        VariableNumber n;
+        EXPECT_EQ(n.SetValueWithUnitId(31, "l1ac-1", litres), SC_SUCCESS);
+        return n;
+    };
+
+    const BDC_ERID erid = NewTask();
+    auto* mix = new BDC_OperationProductMix();
+    // The carrier in the middle of the mix takes no slot of its own.
+    for (std::size_t i = 0; i < chemicals.size(); ++i) {
+        if (i == 3) {
+            const BDC_OperationProductMixComponent carrier(water, rate(100.0), true);
+            ASSERT_EQ(mix->AddComponent(&carrier), 0u);
+        }
+        const BDC_OperationProductMixComponent ingredient(chemicals[i], rate(double(i + 1)), false);
+        ASSERT_EQ(mix->AddComponent(&ingredient), 0u);
+    }
+    ASSERT_EQ(Add(5073, 1, 1)->SetProductMix(mix), 0u);
+    SelectTask(erid, 1);
+
+    const auto* context = ContextOf<FDSRProductAppContext>(FDSR_OP_TASK_TYPE_APPLICATION_1);
+    ASSERT_NE(context, nullptr);
+    for (std::uint32_t slot = 0; slot < FDSRProductAppContext::INGREDIENT_COUNT; ++slot) {
+        SCOPED_TRACE(slot);
+        BDC_ERID product, productType;
+        ASSERT_TRUE(context->GetProductName(slot, product));
+        EXPECT_EQ(product, chemicals[slot]);
+        ASSERT_TRUE(context->GetProductType(slot, productType));
+        EXPECT_EQ(productType, herbicides);
+        VariableNumber r;
+        ASSERT_TRUE(context->GetIngredientRate(slot, &r));
+        EXPECT_DOUBLE_EQ(InUnit(r, "l1ac-1"), slot + 1.0);
+    }
+    BDC_ERID carrier;
+    ASSERT_TRUE(context->GetCarrier(carrier));
+    EXPECT_EQ(carrier, water);
+    VariableNumber carrierRate;
+    ASSERT_TRUE(context->GetCarrierRate(&carrierRate));
+    EXPECT_DOUBLE_EQ(InUnit(carrierRate, "l1ac-1"), 100.0);
+}
+
+TEST_F(FDSRTaskFromSetupTest, OfTwoTillageTypesOrPracticesTheLastIsKept)
+{
+    BDC_SetupRoot* root = BDC_SetupRoot::GetStatic();
+    BDC_ERID chisel, disc, noTill, stripTill;
+    ASSERT_EQ(root->NewTillageType("chisel", chisel), 0u);
+    ASSERT_EQ(root->NewTillageType("disc", disc), 0u);
+    ASSERT_EQ(root->NewTillagePractice("no-till", noTill), 0u);
+    ASSERT_EQ(root->NewTillagePractice("strip-till", stripTill), 0u);
+
+    const BDC_ERID erid = NewTask();
+    BDC_OperationInterface* tillage = Add(5070, 1, 1);
+    BDC_OperationInterface* seeding = Add(5072, 2, 2);
+    // A practice named on the tillage and a type on the seeding are not
+    // theirs to keep.
+    for (const BDC_ERID& reference : {chisel, stripTill, disc})
+        ASSERT_EQ(tillage->AddUserDefinedTypeInstanceRef(reference), 0u);
+    for (const BDC_ERID& reference : {stripTill, disc, noTill})
+        ASSERT_EQ(seeding->AddUserDefinedTypeInstanceRef(reference), 0u);
+    SelectTask(erid, 1);
+
+    const auto* tillageContext = ContextOf<FDSRTillageContext>(FDSR_OP_TASK_TYPE_TILLAGE_1);
+    const auto* seedingContext = ContextOf<FDSRSeedingContext>(FDSR_OP_TASK_TYPE_SEEDING_1);
+    ASSERT_NE(tillageContext, nullptr);
+    ASSERT_NE(seedingContext, nullptr);
+    BDC_ERID kept;
+    ASSERT_TRUE(tillageContext->GetTillageType(kept));
+    EXPECT_EQ(kept, disc);
+    ASSERT_TRUE(seedingContext->GetTillagePractice(kept));
+    EXPECT_EQ(kept, noTill);
 }
 
 }  // namespace
