@@ -1,0 +1,213 @@
+// Field documentation among the program's real tasks: the cold boot's field
+// change is acknowledged, and the operations documented for a field and task
+// are kept in "CD_FDSR.BIN" when another field is selected and come back from
+// it when that field and task are selected again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_OperationInterface.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
+#include "BDC/BDC_TaskBaseInterface.hpp"
+#include "CSDR/CSDRIds.hpp"
+#include "CSDR/CSDRLog.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "FDSR/FDSRTask.hpp"
+#include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
+#include "FDSRDataObjects/FDSRContextData.hpp"
+#include "FDSRDataObjects/FDSRContextKey.hpp"
+#include "FDSRDataObjects/FDSRIds.hpp"
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TestSupport/TempDir.hpp"
+
+#include "InProcessProgram.hpp"
+
+namespace {
+
+bool Contains(DebugHistory& history, const std::string& text)
+{
+    return testsupport::HistoryText(history).find(text) != std::string::npos;
+}
+
+// The operations of each documentation configuration field documentation
+// publishes, read as it arrives (the copy is reused a few publications on).
+class ConfigurationConsumer {
+public:
+    ConfigurationConsumer() : m_queue(MsgQCreate(64, 64)) {}
+    ~ConfigurationConsumer() { MsgQDelete(m_queue); }
+    ConfigurationConsumer(const ConfigurationConsumer&) = delete;
+    ConfigurationConsumer& operator=(const ConfigurationConsumer&) = delete;
+
+    bool Subscribe() const
+    {
+        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+        r.ConsumerQueueId = m_queue;
+        r.SubscribedType = MT_FDSR_CONFIGURATION_DATA;
+        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+        const std::uint32_t producer = MsgQFindByName("FdFDSRQ");
+        return m_queue != 0 && producer != 0 && MsgQSend(producer, &r, sizeof r, 1000) == 0;
+    }
+    // Takes what arrived; true when the last publication lists these
+    // operations.
+    bool LastListed(const std::vector<std::int32_t>& operations)
+    {
+        std::uint8_t m[IPC_UPDATE_MESSAGE_BUFFER_SIZE];
+        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;) {
+            if (IPCMessage(m, std::size_t(n)).Type() != MT_FDSR_CONFIGURATION_DATA)
+                continue;
+            m_last.clear();
+            FDSRConfigDataObjectReader(m).GetOperationIds(m_last);
+        }
+        return m_last == operations;
+    }
+    const std::vector<std::int32_t>& Last() const { return m_last; }
+
+private:
+    std::uint32_t m_queue;
+    std::vector<std::int32_t> m_last;
+};
+
+std::string Listed(const std::vector<std::int32_t>& operations)
+{
+    std::string text;
+    for (std::int32_t id : operations)
+        text += std::to_string(id) + " ";
+    return text;
+}
+
+void SendTaskChange(const BDC_ERID& task)
+{
+    struct {
+        IPCMessageHeader header;
+        std::uint8_t task[16];
+    } m{};
+    m.header.MessageType = MT_CSDR_CHANGE_TASK;
+    m.header.MessageLength = sizeof m;
+    std::memcpy(m.task, task.GetID(), sizeof m.task);
+    ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &m, sizeof m, MSGQ_WAIT_FOREVER), 0);
+}
+
+// The operation types "CD_FDSR.BIN" holds for a field and task, read by a
+// store of the test's own; false without a record.
+bool StoredOperations(const BDC_ERID& field, const BDC_ERID& task, std::vector<std::uint32_t>& types)
+{
+    FDSRContextKey query;
+    FDSRContextKey file;
+    FDSRContextData data;
+    query.SetFieldERID(field);
+    query.SetTaskERID(task);
+    ComponentContextData store(CONTEXT_DATA_FDSR, &query, &file, &data);
+    if (store.Load(true) != SC_SUCCESS)
+        return false;
+    types = data.GetOperationOrder();
+    return true;
+}
+
+// One operation of a kind (the member of the operation type) in a task.
+void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t group, std::int32_t id)
+{
+    DefinedTypeValue type;
+    ASSERT_EQ(type.SetValue(1012, kind), SC_SUCCESS);
+    BDC_OperationInterface* operation = nullptr;
+    ASSERT_EQ(task.NewOperation(type, operation), 0u);
+    ASSERT_NE(operation, nullptr);
+    operation->SetOperationGroupID(group);
+    operation->SetID(id);
+}
+
+constexpr std::uint32_t kSeeding = 5072;
+constexpr std::uint32_t kApplication = 5073;
+constexpr std::uint32_t kHarvest = 5071;
+
+}  // namespace
+
+TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFromTheirFile)
+{
+    testsupport::TempDir root("fielddoc");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_FDSR_BL_TASK));
+
+    // The cold boot's field change waits for field documentation, which
+    // registered for it; its acknowledgement ends the wait.
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"AcDataRulesQ", "FdFDSRQ"},
+        [] {
+            return Contains(*CSDRDebugLog(),
+                            "BL::MarkComponentDonePendingOnChange - All field components have reported finished");
+        },
+        60000))
+        << testsupport::HistoryText(*CSDRDebugLog()) << testsupport::HistoryText(FDSRLog());
+    EXPECT_TRUE(Contains(FDSRLog(), "Sending field change ACK")) << testsupport::HistoryText(FDSRLog());
+    EXPECT_NE(program.Output().find("Apps Data loaded (warm boot count = 0)"), std::string::npos);
+
+    // A task that brings a seeding and an application of its own, one that
+    // brings a harvest, and two fields of one farm.
+    BDC_ERID client, farm, first, second, planted, harvested;
+    BDC_TaskBaseInterface* plantedTask = nullptr;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        setup->NewClient("Hansen", client);
+        setup->NewFarm(client, "Home", farm);
+        setup->NewField(farm, "North 40", first);
+        setup->NewField(farm, "South 80", second);
+        ASSERT_EQ(setup->NewTask("planting", planted), 0u);
+        ASSERT_EQ(setup->GetTask(planted, plantedTask), 0u);
+        ASSERT_NO_FATAL_FAILURE(AddOperation(*plantedTask, kSeeding, 1, 1));
+        ASSERT_NO_FATAL_FAILURE(AddOperation(*plantedTask, kApplication, 2, 2));
+        BDC_TaskBaseInterface* harvestTask = nullptr;
+        ASSERT_EQ(setup->NewTask("harvest", harvested), 0u);
+        ASSERT_EQ(setup->GetTask(harvested, harvestTask), 0u);
+        ASSERT_NO_FATAL_FAILURE(AddOperation(*harvestTask, kHarvest, 1, 1));
+    }
+    ConfigurationConsumer configuration;
+    ASSERT_TRUE(configuration.Subscribe());
+    const auto publishes = [&](const std::vector<std::int32_t>& operations) {
+        return program.DriveUntil([&] { return configuration.LastListed(operations); }, 30000);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, first));
+    ASSERT_NO_FATAL_FAILURE(SendTaskChange(planted));
+    ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
+
+    // Another field: the first field's operations are saved under it and
+    // the task.
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, second));
+    std::vector<std::uint32_t> stored;
+    ASSERT_TRUE(program.DriveUntil([&] { return StoredOperations(first, planted, stored); }, 30000))
+        << testsupport::HistoryText(FDSRLog());
+    EXPECT_EQ(stored, (std::vector<std::uint32_t>{4, 8}));
+
+    // Another task documents another operation; the planting task then
+    // loses its own, so going back to the first field and it can only take
+    // what the file kept.
+    ASSERT_NO_FATAL_FAILURE(SendTaskChange(harvested));
+    ASSERT_TRUE(publishes({12})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
+    {
+        BDC_SetupRootLock lock(BDC_SetupRoot::GetStatic());
+        ASSERT_EQ(plantedTask->DeleteOperation(1), 0u);
+        ASSERT_EQ(plantedTask->DeleteOperation(2), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, first));
+    ASSERT_NO_FATAL_FAILURE(SendTaskChange(planted));
+    ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
