@@ -414,6 +414,9 @@ void FDSRTask::HandleImplementUpdate(const IPCMessage& message)
         FDSRConfigDataObject* config = writer.GetConfigObject();
         if (config != nullptr) {
             writer.MergeChangeCode(change);
+            // The implement interfaces use a configuration only once it has
+            // taken over their latest equipment.
+            writer.SetImplementDataRevision(implement.GetRevision());
             // Drops the implements' equipment and re-initialises the groups'
             // elements.
             writer.RebuildEquipment();

@@ -437,8 +437,13 @@ TEST_F(FDSRTaskTest, AnImplementUpdatePublishesTheConfigurationAndANoticeOfTheRu
 {
     ImplementData implement;
     implement.Add(5, 0);
+    ImplementInterfacesDataObjectWriter(implement.object.get()).SetRevision(7);
     Process(implement.Message());
-    EXPECT_EQ(OfType(Drain(consumer), MT_FDSR_CONFIGURATION_DATA).size(), 1u);
+    const auto configurations = OfType(Drain(consumer), MT_FDSR_CONFIGURATION_DATA);
+    ASSERT_EQ(configurations.size(), 1u);
+    // It names the equipment it took over, which the implement interfaces
+    // wait for before they use it.
+    EXPECT_EQ(FDSRConfigDataObjectReader(configurations[0].data()).GetImplementDataRevision(), 7);
     const auto notices = OfType(Drain(implementQueue), MT_FDSR_RUNTIME_DATA_NOTICE);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].size(), 64u);
