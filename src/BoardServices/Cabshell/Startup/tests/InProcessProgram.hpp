@@ -36,6 +36,8 @@ public:
     // they do: each step waits for those the system manager waits for) until
     // done, or until limitMs of stepped time; done's last answer.
     bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs);
+    // The program's clock, for simulated devices that keep time with it.
+    std::uint32_t NowMs() { return m_clock.NowMs(); }
     std::string Output() const;
     CabshellPlatform& Platform();
 

@@ -1,0 +1,348 @@
+// A rate controller on the implement bus of the program's real tasks: a
+// simulated sprayer is configured and documented, then disappears from the
+// bus; the display asks for it again and field documentation loses it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "CANController/VirtualCanBus.hpp"
+#include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
+#include "FDSRDataObjects/FDSRIds.hpp"
+#include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
+#include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
+#include "MapBasedControl/MBCIds.hpp"
+#include "MapBasedControl/MBCRateDataObject.hpp"
+#include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "TestSupport/TempDir.hpp"
+
+#include "InProcessProgram.hpp"
+
+namespace {
+
+using testsupport::ImplementPeer;
+using testsupport::PeerFrame;
+using Payload = std::array<std::uint8_t, 8>;
+
+constexpr std::uint8_t kImplementBus = 1;
+constexpr std::uint32_t kProprietaryA = 0xEF;
+constexpr Payload kRequestAll60 = {0x4F, 0x88, 0xFE, 0xFE, 0, 0, 0, 0};
+constexpr Payload kRequestAll61 = {0x4B, 0x86, 0xFE, 0xFE, 0, 0, 0, 0};
+
+// A simulated controller plugged into the program's virtual implement bus.
+// The peer is thread-free: what it hears waits in the bus port's inbox and
+// reaches it, with the program's time, when the test calls Step between
+// steps of the clock. Unplugging it keeps the display's frames coming (they
+// are recorded) and lets nothing through in either direction.
+class ControllerOnTheBus {
+public:
+    struct Sent {
+        std::uint32_t atMs;
+        Payload data;
+    };
+
+    explicit ControllerOnTheBus(const ImplementPeer::Options& options)
+        : m_bus(kImplementBus), m_peer(options, [this](const PeerFrame& f) { Send(f); })
+    {
+        ClaimAddress();
+    }
+
+    void Step(std::uint32_t nowMs)
+    {
+        for (const CanWireFrame& frame : m_bus.TakeAll()) {
+            const std::uint8_t format = (frame.id >> 16) & 0xFF;
+            const std::uint8_t destination = (frame.id >> 8) & 0xFF;
+            if (format != kProprietaryA || destination != m_peer.Address())
+                continue;
+            PeerFrame heard;
+            heard.source = frame.id & 0xFF;
+            heard.destination = destination;
+            heard.priority = (frame.id >> 26) & 0x7;
+            heard.length = frame.length;
+            heard.data = frame.data;
+            m_fromDisplay.push_back({nowMs, frame.data});
+            if (m_plugged)
+                m_peer.Receive(heard);
+        }
+        if (m_started)
+            m_peer.Tick(nowMs - m_nowMs);
+        m_started = true;
+        m_nowMs = nowMs;
+    }
+    void Unplug() { m_plugged = false; }
+
+    // The display's frames to the controller, in order, with the time each
+    // was taken off the bus.
+    const std::vector<Sent>& FromDisplay() const { return m_fromDisplay; }
+    // When the controller's last frame went onto the bus.
+    std::optional<std::uint32_t> LastSentMs() const { return m_lastSentMs; }
+
+private:
+    void Send(const PeerFrame& f)
+    {
+        if (!m_plugged)
+            return;
+        m_bus.Send(static_cast<std::uint32_t>(f.priority) << 26 | kProprietaryA << 16 |
+                       static_cast<std::uint32_t>(f.destination) << 8 | f.source,
+                   std::span<const std::uint8_t>(f.data.data(), f.length));
+        m_lastSentMs = m_nowMs;
+    }
+    // Its NAME on the bus, as a rate controller of the agricultural industry
+    // group that keeps its address.
+    void ClaimAddress()
+    {
+        const std::uint64_t name = 5100u | std::uint64_t(33) << 21 | std::uint64_t(130) << 40 |
+                                   std::uint64_t(2) << 60;
+        std::uint8_t bytes[8];
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<std::uint8_t>(name >> (8 * i));
+        m_bus.Send(6u << 26 | 0xEEu << 16 | 0xFFu << 8 | m_peer.Address(), std::span<const std::uint8_t>(bytes, 8));
+    }
+
+    VirtualCanPeer m_bus;
+    ImplementPeer m_peer;
+    bool m_plugged = true;
+    bool m_started = false;
+    std::uint32_t m_nowMs = 0;
+    std::optional<std::uint32_t> m_lastSentMs;
+    std::vector<Sent> m_fromDisplay;
+};
+
+// A consumer of one task's publications of a data object, each handed over
+// as it arrives: the producer reuses its copies a few publications on.
+class Subscription {
+public:
+    Subscription(const char* producer, std::uint32_t type) : m_queue(MsgQCreate(64, 64)), m_type(type)
+    {
+        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+        r.ConsumerQueueId = m_queue;
+        r.SubscribedType = type;
+        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+        const std::uint32_t queue = MsgQFindByName(producer);
+        m_subscribed = m_queue != 0 && queue != 0 && MsgQSend(queue, &r, sizeof r, 1000) == 0;
+    }
+    ~Subscription() { MsgQDelete(m_queue); }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+    bool Subscribed() const { return m_subscribed; }
+    void Take(const std::function<void(const std::uint8_t*)>& read)
+    {
+        std::uint8_t m[512];
+        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;)
+            if (IPCMessage(m, std::size_t(n)).Type() == m_type)
+                read(m);
+    }
+
+private:
+    std::uint32_t m_queue;
+    std::uint32_t m_type;
+    bool m_subscribed = false;
+};
+
+// What one implement data publication says of the sprayer.
+struct ImplementPublication {
+    std::uint32_t atMs = 0;
+    bool equipmentStatus = false;
+    bool sprayer = false;
+    std::size_t meters = 0;
+    std::size_t sections = 0;
+};
+
+ImplementPublication ReadImplementData(const std::uint8_t* message, std::uint32_t nowMs)
+{
+    ImplementInterfacesDataObjectReader reader(message);
+    ImplementPublication p;
+    p.atMs = nowMs;
+    p.equipmentStatus = reader.GetChangeCode().IsMinorSet(FDSR_MINOR_CHANGE_CODE_EQUIPMENT_STATUS);
+    for (const FDSREquipmentConfiguration* equipment : reader.GetEquipmentList()) {
+        if (equipment->ImplementType != 3)
+            continue;
+        p.sprayer = true;
+        p.meters = equipment->GetMeterList().size();
+        p.sections = equipment->GetSectionList().size();
+    }
+    return p;
+}
+
+// What one publication of field documentation's run-time data holds of the
+// implements' values: the implement point's speed and the measured values.
+struct RunTimePublication {
+    std::uint32_t atMs = 0;
+    float implementSpeed = -1.0f;
+    std::size_t measured = 0;
+};
+
+RunTimePublication ReadRunTimeData(const std::uint8_t* message, std::uint32_t nowMs)
+{
+    FDSRRunTimeDataObjectReader reader(message);
+    RunTimePublication p;
+    p.atMs = nowMs;
+    FDSRRuntimeNavigationSet set;
+    if (reader.GetNavigationSet(set))
+        p.implementSpeed = set[2].Speed;
+    std::vector<FDSRMeasuredElement*> measured;
+    if (reader.GetMeasuredElements(measured))
+        p.measured = measured.size();
+    return p;
+}
+
+// Map-based control's rate data, as its task would post them once a
+// second: no prescription, a receiver standing still.
+class RateData {
+public:
+    RateData()
+    {
+        m_region.SetName("CabshellProgramTestRateRegion");
+        m_partition = m_region.AddPartition(MBC_RATE_COPY_COUNT, MBC_RATE_PARTITION_SIZE, "CabshellProgramTestRatePart");
+        m_ready = m_region.Create() == SC_SUCCESS;
+        if (!m_ready)
+            return;
+        m_rates = std::make_unique<MBCRateDataObject>(nullptr, m_partition);
+        MapLoggingRxPointDataObjectWriter writer(&m_rates->GetRxPoint());
+        m_ready = writer.SetNavigationSet(FDSRRuntimeNavigationSet{});
+    }
+    bool Ready() const { return m_ready; }
+    // Posts an update when a second has passed since the last.
+    void Step(std::uint32_t nowMs)
+    {
+        if (m_posted && nowMs - m_lastMs < 1000)
+            return;
+        m_rates->SetChangeCount(++m_count);
+        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_MBC_RATE_DATA);
+        update.Key = m_count;
+        update.DataObject = m_rates.get();
+        EXPECT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &update, sizeof update, 1000), 0);
+        m_posted = true;
+        m_lastMs = nowMs;
+    }
+
+private:
+    SharedDataRegion m_region;
+    MemoryPartition* m_partition = nullptr;
+    std::unique_ptr<MBCRateDataObject> m_rates;
+    bool m_ready = false;
+    bool m_posted = false;
+    std::uint32_t m_lastMs = 0;
+    std::uint32_t m_count = 0;
+};
+
+bool IsRequestAll(const ControllerOnTheBus::Sent& s)
+{
+    return s.data == kRequestAll60 || s.data == kRequestAll61;
+}
+
+}  // namespace
+
+TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentation)
+{
+    testsupport::TempDir root("implementprogram");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_IMPLEMENT_INTERFACES_MAIN | COMP_FDSR_BL_TASK));
+
+    ImplementPeer::Options options;
+    options.sections = 5;
+    options.widthMm = 3000;
+    ControllerOnTheBus sprayer(options);
+    RateData rates;
+    ASSERT_TRUE(rates.Ready());
+    Subscription implementData("FdImplementInterfacesQ", MT_IMPLEMENT_DATA_OBJECT);
+    Subscription runTimeData("FdFDSRQ", MT_FDSR_RUNTIME_DATA);
+    ASSERT_TRUE(implementData.Subscribed());
+    ASSERT_TRUE(runTimeData.Subscribed());
+    std::vector<ImplementPublication> published;
+    std::vector<RunTimePublication> documented;
+    // Everything outside the program keeps time with it.
+    const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+        return program.DriveUntil(
+            [&] {
+                const std::uint32_t now = program.NowMs();
+                sprayer.Step(now);
+                rates.Step(now);
+                implementData.Take([&](const std::uint8_t* m) { published.push_back(ReadImplementData(m, now)); });
+                runTimeData.Take([&](const std::uint8_t* m) { documented.push_back(ReadRunTimeData(m, now)); });
+                return done();
+            },
+            limitMs);
+    };
+
+    // After the detection delay the sprayer is published with its meter
+    // and five sections, and while it answers its ground speed (10 km/h)
+    // reaches the documented implement point.
+    ASSERT_TRUE(drive([&] { return !published.empty() && published.back().sprayer; }, 60000));
+    EXPECT_EQ(published.back().meters, 1u);
+    EXPECT_EQ(published.back().sections, 5u);
+    ASSERT_TRUE(drive(
+        [&] { return !documented.empty() && std::fabs(documented.back().implementSpeed - 10.0f) < 1e-3f; }, 30000))
+        << (documented.empty() ? -1.0f : documented.back().implementSpeed);
+    EXPECT_GT(documented.back().measured, 0u);
+
+    // It disappears. Six seconds after its last frame the display asks for
+    // it again, and not before.
+    sprayer.Unplug();
+    const std::size_t whileSilent = published.size();
+    const std::uint32_t last = *sprayer.LastSentMs();
+    const std::size_t before = sprayer.FromDisplay().size();
+    ASSERT_TRUE(drive(
+        [&] {
+            const auto& sent = sprayer.FromDisplay();
+            return sent.size() >= before + 2 && IsRequestAll(sent[sent.size() - 1]) &&
+                   IsRequestAll(sent[sent.size() - 2]);
+        },
+        30000));
+    std::vector<Payload> asked;
+    for (std::size_t i = before; i < sprayer.FromDisplay().size(); ++i) {
+        const ControllerOnTheBus::Sent& s = sprayer.FromDisplay()[i];
+        if (!IsRequestAll(s))
+            continue;
+        EXPECT_GE(s.atMs - last, 6000u) << "asked again too early";
+        asked.push_back(s.data);
+    }
+    EXPECT_EQ(asked, (std::vector<Payload>{kRequestAll60, kRequestAll61}));
+
+    // The next rate tick publishes the equipment change without the
+    // sprayer; field documentation then holds none of its values.
+    const std::size_t seen = published.size();
+    EXPECT_EQ(seen, whileSilent) << "published while the sprayer was only silent";
+    ASSERT_TRUE(drive([&] { return published.size() > seen; }, 30000));
+    EXPECT_TRUE(published[seen].equipmentStatus);
+    EXPECT_FALSE(published[seen].sprayer);
+    const std::uint32_t lostAt = published[seen].atMs;
+    const auto after = [&] {
+        std::size_t n = 0;
+        for (const RunTimePublication& p : documented)
+            n += p.atMs > lostAt ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(drive([&] { return after() >= 2; }, 30000));
+    for (const RunTimePublication& p : documented) {
+        if (p.atMs <= lostAt)
+            continue;
+        EXPECT_EQ(p.implementSpeed, 0.0f);
+        EXPECT_EQ(p.measured, 0u);
+    }
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
