@@ -274,12 +274,14 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
     std::vector<ImplementPublication> published;
     std::vector<RunTimePublication> documented;
     // Everything outside the program keeps time with it.
+    bool posting = true;
     const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
         return program.DriveUntil(
             [&] {
                 const std::uint32_t now = program.NowMs();
                 sprayer.Step(now);
-                rates.Step(now);
+                if (posting)
+                    rates.Step(now);
                 implementData.Take([&](const std::uint8_t* m) { published.push_back(ReadImplementData(m, now)); });
                 runTimeData.Take([&](const std::uint8_t* m) { documented.push_back(ReadRunTimeData(m, now)); });
                 return done();
@@ -323,12 +325,15 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
 
     // The next rate tick publishes the equipment change without the
     // sprayer; field documentation then holds none of its values.
-    const std::size_t seen = published.size();
-    EXPECT_EQ(seen, whileSilent) << "published while the sprayer was only silent";
-    ASSERT_TRUE(drive([&] { return published.size() > seen; }, 30000));
-    EXPECT_TRUE(published[seen].equipmentStatus);
-    EXPECT_FALSE(published[seen].sprayer);
-    const std::uint32_t lostAt = published[seen].atMs;
+    // (What came in the step the requests were seen in may have come after
+    // them.)
+    const std::uint32_t askedAt = sprayer.FromDisplay().back().atMs;
+    ASSERT_TRUE(drive([&] { return published.size() > whileSilent; }, 30000));
+    const ImplementPublication& lost = published[whileSilent];
+    EXPECT_GE(lost.atMs, askedAt) << "published while the sprayer was only silent";
+    EXPECT_TRUE(lost.equipmentStatus);
+    EXPECT_FALSE(lost.sprayer);
+    const std::uint32_t lostAt = lost.atMs;
     const auto after = [&] {
         std::size_t n = 0;
         for (const RunTimePublication& p : documented)
@@ -343,6 +348,7 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
         EXPECT_EQ(p.measured, 0u);
     }
 
+    posting = false;
     SysMgrSendQuit();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
