@@ -1,0 +1,267 @@
+#include "GDRBusinessLogic/SequenceManager.hpp"
+
+#include <cstring>
+#include <mutex>
+
+#include "BDC/BDC_SetupRoot.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "GDRBusinessLogic/SequenceManagerLog.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "NetworkAccess/NetworkAccessMessages.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "TrackAndError/GuidanceTrackDataReader.hpp"
+
+namespace {
+
+constexpr IPCId_T kClientIds[SequenceManager::CLIENT_COUNT] = {
+    0x04030001,  // "GdBusinessLogicQ"
+    0x04030002,  // "GdUILogicQ"
+    0x04030004,  // "GdNetAccessQ"
+    0x04030005,  // "GdTrackErrorQ"
+    0x04030006,  // "GdTrackTonesQ"
+    0x04020007,  // "FdDiagnosticsQ"
+};
+
+constexpr std::uint32_t kMessageFunctionDiagnostic = 0x0201001F;
+constexpr std::uint32_t kFunctionDiagnosticItem = 29;
+
+}  // namespace
+
+DebugHistory& SequenceManagerLog()
+{
+    static DebugHistory history("SequenceManager", 1024, true, true);
+    static std::once_flag registered;
+    std::call_once(registered, [] { DebugHistoryRegister(&history); });
+    return history;
+}
+
+bool SequenceExitCodeIsFault(std::uint32_t exitCode)
+{
+    return exitCode != 192 && exitCode != 253 && exitCode != 254 && exitCode != 255;
+}
+
+SequenceManager::SequenceManager()
+    : m_ownClients{ClientAssociation(kClientIds[0]), ClientAssociation(kClientIds[1]), ClientAssociation(kClientIds[2]),
+                   ClientAssociation(kClientIds[3]), ClientAssociation(kClientIds[4]), ClientAssociation(kClientIds[5])},
+      m_log(&SequenceManagerLog())
+{
+    for (std::uint32_t i = 0; i < CLIENT_COUNT; ++i)
+        m_clients[i] = &m_ownClients[i];
+    ClearEditBuffer(BDC_ERID());
+    ResetSlots();
+    for (std::uint32_t i = 0; i < m_associations.size(); ++i)
+        m_associations[i].transition = i;
+    for (std::uint32_t i = 0; i < FUNCTION_STATE_ROWS; ++i)
+        m_functionStates[i].bit = 1u << i;
+}
+
+SequenceManager::~SequenceManager()
+{
+    m_doneTimer.Stop();
+    m_diffLockTimer.Stop();
+}
+
+void SequenceManager::Initialize()
+{
+    m_log = &SequenceManagerLog();
+    const std::uint32_t queue = MsgQFindByName("GdBusinessLogicQ");
+    m_doneTimer.SetOwnerQueue(queue);
+    m_diffLockTimer.SetOwnerQueue(queue);
+}
+
+void SequenceManager::SetClient(Client client, IClientAssociation* destination)
+{
+    if (client < CLIENT_COUNT)
+        m_clients[client] = destination != nullptr ? destination : &m_ownClients[client];
+}
+
+void SequenceManager::ProcessMessage(const IPCMessage& message)
+{
+    switch (message.Type()) {
+    case MT_BDC_SETUP_DATA: HandleSetupRoot(message); break;
+    case MT_GDR_UI_UPDATE:
+        if (message.Size() < sizeof(SequenceEventHeader))
+            break;
+        switch (message.Word(20)) {
+        case UI_MA_CURRENT_SEQUENCE_TAGID: SelectSequence(message); break;
+        case UI_MA_UPDATE_SEQUENCE: StoreSequence(message); break;
+        case UI_MA_SEQUENCE_ASSOCIATED: SetAssociation(message); break;
+        case UI_MA_CANCEL_NEW_SEQUENCE: CancelNewSequence(message); break;
+        case UI_MA_LEARNING_MODE_STATUS: SetLearningState(message); break;
+        default: break;
+        }
+        break;
+    case MT_GUIDANCE_TRACK_DATA: HandleTrackData(message); break;
+    case MT_MA_VEHICLE_FACILITIES: HandleVehicleFacilities(message); break;
+    case MT_MA_FUNCTION_STATEANDEXITCODE: HandleFunctionState(message); break;
+    case MT_MA_STATE_CHANGE: HandleAutomationState(message); break;
+    default: break;
+    }
+}
+
+bool SequenceManager::HandleTimer(const IPCMessage& expiry)
+{
+    return expiry.Size() >= 24 && HandleTimer(expiry.Word(20));
+}
+
+bool SequenceManager::HandleTimer(std::uint32_t timerId)
+{
+    // Both belong to running a sequence, which starts neither yet.
+    return timerId == TIMER_SEQUENCE_DONE || timerId == TIMER_DIFF_LOCK;
+}
+
+void SequenceManager::AppsDataIsNotSafeToUse() { ResetSlots(); }
+
+void SequenceManager::ResetSlots() { m_slots.fill(Slot()); }
+
+void SequenceManager::ClearEditBuffer(const BDC_ERID& tagId)
+{
+    m_editBuffer = SequenceRecord::Empty();
+    m_editBuffer.SetTagId(tagId);
+}
+
+void SequenceManager::SetImplementModel(const BDC_ERID& id)
+{
+    if (id == m_implementModelId)
+        return;
+    m_implementModelId = id;
+    if (m_setupRoot == nullptr) {
+        DebugHistoryLog(m_log, "Implement model changed but BDCSetupRoot is NULL");
+        return;
+    }
+    LoadAssociations();
+    ValidateAssociations();
+}
+
+void SequenceManager::SetImplement(const BDC_ERID& id)
+{
+    if (id == m_implementId)
+        return;
+    m_implementId = id;
+    if (m_setupRoot == nullptr) {
+        DebugHistoryLog(m_log, "Implement name changed but BDCSetupRoot is NULL");
+        return;
+    }
+    LoadAssociations();
+    ValidateAssociations();
+}
+
+// ---- Track data and the automation's state ----
+
+void SequenceManager::HandleTrackData(const IPCMessage& message)
+{
+    if (message.Size() < sizeof(IPCDataObjectUpdateMessage))
+        return;
+    GuidanceTrackDataReader reader(message.Bytes());
+    if (!reader.IsValidCopy()) {
+        DebugHistoryLog(m_log, "SequenceManager track data IsValidCopy failed");
+        return;
+    }
+    m_currentPosition = reader.GetPosition();
+}
+
+void SequenceManager::HandleAutomationState(const IPCMessage& message)
+{
+    if (message.Size() < sizeof(AutomationStateMessage)) {
+        DebugHistoryLog(m_log, "Short automation state message ignored: %u bytes", static_cast<std::uint32_t>(message.Size()));
+        return;
+    }
+    m_automationState = message.Word(20);
+}
+
+// ---- Messages ----
+
+template <typename M>
+void SequenceManager::Send(Client client, const M& message, std::int32_t timeout)
+{
+    m_clients[client]->SendMessage(&message, timeout, 0);
+}
+
+void SequenceManager::SendSequenceList()
+{
+    auto m = IPCMakeMessage<SequenceListMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_SEQUENCE_LIST;
+    m.List = &m_sequenceNames;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendFlag(std::uint32_t event, std::uint8_t flag)
+{
+    auto m = IPCMakeMessage<SequenceFlagMessage>(MT_GDR_UI_UPDATE);
+    m.Event = event;
+    m.Flag = flag;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendLearnedFunction(const SequenceFunction& entry)
+{
+    auto m = IPCMakeMessage<LearnedFunctionMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_LEARNED_NEW_FUNCTION;
+    m.Function = entry;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendUpdateSequence(const SequenceRecord& sequence)
+{
+    auto m = IPCMakeMessage<SequenceUpdateMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_UPDATE_SEQUENCE;
+    m.Sequence = sequence;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendAddSequence(const BDC_ERID& tagId)
+{
+    auto m = IPCMakeMessage<SequenceTagMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_ADD_SEQUENCE;
+    m.TagId = SequenceERIDToTag(tagId);
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendSequenceError(const BDC_ERID& tagId, std::uint32_t type, std::uint32_t code,
+                                        std::uint32_t exitCode)
+{
+    auto m = IPCMakeMessage<SequenceErrorMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_SEQUENCE_ERROR;
+    m.TagId = SequenceERIDToTag(tagId);
+    m.ErrorType = type;
+    m.ErrorCode = code;
+    m.ExitCode = exitCode;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendAssociation(const SequenceAssociation& association)
+{
+    auto m = IPCMakeMessage<SequenceAssociationMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_SEQUENCE_ASSOCIATED;
+    m.Association = association;
+    std::memset(m.Association.unused, 0, sizeof m.Association.unused);
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendStateChange(std::uint32_t state)
+{
+    auto m = IPCMakeMessage<AutomationStateMessage>(MT_MA_STATE_CHANGE);
+    m.State = state;
+    Send(CLIENT_BUSINESS_LOGIC, m);
+}
+
+void SequenceManager::SendLearningModeStatus(std::uint32_t state)
+{
+    auto m = IPCMakeMessage<LearningModeStatusMessage>(MT_MA_LEARNING_MODE_STATUS);
+    m.Value = state;
+    Send(CLIENT_NETWORK_ACCESS, m);
+}
+
+void SequenceManager::SendFunctionDiagnostic(std::uint32_t bit, std::uint32_t state, std::uint32_t exitCode)
+{
+    auto m = IPCMakeMessage<FunctionDiagnosticMessage>(kMessageFunctionDiagnostic);
+    m.Item = kFunctionDiagnosticItem;
+    m.FunctionBit = bit;
+    m.State = state;
+    m.ExitCode = exitCode;
+    m.Fault = SequenceExitCodeIsFault(exitCode) ? 1 : 0;
+    // The diagnostics must never hold up the business logic.
+    Send(CLIENT_DIAGNOSTICS, m, 0);
+}

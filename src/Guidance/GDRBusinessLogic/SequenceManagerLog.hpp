@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+class DebugHistory;
+
+// The sequence manager's debug history "SequenceManager" (thread-safe,
+// 1024 entries), registered on first use.
+DebugHistory& SequenceManagerLog();
+
+// Exit codes 192, 253, 254 and 255 report no fault.
+bool SequenceExitCodeIsFault(std::uint32_t exitCode);
