@@ -14,9 +14,9 @@
 
 namespace {
 
-// Room for what the built tasks send the real ones (the setup task's file
-// status report is 92 bytes).
-constexpr std::int32_t kMaxMessageSize = 128;
+// Room for what the built tasks send the real ones (the business logic's
+// headland sequence records to the guidance pages are 688 bytes).
+constexpr std::int32_t kMaxMessageSize = 688;
 
 // Wakes a placeholder to look at the flags below; it carries nothing else.
 constexpr std::uint32_t MT_PLACEHOLDER_CHECK_FLAGS = 0x0205FF01;

@@ -9,7 +9,8 @@
 // same receiver gives documentation its Rx points; the steering and tracking
 // tones reach the sound manager, and a learned turn point outlives the
 // ignition; a circle defined by driving and an adaptive curve recorded follow
-// the feed, and the circle in use outlives the ignition.
+// the feed, and the circle in use outlives the ignition; a headland sequence
+// learned while driving reaches the setup file and comes back at key-on.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -52,6 +53,8 @@
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
+#include "GDRBusinessLogic/SequenceManagerLog.hpp"
+#include "GDRBusinessLogic/SequenceRecords.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/ABLineMasterWriter.hpp"
 #include "GuidanceData/CircleMasterWriter.hpp"
@@ -81,6 +84,7 @@
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingSupport/MappingSupportLog.hpp"
 #include "Startup/UIStandIn.hpp"
+#include "Startup/GuidanceUIStandIn.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"
@@ -1702,6 +1706,206 @@ TEST(GuidanceProgram, ATouchOnTheScreenConfirmsTheOperatorToTheSteeringUnit)
     EXPECT_EQ(PresenceConfirmations(), 0u) << "not before the 15 s count is over";
     program.DriveUntil([] { return false; }, 1300);
     EXPECT_EQ(PresenceConfirmations(), 1u) << testsupport::HistoryText(NetworkAccessLog());
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+namespace {
+
+// A message of a length to a task's queue, its body given from byte 20.
+void PostBody(const char* queue, std::uint32_t type, const std::vector<std::uint8_t>& body, std::uint32_t length)
+{
+    std::vector<std::uint8_t> m(length, 0);
+    std::memcpy(m.data() + 20, body.data(), std::min<std::size_t>(body.size(), length - 20));
+    const IPCMessageHeader header{type, length, 0, 0, 0};
+    std::memcpy(m.data(), &header, sizeof header);
+    const std::uint32_t handle = MsgQFindByName(queue);
+    ASSERT_NE(handle, 0u) << queue;
+    ASSERT_EQ(MsgQSend(handle, m.data(), length, MSGQ_WAIT_FOREVER), 0);
+}
+
+std::vector<std::uint8_t> Body(const std::vector<std::pair<std::size_t, std::uint64_t>>& words,
+                               std::size_t size = 0)
+{
+    std::vector<std::uint8_t> body(size, 0);
+    for (const auto& [at, value] : words) {
+        if (body.size() < at - 20 + 4)
+            body.resize(at - 20 + 4, 0);
+        const std::uint32_t word = static_cast<std::uint32_t>(value);
+        std::memcpy(body.data() + at - 20, &word, 4);
+    }
+    return body;
+}
+
+// The offsets of the "Learned New Function" lines of a history, in mm.
+std::vector<double> LearnedOffsets(const std::string& history)
+{
+    std::vector<double> offsets;
+    const std::string key = "Learned New Function: ";
+    for (auto at = history.find(key); at != std::string::npos; at = history.find(key, at + 1)) {
+        const auto offset = history.find("Offset=", at);
+        if (offset != std::string::npos)
+            offsets.push_back(std::strtod(history.c_str() + offset + 7, nullptr));
+    }
+    return offsets;
+}
+
+std::string XPath(const std::filesystem::path& file, const std::string& expression)
+{
+    const std::filesystem::path out = file.string() + ".xpath";
+    const std::string command =
+        "xmllint --xpath '" + expression + "' '" + file.string() + "' > '" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return "";
+    std::string text = testsupport::ReadFileBytes(out);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+// The pages open a new sequence and start learning while the receiver's
+// capture comes in on COM2; the gateway reports what the tractor offers and
+// three functions the operator works a few seconds apart: they are learned at
+// the distances driven between them, as the independent decode of the
+// capture places its fixes. The sequence the pages then save reaches the
+// setup data, is in setup.fds after key-off with its distances in feet, and
+// is loaded again at key-on.
+TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoadedAgain)
+{
+    std::vector<std::string> epochs;
+    std::vector<ReportedFix> reported;
+    ASSERT_NO_FATAL_FAILURE(LoadCapture(epochs, reported));
+    testsupport::TempDir root("sequences");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    BoardPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    const std::initializer_list<const char*> guidance = {"AcGpsDecodeQ", "GdTrackErrorQ", "GdBusinessLogicQ"};
+    auto history = [] { return testsupport::HistoryText(SequenceManagerLog()); };
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance,
+        [&] { return history().find("Recieved valid BDC Setup Root Data Object Pointer") != std::string::npos; },
+        20000))
+        << history();
+
+    // Each fix once the one before is taken; then until the guidance tasks
+    // are quiet, so that the business logic holds this fix's track data.
+    PacedReceiver paced(receiver);
+    auto drive = [&](std::size_t i) {
+        bool sent = paced.Send(program, epochs[i], reported[i].latitude, reported[i].longitude);
+        // The port opens some time after the boot, and after the quiet wait
+        // the decode may take the epoch again before it publishes it.
+        for (int retry = 0; !sent && retry < 50; ++retry)
+            sent = paced.Send(program, epochs[i], reported[i].latitude, reported[i].longitude);
+        ASSERT_TRUE(sent) << "fix " << i;
+        ASSERT_TRUE(DriveUntilLogged(program, guidance, [] { return true; }, 10000));
+    };
+    const auto ui = MT_GDR_UI_UPDATE;
+    auto report = [&](std::uint32_t bit, std::uint32_t value) {
+        ASSERT_NO_FATAL_FAILURE(
+            PostBody("GdBusinessLogicQ", MT_MA_FUNCTION_STATEANDEXITCODE,
+                     Body({{20, bit}, {24, 0xF0}, {28, value}, {44, 192}}), 56));
+        ASSERT_TRUE(DriveUntilLogged(program, guidance, [] { return true; }, 10000));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(drive(0));
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", ui, Body({{20, UI_MA_CURRENT_SEQUENCE_TAGID}}), 44));
+    ASSERT_NO_FATAL_FAILURE(
+        PostBody("GdBusinessLogicQ", ui, Body({{20, UI_MA_LEARNING_MODE_STATUS}, {24, 2}}), 28));
+    ASSERT_NO_FATAL_FAILURE(
+        PostBody("GdBusinessLogicQ", MT_MA_VEHICLE_FACILITIES, Body({{20, 0x7E000000}, {24, 1}}), 36));
+    const std::size_t at[] = {0, 3, 6};
+    const std::uint32_t bits[] = {0x2000000, 0x4000000, 0x8000000};
+    ASSERT_NO_FATAL_FAILURE(report(bits[0], 1));
+    for (std::size_t i = 1; i < epochs.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(drive(i));
+        for (std::size_t k = 1; k < 3; ++k) {
+            if (at[k] == i) {
+                ASSERT_NO_FATAL_FAILURE(report(bits[k], static_cast<std::uint32_t>(k)));
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        PostBody("GdBusinessLogicQ", ui, Body({{20, UI_MA_LEARNING_MODE_STATUS}, {24, 0}}), 28));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance, [&] { return history().find("New Learning Mode State: 0") != std::string::npos; }, 10000))
+        << history();
+
+    // The offsets are the distances between the fixes of the reports, as the
+    // ellipsoid's geodesics give them.
+    const std::string learned = history();
+    const std::vector<double> offsets = LearnedOffsets(learned);
+    ASSERT_EQ(offsets.size(), 3u) << learned;
+    const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
+    double expected = 0.0;
+    for (std::size_t k = 1; k < 3; ++k) {
+        double metres = 0.0;
+        earth.Inverse(reported[at[k - 1]].latitude, reported[at[k - 1]].longitude, reported[at[k]].latitude,
+                      reported[at[k]].longitude, metres);
+        expected += metres * 1000.0;
+        EXPECT_NEAR(offsets[k], expected, 0.02 * expected + 50.0) << k << "\n" << learned;
+    }
+    EXPECT_EQ(offsets[0], 0.0);
+    EXPECT_GT(offsets[2], 10000.0) << "the capture drives some 15 m in 6 s";
+
+    // The pages save the sequence as the operator edited it.
+    std::vector<std::uint8_t> sequence(664, 0);
+    const double distances[] = {-5000.0, -2000.0, 0.0};
+    for (std::size_t k = 0; k < SEQUENCE_MAX_FUNCTIONS; ++k) {
+        SequenceFunction entry = SequenceFunction::Empty();
+        if (k < 3) {
+            entry.functionType = bits[k];
+            entry.functionValue = static_cast<std::uint32_t>(k);
+            entry.offset = distances[k];
+        }
+        std::memcpy(sequence.data() + 24 + 32 * k, &entry, sizeof entry);
+    }
+    std::vector<std::uint8_t> update(4 + sequence.size(), 0);
+    const std::uint32_t event = UI_MA_UPDATE_SEQUENCE;
+    std::memcpy(update.data(), &event, 4);
+    std::memcpy(update.data() + 4, sequence.data(), sequence.size());
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", ui, update, 688));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance, [&] { return history().find("Adding new sequence to BDC") != std::string::npos; },
+        10000))
+        << history();
+
+    // Key off: the setup data are written to the card.
+    ASSERT_NO_FATAL_FAILURE(KeyOff(program));
+    const std::filesystem::path file = root.Path() / "NAND Flash/apps/NRV/setup.fds";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string functions = "//*[local-name()=\"Sequence\"]/*[local-name()=\"FunctionDefinition\"]";
+    EXPECT_EQ(XPath(file, "count(//*[local-name()=\"Sequence\"])"), "1");
+    EXPECT_EQ(XPath(file, "count(" + functions + ")"), "3");
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string distance =
+            functions + "[" + std::to_string(k + 1) + "]/*[local-name()=\"vrFunctionActivationDistance\"]";
+        const std::string value = XPath(file, "string(" + distance + "/@value)");
+        ASSERT_FALSE(value.empty()) << testsupport::ReadFileBytes(file);
+        EXPECT_NEAR(std::stod(value), distances[k] / 304.8, 1e-5);
+        EXPECT_EQ(XPath(file, "string(" + distance + "/@sourceUOM)"), "ft");
+    }
+
+    // Key on: the stored sequence is loaded again and offered to the pages.
+    SequenceManagerLog().Clear();
+    GuidanceUIStandInLog().Clear();
+    ASSERT_NO_FATAL_FAILURE(KeyOn(program));
+    EXPECT_TRUE(DriveUntilLogged(
+        program, {"AcBdcSetupQ", "GdBusinessLogicQ", "GdUILogicQ"},
+        [&] {
+            return !BoardSimIsSuspended() &&
+                   history().find("Recieved valid BDC Setup Root Data Object Pointer") != std::string::npos &&
+                   testsupport::HistoryText(GuidanceUIStandInLog()).find("UI_MA_ADD_SEQUENCE") != std::string::npos;
+        },
+        120000))
+        << history() << testsupport::HistoryText(GuidanceUIStandInLog());
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
