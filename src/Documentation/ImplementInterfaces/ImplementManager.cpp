@@ -1,7 +1,12 @@
 #include "ImplementInterfaces/ImplementManager.hpp"
 
 #include "BDC/BDC_ERID.hpp"
+#include "CAN_Implements/CAN_AirCart_Master.hpp"
+#include "CAN_Implements/CAN_FakeCombine.hpp"
+#include "CAN_Implements/CAN_KRC_Master.hpp"
 #include "CAN_Implements/CAN_Spreader.hpp"
+#include "CAN_Implements/CAN_VRF.hpp"
+#include "CAN_Implements/CAN_ZKVR.hpp"
 #include "CAN_Messages/CAN_MessageBase.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
@@ -75,18 +80,38 @@ ImplementBase* MakeCombine(IImplementManager&) { return new CAN_Combine; }
 ImplementBase* MakeCotton(IImplementManager&) { return new CAN_Cotton; }
 ImplementBase* MakeSprayer(IImplementManager&) { return new CAN_Sprayer; }
 ImplementBase* MakeSpreader(IImplementManager&) { return new CAN_Spreader; }
+ImplementBase* MakeSeeding(IImplementManager&) { return new CAN_ZKVR; }
+ImplementBase* MakeLiquid(IImplementManager&) { return new CAN_VRF; }
+ImplementBase* MakeHarvestPresence(IImplementManager&) { return new CAN_FakeCombine; }
+ImplementBase* MakeKrcMaster(IImplementManager& manager)
+{
+    auto* master = new CAN_KRC_Master;
+    master->SetManager(&manager);
+    return master;
+}
+ImplementBase* MakeAirCartMaster(IImplementManager& manager) { return new CAN_AirCart_Master(&manager); }
 
 // Rows of the family table, in the order Initialize creates them.
+constexpr std::size_t kSeedingRow = 0;
+constexpr std::size_t kLiquidRow = 1;
 constexpr std::size_t kSprayerRow = 2;
 constexpr std::size_t kSpreaderRow = 3;
+constexpr std::size_t kHarvestPresenceRow = 4;
+constexpr std::size_t kKrcMasterRow = 5;
+constexpr std::size_t kAirCartMasterRow = 6;
 
 } // namespace
 
 ImplementCreationTable DefaultImplementCreationTable()
 {
     ImplementCreationTable table;
+    table.families[kSeedingRow] = &MakeSeeding;
+    table.families[kLiquidRow] = &MakeLiquid;
     table.families[kSprayerRow] = &MakeSprayer;
     table.families[kSpreaderRow] = &MakeSpreader;
+    table.families[kHarvestPresenceRow] = &MakeHarvestPresence;
+    table.families[kKrcMasterRow] = &MakeKrcMaster;
+    table.families[kAirCartMasterRow] = &MakeAirCartMaster;
     table.combine = &MakeCombine;
     table.cotton = &MakeCotton;
     for (std::size_t type = IMPLEMENT_FIRST_SERIAL_TYPE; type < table.serial.size(); ++type)
@@ -121,6 +146,8 @@ ImplementManager::~ImplementManager()
     // or to the device manager.
     m_implements.clear();
     m_recordStatus.clear();
+    m_krcMaster = nullptr;
+    m_airCartMaster = nullptr;
     for (auto it = m_families.rbegin(); it != m_families.rend(); ++it)
         it->reset();
     m_families.clear();
@@ -144,6 +171,10 @@ void ImplementManager::Initialize()
             continue;
         m_families.emplace_back(family);
         AddImplement(family);
+        if (auto* master = dynamic_cast<CAN_KRC_Master*>(family))
+            m_krcMaster = master;
+        if (auto* master = dynamic_cast<CAN_AirCart_Master*>(family))
+            m_airCartMaster = master;
     }
     m_implements.reserve(m_implements.size() + 10);
     StartTimer(m_detectionTimer, kOneShot, DETECTION_DELAY_MS, m_detectionTimerId);
@@ -188,11 +219,10 @@ bool ImplementManager::IsImplementPresent(const ImplementBase* implement) const
     return m_recordStatus.find(implement) != m_recordStatus.end();
 }
 
-// The masters are not built yet: until they are, every implement is
-// documented by itself.
-bool ImplementManager::IsDocumented(const ImplementBase*)
+// A planter joined with a seeding controller is documented through it.
+bool ImplementManager::IsDocumented(const ImplementBase* implement) const
 {
-    return true;
+    return m_krcMaster == nullptr || implement == nullptr || m_krcMaster->IsDocumented(*implement);
 }
 
 namespace {
@@ -297,13 +327,18 @@ void ImplementManager::HandleSectionCommand(const std::uint8_t* record)
         if (i.GetImplementId() == implementId)
             i.HandleSectionCommand(record);
     });
+    if (m_krcMaster != nullptr)
+        m_krcMaster->MergeSectionCommand(record);
 }
 
 void ImplementManager::HandleLookAheadTimes(std::uint32_t implementId, double offTime, double onTime)
 {
     ForEach(m_implements, [&](ImplementBase& i) {
-        if (i.GetImplementId() == implementId)
-            i.SetLookAheadTimes(static_cast<float>(offTime), static_cast<float>(onTime));
+        if (i.GetImplementId() != implementId)
+            return;
+        if (m_krcMaster != nullptr)
+            m_krcMaster->ForwardLookAheadTimes(i, static_cast<float>(offTime), static_cast<float>(onTime));
+        i.SetLookAheadTimes(static_cast<float>(offTime), static_cast<float>(onTime));
     });
 }
 
@@ -504,6 +539,8 @@ void ImplementManager::HandleTimer(std::uint32_t timerId)
             m_detectionEnabled = false;
     } else {
         ForEach(m_implements, [&](ImplementBase& i) { i.OnTimer(timerId); });
+        if (m_airCartMaster != nullptr)
+            m_airCartMaster->RemoveModel(timerId);
     }
 }
 

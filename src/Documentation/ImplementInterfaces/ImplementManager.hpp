@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+class CAN_AirCart_Master;
+class CAN_KRC_Master;
 class FDSRConfigDataObject;
 class FDSRRunTimeDataObject;
 class IPCDataObjectManager;
@@ -107,6 +109,9 @@ public:
     void PopulateAndSendImplementDataObject(const FDSRConfigChangeCode& changeCode);
     void ProcessRxRates();
 
+    CAN_KRC_Master* GetKrcMaster() const { return m_krcMaster; }
+    CAN_AirCart_Master* GetAirCartMaster() const { return m_airCartMaster; }
+
     // For the task's tests and the device manager.
     bool IsDetectionEnabled() const { return m_detectionEnabled; }
     bool GetRecordingStatus() const { return m_recordingStatus; }
@@ -137,7 +142,7 @@ private:
     void CheckForGreenseekerRx(FDSRConfigDataObject* configuration);
     void SelectHarvestMachine(const std::uint8_t* data, std::uint8_t length, std::uint8_t source);
     void StartTimer(NRVTimer& timer, std::uint32_t type, std::uint32_t ms, std::uint32_t id);
-    static bool IsDocumented(const ImplementBase* implement);
+    bool IsDocumented(const ImplementBase* implement) const;
 
     ImplementCreationTable m_table;
     HarvestMachineSelection m_harvest;
@@ -164,6 +169,9 @@ private:
     // The families this manager created and owns, in creation order (the
     // list may lose them to a master that unregisters them).
     std::vector<std::unique_ptr<ImplementBase>> m_families;
+    // The two masters among the families, when the table made them.
+    CAN_KRC_Master* m_krcMaster = nullptr;
+    CAN_AirCart_Master* m_airCartMaster = nullptr;
     // Serial controllers and the crop sensor: created and deleted as the
     // configuration asks.
     std::vector<std::unique_ptr<ImplementBase>> m_serial;

@@ -17,6 +17,7 @@
 #include "ImplementModel/ImplementModel.hpp"
 #include "MapBasedControl/MBCRateDataObjectReader.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
+#include "CAN_Implements/CAN_KRC_Master.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -293,8 +294,11 @@ void ImplementManager::PopulateAndSendImplementDataObject(const FDSRConfigChange
         return;
     {
         ImplementInterfacesDataObjectWriter writer(copy);
-        if (equipmentStatusChanged)
+        if (equipmentStatusChanged) {
+            if (m_krcMaster != nullptr)
+                m_krcMaster->MergeConfiguration();
             ++m_revision;
+        }
         writer.SetRevision(m_revision);
 
         DebugHistoryLog(ImplementInterfacesLog(), "*** EQUIPMENT CONFIG START ***");
@@ -410,6 +414,8 @@ void ImplementManager::ProcessRxRates()
         }
         writer.SetPublishNowFlag(m_sectionChange);
     }
+    if (m_krcMaster != nullptr)
+        m_krcMaster->UpdateMergedRates();
     for (std::size_t n = 0; n < m_implements.size(); ++n) {
         ImplementBase* implement = m_implements[n];
         if (implement == nullptr || !implement->Configured || !IsDocumented(implement))

@@ -89,3 +89,9 @@ bool ImplementMeter::IsOn() const
     const EnumerationMember* member = MeterState.GetEnumerationMember();
     return member != nullptr && member->GetDomainTag() == IMPLEMENT_MEMBER_METER_ON;
 }
+
+std::uint32_t ImplementMeter::GetStateTag() const
+{
+    const EnumerationMember* member = MeterState.GetEnumerationMember();
+    return member != nullptr ? member->GetDomainTag() : 0;
+}

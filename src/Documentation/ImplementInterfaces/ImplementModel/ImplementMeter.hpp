@@ -38,6 +38,8 @@ public:
     const std::string& GetMeterUofMDomainId() const { return UnitDomainId; }
     std::uint32_t GetMeterId() const { return MeterId; }
     bool IsOn() const;
+    // The member tag of the meter state (5067, 5068, 5069); 0 while unset.
+    std::uint32_t GetStateTag() const;
 
     std::uint32_t MeterId;
     std::int32_t MeterNumber;

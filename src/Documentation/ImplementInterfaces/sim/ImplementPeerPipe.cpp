@@ -42,7 +42,14 @@ ImplementPeer& ImplementPeerPipe::Add(const ImplementPeer::Options& options)
 {
     m_peers.push_back(
         std::make_unique<ImplementPeer>(options, [this](const PeerFrame& frame) { m_toDisplay.push_back(frame); }));
-    return *m_peers.back();
+    return static_cast<ImplementPeer&>(*m_peers.back());
+}
+
+RateControllerPeer& ImplementPeerPipe::Add(const RateControllerPeer::Options& options)
+{
+    m_peers.push_back(std::make_unique<RateControllerPeer>(
+        options, [this](const PeerFrame& frame) { m_toDisplay.push_back(frame); }));
+    return static_cast<RateControllerPeer&>(*m_peers.back());
 }
 
 ImplementCANMessage ImplementPeerPipe::AsReceived(const PeerFrame& frame)
@@ -52,9 +59,12 @@ ImplementCANMessage ImplementPeerPipe::AsReceived(const PeerFrame& frame)
     record.Header.MessageLength = sizeof record;
     record.Priority = frame.priority;
     record.SourceAddress = frame.source;
-    record.PDUFormat = 0xEF;
-    record.PDUSpecific = frame.destination;
-    record.PGN = 0xEF00;
+    // A broadcast parameter group carries its group extension where a
+    // destination-specific one carries the destination.
+    const bool broadcast = frame.pgn >= 0xF000;
+    record.PDUFormat = static_cast<std::uint8_t>(frame.pgn >> 8);
+    record.PDUSpecific = broadcast ? static_cast<std::uint8_t>(frame.pgn) : frame.destination;
+    record.PGN = frame.pgn;
     record.DataLength = frame.length;
     std::memcpy(record.Data, frame.data.data(), frame.length);
     return record;

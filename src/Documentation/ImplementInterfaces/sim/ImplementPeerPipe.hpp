@@ -2,6 +2,7 @@
 
 #include "CAN_Messages/CAN_MessageBase.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 
 #include <array>
 #include <deque>
@@ -28,6 +29,7 @@ public:
     ImplementPeerPipe& operator=(const ImplementPeerPipe&) = delete;
 
     ImplementPeer& Add(const ImplementPeer::Options& options);
+    RateControllerPeer& Add(const RateControllerPeer::Options& options);
     void Pump(const Receiver& display);
     // Moves every peer's clock on.
     void Tick(std::uint32_t ms);
@@ -47,7 +49,7 @@ public:
 private:
     static bool Send(const CAN_MessageBase& message);
 
-    std::vector<std::unique_ptr<ImplementPeer>> m_peers;
+    std::vector<std::unique_ptr<BusPeer>> m_peers;
     std::deque<PeerFrame> m_toPeers;
     std::deque<PeerFrame> m_toDisplay;
     std::vector<PeerFrame> m_sent;

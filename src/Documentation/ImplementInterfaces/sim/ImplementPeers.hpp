@@ -10,11 +10,23 @@ namespace testsupport {
 // One implement-bus frame as a peer sees it: who sent it, to whom, and its
 // payload. The peers speak PGN 0xEF00 (proprietary A) to and from the display.
 struct PeerFrame {
+    std::uint32_t pgn = 0xEF00;
     std::uint8_t source = 0;
     std::uint8_t destination = 0;
     std::uint8_t priority = 6;
     std::uint8_t length = 8;
     std::array<std::uint8_t, 8> data{};
+};
+
+// A simulated controller on the far side of the implement bus.
+class BusPeer {
+public:
+    using Sender = std::function<void(const PeerFrame&)>;
+
+    virtual ~BusPeer() = default;
+    virtual std::uint8_t Address() const = 0;
+    virtual void Receive(const PeerFrame& frame) = 0;
+    virtual void Tick(std::uint32_t ms) = 0;
 };
 
 // The maker's sprayer (0xE1) or spreader (0xC3) rate controller, as far as
@@ -28,10 +40,9 @@ struct PeerFrame {
 // its clock (Tick); it sends through the sender it was given. Its own bytes
 // are written here from the wire layouts, not with the display's message
 // classes, so a test of the display against it checks both sides.
-class ImplementPeer {
+class ImplementPeer : public BusPeer {
 public:
     enum class Family { Sprayer, Spreader };
-    using Sender = std::function<void(const PeerFrame&)>;
 
     struct Options {
         Family family = Family::Sprayer;
@@ -62,9 +73,9 @@ public:
 
     ImplementPeer(const Options& options, Sender sender);
 
-    std::uint8_t Address() const;
-    void Receive(const PeerFrame& frame);
-    void Tick(std::uint32_t ms);
+    std::uint8_t Address() const override;
+    void Receive(const PeerFrame& frame) override;
+    void Tick(std::uint32_t ms) override;
 
     bool IsSilent() const;
     const Options& GetOptions() const { return m_options; }

@@ -1,0 +1,44 @@
+#include "CAN_Implements/CAN_KRC_Sprayer.hpp"
+
+#include "CAN_Messages/T11_ID0x03_KRC_SectionCommand_T.hpp"
+
+#include <cstring>
+
+CAN_KRC_Sprayer::CAN_KRC_Sprayer(std::int32_t model) : ModelNumber(model)
+{
+    ControllerAddress = CAN_ADDRESS_KRC;
+    ImplementType = KRC_IMPLEMENT_TYPE;
+    MachineType = KRC_MACHINE_TYPE;
+    Model = model;
+    MachineModel = model;
+}
+
+void CAN_KRC_Sprayer::RestartConfiguration()
+{
+    Reset();
+    PrescriptionInterval = INTERVAL_BEFORE_MACHINE_INFO;
+    MachineType = KRC_MACHINE_TYPE;
+    Model = ModelNumber;
+    ImplementLogFrequency = 1;
+    ImplementControlFrequency = 1;
+    JoinedWith = 0;
+    PartialCoverage = 0;
+    StopTimer();
+    // The master has asked for everything: the first step waits for it.
+    ConfigStep = 0;
+    RequestedStep = 1;
+}
+
+void CAN_KRC_Sprayer::HandleSectionCommand(const std::uint8_t* command)
+{
+    if (command == nullptr || command[9] != 1)
+        return;
+    std::uint32_t meterId = 0;
+    std::memcpy(&meterId, command + 4, sizeof meterId);
+    const ImplementMeter* meter = FindMeterById(meterId);
+    if (meter == nullptr)
+        return;
+    const T11_ID0x03_KRC_SectionCommand_T sections(ControllerAddress, static_cast<std::uint8_t>(meter->MeterNumber),
+                                                   command + 10, command[8]);
+    SendType11Sequence(sections.GetSequence());
+}

@@ -1,0 +1,38 @@
+#include "FamilyConversation.hpp"
+
+#include <sstream>
+
+std::string DescribeMeters(const ImplementBase& implement)
+{
+    std::ostringstream out;
+    for (const auto& meter : implement.GetMeterList()) {
+        out << "| " << meter->MeterNumber << " kind " << meter->Kind << " rep " << meter->Representation << " "
+            << meter->UnitDomainId;
+        if (!meter->Sections.empty()) {
+            out << " sections";
+            for (const auto& section : meter->Sections)
+                out << " " << section->Width.GetSourceValue() << "@" << section->Offsets.LateralOffset.GetSourceValue();
+        }
+        bool first = true;
+        for (const auto& totals : implement.GetTotalsList()) {
+            if (totals->MeterId != static_cast<std::int32_t>(meter->MeterId))
+                continue;
+            out << (first ? " totals " : ",") << totals->Kind;
+            first = false;
+        }
+        out << " ";
+    }
+    return out.str();
+}
+
+std::vector<std::uint8_t> SectionCommandRecord(std::uint32_t implementId, std::uint32_t meterId,
+                                               const std::vector<std::uint8_t>& states)
+{
+    std::vector<std::uint8_t> record(76, 0);
+    std::memcpy(record.data(), &implementId, 4);
+    std::memcpy(record.data() + 4, &meterId, 4);
+    record[8] = static_cast<std::uint8_t>(states.size());
+    record[9] = 1;
+    std::copy(states.begin(), states.end(), record.begin() + 10);
+    return record;
+}
