@@ -11,6 +11,7 @@
 #include "ImplementModel/ImplementModel.hpp"
 #include "TimerService/TimerService.hpp"
 
+
 namespace {
 
 constexpr std::int32_t kCartMeterKind = 0;
@@ -194,12 +195,10 @@ void CAN_AirCart::HANDLER_CAN61Type4(const CAN_MessageBase& message)
 
 void CAN_AirCart::LaySectionsSideBySide(ImplementMeter& meter)
 {
-    double width = 0.0;
-    ImplementWidth.GetValueInUnit(&width, "mm");
+    const double width = Millimetres(ImplementWidth);
     double before = 0.0;
     for (const auto& section : meter.Sections) {
-        double own = 0.0;
-        section->Width.GetValueInUnit(&own, "mm");
+        const double own = Millimetres(section->Width);
         const double lateral = before + own / 2.0 - width / 2.0;
         before += own;
         section->Offsets.LateralOffset.SetValueWithUnitId(kLateralOffsetTag, "mm", lateral);

@@ -145,9 +145,7 @@ void CAN_AirCart_MultiSection::HandleCAN61Type11Structure01(const T11_ID0x01_Sec
         meter->AddSection()->Width.SetValueWithUnitId(kSectionWidthTag, "mm", width);
         total += width;
     }
-    double implementWidth = 0.0;
-    ImplementWidth.GetValueInUnit(&implementWidth, "mm");
-    if (implementWidth < total)
+    if (Millimetres(ImplementWidth) < total)
         ImplementWidth.SetValueWithUnitId(IMPLEMENT_REP_IMPLEMENT_WIDTH, "mm", total);
     CountReply();
 }

@@ -139,8 +139,7 @@ void CAN_AirCart_SingleSection::HANDLER_CAN61Type3(const CAN_MessageBase& messag
         return;
     const double width = static_cast<double>(message.GetByte(CAN_DATA_2) | message.GetByte(CAN_DATA_3) << 8);
     ImplementWidth.SetValueWithUnitId(kWidthTag, "cm", width);
-    double mm = 0.0;
-    ImplementWidth.GetValueInUnit(&mm, "mm");
+    const double mm = Millimetres(ImplementWidth);
     for (const auto& meter : MeterList)
         if (!meter->Sections.empty())
             meter->Sections.front()->Width.SetValueWithUnitId(kSectionWidthTag, "mm", mm);

@@ -4,7 +4,10 @@
 #include "ISO11783/ISOStack.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 
+#include "UnitSystem/UnitOfMeasure.hpp"
+
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -44,4 +47,19 @@ bool CAN_ImplementSendFrame(const CAN_MessageBase& message)
 bool CAN_Implement::SendCANMessage(const CAN_MessageBase& message) const
 {
     return CAN_ImplementSendFrame(message);
+}
+
+double CAN_Implement::Millimetres(const VariableNumber& width)
+{
+    // From the value as the controller gave it: a conversion would round it
+    // to the representation's resolution.
+    static constexpr std::pair<const char*, double> kScale[] = {{"mm", 1.0}, {"cm", 10.0}, {"m", 1000.0}};
+    const UnitOfMeasure* unit = width.GetSourceUnitOfMeasure();
+    if (!width.IsValid() || unit == nullptr)
+        return 0.0;
+    for (const auto& [id, scale] : kScale)
+        if (unit->GetDomainId() == id)
+            return width.GetSourceValue() * scale;
+    double mm = 0.0;
+    return width.GetValueInUnit(&mm, "mm") == 0 ? mm : 0.0;
 }

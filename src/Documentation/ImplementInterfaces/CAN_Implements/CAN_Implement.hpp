@@ -29,6 +29,8 @@ public:
     bool SendCANMessage(const CAN_MessageBase& message) const;
 
     std::uint8_t GetControllerAddress() const { return ControllerAddress; }
+    // A width as the controller reported it, in mm; 0 when unset.
+    static double Millimetres(const VariableNumber& width);
 
     std::uint8_t ControllerAddress = 0;
 };

@@ -32,12 +32,6 @@ constexpr double kEstimateSpeedMph = 2.0;
 constexpr std::uint32_t kSeedRateTag = 59;
 constexpr const char* kSeedRateUnit = "seeds1ha-1";
 
-double Millimetres(const VariableNumber& width)
-{
-    double mm = 0.0;
-    return width.IsValid() && width.GetValueInUnit(&mm, "mm") == 0 ? mm : 0.0;
-}
-
 double Value(const ImplementElement* element)
 {
     return element != nullptr ? element->Value.GetSourceValue() : 0.0;

@@ -45,7 +45,7 @@ ImplementPeer& ImplementPeerPipe::Add(const ImplementPeer::Options& options)
     return static_cast<ImplementPeer&>(*m_peers.back());
 }
 
-RateControllerPeer& ImplementPeerPipe::Add(const RateControllerPeer::Options& options)
+RateControllerPeer& ImplementPeerPipe::AddController(const RateControllerPeer::Options& options)
 {
     m_peers.push_back(std::make_unique<RateControllerPeer>(
         options, [this](const PeerFrame& frame) { m_toDisplay.push_back(frame); }));

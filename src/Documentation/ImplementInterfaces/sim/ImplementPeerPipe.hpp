@@ -29,7 +29,7 @@ public:
     ImplementPeerPipe& operator=(const ImplementPeerPipe&) = delete;
 
     ImplementPeer& Add(const ImplementPeer::Options& options);
-    RateControllerPeer& Add(const RateControllerPeer::Options& options);
+    RateControllerPeer& AddController(const RateControllerPeer::Options& options);
     void Pump(const Receiver& display);
     // Moves every peer's clock on.
     void Tick(std::uint32_t ms);

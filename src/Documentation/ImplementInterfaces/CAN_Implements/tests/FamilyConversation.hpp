@@ -7,6 +7,7 @@
 #include "CAN_Messages/CAN_MessageBase.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "ImplementModel/IImplementManager.hpp"
 #include "ImplementModel/ImplementBase.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -21,6 +22,46 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The implement manager as the masters see it: what it registers takes part
+// in the conversation.
+class ConversationManager : public IImplementManager {
+public:
+    explicit ConversationManager(std::vector<ImplementBase*>& conversation) : m_conversation(conversation) {}
+
+    ImplementBase* AddImplement(ImplementBase* implement) override
+    {
+        m_list.push_back(implement);
+        m_conversation.push_back(implement);
+        return implement;
+    }
+    void RemoveImplement(ImplementBase* implement) override
+    {
+        ASSERT_TRUE(IsImplementPresent(implement));
+        std::erase(m_list, implement);
+        std::erase(m_conversation, implement);
+    }
+    bool IsImplementPresent(const ImplementBase* implement) const override
+    {
+        return std::find(m_list.begin(), m_list.end(), implement) != m_list.end();
+    }
+    void CheckForImplementStatusChange(bool) override { ++StatusChecks; }
+    const ImplementList& GetImplementList() const override { return m_list; }
+    // The rate-controller family's models 0 to 4 are 30 to 34.
+    std::uint32_t GetEquipmentModelCode(const ImplementBase& implement) const override
+    {
+        return implement.ImplementType == 16 && implement.MachineModel >= 0 ? 30 + implement.MachineModel : 0;
+    }
+    // Registers an implement the test made, without it joining the
+    // conversation a second time.
+    void List(ImplementBase& implement) { m_list.push_back(&implement); }
+
+    int StatusChecks = 0;
+
+private:
+    std::vector<ImplementBase*>& m_conversation;
+    ImplementList m_list;
+};
 
 class FamilyConversation : public ::testing::Test {
 public:
@@ -113,6 +154,9 @@ protected:
         }
     }
     std::vector<Payload> TakeSent() { return m_pipe->TakeSent(); }
+    // The frames of one structure as a controller sends it: header, data
+    // frames from data byte 0, closing sum.
+    void ReceiveStructure(std::uint8_t source, std::uint8_t set, std::vector<std::uint8_t> data);
     std::string History() { return testsupport::HistoryText(ImplementInterfacesLog()); }
     bool Logged(const std::string& text) { return History().find(text) != std::string::npos; }
 

@@ -105,7 +105,7 @@ TEST_F(SeedingAndLiquid, EachStepsRequestGoesOutAsTheControllerAnswersTheOneBefo
         Again();
         CAN_60_61_Implement& family = c.seeding ? static_cast<CAN_60_61_Implement&>(Make<CAN_ZKVR>())
                                                 : static_cast<CAN_60_61_Implement&>(Make<CAN_VRF>());
-        RateControllerPeer& peer = m_pipe->Add(c.peer);
+        RateControllerPeer& peer = m_pipe->AddController(c.peer);
         family.RestartConfiguration();
         Pump();
         EXPECT_EQ(TakeSent(), c.sent);
@@ -128,7 +128,7 @@ TEST_F(SeedingAndLiquid, EachStepsRequestGoesOutAsTheControllerAnswersTheOneBefo
 TEST_F(SeedingAndLiquid, ALiquidFertilizerMeterOfTheSeedingControllerIsShownInGallonsPerAcre)
 {
     auto& seeding = Make<CAN_ZKVR>();
-    m_pipe->Add(RateControllerPeer::Options{.family = Family::Seeding, .liquidFertilizer = true});
+    m_pipe->AddController(RateControllerPeer::Options{.family = Family::Seeding, .liquidFertilizer = true});
     seeding.RestartConfiguration();
     Pump();
     ASSERT_TRUE(seeding.Configured);
@@ -166,7 +166,7 @@ TEST_F(SeedingAndLiquid, TheFirstTotalsAfterTheStartPointAreSkipped)
         Again();
         CAN_60_61_Implement& family = c.seeding ? static_cast<CAN_60_61_Implement&>(Make<CAN_ZKVR>())
                                                 : static_cast<CAN_60_61_Implement&>(Make<CAN_VRF>());
-        m_pipe->Add(c.peer);
+        m_pipe->AddController(c.peer);
         family.RestartConfiguration();
         Pump();
         ASSERT_TRUE(family.Configured);
@@ -204,7 +204,7 @@ TEST_F(SeedingAndLiquid, InStepThreeTheSeedingControllerDropsFramesOfTheRateSet)
 TEST_F(SeedingAndLiquid, ALiquidControllerOfAnotherMachineTypeStaysInStepZeroAndIsAskedEverySixSeconds)
 {
     auto& liquid = Make<CAN_VRF>();
-    m_pipe->Add(RateControllerPeer::Options{.family = Family::Liquid, .machineType = 2});
+    m_pipe->AddController(RateControllerPeer::Options{.family = Family::Liquid, .machineType = 2});
     liquid.RestartConfiguration();
     Pump();
     const std::vector<Payload> machineInformation = {{0x4B, 0x81, 0, 0, 0, 0, 0, 0}};
@@ -262,7 +262,7 @@ TEST_F(SeedingAndLiquid, ValuesFromTheControllerThatCannotBeUsedAreLoggedAndDrop
 TEST_F(SeedingAndLiquid, TotalsOfAnUnknownStructureOrKindAndAnUnknownUnitKeyAreLogged)
 {
     auto& seeding = Make<CAN_ZKVR>();
-    m_pipe->Add(RateControllerPeer::Options{.family = Family::Seeding});
+    m_pipe->AddController(RateControllerPeer::Options{.family = Family::Seeding});
     seeding.RestartConfiguration();
     Pump();
     ASSERT_TRUE(seeding.Configured);
