@@ -15,7 +15,6 @@ constexpr std::uint32_t kClientTaskId = 1350;
 constexpr std::uint32_t kConnectPollMs = 50;
 constexpr std::uint32_t kTransferPollMs = 100;
 constexpr std::uint32_t kMaintenancePeriodMs = 1000;
-constexpr std::uint32_t kStopPollMs = 2;
 
 constexpr std::uint8_t kPowerNoticeAttribute = 202;
 constexpr std::uint8_t kSleepImminent = 2;
@@ -41,15 +40,12 @@ VI::~VI()
 
 bool VI::Running() const { return VIAPI_IsEngineActive() && m_context.runFlag.load() != 0; }
 
-bool VI::Pause(std::uint32_t ms) const
+template <typename Done> bool VI::WaitFor(std::uint32_t ms, Done done)
 {
     const std::uint32_t start = TimerServiceGetTimestamp();
-    while (Running()) {
-        if (TimestampDiff(TimerServiceGetTimestamp(), start) >= static_cast<std::int32_t>(ms))
-            return true;
-        TimeBaseSleep(kStopPollMs);
-    }
-    return false;
+    std::unique_lock lock(m_context.changeLock);
+    TimeBaseWaitUntil(m_context.changed, lock, ms, start, [&] { return !Running() || done(); });
+    return Running();
 }
 
 std::uint32_t VI::Connect(const VIConnection& connection, std::uint32_t receiver)
@@ -62,12 +58,14 @@ std::uint32_t VI::Connect(const VIConnection& connection, std::uint32_t receiver
     m_maintenanceThread =
         TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, kClientTaskId, instance, &VI::MaintenanceThread, 1, this);
     m_messageThread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, kClientTaskId, instance, &VI::MessageThread, 1, this);
+    auto found = [this] { return m_context.state.load() >= VIAPIState::TerminalFound; };
+    auto asked = [this] { return m_context.state.load() == VIAPIState::StartupRequestsSent; };
     std::uint32_t waits = 0;
-    while (m_context.state.load() < VIAPIState::TerminalFound && Pause(kConnectPollMs))
+    while (!found() && WaitFor(kConnectPollMs, found))
         ++waits;
-    while (m_context.state.load() != VIAPIState::StartupRequestsSent && Running()) {
+    while (!asked() && Running()) {
         VIAPI_SendStartupRequests(connection.GetMemorySize(), &m_context);
-        Pause(kConnectPollMs);
+        WaitFor(kConnectPollMs, asked);
         ++waits;
     }
     return waits;
@@ -188,7 +186,8 @@ void VI::TransferPoolAndWait(VIObjectPool* pool, bool sendEnd)
     if (pool == nullptr)
         return;
     pool->TransferPool();
-    while (m_context.poolTransferPending.load() != 0 && Pause(kTransferPollMs)) {
+    auto sent = [this] { return m_context.poolTransferPending.load() == 0; };
+    while (!sent() && WaitFor(kTransferPollMs, sent)) {
     }
     if (sendEnd)
         VIAPI_EndOfObjectPool(&m_context);
@@ -238,6 +237,7 @@ void VI::MessageThread(void* self)
         c.pump.ReleaseMessage(message);
     }
     c.messageRunning = 0;
+    VIAPI_NotifyChange(&c);
     VIAPI_Shutdown(&c);
 }
 
@@ -250,7 +250,8 @@ void VI::MaintenanceThread(void* self)
         if (!SysMgrIsInSleepCycle() && (c.addressClaimFlags.load() & VIAPI_AC_CLAIMED) != 0 &&
             c.terminalNode.load() != VIAPI_NO_NODE)
             VIAPI_WorkingSetMaintenance(&c);
-        vi->Pause(kMaintenancePeriodMs);
+        vi->WaitFor(kMaintenancePeriodMs, [] { return false; });
     }
     c.maintenanceRunning = 0;
+    VIAPI_NotifyChange(&c);
 }

@@ -72,8 +72,10 @@ private:
     static void MessageThread(void* self);
     static void MaintenanceThread(void* self);
     bool Running() const;
-    // Waits on the time base, ending early when the client stops.
-    bool Pause(std::uint32_t ms) const;
+    // Waits on the time base until done() holds, ms have passed or the
+    // client stops, waking on each change of the context. True while the
+    // client runs.
+    template <typename Done> bool WaitFor(std::uint32_t ms, Done done);
 
     std::uint8_t m_destroying = 0;
     VIAPIContext m_context;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "FileSystem/FSPaths.hpp"
@@ -29,7 +31,9 @@ constexpr std::uint8_t kPriority = 7;
 constexpr std::uint32_t kClaimWaitMs = 1000;
 constexpr std::uint32_t kReclaimWaitMs = 4000;
 constexpr std::uint32_t kTransportWaitMs = 3000;
-constexpr std::uint32_t kPollMs = 2;
+// How long the shut-down keeps letting go whoever still waits for a claim
+// or a transport session.
+constexpr std::uint32_t kReleaseWaitersMs = 500;
 // A transport session above this is not one the terminal sends a client.
 constexpr std::uint32_t kMaxIncomingSession = 0xFFFFF;
 
@@ -66,19 +70,62 @@ void ReadBypassSetting()
         g_bypassEnabled = enabled;
 }
 
-// Waits on the time base for a signal; false when ms passed first.
-bool WaitSignal(BinarySemaphore* signal, std::uint32_t ms)
+void SetState(VIAPIContext* context, VIAPIState state)
+{
+    context->state = state;
+    VIAPI_NotifyChange(context);
+}
+
+// Waits on the time base for a signal; false when ms passed first. The
+// shut-down lets every waiter counted here go before the context goes.
+bool WaitSignal(VIAPIContext* context, BinarySemaphore* signal, std::uint32_t ms)
 {
     if (signal == nullptr)
         return false;
+    ++context->signalWaiters;
     const std::uint32_t start = TimerServiceGetTimestamp();
+    bool taken = false;
     for (;;) {
-        if (signal->Take(0) == SC_SUCCESS)
-            return true;
-        if (TimestampDiff(TimerServiceGetTimestamp(), start) >= static_cast<std::int32_t>(ms))
-            return false;
-        TimeBaseSleep(kPollMs);
+        const std::int32_t left = TimeBaseLeft(ms, start);
+        if (signal->Take(left <= 0 ? 0 : TimeBaseHostSlice(static_cast<std::uint32_t>(left))) == SC_SUCCESS) {
+            taken = true;
+            break;
+        }
+        if (left <= 0)
+            break;
     }
+    --context->signalWaiters;
+    VIAPI_NotifyChange(context);
+    return taken;
+}
+
+// A VT status while the claim runs is kept for its end (true); the client
+// may not speak before then.
+bool HoldStatusWhileClaiming(std::uint32_t sourceNode, std::uint8_t sourceAddress, VIAPIContext* context)
+{
+    std::lock_guard lock(context->changeLock);
+    if (!context->claimRunning)
+        return false;
+    context->statusHeld = true;
+    context->heldStatusNode = sourceNode;
+    context->heldStatusAddress = sourceAddress;
+    return true;
+}
+
+void EndClaimWait(VIAPIContext* context)
+{
+    bool held = false;
+    std::uint32_t node = VIAPI_NO_NODE;
+    std::uint8_t address = VIAPI_NO_ADDRESS;
+    {
+        std::lock_guard lock(context->changeLock);
+        context->claimRunning = false;
+        held = std::exchange(context->statusHeld, false);
+        node = context->heldStatusNode;
+        address = context->heldStatusAddress;
+    }
+    if (held)
+        VIAPI_OnVTStatus(node, address, context);
 }
 
 std::unique_ptr<BinarySemaphore> NamedSignal(const char* prefix, const VIAPIContext* context, bool signalled,
@@ -174,7 +221,7 @@ void StoreResponse(const std::uint8_t* d, std::uint32_t length, VIAPIContext* co
         return;
     }
     if ((context->responseFlags.fetch_or(flag) | flag) == VIAPI_RESP_ALL)
-        context->state = VIAPIState::StartupRequestsSent;
+        SetState(context, VIAPIState::StartupRequestsSent);
 }
 
 void Receive(const std::uint8_t* data, std::uint32_t length, std::uint8_t sourceAddress, std::uint32_t sourceNode,
@@ -193,10 +240,11 @@ void Receive(const std::uint8_t* data, std::uint32_t length, std::uint8_t source
         return;
     switch (data[0]) {
     case 0x12:
-        context->state = VIAPIState::PoolAccepted;
+        SetState(context, VIAPIState::PoolAccepted);
         break;
     case 0xFE:
-        VIAPI_OnVTStatus(sourceNode, sourceAddress, context);
+        if (!HoldStatusWhileClaiming(sourceNode, sourceAddress, context))
+            VIAPI_OnVTStatus(sourceNode, sourceAddress, context);
         break;
     default:
         if (state == VIAPIState::TerminalFound)
@@ -256,8 +304,19 @@ void VIAPI_StopAll()
 {
     g_engineActive = 0;
     std::lock_guard lock(g_contextsLock);
-    for (VIAPIContext* context : g_contexts)
+    for (VIAPIContext* context : g_contexts) {
         WakeMessageThread(context);
+        VIAPI_NotifyChange(context);
+    }
+}
+
+void VIAPI_NotifyChange(VIAPIContext* context)
+{
+    if (context == nullptr)
+        return;
+    // Taken so that a waiter between its look and its wait cannot miss it.
+    { std::lock_guard lock(context->changeLock); }
+    context->changed.notify_all();
 }
 
 bool VIAPI_IsEngineActive() { return g_engineActive.load() != 0; }
@@ -286,7 +345,7 @@ std::uint32_t VIAPI_InitVIAPI(std::uint8_t preferredAddress, std::uint8_t channe
     ReadBypassSetting();
     context->pump.Initialize(context->pumpName, VIAPI_PUMP_SMALL, VIAPI_PUMP_LARGE);
     context->runFlag = 1;
-    context->state = VIAPIState::Initialised;
+    SetState(context, VIAPIState::Initialised);
     context->canChannel = channel;
     context->nameFields = nameFields;
     context->responseFlags = 0;
@@ -314,12 +373,20 @@ std::uint32_t VIAPI_InitVIAPI(std::uint8_t preferredAddress, std::uint8_t channe
     ISOBuildNAME(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], &context->name);
     context->claimEvent->Take(0);
 
+    {
+        std::lock_guard lock(context->changeLock);
+        context->claimRunning = true;
+        context->statusHeld = false;
+    }
     std::uint8_t node = ISOAddSharedNode(&context->name, channel, context->addressClaimCallback, receiver);
     if (node == ISO_NO_NODE)
         node = ISOAddInternalNode(preferredAddress, &context->name, channel, context->addressClaimCallback, receiver);
     context->node = node;
+    // Listening starts with the node: the terminal's status may come while
+    // the claim runs, and the next would be a second later.
+    const std::uint32_t vt = ISORegisterReceivePGNCallback(kVtToEcuPgn, context->vtMessageCallback, node);
     if (node != ISO_NO_NODE) {
-        if (!WaitSignal(context->claimEvent.get(), kClaimWaitMs))
+        if (!WaitSignal(context, context->claimEvent.get(), kClaimWaitMs))
             DebugPrintf("VIAPI_InitVIAPI: WARNING - address claim timeout for node %d\n", int(node));
         else
             context->ownAddress = ISOGetNodeAddress(node);
@@ -327,9 +394,9 @@ std::uint32_t VIAPI_InitVIAPI(std::uint8_t preferredAddress, std::uint8_t channe
 
     ISORegisterMSTAConMgtCallback(context->transportRequestCallback, node);
     ISORegisterTPStatusCallback(context->transportCompleteCallback, node);
-    const std::uint32_t vt = ISORegisterReceivePGNCallback(kVtToEcuPgn, context->vtMessageCallback, node);
     const std::uint32_t language = ISORegisterReceivePGNCallback(kLanguagePgn, context->languageCommandCallback, node);
     RegisterWithBypass(context);
+    EndClaimWait(context);
     return vt != 0 || language != 0 ? 1 : 0;
 }
 
@@ -340,7 +407,7 @@ std::uint32_t VIAPI_Reconnect(VIAPIContext* context, bool wait)
     context->addressClaimFlags = 0;
     context->claimEvent->Take(0);
     ISOReclaimAddress(context->ownAddress.load(), &context->name, NodeOf(context));
-    if (wait && !WaitSignal(context->claimEvent.get(), kReclaimWaitMs)) {
+    if (wait && !WaitSignal(context, context->claimEvent.get(), kReclaimWaitMs)) {
         DebugPrintf("VIAPI_Reconnect: WARNING - address reclaim timeout for node %d\n", int(context->node.load()));
         return 1;
     }
@@ -372,6 +439,7 @@ void VIAPI_StopClient(VIAPIContext* context)
         return;
     context->runFlag = 0;
     WakeMessageThread(context);
+    VIAPI_NotifyChange(context);
 }
 
 void VIAPI_Shutdown(VIAPIContext* context)
@@ -383,14 +451,23 @@ void VIAPI_Shutdown(VIAPIContext* context)
     ISOUnregisterReceivePGNCallback(kVtToEcuPgn, context->vtMessageCallback, node);
     ISORegisterTPStatusCallback(nullptr, node);
     ISORegisterMSTAConMgtCallback(nullptr, node);
-    // Whoever still waits for a claim or a transport session is let go.
-    for (int round = 0; round < 2; ++round) {
-        context->claimEvent->Give();
-        context->transportSemaphore->Give();
-        TimeBaseSleep(round == 0 ? 500 : 0);
+    // Whoever still waits for a claim or a transport session is let go: each
+    // signal frees one waiter, so they are given until none is left.
+    {
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        std::unique_lock lock(context->changeLock);
+        for (;;) {
+            context->claimEvent->Give();
+            context->transportSemaphore->Give();
+            const std::int32_t left = TimeBaseLeft(kReleaseWaitersMs, start);
+            if (context->signalWaiters.load() == 0 || left <= 0)
+                break;
+            context->changed.wait_for(lock, std::chrono::milliseconds(TimeBaseHostSlice(std::uint32_t(left))));
+        }
+        TimeBaseWaitUntil(context->changed, lock, TIME_BASE_WAIT_FOREVER, start, [context] {
+            return context->maintenanceRunning.load() == 0 && context->messageRunning.load() == 0;
+        });
     }
-    while (context->maintenanceRunning.load() != 0 || context->messageRunning.load() != 0)
-        TimeBaseSleep(100);
     if (context->bypassRegistered.exchange(0) != 0)
         CANBypass_Close(node);
     Forget(context);
@@ -409,7 +486,7 @@ std::uint32_t VIAPI_SendStartupRequests(std::uint32_t memorySize, VIAPIContext* 
     failed |= VIAPI_GetNumberOfSoftKeys(context);
     failed |= VIAPI_GetHardware(context);
     failed |= VIAPI_GetVersions(context);
-    context->state = VIAPIState::StartupRequestsSent;
+    SetState(context, VIAPIState::StartupRequestsSent);
     return failed != 0 ? 1 : 0;
 }
 
@@ -432,7 +509,7 @@ void VIAPI_OnVTStatus(std::uint32_t sourceNode, std::uint8_t sourceAddress, VIAP
     if (context->state.load() < VIAPIState::TerminalFound) {
         if (g_bypassEnabled.load() != 0)
             RegisterWithBypass(context);
-        context->state = VIAPIState::TerminalFound;
+        SetState(context, VIAPIState::TerminalFound);
     }
 }
 
@@ -555,6 +632,7 @@ void VIAPI_OnTransportComplete(std::uint32_t, std::uint32_t, std::uint32_t, VIAP
         return;
     context->transportSemaphore->Give();
     context->poolTransferPending = 0;
+    VIAPI_NotifyChange(context);
 }
 
 std::uint32_t VIAPI_SendMessage(const std::uint8_t* bytes, VIAPIContext* context)
@@ -580,7 +658,7 @@ std::uint32_t VIAPI_SendLongMessage(std::uint8_t functionCode, const VIAPILongMe
     if (message.length > 8) {
         // One session at a time; a session whose end never came is given
         // up after a while and the send goes on.
-        WaitSignal(context->transportSemaphore.get(), kTransportWaitMs);
+        WaitSignal(context, context->transportSemaphore.get(), kTransportWaitMs);
     }
     const std::uint32_t result =
         ISOSendPGN(kPriority, kEcuToVtPgn, context->terminalAddress.load(), message.data, message.length,
@@ -598,7 +676,7 @@ std::uint32_t VIAPI_SendObjectPool(const VIAPILongMessage& message, VIAPIContext
                                      ? SendChunked(message, context)
                                      : VIAPI_SendLongMessage(kObjectPoolTransfer, message, context);
     if (result == 0)
-        context->state = VIAPIState::PoolSent;
+        SetState(context, VIAPIState::PoolSent);
     return result;
 }
 

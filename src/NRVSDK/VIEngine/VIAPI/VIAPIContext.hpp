@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOClient.hpp"
@@ -147,7 +149,25 @@ struct VIAPIContext {
     std::atomic<std::uint8_t> maintenanceRunning{0};
     std::atomic<std::uint8_t> messageRunning{0};
     char pumpName[100] = {};
+
+    // The client's own waits (its connection steps, a pool transfer, the
+    // maintenance period, the shut-down) wake on each change of what they
+    // wait for: the state, the transfer, the run and thread flags.
+    std::mutex changeLock;
+    std::condition_variable changed;
+    // The terminal's status is broadcast once a second and may come while
+    // the client still claims its address, when it may not yet answer: the
+    // last one seen then is taken up as soon as the claim is over, instead
+    // of waiting a second for the next. Guarded by changeLock.
+    bool claimRunning = false;
+    std::atomic<std::uint32_t> signalWaiters{0};
+    bool statusHeld = false;
+    std::uint32_t heldStatusNode = VIAPI_NO_NODE;
+    std::uint8_t heldStatusAddress = VIAPI_NO_ADDRESS;
 };
+
+// Wakes whoever waits on the context's changes; call after the change.
+void VIAPI_NotifyChange(VIAPIContext* context);
 
 // --- Process-wide ---
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,18 +93,29 @@ protected:
             client->Connect(connection, ISOGetClientMsgQueue(receiver));
             done = true;
         });
-        const bool connected = testsupport::WaitFor([&] {
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        testsupport::WaitFor([&] {
             clock.Advance(2);
             Passes();
-            const std::uint32_t node = c.node.load();
-            if (c.state.load() == VIAPIState::Initialised && node < ISO_MAX_INTERNAL_NODES &&
-                CANBypass_IsAttached(std::uint8_t(node)))
-                FromTerminal(std::uint8_t(node), Status(kTerminalAddress, 0xFFFF));
-            return done.load();
+            terminalStep(c);
+            return done.load() || TimestampDiff(TimerServiceGetTimestamp(), start) > connectLimitMs;
         }, 60s);
+        const bool connected = done.load();
+        if (!connected)
+            VIAPI_StopClient(&c);
         connecting.join();
         ASSERT_TRUE(connected);
     }
+
+    // The fake terminal at each step of the clock while a client connects:
+    // by default it answers the client's claim with a status on the bypass.
+    std::function<void(VIAPIContext&)> terminalStep = [this](VIAPIContext& c) {
+        const std::uint32_t node = c.node.load();
+        if (c.state.load() == VIAPIState::Initialised && node < ISO_MAX_INTERNAL_NODES &&
+            CANBypass_IsAttached(std::uint8_t(node)))
+            FromTerminal(std::uint8_t(node), Status(kTerminalAddress, 0xFFFF));
+    };
+    std::int32_t connectLimitMs = 60000;
     void TearDown() override
     {
         if (client)
@@ -152,6 +164,41 @@ TEST_F(VITest, ConnectsAnnouncesItselfAndAsksForTheTerminalsData)
     EXPECT_EQ(sent[3][0], 0xC2);
     EXPECT_EQ(sent[4][0], 0xC7);
     EXPECT_EQ(sent[5][0], 0xDF);
+}
+
+// The terminal's status is broadcast on the bus once a second; one that
+// comes while the client still claims its address is answered as soon as
+// the claim is over, not a second later, and the client says nothing to the
+// terminal before its claim ends.
+TEST_F(VITest, StatusSeenWhileClaimingIsTakenUpOnceTheClaimEnds)
+{
+    bool spokeBeforeClaim = false;
+    std::uint32_t lastStatus = 0;
+    terminalStep = [&](VIAPIContext& c) {
+        const bool claimed = (c.addressClaimFlags.load() & VIAPI_AC_CLAIMED) != 0;
+        if (!claimed && !testsupport::BypassInbox::Instance().Peek().empty())
+            spokeBeforeClaim = true;
+        const std::uint32_t now = TimerServiceGetTimestamp();
+        if (claimed || c.node.load() >= ISO_MAX_INTERNAL_NODES || TimestampDiff(now, lastStatus) < 50)
+            return;
+        const Bytes status = Status(kTerminalAddress, 0xFFFF);
+        ASSERT_EQ(ISOSendPGN(7, 0xE600, ISO_GLOBAL_ADDRESS, status.data(), 8, terminal), 0u);
+        lastStatus = now;
+    };
+    // The claim takes 250 ms; the next status would come 1000 ms after the last.
+    connectLimitMs = 600;
+    Connect();
+    EXPECT_FALSE(spokeBeforeClaim);
+    VIAPIContext& c = client->GetContext();
+    EXPECT_EQ(c.terminalNode.load(), terminal);
+    EXPECT_EQ(c.terminalAddress.load(), kTerminalAddress);
+    std::vector<Bytes> sent;
+    for (Bytes& m : Sent(3))
+        if (m[0] != 0xFF)  // maintenance
+            sent.push_back(m);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (Bytes{0x32, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[1][0], 0xC0);
 }
 
 TEST_F(VITest, PoolTransferEndsAcceptedAndReleasesThePoolData)
