@@ -1,12 +1,15 @@
 // Rate controllers for trying the running program without hardware: joins
 // the loopback UDP bridge as the far end of the display's implement bus and
 // runs one simulated controller per --family, each at its fixed address
-// (sprayer 0xE1, spreader 0xC3), until interrupted or --seconds have passed.
+// (sprayer 0xE1, spreader 0xC3, seeding 0xC0, liquid 0xCE, either air cart
+// 0xC4, the rate-controller family's planter 0xCC, a harvesting machine
+// announcing itself from 0x80), until interrupted or --seconds have passed.
 // With --serial it is instead one serial device of that controller type on a
 // pseudo-terminal whose path it prints (for the RS232Ports setting), and it
 // prints each message the display sends it.
 //
-//     implement_sim --family sprayer|spreader [--family ...] [--sections N]
+//     implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|
+//                            aircart-multi|krc|combine [--family ...] [--sections N]
 //                   [--width MM] [--silent-after S] [--bad-frames]
 //                   [--seconds N] [--port 47103] [--peer 47102]
 //                   [--vehicle-port 47101] [--vehicle-peer 47100]
@@ -19,6 +22,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 #include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -42,8 +46,10 @@
 
 namespace {
 
+using testsupport::BusPeer;
 using testsupport::ImplementPeer;
 using testsupport::PeerFrame;
+using testsupport::RateControllerPeer;
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int)
@@ -58,9 +64,56 @@ constexpr std::uint32_t kReceiverTask = 2500;
 constexpr std::uint32_t kReceiverDepth = 256;
 
 struct Controller {
-    std::unique_ptr<ImplementPeer> peer;
+    const char* family = "";
+    std::unique_ptr<BusPeer> peer;
     std::uint8_t node = ISO_NO_NODE;
 };
+
+// The families by their --family names; the first two are the sprayer and
+// spreader peers, the others the controllers that configure step by step or
+// through a master.
+struct FamilyName {
+    const char* name;
+    bool rateController;
+    ImplementPeer::Family peer;
+    RateControllerPeer::Family controller;
+};
+constexpr FamilyName kFamilies[] = {
+    {"sprayer", false, ImplementPeer::Family::Sprayer, {}},
+    {"spreader", false, ImplementPeer::Family::Spreader, {}},
+    {"seeding", true, {}, RateControllerPeer::Family::Seeding},
+    {"liquid", true, {}, RateControllerPeer::Family::Liquid},
+    {"aircart-single", true, {}, RateControllerPeer::Family::AirCartSingle},
+    {"aircart-multi", true, {}, RateControllerPeer::Family::AirCartMulti},
+    {"krc", true, {}, RateControllerPeer::Family::RateController},
+    {"combine", true, {}, RateControllerPeer::Family::HarvestingMachine},
+};
+
+const FamilyName* FindFamily(const char* name)
+{
+    for (const FamilyName& family : kFamilies)
+        if (std::strcmp(family.name, name) == 0)
+            return &family;
+    return nullptr;
+}
+
+// What the sprayer's options say, for a controller of the other families:
+// sections and their width, silence; the planter of the rate-controller
+// family, the air carts with three meters.
+RateControllerPeer::Options ControllerOptions(RateControllerPeer::Family family, const ImplementPeer::Options& given,
+                                              bool sectionsGiven, bool widthGiven)
+{
+    RateControllerPeer::Options options;
+    options.family = family;
+    options.silentAfterMs = given.silentAfterMs;
+    options.meters = family == RateControllerPeer::Family::Liquid ? 1 : 3;
+    options.model = family == RateControllerPeer::Family::RateController ? 4 : 1;
+    if (sectionsGiven)
+        options.sections = static_cast<std::uint8_t>(given.sections);
+    if (widthGiven)
+        options.sectionWidthMm = given.widthMm;
+    return options;
+}
 
 // The controllers and the lock that keeps the receiver's thread and the
 // clock's loop apart: the peers themselves are thread-free.
@@ -72,6 +125,7 @@ void OnFrame(const std::uint8_t* data, const CANFrame* frame)
     if (frame == nullptr)
         return;
     PeerFrame received;
+    received.pgn = frame->pgn;
     received.source = frame->sourceAddress;
     received.destination = frame->pduSpecific;
     received.length = static_cast<std::uint8_t>(frame->dataLength > 8 ? 8 : frame->dataLength);
@@ -84,7 +138,8 @@ void OnFrame(const std::uint8_t* data, const CANFrame* frame)
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: implement_sim --family sprayer|spreader [--family ...] [--sections N] [--width MM]\n"
+                 "usage: implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine\n"
+                 "                     [--family ...] [--sections N] [--width MM]\n"
                  "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
                  "                     [--vehicle-port P] [--vehicle-peer P]\n"
                  "       implement_sim --serial 18..28 [--channel 1|2] [--silent-after S] [--bad-bytes]\n"
@@ -178,7 +233,9 @@ int RunSerial(testsupport::SerialPeer::Options options, long seconds)
 int main(int argc, char** argv)
 {
     long seconds = 0; // 0: until interrupted
-    std::vector<ImplementPeer::Family> families;
+    std::vector<const FamilyName*> families;
+    bool sectionsGiven = false;
+    bool widthGiven = false;
     ImplementPeer::Options options;
     testsupport::SerialPeer::Options serial;
     bool serialChannelGiven = false;
@@ -201,14 +258,15 @@ int main(int argc, char** argv)
             return Usage();
         const char* value = argv[++i];
         long number = 0;
-        if (flag == "--family" && std::strcmp(value, "sprayer") == 0)
-            families.push_back(ImplementPeer::Family::Sprayer);
-        else if (flag == "--family" && std::strcmp(value, "spreader") == 0)
-            families.push_back(ImplementPeer::Family::Spreader);
-        else if (flag == "--sections" && ParseNumber(value, 1, 12, number))
+        if (flag == "--family" && FindFamily(value) != nullptr)
+            families.push_back(FindFamily(value));
+        else if (flag == "--sections" && ParseNumber(value, 1, 12, number)) {
             options.sections = static_cast<std::uint16_t>(number);
-        else if (flag == "--width" && ParseNumber(value, 1, 65535, number))
+            sectionsGiven = true;
+        } else if (flag == "--width" && ParseNumber(value, 1, 65535, number)) {
             options.widthMm = static_cast<std::uint16_t>(number);
+            widthGiven = true;
+        }
         else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
             options.silentAfterMs = serial.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
         else if (flag == "--serial" && ParseNumber(value, 18, 28, number) &&
@@ -272,21 +330,27 @@ int main(int argc, char** argv)
     {
         std::lock_guard lock(g_lock);
         std::uint32_t identity = 5100;
-        for (ImplementPeer::Family family : families) {
-            options.family = family;
-            const std::uint8_t address = family == ImplementPeer::Family::Sprayer ? ImplementPeer::SPRAYER_ADDRESS
-                                                                                  : ImplementPeer::SPREADER_ADDRESS;
+        g_controllers.reserve(families.size());
+        for (const FamilyName* family : families) {
+            Controller& added = g_controllers.emplace_back();
+            added.family = family->name;
+            // The node is known once the peer is (its address names it): the
+            // sender looks it up; the list was reserved, so it stays put.
+            auto sender = [&added](const PeerFrame& f) {
+                ISOSendPGN(f.priority, f.pgn, f.destination, f.data.data(), f.length, added.node);
+            };
+            if (family->rateController) {
+                added.peer = std::make_unique<RateControllerPeer>(
+                    ControllerOptions(family->controller, options, sectionsGiven, widthGiven), sender);
+            } else {
+                options.family = family->peer;
+                added.peer = std::make_unique<ImplementPeer>(options, sender);
+            }
             ISO_NAME name;
             // A rate controller of the agricultural industry group (function
             // 130) that keeps its address.
             ISOBuildNAME(0, 2, 0, 0, 130, 0, 0, 33, identity++, &name);
-            Controller c;
-            c.node = ISOAddInternalNode(address, &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
-            const std::uint8_t node = c.node;
-            c.peer = std::make_unique<ImplementPeer>(options, [node](const PeerFrame& f) {
-                ISOSendPGN(f.priority, kProprietaryA, f.destination, f.data.data(), f.length, node);
-            });
-            g_controllers.push_back(std::move(c));
+            added.node = ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
         }
     }
     for (const Controller& c : g_controllers) {
@@ -295,9 +359,7 @@ int main(int argc, char** argv)
         if (g_stop)
             break;
         ISORegisterReceivePGNCallback(kProprietaryA, &OnFrame, c.node);
-        std::printf("implement_sim: %s at address 0x%02X\n",
-                    c.peer->GetOptions().family == ImplementPeer::Family::Sprayer ? "sprayer" : "spreader",
-                    ISOGetNodeAddress(c.node));
+        std::printf("implement_sim: %s at address 0x%02X\n", c.family, ISOGetNodeAddress(c.node));
     }
     std::fflush(stdout);
 

@@ -825,6 +825,49 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
     }
 }
 
+// The maker's seeding controller and a multi-section air cart on the
+// implement bus, simulated in one other process: after the detection delay
+// both are published as documentation equipment, the air cart through the
+// model its master registered for the variant the cart reported.
+TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEquipment)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    BackgroundProgram controllers(dir.Path() / "implement_sim.log",
+                                  {IMPLEMENT_SIM_PROGRAM, "--family", "seeding", "--family", "aircart-multi", "--port",
+                                   std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
+                                   std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    std::string dump;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            dump = AllDebugFiles(debugFiles);
+            return dump.find(", Type 5 (") != std::string::npos && dump.find(", Type 7 (") != std::string::npos;
+        },
+        60s))
+        << controllers.Log() << cabshell.Log();
+    // The simulated cart reports machine type 7, model 1 and variant 2.
+    EXPECT_NE(dump.find("CAN_AirCart_Master - Add Implement Type:7 Model:1 SW:2"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos) << dump;
+    // The seeding controller's two seed meters and fertilizer meter; the
+    // cart's three meters of four sections each.
+    EXPECT_NE(dump.find(", Type 5 (Swath Incapable)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(", Type 7 (Swath Capable)"), std::string::npos) << dump;
+    EXPECT_GE(Occurrences(dump, "--Meter ID "), 6u);
+    EXPECT_GE(Occurrences(dump, "---Section ID"), 12u);
+    EXPECT_EQ(Occurrences(dump, "ERROR - "), 0u) << dump;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // A GPS receiver on the first serial port, played from a real capture through
 // a pseudo-terminal: its fixes reach track-and-error, and a normal run with
 // fixes prints no ERROR line either (the terminal shares its dim state).
