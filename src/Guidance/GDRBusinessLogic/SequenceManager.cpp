@@ -244,7 +244,9 @@ void SequenceManager::SendStateChange(std::uint32_t state)
 {
     auto m = IPCMakeMessage<AutomationStateMessage>(MT_MA_STATE_CHANGE);
     m.State = state;
-    Send(CLIENT_BUSINESS_LOGIC, m);
+    // To the task's own queue, which only this thread empties: waiting for
+    // room there would wait for ever.
+    Send(CLIENT_BUSINESS_LOGIC, m, 0);
 }
 
 void SequenceManager::SendLearningModeStatus(std::uint32_t state)

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -526,6 +528,7 @@ TEST_F(SequenceManagerTest, CancellingRemovesOnlyANewSequenceAndAlwaysReportsThe
     auto sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].to, SequenceManager::CLIENT_BUSINESS_LOGIC);
+    EXPECT_EQ(sent[0].timeout, 0) << "never waits on its own queue";
     EXPECT_EQ(sent[0].bytes, Image(MT_MA_STATE_CHANGE, 28).Put<std::uint32_t>(20, 2).Get());
 
     TagEvent(UI_MA_CANCEL_NEW_SEQUENCE, BDC_ERID());
@@ -873,6 +876,52 @@ TEST_F(SequenceManagerTest, MessagesToThePagesTheGatewayAndTheDiagnosticsAsTheyT
     for (std::size_t i = 2; i < SEQUENCE_MAX_FUNCTIONS; ++i)
         update.Entry(48 + 32 * i, 0, SEQUENCE_NO_VALUE, 0.0, 0, 0.0);
     EXPECT_EQ(updates[0].bytes, update.Get());
+}
+
+// ---- The name list the pages read ----
+
+// A page reads the list through its reader while the manager reloads the
+// setup data and opens and cancels a new sequence: it sees the stored names
+// whole and in order, with at most the new pair after them.
+TEST_F(SequenceManagerTest, ThePagesSeeTheNameListWholeWhileItChanges)
+{
+    const std::vector<std::string> names = {"a", "b", "c", "d"};
+    for (const std::string& name : names)
+        StoreDefinition(name, {{5132, 1024, 5110, 0.0}});
+    GiveRoot();
+    SequenceNameList* list = nullptr;
+    {
+        const auto sent = OfKind(Take(), UI_MA_SEQUENCE_LIST);
+        ASSERT_EQ(sent.size(), 1u);
+        std::memcpy(&list, sent[0].bytes.data() + 24, sizeof list);
+        ASSERT_EQ(list, &manager.GetSequenceNames());
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> torn{0};
+    std::thread page([&] {
+        while (!done.load()) {
+            SequenceNameListReader reader(list);
+            const std::size_t count = reader.Count();
+            bool whole = count == names.size() || count == names.size() + 1;
+            for (std::size_t i = 0; whole && i < names.size(); ++i)
+                whole = reader.Get(i)->GetName() == names[i];
+            if (whole && count > names.size())
+                whole = reader.Get(names.size())->GetID().IsUndefined();
+            torn += whole ? 0 : 1;
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 200 || reads.load() < 50; ++round) {
+        GiveRoot();
+        Select(BDC_ERID());
+        TagEvent(UI_MA_CANCEL_NEW_SEQUENCE, BDC_ERID());
+        Select(BDC_ERID());
+        journal.clear();
+    }
+    done = true;
+    page.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 // ---- Dispatch ----
