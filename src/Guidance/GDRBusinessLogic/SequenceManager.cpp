@@ -124,24 +124,21 @@ void SequenceManager::ClearEditBuffer(const BDC_ERID& tagId)
 
 void SequenceManager::SetImplementModel(const BDC_ERID& id)
 {
-    if (id == m_implementModelId)
-        return;
-    m_implementModelId = id;
-    if (m_setupRoot == nullptr) {
-        DebugHistoryLog(m_log, "Implement model changed but BDCSetupRoot is NULL");
-        return;
-    }
-    LoadAssociations();
-    ValidateAssociations();
+    ChangeSelection(m_implementModelId, id, "Implement model changed but BDCSetupRoot is NULL");
 }
 
 void SequenceManager::SetImplement(const BDC_ERID& id)
 {
-    if (id == m_implementId)
+    ChangeSelection(m_implementId, id, "Implement name changed but BDCSetupRoot is NULL");
+}
+
+void SequenceManager::ChangeSelection(BDC_ERID& kept, const BDC_ERID& id, const char* withoutRoot)
+{
+    if (id == kept)
         return;
-    m_implementId = id;
+    kept = id;
     if (m_setupRoot == nullptr) {
-        DebugHistoryLog(m_log, "Implement name changed but BDCSetupRoot is NULL");
+        DebugHistoryLog(m_log, withoutRoot);
         return;
     }
     LoadAssociations();

@@ -128,6 +128,7 @@ private:
     void ReadAssociations(BDC_ImplementDefinition* definition);
     void SetAssociation(const IPCMessage& message);
     void WriteAssociation(BDC_ImplementDefinition* definition, const SequenceAssociation& association);
+    void ChangeSelection(BDC_ERID& kept, const BDC_ERID& id, const char* withoutRoot);
     // The implement's definition, by name, else by model; created when asked.
     BDC_ImplementDefinition* FindImplementDefinition(bool create);
 

@@ -129,6 +129,10 @@ void SequenceManager::LoadAllSequences()
     {
         BDC_SetupRootLock lock(m_setupRoot);
         m_setupRoot->GetSequenceDefinitionList(stored);
+    }
+    {
+        // Never under the setup root's lock: a page may hold the list's
+        // lock and want the setup root's.
         SequenceNameListWriter names(&m_sequenceNames);
         names.Clear();
         for (const BDC_NameIDPair& pair : stored)
@@ -268,13 +272,17 @@ bool SequenceManager::CommitSequence(SequenceRecord& sequence)
     if (m_setupRoot == nullptr)
         return false;
     if (sequence.TagId().IsUndefined()) {
-        BDC_SetupRootLock lock(m_setupRoot);
-        SequenceNameListWriter names(&m_sequenceNames);
-        if (const std::optional<std::size_t> pending = names.FindPending()) {
-            std::string name = names.Get(*pending)->GetName();
-            // The pages name the new pair; one still unnamed gets the first
-            // free "Sequence <n>".
-            for (std::uint32_t n = 1; name.empty(); ++n) {
+        // The pages name the new pair; one still unnamed gets the first free
+        // "Sequence <n>". The list's lock and the setup root's are taken one
+        // after the other, never one inside the other.
+        std::optional<std::size_t> pending;
+        std::string name;
+        {
+            SequenceNameListReader names(&m_sequenceNames);
+            pending = names.FindPending();
+            if (pending)
+                name = names.Get(*pending)->GetName();
+            for (std::uint32_t n = 1; pending && name.empty(); ++n) {
                 const std::string candidate = "Sequence " + std::to_string(n);
                 bool taken = false;
                 for (std::size_t i = 0; i < names.Count() && !taken; ++i)
@@ -282,12 +290,18 @@ bool SequenceManager::CommitSequence(SequenceRecord& sequence)
                 if (!taken)
                     name = candidate;
             }
-            BDC_ERID created;
-            if (m_setupRoot->NewSequenceDefinition(name, created) == BDC_SUCCESS) {
-                m_editTagId = created;
-                names.NamePending(name);
-                names.SetID(*pending, created);
-            }
+        }
+        BDC_ERID created;
+        bool made = false;
+        if (pending) {
+            BDC_SetupRootLock lock(m_setupRoot);
+            made = m_setupRoot->NewSequenceDefinition(name, created) == BDC_SUCCESS;
+        }
+        if (made) {
+            m_editTagId = created;
+            SequenceNameListWriter names(&m_sequenceNames);
+            names.NamePending(name);
+            names.SetID(*pending, created);
         }
         DebugHistoryLog(m_log, "Adding new sequence to BDC, TagId: 0x%x%x%x%x", SEQUENCE_ID_WORDS(m_editTagId));
     }

@@ -17,6 +17,7 @@
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "CurrentSetup.hpp"
+#include "SentJournal.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
@@ -31,70 +32,17 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using gdrbltest::Bytes;
 using gdrbltest::CurrentSetup;
+using Image = gdrbltest::RecordImage;
+using Recorder = gdrbltest::JournalRecorder;
+using Sent = gdrbltest::Journaled;
 using gdrbltest::Distance;
 using gdrbltest::Side;
 using gdrbltest::Direction;
 
 constexpr std::uint32_t kPages = 1;
 constexpr std::uint32_t kTrackError = 2;
-
-struct Sent {
-    std::uint32_t to;
-    Bytes bytes;
-    std::uint32_t Type() const { return Word(0); }
-    std::uint32_t Word(std::size_t at) const
-    {
-        std::uint32_t w = 0;
-        std::memcpy(&w, bytes.data() + at, 4);
-        return w;
-    }
-    double Double(std::size_t at) const
-    {
-        double d = 0;
-        std::memcpy(&d, bytes.data() + at, 8);
-        return d;
-    }
-};
-
-// One destination of the settings; both write into one journal.
-class Recorder : public ClientAssociation {
-public:
-    Recorder(std::vector<Sent>& journal, std::uint32_t to) : ClientAssociation(0), m_journal(journal), m_to(to) {}
-    std::uint32_t SendMessage(const void* message, std::int32_t, std::uint32_t) override
-    {
-        std::uint32_t length = 0;
-        std::memcpy(&length, static_cast<const std::uint8_t*>(message) + 4, 4);
-        const auto* b = static_cast<const std::uint8_t*>(message);
-        m_journal.push_back({m_to, Bytes(b, b + length)});
-        return SC_SUCCESS;
-    }
-
-private:
-    std::vector<Sent>& m_journal;
-    std::uint32_t m_to;
-};
-
-// The little-endian image of values at offsets of a record of a length.
-class Image {
-public:
-    Image(std::uint32_t type, std::uint32_t length) : m_bytes(length, 0)
-    {
-        Put(0, type);
-        Put(4, length);
-    }
-    template <typename T>
-    Image& Put(std::size_t at, T value)
-    {
-        std::memcpy(m_bytes.data() + at, &value, sizeof value);
-        return *this;
-    }
-    const Bytes& Get() const { return m_bytes; }
-
-private:
-    Bytes m_bytes;
-};
 
 VariableNumber Feet(std::uint32_t representation, double feet) { return CSDRMakeNumber(representation, "ft", feet); }
 

@@ -36,78 +36,25 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/TrackDataPublisher.hpp"
 
+#include "SentJournal.hpp"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using gdrbltest::Bytes;
+using Image = gdrbltest::RecordImage;
+using Recorder = gdrbltest::JournalRecorder;
+using Sent = gdrbltest::Journaled;
 
 constexpr double kMmPerFoot = 304.8;
 // 1 mi/h in mm/s: 1609344 mm / 3600 s.
 constexpr double kMmPerSecondPerMph = 1609344.0 / 3600.0;
 
-struct Sent {
-    SequenceManager::Client to;
-    std::int32_t timeout;
-    Bytes bytes;
-    std::uint32_t Word(std::size_t at) const
-    {
-        std::uint32_t w = 0;
-        std::memcpy(&w, bytes.data() + at, 4);
-        return w;
-    }
-    double Double(std::size_t at) const
-    {
-        double d = 0;
-        std::memcpy(&d, bytes.data() + at, 8);
-        return d;
-    }
-    // The event of a page message, else the message type.
-    std::uint32_t Kind() const { return Word(0) == MT_GDR_UI_UPDATE ? Word(20) : Word(0); }
-};
-
-class Recorder : public ClientAssociation {
-public:
-    Recorder(std::vector<Sent>& journal, SequenceManager::Client to)
-        : ClientAssociation(0), m_journal(journal), m_to(to)
-    {
-    }
-    std::uint32_t SendMessage(const void* message, std::int32_t timeout, std::uint32_t) override
-    {
-        std::uint32_t length = 0;
-        std::memcpy(&length, static_cast<const std::uint8_t*>(message) + 4, 4);
-        const auto* b = static_cast<const std::uint8_t*>(message);
-        m_journal.push_back({m_to, timeout, Bytes(b, b + length)});
-        return SC_SUCCESS;
-    }
-
-private:
-    std::vector<Sent>& m_journal;
-    SequenceManager::Client m_to;
-};
-
-// The little-endian image of values at offsets, for the expected bytes.
-class Image {
-public:
-    Image(std::uint32_t type, std::uint32_t length) : m_bytes(length, 0)
-    {
-        Put(0, type);
-        Put(4, length);
-    }
-    template <typename T>
-    Image& Put(std::size_t at, T value)
-    {
-        std::memcpy(m_bytes.data() + at, &value, sizeof value);
-        return *this;
-    }
-    Image& Entry(std::size_t at, std::uint32_t type, std::uint32_t value, double speed, std::int32_t gear,
-                 double offset)
-    {
-        return Put(at, type).Put(at + 4, value).Put(at + 8, speed).Put(at + 16, gear).Put(at + 24, offset);
-    }
-    const Bytes& Get() const { return m_bytes; }
-
-private:
-    Bytes m_bytes;
-};
+// A function entry of a sequence at an offset of an image.
+void PutEntry(Image& image, std::size_t at, std::uint32_t type, std::uint32_t value, double speed, std::int32_t gear,
+              double offset)
+{
+    image.Put(at, type).Put(at + 4, value).Put(at + 8, speed).Put(at + 16, gear).Put(at + 24, offset);
+}
 
 // A stored function.
 struct Stored {
@@ -134,7 +81,7 @@ protected:
         root->Initialize();
         SequenceManagerLog().ResetAndStart();
         for (std::uint32_t c = 0; c < SequenceManager::CLIENT_COUNT; ++c) {
-            recorders.emplace_back(journal, static_cast<SequenceManager::Client>(c));
+            recorders.emplace_back(journal, c);
         }
         for (std::uint32_t c = 0; c < SequenceManager::CLIENT_COUNT; ++c)
             manager.SetClient(static_cast<SequenceManager::Client>(c), &recorders[c]);
@@ -846,10 +793,10 @@ TEST_F(SequenceManagerTest, MessagesToThePagesTheGatewayAndTheDiagnosticsAsTheyT
     const auto learned = OfKind(sent, UI_MA_LEARNED_NEW_FUNCTION);
     ASSERT_EQ(learned.size(), 2u);
     EXPECT_EQ(learned[0].to, SequenceManager::CLIENT_PAGES);
-    EXPECT_EQ(learned[0].bytes, Image(MT_GDR_UI_UPDATE, 688)
-                                    .Put<std::uint32_t>(20, UI_MA_LEARNED_NEW_FUNCTION)
-                                    .Entry(24, 0x2000000, 3, 0.0, 0, 0.0)
-                                    .Get());
+    Image first(MT_GDR_UI_UPDATE, 688);
+    first.Put<std::uint32_t>(20, UI_MA_LEARNED_NEW_FUNCTION);
+    PutEntry(first, 24, 0x2000000, 3, 0.0, 0, 0.0);
+    EXPECT_EQ(learned[0].bytes, first.Get());
     // Each operated report also goes to the diagnostics, without waiting.
     const auto items = OfKind(sent, 0x0201001F);
     ASSERT_EQ(items.size(), 2u);
@@ -870,11 +817,11 @@ TEST_F(SequenceManagerTest, MessagesToThePagesTheGatewayAndTheDiagnosticsAsTheyT
     const double second = manager.GetEditBuffer().functions[0].offset;
     EXPECT_NEAR(second, -1000.0, 0.5);
     Image update(MT_GDR_UI_UPDATE, 688);
-    update.Put<std::uint32_t>(20, UI_MA_UPDATE_SEQUENCE)
-        .Entry(48, 0x2000000, 3, 0.0, 0, second)
-        .Entry(80, 0x4000000, 0, 0.0, 0, 0.0);
+    update.Put<std::uint32_t>(20, UI_MA_UPDATE_SEQUENCE);
+    PutEntry(update, 48, 0x2000000, 3, 0.0, 0, second);
+    PutEntry(update, 80, 0x4000000, 0, 0.0, 0, 0.0);
     for (std::size_t i = 2; i < SEQUENCE_MAX_FUNCTIONS; ++i)
-        update.Entry(48 + 32 * i, 0, SEQUENCE_NO_VALUE, 0.0, 0, 0.0);
+        PutEntry(update, 48 + 32 * i, 0, SEQUENCE_NO_VALUE, 0.0, 0, 0.0);
     EXPECT_EQ(updates[0].bytes, update.Get());
 }
 
