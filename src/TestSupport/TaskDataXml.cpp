@@ -32,6 +32,7 @@
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataElement.hpp"
+#include "ISOTaskData/TaskDataSavepoint.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
 #include "ISOTaskData/TaskElement.hpp"
 #include "ISOTaskData/TimeElement.hpp"
@@ -283,6 +284,9 @@ bool ReferencesHold()
 TaskDataImport ImportTaskDataXml(const std::string& text)
 {
     TaskDataImport outcome;
+    // One transaction for the whole import, reference checks included, as
+    // the reader runs it; what an import stored before it stopped stays.
+    const TaskDataSavepoint transaction("TaskDataImport");
     Win32Allocator heap;
     XMLPatternReader reader(&heap);
     ImportState state{&reader};

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ISOTaskData/TaskDataSavepoint.hpp"
+
 ElementAttributeTable<TaskDataElement> TaskDataElement::Attributes()
 {
     using Kind = ElementAttributeKind;
@@ -107,6 +109,8 @@ std::int32_t TaskDataElement::WriteXML(QBXMLWRTRElement* documentElement)
 {
     if (documentElement == nullptr)
         return 1;
+    // The whole document is read from one snapshot of the database.
+    const TaskDataSavepoint snapshot("TaskDataExport");
     // Without exactly one root row the document gets no root attributes, and
     // only rows whose parent pair is unset hang from it.
     Clear();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+
+// A transaction over work that takes many accessors one after another, such
+// as a whole import or export: opened and released each under an accessor of
+// its own, so that the caller holds none in between. Outside a transaction
+// SQLite locks the file, checks for a journal and reads the header again for
+// every statement; inside one it does that once. Savepoints nest, so the
+// statement batch's own keeps working inside.
+//
+// While it is open, what other threads change through the same connection is
+// made durable only when it is released.
+class TaskDataSavepoint {
+public:
+    // name: constant text, a bare SQL identifier.
+    explicit TaskDataSavepoint(const char* name);
+    ~TaskDataSavepoint();
+    TaskDataSavepoint(const TaskDataSavepoint&) = delete;
+    TaskDataSavepoint& operator=(const TaskDataSavepoint&) = delete;
+
+private:
+    const char* m_name;
+};
