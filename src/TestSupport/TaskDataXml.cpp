@@ -127,7 +127,7 @@ bool ReadAndStore(XMLPatternNode* node)
 // the reader's path table (the export writes the top-level ones in the same
 // order; they write their own children).
 struct ElementKind {
-    const char* path;
+    std::string_view path;
     bool (*readAndStore)(XMLPatternNode*);
 };
 constexpr ElementKind kKinds[] = {
@@ -193,8 +193,11 @@ constexpr ElementKind kKinds[] = {
 std::string PathBelowRoot(XMLPatternNode* root, XMLPatternNode* node)
 {
     std::string path;
-    for (; node != nullptr && node != root; node = node->GetParent())
-        path = path.empty() ? std::string(node->GetName()) : std::string(node->GetName()) + "/" + path;
+    for (; node != nullptr && node != root; node = node->GetParent()) {
+        if (!path.empty())
+            path.insert(0, 1, '/');
+        path.insert(0, node->GetName());
+    }
     return node == root ? path : std::string();
 }
 
@@ -236,9 +239,12 @@ std::int32_t OnElement(std::int32_t, XMLPatternNode* root, XMLPatternNode* curre
     bool ok = false;
     const ElementKind* kind = nullptr;
     const std::string path = PathBelowRoot(root, current);
-    for (const ElementKind& candidate : kKinds)
-        if (path == candidate.path)
+    for (const ElementKind& candidate : kKinds) {
+        if (path == candidate.path) {
             kind = &candidate;
+            break;
+        }
+    }
     if (kind != nullptr) {
         ok = kind->readAndStore(current);
     } else {

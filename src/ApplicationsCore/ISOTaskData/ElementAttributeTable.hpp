@@ -459,7 +459,9 @@ bool CheckTableReferences(const Element& element, ElementAttributeTable<Element>
         bool found = false;
         if (const char* target = TaskDataTableName(attribute.refType)) {
             TaskDataStatement query;
-            query.Append("SELECT * FROM ").Append(target).Append(" WHERE ElementIdValue = ").AppendInteger(ref.id);
+            // Only the row count matters: the key column alone spares
+            // SQLite turning every cell of the row into text.
+            query.Append("SELECT ElementIdValue FROM ").Append(target).Append(" WHERE ElementIdValue = ").AppendInteger(ref.id);
             query.Append(";");
             TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
             TaskDataQueryResult result;

@@ -183,10 +183,7 @@ void WriteInt64Attribute(QBXMLWRTRElement* element, const char* name, std::int64
 void WriteDoubleAttribute(QBXMLWRTRElement* element, const char* name, double value)
 {
     char text[400];
-    {
-        ScopedRoundToNearest nearest;
-        std::snprintf(text, sizeof text, "%.9f", value);
-    }
+    FormatDouble(text, sizeof text, value);
     AddFormatted(element, name, text);
 }
 

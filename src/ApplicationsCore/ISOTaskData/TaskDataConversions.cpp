@@ -1,10 +1,12 @@
 #include "ISOTaskData/TaskDataConversions.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "ISOTaskData/TaskDataSchema.hpp"
@@ -135,6 +137,17 @@ std::string LeadingDecimalText(const char* text)
 // "%.9f" of a finite double: at most 309 integer digits, a point and nine.
 constexpr std::size_t kDoubleTextSize = 330;
 
+// The text "%.9f" gives with rounding to nearest, whatever rounding the
+// calling thread is set to; several times faster than printf, which matters
+// for the hundreds of thousands of coordinates of one import or export.
+std::size_t FormatNineDecimals(char (&text)[kDoubleTextSize], double value)
+{
+    const std::to_chars_result written =
+        std::to_chars(text, text + kDoubleTextSize - 1, value, std::chars_format::fixed, 9);
+    *written.ptr = '\0';
+    return static_cast<std::size_t>(written.ptr - text);
+}
+
 void AppendSeparator(TaskDataStatement& statement, int more)
 {
     if (more != 0)
@@ -245,9 +258,12 @@ std::size_t FormatDouble(char* buffer, std::size_t size, double value)
 {
     if (buffer == nullptr || size == 0)
         return 0;
-    ScopedRoundToNearest nearest;
-    const int n = std::snprintf(buffer, size, "%.9f", value);
-    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
+    char text[kDoubleTextSize];
+    const std::size_t length = FormatNineDecimals(text, value);
+    const std::size_t kept = std::min(length, size - 1);
+    std::memcpy(buffer, text, kept);
+    buffer[kept] = '\0';
+    return kept;
 }
 
 std::size_t FormatHex64(char* buffer, std::size_t size, std::uint64_t value)
@@ -275,10 +291,13 @@ void SQLAppendDouble(TaskDataStatement& statement, double value, int more)
     if (!std::isfinite(value)) {
         statement.AppendText(TASKDATA_EMPTY_MARKER);
     } else {
-        ScopedRoundToNearest nearest;
         char text[kDoubleTextSize];
-        std::snprintf(text, sizeof text, "%.9f", value);
-        statement.AppendReal(std::strtod(text, nullptr));
+        const std::size_t length = FormatNineDecimals(text, value);
+        // Reading, unlike the formatting, follows the rounding mode.
+        ScopedRoundToNearest nearest;
+        double rounded = 0.0;
+        std::from_chars(text, text + length, rounded);
+        statement.AppendReal(rounded);
     }
     AppendSeparator(statement, more);
 }

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
@@ -33,6 +32,8 @@ bool OnlySpace(const char* text)
     return true;
 }
 
+// Texts are bound in place: the values outlive the statement's run, and
+// the bindings are cleared before the statement is used again.
 int Bind(sqlite3_stmt* prepared, int index, const TaskDataStatement::Value& value)
 {
     if (const auto* i = std::get_if<std::int64_t>(&value))
@@ -40,7 +41,7 @@ int Bind(sqlite3_stmt* prepared, int index, const TaskDataStatement::Value& valu
     if (const auto* d = std::get_if<double>(&value))
         return sqlite3_bind_double(prepared, index, *d);
     if (const auto* s = std::get_if<std::string>(&value))
-        return sqlite3_bind_text(prepared, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_text(prepared, index, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
     return sqlite3_bind_null(prepared, index);
 }
 
@@ -51,8 +52,24 @@ struct TaskDataDatabase::CachedStatement {
     sqlite3_stmt* prepared;
 };
 
+// Every cell's text one after another, each with its NUL, and where each
+// starts: the result table is then made with one allocation and one copy.
 struct TaskDataDatabase::Rows {
-    std::vector<std::optional<std::string>> cells;  // header first
+    static constexpr std::size_t kNull = static_cast<std::size_t>(-1);
+
+    void Add(const char* cell, std::size_t length)
+    {
+        if (cell == nullptr) {
+            starts.push_back(kNull);
+            return;
+        }
+        starts.push_back(text.size());
+        text.append(cell, length);
+        text.push_back('\0');
+    }
+
+    std::string text;
+    std::vector<std::size_t> starts;  // header first; kNull for a null cell
     std::int32_t columns = 0;
     std::int32_t rows = 0;
 };
@@ -122,6 +139,12 @@ std::uint32_t TaskDataDatabase::Open()
         sqliteStatus = sqlite3_open_v2(hostPath.c_str(), &m_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                        nullptr);
         if (sqliteStatus == SQLITE_OK) {
+            // An import runs as one transaction and numbers the elements
+            // without an id downward, so each insert lands at the far left
+            // of its table and index; with SQLite's 2 MB cache those pages
+            // are thrown out and read back all the time. 32 MB holds them for
+            // a file of some hundred thousand elements.
+            sqlite3_exec(m_connection, "PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
             status = TASKDATA_DB_OK;
         } else {
             sqlite3_close(m_connection);
@@ -173,22 +196,14 @@ std::uint32_t TaskDataDatabase::Execute(const TaskDataStatement& statement, Task
         result->columnCount = status == TASKDATA_DB_OK ? rows.columns : 0;
         result->elapsed = elapsed;
         result->cells = nullptr;
-        if (status == TASKDATA_DB_OK && !rows.cells.empty()) {
-            std::size_t bytes = kCellsOffset + rows.cells.size() * sizeof(char*);
-            for (const auto& cell : rows.cells)
-                bytes += cell ? cell->size() + 1 : 0;
-            auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+        if (status == TASKDATA_DB_OK && !rows.starts.empty()) {
+            const std::size_t count = rows.starts.size();
+            auto* block = static_cast<unsigned char*>(std::malloc(kCellsOffset + count * sizeof(char*) + rows.text.size()));
             auto** cells = reinterpret_cast<char**>(block + kCellsOffset);
-            char* text = reinterpret_cast<char*>(cells + rows.cells.size());
-            for (std::size_t i = 0; i < rows.cells.size(); ++i) {
-                if (!rows.cells[i]) {
-                    cells[i] = nullptr;
-                    continue;
-                }
-                cells[i] = text;
-                std::memcpy(text, rows.cells[i]->c_str(), rows.cells[i]->size() + 1);
-                text += rows.cells[i]->size() + 1;
-            }
+            char* text = reinterpret_cast<char*>(cells + count);
+            std::memcpy(text, rows.text.data(), rows.text.size());
+            for (std::size_t i = 0; i < count; ++i)
+                cells[i] = rows.starts[i] == Rows::kNull ? nullptr : text + rows.starts[i];
             result->cells = cells;
         }
     }
@@ -278,17 +293,16 @@ std::uint32_t TaskDataDatabase::Run(const char* sql, const std::vector<TaskDataS
             // another width are left out.
             if (rows->rows == 0) {
                 rows->columns = columns;
-                for (int c = 0; c < columns; ++c)
-                    rows->cells.emplace_back(sqlite3_column_name(prepared, c));
+                for (int c = 0; c < columns; ++c) {
+                    const char* name = sqlite3_column_name(prepared, c);
+                    rows->Add(name, name != nullptr ? std::strlen(name) : 0);
+                }
             } else if (columns != rows->columns) {
                 continue;
             }
             for (int c = 0; c < columns; ++c) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared, c));
-                if (text == nullptr)
-                    rows->cells.emplace_back(std::nullopt);
-                else
-                    rows->cells.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(prepared, c))));
+                rows->Add(text, static_cast<std::size_t>(sqlite3_column_bytes(prepared, c)));
             }
             ++rows->rows;
         }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -102,6 +105,52 @@ TEST(TaskDataConversions, NumbersFormatAsTheFileSpellsThem)
     char small[8];
     EXPECT_EQ(7u, FormatDouble(small, sizeof small, 1e300));
     EXPECT_EQ(7u, std::string(small).size());
+}
+
+// Doubles are formatted without printf; the text must stay what "%.9f"
+// gives with rounding to nearest, also on a thread that rounds toward zero,
+// so that cells and files keep their bytes.
+TEST(TaskDataConversions, NineDecimalsAreThoseOfPrintfRoundingToNearest)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -52.123456789,
+                             0.0000000005,   // a tie in decimal, not in binary
+                             0.0000000015,
+                             2.0000000005,
+                             -0.0000000004,  // "-0.000000000"
+                             52.000001,
+                             5.000002,
+                             123456789.123456789,
+                             9007199254740993.0,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity()};
+    const int previous = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        char expected[400];
+        std::fesetround(FE_TONEAREST);
+        std::snprintf(expected, sizeof expected, "%.9f", value);
+        const double reread = std::strtod(expected, nullptr);
+        std::fesetround(FE_TOWARDZERO);
+
+        char formatted[400];
+        EXPECT_EQ(std::string(expected).size(), FormatDouble(formatted, sizeof formatted, value));
+        EXPECT_STREQ(expected, formatted);
+        if (std::isfinite(value)) {
+            TaskDataStatement statement;
+            SQLAppendDouble(statement, value, 0);
+            ASSERT_EQ(1u, statement.Values().size());
+            EXPECT_EQ(TaskDataStatement::Value(reread), statement.Values()[0]);
+        }
+        EXPECT_EQ(FE_TOWARDZERO, std::fegetround());
+    }
+    std::fesetround(previous);
 }
 
 struct AppendCase {
