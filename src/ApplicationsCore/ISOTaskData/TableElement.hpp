@@ -61,6 +61,9 @@ public:
         if (dst == nullptr)
             return;
         dst->Clear();
+        // Most attributes take one value, a reference two, a date six:
+        // twice the count is a first size that rarely has to grow.
+        dst->Reserve(4 + 2 * Derived::Attributes().size());
         dst->Append("INSERT INTO ").Append(Derived::kTable).Append(" VALUES (");
         AppendBaseValues(*dst);
         AppendTableValues(Self(), *dst, Derived::Attributes());

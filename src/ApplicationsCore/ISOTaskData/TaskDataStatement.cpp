@@ -37,6 +37,12 @@ TaskDataStatement& TaskDataStatement::AppendNull()
     return *this;
 }
 
+void TaskDataStatement::Reserve(std::size_t values)
+{
+    m_sql.reserve(m_sql.size() + 64 + 3 * values);
+    m_values.reserve(m_values.size() + values);
+}
+
 void TaskDataStatement::Clear()
 {
     m_sql.clear();

@@ -28,6 +28,10 @@ public:
     TaskDataStatement& AppendText(std::string value);
     TaskDataStatement& AppendNull();
 
+    // Room for this many values (and their "?, "), so that building a long
+    // statement does not grow its buffers step by step.
+    void Reserve(std::size_t values);
+
     const std::string& Sql() const { return m_sql; }
     const std::vector<Value>& Values() const { return m_values; }
     bool Empty() const { return m_sql.empty(); }
