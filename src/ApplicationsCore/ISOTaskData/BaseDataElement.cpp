@@ -9,6 +9,7 @@
 #include "ISOTaskData/TaskDataConversions.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskDataUnknownRows.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/XMLPatternNode.hpp"
 
@@ -53,6 +54,8 @@ void BaseDataElement::LoadUnknownAttributes()
     // Written back in the order they were read, which is the order stored.
     query.Append(" ORDER BY Id;");
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    if (!TaskDataMayHaveUnknownRows(accessor, TASKDATA_UNKNOWN_ATTRIBUTE_TABLE, m_elementType))
+        return;
     TaskDataQueryResult result;
     if (accessor.RunQuery(query, &result) != TASKDATA_DB_OK)
         return;
@@ -128,6 +131,8 @@ void LoadChildRows(const char* childTable, ElementRef parent,
     // reversed; children keep the order they were numbered in.
     query.Append(" ORDER BY ElementIdValue < 0, abs(ElementIdValue);");
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    if (!TaskDataMayHaveUnknownRows(accessor, childTable, parent.type))
+        return;
     TaskDataQueryResult result;
     if (accessor.RunQuery(query, &result) != TASKDATA_DB_OK)
         return;

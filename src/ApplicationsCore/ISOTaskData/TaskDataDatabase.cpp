@@ -139,6 +139,7 @@ std::uint32_t TaskDataDatabase::Open()
         sqliteStatus = sqlite3_open_v2(hostPath.c_str(), &m_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                        nullptr);
         if (sqliteStatus == SQLITE_OK) {
+            ++m_openCount;
             // An import runs as one transaction and numbers the elements
             // without an id downward, so each insert lands at the far left
             // of its table and index; with SQLite's 2 MB cache those pages
@@ -247,6 +248,11 @@ std::uint32_t TaskDataDatabase::FreeTable(char** cells)
 std::int64_t TaskDataDatabase::GetLastInsertRowId() const
 {
     return m_connection != nullptr ? sqlite3_last_insert_rowid(m_connection) : 0;
+}
+
+std::int64_t TaskDataDatabase::GetTotalChanges() const
+{
+    return m_connection != nullptr ? sqlite3_total_changes64(m_connection) : 0;
 }
 
 std::uint32_t TaskDataDatabase::Run(const char* sql, const std::vector<TaskDataStatement::Value>& values, Rows* rows)

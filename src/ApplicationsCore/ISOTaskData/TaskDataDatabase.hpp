@@ -62,6 +62,10 @@ public:
     // The device path of the file ("\NAND Flash\sys\DATA\...").
     std::string GetPath() const { return m_path; }
     std::int64_t GetLastInsertRowId() const;
+    // Together they change whenever a row may have changed: the opens of the
+    // file so far, and the rows inserted, updated or deleted since the last.
+    std::uint64_t GetOpenCount() const { return m_openCount; }
+    std::int64_t GetTotalChanges() const;
 
     BinarySemaphore* GetSemaphore() const { return m_semaphore.get(); }
 
@@ -82,6 +86,7 @@ private:
     sqlite3* m_connection = nullptr;
     std::unique_ptr<BinarySemaphore> m_semaphore;
     std::list<CachedStatement> m_cache;  // most recently used first
+    std::uint64_t m_openCount = 0;
 };
 
 // The history the database and its accessor log into.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ISOTaskData/TaskDataSavepoint.hpp"
+#include "ISOTaskData/TaskDataUnknownRows.hpp"
 
 ElementAttributeTable<TaskDataElement> TaskDataElement::Attributes()
 {
@@ -109,8 +110,10 @@ std::int32_t TaskDataElement::WriteXML(QBXMLWRTRElement* documentElement)
 {
     if (documentElement == nullptr)
         return 1;
-    // The whole document is read from one snapshot of the database.
+    // The whole document is read in one transaction, knowing which kinds
+    // have unknown rows at all.
     const TaskDataSavepoint snapshot("TaskDataExport");
+    const TaskDataUnknownRowsScope unknownRows;
     // Without exactly one root row the document gets no root attributes, and
     // only rows whose parent pair is unset hang from it.
     Clear();
