@@ -358,7 +358,7 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
         }
         return;
     }
-    m_iVRAMode.HandleTrackData(m);
+    m_iVRAMode.HandleTrackData(reader);
     const GPSPosition local = reader.GetPosition();
     if (!local.IsLatLonSet()) {
         DebugHistoryLog(Periodic(), "BL track data GPS position invalid");
@@ -500,10 +500,7 @@ void GDRBusinessLogicTask::HandleRVXStatusMessage(std::uint32_t state)
             return;
         }
         SendCFFTLock(0);
-        if (m_toneTimerRunning[0] == 0) {
-            m_engagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_ENGAGED_TONE);
-            m_toneTimerRunning[0] = 1;
-        }
+        StartToneTimer(true);
         if (m_adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_QJ)
             UpdateCurveRecording();
     }
@@ -512,10 +509,7 @@ void GDRBusinessLogicTask::HandleRVXStatusMessage(std::uint32_t state)
         // A removal of the implement selection waited for the steering to let go.
         if (m_iTrovaMode.IsSwitchOffDeferred())
             m_iTrovaMode.HandleSelectionRemoved();
-        if (m_toneTimerRunning[1] == 0) {
-            m_disengagedToneTimer.Start(1, TONE_DELAY_MS, TIMER_DISENGAGED_TONE);
-            m_toneTimerRunning[1] = 1;
-        }
+        StartToneTimer(false);
         if (m_adaptiveCurvesMode.GetRecordingMode() == CT_RECORDING_MODE_QJ)
             UpdateCurveRecording();
     }
@@ -528,6 +522,16 @@ void GDRBusinessLogicTask::RaiseSetupLockFault() { SendUI_FaultMessage(MT_GDR_UI
 
 void GDRBusinessLogicTask::StartSeatSwitchTimer() { m_turnPredictorTimer.Start(1, SEAT_SWITCH_MS, TIMER_SEAT_SWITCH); }
 void GDRBusinessLogicTask::StopSeatSwitchTimer() { m_turnPredictorTimer.Stop(); }
+
+void GDRBusinessLogicTask::StartToneTimer(bool engaged)
+{
+    std::uint8_t& running = m_toneTimerRunning[engaged ? 0 : 1];
+    if (running != 0)
+        return;
+    (engaged ? m_engagedToneTimer : m_disengagedToneTimer)
+        .Start(1, TONE_DELAY_MS, engaged ? TIMER_ENGAGED_TONE : TIMER_DISENGAGED_TONE);
+    running = 1;
+}
 
 void GDRBusinessLogicTask::ClearTrackChange()
 {

@@ -150,6 +150,12 @@ public:
     void SetPositionValue(const GPSPosition& value) { m_position = value; }
     std::int32_t GetTrackNumber() const { return m_trackNumber; }
     std::uint32_t GetCurrentHelmsureState() const { return m_currentHelmsureState; }
+    std::uint32_t GetPreviousHelmsureState() const { return m_previousHelmsureState; }
+    // The primary track's within-tolerance flag of the last track data.
+    std::uint8_t GetLateralErrorValid() const { return m_lateralErrorValid; }
+    // Set while a tracking mode change is being taken.
+    std::uint8_t GetTrackingModeIsChanged() const { return m_trackingModeIsChanged; }
+    GDRBLiVRAMode& GetIVRAMode() { return m_iVRAMode; }
     std::uint32_t GetImplementGuidanceMode() const { return m_implementGuidanceMode; }
     void SetImplementGuidanceMode(std::uint32_t mode) { m_implementGuidanceMode = mode; }
     GDRBLiTrovaMode& GetITrovaMode() { return m_iTrovaMode; }
@@ -163,6 +169,8 @@ public:
     void StartSeatSwitchTimer();
     void StopSeatSwitchTimer();
     void ClearTrackChange();
+    // Starts the steering-engaged (else the disengaged) tone timer unless it runs.
+    void StartToneTimer(bool engaged);
     // Starts or pauses adaptive-curve recording as the recording mode wants.
     void UpdateCurveRecording();
 

@@ -65,6 +65,7 @@ const NetworkAccessTask::Handler NetworkAccessTask::kHandlers[] = {
     {MT_QJ_OPERATOR_TIMEOUT_ACCEPT, &NetworkAccessTask::LogByte},
     {MT_TURNING_VIEW_STATUS, &NetworkAccessTask::LogByte},
     // Headland sequences for the tractor.
+    {MT_MA_STATE_CHANGE, &NetworkAccessTask::LogWord},
     {MT_MA_LEARNING_MODE_STATUS, &NetworkAccessTask::LogWord},
     {MT_MA_EXECUTE_SEQUENCE, &NetworkAccessTask::LogByte},
     {MT_MA_RUN_FUNCTION, &NetworkAccessTask::LogRunFunction},

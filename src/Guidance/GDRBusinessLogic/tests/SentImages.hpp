@@ -133,10 +133,9 @@ inline Sent RecordStateAnswer(std::uint32_t page, std::uint32_t event, std::uint
     return {Task::CLIENT_UI, ImageBuilder(page, 40).Put(20, event).Put(24, status)};
 }
 
-// What the bench journalled, accepted or not, against what was expected.
-inline void ExpectSent(const BusinessLogicBench& bench, const std::vector<Sent>& expected)
+// What was journalled, accepted or not, against what was expected.
+inline void ExpectSent(const std::vector<SentRecord>& sent, const std::vector<Sent>& expected)
 {
-    const std::vector<SentRecord> sent = bench.Sent();
     EXPECT_EQ(sent.size(), expected.size());
     for (std::size_t i = 0; i < sent.size() && i < expected.size(); ++i) {
         SCOPED_TRACE("message " + std::to_string(i));
@@ -156,6 +155,10 @@ inline void ExpectSent(const BusinessLogicBench& bench, const std::vector<Sent>&
         std::memcpy(&type, sent[i].bytes.data(), 4);
         ADD_FAILURE() << "unexpected message " << i << " of type 0x" << std::hex << type;
     }
+}
+inline void ExpectSent(const BusinessLogicBench& bench, const std::vector<Sent>& expected)
+{
+    ExpectSent(bench.Sent(), expected);
 }
 
 // One recording request of a table: whether it changes the state (and so

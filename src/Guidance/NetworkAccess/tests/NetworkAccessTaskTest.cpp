@@ -122,6 +122,23 @@ TEST_F(NetworkAccessTaskTest, KeepsGainAndDiagnosticSwitchAndCountsTrackData)
     EXPECT_FALSE(Logged("MT_GUIDANCE_TRACK"));
 }
 
+// The headland-turn automation's state, which the tractor is to follow.
+TEST_F(NetworkAccessTaskTest, LogsTheAutomationsState)
+{
+    struct StateChange {
+        IPCMessageHeader header;
+        std::uint32_t state;
+        std::uint8_t settingsChanged;
+        std::uint8_t pad[3];
+    };
+    static_assert(sizeof(StateChange) == 28);
+    auto state = IPCMakeMessage<StateChange>(MT_MA_STATE_CHANGE);
+    state.state = 4;
+    ASSERT_EQ(Send(state), SC_SUCCESS);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return task->GetMessageCount() == 1; }));
+    EXPECT_TRUE(Logged("Got MT_MA_STATE_CHANGE, value 4"));
+}
+
 TEST_F(NetworkAccessTaskTest, CalibrationCommandsOpenStepAndCloseTheSession)
 {
     auto command = [this](std::uint32_t cmd, std::uint8_t argument) {

@@ -52,6 +52,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GDRBusinessLogic/SequenceManagerLog.hpp"
 #include "GDRBusinessLogic/SequenceRecords.hpp"
@@ -1906,6 +1907,69 @@ TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoade
         },
         120000))
         << history() << testsupport::HistoryText(GuidanceUIStandInLog());
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The gateway reports that the vehicle offers the headland-turn automation:
+// the business logic shows it disabled to the pages and the gateway; with a
+// receiver's differential fixes, no boundaries posted and nothing selected
+// for it, the automation says in its history why it cannot get ready.
+TEST(GuidanceProgram, TheVehiclesOfferShowsTheAutomationDisabledAndAFixWithoutRTKExplainsWhy)
+{
+    std::vector<std::string> epochs;
+    std::vector<ReportedFix> reported;
+    ASSERT_NO_FATAL_FAILURE(LoadCapture(epochs, reported));
+    testsupport::TempDir root("guidanceautomation");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
+
+    // The facility bits at 20, the facilities report flag at 24.
+    std::uint8_t facilities[8] = {};
+    const std::uint32_t bits = 0x7E000000;
+    std::memcpy(facilities, &bits, sizeof bits);
+    facilities[4] = 1;
+    ASSERT_NO_FATAL_FAILURE(PostToQueue("GdBusinessLogicQ", MT_MA_VEHICLE_FACILITIES, 20, facilities,
+                                        sizeof facilities, 36));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"GdBusinessLogicQ", "GdNetAccessQ"},
+        [] {
+            return testsupport::HistoryText(NetworkAccessLog()).find("Got MT_MA_STATE_CHANGE, value 1") !=
+                   std::string::npos;
+        },
+        20000))
+        << testsupport::HistoryText(NetworkAccessLog());
+
+    PacedReceiver paced(receiver);
+    const auto explained = [] {
+        return testsupport::HistoryText(BusinessLogicHistory("Business logic Debug Log iVRA"))
+                   .find("   ParentTask->GetGPSInvalid() = 0") != std::string::npos;
+    };
+    ASSERT_TRUE(PlayRounds(paced, program, epochs, reported, explained))
+        << testsupport::HistoryText(BusinessLogicHistory("Business logic Debug Log iVRA"));
+
+    const std::string dump = DumpText();
+    const auto pages = dump.find("UIKX3Task stand-in");
+    ASSERT_NE(pages, std::string::npos);
+    EXPECT_NE(dump.find("MT_GDR_UI_UPDATE_MISSIONAUTOMATION_COMP UI_MA_STATE_CHANGE 1", pages), std::string::npos);
+    EXPECT_NE(dump.find("MT_GUIDANCE_STATUS 30 = 1", pages), std::string::npos);
+    const auto automation = dump.find("Business logic Debug Log iVRA");
+    ASSERT_NE(automation, std::string::npos);
+    const auto why = dump.find("Cannot transition from Disabled to Ready-to-Enable:", automation);
+    ASSERT_NE(why, std::string::npos) << dump.substr(automation, 4000);
+    // The capture's GGA quality 2 is a differential fix, not RTK. The
+    // sequences, having no associations, found them valid once the vehicle's
+    // functions were known.
+    for (const char* line : {"   GPSIsMACompatible = 0", "   HeadlandBoundaryIsValid = 0", "   FieldBoundaryIsValid = 0",
+                             "   AssociatedSequenceIsValid = 1", "   Machine Name TagId: 0x", "   Implement Name TagId: 0x"})
+        EXPECT_NE(dump.find(line, why), std::string::npos) << line;
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
