@@ -255,14 +255,18 @@ void BootUntilGuidanceRuns(InProcessProgram& program)
 
 // With the shipped setup data the first current setup has equipment: the
 // business logic gives track and error its offsets, which reset track and
-// error's mode, so a test's own messages to it must come after them.
+// error's mode, and then, the equipment having changed, its automation state,
+// which resets track and error's automation; a test's own messages to it
+// must come after both.
 void AwaitEquipmentOffsets(InProcessProgram& program)
 {
     ASSERT_TRUE(DriveUntilLogged(
         program, {"GdBusinessLogicQ", "GdTrackErrorQ"},
         [] {
-            return testsupport::HistoryText(TrackAndErrorLog()).find("Got MT_MA_IMPLEMENT_RECEIVER_OFFSET") !=
-                   std::string::npos;
+            const std::string text = testsupport::HistoryText(TrackAndErrorLog());
+            const auto offsets = text.find("Got MT_MA_IMPLEMENT_RECEIVER_OFFSET");
+            return offsets != std::string::npos &&
+                   text.find("MA components were reset", offsets) != std::string::npos;
         },
         20000))
         << program.Output();
@@ -292,6 +296,35 @@ template <typename T>
 void Post(const char* queue, std::uint32_t type, std::uint32_t length, std::size_t offset, T value)
 {
     PostToQueue(queue, type, offset, &value, sizeof value, length);
+}
+
+// The business logic answers new boundaries, with the first track data that
+// carries them, by its own automation state (unavailable, settings changed),
+// which resets track and error's automation. A test that plays the active
+// automation to track and error does so once that answer is in.
+void PlayTheActiveAutomation(InProcessProgram& program)
+{
+    const auto answered = [] {
+        const std::string text = testsupport::HistoryText(TrackAndErrorLog());
+        const auto boundaries = text.rfind("Got MT_BOUNDARY_DATA_CHANGED");
+        return boundaries != std::string::npos &&
+               text.find("MA components were reset", boundaries) != std::string::npos;
+    };
+    // A track data read too late for the business logic carries no answer:
+    // then none comes, and the wait ends on its limit.
+    DriveUntilLogged(program, {"GdBusinessLogicQ", "GdTrackErrorQ"}, answered, 5000);
+    const std::uint32_t active = 4;
+    PostToTrackAndError(MT_MA_STATE_CHANGE, 20, &active, sizeof active, 28);
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"GdTrackErrorQ"},
+        [] {
+            const std::string text = testsupport::HistoryText(TrackAndErrorLog());
+            const auto last = text.rfind("Got MT_MA_STATE_CHANGE");
+            return last != std::string::npos &&
+                   text.find("New MA State is MISSIONAUTOMATION_ACTIVE", last) != std::string::npos;
+        },
+        20000))
+        << testsupport::HistoryText(TrackAndErrorLog());
 }
 
 // A guidance record as saved in its context file.
@@ -980,8 +1013,6 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     PostToTrackAndError(MT_MA_MACHINE_OFFSET, 24, &machine, sizeof machine, 24 + sizeof machine);
     const ImplementDimensions implement = SquareField::Implement();
     PostToTrackAndError(MT_MA_IMPLEMENT_OFFSET, 24, &implement, sizeof implement, 24 + sizeof implement);
-    const std::uint32_t automationActive = 4;
-    PostToTrackAndError(MT_MA_STATE_CHANGE, 20, &automationActive, sizeof automationActive, 24);
     const std::uint32_t straightMode = 2;
     const double spacing = 3000.0;
     ABLineMaster* line = &master;
@@ -1009,6 +1040,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
         moving = program.DriveUntil([&] { return navigated(At({0.2, north})); }, 200);
     }
     ASSERT_TRUE(moving) << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+    ASSERT_NO_FATAL_FAILURE(PlayTheActiveAutomation(program));
 
     // Then it drives 833 mm a fix (15 km/h) to 115 m, short of the headland,
     // each fix sent once the one before has been navigated and its collision
@@ -1124,8 +1156,6 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     PostToTrackAndError(MT_MA_MACHINE_OFFSET, 24, &machine, sizeof machine, 24 + sizeof machine);
     const ImplementDimensions implement = SquareField::Implement();
     PostToTrackAndError(MT_MA_IMPLEMENT_OFFSET, 24, &implement, sizeof implement, 24 + sizeof implement);
-    const std::uint32_t automationActive = 4;
-    PostToTrackAndError(MT_MA_STATE_CHANGE, 20, &automationActive, sizeof automationActive, 24);
     const double machineRadius = 5000.0;
     PostToTrackAndError(MT_MA_MACHINE_UPDATE, 24, &machineRadius, sizeof machineRadius, 32);
     // The implement's radius, then both minimise settings (skips).
@@ -1160,6 +1190,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
         moving = program.DriveUntil([&] { return navigated(At({0.2, north})); }, 200);
     }
     ASSERT_TRUE(moving) << testsupport::HistoryText(TrackAndErrorPeriodicLog());
+    ASSERT_NO_FATAL_FAILURE(PlayTheActiveAutomation(program));
     // On toward the headland, each fix sent once the one before was navigated
     // (read once track and error has nothing left to do, so that no line is
     // logged while its history is read): the crossing ahead is known by then.
