@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -165,6 +166,17 @@ CAN_Meter* CAN_60_61_Implement::MeterByPosition(std::uint8_t number, const char*
     if (number > MeterList.size())
         return nullptr;
     return dynamic_cast<CAN_Meter*>(MeterList[number - 1U].get());
+}
+
+ImplementMeter* CAN_60_61_Implement::CommandedMeter(const std::uint8_t* command) const
+{
+    constexpr std::size_t kMeterIdByte = 4;
+    constexpr std::size_t kApplyByte = 9;
+    if (command == nullptr || command[kApplyByte] != 1)
+        return nullptr;
+    std::uint32_t meterId = 0;
+    std::memcpy(&meterId, command + kMeterIdByte, sizeof meterId);
+    return FindMeterById(meterId);
 }
 
 void CAN_60_61_Implement::ShowInDisplayUnit(VariableNumber& value, const ImplementMeter& meter,

@@ -76,6 +76,10 @@ public:
     // Meter n of the frames (from 1); null, with a logged line for 0, when
     // there is none.
     CAN_Meter* MeterByPosition(std::uint8_t number, const char* handler) const;
+    // The meter an active section command record (the manager's 76 bytes)
+    // names by its id; null when the command is not to be applied or names
+    // no meter of this implement.
+    ImplementMeter* CommandedMeter(const std::uint8_t* command) const;
     const Type11Sequence_T& GetType11Receiver(std::size_t index) const { return Type11Receivers[index]; }
 
     std::int32_t MachineType = 255;

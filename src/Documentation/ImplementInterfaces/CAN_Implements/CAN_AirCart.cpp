@@ -69,6 +69,9 @@ void CAN_AirCart::RestartConfiguration()
     MeterCount = 0;
     ExpectReplies(0);
     RateTimer.Stop();
+    ConfigStep = 0;
+    RequestedStep = 0;
+    ProcessCurrentState();
 }
 
 bool CAN_AirCart::SendCANMessage_Wrapper(CAN_MessageBase& message)

@@ -22,6 +22,7 @@ public:
 
     void HandleSectionCommand(const std::uint8_t* command) override = 0;
     void OnTimer(std::uint32_t timerId) override;
+    // Starts the variant's configuration over from step 0.
     void RestartConfiguration() override;
     void HANDLER_CAN60Type1(const CAN_MessageBase& message) override;
     void HANDLER_CAN61Type1(const CAN_MessageBase& message) override;

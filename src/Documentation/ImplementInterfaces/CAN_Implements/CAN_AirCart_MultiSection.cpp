@@ -33,14 +33,6 @@ std::span<const std::uint16_t> CAN_AirCart_MultiSection::GetExpectedMessageTable
     return kExpected;
 }
 
-void CAN_AirCart_MultiSection::RestartConfiguration()
-{
-    CAN_AirCart::RestartConfiguration();
-    ConfigStep = 0;
-    RequestedStep = 0;
-    ProcessCurrentState();
-}
-
 void CAN_AirCart_MultiSection::ProcessCurrentState()
 {
     if (RequestedStep != ConfigStep)
@@ -203,11 +195,7 @@ void CAN_AirCart_MultiSection::HANDLER_CAN60Type4(const CAN_MessageBase& message
 
 void CAN_AirCart_MultiSection::HandleSectionCommand(const std::uint8_t* command)
 {
-    if (command == nullptr || command[9] != 1)
-        return;
-    std::uint32_t meterId = 0;
-    std::memcpy(&meterId, command + 4, sizeof meterId);
-    const ImplementMeter* meter = FindMeterById(meterId);
+    const ImplementMeter* meter = CommandedMeter(command);
     if (meter == nullptr)
         return;
     const T11_ID0x03_KRC_SectionCommand_T sections(ControllerAddress, static_cast<std::uint8_t>(meter->MeterNumber),

@@ -24,7 +24,6 @@ public:
     ~CAN_AirCart_MultiSection() override = default;
 
     void ProcessCurrentState() override;
-    void RestartConfiguration() override;
     std::span<const std::uint16_t> GetExpectedMessageTable() const override;
     void HANDLER_CAN60Type4(const CAN_MessageBase& message) override;
     void HANDLER_CAN61Type1(const CAN_MessageBase& message) override;

@@ -32,14 +32,6 @@ std::span<const std::uint16_t> CAN_AirCart_SingleSection::GetExpectedMessageTabl
     return kExpected;
 }
 
-void CAN_AirCart_SingleSection::RestartConfiguration()
-{
-    CAN_AirCart::RestartConfiguration();
-    ConfigStep = 0;
-    RequestedStep = 0;
-    ProcessCurrentState();
-}
-
 bool CAN_AirCart_SingleSection::SendToEveryMeter(std::uint8_t type, std::uint8_t repliesPerMeter)
 {
     ExpectReplies(static_cast<std::uint8_t>(repliesPerMeter * MeterList.size()));
@@ -163,11 +155,7 @@ void CAN_AirCart_SingleSection::HANDLER_CAN60Type6(const CAN_MessageBase& messag
 
 void CAN_AirCart_SingleSection::HandleSectionCommand(const std::uint8_t* command)
 {
-    if (command == nullptr || command[9] != 1)
-        return;
-    std::uint32_t meterId = 0;
-    std::memcpy(&meterId, command + 4, sizeof meterId);
-    const ImplementMeter* meter = FindMeterById(meterId);
+    const ImplementMeter* meter = CommandedMeter(command);
     if (meter == nullptr)
         return;
     CAN_60Type6_MeterMode_T mode;

@@ -12,7 +12,6 @@ public:
     ~CAN_AirCart_SingleSection() override = default;
 
     void ProcessCurrentState() override;
-    void RestartConfiguration() override;
     std::span<const std::uint16_t> GetExpectedMessageTable() const override;
     void HANDLER_CAN60Type6(const CAN_MessageBase& message) override;
     void HANDLER_CAN61Type2(const CAN_MessageBase& message) override;

@@ -31,11 +31,7 @@ void CAN_KRC_Sprayer::RestartConfiguration()
 
 void CAN_KRC_Sprayer::HandleSectionCommand(const std::uint8_t* command)
 {
-    if (command == nullptr || command[9] != 1)
-        return;
-    std::uint32_t meterId = 0;
-    std::memcpy(&meterId, command + 4, sizeof meterId);
-    const ImplementMeter* meter = FindMeterById(meterId);
+    const ImplementMeter* meter = CommandedMeter(command);
     if (meter == nullptr)
         return;
     const T11_ID0x03_KRC_SectionCommand_T sections(ControllerAddress, static_cast<std::uint8_t>(meter->MeterNumber),

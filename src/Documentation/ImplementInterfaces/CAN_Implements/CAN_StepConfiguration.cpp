@@ -1,6 +1,7 @@
 #include "CAN_Implements/CAN_StepConfiguration.hpp"
 
 #include "CAN_Implements/CAN_60_61_Implement.hpp"
+#include "CAN_Messages/CAN_60Type137_RequestPeriodicMessages_T.hpp"
 #include "CAN_Messages/CAN_61Type129_RequestMachineInfo_T.hpp"
 #include "CAN_Messages/CAN_61Type130_RequestImplementConfig_T.hpp"
 #include "CAN_Messages/CAN_61Type131_RequestImplementWidth_T.hpp"
@@ -68,6 +69,19 @@ bool SendStepRequest(const CAN_60_61_Implement& implement, std::uint8_t step)
 }
 
 } // namespace
+
+bool CAN_StepConfigurationRequestPeriodic(const CAN_60_61_Implement& implement, std::uint8_t scope,
+                                          std::initializer_list<std::uint8_t> types, std::uint8_t structure)
+{
+    constexpr std::uint8_t kPeriod = 100;
+    CAN_60Type137_RequestPeriodicMessages_T request;
+    request.SetTarget(scope);
+    for (std::uint8_t type : types)
+        request.AddPeriodicRequest(type, kPeriod);
+    if (structure != 0)
+        request.AddPeriodicStructureRequest(structure, kPeriod);
+    return SendTo(implement, request);
+}
 
 const char* CAN_StepConfigurationStepName(std::uint8_t step)
 {

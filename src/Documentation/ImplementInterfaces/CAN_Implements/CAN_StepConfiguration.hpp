@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class CAN_60_61_Implement;
 
@@ -23,6 +24,11 @@ enum CAN_StepConfigurationStep : std::uint8_t {
 // Steps 0 to 4 wait for their reply; from step 5 on everything passes.
 inline constexpr std::uint16_t CAN_STEP_CONFIGURATION_TABLE[] = {0x4B01, 0x4B02, 0x4B03, 0x4B04,
                                                                  0x4B06, 0xFFFF, 0xFFFF};
+
+// One periodic-request frame of the rate set to the controller: each type
+// (and the structure, when not 0) every period of 100; true when it went out.
+bool CAN_StepConfigurationRequestPeriodic(const CAN_60_61_Implement& implement, std::uint8_t scope,
+                                          std::initializer_list<std::uint8_t> types, std::uint8_t structure = 0);
 
 // "REQUEST_MACHINE_INFO_STATE" and so on; "" beyond step 5.
 const char* CAN_StepConfigurationStepName(std::uint8_t step);

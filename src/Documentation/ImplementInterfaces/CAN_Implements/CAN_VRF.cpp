@@ -1,7 +1,6 @@
 #include "CAN_Implements/CAN_VRF.hpp"
 
 #include "CAN_Implements/CAN_StepConfiguration.hpp"
-#include "CAN_Messages/CAN_60Type137_RequestPeriodicMessages_T.hpp"
 #include "CAN_Messages/CAN_61Type1_MachineInfo_T.hpp"
 #include "CAN_Messages/CAN_61Type2_ImplementConfig_T.hpp"
 #include "CAN_Messages/T11_ID0x01_VRFTotals_T.hpp"
@@ -15,14 +14,8 @@ constexpr std::int32_t kLiquidKey = 50;
 constexpr const char* kLiquidUnit = "ml1ha-1";
 constexpr std::uint8_t kRateCode = 3;
 constexpr std::uint32_t kTimeTag = 15;
-constexpr std::uint8_t kPeriod = 100;
 constexpr std::uint8_t kScopeAll = 254;
 constexpr std::uint8_t kTotalsVersion = 1;
-
-double Unsigned(std::int32_t total)
-{
-    return static_cast<double>(static_cast<std::uint32_t>(total));
-}
 
 } // namespace
 
@@ -60,18 +53,11 @@ bool CAN_VRF::SendAutoRequests()
 {
     // The start point of totals: what the controller counts from here.
     SendType11Sequence(T11_ID0x01_VRFTotals_T(ControllerAddress, kTotalsVersion).GetSequence());
-    const auto periodic = [this](std::uint8_t scope, auto add) {
-        CAN_60Type137_RequestPeriodicMessages_T request;
-        request.SetDestinationAddress(ControllerAddress);
-        request.SetTarget(scope);
-        add(request);
-        return SendCANMessage(request);
-    };
-    bool all = periodic(kScopeAll, [](auto& r) { r.AddPeriodicRequest(CAN_60_TARGET_RATE, kPeriod); });
-    all = periodic(kScopeAll, [](auto& r) { r.AddPeriodicRequest(CAN_60_METER_RATE, kPeriod); }) && all;
-    all = periodic(kScopeAll, [](auto& r) { r.AddPeriodicRequest(CAN_60_METER_MODE, kPeriod); }) && all;
-    all = periodic(0, [](auto& r) { r.AddPeriodicRequest(CAN_60_SPEED_DISTANCE, kPeriod); }) && all;
-    all = periodic(0, [](auto& r) { r.AddPeriodicStructureRequest(CAN60_TYPE11_VRF_TOTALS, kPeriod); }) && all;
+    bool all = CAN_StepConfigurationRequestPeriodic(*this, kScopeAll, {CAN_60_TARGET_RATE});
+    all = CAN_StepConfigurationRequestPeriodic(*this, kScopeAll, {CAN_60_METER_RATE}) && all;
+    all = CAN_StepConfigurationRequestPeriodic(*this, kScopeAll, {CAN_60_METER_MODE}) && all;
+    all = CAN_StepConfigurationRequestPeriodic(*this, 0, {CAN_60_SPEED_DISTANCE}) && all;
+    all = CAN_StepConfigurationRequestPeriodic(*this, 0, {}, CAN60_TYPE11_VRF_TOTALS) && all;
     return all;
 }
 
@@ -161,9 +147,9 @@ void CAN_VRF::HandleType11Structure(const Type11Sequence_T& sequence)
         double value = 0.0;
         const VariableNumber* unit = nullptr;
         switch (record->Kind) {
-        case 0: value = Unsigned(totals.GetFirstTotal()); unit = &AreaTemplate; break;
-        case 1: value = Unsigned(totals.GetSecondTotal()); unit = &TimeTemplate; break;
-        case 3: value = Unsigned(totals.GetThirdTotal()) * 0.1; unit = &VolumeTemplate; break;
+        case 0: value = totals.GetUnsignedTotal(0); unit = &AreaTemplate; break;
+        case 1: value = totals.GetUnsignedTotal(1); unit = &TimeTemplate; break;
+        case 3: value = totals.GetUnsignedTotal(2) * 0.1; unit = &VolumeTemplate; break;
         default:
             DebugHistoryLog(ImplementInterfacesLog(), "ERROR - VRF - HandleType11Structure() - totals kind %d kept",
                             record->Kind);

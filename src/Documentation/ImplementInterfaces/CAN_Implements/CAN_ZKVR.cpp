@@ -1,7 +1,6 @@
 #include "CAN_Implements/CAN_ZKVR.hpp"
 
 #include "CAN_Implements/CAN_StepConfiguration.hpp"
-#include "CAN_Messages/CAN_60Type137_RequestPeriodicMessages_T.hpp"
 #include "CAN_Messages/CAN_60Type5_AverageActualRate_T.hpp"
 #include "CAN_Messages/CAN_61Type2_ImplementConfig_T.hpp"
 #include "CAN_Messages/CAN_61Type4_MeterConfig_T.hpp"
@@ -19,7 +18,6 @@ constexpr std::int32_t kSeedKey = 60;
 constexpr std::uint8_t kLiquidCode = 3;
 constexpr std::uint8_t kLiquidRateCode = 3;
 constexpr std::uint32_t kTimeTag = 15;
-constexpr std::uint8_t kPeriod = 100;
 constexpr std::uint8_t kScopeAll = 254;
 constexpr std::uint8_t kTotalsVersion = 1;
 
@@ -43,12 +41,6 @@ void Prepare(ImplementElement* element, std::int32_t tag, const char* unit, cons
     element->Value.SetValueWithUnitId(static_cast<std::uint32_t>(tag), unit, 0.0);
     if (!display.empty() && element->Value.SetTargetUnitOfMeasureById(display) != 0)
         DebugHistoryLog(ImplementInterfacesLog(), "ERROR - ZKVR - a value cannot be shown in %s", display.c_str());
-}
-
-// The controller counts its totals unsigned.
-double Unsigned(std::int32_t total)
-{
-    return static_cast<double>(static_cast<std::uint32_t>(total));
 }
 
 } // namespace
@@ -101,25 +93,16 @@ bool CAN_ZKVR::SendAutoRequests()
         SendType11Sequence(
             T11_ID0x01_ZKVRTotals_T(ControllerAddress, CAN60_TYPE11_ZKVR_FERTILIZER_TOTALS, kTotalsVersion)
                 .GetSequence());
-    const auto periodic = [this](std::uint8_t scope, auto add) {
-        CAN_60Type137_RequestPeriodicMessages_T request;
-        request.SetDestinationAddress(ControllerAddress);
-        request.SetTarget(scope);
-        add(request);
-        return SendCANMessage(request);
+    const auto periodic = [this](std::uint8_t scope, std::initializer_list<std::uint8_t> types,
+                                 std::uint8_t structure = 0) {
+        return CAN_StepConfigurationRequestPeriodic(*this, scope, types, structure);
     };
-    bool all = periodic(kScopeAll, [](auto& r) {
-        r.AddPeriodicRequest(CAN_60_TARGET_RATE, kPeriod);
-        r.AddPeriodicRequest(CAN_60_AVERAGE_ACTUAL_RATE, kPeriod);
-    });
-    all = periodic(kScopeAll, [](auto& r) {
-        r.AddPeriodicRequest(CAN_60_METER_RATE, kPeriod);
-        r.AddPeriodicRequest(CAN_60_METER_MODE, kPeriod);
-    }) && all;
-    all = periodic(0, [](auto& r) { r.AddPeriodicRequest(CAN_60_SPEED_DISTANCE, kPeriod); }) && all;
-    all = periodic(1, [](auto& r) { r.AddPeriodicStructureRequest(CAN60_TYPE11_ZKVR_SEED_TOTALS, kPeriod); }) && all;
+    bool all = periodic(kScopeAll, {CAN_60_TARGET_RATE, CAN_60_AVERAGE_ACTUAL_RATE});
+    all = periodic(kScopeAll, {CAN_60_METER_RATE, CAN_60_METER_MODE}) && all;
+    all = periodic(0, {CAN_60_SPEED_DISTANCE}) && all;
+    all = periodic(1, {}, CAN60_TYPE11_ZKVR_SEED_TOTALS) && all;
     if (all && fertilizer)
-        all = periodic(2, [](auto& r) { r.AddPeriodicStructureRequest(CAN60_TYPE11_ZKVR_FERTILIZER_TOTALS, kPeriod); });
+        all = periodic(2, {}, CAN60_TYPE11_ZKVR_FERTILIZER_TOTALS);
     return all;
 }
 
@@ -265,11 +248,11 @@ void CAN_ZKVR::HandleType11Structure(const Type11Sequence_T& sequence)
         double value = 0.0;
         const VariableNumber* unit = nullptr;
         switch (record->Kind) {
-        case 0: value = Unsigned(totals.GetFirstTotal()) * 0.1; unit = &AreaTemplate; break;
-        case 1: value = Unsigned(totals.GetSecondTotal()); unit = &TimeTemplate; break;
-        case 2: value = Unsigned(totals.GetThirdTotal()) * 0.1; unit = &MassTemplate; break;
-        case 3: value = Unsigned(totals.GetThirdTotal()) * 0.1; unit = &VolumeTemplate; break;
-        case 4: value = Unsigned(totals.GetThirdTotal()); unit = &CountTemplate; break;
+        case 0: value = totals.GetUnsignedTotal(0) * 0.1; unit = &AreaTemplate; break;
+        case 1: value = totals.GetUnsignedTotal(1); unit = &TimeTemplate; break;
+        case 2: value = totals.GetUnsignedTotal(2) * 0.1; unit = &MassTemplate; break;
+        case 3: value = totals.GetUnsignedTotal(2) * 0.1; unit = &VolumeTemplate; break;
+        case 4: value = totals.GetUnsignedTotal(2); unit = &CountTemplate; break;
         default:
             DebugHistoryLog(ImplementInterfacesLog(), "ERROR - ZKVR - HandleType11Structure() - totals kind %d kept",
                             record->Kind);

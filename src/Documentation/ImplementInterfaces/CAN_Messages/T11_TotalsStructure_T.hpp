@@ -17,6 +17,9 @@ public:
     void SetFirstTotal(std::int32_t value) { Sequence.SetDataU32(2, static_cast<std::uint32_t>(value)); }
     void SetSecondTotal(std::int32_t value) { Sequence.SetDataU32(6, static_cast<std::uint32_t>(value)); }
     void SetThirdTotal(std::int32_t value) { Sequence.SetDataU32(10, static_cast<std::uint32_t>(value)); }
+    // Total n (0 to 2) as the seeding and liquid controllers count it,
+    // unsigned.
+    std::uint32_t GetUnsignedTotal(std::uint32_t n) const { return Sequence.GetDataU32(2 + 4 * n); }
     std::uint32_t GetRequiredLength() const override { return 16; }
 
 protected:
