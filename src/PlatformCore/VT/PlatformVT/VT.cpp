@@ -252,6 +252,40 @@ void VT::Destroy()
     DebugPrintf("VT::Destroy()\n");
 }
 
+void VT::ShowNextHomePage()
+{
+    if (m_layoutManager.IsEnabled())
+        m_layoutManager.ShowNextHomePage();
+}
+
+void VT::OnKeyShortcutChanged(const VTPoolObjRef& /*key*/)
+{
+    if (m_layoutManager.IsEnabled())
+        m_layoutManager.RestoreAssignments();
+}
+
+void VT::OnMaskSizeChanged(std::uint16_t /*poolId*/, std::uint16_t /*maskId*/)
+{
+    if (m_layoutManager.IsEnabled())
+        m_layoutManager.RestoreAssignments();
+}
+
+VTObjectPool* VT::FindPoolByName(const std::string& name)
+{
+    for (const auto& [id, pool] : m_pools)
+        if (pool != nullptr && GetPoolName(*pool) == name)
+            return pool;
+    return nullptr;
+}
+
+void VT::OnRenderEnabled()
+{
+    VTHold messages(m_msgBusy);
+    VTHold resources(m_resBusy);
+    if (m_layoutManager.IsEnabled())
+        m_layoutManager.ShowFirstHomePage();
+}
+
 void VT::GetRegions(std::vector<VTRegion*>& regions)
 {
     regions.clear();

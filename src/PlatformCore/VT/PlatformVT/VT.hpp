@@ -16,6 +16,7 @@
 #include "PlatformVT/VTPrintScreen.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTGAL/VTGALWin32.hpp"
+#include "VTLayoutManager/VTLayoutManagerKX3.hpp"
 #include "VTObjects/VTObjectServices.hpp"
 #include "VTScreens/VTAlarmMaskManager.hpp"
 #include "VTScreens/VTRegion.hpp"
@@ -146,6 +147,20 @@ public:
     void ShowSettingsMainPage() override { m_userSettings.ShowMainPage(); }
     void ToggleDayNight() override { VTBrightnessToggleDayNight(); }
     bool IsInAutomatedTestMode() override { return IsAutomatedTestMode(); }
+    // The layout manager's home pages and assignments.
+    void ShowNextHomePage() override;
+    void OnClientObjectChanged(std::int32_t regionId) override { m_layoutManager.OnClientObjectChanged(regionId); }
+    void OnKeyShortcutChanged(const VTPoolObjRef& key) override;
+    void OnMaskSizeChanged(std::uint16_t poolId, std::uint16_t maskId) override;
+    void SetPageIndicator(std::uint8_t position, std::uint8_t count) override
+    {
+        m_proprietaryRegions.SetPageIndicator(position, count);
+    }
+    bool HasAlarms() override { return !m_alarmMasks.GetAlarms().empty(); }
+    void PaintItems(VTGALWin32& surface, VTScreenItemList& items) override { m_screenManager.PaintItemList(surface, items); }
+    VTObjectPool* FindPoolByName(const std::string& name) override;
+    // The screen comes up (rendering switched on): the first home page.
+    void OnRenderEnabled();
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);
@@ -285,7 +300,7 @@ public:
     VTAlarmMaskManager& GetAlarmMaskManager() { return m_alarmMasks; }
     VTPrintScreen& GetPrintScreen() { return m_printScreen; }
     VTUserSettingsKX3& GetUserSettings() { return m_userSettings; }
-    VTLayoutManagerStandIn& GetLayoutManager() { return m_layoutManager; }
+    VTLayoutManagerKX3& GetLayoutManager() { return m_layoutManager; }
     VTProprietaryRegionsKX3& GetProprietaryRegions() { return m_proprietaryRegions; }
     VTKeyboardKX3& GetKeyboard() { return m_keyboard; }
     VTNumberPad& GetNumberPad() { return m_numberPad; }
@@ -358,7 +373,7 @@ private:
     VTGALWin32 m_surface;
     VTUserSettingsKX3 m_userSettings;
     VTAuxControls m_auxControls;
-    VTLayoutManagerStandIn m_layoutManager;
+    VTLayoutManagerKX3 m_layoutManager;
     VTProprietaryRegionsKX3 m_proprietaryRegions;
     VTKeyboardKX3 m_keyboard;
     VTNumberPad m_numberPad;

@@ -83,20 +83,6 @@ private:
     std::string m_selectedLanguage;
 };
 
-class VTLayoutManagerStandIn final : public VTInternalPool {
-public:
-    VTLayoutManagerStandIn() : VTInternalPool(VT_POOL_LAYOUT_MANAGER) {}
-    bool IsEnabled() const { return true; }
-    // What its regions show, in region order; until the layout pages land,
-    // whatever was placed into them.
-    void ShowInRegion(const VTPoolObjRef& shown) { m_shown.push_back(shown); }
-    void ClearRegions() { m_shown.clear(); }
-    const std::vector<VTPoolObjRef>& GetShownReferences() const { return m_shown; }
-
-private:
-    std::vector<VTPoolObjRef> m_shown;
-};
-
 // Brightness: the dim mode the key monitor asks for. Only the state is kept
 // until the brightness control lands.
 void VTBrightnessSetDimMode(std::uint32_t on, std::uint32_t graceful);

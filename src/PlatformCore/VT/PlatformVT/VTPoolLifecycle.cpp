@@ -203,6 +203,8 @@ void VT::AfterObjectPoolLoad(VTObjectPool& pool)
 {
     const std::uint16_t id = pool.GetPoolIdValue();
     m_userSettings.OnPoolLoaded(id);
+    if (m_layoutManager.IsEnabled())
+        m_layoutManager.OnPoolLoaded(pool);
     if (IsApplicationPool(id)) {
         DebugHistoryLog(VTDebugLog(), "VT::AfterObjectPoolLoad() - INFO: Calling AuxControls.RebuildView()\n");
         m_auxControls.RebuildView();

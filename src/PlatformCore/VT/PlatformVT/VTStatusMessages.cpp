@@ -120,8 +120,12 @@ int VT::SetActivePoolInfo(const VTActivePoolInfo& info)
         DebugPrintf("VT::SetActivePoolInfo(): failed to take mutex \n");
         return 0;
     }
+    const bool moved = info.maskId != m_activePoolInfo.maskId || info.address != m_activePoolInfo.address ||
+                       info.bus != m_activePoolInfo.bus;
     m_activePoolInfo = info;
     m_actPol.Give();
+    if (moved)
+        m_layoutManager.OnActivePoolChanged(m_activePoolId);
     return 1;
 }
 
@@ -192,7 +196,8 @@ void VT::SendChangeActiveMask(std::uint16_t poolId)
 
 void VT::SendRegionStatusMessages()
 {
-    std::vector<VTPoolObjRef> shown = m_layoutManager.GetShownReferences();
+    std::vector<VTPoolObjRef> shown;
+    m_layoutManager.AddStatusObjects(shown);
     m_proprietaryRegions.AddStatusObjects(shown);
     for (const VTPoolObjRef& reference : shown) {
         const std::uint16_t poolId = reference.GetPoolId();

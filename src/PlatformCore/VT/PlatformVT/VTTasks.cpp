@@ -375,8 +375,10 @@ void VTSetRenderEnabled(bool on)
 {
     // The render thread sleeps while rendering is off: switched on, it draws
     // the first screen now, not when its sleep would have ended.
-    if (!g_renderEnabled.exchange(on) && on)
+    if (!g_renderEnabled.exchange(on) && on) {
         SyncComponent::WakeWaiters();
+        TheVT().OnRenderEnabled();
+    }
     TheVT().Invalidate(0x40);
     VTGALWin32::SetBusyCursorEnabled(on);
 }

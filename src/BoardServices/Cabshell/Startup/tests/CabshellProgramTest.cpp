@@ -1544,6 +1544,8 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
     // The device's own snapshot (Home held, then menu), as Pillow reads it.
+    // The display services' working set is in no home page yet, so Home
+    // brings up the layout manager's page between the side panels.
     // Automated test mode gives the clock a fixed face; the snapshot is taken
     // again until the clock shows it.
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
@@ -1563,8 +1565,9 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/display_services_start.png", golden));
         std::string mode;
         std::size_t differing = 0;
+        std::string pixels;
         testsupport::WaitFor([&] {
-            std::string pixels, palette;
+            std::string palette;
             if (!testsupport::WaitFor(
                     [&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); }, 30s))
                 return false;
@@ -1576,9 +1579,11 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         EXPECT_EQ(mode, "P 800x480");
         EXPECT_EQ(differing, 0u) << "snapshot " << snapshot;
         // Kept beside the build to be looked at: the run's folder goes.
-        if (differing != 0)
-            std::filesystem::copy_file(snapshot, std::string(NRV_BINARY_DIR) + "/cabshell-actual-display_services_start.bmp",
-                                       std::filesystem::copy_options::overwrite_existing);
+        if (differing != 0 && pixels.size() == golden.pixels.size()) {
+            testsupport::PaletteImage actual = golden;
+            actual.pixels.assign(pixels.begin(), pixels.end());
+            ExpectScreenMatchesGolden(actual, "display_services_start.png");
+        }
     }
 
     // A touch and the keys the usage names; a bad one gets the usage.

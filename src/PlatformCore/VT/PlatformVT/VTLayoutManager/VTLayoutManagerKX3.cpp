@@ -197,7 +197,7 @@ void VTLayoutManagerKX3::ReadSettingsFrom(SettingsFile* file)
     BuildRegionLists();
     if (file == nullptr)
         return;
-    for (std::uint8_t i = 0; i < m_numberOfConfigurableRegions; ++i) {
+    for (std::uint8_t i = 0; i < m_configurableRegions.size(); ++i) {
         VTRegion* region = m_configurableRegions[i];
         region->SetLayoutObject(VTPoolObjRef());
         const std::string section = GetSectionName(region->GetId());
@@ -222,7 +222,7 @@ void VTLayoutManagerKX3::ReadSettingsFrom(SettingsFile* file)
 
 void VTLayoutManagerKX3::WriteSettingsTo(SettingsFile* file)
 {
-    for (std::uint8_t i = 0; i < m_numberOfConfigurableRegions; ++i) {
+    for (std::uint8_t i = 0; i < m_configurableRegions.size(); ++i) {
         const std::string section = GetSectionName(m_configurableRegions[i]->GetId());
         if (section.empty())
             continue;
@@ -240,7 +240,7 @@ void VTLayoutManagerKX3::WriteSettingsTo(SettingsFile* file)
 
 void VTLayoutManagerKX3::RestoreAssignment(std::uint8_t index)
 {
-    if (index >= m_numberOfConfigurableRegions)
+    if (index >= m_configurableRegions.size())
         return;
     VTRegion* region = m_configurableRegions[index];
     VTObjectServices* services = Services();
@@ -265,7 +265,7 @@ void VTLayoutManagerKX3::RestoreAssignment(std::uint8_t index)
 
 void VTLayoutManagerKX3::RestoreAssignments()
 {
-    for (std::uint8_t i = 0; i < m_numberOfConfigurableRegions; ++i)
+    for (std::uint8_t i = 0; i < m_configurableRegions.size(); ++i)
         RestoreAssignment(i);
 }
 
@@ -391,13 +391,13 @@ std::uint8_t VTLayoutManagerKX3::GetListSelection() const
 {
     const auto* list = dynamic_cast<const VTInputList*>(GetInputList(kRegionList));
     const std::uint8_t value = list != nullptr ? list->GetValue() : kNoIndex;
-    return value < m_numberOfConfigurableRegions ? value : kNoIndex;
+    return value < m_configurableRegions.size() ? value : kNoIndex;
 }
 
 std::uint8_t VTLayoutManagerKX3::GetListHomePage() const
 {
     const std::uint8_t selection = GetListSelection();
-    return selection < m_numberOfConfigurableRegions && selection < kMaxConfigurableRegions ? m_homePageOf[selection]
+    return selection < m_configurableRegions.size() && selection < kMaxConfigurableRegions ? m_homePageOf[selection]
                                                                                           : kNoIndex;
 }
 
@@ -453,7 +453,7 @@ std::uint32_t VTLayoutManagerKX3::OnEnterRelease()
     }
     case kRegionList: {
         auto* list = dynamic_cast<VTInputList*>(GetInputList(kRegionList));
-        if (list != nullptr && !VTIsDropDownOpen() && list->GetValue() < m_numberOfConfigurableRegions)
+        if (list != nullptr && !VTIsDropDownOpen() && list->GetValue() < m_configurableRegions.size())
             SelectConfigurableRegion(list->GetValue());
         break;
     }
@@ -465,7 +465,7 @@ std::uint32_t VTLayoutManagerKX3::OnEnterRelease()
 
 void VTLayoutManagerKX3::SelectConfigurableRegion(std::uint8_t index)
 {
-    m_currentConfigurableRegion = index < m_numberOfConfigurableRegions ? index : 0;
+    m_currentConfigurableRegion = index < m_configurableRegions.size() ? index : 0;
     UpdateControls();
     ShowConfigurableRegion(m_currentConfigurableRegion);
 }
@@ -691,7 +691,7 @@ std::uint32_t VTLayoutManagerKX3::OnContainerCommand(VTObject* container, std::u
 
 void VTLayoutManagerKX3::AssignSelectedCandidate(std::uint8_t index)
 {
-    if (index >= m_numberOfConfigurableRegions || m_selectedCandidate >= m_candidates.size())
+    if (index >= m_configurableRegions.size() || m_selectedCandidate >= m_candidates.size())
         return;
     VTRegion* region = m_configurableRegions[index];
     const VTPoolObjRef candidate = m_candidates[m_selectedCandidate];

@@ -38,9 +38,10 @@ struct DropDown {
     VTScreenItemList items{256};
 };
 
+// Outlives the pools, whose lists look at it when they go.
 DropDown& State()
 {
-    static DropDown state;
+    static DropDown& state = *new DropDown;
     return state;
 }
 

@@ -15,9 +15,12 @@ std::atomic<VTObjectServices*> g_services{nullptr};
 void VTSetObjectServices(VTObjectServices* services) { g_services.store(services); }
 VTObjectServices* VTGetObjectServices() { return g_services.load(); }
 
+// The records outlive every pool: the terminal and its internal pools are
+// destroyed with the program's other statics, and objects look at the
+// records when they go.
 VTPoolObjRef& VTPressedButtonRecord()
 {
-    static VTPoolObjRef record;
+    static VTPoolObjRef& record = *new VTPoolObjRef;
     return record;
 }
 
@@ -29,13 +32,13 @@ std::uint32_t& VTPressedButtonState()
 
 VTPoolObjRef& VTOpenDropDownRecord()
 {
-    static VTPoolObjRef record;
+    static VTPoolObjRef& record = *new VTPoolObjRef;
     return record;
 }
 
 VTPoolObjRef& VTNumberEditRecord()
 {
-    static VTPoolObjRef record;
+    static VTPoolObjRef& record = *new VTPoolObjRef;
     return record;
 }
 

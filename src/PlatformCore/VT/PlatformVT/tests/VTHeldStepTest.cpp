@@ -52,11 +52,13 @@ protected:
                       pw::InputNumber(kNumber).Size(80, 30).Font(kFont).Value(0).Limits(0, kMaximum).Options2(0x03)});
         ASSERT_EQ(pool->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
         vt.AddPool(pool);
+        // The screen comes up on the layout manager's pages; the operator
+        // then chooses the working set.
+        VTSetRenderEnabled(true);
         vt.ChangeActivePool(3, client, 0xFFFF);
         number = dynamic_cast<VTInputNumber*>(pool->GetInputNumber(kNumber));
         ASSERT_NE(number, nullptr);
 
-        VTSetRenderEnabled(true);
         m_loop = std::thread([this] {
             while (m_running.load())
                 TheVT().Render();

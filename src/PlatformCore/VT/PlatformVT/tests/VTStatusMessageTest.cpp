@@ -67,7 +67,8 @@ protected:
     {
         CANBypass_Close(client);
         VT& vt = TheVT();
-        vt.GetLayoutManager().ClearRegions();
+        for (const auto& region : vt.GetRegions())
+            region->SetClientObject(VTPoolObjRef());
         vt.ResourceLock().Take();
         if (vt.GetObjectPool(implement) != nullptr) {
             // No pool of this test stays in front, so that the next test's
@@ -164,9 +165,24 @@ TEST_F(StatusMessageTest, AWorkingSetShownInTwoRegionsGetsAStatusForEach)
 {
     ShowImplementPool();
     VT& vt = TheVT();
-    vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(implement, 1000));
-    vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(VT_POOL_USER_SETTINGS, 5));  // an internal pool gets none
-    vt.GetLayoutManager().ShowInRegion(VTPoolObjRef(implement, 1001));
+    // The left column and the box under the soft keys; the terminal's own
+    // panels in the other regions are never reported.
+    vt.MessageLock().Take();
+    vt.ResourceLock().Take();
+    VTObjectPool* pool = vt.GetObjectPool(implement);
+    ASSERT_NE(pool, nullptr);
+    dynamic_cast<VTDisplayable*>(pool->GetMaskObject(1000))->SetRenderSize(160, 480);
+    dynamic_cast<VTDisplayable*>(pool->GetMaskObject(1001))->SetRenderSize(160, 80);
+    bool placed = false;
+    for (const auto& region : vt.GetRegions())
+        if (region->GetId() == 129)
+            placed = region->SetClientObject(VTPoolObjRef(implement, 1000));
+    for (const auto& region : vt.GetRegions())
+        if (region->GetId() == 132)
+            placed = placed && region->SetClientObject(VTPoolObjRef(implement, 1001));
+    vt.ResourceLock().Give();
+    vt.MessageLock().Give();
+    ASSERT_TRUE(placed);
     vt.SendStatusMessage(true);
     EXPECT_EQ(Heard(1, kToImplement), (std::vector<Bytes>{Bytes{0xFE, 0xFF, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x12},
                                                          Bytes{0xFE, 0xFF, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x22}}));
