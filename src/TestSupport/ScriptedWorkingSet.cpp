@@ -210,6 +210,18 @@ std::uint32_t ScriptedWorkingSet::SendKeys(const Bytes& scanCodes, std::uint8_t 
                             std::uint32_t(data.size()), m_peer.node);
 }
 
+bool ScriptedWorkingSet::BringHome(std::uint16_t object, std::uint8_t region, Bytes* answer)
+{
+    const Bytes show = {0x65, std::uint8_t(object), std::uint8_t(object >> 8), region, 0xFF, 0xFF, 0xFF, 0xFF};
+    const bool placed = Send(show) == 0 &&
+                        Await([&] { return WaitForResponse(0x65, answer, std::chrono::milliseconds(0)); },
+                              std::chrono::seconds(5)) &&
+                        answer->size() == 8 && (*answer)[4] == region && (*answer)[5] == 0;
+    // Home is an extended scan code; its release follows in a message of its
+    // own, as a module sends it.
+    return placed && SendKeys({0xE0, 0x6C}) == 0 && SendKeys({0xE0, 0xF0, 0x6C}) == 0;
+}
+
 bool ScriptedWorkingSet::PrintScreen(Bytes* bmp, std::chrono::milliseconds bound)
 {
     Bytes response;

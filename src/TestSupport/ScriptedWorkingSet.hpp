@@ -94,6 +94,13 @@ public:
     std::uint32_t SendPointer(bool press, std::uint16_t x, std::uint16_t y);
     std::uint32_t SendKeys(const Bytes& scanCodes, std::uint8_t repeat = 1);
 
+    // An accepted pool waits behind the screen until something brings it
+    // forward. A working set can do it itself: its object into one of the
+    // terminal's home page regions (0x65, answered into *answer), then the
+    // home key pressed and released in its input module's part. False when
+    // the region refused the object or a message could not go.
+    bool BringHome(std::uint16_t object, std::uint8_t region, Bytes* answer);
+
     // Asks for the terminal's screen (0x7F) and gives it as a BMP file's
     // bytes: its bottom-up RLE8 data under a header with the display's
     // palette. False when no well-formed answer came in time.

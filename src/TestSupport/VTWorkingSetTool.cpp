@@ -28,15 +28,18 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: vt_working_set --udp LOCAL0 PEER0 LOCAL1 PEER1 [--address A] [--send HEX]...\n"
-                 "                      [--version LABEL] [--screen FILE] [--identity N] [--newcomer]\n"
+                 "                      [--version LABEL] [--start-screen FILE] [--screen FILE] [--identity N]\n"
+                 "                      [--newcomer]\n"
                  "       vt_working_set --socketcan IF0 IF1 [--address A] [--send HEX]... [--version LABEL]\n"
-                 "                      [--screen FILE] [--identity N] [--newcomer]\n"
+                 "                      [--start-screen FILE] [--screen FILE] [--identity N] [--newcomer]\n"
                  "Claims an address on the implement bus (bus 1), finds the virtual terminal, asks it for\n"
                  "its technical data and uploads a pool; LOCALn are this program's loopback UDP ports, PEERn\n"
-                 "the terminal's. Each --send command (8 bytes in hex, e.g. A303E803C8002C01) is sent after\n"
-                 "the pool is shown and its response printed. With --version the pool is then stored under\n"
-                 "LABEL, deleted and loaded back; with --screen the terminal's screen is asked for and\n"
-                 "written to FILE as a BMP. --identity sets the identity number of its NAME; with\n"
+                 "the terminal's. It lists the terminal's regions, puts its data mask into the first home\n"
+                 "page region and presses the home key as an input module does. Each --send command (8 bytes\n"
+                 "in hex, e.g. A303E803C8002C01) is sent after the pool is shown and its response printed.\n"
+                 "With --version the pool is then stored under LABEL, deleted and loaded back; with\n"
+                 "--start-screen the terminal's screen is asked for once the pool is accepted and written to\n"
+                 "FILE as a BMP, with --screen at the end. --identity sets the identity number of its NAME; with\n"
                  "--newcomer it uploads nothing and checks that it reaches no pool (nor the version LABEL)\n"
                  "of another NAME.\n");
     return 2;
@@ -91,10 +94,23 @@ struct Request {
 // Reports one step: its name, whether it passed, what it saw.
 using StepFn = std::function<bool(const char*, bool, const std::string&)>;
 
+void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& path, const std::string& name);
+
+// The first home page among the regions a 0x64 answer lists (ids 17 to 31),
+// else the basic model's first one.
+std::uint8_t HomePageRegion(const Bytes& regions)
+{
+    const std::size_t count = regions.size() >= 2 ? std::min<std::size_t>(regions[1], regions.size() - 2) : 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (regions[2 + i] >= 17 && regions[2 + i] <= 31)
+            return regions[2 + i];
+    return 18;
+}
+
 // A pool of a working set, two data masks, a soft key mask with a key and an
 // output string sent and shown, its mask changed, and what the VT status
 // says of both.
-void UploadPool(ScriptedWorkingSet& ws, const StepFn& step)
+void UploadPool(ScriptedWorkingSet& ws, const StepFn& step, const std::string& startScreen)
 {
     const Bytes pool = vtpoolwriter::Join(vtpoolwriter::ImplementPool());
     Bytes transfer = {0x11};
@@ -124,6 +140,15 @@ void UploadPool(ScriptedWorkingSet& ws, const StepFn& step)
     if (!step("End of Object Pool", ok && response == Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF},
               Hex(response)))
         return;
+    // The terminal's regions, then the data mask into the first home page
+    // region and the home key: only that brings it to the front.
+    ok = answer({0x64, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, response);
+    step("Get Regions", ok && response.size() >= 8 && response[0] == 0x64, Hex(response));
+    if (!startScreen.empty())
+        SaveScreen(ws, step, startScreen, "Start screen");
+    const std::uint8_t homePage = HomePageRegion(response);
+    ok = ws.BringHome(1000, homePage, &response);
+    step("Bring Home", ok, Hex(response));
     auto shown = status(1000);
     step("VT status", shown.first, shown.second);
     ok = answer({0xAD, 0x00, 0x00, 0xE9, 0x03, 0xFF, 0xFF, 0xFF}, response);
@@ -178,6 +203,9 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     ok = answer(command(0xD1), 0xD1, response);
     if (!step("Load Version", ok && versionDone(0xD1, response), Hex(response)))
         return;
+    // The home page lost the mask with the pool: placed again.
+    ok = ws.BringHome(std::uint16_t(shown[2] | shown[3] << 8), 18, &response);
+    step("Bring Home after the load", ok, Hex(response));
     ok = answer({0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0xE0, response);
     Bytes listed = {0xE0, 0x01};
     listed.insert(listed.end(), label.begin(), label.end());
@@ -217,15 +245,15 @@ void NewcomerWithoutPool(ScriptedWorkingSet& ws, const StepFn& step, const std::
 
 // The terminal's screen as it answers the print-screen request, written out
 // as a BMP file.
-void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& path)
+void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& path, const std::string& name)
 {
     Bytes file;
-    if (!step("Print Screen", ws.PrintScreen(&file), std::to_string(file.size()) + " bytes"))
+    if (!step((name + ": Print Screen").c_str(), ws.PrintScreen(&file), std::to_string(file.size()) + " bytes"))
         return;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
     const bool closed = out != nullptr && std::fclose(out) == 0;
-    step("Screen file", written && closed, path);
+    step((name + ": file").c_str(), written && closed, path);
 }
 
 }  // namespace
@@ -241,6 +269,7 @@ int main(int argc, char** argv)
     std::vector<Bytes> commands;
     std::string versionLabel;
     std::string screenFile;
+    std::string startScreenFile;
     bool newcomer = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -268,6 +297,8 @@ int main(int argc, char** argv)
             ++i;
         } else if (arg == "--screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
             screenFile = argv[++i];
+        } else if (arg == "--start-screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            startScreenFile = argv[++i];
         } else if (arg == "--version" && i + 1 < argc && argv[i + 1][0] != '\0') {
             versionLabel = argv[++i];
         } else if (arg == "--newcomer") {
@@ -332,7 +363,7 @@ int main(int argc, char** argv)
                 if (newcomer) {
                     NewcomerWithoutPool(ws, step, versionLabel);
                 } else {
-                    UploadPool(ws, step);
+                    UploadPool(ws, step, startScreenFile);
                     for (const Bytes& command : commands) {
                         Bytes response;
                         const bool ok = ws.Send(command) == 0 &&
@@ -345,7 +376,7 @@ int main(int argc, char** argv)
                     if (status == 0 && !versionLabel.empty())
                         StoreAndLoadVersion(ws, step, versionLabel);
                     if (status == 0 && !screenFile.empty())
-                        SaveScreen(ws, step, screenFile);
+                        SaveScreen(ws, step, screenFile, "Screen");
                 }
             }
         }

@@ -30,7 +30,6 @@ constexpr std::uint32_t kNoSourcePool = 0x01;
 constexpr std::uint32_t kNotEnoughMemory = 0x02;
 constexpr std::uint16_t kNoMask = 0xFFFF;
 constexpr std::uint32_t kReasonTerminal = 15;
-constexpr std::uint32_t kReasonLoaded = 4;
 constexpr std::uint8_t kMemberFlag = 2;
 constexpr std::uint32_t kAlarmConnectionLost = 0;
 constexpr std::uint32_t kAlarmPoolError = 1;
@@ -208,9 +207,6 @@ void VT::AfterObjectPoolLoad(VTObjectPool& pool)
     if (IsApplicationPool(id)) {
         DebugHistoryLog(VTDebugLog(), "VT::AfterObjectPoolLoad() - INFO: Calling AuxControls.RebuildView()\n");
         m_auxControls.RebuildView();
-        // Until the layout manager places pools in its home pages, a newly
-        // accepted pool is shown at once.
-        ChangeActivePool(kReasonLoaded, id, kNoMask);
     }
     if (pool.IsProprietaryPool())
         return;

@@ -30,7 +30,9 @@
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTDebug.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/PalettePng.hpp"
@@ -972,9 +974,33 @@ private:
     std::unique_ptr<Scripted> m_peer;
 };
 
+void ExpectScreenMatchesGolden(const testsupport::PaletteImage& actual, const std::string& name);
+bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& name);
+bool SnapshotScreen(const testsupport::TempDir& dir, testsupport::PaletteImage* image);
+
+// A screen the working set asked for (print screen, 0x7F) as an independent
+// decoder reads the bitmap, against its golden image.
+void ExpectScreenFileMatchesGolden(const std::filesystem::path& file, const testsupport::TempDir& dir,
+                                   const std::string& golden)
+{
+    std::string pixels;
+    std::string palette;
+    std::string mode;
+    ASSERT_TRUE(testsupport::DecodeWithPillow(file, dir.Path(), &pixels, &palette, &mode)) << file;
+    EXPECT_EQ(mode, "P 800x480");
+    ASSERT_EQ(pixels.size(), 800u * 480u);
+    testsupport::PaletteImage screen;
+    screen.width = 800;
+    screen.height = 480;
+    screen.pixels.assign(pixels.begin(), pixels.end());
+    ExpectScreenMatchesGolden(screen, golden);
+}
+
 // The scripted working set's steps against the running program: it claims an
 // address beside the terminal, finds it, gets its technical data answered,
-// has its pool shown and changes its mask, and the VT status follows.
+// has its pool accepted, finds the basic board's regions, brings its mask to
+// the front through the first home page and changes its mask, and the VT
+// status follows.
 void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::string& toolArgs,
                                     bool askForTheScreen = false)
 {
@@ -982,29 +1008,39 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    const std::filesystem::path start = dir.Path() / "start.bmp";
     const std::filesystem::path screen = dir.Path() / "screen.bmp";
-    const std::string screenArgs = askForTheScreen ? " --screen '" + screen.string() + "'" : "";
+    // The clock's fixed face of the automated test mode, for the goldens:
+    // the device's own snapshot is taken until it shows it. A pool accepted
+    // later leaves that screen as it is.
+    const std::string accepted = "layout_page_at_start.png";
+    if (askForTheScreen && testsupport::PillowAvailable()) {
+        EXPECT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+        testsupport::PaletteImage before;
+        testsupport::WaitFor([&] { return SnapshotScreen(dir, &before) && MatchesGolden(before, accepted); }, 60s);
+        ExpectScreenMatchesGolden(before, accepted);
+    }
+    const std::string screenArgs =
+        askForTheScreen ? " --start-screen '" + start.string() + "' --screen '" + screen.string() + "'" : "";
     const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' " + toolArgs + screenArgs + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     for (const char* step : {"start: ok", "claim: ok 0x80", "terminal: ok 0x", "working set master: ok",
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
                              "Get Text Font Data: ok C3 FF FF FF FF ", "Get Hardware: ok C7 FF 02 ",
                              "Object Pool Transfer: ok", "End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+                             "Get Regions: ok 64 04 12 13 81 84 FF FF", "Bring Home: ok 65 E8 03 12 12 00 FF FF",
                              "VT status: ok FE 80 E8 03 B8 0B ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
                              "VT status after the change: ok FE 80 E9 03 B8 0B "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
-    // The screen it asked for (print screen, 0x7F), as an independent
-    // decoder reads the bitmap: the working set's black data mask right of
-    // the terminal's column.
+    // The screens it asked for: once its pool was accepted, the layout
+    // manager's page between the side panels, for its pool waits behind
+    // until brought forward; at the end its black data mask between them,
+    // the home page indicator at 1 of 1.
     if (askForTheScreen && testsupport::PillowAvailable()) {
-        EXPECT_NE(run.out.find("Print Screen: ok "), std::string::npos) << run.out;
-        std::string pixels;
-        std::string palette;
-        std::string mode;
-        ASSERT_TRUE(testsupport::DecodeWithPillow(screen, dir.Path(), &pixels, &palette, &mode)) << run.out;
-        EXPECT_EQ(mode, "P 800x480");
-        ASSERT_EQ(pixels.size(), 800u * 480u);
-        EXPECT_EQ(pixels[300 * 800 + 400], '\0');
+        EXPECT_NE(run.out.find("Start screen: Print Screen: ok "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Screen: Print Screen: ok "), std::string::npos) << run.out;
+        ExpectScreenFileMatchesGolden(start, dir, accepted);
+        ExpectScreenFileMatchesGolden(screen, dir, "working_set_brought_home.png");
     }
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -1236,7 +1272,8 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
          true,
          {"Store Version: ok D0 FF FF FF FF 00 FF FF", "Delete Object Pool: ok B2 00 ",
           "VT status after the delete: ok FE ", "Load Version: ok D1 FF FF FF FF 00 FF FF",
-          "Get Versions: ok E0 01 76 31 20 20 20 20 20", "VT status after the load: ok FE 80 E9 03 "},
+          "Get Versions: ok E0 01 76 31 20 20 20 20 20", "Bring Home after the load: ok 65 E9 03 12 12 00 FF FF",
+          "VT status after the load: ok FE 80 E9 03 "},
          0},
         {"no card", false, {"Store Version: FAILED D0 FF FF FF FF 02 FF FF"}, 1},
     };
@@ -1413,6 +1450,7 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     ASSERT_EQ(ws.Send({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
     ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0x12, &response, 0ms); }, 10s));
     ASSERT_EQ(response, (Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
+    ASSERT_TRUE(ws.BringHome(1000, 18, &response)) << ::testing::PrintToString(response);
     ASSERT_TRUE(ws.Await([&] {
         const Bytes last = ws.LastStatus();
         return last.size() == 8 && last[1] == ws.Address() && last[2] == 0xE8 && last[3] == 0x03;
@@ -1528,9 +1566,12 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     EXPECT_EQ(row[1], "I") << names.out;
     EXPECT_EQ(row[10], "1") << names.out;
 
-    // The pool went in the terminal's language; the terminal made the
-    // client's working set the active one on its start mask (10012), and the
-    // command router told the user interface's queue so (page event 'y').
+    // The pool went in the terminal's language and the terminal accepted it;
+    // the command router passed the terminal's state on to the user
+    // interface's queue (page event '{'). An accepted pool waits behind the
+    // screen until a home page brings it, and nothing places this one in a
+    // home page yet: the router never tells the user interface that its
+    // working set is the active one (page event 'y').
     const auto logged = [&](const char* history, const char* entry) {
         const std::string histories = AllDebugFiles(debugFiles);
         const std::size_t at = histories.find(history);
@@ -1539,8 +1580,10 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     ASSERT_TRUE(testsupport::WaitFor([&] {
         RunShellbridge(dir, "HistoryDumpAllToFile");
         return logged("Display Services ****", "Startup Language set to 101 110 0") &&
-               logged("UIKX3Task stand-in ****", "UI support message 32: 79 1C 27 FF FF FF FF FF");
+               logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
+               logged("UIKX3Task stand-in ****", "UI support message 32: 7B ");
     }, 60s)) << AllDebugFiles(debugFiles) << cabshell.Log();
+    EXPECT_FALSE(logged("UIKX3Task stand-in ****", "UI support message 32: 79 ")) << AllDebugFiles(debugFiles);
     EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
     // The device's own snapshot (Home held, then menu), as Pillow reads it.
@@ -1562,7 +1605,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     ASSERT_TRUE(takeSnapshot()) << cabshell.Log();
     if (testsupport::PillowAvailable()) {
         testsupport::PaletteImage golden;
-        ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/display_services_start.png", golden));
+        ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/layout_page_at_start.png", golden));
         std::string mode;
         std::size_t differing = 0;
         std::string pixels;
@@ -1582,7 +1625,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         if (differing != 0 && pixels.size() == golden.pixels.size()) {
             testsupport::PaletteImage actual = golden;
             actual.pixels.assign(pixels.begin(), pixels.end());
-            ExpectScreenMatchesGolden(actual, "display_services_start.png");
+            ExpectScreenMatchesGolden(actual, "layout_page_at_start.png");
         }
     }
 
@@ -1689,11 +1732,37 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
 }
 
 // Until the user interface task does it: the working set into the home page
-// region, then the home key.
+// region, then the home key once the terminal holds it there (it takes the
+// region's object on its own thread). Done when a render pass has drawn the
+// working set's mask: the pass that first draws a screen gives the focus to
+// its first field (here the side panel's Home, as the working set's start
+// mask has none), and the pages shown next keep it where it is.
 bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
 {
-    UIManager::SetRegionMask(18, kx3::cormira::KX3WorkingSet);
-    return RunShellbridge(dir, "--board key home").status == 0;
+    constexpr std::int32_t kHomePage = 18;
+    UIManager::SetRegionMask(kHomePage, kx3::cormira::KX3WorkingSet);
+    const bool placed = testsupport::WaitFor([] {
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        bool held = false;
+        for (const auto& region : vt.GetRegions())
+            held = held || (region->GetId() == kHomePage && !region->GetClientObject().IsNull());
+        vt.ResourceLock().Give();
+        return held;
+    }, 30s);
+    if (!placed || RunShellbridge(dir, "--board key home").status != 0)
+        return false;
+    // A pass holds the message lock from the mask it records to its end.
+    return testsupport::WaitFor([] {
+        VT& vt = TheVT();
+        vt.MessageLock().Take();
+        const VTObjectPool* front = vt.GetActivePool();
+        const auto* set = front != nullptr ? dynamic_cast<const VTWorkingSet*>(front->GetWorkingSet()) : nullptr;
+        const bool drawn = vt.GetActivePoolId() < ISO_NODE_TABLE_SIZE && set != nullptr &&
+                           set->GetActiveMaskId() == vt.GetActiveMaskId();
+        vt.MessageLock().Give();
+        return drawn;
+    }, 30s);
 }
 
 struct UISupportPayload {

@@ -77,8 +77,11 @@ TEST_F(PoolLifecycleTest, PoolsUploadedOverTpEtpAndChunksAreAcceptedAndShown)
     EXPECT_EQ(ws->SendWorkingSetMaster(), 0u);
     Upload(Pool());
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
-    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
     EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(handle, 1001); }), nullptr);
+    // Accepted, it waits behind the screen until it is brought forward.
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+    ChooseWorkingSet(handle);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
 
     // ETP: the same working set sends a pool of 3 kB again.
     const Bytes large = Pool(200);
@@ -88,7 +91,8 @@ TEST_F(PoolLifecycleTest, PoolsUploadedOverTpEtpAndChunksAreAcceptedAndShown)
     EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(handle, 2199); }), nullptr);
 
     // Chunks: the display's own client over the bypass; its pool is not
-    // checked and is shown, with the working set's as the one before.
+    // checked and, once chosen, is shown with the working set's as the one
+    // before.
     const Bytes pool = Pool(400);
     Bytes transfer = {0x11};
     transfer.insert(transfer.end(), pool.begin(), pool.end());
@@ -106,6 +110,8 @@ TEST_F(PoolLifecycleTest, PoolsUploadedOverTpEtpAndChunksAreAcceptedAndShown)
     FromClient({0x5E, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     FromClient(kEndOfPool);
     EXPECT_EQ(ClientAnswer(0x12), kAccepted);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+    ChooseWorkingSet(client);
     EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), client);
     EXPECT_NE(Locked([&](VT& vt) { return vt.GetObject(client, 2399); }), nullptr);
 
@@ -182,6 +188,7 @@ TEST_F(PoolLifecycleTest, ChangeActiveMaskIsAnsweredAndTheStatusFollows)
 {
     Upload(Pool());
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    ChooseWorkingSet(handle);
     TheVT().SendStatusMessage(false);
     Passes();
     // Mask 1000 with its soft key mask 3000.
@@ -327,6 +334,9 @@ TEST_F(PoolLifecycleTest, AWorkingSetThatStopsItsMaintenanceLosesItsPool)
     EXPECT_EQ(ws->Acknowledgements().back(), (Bytes{0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xE7, 0x00}));
     Upload(Pool());
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
+    // Accepted again, it waits behind the screen as a new pool does.
+    EXPECT_NE(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
+    ChooseWorkingSet(handle);
     EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
 }
 

@@ -120,6 +120,20 @@ protected:
     }
     Bytes ClientAnswer(std::uint8_t code) { return VTBypassInbox::Instance().Take(code); }
 
+    // An accepted pool stays behind the screen shown until something
+    // brings it forward: here the operator, choosing it in the working-set
+    // menu.
+    void ChooseWorkingSet(std::uint8_t pool)
+    {
+        VT& vt = TheVT();
+        vt.MessageLock().Take();
+        vt.ResourceLock().Take();
+        vt.ChangeActivePool(kOperatorChoice, pool, 0xFFFF);
+        vt.ResourceLock().Give();
+        vt.MessageLock().Give();
+    }
+    static constexpr std::uint32_t kOperatorChoice = 3;
+
     std::unique_ptr<VTServerStages> stages;
     std::uint8_t handle = ISO_NO_NODE;
     std::uint8_t client = ISO_NO_NODE;

@@ -76,6 +76,7 @@ protected:
         TheVT().ResumeStatusMessage();
         Upload(Pool());
         ASSERT_EQ(Ask(kEndOfPool), kAccepted);
+        ChooseWorkingSet(handle);
     }
     void TearDown() override
     {
@@ -159,6 +160,7 @@ TEST_F(VersionsTest, AStoredVersionIsListedAndLoadedInsteadOfATransfer)
     TheVT().GetHandConnection().Post(handle, announce, sizeof announce, VT_MSG_KIND_PROPRIETARY);
     ASSERT_TRUE(testsupport::WaitFor([&] { return Locked([&](VT& vt) { return vt.GetObjectPool(handle) != nullptr; }); }));
     EXPECT_EQ(Ask(Command(0xD1, "       ")), VersionAnswer(0xD1, 0x00));
+    ChooseWorkingSet(handle);
     ASSERT_NE(Shown(1001), nullptr);
     EXPECT_EQ(static_cast<VTDisplayable*>(Shown(1001))->GetBackgroundColour(), 5);
 
