@@ -582,9 +582,21 @@ void VT::ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint1
         if (auto* workingSet = dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet()))
             workingSet->SetActiveMaskId(maskId);
     pool->Activate(reason);
+    // The settings pages the operator saw last, for the home page that
+    // names either settings pool.
+    if (poolId == VT_POOL_USER_SETTINGS || poolId == VT_POOL_AUX_CONTROLS)
+        if (auto* workingSet = dynamic_cast<VTWorkingSet*>(pool->GetWorkingSet()))
+            if (auto* mask = pool->GetMaskObject(workingSet->GetActiveMaskId());
+                mask != nullptr && mask->GetType() == VT_TYPE_DATA_MASK)
+                m_shownSettingsPool = poolId;
     MarkProprietaryStatusChanged();
     UpdateActivePoolInfo();
     Invalidate(0x40);
+}
+
+std::uint16_t VT::ResolveShownSettingsPool(std::uint16_t poolId)
+{
+    return poolId == VT_POOL_USER_SETTINGS || poolId == VT_POOL_AUX_CONTROLS ? m_shownSettingsPool : poolId;
 }
 
 // --- What the objects ask of the screen ---

@@ -159,6 +159,7 @@ public:
     bool HasAlarms() override { return !m_alarmMasks.GetAlarms().empty(); }
     void PaintItems(VTGALWin32& surface, VTScreenItemList& items) override { m_screenManager.PaintItemList(surface, items); }
     VTObjectPool* FindPoolByName(const std::string& name) override;
+    std::uint16_t ResolveShownSettingsPool(std::uint16_t poolId) override;
     // The screen comes up (rendering switched on): the first home page.
     void OnRenderEnabled();
 
@@ -374,6 +375,9 @@ private:
     VTUserSettingsKX3 m_userSettings;
     VTAuxControls m_auxControls;
     VTLayoutManagerKX3 m_layoutManager;
+    // Of the user settings and auxiliary control pools, the one last shown
+    // with a data mask.
+    std::uint16_t m_shownSettingsPool = VT_POOL_USER_SETTINGS;
     VTProprietaryRegionsKX3 m_proprietaryRegions;
     VTKeyboardKX3 m_keyboard;
     VTNumberPad m_numberPad;

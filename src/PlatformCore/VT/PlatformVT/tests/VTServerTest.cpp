@@ -118,6 +118,37 @@ TEST_F(ServerTest, AStartAfterAStopWhileAsleepSendsTheStatus)
     EXPECT_TRUE(vt.IsStatusMessageActive());
 }
 
+// A home page that names either settings pool shows the one the operator
+// saw last with a data mask; an alarm mask of the other changes nothing.
+TEST_F(ServerTest, EitherSettingsPoolStandsForTheOneLastShownWithADataMask)
+{
+    for (std::uint16_t id : {VT_POOL_USER_SETTINGS, VT_POOL_AUX_CONTROLS}) {
+        const pw::Bytes records = pw::Join({pw::WorkingSet(1).ActiveMask(100).Children({}),
+                                            pw::DataMask(100), pw::AlarmMask(200)});
+        ASSERT_EQ(vt.GetObjectPool(id)->ParseObjects(records.data(), std::uint32_t(records.size())), 0u);
+    }
+    const struct {
+        const char* what;
+        std::uint16_t shown;
+        std::uint16_t mask;
+        std::uint16_t resolved;
+    } steps[] = {
+        {"nothing shown yet", 0xFFFF, 0xFFFF, VT_POOL_USER_SETTINGS},
+        {"auxiliary control pool on a data mask", VT_POOL_AUX_CONTROLS, 100, VT_POOL_AUX_CONTROLS},
+        {"user settings on an alarm mask", VT_POOL_USER_SETTINGS, 200, VT_POOL_AUX_CONTROLS},
+        {"user settings on a data mask", VT_POOL_USER_SETTINGS, 100, VT_POOL_USER_SETTINGS},
+        {"another pool in front", VT_POOL_LAYOUT_MANAGER, 0xFFFF, VT_POOL_USER_SETTINGS},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.shown != 0xFFFF)
+            vt.ChangeActivePool(3, step.shown, step.mask);
+        EXPECT_EQ(vt.ResolveShownSettingsPool(VT_POOL_USER_SETTINGS), step.resolved);
+        EXPECT_EQ(vt.ResolveShownSettingsPool(VT_POOL_AUX_CONTROLS), step.resolved);
+        EXPECT_EQ(vt.ResolveShownSettingsPool(40), 40) << "any other pool is itself";
+    }
+}
+
 TEST_F(ServerTest, SleepEmptiesWhatWorkingSetsAndTheOperatorPlaced)
 {
     // The display's own client keeps its pool over the sleep; the terminal's
