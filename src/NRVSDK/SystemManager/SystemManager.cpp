@@ -546,6 +546,8 @@ std::uint32_t SystemManager::UpdatePowerState()
         DebugHistoryLog(SysMgrDebugLog(), "Power state change: %s to %s\n", SysMgrPowerStateName(m_powerState),
                         SysMgrPowerStateName(next));
         m_powerState = next;
+        // Those who follow the power state wait on the flags' changes.
+        SyncComponent::WakeWaiters();
     }
     return m_powerState;
 }

@@ -49,6 +49,12 @@ void VTPowerManager::Step()
     }
 }
 
+void VTPowerManager::StepIfStateChanged()
+{
+    if (m_system.powerState() != m_previousState)
+        Step();
+}
+
 bool VTPowerManager::OnSleepPending()
 {
     m_countSeen = 0;

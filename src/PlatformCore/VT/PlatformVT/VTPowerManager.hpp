@@ -26,6 +26,10 @@ public:
 
     // One poll, every 200 ms on the status thread.
     void Step();
+    // A step now when the system's power state moved since the last one, so
+    // that the terminal follows a stop or a sleep at once; the periodic
+    // polls alone count the quiet time.
+    void StepIfStateChanged();
 
 private:
     bool OnSleepPending();

@@ -257,12 +257,18 @@ void VTMainStatusMessagePump(const std::atomic<bool>& running)
     VTSleepWhileRunning(running, kStatusStartMs, start, releaseOnQuit);
     DebugHistoryLog(VTStatusTaskLog(), "VTMainStatusMessagePump: starting \n");
     std::uint32_t t = 0;
+    // The system manager wakes the flags' waiters when its power state
+    // moves: the terminal follows it then, not at its next poll.
+    auto onChange = [&] {
+        releaseOnQuit();
+        TheVT().GetPowerManager().StepIfStateChanged();
+    };
     // Each step is due a period after the one before, not after the work of
     // the one before: the periodic status keeps to the second.
     std::uint32_t due = start + kStatusStartMs;
     while (running.load()) {
         releaseOnQuit();
-        VTSleepWhileRunning(running, kStatusPeriodMs, due, releaseOnQuit);
+        VTSleepWhileRunning(running, kStatusPeriodMs, due, onChange);
         due += kStatusPeriodMs;
         const std::uint32_t now = TimerServiceGetTimestamp();
         if (TimestampDiff(now, due) > kStatusCatchUpMs)

@@ -70,9 +70,13 @@ protected:
         std::vector<std::pair<int, int>> notices;
         std::size_t maintainPower = 0;
     };
-    Poll Step()
+    // onChange: the step the status thread takes when woken between polls.
+    Poll Step(bool onChange = false)
     {
-        manager.Step();
+        if (onChange)
+            manager.StepIfStateChanged();
+        else
+            manager.Step();
         StackPasses();
         Poll poll;
         for (const std::unique_ptr<VTMessage>& message : recorder->TakeAll()) {
@@ -107,6 +111,35 @@ protected:
     std::unique_ptr<VirtualCanPeer> peer = std::make_unique<VirtualCanPeer>(1);
     VTPowerManager manager{kScript};
 };
+
+// Woken between its polls, the manager follows a change of the power state
+// at once, and only a change: such steps neither post again nor count
+// towards the quiet time, which only the polls measure.
+TEST_F(PowerManagerTest, AChangeIsFollowedAtOnceAndOnlyPollsCountTheQuiet)
+{
+    EXPECT_TRUE(Step(true).notices.empty());
+    g_state = POWER_STATE_SLEEP_PEND;
+    g_windingDown = true;
+    const Poll entry = Step(true);
+    EXPECT_EQ(entry.notices, (Notices{{1, 0}}));
+    EXPECT_EQ(entry.maintainPower, 1u);
+    for (int poll = 1; poll <= 9; ++poll) {
+        SCOPED_TRACE(poll);
+        const Poll between = Step(true);
+        EXPECT_TRUE(between.notices.empty());
+        EXPECT_EQ(between.maintainPower, 0u);
+        EXPECT_TRUE(Step().notices.empty());
+        ASSERT_TRUE(StatusRunning());
+    }
+    EXPECT_TRUE(Step(true).notices.empty());
+    ASSERT_TRUE(StatusRunning()) << "a step between polls counted as quiet time";
+    Step();
+    EXPECT_FALSE(StatusRunning()) << "the tenth quiet poll";
+
+    g_state = POWER_STATE_NORMAL;
+    EXPECT_EQ(Step(true).notices, (Notices{{0, 0}}));
+    EXPECT_TRUE(StatusRunning());
+}
 
 TEST_F(PowerManagerTest, SleepPendingAsksForPowerAndLetsGoWhenTheBusIsQuiet)
 {
