@@ -5,11 +5,13 @@
 
 namespace {
 TabManagerClass* g_tabManager = nullptr;
+std::uint32_t g_currentOperationId = FDSR_OP_TASK_TYPE_NO_OPERATION;
 }
 
 TabManagerClass* TabManagerClass::GetInstance() { return g_tabManager; }
 void TabManagerClass::SetInstance(TabManagerClass* manager) { g_tabManager = manager; }
-std::uint32_t TabManagerClass::GetCurrentOperationId() { return FDSR_OP_TASK_TYPE_NO_OPERATION; }
+std::uint32_t TabManagerClass::GetCurrentOperationId() { return g_currentOperationId; }
+void TabManagerClass::SetCurrentOperationId(std::uint32_t operationId) { g_currentOperationId = operationId; }
 
 void TabManagerClass::HandleMessage(const IPCMessage&) {}
 void TabManagerClass::RefreshScreen(const IPCMessage&) {}

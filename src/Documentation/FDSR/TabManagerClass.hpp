@@ -16,6 +16,7 @@ public:
     static void SetInstance(TabManagerClass* manager);
     // The operation id of the active tab; 20 when none is.
     static std::uint32_t GetCurrentOperationId();
+    static void SetCurrentOperationId(std::uint32_t operationId);
 
     void HandleMessage(const IPCMessage& message);
     void RefreshScreen(const IPCMessage& message);
