@@ -14,10 +14,6 @@
 
 namespace {
 
-// Room for what the built tasks send the real ones (the business logic's
-// headland sequence records to the guidance pages are 688 bytes).
-constexpr std::int32_t kMaxMessageSize = 688;
-
 // Wakes a placeholder to look at the flags below; it carries nothing else.
 constexpr std::uint32_t MT_PLACEHOLDER_CHECK_FLAGS = 0x0205FF01;
 
@@ -71,7 +67,7 @@ void ResetBits(CompMask_T bits, std::uint32_t flag)
 class PlaceholderTask final : public IPCTaskBase {
 public:
     explicit PlaceholderTask(const PlaceholderTaskInfo& info)
-        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, -1, kMaxMessageSize), m_info(info)
+        : IPCTaskBase(info.bits, MIN_QUEUE_DEPTH, 0, info.queueName, -1, info.maxMessageSize), m_info(info)
     {
     }
 

@@ -27,6 +27,8 @@ struct PlaceholderTaskInfo {
     void (*onMessage)(const IPCMessage& message) = nullptr;
     // Given the task's queue once it exists.
     void (*onQueue)(std::uint32_t queue) = nullptr;
+    // The largest message the real task's users send it.
+    std::int32_t maxMessageSize = 128;
 };
 
 // Sets the task's bits in ENABLED and spawns its task-table row. 0, or 81 when

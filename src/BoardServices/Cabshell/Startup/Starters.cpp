@@ -40,8 +40,9 @@ constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, Pla
 // table is the pages' logic; its stand-in follows the system manager on the
 // one bit no component claims among the guidance ones.
 constexpr CompMask_T kGuidanceUIStandInBit = CompBit(8);
+// The business logic's headland sequence records to the pages are 688 bytes.
 constexpr PlaceholderTaskInfo kGuidanceUITaskStart{"GdUILogicQ", kGuidanceUIStandInBit, PlaceholderKind::Task, 0, 1, 2300,
-                                                   &GuidanceUIStandInLogMessage};
+                                                   &GuidanceUIStandInLogMessage, nullptr, 688};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
