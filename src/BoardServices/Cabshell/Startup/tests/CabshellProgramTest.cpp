@@ -1827,6 +1827,17 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     };
 
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
+    // Its working set in front on its start mask: the command router tells
+    // the user interface's queue so (page event 'y').
+    std::vector<UISupportPayload> heard;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        for (UISupportPayload& p : UISupportPayloads(raw))
+            heard.push_back(std::move(p));
+        return std::any_of(heard.begin(), heard.end(), [](const UISupportPayload& p) {
+            return p.bytes.size() >= 3 && p.bytes[0] == UI_PAGE_WORKING_SET_ACTIVE &&
+                   p.bytes[1] == std::uint8_t(pool::StartMask) && p.bytes[2] == std::uint8_t(pool::StartMask >> 8);
+        });
+    }, 30s));
 
     MaskManagerSetDefaultPage("KXCormiraMain");
     MaskManagerShowPage("KXCormiraMain");
