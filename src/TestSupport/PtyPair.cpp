@@ -55,4 +55,13 @@ bool PtyPair::SendAll(std::string_view bytes, std::chrono::milliseconds bound)
     return true;
 }
 
+std::string PtyPair::Receive()
+{
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; m_master >= 0 && (n = ::read(m_master, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+}
+
 }  // namespace testsupport

@@ -25,6 +25,9 @@ public:
     // Writes all of it, waiting for room as the reader takes it, up to bound;
     // false when the bound ran out first.
     bool SendAll(std::string_view bytes, std::chrono::milliseconds bound);
+    // What the program has written so far and the test not yet taken;
+    // empty when nothing waits.
+    std::string Receive();
 
 private:
     int m_master = -1;

@@ -14,7 +14,6 @@
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
-#include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRLog.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "FDSR/FDSRTask.hpp"
@@ -86,18 +85,6 @@ std::string Listed(const std::vector<std::int32_t>& operations)
     for (std::int32_t id : operations)
         text += std::to_string(id) + " ";
     return text;
-}
-
-void SendTaskChange(const BDC_ERID& task)
-{
-    struct {
-        IPCMessageHeader header;
-        std::uint8_t task[16];
-    } m{};
-    m.header.MessageType = MT_CSDR_CHANGE_TASK;
-    m.header.MessageLength = sizeof m;
-    std::memcpy(m.task, task.GetID(), sizeof m.task);
-    ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &m, sizeof m, MSGQ_WAIT_FOREVER), 0);
 }
 
 // The operation types "CD_FDSR.BIN" holds for a field and task, read by a
@@ -183,7 +170,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
     };
 
     ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, first));
-    ASSERT_NO_FATAL_FAILURE(SendTaskChange(planted));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(planted));
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 
     // Another field: the first field's operations are saved under it and
@@ -197,7 +184,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
     // Another task documents another operation; the planting task then
     // loses its own, so going back to the first field and it can only take
     // what the file kept.
-    ASSERT_NO_FATAL_FAILURE(SendTaskChange(harvested));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(harvested));
     ASSERT_TRUE(publishes({12})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
     {
         BDC_SetupRootLock lock(BDC_SetupRoot::GetStatic());
@@ -205,7 +192,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
         ASSERT_EQ(plantedTask->DeleteOperation(2), 0u);
     }
     ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, first));
-    ASSERT_NO_FATAL_FAILURE(SendTaskChange(planted));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(planted));
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 
     SysMgrSendQuit();

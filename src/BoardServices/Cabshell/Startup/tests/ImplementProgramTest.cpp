@@ -14,7 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
 #include "CANController/VirtualCanBus.hpp"
+#include "CSDR/CSDRIds.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "FDSRDataObjects/FDSRContextControllerSettings.hpp"
+#include "FDSRDataObjects/FDSRContextData.hpp"
+#include "FDSRDataObjects/FDSRContextKey.hpp"
+#include "FDSRDataObjects/FDSRProductAppContext.hpp"
+#include "FDSRDataObjects/FDSRUtilities.hpp"
 #include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
 #include "FDSRDataObjects/FDSRIds.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
@@ -23,7 +33,9 @@
 #include "IPC/SyncComponent.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
+#include "ImplementModel/ImplementModel.hpp"
 #include "MapBasedControl/MBCIds.hpp"
 #include "MapBasedControl/MBCRateDataObject.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
@@ -32,14 +44,18 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 
 #include "InProcessProgram.hpp"
+#include "NmeaReceiver.hpp"
 
 namespace {
 
 using testsupport::ImplementPeer;
 using testsupport::PeerFrame;
+using testsupport::SerialPeer;
 using Payload = std::array<std::uint8_t, 8>;
 
 constexpr std::uint8_t kImplementBus = 1;
@@ -126,6 +142,36 @@ private:
     std::vector<Sent> m_fromDisplay;
 };
 
+// A simulated serial device at the master end of the line the program has
+// as its first serial port, kept in time with the program like the bus
+// controllers.
+class DeviceOnTheLine {
+public:
+    DeviceOnTheLine(testsupport::PtyPair& line, const SerialPeer::Options& options)
+        : m_line(line), m_peer(SerialPeer::Make(options, [this](const SerialPeer::Bytes& bytes) {
+              m_line.Send(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+          }))
+    {
+    }
+    bool Ok() const { return m_peer != nullptr; }
+    void Step(std::uint32_t nowMs)
+    {
+        const std::string heard = m_line.Receive();
+        if (!heard.empty())
+            m_peer->Receive(SerialPeer::Bytes(heard.begin(), heard.end()));
+        if (m_started)
+            m_peer->Tick(nowMs - m_nowMs);
+        m_started = true;
+        m_nowMs = nowMs;
+    }
+
+private:
+    testsupport::PtyPair& m_line;
+    std::unique_ptr<SerialPeer> m_peer;
+    bool m_started = false;
+    std::uint32_t m_nowMs = 0;
+};
+
 // A consumer of one task's publications of a data object, each handed over
 // as it arrives: the producer reuses its copies a few publications on.
 class Subscription {
@@ -189,6 +235,8 @@ struct RunTimePublication {
     std::uint32_t atMs = 0;
     float implementSpeed = -1.0f;
     std::size_t measured = 0;
+    // The valid measured values, each in its own unit.
+    std::vector<double> measuredValues;
 };
 
 RunTimePublication ReadRunTimeData(const std::uint8_t* message, std::uint32_t nowMs)
@@ -202,6 +250,9 @@ RunTimePublication ReadRunTimeData(const std::uint8_t* message, std::uint32_t no
     std::vector<FDSRMeasuredElement*> measured;
     if (reader.GetMeasuredElements(measured))
         p.measured = measured.size();
+    for (const FDSRMeasuredElement* element : measured)
+        if (const VariableNumber* value = element->GetNumber(); value != nullptr && value->IsValid())
+            p.measuredValues.push_back(value->GetSourceValue());
     return p;
 }
 
@@ -221,10 +272,13 @@ public:
         m_ready = writer.SetNavigationSet(FDSRRuntimeNavigationSet{});
     }
     bool Ready() const { return m_ready; }
-    // Posts an update when a second has passed since the last.
+    // Before the program stops: its queue goes with it.
+    void Stop() { m_stopped = true; }
+    // Posts an update when a second has passed since the last, until
+    // stopped.
     void Step(std::uint32_t nowMs)
     {
-        if (m_posted && nowMs - m_lastMs < 1000)
+        if (m_stopped || (m_posted && nowMs - m_lastMs < 1000))
             return;
         m_rates->SetChangeCount(++m_count);
         auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_MBC_RATE_DATA);
@@ -241,6 +295,7 @@ private:
     std::unique_ptr<MBCRateDataObject> m_rates;
     bool m_ready = false;
     bool m_posted = false;
+    bool m_stopped = false;
     std::uint32_t m_lastMs = 0;
     std::uint32_t m_count = 0;
 };
@@ -274,14 +329,12 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
     std::vector<ImplementPublication> published;
     std::vector<RunTimePublication> documented;
     // Everything outside the program keeps time with it.
-    bool posting = true;
     const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
         return program.DriveUntil(
             [&] {
                 const std::uint32_t now = program.NowMs();
                 sprayer.Step(now);
-                if (posting)
-                    rates.Step(now);
+                rates.Step(now);
                 implementData.Take([&](const std::uint8_t* m) { published.push_back(ReadImplementData(m, now)); });
                 runTimeData.Take([&](const std::uint8_t* m) { documented.push_back(ReadRunTimeData(m, now)); });
                 return done();
@@ -348,7 +401,101 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
         EXPECT_EQ(p.measured, 0u);
     }
 
-    posting = false;
+    rates.Stop();
+    SysMgrSendQuit();
+    EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+TEST(ImplementProgram, ASerialConsoleTheDocumentationNamesIsDetectedAndItsRateRead)
+{
+    testsupport::TempDir root("implementprogram");
+    testsupport::PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareFirstPortRoot(root, line));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_IMPLEMENT_INTERFACES_MAIN | COMP_FDSR_BL_TASK));
+
+    // A type-18 console on the line: its section, state and actual-rate
+    // sentences (12.5) once a second.
+    SerialPeer::Options options;
+    options.type = 18;
+    DeviceOnTheLine console(line, options);
+    ASSERT_TRUE(console.Ok());
+
+    // What the operator set up for a field and task before: an application
+    // run by that console (model 18, a liquid) on the first port.
+    BDC_ERID client, farm, field, task;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        setup->NewClient("Hansen", client);
+        setup->NewFarm(client, "Home", farm);
+        setup->NewField(farm, "North 40", field);
+        ASSERT_EQ(setup->NewTask("spraying", task), 0u);
+    }
+    {
+        FDSRContextKey query;
+        FDSRContextKey file;
+        FDSRContextData record;
+        query.SetFieldERID(field);
+        query.SetTaskERID(task);
+        file = query;
+        FDSRContextControllerSettings controller;
+        controller.SetControllerType(18);
+        controller.SetModelType(18);
+        controller.SetComPort(FDSR::FDSR_BUS_TYPE_COM_PORT_1);
+        controller.SetMaterialType(1);
+        FDSRProductAppContext* application = record.GetProductAppContext(FDSR_OP_TASK_TYPE_APPLICATION_1);
+        ASSERT_NE(application, nullptr);
+        ASSERT_TRUE(application->SetControllerSettings(controller));
+        ComponentContextData store(CONTEXT_DATA_FDSR, &query, &file, &record);
+        ASSERT_EQ(store.Save(true), SC_SUCCESS);
+    }
+
+    RateData rates;
+    ASSERT_TRUE(rates.Ready());
+    Subscription runTimeData("FdFDSRQ", MT_FDSR_RUNTIME_DATA);
+    ASSERT_TRUE(runTimeData.Subscribed());
+    std::vector<RunTimePublication> documented;
+    const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+        return program.DriveUntil(
+            [&] {
+                const std::uint32_t now = program.NowMs();
+                console.Step(now);
+                rates.Step(now);
+                runTimeData.Take([&](const std::uint8_t* m) { documented.push_back(ReadRunTimeData(m, now)); });
+                return done();
+            },
+            limitMs);
+    };
+
+    // Selecting the field and task brings the application and its console
+    // back; the console is detected and the rate it reads is documented.
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
+    const auto rateRead = [&] {
+        for (const RunTimePublication& p : documented)
+            for (double value : p.measuredValues)
+                if (std::fabs(value - 12.5) < 1e-9)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(drive(rateRead, 60000)) << testsupport::HistoryText(ImplementInterfacesLog());
+    std::string history;
+    EXPECT_TRUE(DriveUntilLogged(
+        program, {"FdImplementInterfacesQ"},
+        [&] {
+            history = testsupport::HistoryText(ImplementInterfacesLog());
+            return history.find("STATUS - ProcessRS232Controllers() - RS232 ADD - Op 8 - Cntr 18 - COM 1") !=
+                       std::string::npos &&
+                   history.find(", Type 18 (Swath Incapable)") != std::string::npos;
+        },
+        30000))
+        << history;
+
+    rates.Stop();
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

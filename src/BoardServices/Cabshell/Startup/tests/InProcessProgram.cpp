@@ -204,6 +204,17 @@ void SelectInCurrentSetup(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID&
     ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
 }
 
+void SelectTaskInCurrentSetup(const BDC_ERID& task)
+{
+    struct TaskMessage {
+        IPCMessageHeader header;
+        std::uint8_t task[16];
+    };
+    auto message = IPCMakeMessage<TaskMessage>(MT_CSDR_CHANGE_TASK);
+    std::memcpy(message.task, task.GetID(), sizeof message.task);
+    ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
+}
+
 bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
                       const std::function<bool()>& seen, std::uint32_t limitMs)
 {

@@ -83,6 +83,8 @@ void BootUntilRunning(InProcessProgram& program, CompMask_T component);
 // send it: the client, farm and field (kind 1), a machine's type, model and
 // name (2) or the first implement's (3).
 void SelectInCurrentSetup(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID& b, const BDC_ERID& c);
+// The task selected as the documentation pages select it.
+void SelectTaskInCurrentSetup(const BDC_ERID& task);
 
 // Reading a debug history stops it for the time of the read: whatever a task
 // logs meanwhile is lost, and a wait that read a history at every step would

@@ -67,15 +67,20 @@ std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course, double
                         ",171226,,");
 }
 
-void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
+void PrepareFirstPortRoot(const testsupport::TempDir& root, const testsupport::PtyPair& line)
 {
     ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
     ScopedSettingsFile ports(
         SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", 1, 0));
     ASSERT_TRUE(ports);
-    ASSERT_NE(SDSetValue(ports.Get(), "RS232Ports", "COM2", SD_TYPE_STRING, receiver.Path().c_str(),
-                         std::uint32_t(receiver.Path().size() + 1)),
+    ASSERT_NE(SDSetValue(ports.Get(), "RS232Ports", "COM2", SD_TYPE_STRING, line.Path().c_str(),
+                         std::uint32_t(line.Path().size() + 1)),
               0u);
+}
+
+void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareFirstPortRoot(root, receiver));
     ScopedSettingsFile uses(
         SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0));
     ASSERT_TRUE(uses);

@@ -49,6 +49,8 @@ private:
     std::uint32_t m_queue = 0;
 };
 
-// A data root with the shipped content, the receiver's line on the first
-// serial port and that port lent to the GPS decode task.
+// A data root with the shipped content and a line on the first serial port,
+// which the implements have unless told otherwise.
+void PrepareFirstPortRoot(const testsupport::TempDir& root, const testsupport::PtyPair& line);
+// The same with the receiver's line, and the port lent to the GPS decode task.
 void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver);
