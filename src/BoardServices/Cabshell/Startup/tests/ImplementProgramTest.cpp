@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_OperationInterface.hpp"
+#include "BDC/BDC_TaskBaseInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "CANController/VirtualCanBus.hpp"
@@ -36,10 +39,18 @@
 #include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementModel/ImplementModel.hpp"
+#include "FDSR/FDSRTask.hpp"
+#include "FileSystemService/FileSystemServiceMessages.hpp"
+#include "MapLogging/MapLoggingTask.hpp"
+#include "RecordingSource/RecordingSourceTask.hpp"
 #include "MapBasedControl/MBCIds.hpp"
 #include "MapBasedControl/MBCRateDataObject.hpp"
+#include "MapLoggingDataObjects/MapLoggingIds.hpp"
+#include "MapLoggingDataObjects/MapLoggingPointDataObjectReader.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -47,6 +58,7 @@
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/TestField.hpp"
 
 #include "InProcessProgram.hpp"
 #include "NmeaReceiver.hpp"
@@ -272,6 +284,17 @@ public:
         m_ready = writer.SetNavigationSet(FDSRRuntimeNavigationSet{});
     }
     bool Ready() const { return m_ready; }
+    // Map-based control's own rhythm: the receiver point map logging has
+    // just published goes out at once with the rates.
+    void Post(const FDSRRuntimeNavigationSet& receiver)
+    {
+        {
+            MapLoggingRxPointDataObjectWriter writer(&m_rates->GetRxPoint());
+            writer.SetNavigationSet(receiver);
+        }
+        if (!m_stopped)
+            Send();
+    }
     // Before the program stops: its queue goes with it.
     void Stop() { m_stopped = true; }
     // Posts an update when a second has passed since the last, until
@@ -280,16 +303,21 @@ public:
     {
         if (m_stopped || (m_posted && nowMs - m_lastMs < 1000))
             return;
-        m_rates->SetChangeCount(++m_count);
-        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_MBC_RATE_DATA);
-        update.Key = m_count;
-        update.DataObject = m_rates.get();
-        EXPECT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &update, sizeof update, 1000), 0);
+        Send();
         m_posted = true;
         m_lastMs = nowMs;
     }
 
 private:
+    void Send()
+    {
+        m_rates->SetChangeCount(++m_count);
+        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_MBC_RATE_DATA);
+        update.Key = m_count;
+        update.DataObject = m_rates.get();
+        EXPECT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &update, sizeof update, 1000), 0);
+    }
+
     SharedDataRegion m_region;
     MemoryPartition* m_partition = nullptr;
     std::unique_ptr<MBCRateDataObject> m_rates;
@@ -494,6 +522,144 @@ TEST(ImplementProgram, ASerialConsoleTheDocumentationNamesIsDetectedAndItsRateRe
         },
         30000))
         << history;
+
+    rates.Stop();
+    SysMgrSendQuit();
+    EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDistanceDriven)
+{
+    testsupport::TempDir root("implementprogram");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    // A card to document on.
+    std::filesystem::create_directories(root.Path() / "Hard Disk");
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(
+        BootUntilRunning(program, COMP_IMPLEMENT_INTERFACES_MAIN | COMP_FDSR_BL_TASK | COMP_MAP_LOGGING_TASK));
+
+    // The file system service published the flash's free space once, at its
+    // start, while map logging still refused messages; on this host it
+    // stays above what the word holds and is not published again. The test
+    // hands map logging the publication it missed.
+    {
+        auto statistics = IPCMakeMessage<FSAppsDataStatisticsMessage>(MT_SYS_MGR_APPSDATA_STATISTICS);
+        statistics.ValidData = 1;
+        statistics.BytesFree = statistics.TotalBytes = 0xFFFFFFFFu;
+        statistics.PercentFree = 100;
+        ASSERT_EQ(MsgQSend(MsgQFindByName("FdMapLoggingQ"), &statistics, sizeof statistics, 1000), 0);
+    }
+    ImplementPeer::Options options;
+    options.sections = 5;
+    options.widthMm = 3000;
+    ControllerOnTheBus sprayer(options);
+    RateData rates;
+    ASSERT_TRUE(rates.Ready());
+    Subscription receiverPoints("FdMapLoggingQ", MT_RX_POINT_DATA);
+    Subscription points("FdMapLoggingQ", MT_POINT_DATA);
+    ASSERT_TRUE(receiverPoints.Subscribed());
+    ASSERT_TRUE(points.Subscribed());
+    struct Point {
+        bool logged = false;
+        float distance = 0.0f; // cm since the point before, at the implement
+    };
+    std::vector<Point> published;
+    const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+        return program.DriveUntil(
+            [&] {
+                sprayer.Step(program.NowMs());
+                // Map-based control is not built: the test stands in for it.
+                receiverPoints.Take([&](const std::uint8_t* m) {
+                    FDSRRuntimeNavigationSet set;
+                    if (MapLoggingRxPointDataObjectReader(m).GetNavigationSet(set))
+                        rates.Post(set);
+                });
+                points.Take([&](const std::uint8_t* m) {
+                    MapLoggingPointDataObjectReader reader(m);
+                    Point p;
+                    p.logged = reader.GetPointObject() != nullptr &&
+                               (reader.GetPointObject()->GetFlags() & MAP_LOGGING_POINT_LOG) != 0;
+                    FDSRRuntimeNavigationSet set;
+                    if (FDSRRunTimeDataObjectReader(reader.GetRunTimeData()).GetNavigationSet(set))
+                        p.distance = set[2].DeltaDistance;
+                    published.push_back(p);
+                });
+                return done();
+            },
+            limitMs);
+    };
+
+    // A field and a task that brings a disc tillage.
+    BDC_ERID client, farm, field, disc, task;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        setup->NewClient("Hansen", client);
+        setup->NewFarm(client, "Home", farm);
+        setup->NewField(farm, "North 40", field);
+        ASSERT_EQ(setup->NewTillageType("disc", disc), 0u);
+        ASSERT_EQ(setup->NewTask("tillage", task), 0u);
+        BDC_TaskBaseInterface* tillage = nullptr;
+        ASSERT_EQ(setup->GetTask(task, tillage), 0u);
+        DefinedTypeValue type;
+        ASSERT_EQ(type.SetValue(1012, 5070), SC_SUCCESS);
+        BDC_OperationInterface* operation = nullptr;
+        ASSERT_EQ(tillage->NewOperation(type, operation), 0u);
+        operation->SetOperationGroupID(1);
+        operation->SetID(1);
+        ASSERT_EQ(operation->AddUserDefinedTypeInstanceRef(disc), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
+    // The operator records by hand.
+    {
+        auto source = IPCMakeMessage<IPCUInt32Message>(MT_RECORDING_SOURCE_SELECTION);
+        source.Value = RECORDING_SOURCE_MANUAL;
+        ASSERT_EQ(MsgQSend(MsgQFindByName("AcRcSQ"), &source, sizeof source, 1000), 0);
+        auto on = IPCMakeMessage<IPCUInt8Message>(MT_WORK_STATUS);
+        on.Value = 1;
+        ASSERT_EQ(MsgQSend(MsgQFindByName("AcRcSQ"), &on, sizeof on, 1000), 0);
+    }
+
+    // North at 10 km/h, a fix every 200 ms, until the sprayer is detected
+    // and a good stretch has been logged.
+    constexpr double kKnots = 10.0 / 1.852;
+    constexpr double kStepMetres = 10.0 / 3.6 * 0.2;
+    unsigned tenth = 0;
+    double north = 0.0;
+    std::size_t logged = 0;
+    std::size_t taken = 0;
+    double firstLoggedAt = -1.0; // metres driven when the first logged point came
+    double loggedCm = 0.0;       // of the logged points after the first
+    std::size_t emptyLogged = 0;
+    for (int fix = 0; fix < 600 && logged < 50; ++fix) {
+        receiver.Send(NmeaFix(fieldtest::At({0.0, north}), tenth, 0.0, kKnots));
+        tenth += 2;
+        north += kStepMetres;
+        drive([] { return false; }, 200);
+        for (; taken < published.size(); ++taken) {
+            if (!published[taken].logged)
+                continue;
+            if (logged++ == 0) {
+                firstLoggedAt = north;
+                continue;
+            }
+            loggedCm += published[taken].distance;
+            emptyLogged += published[taken].distance > 0.0f ? 0 : 1;
+        }
+    }
+    ASSERT_GE(logged, 50u) << published.size() << " points, " << logged << " logged\n"
+                           << testsupport::HistoryText(MapLoggingLog())
+                           << testsupport::HistoryText(RecordingSourceLog()) << testsupport::HistoryText(FDSRLog());
+    // Each logged point carries the distance since the one before, so that
+    // together they make what was driven since the first (give or take the
+    // fixes still on their way at either end).
+    EXPECT_EQ(emptyLogged, 0u);
+    EXPECT_NEAR(loggedCm / 100.0, north - firstLoggedAt, 3 * kStepMetres);
 
     rates.Stop();
     SysMgrSendQuit();
