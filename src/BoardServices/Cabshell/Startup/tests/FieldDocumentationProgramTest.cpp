@@ -145,15 +145,13 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
 
     // A task that brings a seeding and an application of its own, one that
     // brings a harvest, and two fields of one farm.
-    BDC_ERID client, farm, first, second, planted, harvested;
+    const SetupFarm farm = NewSetupFarm({"North 40", "South 80"});
+    const BDC_ERID& first = farm.fields[0];
+    BDC_ERID planted, harvested;
     BDC_TaskBaseInterface* plantedTask = nullptr;
     {
         BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
         BDC_SetupRootLock lock(setup);
-        setup->NewClient("Hansen", client);
-        setup->NewFarm(client, "Home", farm);
-        setup->NewField(farm, "North 40", first);
-        setup->NewField(farm, "South 80", second);
         ASSERT_EQ(setup->NewTask("planting", planted), 0u);
         ASSERT_EQ(setup->GetTask(planted, plantedTask), 0u);
         ASSERT_NO_FATAL_FAILURE(AddOperation(*plantedTask, kSeeding, 1, 1));
@@ -169,13 +167,13 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
         return program.DriveUntil([&] { return configuration.LastListed(operations); }, 30000);
     };
 
-    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, first));
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 0));
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(planted));
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 
     // Another field: the first field's operations are saved under it and
     // the task.
-    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, second));
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 1));
     std::vector<std::uint32_t> stored;
     ASSERT_TRUE(program.DriveUntil([&] { return StoredOperations(first, planted, stored); }, 30000))
         << testsupport::HistoryText(FDSRLog());
@@ -191,7 +189,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
         ASSERT_EQ(plantedTask->DeleteOperation(1), 0u);
         ASSERT_EQ(plantedTask->DeleteOperation(2), 0u);
     }
-    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, first));
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 0));
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(planted));
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 

@@ -454,20 +454,17 @@ TEST(ImplementProgram, ASerialConsoleTheDocumentationNamesIsDetectedAndItsRateRe
 
     // What the operator set up for a field and task before: an application
     // run by that console (model 18, a liquid) on the first port.
-    BDC_ERID client, farm, field, task;
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    BDC_ERID task;
     {
-        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
-        BDC_SetupRootLock lock(setup);
-        setup->NewClient("Hansen", client);
-        setup->NewFarm(client, "Home", farm);
-        setup->NewField(farm, "North 40", field);
-        ASSERT_EQ(setup->NewTask("spraying", task), 0u);
+        BDC_SetupRootLock lock(BDC_SetupRoot::GetStatic());
+        ASSERT_EQ(BDC_SetupRoot::GetStatic()->NewTask("spraying", task), 0u);
     }
     {
         FDSRContextKey query;
         FDSRContextKey file;
         FDSRContextData record;
-        query.SetFieldERID(field);
+        query.SetFieldERID(farm.fields[0]);
         query.SetTaskERID(task);
         file = query;
         FDSRContextControllerSettings controller;
@@ -501,7 +498,7 @@ TEST(ImplementProgram, ASerialConsoleTheDocumentationNamesIsDetectedAndItsRateRe
 
     // Selecting the field and task brings the application and its console
     // back; the console is detected and the rate it reads is documented.
-    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
     const auto rateRead = [&] {
         for (const RunTimePublication& p : documented)
@@ -566,6 +563,7 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     struct Point {
         bool logged = false;
         float distance = 0.0f; // cm since the point before, at the implement
+        double north = 0.0;    // of the implement point, metres from the start
     };
     std::vector<Point> published;
     const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
@@ -584,8 +582,12 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
                     p.logged = reader.GetPointObject() != nullptr &&
                                (reader.GetPointObject()->GetFlags() & MAP_LOGGING_POINT_LOG) != 0;
                     FDSRRuntimeNavigationSet set;
-                    if (FDSRRunTimeDataObjectReader(reader.GetRunTimeData()).GetNavigationSet(set))
+                    double latitude = fieldtest::kOriginLatitude;
+                    if (FDSRRunTimeDataObjectReader(reader.GetRunTimeData()).GetNavigationSet(set)) {
                         p.distance = set[2].DeltaDistance;
+                        set[2].Position.GetLatitude(latitude);
+                    }
+                    p.north = (latitude - fieldtest::kOriginLatitude) * fieldtest::kMetresPerDegreeLatitude;
                     published.push_back(p);
                 });
                 return done();
@@ -594,13 +596,11 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     };
 
     // A field and a task that brings a disc tillage.
-    BDC_ERID client, farm, field, disc, task;
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    BDC_ERID disc, task;
     {
         BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
         BDC_SetupRootLock lock(setup);
-        setup->NewClient("Hansen", client);
-        setup->NewFarm(client, "Home", farm);
-        setup->NewField(farm, "North 40", field);
         ASSERT_EQ(setup->NewTillageType("disc", disc), 0u);
         ASSERT_EQ(setup->NewTask("tillage", task), 0u);
         BDC_TaskBaseInterface* tillage = nullptr;
@@ -613,7 +613,7 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
         operation->SetID(1);
         ASSERT_EQ(operation->AddUserDefinedTypeInstanceRef(disc), 0u);
     }
-    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
     // The operator records by hand.
     {
@@ -633,33 +633,37 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     double north = 0.0;
     std::size_t logged = 0;
     std::size_t taken = 0;
-    double firstLoggedAt = -1.0; // metres driven when the first logged point came
-    double loggedCm = 0.0;       // of the logged points after the first
-    std::size_t emptyLogged = 0;
+    double firstNorth = 0.0; // where the first logged point was
+    double lastNorth = 0.0;
+    double loggedCm = 0.0; // of the logged points after the first
+    std::size_t backwards = 0;
     for (int fix = 0; fix < 600 && logged < 50; ++fix) {
         receiver.Send(NmeaFix(fieldtest::At({0.0, north}), tenth, 0.0, kKnots));
         tenth += 2;
         north += kStepMetres;
         drive([] { return false; }, 200);
         for (; taken < published.size(); ++taken) {
-            if (!published[taken].logged)
+            const Point& p = published[taken];
+            if (!p.logged)
                 continue;
+            lastNorth = p.north;
             if (logged++ == 0) {
-                firstLoggedAt = north;
+                firstNorth = p.north;
                 continue;
             }
-            loggedCm += published[taken].distance;
-            emptyLogged += published[taken].distance > 0.0f ? 0 : 1;
+            loggedCm += p.distance;
+            backwards += p.distance < 0.0f ? 1 : 0;
         }
     }
     ASSERT_GE(logged, 50u) << published.size() << " points, " << logged << " logged\n"
                            << testsupport::HistoryText(MapLoggingLog())
                            << testsupport::HistoryText(RecordingSourceLog()) << testsupport::HistoryText(FDSRLog());
-    // Each logged point carries the distance since the one before, so that
-    // together they make what was driven since the first (give or take the
-    // fixes still on their way at either end).
-    EXPECT_EQ(emptyLogged, 0u);
-    EXPECT_NEAR(loggedCm / 100.0, north - firstLoggedAt, 3 * kStepMetres);
+    // Each logged point carries the distance from the one before (on a busy
+    // machine now and then none, made again from the same fix): together
+    // they make the way from the first logged point to the last.
+    EXPECT_EQ(backwards, 0u);
+    EXPECT_GT(lastNorth - firstNorth, 40 * kStepMetres);
+    EXPECT_NEAR(loggedCm / 100.0, lastNorth - firstNorth, 0.05);
 
     rates.Stop();
     SysMgrSendQuit();

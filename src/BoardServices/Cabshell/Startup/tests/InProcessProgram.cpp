@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
@@ -202,6 +204,26 @@ void SelectInCurrentSetup(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID&
     std::memcpy(message.ids[1], b.GetID(), 16);
     std::memcpy(message.ids[2], c.GetID(), 16);
     ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
+}
+
+SetupFarm NewSetupFarm(std::initializer_list<const char*> fields)
+{
+    SetupFarm made;
+    BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+    BDC_SetupRootLock lock(setup);
+    setup->NewClient("Hansen", made.client);
+    setup->NewFarm(made.client, "Home", made.farm);
+    for (const char* name : fields) {
+        BDC_ERID field;
+        setup->NewField(made.farm, name, field);
+        made.fields.push_back(field);
+    }
+    return made;
+}
+
+void SelectFieldInCurrentSetup(const SetupFarm& farm, std::size_t n)
+{
+    SelectInCurrentSetup(1, farm.client, farm.farm, farm.fields.at(n));
 }
 
 void SelectTaskInCurrentSetup(const BDC_ERID& task)

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "BDC/BDC_ERID.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -83,6 +84,15 @@ void BootUntilRunning(InProcessProgram& program, CompMask_T component);
 // send it: the client, farm and field (kind 1), a machine's type, model and
 // name (2) or the first implement's (3).
 void SelectInCurrentSetup(std::uint32_t kind, const BDC_ERID& a, const BDC_ERID& b, const BDC_ERID& c);
+// What the setup pages would have made: a client with a farm and its fields.
+struct SetupFarm {
+    BDC_ERID client;
+    BDC_ERID farm;
+    std::vector<BDC_ERID> fields;
+};
+SetupFarm NewSetupFarm(std::initializer_list<const char*> fields);
+// Field n of the farm selected as the setup pages select it.
+void SelectFieldInCurrentSetup(const SetupFarm& farm, std::size_t n = 0);
 // The task selected as the documentation pages select it.
 void SelectTaskInCurrentSetup(const BDC_ERID& task);
 
