@@ -407,12 +407,11 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
 
     // The next rate tick publishes the equipment change without the
     // sprayer; field documentation then holds none of its values.
-    // (What came in the step the requests were seen in may have come after
-    // them.)
-    const std::uint32_t askedAt = sprayer.FromDisplay().back().atMs;
+    // (The requests leave through the stack's next pass, so they may be
+    // seen a step after the publication.)
     ASSERT_TRUE(drive([&] { return published.size() > whileSilent; }, 30000));
     const ImplementPublication& lost = published[whileSilent];
-    EXPECT_GE(lost.atMs, askedAt) << "published while the sprayer was only silent";
+    EXPECT_GE(lost.atMs - last, 6000u) << "published while the sprayer was only silent";
     EXPECT_TRUE(lost.equipmentStatus);
     EXPECT_FALSE(lost.sprayer);
     const std::uint32_t lostAt = lost.atMs;
