@@ -273,3 +273,40 @@ TEST_F(AirCart, AMeterWithoutPrescriptionReceivesTheNoPrescriptionRateEveryTwoSe
     EXPECT_EQ(TakeSent(), std::vector<Payload>(3, noPrescription));
     EXPECT_TRUE(m_peer->Prescriptions(2).empty());
 }
+
+TEST_F(AirCart, RepliesForAMeterTheCartDoesNotHaveAreLoggedAndLeaveItWaiting)
+{
+    struct Case {
+        const char* name;
+        Payload reply;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"configuration of meter 0", {0x4B, 4, 0, 0x11, 0, 0, 0, 0}, "CAN_AirCart::HANDLER_CAN61Type4 received message for invalid meter"},
+        {"configuration of meter 4", {0x4B, 4, 4, 0x11, 0, 0, 0, 0}, "CAN_AirCart::HANDLER_CAN61Type4 received message for invalid meter"},
+        {"configuration without codes", {0x4B, 4, 1, 0x10, 0, 0, 0, 0}, "CAN_AirCart::HANDLER_CAN61Type4 received an invalid message"},
+        {"material of meter 0", {0x4B, 5, 0, 0x34, 0x12, 0, 0, 0}, "CAN_AirCart::HANDLER_CAN61Type5 received message for invalid meter"},
+        {"material of meter 9", {0x4B, 5, 9, 0x34, 0x12, 0, 0, 0}, "CAN_AirCart::HANDLER_CAN61Type5 received message for invalid meter"},
+        {"map control of meter 0", {0x4B, 6, 0, 1, 0, 0, 0, 0}, "CAN_AirCart::HANDLER_CAN61Type6 received message for invalid meter"},
+        {"map control of a meter not yet configured", {0x4B, 6, 2, 1, 0, 0, 0, 0},
+         "CAN_AirCart::HANDLER_CAN61Type6 received message for invalid meter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Again();
+        auto& cart = Make<CAN_AirCart_SingleSection>();
+        cart.RestartConfiguration();
+        cart.CatchUp();
+        Receive(0xC4, {0x4B, 1, 7, 3, 0x5A, 1, 0x03, 255});
+        Receive(0xC4, {0x4B, 2, 0, 0x03, 0, 0, 0, 0});
+        Receive(0xC4, {0x4B, 3, 0xB0, 0x04, 0, 0, 0, 1});
+        ASSERT_EQ(cart.ConfigStep, 4);
+        ASSERT_EQ(cart.GetMeterList().size(), 2u);
+        TakeSent();
+        Receive(0xC4, c.reply);
+        EXPECT_TRUE(Logged(c.logged)) << History();
+        EXPECT_EQ(cart.ReceivedReplies, 0);
+        EXPECT_EQ(cart.ConfigStep, 4);
+        EXPECT_EQ(cart.GetMeterList().size(), 2u);
+    }
+}
