@@ -1,5 +1,8 @@
 #include "FDSR/TabManagerClass.hpp"
 
+#include <algorithm>
+#include <atomic>
+
 #include "FDSR/FDSRControllerClass.hpp"
 #include "FDSR/FDSROtherOperationClass.hpp"
 #include "FDSR/FDSRTask.hpp"
@@ -12,7 +15,9 @@
 namespace {
 
 TabManagerClass* g_tabManager = nullptr;
-std::uint32_t g_currentOperationId = FDSR_OP_TASK_TYPE_NO_OPERATION;
+// Written only on the documentation task's thread; other threads (tests,
+// dumps) may read it.
+std::atomic<std::uint32_t> g_currentOperationId{FDSR_OP_TASK_TYPE_NO_OPERATION};
 
 constexpr std::uint32_t kNone = FDSR_OP_TASK_TYPE_NO_OPERATION;
 constexpr std::uint32_t kPeriodic = 2;
@@ -49,8 +54,14 @@ std::vector<std::uint32_t> IdsOf(const std::vector<const FDSRMeter*>& meters)
 
 TabManagerClass* TabManagerClass::GetInstance() { return g_tabManager; }
 void TabManagerClass::SetInstance(TabManagerClass* manager) { g_tabManager = manager; }
-std::uint32_t TabManagerClass::GetCurrentOperationId() { return g_currentOperationId; }
-void TabManagerClass::SetCurrentOperationId(std::uint32_t operationId) { g_currentOperationId = operationId; }
+std::uint32_t TabManagerClass::GetCurrentOperationId()
+{
+    return g_currentOperationId.load(std::memory_order_relaxed);
+}
+void TabManagerClass::SetCurrentOperationId(std::uint32_t operationId)
+{
+    g_currentOperationId.store(operationId, std::memory_order_relaxed);
+}
 
 TabManagerClass::TabManagerClass(std::uint32_t queueId)
     : m_controller(std::make_unique<FDSRControllerClass>()),

@@ -17,6 +17,7 @@
 #include "CSDR/CSDRLog.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "FDSR/FDSRTask.hpp"
+#include "FDSR/TabManagerClass.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRContextData.hpp"
 #include "FDSRDataObjects/FDSRContextKey.hpp"
@@ -118,6 +119,7 @@ void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t 
 constexpr std::uint32_t kSeeding = 5072;
 constexpr std::uint32_t kApplication = 5073;
 constexpr std::uint32_t kHarvest = 5071;
+constexpr std::uint32_t kTillage = 5070;
 
 }  // namespace
 
@@ -192,6 +194,49 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
     ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 0));
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(planted));
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The documentation tabs follow the selected task: with no equipment that
+// documents them, its operations come back as tabs of their own, in the
+// task's order, and the first is the current operation.
+TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTabs)
+{
+    testsupport::TempDir root("fieldtabs");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_FDSR_BL_TASK));
+
+    BDC_ERID client, farm, field, spraying;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        setup->NewClient("Hansen", client);
+        setup->NewFarm(client, "Home", farm);
+        setup->NewField(farm, "North 40", field);
+        BDC_TaskBaseInterface* task = nullptr;
+        ASSERT_EQ(setup->NewTask("spray and till", spraying), 0u);
+        ASSERT_EQ(setup->GetTask(spraying, task), 0u);
+        ASSERT_NO_FATAL_FAILURE(AddOperation(*task, kApplication, 1, 1));
+        ASSERT_NO_FATAL_FAILURE(AddOperation(*task, kTillage, 2, 2));
+    }
+    ConfigurationConsumer configuration;
+    ASSERT_TRUE(configuration.Subscribe());
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_NO_FATAL_FAILURE(SendTaskChange(spraying));
+    ASSERT_TRUE(program.DriveUntil(
+        [&] {
+            return configuration.LastListed({8, 0}) && TabManagerClass::GetCurrentOperationId() == 8;
+        },
+        30000))
+        << Listed(configuration.Last()) << TabManagerClass::GetCurrentOperationId()
+        << testsupport::HistoryText(FDSRLog());
+    EXPECT_TRUE(Contains(FDSRLog(), "UpdateOperations() - OLD - 08 - 00 - 20 - 20"))
+        << testsupport::HistoryText(FDSRLog());
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
