@@ -211,13 +211,11 @@ TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTa
     ASSERT_TRUE(program.Ready());
     ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_FDSR_BL_TASK));
 
-    BDC_ERID client, farm, field, spraying;
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    BDC_ERID spraying;
     {
         BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
         BDC_SetupRootLock lock(setup);
-        setup->NewClient("Hansen", client);
-        setup->NewFarm(client, "Home", farm);
-        setup->NewField(farm, "North 40", field);
         BDC_TaskBaseInterface* task = nullptr;
         ASSERT_EQ(setup->NewTask("spray and till", spraying), 0u);
         ASSERT_EQ(setup->GetTask(spraying, task), 0u);
@@ -226,8 +224,8 @@ TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTa
     }
     ConfigurationConsumer configuration;
     ASSERT_TRUE(configuration.Subscribe());
-    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
-    ASSERT_NO_FATAL_FAILURE(SendTaskChange(spraying));
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 0));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(spraying));
     ASSERT_TRUE(program.DriveUntil(
         [&] {
             return configuration.LastListed({8, 0}) && TabManagerClass::GetCurrentOperationId() == 8;
