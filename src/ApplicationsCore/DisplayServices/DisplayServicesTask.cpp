@@ -10,6 +10,7 @@
 #include "DisplayServices/DisplaySrvcVIObjectPool.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -41,7 +42,6 @@ constexpr std::uint32_t kSetupWaitStepMs = 1000;
 
 // The older display answers the probe on the implement bus within this.
 constexpr std::uint32_t kProbeAnswerMs = 150;
-constexpr std::uint32_t kClaimPollMs = 50;
 // "VTAuxCombine" claims within a second of the terminal's start; when the
 // implement network is off it never does, and the probe must not hold the
 // user interface back for that.
@@ -137,17 +137,20 @@ void ProbeReply(const std::uint8_t* data, const CANFrame* frame)
         g_olderDisplayFound = true;
 }
 
+// Wakes on each claim result the stack reports; the stop of the client
+// engine wakes it too.
 std::uint8_t WaitForAuxCombineNode()
 {
     const std::uint32_t start = TimerServiceGetTimestamp();
     for (;;) {
+        const std::uint64_t seen = ISOClaimChangeCount();
         const std::uint8_t node = NetworkSettingsGetClaimedAddress(NS_VT_AUX_COMBINE);
         if (node != ISO_NO_NODE && ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS)
             return node;
-        if (!VIAPI_IsEngineActive() ||
-            TimestampDiff(TimerServiceGetTimestamp(), start) >= static_cast<std::int32_t>(kAuxCombineClaimLimitMs))
+        const std::int32_t left = TimeBaseLeft(kAuxCombineClaimLimitMs, start);
+        if (!VIAPI_IsEngineActive() || left <= 0)
             return ISO_NO_NODE;
-        TimeBaseSleep(kClaimPollMs);
+        ISOWaitForClaimChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
     }
 }
 

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
 #include <thread>
 
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOStackImpl.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -104,11 +106,43 @@ bool IsoStack::Impl::ValidInternal(std::uint8_t node) const
     return node < internalCount;
 }
 
+namespace {
+
+std::mutex g_claimChangeLock;
+std::condition_variable g_claimChanged;
+std::uint64_t g_claimChanges = 0;
+
+void CountClaimChange()
+{
+    {
+        std::lock_guard lock(g_claimChangeLock);
+        ++g_claimChanges;
+    }
+    g_claimChanged.notify_all();
+}
+
+}  // namespace
+
+std::uint64_t ISOClaimChangeCount()
+{
+    std::lock_guard lock(g_claimChangeLock);
+    return g_claimChanges;
+}
+
+void ISOWakeClaimWaiters() { CountClaimChange(); }
+
+void ISOWaitForClaimChange(std::uint64_t seen, std::uint32_t boundMs)
+{
+    std::unique_lock lock(g_claimChangeLock);
+    g_claimChanged.wait_for(lock, std::chrono::milliseconds(boundMs), [seen] { return g_claimChanges != seen; });
+}
+
 void IsoStack::Impl::Report(std::uint8_t node, std::uint32_t bits)
 {
     InternalNode& n = nodes[node];
     if (n.claimCallback && n.clientQueue)
         ISOPostAddressClaimEvent(n.claimCallback, bits, n.clientQueue);
+    CountClaimChange();
 }
 
 void IsoStack::Impl::ReportNewDevice(std::uint8_t bus)

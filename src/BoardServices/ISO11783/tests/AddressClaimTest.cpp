@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "ISO11783/ISOClaimChanges.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 #include "IsoTestFixture.hpp"
 
@@ -54,6 +59,44 @@ TEST_F(AddressClaim, ClaimsAfterTwoHundredFiftyMilliseconds)
     Settle();
     ASSERT_TRUE(peer.WaitFor([](const CanWireFrame& f) { return f.id == 0x18FF0026u; }, &sent));
     EXPECT_EQ(peer.Count(), 0u) << "no second claim without a request";
+}
+
+// Another task waits for a node's claim on the change, not by polling: the
+// claim's result wakes it, and a waiter that must stop can be woken too.
+TEST_F(AddressClaim, WaitersForAClaimWakeOnItsResult)
+{
+    const ISO_NAME name = MakeName(0x4321);
+    const std::uint8_t node = stack->AddInternalNode(0x27, &name, 0, OnClaim, queue);
+    ASSERT_EQ(node, 0);
+    Settle();
+    ASSERT_EQ(stack->GetAddressClaimStatus(node), ISO_AC_RUNNING);
+
+    // Far longer than the test waits: only the change can end it in time.
+    constexpr std::uint32_t kBoundMs = 30000;
+    std::uint64_t seen = ISOClaimChangeCount();
+    std::atomic<std::uint32_t> statusWhenWoken{0};
+    std::thread waiter([&] {
+        ISOWaitForClaimChange(seen, kBoundMs);
+        statusWhenWoken = stack->GetAddressClaimStatus(node);
+    });
+    Step(ISO_CLAIM_WAIT_MS + 2);
+    const bool woken = testsupport::WaitFor([&] { return statusWhenWoken.load() != 0; });
+    if (!woken)
+        ISOWakeClaimWaiters();
+    waiter.join();
+    ASSERT_TRUE(woken);
+    EXPECT_EQ(statusWhenWoken.load(), ISO_AC_SUCCESS);
+
+    // A waiter that has to stop is woken without a claim.
+    seen = ISOClaimChangeCount();
+    std::atomic<bool> ended{false};
+    std::thread stopping([&] {
+        ISOWaitForClaimChange(seen, kBoundMs);
+        ended = true;
+    });
+    ISOWakeClaimWaiters();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ended.load(); }));
+    stopping.join();
 }
 
 TEST_F(AddressClaim, PeerWithHigherPriorityNameTakesTheAddress)

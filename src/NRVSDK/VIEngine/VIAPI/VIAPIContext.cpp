@@ -11,6 +11,7 @@
 
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -303,6 +304,8 @@ VIAPIContext::~VIAPIContext()
 void VIAPI_StopAll()
 {
     g_engineActive = 0;
+    // A client that waits for another node's claim before its own start.
+    ISOWakeClaimWaiters();
     std::lock_guard lock(g_contextsLock);
     for (VIAPIContext* context : g_contexts) {
         WakeMessageThread(context);
