@@ -198,10 +198,11 @@ std::uint32_t VI::ChangeAttribute206(bool on) { return VIAPI_ChangeAttribute(0xF
 std::vector<std::uint16_t> VI::GetVisibleMasks(bool includeActive)
 {
     std::lock_guard lock(m_maskLock);
+    const std::vector<std::uint16_t>& complete = m_fillingB != 0 ? m_listA : m_listB;
     std::vector<std::uint16_t> masks;
+    masks.reserve(complete.size() + 1);
     if (includeActive && m_visibleMaskId != 0xFFFF)
         masks.push_back(m_visibleMaskId);
-    const std::vector<std::uint16_t>& complete = m_fillingB != 0 ? m_listA : m_listB;
     masks.insert(masks.end(), complete.begin(), complete.end());
     return masks;
 }
