@@ -74,6 +74,8 @@ void GDRBLiVRAMode::ProcessMessage(const IPCMessage& message)
     case GDRBusinessLogicTask::MT_BDC_SETUP_DATA:
         DebugHistoryLog(DebugLog(), "ProcessMessage: MT_BDC_SETUP_DATA");
         m_maSettings.ProcessMessage(message);
+        // The root's arrival loads the selected implement's settings.
+        TakeImplementSettings();
         m_sequenceManager.ProcessMessage(message);
         return;
     case GDRBusinessLogicTask::MT_COMMON_SETUP_DATA_OBJECT:
@@ -136,12 +138,18 @@ void GDRBLiVRAMode::HandleCurrentSetupData(const IPCMessage& message)
     const GDRBLEquipmentData& equipment = m_task->GetEquipment();
     m_sequenceManager.SetImplementModel(equipment.GetImplementModelId());
     m_sequenceManager.SetImplement(equipment.GetImplementNameId());
+    TakeImplementSettings();
+    if (equipment.HasEquipmentChanged())
+        HandleEquipmentChanged();
+}
+
+void GDRBLiVRAMode::TakeImplementSettings()
+{
+    // The same pattern again keeps the one running.
     const MAImplementSettings implement = m_maSettings.GetImplementSettings();
     m_turnPattern.SetPattern(static_cast<std::int32_t>(implement.skipPattern),
                              static_cast<std::int32_t>(implement.skippedTracks));
     m_endTurnOffset = implement.endTurnOffset;
-    if (equipment.HasEquipmentChanged())
-        HandleEquipmentChanged();
 }
 
 void GDRBLiVRAMode::HandleUIEvent(const IPCMessage& message)
@@ -178,10 +186,7 @@ void GDRBLiVRAMode::HandleSettingsEvent(const IPCMessage& message)
         HandleAutomationSettingsChanged();
         m_maSettings.HandleUIEvent(message);
         // What the settings took: a block they refused changes nothing here either.
-        const MAImplementSettings implement = m_maSettings.GetImplementSettings();
-        m_turnPattern.SetPattern(static_cast<std::int32_t>(implement.skipPattern),
-                                 static_cast<std::int32_t>(implement.skippedTracks));
-        m_endTurnOffset = implement.endTurnOffset;
+        TakeImplementSettings();
         return;
     }
     default:

@@ -121,6 +121,8 @@ private:
     // Events 115 and 116, on whichever message type they come.
     void HandleSettingsEvent(const IPCMessage& message);
     void HandleCurrentSetupData(const IPCMessage& message);
+    // The turn pattern and the end-turn offset of the implement settings in force.
+    void TakeImplementSettings();
     void CheckMAInputs();
 
     void StepMAStateMachine();
