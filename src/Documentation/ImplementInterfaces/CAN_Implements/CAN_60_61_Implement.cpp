@@ -10,6 +10,7 @@
 #include "CAN_Messages/CAN_61Type3_ImplementWidth_T.hpp"
 #include "CAN_Messages/CAN_61Type4_MeterConfig_T.hpp"
 #include "CAN_Messages/CAN_61Type6_MeterConfigExt_T.hpp"
+#include "CAN_Messages/T11_ID0x03_KRC_SectionCommand_T.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -177,6 +178,18 @@ ImplementMeter* CAN_60_61_Implement::CommandedMeter(const std::uint8_t* command)
     std::uint32_t meterId = 0;
     std::memcpy(&meterId, command + kMeterIdByte, sizeof meterId);
     return FindMeterById(meterId);
+}
+
+void CAN_60_61_Implement::SendSectionCommandStructure(const std::uint8_t* command)
+{
+    constexpr std::size_t kCountByte = 8;
+    constexpr std::size_t kFirstStateByte = 10;
+    const ImplementMeter* meter = CommandedMeter(command);
+    if (meter == nullptr)
+        return;
+    const T11_ID0x03_KRC_SectionCommand_T sections(ControllerAddress, static_cast<std::uint8_t>(meter->MeterNumber),
+                                                   command + kFirstStateByte, command[kCountByte]);
+    SendType11Sequence(sections.GetSequence());
 }
 
 void CAN_60_61_Implement::ShowInDisplayUnit(VariableNumber& value, const ImplementMeter& meter,

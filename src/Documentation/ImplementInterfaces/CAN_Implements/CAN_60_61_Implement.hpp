@@ -80,6 +80,9 @@ public:
     // names by its id; null when the command is not to be applied or names
     // no meter of this implement.
     ImplementMeter* CommandedMeter(const std::uint8_t* command) const;
+    // Sends an active section command to the controller as the section
+    // command structure (structure 3) of the meter it names.
+    void SendSectionCommandStructure(const std::uint8_t* command);
     const Type11Sequence_T& GetType11Receiver(std::size_t index) const { return Type11Receivers[index]; }
 
     std::int32_t MachineType = 255;

@@ -4,7 +4,6 @@
 #include "CAN_Messages/CAN_61Type134_RequestMessages_T.hpp"
 #include "CAN_Messages/CAN_61Type1_MachineInfo_T.hpp"
 #include "CAN_Messages/T11_ID0x01_SectionConfig_T.hpp"
-#include "CAN_Messages/T11_ID0x03_KRC_SectionCommand_T.hpp"
 #include "CAN_Messages/T11_ID0x06_SectionStatus_T.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -195,12 +194,7 @@ void CAN_AirCart_MultiSection::HANDLER_CAN60Type4(const CAN_MessageBase& message
 
 void CAN_AirCart_MultiSection::HandleSectionCommand(const std::uint8_t* command)
 {
-    const ImplementMeter* meter = CommandedMeter(command);
-    if (meter == nullptr)
-        return;
-    const T11_ID0x03_KRC_SectionCommand_T sections(ControllerAddress, static_cast<std::uint8_t>(meter->MeterNumber),
-                                                   command + 10, command[8]);
-    SendType11Sequence(sections.GetSequence());
+    SendSectionCommandStructure(command);
 }
 
 bool CAN_AirCart_MultiSection::IsSectionRecording(const ImplementMeter*, const ImplementSection* section) const

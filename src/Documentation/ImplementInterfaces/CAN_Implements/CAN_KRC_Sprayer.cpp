@@ -1,8 +1,5 @@
 #include "CAN_Implements/CAN_KRC_Sprayer.hpp"
 
-#include "CAN_Messages/T11_ID0x03_KRC_SectionCommand_T.hpp"
-
-#include <cstring>
 
 CAN_KRC_Sprayer::CAN_KRC_Sprayer(std::int32_t model) : ModelNumber(model)
 {
@@ -31,10 +28,5 @@ void CAN_KRC_Sprayer::RestartConfiguration()
 
 void CAN_KRC_Sprayer::HandleSectionCommand(const std::uint8_t* command)
 {
-    const ImplementMeter* meter = CommandedMeter(command);
-    if (meter == nullptr)
-        return;
-    const T11_ID0x03_KRC_SectionCommand_T sections(ControllerAddress, static_cast<std::uint8_t>(meter->MeterNumber),
-                                                   command + 10, command[8]);
-    SendType11Sequence(sections.GetSequence());
+    SendSectionCommandStructure(command);
 }
