@@ -846,11 +846,14 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
                                    std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-    // The master's line comes once, seconds before the detection: later
-    // publications may have pushed it out of the history by the last dump.
+    // The master's line comes once, seconds before the detection, and the
+    // controller types line with each change of them: later publications
+    // may have pushed either out of the history by the last dump.
     // The simulated cart reports machine type 7, model 1 and variant 2.
     const std::string added = "CAN_AirCart_Master - Add Implement Type:7 Model:1 SW:2";
+    const std::string present = "QB 1 - RS232 - 0";
     bool sawAdded = false;
+    bool sawPresent = false;
     std::string dump;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
@@ -858,13 +861,14 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
                 return false;
             dump = AllDebugFiles(debugFiles);
             sawAdded = sawAdded || dump.find(added) != std::string::npos;
-            return sawAdded && dump.find(", Type 5 (") != std::string::npos &&
+            sawPresent = sawPresent || dump.find(present) != std::string::npos;
+            return sawAdded && sawPresent && dump.find(", Type 5 (") != std::string::npos &&
                    dump.find(", Type 7 (") != std::string::npos;
         },
         60s))
         << controllers.Log() << cabshell.Log();
     EXPECT_TRUE(sawAdded);
-    EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos) << dump;
+    EXPECT_TRUE(sawPresent);
     // The seeding controller's two seed meters and fertilizer meter; the
     // cart's three meters of four sections each.
     EXPECT_NE(dump.find(", Type 5 (Swath Incapable)"), std::string::npos) << dump;
