@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kSource = "Documentation\\ImplementInterfaces\\RS232_Implements\\RS232_Implement";
 
 constexpr IPCId_T kSerialControlQueueId = 0x04010010;       // "AcRS232ControlQ"
-constexpr IPCId_T kImplementInterfacesQueueId = 0x04020001; // "FdImplementInterfacesQ"
 
 constexpr std::uint32_t kEightDataBits = 3;
 
@@ -103,7 +102,9 @@ bool RS232_Implement::SendPortConfiguration()
 {
     RS232PortSettingsMessage message = IPCMakeMessage<RS232PortSettingsMessage>(MT_RS232_PORT_SETTINGS);
     message.Header.TimeStamp = TimerServiceGetTimestamp();
-    message.Header.SenderQueueId = kImplementInterfacesQueueId;
+    // The control task serves a port only to the queue it lent the port to:
+    // the task's own queue, not its name's IPC id.
+    message.Header.SenderQueueId = ImplementModelGetTaskQueue();
     // Field by field: the block's padding is part of the message and stays 0.
     message.PortSettings.PortNumber = PortSettings.PortNumber;
     message.PortSettings.BaudRate = PortSettings.BaudRate;
@@ -129,7 +130,9 @@ bool RS232_Implement::SendBytes(const std::uint8_t* bytes, std::size_t length)
         const std::size_t piece = std::min<std::size_t>(MAX_SIZE_OF_RS232PORT_BUFFER, length - offset);
         RS232DataMessage message = IPCMakeMessage<RS232DataMessage>(MT_RS232_DATA);
         message.Header.TimeStamp = TimerServiceGetTimestamp();
-        message.Header.SenderQueueId = kImplementInterfacesQueueId;
+        // The control task serves a port only to the queue it lent the port to:
+    // the task's own queue, not its name's IPC id.
+    message.Header.SenderQueueId = ImplementModelGetTaskQueue();
         message.PortNumber = RS232ControllerConfig.ComPort;
         message.ByteCount = static_cast<std::uint16_t>(piece);
         std::memcpy(message.Data, bytes + offset, piece);

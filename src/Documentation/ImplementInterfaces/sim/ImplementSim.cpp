@@ -202,6 +202,7 @@ int RunSerial(testsupport::SerialPeer::Options options, long seconds)
     std::fflush(stdout);
 
     std::size_t printed = 0;
+    std::size_t said = 0;
     const auto start = std::chrono::steady_clock::now();
     auto next = start + std::chrono::milliseconds(kTickMs);
     while (!g_stop && (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
@@ -219,6 +220,8 @@ int RunSerial(testsupport::SerialPeer::Options options, long seconds)
             if (got > 0)
                 peer->Receive(testsupport::SerialPeer::Bytes(buffer, buffer + got));
         }
+        for (; said < peer->Said().size(); ++said)
+            std::printf("implement_sim: sent %s\n", peer->Said()[said].c_str());
         for (; printed < peer->Heard().size(); ++printed)
             std::printf("implement_sim: received %s\n", peer->Heard()[printed].c_str());
         std::fflush(stdout);

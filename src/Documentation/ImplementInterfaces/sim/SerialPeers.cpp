@@ -127,7 +127,7 @@ protected:
 // One state byte a second, and at once after each command of its channel.
 class StepDrive : public SerialPeer {
 public:
-    StepDrive(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) {}
+    StepDrive(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) { SetText(false); }
 
 protected:
     void OnByte(std::uint8_t byte) override
@@ -267,7 +267,7 @@ Bytes FloatReply(std::uint8_t kind, float value)
 // Answers the start-up request, the actual rate (150) and the width (24 m).
 class Amatron : public SerialPeer {
 public:
-    Amatron(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) {}
+    Amatron(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) { SetText(false); }
 
 protected:
     void OnByte(std::uint8_t byte) override
@@ -316,7 +316,7 @@ protected:
 // by a single 0x00.
 class LHTech : public SerialPeer {
 public:
-    LHTech(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) {}
+    LHTech(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) { SetText(false); }
 
 protected:
     void OnByte(std::uint8_t byte) override
@@ -447,8 +447,10 @@ void SerialPeer::Tick(std::uint32_t ms)
 
 void SerialPeer::Send(const Bytes& bytes)
 {
-    if (!IsSilent() && m_sender)
-        m_sender(bytes);
+    if (IsSilent() || !m_sender)
+        return;
+    m_said.push_back(Printable(bytes, m_text));
+    m_sender(bytes);
 }
 
 void SerialPeer::Heard(const Bytes& message, bool text)

@@ -50,6 +50,8 @@ public:
     // Each message the display sent, as the device understood it, in a
     // printable form ("$R,RC,1\r\n" as "$R,RC,1\\r\\n", binary as hex).
     const std::vector<std::string>& Heard() const { return m_heard; }
+    // Each message it sent, in the same form.
+    const std::vector<std::string>& Said() const { return m_said; }
     const Options& GetOptions() const { return m_options; }
 
 protected:
@@ -63,6 +65,8 @@ protected:
     // What a device sends before each good message with --bad-bytes.
     virtual void SendBad() {}
     bool BadBytes() const { return m_options.badBytes; }
+    // Whether the device's messages print as text or as hex.
+    void SetText(bool text) { m_text = text; }
 
 private:
     Options m_options;
@@ -70,6 +74,8 @@ private:
     std::uint32_t m_now = 0;
     std::uint32_t m_lastPeriod = 0;
     std::vector<std::string> m_heard;
+    std::vector<std::string> m_said;
+    bool m_text = true;
 };
 
 } // namespace testsupport

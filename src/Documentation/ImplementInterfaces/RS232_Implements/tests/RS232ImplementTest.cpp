@@ -70,10 +70,18 @@ protected:
         m_control = MsgQCreate(8, 512);
         ASSERT_NE(m_control, MSGQ_NULL_ID);
         ASSERT_EQ(MsgQSetName(m_control, "AcRS232ControlQ"), 0);
+        m_task = MsgQCreate(8, 64);
+        ASSERT_NE(m_task, MSGQ_NULL_ID);
+        ImplementModelSetTaskQueue(m_task);
         DebugHistorySevereLog().ResetAndStart();
         ImplementInterfacesLog().ResetAndStart();
     }
-    void TearDown() override { MsgQDelete(m_control); }
+    void TearDown() override
+    {
+        ImplementModelSetTaskQueue(0);
+        MsgQDelete(m_task);
+        MsgQDelete(m_control);
+    }
 
     // Every message queued for the control task, as bytes.
     std::vector<ByteVector> Sent()
@@ -87,6 +95,7 @@ protected:
     }
 
     std::uint32_t m_control = MSGQ_NULL_ID;
+    std::uint32_t m_task = MSGQ_NULL_ID;
 };
 
 TEST_F(RS232ImplementTest, PortSettingsByControllerTypeAsTheControlTaskReadsThem)
@@ -114,7 +123,7 @@ TEST_F(RS232ImplementTest, PortSettingsByControllerTypeAsTheControlTaskReadsThem
         ASSERT_EQ(m.size(), 48u);
         EXPECT_EQ(Word(m, 0), MT_RS232_PORT_SETTINGS);
         EXPECT_EQ(Word(m, 4), 48u);
-        EXPECT_EQ(Word(m, 12), 0x04020001u) << "the implement interfaces task's queue";
+        EXPECT_EQ(Word(m, 12), m_task) << "the implement interfaces task's queue, to which the port is lent";
         EXPECT_EQ(Word(m, 20), c.port);
         EXPECT_EQ(Word(m, 24), c.baud);
         EXPECT_EQ(Word(m, 28), 3u) << "eight data bits";
@@ -164,7 +173,7 @@ TEST_F(RS232ImplementTest, LongMessagesGoOutInPiecesOf256)
         ASSERT_EQ(m.size(), 284u);
         EXPECT_EQ(Word(m, 0), MT_RS232_DATA);
         EXPECT_EQ(Word(m, 4), 284u);
-        EXPECT_EQ(Word(m, 12), 0x04020001u);
+        EXPECT_EQ(Word(m, 12), m_task);
         EXPECT_EQ(Word(m, 20), 2u);
         EXPECT_EQ(m[24] | (m[25] << 8), count);
         EXPECT_EQ(ByteVector(m.begin() + 26, m.begin() + 26 + count),
