@@ -86,12 +86,9 @@ public:
     ImplementPublications()
     {
         m_queue = MsgQCreate(256, IPC_UPDATE_MESSAGE_BUFFER_SIZE);
-        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
-        r.ConsumerQueueId = m_queue;
-        r.SubscribedType = MT_IMPLEMENT_DATA_OBJECT;
-        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
-        EXPECT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &r, sizeof r, 1000), 0);
+        Register(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
     }
+    void Unsubscribe() { Register(MT_UNREGISTER_FOR_COMMON_DATA_UPDATES); }
     ~ImplementPublications() { MsgQDelete(m_queue); }
 
     // Reads what came; each is read at once, while its copy holds it.
@@ -115,6 +112,15 @@ public:
     std::size_t ConsoleSections() const { return m_consoleSections; }
 
 private:
+    void Register(std::uint32_t type)
+    {
+        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(type);
+        r.ConsumerQueueId = m_queue;
+        r.SubscribedType = MT_IMPLEMENT_DATA_OBJECT;
+        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+        EXPECT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &r, sizeof r, 1000), 0);
+    }
+
     std::uint32_t m_queue = 0;
     std::int32_t m_revision = -1;
     std::size_t m_count = 0;
@@ -231,6 +237,8 @@ TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationE
     }, 2000)) << log;
     EXPECT_EQ(log.find("RS232 REMOVE"), std::string::npos) << log;
 
+    // A task serves its registered consumers until they leave before it ends.
+    published.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
