@@ -193,6 +193,38 @@ void RS232_PolledController::OnWorkingState(bool on)
         SetSectionState(*meter->Sections.front(), on);
 }
 
+// The chain of Bogballe and LH: the actual rate, then the waiting target
+// rate or else the working state at once, the working state, the width.
+void RS232_PolledController::PollInFourSteps(bool reset)
+{
+    if (reset)
+        PollIndex = 0;
+    switch (PollIndex) {
+    case 0:
+        RequestActualRate();
+        break;
+    case 1:
+        if (RatePending) {
+            SendTargetRate();
+            RatePending = false;
+        } else {
+            RequestWorkingState();
+            ++PollIndex;
+        }
+        break;
+    case 2:
+        RequestWorkingState();
+        break;
+    case 3:
+        RequestWorkingWidth();
+        break;
+    default:
+        break;
+    }
+    if (PollIndex < 4)
+        ++PollIndex;
+}
+
 // --- Bogballe ---------------------------------------------------------------
 
 void RS232_Bogballe::SendPrescriptionRate(ImplementMeter*, double rate)
@@ -231,32 +263,7 @@ void RS232_Bogballe::RequestWorkingWidth()
 
 void RS232_Bogballe::Poll(bool reset)
 {
-    if (reset)
-        PollIndex = 0;
-    switch (PollIndex) {
-    case 0:
-        RequestActualRate();
-        break;
-    case 1:
-        if (RatePending) {
-            SendTargetRate();
-            RatePending = false;
-        } else {
-            RequestWorkingState();
-            ++PollIndex;
-        }
-        break;
-    case 2:
-        RequestWorkingState();
-        break;
-    case 3:
-        RequestWorkingWidth();
-        break;
-    default:
-        break;
-    }
-    if (PollIndex < 4)
-        ++PollIndex;
+    PollInFourSteps(reset);
 }
 
 void RS232_Bogballe::OnPortData(const RS232_MessageBase& message)
@@ -470,32 +477,7 @@ void RS232_LHTech::RequestWorkingWidth()
 
 void RS232_LHTech::Poll(bool reset)
 {
-    if (reset)
-        PollIndex = 0;
-    switch (PollIndex) {
-    case 0:
-        RequestActualRate();
-        break;
-    case 1:
-        if (RatePending) {
-            SendTargetRate();
-            RatePending = false;
-        } else {
-            RequestWorkingState();
-            ++PollIndex;
-        }
-        break;
-    case 2:
-        RequestWorkingState();
-        break;
-    case 3:
-        RequestWorkingWidth();
-        break;
-    default:
-        break;
-    }
-    if (PollIndex < 4)
-        ++PollIndex;
+    PollInFourSteps(reset);
 }
 
 void RS232_LHTech::OnSettled()

@@ -49,6 +49,7 @@ protected:
     virtual void BeforeSettle() { SendStartupRequest(); }
     virtual void OnSettled();
     void StartOwnTimer(NRVTimer& timer, std::uint32_t type, std::uint32_t ms, std::uint32_t id);
+    void PollInFourSteps(bool reset);
     void OnProcessCurrentState() override;
     bool SendOrLog(const RS232_MessageBase& message, const char* what);
 

@@ -182,15 +182,20 @@ bool RS232_Raven::CreateMeters()
                                                            kLiquidMeasuredTag})
                                    : RateUnits{"lb1ac-1", "kg1ha-1", kGranularControlTag, kGranularTargetTag,
                                                kGranularMeasuredTag};
-    const std::string unit = IsEnglish() ? units.english : units.metric;
-    ImplementMeter* meter = AddSerialMeter(static_cast<std::int32_t>(units.target), unit);
+    return CreateConsoleMeter(IsEnglish() ? units.english : units.metric, units.control, units.target, units.measured);
+}
+
+bool RS232_Raven::CreateConsoleMeter(const std::string& unit, std::uint32_t control, std::uint32_t target,
+                                     std::uint32_t measured)
+{
+    ImplementMeter* meter = AddSerialMeter(static_cast<std::int32_t>(target), unit);
     if (meter == nullptr)
         return false;
-    PrepareElement(meter->CreateControlElement(320.0, 0.01), units.control, unit);
-    PrepareElement(meter->CreateTargetElement(320.0, 0.01), units.target, unit);
-    ImplementElement* measured = PrepareElement(meter->CreateMeasuredElement(320.0, 0.01), units.measured, unit);
-    if (measured != nullptr)
-        measured->TimeValue.SetValueWithUnitId(kTimeValueTag, "sec", 0.0);
+    PrepareElement(meter->CreateControlElement(320.0, 0.01), control, unit);
+    PrepareElement(meter->CreateTargetElement(320.0, 0.01), target, unit);
+    ImplementElement* element = PrepareElement(meter->CreateMeasuredElement(320.0, 0.01), measured, unit);
+    if (element != nullptr)
+        element->TimeValue.SetValueWithUnitId(kTimeValueTag, "sec", 0.0);
     return true;
 }
 
@@ -409,16 +414,8 @@ bool RS232_QuenbyZUZ::SuitsParameters() const
 
 bool RS232_QuenbyZUZ::CreateMeters()
 {
-    const std::string unit = IsEnglish() ? "floz1ac-1" : "dl1ha-1";
-    ImplementMeter* meter = AddSerialMeter(static_cast<std::int32_t>(kLiquidTargetTag), unit);
-    if (meter == nullptr)
-        return false;
-    PrepareElement(meter->CreateControlElement(320.0, 0.01), kLiquidControlTag, unit);
-    PrepareElement(meter->CreateTargetElement(320.0, 0.01), kLiquidTargetTag, unit);
-    ImplementElement* measured = PrepareElement(meter->CreateMeasuredElement(320.0, 0.01), kLiquidMeasuredTag, unit);
-    if (measured != nullptr)
-        measured->TimeValue.SetValueWithUnitId(kTimeValueTag, "sec", 0.0);
-    return true;
+    return CreateConsoleMeter(IsEnglish() ? "floz1ac-1" : "dl1ha-1", kLiquidControlTag, kLiquidTargetTag,
+                              kLiquidMeasuredTag);
 }
 
 void RS232_QuenbyZUZ::ResetRateCalibration()

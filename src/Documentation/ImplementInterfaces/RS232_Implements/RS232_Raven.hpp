@@ -57,6 +57,9 @@ protected:
     // The first character of a field as bits.
     std::uint8_t FieldBits(std::size_t index) const;
     bool SendText(const std::string& text);
+    // Meter 0 with its control, target and measured elements in the unit.
+    bool CreateConsoleMeter(const std::string& unit, std::uint32_t control, std::uint32_t target,
+                            std::uint32_t measured);
     // The controller parameters beyond operation and units: the materials
     // the meter's units cover.
     virtual bool SuitsParameters() const;

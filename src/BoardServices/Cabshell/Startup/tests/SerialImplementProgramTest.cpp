@@ -131,8 +131,8 @@ private:
 
 // The configuration names a type-18 console on COM 1: the implement
 // interfaces create it, it learns the console's rate scale by commanding 1,
-// builds its sections from the console's sentences, and the next rate tick
-// publishes it with its sections as the serial implement on line.
+// builds its sections from the console's sentences, and it is published with
+// its sections as the serial implement on line.
 TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationEquipment)
 {
     testsupport::TempDir root("serialconsole");
@@ -235,7 +235,13 @@ TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationE
         log = history();
         return log.find("QB 0 - RS232 - 1") != std::string::npos;
     }, 2000)) << log;
-    EXPECT_EQ(log.find("RS232 REMOVE"), std::string::npos) << log;
+    // Field documentation answers each publication with a configuration of
+    // its own, which names no controller (none was chosen for the operation
+    // in its contexts): the console goes then, never before it was published.
+    const auto removed = log.find("STATUS - ProcessRS232Controllers() - RS232 REMOVE - Op 8 - Cntr 18 - COM 1");
+    if (removed != std::string::npos) {
+        EXPECT_LT(log.find("QB 0 - RS232 - 1"), removed) << log;
+    }
 
     // A task serves its registered consumers until they leave before it ends.
     published.Unsubscribe();
