@@ -1,5 +1,9 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
+#include "FDSRDataObjects/FDSRConfigDataObject.hpp"
+#include "FDSRDataObjects/FDSRIds.hpp"
+#include "FDSRDataObjects/FDSRRunTimeDataObject.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
 #include "IPC/IPCSimpleDataConsumerParamsList.hpp"
 #include "MapBasedControl/MBCExternalRate.hpp"
@@ -449,6 +453,50 @@ TEST_F(GreenseekerTest, OnlyRateCommandsFeedTheWatchdog)
     // Without a documentation configuration there is no applied rate to
     // report.
     EXPECT_EQ(TakeText(), "");
+}
+
+TEST_F(GreenseekerTest, EachSecondTheFirstSprayersMeasuredRateGoesBackToTheSensor)
+{
+    SharedDataRegion region;
+    region.SetName("GreenseekerTestRegion");
+    MemoryPartition* part =
+        region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE, "GreenseekerTestPart");
+    ASSERT_EQ(region.Create(), SC_SUCCESS);
+    FDSRConfigDataObject configuration(part);
+    FDSRRunTimeDataObject runTime(part);
+    configuration.SetRunTimeDataObject(&runTime);
+    // The documentation's virtual equipment first, then a spreader and two
+    // sprayers: the first sprayer's first meter counts.
+    const struct {
+        std::uint32_t isVirtual;
+        std::uint32_t id;
+        std::int32_t type;
+        double gallonsPerAcre;
+    } equipment[] = {{1, 1, 0, 1.5}, {0, 20, 4, 2.5}, {0, 30, 3, 12.25}, {0, 40, 3, 5.5}};
+    std::uint32_t element = 100;
+    for (const auto& e : equipment) {
+        FDSREquipmentConfiguration* record = configuration.AddEquipment(e.isVirtual, e.id, 0, e.type, 0);
+        ASSERT_NE(record, nullptr);
+        FDSRMeter* meter = record->Settings.AddMeter(e.id, e.isVirtual, e.id + 1, 2, 0, ++element, 0, 0, 0, 3, 49,
+                                                     "gal1ac-1", 0);
+        ASSERT_NE(meter, nullptr);
+        VariableNumber rate;
+        rate.SetValueWithUnitId(49, "gal1ac-1", e.gallonsPerAcre);
+        runTime.CreateMeasuredElement(element)->SetValue(&rate);
+    }
+    RS232_Greenseeker sensor(Parameters(RS232_CONTROLLER_GREENSEEKER, 28, 2, FDSR_OP_TASK_TYPE_NO_OPERATION, 0));
+    sensor.RestartConfiguration();
+    TakeText();
+    Advance(sensor, RS232_Greenseeker::ACTUAL_RATE_PERIOD_MS);
+    EXPECT_EQ(TakeText(), "") << "no documentation configuration known yet";
+    sensor.SetConfigDataObject(&configuration);
+    Advance(sensor, RS232_Greenseeker::ACTUAL_RATE_PERIOD_MS);
+    EXPECT_EQ(TakeText(), "$R,AR,12.2\r\n");
+    Advance(sensor, RS232_Greenseeker::ACTUAL_RATE_PERIOD_MS - 10);
+    EXPECT_EQ(TakeText(), "");
+    Advance(sensor, 10);
+    EXPECT_EQ(TakeText(), "$R,AR,12.2\r\n");
+    sensor.SetConfigDataObject(nullptr);
 }
 
 TEST_F(GreenseekerTest, WithoutTheTaskNothingIsPublished)
