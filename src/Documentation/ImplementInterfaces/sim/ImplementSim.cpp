@@ -269,8 +269,7 @@ int main(int argc, char** argv)
         } else if (flag == "--width" && ParseNumber(value, 1, 65535, number)) {
             options.widthMm = static_cast<std::uint16_t>(number);
             widthGiven = true;
-        }
-        else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
+        } else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
             options.silentAfterMs = serial.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
         else if (flag == "--serial" && ParseNumber(value, 18, 28, number) &&
                  testsupport::SerialPeer::IsKnownType(static_cast<std::uint32_t>(number)))
@@ -278,8 +277,7 @@ int main(int argc, char** argv)
         else if (flag == "--channel" && ParseNumber(value, 1, 2, number)) {
             serial.channel = static_cast<std::uint8_t>(number);
             serialChannelGiven = true;
-        }
-        else if (flag == "--seconds" && ParseNumber(value, 0, 86400, number))
+        } else if (flag == "--seconds" && ParseNumber(value, 0, 86400, number))
             seconds = number;
         else if (flag == "--port" && ParseNumber(value, 1, 65535, number))
             config.udp[kBus].localPort = static_cast<std::uint16_t>(number);
