@@ -41,7 +41,8 @@ std::string Format(const char* format, double value)
 
 // "$"-sentences ended by a carriage return: the sentence consoles, their
 // maker's controller and the crop sensor. The console keeps its own target
-// with one decimal (its rate scale 10): "$R,RC,n" sets n / 10.
+// with one decimal (its rate scale 10): "$R,RC,n" sets n / 10. Its actual
+// rate is what the product flows at, 12.5, whatever the target.
 class SentenceDevice : public SerialPeer {
 public:
     SentenceDevice(const Options& options, Sender sender) : SerialPeer(options, std::move(sender)) {}
@@ -97,17 +98,18 @@ protected:
             // Mode 0: five sections from four width fields, product bit 5.
             Send(std::string("$R207,C1,9,`,1,100,60,100,80\r"));
             Send("$R207,C3,0,0,0,0,0,0" + Format(",%.1f\r", m_target));
-            Send(Format("$R207,AR,0,%.1f\r", m_target));
+            Send(Format("$R207,AR,0,%.1f\r", kActual));
         } else {
             // Sections 1 and 2 on, products 1 and 2 on, three of 240 in.
             Send(std::string("$R122,C1,3,8,240,240,240\r"));
             Send(Format("$R122,C3,0,%.1f,0\r", m_target));
-            Send(Format("$R122,AR,%.1f\r", m_target));
+            Send(Format("$R122,AR,%.1f\r", kActual));
         }
     }
 
+    static constexpr double kActual = 12.5;
     bool m_maker = false;
-    double m_target = 12.5;
+    double m_target = kActual;
 };
 
 class CropSensor : public SentenceDevice {
