@@ -189,6 +189,17 @@ void MapLoggingTask::AppsDataIsNotSafeToUse()
     IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();
 }
 
+bool MapLoggingTask::AcceptMessage(const IPCMessage* message)
+{
+    // The file system service sends its statistics again only when they
+    // change, and with more than 4 GB free they never do: the copy replayed on
+    // subscribing, which arrives before the start command, is taken in any
+    // state but quit, or the card would never count as present.
+    if (message != nullptr && GetState() != IPC_TASK_QUIT && message->Type() == MT_SYS_MGR_APPSDATA_STATISTICS)
+        return true;
+    return IPCAppsDataStatusTaskBase::AcceptMessage(message);
+}
+
 void MapLoggingTask::ProcessMessage(const IPCMessage& message)
 {
     if (message.Bytes() == nullptr)

@@ -71,6 +71,7 @@ public:
 protected:
     std::uint32_t InitializeTask() override;
     void Start() override;
+    bool AcceptMessage(const IPCMessage* message) override;
     void ProcessMessage(const IPCMessage& message) override;
     void AppsDataIsReadyToUse() override;
     void AppsDataIsNotSafeToUse() override;

@@ -24,6 +24,9 @@
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "RecordingSource/RecordingSourceMessages.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/SystemManagerStandIn.hpp"
+#include "TestSupport/TaskThread.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -612,3 +615,61 @@ TEST_F(MapLoggingTaskTest, ARepublishedConfigurationIsNotCopied)
 }
 
 }  // namespace
+
+namespace {
+
+// Publishes the log medium's statistics under the file system service's
+// queue name, as the service does once at its start.
+class StatisticsProducer : public IPCTaskBase {
+public:
+    // Declared before the thread runs, so the test may publish as soon as
+    // the queue exists.
+    StatisticsProducer() : IPCTaskBase(COMP_FILE_SYSTEM_SERVICE, 250, 1, FILE_SYSTEM_QUEUE_NAME, -1, 1100)
+    {
+        const std::uint32_t produced[] = {MT_SYS_MGR_APPSDATA_STATISTICS};
+        AddSimpleDataMessageTypes(produced, 1);
+    }
+};
+
+bool Logged(const std::string& line) { return testsupport::HistoryText(MapLoggingLog()).find(line) != std::string::npos; }
+
+}  // namespace
+
+// With more than 4 GB free the service's value never changes, so the copy
+// replayed when map logging subscribes is the only one it ever gets. That copy
+// reaches map logging's queue before its start command.
+TEST(MapLoggingTaskStartup, FreeSpacePublishedBeforeTheStartIsKept)
+{
+    MapLoggingLog().ResetAndStart();
+    testsupport::SystemManagerStandIn systemManager;
+    testsupport::TaskThread systemManagerThread(systemManager);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return systemManager.GetQueueId() != 0; }));
+
+    StatisticsProducer fileSystem;
+    testsupport::TaskThread fileSystemThread(fileSystem);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fileSystem.GetState() == IPC_TASK_INITIALIZED; }));
+    auto statistics = IPCMakeMessage<FSAppsDataStatisticsMessage>(MT_SYS_MGR_APPSDATA_STATISTICS);
+    statistics.ValidData = 1;
+    statistics.BytesFree = 0xFFFFFFFFu;
+    statistics.TotalBytes = 0xFFFFFFFFu;
+    statistics.PercentFree = 80;
+    ASSERT_EQ(fileSystem.PublishSimpleData(&statistics, 0, 0), SC_SUCCESS);
+
+    MapLoggingTask mapLogging;
+    testsupport::TaskThread mapLoggingThread(mapLogging);
+    // The replay is posted while the consumer is added: once the producer
+    // counts it, the statistics wait in map logging's queue ahead of the start.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fileSystem.GetSimpleDataConsumerListSize() == 1; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return systemManager.GetSimpleDataConsumerListSize() == 7; }));
+    EXPECT_EQ(mapLogging.GetState(), IPC_TASK_INITIALIZED);
+
+    systemManager.SendSimpleMessage(MT_TASK_START_COMMAND);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return Logged("Log Bytes Free -> 4294967295"); }))
+        << testsupport::HistoryText(MapLoggingLog());
+
+    systemManager.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
+    mapLoggingThread.Join();
+    fileSystemThread.Join();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return systemManager.GetSimpleDataConsumerListSize() == 0; }));
+    systemManager.End();
+}
