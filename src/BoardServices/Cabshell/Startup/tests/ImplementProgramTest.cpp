@@ -41,7 +41,6 @@
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "FDSR/FDSRTask.hpp"
-#include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "MapLogging/MapLoggingTask.hpp"
 #include "RecordingSource/RecordingSourceTask.hpp"
 #include "MapBasedControl/MBCIds.hpp"
@@ -539,17 +538,6 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     ASSERT_NO_FATAL_FAILURE(
         BootUntilRunning(program, COMP_IMPLEMENT_INTERFACES_MAIN | COMP_FDSR_BL_TASK | COMP_MAP_LOGGING_TASK));
 
-    // The file system service published the flash's free space once, at its
-    // start, while map logging still refused messages; on this host it
-    // stays above what the word holds and is not published again. The test
-    // hands map logging the publication it missed.
-    {
-        auto statistics = IPCMakeMessage<FSAppsDataStatisticsMessage>(MT_SYS_MGR_APPSDATA_STATISTICS);
-        statistics.ValidData = 1;
-        statistics.BytesFree = statistics.TotalBytes = 0xFFFFFFFFu;
-        statistics.PercentFree = 100;
-        ASSERT_EQ(MsgQSend(MsgQFindByName("FdMapLoggingQ"), &statistics, sizeof statistics, 1000), 0);
-    }
     ImplementPeer::Options options;
     options.sections = 5;
     options.widthMm = 3000;
