@@ -12,9 +12,11 @@
 #include "BDC/BDC_OperationProductMixComponent.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
+#include "CSDR/CSDRBusinessTask.hpp"
 #include "CSDR/CSDRDataObject.hpp"
 #include "CSDR/CSDRDataObjectWriter.hpp"
 #include "CSDR/CSDRIds.hpp"
+#include "CSDR/CSDRTargets.hpp"
 #include "CSDR/MachineImplementTypeMessage.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -431,6 +433,58 @@ TEST_F(FDSRTaskTest, ThePrimaryImplementIsReportedAsMachineAndImplementType)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][20], 0);
     EXPECT_EQ(WordAt(sent[0], 24), 9u);
+}
+
+// The current setup data task, its messages handed over on the test's thread.
+class SetupDataTask : public CSDRBusinessTask {
+public:
+    using CSDRBusinessTask::InitializeTask;
+    using CSDRBusinessTask::ProcessMessage;
+    using CSDRBusinessTask::Terminate;
+};
+
+TEST_F(FDSRTaskTest, TheCurrentSetupTaskHoldsTheReportedTypesOwnedByTheDocumentationTask)
+{
+    SetupDataTask setup;
+    ASSERT_EQ(setup.InitializeTask(), 0u);
+    // What the documentation task sent the setup data task's queue, taken
+    // off that queue by the setup data task.
+    const auto deliver = [&] {
+        for (const Bytes& m : Drain(setupData))
+            ASSERT_EQ(MsgQSend(setup.GetQueueId(), m.data(), std::uint32_t(m.size()), MSGQ_WAIT_FOREVER), 0);
+        for (const Bytes& m : Drain(setup.GetQueueId()))
+            setup.ProcessMessage(IPCMessage(m.data(), m.size()));
+    };
+    const auto owned = [&](std::uint32_t target, std::uint32_t& value) {
+        value = 0;
+        setup.Storage().GetValue(target, value);
+        return setup.Storage().GetOwner(target) == CSDR_OWNER_FIELD_DOCUMENTATION;
+    };
+    struct Case {
+        std::int32_t type, subtype;
+        std::uint32_t machineType;
+        bool implementOwned;
+        std::uint32_t implementType;
+    };
+    // In this order: an implement without an implement type takes back the
+    // type the one before left.
+    const Case cases[] = {{2, 10, 3, true, 8}, {16, 31, 2, true, 3}, {16, 35, 9, false, 0}};
+    for (const Case& c : cases) {
+        ImplementData implement;
+        FDSREquipmentConfiguration* e = implement.Add(c.type, c.subtype);
+        e->Settings.SecondWidth.SetValueWithUnitId(26, "in", 30.0);
+        e->Settings.Count = 16;
+        Process(implement.Message());
+        deliver();
+        std::uint32_t value = 0;
+        EXPECT_TRUE(owned(TARGET_MACHINE_TYPE_REF, value)) << c.type << "/" << c.subtype;
+        EXPECT_EQ(value, c.machineType) << c.type << "/" << c.subtype;
+        EXPECT_EQ(owned(TARGET_IMPLEMENT1_TYPE_REF, value), c.implementOwned) << c.type << "/" << c.subtype;
+        if (c.implementOwned) {
+            EXPECT_EQ(value, c.implementType) << c.type << "/" << c.subtype;
+        }
+    }
+    setup.Terminate();
 }
 
 TEST_F(FDSRTaskTest, AnImplementUpdatePublishesTheConfigurationAndANoticeOfTheRunTimeData)
