@@ -23,6 +23,7 @@
 #include "BoundaryRecording/BR_Messages.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GDRBusinessLogic/GDRBLAllModes.hpp"
+#include "GPSDataObject/GPSIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -175,43 +176,50 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     // The machine stands at the first corner until the task has its
     // position (the port may open only after the boot): then only the
     // operator's pause holds the recording, and the page's start records.
-    unsigned tenth = 0;
-    bool positioned = false;
-    for (int attempt = 0; attempt < 20 && !positioned; ++attempt) {
-        for (int fix = 0; fix < 5; ++fix) {
-            receiver.Send(NmeaFix(At(kRectangle[0]), tenth, 90.0, 0.0));
-            tenth += 2;
-            program.DriveUntil([] { return false; }, 200);
-        }
-        DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
-            positioned = Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1");
-            return true;
-        }, 5000);
-    }
-    ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
-    ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_RECORD));
-
-    // Around the rectangle, 2 m a fix, each with the course from the fix
-    // before: the corners are cut by one fix, as a machine turns (a course
-    // that turns by more than 90 degrees from one fix to the next is a
-    // machine backing up). The drive stops short of the start, where the
-    // boundary closes.
-    constexpr double kKnots = 10.0 / 0.514444;
+    // Each fix goes out once the task has taken the machine picture of the
+    // one before.
     std::vector<fieldtest::Metres> driven = {kRectangle[0]};
-    for (std::size_t side = 0; side < kRectangle.size(); ++side) {
-        const fieldtest::Metres a = kRectangle[side];
-        const fieldtest::Metres b = kRectangle[(side + 1) % kRectangle.size()];
-        const double length = std::hypot(b.east - a.east, b.north - a.north);
-        for (double d = 2.0; d < length; d += 2.0) {
-            const double t = d / length;
-            const fieldtest::Metres here{a.east + t * (b.east - a.east), a.north + t * (b.north - a.north)};
-            double course = std::atan2(here.east - driven.back().east, here.north - driven.back().north) * 180.0 / M_PI;
-            if (course < 0.0)
-                course += 360.0;
-            receiver.Send(NmeaFix(At(here), tenth, course, kKnots));
-            tenth += 2;
-            driven.push_back(here);
-            program.DriveUntil([] { return false; }, 200);
+    {
+        PacedReceiver paced(receiver, MT_SYSTEM_GPS_DATA, "AcBoundRecordQ", true);
+        unsigned tenth = 0;
+        bool positioned = false;
+        for (int attempt = 0; attempt < 20 && !positioned; ++attempt) {
+            for (int fix = 0; fix < 5; ++fix) {
+                paced.Send(program, NmeaFix(At(kRectangle[0]), tenth, 90.0, 0.0), fieldtest::Latitude(kRectangle[0]),
+                           fieldtest::Longitude(kRectangle[0]));
+                tenth += 2;
+            }
+            DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
+                positioned = Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1");
+                return true;
+            }, 5000);
+        }
+        ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_RECORD));
+
+        // Around the rectangle, 2 m a fix, each with the course from the fix
+        // before: the corners are cut by one fix, as a machine turns (a
+        // course that turns by more than 90 degrees from one fix to the next
+        // is a machine backing up). The drive stops short of the start, where
+        // the boundary closes.
+        constexpr double kKnots = 10.0 / 0.514444;
+        for (std::size_t side = 0; side < kRectangle.size(); ++side) {
+            const fieldtest::Metres a = kRectangle[side];
+            const fieldtest::Metres b = kRectangle[(side + 1) % kRectangle.size()];
+            const double length = std::hypot(b.east - a.east, b.north - a.north);
+            for (double d = 2.0; d < length; d += 2.0) {
+                const double t = d / length;
+                const fieldtest::Metres here{a.east + t * (b.east - a.east), a.north + t * (b.north - a.north)};
+                double course =
+                    std::atan2(here.east - driven.back().east, here.north - driven.back().north) * 180.0 / M_PI;
+                if (course < 0.0)
+                    course += 360.0;
+                ASSERT_TRUE(paced.Send(program, NmeaFix(At(here), tenth, course, kKnots), fieldtest::Latitude(here),
+                                       fieldtest::Longitude(here)))
+                    << "fix " << driven.size() << " was not taken\n" << testsupport::HistoryText(BR_DebugHistory());
+                tenth += 2;
+                driven.push_back(here);
+            }
         }
     }
     ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_FINISH));

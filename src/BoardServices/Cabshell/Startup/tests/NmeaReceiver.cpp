@@ -11,6 +11,7 @@
 #include "FileSystem/SettingsFile.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
 #include "GPSDataObject/GPSIds.hpp"
+#include "GPSDataObject/SystemGPSDataObjectReader.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -37,6 +38,21 @@ std::string OneDecimal(double value)
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+bool IsAt(const GPSDataObjectReader& reader, double latitude, double longitude)
+{
+    GPSPosition at;
+    double lat = 0.0, lon = 0.0;
+    return reader.GetRecord() != nullptr && reader.GetPosition(at, false) && at.GetLatitude(lat) &&
+           at.GetLongitude(lon) && std::fabs(lat - latitude) < 2e-7 && std::fabs(lon - longitude) < 2e-7;
+}
+
+bool MachineIsAt(const std::uint8_t* update, double latitude, double longitude)
+{
+    const SystemGPSDataObjectReader system(update);
+    const GPSDataObject* machine = system.IsValidCopy() ? system.GetMachineGPSDataObject() : nullptr;
+    return machine != nullptr && IsAt(GPSDataObjectReader(machine), latitude, longitude);
 }
 
 }  // namespace
@@ -88,7 +104,9 @@ void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::Pt
     ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode), 0u);
 }
 
-PacedReceiver::PacedReceiver(testsupport::PtyPair& line) : m_line(line)
+PacedReceiver::PacedReceiver(testsupport::PtyPair& line, std::uint32_t recordType, const char* takerQueue,
+                             bool takerWaitsOnTheClock)
+    : m_line(line), m_type(recordType), m_taker(takerQueue), m_takerWaitsOnTheClock(takerWaitsOnTheClock)
 {
     const std::uint32_t decode = MsgQFindByName("AcGpsDecodeQ");
     m_queue = MsgQCreate(256, IPC_UPDATE_MESSAGE_BUFFER_SIZE);
@@ -98,7 +116,7 @@ PacedReceiver::PacedReceiver(testsupport::PtyPair& line) : m_line(line)
     }
     auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
     r.ConsumerQueueId = m_queue;
-    r.SubscribedType = MT_GPS_DATA;
+    r.SubscribedType = m_type;
     r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
     EXPECT_EQ(MsgQSend(decode, &r, sizeof r, MSGQ_WAIT_FOREVER), 0);
 }
@@ -109,7 +127,7 @@ PacedReceiver::~PacedReceiver()
     if (decode != 0 && m_queue != 0) {
         auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_UNREGISTER_FOR_COMMON_DATA_UPDATES);
         r.ConsumerQueueId = m_queue;
-        r.SubscribedType = MT_GPS_DATA;
+        r.SubscribedType = m_type;
         r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
         // A post to the queue deleted before the decode task took this
         // fails on its side, as for any consumer gone.
@@ -126,15 +144,15 @@ bool PacedReceiver::Published(double latitude, double longitude)
     for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;) {
         std::uint32_t type = 0;
         std::memcpy(&type, m, sizeof type);
-        if (type != MT_GPS_DATA)
+        if (type != m_type)
             continue;
         // Read at once, while the record still holds this fix.
-        const GPSDataObjectReader reader(m);
-        GPSPosition at;
-        double lat = 0.0, lon = 0.0;
-        seen = seen || (reader.GetRecord() != nullptr && reader.IsValidCopy() && reader.GetPosition(at, false) &&
-                        at.GetLatitude(lat) && at.GetLongitude(lon) && std::fabs(lat - latitude) < 2e-7 &&
-                        std::fabs(lon - longitude) < 2e-7);
+        if (m_type == MT_SYSTEM_GPS_DATA) {
+            seen = MachineIsAt(m, latitude, longitude) || seen;
+        } else {
+            const GPSDataObjectReader reader(m);
+            seen = (reader.GetRecord() != nullptr && reader.IsValidCopy() && IsAt(reader, latitude, longitude)) || seen;
+        }
     }
     return seen;
 }
@@ -144,19 +162,38 @@ bool PacedReceiver::Send(InProcessProgram& program, const std::string& text, dou
 {
     m_line.Send(text);
     std::uint32_t elapsed = 0;
+    // The decode task publishes the machine picture once it has handled its
+    // receiver's fix from its own queue: each step waits for that queue, or
+    // on a busy machine the limit runs out before the picture comes.
+    const std::uint32_t decode = m_type == MT_SYSTEM_GPS_DATA ? MsgQFindByName("AcGpsDecodeQ") : 0;
     const bool published = program.DriveUntil(
         [&] {
+            if (decode != 0)
+                testsupport::WaitFor([decode] { return MsgQGetCount(decode) == 0; });
             if (Published(latitude, longitude))
                 return true;
             elapsed += 20;
             return false;
         },
         limitMs);
-    // The clock stands meanwhile: no later fix and no time-out of the
-    // receiver is published before the task has taken this one.
-    const std::uint32_t taker = MsgQFindByName("GdTrackErrorQ");
-    const bool taken =
-        published && (taker == 0 || testsupport::WaitFor([taker] { return MsgQGetCount(taker) == 0; }));
+    // The clock stands meanwhile where it can: no later fix and no time-out
+    // of the receiver is published before the task has taken this one. A
+    // taker that itself waits on the clock has it stepped instead: for the
+    // few steps it takes, the receiver publishes no other record.
+    const std::uint32_t taker = MsgQFindByName(m_taker);
+    const auto empty = [taker] { return taker == 0 || MsgQGetCount(taker) == 0; };
+    bool taken = false;
+    if (published && !m_takerWaitsOnTheClock)
+        taken = testsupport::WaitFor(empty);
+    else if (published)
+        taken = program.DriveUntil(
+            [&] {
+                if (empty())
+                    return true;
+                elapsed += 20;
+                return false;
+            },
+            limitMs);
     if (elapsed < periodMs)
         program.DriveUntil([] { return false; }, periodMs - elapsed);
     return taken;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "GPSDataObject/GPSIds.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -21,16 +22,22 @@ class InProcessProgram;
 
 // Sends a receiver's fixes one at a time as the device's receiver would: each
 // goes out once the one before has been published by the GPS decode task and
-// taken by the track-and-error task. The program's clock steps far faster
-// than the wall clock; fixes sent at its pace alone reach a task that is
-// still busy with older ones, whose records the decode task has meanwhile
-// written anew, and the task rightly refuses them as stale.
+// taken by the task that follows it (track and error unless given). The
+// program's clock steps far faster than the wall clock; fixes sent at its
+// pace alone reach a task that is still busy with older ones, whose records
+// the decode task has meanwhile written anew, and the task rightly refuses
+// them as stale or reads a later fix twice.
 class PacedReceiver {
 public:
     // After the boot: subscribes a queue of its own to the decode task's
-    // fixes, behind the track-and-error task, which the decode task serves
-    // first.
-    explicit PacedReceiver(testsupport::PtyPair& line);
+    // records of the type the taker follows (its fixes, or the machine
+    // picture it publishes from them), behind the taker, which the decode
+    // task serves first. The clock stands while the taker takes an update,
+    // unless the taker may itself wait on the clock meanwhile (the boundary
+    // recording task waits for the map engine's answer to each point it
+    // records): then it steps until the taker's queue is empty.
+    explicit PacedReceiver(testsupport::PtyPair& line, std::uint32_t recordType = MT_GPS_DATA,
+                           const char* takerQueue = "GdTrackErrorQ", bool takerWaitsOnTheClock = false);
     ~PacedReceiver();
     PacedReceiver(const PacedReceiver&) = delete;
     PacedReceiver& operator=(const PacedReceiver&) = delete;
@@ -46,6 +53,9 @@ private:
     bool Published(double latitude, double longitude);
 
     testsupport::PtyPair& m_line;
+    std::uint32_t m_type;
+    const char* m_taker;
+    bool m_takerWaitsOnTheClock;
     std::uint32_t m_queue = 0;
 };
 
