@@ -617,11 +617,20 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     std::size_t taken = 0;
     std::vector<float> distances; // cm, of the logged points after the first
     bool first = true;
+    // Each fix waits until map logging has taken the machine picture made of
+    // it: a busy machine would otherwise leave it a picture already written
+    // anew, which it refuses as stale.
+    PacedReceiver paced(receiver, MT_SYSTEM_GPS_DATA, "FdMapLoggingQ");
     for (int fix = 0; fix < 600 && distances.size() < 50; ++fix) {
-        receiver.Send(NmeaFix(fieldtest::At({0.0, north}), tenth, 0.0, kKnots));
+        const fieldtest::Metres here{0.0, north};
+        const std::uint32_t sentAt = program.NowMs();
+        ASSERT_TRUE(paced.Send(program, NmeaFix(fieldtest::At(here), tenth, 0.0, kKnots), fieldtest::Latitude(here),
+                               fieldtest::Longitude(here), 0))
+            << "fix " << fix << " never taken";
         tenth += 2;
         north += kStepMetres;
-        drive([] { return false; }, 200);
+        const std::uint32_t spent = program.NowMs() - sentAt;
+        drive([] { return false; }, spent < 200 ? 200 - spent : 0);
         for (; taken < published.size(); ++taken) {
             if (!published[taken].logged)
                 continue;
