@@ -12,11 +12,10 @@
 #include "FDSRDataObjects/FDSRContextKey.hpp"
 #include "FDSRDataObjects/FDSRHarvestContext.hpp"
 #include "FDSRDataObjects/FDSRTillageContext.hpp"
+#include "CatalogueFuzzSupport.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FuzzSupport.hpp"
 #include "IPC/IPCSerialize.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
-#include "UnitSystem/UnitSystemManager.hpp"
 
 #include <string>
 #include <string_view>
@@ -114,13 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzsupport::Prepare();
     static const bool initialised = [] {
-        fuzzsupport::UseShippedContent();
-        // Naming the data root forgets the version folder, where the
-        // catalogues were installed.
-        FSSetVersionNumbers(2, 13, 1023);
-        FSBuildVersionFolderName();
-        if (UnitSystemStartup() != 0 || RepresentationManagerCreate() != 0)
-            fuzzsupport::Fail("the shipped catalogues do not load");
+        fuzzsupport::LoadShippedCatalogues();
         ContextDataInitialize();
         return true;
     }();

@@ -8,16 +8,14 @@
 // implement's width, and widths stay finite. The frames carry no checksum of
 // their own: one entry point.
 #include "CAN_Implements/CAN_Spreader.hpp"
-#include "FileSystem/FSPaths.hpp"
+#include "CatalogueFuzzSupport.hpp"
 #include "FuzzSupport.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
 #include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
-#include "UnitSystem/UnitSystemManager.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -37,13 +35,7 @@ Setting& TheSetting()
 {
     static Setting* made = [] {
         fuzzsupport::Prepare();
-        fuzzsupport::UseShippedContent();
-        // Naming the data root forgets the version folder, where the
-        // catalogues were installed.
-        FSSetVersionNumbers(2, 13, 1023);
-        FSBuildVersionFolderName();
-        if (UnitSystemStartup() != 0 || RepresentationManagerCreate() != 0)
-            fuzzsupport::Fail("the unit and representation catalogues cannot be read");
+        fuzzsupport::LoadShippedCatalogues();
         auto* s = new Setting;
         TimerServiceSetClock(&s->clock);
         TimerServiceInit();

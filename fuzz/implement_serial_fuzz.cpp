@@ -11,17 +11,15 @@
 // family can build, and every section inside the implement.
 #include "CAN_Implements/CAN_Implement.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
-#include "FileSystem/FSPaths.hpp"
+#include "CatalogueFuzzSupport.hpp"
 #include "FuzzSupport.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "RS232_Implements/RS232_Families.hpp"
 #include "RS232_Implements/RS232_Implement.hpp"
-#include "RepresentationSystem/RepresentationManager.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
-#include "UnitSystem/UnitSystemManager.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -70,11 +68,7 @@ Setting& TheSetting()
 {
     static Setting* made = [] {
         fuzzsupport::Prepare();
-        fuzzsupport::UseShippedContent();
-        FSSetVersionNumbers(2, 13, 1023);
-        FSBuildVersionFolderName();
-        if (UnitSystemStartup() != 0 || RepresentationManagerCreate() != 0)
-            fuzzsupport::Fail("the unit and representation catalogues cannot be read");
+        fuzzsupport::LoadShippedCatalogues();
         auto* s = new Setting;
         TimerServiceSetClock(&s->clock);
         TimerServiceInit();
