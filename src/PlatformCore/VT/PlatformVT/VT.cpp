@@ -280,10 +280,10 @@ VTObjectPool* VT::FindPoolByName(const std::string& name)
 
 void VT::OnRenderEnabled()
 {
-    VTHold messages(m_msgBusy);
-    VTHold resources(m_resBusy);
-    if (m_layoutManager.IsEnabled())
-        m_layoutManager.ShowFirstHomePage();
+    // Called by whoever switches rendering on, the system manager among them
+    // with its own lock held, while the tick takes that lock under the
+    // terminal's holds: the first home page is left to the next tick.
+    m_firstHomePageDue = true;
 }
 
 void VT::GetRegions(std::vector<VTRegion*>& regions)
@@ -374,6 +374,8 @@ void VT::Tick()
 {
     VTHold messages(m_msgBusy);
     VTHold resources(m_resBusy);
+    if (m_firstHomePageDue.exchange(false) && m_layoutManager.IsEnabled())
+        m_layoutManager.ShowFirstHomePage();
     ++m_tickCount;
     if (m_tickCount % 3 == 0) {
         ToggleFlashingObjects();

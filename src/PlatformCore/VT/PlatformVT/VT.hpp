@@ -404,6 +404,7 @@ private:
     std::atomic<bool> m_focusRequested{false};
     std::atomic<bool> m_destroying{false};
     std::atomic<bool> m_firstRenderDone{false};
+    std::atomic<bool> m_firstHomePageDue{false};
     std::atomic<bool> m_settling{false};
     std::atomic<std::int16_t> m_alarmSuppression{-1};
     std::uint32_t m_powerState = 0;
