@@ -44,7 +44,7 @@ constexpr Default DEFAULTS[NETWORK_SETTINGS_FUNCTIONS] = {
     {"Cropnote", 0, 130, 1, 210},
     {"BasicPerfMon", 1, 20, 1, 24},
     {"ISOFileServer", 1, 61, 1, 248},
-    {"ISOTaskController", 1, 61, 1, 248},
+    {"ISOTaskController", 1, 130, 1, 247},
 };
 
 struct Application {

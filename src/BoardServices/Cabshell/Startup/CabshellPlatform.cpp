@@ -27,6 +27,7 @@
 #include "Startup/Starters.hpp"
 #include "SystemState/LCDServ.hpp"
 #include "SystemState/SystemState.hpp"
+#include "TaskController/TaskControllerTask.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 
 bool CabshellPlatform::IsoStackReady() { return !ISOIsStackUnavailable(); }

@@ -47,8 +47,6 @@ constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, 
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
-constexpr PlaceholderTaskInfo kTaskControllerStatusStart{"TaskControllerStatusQ", COMP_TASK_CONTROLLER_STATUS_TASK, PlaceholderKind::Task, 0, 0, 7000};
-constexpr PlaceholderTaskInfo kTaskControllerTaskStart{"TaskControllerQ", COMP_TASK_CONTROLLER_TASK, PlaceholderKind::Task, 0, 0, 6800};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
 constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
 constexpr PlaceholderTaskInfo kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, PlaceholderKind::Task, 0, 0, 4200};
@@ -78,17 +76,9 @@ std::uint32_t MappingSupportTaskStart() { return GuidanceMappingSupportSpawn(); 
 std::uint32_t TurnPredictorTaskStart() { return StartTurnPredictorTask(); }
 std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
-std::uint32_t TaskControllerStatusStart() { return PlaceholderStart(kTaskControllerStatusStart); }
-std::uint32_t TaskControllerTaskStart() { return PlaceholderStart(kTaskControllerTaskStart); }
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
 std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
 std::uint32_t BasicPerfMonTaskStart() { return PlaceholderStart(kBasicPerfMonTaskStart); }
-
-void TaskControllerStart()
-{
-    TaskControllerStatusStart();
-    TaskControllerTaskStart();
-}
 
 // The engine's stop ends every client built on it; the placeholders stand for
 // the clients not built yet.

@@ -36,15 +36,13 @@ std::uint32_t TurnPredictorTaskStart();
 std::uint32_t TrackingTonesTaskStart();
 std::uint32_t PerformanceDataStart();
 std::uint32_t SerialPortControlStart();
-std::uint32_t TaskControllerStatusStart();
-std::uint32_t TaskControllerTaskStart();
 std::uint32_t MessageCenterStart();
 std::uint32_t KXD4EmulatorStart();
 std::uint32_t BasicPerfMonTaskStart();
 
-// The platform start hook of the task controller (two tasks); the virtual
-// terminal's VTStart and the file server's ISOFSStartTasks are their own.
-void TaskControllerStart();
+// The platform start hooks of the virtual terminal (VTStart), the file
+// server (ISOFSStartTasks) and the task controller (TaskControllerStart) are
+// their modules' own.
 // Basic performance monitor: "BPMEnabled" of section "BasicPerfMon" in
 // "ComponentSettings.sdm" (default 2); started when its low byte is not 0.
 std::uint32_t BasicPerfMonStart();

@@ -57,7 +57,7 @@ TEST_F(NetworkSettings, DefaultsWithoutAnySettingsFile)
     const Row rows[] = {
         {NS_KXD4_EMULATOR, 0, 128, 128}, {NS_REPROGRAMMING_KEYCARD, 0, 24, 252}, {NS_REPROGRAMMING_DOWNLOAD, 0, 62, 43},
         {NS_DISPLAY_SERVICES, 0, 130, 210}, {NS_GUIDANCE, 1, 32, 42}, {NS_BASIC_PERF_MON, 1, 20, 24},
-        {NS_ISO_FILE_SERVER, 1, 61, 248}, {NS_ISO_TASK_CONTROLLER, 1, 61, 248},
+        {NS_ISO_FILE_SERVER, 1, 61, 248}, {NS_ISO_TASK_CONTROLLER, 1, 130, 247},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.index);
@@ -190,4 +190,24 @@ TEST_F(NetworkSettings, ControllerBackendFromTheSettingsPersistentOverInstalled)
     EXPECT_EQ(c.interfaces[1], "can1");
     EXPECT_NE(capture.Text().find("NetworkSettings: ERROR - invalid [CANController].UdpBus1Port (70000)\r\n"),
               std::string::npos);
+}
+
+// Clients find a task controller by its function; two internal nodes with one
+// NAME on a bus would fight over it.
+TEST_F(NetworkSettings, ShippedTaskControllerIsFunction130AtF7WithItsOwnName)
+{
+    const std::string installed = testsupport::ReadFileBytes(
+        std::string(NRV_CONTENT_DIR) + "/NAND Flash/sys/V_VERSION/NetworkSettings/NetworkSettings.sdm");
+    ASSERT_FALSE(installed.empty());
+    Write(FS_PATH_VERSIONED, installed);
+    ASSERT_EQ(NetworkSettingsInit(), 1u);
+    EXPECT_EQ(NetworkSettingsGetFunction(NS_ISO_TASK_CONTROLLER), 130u);
+    EXPECT_EQ(NetworkSettingsGetPreferredAddress(NS_ISO_TASK_CONTROLLER), 0xF7);
+    EXPECT_EQ(NetworkSettingsGetCanNode(NS_ISO_TASK_CONTROLLER), 1u);
+    ISO_NAME taskController{}, fileServer{};
+    ASSERT_EQ(NetworkSettingsGetCANName(&taskController, NS_ISO_TASK_CONTROLLER), 1u);
+    ASSERT_EQ(NetworkSettingsGetCANName(&fileServer, NS_ISO_FILE_SERVER), 1u);
+    EXPECT_EQ(ISODecodeNAME(taskController).function, 130u);
+    EXPECT_NE(std::string(taskController.bytes, taskController.bytes + 8),
+              std::string(fileServer.bytes, fileServer.bytes + 8));
 }
