@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "ISOTaskData/TaskDataSchema.hpp"
@@ -17,6 +18,8 @@ struct TaskDataAccessorState {
     // 64 bits, so that lowering a counter past the 32-bit range shows as
     // "used up" instead of wrapping to a positive id.
     std::array<std::int64_t, TASKDATA_ELEMENT_TYPE_COUNT> idCounters{};
+    // Data log value id -> the total documented for it, not yet written.
+    std::map<std::int32_t, std::int32_t> dataLogValues;
 };
 
 TaskDataAccessorState& GetTaskDataAccessorState();

@@ -1,10 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ISOTaskData/BaseDataElement.hpp"
 #include "ISOTaskData/TaskDataDatabase.hpp"
 #include "ISOTaskData/TaskDataStatement.hpp"
+
+class CropTypeElement;
+class CropVarietyElement;
+class CustomerElement;
+class DataLogValueElement;
+class DateTime;
+class DeviceAllocationElement;
+class DeviceElement;
+class DeviceElementElement;
+class DeviceProcessDataElement;
+class DeviceValuePresentationElement;
+class FarmElement;
+class PartfieldElement;
+class ProductAllocationElement;
+class ProductElement;
+class ProductGroupElement;
+class TaskElement;
+class TimeElement;
+class ValuePresentationElement;
+class WorkerAllocationElement;
+class WorkerElement;
+
+// A product allocation and the product it names.
+struct TaskDataProductAllocation {
+    std::int32_t allocationId = 0;
+    std::int32_t productId = 0;
+
+    bool operator==(const TaskDataProductAllocation&) const = default;
+};
 
 // The scoped lock through which every thread uses the task data database:
 // while it lives, its thread holds the database semaphore. It is not
@@ -58,6 +89,149 @@ public:
     // smallest id its table holds, so that ids taken but never saved before a
     // crash are not handed out again.
     void EnsureElementIdCounters();
+
+    // --- Single elements ---
+    // Each is the one row its key matches, as a new element holding only its
+    // own row (no children, no unknown attributes); null when no row or
+    // several match, the query fails or the database is closed.
+    std::unique_ptr<TaskElement> GetTaskElement(std::int32_t id);
+    std::unique_ptr<WorkerElement> GetWorkerElement(std::int32_t id);
+    std::unique_ptr<CustomerElement> GetCustomerElement(std::int32_t id);
+    std::unique_ptr<PartfieldElement> GetPartfieldElement(std::int32_t id);
+    std::unique_ptr<FarmElement> GetFarmElement(std::int32_t id);
+    std::unique_ptr<ProductElement> GetProductElement(std::int32_t id);
+    std::unique_ptr<ProductGroupElement> GetProductGroupElement(std::int32_t id);
+    std::unique_ptr<CropTypeElement> GetCropTypeElement(std::int32_t id);
+    std::unique_ptr<ValuePresentationElement> GetValuePresentationElement(std::int32_t id);
+    std::unique_ptr<DeviceElement> GetDeviceElement(std::int32_t id);
+    std::unique_ptr<DeviceAllocationElement> GetDeviceAllocationElement(std::int32_t id);
+    std::unique_ptr<DeviceElementElement> GetDeviceElementElement(std::int32_t id);
+    std::unique_ptr<DeviceProcessDataElement> GetDeviceProcessDataElement(std::int32_t id);
+    std::unique_ptr<WorkerAllocationElement> GetWorkerAllocationElement(std::int32_t id);
+    std::unique_ptr<ProductAllocationElement> GetProductAllocationElement(std::int32_t id);
+    std::unique_ptr<DataLogValueElement> GetDataLogValueElement(std::int32_t id);
+    std::unique_ptr<DeviceValuePresentationElement> FindDeviceValuePresentationElement(std::int32_t deviceId,
+                                                                                       std::int32_t objectId);
+    std::unique_ptr<DeviceValuePresentationElement> FindDeviceValuePresentationElementByObjectId(std::int32_t objectId);
+    std::unique_ptr<DataLogValueElement> FindDataLogValueElement(std::int32_t timeId, std::uint64_t ddi);
+    std::unique_ptr<DeviceProcessDataElement> FindDeviceProcessDataElement(std::int32_t deviceId, std::uint64_t ddi,
+                                                                           std::uint16_t objectId);
+
+    // The device of a working set NAME and structure label; with several
+    // (a database copied from elsewhere) the first, so that the device is
+    // found and not stored once more. 0 when none.
+    std::int32_t FindDevice(const std::uint64_t& workingSetName, std::uint64_t structureLabel);
+    // 0 unless exactly one element of the device has the designator.
+    std::int32_t FindDeviceElementByDesignator(std::int32_t deviceId, const std::string& designator);
+    // The first presentation with the offset, decimals and unit designator
+    // whose scale lies within 1e-10 of the scale; 0 when none.
+    std::int32_t FindValuePresentation(std::int64_t offset, double scale, std::uint8_t numberOfDecimals,
+                                       const std::string& unitDesignator);
+    // Exactly one product group (type 1) named as the crop type.
+    bool ProductGroupExists(const CropTypeElement* cropType);
+    // Exactly one product named as the variety in the group of that id.
+    bool ProductExists(const CropVarietyElement* variety, ElementRef productGroup);
+    bool HasDeviceProcessData(const std::int32_t& deviceId);
+
+    // --- Elements made on the display ---
+    // Each takes the kind's next (negative) id, which is never given back,
+    // and answers it; 0 when the row was not stored. Those without an
+    // immediate flag run at once and save the id counters.
+    std::int32_t NewTask(const std::string& designator, std::int32_t customerId, std::int32_t farmId,
+                         std::int32_t partfieldId);
+    std::int32_t NewWorker(const std::string& lastName);
+    std::int32_t NewProductGroup(const std::string& designator, std::int32_t productType);
+    // Group 0 stores no group reference.
+    std::int32_t NewProduct(const std::string& designator, std::int32_t productGroupId);
+    // An empty unit designator is left unset.
+    std::int32_t NewValuePresentation(std::int64_t offset, double scale, std::uint8_t numberOfDecimals,
+                                      const std::string& unitDesignator);
+    // With a stamp starting now when the comment was stored.
+    void NewCommentAllocation(const std::string& text, std::int32_t taskId);
+    std::int32_t NewDeviceObjectReference(std::int32_t deviceElementId, std::int32_t deviceObjectId);
+    std::int32_t NewTime(std::int32_t taskId, const DateTime& start, std::int32_t type);
+    std::int32_t NewEffectiveTime(std::int32_t taskId, const DateTime& start);
+    // Only builds the INSERT into dst (and dst's id into out); the counters
+    // are saved when persist is set.
+    void BuildNewDataLogValue(std::int32_t timeId, std::int32_t deviceElementId, std::uint64_t ddi, std::int32_t value,
+                              bool persist, TaskDataStatement* dst, ElementRef& out);
+    std::int32_t NewDataLogValue(std::int32_t timeId, std::int32_t deviceElementId, std::uint64_t ddi,
+                                 std::int32_t value, bool persist);
+    // An effective stamp (type 4) under the allocation.
+    void NewAllocationStamp(std::int32_t parentType, std::int32_t parentId);
+    void NewAllocationStampAt(std::int32_t parentType, std::int32_t parentId, const DateTime& start, bool immediate);
+    void NewWorkerAllocation(std::int32_t taskId, std::int32_t workerId);
+    // Amount DDI 0 leaves it unset.
+    void NewProductAllocation(std::int32_t productId, std::uint32_t amountValue, std::int32_t valuePresentationId,
+                              std::int32_t taskId, const DateTime& start, std::uint64_t amountDDI);
+    // False when the device is unknown or has no working set NAME, or the
+    // allocation was not stored.
+    bool NewDeviceAllocation(std::int32_t deviceId, std::int32_t taskId, const DateTime& start, bool immediate);
+    // Kind 0 a machine, 1 an implement.
+    std::int32_t NewDevice(const std::string& name, std::int32_t kind, std::uint8_t structureLabel, bool immediate);
+    std::int32_t NewDeviceElement(const std::string& designator, std::int32_t deviceId, bool immediate);
+    std::int32_t NewDeviceProcessData(std::int32_t deviceId, std::uint32_t ddi, std::uint16_t objectId,
+                                      std::int32_t property, std::uint8_t triggerMethods, bool immediate);
+
+    // --- The ISO documentation's task, times and product allocations ---
+    // All run at once. A task of the designator whose references are the
+    // wanted ones, or less specific: (0, farm, partfield), (0, 0, partfield)
+    // or (0, 0, 0). needsUpdate tells that the task found lacks a reference
+    // that was wanted. 0 when none.
+    std::int32_t FindMatchingTask(const std::string& designator, const std::int32_t& customerId,
+                                  const std::int32_t& farmId, const std::int32_t& partfieldId, bool& needsUpdate);
+    // All three references with their types, an id of 0 too.
+    void SetTaskReferences(std::int32_t taskId, std::int32_t customerId, std::int32_t farmId, std::int32_t partfieldId);
+    // Each does nothing for a reference id of 0.
+    void SetTaskCustomer(std::int32_t customerId, std::int32_t taskId);
+    void SetTaskFarm(std::int32_t taskId, std::int32_t farmId);
+    void SetTaskPartfield(std::int32_t taskId, std::int32_t partfieldId);
+    void SetTaskStatus(std::int32_t taskId, std::int32_t status);
+    // The task's one time of type 2, made on the first call; later calls
+    // leave its start.
+    void EnsurePreliminaryTime(const std::int32_t& taskId, const DateTime& start);
+    void SetPreliminaryTimeStop(const std::int32_t& taskId, const DateTime& stop);
+    std::unique_ptr<TimeElement> GetPreliminaryTimeElement(const std::int32_t& taskId);
+    // The task's effective time (type 4) that started last.
+    std::int32_t GetLatestEffectiveTimeId(const std::int32_t& taskId);
+    std::unique_ptr<TimeElement> GetLatestEffectiveTimeElement(const std::int32_t& taskId);
+    void SetTimeStop(const std::int32_t& timeId, const DateTime& stop);
+    // Only a time made on the display (a negative id).
+    void DeleteTimeElement(const std::int32_t& timeId);
+    // The allocation whose stamp started last; {0, 0} when none.
+    TaskDataProductAllocation GetLatestProductAllocation(const std::int32_t& taskId);
+
+    // --- Updates and deletes ---
+    // The stop of the device allocation's stamps, at once or queued.
+    void SetDeviceAllocationStop(std::int32_t deviceAllocationId, const DateTime& stop, bool immediate);
+    // The stop of every device allocation stamp that started at start.
+    void SetDeviceAllocationStopByStart(const DateTime& start, const DateTime& stop, bool immediate);
+    // Queued. The first four remove only elements made on the display
+    // (negative ids); references to what is deleted become 0, 0.
+    void DeleteTask(std::int32_t id);
+    void DeleteWorker(std::int32_t id);
+    void DeleteProduct(std::int32_t id);
+    void DeleteCropVariety(std::int32_t id);
+    void DeleteCustomer(std::int32_t id);
+    void DeleteFarm(std::int32_t id);
+    void DeletePartfield(std::int32_t id);
+    void DeleteWorkerAllocationsOfWorker(std::int32_t workerId);
+    void DeleteProductAllocationsOfProduct(std::int32_t productId);
+    void ClearProductReferences(std::int32_t productId);
+    void ClearCropTypeReferences(std::int32_t cropTypeId);
+    void ClearVarietyReferences(std::int32_t varietyId);
+    // The worker of the task's worker allocation whose stamp started last;
+    // 0 when none.
+    std::int32_t GetLatestWorkerOfTask(std::int32_t taskId);
+
+    // --- Data log value totals, kept in memory while documenting ---
+    void SetCachedDataLogValue(std::int32_t dataLogValueId, std::int32_t value);
+    // Read from the database on the first use (0 for a value not stored).
+    std::int32_t GetCachedDataLogValue(std::int32_t dataLogValueId);
+    // Writes every cached value in one batch; the cache is emptied only
+    // when that batch was committed, so no total is lost to a closed or
+    // failing database. The commit's status.
+    std::uint32_t FlushDataLogValueCache();
 
 private:
     TaskDataDatabase* m_database = nullptr;
