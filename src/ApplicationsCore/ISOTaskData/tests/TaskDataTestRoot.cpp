@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/TaskDataAccessorState.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
@@ -19,6 +20,7 @@ void TaskDataTest::SetUp()
         accessor.Close();
     accessor.DiscardBatch();
     accessor.ResetElementIdCounters();
+    GetTaskDataAccessorState().dataLogValues.clear();
     ClearEridMaps();
 }
 

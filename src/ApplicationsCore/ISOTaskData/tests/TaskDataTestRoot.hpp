@@ -6,8 +6,8 @@
 
 #include "TestSupport/TempDir.hpp"
 
-// A test on a fresh data root with the database closed, nothing queued and
-// the id counters and ERID maps as at program start.
+// A test on a fresh data root with the database closed, nothing queued or
+// cached, and the id counters and ERID maps as at program start.
 class TaskDataTest : public ::testing::Test {
 protected:
     void SetUp() override;
