@@ -57,6 +57,17 @@ inline void AppendDateColumns(TaskDataStatement& statement, const char* prefix, 
     }
 }
 
+// "UPDATE <table> SET <the six Stop_ columns> WHERE ", the caller appending
+// which rows.
+inline TaskDataStatement UpdateStopWhere(const char* table, const DateTime& stop)
+{
+    TaskDataStatement update;
+    update.Append("UPDATE ").Append(table).Append(" SET ");
+    AppendDateColumns(update, "Stop", stop, ", ");
+    update.Append(" WHERE ");
+    return update;
+}
+
 enum class RowsWanted {
     ExactlyOne,  // several rows are as good as none
     First,       // the first of any number

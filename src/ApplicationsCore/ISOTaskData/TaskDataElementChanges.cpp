@@ -8,6 +8,7 @@
 
 using taskdataquery::AppendDateColumns;
 using taskdataquery::Rows;
+using taskdataquery::UpdateStopWhere;
 
 namespace {
 
@@ -42,23 +43,12 @@ bool IsDisplayMade(std::int32_t id)
     return id < 0;
 }
 
-// UPDATE ASP SET <stop> WHERE ParentType = 16 (the stamps of device
-// allocations), the caller appending the rest of the condition.
-TaskDataStatement StopDeviceAllocationStamps(const DateTime& stop)
-{
-    TaskDataStatement update;
-    update.Append("UPDATE ").Append(TASKDATA_ASP_ELEMENT_TABLE).Append(" SET ");
-    AppendDateColumns(update, "Stop", stop, ", ");
-    update.Append(" WHERE ");
-    return update;
-}
-
 }  // namespace
 
 void TaskDataDatabaseAccessor::SetDeviceAllocationStop(std::int32_t deviceAllocationId, const DateTime& stop,
                                                        bool immediate)
 {
-    TaskDataStatement update = StopDeviceAllocationStamps(stop);
+    TaskDataStatement update = UpdateStopWhere(TASKDATA_ASP_ELEMENT_TABLE, stop);
     update.Append("ParentIdValue = ");
     SQLAppendInt(update, deviceAllocationId, 0);
     update.Append(" AND ParentType = ");
@@ -73,7 +63,7 @@ void TaskDataDatabaseAccessor::SetDeviceAllocationStop(std::int32_t deviceAlloca
 void TaskDataDatabaseAccessor::SetDeviceAllocationStopByStart(const DateTime& start, const DateTime& stop,
                                                               bool immediate)
 {
-    TaskDataStatement update = StopDeviceAllocationStamps(stop);
+    TaskDataStatement update = UpdateStopWhere(TASKDATA_ASP_ELEMENT_TABLE, stop);
     update.Append("ParentType = ");
     SQLAppendInt(update, TASKDATA_DAN_ELEMENT_TYPE, 0);
     update.Append(" AND ");

@@ -4,7 +4,7 @@
 #include "ISOTaskData/TaskDataAccessorQueries.hpp"
 #include "ISOTaskData/TimeElement.hpp"
 
-using taskdataquery::AppendDateColumns;
+using taskdataquery::UpdateStopWhere;
 using taskdataquery::ReadElement;
 using taskdataquery::Rows;
 using taskdataquery::RowsWanted;
@@ -64,6 +64,18 @@ void AppendWhereTask(TaskDataStatement& update, std::int32_t taskId)
     update.Append(";");
 }
 
+void SetTaskReference(TaskDataDatabaseAccessor& accessor, std::int32_t taskId, const char* reference,
+                      std::int32_t type, std::int32_t id)
+{
+    if (id == 0)
+        return;
+    TaskDataStatement update;
+    update.Append("UPDATE ").Append(TASKDATA_TSK_ELEMENT_TABLE).Append(" SET ");
+    AppendReferenceUpdate(update, reference, type, id);
+    AppendWhereTask(update, taskId);
+    accessor.RunQuery(update, nullptr);
+}
+
 }  // namespace
 
 std::int32_t TaskDataDatabaseAccessor::FindMatchingTask(const std::string& designator,
@@ -119,22 +131,6 @@ void TaskDataDatabaseAccessor::SetTaskReferences(std::int32_t taskId, std::int32
     RunQuery(update, nullptr);
 }
 
-namespace {
-
-void SetTaskReference(TaskDataDatabaseAccessor& accessor, std::int32_t taskId, const char* reference,
-                      std::int32_t type, std::int32_t id)
-{
-    if (id == 0)
-        return;
-    TaskDataStatement update;
-    update.Append("UPDATE ").Append(TASKDATA_TSK_ELEMENT_TABLE).Append(" SET ");
-    AppendReferenceUpdate(update, reference, type, id);
-    AppendWhereTask(update, taskId);
-    accessor.RunQuery(update, nullptr);
-}
-
-}  // namespace
-
 void TaskDataDatabaseAccessor::SetTaskCustomer(std::int32_t customerId, std::int32_t taskId)
 {
     SetTaskReference(*this, taskId, "CustomerIdRef", TASKDATA_CTR_ELEMENT_TYPE, customerId);
@@ -176,10 +172,8 @@ void TaskDataDatabaseAccessor::EnsurePreliminaryTime(const std::int32_t& taskId,
 
 void TaskDataDatabaseAccessor::SetPreliminaryTimeStop(const std::int32_t& taskId, const DateTime& stop)
 {
-    TaskDataStatement update;
-    update.Append("UPDATE ").Append(TASKDATA_TIM_ELEMENT_TABLE).Append(" SET ");
-    AppendDateColumns(update, "Stop", stop, ", ");
-    update.Append(" WHERE ParentIdValue = ");
+    TaskDataStatement update = UpdateStopWhere(TASKDATA_TIM_ELEMENT_TABLE, stop);
+    update.Append("ParentIdValue = ");
     SQLAppendInt(update, taskId, 0);
     update.Append(" AND Type = ");
     SQLAppendInt(update, kPreliminaryTime, 0);
@@ -210,10 +204,8 @@ std::unique_ptr<TimeElement> TaskDataDatabaseAccessor::GetLatestEffectiveTimeEle
 
 void TaskDataDatabaseAccessor::SetTimeStop(const std::int32_t& timeId, const DateTime& stop)
 {
-    TaskDataStatement update;
-    update.Append("UPDATE ").Append(TASKDATA_TIM_ELEMENT_TABLE).Append(" SET ");
-    AppendDateColumns(update, "Stop", stop, ", ");
-    update.Append(" WHERE ElementIdValue = ");
+    TaskDataStatement update = UpdateStopWhere(TASKDATA_TIM_ELEMENT_TABLE, stop);
+    update.Append("ElementIdValue = ");
     SQLAppendInt(update, timeId, 0);
     update.Append(";");
     RunQuery(update, nullptr);
