@@ -9,6 +9,7 @@
 #include "CSDR/CSDRIds.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSR/TabManagerClass.hpp"
+#include "FDSR/VarietyLocatorElement_T.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectWriter.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
@@ -138,7 +139,7 @@ void FDSREnsureDocumentationSettings()
 
 const FDSRTask::Handler FDSRTask::kHandlers[] = {
     {MT_BDC_SETUP_DATA, &FDSRTask::HandleBDCUpdate},
-    {MT_COMMON_SETUP_DATA_OBJECT, &FDSRTask::HandleCSDRUpdate},
+    {MT_COMMON_SETUP_DATA_OBJECT, &FDSRTask::HandleCSDRMessage},
     {0x02010025, &FDSRTask::HandleTabManagerMessage},
     {MT_UNHANDLED_FDSR_NOTICE, &FDSRTask::HandleTabManagerMessage},
     {MT_IMPLEMENT_RECORDING_COMMAND, &FDSRTask::HandleImplementRecordingCommand},
@@ -148,12 +149,12 @@ const FDSRTask::Handler FDSRTask::kHandlers[] = {
     {MT_FDSR_OPERATION_PRESCRIPTION, &FDSRTask::HandleOperationPrescription},
     {MT_IMPLEMENT_DATA_OBJECT, &FDSRTask::HandleImplementUpdate},
     {MT_IMPLEMENT_NOTIFICATION_UPDATE, &FDSRTask::HandleImplementNotification},
-    {MT_HARVEST_MONITOR_NOTICE, &FDSRTask::HandleTabManagerMessage},
-    {0x0202002B, &FDSRTask::HandleTabManagerMessage},
+    {MT_POSSIBLE_CROPS, &FDSRTask::HandleTabManagerMessage},
+    {MT_COMBINE_STATUS_ENDED, &FDSRTask::HandleTabManagerMessage},
     {MT_SELECTED_CROP, &FDSRTask::HandleTabManagerMessage},
-    {0x02020032, &FDSRTask::HandleTabManagerMessage},
-    {0x02020033, &FDSRTask::HandleTabManagerMessage},
-    {MT_HARVEST_DOCUMENTATION_NOTICE, &FDSRTask::HandleTabManagerMessage},
+    {MT_VARIETY_LOCATOR_STATE, &FDSRTask::HandleTabManagerMessage},
+    {MT_VARIETY_LOCATOR_CURRENT_VARIETY, &FDSRTask::HandleTabManagerMessage},
+    {MT_NEW_LOAD, &FDSRTask::HandleTabManagerMessage},
     {MT_TIMER_EXPIRED, &FDSRTask::HandleTabManagerMessage},
 };
 
@@ -220,13 +221,13 @@ std::uint32_t FDSRTask::InitializeTask()
     RegisterForSimpleData("FdImplementInterfacesQ", MT_IMPLEMENT_RECORDING_COMMAND, 0);
     RegisterForSimpleData("AcRcSQ", MT_RECORDING_SOURCE_SELECTION, 0);
     RegisterForSimpleData("AcRcSQ", MT_RECORD_STATE, 0);
-    RegisterForSimpleData("FdVarietyLocatorQ", 0x02020033, 0);
-    RegisterForSimpleData("FdVarietyLocatorQ", 0x02020032, 0);
-    RegisterForSimpleData("FdImplementInterfacesQ", MT_HARVEST_MONITOR_NOTICE, 0);
+    RegisterForSimpleData("FdVarietyLocatorQ", MT_VARIETY_LOCATOR_CURRENT_VARIETY, 0);
+    RegisterForSimpleData("FdVarietyLocatorQ", MT_VARIETY_LOCATOR_STATE, 0);
+    RegisterForSimpleData("FdImplementInterfacesQ", MT_POSSIBLE_CROPS, 0);
     RegisterForSimpleData("FdFDSRQ", MT_SELECTED_CROP, 0);
-    RegisterForSimpleData("FdImplementInterfacesQ", MT_HARVEST_DOCUMENTATION_NOTICE, 0);
-    RegisterForSimpleData("FdImplementInterfacesQ", 0x0202002B, 0);
-    const std::uint32_t produced[] = {MT_RECORD_BLOCK_STATUS, MT_HARVEST_DOCUMENTATION_NOTICE};
+    RegisterForSimpleData("FdImplementInterfacesQ", MT_NEW_LOAD, 0);
+    RegisterForSimpleData("FdImplementInterfacesQ", MT_COMBINE_STATUS_ENDED, 0);
+    const std::uint32_t produced[] = {MT_RECORD_BLOCK_STATUS, MT_NEW_LOAD};
     AddSimpleDataMessageTypes(produced, 2);
 
     if (m_configManager != nullptr)
@@ -310,6 +311,13 @@ void FDSRTask::SaveContexts()
 }
 
 // --- messages ---
+
+// The harvest load learns of a field change from the same update.
+void FDSRTask::HandleCSDRMessage(const IPCMessage& message)
+{
+    HandleCSDRUpdate(message);
+    HandleTabManagerMessage(message);
+}
 
 void FDSRTask::HandleTabManagerMessage(const IPCMessage& message)
 {

@@ -105,6 +105,7 @@ protected:
     void AppsDataIsNotSafeToUse() override;
 
     void HandleBDCUpdate(const IPCMessage& message);
+    void HandleCSDRMessage(const IPCMessage& message);
     void HandleCSDRUpdate(const IPCMessage& message);
     void HandleImplementUpdate(const IPCMessage& message);
     void HandleImplementRecordingCommand(const IPCMessage& message);

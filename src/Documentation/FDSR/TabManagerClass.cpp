@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "FDSR/FDSRControllerClass.hpp"
+#include "FDSR/FDSRHarvestClass.hpp"
 #include "FDSR/FDSROtherOperationClass.hpp"
 #include "FDSR/FDSRTask.hpp"
 #include "FDSR/FDSRTillageClass.hpp"
@@ -70,7 +71,7 @@ TabManagerClass::TabManagerClass(std::uint32_t queueId)
       m_plantingSeeding(std::make_unique<FDSROperationClass>(FDSR_OP_CATEGORY_SEEDING, m_controller.get(), nullptr)),
       m_tillage(std::make_unique<FDSRTillageClass>(m_controller.get())),
       m_other(std::make_unique<FDSROtherOperationClass>(m_controller.get())),
-      m_harvest(std::make_unique<FDSROperationClass>(FDSR_OP_CATEGORY_HARVEST, m_controller.get(), nullptr)),
+      m_harvest(std::make_unique<FDSRHarvestClass>(m_controller.get(), queueId)),
       m_noOperation(std::make_unique<FDSRNoOperationClass>(m_controller.get())),
       m_timer(queueId)
 {
@@ -141,6 +142,10 @@ bool TabManagerClass::AddTab(std::uint32_t category, std::uint32_t operationId, 
     tab.meterIds.clear();
     if (m_tabCount + 1 < MAX_TABS)
         ResetTab(m_tabs[m_tabCount + 1]);
+    if (category == FDSR_OP_CATEGORY_HARVEST) {
+        m_harvest->SetHarvestType(controllerType);
+        m_harvest->SetActive(true);
+    }
     tab.operation = OperationOf(category);
     ++m_tabCount;
     return true;
@@ -167,6 +172,8 @@ void TabManagerClass::RemoveTabByOperationId(std::uint32_t operationId)
             break;
         }
     SetCurrentOperationId(m_tabs[m_activeIndex].operationId);
+    if (operationId == FDSR_OP_TASK_TYPE_HARVEST_1)
+        m_harvest->SetActive(false);
 }
 
 std::vector<std::int32_t> TabManagerClass::CollectOperationIds() const
@@ -294,6 +301,8 @@ void TabManagerClass::RebuildTabs()
     FDSRTask* task = FDSRTask::GetInstance();
     if (task != nullptr)
         task->UpdateOperations(CollectOperationIds());
+    if (m_harvestType != 0 && m_harvest->IsActive())
+        m_harvest->WriteHarvestType(m_harvestType);
     BindSerialControllers();
     PushMetersToConfiguration();
     RefreshOperations();
@@ -412,6 +421,4 @@ void TabManagerClass::OnTimer()
 void TabManagerClass::StartTimer() { m_timer.Start(kPeriodic, TIMER_PERIOD_MS, TIMER_ID); }
 void TabManagerClass::StopTimer() { m_timer.Stop(); }
 
-// The harvest object that keeps the load number comes with the harvest
-// pages; until then there is no load number to send.
-void TabManagerClass::SendHarvestLoadNumber() {}
+void TabManagerClass::SendHarvestLoadNumber() { m_harvest->SendLoadNumber(); }

@@ -9,6 +9,7 @@
 #include "TimerService/NRVTimer.hpp"
 
 class FDSRControllerClass;
+class FDSRHarvestClass;
 class IPCMessage;
 
 // The documentation tabs: up to four operations documented at once, each
@@ -63,6 +64,7 @@ public:
     FDSRControllerClass& GetController() const { return *m_controller; }
     FDSRNoOperationClass& GetNoOperation() const { return *m_noOperation; }
     FDSROperationClass* OperationOf(std::uint32_t category) const;
+    FDSRHarvestClass& GetHarvest() const { return *m_harvest; }
     const NRVTimer& GetTimer() const { return m_timer; }
     std::uint32_t GetHarvestType() const { return m_harvestType; }
 
@@ -81,7 +83,7 @@ private:
     std::unique_ptr<FDSROperationClass> m_plantingSeeding;
     std::unique_ptr<FDSROperationClass> m_tillage;
     std::unique_ptr<FDSROperationClass> m_other;
-    std::unique_ptr<FDSROperationClass> m_harvest;
+    std::unique_ptr<FDSRHarvestClass> m_harvest;
     std::unique_ptr<FDSRNoOperationClass> m_noOperation;
     NRVTimer m_timer;
 };

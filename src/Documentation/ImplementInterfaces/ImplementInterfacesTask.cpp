@@ -111,11 +111,11 @@ const ImplementInterfacesTask::Handler ImplementInterfacesTask::kHandlers[] = {
     {MT_FDSR_RUNTIME_DATA_REQUEST, &ImplementInterfacesTask::OnRuntimeDataRequest},
     {MT_MBC_RATE_DATA, &ImplementInterfacesTask::OnRateData},
     {MT_SELECTED_CROP, &ImplementInterfacesTask::OnSelectedCrop},
-    {MT_COTTON_DOCUMENTATION_NOTICE, &ImplementInterfacesTask::OnCottonNotice},
+    {MT_SELECTED_TURNOUT, &ImplementInterfacesTask::OnCottonNotice},
     {MT_SECTION_CONTROL_COMMAND, &ImplementInterfacesTask::OnSectionCommand},
     {MT_SECTION_LOOK_AHEAD_TIMES, &ImplementInterfacesTask::OnLookAheadTimes},
     {MT_SECTION_CONTROL_STATE, &ImplementInterfacesTask::OnSectionControlState},
-    {MT_HARVEST_DOCUMENTATION_NOTICE, &ImplementInterfacesTask::OnNothing},
+    {MT_NEW_LOAD, &ImplementInterfacesTask::OnNothing},
     {MT_TIMER_EXPIRED, &ImplementInterfacesTask::OnTimer},
     {MT_TC_ENGINE_AVAILABLE, &ImplementInterfacesTask::OnEngineAvailable},
     {MT_TC_DESCRIPTION_REJECTED, &ImplementInterfacesTask::OnDescriptionRejected},
@@ -218,8 +218,8 @@ void ImplementInterfacesTask::Subscribe()
     RegisterForSimpleData("AcRcSQ", MT_RECORDING_ENABLED, 0);
     RegisterForSimpleData("AcRcSQ", MT_RECORD_STATE, 0);
     RegisterForSimpleData("FdFDSRQ", MT_SELECTED_CROP, 0);
-    RegisterForSimpleData("FdFDSRQ", MT_COTTON_DOCUMENTATION_NOTICE, 0);
-    RegisterForSimpleData("FdFDSRQ", MT_HARVEST_DOCUMENTATION_NOTICE, 0);
+    RegisterForSimpleData("FdFDSRQ", MT_SELECTED_TURNOUT, 0);
+    RegisterForSimpleData("FdFDSRQ", MT_NEW_LOAD, 0);
     RegisterForSimpleData("FdFDSRQ", MT_UNHANDLED_FDSR_NOTICE, 0);
     RegisterForCommonDataUpdates("AcDataRulesQ", MT_COMMON_SETUP_DATA_OBJECT, 0);
     RegisterForSimpleData("AcDataRulesQ", MT_CUT_WIDTH_CHANGE, 0);
@@ -238,7 +238,7 @@ std::uint32_t ImplementInterfacesTask::InitializeTask()
         return status;
     CreateDataObjects();
     const std::uint32_t produced[] = {MT_IMPLEMENT_RECORDING_COMMAND, MT_IMPLEMENT_CONTROLLER_TYPE,
-                                      MT_HARVEST_MONITOR_NOTICE, MT_HARVEST_DOCUMENTATION_NOTICE,
+                                      MT_POSSIBLE_CROPS, MT_NEW_LOAD,
                                       MT_GREENSEEKER_RX_RATE};
     AddSimpleDataMessageTypes(produced, static_cast<std::uint32_t>(std::size(produced)));
     ImplementModelSetProducers(&SimpleDataConsumers());

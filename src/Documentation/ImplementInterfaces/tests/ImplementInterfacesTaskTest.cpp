@@ -203,7 +203,7 @@ TEST_F(ImplementInterfacesTaskTest, EveryMessageReachesItsHandler)
     EXPECT_EQ(implement.Frames[0].GetSourceAddress(), 0xE1);
     EXPECT_EQ(implement.Frames[0].GetByte(0), 0x4F);
 
-    ProcessBytes(Message(MT_COTTON_DOCUMENTATION_NOTICE, {1, 2}));
+    ProcessBytes(Message(MT_SELECTED_TURNOUT, {1, 2}));
     ASSERT_NE(LastCotton(), nullptr);
     EXPECT_TRUE(LastCotton()->Called("OnDocumentationNotice 33685549"));
 
