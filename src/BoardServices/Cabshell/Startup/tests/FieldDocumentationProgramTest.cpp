@@ -104,18 +104,6 @@ bool StoredOperations(const BDC_ERID& field, const BDC_ERID& task, std::vector<s
     return true;
 }
 
-// One operation of a kind (the member of the operation type) in a task.
-void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t group, std::int32_t id)
-{
-    DefinedTypeValue type;
-    ASSERT_EQ(type.SetValue(1012, kind), SC_SUCCESS);
-    BDC_OperationInterface* operation = nullptr;
-    ASSERT_EQ(task.NewOperation(type, operation), 0u);
-    ASSERT_NE(operation, nullptr);
-    operation->SetOperationGroupID(group);
-    operation->SetID(id);
-}
-
 constexpr std::uint32_t kSeeding = 5072;
 constexpr std::uint32_t kApplication = 5073;
 constexpr std::uint32_t kHarvest = 5071;

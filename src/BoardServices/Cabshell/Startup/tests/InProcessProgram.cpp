@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_OperationInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
+#include "BDC/BDC_TaskBaseInterface.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
@@ -235,6 +239,17 @@ void SelectTaskInCurrentSetup(const BDC_ERID& task)
     auto message = IPCMakeMessage<TaskMessage>(MT_CSDR_CHANGE_TASK);
     std::memcpy(message.task, task.GetID(), sizeof message.task);
     ASSERT_EQ(MsgQSend(MsgQFindByName("AcDataRulesQ"), &message, sizeof message, MSGQ_WAIT_FOREVER), 0);
+}
+
+void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t group, std::int32_t id)
+{
+    DefinedTypeValue type;
+    ASSERT_EQ(type.SetValue(1012, kind), SC_SUCCESS);
+    BDC_OperationInterface* operation = nullptr;
+    ASSERT_EQ(task.NewOperation(type, operation), 0u);
+    ASSERT_NE(operation, nullptr);
+    operation->SetOperationGroupID(group);
+    operation->SetID(id);
 }
 
 bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+
+class BDC_TaskBaseInterface;
 #include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/SystemManagerHarness.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -95,6 +97,9 @@ SetupFarm NewSetupFarm(std::initializer_list<const char*> fields);
 void SelectFieldInCurrentSetup(const SetupFarm& farm, std::size_t n = 0);
 // The task selected as the documentation pages select it.
 void SelectTaskInCurrentSetup(const BDC_ERID& task);
+// One operation of a kind (the member of the operation type, 5070 to 5073)
+// in a task of the setup data, whose lock the caller holds.
+void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t group, std::int32_t id);
 
 // Reading a debug history stops it for the time of the read: whatever a task
 // logs meanwhile is lost, and a wait that read a history at every step would
