@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "BDC/BDC_CropInterface.hpp"
 #include "BDC/BDC_CropVarietyInterface.hpp"
@@ -111,17 +110,7 @@ void HarvestSelectionElement::SetBlockState(bool state, std::uint32_t bit)
         m_blockMask |= bit;
     else
         m_blockMask &= ~bit;
-    // The class name leads the text; the history keeps formats as given, so
-    // the three texts are spelled out.
-    if (std::strcmp(m_className, "CropElement_T") == 0)
-        DebugHistoryLog(FDSRLog(), "CropElement_T::SetBlockState - Block=%d, State=%d, Enabled=%d", bit, state ? 1 : 0,
-                        IsEnabled() ? 1 : 0);
-    else if (std::strcmp(m_className, "BrandElement_T") == 0)
-        DebugHistoryLog(FDSRLog(), "BrandElement_T::SetBlockState - Block=%d, State=%d, Enabled=%d", bit,
-                        state ? 1 : 0, IsEnabled() ? 1 : 0);
-    else
-        DebugHistoryLog(FDSRLog(), "VarietyElement_T::SetBlockState - Block=%d, State=%d, Enabled=%d", bit,
-                        state ? 1 : 0, IsEnabled() ? 1 : 0);
+    DebugHistoryLog(FDSRLog(), m_blockStateFormat, bit, state ? 1 : 0, IsEnabled() ? 1 : 0);
 }
 
 // --- crop ---

@@ -22,14 +22,15 @@ constexpr std::uint32_t HARVEST_BLOCK_NO_CROP = 4;
 
 class HarvestSelectionElement : public FDSRUIBaseClass {
 public:
-    explicit HarvestSelectionElement(const char* className) : m_className(className) {}
+    // The log line of SetBlockState, which names the element's class.
+    explicit HarvestSelectionElement(const char* blockStateFormat) : m_blockStateFormat(blockStateFormat) {}
     // State true sets the bit, false clears it.
     void SetBlockState(bool state, std::uint32_t bit);
     std::uint32_t GetBlockMask() const { return m_blockMask; }
     bool IsEnabled() const { return m_blockMask == 0; }
 
 private:
-    const char* m_className;
+    const char* m_blockStateFormat;
     std::uint32_t m_blockMask = 0;
 };
 
@@ -37,7 +38,7 @@ class CropElement_T : public HarvestSelectionElement {
 public:
     static constexpr std::uint32_t COTTON_CROP_CODE = 48;
 
-    CropElement_T() : HarvestSelectionElement("CropElement_T") {}
+    CropElement_T() : HarvestSelectionElement("CropElement_T::SetBlockState - Block=%d, State=%d, Enabled=%d") {}
     ~CropElement_T() override = default;
 
     void HandleMessage(const IPCMessage& message) override;
@@ -67,7 +68,7 @@ private:
 
 class BrandElement_T : public HarvestSelectionElement {
 public:
-    BrandElement_T() : HarvestSelectionElement("BrandElement_T") {}
+    BrandElement_T() : HarvestSelectionElement("BrandElement_T::SetBlockState - Block=%d, State=%d, Enabled=%d") {}
     ~BrandElement_T() override = default;
 
     void LoadFromConfigRecord(std::uint32_t operationId) override;
@@ -88,7 +89,7 @@ private:
 
 class VarietyElement_T : public HarvestSelectionElement {
 public:
-    VarietyElement_T() : HarvestSelectionElement("VarietyElement_T") {}
+    VarietyElement_T() : HarvestSelectionElement("VarietyElement_T::SetBlockState - Block=%d, State=%d, Enabled=%d") {}
     ~VarietyElement_T() override = default;
 
     void LoadFromConfigRecord(std::uint32_t operationId) override;

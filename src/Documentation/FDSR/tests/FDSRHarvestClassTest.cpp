@@ -672,6 +672,42 @@ TEST_F(HarvestTest, AnActiveLoadMissingOrOutOfRangeStartsAtOne)
     }
 }
 
+TEST_F(HarvestTest, AMachineModelOfTheOverrideCountsLoadsInContainers)
+{
+    BDC_ERID type, overriding, other;
+    {
+        BDC_SetupRoot* root = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(root);
+        root->NewMachineType("combines", type);
+        ASSERT_EQ(root->NewMachineModel("with containers", overriding, type, nullptr), 0u);
+        ASSERT_EQ(root->NewMachineModel("plain", other, type, nullptr), 0u);
+        BDC_MachineModel* model = nullptr;
+        ASSERT_EQ(root->GetMachineModel(overriding, model), 0u);
+        model->SetMachineModelId(LoadElement_T::OVERRIDE_MODEL_ID);
+    }
+    auto machine = [&](const BDC_ERID& model) {
+        Bytes body(16);
+        std::memcpy(body.data(), model.GetID(), 16);
+        Handle(Message(MT_FDSR_MACHINE_MODEL, body));
+    };
+    Load().LoadFromConfigRecord(kHarvest);
+    ASSERT_EQ(Member(Load().GetSelectedLoadType()), LoadElement_T::LOAD_BULK);
+    Publications();
+    machine(overriding);
+    EXPECT_EQ(Load().GetModelOverride(), 5);
+    EXPECT_EQ(Member(Load().GetSelectedLoadType()), 5085u);
+    DefinedTypeValue stored;
+    ASSERT_TRUE(FDSRConfigDataObjectReader(Config()).GetLoadType(kHarvest, stored));
+    EXPECT_EQ(Member(stored), 5085u);
+    EXPECT_GE(Publications(), 1u);
+
+    // Another model ends the override; the type stays until the next load.
+    machine(other);
+    EXPECT_EQ(Load().GetModelOverride(), 0);
+    EXPECT_EQ(Member(Load().GetSelectedLoadType()), 5085u);
+    EXPECT_EQ(Load().GetActiveRepresentation().GetDefinedRepresentation()->GetDomainTag(), 1016u);
+}
+
 // --- the variety locator ---
 
 class VarietyLocatorTest : public HarvestTest {
