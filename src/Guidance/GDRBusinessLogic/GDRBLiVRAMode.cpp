@@ -6,6 +6,7 @@
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
+#include "GDRBusinessLogic/HeadlandTrackData.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/MessageField.hpp"
 #include "IPC/IPCMessage.hpp"
@@ -227,21 +228,20 @@ bool GDRBLiVRAMode::HandleTimer(std::uint32_t timerId)
 
 void GDRBLiVRAMode::HandleTrackData(const GuidanceTrackDataReader& trackData)
 {
-    m_gpsIsMACompatible = IsMACompatibleFix(trackData.GetDifferentialType());
-    const std::uint8_t boundaryTurn = trackData.GetBoundaryTurnMode() != 0 ? 1 : 0;
-    if (boundaryTurn != m_task->GetAutomationGainInForce()) {
-        m_task->SetAutomationGainInForce(boundaryTurn);
-        m_task->SendUITurnStatusMessage(boundaryTurn);
+    const HeadlandTrackData t = HeadlandTrackData::From(trackData);
+    m_gpsIsMACompatible = IsMACompatibleFix(t.differentialType);
+    if (t.turnActive != m_task->GetAutomationGainInForce()) {
+        m_task->SetAutomationGainInForce(t.turnActive);
+        m_task->SendUITurnStatusMessage(t.turnActive);
         m_task->SendSteeringGain(true);
-        m_task->SendBoolMessage(MT_TURNING_VIEW_STATUS, boundaryTurn != 0,
+        m_task->SendBoolMessage(MT_TURNING_VIEW_STATUS, t.turnActive != 0,
                                 GDRBusinessLogicTask::CLIENT_NET_ACCESS);
     }
-    m_fieldBoundaryIsValid = trackData.GetExteriorBoundaryPresent() != 0;
-    m_headlandBoundaryIsValid = trackData.GetExteriorHeadlandPresent() != 0;
-    m_boundarySettingsIsChanged = trackData.GetBoundariesChanged() != 0;
-    const std::uint32_t marker = trackData.GetBoundaryTurnCount();
-    m_trackDataMarkerChanged = marker != m_lastMarker ? 1 : 0;
-    m_lastMarker = marker;
+    m_fieldBoundaryIsValid = t.fieldBoundaryValid != 0;
+    m_headlandBoundaryIsValid = t.headlandBoundaryValid != 0;
+    m_boundarySettingsIsChanged = t.boundariesChanged != 0;
+    m_trackDataMarkerChanged = t.marker != m_lastMarker ? 1 : 0;
+    m_lastMarker = t.marker;
 }
 
 // ---- Distances for the headland alarms ----

@@ -18,6 +18,7 @@ constexpr std::uint32_t kOperated = 0xF0;
 constexpr std::uint32_t kReady = 0xF1;
 constexpr std::uint32_t kCleared1 = 0xF2;
 constexpr std::uint32_t kCleared2 = 0xF3;
+constexpr std::uint32_t kFault = 0xF9;
 // The function bits above 0x1000000 that a facilities report alone approves.
 constexpr std::uint32_t kFacilityApproved = 0x7E000000;
 
@@ -68,6 +69,14 @@ void SequenceManager::HandleFunctionState(const IPCMessage& message)
     }
     const auto m = message.As<FunctionStateAndExitCodeMessage>();
     const std::uint32_t bit = m.FunctionBit;
+    if (m_executing != 0 && IsCurrentSequenceFunction(bit)) {
+        if (m.Skipped == 1)
+            ReportSkippedFunction(bit, m.State, m.ExitCode);
+        if (m.State == kFault) {
+            CancelSequence(CANCEL_FUNCTION_FAULT);
+            DebugHistoryLog(m_log, "Function 0x%x had fault condition requiring cancellation", bit);
+        }
+    }
     FunctionStateRow* row = FunctionState(bit);
     const std::uint32_t rowState = row != nullptr ? row->state : 255;
 

@@ -11,7 +11,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "NetworkAccess/NetworkAccessMessages.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "TrackAndError/GuidanceTrackDataReader.hpp"
+#include "TrackingTones/GuidanceSound.hpp"
 
 namespace {
 
@@ -45,7 +45,8 @@ bool SequenceExitCodeIsFault(std::uint32_t exitCode)
 SequenceManager::SequenceManager()
     : m_ownClients{ClientAssociation(kClientIds[0]), ClientAssociation(kClientIds[1]), ClientAssociation(kClientIds[2]),
                    ClientAssociation(kClientIds[3]), ClientAssociation(kClientIds[4]), ClientAssociation(kClientIds[5])},
-      m_log(&SequenceManagerLog())
+      m_log(&SequenceManagerLog()),
+      m_sound(&GuidanceSoundManager())
 {
     for (std::uint32_t i = 0; i < CLIENT_COUNT; ++i)
         m_clients[i] = &m_ownClients[i];
@@ -77,6 +78,11 @@ void SequenceManager::SetClient(Client client, IClientAssociation* destination)
         m_clients[client] = destination != nullptr ? destination : &m_ownClients[client];
 }
 
+void SequenceManager::SetSound(IGuidanceSound* sound)
+{
+    m_sound = sound != nullptr ? sound : &GuidanceSoundManager();
+}
+
 void SequenceManager::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
@@ -104,12 +110,6 @@ void SequenceManager::ProcessMessage(const IPCMessage& message)
 bool SequenceManager::HandleTimer(const IPCMessage& expiry)
 {
     return expiry.Size() >= 24 && HandleTimer(expiry.Word(20));
-}
-
-bool SequenceManager::HandleTimer(std::uint32_t timerId)
-{
-    // Both belong to running a sequence, which starts neither yet.
-    return timerId == TIMER_SEQUENCE_DONE || timerId == TIMER_DIFF_LOCK;
 }
 
 void SequenceManager::AppsDataIsNotSafeToUse() { ResetSlots(); }
@@ -143,29 +143,6 @@ void SequenceManager::ChangeSelection(BDC_ERID& kept, const BDC_ERID& id, const 
     }
     LoadAssociations();
     ValidateAssociations();
-}
-
-// ---- Track data and the automation's state ----
-
-void SequenceManager::HandleTrackData(const IPCMessage& message)
-{
-    if (message.Size() < sizeof(IPCDataObjectUpdateMessage))
-        return;
-    GuidanceTrackDataReader reader(message.Bytes());
-    if (!reader.IsValidCopy()) {
-        DebugHistoryLog(m_log, "SequenceManager track data IsValidCopy failed");
-        return;
-    }
-    m_currentPosition = reader.GetPosition();
-}
-
-void SequenceManager::HandleAutomationState(const IPCMessage& message)
-{
-    if (message.Size() < sizeof(AutomationStateMessage)) {
-        DebugHistoryLog(m_log, "Short automation state message ignored: %u bytes", static_cast<std::uint32_t>(message.Size()));
-        return;
-    }
-    m_automationState = message.Word(20);
 }
 
 // ---- Messages ----
@@ -263,4 +240,61 @@ void SequenceManager::SendFunctionDiagnostic(std::uint32_t bit, std::uint32_t st
     m.Fault = SequenceExitCodeIsFault(exitCode) ? 1 : 0;
     // The diagnostics must never hold up the business logic.
     Send(CLIENT_DIAGNOSTICS, m, 0);
+}
+
+void SequenceManager::SendExecuteSequence(const BDC_ERID& tagId, std::uint8_t started)
+{
+    auto m = IPCMakeMessage<SequenceExecuteMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_EXECUTE_SEQUENCE;
+    m.TagId = SequenceERIDToTag(tagId);
+    m.Started = started;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendVehicleExecuteSequence(std::uint8_t counter)
+{
+    auto m = IPCMakeMessage<ExecuteSequenceMessage>(MT_MA_EXECUTE_SEQUENCE);
+    m.Value = counter;
+    Send(CLIENT_NETWORK_ACCESS, m);
+}
+
+void SequenceManager::SendRunFunction(std::uint32_t bit, std::uint32_t value, double speed, std::int32_t gear)
+{
+    auto m = IPCMakeMessage<RunFunctionMessage>(MT_MA_RUN_FUNCTION);
+    m.CommandCounter = m_commandCounter;
+    m.FunctionBit = bit;
+    m.ValueCode = value;
+    m.Speed = speed;
+    m.Zero = 0;
+    m.Gear = gear;
+    Send(CLIENT_NETWORK_ACCESS, m);
+}
+
+void SequenceManager::SendFunctionError(std::uint32_t bit, std::uint32_t state, std::uint32_t exitCode)
+{
+    auto m = IPCMakeMessage<SequenceFunctionErrorMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_FUNCTION_ERROR;
+    m.TagId = SequenceERIDToTag(m_slots[SLOT_CURRENT].tagId);
+    m.FunctionBit = bit;
+    m.State = state;
+    m.ExitCode = exitCode;
+    m.Fault = SequenceExitCodeIsFault(exitCode) ? 1 : 0;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendBoundaryDistance(std::int32_t code, double distance)
+{
+    auto m = IPCMakeMessage<BoundaryDistanceMessage>(MT_GDR_UI_UPDATE);
+    m.Event = UI_MA_BOUNDARY_DISTANCE_UPDATE;
+    m.TransitionCode = code;
+    m.Distance = distance;
+    m.Approach = m_boundaryApproach;
+    Send(CLIENT_PAGES, m);
+}
+
+void SequenceManager::SendToneEvent(std::uint32_t event)
+{
+    auto m = IPCMakeMessage<IPCUInt32Message>(MT_GUIDANCE_TONE_EVENT_NOTIFY);
+    m.Value = event;
+    Send(CLIENT_TRACKING_TONES, m);
 }

@@ -14,7 +14,9 @@
 class BDC_ImplementDefinition;
 class BDC_SetupRoot;
 class DebugHistory;
+class IGuidanceSound;
 class IPCMessage;
+struct TransitionReport;
 
 // The headland function sequences of the headland-turn automation: up to 20
 // tractor functions, each with a value and a trigger distance. The manager
@@ -23,8 +25,11 @@ class IPCMessage;
 // transitions of the current implement and checks them against what the
 // tractor lets the display command, and learns a sequence from the tractor's
 // function reports while the operator drives. Distances are in mm, speeds in
-// mm/s. Runs on the business logic task's thread; the setup data are read
-// and written under the setup root's lock, one lock per operation.
+// mm/s. While the automation is active and the machine drives forward it
+// schedules the sequence of each boundary transition ahead and commands
+// each function to the tractor at its trigger point. Runs on the business
+// logic task's thread; the setup data are read and written under the setup
+// root's lock, one lock per operation.
 class SequenceManager {
 public:
     // The destinations, by index into the clients.
@@ -41,6 +46,28 @@ public:
     static constexpr std::uint32_t TIMER_DIFF_LOCK = 26;
     static constexpr std::uint32_t LEARNING = 2;
     static constexpr std::uint32_t FUNCTION_STATE_ROWS = 31;
+    // Slots of the sequences being run or scheduled.
+    static constexpr std::uint32_t SLOT_CURRENT = 0;
+    static constexpr std::uint32_t SLOT_PENDING_HEADLAND = 1;
+    static constexpr std::uint32_t SLOT_PENDING_PASSABLE = 2;
+    // No association (of a transition or a slot).
+    static constexpr std::uint32_t NO_ASSOCIATION = 5;
+    // Why a running sequence was cancelled (UI_MA_SEQUENCE_ERROR type 4).
+    enum CancelReason : std::uint32_t {
+        CANCEL_SLOTS_TAKEN = 1,
+        CANCEL_TRIGGER_MISSED = 2,
+        CANCEL_FUNCTION_FAULT = 3,
+        CANCEL_DRIVE_STRAIGHT_ON = 4,
+        CANCEL_AUTOMATION_LEFT_ACTIVE = 5,
+        CANCEL_VEHICLE_ABORT = 6,
+        CANCEL_NEW_BOUNDARIES = 7,
+    };
+    static constexpr std::uint32_t SEQUENCE_ERROR_CANCELLED = 4;
+    static constexpr std::uint32_t DONE_MS = 2000;
+    static constexpr std::uint32_t DIFF_LOCK_MS = 2000;
+    // A trigger found this far (10 ft) past its point is not run late.
+    static constexpr double LATE_TRIGGER_MM = 3048.0;
+    static constexpr std::uint16_t SKIPPED_FUNCTION_SOUND = 2;
 
     // One boundary transition's sequence being scheduled or run.
     struct Slot {
@@ -82,7 +109,11 @@ public:
     void SetActiveStatePermission(std::uint32_t permission);
     // 0 = forward.
     void SetGear(std::uint32_t notForward);
-    void SetVehicleExitCode(std::uint32_t code) { m_vehicleExitCode = code; }
+    // An abort code cancels the running sequence; any code but 0 makes the
+    // further functions be skipped.
+    void SetVehicleExitCode(std::uint32_t code);
+    // The operator chose to drive straight on: the headland sequence is skipped.
+    void StraightTurnConfirmed();
     // The current implement selection (zero ids = none): the associations
     // follow it.
     void SetImplementModel(const BDC_ERID& id);
@@ -91,6 +122,8 @@ public:
     // Tests put recorders in place of the destinations; null gives the
     // manager's own back.
     void SetClient(Client client, IClientAssociation* destination);
+    // The sound of a skipped function; null gives the sound manager back.
+    void SetSound(IGuidanceSound* sound);
 
     // For the owner and the tests.
     const std::vector<SequenceRecord>& GetSequences() const { return m_sequences; }
@@ -105,6 +138,15 @@ public:
     std::uint32_t GetLearningState() const { return m_learningState; }
     std::uint32_t GetAutomationState() const { return m_automationState; }
     const FunctionStateRow* FindFunctionState(std::uint32_t bit) const;
+    std::uint8_t GetCommandCounter() const { return m_commandCounter; }
+    bool IsExecuting() const { return m_executing != 0; }
+    std::uint32_t GetFunctionIndex() const { return m_functionIndex; }
+    bool IsDiffLockPending() const { return m_diffLockPending != 0; }
+    std::uint8_t GetBoundaryApproach() const { return m_boundaryApproach; }
+
+    // The association index of a transition type, and its code for the pages.
+    std::uint32_t TransitionToAssociation(std::uint32_t transitionType) const;
+    static std::int32_t TransitionToDisplayCode(std::uint32_t transitionType);
     // The position of the first sequence with that tag id; -1 when none.
     int FindSequence(const BDC_ERID& tagId) const;
     bool ValidateAssociations();
@@ -141,9 +183,32 @@ private:
     void ResetFunctionStates();
     FunctionStateRow* FunctionState(std::uint32_t bit);
 
-    // ---- track data ----
+    // ---- execution ----
+    using Records = TransitionReport[2];
     void HandleTrackData(const IPCMessage& message);
     void HandleAutomationState(const IPCMessage& message);
+    void InvalidateBoundaryInfo(const Records& records);
+    void UpdateSlotDistances(const Records& records);
+    void SwapCurrent();
+    void ProcessTransitions(const Records& records, bool reset);
+    void DetectTransitions(const Records& records, bool reset);
+    void AssignTransition(std::uint32_t association, std::uint32_t group);
+    void EvaluateTriggers(const TransitionReport& record);
+    bool RunFunction(double functionDistance, double implementDistance);
+    void ReportSkippedFunction(std::uint32_t bit, std::uint32_t state, std::uint32_t exitCode);
+    void FinishCurrent();
+    void CancelSequence(std::uint32_t reason, std::uint32_t exitCode);
+    void CancelSequence(std::uint32_t reason) { CancelSequence(reason, m_vehicleExitCode); }
+    void RequestDiffLockAtTurnStart();
+    void UpdateBoundaryDistance(const Records& records, double speed);
+    void AdvanceCommandCounter();
+    int NearestPendingByTrigger() const;
+    int NearestPendingByTransition() const;
+    const TransitionReport& RecordForSlot(const Records& records, const Slot& slot) const;
+    // The used entries of a slot's sequence; null when it has none.
+    const SequenceRecord* SlotSequence(const Slot& slot) const;
+    bool IsCurrentSequenceFunction(std::uint32_t bit) const;
+    void FillSlot(Slot& slot, const SequenceAssociation& association);
 
     // ---- messages ----
     void SendSequenceList();
@@ -156,6 +221,12 @@ private:
     void SendStateChange(std::uint32_t state);
     void SendLearningModeStatus(std::uint32_t state);
     void SendFunctionDiagnostic(std::uint32_t bit, std::uint32_t state, std::uint32_t exitCode);
+    void SendExecuteSequence(const BDC_ERID& tagId, std::uint8_t started);
+    void SendVehicleExecuteSequence(std::uint8_t counter);
+    void SendRunFunction(std::uint32_t bit, std::uint32_t value, double speed, std::int32_t gear);
+    void SendFunctionError(std::uint32_t bit, std::uint32_t state, std::uint32_t exitCode);
+    void SendBoundaryDistance(std::int32_t code, double distance);
+    void SendToneEvent(std::uint32_t event);
     template <typename M>
     void Send(Client client, const M& message, std::int32_t timeout = -1);
 
@@ -205,4 +276,16 @@ private:
 
     // Null until the first setup root arrives.
     BDC_SetupRoot* m_setupRoot = nullptr;
+
+    IGuidanceSound* m_sound;
+    // What the execution saw of earlier track data.
+    std::uint32_t m_lastHeadlandAssociation = NO_ASSOCIATION;
+    std::uint32_t m_lastPassableAssociation = NO_ASSOCIATION;
+    bool m_tracksComputedSeen = false;
+    bool m_activeTracksSeen = false;
+    std::uint32_t m_lastState = 0;
+    // Counts the track data that announced new boundary data.
+    std::uint32_t m_boundaryId = 0;
+    std::uint32_t m_lastBoundaryId = 0;
+    std::uint8_t m_lastTurnActive = 0;
 };

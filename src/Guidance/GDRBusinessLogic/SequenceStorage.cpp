@@ -18,6 +18,7 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "GDRBusinessLogic/SequenceFunctions.hpp"
 #include "GDRBusinessLogic/SequenceManager.hpp"
+#include "GDRBusinessLogic/SequenceManagerLog.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "NRVUtilities/NumericHelpers.hpp"
 #include "NRVUtilities/ScopedRoundToNearest.hpp"
@@ -31,9 +32,6 @@ constexpr std::uint32_t kActivationDistance = 158;
 constexpr std::uint32_t kSpeed = 159;
 constexpr std::uint32_t kGear = 207;
 constexpr std::uint32_t kFunctionType = 1019;
-
-// A tag id's four words, for "0x%x%x%x%x".
-#define SEQUENCE_ID_WORDS(id) (id).GetWord(0), (id).GetWord(1), (id).GetWord(2), (id).GetWord(3)
 
 // A stored length in mm; 0.0 when the number holds none.
 double Millimetres(const VariableNumber& number)
