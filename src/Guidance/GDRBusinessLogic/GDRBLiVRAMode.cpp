@@ -25,7 +25,8 @@ void LogFrame(DebugHistory* log, const char* rule, const char* line)
 } // namespace
 
 GDRBLiVRAMode::GDRBLiVRAMode(GDRBusinessLogicTask* task)
-    : GDRBLModeShell(task, "Business logic Debug Log iVRA", "Business logic Periodic data Log iVRA")
+    : GDRBLModeShell(task, "Business logic Debug Log iVRA", "Business logic Periodic data Log iVRA"),
+      m_boundaryAlarmWrapper(task, this, &m_turnPattern)
 {
 }
 
@@ -90,6 +91,7 @@ void GDRBLiVRAMode::ProcessMessage(const IPCMessage& message)
         return;
     case MT_GUIDANCE_TRACK_DATA:
         m_sequenceManager.ProcessMessage(message);
+        m_boundaryAlarmWrapper.HandleTrackData(message);
         return;
     case MT_MA_RESUME_BTN_PRESSED:
         logHandled();
@@ -158,7 +160,7 @@ void GDRBLiVRAMode::HandleUIEvent(const IPCMessage& message)
     switch (At<std::uint32_t>(message, 20)) {
     case UI_MA_COLLISION_CONFIRMATION:
     case UI_MA_TURN_INDICATOR_CONFIRMATION:
-        // The headland alarms take these; until they run there is nothing to confirm.
+        m_boundaryAlarmWrapper.HandleUIEvent(message);
         return;
     case UI_MA_ENABLE_BTN_PRESSED:
         HandleEnableButton();

@@ -2,6 +2,7 @@
 
 #include "GDRBusinessLogic/GDRBLMissionAutomationSettings.hpp"
 #include "GDRBusinessLogic/GDRBLModeShell.hpp"
+#include "GDRBusinessLogic/IVRABoundaryAlarm.hpp"
 #include "GDRBusinessLogic/SequenceManager.hpp"
 #include "GDRBusinessLogic/TurnPattern.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
@@ -66,6 +67,7 @@ public:
     void SteeringStateChanged(std::uint32_t) { StepMAStateMachine(); }
     void TrackingModeChanged(std::uint32_t) { StepMAStateMachine(); }
     void SetGear(std::uint32_t gear) { m_sequenceManager.SetGear(gear); }
+    void StraightTurnConfirmed() { m_sequenceManager.StraightTurnConfirmed(); }
     std::uint32_t GetState() const { return m_maState; }
     // Straight and boundary-turn tracking.
     bool ModeSuitsAutomation(std::uint32_t mode) const { return IsTrackingModeMACompatible(mode); }
@@ -85,6 +87,10 @@ public:
     const GDRBLMissionAutomationSettings& GetMASettings() const { return m_maSettings; }
     TurnPattern& GetTurnPattern() { return m_turnPattern; }
     std::uint32_t GetAlarmConstant() const { return m_alarmConstant; }
+    // Nothing in the program changes the constant: tests set it to reach the
+    // alarms' shown path.
+    void SetAlarmConstantForTest(std::uint32_t value) { m_alarmConstant = value; }
+    IVRABoundaryAlarmWrapper& GetBoundaryAlarms() { return m_boundaryAlarmWrapper; }
     bool HasTrackDataMarkerChanged() const { return m_trackDataMarkerChanged != 0; }
     double GetEndTurnOffset() const { return m_endTurnOffset; }
     // Machine inline receiver and connection-point offsets plus the
@@ -163,6 +169,7 @@ private:
     TurnPattern m_turnPattern;
     double m_endTurnOffset = 0.0;
     std::uint8_t m_trackDataMarkerChanged = 0;
+    IVRABoundaryAlarmWrapper m_boundaryAlarmWrapper;
 
     // What the previous reports and checks saw (one automation in the program).
     std::uint32_t m_lastMarker = 0;

@@ -149,6 +149,8 @@ public:
     const GPSPosition& GetPosition() const { return m_position; }
     void SetPositionValue(const GPSPosition& value) { m_position = value; }
     std::int32_t GetTrackNumber() const { return m_trackNumber; }
+    // The direction code sent with the track number.
+    std::uint32_t GetTrackDirection() const { return m_trackDirection; }
     std::uint32_t GetCurrentHelmsureState() const { return m_currentHelmsureState; }
     std::uint32_t GetPreviousHelmsureState() const { return m_previousHelmsureState; }
     // The primary track's within-tolerance flag of the last track data.

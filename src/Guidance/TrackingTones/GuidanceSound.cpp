@@ -1,8 +1,11 @@
 #include "TrackingTones/GuidanceSound.hpp"
 
+#include "NetworkSettings/NetworkSettings.hpp"
 #include "SoundManager/SoundManager.hpp"
 
 namespace {
+
+constexpr std::int32_t kSoundNodeFunction = 8;
 
 class SoundManagerSound final : public IGuidanceSound {
 public:
@@ -29,3 +32,5 @@ IGuidanceSound& GuidanceSoundManager()
     static SoundManagerSound sound;
     return sound;
 }
+
+std::int32_t GuidanceSoundNode() { return NetworkSettingsGetClaimedAddress(kSoundNodeFunction); }

@@ -23,3 +23,7 @@ public:
 
 // The sound manager's own calls.
 IGuidanceSound& GuidanceSoundManager();
+
+// The node handle guidance sounds play on: the display's claimed address of
+// its internal sound function.
+std::int32_t GuidanceSoundNode();

@@ -11,7 +11,6 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/RuntimeRegistry.hpp"
 #include "IPC/SyncComponent.hpp"
-#include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -269,8 +268,7 @@ void TrackingTones::ManageTones(bool silent)
 std::int32_t TrackingTones::SetTone(std::uint16_t sound, std::uint16_t count, std::uint16_t interval,
                                     std::int32_t priority, std::int32_t volume)
 {
-    const std::int32_t node = NetworkSettingsGetClaimedAddress(SOUND_NODE_FUNCTION);
-    const std::int32_t serial = m_sound.PlaySingleSound(sound, count, interval, priority, volume, node);
+    const std::int32_t serial = m_sound.PlaySingleSound(sound, count, interval, priority, volume, GuidanceSoundNode());
     m_lastTone = ToneRecord{sound, count, interval, priority, volume, serial, ""};
     if (serial == -1)
         DebugHistoryLog(Log(), "SetTone(): Unable to play toneID #%d:\n  --Sound not resident\n", int(sound));
