@@ -239,6 +239,10 @@ public:
         std::uint8_t boundariesChanged = 0;
         std::uint8_t boundaryTurn = 0;
         std::uint32_t marker = 0;
+        std::uint32_t gear = 0;  // 0 forward
+        // The boundary transitions ahead and behind: headland, passable.
+        TransitionReport transitions[2] = {};
+        CollisionRecord collision = {};
     };
 
     // The update message of a newly published copy.
@@ -269,6 +273,9 @@ public:
             writer.SetGuidanceTrackDataValid(fix.computed);
             writer.SetVehicleSpeed(fix.speed);
             writer.SetGPSFrequency(fix.rate);
+            writer.SetGear(fix.gear);
+            writer.SetTransitionRecords(fix.transitions);
+            writer.SetCollisionRecord(&fix.collision);
         }
         EXPECT_EQ(copy->Publish(-1, 0, nullptr), SC_SUCCESS);
         const std::uint8_t* m = copy->GetUpdateMessage();

@@ -885,8 +885,11 @@ TEST_F(SequenceManagerTest, OtherEventsTimersAndShortMessagesChangeNothing)
     EXPECT_TRUE(manager.GetSequences().empty());
     for (std::uint32_t id : {25u, 26u})
         EXPECT_TRUE(manager.HandleTimer(id)) << id;
+    // Both end a sequence on the pages and the tractor, running or not.
+    Take();
     for (std::uint32_t id : {0u, 4u, 24u, 27u})
         EXPECT_FALSE(manager.HandleTimer(id)) << id;
+    EXPECT_TRUE(Take().empty());
 
     // Each body one byte short of its layout is logged and left unread.
     const struct {
