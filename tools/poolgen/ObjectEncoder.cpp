@@ -202,7 +202,7 @@ std::vector<std::uint16_t> ObjectEncoder::ListedChildren(std::initializer_list<s
 {
     std::vector<std::uint16_t> ids;
     for (const SourceChild& child : m_object.children)
-        ids.push_back(RefByName(child.name, child.place, types, "an entry"));
+        ids.push_back(child.name.empty() ? 0xFFFF : RefByName(child.name, child.place, types, "an entry"));
     if (ids.size() > 255)
         Error(m_object.place, "more than 255 entries");
     return ids;

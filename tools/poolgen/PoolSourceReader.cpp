@@ -176,6 +176,10 @@ void PoolSourceReader::StartPart(const std::string& element, const std::map<std:
             child.y = Number(attributes.count("y") ? Take(attributes, "y") : "0", place);
         }
         owner->children.push_back(child);
+    } else if (element == "Empty" && inObject && HoldsListedChildren(owner->type) && owner->type != 4) {
+        // An input list's entry that names no object (0xFFFF): the list
+        // keeps the place, the terminal shows nothing there.
+        owner->children.push_back({std::string(), 0, 0, place});
     } else if (element == "OnEvent" && inObject) {
         owner->macros.push_back({Take(attributes, "event"), Take(attributes, "macro"), place});
     } else if (element == "Point" && inObject && owner->type == 16) {

@@ -198,6 +198,24 @@ TEST_F(PoolGenTest, IdsComeFromTheRangeInSourceOrderAroundTheGivenOnes)
     EXPECT_NE(at, build.pool.base.end());
 }
 
+// An input list may keep places for items it shows later: an Empty entry
+// is written as no object (0xFFFF) in its place; anywhere else it is refused.
+TEST_F(PoolGenTest, AnEmptyListEntryNamesNoObject)
+{
+    const Build build = Run("  <InputList name=\"Choices\" id=\"120\" width=\"50\" height=\"20\">\n"
+                            "    <Child ref=\"Title\"/>\n    <Empty/>\n    <Child ref=\"Title\"/>\n  </InputList>");
+    ASSERT_TRUE(build.built) << build.Errors();
+    // The items, Title (100) around the empty place.
+    const Bytes items = {100, 0x00, 0xFF, 0xFF, 100, 0x00};
+    const auto at = std::search(build.pool.base.begin(), build.pool.base.end(), items.begin(), items.end());
+    EXPECT_NE(at, build.pool.base.end());
+
+    const Build refused = Run("  <Container name=\"Box\" width=\"10\" height=\"10\">\n    <Empty/>\n  </Container>");
+    EXPECT_FALSE(refused.built);
+    EXPECT_NE(refused.Errors().find("Pool.xml:8: error: unexpected element Empty in Container"), std::string::npos)
+        << refused.Errors();
+}
+
 // The German file carries only the objects whose texts are keys, in ISO
 // 8859-1; a key German lacks is English there and listed.
 TEST_F(PoolGenTest, LanguageFilesHoldTheKeyedTextsInTheirLanguage)
