@@ -24,6 +24,7 @@
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "Startup/AppLaunchers.hpp"
 #include "Startup/PlaceholderTask.hpp"
+#include "BasicPerfMon/BasicPerfMonApp.hpp"
 #include "Startup/Starters.hpp"
 #include "SystemState/LCDServ.hpp"
 #include "SystemState/SystemState.hpp"
@@ -96,7 +97,7 @@ bool CabshellPlatform::CallStartHook(int index)
         KXD4EmulatorStart();
         return true;
     case 2:
-        BasicPerfMonStart();
+        StartBasicPerfMon();
         return true;
     case 3:
         StartApplicationTasks();

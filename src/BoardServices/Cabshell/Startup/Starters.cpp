@@ -49,7 +49,6 @@ constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
 constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
-constexpr PlaceholderTaskInfo kBasicPerfMonTaskStart{"AcBPMQ", COMP_BPM_MAIN, PlaceholderKind::Task, 0, 0, 4200};
 }  // namespace
 
 std::uint32_t BDCFlashWriterTaskStart() { return BDCFlashWriterInit(); }
@@ -78,7 +77,6 @@ std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
 std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
 std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
-std::uint32_t BasicPerfMonTaskStart() { return PlaceholderStart(kBasicPerfMonTaskStart); }
 
 // The engine's stop ends every client built on it; the placeholders stand for
 // the clients not built yet.
@@ -110,14 +108,3 @@ std::uint32_t AppsPortControlTaskStart()
 }
 
 std::uint32_t SerialPortControlStart() { return SerialPortControlSpawn() != nullptr ? SC_SUCCESS : SC_FAIL; }
-
-std::uint32_t BasicPerfMonStart()
-{
-    std::uint32_t enabled = 2;
-    ScopedSettingsFile settings(SDOpenSharedData(1, 1, "StartUp", "ComponentSettings.sdm", 0, 0));
-    if (settings)
-        SDGetValue(settings.Get(), "BasicPerfMon", "BPMEnabled", SD_TYPE_UNSIGNED, &enabled, sizeof enabled);
-    if ((enabled & 0xFF) == 0)
-        return SC_SUCCESS;
-    return BasicPerfMonTaskStart();
-}

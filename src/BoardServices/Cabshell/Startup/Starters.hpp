@@ -38,14 +38,10 @@ std::uint32_t PerformanceDataStart();
 std::uint32_t SerialPortControlStart();
 std::uint32_t MessageCenterStart();
 std::uint32_t KXD4EmulatorStart();
-std::uint32_t BasicPerfMonTaskStart();
 
 // The platform start hooks of the virtual terminal (VTStart), the file
 // server (ISOFSStartTasks) and the task controller (TaskControllerStart) are
 // their modules' own.
-// Basic performance monitor: "BPMEnabled" of section "BasicPerfMon" in
-// "ComponentSettings.sdm" (default 2); started when its low byte is not 0.
-std::uint32_t BasicPerfMonStart();
 void VIQuitAll();
 // Stops the virtual terminal (VTStop) and returns once its threads ended.
 void VTQuit();
