@@ -477,8 +477,10 @@ void BasicPerfMonApp::SaveSettings()
         SDSetValue(file.Get(), kSettingsSection, kFunctionKeys[n], SD_TYPE_UNSIGNED, &m_functionIndexes[n], 1);
     SDSetValue(file.Get(), kSettingsSection, "SelectedSource", SD_TYPE_UNSIGNED, &m_selectedSource, 4);
     const UnitOfMeasure* unit = m_implementWidth.GetTargetUnitOfMeasure();
-    double value = m_implementWidth.GetValue();
-    if (unit != nullptr)
+    // Converted only when it must be: a width typed in feet stays the
+    // number typed.
+    double value = m_implementWidth.GetSourceValue();
+    if (unit != nullptr && unit != m_implementWidth.GetSourceUnitOfMeasure())
         m_implementWidth.GetValueInUnit(&value, unit->GetDomainId());
     const auto width = static_cast<float>(value);
     SDSetValue(file.Get(), kSettingsSection, "ImplementWidth", SD_TYPE_FLOAT, &width, 4);

@@ -83,6 +83,8 @@ protected:
     void ShowAndPublishWidth();
     void PublishByte(std::uint32_t type, std::uint8_t value);
     void PublishWord(std::uint32_t type, std::uint32_t value);
+    // Connects (or reconnects) the client on the connecting thread.
+    virtual void StartConnecting();
 
 private:
     struct Handler {
@@ -99,7 +101,6 @@ private:
     void DetectStep();
     void EndDetection(std::uint32_t result);
     void WarmRefresh();
-    void StartConnecting();
     void JoinConnectingThread();
     static void ConnectingThread(void* self);
     void Subscribe(bool on);

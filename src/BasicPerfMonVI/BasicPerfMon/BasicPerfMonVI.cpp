@@ -720,6 +720,8 @@ void BasicPerfMonVI::ShowObject(std::uint16_t id, bool shown)
 
 void BasicPerfMonVI::EnableObject(std::uint16_t id, bool enabled)
 {
+    if (id == bpm::WheelSlipCalibrationButton)
+        m_calibrationButton = enabled ? 1 : 0;
     if (enabled)
         VIAPI_EnableObject(id, &GetContext());
     else
