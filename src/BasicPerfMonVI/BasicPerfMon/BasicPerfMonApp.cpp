@@ -142,6 +142,7 @@ DebugHistory& BasicPerfMonLog()
 const BasicPerfMonApp::Handler BasicPerfMonApp::kHandlers[] = {
     {MT_BPM_REPUBLISH, &BasicPerfMonApp::OnRepublish},
     {MT_BPM_CONNECTED, &BasicPerfMonApp::OnConnected},
+    {MT_BPM_LANGUAGE, &BasicPerfMonApp::OnLanguage},
     {MT_PD_GROUND_SPEED, &BasicPerfMonApp::OnGroundSpeed},
     {MT_PD_WHEEL_SPEED, &BasicPerfMonApp::OnWheelSpeed},
     {MT_PD_SWITCH_STATES, &BasicPerfMonApp::OnSwitchStates},
@@ -624,6 +625,12 @@ void BasicPerfMonApp::OnRepublish(const IPCMessage&)
 {
     PublishByte(MT_BPM_REPUBLISH, 1);
     ShowAndPublishWidth();
+}
+
+void BasicPerfMonApp::OnLanguage(const IPCMessage& message)
+{
+    const char code[3] = {static_cast<char>(ByteAt(message, 20)), static_cast<char>(ByteAt(message, 21)), '\0'};
+    m_client.UpdateLanguageAndUnits(code, ByteAt(message, 22) != 0);
 }
 
 void BasicPerfMonApp::OnGroundSpeed(const IPCMessage& message)

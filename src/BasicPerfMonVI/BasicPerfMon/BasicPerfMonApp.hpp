@@ -110,6 +110,7 @@ private:
 
     void OnRepublish(const IPCMessage& message);
     void OnConnected(const IPCMessage& message);
+    void OnLanguage(const IPCMessage& message);
     void OnGroundSpeed(const IPCMessage& message);
     void OnWheelSpeed(const IPCMessage& message);
     void OnSwitchStates(const IPCMessage& message);

@@ -10,8 +10,13 @@
 // its request to itself to publish again after a change of units.
 constexpr std::uint32_t MT_BPM_USER_EVENT = 0x0201008A;
 constexpr std::uint32_t MT_BPM_REPUBLISH = 0x0201000C;
-// The result of a connection made on the connecting thread.
+// The result of a connection made on the connecting thread (u32 at 20: 1
+// connected).
 constexpr std::uint32_t MT_BPM_CONNECTED = 0x0201000D;
+// The terminal's language command as the client heard it: the two letters
+// at bytes 20 and 21, byte 22 not 0 to end the new language part with End
+// of Object Pool.
+constexpr std::uint32_t MT_BPM_LANGUAGE = 0x0201000E;
 
 // Numbers (28 bytes): the object id, then the value at byte 24. Booleans
 // and lists (24 bytes): the id, then one byte at 22. Buttons (64 bytes): the

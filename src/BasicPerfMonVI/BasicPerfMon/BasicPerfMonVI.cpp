@@ -229,9 +229,10 @@ std::uint32_t BasicPerfMonVI::LoadObjectPool(char* language)
         DebugPrintf("BPM: ERROR - LoadLanguageFile() failed for language '%s'\n", language);
         return 3;
     }
+    // The answer to End of Object Pool releases the pool data on the
+    // client's message thread: nothing here touches them after it.
     if (!Transfer(*this, true))
         return 3;
-    m_pool.ClearPoolData();
     if (m_pool.LoadVTPlusFile() == 0) {
         DebugPrintf("BPM: Warning - LoadVTPlusFile() failed\n");
         return 4;
@@ -282,7 +283,6 @@ std::uint32_t BasicPerfMonVI::ChangeLanguage(char* language, bool sendEnd)
         return 1;
     }
     Transfer(*this, sendEnd);
-    m_pool.ClearPoolData();
     return 0;
 }
 
@@ -300,10 +300,18 @@ std::uint32_t BasicPerfMonVI::OnVTStatusMessage(std::uint8_t master, std::uint16
     return VI::OnVTStatusMessage(master, maskId, softKeyMaskId, busyCodes, functionCode);
 }
 
+// The update changes the pool and the labels: it runs on the task's thread,
+// which every other display change runs on.
 std::uint32_t BasicPerfMonVI::OnLanguageChange(const char* code, bool sendEndOfPool, bool force)
 {
-    if (GetContext().state.load() == VIAPIState::PoolAccepted)
-        UpdateLanguageAndUnits(code, sendEndOfPool);
+    const std::uint32_t queue = MsgQFindByName(kTaskQueue);
+    if (GetContext().state.load() == VIAPIState::PoolAccepted && code != nullptr && queue != MSGQ_NULL_ID) {
+        auto message = IPCMakeMessage<IPCUInt32Message>(MT_BPM_LANGUAGE);
+        message.Value = static_cast<std::uint8_t>(code[0]) |
+                        (code[0] != '\0' ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[1])) << 8 : 0) |
+                        (sendEndOfPool ? 1u << 16 : 0u);
+        MsgQSend(queue, &message, sizeof message, 0, 0);
+    }
     return VI::OnLanguageChange(code, sendEndOfPool, force);
 }
 

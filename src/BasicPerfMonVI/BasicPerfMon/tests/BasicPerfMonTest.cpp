@@ -514,6 +514,53 @@ TEST_F(BasicPerfMonTest, ResetButtonsZeroTheirDisplaysAndAskTheProducer)
     EXPECT_NE(output.Text().find("BPMApp: Received invalid user event message, ID= 4321"), std::string::npos);
 }
 
+// --- Input objects ---
+
+// The controls' hooks only post the operator's input to "AcBPMQ": numbers
+// with their 32-bit value, booleans and lists with one byte, buttons on
+// their release only.
+TEST_F(BasicPerfMonTest, TheControlsPostTheOperatorsInputToTheTasksQueue)
+{
+    const std::uint32_t queue = MsgQCreate(20, BPM_MAX_MESSAGE_SIZE);
+    MsgQSetName(queue, "AcBPMQ");
+    ASSERT_EQ(app.Client().CreateDynamicObjects(), 0u);
+    struct Case {
+        const char* name;
+        Bytes terminal;       // what the terminal sends
+        std::uint32_t length;  // of the event posted, 0 for none
+        std::uint16_t id;
+        std::uint8_t value8;
+        std::uint32_t value32;
+    };
+    const std::uint16_t work = bpm::WorkButton, width = bpm::ImplementWidth, list = bpm::SourceList,
+                        radar = bpm::RadarConnected;
+    const Case cases[] = {
+        {"a press", {0x01, 1, std::uint8_t(work), std::uint8_t(work >> 8), 0x10, 0x0C, 0, 0xFF}, 0, 0, 0, 0},
+        {"a release", {0x01, 0, std::uint8_t(work), std::uint8_t(work >> 8), 0x10, 0x0C, 0, 0xFF}, 64, work, 0, 0},
+        {"a number", {0x05, std::uint8_t(width), std::uint8_t(width >> 8), 0xFF, 0x2C, 0x01, 0, 0}, 28, width, 0, 300},
+        {"a list", {0x05, std::uint8_t(list), std::uint8_t(list >> 8), 0xFF, 3, 0, 0, 0}, 24, list, 3, 0},
+        {"a boolean", {0x05, std::uint8_t(radar), std::uint8_t(radar >> 8), 0xFF, 1, 0, 0, 0}, 24, radar, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.Inject(app.Client(), c.terminal);
+        std::uint8_t buffer[BPM_MAX_MESSAGE_SIZE] = {};
+        const int n = MsgQReceive(queue, buffer, sizeof buffer, 0);
+        if (c.length == 0) {
+            EXPECT_LT(n, 0);
+            continue;
+        }
+        ASSERT_EQ(n, int(c.length));
+        const auto event = IPCMessage(buffer, std::size_t(n)).As<BPMUserEvent>();
+        EXPECT_EQ(event.header.MessageType, MT_BPM_USER_EVENT);
+        EXPECT_EQ(event.header.MessageLength, c.length);
+        EXPECT_EQ(event.objectId, c.id);
+        EXPECT_EQ(event.value8, c.value8);
+        EXPECT_EQ(event.value32, c.value32);
+    }
+    MsgQDelete(queue);
+}
+
 // --- Settings ---
 
 TEST_F(BasicPerfMonTest, TheChoicesAreWrittenAtStopAndReadAtTheNextStart)

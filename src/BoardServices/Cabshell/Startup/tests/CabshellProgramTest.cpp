@@ -2001,3 +2001,136 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     loop.Stop();
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
+
+namespace {
+
+// The pool name the terminal gives the basic performance monitor: its bus,
+// "_", and its NAME's eight bytes in hexadecimal, as "ISOShowNameTable" lists
+// the monitor's node (address 24).
+std::string MonitorPoolName(const std::string& table)
+{
+    const std::vector<std::string> row = NameTableRow(table, "0x18");
+    if (row.size() < 13)
+        return {};
+    auto field = [&](std::size_t i) { return static_cast<std::uint32_t>(std::stoul(row[i])); };
+    ISO_NAME name{};
+    ISOBuildNAME(field(3), field(4), field(5), field(6), field(8), field(9), field(10), field(11), field(12), &name);
+    std::string text = row[1] == "I" ? "1_" : "0_";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::uint8_t byte : name.bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+// The work button on the monitor's page (at 8, 290 of its mask, which the
+// first custom page places 160 pixels right of the screen's edge).
+constexpr std::uint16_t kMonitorWorkButtonX = 160 + 8 + 70;
+constexpr std::uint16_t kMonitorWorkButtonY = 290 + 20;
+
+// The monitor's settings in the vehicle's folder.
+std::filesystem::path PerformanceSettingsFile(const testsupport::TempDir& dir)
+{
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir.Path() / "root/NAND Flash/sys/DATA", ec))
+        if (entry.path().filename() == "PerformanceData.sdm")
+            return entry.path();
+    return {};
+}
+
+std::string PerformanceSettings(const testsupport::TempDir& dir)
+{
+    const std::filesystem::path file = PerformanceSettingsFile(dir);
+    std::string text = file.empty() ? std::string() : testsupport::ReadFileBytes(file);
+    std::erase(text, '\r');
+    return text;
+}
+
+} // namespace
+
+// The basic performance monitor in the running program: with no tractor
+// controller on the bus it connects about 10 s after the start, and once the
+// layout manager's settings place its pool in the first custom page it is
+// the home page; the work button toggles the manual source's work state, and
+// the operator's choices are in PerformanceData.sdm after the stop.
+TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItIn)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+
+    // A first run names the monitor's pool; its stop writes the settings.
+    std::string poolName;
+    {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_TRUE(cabshell.WaitFor("BPM: No TECU found", 90s)) << cabshell.Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            poolName = MonitorPoolName(RunShellbridge(dir, "ISOShowNameTable").out);
+            return !poolName.empty();
+        }, 60s)) << cabshell.Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            RunShellbridge(dir, "HistoryDumpAllToFile");
+            const std::string histories = AllDebugFiles(debugFiles);
+            return histories.find("The BPM is running") != std::string::npos;
+        }, 60s)) << AllDebugFiles(debugFiles) << cabshell.Log();
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+        EXPECT_EQ(cabshell.Log().find("BPM: ERROR"), std::string::npos) << cabshell.Log();
+    }
+    const std::string saved = PerformanceSettings(dir);
+    for (const char* line : {"[BasicPerfMonData]", "FunctionIndex1=1\n", "FunctionIndex8=10\n", "SelectedSource=2\n",
+                             "ImplementWidth=25.000000\n", "ImplementWidthUnits=\"ft\"\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+
+    // The operator chose the work button as the source meanwhile (the
+    // recording source offers the implement switch, the default choice).
+    std::string chosen = saved;
+    chosen.replace(chosen.find("SelectedSource=2"), 16, "SelectedSource=1");
+    testsupport::WriteFileBytes(PerformanceSettingsFile(dir), chosen);
+
+    const std::filesystem::path layout = dir.Path() / "root/NAND Flash/sys/DATA/LayoutManager/LayoutManager.sdm";
+    std::filesystem::create_directories(layout.parent_path());
+    testsupport::WriteFileBytes(layout, "[CustomPage00]\nPane00Pool = \"" + poolName + "\"\nPane00Mask = 256\nIsIncluded = 1\n");
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    ASSERT_TRUE(peer.Started());
+    testsupport::ScriptedWorkingSet& ws = peer.Peer();
+    ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
+    ws.RequestAddressClaims();
+    ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
+    ASSERT_EQ(ws.SendWorkingSetMaster(), 0u);
+    ASSERT_EQ(ws.SendMaintenance(true), 0u);
+    ws.KeepMaintained();
+
+    // About 10 s after the start the monitor's page is the home page: the
+    // layout manager shows it as soon as the pool it names is there.
+    const std::string golden = "basic_performance_monitor_page.png";
+    testsupport::PaletteImage screen;
+    AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, golden); }, &screen);
+    ExpectScreenMatchesGolden(screen, golden);
+
+    // The work button (1962) of the manual source.
+    EXPECT_EQ(ws.SendPointer(true, kMonitorWorkButtonX, kMonitorWorkButtonY), 0u);
+    EXPECT_EQ(ws.SendPointer(false, kMonitorWorkButtonX, kMonitorWorkButtonY), 0u);
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        const std::string histories = AllDebugFiles(debugFiles);
+        const std::size_t at = histories.find("BasicPerfMonApp ****");
+        return at != std::string::npos && histories.find("Source is  1, workState is 1", at) != std::string::npos;
+    }, 60s)) << AllDebugFiles(debugFiles);
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_NE(PerformanceSettings(dir).find("SelectedSource=1\n"), std::string::npos) << PerformanceSettings(dir);
+}
