@@ -23,6 +23,8 @@
 #include "TrackAndError/IPCDataObjectContainer.hpp"
 #include "TrackAndError/TrackAndErrorData.hpp"
 #include "TrackingTones/TrackingTones.hpp"
+
+#include "BenchGuidance.hpp"
 #include "TurnPredictor/TurnPredictorTask.hpp"
 
 namespace {
@@ -69,35 +71,6 @@ public:
 private:
     IPCDataObjectContainer<GuidanceTrackData, 5> m_container{MT_GUIDANCE_TRACK_DATA};
     std::vector<std::uint8_t> m_message;
-};
-
-class NoClient final : public IClientAssociation {
-public:
-    std::uint32_t SendMessage(const void*, std::int32_t, std::uint32_t) override { return 0; }
-    std::uint32_t SendFloat64Message(const std::uint32_t&, const double&, DebugHistory*) override { return 0; }
-    std::uint32_t SendFloat32Message(const std::uint32_t&, const float&, DebugHistory*) override { return 0; }
-    std::uint32_t SendUInt32Message(const std::uint32_t&, const std::uint32_t&, DebugHistory*) override { return 0; }
-    std::uint32_t SendUInt16Message(const std::uint32_t&, const std::uint16_t&, DebugHistory*) override { return 0; }
-    std::uint32_t SendUInt8Message(const std::uint32_t&, const std::uint8_t&, DebugHistory*) override { return 0; }
-    std::uint32_t SendBoolMessage(const std::uint32_t&, const bool&, DebugHistory*) override { return 0; }
-    std::uint32_t SendEventMessage(const std::uint32_t&, DebugHistory*) override { return 0; }
-};
-
-class NoSound final : public IGuidanceSound {
-public:
-    std::int32_t PlaySingleSound(std::uint16_t, std::uint16_t, std::uint16_t, std::int32_t, std::int32_t,
-                                 std::int32_t) override
-    {
-        return 1;
-    }
-    std::int32_t PlaySimpleTone(std::uint16_t, std::uint32_t, std::uint16_t, std::uint16_t, std::int32_t, std::uint8_t,
-                                std::int32_t) override
-    {
-        return 1;
-    }
-    std::int32_t StopSound(std::int32_t) override { return 1; }
-    std::int32_t IsSoundPlaying(std::int32_t) override { return 1; }
-    std::uint8_t GetVolumeLevel(std::int32_t) override { return 100; }
 };
 
 template <typename T>

@@ -13,6 +13,7 @@
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BenchCatalogues.hpp"
+#include "BenchGuidance.hpp"
 #include "CSDR/CSDRDataObject.hpp"
 #include "CSDR/CSDRDataObjectWriter.hpp"
 #include "CSDR/CSDRValues.hpp"
@@ -38,35 +39,6 @@
 #include "TrackingTones/GuidanceSound.hpp"
 
 namespace {
-
-class NoClient final : public IClientAssociation {
-public:
-    std::uint32_t SendMessage(const void*, std::int32_t, std::uint32_t) override { return 0; }
-    std::uint32_t SendFloat64Message(const std::uint32_t&, const double&, DebugHistory*) override { return 0; }
-    std::uint32_t SendFloat32Message(const std::uint32_t&, const float&, DebugHistory*) override { return 0; }
-    std::uint32_t SendUInt32Message(const std::uint32_t&, const std::uint32_t&, DebugHistory*) override { return 0; }
-    std::uint32_t SendUInt16Message(const std::uint32_t&, const std::uint16_t&, DebugHistory*) override { return 0; }
-    std::uint32_t SendUInt8Message(const std::uint32_t&, const std::uint8_t&, DebugHistory*) override { return 0; }
-    std::uint32_t SendBoolMessage(const std::uint32_t&, const bool&, DebugHistory*) override { return 0; }
-    std::uint32_t SendEventMessage(const std::uint32_t&, DebugHistory*) override { return 0; }
-};
-
-class NoSound final : public IGuidanceSound {
-public:
-    std::int32_t PlaySingleSound(std::uint16_t, std::uint16_t, std::uint16_t, std::int32_t, std::int32_t,
-                                 std::int32_t) override
-    {
-        return 1;
-    }
-    std::int32_t PlaySimpleTone(std::uint16_t, std::uint32_t, std::uint16_t, std::uint16_t, std::int32_t, std::uint8_t,
-                                std::int32_t) override
-    {
-        return 1;
-    }
-    std::int32_t StopSound(std::int32_t) override { return 1; }
-    std::int32_t IsSoundPlaying(std::int32_t) override { return 0; }
-    std::uint8_t GetVolumeLevel(std::int32_t) override { return 100; }
-};
 
 class Image {
 public:
@@ -262,7 +234,7 @@ struct Rig {
     BDC_SetupRoot* root = nullptr;
     CSDRDataObject current;
     NoClient client;
-    NoSound sound;
+    NoSound sound{false};
     GDRBusinessLogicTask task;
     TrackData data;
     std::vector<std::uint8_t> fix;

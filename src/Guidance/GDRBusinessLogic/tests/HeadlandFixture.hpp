@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "BDC/BDC_SequenceDefinition.hpp"
-#include "BDC/BDC_SetupRoot.hpp"
-#include "BDC/BDC_SetupRootLock.hpp"
-#include "BDC/BDC_UUID.hpp"
-#include "CSDR/CSDRValues.hpp"
 #include "GDRBusinessLogic/SequenceManagerLog.hpp"
 #include "GDRBusinessLogic/SequenceRecords.hpp"
 #include "MissionAutomationFixture.hpp"
-#include "OSWrapper/SharedDataRegion.hpp"
 #include "SentJournal.hpp"
+#include "SequenceSetupRoot.hpp"
 #include "TrackingTones/GuidanceSound.hpp"
 
 // The business logic task with stored headland sequences in a setup root,
@@ -24,72 +19,6 @@
 // data that carry the boundary transitions, the turn point and the
 // collision check as track and error computes them.
 namespace gdrbltest {
-
-// One stored function: its type member, value action (representation and
-// member, or 0 and a number in a unit) and offset.
-struct StoredFunction {
-    std::uint32_t typeMember;
-    std::uint32_t valueRepresentation;
-    std::uint32_t valueMember;
-    double offsetMm;
-    double number = 0.0;
-    const char* unit = nullptr;
-    std::uint32_t numberRepresentation = 0;
-};
-
-// Function 0x2000000 at an offset, value code 0: a facilities report alone
-// approves it.
-inline StoredFunction Facility(double offsetMm, std::uint32_t member = 5132)
-{
-    return {member, 1024, 5110, offsetMm};
-}
-
-// The program's setup root in its shared region, with sequences stored as
-// the pages store them.
-class SequenceSetupRoot {
-public:
-    SequenceSetupRoot()
-    {
-        BDC_UUID::ForgetGeneratorState();
-        m_region.SetName("AcBdcRegion");
-        MemoryPartition* partition = m_region.AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
-        EXPECT_EQ(m_region.Create(), SC_SUCCESS);
-        root = BDC_SetupRoot::CreateStatic(nullptr, partition);
-        EXPECT_NE(root, nullptr);
-        root->Initialize();
-    }
-    ~SequenceSetupRoot()
-    {
-        root->Initialize();
-        BDC_SetupRoot::DestroyStatic();
-    }
-
-    BDC_ERID Store(const std::string& name, const std::vector<StoredFunction>& functions)
-    {
-        constexpr double kMmPerFoot = 304.8;
-        BDC_SetupRootLock lock(root);
-        BDC_ERID id;
-        EXPECT_EQ(root->NewSequenceDefinition(name, id), BDC_SUCCESS);
-        BDC_SequenceDefinition* definition = nullptr;
-        EXPECT_EQ(root->GetSequence(id, definition), BDC_SUCCESS);
-        for (const StoredFunction& s : functions) {
-            BDC_SequenceFunction f;
-            f.SetFunctionType(CSDRMakeDefined(1019, s.typeMember));
-            if (s.valueRepresentation != 0)
-                f.SetFunctionAction(CSDRMakeDefined(s.valueRepresentation, s.valueMember));
-            else if (s.unit != nullptr)
-                f.SetFunctionValue(CSDRMakeNumber(s.numberRepresentation, s.unit, s.number));
-            f.SetActivationDistance(CSDRMakeNumber(158, "ft", s.offsetMm / kMmPerFoot));
-            EXPECT_EQ(definition->AddFunction(f), BDC_SUCCESS);
-        }
-        return id;
-    }
-
-    BDC_SetupRoot* root = nullptr;
-
-private:
-    SharedDataRegion m_region;
-};
 
 // Every destination of the sequence manager, into one journal, from the task's thread.
 class LockedJournal {

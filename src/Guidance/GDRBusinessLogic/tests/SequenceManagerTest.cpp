@@ -37,6 +37,7 @@
 #include "TestSupport/TrackDataPublisher.hpp"
 
 #include "SentJournal.hpp"
+#include "SequenceSetupRoot.hpp"
 
 namespace {
 
@@ -56,16 +57,7 @@ void PutEntry(Image& image, std::size_t at, std::uint32_t type, std::uint32_t va
     image.Put(at, type).Put(at + 4, value).Put(at + 8, speed).Put(at + 16, gear).Put(at + 24, offset);
 }
 
-// A stored function.
-struct Stored {
-    std::uint32_t typeMember;
-    std::uint32_t valueRepresentation;  // 0: a value number instead of an action
-    std::uint32_t valueMember;
-    double offsetMm;
-    double number = 0.0;  // the value number in its unit
-    const char* unit = nullptr;
-    std::uint32_t numberRepresentation = 0;
-};
+using Stored = gdrbltest::StoredFunction;
 
 class SequenceManagerTest : public ::testing::Test {
 protected:
@@ -112,22 +104,7 @@ protected:
     }
     BDC_ERID StoreDefinition(const std::string& name, const std::vector<Stored>& functions)
     {
-        BDC_SetupRootLock lock(root);
-        BDC_ERID id;
-        EXPECT_EQ(root->NewSequenceDefinition(name, id), BDC_SUCCESS);
-        BDC_SequenceDefinition* definition = nullptr;
-        EXPECT_EQ(root->GetSequence(id, definition), BDC_SUCCESS);
-        for (const Stored& s : functions) {
-            BDC_SequenceFunction f;
-            f.SetFunctionType(CSDRMakeDefined(1019, s.typeMember));
-            if (s.valueRepresentation != 0)
-                f.SetFunctionAction(CSDRMakeDefined(s.valueRepresentation, s.valueMember));
-            else if (s.unit != nullptr)
-                f.SetFunctionValue(CSDRMakeNumber(s.numberRepresentation, s.unit, s.number));
-            f.SetActivationDistance(CSDRMakeNumber(158, "ft", s.offsetMm / kMmPerFoot));
-            EXPECT_EQ(definition->AddFunction(f), BDC_SUCCESS);
-        }
-        return id;
+        return gdrbltest::StoreSequenceDefinition(root, name, functions);
     }
     std::size_t DefinitionCount()
     {

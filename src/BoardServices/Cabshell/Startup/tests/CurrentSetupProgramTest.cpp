@@ -100,28 +100,18 @@ TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycl
     // What the setup pages would have made: a client with a farm and a
     // field, a machine of the shipped machine type and an implement of a
     // shipped implement type the machine type is made to allow.
-    BDC_ERID client, farm, field, machineType, machine, implementType, implement;
+    BDC_ERID client, farm, field;
     {
         BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
         BDC_SetupRootLock lock(setup);
         setup->NewClient("Hansen", client);
         setup->NewFarm(client, "Home", farm);
         setup->NewField(farm, "North 40", field);
-        std::vector<BDC_NameIDPair> machineTypes, implementTypes;
-        setup->GetMachineTypeList(machineTypes);
-        ASSERT_FALSE(machineTypes.empty());
-        machineType = machineTypes.front().GetID();
-        setup->GetImplementTypeList(implementTypes);
-        ASSERT_FALSE(implementTypes.empty());
-        implementType = implementTypes.front().GetID();
-        BDC_MachineType* type = nullptr;
-        setup->GetMachineType(machineType, type);
-        ASSERT_NE(type, nullptr);
-        type->AddImplementTypeRef(implementType);
-        type->ResolveReferences();
-        setup->NewMachine(machineType, "Tractor", machine, BDC_ERID(), "");
-        setup->NewImplement(implementType, "Boom", implement, BDC_ERID());
     }
+    const SetupEquipment equipment = NewSetupEquipment("Tractor", "Boom");
+    const BDC_ERID &machineType = equipment.machineType, &machine = equipment.machine;
+    const BDC_ERID &implementType = equipment.implementType, &implement = equipment.implement;
+    ASSERT_FALSE(machine.IsUndefined());
 
     SetupConsumer consumer;
     ASSERT_TRUE(consumer.Subscribe());

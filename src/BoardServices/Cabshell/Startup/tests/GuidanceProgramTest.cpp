@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "BoundaryRecording/BR_BoundaryCollection.hpp"
@@ -2002,6 +2004,185 @@ TEST(GuidanceProgram, TheVehiclesOfferShowsTheAutomationDisabledAndAFixWithoutRT
                              "   AssociatedSequenceIsValid = 1", "   Machine Name TagId: 0x", "   Implement Name TagId: 0x"})
         EXPECT_NE(dump.find(line, why), std::string::npos) << line;
 
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// A machine and an implement selected, a square field with its headland,
+// the tractor offering its functions and a stored sequence of one function
+// at the headland entry: an RTK receiver on COM2 drives north along a line
+// toward the headland, the operator enables and resumes the automation, and
+// the sequence runs at the entry: the gateway gets the sequence and its
+// function within one fix of the track data that show the entry passed, and
+// the sequence's start sounds its tone.
+TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
+{
+    using namespace fieldtest;
+    TestField field;
+    BR_BoundaryCollection collection;
+    BoundaryCollectionHandle holder{&collection};
+    ABLineMaster master;
+    {
+        ABLineMasterWriter w(&master);
+        w.SetMethod(ABLINE_METHOD_HEADING);
+        w.SetAPoint(At({0, 0}));
+        w.SetHeading(0.0f);
+        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+    }
+    testsupport::TempDir root("headlandsequence");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
+    const std::initializer_list<const char*> guidance = {"AcDataRulesQ", "AcGpsDecodeQ", "GdTrackErrorQ",
+                                                          "GdBusinessLogicQ", "GdNetAccessQ"};
+    auto sequences = [] { return testsupport::HistoryText(SequenceManagerLog()); };
+    auto automation = [] { return testsupport::HistoryText(BusinessLogicHistory("Business logic Debug Log iVRA")); };
+    auto gateway = [] { return testsupport::HistoryText(NetworkAccessLog()); };
+    auto settle = [&] { ASSERT_TRUE(DriveUntilLogged(program, guidance, [] { return true; }, 10000)); };
+
+    // What the setup pages would have made and selected.
+    const SetupEquipment equipment = NewSetupEquipment("Tractor", "Planter");
+    ASSERT_FALSE(equipment.implement.IsUndefined());
+    GuidanceUIStandInLog().Clear();
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(2, equipment.machineType, BDC_ERID(), equipment.machine));
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(3, equipment.implementType, BDC_ERID(), equipment.implement));
+    // The implement's associations are loaded again and shown to the pages.
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance,
+        [] { return Occurrences(testsupport::HistoryText(GuidanceUIStandInLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; },
+        20000))
+        << testsupport::HistoryText(GuidanceUIStandInLog());
+
+    // The gateway: the tractor offers its functions and permits the active state.
+    ASSERT_NO_FATAL_FAILURE(
+        PostBody("GdBusinessLogicQ", MT_MA_VEHICLE_FACILITIES, Body({{20, 0x7E000000}, {24, 1}}), 36));
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", MT_MA_VEHICLE_EXIT_CODE, Body({{20, 0}, {24, 0}}), 28));
+    // The pages: a new sequence of one function at the entry, saved and
+    // associated with entering the headland.
+    const auto ui = MT_GDR_UI_UPDATE;
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", ui, Body({{20, UI_MA_CURRENT_SEQUENCE_TAGID}}), 44));
+    SequenceRecord sequence = SequenceRecord::Empty();
+    sequence.functions[0].functionType = 0x2000000;
+    sequence.functions[0].functionValue = 1;
+    std::vector<std::uint8_t> update(4 + sizeof sequence, 0);
+    const std::uint32_t save = UI_MA_UPDATE_SEQUENCE;
+    std::memcpy(update.data(), &save, 4);
+    std::memcpy(update.data() + 4, &sequence, sizeof sequence);
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", ui, update, 688));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance, [&] { return sequences().find("Adding new sequence to BDC") != std::string::npos; },
+        10000))
+        << sequences();
+    BDC_ERID tag;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        std::vector<BDC_NameIDPair> stored;
+        setup->GetSequenceDefinitionList(stored);
+        ASSERT_FALSE(stored.empty());
+        tag = stored.back().GetID();
+    }
+    SequenceAssociation association{};
+    std::memcpy(association.tagId.data(), tag.GetID(), 16);
+    association.transition = 0;
+    std::vector<std::uint8_t> associate(4 + sizeof association, 0);
+    const std::uint32_t associated = UI_MA_SEQUENCE_ASSOCIATED;
+    std::memcpy(associate.data(), &associated, 4);
+    std::memcpy(associate.data() + 4, &association, sizeof association);
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", ui, associate, 56));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance,
+        [&] { return sequences().find("New association, transition is 0") != std::string::npos; }, 10000))
+        << sequences();
+    const std::string checked = sequences();
+    EXPECT_EQ(checked.find("is not valid", checked.find("New association, transition is 0")), std::string::npos)
+        << checked;
+
+    // Straight tracking on the line north through the origin, in the square field.
+    const double straight = 2.0;
+    std::vector<std::uint8_t> mode(20, 0);
+    const std::uint32_t trackingMode = UI_TRACKING_MODE;
+    std::memcpy(mode.data(), &trackingMode, 4);
+    std::memcpy(mode.data() + 12, &straight, sizeof straight);
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", ui, mode, 40));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    SquareField().AddTo(field, collection);
+    BoundaryCollectionHandle* boundaries = &holder;
+    PostToTrackAndError(MT_BOUNDARY_DATA_CHANGED, 24, &boundaries, sizeof boundaries, 32);
+    const double spacing = 3000.0;
+    ABLineMaster* line = &master;
+    PostToTrackAndError(MT_TRACK_SPACING, 24, &spacing, sizeof spacing, 32);
+    PostToTrackAndError(MT_AB_LINE_DATA, offsetof(GuidanceMasterMessage, DataObject), &line, sizeof line,
+                        sizeof(GuidanceMasterMessage));
+    ASSERT_NO_FATAL_FAILURE(settle());
+
+    // RTK fixes north along the line, each once the one before was taken.
+    const unsigned rtk = 4;
+    std::optional<PacedReceiver> paced(std::in_place, receiver);
+    unsigned tenth = 0;
+    double north = 80.0;
+    auto drive = [&] {
+        const GPSPosition at = At({0.0, north});
+        double latitude = 0.0, longitude = 0.0;
+        at.GetLatitude(latitude);
+        at.GetLongitude(longitude);
+        bool sent = false;
+        for (int retry = 0; !sent && retry < 50; ++retry)
+            sent = paced->Send(program, NmeaFix(at, tenth, 0.0, 8.099, rtk), latitude, longitude);
+        ASSERT_TRUE(sent) << north;
+        ASSERT_NO_FATAL_FAILURE(settle());
+        tenth += 2;
+        north += 0.8333;
+    };
+    auto ready = [&] { return automation().find("Disabled to READYTOENABLE") != std::string::npos; };
+    for (int fix = 0; fix < 20 && !ready(); ++fix)
+        ASSERT_NO_FATAL_FAILURE(drive());
+    ASSERT_TRUE(ready()) << automation();
+    // The operator enables the automation and resumes.
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", MT_GDR_UI_UPDATE_MISSIONAUTOMATION_COMP,
+                                     Body({{20, UI_MA_ENABLE_BTN_PRESSED}}), 48));
+    ASSERT_NO_FATAL_FAILURE(PostBody("GdBusinessLogicQ", MT_MA_RESUME_BTN_PRESSED, Body({{20, 1}}), 24));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, guidance, [&] { return automation().find("Enabled to ACTIVE") != std::string::npos; }, 10000))
+        << automation();
+
+    // On toward the headland: the fix whose track data first show the entry
+    // passed, and the fix at which the gateway got the function.
+    auto entryPassed = [] {
+        const std::string text = testsupport::HistoryText(HeadlandTransitionLog());
+        return text.find("Past Transition: 0x0004") != std::string::npos;
+    };
+    auto commanded = [&] { return gateway().find("Got MT_MA_RUN_FUNCTION") != std::string::npos; };
+    int fix = 0, passedAt = -1, commandedAt = -1;
+    for (; fix < 80 && commandedAt < 0; ++fix) {
+        ASSERT_NO_FATAL_FAILURE(drive());
+        if (passedAt < 0 && entryPassed())
+            passedAt = fix;
+        if (commanded())
+            commandedAt = fix;
+    }
+    ASSERT_GE(passedAt, 0) << testsupport::HistoryText(HeadlandTransitionLog());
+    ASSERT_GE(commandedAt, 0) << sequences() << gateway();
+    EXPECT_LE(commandedAt - passedAt, 1) << sequences();
+    EXPECT_GE(commandedAt, passedAt) << sequences();
+    const std::string sent = gateway();
+    EXPECT_NE(sent.find("Got MT_MA_EXECUTE_SEQUENCE, value 1"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Got MT_MA_RUN_FUNCTION, counter 1 function 0x2000000 value code 1"), std::string::npos)
+        << sent;
+    EXPECT_LT(sent.find("Got MT_MA_EXECUTE_SEQUENCE, value 1"), sent.find("Got MT_MA_RUN_FUNCTION")) << sent;
+    // The tracking tones play the sequence's start.
+    EXPECT_TRUE(DriveUntilLogged(program, {"GdTrackTonesQ"}, [] { return SoundRequests(140) > 0; }, 10000))
+        << testsupport::HistoryText(*SoundManagerLog());
+
+    // The decode task serves its consumers until they leave: this one leaves
+    // while the program still runs.
+    paced.reset();
+    ASSERT_TRUE(DriveUntilLogged(program, {"AcGpsDecodeQ"}, [] { return true; }, 10000));
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_MachineType.hpp"
 #include "BDC/BDC_OperationInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
@@ -222,6 +223,32 @@ SetupFarm NewSetupFarm(std::initializer_list<const char*> fields)
         setup->NewField(made.farm, name, field);
         made.fields.push_back(field);
     }
+    return made;
+}
+
+SetupEquipment NewSetupEquipment(const char* machine, const char* implement)
+{
+    SetupEquipment made;
+    BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+    BDC_SetupRootLock lock(setup);
+    std::vector<BDC_NameIDPair> machineTypes, implementTypes;
+    setup->GetMachineTypeList(machineTypes);
+    setup->GetImplementTypeList(implementTypes);
+    EXPECT_FALSE(machineTypes.empty());
+    EXPECT_FALSE(implementTypes.empty());
+    if (machineTypes.empty() || implementTypes.empty())
+        return made;
+    made.machineType = machineTypes.front().GetID();
+    made.implementType = implementTypes.front().GetID();
+    BDC_MachineType* type = nullptr;
+    setup->GetMachineType(made.machineType, type);
+    EXPECT_NE(type, nullptr);
+    if (type != nullptr) {
+        type->AddImplementTypeRef(made.implementType);
+        type->ResolveReferences();
+    }
+    setup->NewMachine(made.machineType, machine, made.machine, BDC_ERID(), "");
+    setup->NewImplement(made.implementType, implement, made.implement, BDC_ERID());
     return made;
 }
 

@@ -93,6 +93,15 @@ struct SetupFarm {
     std::vector<BDC_ERID> fields;
 };
 SetupFarm NewSetupFarm(std::initializer_list<const char*> fields);
+// A machine of the first shipped machine type and an implement of the first
+// shipped implement type, which the machine type is made to allow.
+struct SetupEquipment {
+    BDC_ERID machineType;
+    BDC_ERID machine;
+    BDC_ERID implementType;
+    BDC_ERID implement;
+};
+SetupEquipment NewSetupEquipment(const char* machine, const char* implement);
 // Field n of the farm selected as the setup pages select it.
 void SelectFieldInCurrentSetup(const SetupFarm& farm, std::size_t n = 0);
 // The task selected as the documentation pages select it.

@@ -67,7 +67,7 @@ std::string NmeaSentence(const std::string& body)
     return "$" + body + tail;
 }
 
-std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course, double knots)
+std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course, double knots, unsigned quality)
 {
     double latitude = 0.0, longitude = 0.0;
     at.GetLatitude(latitude);
@@ -77,7 +77,8 @@ std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course, double
     std::snprintf(time, sizeof time, "1200%02u.%02u", (tenth / 10) % 60, (tenth % 10) * 10);
     char speed[16];
     std::snprintf(speed, sizeof speed, "%.3f", knots);
-    return NmeaSentence(std::string("GPGGA,") + time + "," + where + ",2,09,0.9,300.0,M,-30.0,M,,") +
+    return NmeaSentence(std::string("GPGGA,") + time + "," + where + "," + std::to_string(quality) +
+                        ",09,0.9,300.0,M,-30.0,M,,") +
            NmeaSentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
            NmeaSentence(std::string("GPRMC,") + time + ",A," + where + "," + speed + "," + OneDecimal(course) +
                         ",171226,,");

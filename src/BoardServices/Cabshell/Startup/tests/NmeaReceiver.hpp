@@ -15,8 +15,10 @@
 std::string NmeaSentence(const std::string& body);
 
 // One fix (GGA, GSA and RMC) at a tenth of a second of the receiver's clock,
-// at a course and a speed over ground (15 km/h unless given).
-std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course = 0.0, double knots = 8.099);
+// at a course and a speed over ground (15 km/h unless given), of a GGA fix
+// quality (2, differential, unless given).
+std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course = 0.0, double knots = 8.099,
+                    unsigned quality = 2);
 
 class InProcessProgram;
 
