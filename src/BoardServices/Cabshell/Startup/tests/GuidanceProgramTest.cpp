@@ -329,6 +329,16 @@ void PlayTheActiveAutomation(InProcessProgram& program)
         << testsupport::HistoryText(TrackAndErrorLog());
 }
 
+// The AB line north through the field's origin.
+void MakeNorthLine(ABLineMaster& master)
+{
+    ABLineMasterWriter w(&master);
+    w.SetMethod(ABLINE_METHOD_HEADING);
+    w.SetAPoint(fieldtest::At({0, 0}));
+    w.SetHeading(0.0f);
+    ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
+}
+
 // A guidance record as saved in its context file.
 void LoadSaved(std::int32_t contextType, ContextData& record)
 {
@@ -989,13 +999,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     BR_BoundaryCollection collection;
     BoundaryCollectionHandle holder{&collection};
     ABLineMaster master;
-    {
-        ABLineMasterWriter w(&master);
-        w.SetMethod(ABLINE_METHOD_HEADING);
-        w.SetAPoint(At({0, 0}));
-        w.SetHeading(0.0f);
-        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeNorthLine(master));
 
     testsupport::TempDir root("guidancefield");
     testsupport::PtyPair receiver;
@@ -1133,13 +1137,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     BR_BoundaryCollection collection;
     BoundaryCollectionHandle holder{&collection};
     ABLineMaster master;
-    {
-        ABLineMasterWriter w(&master);
-        w.SetMethod(ABLINE_METHOD_HEADING);
-        w.SetAPoint(At({0, 0}));
-        w.SetHeading(0.0f);
-        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeNorthLine(master));
 
     testsupport::TempDir root("guidanceturn");
     testsupport::PtyPair receiver;
@@ -2022,13 +2020,7 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     BR_BoundaryCollection collection;
     BoundaryCollectionHandle holder{&collection};
     ABLineMaster master;
-    {
-        ABLineMasterWriter w(&master);
-        w.SetMethod(ABLINE_METHOD_HEADING);
-        w.SetAPoint(At({0, 0}));
-        w.SetHeading(0.0f);
-        ASSERT_EQ(w.Complete(), ABLINE_SAVE_SUCCESS);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeNorthLine(master));
     testsupport::TempDir root("headlandsequence");
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
