@@ -423,10 +423,12 @@ void BasicPerfMonApp::Quit()
         JoinConnectingThread();
         m_connectionTimer.Stop();
     }
+    // The receiver goes also when the client never connected: its task
+    // would otherwise outlive the stack it reads from.
+    if (m_receiver != nullptr)
+        ISOCloseClientMsgReceiver(m_receiver);
+    m_receiver = nullptr;
     if (m_running) {
-        if (m_receiver != nullptr)
-            ISOCloseClientMsgReceiver(m_receiver);
-        m_receiver = nullptr;
         m_client.Release();
         m_running = false;
         m_connectedOnce = false;

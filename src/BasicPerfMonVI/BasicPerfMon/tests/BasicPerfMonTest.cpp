@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/TaskDB.hpp"
 #include "PerformanceData/PerformanceDataMessages.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
@@ -28,6 +30,7 @@
 #include "TestSupport/RecordingClient.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VIAPI/VIAPI.hpp"
 
@@ -276,6 +279,83 @@ TEST_F(BasicPerfMonTest, ATractorControllerWithItsPoolOnTheDisplayKeepsTheMonito
         EXPECT_EQ(task.Subscriptions(), 0u);
         EXPECT_FALSE(task.IsRunning());
     }
+}
+
+// The task on its own thread, as the program runs it, on a bus where no
+// terminal ever answers: neither the connection's wait nor the task's stop
+// may hang on it.
+class BasicPerfMonThread : public BasicPerfMonTest {
+protected:
+    static void Entry(void* self)
+    {
+        auto* test = static_cast<BasicPerfMonThread*>(self);
+        BasicPerfMonTaskEntry(reinterpret_cast<void*>(std::uintptr_t{1}));
+        test->ended = true;
+    }
+    void StartTask()
+    {
+        ASSERT_EQ(TimerServiceInit(), 0u);
+        thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 4200, TASKDB_NO_INDEX, &Entry, 1, this);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([] { return MsgQFindByName("AcBPMQ") != MSGQ_NULL_ID; }));
+        Command(MT_TASK_START_COMMAND);
+        // The first look for a tractor controller comes a second after the
+        // start; with BPMEnabled 1 it ends the search.
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            recorder.Clock().Advance(20);
+            return output.Contains("BPM: No TECU found");
+        }));
+    }
+    void Command(std::uint32_t type)
+    {
+        auto command = IPCMakeMessage<IPCTaskCommandMessage>(type);
+        ASSERT_EQ(MsgQSend(MsgQFindByName("AcBPMQ"), &command, sizeof command, 1000, 0), 0);
+    }
+    // The task ends after its quit once the client's engine let it go.
+    void QuitAndJoin()
+    {
+        Command(MT_TASK_QUIT_COMMAND);
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            recorder.Clock().Advance(20);
+            return ended.load();
+        }));
+        if (ended)
+            WaitForThreadExit(thread);
+        TimerServiceExit();
+    }
+
+    testsupport::OutputCapture output;
+    ThreadHandle thread = nullptr;
+    std::atomic<bool> ended{false};
+};
+
+TEST_F(BasicPerfMonThread, TheEnginesStopEndsTheConnectionWaitAndTheTaskQuits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTask());
+    VIAPI_StopAll();
+    // The client may still be claiming its address, which the clock ends.
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        recorder.Clock().Advance(20);
+        return output.Contains("BPM: ERROR - couldn't connect to VT.");
+    })) << output.Text();
+    QuitAndJoin();
+}
+
+TEST_F(BasicPerfMonThread, AConnectionThatNeverComesIsGivenUpAndTheTaskStaysIdle)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTask());
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        recorder.Clock().Advance(500);
+        return output.Contains("no connection to the VT within 60000 ms; the monitor stays idle");
+    }, std::chrono::seconds(30)))
+        << output.Text();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return output.Contains("BPM: ERROR - couldn't connect to VT."); }));
+    // A stop and a quit are taken at once: nothing waits for a terminal.
+    Command(MT_TASK_STOP_COMMAND);
+    QuitAndJoin();
+    EXPECT_TRUE(testsupport::WaitFor([] {
+        return testsupport::HistoryText(BasicPerfMonLog()).find("did not connect") != std::string::npos;
+    }));
 }
 
 // --- Counter and limit ---
