@@ -22,6 +22,26 @@ bool PrescriptionSpatialItem::ReleaseLayerMoniker(LayerMoniker*& moniker)
     return true;
 }
 
+UnitOfMeasure* PrescriptionSpatialItem::GetRateUnit() const
+{
+    Hold held(m_catalog);
+    const auto* record = static_cast<const PrescriptionSpatialData*>(m_record);
+    return record->targetUnit != nullptr ? record->targetUnit : record->sourceUnit;
+}
+
+void PrescriptionSpatialItem::ShowRatesIn(UnitOfMeasure* unit)
+{
+    if (unit == nullptr)
+        return;
+    Hold held(m_catalog);
+    auto* record = static_cast<PrescriptionSpatialData*>(m_record);
+    // Only the display unit changes: nothing to write back to the file.
+    for (VariableNumber* rate :
+         {&record->minimumRate, &record->maximumRate, &record->outOfFieldRate, &record->lossOfGPSRate})
+        if (rate->IsValid())
+            rate->SetTargetUnitOfMeasure(unit);
+}
+
 std::uint32_t PrescriptionSpatialItem::GetRate(std::uint8_t encodedValue, double& rate) const
 {
     Hold held(m_catalog);

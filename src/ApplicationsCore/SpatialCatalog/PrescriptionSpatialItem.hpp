@@ -31,6 +31,14 @@ public:
     VariableNumber GetMinimumRate() const { return Read(&PrescriptionSpatialData::minimumRate); }
     VariableNumber GetMaximumRate() const { return Read(&PrescriptionSpatialData::maximumRate); }
     void GetCropInputRef(BDC_ERID& erid) const { erid = Read(&PrescriptionSpatialData::cropInputRef); }
+    // The unit the prescription's rates are shown in: its target unit, else
+    // the unit of its rate column; null when it names neither.
+    UnitOfMeasure* GetRateUnit() const;
+    // Shows each of the four fallback rates that holds a value in that unit,
+    // where its representation allows it. The numbers are the catalog's,
+    // read by every task that holds the item, so they change only under
+    // the catalog lock.
+    void ShowRatesIn(UnitOfMeasure* unit);
     // 1 and the rate of the code, or 0 and 0.0 when the code is not in the table.
     std::uint32_t GetRate(std::uint8_t encodedValue, double& rate) const;
     // Every (code, rate) of the table, the largest rate first; the count.

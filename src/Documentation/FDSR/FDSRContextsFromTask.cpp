@@ -11,6 +11,7 @@
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
+#include "FDSR/FDSRFixedIds.hpp"
 #include "FDSR/FDSRTask.hpp"
 #include "FDSRDataObjects/FDSRHarvestContext.hpp"
 #include "FDSRDataObjects/FDSRProductAppContext.hpp"
@@ -213,19 +214,13 @@ void FDSRTask::UpdateContextProductAppOperationFromBDC(const BDC_OperationInterf
         else if (const VariableNumber* liquid = ValidNumber(operation, 51))
             context->SetApplicationRate(*liquid);
     } else {
-        static const BDC_ERID kBuiltInTankMix = [] {
-            // CC643074-B398-4BE1-90BA-6476D742FEC6 in the usual GUID byte order.
-            const std::uint8_t bytes[16] = {0x74, 0x30, 0x64, 0xCC, 0x98, 0xB3, 0xE1, 0x4B,
-                                            0x90, 0xBA, 0x64, 0x76, 0xD7, 0x42, 0xFE, 0xC6};
-            return BDC_ERID(bytes);
-        }();
         const BDC_ERID& named = mix->ProductMixTemplateERID();
         bool locked = false;
         if (!named.IsEqualToNumber(0)) {
             context->SetTankMixName(named);
             mix->IsLocked(locked);
         } else {
-            context->SetTankMixName(kBuiltInTankMix);
+            context->SetTankMixName(FDSRFixedProductMixId());
         }
         context->SetTankMixLock(locked);
         VariableNumber total;

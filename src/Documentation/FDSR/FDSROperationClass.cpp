@@ -1,6 +1,7 @@
 #include "FDSR/FDSROperationClass.hpp"
 
 #include "FDSR/FDSRControllerClass.hpp"
+#include "FDSR/FDSRPrescriptionClass.hpp"
 #include "FDSR/FDSRTask.hpp"
 #include "FDSR/TabManagerClass.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
@@ -24,14 +25,29 @@ void FDSROperationClass::RefreshConfigData(std::uint32_t operationId)
         m_controller->LoadFromConfigRecord(operationId);
         m_controller->SaveToConfigRecord(operationId, false);
     }
-    // The prescription object comes with the prescription pages; until then
-    // no operation is given one.
+    if (m_prescription != nullptr) {
+        m_prescription->LoadFromConfigRecord(operationId);
+        m_prescription->SaveToConfigRecord(operationId, false);
+    }
 }
 
-void FDSROperationClass::Publish()
+void FDSROperationClass::RefreshPrescription()
+{
+    if (m_prescription != nullptr)
+        m_prescription->RefreshPrescription();
+}
+
+void FDSRUIBaseClass::Publish()
 {
     if (FDSRTask* task = FDSRTask::GetInstance())
         task->PublishConfiguration();
+}
+
+void FDSRUIBaseClass::RefreshSummaryAndPublish()
+{
+    if (TabManagerClass* tabs = TabManagerClass::GetInstance())
+        tabs->UpdateCurrentSummaryScreen();
+    Publish();
 }
 
 bool FDSRNoOperationClass::AllControllersSupportCategory(std::int32_t category) const

@@ -40,7 +40,8 @@ public:
     virtual void UpdateSummaryScreen(std::uint32_t /*tabIndex*/, const FDSRTabRecord& /*tab*/) {}
     // Every second for the active tab and the first harvest tab.
     virtual void UpdatePeriodicValues(std::uint32_t /*operationId*/, std::uint32_t /*controllerType*/) {}
-    virtual void RefreshPrescription() {}
+    // The prescription of the operation, for those that have one.
+    virtual void RefreshPrescription();
 
     std::int32_t GetCategory() const { return m_category; }
     const std::string& GetRateUnitId() const { return m_rateUnitId; }
@@ -49,9 +50,6 @@ public:
     FDSRControllerClass* GetController() const { return m_controller; }
 
 protected:
-    // Asks the documentation task to publish the configuration.
-    static void Publish();
-
     std::int32_t m_category;
     std::string m_rateUnitId;
     std::uint32_t m_rateRepresentation = 0;

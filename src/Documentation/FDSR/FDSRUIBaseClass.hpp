@@ -29,4 +29,10 @@ public:
         SaveToConfigRecord(operationId, false);
     }
     virtual void OnTimer() {}
+
+protected:
+    // Asks the documentation task to publish the configuration.
+    static void Publish();
+    // The shown tab's summary first, so that it matches what is published.
+    static void RefreshSummaryAndPublish();
 };

@@ -6,6 +6,9 @@
 #include "FDSR/FDSRControllerClass.hpp"
 #include "FDSR/FDSRHarvestClass.hpp"
 #include "FDSR/FDSROtherOperationClass.hpp"
+#include "FDSR/FDSRPlantingSeedingClass.hpp"
+#include "FDSR/FDSRPrescriptionClass.hpp"
+#include "FDSR/FDSRProductApplicationClass.hpp"
 #include "FDSR/FDSRTask.hpp"
 #include "FDSR/FDSRTillageClass.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectWriter.hpp"
@@ -65,16 +68,17 @@ void TabManagerClass::SetCurrentOperationId(std::uint32_t operationId)
 }
 
 TabManagerClass::TabManagerClass(std::uint32_t queueId)
-    : m_controller(std::make_unique<FDSRControllerClass>()),
-      m_productApplication(
-          std::make_unique<FDSROperationClass>(FDSR_OP_CATEGORY_PRODUCT_APPLICATION, m_controller.get(), nullptr)),
-      m_plantingSeeding(std::make_unique<FDSROperationClass>(FDSR_OP_CATEGORY_SEEDING, m_controller.get(), nullptr)),
+    : m_prescription(std::make_unique<FDSRPrescriptionClass>()),
+      m_controller(std::make_unique<FDSRControllerClass>()),
+      m_productApplication(std::make_unique<FDSRProductApplicationClass>(m_prescription.get(), m_controller.get())),
+      m_plantingSeeding(std::make_unique<FDSRPlantingSeedingClass>(m_prescription.get(), m_controller.get())),
       m_tillage(std::make_unique<FDSRTillageClass>(m_controller.get())),
       m_other(std::make_unique<FDSROtherOperationClass>(m_controller.get())),
       m_harvest(std::make_unique<FDSRHarvestClass>(m_controller.get(), queueId)),
       m_noOperation(std::make_unique<FDSRNoOperationClass>(m_controller.get())),
       m_timer(queueId)
 {
+    m_prescription->Initialize();
     ResetTabs();
 }
 
@@ -402,7 +406,7 @@ void TabManagerClass::HandleMessage(const IPCMessage& message)
 void TabManagerClass::RefreshScreen(const IPCMessage& message)
 {
     if (FDSROperationClass* operation = m_tabs[m_activeIndex].operation)
-        operation->FDSRUIBaseClass::RefreshScreen(message);
+        operation->RefreshScreen(message);
 }
 
 void TabManagerClass::OnTimer()

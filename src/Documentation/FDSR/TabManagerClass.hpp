@@ -10,6 +10,7 @@
 
 class FDSRControllerClass;
 class FDSRHarvestClass;
+class FDSRPrescriptionClass;
 class IPCMessage;
 
 // The documentation tabs: up to four operations documented at once, each
@@ -62,6 +63,7 @@ public:
     std::uint32_t GetActiveIndex() const { return m_activeIndex; }
     void SetActiveIndex(std::uint32_t index) { m_activeIndex = index < MAX_TABS ? index : 0; }
     FDSRControllerClass& GetController() const { return *m_controller; }
+    FDSRPrescriptionClass& GetPrescription() const { return *m_prescription; }
     FDSRNoOperationClass& GetNoOperation() const { return *m_noOperation; }
     FDSROperationClass* OperationOf(std::uint32_t category) const;
     FDSRHarvestClass& GetHarvest() const { return *m_harvest; }
@@ -78,6 +80,7 @@ private:
     std::uint32_t m_tabCount = 0;
     // The type of the last harvest equipment the rebuild saw.
     std::uint32_t m_harvestType = 0;
+    std::unique_ptr<FDSRPrescriptionClass> m_prescription;
     std::unique_ptr<FDSRControllerClass> m_controller;
     std::unique_ptr<FDSROperationClass> m_productApplication;
     std::unique_ptr<FDSROperationClass> m_plantingSeeding;

@@ -24,6 +24,9 @@ public:
     ~VariableNumber() override;
 
     void Reset();
+    // Forgets the value but keeps the representation, preference and units:
+    // the number still says what it would measure and in which unit.
+    void ClearValue() { m_valid = false; }
 
     // --- setting a value ---
     StatusCode SetValueInUnit(UnitOfMeasure* unit, double value) override;

@@ -21,7 +21,9 @@
 #include "ContextData/ComponentContextData.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FDSR/FDSRFixedIds.hpp"
 #include "FDSR/FDSRTask.hpp"
+#include "FDSR/tests/SetupProducts.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectWriter.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRHarvestContext.hpp"
@@ -665,12 +667,18 @@ TEST_F(FDSRTaskTest, TheOperationStatusSetsTheSlotBlocks)
 
 TEST_F(FDSRTaskTest, TheOperationsOfAFieldAndTaskAreSavedAndComeBack)
 {
+    // The documentation objects keep only what the setup data hold.
+    fdsrtest::NewCrop("corn", 5);
+    const BDC_ERID variety = fdsrtest::NewVariety(5, "early", BDC_ERID());
+    const BDC_ERID herbicides = fdsrtest::NewChemicalType("herbicides");
+    const BDC_ERID chemical = fdsrtest::NewChemical(herbicides, "glyphosate");
     Select({1, 2, true});
     task->UpdateOperations({4, 9});
     {
         FDSRConfigDataObjectWriter w(Config());
-        ASSERT_TRUE(w.SetSeedVariety(4, 0, Id(60)));
-        ASSERT_TRUE(w.SetProductName(9, 0, Id(61)));
+        ASSERT_TRUE(w.SetSeedVariety(4, 0, variety));
+        ASSERT_TRUE(w.SetProductType(9, 0, herbicides));
+        ASSERT_TRUE(w.SetProductName(9, 0, chemical));
     }
     Select({3, 2, true});
     std::vector<std::uint32_t> stored;
@@ -684,9 +692,9 @@ TEST_F(FDSRTaskTest, TheOperationsOfAFieldAndTaskAreSavedAndComeBack)
     EXPECT_EQ(Operations(), (std::vector<std::int32_t>{4, 9}));
     BDC_ERID id;
     ASSERT_TRUE(FDSRConfigDataObjectReader(Config()).GetProductUseVarietyERID(4, 0, id));
-    EXPECT_EQ(id, Id(60));
+    EXPECT_EQ(id, variety);
     ASSERT_TRUE(FDSRConfigDataObjectReader(Config()).GetIngredientProductERID(9, 0, id));
-    EXPECT_EQ(id, Id(61));
+    EXPECT_EQ(id, chemical);
     // Field 3 and task 2 were saved with operation 16 on the way.
     ASSERT_TRUE(StoredContexts(3, 2, stored));
     EXPECT_EQ(stored, (std::vector<std::uint32_t>{16}));
@@ -748,12 +756,14 @@ TEST_F(FDSRTaskTest, AnUnreadableRecordLeavesContextsAndConfigurationAsTheyWere)
 
 TEST_F(FDSRTaskTest, ADualSeedingContextWritesTheSecondConfiguration)
 {
+    fdsrtest::NewCrop("soybeans", 6);
+    const BDC_ERID variety = fdsrtest::NewVariety(6, "late", BDC_ERID());
     Select({1, 2, true});
     task->UpdateOperations({4});
     {
         FDSRConfigDataObjectWriter w(Config());
         ASSERT_TRUE(w.SetOperationConfiguration(4, 1));
-        ASSERT_TRUE(w.SetSeedVariety(4, 1, Id(70)));
+        ASSERT_TRUE(w.SetSeedVariety(4, 1, variety));
         ASSERT_TRUE(w.SetSeedLotNumber(4, 1, "LOT-7"));
     }
     Select({3, 2, true});
@@ -762,7 +772,7 @@ TEST_F(FDSRTaskTest, ADualSeedingContextWritesTheSecondConfiguration)
     ASSERT_TRUE(FDSRConfigDataObjectReader(Config()).IsDualOperation(4));
     BDC_ERID id;
     ASSERT_TRUE(FDSRConfigDataObjectReader(Config()).GetProductUseVarietyERID(4, 1, id));
-    EXPECT_EQ(id, Id(70));
+    EXPECT_EQ(id, variety);
     std::string lot;
     ASSERT_TRUE(FDSRConfigDataObjectReader(Config()).GetProductUseLotNumber(4, 1, lot));
     EXPECT_EQ(lot, "LOT-7");
@@ -773,7 +783,7 @@ TEST_F(FDSRTaskTest, ADualSeedingContextWritesTheSecondConfiguration)
     {
         FDSRConfigDataObjectWriter w(Config());
         w.SetOperationConfiguration(4, 1);
-        w.SetSeedVariety(4, 1, Id(70));
+        w.SetSeedVariety(4, 1, variety);
         w.SetSeedLotNumber(4, 1, "LOT-7");
     }
     // The changes reach the consumers with the publication that follows.
@@ -877,6 +887,9 @@ TEST_F(FDSRTaskFromSetupTest, ThePendingPrescriptionGoesOnlyToItsOperationAndOnl
     const BDC_ERID erid = NewTask();
     Add(5073, 1, 21);
     Add(5073, 2, 22);
+    // A prescription of no field, which every field may use.
+    fdsrtest::AddPrescription(catalog.Catalog(), FDSRFixedCatalogKey(), Id(90), "north", BDC_ERID(), 51,
+                              "l1ac-1");
     PendPrescription(22, Id(90));
     SelectTask(erid, 1);
     EXPECT_EQ(Operations(), (std::vector<std::int32_t>{8, 9}));

@@ -1,0 +1,30 @@
+#include "FDSR/FDSRFixedIds.hpp"
+
+#include <cstdint>
+
+namespace {
+constexpr std::uint8_t kCatalogKey[16] = {0x9C, 0x91, 0x6D, 0xC8, 0x4C, 0x4B, 0x75, 0x4F,
+                                          0xCC, 0x6F, 0xE2, 0xB9, 0x4E, 0xAB, 0xFC, 0xA2};
+constexpr std::uint8_t kSensorPrescription[16] = {0x74, 0x30, 0x64, 0xCC, 0x98, 0xB3, 0xE1, 0x4B,
+                                                  0x90, 0xBA, 0x64, 0x76, 0xD8, 0x42, 0xFE, 0xC6};
+constexpr std::uint8_t kProductMix[16] = {0x74, 0x30, 0x64, 0xCC, 0x98, 0xB3, 0xE1, 0x4B,
+                                          0x90, 0xBA, 0x64, 0x76, 0xD7, 0x42, 0xFE, 0xC6};
+} // namespace
+
+const BDC_ERID& FDSRFixedCatalogKey()
+{
+    static const BDC_ERID id(kCatalogKey);
+    return id;
+}
+
+const BDC_ERID& FDSRSensorPrescriptionId()
+{
+    static const BDC_ERID id(kSensorPrescription);
+    return id;
+}
+
+const BDC_ERID& FDSRFixedProductMixId()
+{
+    static const BDC_ERID id(kProductMix);
+    return id;
+}
