@@ -318,9 +318,10 @@ TEST_F(FDSRPrescriptionClassTest, ASelectionIsDroppedWhenItCannotBeUsedAndKeptWh
         ++n;
         if (c.inCatalog)
             AddPrescription(catalog.Catalog(), catalog.Field(), Rx(n), "west", BDC_ERID(), kLiquidRate, "l1ac-1");
-        if (c.tabProductType != 0)
+        if (c.tabProductType != 0) {
             ASSERT_TRUE(TabManagerClass::GetInstance()->AddTab(FDSR_OP_CATEGORY_PRODUCT_APPLICATION, kApplication,
                                                                  3, 0, c.tabProductType, 0));
+        }
         {
             FDSRConfigDataObjectWriter w(Config());
             ASSERT_TRUE(w.SetRxId(kApplication, Rx(n)));

@@ -89,8 +89,9 @@ TEST_F(FDSRProductClassesTest, ATankMixLoadsAsAMixOnlyWhileItCanBeDocumentedAsOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Document({kApplication});
-        if (c.mix == deleted)
+        if (c.mix == deleted) {
             ASSERT_EQ(fdsrtest::Setup().DeleteEntity(deleted), BDC_SUCCESS);
+        }
         ConfigureMix(c.mix);
         if (c.equipmentType >= 0)
             Equip(kApplication, c.equipmentType, &massTarget);

@@ -56,8 +56,9 @@ inline BDC_ERID NewChemical(const BDC_ERID& type, const std::string& name)
     BDC_ChemicalType* found = nullptr;
     BDC_ERID chemical;
     EXPECT_EQ(Setup().GetChemicalType(type, found), 0u);
-    if (found != nullptr)
+    if (found != nullptr) {
         EXPECT_EQ(found->NewChemical(name, chemical), 0u);
+    }
     return chemical;
 }
 
@@ -68,8 +69,9 @@ inline BDC_ERID NewFertilizer(const std::string& typeName, const std::string& na
     EXPECT_EQ(Setup().NewFertilizerType(typeName, type), 0u);
     BDC_FertilizerType* found = nullptr;
     EXPECT_EQ(Setup().GetFertilizerType(type, found), 0u);
-    if (found != nullptr)
+    if (found != nullptr) {
         EXPECT_EQ(found->NewFertilizer(name, fertilizer), 0u);
+    }
     return fertilizer;
 }
 
