@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "BDC/BDC_ChemicalType.hpp"
 #include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_OperationProductMix.hpp"
+#include "BDC/BDC_ProductMixComponent.hpp"
+#include "BDC/BDC_ProductMixTemplateInterface.hpp"
 #include "BDC/BDC_OperationInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
@@ -18,6 +22,7 @@
 #include "ContextData/ComponentContextData.hpp"
 #include "FDSR/FDSRTask.hpp"
 #include "FDSR/TabManagerClass.hpp"
+#include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRContextData.hpp"
 #include "FDSRDataObjects/FDSRContextKey.hpp"
@@ -28,6 +33,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -74,10 +80,20 @@ public:
         return m_last == operations;
     }
     const std::vector<std::int32_t>& Last() const { return m_last; }
+    // Takes what arrived; true once a publication satisfied the test.
+    template <typename Test> bool AnyPublished(Test test)
+    {
+        std::uint8_t m[IPC_UPDATE_MESSAGE_BUFFER_SIZE];
+        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;)
+            if (IPCMessage(m, std::size_t(n)).Type() == MT_FDSR_CONFIGURATION_DATA && !m_matched)
+                m_matched = test(FDSRConfigDataObjectReader(m));
+        return m_matched;
+    }
 
 private:
     std::uint32_t m_queue;
     std::vector<std::int32_t> m_last;
+    bool m_matched = false;
 };
 
 std::string Listed(const std::vector<std::int32_t>& operations)
@@ -227,3 +243,93 @@ TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTa
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
+
+// A task whose application sprays a tank mix of the setup data: the
+// documentation publishes the mix as the task names it, carrier and
+// ingredient slots filled, and says which of them changed.
+TEST(FieldDocumentationProgram, ATasksTankMixIsPublishedWithItsCarrierAndIngredients)
+{
+    testsupport::TempDir root("fieldmix");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_FDSR_BL_TASK));
+
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    BDC_ERID spraying, herbicides, glyphosate, dicamba, water, burndown;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        const auto rate = [](double litresPerAcre) {
+            VariableNumber n;
+            EXPECT_EQ(n.SetValueWithUnitId(31, "l1ac-1", litresPerAcre), SC_SUCCESS);
+            return n;
+        };
+        ASSERT_EQ(setup->NewChemicalType("herbicides", herbicides), 0u);
+        BDC_ChemicalType* type = nullptr;
+        ASSERT_EQ(setup->GetChemicalType(herbicides, type), 0u);
+        ASSERT_EQ(type->NewChemical("glyphosate", glyphosate), 0u);
+        ASSERT_EQ(type->NewChemical("dicamba", dicamba), 0u);
+        ASSERT_EQ(setup->NewCarrier("water", water), 0u);
+        ASSERT_EQ(setup->NewProductMixTemplate("burndown", burndown), 0u);
+        BDC_ProductMixTemplateInterface* mix = nullptr;
+        ASSERT_EQ(setup->GetProductMixTemplate(burndown, mix), 0u);
+        mix->AddComponent(new BDC_ProductMixComponent(water, rate(95.0), true));
+        mix->AddComponent(new BDC_ProductMixComponent(glyphosate, rate(2.0), false));
+        mix->AddComponent(new BDC_ProductMixComponent(dicamba, rate(3.0), false));
+        mix->SetSolutionRate(rate(100.0));
+
+        BDC_TaskBaseInterface* task = nullptr;
+        ASSERT_EQ(setup->NewTask("burndown spray", spraying), 0u);
+        ASSERT_EQ(setup->GetTask(spraying, task), 0u);
+        DefinedTypeValue kind;
+        ASSERT_EQ(kind.SetValue(1012, kApplication), SC_SUCCESS);
+        BDC_OperationInterface* operation = nullptr;
+        ASSERT_EQ(task->NewOperation(kind, operation), 0u);
+        operation->SetOperationGroupID(1);
+        operation->SetID(1);
+        auto* used = new BDC_OperationProductMix();
+        ASSERT_EQ(used->SetProductMixTemplateERID(burndown), 0u);
+        ASSERT_EQ(used->CopyTemplateComponents(burndown), 0u);
+        used->SetSolutionRate(rate(100.0));
+        ASSERT_EQ(operation->SetProductMix(used), 0u);
+    }
+    ConfigurationConsumer configuration;
+    ASSERT_TRUE(configuration.Subscribe());
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 0));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(spraying));
+
+    constexpr std::int32_t kOperation = 8;
+    std::string seen;
+    const auto publishesTheMix = [&](const FDSRConfigDataObjectReader& r) {
+        BDC_ERID mix, carrier, product, type;
+        VariableNumber base;
+        r.GetTankMixERID(kOperation, mix);
+        r.GetCarrierTypeERID(kOperation, carrier);
+        bool slots = r.GetBaseSolutionRate(kOperation, base) && base.IsValid();
+        for (std::uint32_t slot = 0; slot < 6; ++slot) {
+            product = type = BDC_ERID();
+            r.GetIngredientProductERID(kOperation, slot, product);
+            r.GetIngredientProductTypeERID(kOperation, slot, type);
+            const BDC_ERID wanted = slot == 0 ? glyphosate : slot == 1 ? dicamba : BDC_ERID();
+            slots = slots && product == wanted && type == (slot < 2 ? herbicides : BDC_ERID());
+        }
+        FDSRConfigChangeCode code;
+        r.GetChangeCode(code);
+        bool codes = true;
+        for (std::uint32_t minor : {FDSR_MINOR_CHANGE_CODE_PRODUCT_TYPE, FDSR_MINOR_CHANGE_CODE_PRODUCT_NAME,
+                                    FDSR_MINOR_CHANGE_CODE_TANK_MIX_NAME, FDSR_MINOR_CHANGE_CODE_TANK_MIX_CARRIER_TYPE})
+            codes = codes && code.IsMinorSet(minor);
+        seen += std::string("mix ") + (mix == burndown ? "yes" : "no") + " carrier " +
+                (carrier == water ? "yes" : "no") + " slots " + (slots ? "yes" : "no") + " codes " +
+                (codes ? "yes" : "no") + "\n";
+        return mix == burndown && carrier == water && slots && codes;
+    };
+    ASSERT_TRUE(program.DriveUntil([&] { return configuration.AnyPublished(publishesTheMix); }, 30000))
+        << seen << testsupport::HistoryText(FDSRLog());
+
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
