@@ -174,6 +174,28 @@ TEST_F(HeadlandAlarmsTest, TheTurnIsAnnouncedToTrackAndErrorAndTheWarningToneEsc
     EXPECT_EQ(Alarms().GetToneLevel(), 0u);
 }
 
+TEST_F(HeadlandAlarmsTest, AShownTurnIndicatorHidesWhileTheAutomationIsOutOfActiveAndShowsAgainOnItsReturn)
+{
+    ASSERT_NO_FATAL_FAILURE(ActivateWithPattern(IVRABoundaryAlarm::ALARMS_SHOWN));
+    Drive(TurnIn(19.0));
+    ASSERT_TRUE(TurnIndicator().IsShown());
+    // New machine settings: the automation falls back to enabled.
+    MachineSettings(7000.0, 70);
+    ASSERT_EQ(State(), ENABLED);
+    Drive(TurnIn(18.0));
+    EXPECT_FALSE(TurnIndicator().IsShown());
+    EXPECT_EQ(TurnIndicator().GetState(), IVRABoundaryAlarm::POSTED);
+    // Back in Active with the turn point unknown for the moment: counted as
+    // near enough, it shows again.
+    Advance(Task::TONE_DELAY_MS, 1);
+    Resume();
+    ASSERT_EQ(State(), ACTIVE) << AutomationLog();
+    TrackData::Fix unknown = TurnIn(17.0);
+    unknown.transitions[0].futureTransition = 32;
+    Drive(unknown);
+    EXPECT_TRUE(TurnIndicator().IsShown());
+}
+
 TEST_F(HeadlandAlarmsTest, ConfirmingStraightOnSkipsTheHeadlandSequence)
 {
     const BDC_ERID entry = setupRoot->Store("entry", {Facility(2000.0)});
