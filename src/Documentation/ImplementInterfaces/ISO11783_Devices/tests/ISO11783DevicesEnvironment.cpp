@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport/HistoryEnvironment.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/RepresentationEnvironment.hpp"
+
+namespace {
+const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+const auto* const g_catalogues =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
+} // namespace
