@@ -271,6 +271,33 @@ TEST_F(HeadlandAlarmsTest, AnImpassableBoundaryAheadMarksTheLineUntilANewTurnIsB
         << "hidden";
 }
 
+TEST_F(HeadlandAlarmsTest, AConfirmedTurnMarksTheCollisionItBringsWithoutShowingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ActivateWithPattern(IVRABoundaryAlarm::ALARMS_SHOWN));
+    // The turn 22 s ahead is imminent; the boundary lies before the turn's end.
+    TrackData::Fix fix = TurnIn(22.0);
+    fix.collision.collisionFound = 1;
+    fix.collision.computed = 1;
+    fix.collision.collisionDistance = 30000.0;
+    fix.collision.turnEndDistance = 40000.0;
+    Drive(fix);
+    ASSERT_FALSE(Alarms().GetCollisionAlarm().IsShown());
+    ASSERT_TRUE(Alarms().GetCollisionAlarm().IsArmed());
+    // The operator answers the turn indicator: the collision is known, the
+    // alarm disarms and only the map marks the line.
+    Confirm(1, 2);
+    EXPECT_FALSE(Alarms().GetCollisionAlarm().IsArmed());
+    Take();
+    Drive(fix);
+    EXPECT_EQ(Alarms().GetCollisionAlarm().GetState(), IVRABoundaryAlarm::POSTED);
+    EXPECT_FALSE(Alarms().GetCollisionAlarm().IsShown());
+    const auto sent = Take();
+    const auto styles = Of(sent, MT_GUIDANCE_MAPPING_LINESTYLE, 0);
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(ValueAt<std::uint8_t>(styles[0], 28), 12);
+    EXPECT_TRUE(Of(sent, MT_GDR_UI_UPDATE_MISSIONAUTOMATION_COMP, UI_MA_COLLISION_DETECTION_DETAILS).empty());
+}
+
 TEST_F(HeadlandAlarmsTest, WithTheBuiltInAlarmConstantTheTurnIsOnlyHeard)
 {
     ASSERT_NO_FATAL_FAILURE(ActivateWithPattern(192));
