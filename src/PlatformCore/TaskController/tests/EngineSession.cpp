@@ -3,10 +3,11 @@
 #include "TaskController/TCE_NameFields.hpp"
 #include "TaskController/TCE_ProcessDataMessageBase.hpp"
 
+#include "TestSupport/HexText.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tcetest {
 
@@ -292,15 +293,7 @@ Bytes Bytes8(std::initializer_list<std::uint8_t> bytes)
 
 std::string Hex(const Bytes& bytes)
 {
-    std::string text;
-    char part[4];
-    for (const std::uint8_t b : bytes) {
-        std::snprintf(part, sizeof part, "%02X ", b);
-        text += part;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
+    return testsupport::HexText(bytes);
 }
 
 } // namespace tcetest

@@ -3,9 +3,10 @@
 #include "TaskController/TCE_ProcessDataMessageBase.hpp"
 #include "TestSupport/DdopWriter.hpp"
 
+#include "TestSupport/HexText.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 namespace isodevtest {
 
@@ -155,15 +156,7 @@ void RecordingDevice::SetWorking(bool working)
 
 std::string Hex(const Bytes& bytes)
 {
-    std::string text;
-    char part[4];
-    for (const std::uint8_t b : bytes) {
-        std::snprintf(part, sizeof part, "%02X ", b);
-        text += part;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
+    return testsupport::HexText(bytes);
 }
 
 std::string Command(std::uint8_t command, std::uint16_t element, std::uint16_t ddi, std::uint32_t value)
