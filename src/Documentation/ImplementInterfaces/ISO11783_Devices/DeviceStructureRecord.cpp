@@ -44,13 +44,15 @@ constexpr RateGroupDdis kRateGroupDdis[RATE_GROUP_COUNT_OF_GROUPS] = {
 
 // A rate's work state is the one of the element that carries the rate: a
 // work state met first on that element is taken over when the rate arrives.
-void AdoptLastWorkState(const DeviceStructureRecord& record, DdiBinding& workState, std::uint16_t elementNumber)
+void AdoptLastWorkState(const DeviceStructureRecord& record, DdiBinding& workState,
+                        std::uint16_t elementNumber)
 {
     if (!workState.IsTaken() && record.lastWorkState.elementNumber == elementNumber)
         workState = record.lastWorkState;
 }
 
-void OnRate(DeviceStructureRecord& record, DeviceRateGroup& group, DdiBinding& slot, const DdiSourceInfo& info)
+void OnRate(DeviceStructureRecord& record, DeviceRateGroup& group, DdiBinding& slot,
+            const DdiSourceInfo& info)
 {
     if (!FillIfFree(slot, info, false))
         return;
@@ -83,7 +85,8 @@ void ApplyRateGroupRules(DeviceStructureRecord& record, const DdiSourceInfo& inf
         FillBinding(record.lastWorkState, info, false);
         for (std::size_t i = 0; i < RATE_GROUP_COUNT_OF_GROUPS; ++i) {
             DeviceRateGroup& group = record.rateGroups[i];
-            OfferWorkState(group.workState, group.setpoint, kRateGroupDdis[i].actual != DDI_NONE ? &group.actual : nullptr,
+            OfferWorkState(group.workState, group.setpoint,
+                           kRateGroupDdis[i].actual != DDI_NONE ? &group.actual : nullptr,
                            record.lastWorkState);
         }
         OfferWorkState(record.contentWorkState, record.contentMaximumMass, &record.contentActualMass,
@@ -110,8 +113,7 @@ struct SlotRule {
     bool acceptFixed;
 };
 
-template <std::size_t N>
-struct ArraySlotRule {
+template <std::size_t N> struct ArraySlotRule {
     std::uint16_t ddi;
     std::size_t index;
     bool acceptFixed;
@@ -127,8 +129,8 @@ void ApplyArrayRules(Array& slots, const ArraySlotRule<N> (&rules)[N], const Ddi
 }
 
 constexpr ArraySlotRule<6> kTotals[] = {
-    {DDI_TOTAL_MASS, 0, false},   {DDI_TOTAL_VOLUME, 1, false},         {DDI_TOTAL_COUNT, 2, false},
-    {DDI_TOTAL_AREA, 3, false},   {DDI_EFFECTIVE_TOTAL_TIME, 4, false}, {DDI_YIELD_TOTAL_COUNT, 5, false},
+    {DDI_TOTAL_MASS, 0, false}, {DDI_TOTAL_VOLUME, 1, false},         {DDI_TOTAL_COUNT, 2, false},
+    {DDI_TOTAL_AREA, 3, false}, {DDI_EFFECTIVE_TOTAL_TIME, 4, false}, {DDI_YIELD_TOTAL_COUNT, 5, false},
 };
 
 constexpr SlotRule kSectionRules[] = {
@@ -153,8 +155,9 @@ constexpr ArraySlotRule<5> kProprietary[] = {
 
 // The bin level (178) only counts on the bin element itself.
 constexpr ArraySlotRule<5> kBinAnyElement[] = {
-    {DDI_BIN_CONTENT_71, 1, false},        {DDI_ACTUAL_VOLUME_CONTENT, 2, false}, {DDI_MAXIMUM_VOLUME_CONTENT, 3, true},
-    {DDI_MAXIMUM_MASS_CONTENT, 4, false},  {DDI_ACTUAL_COUNT_CONTENT, 5, true},
+    {DDI_BIN_CONTENT_71, 1, false},        {DDI_ACTUAL_VOLUME_CONTENT, 2, false},
+    {DDI_MAXIMUM_VOLUME_CONTENT, 3, true}, {DDI_MAXIMUM_MASS_CONTENT, 4, false},
+    {DDI_ACTUAL_COUNT_CONTENT, 5, true},
 };
 
 constexpr ArraySlotRule<3> kOffsets[] = {
@@ -300,7 +303,8 @@ bool ReadDdiSource(const TCE_DeviceDescriptionObjectBase& object, const TCE_DETO
     return false;
 }
 
-void ApplySlotRules(DeviceStructureRecord& record, const TCE_DETObject& element, std::uint16_t manufacturerCode)
+void ApplySlotRules(DeviceStructureRecord& record, const TCE_DETObject& element,
+                    std::uint16_t manufacturerCode)
 {
     for (const TCE_DeviceDescriptionObjectBase* object : element.GetChildObjects()) {
         DdiSourceInfo info;
@@ -313,7 +317,8 @@ void ApplySlotRules(DeviceStructureRecord& record, const TCE_DETObject& element,
     }
 }
 
-void AnalyseElement(DeviceStructureRecord& record, const TCE_DETObject& element, std::uint16_t manufacturerCode)
+void AnalyseElement(DeviceStructureRecord& record, const TCE_DETObject& element,
+                    std::uint16_t manufacturerCode)
 {
     ApplyElementRules(record, element);
     ApplySlotRules(record, element, manufacturerCode);

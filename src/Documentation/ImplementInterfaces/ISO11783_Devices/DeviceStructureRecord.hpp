@@ -133,8 +133,8 @@ struct DeviceStructureRecord {
 
     // The work state (141) met last on the branch, on any element.
     DdiBinding lastWorkState;
-    DdiBinding sectionControl;   // 160
-    DdiBinding deviceWorkState;  // 141 of the device element
+    DdiBinding sectionControl;    // 160
+    DdiBinding deviceWorkState;   // 141 of the device element
     DdiBinding functionWorkState; // 179
 
     std::uint16_t deviceElement = ELEMENT_NONE;
@@ -143,9 +143,11 @@ struct DeviceStructureRecord {
 };
 
 // The analysis, as the device runs it over each branch.
-void AnalyseElement(DeviceStructureRecord& record, const TCE_DETObject& element, std::uint16_t manufacturerCode);
+void AnalyseElement(DeviceStructureRecord& record, const TCE_DETObject& element,
+                    std::uint16_t manufacturerCode);
 void ApplyElementRules(DeviceStructureRecord& record, const TCE_DETObject& element);
-void ApplySlotRules(DeviceStructureRecord& record, const TCE_DETObject& element, std::uint16_t manufacturerCode);
+void ApplySlotRules(DeviceStructureRecord& record, const TCE_DETObject& element,
+                    std::uint16_t manufacturerCode);
 // False for an object that is neither a process data object nor a property.
 bool ReadDdiSource(const TCE_DeviceDescriptionObjectBase& object, const TCE_DETObject& element,
                    std::uint16_t manufacturerCode, DdiSourceInfo& info);

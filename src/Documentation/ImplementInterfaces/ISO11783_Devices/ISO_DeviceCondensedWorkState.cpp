@@ -13,7 +13,9 @@ void ISO_DeviceCondensedWorkState::AddSection(ISO_DeviceSection* section)
 {
     if (section == nullptr)
         return;
-    const auto same = [section](const ISO_DeviceSection* s) { return s->GetSectionId() == section->GetSectionId(); };
+    const auto same = [section](const ISO_DeviceSection* s) {
+        return s->GetSectionId() == section->GetSectionId();
+    };
     if (std::none_of(m_sections.begin(), m_sections.end(), same))
         m_sections.push_back(section);
 }

@@ -17,8 +17,8 @@ ISO_DeviceDataUpdateHandler::ISO_DeviceDataUpdateHandler(ISO_DeviceOperations* d
 {
 }
 
-void ISO_DeviceDataUpdateHandler::AddTargetLocked(std::uint16_t elementNumber, std::uint16_t ddi, BindingKind kind,
-                                                  ISO_DeviceDataTarget* target)
+void ISO_DeviceDataUpdateHandler::AddTargetLocked(std::uint16_t elementNumber, std::uint16_t ddi,
+                                                  BindingKind kind, ISO_DeviceDataTarget* target)
 {
     TargetList& targets = m_targets[MakeKey(elementNumber, ddi)];
     const TargetEntry entry{kind, target};
@@ -49,8 +49,8 @@ void ISO_DeviceDataUpdateHandler::SubscribeFast(std::uint16_t elementNumber, std
 }
 
 void ISO_DeviceDataUpdateHandler::SubscribeSlow(std::uint16_t elementNumber, std::uint16_t ddi,
-                                                bool timeIntervalAvailable, bool onChangeAvailable, BindingKind kind,
-                                                ISO_DeviceDataTarget* target)
+                                                bool timeIntervalAvailable, bool onChangeAvailable,
+                                                BindingKind kind, ISO_DeviceDataTarget* target)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     AddTargetLocked(elementNumber, ddi, kind, target);
@@ -88,7 +88,8 @@ void ISO_DeviceDataUpdateHandler::StartMeasurements()
     const struct {
         const PairList& pairs;
         std::int32_t intervalMs;
-    } intervals[] = {{interval200, kFastIntervalMs}, {interval1000, kMediumIntervalMs}, {interval2000, kSlowIntervalMs}};
+    } intervals[] = {
+        {interval200, kFastIntervalMs}, {interval1000, kMediumIntervalMs}, {interval2000, kSlowIntervalMs}};
     for (const auto& interval : intervals) {
         for (const Pair& pair : interval.pairs)
             m_engine->SetTimeInterval(m_workingSet, pair.elementNumber, pair.ddi, interval.intervalMs);
@@ -123,7 +124,8 @@ void ISO_DeviceDataUpdateHandler::Poll()
         m_engine->RequestValue(m_workingSet, pair.elementNumber, pair.ddi);
 }
 
-void ISO_DeviceDataUpdateHandler::SendValue(std::uint16_t elementNumber, std::uint16_t ddi, std::int32_t value)
+void ISO_DeviceDataUpdateHandler::SendValue(std::uint16_t elementNumber, std::uint16_t ddi,
+                                            std::int32_t value)
 {
     if (m_engine != nullptr)
         m_engine->SetValue(m_workingSet, elementNumber, ddi, value);
@@ -149,8 +151,7 @@ void ISO_DeviceDataUpdateHandler::OnValue(std::uint16_t elementNumber, std::uint
 
 namespace {
 
-template <typename Target>
-Target* As(ISO_DeviceDataTarget* target)
+template <typename Target> Target* As(ISO_DeviceDataTarget* target)
 {
     return dynamic_cast<Target*>(target);
 }
@@ -170,7 +171,8 @@ void ISO_DeviceDataUpdateHandler::Dispatch(const TargetEntry& entry, std::int32_
         return;
     case BINDING_CONDENSED_WORK_STATE:
         if (auto* group = As<ISO_DeviceCondensedWorkState>(entry.target))
-            group->ApplyActual(static_cast<std::uint32_t>(value), m_device != nullptr && m_device->IsWorking());
+            group->ApplyActual(static_cast<std::uint32_t>(value),
+                               m_device != nullptr && m_device->IsWorking());
         return;
     case BINDING_METER_WORK_STATE:
         if (auto* meter = As<ISO_DeviceMeter>(entry.target))
@@ -207,7 +209,8 @@ void ISO_DeviceDataUpdateHandler::Dispatch(const TargetEntry& entry, std::int32_
     }
 }
 
-void ISO_DeviceDataUpdateHandler::OnPDNACK(std::uint16_t elementNumber, std::uint16_t ddi, std::uint32_t errorCodes)
+void ISO_DeviceDataUpdateHandler::OnPDNACK(std::uint16_t elementNumber, std::uint16_t ddi,
+                                           std::uint32_t errorCodes)
 {
     if ((errorCodes & (kNackTriggerNotSupported | kNackInvalidIntervalOrThreshold)) == 0)
         return;
@@ -240,7 +243,10 @@ ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::Copy(const Pa
     return list;
 }
 
-ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetOnChangeList() const { return Copy(m_onChange); }
+ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetOnChangeList() const
+{
+    return Copy(m_onChange);
+}
 ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetInterval200List() const
 {
     return Copy(m_interval200);
@@ -253,9 +259,18 @@ ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetInterval20
 {
     return Copy(m_interval2000);
 }
-ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetPoll200List() const { return Copy(m_poll200); }
-ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetPoll1000List() const { return Copy(m_poll1000); }
-ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetPoll2000List() const { return Copy(m_poll2000); }
+ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetPoll200List() const
+{
+    return Copy(m_poll200);
+}
+ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetPoll1000List() const
+{
+    return Copy(m_poll1000);
+}
+ISO_DeviceDataUpdateHandler::PairList ISO_DeviceDataUpdateHandler::GetPoll2000List() const
+{
+    return Copy(m_poll2000);
+}
 
 ISO_DeviceDataUpdateHandler::TargetList ISO_DeviceDataUpdateHandler::GetTargets(std::uint16_t elementNumber,
                                                                                 std::uint16_t ddi) const

@@ -55,10 +55,11 @@ public:
 
     std::uint8_t GetWorkingSet() const { return m_workingSet; }
 
-    void AddTarget(std::uint16_t elementNumber, std::uint16_t ddi, BindingKind kind, ISO_DeviceDataTarget* target);
+    void AddTarget(std::uint16_t elementNumber, std::uint16_t ddi, BindingKind kind,
+                   ISO_DeviceDataTarget* target);
     // Every 200 ms: by time interval when the working set offers it, else polled.
-    void SubscribeFast(std::uint16_t elementNumber, std::uint16_t ddi, bool timeIntervalAvailable, BindingKind kind,
-                       ISO_DeviceDataTarget* target);
+    void SubscribeFast(std::uint16_t elementNumber, std::uint16_t ddi, bool timeIntervalAvailable,
+                       BindingKind kind, ISO_DeviceDataTarget* target);
     // On change when offered, else every 2000 ms by time interval or polled.
     void SubscribeSlow(std::uint16_t elementNumber, std::uint16_t ddi, bool timeIntervalAvailable,
                        bool onChangeAvailable, BindingKind kind, ISO_DeviceDataTarget* target);

@@ -63,7 +63,9 @@ void ISO_DeviceFunction::AddSection(ISO_DeviceSection* section)
 {
     if (section == nullptr)
         return;
-    const auto same = [section](const ISO_DeviceSection* s) { return s->GetSectionId() == section->GetSectionId(); };
+    const auto same = [section](const ISO_DeviceSection* s) {
+        return s->GetSectionId() == section->GetSectionId();
+    };
     if (std::any_of(m_sections.begin(), m_sections.end(), same))
         return;
     m_sections.push_back(section);
@@ -108,7 +110,8 @@ bool ISO_DeviceFunction::ChildrenReady() const
 void ISO_DeviceFunction::UpdateAllActive(std::uint16_t manufacturerCode)
 {
     m_allActive = 0;
-    if (manufacturerCode != OwnManufacturerCode || GetProductForm() == PRODUCT_FORM_NONE || m_sections.empty())
+    if (manufacturerCode != OwnManufacturerCode || GetProductForm() == PRODUCT_FORM_NONE ||
+        m_sections.empty())
         return;
     m_allActive = 1;
     for (const ISO_DeviceMeter* meter : m_meters)

@@ -64,8 +64,8 @@ void ISO_DeviceMeter::SetSectionStates(const std::uint8_t* command, ISO_DeviceDa
         return;
     // A count beyond this meter's sections, or beyond what the body holds,
     // names sections that are not there: only the meter's own are set.
-    const std::size_t count = std::min({static_cast<std::size_t>(command[kCommandCountOffset]), m_sections.size(),
-                                        kCommandBodySize - kCommandStatesOffset});
+    const std::size_t count = std::min({static_cast<std::size_t>(command[kCommandCountOffset]),
+                                        m_sections.size(), kCommandBodySize - kCommandStatesOffset});
     const std::uint8_t* states = command + kCommandStatesOffset;
     if (m_condensedWorkStates.empty()) {
         for (std::size_t i = 0; i < count; ++i)
@@ -81,8 +81,9 @@ void ISO_DeviceMeter::SetSectionStates(const std::uint8_t* command, ISO_DeviceDa
 bool ISO_DeviceMeter::CanControlSections() const
 {
     if (!m_condensedWorkStates.empty())
-        return std::all_of(m_condensedWorkStates.begin(), m_condensedWorkStates.end(),
-                           [](const ISO_DeviceCondensedWorkState* g) { return g->GetBinding().settable != 0; });
+        return std::all_of(
+            m_condensedWorkStates.begin(), m_condensedWorkStates.end(),
+            [](const ISO_DeviceCondensedWorkState* g) { return g->GetBinding().settable != 0; });
     if (m_sections.empty())
         return false;
     return std::all_of(m_sections.begin(), m_sections.end(),
@@ -113,7 +114,8 @@ void ISO_DeviceMeter::SetProductForm(std::int32_t form)
         return;
     Representation = representation;
     // The amounts stay as they are, only shown the way the new form shows them.
-    for (const auto* slot : {&ControlElement, &TargetElement, &MeasuredElement, &PresentationElement, &MeteredElement}) {
+    for (const auto* slot :
+         {&ControlElement, &TargetElement, &MeasuredElement, &PresentationElement, &MeteredElement}) {
         ImplementElement* element = slot->get();
         if (element == nullptr || !element->Value.IsValid())
             continue;
@@ -125,7 +127,8 @@ void ISO_DeviceMeter::SetProductForm(std::int32_t form)
 
 bool ISO_DeviceMeter::AllElementsActive() const
 {
-    for (const auto* slot : {&TargetElement, &MeasuredElement, &MeteredElement, &ControlElement, &PresentationElement}) {
+    for (const auto* slot :
+         {&TargetElement, &MeasuredElement, &MeteredElement, &ControlElement, &PresentationElement}) {
         if (*slot != nullptr && !(*slot)->IsEnabled())
             return false;
     }
@@ -134,14 +137,17 @@ bool ISO_DeviceMeter::AllElementsActive() const
 
 void ISO_DeviceMeter::SetWorkState(std::int32_t value)
 {
-    MeterState.SetValue(IMPLEMENT_DT_METER_STATE, value == 1 ? IMPLEMENT_MEMBER_METER_ON : IMPLEMENT_MEMBER_METER_OFF);
+    MeterState.SetValue(IMPLEMENT_DT_METER_STATE,
+                        value == 1 ? IMPLEMENT_MEMBER_METER_ON : IMPLEMENT_MEMBER_METER_OFF);
 }
 
 void ISO_DeviceMeter::AddSection(ISO_DeviceSection* section)
 {
     if (section == nullptr)
         return;
-    const auto same = [section](const ISO_DeviceSection* s) { return s->GetSectionId() == section->GetSectionId(); };
+    const auto same = [section](const ISO_DeviceSection* s) {
+        return s->GetSectionId() == section->GetSectionId();
+    };
     if (std::none_of(m_sections.begin(), m_sections.end(), same))
         m_sections.push_back(section);
 }
@@ -150,7 +156,9 @@ void ISO_DeviceMeter::AddCondensedWorkState(ISO_DeviceCondensedWorkState* group)
 {
     if (group == nullptr)
         return;
-    const auto same = [group](const ISO_DeviceCondensedWorkState* g) { return g->GetKey() == group->GetKey(); };
+    const auto same = [group](const ISO_DeviceCondensedWorkState* g) {
+        return g->GetKey() == group->GetKey();
+    };
     if (std::none_of(m_condensedWorkStates.begin(), m_condensedWorkStates.end(), same))
         m_condensedWorkStates.push_back(group);
 }

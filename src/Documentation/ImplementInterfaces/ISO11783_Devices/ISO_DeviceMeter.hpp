@@ -69,13 +69,17 @@ public:
 
     const std::vector<ISO_DeviceSection*>& GetSections() const { return m_sections; }
     std::vector<ISO_DeviceSection*>& GetSections() { return m_sections; }
-    const std::vector<ISO_DeviceCondensedWorkState*>& GetCondensedWorkStates() const { return m_condensedWorkStates; }
+    const std::vector<ISO_DeviceCondensedWorkState*>& GetCondensedWorkStates() const
+    {
+        return m_condensedWorkStates;
+    }
 
     // Element number of the meter's rate group, its key in the device.
     std::int16_t GroupElement = -1;
 
 private:
-    ISO_DeviceMeterElement* GetElement(std::unique_ptr<ImplementElement>& slot, double maximum, double resolution);
+    ISO_DeviceMeterElement* GetElement(std::unique_ptr<ImplementElement>& slot, double maximum,
+                                       double resolution);
 
     std::vector<ISO_DeviceCondensedWorkState*> m_condensedWorkStates;
     std::vector<ISO_DeviceSection*> m_sections;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "ISO11783_Devices/ISO_DeviceDataTarget.hpp"
+
+#include <cstdint>
 
 class ISO_DeviceFunction;
 class ISO_DeviceSection;

@@ -106,13 +106,14 @@ void ISO_DeviceSection::Subscribe(ISO_DeviceDataUpdateHandler& handler)
                     {m_inlineOffset, BINDING_SECTION_INLINE_OFFSET}};
     for (const auto& g : geometry) {
         if (g.binding.IsValid() && !g.binding.IsFixed())
-            handler.SubscribeSlow(g.binding.elementNumber, g.binding.ddi, g.binding.timeIntervalAvailable != 0,
-                                  g.binding.onChangeAvailable != 0, g.kind, this);
+            handler.SubscribeSlow(g.binding.elementNumber, g.binding.ddi,
+                                  g.binding.timeIntervalAvailable != 0, g.binding.onChangeAvailable != 0,
+                                  g.kind, this);
     }
     // A section in a condensed group hears its state through the group.
     if (m_workState.IsValid() && !m_assigned)
-        handler.SubscribeFast(m_workState.elementNumber, m_workState.ddi, m_workState.timeIntervalAvailable != 0,
-                              BINDING_SECTION_WORK_STATE, this);
+        handler.SubscribeFast(m_workState.elementNumber, m_workState.ddi,
+                              m_workState.timeIntervalAvailable != 0, BINDING_SECTION_WORK_STATE, this);
 }
 
 void ISO_DeviceSection::SendWorkState(ISO_DeviceDataUpdateHandler& handler, std::int32_t state)

@@ -13,8 +13,8 @@ class ISO_DeviceDataUpdateHandler;
 // and the factor from the DDI's integer to its unit.
 class ISO_DeviceTotals : public ImplementTotals, public ISO_DeviceDataTarget {
 public:
-    ISO_DeviceTotals(std::int32_t kind, const DdiBinding& binding, double factor, std::uint32_t representation,
-                     const std::string& unitId);
+    ISO_DeviceTotals(std::int32_t kind, const DdiBinding& binding, double factor,
+                     std::uint32_t representation, const std::string& unitId);
 
     void SetRawValue(std::int32_t raw);
     // The present value back to the working set, as its integer.

@@ -4,9 +4,8 @@
 #include "TaskController/TCE_DeviceConfigurationDescription.hpp"
 #include "TestSupport/DdopWriter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,8 @@ struct Element {
 // Writes the elements as a working set would describe them (the first is
 // the device element), has the task controller's pool parse and check them
 // and analyses the result as the device does.
-std::vector<DeviceStructureRecord> Analyse(std::uint16_t manufacturerCode, const std::vector<Element>& elements)
+std::vector<DeviceStructureRecord> Analyse(std::uint16_t manufacturerCode,
+                                           const std::vector<Element>& elements)
 {
     DdopWriter writer;
     writer.Add(DdopWriter::Device{.name = DdopWriter::MakeName(1, 2, 0, 6, 130, 0, 0, manufacturerCode, 7)});
@@ -50,21 +50,27 @@ std::vector<DeviceStructureRecord> Analyse(std::uint16_t manufacturerCode, const
             const std::uint16_t id = nextObject++;
             children.push_back(id);
             if (o.property)
-                objects.push_back([&writer, o, id] { writer.Add(DdopWriter::Property{.id = id, .ddi = o.ddi, .value = o.value, .designator = "P"});
+                objects.push_back([&writer, o, id] {
+                    writer.Add(
+                        DdopWriter::Property{.id = id, .ddi = o.ddi, .value = o.value, .designator = "P"});
                 });
             else
                 objects.push_back([&writer, o, id] {
-                    writer.Add(DdopWriter::ProcessData{
-                        .id = id, .ddi = o.ddi, .properties = o.properties, .triggers = o.triggers, .designator = "D"});
+                    writer.Add(DdopWriter::ProcessData{.id = id,
+                                                       .ddi = o.ddi,
+                                                       .properties = o.properties,
+                                                       .triggers = o.triggers,
+                                                       .designator = "D"});
                 });
         }
         const int parentIndex = i == 0 ? -2 : (e.parent >= 0 ? e.parent : static_cast<int>(i) - 1);
-        writer.Add(DdopWriter::Element{.id = static_cast<std::uint16_t>(1 + i),
-                                       .type = e.type,
-                                       .designator = "E" + std::to_string(i),
-                                       .number = e.number,
-                                       .parent = static_cast<std::uint16_t>(parentIndex == -2 ? 0 : 1 + parentIndex),
-                                       .children = children});
+        writer.Add(
+            DdopWriter::Element{.id = static_cast<std::uint16_t>(1 + i),
+                                .type = e.type,
+                                .designator = "E" + std::to_string(i),
+                                .number = e.number,
+                                .parent = static_cast<std::uint16_t>(parentIndex == -2 ? 0 : 1 + parentIndex),
+                                .children = children});
     }
     for (const auto& add : objects)
         add();
@@ -78,7 +84,10 @@ std::vector<DeviceStructureRecord> Analyse(std::uint16_t manufacturerCode, const
     return AnalyseDeviceDescription(pool);
 }
 
-Object Property(std::uint16_t ddi, std::int32_t value) { return Object{.ddi = ddi, .property = true, .value = value}; }
+Object Property(std::uint16_t ddi, std::int32_t value)
+{
+    return Object{.ddi = ddi, .property = true, .value = value};
+}
 Object Data(std::uint16_t ddi, std::uint8_t triggers = 0x09, std::uint8_t properties = 0)
 {
     return Object{.ddi = ddi, .triggers = triggers, .properties = properties};
@@ -102,8 +111,8 @@ DdiBinding Bound(std::uint16_t element, std::uint16_t ddi, bool valid, bool fixe
 const DdiBinding kEmpty{};
 
 // Device element 0, function 1, section 2, unit 3 (the leaf).
-std::vector<Element> Chain(std::vector<Object> device, std::vector<Object> function, std::vector<Object> section,
-                           std::vector<Object> unit)
+std::vector<Element> Chain(std::vector<Object> device, std::vector<Object> function,
+                           std::vector<Object> section, std::vector<Object> unit)
 {
     return {{DEVICE_ELEMENT_DEVICE, 0, std::move(device)},
             {DEVICE_ELEMENT_FUNCTION, 1, std::move(function)},
@@ -121,9 +130,13 @@ TEST(DeviceStructureRecord, SlotsTakeTheFirstOfferAsTheirRuleSays)
         DdiBinding expected;
     };
     const auto width = [](const DeviceStructureRecord& r) { return r.sectionActualWidth; };
-    const auto setpoint = [](const DeviceStructureRecord& r) { return r.rateGroups[RATE_GROUP_MASS].setpoint; };
+    const auto setpoint = [](const DeviceStructureRecord& r) {
+        return r.rateGroups[RATE_GROUP_MASS].setpoint;
+    };
     const auto condensed1 = [](const DeviceStructureRecord& r) { return r.condensedWorkStates[0]; };
-    const auto massWorkState = [](const DeviceStructureRecord& r) { return r.rateGroups[RATE_GROUP_MASS].workState; };
+    const auto massWorkState = [](const DeviceStructureRecord& r) {
+        return r.rateGroups[RATE_GROUP_MASS].workState;
+    };
     const std::vector<Case> cases = {
         {"width property on the section element is a valid fixed value", kForeignMaker,
          Chain({}, {}, {Property(67, 1500)}, {}), width, Bound(2, 67, true, true, 1500)},
@@ -135,19 +148,22 @@ TEST(DeviceStructureRecord, SlotsTakeTheFirstOfferAsTheirRuleSays)
          Chain({Data(6)}, {}, {}, {Property(6, 250)}), setpoint, Bound(3, 6, false, false, 250)},
         {"setpoint process data nearer the device is taken when the slot is free", kForeignMaker,
          Chain({Data(6)}, {}, {}, {}), setpoint, Bound(0, 6, true, false, 0, true, true)},
-        {"foreign maker's 0xE000 is ignored", kForeignMaker, Chain({}, {}, {Data(0xE000)}, {}), condensed1, kEmpty},
-        {"own maker's 0xE000 stands for sections 1-16", OwnManufacturerCode, Chain({}, {}, {Data(0xE000)}, {}),
-         condensed1, Bound(2, 0xE000, true, false, 0, true, true)},
+        {"foreign maker's 0xE000 is ignored", kForeignMaker, Chain({}, {}, {Data(0xE000)}, {}), condensed1,
+         kEmpty},
+        {"own maker's 0xE000 stands for sections 1-16", OwnManufacturerCode,
+         Chain({}, {}, {Data(0xE000)}, {}), condensed1, Bound(2, 0xE000, true, false, 0, true, true)},
         {"own maker's 0xE000 after 161 leaves 161 in place", OwnManufacturerCode,
          Chain({}, {}, {Data(161), Data(0xE000)}, {}), condensed1, Bound(2, 161, true, false, 0, true, true)},
         {"condensed work state before any section element is dropped", kForeignMaker,
          Chain({}, {}, {}, {Data(161)}), condensed1, kEmpty},
-        {"condensed work state above the section element counts", kForeignMaker, Chain({}, {Data(161)}, {}, {}),
-         condensed1, Bound(1, 161, true, false, 0, true, true)},
+        {"condensed work state above the section element counts", kForeignMaker,
+         Chain({}, {Data(161)}, {}, {}), condensed1, Bound(1, 161, true, false, 0, true, true)},
         {"work state met first on the rate's element joins the group", kForeignMaker,
-         Chain({}, {Data(141, 0x01), Data(7)}, {}, {}), massWorkState, Bound(1, 141, true, false, 0, false, true)},
+         Chain({}, {Data(141, 0x01), Data(7)}, {}, {}), massWorkState,
+         Bound(1, 141, true, false, 0, false, true)},
         {"work state after the setpoint on its element joins the group", kForeignMaker,
-         Chain({}, {Data(6), Data(141, 0x01)}, {}, {}), massWorkState, Bound(1, 141, true, false, 0, false, true)},
+         Chain({}, {Data(6), Data(141, 0x01)}, {}, {}), massWorkState,
+         Bound(1, 141, true, false, 0, false, true)},
         {"work state on another element than the rate's stays out", kForeignMaker,
          Chain({Data(141, 0x01)}, {Data(6)}, {}, {}), massWorkState, kEmpty},
         {"work state on the actual's element replaces the setpoint's", kForeignMaker,
@@ -215,7 +231,8 @@ TEST(DeviceStructureRecord, ElementRulesFindTheBranchesParts)
 
 TEST(DeviceStructureRecord, OwnMakerGetsItsProprietarySlots)
 {
-    const auto own = Analyse(OwnManufacturerCode, Chain({Data(0xE00E)}, {Property(0xE013, 9), Data(0xE00B)}, {}, {}));
+    const auto own =
+        Analyse(OwnManufacturerCode, Chain({Data(0xE00E)}, {Property(0xE013, 9), Data(0xE00B)}, {}, {}));
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].deviceValue, Bound(0, 0xE00E, true, false, 0, true, true));
     EXPECT_EQ(own[0].proprietary[0], Bound(1, 0xE013, true, true, 9));

@@ -2,11 +2,9 @@
 
 #include "TaskController/TCE_ProcessDataMessageBase.hpp"
 #include "TestSupport/DdopWriter.hpp"
-
 #include "TestSupport/HexText.hpp"
 
 #include <gtest/gtest.h>
-
 
 namespace isodevtest {
 
@@ -58,8 +56,8 @@ EngineHarness::EngineHarness()
     const Bytes pool = testsupport::DdopWriter::Sprayer().GetBytes();
     const auto size = static_cast<std::uint32_t>(pool.size());
     ProcessData(engine, {0x41, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                         static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24), 0xFF, 0xFF,
-                         0xFF});
+                         static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24), 0xFF,
+                         0xFF, 0xFF});
     Bytes transfer = {0x61};
     transfer.insert(transfer.end(), pool.begin(), pool.end());
     ProcessData(engine, transfer);
@@ -95,7 +93,8 @@ void EngineHarness::WorkingSetValue(std::uint16_t element, std::uint16_t ddi, st
 
 void EngineHarness::WorkingSetTask(bool active)
 {
-    ProcessData(engine, {0xFF, 0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(active ? 0x01 : 0x00), 0xFF, 0xFF, 0xFF});
+    ProcessData(engine,
+                {0xFF, 0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(active ? 0x01 : 0x00), 0xFF, 0xFF, 0xFF});
 }
 
 void RecordingDevice::Add(const std::string& entry)
@@ -161,8 +160,9 @@ std::string Hex(const Bytes& bytes)
 
 std::string Command(std::uint8_t command, std::uint16_t element, std::uint16_t ddi, std::uint32_t value)
 {
-    return Hex({static_cast<std::uint8_t>(command | ((element & 0x0F) << 4)), static_cast<std::uint8_t>(element >> 4),
-                static_cast<std::uint8_t>(ddi), static_cast<std::uint8_t>(ddi >> 8), static_cast<std::uint8_t>(value),
+    return Hex({static_cast<std::uint8_t>(command | ((element & 0x0F) << 4)),
+                static_cast<std::uint8_t>(element >> 4), static_cast<std::uint8_t>(ddi),
+                static_cast<std::uint8_t>(ddi >> 8), static_cast<std::uint8_t>(value),
                 static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
                 static_cast<std::uint8_t>(value >> 24)});
 }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);

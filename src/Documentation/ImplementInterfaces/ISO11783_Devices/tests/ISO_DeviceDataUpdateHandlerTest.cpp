@@ -9,7 +9,6 @@
 #include "ImplementModel/ImplementModel.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,9 +67,9 @@ TEST(ISO_DeviceDataUpdateHandler, RegistrationsKeepOneEntryPerKindAndTarget)
     f.handler.SubscribeFast(2, 67, true, BINDING_SECTION_WORK_STATE, &first);
 
     EXPECT_EQ(f.handler.GetTargets(2, 67), (Handler::TargetList{{BINDING_SECTION_WIDTH, &first},
-                                                                 {BINDING_SECTION_LATERAL_OFFSET, &first},
-                                                                 {BINDING_SECTION_WIDTH, &second},
-                                                                 {BINDING_SECTION_WORK_STATE, &first}}));
+                                                                {BINDING_SECTION_LATERAL_OFFSET, &first},
+                                                                {BINDING_SECTION_WIDTH, &second},
+                                                                {BINDING_SECTION_WORK_STATE, &first}}));
     EXPECT_EQ(f.handler.GetOnChangeList(), (Handler::PairList{{2, 67}})) << "a pair joins a list once";
     EXPECT_EQ(f.handler.GetInterval200List(), (Handler::PairList{{2, 67}}));
 

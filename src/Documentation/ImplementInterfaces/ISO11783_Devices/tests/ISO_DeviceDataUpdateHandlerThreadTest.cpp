@@ -1,10 +1,8 @@
+#include "EngineHarness.hpp"
 #include "ISO11783_Devices/ISO_DeviceDataUpdateHandler.hpp"
 
-#include "EngineHarness.hpp"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -29,8 +27,14 @@ TEST(ISO_DeviceDataUpdateHandlerThreads, ValuesArriveWhileTheDeviceRegistersAndP
         while (registering.load()) {
             const auto ddi = static_cast<std::uint16_t>(round % kPairs);
             harness.WorkingSetValue(1, ddi, round);
-            const std::uint8_t nack[8] = {static_cast<std::uint8_t>(0x0D | (1 << 4)), 0, static_cast<std::uint8_t>(ddi),
-                                          0, 0x08, 0xFF, 0xFF, 0xFF};
+            const std::uint8_t nack[8] = {static_cast<std::uint8_t>(0x0D | (1 << 4)),
+                                          0,
+                                          static_cast<std::uint8_t>(ddi),
+                                          0,
+                                          0x08,
+                                          0xFF,
+                                          0xFF,
+                                          0xFF};
             harness.engine.OnISOMessage(0xCB00, EngineHarness::kNode, 8, nack);
             harness.WorkingSetTask(round % 2 == 0);
             ++round;

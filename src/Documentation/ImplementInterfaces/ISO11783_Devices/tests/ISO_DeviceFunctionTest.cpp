@@ -7,7 +7,6 @@
 #include "ImplementModel/ImplementModel.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -113,7 +112,8 @@ TEST(ISO_DeviceFunction, ChildrenAreKeptOnceByIdWithTheirIdsInTheBase)
     function.AddSection(&a);
     function.AddSection(&b);
     function.AddSection(&a);
-    EXPECT_EQ(function.GetList(ISO_DeviceFunction::kMeterIdList), (FDSRFunction::IdList{meter->GetMeterId()}));
+    EXPECT_EQ(function.GetList(ISO_DeviceFunction::kMeterIdList),
+              (FDSRFunction::IdList{meter->GetMeterId()}));
     EXPECT_EQ(function.GetList(ISO_DeviceFunction::kSectionIdList),
               (FDSRFunction::IdList{a.GetSectionId(), b.GetSectionId()}));
     std::swap(function.GetSections()[0], function.GetSections()[1]);

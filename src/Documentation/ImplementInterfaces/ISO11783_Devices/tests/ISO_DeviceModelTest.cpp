@@ -8,9 +8,8 @@
 #include "RepresentationSystem/Representation.hpp"
 #include "TestSupport/AssertionRecorder.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,11 +75,9 @@ TEST(ISO_DeviceCondensedWorkState, EachPairReadsOnOnlyAs01)
         std::vector<bool> on;
     };
     const std::vector<Case> cases = {
-        {0x0D, true, {true, false, false}}, // 00 00 11 01
-        {0x15, true, {true, true, true}},
-        {0x2A, true, {false, false, false}}, // 10 10 10: errors
-        {0x15, false, {false, false, false}},
-        {0xFFFFFF10, true, {false, false, true}},
+        {0x0D, true, {true, false, false}},                                        // 00 00 11 01
+        {0x15, true, {true, true, true}},     {0x2A, true, {false, false, false}}, // 10 10 10: errors
+        {0x15, false, {false, false, false}}, {0xFFFFFF10, true, {false, false, true}},
     };
     auto sections = MakeSections(3);
     ISO_DeviceCondensedWorkState group(Binding(1, 161));
@@ -136,13 +133,31 @@ TEST(ISO_DeviceMeter, SectionCommandsGoToTheMetersSectionsOnly)
         Strings sent;
     };
     const std::vector<Case> cases = {
-        {"each section's own work state", false, false, 2, {1, 0},
+        {"each section's own work state",
+         false,
+         false,
+         2,
+         {1, 0},
          {Command(kValueCommand, 2, 141, 1), Command(kValueCommand, 3, 141, 0)}},
-        {"a count beyond the list", false, false, 255, {1, 7, 1, 1, 1},
-         {Command(kValueCommand, 2, 141, 1), Command(kValueCommand, 3, 141, 1), Command(kValueCommand, 4, 141, 1)}},
+        {"a count beyond the list",
+         false,
+         false,
+         255,
+         {1, 7, 1, 1, 1},
+         {Command(kValueCommand, 2, 141, 1), Command(kValueCommand, 3, 141, 1),
+          Command(kValueCommand, 4, 141, 1)}},
         {"condensed, shorter than the list", true, true, 1, {1}, {Command(kValueCommand, 1, 161, 0x11)}},
-        {"condensed, longer than the list", true, true, 5, {0, 1, 0, 1, 1}, {Command(kValueCommand, 1, 161, 0x04)}},
-        {"condensed, a count beyond what the body holds", true, false, 255, {1, 1, 1},
+        {"condensed, longer than the list",
+         true,
+         true,
+         5,
+         {0, 1, 0, 1, 1},
+         {Command(kValueCommand, 1, 161, 0x04)}},
+        {"condensed, a count beyond what the body holds",
+         true,
+         false,
+         255,
+         {1, 1, 1},
          {Command(kValueCommand, 1, 161, 0x15)}},
     };
     for (const Case& c : cases) {
@@ -210,8 +225,8 @@ TEST(ISO_DeviceMeter, ProductFormMatchesTheRateRepresentation)
         bool matches;
     };
     const std::vector<Case> cases = {
-        {0, 50, true},  {3, 46, true},  {1, 60, true}, {1, 56, true}, {1, 50, false},
-        {1, 46, false}, {2, 50, true},  {2, 46, true}, {2, 56, false}, {2, 60, false},
+        {0, 50, true},  {3, 46, true}, {1, 60, true}, {1, 56, true},  {1, 50, false},
+        {1, 46, false}, {2, 50, true}, {2, 46, true}, {2, 56, false}, {2, 60, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.representation));
@@ -233,12 +248,14 @@ TEST(ISO_DeviceMeter, SwitchingProductFormReExpressesAMassMeter)
     EXPECT_EQ(mass.Kind, PRODUCT_FORM_SEEDING);
     EXPECT_EQ(mass.Representation, ISO_REP_GRANULAR_RATE);
     ASSERT_NE(target->Value.GetRepresentation(), nullptr);
-    EXPECT_EQ(target->Value.GetRepresentation()->GetDomainTag(), static_cast<std::uint32_t>(ISO_REP_GRANULAR_RATE));
+    EXPECT_EQ(target->Value.GetRepresentation()->GetDomainTag(),
+              static_cast<std::uint32_t>(ISO_REP_GRANULAR_RATE));
     EXPECT_DOUBLE_EQ(target->Value.GetSourceValue(), 150.0);
     EXPECT_FALSE(measured->Value.IsValid()) << "an element without a value stays without";
     mass.SetProductForm(PRODUCT_FORM_APPLICATION);
     EXPECT_EQ(mass.Representation, ISO_REP_CONTROL_MASS_RATE);
-    EXPECT_EQ(target->Value.GetRepresentation()->GetDomainTag(), static_cast<std::uint32_t>(ISO_REP_CONTROL_MASS_RATE));
+    EXPECT_EQ(target->Value.GetRepresentation()->GetDomainTag(),
+              static_cast<std::uint32_t>(ISO_REP_CONTROL_MASS_RATE));
 
     ISO_DeviceMeter volume(2, PRODUCT_FORM_APPLICATION, 3, ISO_REP_CONTROL_LIQUID_RATE, "l1ha-1", 0);
     ISO_DeviceMeterElement* rate = volume.GetTargetElement(32000.0, 1.0);
@@ -246,7 +263,8 @@ TEST(ISO_DeviceMeter, SwitchingProductFormReExpressesAMassMeter)
     volume.SetProductForm(PRODUCT_FORM_SEEDING);
     EXPECT_EQ(volume.Kind, PRODUCT_FORM_SEEDING);
     EXPECT_EQ(volume.Representation, ISO_REP_CONTROL_LIQUID_RATE);
-    EXPECT_EQ(rate->Value.GetRepresentation()->GetDomainTag(), static_cast<std::uint32_t>(ISO_REP_CONTROL_LIQUID_RATE));
+    EXPECT_EQ(rate->Value.GetRepresentation()->GetDomainTag(),
+              static_cast<std::uint32_t>(ISO_REP_CONTROL_LIQUID_RATE));
 }
 
 TEST(ISO_DeviceMeter, ElementsAreMadeOnceAndOfTheirOwnClass)
