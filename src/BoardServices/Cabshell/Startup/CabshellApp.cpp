@@ -1,6 +1,7 @@
 #include "Startup/CabshellApp.hpp"
 
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTInputEvents.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ public:
     }
     void DebugDump() override { DebugDumpToFile(); }
     void ScreenSnapshot() override { RequestScreenSnapshot(); }
-    void EnterDimMode() override { VTBrightnessSetDimMode(1, 0); }
+    void EnterDimMode() override { VTRequestDimMode(true, false); }
     void MenuKeyHeld(int seconds) override { TheVT().SetAlarmSuppression(static_cast<std::int16_t>(seconds)); }
 };
 

@@ -1,12 +1,15 @@
 #include "PlatformVT/VT.hpp"
 
 #include "PlatformVT/VTButtonEventManager.hpp"
+#include "PlatformVT/VTCCDLink.hpp"
+#include "PlatformVT/VTServiceMessages.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
 #include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "IPC/AppsDataAvailability.hpp"
@@ -382,7 +385,12 @@ void VT::Tick()
         if (VTGALWin32::IsBusyCursorShown())
             Invalidate(0x01);
     }
+    // The settings pool's clock: once a second, and again on every tenth
+    // second as the pages do.
+    if (m_tickCount % 50 == 0)
+        m_userSettings.UpdateDisplayedDateTime(false);
     if (m_tickCount % 5 == 0) {
+        m_userSettings.UpdateDisplayedDateTime(false);
         m_proprietaryRegions.UpdateClock();
         std::int16_t left = m_alarmSuppression.load();
         while (left >= 0 && !m_alarmSuppression.compare_exchange_weak(left, std::int16_t(left - 1))) {
@@ -390,7 +398,9 @@ void VT::Tick()
         CheckMaintenanceTimeouts();
     }
     ShareUserActivity();
+    m_userSettings.PollOwnTroubleCodes();
     UpdateAppsDataState();
+    m_userSettings.GetBrightness().ServiceBrightness();
     RefreshActiveInternalPool();
     CheckScreenState();
     UpdateActivePoolInfo();
@@ -709,5 +719,22 @@ void VT::PushActiveAlarmMask(std::uint16_t poolId, std::uint16_t maskId)
 std::uint16_t VT::AckActiveAlarmMask(std::uint16_t poolId) { return m_alarmMasks.AckActiveAlarmMask(poolId); }
 void VT::RestoreReturnPool() { m_alarmMasks.RestoreReturnPool(); }
 void VT::RememberReturnPool(std::uint16_t poolId) { m_alarmMasks.RememberReturnPool(poolId); }
-bool VT::IsDimActive() { return VTBrightnessGetDimModeState() != 0; }
-void VT::SetDimMode(bool on, bool immediate) { VTBrightnessSetDimMode(on ? 1 : 0, immediate ? 0 : 1); }
+
+// --- The user settings pool's reach into the terminal ---
+
+std::uint8_t VT::GetOwnSoundNode() { return VTCanGetImplementHandle(); }
+void VT::SendLanguageCommand() { VTCanSendLanguageCommand(); }
+
+void VT::BroadcastLanguage()
+{
+    VTCanSendLanguageCommand();
+    RefreshInternalPools();
+}
+
+void VT::SendNetworkBrightnessRequest(bool ccd, std::int32_t requested, std::int32_t current)
+{
+    if (ccd)
+        VTCCDSendBrightness(requested, current);
+    else
+        VTCanSendNetworkBrightness(static_cast<std::uint32_t>(std::clamp(requested, 0, 100)));
+}

@@ -98,7 +98,7 @@ public:
     void ReleaseHeldButton() override;
     void RequestFocus(const VTPoolObjRef& object) override;
     void ReportNumberPadOpened(std::uint8_t decimals, bool decimalKey, bool signKey) override;
-    void PlayEnterClick() override {}
+    void PlayEnterClick() override { m_userSettings.GetVolume().PlayEnterClick(); }
     bool LayoutShowsActiveMaskIn(std::uint32_t region) override;
     std::uint16_t GetActivePoolId() override { return m_activePoolId; }
     std::uint16_t GetActiveMaskId() override { return m_activeMaskId; }
@@ -110,8 +110,9 @@ public:
     std::uint16_t AckActiveAlarmMask(std::uint16_t poolId) override;
     void RestoreReturnPool() override;
     void RememberReturnPool(std::uint16_t poolId) override;
-    bool IsDimActive() override;
-    void SetDimMode(bool on, bool immediate) override;
+    bool IsDimActive() override { return m_userSettings.GetBrightness().IsDimActive(); }
+    void SetDimMode(bool on, bool immediate) override { m_userSettings.GetBrightness().SetDimMode(on, immediate); }
+    bool IsBacklightForcedOff() override { return m_userSettings.GetBrightness().IsBacklightForcedOff(); }
     // The shortcut key regions, in region order.
     void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) override;
     void ForceFocus(const VTPoolObjRef& object) override;
@@ -119,6 +120,7 @@ public:
     void SendEscMessage() override { SendInputEsc(); }
     bool IsTouchMode() override { return m_screenManager.IsTouchMode(); }
     bool TakeKeyForDimMode(std::uint32_t code) override { return WakeFromDimOnInput(code) != 0; }
+    VTDisplayable* GetDefaultSoftKeyMask() override { return m_userSettings.GetDefaultSoftKeyMask(); }
     VTRect GetFocusRect() override { return m_screenManager.GetFocusRect(); }
     bool AddDirtyRect(const VTRect& rect) override { return m_screenManager.AddDirtyRect(rect); }
     bool GetItemRect(const VTPoolObjRef& object, VTRect& rect) override
@@ -145,7 +147,19 @@ public:
     void HideAlarmLayout() override { m_proprietaryRegions.HideAlarmLayout(); }
     bool IsLayoutManagerActive() override { return m_layoutManager.IsEnabled(); }
     void ShowSettingsMainPage() override { m_userSettings.ShowMainPage(); }
-    void ToggleDayNight() override { VTBrightnessToggleDayNight(); }
+    void ToggleDayNight() override { m_userSettings.GetBrightness().ToggleDayNight(); }
+    void PlayAlarmSignal(std::uint8_t signal) override { m_alarmMasks.PlayAcousticSignal(signal); }
+    void PlayTone(std::uint16_t count, std::uint32_t frequency, std::uint16_t onTimeMs, std::uint16_t offTimeMs,
+                  std::int32_t level, std::int32_t priority, std::uint32_t percent) override
+    {
+        m_userSettings.GetVolume().PlayTone(count, frequency, onTimeMs, offTimeMs, level, priority, percent);
+    }
+    std::uint8_t GetOwnSoundNode() override;
+    void SendLanguageCommand() override;
+    void BroadcastLanguage() override;
+    void SendNetworkBrightnessRequest(bool ccd, std::int32_t requested, std::int32_t current) override;
+    void EnableDayNightButton(bool enabled) override { m_proprietaryRegions.EnableDayNightButton(enabled); }
+    void SetShownSettingsPool(std::uint16_t poolId) override { m_shownSettingsPool = poolId; }
     bool IsInAutomatedTestMode() override { return IsAutomatedTestMode(); }
     // The layout manager's home pages and assignments.
     void ShowNextHomePage() override;
@@ -286,9 +300,10 @@ public:
     // Test reports and the external module's pointer data are on only in
     // automated test mode (VTSetAutomatedTestMode).
     static bool IsAutomatedTestMode();
-    // Before input acts: 1 when it only woke a dimmed display (it is then
-    // swallowed), else 0. A key release never wakes.
-    static std::uint32_t WakeFromDimOnInput(std::uint32_t inputKind);
+    // Before input acts (the second stage's screen manager): 1 when dim mode
+    // swallows it: during a dim transition, or as the key or touch that
+    // leaves dim mode. A key release never wakes.
+    std::uint32_t WakeFromDimOnInput(std::uint32_t inputKind);
     bool IsDestroying() const { return m_destroying.load(); }
     std::uint8_t GetBusyFlags() const { return m_busyFlags.load(); }
     void SetUserActivityTime(std::uint32_t ms) { m_userActivityTime = ms; }

@@ -205,7 +205,9 @@ void CarryOut(std::uint32_t keyCode, std::uint8_t parameter, std::uint32_t repea
         if (keyCode == 0)
             continue;  // a character: nothing on this terminal takes text from the module
         const std::uint32_t code = KeyMonitorEvent(keyCode);
-        if (code == 0 || VT::WakeFromDimOnInput(code) != 0)
+        // A key that only wakes a dimmed display is swallowed by the screen
+        // manager, under the terminal's lock.
+        if (code == 0)
             continue;
         VTPostKeyEvent(code, parameter);
     }

@@ -8,12 +8,18 @@
 
 namespace {
 
+constexpr std::uint8_t kDimModeRequest = 0xE3;
+
 // Soft keys 1 to 10 are the letters 'A' to 'J' of the button event manager.
 constexpr std::uint32_t kSoftKeyLetterOffset = 58;
 
 // A dimmed or dark display takes the first input only to wake up: the
 // operator cannot see what a press would hit.
-bool DisplayShowsInput() { return VTBrightnessGetDimModeState() == 0; }
+bool DisplayShowsInput()
+{
+    const VTBrightnessKX3& brightness = TheVT().GetUserSettings().GetBrightness();
+    return !brightness.IsDimActive() && !brightness.IsBacklightForcedOff();
+}
 
 void ButtonFeedback(std::uint32_t keyCode)
 {
@@ -47,11 +53,29 @@ void PostToFirstStage(VTSmallMessage& event)
 
 std::uint32_t VT::WakeFromDimOnInput(std::uint32_t inputKind)
 {
-    if (inputKind == VT_KEY_RELEASED || VTBrightnessGetDimModeState() == 0)
+    VTBrightnessKX3& brightness = m_userSettings.GetBrightness();
+    if (brightness.IsDimLockout())
+        return 1;
+    if (inputKind == VT_KEY_RELEASED || !brightness.IsDimActive())
         return 0;
     DebugPrintf("VT: Exit dim mode (button pressed)\n");
-    VTBrightnessSetDimMode(0, 0);
+    brightness.SetDimMode(false, false);
     return 1;
+}
+
+void VTRequestDimMode(bool on, bool immediate)
+{
+    VTConnection& pump = TheVT().GetConnection();
+    if (!pump.IsInitialized())
+        return;
+    if (VTMessage* message = pump.NewMessage(3)) {
+        const std::uint8_t bytes[3] = {kDimModeRequest, on ? std::uint8_t(1) : std::uint8_t(0),
+                                       immediate ? std::uint8_t(1) : std::uint8_t(0)};
+        message->SetData(bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
+        message->SetSource(255);
+        pump.PostCopy(message);
+        pump.ReleaseMessage(message);
+    }
 }
 
 void VTPostKeyEvent(std::uint32_t keyCode, std::uint8_t parameter)

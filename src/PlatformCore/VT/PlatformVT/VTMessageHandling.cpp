@@ -30,6 +30,8 @@ constexpr std::uint8_t kPointingEvent = 0x13;
 constexpr std::uint8_t kKeyEvent = 0x14;
 constexpr std::uint32_t kPrintScreenKey = 46;
 constexpr std::uint8_t kUpdateAlarm = 0x62;
+// The terminal's own: dim mode asked for from outside the message thread.
+constexpr std::uint8_t kDimModeRequest = 0xE3;
 constexpr std::uint32_t kEcuToVtPgn = 0xE700;
 constexpr std::uint32_t kMessageCentreFunction = 3;
 constexpr std::uint32_t kRebuildPending = 0x40;
@@ -408,7 +410,10 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     std::uint32_t key = 0;
     message.GetKeyPressMessage(key);
     if (key == 47 || key == 48) {
-        m_userSettings.OnKeyHook(key);
+        if (key == 47)
+            m_userSettings.OnSlashKey();
+        else
+            m_userSettings.OnZeroKey();
         return nullptr;
     }
     if (key == kPrintScreenKey) {
@@ -470,9 +475,9 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
     case 0x26:
         return OnAuxiliaryMessage(m) | kAnswer;
     case 0x24:
-        return (proprietary ? m_userSettings.OnBrightnessData(m) : OnAuxiliaryMessage(m)) | kAnswer;
+        return (proprietary ? m_userSettings.GetBrightness().OnNetworkBrightnessData(m) : OnAuxiliaryMessage(m)) | kAnswer;
     case 0x27:
-        return proprietary ? m_userSettings.OnGpsTime(m) | kAnswer : PoolCommand(pool, m, false);
+        return proprietary ? m_userSettings.OnGPSTimeUpdate(m) | kAnswer : PoolCommand(pool, m, false);
     case 0x28:
         return proprietary ? VTCanSendTimeDate(m) | kAnswer : PoolCommand(pool, m, false);
     case 0x29:
@@ -500,7 +505,12 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
     case 0x67:
         return internal ? SetAlarmSuppression(std::int16_t(ByteAt(m, 1, 0))) | kAnswer : kNoAnswer;
     case 0x68:
-        return proprietary ? m_userSettings.OnDtcStatus(m) | kAnswer : 0;
+        return proprietary ? m_userSettings.OnTroubleCodeStatus(m) | kAnswer : 0;
+    case kDimModeRequest:
+        if (!proprietary)
+            return PoolCommand(pool, m, false);
+        m_userSettings.GetBrightness().SetDimMode(ByteAt(m, 1, 0) != 0, ByteAt(m, 2, 0) != 0);
+        return kNoAnswer;
     case 0xB2: {  // Delete Object Pool
         VTHold resources(m_resBusy);
         return OnDeleteObjectPool(source, true) | kAnswer;

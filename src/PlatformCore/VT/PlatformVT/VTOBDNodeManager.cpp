@@ -99,7 +99,7 @@ void VTOBDNodeManager::Apply(std::uint8_t parameter, std::uint32_t value)
     VTUserSettingsKX3& settings = m_vt.GetUserSettings();
     if (parameter >= kFirstBrightness && parameter < kFirstBrightness + std::size(kBrightness)) {
         if (kBrightness[parameter - kFirstBrightness](LowByte(value), true) != 0)
-            settings.ReapplyBrightness();
+            settings.GetBrightness().ReapplyBacklight();
         return;
     }
     if (parameter >= kFirstFormat && parameter < kFirstFormat + std::size(kFormats)) {
@@ -120,7 +120,7 @@ void VTOBDNodeManager::Apply(std::uint8_t parameter, std::uint32_t value)
         break;
     case 7:
         if (VTMetricsSetVolume(LowByte(value), true) != 0)
-            settings.ApplyVolume();
+            settings.GetVolume().ApplyVolume(true);
         break;
     case 8:
         if ((value & 0xFF) >= kFunctionInstanceLimit)

@@ -337,7 +337,7 @@ std::uint32_t VT::OnSleepPending(bool powerReset)
     if (m_statusActive.load() && powerReset)
         StopStatusMessage();
     DebugHistoryLog(VTDebugLog(), "VT: Exit dim mode immediately (on sleep pending)\n");
-    VTBrightnessSetDimMode(0, 0);
+    m_userSettings.GetBrightness().SetDimMode(false, true);
     m_userSettings.PrepareForSleep();
     VTMetricsSaveAll();
     return 0;

@@ -11,6 +11,7 @@
 #include "ISO11783/ISOClient.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTButtonEventManager.hpp"
+#include "PlatformVT/VTCCDLink.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
 #include "PlatformVT/VTInputTask.hpp"
@@ -175,6 +176,7 @@ void RenderTask(void*)
     else
         DebugPrintf("VT: ERROR - ISOInitClientMsgReceiver() failed.\n");
     vt.InitializeAfterSettings();
+    VTCCDStart();
     vt.LoadInternalPools();
     // The terminal reports itself initialised while the claims run, so that
     // the applications start beside them; it reports itself running once
@@ -314,7 +316,6 @@ void VTStart()
         std::lock_guard<std::mutex> guard(g_runningFlagLock);
         g_heldDown = false;
     }
-    VTBrightnessShareDimModeState();
     SetComp(COMP_VT, SYNC_FLAG_ENABLED);
     SetComp(COMP_VT_STATUS, SYNC_FLAG_ENABLED);
     g_running = true;
@@ -369,6 +370,7 @@ void VTStop()
     VTCanReset();
     if (vt.GetConnection().IsInitialized())
         vt.Destroy();
+    VTCCDStop();
 }
 
 void VTSetRenderEnabled(const std::uint8_t* flag)

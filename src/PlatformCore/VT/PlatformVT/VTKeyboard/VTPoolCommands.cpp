@@ -67,6 +67,11 @@ void VTPoolSetNumberValue(VTObjectPool& pool, std::uint16_t objectId, std::uint3
         number->ChangeValue(value, true);
 }
 
+void VTPoolChangeNumericValue(VTObjectPool& pool, std::uint16_t objectId, std::uint32_t value)
+{
+    Command(pool, VT_FUNC_ECU_CHANGE_NUMERIC_VALUE, objectId, 0xFF, value);
+}
+
 void VTPoolSetText(VTObjectPool& pool, std::uint16_t objectId, const std::string& text)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());

@@ -17,6 +17,9 @@ void VTPoolChangeAttribute(VTObjectPool& pool, std::uint16_t objectId, std::uint
 void VTPoolSetNumberFormat(VTObjectPool& pool, std::uint16_t objectId, float scale, std::int32_t offset,
                            std::uint8_t decimals);
 void VTPoolSetNumberValue(VTObjectPool& pool, std::uint16_t objectId, std::uint32_t value);
+// Change Numeric Value of any object that has one (object pointers, bar
+// graphs, input booleans, number variables among them).
+void VTPoolChangeNumericValue(VTObjectPool& pool, std::uint16_t objectId, std::uint32_t value);
 // The own text of an output string or the value of a string variable, whole:
 // trailing blanks are kept.
 void VTPoolSetText(VTObjectPool& pool, std::uint16_t objectId, const std::string& text);

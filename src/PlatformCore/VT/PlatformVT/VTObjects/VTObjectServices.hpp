@@ -244,6 +244,28 @@ public:
     virtual void ReportKeyboardLayout(std::int32_t /*layout*/, std::int32_t /*shift*/) {}
     // The tone pattern of an alarm mask's acoustic signal.
     virtual void PlayAlarmSignal(std::uint8_t /*signal*/) {}
+    // A tone sequence at one of the sound manager's levels (1 soft, 2
+    // medium, 3 loud; any other: percent of the user level), through the
+    // user settings pool's volume controller.
+    virtual void PlayTone(std::uint16_t /*count*/, std::uint32_t /*frequency*/, std::uint16_t /*onTimeMs*/,
+                          std::uint16_t /*offTimeMs*/, std::int32_t /*level*/, std::int32_t /*priority*/,
+                          std::uint32_t /*percent*/)
+    {
+    }
+    // The node the terminal's own sounds play on.
+    virtual std::uint8_t GetOwnSoundNode() { return 0; }
+    // The ISO 11783 Language command on the buses; with BroadcastLanguage
+    // also a refresh of every internal pool.
+    virtual void SendLanguageCommand() {}
+    virtual void BroadcastLanguage() {}
+    // The operator's brightness request while the display follows the cab:
+    // to the CCD dimmer as the change from the current level, or to another
+    // node as an ISO 11783 light command.
+    virtual void SendNetworkBrightnessRequest(bool /*ccd*/, std::int32_t /*requested*/, std::int32_t /*current*/) {}
+    // The day/night button of the side panels.
+    virtual void EnableDayNightButton(bool /*enabled*/) {}
+    // The user settings or auxiliary control pool was shown with a data mask.
+    virtual void SetShownSettingsPool(std::uint16_t /*poolId*/) {}
 
     // The map engine draws the map of that id into a picture's surface;
     // nothing while there is no map engine or no such map.

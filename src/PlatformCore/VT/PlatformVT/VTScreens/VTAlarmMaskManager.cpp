@@ -1,6 +1,7 @@
 #include "VTScreens/VTAlarmMaskManager.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "OSWrapper/DebugPrint.hpp"
 #include "VTObjects/VTDataMask.hpp"
@@ -181,4 +182,36 @@ bool VTAlarmMaskManager::IsAlarmShown() const
     const VTObjectPool* active = PoolOf(*services, services->GetActivePoolId());
     const VTWorkingSet* workingSet = WorkingSetOf(active);
     return workingSet != nullptr && active->GetAlarmMask(workingSet->GetActiveMaskId()) != nullptr;
+}
+
+namespace {
+
+struct AcousticPattern {
+    std::uint16_t count;
+    std::uint32_t frequency;
+    std::uint16_t onTimeMs;
+    std::uint16_t offTimeMs;
+    std::int32_t level;  // the sound manager's soft (1), medium (2) or loud (3) level
+    std::int32_t priority;
+};
+
+constexpr AcousticPattern kAcousticPatterns[] = {
+    {10, 784, 100, 50, 3, 24},
+    {4, 523, 150, 100, 2, 20},
+    {3, 440, 250, 250, 1, 16},
+};
+constexpr std::uint32_t kFullVolume = 100;
+
+}  // namespace
+
+void VTAlarmMaskManager::PlayAcousticSignal(std::uint8_t signal)
+{
+    if (signal >= std::size(kAcousticPatterns))
+        return;
+    VTObjectServices* services = VTGetObjectServices();
+    if (services == nullptr)
+        return;
+    const AcousticPattern& pattern = kAcousticPatterns[signal];
+    services->PlayTone(pattern.count, pattern.frequency, pattern.onTimeMs, pattern.offTimeMs, pattern.level,
+                       pattern.priority, kFullVolume);
 }

@@ -73,6 +73,10 @@ public:
     std::uint32_t RestoreReturnPool();
     // A pool was brought to the front; kept only for a selectable working set.
     void RememberReturnPool(std::uint16_t poolId);
+    // The tone pattern of an alarm mask's acoustic signal (0 most urgent to
+    // 2 least; 3 and any other value play nothing), through the terminal's
+    // volume controller.
+    static void PlayAcousticSignal(std::uint8_t signal);
 
     VTAlarmMask* FindAlarmMask(std::uint16_t poolId, std::uint16_t maskId) const;
     VTAlarmMask* GetTopAlarmMask() const;

@@ -14,7 +14,9 @@
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "VTCanFixture.hpp"
+#include "SoundManager/SoundManager.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTObjects/VTOutputGraphics.hpp"
 
 namespace {
 
@@ -92,6 +94,12 @@ protected:
     std::unique_ptr<VirtualCanPeer> peer = std::make_unique<VirtualCanPeer>(1);
 };
 
+std::uint32_t BarValue(VTObjectPool& pool, std::uint16_t id)
+{
+    auto* bar = dynamic_cast<VTLinearBarGraph*>(pool.GetLinearBarGraph(id));
+    return bar != nullptr ? bar->GetValue() : 0xFFFFFFFFu;
+}
+
 TEST_F(OBDNodeManagerTest, EachWriteIsAppliedByItsRowAndRepublished)
 {
     VTUserSettingsKX3& page = TheVT().GetUserSettings();
@@ -128,18 +136,21 @@ TEST_F(OBDNodeManagerTest, EachWriteIsAppliedByItsRowAndRepublished)
         {"BrightnessRefused", 3, 101, {},
          [&] {
              EXPECT_EQ(VTMetricsGetDayBrightness(), 50);
-             EXPECT_EQ(page.GetBrightnessApplied(), 0u);
+             EXPECT_EQ(BarValue(page, VTBrightnessKX3::kBrightnessBar), 5u);
          }},
         {"BrightnessFromTheLowByte", 3, 0x150, {},
          [&] {
              EXPECT_EQ(VTMetricsGetDayBrightness(), 80);
              EXPECT_EQ(Published().DayBrightness, 80);
-             EXPECT_EQ(page.GetBrightnessApplied(), 1u);
+             // Applied at once: the page's bar shows it.
+             EXPECT_EQ(BarValue(page, VTBrightnessKX3::kBrightnessBar), 8u);
          }},
         {"VolumeFromTheLowByte", 7, 0x14B, {},
          [&] {
              EXPECT_EQ(VTMetricsGetVolume(), 75);
-             EXPECT_EQ(page.GetVolumeApplied(), 1u);
+             // The sound manager's user level: 75 % of the range 0 to 80.
+             EXPECT_EQ(GetVolumeLevel(SM_LEVEL_USER), 60u);
+             EXPECT_EQ(BarValue(page, VTVolumeKX3::kVolumeBar), 7u);
          }},
         {"NoLeapDayIn2025", 23, 2292025, [&] { today = DateTime::Now(); },
          [&] {

@@ -417,11 +417,12 @@ protected:
 
 TEST_F(AlarmServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgementToTheUserSettings)
 {
-    VTBrightnessSetDimMode(1, 1);
+    vt.GetUserSettings().GetBrightness().SetDimMode(true, true);
+    ASSERT_TRUE(vt.IsDimActive());
 
     Change(*pools[1], 3000);
     EXPECT_TRUE(output.Contains("AlarmMaskManager: Exit dim mode immediately (alarm active)\n"));
-    EXPECT_EQ(VTBrightnessGetDimModeState(), 0u);
+    EXPECT_FALSE(vt.IsDimActive());
     EXPECT_EQ(vt.GetActivePoolId(), kShownBefore);
     RunPass();
     EXPECT_EQ(vt.GetActivePoolId(), kAlarmPool);
