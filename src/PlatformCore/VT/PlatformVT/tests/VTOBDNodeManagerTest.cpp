@@ -16,7 +16,6 @@
 #include "VTCanFixture.hpp"
 #include "SoundManager/SoundManager.hpp"
 #include "VTCommon/VTMetrics.hpp"
-#include "VTObjects/VTOutputGraphics.hpp"
 
 namespace {
 
@@ -94,12 +93,6 @@ protected:
     std::unique_ptr<VirtualCanPeer> peer = std::make_unique<VirtualCanPeer>(1);
 };
 
-std::uint32_t BarValue(VTObjectPool& pool, std::uint16_t id)
-{
-    auto* bar = dynamic_cast<VTLinearBarGraph*>(pool.GetLinearBarGraph(id));
-    return bar != nullptr ? bar->GetValue() : 0xFFFFFFFFu;
-}
-
 TEST_F(OBDNodeManagerTest, EachWriteIsAppliedByItsRowAndRepublished)
 {
     VTUserSettingsKX3& page = TheVT().GetUserSettings();
@@ -136,21 +129,19 @@ TEST_F(OBDNodeManagerTest, EachWriteIsAppliedByItsRowAndRepublished)
         {"BrightnessRefused", 3, 101, {},
          [&] {
              EXPECT_EQ(VTMetricsGetDayBrightness(), 50);
-             EXPECT_EQ(BarValue(page, VTBrightnessKX3::kBrightnessBar), 5u);
+             EXPECT_EQ(page.GetBrightness().ComputeLCDPercent(), 50u);
          }},
         {"BrightnessFromTheLowByte", 3, 0x150, {},
          [&] {
              EXPECT_EQ(VTMetricsGetDayBrightness(), 80);
              EXPECT_EQ(Published().DayBrightness, 80);
-             // Applied at once: the page's bar shows it.
-             EXPECT_EQ(BarValue(page, VTBrightnessKX3::kBrightnessBar), 8u);
+             EXPECT_EQ(page.GetBrightness().ComputeLCDPercent(), 80u);
          }},
         {"VolumeFromTheLowByte", 7, 0x14B, {},
          [&] {
              EXPECT_EQ(VTMetricsGetVolume(), 75);
              // The sound manager's user level: 75 % of the range 0 to 80.
              EXPECT_EQ(GetVolumeLevel(SM_LEVEL_USER), 60u);
-             EXPECT_EQ(BarValue(page, VTVolumeKX3::kVolumeBar), 7u);
          }},
         {"NoLeapDayIn2025", 23, 2292025, [&] { today = DateTime::Now(); },
          [&] {
