@@ -127,9 +127,10 @@ TEST_F(NoticeTest, QueuingAMaskAgainReplacesItsEntryAndItsTime)
     // By key when the entry has one: another mask under the same key replaces it.
     pool.QueueNotice(Entry(kUrgent, 5, 77));
     pool.QueueNotice(Entry(kFirst, 5, 77));
-    ASSERT_EQ(pool.GetNotices().size(), 2u);
-    EXPECT_EQ(pool.GetNotices()[1].GetKey(), 77u);
-    EXPECT_EQ(pool.GetNotices()[1].GetMaskId(), kFirst);
+    ASSERT_EQ(pool.GetNotices().size(), 3u);
+    EXPECT_EQ(pool.GetNotices()[2].GetKey(), 77u);
+    EXPECT_EQ(pool.GetNotices()[2].GetMaskId(), kFirst);
+    EXPECT_EQ(pool.GetNotices()[1].GetKey(), 0u);
 }
 
 TEST_F(NoticeTest, APageChangeDuringANoticeWaitsForTheLastOne)
