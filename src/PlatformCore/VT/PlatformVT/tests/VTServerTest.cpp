@@ -24,6 +24,9 @@
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "TestSupport/AudioCheck.hpp"
+#include "WaveOut/WaveOut.hpp"
+#include <mutex>
 
 namespace {
 
@@ -436,6 +439,81 @@ TEST_F(AlarmServerTest, AnAlarmComesToTheFrontBeforeThePassAndItsAcknowledgement
 
 // Each pass records the mask the front pool shows, which the pass's button
 // records name as their parent: the data mask, then the alarm mask in front.
+// Every sample block the sound output was handed, with the time base then.
+class ToneCapture {
+public:
+    struct Block {
+        std::uint32_t atMs;
+        std::vector<std::int16_t> samples;
+    };
+    ToneCapture()
+    {
+        WaveOut::SetCaptureSink([this](const std::int16_t* samples, std::size_t count) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_blocks.push_back({TimerServiceGetTimestamp(), std::vector<std::int16_t>(samples, samples + count)});
+        });
+    }
+    ~ToneCapture() { WaveOut::SetCaptureSink({}); }
+    std::vector<Block> Blocks()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_blocks;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Block> m_blocks;
+};
+
+TEST_F(AlarmServerTest, AnAlarmSoundsItsAcousticSignalAtItsLevel)
+{
+    namespace pw = vtpoolwriter;
+    const pw::Bytes silent = pw::AlarmMask(3001).Priority(0).AcousticSignal(3).Children({{10, 0, 0}});
+    ASSERT_EQ(pools[1]->ParseObjects(silent.data(), std::uint32_t(silent.size())), 0u);
+    SetVolumeLevel(SM_LEVEL_SOFT, 20);
+    SetVolumeLevel(SM_LEVEL_LOUD, 90);
+    ToneCapture capture;
+
+    // Signal 3: shown without sound. A tone of the test's own comes first.
+    Change(*pools[1], 3001);
+    RunPass();
+    ASSERT_EQ(vt.GetActiveMaskId(), 3001);
+    ASSERT_GT(PlaySimpleTone(1, 1000, 20, 0, 1, 50, 9), 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        clock.Advance(2);
+        return !capture.Blocks().empty();
+    }));
+    const auto marker = testsupport::FindBursts(capture.Blocks()[0].samples, WaveOut::kSampleRate);
+    ASSERT_EQ(marker.size(), 1u);
+    EXPECT_NEAR(double(marker[0].length), 20.0 * WaveOut::kSampleRate / 1000, 30.0);
+    clock.Advance(100);
+
+    // Signal 0: ten 784 Hz tones of 100 ms, loud (their pauses are heard in
+    // the program's audio file, where the device's own time counts).
+    const std::size_t before = capture.Blocks().size();
+    Change(*pools[1], 1000);
+    Change(*pools[1], 3000);
+    RunPass();
+    ASSERT_EQ(vt.GetActiveMaskId(), 3000);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        clock.Advance(2);
+        return capture.Blocks().size() >= before + 10;
+    }));
+    const auto blocks = capture.Blocks();
+    std::int32_t loudPeak = 0;
+    for (std::size_t i = before; i < before + 10; ++i) {
+        SCOPED_TRACE(i - before);
+        const auto bursts = testsupport::FindBursts(blocks[i].samples, WaveOut::kSampleRate);
+        ASSERT_EQ(bursts.size(), 1u);
+        EXPECT_NEAR(double(bursts[0].length), 100.0 * WaveOut::kSampleRate / 1000, 30.0);
+        // Two sign changes per period.
+        EXPECT_NEAR(double(bursts[0].crossings), 2 * 784 * 0.1, 4.0);
+        loudPeak = std::max(loudPeak, bursts[0].peak);
+    }
+    // At the loud level (90 %), not the soft one (20 %).
+    EXPECT_NEAR(double(loudPeak), 0.9 * WaveOut::kFullScale, 0.02 * WaveOut::kFullScale);
+}
+
 TEST_F(AlarmServerTest, EachPassRecordsTheShownMask)
 {
     EXPECT_EQ(vt.GetActiveMaskId(), 0xFFFF);
