@@ -7,14 +7,18 @@
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceMessages.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "NetworkAccess/ExternalLightbar.hpp"
 #include "NetworkAccess/NetworkAccessLog.hpp"
 #include "NetworkAccess/NetworkAccessMessages.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "VTCommon/VTLightbarNightMode.hpp"
 
 namespace {
 
 constexpr std::uint16_t kTaskRow = 100;
+
+void SetLightbarNightMode(std::uint8_t night) { ExternalLightbar::GetInstance().SetNightMode(night); }
 
 const char* MessageName(const IPCMessage& message) { return GuidanceDebugNames().GuidanceMessageName(message.Type()); }
 
@@ -75,7 +79,11 @@ NetworkAccessTask::NetworkAccessTask()
     : IPCTaskBase(COMP_GUID_NETWORK_ACCESS, MIN_QUEUE_DEPTH, 0, "GdNetAccessQ", -1, MAX_MESSAGE_SIZE)
 {
     NetworkAccessLog();
+    // The lightbar dims with the display at night.
+    VTSetLightbarNightModeFunction(&SetLightbarNightMode);
 }
+
+NetworkAccessTask::~NetworkAccessTask() { VTSetLightbarNightModeFunction(nullptr); }
 
 void NetworkAccessTask::ProcessMessage(const IPCMessage& message)
 {

@@ -23,6 +23,7 @@ public:
     static constexpr std::int32_t MAX_MESSAGE_SIZE = 256;
 
     NetworkAccessTask();
+    ~NetworkAccessTask() override;
 
     std::uint8_t GetSteeringGain() const { return m_steeringGain.load(std::memory_order_acquire); }
     std::uint32_t GetDiagnosticState() const { return m_diagnostics.load(std::memory_order_acquire); }

@@ -2134,3 +2134,94 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_NE(PerformanceSettings(dir).find("SelectedSource=1\n"), std::string::npos) << PerformanceSettings(dir);
 }
+
+// A working set's alarm mask with acoustic signal 0 comes to the front and
+// is heard: ten 784 Hz tones of 100 ms, started 150 ms apart, at the loud
+// level, in the stream of the sound device (SDL's disk driver, real time).
+TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::filesystem::path audio = dir.Path() / "audio.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    ASSERT_TRUE(peer.Started());
+    testsupport::ScriptedWorkingSet& ws = peer.Peer();
+    ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
+    ws.RequestAddressClaims();
+    ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
+    ASSERT_EQ(ws.SendWorkingSetMaster(), 0u);
+    ASSERT_EQ(ws.SendMaintenance(true), 0u);
+    ws.KeepMaintained();
+
+    constexpr std::uint16_t kAlarm = 1100;
+    std::vector<Bytes> records = vtpoolwriter::ImplementPool();
+    records.push_back(vtpoolwriter::AlarmMask(kAlarm).Background(12).Priority(0).AcousticSignal(0).Children(
+        {{999, 100, 100}}));
+    const Bytes pool = vtpoolwriter::Join(records);
+    Bytes transfer = {0x11};
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    const std::uint32_t before = ws.SessionsDone();
+    ASSERT_EQ(ws.Send(transfer), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, 10s));
+    ASSERT_EQ(ws.SessionsFailed(), 0u);
+    Bytes response;
+    ASSERT_EQ(ws.Send({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0x12, &response, 0ms); }, 10s));
+    ASSERT_EQ(response, (Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
+
+    // Change Active Mask of its working set (object 0) to the alarm mask: it
+    // comes to the front without the operator, and the VT status names it.
+    ASSERT_EQ(ws.Send({0xAD, 0x00, 0x00, std::uint8_t(kAlarm), std::uint8_t(kAlarm >> 8), 0xFF, 0xFF, 0xFF}), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0xAD, &response, 0ms); }, 10s));
+    EXPECT_EQ(response, (Bytes{0xAD, std::uint8_t(kAlarm), std::uint8_t(kAlarm >> 8), 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(ws.Await([&] {
+        const Bytes last = ws.LastStatus();
+        return last.size() == 8 && last[1] == ws.Address() && last[2] == std::uint8_t(kAlarm) &&
+               last[3] == std::uint8_t(kAlarm >> 8);
+    }, 10s)) << ::testing::PrintToString(ws.LastStatus());
+
+    // The tones in the device's stream, once it has gone well past the last.
+    auto tones = [&] {
+        const std::string bytes = testsupport::ReadFileBytes(audio);
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        std::vector<testsupport::AudioBurst> found;
+        for (const auto& burst : testsupport::FindBursts(samples, 22050))
+            if (burst.crossings > 140 && burst.crossings < 175 && burst.start + burst.length + 22050 < samples.size())
+                found.push_back(burst);
+        return found;
+    };
+    std::vector<testsupport::AudioBurst> found;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (found = tones()).size() >= 10; }, 30s)) << cabshell.Log();
+    ASSERT_EQ(found.size(), 10u);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(double(found[i].length), 2205, 2);     // 100 ms
+        EXPECT_NEAR(double(found[i].crossings), 157, 2);   // of 784 Hz
+        EXPECT_NEAR(found[i].peak, 32767, 2);              // the loud level, 100 %
+        if (i > 0) {
+            // One request, played by the device back to back: its own
+            // clock keeps the 50 ms pauses.
+            const double apartMs = double(found[i].start - found[i - 1].start) * 1000.0 / 22050.0;
+            EXPECT_NEAR(apartMs, 150, 5);
+        }
+    }
+
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    ASSERT_EQ(RunShellbridge(dir, "HistoryDumpAllToFile").status, 0);
+    const std::string histories = AllDebugFiles(debugFiles);
+    EXPECT_NE(histories.find("PlayTone: cnt=10 frq=784 onT=100 ofT=50 pri=24"), std::string::npos) << histories;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}

@@ -1,7 +1,6 @@
 #include "VTUserSettings/VTBrightness.hpp"
 
 #include <algorithm>
-#include <atomic>
 
 #include "IPC/RuntimeRegistry.hpp"
 #include "MessageLibrary/VTMessage.hpp"
@@ -9,6 +8,7 @@
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/LCDServ.hpp"
 #include "TimerService/TimerService.hpp"
+#include "VTCommon/VTLightbarNightMode.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTKeyboard/VTPoolCommands.hpp"
 #include "VTObjects/VTFields.hpp"
@@ -34,16 +34,12 @@ constexpr std::uint8_t kCommandLevel = 0;
 constexpr std::uint8_t kCommandDayNight = 1;
 constexpr std::uint8_t kPrioritySourceId = 1;
 
-std::atomic<VTLightbarNightModeFunction> g_lightbarNightMode{nullptr};
-
 std::uint32_t ToPercent(std::int32_t brightness)
 {
     return static_cast<std::uint32_t>(std::clamp(brightness, 0, 100)) * 99u / 100u + 1u;
 }
 
 }  // namespace
-
-void VTSetLightbarNightModeFunction(VTLightbarNightModeFunction function) { g_lightbarNightMode = function; }
 
 void VTBrightnessBase::SetFlags(std::uint16_t set, std::uint16_t clear)
 {
@@ -406,8 +402,7 @@ void VTBrightnessKX3::UpdateDayNightDisplay()
 {
     if (m_owner != nullptr && m_owner->GetObjectPointer(kDayNightShown) != nullptr)
         VTPoolChangeNumericValue(*m_owner, kDayNightShown, IsNight() ? kNightPicture : kDayPicture);
-    if (VTLightbarNightModeFunction function = g_lightbarNightMode.load())
-        function(IsNight() ? 1 : 0);
+    VTTellLightbarNightMode(IsNight() ? 1 : 0);
 }
 
 void VTBrightnessKX3::UpdateBrightnessDisplay()

@@ -132,9 +132,3 @@ public:
     void UpdateBalanceDisplay() override;
     void UpdatePageState() override;
 };
-
-// The lightbar follows the display's night state. The vehicle gateway, which
-// drives the lightbar, registers its setter when it starts (null when it
-// stops); the terminal does not link the gateway.
-using VTLightbarNightModeFunction = void (*)(std::uint8_t night);
-void VTSetLightbarNightModeFunction(VTLightbarNightModeFunction function);

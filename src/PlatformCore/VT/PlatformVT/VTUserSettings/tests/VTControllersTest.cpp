@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "IPC/RuntimeRegistry.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "SoundManager/SoundManager.hpp"
+#include "VTCommon/VTLightbarNightMode.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "VTObjects/VTOutputNumber.hpp"
 #include "VTObjects/VTOutputString.hpp"
@@ -76,8 +78,13 @@ TEST_F(BrightnessTest, TheLocalBrightnessNeverDarkensTheBacklight)
     }
     brightness.SetBrightness(101);
     EXPECT_EQ(VTMetricsGetDayBrightness(), 100);
-    // At night the night value counts.
+    // At night the night value counts, and the lightbar is told.
+    static std::vector<std::uint8_t> lightbar;
+    lightbar.clear();
+    VTSetLightbarNightModeFunction([](std::uint8_t night) { lightbar.push_back(night); });
     brightness.ToggleDayNight();
+    VTSetLightbarNightModeFunction(nullptr);
+    EXPECT_EQ(lightbar, std::vector<std::uint8_t>{1});
     EXPECT_EQ(Pointed(VTBrightnessKX3::kDayNightShown), VTBrightnessKX3::kNightPicture);
     brightness.SetBrightness(30);
     EXPECT_EQ(VTMetricsGetNightBrightness(), 30);
@@ -280,6 +287,40 @@ TEST_F(VolumeTest, TheMinimumRaisesTheLowerLevelsAndIsIgnoredAtTheMaximum)
     WriteMinVolume(80);  // not below the maximum
     other.LoadMinVolume();
     EXPECT_EQ(other.GetMinimumLevel(), 0u);
+}
+
+// The Enter click on a changed volume, on the running sound manager: each
+// request it queues takes the next serial number, so a probe tone's number
+// tells how many were queued since the last probe.
+class ClickTest : public VolumeTest {
+protected:
+    void SetUp() override
+    {
+        VolumeTest::SetUp();
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_AUDIODRIVER");
+        InitializeSoundManager();
+    }
+    void TearDown() override
+    {
+        ShutdownSoundManager();
+        VolumeTest::TearDown();
+    }
+    static std::int32_t Probe() { return PlaySimpleTone(1, 1000, 1, 0, 1, 10, 9); }
+};
+
+TEST_F(ClickTest, OnlyAChangedVolumeClicks)
+{
+    volume.SetVolume(40, false);
+    const std::int32_t first = Probe();
+    ASSERT_GT(first, 0);
+    volume.SetVolume(40, true);
+    const std::int32_t second = Probe();
+    EXPECT_EQ(second, first + 1);
+    volume.SetVolume(60, true);
+    EXPECT_EQ(Probe(), second + 2);
+    EXPECT_EQ(VTMetricsGetVolume(), 60);
 }
 
 // --- Readings ---
