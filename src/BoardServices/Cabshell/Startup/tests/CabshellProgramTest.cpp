@@ -1219,7 +1219,9 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
         SCOPED_TRACE(i);
         EXPECT_NEAR(double(found[i].length), 4410, 2);      // 200 ms
         EXPECT_NEAR(double(found[i].crossings), 400, 2);    // of 1000 Hz
-        EXPECT_NEAR(found[i].peak, 32767 * 80 / 100, 2);    // node volume 100 at the user level 80
+        // Node volume 100 at the user level, which the volume setting (50)
+        // puts at 40 of the range 0 to 80.
+        EXPECT_NEAR(found[i].peak, 32767 * 40 / 100, 2);
         if (i > 0) {
             // 500 ms apart: the device's clock and the program's time base are
             // both real time, a little jitter of the disk writer apart.
