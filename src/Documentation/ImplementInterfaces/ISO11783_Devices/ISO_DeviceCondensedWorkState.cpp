@@ -1,9 +1,8 @@
 #include "ISO11783_Devices/ISO_DeviceCondensedWorkState.hpp"
 
 #include "ISO11783_Devices/ISO_DeviceDataUpdateHandler.hpp"
+#include "ISO11783_Devices/ISO_DeviceLinks.hpp"
 #include "ISO11783_Devices/ISO_DeviceSection.hpp"
-
-#include <algorithm>
 
 namespace {
 constexpr std::uint32_t kPairOn = 1;
@@ -11,13 +10,7 @@ constexpr std::uint32_t kPairOn = 1;
 
 void ISO_DeviceCondensedWorkState::AddSection(ISO_DeviceSection* section)
 {
-    if (section == nullptr)
-        return;
-    const auto same = [section](const ISO_DeviceSection* s) {
-        return s->GetSectionId() == section->GetSectionId();
-    };
-    if (std::none_of(m_sections.begin(), m_sections.end(), same))
-        m_sections.push_back(section);
+    AppendOnceById(m_sections, section, &ISO_DeviceSection::GetSectionId);
 }
 
 void ISO_DeviceCondensedWorkState::BuildBitOrder()

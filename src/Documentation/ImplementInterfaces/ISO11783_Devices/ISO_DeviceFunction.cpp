@@ -1,11 +1,10 @@
 #include "ISO11783_Devices/ISO_DeviceFunction.hpp"
 
 #include "ISO11783_Devices/ISO_DeviceDataUpdateHandler.hpp"
+#include "ISO11783_Devices/ISO_DeviceLinks.hpp"
 #include "ISO11783_Devices/ISO_DeviceMeter.hpp"
 #include "ISO11783_Devices/ISO_DeviceSection.hpp"
 #include "ImplementModel/ImplementModel.hpp"
-
-#include <algorithm>
 
 ISO_DeviceFunction::ISO_DeviceFunction(std::int32_t productForm, std::int32_t implementId)
     : FDSRFunction("ISO_DeviceFunction", productForm, implementId, 0)
@@ -50,26 +49,14 @@ void ISO_DeviceFunction::SendEnable(ISO_DeviceDataUpdateHandler& handler) const
 
 void ISO_DeviceFunction::AddMeter(ISO_DeviceMeter* meter)
 {
-    if (meter == nullptr)
-        return;
-    const auto same = [meter](const ISO_DeviceMeter* m) { return m->GetMeterId() == meter->GetMeterId(); };
-    if (std::any_of(m_meters.begin(), m_meters.end(), same))
-        return;
-    m_meters.push_back(meter);
-    AddToList(kMeterIdList, meter->GetMeterId());
+    if (AppendOnceById(m_meters, meter, &ISO_DeviceMeter::GetMeterId))
+        AddToList(kMeterIdList, meter->GetMeterId());
 }
 
 void ISO_DeviceFunction::AddSection(ISO_DeviceSection* section)
 {
-    if (section == nullptr)
-        return;
-    const auto same = [section](const ISO_DeviceSection* s) {
-        return s->GetSectionId() == section->GetSectionId();
-    };
-    if (std::any_of(m_sections.begin(), m_sections.end(), same))
-        return;
-    m_sections.push_back(section);
-    AddToList(kSectionIdList, section->GetSectionId());
+    if (AppendOnceById(m_sections, section, &ISO_DeviceSection::GetSectionId))
+        AddToList(kSectionIdList, section->GetSectionId());
 }
 
 void ISO_DeviceFunction::RebuildSectionIds()

@@ -2,6 +2,7 @@
 
 #include "ISO11783_Devices/ISO_DeviceCondensedWorkState.hpp"
 #include "ISO11783_Devices/ISO_DeviceDataUpdateHandler.hpp"
+#include "ISO11783_Devices/ISO_DeviceLinks.hpp"
 #include "ISO11783_Devices/ISO_DeviceMeterElement.hpp"
 #include "ISO11783_Devices/ISO_DeviceSection.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -143,22 +144,10 @@ void ISO_DeviceMeter::SetWorkState(std::int32_t value)
 
 void ISO_DeviceMeter::AddSection(ISO_DeviceSection* section)
 {
-    if (section == nullptr)
-        return;
-    const auto same = [section](const ISO_DeviceSection* s) {
-        return s->GetSectionId() == section->GetSectionId();
-    };
-    if (std::none_of(m_sections.begin(), m_sections.end(), same))
-        m_sections.push_back(section);
+    AppendOnceById(m_sections, section, &ISO_DeviceSection::GetSectionId);
 }
 
 void ISO_DeviceMeter::AddCondensedWorkState(ISO_DeviceCondensedWorkState* group)
 {
-    if (group == nullptr)
-        return;
-    const auto same = [group](const ISO_DeviceCondensedWorkState* g) {
-        return g->GetKey() == group->GetKey();
-    };
-    if (std::none_of(m_condensedWorkStates.begin(), m_condensedWorkStates.end(), same))
-        m_condensedWorkStates.push_back(group);
+    AppendOnceById(m_condensedWorkStates, group, &ISO_DeviceCondensedWorkState::GetKey);
 }

@@ -2,10 +2,9 @@
 
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "ISO11783_Devices/ISO_DeviceDataUpdateHandler.hpp"
+#include "ISO11783_Devices/ISO_DeviceLinks.hpp"
 #include "ISO11783_Devices/ISO_DeviceMeter.hpp"
 #include "RepresentationSystem/Representation.hpp"
-
-#include <algorithm>
 
 namespace {
 
@@ -123,11 +122,7 @@ void ISO_DeviceSection::SendWorkState(ISO_DeviceDataUpdateHandler& handler, std:
 
 void ISO_DeviceSection::AddMeter(ISO_DeviceMeter* meter)
 {
-    if (meter == nullptr)
-        return;
-    const auto same = [meter](const ISO_DeviceMeter* m) { return m->GetMeterId() == meter->GetMeterId(); };
-    if (std::none_of(m_meters.begin(), m_meters.end(), same))
-        m_meters.push_back(meter);
+    AppendOnceById(m_meters, meter, &ISO_DeviceMeter::GetMeterId);
 }
 
 bool ISO_DeviceSection::IsCommandable() const
