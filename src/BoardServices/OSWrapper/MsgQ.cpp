@@ -277,6 +277,7 @@ struct MessageQueueEntry {
     const std::uint32_t depth;
     const std::uint32_t width;
     std::string name; // guarded by the set lock
+    std::vector<std::string> aliases; // guarded by the set lock
     PlatformQueue queue;
 };
 
@@ -474,7 +475,24 @@ std::uint32_t MsgQFindByName(const char* name, const char*, int)
     for (const auto& entry : set.owned)
         if (entry->inUse.load() && entry->name == name)
             return entry->queueId;
+    for (const auto& entry : set.owned)
+        if (entry->inUse.load() && std::find(entry->aliases.begin(), entry->aliases.end(), name) != entry->aliases.end())
+            return entry->queueId;
     return MSGQ_NULL_ID;
+}
+
+int MsgQAddName(std::uint32_t queueId, const char* name)
+{
+    auto& set = Set();
+    MutualExclusionSemaphore* lock = set.lock.load();
+    if (name == nullptr || name[0] == '\0' || lock == nullptr)
+        return -1;
+    MessageQueueEntry* entry = Lookup(queueId);
+    if (entry == nullptr)
+        return -1;
+    SemaphoreGuard guard(*lock);
+    entry->aliases.emplace_back(name);
+    return 0;
 }
 
 int MsgQSetName(std::uint32_t queueId, const char* name, const char*, int)

@@ -54,6 +54,10 @@ int MsgQGetCount(std::uint32_t queueId);
 
 std::uint32_t MsgQFindByName(const char* name, const char* file = nullptr, int line = 0);
 int MsgQSetName(std::uint32_t queueId, const char* name, const char* file = nullptr, int line = 0);
+// A further name under which MsgQFindByName finds the queue, for a task that
+// serves what its users send to two queues on one thread. The queue's own
+// name stays the one MsgQGetName reports.
+int MsgQAddName(std::uint32_t queueId, const char* name);
 int MsgQGetName(std::uint32_t queueId, char* buffer, std::uint32_t size);
 
 void MsgQShowAll();

@@ -25,8 +25,9 @@ constexpr StartFunction kDocumentationTasks[] = {
     &FDSRTaskStart, &ISODocTaskStart, &ImplementInterfacesTaskStart, &BSCTaskStart, &MapLoggingTaskStart, &MBCTaskStart,
 };
 
+// The guidance pages' queue "GdUILogicQ" is served by the user interface task.
 constexpr StartFunction kGuidanceTasks[] = {
-    &GuidanceUITaskStart,     &NetworkAccessTaskStart, &DataRulesTaskStart,     &TrackAndErrorTaskStart,
+    &NetworkAccessTaskStart,  &DataRulesTaskStart,     &TrackAndErrorTaskStart,
     &MappingSupportTaskStart, &TurnPredictorTaskStart, &TrackingTonesTaskStart,
 };
 

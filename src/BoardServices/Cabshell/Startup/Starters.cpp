@@ -25,8 +25,8 @@
 #include "TurnPredictor/TurnPredictorTask.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "CSDR/CSDRBusinessTask.hpp"
+#include "CormiraKX3UIApp/CormiraKX3UIAppTask.hpp"
 #include "Startup/PlaceholderTask.hpp"
-#include "Startup/GuidanceUIStandIn.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
 #include "VIAPI/VIAPIContext.hpp"
@@ -34,15 +34,6 @@
 namespace {
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
-constexpr PlaceholderTaskInfo kUITaskStart{"UIKX3Task", COMP_APPCORE_KX_KX3, PlaceholderKind::Task, 0, 1, 4900,
-                                           &UIStandInLogGuidanceMessage, &UIStandInSubscribe};
-// The guidance pages' logic (row 1/2300 "tGidUI"). No component of the
-// table is the pages' logic; its stand-in follows the system manager on the
-// one bit no component claims among the guidance ones.
-constexpr CompMask_T kGuidanceUIStandInBit = CompBit(8);
-// The business logic's headland sequence records to the pages are 688 bytes.
-constexpr PlaceholderTaskInfo kGuidanceUITaskStart{"GdUILogicQ", kGuidanceUIStandInBit, PlaceholderKind::Task, 0, 1, 2300,
-                                                   &GuidanceUIStandInLogMessage, nullptr, 688};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
@@ -60,8 +51,13 @@ std::uint32_t CSDRTaskStart() { return CSDRBusinessTaskSpawn(); }
 std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
 std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
-std::uint32_t UITaskStart() { return PlaceholderStart(kUITaskStart); }
-std::uint32_t GuidanceUITaskStart() { return PlaceholderStart(kGuidanceUITaskStart); }
+// Until the pages show what the guidance tells them, the user interface task
+// traces each message it takes in the history "UIKX3Task stand-in".
+std::uint32_t UITaskStart()
+{
+    CormiraKX3UIAppSetMessageTrace(&UIStandInLogGuidanceMessage);
+    return SpawnCormiraKX3UIAppTask() != nullptr ? SC_SUCCESS : SC_FAIL;
+}
 std::uint32_t FDSRTaskStart() { return FDSRTaskSpawn(); }
 std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
 std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }

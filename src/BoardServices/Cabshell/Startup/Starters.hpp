@@ -21,7 +21,6 @@ std::uint32_t PrintTaskStart();
 std::uint32_t AppsPortControlTaskStart();
 std::uint32_t TaskDataTaskStart();
 std::uint32_t UITaskStart();
-std::uint32_t GuidanceUITaskStart();
 std::uint32_t FDSRTaskStart();
 std::uint32_t ISODocTaskStart();
 std::uint32_t ImplementInterfacesTaskStart();

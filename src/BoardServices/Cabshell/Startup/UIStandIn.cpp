@@ -10,7 +10,6 @@
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
-#include "UISupport/UICommandRouter.hpp"
 
 namespace {
 
@@ -99,8 +98,6 @@ DebugHistory& UIStandInLog()
     std::call_once(registered, [] { DebugHistoryRegister(&history); });
     return history;
 }
-
-void UIStandInSubscribe(std::uint32_t queue) { CommandRouterSubscribe(queue); }
 
 void UIStandInLogGuidanceMessage(const IPCMessage& message)
 {

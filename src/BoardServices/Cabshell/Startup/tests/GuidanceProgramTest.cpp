@@ -87,7 +87,6 @@
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingSupport/MappingSupportLog.hpp"
 #include "Startup/UIStandIn.hpp"
-#include "Startup/GuidanceUIStandIn.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"
@@ -1927,17 +1926,17 @@ TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoade
 
     // Key on: the stored sequence is loaded again and offered to the pages.
     SequenceManagerLog().Clear();
-    GuidanceUIStandInLog().Clear();
+    UIStandInLog().Clear();
     ASSERT_NO_FATAL_FAILURE(KeyOn(program));
     EXPECT_TRUE(DriveUntilLogged(
         program, {"AcBdcSetupQ", "GdBusinessLogicQ", "GdUILogicQ"},
         [&] {
             return !BoardSimIsSuspended() &&
                    history().find("Recieved valid BDC Setup Root Data Object Pointer") != std::string::npos &&
-                   testsupport::HistoryText(GuidanceUIStandInLog()).find("UI_MA_ADD_SEQUENCE") != std::string::npos;
+                   testsupport::HistoryText(UIStandInLog()).find("UI_MA_ADD_SEQUENCE") != std::string::npos;
         },
         120000))
-        << history() << testsupport::HistoryText(GuidanceUIStandInLog());
+        << history() << testsupport::HistoryText(UIStandInLog());
 
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();

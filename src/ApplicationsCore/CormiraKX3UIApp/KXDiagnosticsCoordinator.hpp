@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+class IPCMessage;
+class UIHandlerRouter;
+
+// The diagnostics pages' values. Not built yet: it keeps the steering value
+// the main coordinator sets and the coverage map's reference point, and
+// takes none of the messages it is offered.
+class KXDiagnosticsCoordinator {
+public:
+    struct ReferencePoint {
+        double latitude = 0.0;
+        double longitude = 0.0;
+    };
+
+    explicit KXDiagnosticsCoordinator(UIHandlerRouter* router);
+    virtual ~KXDiagnosticsCoordinator();
+    KXDiagnosticsCoordinator(const KXDiagnosticsCoordinator&) = delete;
+    KXDiagnosticsCoordinator& operator=(const KXDiagnosticsCoordinator&) = delete;
+
+    int ProcessMessage(const IPCMessage& message);
+    void SetSteeringValue(std::uint32_t subtype, std::uint32_t value);
+    std::uint32_t GetSteeringValue(std::uint32_t subtype) const;
+
+    const ReferencePoint& GetCoverageReference() const { return m_coverageReference; }
+    void SetCoverageReference(const ReferencePoint& point) { m_coverageReference = point; }
+
+private:
+    static constexpr std::uint32_t kSteeringValues = 16;
+    UIHandlerRouter* m_router;
+    std::uint32_t m_steering[kSteeringValues] = {};
+    ReferencePoint m_coverageReference;
+};

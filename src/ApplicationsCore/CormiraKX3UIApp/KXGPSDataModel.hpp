@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+class IPCMessage;
+class UIHandlerRouter;
+
+// The GPS state the pages show. Until it reads the GPS data object it knows
+// no valid position, so accuracy checks asked for wait for the first one.
+class KXGPSDataModel {
+public:
+    // The first receiver's position with the metres per degree of each axis.
+    struct Position {
+        bool valid = false;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        double metresPerDegreeLatitude = 0.0;
+        double metresPerDegreeLongitude = 0.0;
+    };
+
+    explicit KXGPSDataModel(UIHandlerRouter* router);
+    virtual ~KXGPSDataModel();
+    KXGPSDataModel(const KXGPSDataModel&) = delete;
+    KXGPSDataModel& operator=(const KXGPSDataModel&) = delete;
+
+    void Initialize();
+    // The main coordinator's 500 ms tick.
+    void PeriodicUpdate();
+    int ProcessMessage(const IPCMessage& message);
+
+    const Position& GetFirstReceiverPosition() const { return m_position; }
+    // A new first-receiver position; a valid one runs the accuracy checks
+    // asked for while there was none.
+    void SetFirstReceiverPosition(const Position& position);
+
+private:
+    UIHandlerRouter* m_router;
+    Position m_position;
+};

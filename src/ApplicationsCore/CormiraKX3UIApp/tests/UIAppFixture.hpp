@@ -1,0 +1,168 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "FileSystemService/FileSystemServiceMessages.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/IPCObjectNames.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "RecordedTerminal.hpp"
+#include "TestSupport/HistoryEnvironment.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TimerService/TimerService.hpp"
+#include "UISupport/MaskManager.hpp"
+#include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIPageManager.hpp"
+
+namespace uiapp_test {
+
+inline const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A queue under a name of the program's, made once for the test program
+// (queue ids are never reused, so every test finds the same one).
+inline std::uint32_t NamedQueue(const char* name, std::uint32_t width = 700)
+{
+    std::uint32_t queue = MsgQFindByName(name);
+    if (queue == 0) {
+        queue = MsgQCreate(600, width);
+        MsgQSetName(queue, name);
+    }
+    return queue;
+}
+
+inline std::vector<Bytes> Drain(std::uint32_t queue)
+{
+    std::vector<Bytes> messages;
+    std::uint8_t buffer[1024];
+    int n = 0;
+    while ((n = MsgQReceive(queue, buffer, sizeof buffer, 0)) >= 0)
+        messages.emplace_back(buffer, buffer + n);
+    return messages;
+}
+
+inline Bytes Message(std::uint32_t type, std::uint32_t length, const Bytes& body = {})
+{
+    Bytes bytes(length, 0);
+    std::memcpy(bytes.data(), &type, 4);
+    std::memcpy(bytes.data() + 4, &length, 4);
+    if (!body.empty())
+        std::memcpy(bytes.data() + 20, body.data(), std::min<std::size_t>(body.size(), length - 20));
+    return bytes;
+}
+
+// The main coordinator on the program's page manager and a router of the
+// test's, the terminal a recorder, the timer service on the recorder's
+// stepped clock, the settings under the recorder's data root. Messages on
+// "UIKX3Task" (timer expiries, page events) are handed out as the task does.
+class UIApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(terminal.Ready());
+        ASSERT_EQ(TimerServiceInit(), 0u);
+        own = NamedQueue("UIKX3Task");
+        documentation = NamedQueue("FdISODocBLQ");
+        portControl = NamedQueue("AppsPortControlUI");
+        Drain(own);
+        Drain(documentation);
+        Drain(portControl);
+        router.SetQueue(own);
+        MaskManagerCloseAllPopupsAndWarnings();
+        MaskManagerEndWizard();
+        MaskManagerShowLeftRegionPageById(0xFFFF);
+        MaskManagerSetLeftRegionVisible(false);
+        KXMainCoordinator::GetDebugHistory().ResetAndStart();
+        KXGeneralCoordinator::SetStatisticsSource([this] {
+            ++statisticsReads;
+            return statistics;
+        });
+    }
+    void TearDown() override
+    {
+        KXMainCoordinator::Delete();
+        Pump();
+        KXGeneralCoordinator::SetStatisticsSource(nullptr);
+        TimerServiceExit();
+    }
+
+    // Creates (or starts again) the main coordinator.
+    KXMainCoordinator& Create()
+    {
+        KXMainCoordinator::Create(&router);
+        KXMainCoordinator& main = *KXMainCoordinator::Instance();
+        Pump();
+        return main;
+    }
+    KXMainCoordinator& Main() { return *KXMainCoordinator::Instance(); }
+
+    // Everything on the task's queue through the router, then the main
+    // coordinator, as the task hands it on.
+    void Pump()
+    {
+        terminal.Sent();
+        for (;;) {
+            const std::vector<Bytes> messages = Drain(own);
+            if (messages.empty())
+                return;
+            for (const Bytes& bytes : messages) {
+                const IPCMessage message(bytes.data(), bytes.size());
+                if (!router.ProcessMessage(message) && KXMainCoordinator::Instance() != nullptr)
+                    KXMainCoordinator::Instance()->ProcessMessage(message);
+            }
+            terminal.Sent();
+        }
+    }
+    void Advance(std::uint32_t ms)
+    {
+        terminal.Clock().Advance(ms);
+        Pump();
+    }
+    // A terminal message or page event as the command router forwards it.
+    void Route(const Bytes& payload)
+    {
+        router.Decode(payload.data(), static_cast<std::int32_t>(payload.size()));
+        Pump();
+    }
+    void Release(std::uint16_t button)
+    {
+        Route({0x01, 0x00, std::uint8_t(button), std::uint8_t(button >> 8), 0xFF, 0xFF, 0x01, 0xFF});
+    }
+
+    std::uint16_t Visible() { return TheUIPageManager().GetVisiblePage(); }
+    std::uint16_t Page(const std::string& name) { return MaskManagerFindPage(name); }
+    std::string Log() { return testsupport::HistoryText(KXMainCoordinator::GetDebugHistory()); }
+    std::size_t Count(const std::string& line)
+    {
+        const std::string text = Log();
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    void SetFreePercent(std::uint8_t percent, std::uint8_t valid = 1)
+    {
+        statistics = FSMediaStats{valid, 300u << 20, 1000u << 20, percent};
+    }
+
+    uisupport_test::RecordedTerminal terminal;
+    UIHandlerRouter router;
+    std::uint32_t own = 0;
+    std::uint32_t documentation = 0;
+    std::uint32_t portControl = 0;
+    FSMediaStats statistics{1, 500u << 20, 1000u << 20, 50};
+    int statisticsReads = 0;
+};
+
+}  // namespace uiapp_test
