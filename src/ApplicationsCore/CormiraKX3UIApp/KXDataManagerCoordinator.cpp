@@ -1,6 +1,9 @@
 #include "CormiraKX3UIApp/KXDataManagerCoordinator.hpp"
 
-KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router) : m_router(router) {}
+KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
+    : m_router(router), m_appDisabledPage(router)
+{
+}
 KXDataManagerCoordinator::~KXDataManagerCoordinator() = default;
 
 int KXDataManagerCoordinator::ProcessMessage(const IPCMessage&) { return 1; }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "CormiraKX3UIApp/PageStandIns/KXCormiraAppDisabled.hpp"
+
 class IPCMessage;
 class UIHandlerRouter;
 
@@ -32,6 +34,7 @@ public:
 
 private:
     UIHandlerRouter* m_router;
+    KXCormiraAppDisabled m_appDisabledPage;
     std::uint32_t m_transferState = 0;
     bool m_applicationsDisabled = false;
     bool m_transferInProgress = false;

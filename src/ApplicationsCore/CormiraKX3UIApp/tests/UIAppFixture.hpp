@@ -102,6 +102,7 @@ protected:
     {
         KXMainCoordinator::Create(&router);
         KXMainCoordinator& main = *KXMainCoordinator::Instance();
+        created = terminal.Sent();
         Pump();
         return main;
     }
@@ -163,6 +164,21 @@ protected:
     std::uint32_t portControl = 0;
     FSMediaStats statistics{1, 500u << 20, 1000u << 20, 50};
     int statisticsReads = 0;
+    // What the terminal was sent while the main coordinator was made.
+    std::vector<Bytes> created;
 };
+
+// Whether a command addresses the object (its id in bytes 1 and 2).
+inline bool Addresses(const Bytes& command, std::uint16_t id)
+{
+    return command.size() >= 3 && command[1] == std::uint8_t(id) && command[2] == std::uint8_t(id >> 8);
+}
+inline bool AnyAddresses(const std::vector<Bytes>& commands, std::uint8_t function, std::uint16_t id)
+{
+    for (const Bytes& c : commands)
+        if (!c.empty() && c[0] == function && Addresses(c, id))
+            return true;
+    return false;
+}
 
 }  // namespace uiapp_test
