@@ -112,7 +112,7 @@ protected:
     // coordinator, as the task hands it on.
     void Pump()
     {
-        terminal.Sent();
+        Keep(terminal.Sent());
         for (;;) {
             const std::vector<Bytes> messages = Drain(own);
             if (messages.empty())
@@ -122,9 +122,10 @@ protected:
                 if (!router.ProcessMessage(message) && KXMainCoordinator::Instance() != nullptr)
                     KXMainCoordinator::Instance()->ProcessMessage(message);
             }
-            terminal.Sent();
+            Keep(terminal.Sent());
         }
     }
+    void Keep(const std::vector<Bytes>& commands) { sent.insert(sent.end(), commands.begin(), commands.end()); }
     void Advance(std::uint32_t ms)
     {
         terminal.Clock().Advance(ms);
@@ -164,8 +165,10 @@ protected:
     std::uint32_t portControl = 0;
     FSMediaStats statistics{1, 500u << 20, 1000u << 20, 50};
     int statisticsReads = 0;
-    // What the terminal was sent while the main coordinator was made.
+    // What the terminal was sent while the main coordinator was made, and
+    // everything it was sent while pumping.
     std::vector<Bytes> created;
+    std::vector<Bytes> sent;
 };
 
 // Whether a command addresses the object (its id in bytes 1 and 2).
