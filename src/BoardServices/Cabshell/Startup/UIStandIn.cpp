@@ -25,7 +25,8 @@ constexpr std::uint32_t kLongEventLength = 48;
 
 std::atomic<unsigned> g_lastStatusCode{0};
 
-// What the guidance map tells the user interface: one line each, with the
+// What the guidance map tells the user interface, and the current setup
+// updates (the first one shows the start page): one line each, with the
 // body byte where the message carries one.
 struct MapMessage {
     std::uint32_t type;
@@ -36,6 +37,7 @@ constexpr MapMessage kMapMessages[] = {
     {0x02030049, "MT_UI_TURNING_VIEW_STATE", true},     {0x0201005C, "MT_ABLINE_LAYER_STATE", true},
     {0x0201006D, "MT_COVERAGE_LAYER_NEARLY_FULL", true}, {0x0201006E, "MT_COVERAGE_LAYER_FULL", true},
     {0x02010071, "MT_BSC_MAP_LAYER_STATUS", false},     {0x02010020, "MT_MAP_REFERENCE", false},
+    {0x02010009, "MT_COMMON_SETUP_DATA_OBJECT", false},
 };
 
 // Long records whose value at 24 is a double (lengths in millimetres).

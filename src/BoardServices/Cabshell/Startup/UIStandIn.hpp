@@ -11,8 +11,8 @@ class IPCMessage;
 // by name, with its value where the business logic's senders put it; each UI
 // support message with its record length and first payload bytes. What the
 // guidance map sends it (turning view, AB line layer, coverage fill, map
-// layer status, map reference) is logged one line each. Other messages are
-// not logged.
+// layer status, map reference) and each current setup update are logged one
+// line each. Other messages are not logged.
 void UIStandInLogGuidanceMessage(const IPCMessage& message);
 DebugHistory& UIStandInLog();
 // The code of the last guidance status record logged (0 before the first),

@@ -44,6 +44,8 @@
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/MaskManager.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "UISupport/DisplayServicesHistory.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIGenericPopupPage.hpp"
@@ -1750,6 +1752,20 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
     }, 30s);
 }
 
+// The user interface task shows its start page (the agreement, on a fresh
+// root) at the first current setup update; a test's own pages go in front
+// once the task has shown it (the page's show is the last step of the
+// update's work), and it is closed again.
+bool CloseTheUserInterfacesStartPage()
+{
+    const bool shown = testsupport::WaitFor([] {
+        return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 5725") !=
+               std::string::npos;
+    }, 60s);
+    MaskManagerCloseAllPopupsAndWarnings();
+    return shown;
+}
+
 struct UISupportPayload {
     std::uint32_t length;
     Bytes bytes;
@@ -1800,7 +1816,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     std::unique_ptr<UIGenericPopupPage> popup;
     std::unique_ptr<UIGenericWarningPage> warning;
     ASSERT_TRUE(loop.Run([&] {
-        page = std::make_unique<UIPage>(&router, pool::StartMask, "KXCormiraMain");
+        page = std::make_unique<UIPage>(&router, pool::StartMask, "KXProgramMain");
         popup = std::make_unique<UIGenericPopupPage>(&router, "KXProgramPopup", pool::WarningLabel, pool::EmptyText,
                                                      pool::OkButton, pool::CancelButton, 0xFFFF);
         warning = std::make_unique<UIGenericWarningPage>(&router, "KXProgramWarning", pool::WarningLabel,
@@ -1811,6 +1827,9 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         return testsupport::WaitFor([&] { return loop.Run([&] { is = p.IsShown(); }) && is; }, 30s);
     };
 
+    ASSERT_TRUE(CloseTheUserInterfacesStartPage()) << testsupport::HistoryText(DisplayServicesHistory());
+    MaskManagerSetDefaultPage("KXProgramMain");
+    MaskManagerShowPage("KXProgramMain");
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
     // Its working set in front on its start mask: the command router tells
     // the user interface's queue so (page event 'y').
@@ -1824,8 +1843,6 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         });
     }, 30s));
 
-    MaskManagerSetDefaultPage("KXCormiraMain");
-    MaskManagerShowPage("KXCormiraMain");
     MaskManagerShowPopup("KXProgramPopup");
     ASSERT_TRUE(shown(*popup));
     ExpectSnapshotMatchesGolden(dir, "pages_generic_popup.png");
@@ -1987,6 +2004,7 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     EXPECT_EQ(bar->GetThumbOffset(), 77);
     ASSERT_TRUE(testsupport::WaitFor(PoolAcceptedAgain, 60s));
 
+    ASSERT_TRUE(CloseTheUserInterfacesStartPage()) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
     MaskManagerSetDefaultPage("KXProgramFields");
     MaskManagerShowPage("KXProgramFields");
