@@ -22,6 +22,7 @@
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "Cabshell/Palette.hpp"
@@ -1752,18 +1753,25 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
     }, 30s);
 }
 
-// The user interface task shows its start page (the agreement, on a fresh
-// root) at the first current setup update; a test's own pages go in front
-// once the task has shown it (the page's show is the last step of the
-// update's work), and it is closed again.
-bool CloseTheUserInterfacesStartPage()
+// Pages of a test's own on the display's terminal, without the user
+// interface task: it shows its start page (the agreement, on a fresh root)
+// at the first current setup update and the run page at every change of the
+// terminal's state, closing popups. Once it has shown the start page it is
+// told to quit, and the page is closed.
+bool QuitTheUserInterfaceTask()
 {
-    const bool shown = testsupport::WaitFor([] {
-        return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 5725") !=
-               std::string::npos;
-    }, 60s);
+    if (!testsupport::WaitFor([] {
+            return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 5725") !=
+                   std::string::npos;
+        }, 60s))
+        return false;
+    const IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, sizeof(IPCMessageHeader), 0, 0, 0};
+    if (MsgQSend(MsgQFindByName("UIKX3Task"), &quit, sizeof quit, 1000) != 0)
+        return false;
+    const bool ended = testsupport::WaitFor(
+        [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_APPCORE_KX_KX3) == 0; }, 30s);
     MaskManagerCloseAllPopupsAndWarnings();
-    return shown;
+    return ended;
 }
 
 struct UISupportPayload {
@@ -1827,7 +1835,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         return testsupport::WaitFor([&] { return loop.Run([&] { is = p.IsShown(); }) && is; }, 30s);
     };
 
-    ASSERT_TRUE(CloseTheUserInterfacesStartPage()) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(QuitTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
     MaskManagerSetDefaultPage("KXProgramMain");
     MaskManagerShowPage("KXProgramMain");
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
@@ -2004,7 +2012,7 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     EXPECT_EQ(bar->GetThumbOffset(), 77);
     ASSERT_TRUE(testsupport::WaitFor(PoolAcceptedAgain, 60s));
 
-    ASSERT_TRUE(CloseTheUserInterfacesStartPage()) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(QuitTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
     MaskManagerSetDefaultPage("KXProgramFields");
     MaskManagerShowPage("KXProgramFields");
