@@ -95,7 +95,8 @@ void LogBoundaryNotice(const IPCMessage& message)
 
 DebugHistory& UIStandInLog()
 {
-    static DebugHistory history("UIKX3Task stand-in", 1024, false, true);
+    // It takes what the guidance tells both its queues: room for a busy drive.
+    static DebugHistory history("UIKX3Task stand-in", 4096, false, true);
     static std::once_flag registered;
     std::call_once(registered, [] { DebugHistoryRegister(&history); });
     return history;

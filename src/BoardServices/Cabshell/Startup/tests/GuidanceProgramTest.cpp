@@ -2039,15 +2039,15 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     // What the setup pages would have made and selected.
     const SetupEquipment equipment = NewSetupEquipment("Tractor", "Planter");
     ASSERT_FALSE(equipment.implement.IsUndefined());
-    GuidanceUIStandInLog().Clear();
+    UIStandInLog().Clear();
     ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(2, equipment.machineType, BDC_ERID(), equipment.machine));
     ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(3, equipment.implementType, BDC_ERID(), equipment.implement));
     // The implement's associations are loaded again and shown to the pages.
     ASSERT_TRUE(DriveUntilLogged(
         program, guidance,
-        [] { return Occurrences(testsupport::HistoryText(GuidanceUIStandInLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; },
+        [] { return Occurrences(testsupport::HistoryText(UIStandInLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; },
         20000))
-        << testsupport::HistoryText(GuidanceUIStandInLog());
+        << testsupport::HistoryText(UIStandInLog());
 
     // The gateway: the tractor offers its functions and permits the active state.
     ASSERT_NO_FATAL_FAILURE(
