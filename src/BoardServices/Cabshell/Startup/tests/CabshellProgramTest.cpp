@@ -22,7 +22,6 @@
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
-#include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "Cabshell/Palette.hpp"
@@ -1753,25 +1752,21 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
     }, 30s);
 }
 
-// Pages of a test's own on the display's terminal, without the user
+// Pages of a test's own on the display's terminal, beside the user
 // interface task: it shows its start page (the agreement, on a fresh root)
-// at the first current setup update and the run page at every change of the
+// at the first current setup update and the run page at changes of the
 // terminal's state, closing popups. Once it has shown the start page it is
-// told to quit, and the page is closed.
-bool QuitTheUserInterfaceTask()
+// taken off the command router, so it hears no more page events, and the
+// page is closed.
+bool DetachTheUserInterfaceTask()
 {
-    if (!testsupport::WaitFor([] {
-            return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 5725") !=
-                   std::string::npos;
-        }, 60s))
-        return false;
-    const IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, sizeof(IPCMessageHeader), 0, 0, 0};
-    if (MsgQSend(MsgQFindByName("UIKX3Task"), &quit, sizeof quit, 1000) != 0)
-        return false;
-    const bool ended = testsupport::WaitFor(
-        [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_APPCORE_KX_KX3) == 0; }, 30s);
+    const bool shown = testsupport::WaitFor([] {
+        return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 5725") !=
+               std::string::npos;
+    }, 60s);
+    CommandRouterClearSubscribers();
     MaskManagerCloseAllPopupsAndWarnings();
-    return ended;
+    return shown;
 }
 
 struct UISupportPayload {
@@ -1814,6 +1809,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         return sent;
     }, 60s));
 
+    ASSERT_TRUE(DetachTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
     UIHandlerRouter router;
     testsupport::UITestLoop loop(router);
     ASSERT_TRUE(loop.Ready());
@@ -1835,7 +1831,6 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         return testsupport::WaitFor([&] { return loop.Run([&] { is = p.IsShown(); }) && is; }, 30s);
     };
 
-    ASSERT_TRUE(QuitTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
     MaskManagerSetDefaultPage("KXProgramMain");
     MaskManagerShowPage("KXProgramMain");
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
@@ -1972,6 +1967,7 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
                UIGetGlobalLanguage() == "en";
     }, 60s)) << UIGetGlobalUnitOfMeasureSystem() << " " << UIGetGlobalLanguage();
 
+    ASSERT_TRUE(DetachTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
     UIHandlerRouter router;
     testsupport::UITestLoop loop(router);
     ASSERT_TRUE(loop.Ready());
@@ -2012,7 +2008,6 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
     EXPECT_EQ(bar->GetThumbOffset(), 77);
     ASSERT_TRUE(testsupport::WaitFor(PoolAcceptedAgain, 60s));
 
-    ASSERT_TRUE(QuitTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
     MaskManagerSetDefaultPage("KXProgramFields");
     MaskManagerShowPage("KXProgramFields");
