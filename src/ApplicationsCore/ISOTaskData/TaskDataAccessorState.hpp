@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "ISOTaskData/TaskDataSchema.hpp"
@@ -20,6 +21,8 @@ struct TaskDataAccessorState {
     std::array<std::int64_t, TASKDATA_ELEMENT_TYPE_COUNT> idCounters{};
     // Data log value id -> the total documented for it, not yet written.
     std::map<std::int32_t, std::int32_t> dataLogValues;
+    // Per element kind, the id values the running import has read.
+    std::array<std::unordered_set<std::int32_t>, TASKDATA_ELEMENT_TYPE_COUNT> seenIds;
 };
 
 TaskDataAccessorState& GetTaskDataAccessorState();

@@ -1,25 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BDC/BDC_ERID.hpp"
 #include "ISOTaskData/BaseDataElement.hpp"
 #include "ISOTaskData/TaskDataDatabase.hpp"
 #include "ISOTaskData/TaskDataStatement.hpp"
 
+class CodedCommentElement;
+class CommentAllocationElement;
+class ConnectionElement;
 class CropTypeElement;
 class CropVarietyElement;
 class CustomerElement;
+class DataLogTriggerElement;
 class DataLogValueElement;
 class DateTime;
 class DeviceAllocationElement;
 class DeviceElement;
 class DeviceElementElement;
+class DeviceObjectReferenceElement;
 class DeviceProcessDataElement;
 class DeviceValuePresentationElement;
 class FarmElement;
+class OperationTechniqueReferenceElement;
+class OperTechPracticeElement;
 class PartfieldElement;
+class ProcessDataVariableElement;
 class ProductAllocationElement;
 class ProductElement;
 class ProductGroupElement;
@@ -36,6 +47,38 @@ struct TaskDataProductAllocation {
 
     bool operator==(const TaskDataProductAllocation&) const = default;
 };
+
+// Elements of one kind, one per row of a query, in the order of its rows.
+template <typename Element>
+using TaskDataElementList = std::vector<std::unique_ptr<Element>>;
+
+// A device's process data logged as a total, with a device element that
+// references it.
+struct DeviceTotalEntry {
+    std::uint64_t ddi = 0;
+    std::uint16_t presentationObjectId = 0;
+    std::int32_t deviceElementId = 0;
+    std::uint16_t elementNumber = 0;
+
+    bool operator==(const DeviceTotalEntry&) const = default;
+};
+
+// A task's device allocation and the start of one of its stamps.
+struct DeviceAllocationTimeEntry {
+    std::int32_t deviceAllocationId = 0;
+    std::int32_t deviceId = 0;
+    std::uint16_t startYear = 0;
+    std::uint16_t startMonth = 0;
+    std::uint16_t startDay = 0;
+    std::uint16_t startHour = 0;
+    std::uint16_t startMinute = 0;
+    std::uint16_t startSecond = 0;
+
+    bool operator==(const DeviceAllocationTimeEntry&) const = default;
+};
+
+// DDI (its low 16 bits) -> process data object id.
+using DeviceProcessDataMap = std::map<std::uint16_t, std::uint16_t>;
 
 // The scoped lock through which every thread uses the task data database:
 // while it lives, its thread holds the database semaphore. It is not
@@ -223,6 +266,96 @@ public:
     // The worker of the task's worker allocation whose stamp started last;
     // 0 when none.
     std::int32_t GetLatestWorkerOfTask(std::int32_t taskId);
+
+    // --- Element sets ---
+    // Every row of the table, or those whose column equals the value; an
+    // empty list when the database is closed or the query fails. A row whose
+    // element cannot be made is reported and left out.
+    TaskDataElementList<TaskElement> GetAllTaskElements();
+    TaskDataElementList<CropTypeElement> GetAllCropTypeElements();
+    TaskDataElementList<WorkerElement> GetAllWorkerElements();
+    TaskDataElementList<ProductElement> GetAllProductElements();
+    TaskDataElementList<ProductGroupElement> GetAllProductGroupElements();
+    TaskDataElementList<ValuePresentationElement> GetAllValuePresentationElements();
+    TaskDataElementList<CustomerElement> GetAllCustomerElements();
+    TaskDataElementList<FarmElement> GetAllFarmElements();
+    TaskDataElementList<PartfieldElement> GetAllPartfieldElements();
+    TaskDataElementList<DeviceElement> GetAllDeviceElements();
+    TaskDataElementList<CodedCommentElement> GetAllCodedCommentElements();
+    TaskDataElementList<CommentAllocationElement> GetAllCommentAllocationElements();
+    TaskDataElementList<ConnectionElement> GetAllConnectionElements();
+    TaskDataElementList<DataLogTriggerElement> GetAllDataLogTriggerElements();
+    TaskDataElementList<DataLogValueElement> GetAllDataLogValueElements();
+    TaskDataElementList<DeviceAllocationElement> GetAllDeviceAllocationElements();
+    TaskDataElementList<OperationTechniqueReferenceElement> GetAllOperationTechniqueReferenceElements();
+    TaskDataElementList<OperTechPracticeElement> GetAllOperTechPracticeElements();
+    TaskDataElementList<ProcessDataVariableElement> GetAllProcessDataVariableElements();
+    TaskDataElementList<ProductAllocationElement> GetAllProductAllocationElements();
+    TaskDataElementList<WorkerAllocationElement> GetAllWorkerAllocationElements();
+    TaskDataElementList<CropTypeElement> GetCropTypeElementsByDesignator(const std::string& designator);
+    TaskDataElementList<ProductElement> GetProductElementsByProductGroup(std::int32_t productGroupId);
+    TaskDataElementList<ProductElement> GetProductElementsByDesignator(const std::string& designator);
+    TaskDataElementList<CropVarietyElement> GetCropVarietyElementsByParent(std::int32_t cropTypeId);
+    TaskDataElementList<FarmElement> GetFarmElementsByCustomer(std::int32_t customerId);
+    TaskDataElementList<PartfieldElement> GetPartfieldElementsByFarm(std::int32_t farmId);
+    // Devices of either serial number, each once.
+    TaskDataElementList<DeviceElement> GetDeviceElementsBySerialNumber(const std::string& serialNumber1,
+                                                                       const std::string& serialNumber2);
+    TaskDataElementList<DeviceElementElement> GetDeviceElementElementsByParent(std::int32_t deviceId);
+    TaskDataElementList<DeviceObjectReferenceElement> GetDeviceObjectReferenceElementsByParent(
+        std::int32_t deviceElementId);
+    // Only the object's process data logged as totals (a trigger of 16 or
+    // more), DDI 0xDFFF left out.
+    TaskDataElementList<DeviceProcessDataElement> GetTotalsProcessDataOfObject(std::int32_t deviceId,
+                                                                               std::int32_t objectId);
+    TaskDataElementList<TaskElement> GetTaskElementsByDesignator(const std::string& designator);
+    TaskDataElementList<DeviceAllocationElement> GetDeviceAllocationElementsByParent(std::int32_t taskId);
+    TaskDataElementList<CommentAllocationElement> GetCommentAllocationElementsByParent(std::int32_t taskId);
+    TaskDataElementList<ProcessDataVariableElement> GetProcessDataVariableElementsByProduct(std::int32_t productId);
+    TaskDataElementList<TimeElement> GetTimeElementsByParent(std::int32_t taskId);
+    TaskDataElementList<WorkerAllocationElement> GetWorkerAllocationElementsByWorker(std::int32_t workerId);
+    TaskDataElementList<WorkerAllocationElement> GetWorkerAllocationElementsByParent(std::int32_t taskId);
+    TaskDataElementList<ProductAllocationElement> GetProductAllocationElementsByProduct(std::int32_t productId);
+    TaskDataElementList<ProductAllocationElement> GetProductAllocationElementsByParent(std::int32_t taskId);
+    TaskDataElementList<DeviceProcessDataElement> GetDeviceProcessDataOfDDI(std::int32_t deviceId, std::uint64_t ddi);
+    TaskDataElementList<DataLogValueElement> GetDataLogValueElementsByParent(std::int32_t timeId);
+    // Products no product allocation names.
+    TaskDataElementList<ProductElement> GetUnallocatedProductElements();
+    // Groups none of whose products a product allocation names, each once.
+    TaskDataElementList<ProductGroupElement> GetUnallocatedProductGroupElements();
+    // One entry per pair of total process data and device element of the
+    // device that references its object.
+    std::vector<DeviceTotalEntry> GetDeviceTotals(std::int32_t deviceId);
+    // One entry per stamp of the task's device allocations, latest first.
+    std::vector<DeviceAllocationTimeEntry> GetDeviceAllocationTimes(std::int32_t taskId);
+    // Element numbers of the device's elements that reference the object.
+    std::vector<std::uint16_t> GetElementNumbersOfObject(std::int32_t deviceId, std::int32_t objectId);
+    // The first object id stays for a DDI that occurs twice.
+    DeviceProcessDataMap GetDeviceProcessDataMap(std::int32_t deviceId);
+
+    // Queued; only a group made on the display (a negative id) is deleted,
+    // with its products and the crop types of its name made on the display,
+    // and their varieties.
+    void DeleteProductGroup(std::int32_t productGroupId);
+    void DeleteCropTypesOfProductGroup(std::int32_t productGroupId);
+
+    // The customer, farm or partfield of a client, farm or field the
+    // operator has just made, stored at once and mapped to its ERID; its id,
+    // or 0 (nothing mapped) when it was not stored. A reference to the
+    // built-in client or farm is left unset; one to a client or farm without
+    // an element is stored with id 0.
+    std::int32_t NewCustomerForClient(const std::string& name, const BDC_ERID& client);
+    std::int32_t NewFarmForFarm(const std::string& name, const BDC_ERID& farm, const BDC_ERID& client);
+    std::int32_t NewPartfieldForField(const std::string& name, std::uint32_t area, const BDC_ERID& field,
+                                      const BDC_ERID& client, const BDC_ERID& farm);
+    void SetCustomerIdForErid(const BDC_ERID& client, std::int32_t id);
+    void SetFarmIdForErid(const BDC_ERID& farm, std::int32_t id);
+    void SetPartfieldIdForErid(const BDC_ERID& field, std::int32_t id);
+
+    // The ids an import has seen, per kind: true for one seen before since
+    // the last clear, else it is noted.
+    bool IsDuplicateElementId(std::int32_t type, std::int32_t idValue);
+    void ClearSeenElementIds();
 
     // --- Data log value totals, kept in memory while documenting ---
     void SetCachedDataLogValue(std::int32_t dataLogValueId, std::int32_t value);
