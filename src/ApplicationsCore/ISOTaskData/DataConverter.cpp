@@ -1,9 +1,5 @@
 #include "ISOTaskData/DataConverter.hpp"
 
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "BDC/BDC_FieldInterface.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -20,6 +16,10 @@
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "ISOTaskData/TaskElement.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -76,8 +76,9 @@ std::uint32_t AreaOf(BDC_SetupRoot& root, const BDC_ERID& fieldErid)
     BDC_FieldInterface* field = nullptr;
     VariableNumber area;
     double squareMetres = 0.0;
-    if (root.GetField(fieldErid, field) != BDC_SUCCESS || field == nullptr || field->GetArea(area) != BDC_SUCCESS ||
-        !area.IsValid() || area.GetValueInUnit(&squareMetres, kSquareMetres) != SC_SUCCESS)
+    if (root.GetField(fieldErid, field) != BDC_SUCCESS || field == nullptr ||
+        field->GetArea(area) != BDC_SUCCESS || !area.IsValid() ||
+        area.GetValueInUnit(&squareMetres, kSquareMetres) != SC_SUCCESS)
         return 0;
     if (!(squareMetres > 0.0))
         return 0;
@@ -103,7 +104,9 @@ std::int32_t CountRows(TaskDataDatabaseAccessor& accessor, const TaskDataStateme
 bool ProductGroupOfCropTypeExists(TaskDataDatabaseAccessor& accessor, const CropTypeElement& cropType)
 {
     TaskDataStatement query;
-    query.Append("SELECT ElementIdValue FROM ").Append(TASKDATA_PGP_ELEMENT_TABLE).Append(" WHERE Designator = ");
+    query.Append("SELECT ElementIdValue FROM ")
+        .Append(TASKDATA_PGP_ELEMENT_TABLE)
+        .Append(" WHERE Designator = ");
     SQLAppendEscapedText(query, cropType.GetDesignator().value, 0);
     query.Append(" AND ProductType = ");
     SQLAppendInt(query, kCropProductType, 0);
@@ -115,7 +118,9 @@ bool ProductOfVarietyExists(TaskDataDatabaseAccessor& accessor, const CropVariet
                             std::int32_t productGroupId)
 {
     TaskDataStatement query;
-    query.Append("SELECT ElementIdValue FROM ").Append(TASKDATA_PDT_ELEMENT_TABLE).Append(" WHERE Designator = ");
+    query.Append("SELECT ElementIdValue FROM ")
+        .Append(TASKDATA_PDT_ELEMENT_TABLE)
+        .Append(" WHERE Designator = ");
     SQLAppendEscapedText(query, variety.GetDesignator().value, 0);
     query.Append(" AND ProductGroupIdRef_ID_VALUE = ");
     SQLAppendInt(query, productGroupId, 0);
@@ -123,7 +128,7 @@ bool ProductOfVarietyExists(TaskDataDatabaseAccessor& accessor, const CropVariet
     return CountRows(accessor, query) > 0;
 }
 
-}  // namespace
+} // namespace
 
 void DataConverter::Convert()
 {

@@ -2,9 +2,6 @@
 // the reports, the deletion of a product group made on the display, and the
 // elements of clients, farms and fields the operator makes: operations of
 // TaskDataDatabaseAccessor kept apart from its batch and query services.
-#include <new>
-#include <string>
-
 #include "BDC/BDC_SetupRoot.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
@@ -37,6 +34,9 @@
 #include "ISOTaskData/WorkerAllocationElement.hpp"
 #include "ISOTaskData/WorkerElement.hpp"
 
+#include <new>
+#include <string>
+
 using taskdataquery::Rows;
 
 namespace {
@@ -49,7 +49,8 @@ constexpr std::uint64_t kProprietaryDDI = 0xDFFF;
 // One new Element per row of the query. A row whose element cannot be made
 // is reported and skipped, so that one failure does not hide the rest.
 template <typename Element>
-TaskDataElementList<Element> SelectElements(TaskDataDatabaseAccessor& accessor, const TaskDataStatement& query)
+TaskDataElementList<Element> SelectElements(TaskDataDatabaseAccessor& accessor,
+                                            const TaskDataStatement& query)
 {
     TaskDataElementList<Element> elements;
     if (!accessor.IsDatabaseOpen())
@@ -68,8 +69,7 @@ TaskDataElementList<Element> SelectElements(TaskDataDatabaseAccessor& accessor, 
     return elements;
 }
 
-template <typename Element>
-TaskDataElementList<Element> SelectAll(TaskDataDatabaseAccessor& accessor)
+template <typename Element> TaskDataElementList<Element> SelectAll(TaskDataDatabaseAccessor& accessor)
 {
     TaskDataStatement query;
     query.Append("SELECT * FROM ").Append(Element::kTable).Append(";");
@@ -77,8 +77,7 @@ TaskDataElementList<Element> SelectAll(TaskDataDatabaseAccessor& accessor)
 }
 
 // "SELECT * FROM <table> WHERE <column> = ?" with the value bound.
-template <typename Element>
-TaskDataStatement SelectWhere(const char* column)
+template <typename Element> TaskDataStatement SelectWhere(const char* column)
 {
     TaskDataStatement query;
     query.Append("SELECT * FROM ").Append(Element::kTable).Append(" WHERE ").Append(column).Append(" = ");
@@ -86,7 +85,8 @@ TaskDataStatement SelectWhere(const char* column)
 }
 
 template <typename Element>
-TaskDataElementList<Element> SelectByInt(TaskDataDatabaseAccessor& accessor, const char* column, std::int32_t value)
+TaskDataElementList<Element> SelectByInt(TaskDataDatabaseAccessor& accessor, const char* column,
+                                         std::int32_t value)
 {
     TaskDataStatement query = SelectWhere<Element>(column);
     SQLAppendInt(query, value, 0);
@@ -118,8 +118,7 @@ void ForEachRow(TaskDataDatabaseAccessor& accessor, const TaskDataStatement& que
 // The element under the root with the kind's next id (the counters saved
 // first), stored at once. Its id, or 0 when it was not stored: the id stays
 // used, so that it never names two elements.
-template <typename Element>
-std::int32_t StoreUnderRoot(TaskDataDatabaseAccessor& accessor, Element& element)
+template <typename Element> std::int32_t StoreUnderRoot(TaskDataDatabaseAccessor& accessor, Element& element)
 {
     const std::int32_t id = accessor.AllocateElementId(Element::kType, true);
     if (id == 0)
@@ -130,14 +129,15 @@ std::int32_t StoreUnderRoot(TaskDataDatabaseAccessor& accessor, Element& element
     element.BuildInsertStatement(&insert);
     const std::uint32_t status = accessor.RunQuery(insert, nullptr);
     if (status != TASKDATA_DB_OK) {
-        DebugHistoryLog(&TaskDataDatabaseHistory(), "New%sForSetupEntity() - ERROR - %s %d not stored, status %u",
-                        Element::kCode, Element::kCode, id, status);
+        DebugHistoryLog(&TaskDataDatabaseHistory(),
+                        "New%sForSetupEntity() - ERROR - %s %d not stored, status %u", Element::kCode,
+                        Element::kCode, id, status);
         return 0;
     }
     return id;
 }
 
-}  // namespace
+} // namespace
 
 // --- Every row of a table ---
 
@@ -249,26 +249,26 @@ TaskDataElementList<WorkerAllocationElement> TaskDataDatabaseAccessor::GetAllWor
 
 // --- Rows whose column holds a value ---
 
-TaskDataElementList<CropTypeElement> TaskDataDatabaseAccessor::GetCropTypeElementsByDesignator(
-    const std::string& designator)
+TaskDataElementList<CropTypeElement>
+TaskDataDatabaseAccessor::GetCropTypeElementsByDesignator(const std::string& designator)
 {
     return SelectByText<CropTypeElement>(*this, "Designator", designator);
 }
 
-TaskDataElementList<ProductElement> TaskDataDatabaseAccessor::GetProductElementsByProductGroup(
-    std::int32_t productGroupId)
+TaskDataElementList<ProductElement>
+TaskDataDatabaseAccessor::GetProductElementsByProductGroup(std::int32_t productGroupId)
 {
     return SelectByInt<ProductElement>(*this, "ProductGroupIdRef_ID_VALUE", productGroupId);
 }
 
-TaskDataElementList<ProductElement> TaskDataDatabaseAccessor::GetProductElementsByDesignator(
-    const std::string& designator)
+TaskDataElementList<ProductElement>
+TaskDataDatabaseAccessor::GetProductElementsByDesignator(const std::string& designator)
 {
     return SelectByText<ProductElement>(*this, "Designator", designator);
 }
 
-TaskDataElementList<CropVarietyElement> TaskDataDatabaseAccessor::GetCropVarietyElementsByParent(
-    std::int32_t cropTypeId)
+TaskDataElementList<CropVarietyElement>
+TaskDataDatabaseAccessor::GetCropVarietyElementsByParent(std::int32_t cropTypeId)
 {
     return SelectByInt<CropVarietyElement>(*this, "ParentIdValue", cropTypeId);
 }
@@ -278,13 +278,15 @@ TaskDataElementList<FarmElement> TaskDataDatabaseAccessor::GetFarmElementsByCust
     return SelectByInt<FarmElement>(*this, "CustomerIdRef_ID_VALUE", customerId);
 }
 
-TaskDataElementList<PartfieldElement> TaskDataDatabaseAccessor::GetPartfieldElementsByFarm(std::int32_t farmId)
+TaskDataElementList<PartfieldElement>
+TaskDataDatabaseAccessor::GetPartfieldElementsByFarm(std::int32_t farmId)
 {
     return SelectByInt<PartfieldElement>(*this, "FarmIdRef_ID_VALUE", farmId);
 }
 
-TaskDataElementList<DeviceElement> TaskDataDatabaseAccessor::GetDeviceElementsBySerialNumber(
-    const std::string& serialNumber1, const std::string& serialNumber2)
+TaskDataElementList<DeviceElement>
+TaskDataDatabaseAccessor::GetDeviceElementsBySerialNumber(const std::string& serialNumber1,
+                                                          const std::string& serialNumber2)
 {
     TaskDataStatement query = SelectWhere<DeviceElement>("SerialNumber");
     SQLAppendEscapedText(query, serialNumber1, 0);
@@ -294,20 +296,20 @@ TaskDataElementList<DeviceElement> TaskDataDatabaseAccessor::GetDeviceElementsBy
     return SelectElements<DeviceElement>(*this, query);
 }
 
-TaskDataElementList<DeviceElementElement> TaskDataDatabaseAccessor::GetDeviceElementElementsByParent(
-    std::int32_t deviceId)
+TaskDataElementList<DeviceElementElement>
+TaskDataDatabaseAccessor::GetDeviceElementElementsByParent(std::int32_t deviceId)
 {
     return SelectByInt<DeviceElementElement>(*this, "ParentIdValue", deviceId);
 }
 
-TaskDataElementList<DeviceObjectReferenceElement> TaskDataDatabaseAccessor::GetDeviceObjectReferenceElementsByParent(
-    std::int32_t deviceElementId)
+TaskDataElementList<DeviceObjectReferenceElement>
+TaskDataDatabaseAccessor::GetDeviceObjectReferenceElementsByParent(std::int32_t deviceElementId)
 {
     return SelectByInt<DeviceObjectReferenceElement>(*this, "ParentIdValue", deviceElementId);
 }
 
-TaskDataElementList<DeviceProcessDataElement> TaskDataDatabaseAccessor::GetTotalsProcessDataOfObject(
-    std::int32_t deviceId, std::int32_t objectId)
+TaskDataElementList<DeviceProcessDataElement>
+TaskDataDatabaseAccessor::GetTotalsProcessDataOfObject(std::int32_t deviceId, std::int32_t objectId)
 {
     TaskDataStatement query = SelectWhere<DeviceProcessDataElement>("ParentIdValue");
     SQLAppendInt(query, deviceId, 0);
@@ -323,25 +325,26 @@ TaskDataElementList<DeviceProcessDataElement> TaskDataDatabaseAccessor::GetTotal
     return totals;
 }
 
-TaskDataElementList<TaskElement> TaskDataDatabaseAccessor::GetTaskElementsByDesignator(const std::string& designator)
+TaskDataElementList<TaskElement>
+TaskDataDatabaseAccessor::GetTaskElementsByDesignator(const std::string& designator)
 {
     return SelectByText<TaskElement>(*this, "Designator", designator);
 }
 
-TaskDataElementList<DeviceAllocationElement> TaskDataDatabaseAccessor::GetDeviceAllocationElementsByParent(
-    std::int32_t taskId)
+TaskDataElementList<DeviceAllocationElement>
+TaskDataDatabaseAccessor::GetDeviceAllocationElementsByParent(std::int32_t taskId)
 {
     return SelectByInt<DeviceAllocationElement>(*this, "ParentIdValue", taskId);
 }
 
-TaskDataElementList<CommentAllocationElement> TaskDataDatabaseAccessor::GetCommentAllocationElementsByParent(
-    std::int32_t taskId)
+TaskDataElementList<CommentAllocationElement>
+TaskDataDatabaseAccessor::GetCommentAllocationElementsByParent(std::int32_t taskId)
 {
     return SelectByInt<CommentAllocationElement>(*this, "ParentIdValue", taskId);
 }
 
-TaskDataElementList<ProcessDataVariableElement> TaskDataDatabaseAccessor::GetProcessDataVariableElementsByProduct(
-    std::int32_t productId)
+TaskDataElementList<ProcessDataVariableElement>
+TaskDataDatabaseAccessor::GetProcessDataVariableElementsByProduct(std::int32_t productId)
 {
     return SelectByInt<ProcessDataVariableElement>(*this, "ProductIdRef_ID_VALUE", productId);
 }
@@ -351,32 +354,32 @@ TaskDataElementList<TimeElement> TaskDataDatabaseAccessor::GetTimeElementsByPare
     return SelectByInt<TimeElement>(*this, "ParentIdValue", taskId);
 }
 
-TaskDataElementList<WorkerAllocationElement> TaskDataDatabaseAccessor::GetWorkerAllocationElementsByWorker(
-    std::int32_t workerId)
+TaskDataElementList<WorkerAllocationElement>
+TaskDataDatabaseAccessor::GetWorkerAllocationElementsByWorker(std::int32_t workerId)
 {
     return SelectByInt<WorkerAllocationElement>(*this, "WorkerIdRef_ID_VALUE", workerId);
 }
 
-TaskDataElementList<WorkerAllocationElement> TaskDataDatabaseAccessor::GetWorkerAllocationElementsByParent(
-    std::int32_t taskId)
+TaskDataElementList<WorkerAllocationElement>
+TaskDataDatabaseAccessor::GetWorkerAllocationElementsByParent(std::int32_t taskId)
 {
     return SelectByInt<WorkerAllocationElement>(*this, "ParentIdValue", taskId);
 }
 
-TaskDataElementList<ProductAllocationElement> TaskDataDatabaseAccessor::GetProductAllocationElementsByProduct(
-    std::int32_t productId)
+TaskDataElementList<ProductAllocationElement>
+TaskDataDatabaseAccessor::GetProductAllocationElementsByProduct(std::int32_t productId)
 {
     return SelectByInt<ProductAllocationElement>(*this, "ProductIdRef_ID_VALUE", productId);
 }
 
-TaskDataElementList<ProductAllocationElement> TaskDataDatabaseAccessor::GetProductAllocationElementsByParent(
-    std::int32_t taskId)
+TaskDataElementList<ProductAllocationElement>
+TaskDataDatabaseAccessor::GetProductAllocationElementsByParent(std::int32_t taskId)
 {
     return SelectByInt<ProductAllocationElement>(*this, "ParentIdValue", taskId);
 }
 
-TaskDataElementList<DeviceProcessDataElement> TaskDataDatabaseAccessor::GetDeviceProcessDataOfDDI(
-    std::int32_t deviceId, std::uint64_t ddi)
+TaskDataElementList<DeviceProcessDataElement>
+TaskDataDatabaseAccessor::GetDeviceProcessDataOfDDI(std::int32_t deviceId, std::uint64_t ddi)
 {
     TaskDataStatement query = SelectWhere<DeviceProcessDataElement>("ParentIdValue");
     SQLAppendInt(query, deviceId, 0);
@@ -386,8 +389,8 @@ TaskDataElementList<DeviceProcessDataElement> TaskDataDatabaseAccessor::GetDevic
     return SelectElements<DeviceProcessDataElement>(*this, query);
 }
 
-TaskDataElementList<DataLogValueElement> TaskDataDatabaseAccessor::GetDataLogValueElementsByParent(
-    std::int32_t timeId)
+TaskDataElementList<DataLogValueElement>
+TaskDataDatabaseAccessor::GetDataLogValueElementsByParent(std::int32_t timeId)
 {
     return SelectByInt<DataLogValueElement>(*this, "ParentIdValue", timeId);
 }
@@ -409,8 +412,10 @@ TaskDataElementList<ProductGroupElement> TaskDataDatabaseAccessor::GetUnallocate
         *this,
         TaskDataStatement(
             "SELECT * FROM TASKDATA_PGP_ELEMENT_TABLE, TASKDATA_PDT_ELEMENT_TABLE, TASKDATA_PAN_ELEMENT_TABLE"
-            " WHERE TASKDATA_PGP_ELEMENT_TABLE.ElementIdValue = TASKDATA_PDT_ELEMENT_TABLE.ProductGroupIdRef_ID_VALUE"
-            " AND TASKDATA_PDT_ELEMENT_TABLE.ElementIdValue = TASKDATA_PAN_ELEMENT_TABLE.ProductIdRef_ID_VALUE;"));
+            " WHERE TASKDATA_PGP_ELEMENT_TABLE.ElementIdValue = "
+            "TASKDATA_PDT_ELEMENT_TABLE.ProductGroupIdRef_ID_VALUE"
+            " AND TASKDATA_PDT_ELEMENT_TABLE.ElementIdValue = "
+            "TASKDATA_PAN_ELEMENT_TABLE.ProductIdRef_ID_VALUE;"));
     TaskDataElementList<ProductGroupElement> unallocated;
     for (auto& group : GetAllProductGroupElements()) {
         bool isAllocated = false;
@@ -448,30 +453,32 @@ std::vector<DeviceTotalEntry> TaskDataDatabaseAccessor::GetDeviceTotals(std::int
 std::vector<DeviceAllocationTimeEntry> TaskDataDatabaseAccessor::GetDeviceAllocationTimes(std::int32_t taskId)
 {
     TaskDataStatement query;
-    query.Append("SELECT TASKDATA_DAN_ELEMENT_TABLE.ElementIdValue, TASKDATA_DAN_ELEMENT_TABLE.DeviceIdRef_ID_VALUE,"
-                 " TASKDATA_ASP_ELEMENT_TABLE.Start_Year, TASKDATA_ASP_ELEMENT_TABLE.Start_Month,"
-                 " TASKDATA_ASP_ELEMENT_TABLE.Start_Day, TASKDATA_ASP_ELEMENT_TABLE.Start_Hour,"
-                 " TASKDATA_ASP_ELEMENT_TABLE.Start_Minute, TASKDATA_ASP_ELEMENT_TABLE.Start_Second"
-                 " FROM TASKDATA_DAN_ELEMENT_TABLE, TASKDATA_ASP_ELEMENT_TABLE"
-                 " WHERE TASKDATA_DAN_ELEMENT_TABLE.ParentIdValue = ");
+    query.Append(
+        "SELECT TASKDATA_DAN_ELEMENT_TABLE.ElementIdValue, TASKDATA_DAN_ELEMENT_TABLE.DeviceIdRef_ID_VALUE,"
+        " TASKDATA_ASP_ELEMENT_TABLE.Start_Year, TASKDATA_ASP_ELEMENT_TABLE.Start_Month,"
+        " TASKDATA_ASP_ELEMENT_TABLE.Start_Day, TASKDATA_ASP_ELEMENT_TABLE.Start_Hour,"
+        " TASKDATA_ASP_ELEMENT_TABLE.Start_Minute, TASKDATA_ASP_ELEMENT_TABLE.Start_Second"
+        " FROM TASKDATA_DAN_ELEMENT_TABLE, TASKDATA_ASP_ELEMENT_TABLE"
+        " WHERE TASKDATA_DAN_ELEMENT_TABLE.ParentIdValue = ");
     SQLAppendInt(query, taskId, 0);
-    query.Append(" AND TASKDATA_DAN_ELEMENT_TABLE.ElementType = TASKDATA_ASP_ELEMENT_TABLE.ParentType"
-                 " AND TASKDATA_DAN_ELEMENT_TABLE.ElementIdValue = TASKDATA_ASP_ELEMENT_TABLE.ParentIdValue"
-                 " ORDER BY TASKDATA_ASP_ELEMENT_TABLE.Start_Year DESC, TASKDATA_ASP_ELEMENT_TABLE.Start_Month DESC,"
-                 " TASKDATA_ASP_ELEMENT_TABLE.Start_Day DESC, TASKDATA_ASP_ELEMENT_TABLE.Start_Hour DESC,"
-                 " TASKDATA_ASP_ELEMENT_TABLE.Start_Minute DESC, TASKDATA_ASP_ELEMENT_TABLE.Start_Second DESC;");
+    query.Append(
+        " AND TASKDATA_DAN_ELEMENT_TABLE.ElementType = TASKDATA_ASP_ELEMENT_TABLE.ParentType"
+        " AND TASKDATA_DAN_ELEMENT_TABLE.ElementIdValue = TASKDATA_ASP_ELEMENT_TABLE.ParentIdValue"
+        " ORDER BY TASKDATA_ASP_ELEMENT_TABLE.Start_Year DESC, TASKDATA_ASP_ELEMENT_TABLE.Start_Month DESC,"
+        " TASKDATA_ASP_ELEMENT_TABLE.Start_Day DESC, TASKDATA_ASP_ELEMENT_TABLE.Start_Hour DESC,"
+        " TASKDATA_ASP_ELEMENT_TABLE.Start_Minute DESC, TASKDATA_ASP_ELEMENT_TABLE.Start_Second DESC;");
     std::vector<DeviceAllocationTimeEntry> times;
     ForEachRow(*this, query, [&times](const Rows& rows, std::int32_t row) {
-        times.push_back({ParseLong(rows.Cell(row, 0)), ParseLong(rows.Cell(row, 1)), ParseUInt16(rows.Cell(row, 2)),
-                         ParseUInt16(rows.Cell(row, 3)), ParseUInt16(rows.Cell(row, 4)),
-                         ParseUInt16(rows.Cell(row, 5)), ParseUInt16(rows.Cell(row, 6)),
-                         ParseUInt16(rows.Cell(row, 7))});
+        times.push_back({ParseLong(rows.Cell(row, 0)), ParseLong(rows.Cell(row, 1)),
+                         ParseUInt16(rows.Cell(row, 2)), ParseUInt16(rows.Cell(row, 3)),
+                         ParseUInt16(rows.Cell(row, 4)), ParseUInt16(rows.Cell(row, 5)),
+                         ParseUInt16(rows.Cell(row, 6)), ParseUInt16(rows.Cell(row, 7))});
     });
     return times;
 }
 
 std::vector<std::uint16_t> TaskDataDatabaseAccessor::GetElementNumbersOfObject(std::int32_t deviceId,
-                                                                              std::int32_t objectId)
+                                                                               std::int32_t objectId)
 {
     TaskDataStatement query;
     query.Append("SELECT * FROM TASKDATA_DET_ELEMENT_TABLE, TASKDATA_DOR_ELEMENT_TABLE"
@@ -499,7 +506,8 @@ DeviceProcessDataMap TaskDataDatabaseAccessor::GetDeviceProcessDataMap(std::int3
     ForEachRow(*this, query, [&map](const Rows& rows, std::int32_t row) {
         DeviceProcessDataElement processData;
         processData.ReadFromTableRow(&rows.Result(), row);
-        map.emplace(static_cast<std::uint16_t>(processData.GetDataDDI().value), processData.GetObjectId().value);
+        map.emplace(static_cast<std::uint16_t>(processData.GetDataDDI().value),
+                    processData.GetObjectId().value);
     });
     return map;
 }

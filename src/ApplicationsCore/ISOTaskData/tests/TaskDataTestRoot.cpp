@@ -21,6 +21,7 @@ void TaskDataTest::SetUp()
     accessor.DiscardBatch();
     accessor.ResetElementIdCounters();
     GetTaskDataAccessorState().dataLogValues.clear();
+    accessor.ClearSeenElementIds();
     ClearEridMaps();
 }
 
