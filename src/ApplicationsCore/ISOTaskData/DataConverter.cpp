@@ -4,7 +4,6 @@
 #include "BDC/BDC_NameIDPair.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
-#include "DebugHistory/DebugHistory.hpp"
 #include "ISOTaskData/CropTypeElement.hpp"
 #include "ISOTaskData/CropVarietyElement.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
@@ -38,26 +37,13 @@ TaskDataDatabase* Database()
 }
 
 // The element with the kind's next id (the counters are saved once, after
-// the whole conversion), stored at once under parent. Its id, or 0, logged,
-// when it was not stored: a failed row is never mapped, so that later tasks
-// cannot name an element that does not exist.
+// the whole conversion), stored at once under parent. A row that was not
+// stored gives 0 and is never mapped, so that later tasks cannot name an
+// element that does not exist.
 template <typename Element>
 std::int32_t StoreNow(TaskDataDatabaseAccessor& accessor, Element& element, ElementRef parent)
 {
-    const std::int32_t id = accessor.AllocateElementId(Element::kType, false);
-    if (id == 0)
-        return 0;
-    element.SetElementTypeAndId(Element::kType, id);
-    element.SetParentTypeAndId(parent.type, parent.id);
-    TaskDataStatement insert;
-    element.BuildInsertStatement(&insert);
-    const std::uint32_t status = accessor.RunQuery(insert, nullptr);
-    if (status != TASKDATA_DB_OK) {
-        DebugHistoryLog(&TaskDataDatabaseHistory(), "DataConverter - ERROR - %s %d not stored, status %u",
-                        Element::kCode, id, status);
-        return 0;
-    }
-    return id;
+    return taskdataquery::StoreNow(accessor, element, parent, false, "DataConverter");
 }
 
 // The first entity of the list with that name.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "DebugHistory/DebugHistory.hpp"
+#include "ISOTaskData/DeviceStorageInsert.hpp"
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "ISOTaskData/TaskDataConversions.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
@@ -104,6 +106,21 @@ TaskDataStatement SelectById(std::int32_t id)
     SQLAppendInt(query, id, 0);
     query.Append(";");
     return query;
+}
+
+// The element under parent with the kind's next id (the counters saved at
+// once when persist is set), stored at once. Its id, or 0 when it was not
+// stored, logged under the caller's name; the id stays used either way, so
+// that it never names two elements.
+template <typename Element>
+std::int32_t StoreNow(TaskDataDatabaseAccessor& accessor, Element& element, ElementRef parent, bool persist,
+                      const char* caller)
+{
+    const ElementRef stored = InsertDeviceRow(element, accessor, parent, persist);
+    if (!stored.IsSet())
+        DebugHistoryLog(&TaskDataDatabaseHistory(), "%s - ERROR - %s %d not stored", caller, Element::kCode,
+                        element.GetElementId().id);
+    return stored.id;
 }
 
 }  // namespace taskdataquery

@@ -3,7 +3,6 @@
 // elements of clients, farms and fields the operator makes: operations of
 // TaskDataDatabaseAccessor kept apart from its batch and query services.
 #include "BDC/BDC_SetupRoot.hpp"
-#include "DebugHistory/DebugHistory.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
 #include "ISOTaskData/CommentAllocationElement.hpp"
 #include "ISOTaskData/ConnectionElement.hpp"
@@ -113,28 +112,6 @@ void ForEachRow(TaskDataDatabaseAccessor& accessor, const TaskDataStatement& que
     const Rows rows(accessor, query);
     for (std::int32_t row = 1; row <= rows.Count(); ++row)
         takeRow(rows, row);
-}
-
-// The element under the root with the kind's next id (the counters saved
-// first), stored at once. Its id, or 0 when it was not stored: the id stays
-// used, so that it never names two elements.
-template <typename Element> std::int32_t StoreUnderRoot(TaskDataDatabaseAccessor& accessor, Element& element)
-{
-    const std::int32_t id = accessor.AllocateElementId(Element::kType, true);
-    if (id == 0)
-        return 0;
-    element.SetElementTypeAndId(Element::kType, id);
-    element.SetParentTypeAndId(kRoot.type, kRoot.id);
-    TaskDataStatement insert;
-    element.BuildInsertStatement(&insert);
-    const std::uint32_t status = accessor.RunQuery(insert, nullptr);
-    if (status != TASKDATA_DB_OK) {
-        DebugHistoryLog(&TaskDataDatabaseHistory(),
-                        "New%sForSetupEntity() - ERROR - %s %d not stored, status %u", Element::kCode,
-                        Element::kCode, id, status);
-        return 0;
-    }
-    return id;
 }
 
 } // namespace
@@ -557,7 +534,7 @@ std::int32_t TaskDataDatabaseAccessor::NewCustomerForClient(const std::string& n
 {
     CustomerElement customer;
     customer.SetDesignator(name);
-    const std::int32_t id = StoreUnderRoot(*this, customer);
+    const std::int32_t id = taskdataquery::StoreNow(*this, customer, kRoot, true, "NewCustomerForClient()");
     if (id != 0)
         SetCustomerIdForErid(client, id);
     return id;
@@ -570,7 +547,7 @@ std::int32_t TaskDataDatabaseAccessor::NewFarmForFarm(const std::string& name, c
     element.SetDesignator(name);
     if (client != FixedClientERID)
         element.SetCustomerIdRef(TASKDATA_CTR_ELEMENT_TYPE, LookupCustomerId(client));
-    const std::int32_t id = StoreUnderRoot(*this, element);
+    const std::int32_t id = taskdataquery::StoreNow(*this, element, kRoot, true, "NewFarmForFarm()");
     if (id != 0)
         SetFarmIdForErid(farm, id);
     return id;
@@ -587,7 +564,7 @@ std::int32_t TaskDataDatabaseAccessor::NewPartfieldForField(const std::string& n
         partfield.SetCustomerIdRef(TASKDATA_CTR_ELEMENT_TYPE, LookupCustomerId(client));
     if (farm != FixedFarmERID)
         partfield.SetFarmIdRef(TASKDATA_FRM_ELEMENT_TYPE, LookupFarmId(farm));
-    const std::int32_t id = StoreUnderRoot(*this, partfield);
+    const std::int32_t id = taskdataquery::StoreNow(*this, partfield, kRoot, true, "NewPartfieldForField()");
     if (id != 0)
         SetPartfieldIdForErid(field, id);
     return id;
