@@ -169,15 +169,9 @@ void BuildConnection(VIConnection& connection, VIAPIContext& context, bool older
 {
     const ISONameFields fields = ISODecodeNAME(ISONameFromU64(g_settings.name));
     connection.SetContext(&context);
-    connection.SetArbitraryAddressCapable(fields.selfConfigurable);
-    connection.SetIndustryGroup(fields.industryGroup);
-    connection.SetVehicleSystemInstance(fields.vehicleSystemInstance);
-    connection.SetVehicleSystem(fields.vehicleSystem);
-    connection.SetFunction(fields.function);
+    connection.SetName(fields);
     connection.SetFunctionInstance(NetworkSettingsGetFunctionInstance(NS_CROPNOTE));
     connection.SetECUInstance(olderDisplay ? 0 : 1);
-    connection.SetManufacturerCode(fields.manufacturerCode);
-    connection.SetIdentityNumber(fields.identityNumber);
     connection.SetPreferredAddress(g_settings.preferredAddress);
     connection.SetCANChannel(g_settings.canBus);
     connection.SetMemorySize(kPoolMemory);

@@ -362,9 +362,8 @@ void BasicPerfMonApp::CompleteInitialization(bool connected)
 void BasicPerfMonApp::WarmRefresh()
 {
     DebugHistoryLog(BasicPerfMonLog(), "The BPM is running, do the normal warm boot initialization\n");
-    const std::uint32_t available = m_availableSources;
-    m_client.UpdateSourceList(0x61);
-    m_client.UpdateSourceList(available);
+    m_client.AssumeShownSources(0x61);
+    m_client.UpdateSourceList(m_availableSources);
     m_client.UpdateLanguageAndUnits(m_client.TerminalLanguage().c_str(), true);
     m_limitWarned = false;
     CheckLimit();

@@ -121,18 +121,9 @@ std::uint32_t BasicPerfMonVI::ConnectToVT(std::uint32_t receiverQueue)
 
     ISO_NAME name{};
     NetworkSettingsGetCANName(&name, NS_BASIC_PERF_MON);
-    const ISONameFields fields = ISODecodeNAME(name);
     VIConnection connection;
     connection.SetContext(&context);
-    connection.SetArbitraryAddressCapable(fields.selfConfigurable);
-    connection.SetIndustryGroup(fields.industryGroup);
-    connection.SetVehicleSystemInstance(fields.vehicleSystemInstance);
-    connection.SetVehicleSystem(fields.vehicleSystem);
-    connection.SetFunction(fields.function);
-    connection.SetFunctionInstance(fields.functionInstance);
-    connection.SetECUInstance(fields.ecuInstance);
-    connection.SetManufacturerCode(fields.manufacturerCode);
-    connection.SetIdentityNumber(fields.identityNumber);
+    connection.SetName(ISODecodeNAME(name));
     connection.SetPreferredAddress(NetworkSettingsGetPreferredAddress(NS_BASIC_PERF_MON));
     connection.SetCANChannel(static_cast<std::uint8_t>(NetworkSettingsGetCanNode(NS_BASIC_PERF_MON)));
     Connect(connection, receiverQueue);

@@ -105,6 +105,9 @@ public:
     bool WidthFromInput(std::uint32_t typed, VariableNumber& width) const;
     void ShowLimitWarning(bool due);
     void UpdateSourceList(std::uint32_t available);
+    // What the list is taken to show, without sending anything: a pool
+    // loaded anew shows the sources of its file.
+    void AssumeShownSources(std::uint32_t shown) { m_shownSources = shown; }
     void SelectSourceItem(std::uint32_t bit);
     void ShowFunctionIndex(std::uint32_t list, std::uint8_t index);
     void ShowObject(std::uint16_t id, bool shown);

@@ -57,21 +57,8 @@ protected:
     void ConnectTheMonitor()
     {
         VIAPIContext& c = app.Client().GetContext();
-        std::atomic<bool> done{false};
         std::uint32_t result = 1;
-        std::thread connecting([&] {
-            result = app.Client().ConnectToVT(ISOGetClientMsgQueue(receiver));
-            done = true;
-        });
-        const bool connected = testsupport::WaitFor([&] {
-            clock.Advance(2);
-            StackPasses();
-            if (c.state.load() == VIAPIState::Initialised)
-                TheVT().SendStatusMessage(true);
-            return done.load();
-        }, std::chrono::seconds(60));
-        connecting.join();
-        ASSERT_TRUE(connected);
+        ASSERT_TRUE(ConnectStepping(c, [&] { result = app.Client().ConnectToVT(ISOGetClientMsgQueue(receiver)); }));
         ASSERT_EQ(result, 0u);
         ASSERT_TRUE(Until([&] { return c.state.load() == VIAPIState::PoolAccepted; }));
     }

@@ -511,6 +511,44 @@ TEST_F(BasicPerfMonTest, SpeedsAreShownTenfoldAndAHundredfoldBelowTheLowSpeed)
     EXPECT_EQ(Sent(), (std::vector<Bytes>{NumericValue(bpm::GroundSpeed, 100), Shown(bpm::GroundLowSpeed, false)}));
 }
 
+// The wheel slip is calibrated between 7 and 9 km/h of ground speed: its
+// button follows the speed, and only its changes are sent.
+TEST_F(BasicPerfMonTest, TheWheelSlipCalibrationButtonIsEnabledBetweenSevenAndNineKmh)
+{
+    Connected();
+    const Bytes enable = {0xA1, std::uint8_t(bpm::WheelSlipCalibrationButton.id),
+                          std::uint8_t(bpm::WheelSlipCalibrationButton.id >> 8), 1, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes disable = enable;
+    disable[3] = 0;
+    struct Case {
+        double kmh;
+        int sent;  // 1 enabled, 0 disabled, -1 nothing
+    };
+    const Case cases[] = {{8.0, 1}, {8.5, -1}, {9.0, -1}, {9.5, 0}, {7.0, -1}, {7.5, 1}, {6.9, 0}, {3.0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kmh);
+        Speed(MT_PD_GROUND_SPEED, c.kmh);
+        const std::vector<Bytes> sent = Sent();
+        const bool enabled = std::find(sent.begin(), sent.end(), enable) != sent.end();
+        const bool disabled = std::find(sent.begin(), sent.end(), disable) != sent.end();
+        EXPECT_EQ(enabled, c.sent == 1);
+        EXPECT_EQ(disabled, c.sent == 0);
+    }
+}
+
+// The GPS speed as given: below 0.3 km/h the low-speed view appears, and a
+// position without a valid speed shows 0 and takes it away.
+TEST_F(BasicPerfMonTest, AGPSUpdateWithoutASpeedShowsNoughtAndHidesTheLowSpeedView)
+{
+    Connected();
+    app.Client().ShowGPSSpeed(true, 0.2f);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Pointer(bpm::GPSSpeedPointer, bpm::GPSSpeedShown),
+                                          NumericValue(bpm::GPSSpeed, 2), Shown(bpm::GPSLowSpeed, true)}));
+    app.Client().ShowGPSSpeed(false, 0.0f);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{NumericValue(bpm::GPSSpeed, 0), Shown(bpm::GPSLowSpeed, false)}));
+    EXPECT_FALSE(app.Client().GetLowSpeedFlag(0));
+}
+
 TEST_F(BasicPerfMonTest, MachineTypeFourCorrectsTheWheelSpeedUntilAnotherType)
 {
     Connected();
@@ -592,6 +630,29 @@ TEST_F(BasicPerfMonTest, ResetButtonsZeroTheirDisplaysAndAskTheProducer)
     testsupport::OutputCapture output;
     UserEvent(4321, 0);
     EXPECT_NE(output.Text().find("BPMApp: Received invalid user event message, ID= 4321"), std::string::npos);
+}
+
+// The connection ends with the pool's state: the calibration buttons
+// disabled and the eight function lists at their indexes.
+TEST_F(BasicPerfMonTest, TheConnectionSendsTheFunctionListsAndDisablesTheCalibrationButtons)
+{
+    app.Client().SetUnits(0, 0, 0);
+    app.CompleteInitialization(true);
+    const std::vector<Bytes> sent = Sent();
+    auto contains = [&](const Bytes& m) { return std::find(sent.begin(), sent.end(), m) != sent.end(); };
+    const std::uint16_t lists[] = {bpm::FunctionList1, bpm::FunctionList2, bpm::FunctionList3, bpm::FunctionList4,
+                                   bpm::FunctionList5, bpm::FunctionList6, bpm::FunctionList7, bpm::FunctionList8};
+    const std::uint8_t indexes[] = {1, 2, 5, 6, 7, 8, 9, 10};
+    for (std::size_t n = 0; n < 8; ++n)
+        EXPECT_TRUE(contains({0xA8, std::uint8_t(lists[n]), std::uint8_t(lists[n] >> 8), 0xFF, indexes[n], 0, 0, 0}))
+            << n;
+    for (std::uint16_t id : {std::uint16_t(bpm::RadarOutputButton), std::uint16_t(bpm::TractorRadarButton),
+                             std::uint16_t(bpm::WheelSlipCalibrationButton)})
+        EXPECT_TRUE(contains({0xA1, std::uint8_t(id), std::uint8_t(id >> 8), 0, 0xFF, 0xFF, 0xFF, 0xFF})) << id;
+    // The radar output is switched on for the performance data task.
+    const std::vector<Bytes> radar = Published(MT_PD_RADAR_OUTPUT);
+    ASSERT_EQ(radar.size(), 1u);
+    EXPECT_EQ(radar[0][20], 1);
 }
 
 // --- Input objects ---

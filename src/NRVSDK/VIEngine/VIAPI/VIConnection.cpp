@@ -1,5 +1,18 @@
 #include "VIAPI/VIConnection.hpp"
 
+void VIConnection::SetName(const ISONameFields& fields)
+{
+    SetArbitraryAddressCapable(fields.selfConfigurable);
+    SetIndustryGroup(fields.industryGroup);
+    SetVehicleSystemInstance(fields.vehicleSystemInstance);
+    SetVehicleSystem(fields.vehicleSystem);
+    SetFunction(fields.function);
+    SetFunctionInstance(fields.functionInstance);
+    SetECUInstance(fields.ecuInstance);
+    SetManufacturerCode(fields.manufacturerCode);
+    SetIdentityNumber(fields.identityNumber);
+}
+
 void VIConnection::SetPreferredAddress(std::uint8_t address)
 {
     if (m_context != nullptr)

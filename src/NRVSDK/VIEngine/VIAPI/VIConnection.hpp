@@ -24,6 +24,8 @@ public:
     void SetECUInstance(std::uint32_t value) { m_name[VIAPI_NAME_ECU_INSTANCE] = value; }
     void SetManufacturerCode(std::uint32_t value) { m_name[VIAPI_NAME_MANUFACTURER_CODE] = value; }
     void SetIdentityNumber(std::uint32_t value) { m_name[VIAPI_NAME_IDENTITY_NUMBER] = value; }
+    // The nine fields at once, as ISODecodeNAME gives them.
+    void SetName(const ISONameFields& fields);
     const std::array<std::uint32_t, VIAPI_NAME_FIELD_COUNT>& GetNameFields() const { return m_name; }
 
     // Stored in the context (nothing without one).

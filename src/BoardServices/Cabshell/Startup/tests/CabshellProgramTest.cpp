@@ -1343,6 +1343,22 @@ bool ReadScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir&
     return image->pixels.size() == 800u * 480u;
 }
 
+// The working set claimed, the terminal found and told of it, and its
+// maintenance kept going on a thread of its own: reading the screen with
+// Pillow can take longer than the terminal waits for a working set's
+// maintenance on a busy machine.
+bool JoinTheTerminal(testsupport::ScriptedWorkingSet& ws)
+{
+    if (!ws.Await([&] { return ws.IsClaimed(); }, 5s))
+        return false;
+    ws.RequestAddressClaims();
+    if (!ws.Await([&] { return ws.FindTerminal() != 254; }, 5s) || ws.SendWorkingSetMaster() != 0 ||
+        ws.SendMaintenance(true) != 0)
+        return false;
+    ws.KeepMaintained();
+    return true;
+}
+
 // Asks for the screen until it shows what the test waits for.
 bool AwaitScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir& dir,
                  const std::function<bool(const testsupport::PaletteImage&)>& shows,
@@ -1409,14 +1425,7 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
-    ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
-    ws.RequestAddressClaims();
-    ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
-    ASSERT_EQ(ws.SendWorkingSetMaster(), 0u);
-    ASSERT_EQ(ws.SendMaintenance(true), 0u);
-    // Reading the screen with Pillow can take longer than the terminal waits
-    // for a working set's maintenance on a busy machine.
-    ws.KeepMaintained();
+    ASSERT_TRUE(JoinTheTerminal(ws));
 
     // Its first data mask (1000, 160 pixels right of the screen's edge)
     // holds the two fields.
@@ -2129,12 +2138,7 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
-    ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
-    ws.RequestAddressClaims();
-    ASSERT_TRUE(ws.Await([&] { return ws.FindTerminal() != 254; }, 5s));
-    ASSERT_EQ(ws.SendWorkingSetMaster(), 0u);
-    ASSERT_EQ(ws.SendMaintenance(true), 0u);
-    ws.KeepMaintained();
+    ASSERT_TRUE(JoinTheTerminal(ws));
 
     // About 10 s after the start the monitor's page is the home page: the
     // layout manager shows it as soon as the pool it names is there.

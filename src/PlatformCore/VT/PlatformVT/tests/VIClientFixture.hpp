@@ -117,9 +117,18 @@ protected:
         connection.SetMemorySize(0x4000);
         pool.SetVI(client.get());
         client->SetObjectPool(&pool);
+        ASSERT_TRUE(ConnectStepping(c, [&] { client->Connect(connection, ISOGetClientMsgQueue(receiver)); }));
+        ASSERT_EQ(c.state.load(), VIAPIState::StartupRequestsSent);
+    }
+
+    // Runs a client's connection on a thread of its own while the clock and
+    // the stack move on; the terminal sends its status as soon as the
+    // client listens for it. False when it did not return in time.
+    template <class Call> bool ConnectStepping(VIAPIContext& c, Call connect)
+    {
         std::atomic<bool> done{false};
         std::thread connecting([&] {
-            client->Connect(connection, ISOGetClientMsgQueue(receiver));
+            connect();
             done = true;
         });
         const bool connected = testsupport::WaitFor([&] {
@@ -130,8 +139,7 @@ protected:
             return done.load();
         }, std::chrono::seconds(60));
         connecting.join();
-        ASSERT_TRUE(connected);
-        ASSERT_EQ(c.state.load(), VIAPIState::StartupRequestsSent);
+        return connected;
     }
 
     // ISO 11783-6 End of Object Pool response: no error, no faulty object,
