@@ -2060,6 +2060,9 @@ std::string MonitorPoolName(const std::string& table)
 // first custom page places 160 pixels right of the screen's edge).
 constexpr std::uint16_t kMonitorWorkButtonX = 160 + 8 + 70;
 constexpr std::uint16_t kMonitorWorkButtonY = 290 + 20;
+// Its implement width (at 150, 224, 110 by 24).
+constexpr std::uint16_t kMonitorWidthX = 160 + 150 + 55;
+constexpr std::uint16_t kMonitorWidthY = 224 + 12;
 
 // The monitor's settings in the vehicle's folder.
 std::filesystem::path PerformanceSettingsFile(const testsupport::TempDir& dir)
@@ -2085,8 +2088,9 @@ std::string PerformanceSettings(const testsupport::TempDir& dir)
 // The basic performance monitor in the running program: with no tractor
 // controller on the bus it connects about 10 s after the start, and once the
 // layout manager's settings place its pool in the first custom page it is
-// the home page; the work button toggles the manual source's work state, and
-// the operator's choices are in PerformanceData.sdm after the stop.
+// the home page; the work button toggles the manual source's work state, the
+// width is typed on the number pad, and the operator's choices are in
+// PerformanceData.sdm after the stop.
 TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItIn)
 {
     if (!testsupport::PillowAvailable())
@@ -2157,9 +2161,27 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
         return at != std::string::npos && histories.find("Source is  1, workState is 1", at) != std::string::npos;
     }, 60s)) << AllDebugFiles(debugFiles);
 
+    // The implement width (1204) typed on the terminal's number pad: 30 ft.
+    const auto touch = [&](std::uint16_t x, std::uint16_t y) {
+        EXPECT_EQ(ws.SendPointer(true, x, y), 0u);
+        EXPECT_EQ(ws.SendPointer(false, x, y), 0u);
+    };
+    // The faces of the pad's keys 1 and 3, beside their digits.
+    const auto padShown = [](const testsupport::PaletteImage& s) {
+        return s.At(265, 245) == kSilver && s.At(412, 245) == kSilver;
+    };
+    touch(kMonitorWidthX, kMonitorWidthY);
+    ASSERT_TRUE(AwaitScreen(ws, dir, padShown, &screen)) << cabshell.Log();
+    const std::pair<std::uint16_t, std::uint16_t> k3{440, 267}, k0{329, 333}, enter{513, 333};
+    for (const auto& key : {k3, k0, enter})
+        touch(key.first, key.second);
+    EXPECT_TRUE(AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) { return !padShown(s); }, &screen));
+
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
-    EXPECT_NE(PerformanceSettings(dir).find("SelectedSource=1\n"), std::string::npos) << PerformanceSettings(dir);
+    const std::string stored = PerformanceSettings(dir);
+    EXPECT_NE(stored.find("SelectedSource=1\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("ImplementWidth=30.000000\n"), std::string::npos) << stored;
 }
 
 // A working set's alarm mask with acoustic signal 0 comes to the front and
