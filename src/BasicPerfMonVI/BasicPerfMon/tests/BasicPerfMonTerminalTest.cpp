@@ -102,9 +102,13 @@ TEST_F(BasicPerfMonOnTheTerminal, ThePoolIsAcceptedDrawnAndItsCounterResetIsPubl
     const std::uint16_t y = static_cast<std::uint16_t>(title.GetY() + 342 + 14);
     VTPostPointerEvent(1, x, y);
     VTPostPointerEvent(0xFF, x, y);
-    ASSERT_TRUE(Until([&] { return TakeUserEvents() > 0; }));
+    // The task's queue also holds its own request to publish again (after
+    // the units): the button's event is the one that publishes the reset.
     std::uint8_t published[64] = {};
-    ASSERT_TRUE(Until([&] { return MsgQReceive(consumer, published, sizeof published, 0) > 0; }));
+    ASSERT_TRUE(Until([&] {
+        TakeUserEvents();
+        return MsgQReceive(consumer, published, sizeof published, 0) > 0;
+    }));
     EXPECT_EQ(IPCMessage(published, sizeof published).Type(), MT_PD_RESET_SERVICE_HOURS);
     EXPECT_EQ(published[20], 1);
     RenderPass();
