@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +64,16 @@ struct ISO_Device::MeterDescription {
     Description seedingRepresentations; // product form 1
 };
 
+const ISO_Device::MeterDescription ISO_Device::kMeterDescriptions[RATE_GROUP_COUNT_OF_GROUPS] = {
+    {DDI_SETPOINT_MASS_PER_AREA, DDI_ACTUAL_MASS_PER_AREA, "g1ha-1", 10.0, "kg1ha-1", "lb1ac-1",
+     Description{46, 47, 45}, Description{56, 57, 55}},
+    {DDI_SETPOINT_VOLUME_PER_AREA, DDI_ACTUAL_VOLUME_PER_AREA, "l1ha-1", 0.0001, "l1ha-1", "gal1ac-1",
+     Description{50, 51, 49}, Description{50, 51, 49}},
+    {DDI_SETPOINT_COUNT_PER_AREA, DDI_ACTUAL_COUNT_PER_AREA, "seeds1ha-1", 10.0, "seeds1ha-1", "seeds1ac-1",
+     Description{60, 61, 59}, Description{60, 61, 59}},
+    {DDI_NONE, DDI_RATE_GROUP_112, "m", 1.0, "m", "in", Description{0, 0, 303}, Description{0, 0, 303}},
+};
+
 ISO_Device::ISO_Device(TCE_Interface* engine, std::uint8_t node)
     : m_engine(engine), m_handler(this, engine, node)
 {
@@ -75,9 +86,107 @@ ISO_Device::~ISO_Device()
     // The engine must not call a handler that is going away.
     if (m_engine != nullptr)
         m_engine->RemoveDataUpdateHandler(m_handler.GetWorkingSet(), &m_handler);
+    if (m_activated)
+        StopTimer();
+    m_chains.clear();
+    m_condensedWorkStates.clear();
+    m_functions.clear();
+    m_functionOfMeter.clear();
+    m_functionsByElement.clear();
     DeleteMetersAndTotals();
     m_metersByElement.clear();
     m_metersById.clear();
+    DeleteSections();
+}
+
+void ISO_Device::SetWorkingSetTaskStatus(std::int32_t status)
+{
+    m_workingSetTaskStatus = status;
+    if (status == 1 && m_activated)
+        m_handler.StartMeasurements();
+}
+
+void ISO_Device::ConfigurationComplete()
+{
+    ImplementBase::ConfigurationComplete();
+    m_settleTicks = 0;
+    Configured = false;
+    m_activated = true;
+    StartTimer(kTimerPeriodMs);
+    // No totals are built, so none are sent before the measurements start.
+    if (m_workingSetTaskStatus == 1)
+        m_handler.StartMeasurements();
+}
+
+void ISO_Device::OnTimer(std::uint32_t timerId)
+{
+    if (timerId != ImplementId)
+        return;
+    m_handler.Poll();
+    StartTimer(kTimerPeriodMs);
+    if (Configured)
+        return;
+    ++m_settleTicks;
+    if (m_settleTicks >= kSettleTicks)
+        ImplementBase::ConfigurationComplete();
+}
+
+void ISO_Device::Reset()
+{
+    StopTimer();
+    if (Configured)
+        SetChangeCodeMinor(kChangeImplementState);
+    Configured = false;
+    SectionsOn = false;
+    SectionStateChanged = false;
+    m_activated = false;
+    m_settleTicks = 0;
+}
+
+void ISO_Device::HandleSectionCommand(const std::uint8_t* command)
+{
+    // The manager's body, in host order: implement id, then meter id.
+    constexpr std::size_t kMeterIdByte = 4;
+    if (command == nullptr)
+        return;
+    std::uint32_t meterId = 0;
+    std::memcpy(&meterId, command + kMeterIdByte, sizeof meterId);
+    if (ISO_DeviceMeter* meter = FindIsoMeterById(meterId))
+        meter->SetSectionStates(command, m_handler);
+}
+
+void ISO_Device::OnSectionControlStateChange()
+{
+    for (const ISO_DeviceFunction* function : m_functions) {
+        if (function->GetCommandBinding().IsValid())
+            function->SendEnable(m_handler);
+    }
+}
+
+int ISO_Device::SetUnitSystem(const char* name, bool)
+{
+    const std::string text = name != nullptr ? name : "";
+    if (text == UnitSystemName)
+        return 0;
+    UnitSystemName = text;
+    const bool metric = UnitSystemName == "umsMetric";
+    // The presentation element keeps the unit it was made with.
+    for (const auto& meter : MeterList) {
+        for (const auto* slot : {&meter->TargetElement, &meter->MeasuredElement, &meter->ControlElement}) {
+            auto* element = dynamic_cast<ISO_DeviceMeterElement*>(slot->get());
+            if (element == nullptr)
+                continue;
+            for (const MeterDescription& description : kMeterDescriptions) {
+                if (element->Ddi == description.setpointDdi || element->Ddi == description.actualDdi) {
+                    if (description.setpointDdi != DDI_NONE)
+                        element->Value.SetTargetUnitOfMeasureById(metric ? description.metricUnit
+                                                                         : description.otherUnit);
+                    break;
+                }
+            }
+        }
+    }
+    return 1;
 }
 
 std::uint32_t ISO_Device::BuildFromDeviceDescription(const TCE_DeviceConfigurationDescription& description,
@@ -261,15 +370,6 @@ void ISO_Device::BuildFunctions(std::int32_t productForm)
 
 void ISO_Device::BuildMeters()
 {
-    static const MeterDescription kDescriptions[RATE_GROUP_COUNT_OF_GROUPS] = {
-        {DDI_SETPOINT_MASS_PER_AREA, DDI_ACTUAL_MASS_PER_AREA, "g1ha-1", 10.0, "kg1ha-1", "lb1ac-1",
-         Description{46, 47, 45}, Description{56, 57, 55}},
-        {DDI_SETPOINT_VOLUME_PER_AREA, DDI_ACTUAL_VOLUME_PER_AREA, "l1ha-1", 0.0001, "l1ha-1", "gal1ac-1",
-         Description{50, 51, 49}, Description{50, 51, 49}},
-        {DDI_SETPOINT_COUNT_PER_AREA, DDI_ACTUAL_COUNT_PER_AREA, "seeds1ha-1", 10.0, "seeds1ha-1",
-         "seeds1ac-1", Description{60, 61, 59}, Description{60, 61, 59}},
-        {DDI_NONE, DDI_RATE_GROUP_112, "m", 1.0, "m", "in", Description{0, 0, 303}, Description{0, 0, 303}},
-    };
     std::int32_t counter = 1;
     for (const DeviceStructureRecord& chain : m_chains) {
         ISO_DeviceFunction* function = FunctionOf(chain);
@@ -282,7 +382,7 @@ void ISO_Device::BuildMeters()
                 continue;
             ISO_DeviceMeter* meter = FindMeterByElement(group.groupElement);
             if (meter == nullptr)
-                meter = CreateMeter(group, kDescriptions[i], counter++, function->GetProductForm());
+                meter = CreateMeter(group, kMeterDescriptions[i], counter++, function->GetProductForm());
             LinkMeter(section, meter, function);
         }
     }

@@ -43,6 +43,9 @@ class ISO_Device : public ImplementBase, public ISO_DeviceOperations {
 public:
     // A condensed work state carries 16 sections; the build takes at most one.
     static constexpr std::size_t kMaxSections = 16;
+    static constexpr std::uint32_t kTimerPeriodMs = 200;
+    // 6 s of timer ticks from activation to configured.
+    static constexpr std::uint8_t kSettleTicks = 30;
 
     ISO_Device(TCE_Interface* engine, std::uint8_t node);
     ~ISO_Device() override;
@@ -79,8 +82,22 @@ public:
     }
     ISO_DeviceDataUpdateHandler& GetHandler() { return m_handler; }
 
+    // The working set's task status: measurements start once its task runs
+    // and the device is activated.
+    void SetWorkingSetTaskStatus(std::int32_t status);
+    bool IsActivated() const { return m_activated; }
+
     // ImplementBase
+    int SetUnitSystem(const char* name, bool notify) override;
+    void HandleSectionCommand(const std::uint8_t* command) override;
+    void OnSectionControlStateChange() override;
+    void OnTimer(std::uint32_t timerId) override;
     void RestartConfiguration() override {}
+    // Activation by the manager; the device reports itself configured once
+    // its working set has had time to answer the first requests.
+    void ConfigurationComplete() override;
+    // Deactivation: what was built stays for a later activation.
+    void Reset() override;
     void SendPrescriptionRate(ImplementMeter* meter, double rate) override;
 
     // ISO_DeviceOperations
@@ -92,13 +109,14 @@ public:
     bool IsWorking() const override { return m_workStateOn; }
     void OnTaskStatus(std::uint32_t status) override
     {
-        m_workingSetTaskStatus = static_cast<std::int32_t>(status);
+        SetWorkingSetTaskStatus(static_cast<std::int32_t>(status));
     }
 
     bool Controllable = false;
 
 private:
     struct MeterDescription;
+    static const MeterDescription kMeterDescriptions[RATE_GROUP_COUNT_OF_GROUPS];
 
     void InitDeviceWorkState();
     void BuildSections();

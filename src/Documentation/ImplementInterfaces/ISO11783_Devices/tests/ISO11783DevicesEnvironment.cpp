@@ -1,6 +1,7 @@
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
+#include "TestSupport/SteppedTimerEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,4 +10,5 @@ const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsuppo
 const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
 const auto* const g_catalogues =
     ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
+const auto* const g_timers = ::testing::AddGlobalTestEnvironment(new testsupport::SteppedTimerEnvironment);
 } // namespace
