@@ -1,5 +1,6 @@
 #include "EngineHarness.hpp"
 
+#include "TaskController/TCE_DeviceConfigurationDescription.hpp"
 #include "TaskController/TCE_ProcessDataMessageBase.hpp"
 #include "TestSupport/DdopWriter.hpp"
 #include "TestSupport/HexText.hpp"
@@ -165,6 +166,18 @@ std::string Command(std::uint8_t command, std::uint16_t element, std::uint16_t d
                 static_cast<std::uint8_t>(ddi >> 8), static_cast<std::uint8_t>(value),
                 static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
                 static_cast<std::uint8_t>(value >> 24)});
+}
+
+std::unique_ptr<TCE_DeviceConfigurationDescription> CheckedPool(const Bytes& bytes)
+{
+    auto pool = std::make_unique<TCE_DeviceConfigurationDescription>();
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    EXPECT_EQ(pool->AllocateTransferBuffer(size), 0);
+    EXPECT_EQ(pool->AppendTransferData(size, bytes.data()), 0);
+    EXPECT_EQ(pool->Parse(), 0);
+    TCE_CheckErrorList errors;
+    EXPECT_TRUE(pool->Validate(errors)) << errors.size() << " check errors";
+    return pool;
 }
 
 } // namespace isodevtest

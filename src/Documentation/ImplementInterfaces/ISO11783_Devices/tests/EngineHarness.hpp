@@ -8,9 +8,12 @@
 #include "TaskController/TaskControllerEngine.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class TCE_DeviceConfigurationDescription;
 
 namespace isodevtest {
 
@@ -68,6 +71,10 @@ private:
 };
 
 std::string Hex(const Bytes& bytes);
+
+// A device description as the task controller holds it once it has taken
+// the upload: parsed and checked (a failed check fails the test).
+std::unique_ptr<TCE_DeviceConfigurationDescription> CheckedPool(const Bytes& bytes);
 // The eight bytes of a process data command, as ISO 11783-10 lays them out.
 std::string Command(std::uint8_t command, std::uint16_t element, std::uint16_t ddi, std::uint32_t value);
 

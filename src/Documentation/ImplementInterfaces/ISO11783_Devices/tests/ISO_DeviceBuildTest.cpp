@@ -88,14 +88,7 @@ std::unique_ptr<TCE_DeviceConfigurationDescription> Pool(const std::vector<Eleme
                                                .triggers = o.triggers,
                                                .designator = "D"});
     }
-    const DdopWriter::Bytes& bytes = writer.GetBytes();
-    auto pool = std::make_unique<TCE_DeviceConfigurationDescription>();
-    EXPECT_EQ(pool->AllocateTransferBuffer(static_cast<std::uint32_t>(bytes.size())), 0);
-    EXPECT_EQ(pool->AppendTransferData(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
-    EXPECT_EQ(pool->Parse(), 0);
-    TCE_CheckErrorList errors;
-    EXPECT_TRUE(pool->Validate(errors)) << errors.size() << " check errors";
-    return pool;
+    return isodevtest::CheckedPool(writer.GetBytes());
 }
 
 IsoImplementProfile Sprayer()

@@ -69,14 +69,7 @@ std::unique_ptr<TCE_DeviceConfigurationDescription> SprayerPool(bool condensed)
         writer.Add(
             DdopWriter::ProcessData{.id = 103, .ddi = 161, .properties = kSettable, .designator = "CWS"});
     writer.Add(DdopWriter::ProcessData{.id = 110, .ddi = 141, .designator = "Work"});
-    const DdopWriter::Bytes& bytes = writer.GetBytes();
-    auto pool = std::make_unique<TCE_DeviceConfigurationDescription>();
-    EXPECT_EQ(pool->AllocateTransferBuffer(static_cast<std::uint32_t>(bytes.size())), 0);
-    EXPECT_EQ(pool->AppendTransferData(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
-    EXPECT_EQ(pool->Parse(), 0);
-    TCE_CheckErrorList errors;
-    EXPECT_TRUE(pool->Validate(errors)) << errors.size() << " check errors";
-    return pool;
+    return isodevtest::CheckedPool(writer.GetBytes());
 }
 
 class ISO_DeviceRunTime : public ::testing::Test {
