@@ -1,0 +1,119 @@
+// The export of the whole database as TASKDATA.XML: the file it leaves, and
+// that a failed or interrupted export keeps the file that was there.
+#include "ElementTestSupport.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/XMLManager/TaskDataXMLWriter.hpp"
+#include "TestSupport/HistoryEnvironment.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kHistories =
+    ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+
+using namespace elementtest;
+namespace fs = std::filesystem;
+
+constexpr char kCustomers[] = "<CTR A=\"CTR1\" B=\"Dupont &amp; fils\" /><CTR A=\"CTR2\" B=\"Rivi\xE8re\" />";
+constexpr char kOldFile[] = "<?xml version=\"1.0\"?><ISO11783_TaskData />";
+
+class TaskDataXMLWriterTest : public ElementTest {
+protected:
+    std::string HostXml() const { return FSHostPath(m_writer.XmlPath()); }
+    std::string HostTemporary() const { return FSHostPath(m_writer.TemporaryPath()); }
+
+    void PutOldFile()
+    {
+        fs::create_directories(fs::path(HostXml()).parent_path());
+        std::ofstream(HostXml(), std::ios::binary) << kOldFile;
+    }
+
+    TaskDataXMLWriter m_writer;
+};
+
+TEST_F(TaskDataXMLWriterTest, LivesInThePersistentFolderOfTheApplicationsMedium)
+{
+    EXPECT_EQ(m_writer.XmlPath(), "\\NAND Flash\\apps\\NRV\\TASKDATA.XML");
+    EXPECT_EQ(m_writer.TemporaryPath(), "\\NAND Flash\\apps\\NRV\\TASKDATA.TEMP");
+}
+
+// With no file and no folder yet, the export creates both and leaves nothing
+// temporary; what it wrote is what the database holds, and reads back.
+TEST_F(TaskDataXMLWriterTest, WritesTheWholeDatabaseWhereThereWasNoFile)
+{
+    ASSERT_FALSE(fs::exists(fs::path(HostXml()).parent_path()));
+    ASSERT_TRUE(testsupport::ImportTaskDataXml(Document(kCustomers)).parsed);
+    ASSERT_TRUE(TakeImportErrors().empty());
+
+    ASSERT_TRUE(m_writer.Write());
+    EXPECT_FALSE(fs::exists(HostTemporary()));
+    const std::string written = ReadBytes(HostXml());
+    EXPECT_EQ(written, Document(kCustomers));
+    EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(HostXml())).c_str()), 0);
+
+    // A second export replaces the first with the same bytes.
+    ASSERT_TRUE(m_writer.Write());
+    EXPECT_EQ(ReadBytes(HostXml()), written);
+    EXPECT_FALSE(fs::exists(HostTemporary()));
+}
+
+TEST_F(TaskDataXMLWriterTest, AClosedDatabaseGivesAnEmptyRoot)
+{
+    TaskDataDatabaseAccessor(TaskDataDatabase::GetInstance()).Close();
+    ASSERT_TRUE(m_writer.Write());
+    EXPECT_EQ(ReadBytes(HostXml()), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ISO11783_TaskData />");
+}
+
+// The power going at any step of the replacement leaves either the old file
+// whole or the new one whole, never a mix and never none; the next export
+// goes through.
+TEST_F(TaskDataXMLWriterTest, AnExportStoppedAtAnyStepLeavesTheOldFileOrTheNewOne)
+{
+    ASSERT_TRUE(testsupport::ImportTaskDataXml(Document(kCustomers)).parsed);
+    TakeImportErrors();
+    const struct {
+        FSSafeWriteStep step;
+        bool replaced;
+    } kCases[] = {{FSSafeWriteStep::TempCreated, false},
+                  {FSSafeWriteStep::TempHalfWritten, false},
+                  {FSSafeWriteStep::TempWritten, false},
+                  {FSSafeWriteStep::TempSynced, false},
+                  {FSSafeWriteStep::Replaced, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        PutOldFile();
+        EXPECT_FALSE(m_writer.Write([&](FSSafeWriteStep at) { return at == c.step; }));
+        EXPECT_EQ(ReadBytes(HostXml()), c.replaced ? Document(kCustomers) : kOldFile);
+
+        PutOldFile();
+        EXPECT_TRUE(m_writer.Write());
+        EXPECT_EQ(ReadBytes(HostXml()), Document(kCustomers));
+        EXPECT_FALSE(fs::exists(HostTemporary()));
+    }
+}
+
+// The temporary file cannot be made (something else holds its name): the
+// export says so and the old file stays.
+TEST_F(TaskDataXMLWriterTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(testsupport::ImportTaskDataXml(Document(kCustomers)).parsed);
+    TakeImportErrors();
+    PutOldFile();
+    fs::create_directories(fs::path(HostTemporary()) / "in the way");
+    EXPECT_FALSE(m_writer.Write());
+    EXPECT_EQ(ReadBytes(HostXml()), kOldFile);
+}
+
+TEST_F(TaskDataXMLWriterTest, DeleteFileRemovesTheExport)
+{
+    EXPECT_FALSE(m_writer.DeleteFile());
+    ASSERT_TRUE(m_writer.Write());
+    EXPECT_TRUE(m_writer.DeleteFile());
+    EXPECT_FALSE(fs::exists(HostXml()));
+}
+
+}  // namespace
