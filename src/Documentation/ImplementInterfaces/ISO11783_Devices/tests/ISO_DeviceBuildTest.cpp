@@ -91,16 +91,16 @@ std::unique_ptr<TCE_DeviceConfigurationDescription> Pool(const std::vector<Eleme
     return isodevtest::CheckedPool(writer.GetBytes());
 }
 
-IsoImplementProfile Sprayer()
+IsoImplementProfile Profile(std::uint8_t deviceClass, std::uint8_t function = 0)
 {
     IsoImplementProfile profile;
-    profile.name = "Sprayer";
-    profile.typeCode = 14;
-    profile.logFrequency = 5;
-    profile.controlFrequency = 5;
-    profile.productForm = 2;
-    profile.sectionControl = true;
+    EXPECT_TRUE(ClassifyWorkingSet(deviceClass, function, profile));
     return profile;
+}
+
+IsoImplementProfile Sprayer()
+{
+    return Profile(ISO_CLASS_SPRAYERS);
 }
 
 // A section element with its width, lateral offset and work state.
@@ -306,9 +306,7 @@ TEST(ISO_DeviceBuild, SeedingMassMeterAndRateWorkState)
     // A planter row: mass rate with its own work state, practice sowing.
     std::vector<Object> row = {Dpd(DDI_ACTUAL_WORK_STATE), Dpd(DDI_SETPOINT_MASS_PER_AREA, kSettable),
                                Dpd(DDI_ACTUAL_MASS_PER_AREA), Dpt(DDI_ACTUAL_CULTURAL_PRACTICE, 2)};
-    IsoImplementProfile planter = Sprayer();
-    planter.productForm = 1;
-    Built b(Boom(row, {Section(2, 0)}), OwnManufacturerCode, planter);
+    Built b(Boom(row, {Section(2, 0)}), OwnManufacturerCode, Profile(ISO_CLASS_PLANTERS_SEEDERS));
     ASSERT_EQ(b.flags, 0u);
     ISO_DeviceMeter* meter = b.device->FindMeterByElement(1);
     ASSERT_NE(meter, nullptr);
@@ -389,11 +387,8 @@ TEST(ISO_DeviceBuild, WithoutARateNoMeterAndTheDeviceIsRefused)
 
 TEST(ISO_DeviceBuild, TheTractorIsOnlyRecorded)
 {
-    IsoImplementProfile tractor;
-    tractor.name = "Tractor";
-    tractor.typeCode = 1;
-    tractor.build = false;
-    Built b(Boom(VolumeRate(), {Section(2, 0)}), OwnManufacturerCode, tractor);
+    Built b(Boom(VolumeRate(), {Section(2, 0)}), OwnManufacturerCode,
+            Profile(ISO_CLASS_NON_SPECIFIC, ISO_FUNCTION_TRACTOR));
     EXPECT_EQ(b.flags, 0u);
     EXPECT_EQ(b.device->GetName(), "Tractor");
     EXPECT_EQ(b.device->ImplementType, 1);

@@ -90,10 +90,7 @@ protected:
     {
         device = std::make_unique<ISO_Device>(&harness.engine, EngineHarness::kNode);
         IsoImplementProfile profile;
-        profile.name = "Sprayer";
-        profile.typeCode = 14;
-        profile.productForm = 2;
-        profile.sectionControl = true;
+        ASSERT_TRUE(ClassifyWorkingSet(ISO_CLASS_SPRAYERS, 0, profile));
         ASSERT_EQ(device->BuildFromDeviceDescription(*SprayerPool(condensed), profile), 0u);
         // Offsets arrive as values: the sections are placed by them.
         const std::int32_t offsets[] = {-2000, 0, 2000};
