@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "BDC/BDC_BuiltInTypes.hpp"
 #include "BDC/BDC_CropInputComponent.hpp"
 #include "BDC/BDC_Operation.hpp"
 #include "BDC/BDC_OperationProductMix.hpp"
@@ -247,8 +248,9 @@ void FDSRTask::UpdateContextProductAppOperationFromBDC(const BDC_OperationInterf
                     continue;
                 }
                 // Six ingredients are documented, in the mix's order, of
-                // those that name a product.
-                if (!isProduct || slot >= kIngredientSlots)
+                // those that name a product; one of the built-in type
+                // "Carrier" is a carrier wherever the mix lists it.
+                if (!isProduct || type == CarrierERID || slot >= kIngredientSlots)
                     continue;
                 context->SetProductName(slot, product);
                 if (!type.IsEqualToNumber(0))

@@ -967,6 +967,32 @@ TEST_F(FDSRTaskFromSetupTest, ACarrierAndSevenIngredientsFillTheSixProductSlots)
     EXPECT_DOUBLE_EQ(InUnit(carrierRate, "l1ac-1"), 100.0);
 }
 
+TEST_F(FDSRTaskFromSetupTest, ACarrierListedAsAnOrdinaryComponentTakesNoIngredientSlot)
+{
+    const BDC_ERID herbicides = fdsrtest::NewChemicalType("herbicides");
+    const BDC_ERID first = fdsrtest::NewChemical(herbicides, "first");
+    const BDC_ERID second = fdsrtest::NewChemical(herbicides, "second");
+    const BDC_ERID water = fdsrtest::NewCarrier("water");
+    const BDC_ERID erid = NewTask();
+    auto* mix = new BDC_OperationProductMix();
+    for (const BDC_ERID& product : {first, water, second}) {
+        const BDC_OperationProductMixComponent component(product, fdsrtest::Number(31, "l1ac-1", 1.0), false);
+        ASSERT_EQ(mix->AddComponent(&component), 0u);
+    }
+    ASSERT_EQ(Add(5073, 1, 1)->SetProductMix(mix), 0u);
+    SelectTask(erid, 1);
+    const auto* context = ContextOf<FDSRProductAppContext>(FDSR_OP_TASK_TYPE_APPLICATION_1);
+    ASSERT_NE(context, nullptr);
+    BDC_ERID product;
+    ASSERT_TRUE(context->GetProductName(0, product));
+    EXPECT_EQ(product, first);
+    ASSERT_TRUE(context->GetProductName(1, product));
+    EXPECT_EQ(product, second);
+    product = BDC_ERID();
+    context->GetProductName(2, product);
+    EXPECT_TRUE(product.IsUndefined());
+}
+
 TEST_F(FDSRTaskFromSetupTest, OfTwoTillageTypesOrPracticesTheLastIsKept)
 {
     BDC_SetupRoot* root = BDC_SetupRoot::GetStatic();
