@@ -140,4 +140,27 @@ DdopWriter DdopWriter::Sprayer()
     return w;
 }
 
+DdopWriter DdopWriter::Sections(unsigned sections, const Name& name)
+{
+    DdopWriter w;
+    w.Add(Device{.designator = "Boom sprayer", .softwareVersion = "2.0", .name = name});
+    Element device{.id = 1, .type = 1, .designator = "Sprayer", .number = 0, .parent = 0, .children = {2}};
+    for (unsigned s = 0; s < sections; ++s)
+        device.children.push_back(static_cast<std::uint16_t>(10 + s));
+    w.Add(device);
+    w.Add(ProcessData{.id = 2, .ddi = 0x008D, .properties = 1, .triggers = 0x08, .designator = "Work state"});
+    constexpr std::uint16_t kDdis[4] = {0x00A1, 0x0043, 0x0087, 0x0001};
+    constexpr const char* kNames[4] = {"Section state", "Section width", "Section offset", "Section rate"};
+    for (unsigned s = 0; s < sections; ++s) {
+        const auto first = static_cast<std::uint16_t>(100 + 4 * s);
+        w.Add(Element{.id = static_cast<std::uint16_t>(10 + s), .type = 4, .designator = "Section " + std::to_string(s + 1),
+                      .number = static_cast<std::uint16_t>(1 + s), .parent = 1,
+                      .children = {first, std::uint16_t(first + 1), std::uint16_t(first + 2), std::uint16_t(first + 3)}});
+        for (std::uint16_t k = 0; k < 4; ++k)
+            w.Add(ProcessData{.id = std::uint16_t(first + k), .ddi = kDdis[k], .properties = std::uint8_t(k == 3 ? 3 : 1),
+                              .triggers = 0x09, .designator = kNames[k]});
+    }
+    return w;
+}
+
 } // namespace testsupport

@@ -81,6 +81,11 @@ public:
     // A sprayer boom with three sections: elements with numbers 0 to 4,
     // process data with triggers, a property with its presentation.
     static DdopWriter Sprayer();
+    // A sprayer of the given NAME with `sections` sections (1 to 64): the
+    // device element (id 1) with its work state (id 2), then per section an
+    // element (ids 10...) of type 4 with four process data objects (ids
+    // 100...: work state, width, offset and setpoint).
+    static DdopWriter Sections(unsigned sections, const Name& name);
 
 private:
     void Text(const std::string& text);

@@ -16,6 +16,16 @@ constexpr std::uint32_t kReceiverDepth = 256;
 bool ScriptedNode::Start(const CANControllerConfig& controller, std::uint8_t bus, std::uint8_t address,
                          std::uint32_t identity, int receiverInstance)
 {
+    ISO_NAME name;
+    // An implement of the agricultural industry group that can move on when
+    // its address is taken.
+    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, identity, &name);
+    return Start(controller, bus, address, name, receiverInstance);
+}
+
+bool ScriptedNode::Start(const CANControllerConfig& controller, std::uint8_t bus, std::uint8_t address,
+                         const ISO_NAME& name, int receiverInstance)
+{
     m_device = controller.deviceName;
     m_controllerStarted = CANControllerStart(controller) == 0;
     if (!m_controllerStarted)
@@ -30,10 +40,6 @@ bool ScriptedNode::Start(const CANControllerConfig& controller, std::uint8_t bus
     receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, receiverInstance, kReceiverDepth);
     if (receiver == nullptr)
         return false;
-    ISO_NAME name;
-    // An implement of the agricultural industry group that can move on when
-    // its address is taken.
-    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, identity, &name);
     node = stack->AddInternalNode(address, &name, bus, nullptr, Queue());
     return node != ISO_NO_NODE;
 }

@@ -18,6 +18,9 @@ struct ScriptedNode {
     // ends what did).
     bool Start(const CANControllerConfig& controller, std::uint8_t bus, std::uint8_t address,
                std::uint32_t identity, int receiverInstance);
+    // The same with a NAME of the caller's.
+    bool Start(const CANControllerConfig& controller, std::uint8_t bus, std::uint8_t address, const ISO_NAME& name,
+               int receiverInstance);
     void Stop();
     // The receiver's queue, where the stack delivers what the node registers for.
     std::uint32_t Queue() const;

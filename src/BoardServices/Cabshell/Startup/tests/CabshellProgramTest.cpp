@@ -1112,6 +1112,52 @@ TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// An implement's working set connects to the task controller as an outside
+// client would: status from 0xF7 every 2 s, version and structure label,
+// a device description above one transport session by the extended protocol,
+// its activation, and the pool in the task controller's history.
+TEST(CabshellProgram, TaskControllerClientOverTheUdpBridge)
+{
+    ProgramWithACard p;
+    ASSERT_TRUE(p.Boot()) << p.Log();
+    RunningCabshell& cabshell = *p.cabshell;
+    const std::string bus = "--udp " + std::to_string(p.peer[0]) + " " + std::to_string(p.program[0]) + " " +
+                            std::to_string(p.peer[1]) + " " + std::to_string(p.program[1]);
+    auto client = [&](const std::string& args) {
+        return RunCommand("'" TC_WORKING_SET_PROGRAM "' " + bus + " " + args + " 2>&1");
+    };
+
+    ShellRun run = client("--sections 16");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* step : {"claim: ok", "status: ok [FE FF FF FF", "] from 0xF7, again after 2.",
+                             "version: ok [10 02 FF FF FF FF FF FF]", "structure label: ok [11 FF FF FF FF FF FF FF]",
+                             "by ETP", "transfer request: ok [51 00", "transfer: ok [71 00",
+                             "activate: ok [91 00 FF FF FF FF 00 FF]", "value: ok"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+
+    const std::filesystem::path debugFiles = p.dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            return RunShellbridge(p.dir, "HistoryDumpAllToFile").status == 0 &&
+                   AllDebugFiles(debugFiles).find("ISO Task Controller Debug Info") != std::string::npos;
+        },
+        30s));
+    const std::string dumps = AllDebugFiles(debugFiles);
+    EXPECT_NE(dumps.find(" Type=DVC, ID=0, Designator=Boom sprayer"), std::string::npos) << dumps;
+    EXPECT_NE(dumps.find(std::string(65, '-')), std::string::npos);
+
+    // A pool whose two elements are each other's parent is refused with the
+    // looping element and its parent.
+    run = client("--bad-pool 13");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("activate: ok [91 01 04 00 03 00 04 FF] refused: object-pool error 4, parent 4, object 3"),
+              std::string::npos)
+        << run.out;
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The card goes while a client is connected: the file server falls silent,
 // neither status nor answers, until the card is back; its first status then
 // comes once the server has waited its 6 s for the card.
