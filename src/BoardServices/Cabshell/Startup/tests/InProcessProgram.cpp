@@ -135,14 +135,14 @@ CabshellPlatform& InProcessProgram::Platform()
     return platform;
 }
 
-bool InProcessProgram::DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs)
+bool InProcessProgram::DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs, std::uint32_t stepMs)
 {
     using namespace std::chrono_literals;
-    for (std::uint32_t t = 0; t < limitMs; t += 20) {
+    for (std::uint32_t t = 0; t < limitMs; t += stepMs) {
         if (done())
             return true;
         m_pacer.BeforeStep();
-        m_clock.Advance(20);
+        m_clock.Advance(stepMs);
         std::this_thread::sleep_for(1ms);
     }
     return done();

@@ -35,10 +35,10 @@ public:
 
     // False when the board or a service could not start (reported).
     bool Ready() const { return m_ready; }
-    // Steps the clock 20 ms at a time (real tasks take real time for what
+    // Steps the clock 20 ms (or stepMs) at a time (real tasks take real time for what
     // they do: each step waits for those the system manager waits for) until
     // done, or until limitMs of stepped time; done's last answer.
-    bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs);
+    bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs, std::uint32_t stepMs = 20);
     // The program's clock, for simulated devices that keep time with it.
     std::uint32_t NowMs() { return m_clock.NowMs(); }
     std::string Output() const;

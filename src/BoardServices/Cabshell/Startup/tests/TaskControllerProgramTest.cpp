@@ -1,0 +1,256 @@
+// The task controller in the running program, on the stepped clock, with an
+// implement's working set of its own stack on the implement bus and a task of
+// the test's that takes the engine as the task data task and the implement
+// interfaces do.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "ISOBUSHandler/TC_Messages.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "TaskController/TCE_Interface.hpp"
+#include "TaskController/TCE_WorkingSetDataUpdateInterface.hpp"
+#include "TestSupport/DdopWriter.hpp"
+#include "TestSupport/ScriptedTaskControllerClient.hpp"
+#include "TestSupport/TempDir.hpp"
+
+#include "InProcessProgram.hpp"
+
+namespace {
+
+using testsupport::ScriptedTaskControllerClient;
+using Bytes = ScriptedTaskControllerClient::Bytes;
+
+constexpr std::uint8_t kBus = 1;
+constexpr std::uint16_t kSectionState = 0x00A1;
+constexpr std::uint16_t kSectionRate = 0x0001;
+
+// A queue of the test's registered for the engine at "TaskControllerQ".
+class EngineSubscription {
+public:
+    EngineSubscription() : m_queue(MsgQCreate(16, 64)) { m_subscribed = m_queue != 0 && Send(MT_REGISTER_FOR_SIMPLE_DATA); }
+    // The task controller task ends only once its consumers are gone.
+    ~EngineSubscription()
+    {
+        if (m_subscribed)
+            Send(MT_UNREGISTER_FOR_SIMPLE_DATA);
+        MsgQDelete(m_queue);
+    }
+    EngineSubscription(const EngineSubscription&) = delete;
+    EngineSubscription& operator=(const EngineSubscription&) = delete;
+
+    bool Subscribed() const { return m_subscribed; }
+    // The engines published since the last call.
+    std::vector<TCE_Interface*> Take()
+    {
+        std::vector<TCE_Interface*> engines;
+        std::uint8_t m[64];
+        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;)
+            if (const IPCMessage message(m, std::size_t(n)); message.Type() == MT_TC_ENGINE_AVAILABLE)
+                engines.push_back(TCGetPointer<TCE_Interface>(message));
+        return engines;
+    }
+
+private:
+    bool Send(std::uint32_t type)
+    {
+        auto r = IPCMakeMessage<IPCSimpleDataRegistrationMessage>(type);
+        r.ConsumerQueueId = m_queue;
+        r.SubscribedType = MT_TC_ENGINE_AVAILABLE;
+        const std::uint32_t producer = MsgQFindByName("TaskControllerQ");
+        return producer != 0 && MsgQSend(producer, &r, sizeof r, 1000) == 0;
+    }
+
+    std::uint32_t m_queue;
+    bool m_subscribed = false;
+};
+
+// What the engine tells a consumer about one working set.
+class RecordingHandler : public TCE_WorkingSetDataUpdateInterface {
+public:
+    using Value = std::tuple<std::uint16_t, std::uint16_t, std::int32_t>;
+    void OnDesignatorChanged(std::uint16_t, std::string) override {}
+    void OnValue(std::uint16_t element, std::uint16_t ddi, std::int32_t value) override
+    {
+        std::lock_guard lock(m_lock);
+        m_values.emplace_back(element, ddi, value);
+    }
+    void OnPDNACK(std::uint16_t, std::uint16_t, std::uint32_t) override {}
+    void OnTaskStateChanged(std::uint32_t) override {}
+    std::vector<Value> Values()
+    {
+        std::lock_guard lock(m_lock);
+        return m_values;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Value> m_values;
+};
+
+bool IsCommand(const ScriptedTaskControllerClient::Heard& h)
+{
+    const std::uint8_t command = h.bytes.empty() ? 0 : h.bytes[0] & 0x0F;
+    return !h.global && h.bytes.size() == 8 && command >= 2 && command <= 8;
+}
+
+}  // namespace
+
+TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessData)
+{
+    testsupport::TempDir root("tcprogram");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    BoardPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+
+    RecordingHandler handler;
+    auto scenario = [&] {
+        ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_TASK_CONTROLLER_TASK));
+        auto subscription = std::make_unique<EngineSubscription>();
+        EngineSubscription& engines = *subscription;
+        ASSERT_TRUE(engines.Subscribed());
+
+        ScriptedTaskControllerClient::Config config;
+        config.controller.deviceName = "SPITC:";
+        config.controller.rxQueueName = "TCRx";
+        config.controller.txQueueNames[0] = "TCTx1";
+        config.controller.txQueueNames[1] = "TCTx2";
+        config.clockMs = [&] { return program.NowMs(); };
+        ScriptedTaskControllerClient client(config);
+        ASSERT_TRUE(client.Start());
+        // The working set's task message keeps time with the program.
+        std::uint32_t lastTask = 0;
+        bool announced = false;
+        const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs, std::uint32_t stepMs = 20) {
+            return program.DriveUntil(
+                [&] {
+                    if (announced && program.NowMs() - lastTask >= ScriptedTaskControllerClient::kTaskPeriodMs) {
+                        lastTask = program.NowMs();
+                        client.Send({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF});
+                    }
+                    return done();
+                },
+                limitMs, stepMs);
+        };
+        // Steps of a client that waits for answers run beside the clock.
+        const auto beside = [&](const std::function<bool()>& step) {
+            std::atomic<bool> finished{false};
+            bool ok = false;
+            std::thread t([&] {
+                ok = step();
+                finished = true;
+            });
+            drive([&] { return finished.load(); }, 60000);
+            t.join();
+            return ok;
+        };
+
+        ASSERT_TRUE(drive([&] { return client.IsClaimed(); }, 5000));
+        std::vector<TCE_Interface*> published;
+        ASSERT_TRUE(drive(
+            [&] {
+                for (TCE_Interface* e : engines.Take())
+                    published.push_back(e);
+                return !published.empty();
+            },
+            20000))
+            << program.Output();
+        TCE_Interface* engine = published.front();
+        ASSERT_NE(engine, nullptr);
+
+        client.Announce();
+        announced = true;
+        testsupport::DdopWriter::Name name;
+        std::memcpy(name.data(), client.Name().bytes, name.size());
+        const Bytes pool = testsupport::DdopWriter::Sections(2, name).GetBytes();
+        Bytes request, transfer, activated;
+        ASSERT_TRUE(beside([&] { return client.Upload(pool, &request, &transfer); }));
+        ASSERT_TRUE(beside([&] {
+            return client.Send({0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) == 0 &&
+                   client.WaitForAnswer(0x91, &activated);
+        }));
+        EXPECT_EQ(activated, (Bytes{0x91, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
+        const std::uint8_t node = ISOFindNodeByAddress(client.Address(), kBus, 0);
+        ASSERT_NE(node, ISO_NO_NODE);
+        EXPECT_EQ(engine->CheckPoolActive(node), TCE_RESULT_DONE);
+
+        // The consumer's commands go out one per 10 ms, as queued.
+        client.SetOwnValue(1, kSectionState, 1);
+        engine->AddDataUpdateHandler(node, &handler);
+        const std::size_t before = client.AllHeard().size();
+        EXPECT_EQ(engine->RequestValue(node, 1, kSectionState), TCE_RESULT_DONE);
+        EXPECT_EQ(engine->SetValue(node, 1, kSectionRate, 250), TCE_RESULT_DONE);
+        EXPECT_EQ(engine->SetTimeInterval(node, 1, kSectionState, 200), TCE_RESULT_DONE);
+        EXPECT_EQ(engine->SetChangeThreshold(node, 1, kSectionState, 1), TCE_RESULT_DONE);
+        std::vector<ScriptedTaskControllerClient::Heard> commands;
+        ASSERT_TRUE(drive(
+            [&] {
+                commands.clear();
+                const auto heard = client.AllHeard();
+                for (std::size_t i = before; i < heard.size(); ++i)
+                    if (IsCommand(heard[i]))
+                        commands.push_back(heard[i]);
+                return commands.size() >= 4;
+            },
+            2000, 10));
+        ASSERT_EQ(commands.size(), 4u);
+        EXPECT_EQ(commands[0].bytes, (Bytes{0x12, 0x00, 0xA1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(commands[1].bytes, (Bytes{0x13, 0x00, 0x01, 0x00, 0xFA, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(commands[2].bytes, (Bytes{0x14, 0x00, 0xA1, 0x00, 0xC8, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(commands[3].bytes, (Bytes{0x18, 0x00, 0xA1, 0x00, 0x01, 0x00, 0x00, 0x00}));
+        for (std::size_t i = 1; i < commands.size(); ++i)
+            EXPECT_EQ(commands[i].atMs - commands[i - 1].atMs, 10u) << i;
+        EXPECT_EQ(client.OwnValue(1, kSectionRate), 250) << "the set value is applied";
+
+        // The working set's answers, and a value of its own, reach the
+        // consumer's handler.
+        client.SendValue(2, kSectionState, 0);
+        const std::vector<RecordingHandler::Value> expected = {
+            {1, kSectionState, 1}, {1, kSectionState, 1}, {1, kSectionState, 1}, {2, kSectionState, 0}};
+        ASSERT_TRUE(drive([&] { return handler.Values().size() >= expected.size(); }, 2000));
+        EXPECT_EQ(handler.Values(), expected);
+
+        // A stop and a start: the working set from before is gone, and the
+        // engine is published again once it runs.
+        announced = false;
+        engine->RemoveDataUpdateHandler(node, &handler);
+        ASSERT_NO_FATAL_FAILURE(KeyOff(program));
+        ASSERT_NO_FATAL_FAILURE(KeyOn(program));
+        EXPECT_EQ(engine->CheckDeviceObject(node), TCE_RESULT_NO_WORKING_SET);
+        published.clear();
+        ASSERT_TRUE(drive(
+            [&] {
+                for (TCE_Interface* e : engines.Take())
+                    published.push_back(e);
+                return !published.empty();
+            },
+            20000))
+            << program.Output();
+        EXPECT_EQ(published.front(), engine);
+        EXPECT_EQ(engine->CheckDeviceObject(node), TCE_RESULT_NO_WORKING_SET);
+        client.Stop();
+        subscription.reset();
+        SysMgrSendQuit();
+        EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    };
+    scenario();
+    if (SysMgrIsRunning()) {
+        SysMgrSendQuit();
+        program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+    }
+}
