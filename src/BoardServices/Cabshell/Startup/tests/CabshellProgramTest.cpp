@@ -1154,6 +1154,11 @@ TEST(CabshellProgram, TaskControllerClientOverTheUdpBridge)
               std::string::npos)
         << run.out;
 
+    // A working set that falls silent is forgotten once 6 s have passed.
+    run = client("--silent-after 0");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("silent: ok no answer"), std::string::npos) << run.out;
+
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
