@@ -231,8 +231,7 @@ void ScriptedTaskControllerClient::OnMessage(const std::uint8_t* data, const CAN
     const bool global = frame->pduSpecific == ISO_GLOBAL_ADDRESS;
     {
         std::lock_guard lock(self->m_lock);
-        self->m_heard.push_back({bytes, global, std::chrono::steady_clock::now(),
-                                 self->m_config.clockMs ? self->m_config.clockMs() : 0});
+        self->m_heard.push_back({bytes, global, std::chrono::steady_clock::now()});
         if (!global || bytes[0] != kStatus)
             self->m_answers.push_back(bytes);
     }

@@ -38,15 +38,12 @@ public:
         int receiverInstance = 92;
         bool member = false;
         std::uint8_t taskBit = 1;
-        // The time each message is stamped with, in ms (none: not stamped).
-        std::function<std::uint32_t()> clockMs;
     };
     using Bytes = std::vector<std::uint8_t>;
     struct Heard {
         Bytes bytes;
         bool global = false;
         std::chrono::steady_clock::time_point at;
-        std::uint32_t atMs = 0;  // by the configured clock
     };
     static constexpr std::uint32_t kProcessDataPgn = 0xCB00;
     static constexpr std::uint8_t kServerAddress = 0xF7;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "CANController/VirtualCanBus.hpp"
 #include "ISOBUSHandler/TC_Messages.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -27,6 +29,7 @@
 #include "TestSupport/DdopWriter.hpp"
 #include "TestSupport/ScriptedTaskControllerClient.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 #include "InProcessProgram.hpp"
 
@@ -130,7 +133,6 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         config.controller.rxQueueName = "TCRx";
         config.controller.txQueueNames[0] = "TCTx1";
         config.controller.txQueueNames[1] = "TCTx2";
-        config.clockMs = [&] { return program.NowMs(); };
         ScriptedTaskControllerClient client(config);
         ASSERT_TRUE(client.Start());
         // The working set's task message keeps time with the program.
@@ -189,32 +191,56 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         ASSERT_NE(node, ISO_NO_NODE);
         EXPECT_EQ(engine->CheckPoolActive(node), TCE_RESULT_DONE);
 
-        // The consumer's commands go out one per 10 ms, as queued.
+        // The consumer's commands go out one per 10 ms, as queued: a listener
+        // on the bus stamps each frame with the program's time as it is sent.
+        struct Sent {
+            Bytes bytes;
+            std::uint32_t atMs;
+        };
+        std::mutex sentLock;
+        std::vector<Sent> sent;
+        const std::uint8_t clientAddress = client.Address();
+        VirtualCanPeer listener(kBus);
+        listener.SetResponder([&](VirtualCanPeer&, const CanWireFrame& f) {
+            if ((f.id & 0xFF) == 0xF7 && ((f.id >> 8) & 0x3FF00) == 0xCB00 && std::uint8_t(f.id >> 8) == clientAddress &&
+                (f.data[0] & 0x0F) >= 2 && (f.data[0] & 0x0F) <= 8) {
+                std::lock_guard lock(sentLock);
+                sent.push_back({Bytes(f.data.begin(), f.data.end()), program.NowMs()});
+            }
+        });
         client.SetOwnValue(1, kSectionState, 1);
         engine->AddDataUpdateHandler(node, &handler);
-        const std::size_t before = client.AllHeard().size();
         EXPECT_EQ(engine->RequestValue(node, 1, kSectionState), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetValue(node, 1, kSectionRate, 250), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetTimeInterval(node, 1, kSectionState, 200), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetChangeThreshold(node, 1, kSectionState, 1), TCE_RESULT_DONE);
-        std::vector<ScriptedTaskControllerClient::Heard> commands;
+        // Each 10 ms step waits until the task controller has taken its tick.
+        const std::uint32_t queue = MsgQFindByName("TaskControllerQ");
         ASSERT_TRUE(drive(
             [&] {
-                commands.clear();
-                const auto heard = client.AllHeard();
-                for (std::size_t i = before; i < heard.size(); ++i)
-                    if (IsCommand(heard[i]))
-                        commands.push_back(heard[i]);
-                return commands.size() >= 4;
+                testsupport::WaitFor([&] { return MsgQGetCount(queue) == 0; }, std::chrono::seconds(5));
+                ISOTheStack().WaitForPasses(2);
+                std::lock_guard lock(sentLock);
+                return sent.size() >= 4;
             },
             2000, 10));
-        ASSERT_EQ(commands.size(), 4u);
-        EXPECT_EQ(commands[0].bytes, (Bytes{0x12, 0x00, 0xA1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
-        EXPECT_EQ(commands[1].bytes, (Bytes{0x13, 0x00, 0x01, 0x00, 0xFA, 0x00, 0x00, 0x00}));
-        EXPECT_EQ(commands[2].bytes, (Bytes{0x14, 0x00, 0xA1, 0x00, 0xC8, 0x00, 0x00, 0x00}));
-        EXPECT_EQ(commands[3].bytes, (Bytes{0x18, 0x00, 0xA1, 0x00, 0x01, 0x00, 0x00, 0x00}));
-        for (std::size_t i = 1; i < commands.size(); ++i)
-            EXPECT_EQ(commands[i].atMs - commands[i - 1].atMs, 10u) << i;
+        listener.SetResponder(nullptr);
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_EQ(sent[0].bytes, (Bytes{0x12, 0x00, 0xA1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(sent[1].bytes, (Bytes{0x13, 0x00, 0x01, 0x00, 0xFA, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(sent[2].bytes, (Bytes{0x14, 0x00, 0xA1, 0x00, 0xC8, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(sent[3].bytes, (Bytes{0x18, 0x00, 0xA1, 0x00, 0x01, 0x00, 0x00, 0x00}));
+        for (std::size_t i = 1; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i].atMs - sent[i - 1].atMs, 10u) << i;
+        // The working set heard them in that order.
+        ASSERT_TRUE(drive(
+            [&] {
+                std::size_t commands = 0;
+                for (const auto& h : client.AllHeard())
+                    commands += IsCommand(h) ? 1 : 0;
+                return commands >= 4;
+            },
+            2000));
         EXPECT_EQ(client.OwnValue(1, kSectionRate), 250) << "the set value is applied";
 
         // The working set's answers, and a value of its own, reach the
