@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "OSWrapper/MsgQ.hpp"
-#include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/ScriptedFileServerClient.hpp"
+#include "TestSupport/ToolCommandLine.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -44,16 +43,6 @@ int Usage()
                  "opens each NAME, all of which must be refused; hold opens PATH, stops the connection\n"
                  "maintenance and waits until the server's open-file count drops back.\n");
     return 2;
-}
-
-bool Number(const char* text, unsigned long max, unsigned long* out)
-{
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 0);
-    if (end == text || *end != '\0' || value > max)
-        return false;
-    *out = value;
-    return true;
 }
 
 std::string Hex(const Bytes& bytes, std::size_t limit = 16)
@@ -344,22 +333,8 @@ int main(int argc, char** argv)
     config.controller.txQueueNames[1] = "FSTx2";
     int i = 1;
     unsigned long v[4];
-    if (i < argc && std::strcmp(argv[i], "--udp") == 0 && i + 4 < argc) {
-        for (int k = 0; k < 4; ++k)
-            if (!Number(argv[i + 1 + k], 65535, &v[k]))
-                return Usage();
-        config.controller.backend = CanBackendKind::UdpBridge;
-        config.controller.udp[0] = {std::uint16_t(v[0]), std::uint16_t(v[1])};
-        config.controller.udp[1] = {std::uint16_t(v[2]), std::uint16_t(v[3])};
-        i += 5;
-    } else if (i < argc && std::strcmp(argv[i], "--socketcan") == 0 && i + 2 < argc) {
-        config.controller.backend = CanBackendKind::SocketCan;
-        config.controller.interfaces[0] = argv[i + 1];
-        config.controller.interfaces[1] = argv[i + 2];
-        i += 3;
-    } else {
+    if (!testsupport::ToolBusOption(argc, argv, i, config.controller))
         return Usage();
-    }
     if (i >= argc)
         return Usage();
     const std::string command = argv[i];
@@ -375,17 +350,13 @@ int main(int argc, char** argv)
     const bool pieceGiven = command == "get" && args.size() == 3;
     if (!known || (command != "probe" && args.size() != wanted && !pieceGiven))
         return Usage();
-    if (pieceGiven && !Number(args[2].c_str(), 65000, &v[1]))
+    if (pieceGiven && !testsupport::ToolNumber(args[2].c_str(), 65000, &v[1]))
         return Usage();
-    if (command == "hold" && !Number(args[1].c_str(), 600, &v[0]))
+    if (command == "hold" && !testsupport::ToolNumber(args[1].c_str(), 600, &v[0]))
         return Usage();
 
-    OSWrapperInit();
-    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    if (TimerServiceInit() != 0) {
-        std::printf("start: FAILED (timer service)\n");
+    if (!testsupport::ToolStartPlatform())
         return 1;
-    }
     int status = 0;
     {
         ScriptedFileServerClient client(config);

@@ -64,25 +64,11 @@ std::uint32_t ScriptedFileServerClient::Send(const Bytes& bytes)
 
 void ScriptedFileServerClient::KeepMaintained()
 {
-    if (m_maintainer.joinable())
-        return;
-    m_maintainer = std::jthread([this](std::stop_token stop) {
-        std::mutex idle;
-        std::unique_lock lock(idle);
-        while (!stop.stop_requested()) {
-            Send({kMaintenance, kVersion, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-            m_maintainerWake.wait_for(lock, stop, std::chrono::milliseconds(kMaintenancePeriodMs), [] { return false; });
-        }
-    });
+    m_maintainer.Start(std::chrono::milliseconds(kMaintenancePeriodMs),
+                       [this] { Send({kMaintenance, kVersion, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}); });
 }
 
-void ScriptedFileServerClient::StopMaintenance()
-{
-    if (m_maintainer.joinable()) {
-        m_maintainer.request_stop();
-        m_maintainer.join();
-    }
-}
+void ScriptedFileServerClient::StopMaintenance() { m_maintainer.Stop(); }
 
 bool ScriptedFileServerClient::WaitForAnswer(std::uint8_t code, int tan, Bytes* out, std::chrono::milliseconds bound)
 {
@@ -117,18 +103,7 @@ std::vector<ScriptedFileServerClient::Bytes> ScriptedFileServerClient::Statuses(
 
 bool ScriptedFileServerClient::Await(const std::function<bool()>& pred, std::chrono::milliseconds bound)
 {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    std::unique_lock lock(m_lock);
-    while (true) {
-        lock.unlock();
-        const bool done = pred();
-        lock.lock();
-        if (done)
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        m_changed.wait_for(lock, std::chrono::milliseconds(20));
-    }
+    return AwaitUnder(m_lock, m_changed, pred, bound);
 }
 
 void ScriptedFileServerClient::Keep(const Bytes& answer, bool status)

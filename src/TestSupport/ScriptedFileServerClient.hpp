@@ -77,8 +77,7 @@ private:
     Config m_config;
     ScriptedNode m_peer;
     std::uint8_t m_server = kServerAddress;
-    std::jthread m_maintainer;
-    std::condition_variable_any m_maintainerWake;
+    PeriodicThread m_maintainer;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Bytes> m_answers;

@@ -73,4 +73,43 @@ std::uint8_t ScriptedNode::Address() const
     return stack && node != ISO_NO_NODE ? stack->GetNodeAddress(node) : ISO_NULL_ADDRESS;
 }
 
+void PeriodicThread::Start(std::chrono::milliseconds period, std::function<void()> tick)
+{
+    if (m_thread.joinable())
+        return;
+    m_thread = std::jthread([this, period, tick = std::move(tick)](std::stop_token stop) {
+        std::mutex idle;
+        std::unique_lock lock(idle);
+        while (!stop.stop_requested()) {
+            tick();
+            m_wake.wait_for(lock, stop, period, [] { return false; });
+        }
+    });
+}
+
+void PeriodicThread::Stop()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+bool AwaitUnder(std::mutex& lock, std::condition_variable& changed, const std::function<bool()>& pred,
+                std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    std::unique_lock held(lock);
+    while (true) {
+        held.unlock();
+        const bool done = pred();
+        held.lock();
+        if (done)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        changed.wait_for(held, std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace testsupport

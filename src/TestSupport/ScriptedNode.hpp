@@ -1,8 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -35,5 +40,25 @@ private:
     std::string m_device;
     bool m_controllerStarted = false;
 };
+
+// Runs a function now and then once per period on a thread of its own until
+// stopped: a peer's periodic message (connection maintenance, task message).
+class PeriodicThread {
+public:
+    ~PeriodicThread() { Stop(); }
+    // Nothing when it runs already.
+    void Start(std::chrono::milliseconds period, std::function<void()> tick);
+    void Stop();
+
+private:
+    std::jthread m_thread;
+    std::condition_variable_any m_wake;
+};
+
+// Waits in real time (a guard only) until pred holds, looking again whenever
+// `changed` is notified under `lock` and at least every 20 ms; pred runs
+// without the lock.
+bool AwaitUnder(std::mutex& lock, std::condition_variable& changed, const std::function<bool()>& pred,
+                std::chrono::milliseconds bound);
 
 }  // namespace testsupport

@@ -99,30 +99,17 @@ void ScriptedTaskControllerClient::SetTaskBit(std::uint8_t bit)
 
 void ScriptedTaskControllerClient::KeepTaskMessages()
 {
-    if (m_tasker.joinable())
-        return;
-    m_tasker = std::jthread([this](std::stop_token stop) {
-        std::mutex idle;
-        std::unique_lock lock(idle);
-        while (!stop.stop_requested()) {
-            std::uint8_t bit;
-            {
-                std::lock_guard guard(m_lock);
-                bit = m_taskBit;
-            }
-            Send({0xFF, 0xFF, 0xFF, 0xFF, bit, 0xFF, 0xFF, 0xFF});
-            m_taskerWake.wait_for(lock, stop, std::chrono::milliseconds(kTaskPeriodMs), [] { return false; });
+    m_tasker.Start(std::chrono::milliseconds(kTaskPeriodMs), [this] {
+        std::uint8_t bit;
+        {
+            std::lock_guard guard(m_lock);
+            bit = m_taskBit;
         }
+        Send({0xFF, 0xFF, 0xFF, 0xFF, bit, 0xFF, 0xFF, 0xFF});
     });
 }
 
-void ScriptedTaskControllerClient::StopTaskMessages()
-{
-    if (m_tasker.joinable()) {
-        m_tasker.request_stop();
-        m_tasker.join();
-    }
-}
+void ScriptedTaskControllerClient::StopTaskMessages() { m_tasker.Stop(); }
 
 bool ScriptedTaskControllerClient::Upload(const Bytes& pool, Bytes* requestAnswer, Bytes* transferAnswer,
                                           std::chrono::milliseconds bound)
@@ -191,18 +178,7 @@ std::vector<ScriptedTaskControllerClient::Heard> ScriptedTaskControllerClient::A
 
 bool ScriptedTaskControllerClient::Await(const std::function<bool()>& pred, std::chrono::milliseconds bound)
 {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    std::unique_lock lock(m_lock);
-    while (true) {
-        lock.unlock();
-        const bool done = pred();
-        lock.lock();
-        if (done)
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        m_changed.wait_for(lock, std::chrono::milliseconds(20));
-    }
+    return AwaitUnder(m_lock, m_changed, pred, bound);
 }
 
 // Value requests and measurement commands are answered with the value held;

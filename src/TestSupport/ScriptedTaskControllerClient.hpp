@@ -106,8 +106,7 @@ private:
     ISO_NAME m_name{};
     ISO_NAME m_memberName{};
     std::uint8_t m_server = kServerAddress;
-    std::jthread m_tasker;
-    std::condition_variable_any m_taskerWake;
+    PeriodicThread m_tasker;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Heard> m_heard;

@@ -13,10 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "OSWrapper/MsgQ.hpp"
-#include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/DdopWriter.hpp"
 #include "TestSupport/ScriptedTaskControllerClient.hpp"
+#include "TestSupport/ToolCommandLine.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -43,16 +42,6 @@ int Usage()
                  "(stops the task messages S seconds after the activation and checks that the task\n"
                  "controller then forgets the working set).\n");
     return 2;
-}
-
-bool Number(const char* text, unsigned long max, unsigned long* out)
-{
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 0);
-    if (end == text || *end != '\0' || value > max)
-        return false;
-    *out = value;
-    return true;
 }
 
 std::string Hex(const Bytes& bytes, std::size_t limit = 8)
@@ -196,46 +185,27 @@ int main(int argc, char** argv)
     config.controller.txQueueNames[0] = "TCTx1";
     config.controller.txQueueNames[1] = "TCTx2";
     int i = 1;
-    unsigned long v[4];
-    if (i < argc && std::strcmp(argv[i], "--udp") == 0 && i + 4 < argc) {
-        for (int k = 0; k < 4; ++k)
-            if (!Number(argv[i + 1 + k], 65535, &v[k]))
-                return Usage();
-        config.controller.backend = CanBackendKind::UdpBridge;
-        config.controller.udp[0] = {std::uint16_t(v[0]), std::uint16_t(v[1])};
-        config.controller.udp[1] = {std::uint16_t(v[2]), std::uint16_t(v[3])};
-        i += 5;
-    } else if (i < argc && std::strcmp(argv[i], "--socketcan") == 0 && i + 2 < argc) {
-        config.controller.backend = CanBackendKind::SocketCan;
-        config.controller.interfaces[0] = argv[i + 1];
-        config.controller.interfaces[1] = argv[i + 2];
-        i += 3;
-    } else {
+    if (!testsupport::ToolBusOption(argc, argv, i, config.controller))
         return Usage();
-    }
     unsigned long sections = 3, badPool = 0, silent = 0;
     long silentAfter = -1;
     for (; i < argc; i += 2) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
             return Usage();
-        if (option == "--sections" && Number(argv[i + 1], 64, &sections) && sections >= 1)
+        if (option == "--sections" && testsupport::ToolNumber(argv[i + 1], 64, &sections) && sections >= 1)
             continue;
-        if (option == "--bad-pool" && Number(argv[i + 1], 255, &badPool) && (badPool == 2 || badPool == 13))
+        if (option == "--bad-pool" && testsupport::ToolNumber(argv[i + 1], 255, &badPool) && (badPool == 2 || badPool == 13))
             continue;
-        if (option == "--silent-after" && Number(argv[i + 1], 600, &silent)) {
+        if (option == "--silent-after" && testsupport::ToolNumber(argv[i + 1], 600, &silent)) {
             silentAfter = long(silent);
             continue;
         }
         return Usage();
     }
 
-    OSWrapperInit();
-    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
-    if (TimerServiceInit() != 0) {
-        std::printf("start: FAILED (timer service)\n");
+    if (!testsupport::ToolStartPlatform())
         return 1;
-    }
     int status = 0;
     {
         ScriptedTaskControllerClient client(config);

@@ -163,17 +163,20 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         };
 
         ASSERT_TRUE(drive([&] { return client.IsClaimed(); }, 5000));
-        std::vector<TCE_Interface*> published;
-        ASSERT_TRUE(drive(
-            [&] {
-                for (TCE_Interface* e : engines.Take())
-                    published.push_back(e);
-                return !published.empty();
-            },
-            20000))
-            << program.Output();
-        TCE_Interface* engine = published.front();
-        ASSERT_NE(engine, nullptr);
+        // The engine the task controller publishes next.
+        const auto nextEngine = [&]() -> TCE_Interface* {
+            std::vector<TCE_Interface*> published;
+            drive(
+                [&] {
+                    for (TCE_Interface* e : engines.Take())
+                        published.push_back(e);
+                    return !published.empty();
+                },
+                20000);
+            return published.empty() ? nullptr : published.front();
+        };
+        TCE_Interface* engine = nextEngine();
+        ASSERT_NE(engine, nullptr) << program.Output();
 
         client.Announce();
         announced = true;
@@ -258,16 +261,7 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         ASSERT_NO_FATAL_FAILURE(KeyOff(program));
         ASSERT_NO_FATAL_FAILURE(KeyOn(program));
         EXPECT_EQ(engine->CheckDeviceObject(node), TCE_RESULT_NO_WORKING_SET);
-        published.clear();
-        ASSERT_TRUE(drive(
-            [&] {
-                for (TCE_Interface* e : engines.Take())
-                    published.push_back(e);
-                return !published.empty();
-            },
-            20000))
-            << program.Output();
-        EXPECT_EQ(published.front(), engine);
+        EXPECT_EQ(nextEngine(), engine) << program.Output();
         EXPECT_EQ(engine->CheckDeviceObject(node), TCE_RESULT_NO_WORKING_SET);
         client.Stop();
         subscription.reset();
