@@ -13,6 +13,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ImplementInterfaces/ImplementInterfacesTask.hpp"
 #include "MapLogging/MapLoggingTask.hpp"
+#include "MapBasedControl/MBCTask.hpp"
 #include "MappingSupport/GuidanceMappingSupport.hpp"
 #include "NetworkAccess/NetworkAccessTask.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -36,7 +37,6 @@ constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, Placeh
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
-constexpr PlaceholderTaskInfo kMBCTaskStart{"FdMapBasedControlQ", COMP_MAP_BASED_CONTROL_MAIN, PlaceholderKind::Task, 0, 1, 1300};
 constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
 constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
@@ -63,7 +63,7 @@ std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
 std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }
 std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
 std::uint32_t MapLoggingTaskStart() { return MapLoggingTaskSpawn(); }
-std::uint32_t MBCTaskStart() { return PlaceholderStart(kMBCTaskStart); }
+std::uint32_t MBCTaskStart() { return MBCTaskSpawn(); }
 std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }
 std::uint32_t DataRulesTaskStart() { return StartGuidanceBusinessLogicTask(); }
 std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
