@@ -204,6 +204,24 @@ std::string AllDebugFiles(const std::filesystem::path& folder)
     return text;
 }
 
+// The tones in an audio file the disk driver is still writing: bursts of
+// the given zero crossings per 22050 samples, once the stream has gone a
+// second past each.
+std::vector<testsupport::AudioBurst> TonesInAudioFile(const std::filesystem::path& audio, std::size_t fewestCrossings,
+                                                     std::size_t mostCrossings)
+{
+    const std::string bytes = testsupport::ReadFileBytes(audio);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    std::vector<testsupport::AudioBurst> found;
+    for (const auto& burst : testsupport::FindBursts(samples, 22050))
+        if (burst.crossings > fewestCrossings && burst.crossings < mostCrossings &&
+            burst.start + burst.length + 22050 < samples.size())
+            found.push_back(burst);
+    return found;
+}
+
 }  // namespace
 
 TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
@@ -1254,17 +1272,7 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
 
     // The file grows with the device's stream; the tones are in it once the
     // stream has gone well past the third.
-    auto tones = [&] {
-        const std::string bytes = testsupport::ReadFileBytes(audio);
-        std::vector<std::int16_t> samples(bytes.size() / 2);
-        if (!samples.empty())
-            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        std::vector<testsupport::AudioBurst> found;
-        for (const auto& burst : testsupport::FindBursts(samples, 22050))
-            if (burst.crossings > 350 && burst.crossings < 450 && burst.start + burst.length + 22050 < samples.size())
-                found.push_back(burst);
-        return found;
-    };
+    auto tones = [&] { return TonesInAudioFile(audio, 350, 450); };
     std::vector<testsupport::AudioBurst> found;
     EXPECT_TRUE(testsupport::WaitFor([&] { return (found = tones()).size() >= 3; }, 30s)) << cabshell.Log();
     ASSERT_EQ(found.size(), 3u);
@@ -2291,17 +2299,7 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
     }, 10s)) << ::testing::PrintToString(ws.LastStatus());
 
     // The tones in the device's stream, once it has gone well past the last.
-    auto tones = [&] {
-        const std::string bytes = testsupport::ReadFileBytes(audio);
-        std::vector<std::int16_t> samples(bytes.size() / 2);
-        if (!samples.empty())
-            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        std::vector<testsupport::AudioBurst> found;
-        for (const auto& burst : testsupport::FindBursts(samples, 22050))
-            if (burst.crossings > 140 && burst.crossings < 175 && burst.start + burst.length + 22050 < samples.size())
-                found.push_back(burst);
-        return found;
-    };
+    auto tones = [&] { return TonesInAudioFile(audio, 140, 175); };
     std::vector<testsupport::AudioBurst> found;
     EXPECT_TRUE(testsupport::WaitFor([&] { return (found = tones()).size() >= 10; }, 30s)) << cabshell.Log();
     ASSERT_EQ(found.size(), 10u);
