@@ -360,7 +360,8 @@ void TaskDataDatabase::ReportError(int code, sqlite3_stmt* prepared, const char*
     DebugHistoryLog(&TaskDataDatabaseHistory(), "TaskDataDatabase::Execute() - ERROR %u - %s",
                     static_cast<unsigned>(code), sqlite3_errstr(code));
     char* expanded = prepared != nullptr ? sqlite3_expanded_sql(prepared) : nullptr;
-    DebugPrintf("\nTaskData DB Error 1 - Status - %u - %s", static_cast<unsigned>(code), sqlite3_errmsg(m_connection));
+    m_lastError = sqlite3_errmsg(m_connection);
+    DebugPrintf("\nTaskData DB Error 1 - Status - %u - %s", static_cast<unsigned>(code), m_lastError.c_str());
     DebugPrintf("\nTaskData DB Error 2 - Request String - %s", expanded != nullptr ? expanded : sql);
     sqlite3_free(expanded);
 }

@@ -66,6 +66,8 @@ public:
     // file so far, and the rows inserted, updated or deleted since the last.
     std::uint64_t GetOpenCount() const { return m_openCount; }
     std::int64_t GetTotalChanges() const;
+    // SQLite's message for the last statement that failed ("" before any).
+    const std::string& GetLastErrorMessage() const { return m_lastError; }
 
     BinarySemaphore* GetSemaphore() const { return m_semaphore.get(); }
 
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<BinarySemaphore> m_semaphore;
     std::list<CachedStatement> m_cache;  // most recently used first
     std::uint64_t m_openCount = 0;
+    std::string m_lastError;
 };
 
 // The history the database and its accessor log into.

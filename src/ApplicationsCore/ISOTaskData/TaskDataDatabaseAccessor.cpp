@@ -111,22 +111,24 @@ std::uint32_t TaskDataDatabaseAccessor::FreeResult(char** cells)
     return m_database->FreeTable(cells);
 }
 
-void TaskDataDatabaseAccessor::QueueStatement(TaskDataStatement statement)
+std::uint32_t TaskDataDatabaseAccessor::QueueStatement(TaskDataStatement statement)
 {
     if (!IsDatabaseOpen()) {
         DebugHistoryLog(&TaskDataDatabaseHistory(),
                         "TaskDataDatabaseAccessor::QueueStatement() - database not open, statement dropped");
-        return;
+        return TASKDATA_DB_NOT_OPEN;
     }
     TaskDataAccessorState& state = GetTaskDataAccessorState();
+    std::uint32_t status = TASKDATA_DB_OK;
     if (state.queueCounter > kQueueCommitThreshold) {
-        CommitBatch();
+        status = CommitBatch();
         state.queue.push_back(std::move(statement));
         state.queueCounter = 0;
     } else {
         state.queue.push_back(std::move(statement));
         ++state.queueCounter;
     }
+    return status;
 }
 
 std::uint32_t TaskDataDatabaseAccessor::CommitBatch()

@@ -108,8 +108,9 @@ public:
 
     // --- Statement batch ---
     // Queues a statement for the next commit; every 1002nd call commits the
-    // queue first. Dropped (and logged) while the database is not open.
-    void QueueStatement(TaskDataStatement statement);
+    // queue first and answers that commit's status (else 0). Dropped (and
+    // logged, 4) while the database is not open.
+    std::uint32_t QueueStatement(TaskDataStatement statement);
     // Runs the queue as one unit and empties it: 0, 1 (rolled back) or 4.
     std::uint32_t CommitBatch();
     void DiscardBatch();

@@ -4,10 +4,10 @@
 
 namespace {
 
-void Run(const char* verb, const char* name)
+std::uint32_t Run(const char* verb, const char* name)
 {
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
-    accessor.RunQuery((std::string(verb) + name + ";").c_str(), nullptr);
+    return accessor.RunQuery((std::string(verb) + name + ";").c_str(), nullptr);
 }
 
 }  // namespace
@@ -21,5 +21,29 @@ TaskDataSavepoint::TaskDataSavepoint(const char* name) : m_name(name)
 // without the savepoint.
 TaskDataSavepoint::~TaskDataSavepoint()
 {
+    if (m_open)
+        Run("RELEASE ", m_name);
+}
+
+bool TaskDataSavepoint::Release()
+{
+    if (!m_open)
+        return false;
+    if (Run("RELEASE ", m_name) == TASKDATA_DB_OK) {
+        m_open = false;
+        return true;
+    }
+    RollBack();
+    return false;
+}
+
+void TaskDataSavepoint::RollBack()
+{
+    if (!m_open)
+        return;
+    // ROLLBACK TO keeps the savepoint open; the RELEASE after it then ends it
+    // with nothing left to keep.
+    Run("ROLLBACK TO ", m_name);
     Run("RELEASE ", m_name);
+    m_open = false;
 }

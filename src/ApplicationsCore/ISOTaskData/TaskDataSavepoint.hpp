@@ -15,10 +15,18 @@ class TaskDataSavepoint {
 public:
     // name: constant text, a bare SQL identifier.
     explicit TaskDataSavepoint(const char* name);
+    // Releases it unless Release or RollBack already ended it.
     ~TaskDataSavepoint();
+    // Makes what ran inside stay (durable when this was the outermost);
+    // false when SQLite refused, for instance because the disk is full: the
+    // work is then rolled back.
+    bool Release();
+    // Undoes everything since the savepoint, then ends it.
+    void RollBack();
     TaskDataSavepoint(const TaskDataSavepoint&) = delete;
     TaskDataSavepoint& operator=(const TaskDataSavepoint&) = delete;
 
 private:
     const char* m_name;
+    bool m_open = true;
 };

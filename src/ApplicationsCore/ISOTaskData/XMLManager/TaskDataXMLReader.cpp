@@ -1,0 +1,543 @@
+#include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/AllocationStampElement.hpp"
+#include "ISOTaskData/CodedCommentElement.hpp"
+#include "ISOTaskData/CodedCommentGroupElement.hpp"
+#include "ISOTaskData/CodedCommentListValueElement.hpp"
+#include "ISOTaskData/ColourLegendElement.hpp"
+#include "ISOTaskData/ColourRangeElement.hpp"
+#include "ISOTaskData/CommentAllocationElement.hpp"
+#include "ISOTaskData/ConnectionElement.hpp"
+#include "ISOTaskData/CropTypeElement.hpp"
+#include "ISOTaskData/CropVarietyElement.hpp"
+#include "ISOTaskData/CulturalPracticeElement.hpp"
+#include "ISOTaskData/CustomerElement.hpp"
+#include "ISOTaskData/DataLogTriggerElement.hpp"
+#include "ISOTaskData/DataLogValueElement.hpp"
+#include "ISOTaskData/DeviceAllocationElement.hpp"
+#include "ISOTaskData/DeviceElement.hpp"
+#include "ISOTaskData/DeviceElementElement.hpp"
+#include "ISOTaskData/DeviceObjectReferenceElement.hpp"
+#include "ISOTaskData/DeviceProcessDataElement.hpp"
+#include "ISOTaskData/DevicePropertyElement.hpp"
+#include "ISOTaskData/DeviceValuePresentationElement.hpp"
+#include "ISOTaskData/ExternalFileReferenceElement.hpp"
+#include "ISOTaskData/FarmElement.hpp"
+#include "ISOTaskData/GridElement.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
+#include "ISOTaskData/LineStringElement.hpp"
+#include "ISOTaskData/OperTechPracticeElement.hpp"
+#include "ISOTaskData/OperationTechniqueElement.hpp"
+#include "ISOTaskData/OperationTechniqueReferenceElement.hpp"
+#include "ISOTaskData/PartfieldElement.hpp"
+#include "ISOTaskData/PointElement.hpp"
+#include "ISOTaskData/PolygonElement.hpp"
+#include "ISOTaskData/PositionElement.hpp"
+#include "ISOTaskData/ProcessDataVariableElement.hpp"
+#include "ISOTaskData/ProductAllocationElement.hpp"
+#include "ISOTaskData/ProductElement.hpp"
+#include "ISOTaskData/ProductGroupElement.hpp"
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskDataElement.hpp"
+#include "ISOTaskData/TaskDataSavepoint.hpp"
+#include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/TaskElement.hpp"
+#include "ISOTaskData/TimeElement.hpp"
+#include "ISOTaskData/TimeLogElement.hpp"
+#include "ISOTaskData/TreatmentZoneElement.hpp"
+#include "ISOTaskData/UnknownElement.hpp"
+#include "ISOTaskData/ValuePresentationElement.hpp"
+#include "ISOTaskData/WorkerAllocationElement.hpp"
+#include "ISOTaskData/WorkerElement.hpp"
+#include "NRVUtilities/Win32Allocator.hpp"
+#include "OSWrapper/Assert.hpp"
+#include "OSWrapper/DebugPrint.hpp"
+#include "QBXMLUtilities/XMLPatternReader.hpp"
+#include "QBXMLUtilities/XMLSAXParse.hpp"
+
+namespace {
+
+constexpr char kSource[] = "ApplicationsCore\\ISOTaskData\\XMLManager\\TaskDataXMLReader";
+constexpr char kRootName[] = "ISO11783_TaskData";
+constexpr char kEndTag[] = "</ISO11783_TaskData>";
+constexpr char kSavepoint[] = "TaskDataXMLImport";
+// Character data is not used by any element; this much of it reaches the
+// pattern reader.
+constexpr std::size_t kMaxTextCharacters = 511;
+
+// The documentation task's history, found by its name: the reader's lines
+// belong there beside the rest of the import's story. Until that task has
+// registered it they go to the database's history.
+void LogLoader(const char* line)
+{
+    bool logged = false;
+    DebugHistoryWithListOfAll([&](const std::vector<DebugHistory*>& histories) {
+        for (DebugHistory* history : histories) {
+            if (!logged && std::strcmp(history->GetName(), "FDSR BL") == 0) {
+                DebugHistoryLog(history, "%s", line);
+                logged = true;
+            }
+        }
+    });
+    if (!logged)
+        DebugHistoryLog(&TaskDataDatabaseHistory(), "%s", line);
+}
+
+std::string_view View(const XMLSAXRange* range)
+{
+    if (range == nullptr || range->first == nullptr || range->last < range->first)
+        return {};
+    return {range->first, static_cast<std::size_t>(range->last - range->first) + 1};
+}
+
+// Characters, not bytes, for a UTF-8 file: each becomes one byte of the
+// target code page.
+std::size_t Characters(std::string_view text, bool utf8)
+{
+    if (!utf8)
+        return text.size();
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+std::int32_t ElementTypeOfName(std::string_view name)
+{
+    if (name == kRootName)
+        return TASKDATA_ROOT_ELEMENT_TYPE;
+    std::int32_t type = 0;
+    if (name.size() == 3 && TaskDataDatabaseAccessor::LookupElementType(std::string(name).c_str(), type) == 1)
+        return type;
+    return TASKDATA_UNKNOWN_ELEMENT_TYPE;
+}
+
+bool IsVendorAttribute(std::string_view name)
+{
+    return name == TASKDATA_VENDOR_ELEMENT_ID || name == TASKDATA_VENDOR_ELEMENT_TYPE;
+}
+
+// A name or value the display would have to cut: the file is refused with
+// an entry naming the element and what is too long.
+bool FitsOrReport(std::string_view element, std::string_view text, bool utf8, const std::string& what)
+{
+    if (Characters(text, utf8) <= TaskDataXMLReader::kMaxValueCharacters)
+        return true;
+    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, ElementTypeOfName(element), what.c_str(), 0);
+    return false;
+}
+
+// --- SAX callbacks; the user data is the pattern reader. ---
+
+std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName,
+                            const XMLSAXAttributeList* attributes)
+{
+    auto* reader = static_cast<XMLPatternReader*>(user);
+    const bool utf8 = reader->GetEncodingGroup() == XML_ENC_UTF8;
+    const std::string_view name = View(qualifiedName);
+    if (!FitsOrReport(name, name, utf8, "Element name is too long"))
+        return 1;
+    std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, {});
+    for (std::int32_t i = 0; result == 0 && attributes != nullptr && i < attributes->count; ++i) {
+        const std::string_view attribute = View(&attributes->entries[i].qualifiedName);
+        const std::string_view value = View(&attributes->entries[i].value);
+        // The import marks its own: a file's copy must not decide a parent.
+        if (IsVendorAttribute(attribute)) {
+            DebugHistoryLog(&TaskDataDatabaseHistory(), "TASKDATA XML Loader: vendor attribute of the file dropped");
+            continue;
+        }
+        if (!FitsOrReport(name, attribute, utf8, "Attribute name is too long") ||
+            !FitsOrReport(name, value, utf8, std::string(attribute) + " attribute is too long"))
+            return 1;
+        result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, attribute, value);
+    }
+    return result;
+}
+
+std::int32_t OnElementEnd(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName)
+{
+    return static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, View(qualifiedName), {});
+}
+
+std::int32_t OnCharacterData(void* user, const XMLSAXRange* range)
+{
+    std::string_view text = View(range);
+    text = text.substr(0, kMaxTextCharacters);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos)
+        static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_TEXT, {}, text.substr(start));
+    return 0;
+}
+
+// The parser's own notifications the reader has no use for.
+std::int32_t Ignore(void*, const XMLSAXError*)
+{
+    return 0;
+}
+
+// --- Factories: 1 when the element is stored and its node marked. ---
+
+void ReportDatabaseFault(TaskDataDatabaseAccessor& accessor)
+{
+    const TaskDataDatabase* database = accessor.GetDatabase();
+    const std::string message = database != nullptr && !database->GetLastErrorMessage().empty()
+                                    ? database->GetLastErrorMessage()
+                                    : std::string("Unable to write Taskdata database");
+    AddImportError(IMPORT_ERROR_DATABASE, 0, message.c_str(), 0);
+}
+
+// Queues the element's row, marks its node and writes its unknown
+// attributes. Any write that fails refuses the file: an import never
+// reports rows it lost as loaded.
+bool Store(BaseDataElement& element, XMLPatternNode* node, TaskDataDatabaseAccessor& accessor)
+{
+    TaskDataStatement insert;
+    element.BuildInsertStatement(&insert);
+    if (accessor.QueueStatement(std::move(insert)) != TASKDATA_DB_OK) {
+        ReportDatabaseFault(accessor);
+        return false;
+    }
+    if (!TaskDataXMLReader::AddDatabaseIdAttributes(node, &element)) {
+        AddImportError(IMPORT_ERROR_ALLOCATION, element.GetElementId().type, "XML Loader: Out of memory", 0);
+        return false;
+    }
+    for (std::uint32_t i = 0; i < element.GetUnknownAttributeCount(); ++i) {
+        TaskDataStatement statement;
+        element.BuildUnknownAttributeInsertStatement(&statement, i);
+        if (accessor.RunQuery(statement, nullptr) != TASKDATA_DB_OK) {
+            ReportDatabaseFault(accessor);
+            return false;
+        }
+    }
+    return true;
+}
+
+using Factory = std::int32_t (*)(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor);
+
+// An element that carries its own XML id: checked for a duplicate (also
+// when it did not read, so that its id counts as seen).
+template <typename Element>
+std::int32_t IdFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    Element element;
+    bool ok = element.ReadXMLAttributes(node);
+    if (accessor->IsDuplicateElementId(Element::kType, element.GetElementId().id)) {
+        AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, Element::kType, "Duplicated element id", 0);
+        ok = false;
+    }
+    if (!ok)
+        return 0;
+    accessor->NoteImportedElementId(Element::kType, element.GetElementId().id);
+    return Store(element, node, *accessor) ? 1 : 0;
+}
+
+// An element without an id of its own in the file (and any unknown one):
+// it takes the next id the display hands out for its kind.
+template <typename Element>
+std::int32_t AssignedFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    Element element;
+    if (!element.ReadXMLAttributes(node))
+        return 0;
+    const std::int32_t type = element.GetElementId().type;
+    const std::int32_t id = accessor->AllocateElementId(type, false);
+    if (id == 0) {
+        AddImportError(IMPORT_ERROR_ALLOCATION, type, "No element id left", 0);
+        return 0;
+    }
+    element.SetElementTypeAndId(type, id);
+    return Store(element, node, *accessor) ? 1 : 0;
+}
+
+// The file's root takes the place of the task data there were: their rows
+// go inside the import's transaction, so a refused file brings them back.
+std::int32_t RootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    accessor->ClearSeenElementIds();
+    TaskDataElement root;
+    if (!root.ReadXMLAttributes(node))
+        return 0;
+    for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
+        TaskDataStatement empty;
+        empty.Append("DELETE FROM ").Append(kind.table).Append(";");
+        if (accessor->RunQuery(empty, nullptr) != TASKDATA_DB_OK) {
+            ReportDatabaseFault(*accessor);
+            return 0;
+        }
+    }
+    TaskDataStatement empty;
+    empty.Append("DELETE FROM ").Append(TASKDATA_UNKNOWN_ATTRIBUTE_TABLE).Append(";");
+    if (accessor->RunQuery(empty, nullptr) != TASKDATA_DB_OK) {
+        ReportDatabaseFault(*accessor);
+        return 0;
+    }
+    return Store(root, node, *accessor) ? 1 : 0;
+}
+
+// The element path table: a row's number is its pattern id; rows are tried
+// in this order and the first match wins.
+struct PathRow {
+    const char* path;
+    Factory factory;
+};
+constexpr PathRow kPathRows[] = {
+    {"ISO11783_TaskData", &RootFactory},
+    {"ISO11783_TaskData/CCG", &IdFactory<CodedCommentGroupElement>},
+    {"ISO11783_TaskData/CCT", &IdFactory<CodedCommentElement>},
+    {"ISO11783_TaskData/CCT/CCL", &IdFactory<CodedCommentListValueElement>},
+    {"ISO11783_TaskData/CLD", &IdFactory<ColourLegendElement>},
+    {"ISO11783_TaskData/CLD/CRG", &AssignedFactory<ColourRangeElement>},
+    {"ISO11783_TaskData/CPC", &IdFactory<CulturalPracticeElement>},
+    {"ISO11783_TaskData/CPC/OTR", &AssignedFactory<OperationTechniqueReferenceElement>},
+    {"ISO11783_TaskData/CTP", &IdFactory<CropTypeElement>},
+    {"ISO11783_TaskData/CTP/CVT", &IdFactory<CropVarietyElement>},
+    {"ISO11783_TaskData/CTR", &IdFactory<CustomerElement>},
+    {"ISO11783_TaskData/DVC", &IdFactory<DeviceElement>},
+    {"ISO11783_TaskData/DVC/DET", &IdFactory<DeviceElementElement>},
+    {"ISO11783_TaskData/DVC/DET/DOR", &AssignedFactory<DeviceObjectReferenceElement>},
+    {"ISO11783_TaskData/DVC/DPT", &AssignedFactory<DevicePropertyElement>},
+    {"ISO11783_TaskData/DVC/DPD", &AssignedFactory<DeviceProcessDataElement>},
+    {"ISO11783_TaskData/DVC/DVP", &AssignedFactory<DeviceValuePresentationElement>},
+    {"ISO11783_TaskData/FRM", &IdFactory<FarmElement>},
+    {"ISO11783_TaskData/OTQ", &IdFactory<OperationTechniqueElement>},
+    {"ISO11783_TaskData/PDT", &IdFactory<ProductElement>},
+    {"ISO11783_TaskData/PFD", &IdFactory<PartfieldElement>},
+    {"ISO11783_TaskData/PFD/LSG", &AssignedFactory<LineStringElement>},
+    {"ISO11783_TaskData/PFD/LSG/PNT", &AssignedFactory<PointElement>},
+    {"ISO11783_TaskData/PFD/PLN", &AssignedFactory<PolygonElement>},
+    {"ISO11783_TaskData/PFD/PLN/LSG", &AssignedFactory<LineStringElement>},
+    {"ISO11783_TaskData/PFD/PLN/LSG/PNT", &AssignedFactory<PointElement>},
+    {"ISO11783_TaskData/PFD/PNT", &AssignedFactory<PointElement>},
+    {"ISO11783_TaskData/PGP", &IdFactory<ProductGroupElement>},
+    {"ISO11783_TaskData/TSK", &IdFactory<TaskElement>},
+    {"ISO11783_TaskData/TSK/CNN", &AssignedFactory<ConnectionElement>},
+    {"ISO11783_TaskData/TSK/DAN", &AssignedFactory<DeviceAllocationElement>},
+    {"ISO11783_TaskData/TSK/DAN/ASP", &AssignedFactory<AllocationStampElement>},
+    {"ISO11783_TaskData/TSK/DAN/ASP/PTN", &AssignedFactory<PositionElement>},
+    {"ISO11783_TaskData/TSK/DLT", &AssignedFactory<DataLogTriggerElement>},
+    {"ISO11783_TaskData/TSK/GRD", &AssignedFactory<GridElement>},
+    {"ISO11783_TaskData/TSK/OTP", &AssignedFactory<OperTechPracticeElement>},
+    {"ISO11783_TaskData/TSK/PAN", &AssignedFactory<ProductAllocationElement>},
+    {"ISO11783_TaskData/TSK/PAN/ASP", &AssignedFactory<AllocationStampElement>},
+    {"ISO11783_TaskData/TSK/PAN/ASP/PTN", &AssignedFactory<PositionElement>},
+    {"ISO11783_TaskData/TSK/TIM", &AssignedFactory<TimeElement>},
+    {"ISO11783_TaskData/TSK/TIM/DLV", &AssignedFactory<DataLogValueElement>},
+    {"ISO11783_TaskData/TSK/TIM/PTN", &AssignedFactory<PositionElement>},
+    {"ISO11783_TaskData/TSK/TLG", &AssignedFactory<TimeLogElement>},
+    {"ISO11783_TaskData/TSK/TZN", &AssignedFactory<TreatmentZoneElement>},
+    {"ISO11783_TaskData/TSK/TZN/PDV", &AssignedFactory<ProcessDataVariableElement>},
+    {"ISO11783_TaskData/TSK/TZN/PLN", &AssignedFactory<PolygonElement>},
+    {"ISO11783_TaskData/TSK/TZN/PLN/LSG", &AssignedFactory<LineStringElement>},
+    {"ISO11783_TaskData/TSK/TZN/PLN/LSG/PNT", &AssignedFactory<PointElement>},
+    {"ISO11783_TaskData/TSK/WAN", &AssignedFactory<WorkerAllocationElement>},
+    {"ISO11783_TaskData/TSK/WAN/ASP", &AssignedFactory<AllocationStampElement>},
+    {"ISO11783_TaskData/TSK/WAN/ASP/PTN", &AssignedFactory<PositionElement>},
+    {"ISO11783_TaskData/TSK/CAN", &AssignedFactory<CommentAllocationElement>},
+    {"ISO11783_TaskData/TSK/CAN/ASP", &AssignedFactory<AllocationStampElement>},
+    {"ISO11783_TaskData/TSK/CAN/ASP/PTN", &AssignedFactory<PositionElement>},
+    {"ISO11783_TaskData/VPN", &IdFactory<ValuePresentationElement>},
+    {"ISO11783_TaskData/WKR", &IdFactory<WorkerElement>},
+    {"ISO11783_TaskData/XFR", &AssignedFactory<ExternalFileReferenceElement>},
+    // The default row: every other element but the root, kept whole.
+    {"ISO11783_TaskData/DefaultPattern", &AssignedFactory<UnknownElement>},
+};
+constexpr std::int32_t kRowCount = static_cast<std::int32_t>(std::size(kPathRows));
+static_assert(kRowCount == 58);
+
+std::int32_t OnPatternMatched(std::int32_t row, XMLPatternNode*, XMLPatternNode* current, void* userData,
+                              std::int32_t* stop)
+{
+    *stop = 0;
+    if (userData == nullptr) {
+        AssertionFailed("NULL != pUserData", kSource, __LINE__);
+        return 0;
+    }
+    if (row < 0 || row >= kRowCount)
+        return 0;
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    if (kPathRows[row].factory(current, &accessor) == 0)
+        *stop = 1;
+    return 0;
+}
+
+// Every stored element of the kind, checked outside the lock (each check
+// takes its own); the first that names a missing element ends the check.
+template <typename Element>
+bool ReferencesHold(TaskDataElementList<Element> (TaskDataDatabaseAccessor::*getAll)())
+{
+    TaskDataElementList<Element> elements;
+    {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        elements = (accessor.*getAll)();
+    }
+    for (const auto& element : elements)
+        if (!element->CheckReferences())
+            return false;
+    return true;
+}
+
+bool CheckReferences()
+{
+    using A = TaskDataDatabaseAccessor;
+    return ReferencesHold(&A::GetAllCodedCommentElements) && ReferencesHold(&A::GetAllCommentAllocationElements) &&
+           ReferencesHold(&A::GetAllConnectionElements) && ReferencesHold(&A::GetAllDataLogTriggerElements) &&
+           ReferencesHold(&A::GetAllDataLogValueElements) && ReferencesHold(&A::GetAllDeviceAllocationElements) &&
+           ReferencesHold(&A::GetAllFarmElements) &&
+           ReferencesHold(&A::GetAllOperationTechniqueReferenceElements) &&
+           ReferencesHold(&A::GetAllOperTechPracticeElements) && ReferencesHold(&A::GetAllPartfieldElements) &&
+           ReferencesHold(&A::GetAllProcessDataVariableElements) && ReferencesHold(&A::GetAllProductElements) &&
+           ReferencesHold(&A::GetAllProductAllocationElements) && ReferencesHold(&A::GetAllTaskElements) &&
+           ReferencesHold(&A::GetAllValuePresentationElements) && ReferencesHold(&A::GetAllWorkerAllocationElements);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct TextFree {
+    void operator()(char* text) const { std::free(text); }
+};
+
+// The whole file as a zero-terminated text; null, with the loader's line
+// logged, when it cannot be had.
+std::unique_ptr<char, TextFree> ReadWhole(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        LogLoader("XML Loader: Another seek error\n");
+        return nullptr;
+    }
+    const long length = std::ftell(file);
+    if (length < 0) {
+        LogLoader("XML Loader: Another seek error\n");
+        return nullptr;
+    }
+    std::unique_ptr<char, TextFree> text(
+        length <= TaskDataXMLReader::kMaxFileBytes
+            ? static_cast<char*>(std::calloc(static_cast<std::size_t>(length) + 1, 1))
+            : nullptr);
+    if (text == nullptr) {
+        LogLoader("XML Loader: Out of memory\n");
+        return nullptr;
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        LogLoader("XML Loader: Seek error\n");
+        return nullptr;
+    }
+    if (std::fread(text.get(), 1, static_cast<std::size_t>(length), file) != static_cast<std::size_t>(length)) {
+        LogLoader("XML Loader: File read error\n");
+        return nullptr;
+    }
+    return text;
+}
+
+// One pass of the parser and the pattern reader over the text: true when
+// every element was read and stored.
+bool Parse(const char* text)
+{
+    Win32Allocator allocator;
+    XMLPatternReader reader(&allocator);
+    int marker = 0;  // the patterns' context; the factories need none of their own
+    for (std::int32_t row = 0; row < kRowCount - 1; ++row)
+        if (reader.AddPattern(kPathRows[row].path, row, &OnPatternMatched, &marker, 0) != XMLPR_OK)
+            AssertionFailed("(false)", kSource, __LINE__);
+    if (reader.AddPattern(kPathRows[kRowCount - 1].path, kRowCount - 1, &OnPatternMatched, &marker, 1) != XMLPR_OK)
+        AssertionFailed("(false)", kSource, __LINE__);
+    reader.DetectEncoding(text);
+    reader.SetCodePageGroup(XML_ENC_ISO_8859_1);
+    XMLSAXContentHandlers content{};
+    content.Characters = &OnCharacterData;
+    content.StartElement = &OnElementStart;
+    content.EndElement = &OnElementEnd;
+    XMLSAXLexicalHandlers lexical{};
+    XMLSAXErrorHandlers errors{};
+    errors.Warning = &Ignore;
+    errors.Error = &Ignore;
+    XMLSAXError error{};
+    const std::int32_t parsed = XMLSAXParse(text, std::strlen(text), &reader, &content, &lexical, &errors, &error);
+    reader.Reset();
+    return parsed == 0;
+}
+
+}  // namespace
+
+TaskDataXMLReader::TaskDataXMLReader() : m_path(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", "TASKDATA.XML"))
+{
+}
+
+bool TaskDataXMLReader::AddDatabaseIdAttributes(XMLPatternNode* node, const BaseDataElement* element)
+{
+    if (node == nullptr || element == nullptr)
+        return false;
+    char text[16];
+    const ElementRef id = element->GetElementId();
+    std::snprintf(text, sizeof text, "%i", id.id);
+    if (node->SetAttribute(TASKDATA_VENDOR_ELEMENT_ID, text) != 0)
+        return false;
+    std::snprintf(text, sizeof text, "%i", id.type);
+    return node->SetAttribute(TASKDATA_VENDOR_ELEMENT_TYPE, text) == 0;
+}
+
+std::int32_t TaskDataXMLReader::Load()
+{
+    DebugPrintf("TASKDATA XML Loader: Load\n \n");
+    LogLoader("TASKDATA XML Loader: Load\n");
+    std::unique_ptr<std::FILE, FileCloser> file(m_path.empty() ? nullptr : FSOpenFile(m_path.c_str(), "rb"));
+    if (file == nullptr)
+        return TASKDATA_XML_NO_FILE;
+    const std::unique_ptr<char, TextFree> text = ReadWhole(file.get());
+    file.reset();
+    if (text == nullptr)
+        return TASKDATA_XML_NOT_READ;
+    if (std::strstr(text.get(), kEndTag) == nullptr) {
+        LogLoader("XML Loader: No ending tag\n");
+        return TASKDATA_XML_NOT_READ;
+    }
+    // One transaction over the whole import, the emptying of the old task
+    // data included: whatever stops it leaves them as they were.
+    TaskDataSavepoint transaction(kSavepoint);
+    const auto refuse = [&transaction](std::int32_t result) {
+        {
+            TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+            accessor.DiscardBatch();
+        }
+        transaction.RollBack();
+        return result;
+    };
+    if (!Parse(std::strchr(text.get(), '<')))
+        return refuse(TASKDATA_XML_NOT_READ);
+    bool committed = false;
+    {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        committed = accessor.CommitBatch() == TASKDATA_DB_OK;
+        if (committed)
+            accessor.SaveElementIdCounters();
+        else
+            ReportDatabaseFault(accessor);
+    }
+    if (!committed)
+        return refuse(TASKDATA_XML_NOT_READ);
+    if (!CheckReferences())
+        return refuse(TASKDATA_XML_BAD_REFERENCE);
+    m_converter.ConvertCropTypes();
+    if (!transaction.Release()) {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        ReportDatabaseFault(accessor);
+        return TASKDATA_XML_NOT_READ;
+    }
+    return TASKDATA_XML_LOADED;
+}

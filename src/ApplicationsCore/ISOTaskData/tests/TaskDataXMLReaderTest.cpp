@@ -1,0 +1,319 @@
+// The import of TASKDATA.XML: what each kind of file leaves in the database,
+// what it reports, and that a refused file leaves the task data there were.
+#include "DebugHistory/DebugHistory.hpp"
+#include "ElementTestSupport.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
+#include "TestSupport/HistoryEnvironment.hpp"
+#include "TestSupport/HistoryText.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kHistories =
+    ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+
+using namespace elementtest;
+namespace fs = std::filesystem;
+
+// The documentation task's history, where the loader's lines go.
+DebugHistory& LoaderHistory()
+{
+    static DebugHistory history("FDSR BL", 64, true, true);
+    static const bool registered = DebugHistoryRegister(&history) == SC_SUCCESS;
+    (void)registered;
+    return history;
+}
+
+// Every row of every table, as Python's sqlite3 reads them (bytes).
+constexpr char kDumpScript[] =
+    "import sqlite3,sys\n"
+    "c=sqlite3.connect(sys.argv[1]); c.text_factory=bytes\n"
+    "for (t,) in c.execute(\"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name\"):\n"
+    "  print(t, sorted(c.execute('SELECT * FROM \"%s\"' % t.decode()).fetchall()))\n";
+
+// A device with the element that data log values name.
+const std::string kDevice = "<DVC A=\"DVC-1\" D=\"A00C820000E01267\" F=\"0123456789ABCD\" G=\"FF000000006E65\">"
+                            "<DET A=\"DET-1\" B=\"1\" C=\"1\" D=\"Sprayer\" E=\"0\" F=\"0\"/></DVC>";
+
+class TaskDataXMLReaderTest : public ElementTest {
+protected:
+    void SetUp() override
+    {
+        ElementTest::SetUp();
+        LoaderHistory().ResetAndStart();
+    }
+
+    std::string HostXml() const { return FSHostPath(m_reader.XmlPath()); }
+
+    void PutFile(const std::string& bytes)
+    {
+        fs::create_directories(fs::path(HostXml()).parent_path());
+        std::ofstream(HostXml(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    std::int32_t Load(const std::string& bytes)
+    {
+        PutFile(bytes);
+        return m_reader.Load();
+    }
+
+    std::string Dump() { return RunPython(kDumpScript, testsupport::ShellQuoted(HostDatabasePath())); }
+
+    // "id,parent id,parent type" of each row, in id order.
+    std::string Rows(const std::string& table, const std::string& extra = "")
+    {
+        const std::string sql = "SELECT group_concat(r, ' ') FROM (SELECT ElementIdValue || ',' || ParentIdValue || "
+                                "',' || ParentType" + extra + " AS r FROM " + table + " ORDER BY ElementIdValue);";
+        return QueryCell(sql.c_str());
+    }
+
+    TaskDataXMLReader m_reader;
+};
+
+TEST_F(TaskDataXMLReaderTest, ReadsTheFileOfThePersistentFolder)
+{
+    EXPECT_EQ(m_reader.XmlPath(), "\\NAND Flash\\apps\\NRV\\TASKDATA.XML");
+}
+
+TEST_F(TaskDataXMLReaderTest, AMissingFileGivesNoFileAndNoEntry)
+{
+    EXPECT_EQ(m_reader.Load(), TASKDATA_XML_NO_FILE);
+    EXPECT_TRUE(TakeImportErrors().empty());
+}
+
+TEST_F(TaskDataXMLReaderTest, AnEmptyRootStoresTheRootRowOnly)
+{
+    ASSERT_EQ(QueryCell("INSERT INTO TASKDATA_CTR_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
+                        "ParentType, Designator) VALUES (7, 12, 1, 24, 'Old');"),
+              "");
+    EXPECT_EQ(Load(Document("")), TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(QueryCell("SELECT ElementIdValue || ',' || ElementType FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;"),
+              "1,24");
+    EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;"), "1");
+    EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_CTR_ELEMENT_TABLE;"), "0");
+    const std::string history = testsupport::HistoryText(LoaderHistory());
+    EXPECT_NE(history.find("TASKDATA XML Loader: Load"), std::string::npos) << history;
+}
+
+// Each file is refused with exactly these entries; nothing it held is stored.
+TEST_F(TaskDataXMLReaderTest, RefusedFilesAndWhatTheyReport)
+{
+    const std::string tooLong(300, 'x');
+    const struct {
+        const char* name;
+        std::string file;
+        std::int32_t result;
+        std::vector<std::string> messages;
+    } cases[] = {
+        // The parse stops at the second CTR0: the invalid CTR after it is never read.
+        {"duplicated id", Document("<CTR A=\"CTR0\" B=\"A\"/><CTR A=\"CTR0\" B=\"B\"/><CTR A=\"bad\"/>"),
+         TASKDATA_XML_NOT_READ, {"0 12 Duplicated element id 0"}},
+        {"300 characters", Document("<CTR A=\"CTR0\" B=\"" + tooLong + "\"/>"), TASKDATA_XML_NOT_READ,
+         {"0 12 B attribute is too long 0"}},
+        {"300 characters in an unknown element", Document("<ABC Q=\"" + tooLong + "\"/>"),
+         TASKDATA_XML_NOT_READ, {"0 46 Q attribute is too long 0"}},
+        {"a name of 300 characters", Document("<" + tooLong + "/>"), TASKDATA_XML_NOT_READ,
+         {"0 46 Element name is too long 0"}},
+        {"dangling customer", Document("<TSK A=\"TSK0\" B=\"Sow\" C=\"CTR5\" G=\"1\"/>"),
+         TASKDATA_XML_BAD_REFERENCE, {"2 37 Missing or invalid reference within attribute C, CustomerIdRef 1"}},
+        {"malformed", Document("<CTR A=\"CTR0\" B=\"A\"><CTR>"), TASKDATA_XML_NOT_READ, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.file), c.result);
+        EXPECT_EQ(Messages(TakeImportErrors()), c.messages);
+        EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_CTR_ELEMENT_TABLE;"), "0");
+        EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_TSK_ELEMENT_TABLE;"), "0");
+        EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_UNKNOWN_ELEMENT_TABLE;"), "0");
+    }
+}
+
+TEST_F(TaskDataXMLReaderTest, TheLogNamesTheElementOfADuplicatedId)
+{
+    ASSERT_EQ(Load(Document("<CTR A=\"CTR0\" B=\"A\"/><CTR A=\"CTR0\" B=\"B\"/>")), TASKDATA_XML_NOT_READ);
+    const std::string log = FSHostPath("\\NAND Flash\\apps\\NRV\\ISOXMLErrorLogFile.txt");
+    ASSERT_TRUE(WriteImportErrorLog(log.c_str()));
+    EXPECT_NE(ReadBytes(log).find("\n\tCTR element\t\t\tDuplicated element id"), std::string::npos) << ReadBytes(log);
+}
+
+TEST_F(TaskDataXMLReaderTest, FilesTheLoaderCannotTakeAreRefusedBeforeParsing)
+{
+    const struct {
+        const char* name;
+        std::string file;
+        const char* line;
+    } cases[] = {
+        {"no end tag", "<?xml version=\"1.0\"?><ISO11783_TaskData VersionMajor=\"2\"><CTR A=\"CTR0\" B=\"A\"/>",
+         "XML Loader: No ending tag"},
+        {"empty", "", "XML Loader: No ending tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoaderHistory().ResetAndStart();
+        EXPECT_EQ(Load(c.file), TASKDATA_XML_NOT_READ);
+        EXPECT_TRUE(TakeImportErrors().empty());
+        const std::string history = testsupport::HistoryText(LoaderHistory());
+        EXPECT_NE(history.find(c.line), std::string::npos) << history;
+    }
+}
+
+// A file too large to hold in memory (sparse: it takes no disk) is refused,
+// not read into a short buffer.
+TEST_F(TaskDataXMLReaderTest, AFileTooLargeToHoldIsRefusedAsOutOfMemory)
+{
+    PutFile(Document(""));
+    fs::resize_file(HostXml(), static_cast<std::uintmax_t>(TaskDataXMLReader::kMaxFileBytes) + 1);
+    EXPECT_EQ(m_reader.Load(), TASKDATA_XML_NOT_READ);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    const std::string history = testsupport::HistoryText(LoaderHistory());
+    EXPECT_NE(history.find("XML Loader: Out of memory"), std::string::npos) << history;
+}
+
+TEST_F(TaskDataXMLReaderTest, ChildrenReferToTheElementTheyStandIn)
+{
+    ASSERT_EQ(Load(Document("<CCT A=\"CCT0\" B=\"Weeds\" C=\"1\"><CCL A=\"CCL0\" B=\"Few\"/><CCL A=\"CCL1\" "
+                            "B=\"Many\"/></CCT>"
+                            "<TSK A=\"TSK0\" B=\"Sow\" G=\"1\"><TIM A=\"2020-05-01T10:00:00\" D=\"4\">"
+                            "<DLV A=\"0084\" B=\"1\" C=\"DET-1\"/><DLV A=\"0085\" B=\"2\" C=\"DET-1\"/></TIM></TSK>" +
+                            kDevice)),
+              TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(Rows(TASKDATA_CCL_ELEMENT_TABLE), "1,1,2 2,1,2");
+    // The TIM takes the first TIM id the display hands out; its DLVs name it.
+    EXPECT_EQ(Rows(TASKDATA_TIM_ELEMENT_TABLE), "-1,1,37");
+    EXPECT_EQ(Rows(TASKDATA_DLV_ELEMENT_TABLE), "-2,-1,38 -1,-1,38");
+}
+
+TEST_F(TaskDataXMLReaderTest, ElementsOutsideTheTableAreKeptAsUnknownElements)
+{
+    ASSERT_EQ(Load(Document("<XFC A=\"x\"><ABC B=\"y\"><CTR A=\"CTR0\" B=\"Not a customer here\"/></ABC></XFC>"
+                            "<CTR A=\"CTR0\" B=\"A\"><ZZZ/></CTR>")),
+              TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(Rows(TASKDATA_UNKNOWN_ELEMENT_TABLE, " || ',' || Name"), "-4,1,12,ZZZ -3,-2,46,CTR -2,-1,46,ABC -1,1,24,XFC");
+    EXPECT_EQ(Rows(TASKDATA_CTR_ELEMENT_TABLE), "1,1,24");
+}
+
+// No table row takes a root of another name: nothing is stored for it and
+// the elements below it have no parent.
+TEST_F(TaskDataXMLReaderTest, UnderARootOfAnotherNameEveryElementIsUnknownWithoutParent)
+{
+    ASSERT_EQ(Load("<Other Quenby_DB_ElementId=\"1\" Quenby_DB_ElementType=\"24\"><CTR A=\"CTR0\" B=\"A\"/></Other>"
+                   "<!-- </ISO11783_TaskData> -->"),
+              TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(Rows(TASKDATA_UNKNOWN_ELEMENT_TABLE, " || ',' || Name"), "-1,0,0,CTR");
+    EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_CTR_ELEMENT_TABLE;"), "0");
+}
+
+// The import's own marks on the nodes decide every parent; a file that
+// carries them (on stored elements or not) changes none.
+TEST_F(TaskDataXMLReaderTest, ForgedVendorAttributesChangeNoParent)
+{
+    ASSERT_EQ(Load(Document("<CTR A=\"CTR0\" B=\"A\" Quenby_DB_ElementId=\"77\" Quenby_DB_ElementType=\"37\"/>"
+                            "<TSK Quenby_DB_ElementId=\"5\" Quenby_DB_ElementType=\"12\" A=\"TSK0\" B=\"Sow\" "
+                            "G=\"1\"><TIM A=\"2020-05-01T10:00:00\" D=\"4\" Quenby_DB_ElementType=\"12\"><DLV "
+                            "A=\"0084\" B=\"1\" C=\"DET-1\"/></TIM></TSK>"
+                            "<XFC Quenby_DB_ElementId=\"9\"><ABC/></XFC>" +
+                            kDevice)),
+              TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(Rows(TASKDATA_TIM_ELEMENT_TABLE), "-1,1,37");
+    EXPECT_EQ(Rows(TASKDATA_DLV_ELEMENT_TABLE), "-1,-1,38");
+    EXPECT_EQ(Rows(TASKDATA_UNKNOWN_ELEMENT_TABLE, " || ',' || Name"), "-2,-1,46,ABC -1,1,24,XFC");
+    EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE;"), "0");
+}
+
+TEST_F(TaskDataXMLReaderTest, UTF8IsStoredInISO88591AndAByteOrderMarkIsSkipped)
+{
+    const std::string file = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" "
+                             "ManagementSoftwareManufacturer=\"Farm Office\" ManagementSoftwareVersion=\"1.0\" "
+                             "DataTransferOrigin=\"1\"><CTR A=\"CTR0\" B=\"Ren\xC3\xA9\"/></ISO11783_TaskData>";
+    ASSERT_EQ(Load(file), TASKDATA_XML_LOADED) << testing::PrintToString(Messages(TakeImportErrors()));
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(PythonRows("SELECT Designator FROM TASKDATA_CTR_ELEMENT_TABLE"), "(b'Ren\\xe9',)\n");
+
+    // 254 characters of two bytes each fit; one more does not.
+    std::string fits;
+    for (int i = 0; i < 254; ++i)
+        fits += "\xC3\xA9";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ISO11783_TaskData VersionMajor=\"2\" "
+                             "VersionMinor=\"0\" ManagementSoftwareManufacturer=\"F\" ManagementSoftwareVersion=\"1\" "
+                             "DataTransferOrigin=\"1\"><ABC Q=\"";
+    const std::string tail = "\"/></ISO11783_TaskData>";
+    EXPECT_EQ(Load(head + fits + tail), TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(QueryCell("SELECT length(CAST(Value AS BLOB)) FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE;"), "254");
+    EXPECT_EQ(Load(head + fits + "\xC3\xA9" + tail), TASKDATA_XML_NOT_READ);
+    EXPECT_EQ(Messages(TakeImportErrors()), std::vector<std::string>{"0 46 Q attribute is too long 0"});
+}
+
+// Whatever stops an import, every table holds what it held before, the rows
+// written by commits of the batch along the way and the emptied ones too.
+TEST_F(TaskDataXMLReaderTest, ARefusedFileLeavesTheTaskDataThereWere)
+{
+    ASSERT_EQ(Load(Document("<CTR A=\"CTR0\" B=\"Old\" Z=\"kept\"/><FRM A=\"FRM0\" B=\"Old farm\" I=\"CTR0\"/>"
+                            "<XFC A=\"x\"/>")),
+              TASKDATA_XML_LOADED);
+    ASSERT_TRUE(TakeImportErrors().empty());
+    const std::string before = Dump();
+    ASSERT_NE(before.find("Old farm"), std::string::npos) << before;
+
+    std::string many;
+    for (int i = 0; i < 2500; ++i)
+        many += "<CTR A=\"CTR" + std::to_string(i) + "\" B=\"New\" Y=\"u\"/>";
+    const struct {
+        const char* name;
+        std::string file;
+        std::int32_t result;
+    } cases[] = {
+        {"refused element after batches were committed", Document(many + "<CTR A=\"bad\"/>"),
+         TASKDATA_XML_NOT_READ},
+        {"malformed after batches were committed", Document(many + "<CTR>"), TASKDATA_XML_NOT_READ},
+        {"dangling reference", Document(many + "<FRM A=\"FRM0\" B=\"F\" I=\"CTR9999\"/>"),
+         TASKDATA_XML_BAD_REFERENCE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.file), c.result);
+        TakeImportErrors();
+        EXPECT_EQ(Dump(), before);
+    }
+}
+
+// A write the database refuses during the import fails it with SQLite's
+// message, whether it was a queued row or an unknown attribute written at
+// once, and leaves the task data there were.
+TEST_F(TaskDataXMLReaderTest, AFailedWriteFailsTheImportWithTheDatabaseMessage)
+{
+    ASSERT_EQ(Load(Document("<CTR A=\"CTR0\" B=\"Old\"/>")), TASKDATA_XML_LOADED);
+    const std::string before = Dump();
+    const struct {
+        const char* name;
+        const char* table;
+        std::string file;
+    } cases[] = {
+        {"queued row", TASKDATA_PDT_ELEMENT_TABLE, Document("<PDT A=\"PDT0\" B=\"Seed\"/>")},
+        {"unknown attribute", TASKDATA_UNKNOWN_ATTRIBUTE_TABLE, Document("<CTR A=\"CTR0\" B=\"New\" Z=\"1\"/>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + c.table +
+                                    " BEGIN SELECT RAISE(ABORT, 'disk on fire'); END;";
+        ASSERT_EQ(QueryCell(trigger.c_str()), "");
+        EXPECT_EQ(Load(c.file), TASKDATA_XML_NOT_READ);
+        EXPECT_EQ(Messages(TakeImportErrors()), std::vector<std::string>{"4 0 disk on fire 0"});
+        ASSERT_EQ(QueryCell("DROP TRIGGER refuse;"), "");
+        EXPECT_EQ(Dump(), before);
+    }
+}
+
+}  // namespace
