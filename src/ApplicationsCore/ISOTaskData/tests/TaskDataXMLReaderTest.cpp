@@ -4,6 +4,7 @@
 #include "ElementTestSupport.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
+#include "ISOTaskData/XMLManager/TaskDataXMLWriter.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
 
@@ -314,6 +315,63 @@ TEST_F(TaskDataXMLReaderTest, AFailedWriteFailsTheImportWithTheDatabaseMessage)
         ASSERT_EQ(QueryCell("DROP TRIGGER refuse;"), "");
         EXPECT_EQ(Dump(), before);
     }
+}
+
+// The fixture as the import leaves it: the crop types it holds become
+// product groups with a product per variety, with ids made on the display.
+std::string WithConvertedCropTypes(std::string fixture)
+{
+    const auto insertAfter = [&fixture](const std::string& anchor, const std::string& added) {
+        const auto at = fixture.find(anchor);
+        if (at != std::string::npos)
+            fixture.insert(at + anchor.size(), added);
+    };
+    insertAfter("<PDT A=\"PDT-400\" B=\"Made on the display\" />",
+                "<PDT A=\"PDT-402\" B=\"Skyfall\" C=\"PGP-0\" /><PDT A=\"PDT-403\" B=\"KWS Zyatt\" C=\"PGP-0\" />");
+    insertAfter("<PGP A=\"PGP402\" B=\"Unsorted\" />",
+                "<PGP A=\"PGP-0\" B=\"Wheat\" C=\"1\" /><PGP A=\"PGP-1\" B=\"Barley\" C=\"1\" />");
+    return fixture;
+}
+
+// Every point of the document, in document order.
+std::vector<std::string> Points(const std::string& document)
+{
+    std::vector<std::string> points;
+    for (auto at = document.find("<PNT "); at != std::string::npos; at = document.find("<PNT ", at + 1))
+        points.push_back(document.substr(at, document.find('>', at) - at));
+    return points;
+}
+
+// The whole fixture (every table, unknown attributes and elements three
+// levels deep, quotes and markup, ISO-8859-1 bytes, a polygon of ordered
+// points, ids made on the display and in the office) imported from
+// TASKDATA.XML and exported over it, twice: both exports are the fixture's
+// bytes with its crop types converted, which xmllint and the isoxml package
+// read. The package's only warnings are for the time log and grid files,
+// which the export never writes, and the fixture's own namespace attribute.
+TEST_F(TaskDataXMLReaderTest, TheWholeFixtureRoundTripsThroughTheFileTwice)
+{
+    const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/WholeTaskDataRoundTrip.xml");
+    ASSERT_FALSE(fixture.empty());
+    TaskDataXMLWriter writer;
+    ASSERT_EQ(writer.XmlPath(), m_reader.XmlPath());
+    ASSERT_EQ(Load(fixture), TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    ASSERT_TRUE(writer.Write());
+    const std::string first = ReadBytes(HostXml());
+    EXPECT_EQ(first, WithConvertedCropTypes(fixture));
+    EXPECT_EQ(Points(first), Points(fixture));
+
+    ASSERT_EQ(m_reader.Load(), TASKDATA_XML_LOADED);
+    EXPECT_TRUE(TakeImportErrors().empty());
+    ASSERT_TRUE(writer.Write());
+    EXPECT_EQ(ReadBytes(HostXml()), first);
+    EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(HostXml())).c_str()), 0);
+    const std::string isoxml = IsoxmlModules();
+    if (isoxml.empty())
+        GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
+    EXPECT_EQ(IsoxmlRead(isoxml, HostXml()),
+              ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/WholeTaskDataImported.isoxml.txt"));
 }
 
 }  // namespace
