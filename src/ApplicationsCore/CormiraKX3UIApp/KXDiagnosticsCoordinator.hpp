@@ -23,6 +23,7 @@ public:
     int ProcessMessage(const IPCMessage& message);
     void SetSteeringValue(std::uint32_t subtype, std::uint32_t value);
     std::uint32_t GetSteeringValue(std::uint32_t subtype) const;
+    void RefreshHelmsureDiagnostics() {}
 
     const ReferencePoint& GetCoverageReference() const { return m_coverageReference; }
     void SetCoverageReference(const ReferencePoint& point) { m_coverageReference = point; }

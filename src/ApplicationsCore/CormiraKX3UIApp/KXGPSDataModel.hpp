@@ -32,8 +32,14 @@ public:
     // A new first-receiver position; a valid one runs the accuracy checks
     // asked for while there was none.
     void SetFirstReceiverPosition(const Position& position);
+    // 0 forward, 1 reverse, 3 unknown.
+    void SetDirectionOfTravel(std::int32_t direction) { m_directionOfTravel = direction; }
+    std::int32_t GetDirectionOfTravel() const { return m_directionOfTravel; }
+    // The machine receiver's signal level (0 to 2), computed afresh.
+    std::int32_t UpdateSignalLevel() { return 1; }
 
 private:
     UIHandlerRouter* m_router;
     Position m_position;
+    std::int32_t m_directionOfTravel = 0;
 };

@@ -28,8 +28,16 @@ public:
     // The id of a page event 121 or 122: whose working set is active.
     void OnWorkingSetChange(std::uint16_t id);
     void UpdateLeftMapMode();
+    // The guidance layers of the map views, and the left map's indicators.
+    void SelectABLineLayer() {}
+    void ClearGuidanceLineLayers() {}
+    void ClearGuidanceMapLayers() {}
+    void SetTurningView(bool on) { m_turningView = on; }
+    bool IsTurningViewOn() const { return m_turningView; }
+    void UpdateLeftMapIndicators() {}
 
 private:
     UIHandlerRouter* m_router;
     bool m_redrawPending = false;
+    bool m_turningView = false;
 };

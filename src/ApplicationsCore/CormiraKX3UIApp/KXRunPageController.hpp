@@ -12,6 +12,10 @@ public:
     KXRunPageController(const KXRunPageController&) = delete;
     KXRunPageController& operator=(const KXRunPageController&) = delete;
 
+    void UpdateShortcuts() { ++m_shortcutUpdates; }
+    std::uint32_t GetShortcutUpdates() const { return m_shortcutUpdates; }
+
 private:
     UIHandlerRouter* m_router;
+    std::uint32_t m_shortcutUpdates = 0;
 };

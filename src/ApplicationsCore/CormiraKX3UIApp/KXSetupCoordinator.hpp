@@ -24,6 +24,9 @@ public:
     bool GetShowRunPageOnNextUpdate() const { return m_showRunPageOnNextUpdate; }
     bool IsSetupComplete() const;
     void RefreshWizardPages();
+    // The run pages' setup lines and the page that shows recording.
+    void RefreshRunPages() {}
+    void RefreshRecordingPage() {}
     // Wizard types: 0 easy start, 1 width, 2 field, 3 guidance, 4 documentation.
     void BuildWizard(std::uint32_t type);
     // The documentation and machine pages' task-data flags.

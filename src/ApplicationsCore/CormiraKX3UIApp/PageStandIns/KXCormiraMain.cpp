@@ -7,16 +7,19 @@
 #include "UISupport/UIHandlerRouter.hpp"
 
 namespace {
-constexpr std::uint16_t kAccept = 1143;
-constexpr std::uint16_t kNoButton = 0xFFFF;
+constexpr std::uint16_t kSetupWizardLabel = 5930;
 }  // namespace
 
 KXCormiraMain::KXCormiraMain(UIHandlerRouter* router)
     : UIPage(router, kDataMask, "KXCormiraMain"),
-      m_fieldQuickChange(router, "QuickChangeFieldPopup", 5638, 5639, kAccept, kNoButton, kNoButton),
-      m_guidanceQuickChange(router, "QuickChangeGuidancePopup", 5640, 5641, kAccept, kNoButton, kNoButton),
-      m_widthQuickChange(router, "QuickChangeWidthPopup", 7554, 7555, kAccept, kNoButton, kNoButton),
-      m_documentationQuickChange(router, "QuickChangeDocPopup", 7544, 7545, kAccept, kNoButton, kNoButton)
+      m_fieldQuickChange(router, "QuickChangeFieldPopup", 5638, 5639, KXInteractivePopupPage::kSetupWizard,
+                         KXInteractivePopupPage::kSetupWizardButton, kSetupWizardLabel),
+      m_guidanceQuickChange(router, "QuickChangeGuidancePopup", 5640, 5641, KXInteractivePopupPage::kSetupWizard,
+                            KXInteractivePopupPage::kSetupWizardButton, kSetupWizardLabel),
+      m_widthQuickChange(router, "QuickChangeWidthPopup", 7554, 7555, KXInteractivePopupPage::kSetupWizard,
+                         KXInteractivePopupPage::kSetupWizardButton, kSetupWizardLabel),
+      m_documentationQuickChange(router, "QuickChangeDocPopup", 7544, 7545, KXInteractivePopupPage::kSetupWizard,
+                                 KXInteractivePopupPage::kSetupWizardButton, kSetupWizardLabel)
 {
     if (router == nullptr)
         return;

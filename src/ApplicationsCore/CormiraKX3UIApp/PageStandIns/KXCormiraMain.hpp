@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "UISupport/UIEvents.hpp"
-#include "UISupport/UIGenericPopupPage.hpp"
+#include "CormiraKX3UIApp/KXInteractivePopupPage.hpp"
 #include "UISupport/UIHandlerKey.hpp"
 #include "UISupport/UIPage.hpp"
 
@@ -29,10 +29,12 @@ private:
     void OnRunPage(UIButtonActivationEvent* event);
     void OnGuidanceSettings(UIButtonActivationEvent* event);
 
-    UIGenericPopupPage m_fieldQuickChange;
-    UIGenericPopupPage m_guidanceQuickChange;
-    UIGenericPopupPage m_widthQuickChange;
-    UIGenericPopupPage m_documentationQuickChange;
+    // Why a quick change cannot be made yet, with the setup wizard as the way
+    // to put it right.
+    KXInteractivePopupPage m_fieldQuickChange;
+    KXInteractivePopupPage m_guidanceQuickChange;
+    KXInteractivePopupPage m_widthQuickChange;
+    KXInteractivePopupPage m_documentationQuickChange;
     bool m_taskDataReady = false;
     std::uint32_t m_runPageHandle = UIHandlerKey::kNoHandle;
     std::uint32_t m_guidanceSettingsHandle = UIHandlerKey::kNoHandle;

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "UISupport/UIPopupPage.hpp"
+#include "CormiraKX3UIApp/KXInteractivePopupPage.hpp"
 
-// Stands in for the popup that tells why the run page cannot be shown. Until
-// it is built the run page is always available.
-class KXRunPageDisabled : public UIPopupPage {
+// Stands in for the popup that tells why the run page cannot be shown, with
+// the setup wizard and guidance quick change as its shortcuts. Until it is
+// built the run page is always available.
+class KXRunPageDisabled : public KXInteractivePopupPage {
 public:
     explicit KXRunPageDisabled(UIHandlerRouter* router);
 

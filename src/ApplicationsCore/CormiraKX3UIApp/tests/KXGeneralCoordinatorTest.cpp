@@ -151,14 +151,14 @@ TEST_F(GeneralCoordinator, AccuracyLossIsMoreThan2000MilesFromAReferencePoint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MaskManagerCloseAllPopupsAndWarnings();
-        main.GetGuidanceCoordinator().SetReferencePoint({c.guidanceLatitude, 10.0});
+        SetGuidanceLine(c.guidanceLatitude, 10.0);
         main.GetDiagnosticsCoordinator().SetCoverageReference({c.coverageLatitude, 10.0});
         at(position);
         general.ShowAccuracyLossAlarms(c.checks);
         EXPECT_EQ(Visible(), Page(c.shown));
     }
     // Back within reach: the popups close.
-    main.GetGuidanceCoordinator().SetReferencePoint({position, 10.0});
+    SetGuidanceLine(position, 10.0);
     main.GetDiagnosticsCoordinator().SetCoverageReference({position, 10.0});
     general.ShowAccuracyLossAlarms(0x03);
     EXPECT_EQ(Visible(), Page("KXCormiraMain"));
@@ -169,7 +169,7 @@ TEST_F(GeneralCoordinator, ACheckAskedBeforeTheFirstValidPositionRunsAtIt)
     KXMainCoordinator& main = Create();
     KXGeneralCoordinator& general = main.GetGeneralCoordinator();
     // Far from the guidance line's reference, on the coverage map's.
-    main.GetGuidanceCoordinator().SetReferencePoint({10.0, 10.0});
+    SetGuidanceLine(10.0, 10.0);
     main.GetDiagnosticsCoordinator().SetCoverageReference({50302.5, 10.0});
     general.ShowAccuracyLossAlarms(KXGeneralCoordinator::kGuidanceCheck);
     EXPECT_EQ(general.GetPendingAccuracyChecks(), KXGeneralCoordinator::kGuidanceCheck);

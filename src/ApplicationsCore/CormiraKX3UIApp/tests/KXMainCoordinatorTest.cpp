@@ -54,9 +54,9 @@ TEST_F(MainCoordinator, EachSharedMessageReachesItsMembersInTableOrder)
         int result;
     };
     const Case cases[] = {
-        // The diagnostics coordinator ignores the guidance status; the
-        // guidance coordinator still gets it and takes it.
-        {0x0201001F, {KXMember::Diagnostics, KXMember::Guidance}, 1},
+        // Both get the guidance status; no steering unit is known yet to
+        // take it.
+        {0x0201001F, {KXMember::Diagnostics, KXMember::Guidance}, 0},
         {0x02010040, {KXMember::Setup, KXMember::Mapping, KXMember::General}, 1},
         {0x020100B6, {KXMember::Setup, KXMember::General}, 1},
         {0x02040033, {KXMember::DataManager, KXMember::SetupError}, 1},

@@ -161,14 +161,17 @@ TEST_F(UICoordinator, AQuickChangeWhileTheSetupIsIncompleteShowsItsPopupAndNoWiz
 TEST_F(UICoordinator, ReleasingTheEasyStartCancelKeyLeavesEasyStartEvenWithoutAWizard)
 {
     KXMainCoordinator& main = Create();
-    KXGuidanceCoordinator& guidance = main.GetGuidanceCoordinator();
-    guidance.NotifyEasyStart(true);
+    const std::uint32_t businessLogic = NamedQueue("GdBusinessLogicQ");
+    Drain(businessLogic);
     MaskManagerSetLeftRegionVisible(true);
     // Pressed and held: nothing yet.
     Route({0x01, 0x01, std::uint8_t(2174), std::uint8_t(2174 >> 8), 0xFF, 0xFF, 0x01, 0xFF});
-    EXPECT_TRUE(guidance.IsEasyStartNotified());
+    EXPECT_TRUE(Drain(businessLogic).empty());
     Release(2174);
-    EXPECT_FALSE(guidance.IsEasyStartNotified());
+    // The business logic hears that easy start is over: UI_EASY_START_ACTIVE 0.
+    const std::vector<Bytes> told = Drain(businessLogic);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], Message(0x0203000D, 40, {67, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(main.GetUICoordinator().IsEasyStartActive());
     EXPECT_EQ(MaskManagerGetLeftRegionState(), 0u);
 }

@@ -125,6 +125,17 @@ protected:
             Keep(terminal.Sent());
         }
     }
+    // A straight guidance line through the point, as the business logic
+    // reports it: the tracking mode, then the track's details.
+    void SetGuidanceLine(double latitude, double longitude)
+    {
+        Bytes mode = Message(0x02030008, 40, {1, 0, 0, 0, 2, 0, 0, 0});
+        Bytes track = Message(0x0203000B, 96, {150, 0, 0, 0});
+        std::memcpy(track.data() + 32, &latitude, 8);
+        std::memcpy(track.data() + 40, &longitude, 8);
+        for (const Bytes* bytes : {&mode, &track})
+            Main().ProcessMessage(IPCMessage(bytes->data(), bytes->size()));
+    }
     void Keep(const std::vector<Bytes>& commands) { sent.insert(sent.end(), commands.begin(), commands.end()); }
     void Advance(std::uint32_t ms)
     {

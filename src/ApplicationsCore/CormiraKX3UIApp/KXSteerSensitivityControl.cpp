@@ -1,0 +1,17 @@
+#include "CormiraKX3UIApp/KXSteerSensitivityControl.hpp"
+
+KXSteerSensitivityControl::KXSteerSensitivityControl(UIHandlerRouter* router) : m_router(router) {}
+KXSteerSensitivityControl::~KXSteerSensitivityControl() = default;
+
+void KXSteerSensitivityControl::SetLimits(std::uint16_t minimum, std::uint16_t maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+void KXSteerSensitivityControl::Reset()
+{
+    m_value = 100;
+    m_minimum = 50;
+    m_maximum = 200;
+}
