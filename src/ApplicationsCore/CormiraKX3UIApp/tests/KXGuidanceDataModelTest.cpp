@@ -221,7 +221,7 @@ TEST_F(GuidanceDataModel, ADisconnectWithoutASteeringStateLeavesThePagesAndAlarm
 TEST_F(GuidanceDataModel, ACompletedTurnGivesFiveOrSixByThePredictorAtThatMoment)
 {
     Create();
-    const Report completed(0x0203004E, 20, 0);
+    const Report completed(0x0203004E, 24, 0);
     EXPECT_EQ(Model().GetTurnPredictorState(), 1);
     Post(Report(0x02030045, 32, 0).Put(24, 35.5));
     EXPECT_EQ(Model().GetTurnPredictorState(), 2);
