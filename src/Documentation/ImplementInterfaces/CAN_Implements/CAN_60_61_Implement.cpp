@@ -32,6 +32,8 @@ constexpr std::uint32_t kSecondWidthTag = 33;
 constexpr std::uint32_t kInlineOffsetTag = 23;
 constexpr std::uint32_t kLateralOffsetTag = 24;
 constexpr std::uint32_t kLateralLeft = 5028;
+// Far above the error of a unit conversion, far below a unit of any rate.
+constexpr double kConversionSlack = 1e-6;
 constexpr std::uint32_t kLateralCentre = 5029;
 constexpr std::uint32_t kLateralRight = 5030;
 constexpr std::uint32_t kInlineNone = 5026;
@@ -358,7 +360,10 @@ void CAN_60_61_Implement::SendPrescriptionRate(ImplementMeter* meter, double rat
     CAN_60Type7_MapRate_T message;
     message.SetDestinationAddress(ControllerAddress);
     message.SetMeterNumber(static_cast<std::uint8_t>(meter->MeterNumber));
-    message.SetRate(rate > 0.0 ? static_cast<std::uint32_t>(std::min(rate, 16777215.0)) : 0U);
+    // The fraction is dropped, but not a whole rate that a unit conversion
+    // left a hair below itself (50 l/ha is 49999.99999... ml/ha).
+    const double whole = std::floor(rate + kConversionSlack);
+    message.SetRate(whole > 0.0 ? static_cast<std::uint32_t>(std::min(whole, 16777215.0)) : 0U);
     const auto* canMeter = dynamic_cast<const CAN_Meter*>(meter);
     message.SetUnitCode(canMeter != nullptr ? canMeter->GetRateCode() : 0);
     message.SetRateSource(CAN_ADDRESS_DISPLAY);

@@ -4,12 +4,14 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <iomanip>
 #include <vector>
 
 namespace {
@@ -184,6 +186,36 @@ TEST_F(CAN_60_61_ImplementTest, APrescriptionGoesOutAsAWholeMapRateOfTheMeter)
     EXPECT_EQ(g_sent[0].GetDestinationAddress(), CAN_ADDRESS_SPRAYER);
     EXPECT_EQ(g_sent[0].GetLength(), 8);
     EXPECT_EQ(g_sent[0].GetPayload(), (Payload{0x4F, 0x07, 0x01, 0x0C, 0x00, 0x00, 0x03, 0xD2}));
+}
+
+// Whole rates that reach the meter's unit through a conversion stay whole;
+// the rate field holds 24 bits.
+TEST_F(CAN_60_61_ImplementTest, AConvertedWholeRateKeepsItsValueOnTheWire)
+{
+    CAN_Meter* meter = AddRateMeter(1);
+    const auto millilitres = [](double litresPerHectare) {
+        VariableNumber n;
+        double v = -1.0;
+        EXPECT_EQ(n.SetValueWithUnitId(50, "l1ha-1", litresPerHectare), 0u);
+        EXPECT_EQ(n.GetValueInUnit(&v, "ml1ha-1"), 0u);
+        return v;
+    };
+    struct Case {
+        double rate;
+        std::uint32_t wire;
+    };
+    const Case cases[] = {
+        {millilitres(20.0), 20000}, {millilitres(50.0), 50000}, {millilitres(80.0), 80000},
+        {millilitres(30.0), 30000}, {49999.5, 49999},           {-3.0, 0},
+        {2e7, 16777215},
+    };
+    for (const Case& c : cases) {
+        g_sent.clear();
+        controller.SendPrescriptionRate(meter, c.rate);
+        ASSERT_EQ(g_sent.size(), 1u);
+        const Payload p = g_sent[0].GetPayload();
+        EXPECT_EQ(std::uint32_t(p[3] | p[4] << 8 | p[5] << 16), c.wire) << std::setprecision(17) << c.rate;
+    }
 }
 
 TEST_F(CAN_60_61_ImplementTest, AMeterConfigurationConfiguresBeforeAndOnlyResizesAfter)
