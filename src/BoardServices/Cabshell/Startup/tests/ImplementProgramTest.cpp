@@ -1,6 +1,7 @@
 // A rate controller on the implement bus of the program's real tasks: a
 // simulated sprayer is configured and documented, then disappears from the
-// bus; the display asks for it again and field documentation loses it.
+// bus; the display asks for it again and field documentation loses it. Driven
+// across a field's prescription map, the sprayer is sent each zone's rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,23 @@
 #include "RecordingSource/RecordingSourceTask.hpp"
 #include "MapBasedControl/MBCIds.hpp"
 #include "MapBasedControl/MBCRateDataObject.hpp"
+#include "MapBasedControl/MBCTask.hpp"
+#include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
+#include "FDSRDataObjects/FDSRContextPrescription.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
+#include "SpatialCatalog/PrescriptionSpatialData.hpp"
+#include "SpatialCatalog/PrescriptionSpatialItem.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
+#include "SpatialCatalog/SpatialCatalogPatterns.hpp"
+#include "SpatialCatalog/SpatialCatalogSystem.hpp"
+#include "SpatialCatalog/SpatialData.hpp"
+#include "SpatialCatalog/SpatialItemsCollection.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "SpatialLibrary/GeographicProjection.hpp"
+#include "SpatialLibrary/LayerMoniker.hpp"
+#include "SpatialLibrary/SpatialLayers.hpp"
+#include "SpatialLibrary/SpatialLibraryManager.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
 #include "MapLoggingDataObjects/MapLoggingIds.hpp"
 #include "MapLoggingDataObjects/MapLoggingPointDataObjectReader.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
@@ -120,6 +138,7 @@ public:
     // The display's frames to the controller, in order, with the time each
     // was taken off the bus.
     const std::vector<Sent>& FromDisplay() const { return m_fromDisplay; }
+    const ImplementPeer& Peer() const { return m_peer; }
     // When the controller's last frame went onto the bus.
     std::optional<std::uint32_t> LastSentMs() const { return m_lastSentMs; }
 
@@ -557,7 +576,9 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
         return program.DriveUntil(
             [&] {
                 sprayer.Step(program.NowMs());
-                // Map-based control is not built: the test stands in for it.
+                // The test stands in for map-based control with rate data
+                // whose frequency validator is always due, so that every
+                // point is logged (the task passes map logging's own on).
                 receiverPoints.Take([&](const std::uint8_t* m) {
                     FDSRRuntimeNavigationSet set;
                     if (MapLoggingRxPointDataObjectReader(m).GetNavigationSet(set))
@@ -651,6 +672,205 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     EXPECT_NEAR(distances[distances.size() / 2] / 100.0, kStepMetres, 0.1 * kStepMetres);
 
     rates.Stop();
+    SysMgrSendQuit();
+    EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+namespace {
+
+// Two zones of a prescription map, one above the other, each 0.001 degree
+// of latitude tall (about 111 m) and wide enough for the drive.
+constexpr double kZoneSouth = fieldtest::kOriginLatitude;
+constexpr double kZoneHeight = 0.001;
+constexpr double kZoneWest = fieldtest::kOriginLongitude - 0.001;
+constexpr double kZoneWidth = 0.002;
+// The sprayer's controlled rate, which a prescription for it must prescribe.
+constexpr std::uint32_t kRateRepresentation = 50;
+
+VariableNumber LitresPerHectare(double value)
+{
+    VariableNumber n;
+    n.SetValueWithUnitId(kRateRepresentation, "l1ha-1", value);
+    return n;
+}
+
+// A prescription as a tool outside the display leaves it in a field's
+// catalog: the record with its code table (zone 1 50 l/ha, zone 2 80 l/ha)
+// and fall-back rates (30 out of the field, 20 without GPS), the catalog
+// file written, and the two zones' raster layer saved through the item's
+// own moniker.
+void WritePrescription(const BDC_ERID& field, const BDC_ERID& id)
+{
+    SpatialCatalogSystem* catalog = SpatialCatalogSystem::Current();
+    ASSERT_NE(catalog, nullptr);
+    std::unique_ptr<SpatialData> created = CreateSpatialData(ITEM_TYPE_PRESCRIPTION, 0);
+    auto* rx = static_cast<PrescriptionSpatialData*>(created.get());
+    rx->erid = id;
+    rx->fieldId = field;
+    rx->name = "two zones";
+    rx->fileName = "RxTwoZones";
+    rx->representation = RepresentationManager::GetManager()->FindRepresentation(kRateRepresentation);
+    rx->sourceUnit = UnitSystemManager::GetManager()->FindUnitOfMeasure("l1ha-1");
+    rx->targetUnit = rx->sourceUnit;
+    rx->outOfFieldRate = LitresPerHectare(30.0);
+    rx->lossOfGPSRate = LitresPerHectare(20.0);
+    rx->valueLookup = {{1, 50.0}, {2, 80.0}};
+    std::filesystem::create_directories(FSHostPath(catalog->FieldFolder(field)));
+    catalog->Lock();
+    const std::uint32_t added = catalog->GeneralAddData(field, created, ITEM_TYPE_PRESCRIPTION);
+    catalog->Unlock();
+    ASSERT_EQ(added, 1u);
+    ASSERT_TRUE(catalog->WriteImportExportFile(field));
+
+    SpatialItemsCollection* collection = nullptr;
+    ASSERT_EQ(SpatialCatalogManager::GetInstance().GetPrescriptionCollection(field, collection), SC_SUCCESS);
+    collection->Lock();
+    auto* item = dynamic_cast<PrescriptionSpatialItem*>(collection->GetItem(id));
+    LayerMoniker* moniker = item != nullptr ? item->GetLayerMoniker() : nullptr;
+    GeographicProjection geographic;
+    RasterGridLayer* layer = nullptr;
+    SpatialColumn* column = nullptr;
+    const bool made = moniker != nullptr &&
+                      SpatialLibraryManager::GetInstance()->CreateRasterGridLayer(&geographic, layer) == 0 &&
+                      layer->AddColumn("Rate", kColumnTypeU8, item->GetSourceUnit(), column) == 0 &&
+                      layer->SetGrid(kZoneWest, kZoneSouth, kZoneWidth, kZoneHeight, 1, 2) == 0 &&
+                      layer->SetCellValue(column, 0, 0, 1) == 0 && layer->SetCellValue(column, 0, 1, 2) == 0 &&
+                      layer->SaveLayer(*moniker, 0) == 0;
+    if (layer != nullptr)
+        SpatialLibraryManager::GetInstance()->DeleteLayer(layer);
+    if (moniker != nullptr)
+        item->ReleaseLayerMoniker(moniker);
+    collection->Release();
+    ASSERT_TRUE(made);
+}
+
+// The distinct rates in a row of what the controller was sent.
+std::vector<std::uint32_t> Changes(const std::vector<std::uint32_t>& sent)
+{
+    std::vector<std::uint32_t> changes;
+    for (std::uint32_t rate : sent)
+        if (changes.empty() || changes.back() != rate)
+            changes.push_back(rate);
+    return changes;
+}
+
+std::string Listed(const std::vector<std::uint32_t>& rates)
+{
+    std::string text;
+    for (std::uint32_t rate : rates)
+        text += std::to_string(rate) + " ";
+    return text;
+}
+
+}  // namespace
+
+// Map-based control among the program's real tasks: a field's two-zone
+// prescription, a task whose application the operator gave it, the sprayer
+// on the bus and a receiver driving north across zone 1, zone 2 and off the
+// map. The sprayer is sent each zone's rate, then the out-of-field rate.
+TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
+{
+    testsupport::TempDir root("mbcprogram");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(
+        program, COMP_IMPLEMENT_INTERFACES_MAIN | COMP_FDSR_BL_TASK | COMP_MAP_LOGGING_TASK | COMP_MAP_BASED_CONTROL_MAIN));
+    ASSERT_TRUE(program.DriveUntil(
+        [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_APPS_DATA_IN_USE) & COMP_MAP_BASED_CONTROL_MAIN) != 0; },
+        30000));
+
+    ImplementPeer::Options options;
+    options.sections = 5;
+    options.widthMm = 3000;
+    ControllerOnTheBus sprayer(options);
+    Subscription configurations("FdFDSRQ", MT_FDSR_CONFIGURATION_DATA);
+    ASSERT_TRUE(configurations.Subscribed());
+    const BDC_ERID prescription = BDC_ERID::FromWords(0x52580000, 0, 0, 1);
+    // What the last documentation configuration says of the application.
+    std::string configured = "none";
+    bool prescribed = false;
+    const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+        return program.DriveUntil(
+            [&] {
+                sprayer.Step(program.NowMs());
+                configurations.Take([&](const std::uint8_t* m) {
+                    FDSRConfigDataObjectReader r(m);
+                    BDC_ERID rx;
+                    FDSRConfigDataObjectReader::MeterList meters;
+                    r.GetRxID(FDSR_OP_TASK_TYPE_APPLICATION_1, rx);
+                    r.GetOperationPhysicalMeters(FDSR_OP_TASK_TYPE_APPLICATION_1, meters, 0);
+                    prescribed = rx == prescription && meters.size() == 1;
+                    configured = std::string("prescription ") + (rx == prescription ? "yes" : "no") +
+                                 ", physical meters " + std::to_string(meters.size());
+                });
+                return done();
+            },
+            limitMs);
+    };
+
+    // The field, its prescription, and a task whose application the
+    // operator gave that prescription for the field before.
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    ASSERT_NO_FATAL_FAILURE(WritePrescription(farm.fields[0], prescription));
+    BDC_ERID task;
+    {
+        BDC_SetupRootLock lock(BDC_SetupRoot::GetStatic());
+        ASSERT_EQ(BDC_SetupRoot::GetStatic()->NewTask("variable rate", task), 0u);
+    }
+    {
+        FDSRContextKey query;
+        FDSRContextKey file;
+        FDSRContextData record;
+        query.SetFieldERID(farm.fields[0]);
+        query.SetTaskERID(task);
+        file = query;
+        FDSRProductAppContext* application = record.GetProductAppContext(FDSR_OP_TASK_TYPE_APPLICATION_1);
+        ASSERT_NE(application, nullptr);
+        FDSRContextPrescription rx;
+        ASSERT_TRUE(rx.SetRxId(prescription));
+        ASSERT_TRUE(application->SetPrescription(rx));
+        ComponentContextData store(CONTEXT_DATA_FDSR, &query, &file, &record);
+        ASSERT_EQ(store.Save(true), SC_SUCCESS);
+    }
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
+    // The sprayer's meter becomes the application's, under the
+    // prescription.
+    ASSERT_TRUE(drive([&] { return prescribed; }, 60000)) << configured << testsupport::HistoryText(FDSRLog());
+
+    // North at 36 km/h, a fix every 200 ms, from 30 m into zone 1 to 60 m
+    // beyond the map.
+    constexpr double kKnots = 36.0 / 1.852;
+    constexpr double kStepMetres = 2.0;
+    PacedReceiver paced(receiver, MT_SYSTEM_GPS_DATA, "FdMapLoggingQ");
+    unsigned tenth = 0;
+    for (double north = 30.0; north < 2 * kZoneHeight * fieldtest::kMetresPerDegreeLatitude + 60.0;
+         north += kStepMetres) {
+        const fieldtest::Metres here{0.0, north};
+        const std::uint32_t sentAt = program.NowMs();
+        ASSERT_TRUE(paced.Send(program, NmeaFix(fieldtest::At(here), tenth, 0.0, kKnots), fieldtest::Latitude(here),
+                               fieldtest::Longitude(here), 0))
+            << "fix at " << north << " m never taken";
+        tenth += 2;
+        const std::uint32_t spent = program.NowMs() - sentAt;
+        drive([] { return false; }, spent < 200 ? 200 - spent : 0);
+    }
+    drive([] { return false; }, 2000);
+    // In ml/ha, the meter's unit. Before the receiver's first usable fix
+    // the sprayer may be given the loss-of-GPS rate.
+    std::vector<std::uint32_t> changes = Changes(sprayer.Peer().Prescriptions(1));
+    if (!changes.empty() && changes.front() == 20000)
+        changes.erase(changes.begin());
+    EXPECT_EQ(changes, (std::vector<std::uint32_t>{50000, 80000, 30000}))
+        << Listed(sprayer.Peer().Prescriptions(1)) << "\n" << testsupport::HistoryText(MBCLog()) << testsupport::HistoryText(ImplementInterfacesLog());
+    EXPECT_NE(testsupport::HistoryText(MBCLog()).find(
+                  "STATUS - Initialize() - Map Based Control Initialization Complete!"),
+              std::string::npos);
+
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
