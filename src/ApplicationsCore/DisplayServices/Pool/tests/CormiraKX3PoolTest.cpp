@@ -267,6 +267,35 @@ TEST_F(CormiraKX3PoolTest, TheGenericPopupAndWarningMatchTheirGoldenImages)
     vtgaltest::ExpectMatchesGolden(warning, "cormira_generic_warning.png");
 }
 
+// The guidance settings page as the terminal draws it: without the steering
+// door until the page shows it, the section control key through its pointer.
+TEST_F(CormiraKX3PoolTest, TheGuidanceSettingsPageShowsItsSteeringDoorOnlyWhenAsked)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto send = [loaded](const Bytes& command) {
+        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
+        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u);
+    };
+    // What the page sends when it is shown: the four section control
+    // pointers (each pool object the page addresses is there) and the door.
+    for (std::uint16_t pointer : {2525, 3650, 2946, 3357})
+        send({0xA8, std::uint8_t(pointer), std::uint8_t(pointer >> 8), 0xFF, 0xCB, 0x15, 0x00, 0x00});
+    send({0xA0, 0x59, 0x0A, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    VTGALWin32 page = vtgaltest::Surface(480, 480);
+    vtobjects_test::DrawMask(*loaded, pool::KXGuidanceSettings, page);
+    vtgaltest::ExpectMatchesGolden(page, "cormira_guidance_settings.png");
+    send({0xA0, 0x59, 0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
+    VTGALWin32 withSteering = vtgaltest::Surface(480, 480);
+    vtobjects_test::DrawMask(*loaded, pool::KXGuidanceSettings, withSteering);
+    vtgaltest::ExpectMatchesGolden(withSteering, "cormira_guidance_settings_with_steering.png");
+    VTGALWin32 integrated = vtgaltest::Surface(480, 480);
+    vtobjects_test::DrawMask(*loaded, pool::KXHelmsureIntegratedSettings, integrated);
+    vtgaltest::ExpectMatchesGolden(integrated, "cormira_helmsure_integrated_settings.png");
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
