@@ -1,4 +1,4 @@
-#include "TaskDataTestRoot.hpp"
+#include "TestSupport/TaskDataTestRoot.hpp"
 
 #include <cstdio>
 #include <cstdlib>
