@@ -192,7 +192,8 @@ public:
                                       const std::string& unitDesignator);
     // With a stamp starting now when the comment was stored.
     void NewCommentAllocation(const std::string& text, std::int32_t taskId);
-    std::int32_t NewDeviceObjectReference(std::int32_t deviceElementId, std::int32_t deviceObjectId);
+    std::int32_t NewDeviceObjectReference(std::int32_t deviceElementId, std::int32_t deviceObjectId,
+                                          bool immediate = true);
     std::int32_t NewTime(std::int32_t taskId, const DateTime& start, std::int32_t type);
     std::int32_t NewEffectiveTime(std::int32_t taskId, const DateTime& start);
     // Only builds the INSERT into dst (and dst's id into out); the counters

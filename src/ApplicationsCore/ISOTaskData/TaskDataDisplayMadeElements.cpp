@@ -114,11 +114,11 @@ void TaskDataDatabaseAccessor::NewCommentAllocation(const std::string& text, std
 }
 
 std::int32_t TaskDataDatabaseAccessor::NewDeviceObjectReference(std::int32_t deviceElementId,
-                                                                std::int32_t deviceObjectId)
+                                                                std::int32_t deviceObjectId, bool immediate)
 {
     DeviceObjectReferenceElement reference;
     reference.SetDeviceObjectId(static_cast<std::uint16_t>(deviceObjectId));
-    return StoreNow(*this, reference, {TASKDATA_DET_ELEMENT_TYPE, deviceElementId});
+    return Store(*this, reference, {TASKDATA_DET_ELEMENT_TYPE, deviceElementId}, immediate);
 }
 
 std::int32_t TaskDataDatabaseAccessor::NewTime(std::int32_t taskId, const DateTime& start, std::int32_t type)
