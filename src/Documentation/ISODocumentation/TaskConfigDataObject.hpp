@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ISOTaskData/TaskDataDisplayRecord.hpp"
+
+class BinarySemaphore;
+
+// What the operator has chosen for ISO documentation on the documentation
+// page. One record for the process, guarded by its named semaphore: every
+// field is read and written only under a TaskConfigDataObjectLock, and a
+// reader copies what it needs before it lets go.
+//
+// The product pair (a group of ProductType 1 and its product) and the crop
+// pair (any other group and its product) are independent.
+class TaskConfigDataObject {
+public:
+    // The record, made on the first call (once, whichever threads call);
+    // null when it could not be made, and every caller then skips its work.
+    static TaskConfigDataObject* GetInstance();
+
+    // Everything the operator chose is cleared; of the rate only its unit
+    // text, decimals, value and flag are reset. The caller holds the lock.
+    void Reset();
+
+    std::int32_t taskId = 0;
+    std::int32_t workerId = 0;
+    std::int32_t productGroupId = 0;
+    std::int32_t productId = 0;
+    std::int32_t cropTypeId = 0;
+    std::int32_t cropProductId = 0;
+    TaskDataDisplayRecord rate;
+    std::string note;
+
+private:
+    friend class TaskConfigDataObjectLock;
+
+    TaskConfigDataObject();
+
+    std::unique_ptr<BinarySemaphore> m_semaphore;
+};
+
+// Holds the configuration record for one scope. Taken before a
+// TaskDataRunTimeObjectLock when both are needed; not re-entrant. A lock
+// on a null record does nothing.
+class TaskConfigDataObjectLock {
+public:
+    explicit TaskConfigDataObjectLock(TaskConfigDataObject* record);
+    ~TaskConfigDataObjectLock();
+    TaskConfigDataObjectLock(const TaskConfigDataObjectLock&) = delete;
+    TaskConfigDataObjectLock& operator=(const TaskConfigDataObjectLock&) = delete;
+
+private:
+    TaskConfigDataObject* m_record;
+};
