@@ -1,7 +1,6 @@
 #include "ISODocumentation/TaskDocumentationReads.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ISODocumentation/OptionalDateTime.hpp"
 #include "ISODocumentation/TaskDocumentationSteps.hpp"
@@ -81,6 +80,14 @@ LoggedValuePresentation PresentationOf(TaskDataDatabaseAccessor& accessor, const
 
 namespace isodocsteps {
 
+double PowerOfTen(std::uint8_t decimals)
+{
+    double power = 1.0;
+    for (std::uint8_t i = 0; i < decimals; ++i)
+        power *= 10.0;
+    return power;
+}
+
 std::int32_t FindLoggedValueId(TaskDataDatabaseAccessor& accessor, std::int32_t taskId, std::uint16_t ddi)
 {
     const std::int32_t latestTimeId = accessor.GetLatestEffectiveTimeId(taskId);
@@ -115,7 +122,7 @@ TaskDataDisplayRecord ReadProductAllocation(TaskDataDatabaseAccessor& accessor, 
     rate.decimals = presentation->GetNumberOfDecimals().value;
     // A division, not a multiplication by the presentation's scale: 1235 with
     // 2 decimals is exactly the double nearest 12.35.
-    rate.value = static_cast<double>(allocation->GetAmountValue().value) / std::pow(10.0, rate.decimals);
+    rate.value = static_cast<double>(allocation->GetAmountValue().value) / PowerOfTen(rate.decimals);
     return rate;
 }
 

@@ -35,7 +35,7 @@ constexpr bool kQueued = false;
 // undefined and a negative amount would be stored as a huge one.
 std::optional<std::int32_t> AmountOf(const TaskDataDisplayRecord& rate)
 {
-    const double amount = std::trunc(rate.value * std::pow(10.0, rate.decimals) + 0.5);
+    const double amount = std::trunc(rate.value * isodocsteps::PowerOfTen(rate.decimals) + 0.5);
     if (!std::isfinite(amount) || amount < 0.0 ||
         amount > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return std::nullopt;
@@ -55,7 +55,7 @@ void Allocate(TaskDataDatabaseAccessor& accessor, std::int32_t productId, const 
                         unsigned{rate.decimals}, productId, taskId);
         return;
     }
-    const double scale = 1.0 / std::pow(10.0, rate.decimals);
+    const double scale = 1.0 / isodocsteps::PowerOfTen(rate.decimals);
     std::int32_t presentationId = accessor.FindValuePresentation(0, scale, rate.decimals, rate.label);
     if (presentationId == 0)
         presentationId = accessor.NewValuePresentation(0, scale, rate.decimals, rate.label);
