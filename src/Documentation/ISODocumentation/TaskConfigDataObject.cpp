@@ -3,8 +3,6 @@
 #include <mutex>
 #include <new>
 
-#include "OSWrapper/BinarySemaphore.hpp"
-
 TaskConfigDataObject* TaskConfigDataObject::GetInstance()
 {
     static TaskConfigDataObject* record = nullptr;
@@ -13,11 +11,7 @@ TaskConfigDataObject* TaskConfigDataObject::GetInstance()
     return record;
 }
 
-// A named semaphore enters itself in the program's sync-object list.
-TaskConfigDataObject::TaskConfigDataObject()
-    : m_semaphore(std::make_unique<BinarySemaphore>(true, "TaskConfigDataObjectSemaphore"))
-{
-}
+TaskConfigDataObject::TaskConfigDataObject() : ISODocLockedRecord("TaskConfigDataObjectSemaphore") {}
 
 void TaskConfigDataObject::Reset()
 {
@@ -33,16 +27,4 @@ void TaskConfigDataObject::Reset()
     rate.value = defaults.value;
     rate.flag = 0;
     note.clear();
-}
-
-TaskConfigDataObjectLock::TaskConfigDataObjectLock(TaskConfigDataObject* record) : m_record(record)
-{
-    if (m_record != nullptr)
-        m_record->m_semaphore->Take();
-}
-
-TaskConfigDataObjectLock::~TaskConfigDataObjectLock()
-{
-    if (m_record != nullptr)
-        m_record->m_semaphore->Give();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "ISODocumentation/ISODocRecordLock.hpp"
 #include "ISOTaskData/TaskDataDisplayRecord.hpp"
-
-class BinarySemaphore;
 
 // What the operator has chosen for ISO documentation on the documentation
 // page. One record for the process, guarded by its named semaphore: every
@@ -15,7 +13,7 @@ class BinarySemaphore;
 //
 // The product pair (a group of ProductType 1 and its product) and the crop
 // pair (any other group and its product) are independent.
-class TaskConfigDataObject {
+class TaskConfigDataObject : public ISODocLockedRecord {
 public:
     // The record, made on the first call (once, whichever threads call);
     // null when it could not be made, and every caller then skips its work.
@@ -35,23 +33,9 @@ public:
     std::string note;
 
 private:
-    friend class TaskConfigDataObjectLock;
-
     TaskConfigDataObject();
-
-    std::unique_ptr<BinarySemaphore> m_semaphore;
 };
 
 // Holds the configuration record for one scope. Taken before a
-// TaskDataRunTimeObjectLock when both are needed; not re-entrant. A lock
-// on a null record does nothing.
-class TaskConfigDataObjectLock {
-public:
-    explicit TaskConfigDataObjectLock(TaskConfigDataObject* record);
-    ~TaskConfigDataObjectLock();
-    TaskConfigDataObjectLock(const TaskConfigDataObjectLock&) = delete;
-    TaskConfigDataObjectLock& operator=(const TaskConfigDataObjectLock&) = delete;
-
-private:
-    TaskConfigDataObject* m_record;
-};
+// TaskDataRunTimeObjectLock when both are needed.
+using TaskConfigDataObjectLock = ISODocRecordLock<TaskConfigDataObject>;

@@ -3,8 +3,6 @@
 #include <mutex>
 #include <new>
 
-#include "OSWrapper/BinarySemaphore.hpp"
-
 TaskDataRunTimeObject* TaskDataRunTimeObject::GetInstance()
 {
     static TaskDataRunTimeObject* record = nullptr;
@@ -13,11 +11,7 @@ TaskDataRunTimeObject* TaskDataRunTimeObject::GetInstance()
     return record;
 }
 
-// A named semaphore enters itself in the program's sync-object list.
-TaskDataRunTimeObject::TaskDataRunTimeObject()
-    : m_semaphore(std::make_unique<BinarySemaphore>(true, "TaskDataRunTimeObjectSemaphore"))
-{
-}
+TaskDataRunTimeObject::TaskDataRunTimeObject() : ISODocLockedRecord("TaskDataRunTimeObjectSemaphore") {}
 
 void TaskDataRunTimeObject::Reset()
 {
@@ -35,16 +29,4 @@ void TaskDataRunTimeObject::Reset()
     cropTypeId = 0;
     cropProductId = 0;
     note.clear();
-}
-
-TaskDataRunTimeObjectLock::TaskDataRunTimeObjectLock(TaskDataRunTimeObject* record) : m_record(record)
-{
-    if (m_record != nullptr)
-        m_record->m_semaphore->Take();
-}
-
-TaskDataRunTimeObjectLock::~TaskDataRunTimeObjectLock()
-{
-    if (m_record != nullptr)
-        m_record->m_semaphore->Give();
 }

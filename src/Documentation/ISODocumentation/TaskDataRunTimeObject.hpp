@@ -1,19 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "BDC/BDC_ERID.hpp"
+#include "ISODocumentation/ISODocRecordLock.hpp"
 #include "ISOTaskData/TaskDataDisplayRecord.hpp"
-
-class BinarySemaphore;
 
 // What the ISO documentation is documenting now: the selections last
 // written into the task data and the setup selections of that moment. One
 // record for the process, guarded by its named semaphore: every field is
 // read and written only under a TaskDataRunTimeObjectLock.
-class TaskDataRunTimeObject {
+class TaskDataRunTimeObject : public ISODocLockedRecord {
 public:
     // The record, made on the first call (once, whichever threads call);
     // null when it could not be made, and every caller then skips its work.
@@ -40,23 +38,9 @@ public:
     std::string note;
 
 private:
-    friend class TaskDataRunTimeObjectLock;
-
     TaskDataRunTimeObject();
-
-    std::unique_ptr<BinarySemaphore> m_semaphore;
 };
 
 // Holds the run-time record for one scope. Taken after a
-// TaskConfigDataObjectLock when both are needed; not re-entrant. A lock on
-// a null record does nothing.
-class TaskDataRunTimeObjectLock {
-public:
-    explicit TaskDataRunTimeObjectLock(TaskDataRunTimeObject* record);
-    ~TaskDataRunTimeObjectLock();
-    TaskDataRunTimeObjectLock(const TaskDataRunTimeObjectLock&) = delete;
-    TaskDataRunTimeObjectLock& operator=(const TaskDataRunTimeObjectLock&) = delete;
-
-private:
-    TaskDataRunTimeObject* m_record;
-};
+// TaskConfigDataObjectLock when both are needed.
+using TaskDataRunTimeObjectLock = ISODocRecordLock<TaskDataRunTimeObject>;

@@ -13,8 +13,9 @@ namespace {
 const BDC_ERID kSomeone = BDC_ERID::FromWords(1, 2, 3, 4);
 
 // The record's semaphore, reached by its name as another task would reach
-// it: whether it is free now (given straight back when it is). The object
-// list reports the second holder of the name as a duplicate entry.
+// it: whether it is free now (given straight back when it is). The record
+// must exist, or the probe makes the semaphore; the object list reports the
+// second holder of the name as a duplicate entry.
 bool IsFree(const char* semaphoreName)
 {
     BinarySemaphore probe(false, semaphoreName);
@@ -121,13 +122,15 @@ TEST(TaskDocumentationRecords, EachRecordsSemaphoreIsListedByItsName)
 
 TEST(TaskDocumentationRecords, ALockHoldsItsRecordsSemaphoreUntilItEnds)
 {
+    TaskConfigDataObject* config = TaskConfigDataObject::GetInstance();
+    TaskDataRunTimeObject* runTime = TaskDataRunTimeObject::GetInstance();
     ASSERT_TRUE(IsFree("TaskConfigDataObjectSemaphore"));
     ASSERT_TRUE(IsFree("TaskDataRunTimeObjectSemaphore"));
     {
-        TaskConfigDataObjectLock config(TaskConfigDataObject::GetInstance());
+        TaskConfigDataObjectLock configLock(config);
         EXPECT_FALSE(IsFree("TaskConfigDataObjectSemaphore"));
         EXPECT_TRUE(IsFree("TaskDataRunTimeObjectSemaphore"));
-        TaskDataRunTimeObjectLock runTime(TaskDataRunTimeObject::GetInstance());
+        TaskDataRunTimeObjectLock runTimeLock(runTime);
         EXPECT_FALSE(IsFree("TaskDataRunTimeObjectSemaphore"));
     }
     EXPECT_TRUE(IsFree("TaskConfigDataObjectSemaphore"));
