@@ -1,5 +1,5 @@
-# The import runs through the test driver of the element family until the
-# TASKDATA.XML reader exists; the floors speak to SQLite themselves.
+# The document comes from the test support's generator; the floors speak to
+# SQLite themselves.
 find_package(SQLite3 REQUIRED)
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/TestSupport/TaskDataXml.cpp)
 target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -1,9 +1,10 @@
-// A TASKDATA.XML of about 100,000 elements (partfields with long line
-// strings, tasks with many times and logged values) through the element
-// family into the database and back out through the root, each beside its
-// floor on the same rows: a bare SQLite insert (one prepared statement per
-// table, one transaction) and one SELECT per table written with the same XML
-// writer. The import should stay within three times its floor.
+// A TASKDATA.XML of about 100,000 elements (a device with its elements and
+// process data, partfields with long line strings, tasks with many times,
+// positions and logged values) imported from the file by the reader and
+// exported over it by the writer, each beside its floor on the same rows: a
+// bare SQLite insert (one prepared statement per table, one transaction) and
+// one SELECT per table written with the same XML writer. The import should
+// stay within three times its floor.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -18,58 +19,14 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
-#include "ISOTaskData/TaskDataElement.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
+#include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
+#include "ISOTaskData/XMLManager/TaskDataXMLWriter.hpp"
 #include "QBXMLUtilities/QBXMLWRTRElement.hpp"
 #include "QBXMLUtilities/QBXMLWriter.hpp"
 #include "TestSupport/TaskDataXml.hpp"
 
 namespace {
-
-constexpr int kPartfields = 10;
-constexpr int kPointsPerBoundary = 5000;
-constexpr int kTasks = 20;
-constexpr int kTimesPerTask = 50;
-constexpr int kValuesPerTime = 49;
-
-std::string BuildDocument()
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ISO11783_TaskData VersionMajor=\"2\" "
-                      "VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm Office\" "
-                      "ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">";
-    xml += "<CTR A=\"CTR0\" B=\"Smith\"/><FRM A=\"FRM0\" B=\"Hill Farm\" I=\"CTR0\"/>";
-    xml += "<DVC A=\"DVC0\" B=\"Sprayer\" D=\"A00C820000E01267\" F=\"0\" G=\"0\">"
-           "<DET A=\"DET0\" B=\"1\" C=\"1\" D=\"Sprayer\" E=\"0\" F=\"0\"/></DVC>";
-    char buffer[160];
-    for (int f = 0; f < kPartfields; ++f) {
-        std::snprintf(buffer, sizeof buffer, "<PFD A=\"PFD%d\" C=\"Field %d\" D=\"52000\" E=\"CTR0\" F=\"FRM0\">", f, f);
-        xml += buffer;
-        xml += "<PLN A=\"1\" B=\"Boundary\"><LSG A=\"1\">";
-        for (int p = 0; p < kPointsPerBoundary; ++p) {
-            std::snprintf(buffer, sizeof buffer, "<PNT A=\"2\" C=\"%.9f\" D=\"%.9f\"/>", 52.0 + f * 0.01 + p * 1e-6,
-                          5.0 + p * 2e-6);
-            xml += buffer;
-        }
-        xml += "</LSG></PLN></PFD>";
-    }
-    for (int t = 0; t < kTasks; ++t) {
-        std::snprintf(buffer, sizeof buffer, "<TSK A=\"TSK%d\" B=\"Spraying %d\" C=\"CTR0\" E=\"PFD%d\" G=\"4\">", t, t,
-                      t % kPartfields);
-        xml += buffer;
-        for (int i = 0; i < kTimesPerTask; ++i) {
-            std::snprintf(buffer, sizeof buffer, "<TIM A=\"2026-05-%02dT%02d:%02d:00\" D=\"1\">", 1 + t % 28,
-                          6 + i / 60, i % 60);
-            xml += buffer;
-            for (int v = 0; v < kValuesPerTime; ++v) {
-                std::snprintf(buffer, sizeof buffer, "<DLV A=\"%04X\" B=\"%d\" C=\"DET0\"/>", 1 + v, 100 * i + v);
-                xml += buffer;
-            }
-            xml += "</TIM>";
-        }
-        xml += "</TSK>";
-    }
-    return xml + "</ISO11783_TaskData>";
-}
 
 using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
@@ -79,10 +36,11 @@ struct TableRows {
     std::vector<std::vector<Cell>> rows;
 };
 
-// A data root of its own, the document, and the rows one import stored.
+// A data root of its own with the document as its TASKDATA.XML, and the
+// rows one import stored.
 struct Rig {
     std::string root;
-    std::string document = BuildDocument();
+    testsupport::GeneratedTaskData document = testsupport::GenerateTaskDataXml();
     std::vector<TableRows> stored;
 
     Rig()
@@ -91,8 +49,9 @@ struct Rig {
         root = ::mkdtemp(folder);
         DebugHistoryInit();
         FSSetDataRoot(root);
+        PutDocument();
         Fresh();
-        if (!testsupport::ImportTaskDataXml(document).parsed)
+        if (TaskDataXMLReader().Load() != TASKDATA_XML_LOADED)
             std::abort();
         Close();
         ReadStoredRows();
@@ -105,6 +64,17 @@ struct Rig {
     }
 
     std::string HostPath() const { return FSHostPath(TaskDataDatabase::GetInstance()->GetPath()); }
+
+    // The document as TASKDATA.XML, where an export may have replaced it.
+    void PutDocument()
+    {
+        const std::string path = FSHostPath(TaskDataXMLReader().XmlPath());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(document.xml.data(), 1, document.xml.size(), file) != document.xml.size())
+            std::abort();
+        std::fclose(file);
+    }
 
     void Open()
     {
@@ -176,19 +146,22 @@ Rig& TheRig()
     return rig;
 }
 
-void BM_ImportThroughTheElementFamily(benchmark::State& state)
+void BM_ImportThroughTheReader(benchmark::State& state)
 {
     Rig& rig = TheRig();
+    rig.PutDocument();
+    TaskDataXMLReader reader;
     for (auto _ : state) {
         state.PauseTiming();
         rig.Fresh();
         state.ResumeTiming();
-        if (!testsupport::ImportTaskDataXml(rig.document).parsed)
+        if (reader.Load() != TASKDATA_XML_LOADED)
             state.SkipWithError("the document did not import");
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(rig.StoredRowCount()));
+    state.counters["elements"] = double(rig.document.elements);
 }
-BENCHMARK(BM_ImportThroughTheElementFamily)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThroughTheReader)->Unit(benchmark::kMillisecond);
 
 void BM_FloorBareInsertOfTheSameRows(benchmark::State& state)
 {
@@ -242,8 +215,9 @@ void FillOnce(Rig& rig)
     static bool filled = false;
     if (filled)
         return;
+    rig.PutDocument();
     rig.Fresh();
-    if (!testsupport::ImportTaskDataXml(rig.document).parsed)
+    if (TaskDataXMLReader().Load() != TASKDATA_XML_LOADED)
         std::abort();
     filled = true;
 }
@@ -293,15 +267,17 @@ void WriteEveryTableFlat(QBXMLWRTRElement& document)
     }
 }
 
-void BM_ExportThroughTheRoot(benchmark::State& state)
+void BM_ExportThroughTheWriter(benchmark::State& state)
 {
     Rig& rig = TheRig();
     FillOnce(rig);
+    TaskDataXMLWriter writer;
     for (auto _ : state)
-        WriteDocument([](QBXMLWRTRElement& document) { TaskDataElement().WriteXML(&document); });
+        if (!writer.Write())
+            state.SkipWithError("the export did not replace TASKDATA.XML");
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(rig.StoredRowCount()));
 }
-BENCHMARK(BM_ExportThroughTheRoot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportThroughTheWriter)->Unit(benchmark::kMillisecond);
 
 void BM_FloorOneSelectPerTableWithTheSameWriter(benchmark::State& state)
 {

@@ -331,6 +331,71 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
     return outcome;
 }
 
+GeneratedTaskData GenerateTaskDataXml()
+{
+    constexpr int kDeviceElements = 100;
+    constexpr int kPartfields = 10;
+    constexpr int kPointsPerBoundary = 4975;
+    constexpr int kTasks = 20;
+    constexpr int kTimesPerTask = 50;
+    constexpr int kValuesPerTime = 48;
+    GeneratedTaskData data;
+    std::string& xml = data.xml;
+    xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ISO11783_TaskData VersionMajor=\"2\" "
+          "VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm Office\" "
+          "ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">";
+    xml += "<CTR A=\"CTR0\" B=\"Smith\"/><FRM A=\"FRM0\" B=\"Hill Farm\" I=\"CTR0\"/>";
+    xml += "<DVC A=\"DVC0\" B=\"Sprayer\" D=\"A00C820000E01267\" F=\"0\" G=\"0\">";
+    char buffer[160];
+    for (int e = 0; e < kDeviceElements; ++e) {
+        std::snprintf(buffer, sizeof buffer, "<DET A=\"DET%d\" B=\"%d\" C=\"%d\" D=\"Section %d\" E=\"%d\" F=\"0\"/>", e,
+                      e + 1, e == 0 ? 1 : 4, e, e);
+        xml += buffer;
+    }
+    for (int d = 0; d < kDeviceElements; ++d) {
+        std::snprintf(buffer, sizeof buffer, "<DPD A=\"%d\" B=\"%04X\" C=\"1\" D=\"8\" E=\"Rate %d\"/>",
+                      kDeviceElements + 1 + d, 1 + d, d);
+        xml += buffer;
+    }
+    xml += "</DVC>";
+    data.elements = 4 + 2 * kDeviceElements;
+    for (int f = 0; f < kPartfields; ++f) {
+        std::snprintf(buffer, sizeof buffer, "<PFD A=\"PFD%d\" C=\"Field %d\" D=\"52000\" E=\"CTR0\" F=\"FRM0\">", f, f);
+        xml += buffer;
+        xml += "<PLN A=\"1\" B=\"Boundary\"><LSG A=\"1\">";
+        for (int p = 0; p < kPointsPerBoundary; ++p) {
+            std::snprintf(buffer, sizeof buffer, "<PNT A=\"2\" C=\"%.9f\" D=\"%.9f\"/>", 52.0 + f * 0.01 + p * 1e-6,
+                          5.0 + p * 2e-6);
+            xml += buffer;
+        }
+        xml += "</LSG></PLN></PFD>";
+        data.elements += 3 + kPointsPerBoundary;
+    }
+    for (int t = 0; t < kTasks; ++t) {
+        std::snprintf(buffer, sizeof buffer, "<TSK A=\"TSK%d\" B=\"Spraying %d\" C=\"CTR0\" E=\"PFD%d\" G=\"4\">", t, t,
+                      t % kPartfields);
+        xml += buffer;
+        for (int i = 0; i < kTimesPerTask; ++i) {
+            std::snprintf(buffer, sizeof buffer, "<TIM A=\"2026-05-%02dT%02d:%02d:00\" D=\"1\">", 1 + t % 28,
+                          6 + i / 60, i % 60);
+            xml += buffer;
+            std::snprintf(buffer, sizeof buffer, "<PTN A=\"%.9f\" B=\"%.9f\" D=\"1\"/>", 52.0 + i * 1e-4,
+                          5.0 + t * 1e-4);
+            xml += buffer;
+            for (int v = 0; v < kValuesPerTime; ++v) {
+                std::snprintf(buffer, sizeof buffer, "<DLV A=\"%04X\" B=\"%d\" C=\"DET%d\"/>", 1 + v, 100 * i + v,
+                              v % kDeviceElements);
+                xml += buffer;
+            }
+            xml += "</TIM>";
+        }
+        xml += "</TSK>";
+        data.elements += 1 + kTimesPerTask * (2 + kValuesPerTime);
+    }
+    xml += "</ISO11783_TaskData>";
+    return data;
+}
+
 std::string ExportTaskDataXml(const std::string& devicePath)
 {
     const std::string hostPath = FSHostPath(devicePath);
