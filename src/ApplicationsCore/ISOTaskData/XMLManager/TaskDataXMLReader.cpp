@@ -128,12 +128,14 @@ bool IsVendorAttribute(std::string_view name)
 }
 
 // A name or value the display would have to cut: the file is refused with
-// an entry naming the element and what is too long.
-bool FitsOrReport(std::string_view element, std::string_view text, bool utf8, const std::string& what)
+// an entry naming the element and what is too long ("<what><suffix>").
+bool FitsOrReport(std::string_view element, std::string_view text, bool utf8, std::string_view what,
+                  const char* suffix)
 {
     if (Characters(text, utf8) <= TaskDataXMLReader::kMaxValueCharacters)
         return true;
-    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, ElementTypeOfName(element), what.c_str(), 0);
+    const std::string message = std::string(what) + suffix;
+    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, ElementTypeOfName(element), message.c_str(), 0);
     return false;
 }
 
@@ -145,7 +147,7 @@ std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, 
     auto* reader = static_cast<XMLPatternReader*>(user);
     const bool utf8 = reader->GetEncodingGroup() == XML_ENC_UTF8;
     const std::string_view name = View(qualifiedName);
-    if (!FitsOrReport(name, name, utf8, "Element name is too long"))
+    if (!FitsOrReport(name, name, utf8, "Element name", " is too long"))
         return 1;
     std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, {});
     for (std::int32_t i = 0; result == 0 && attributes != nullptr && i < attributes->count; ++i) {
@@ -156,8 +158,8 @@ std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, 
             DebugHistoryLog(&TaskDataDatabaseHistory(), "TASKDATA XML Loader: vendor attribute of the file dropped");
             continue;
         }
-        if (!FitsOrReport(name, attribute, utf8, "Attribute name is too long") ||
-            !FitsOrReport(name, value, utf8, std::string(attribute) + " attribute is too long"))
+        if (!FitsOrReport(name, attribute, utf8, "Attribute name", " is too long") ||
+            !FitsOrReport(name, value, utf8, attribute, " attribute is too long"))
             return 1;
         result = reader->HandleSAXEvent(XMLPR_EVENT_ATTRIBUTE, attribute, value);
     }
