@@ -22,8 +22,10 @@ class TimeElement;
 // failing query reads as nothing found: ids 0, empty lists and texts,
 // default records, false.
 //
-// "Latest" is by start, to the second, and only a start that is set and
-// later than 1 January 1980 counts.
+// "Latest" is by start, to the second. Where a function walks the times or
+// stamps itself, a start that is unset or not later than 1 January 1980
+// never counts; the accessor's latest-first queries (the latest effective
+// time, worker, product and device allocations) put an unset start first.
 
 // --- Times and logged values ---
 // The task's effective time (type 4) that started last; 0 when none.
