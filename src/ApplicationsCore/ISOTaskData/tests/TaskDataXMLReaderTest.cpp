@@ -291,18 +291,24 @@ TEST_F(TaskDataXMLReaderTest, ARefusedFileLeavesTheTaskDataThereWere)
 }
 
 // A write the database refuses during the import fails it with SQLite's
-// message, whether it was a queued row or an unknown attribute written at
-// once, and leaves the task data there were.
+// message, whether it was a queued row (committed at the end or when the
+// batch filled up) or an unknown attribute written at once, and leaves the
+// task data there were.
 TEST_F(TaskDataXMLReaderTest, AFailedWriteFailsTheImportWithTheDatabaseMessage)
 {
     ASSERT_EQ(Load(Document("<CTR A=\"CTR0\" B=\"Old\"/>")), TASKDATA_XML_LOADED);
     const std::string before = Dump();
+    std::string products;
+    for (int i = 0; i < 1500; ++i)
+        products += "<PDT A=\"PDT" + std::to_string(i) + "\" B=\"Seed\"/>";
     const struct {
         const char* name;
         const char* table;
         std::string file;
     } cases[] = {
         {"queued row", TASKDATA_PDT_ELEMENT_TABLE, Document("<PDT A=\"PDT0\" B=\"Seed\"/>")},
+        {"row committed on the way, the parse stopping there", TASKDATA_PDT_ELEMENT_TABLE,
+         Document(products + "<PDT A=\"bad\"/>")},
         {"unknown attribute", TASKDATA_UNKNOWN_ATTRIBUTE_TABLE, Document("<CTR A=\"CTR0\" B=\"New\" Z=\"1\"/>")},
     };
     for (const auto& c : cases) {
