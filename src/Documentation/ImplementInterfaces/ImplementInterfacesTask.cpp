@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstring>
 #include <new>
 
@@ -239,7 +240,7 @@ std::uint32_t ImplementInterfacesTask::InitializeTask()
     CreateDataObjects();
     const std::uint32_t produced[] = {MT_IMPLEMENT_RECORDING_COMMAND, MT_IMPLEMENT_CONTROLLER_TYPE,
                                       MT_POSSIBLE_CROPS, MT_NEW_LOAD,
-                                      MT_GREENSEEKER_RX_RATE};
+                                      MT_GREENSEEKER_RX_RATE, MT_ISO_DEVICE_STATUS};
     AddSimpleDataMessageTypes(produced, static_cast<std::uint32_t>(std::size(produced)));
     ImplementModelSetProducers(&SimpleDataConsumers());
     Subscribe();
@@ -288,20 +289,24 @@ void ImplementInterfacesTask::Start()
     // Without a node (a quit during start-up) there is nothing to start.
     if (!displayServicesRun || ImplementModelGetNode() == ISO_NO_NODE)
         return;
+    std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
     RegisterCallbacks();
     m_implementManager.Start();
     if (DisplaySrvcVIObjectPool* pool = AcquireDisplayPool())
         pool->SendUnitSystem(GetQueueId());
     ReleaseDisplayPool();
-    m_deviceManager.SetTaskControllerEngine(nullptr);
+    m_deviceManager.ForgetTaskControllerEngine();
 }
 
 void ImplementInterfacesTask::Stop()
 {
-    m_implementManager.Stop();
-    UnregisterCallbacks();
-    m_deviceManager.Stop();
-    m_implementManager.StopDetectionTimer();
+    {
+        std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
+        m_implementManager.Stop();
+        UnregisterCallbacks();
+        m_deviceManager.Stop();
+        m_implementManager.StopDetectionTimer();
+    }
     IPCTaskBase::Stop();
 }
 
@@ -312,6 +317,8 @@ void ImplementInterfacesTask::ProcessMessage(const IPCMessage& message)
     if (message.Bytes() != nullptr) {
         for (const Handler& handler : kHandlers) {
             if (handler.type == message.Type()) {
+                // The task controller's thread reaches the ISO devices too.
+                std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
                 (this->*handler.handle)(message);
                 return;
             }
@@ -352,7 +359,7 @@ void ImplementInterfacesTask::OnCANMessage(const IPCMessage& message)
 
 void ImplementInterfacesTask::OnSelection(const IPCMessage& message)
 {
-    m_deviceManager.OnSelectionReply(message.Bytes());
+    m_deviceManager.OnSelectionReply(message.Bytes(), message.Size());
 }
 
 void ImplementInterfacesTask::OnConfiguration(const IPCMessage& message)
@@ -408,12 +415,12 @@ void ImplementInterfacesTask::OnTimer(const IPCMessage& message)
 
 void ImplementInterfacesTask::OnEngineAvailable(const IPCMessage& message)
 {
-    m_deviceManager.SetTaskControllerEngine(message.Bytes());
+    m_deviceManager.SetTaskControllerEngine(message.Bytes(), message.Size());
 }
 
 void ImplementInterfacesTask::OnDescriptionRejected(const IPCMessage& message)
 {
-    m_deviceManager.ForwardRejection(message.Bytes());
+    m_deviceManager.ForwardRejection(message.Bytes(), message.Size());
 }
 
 bool ImplementFrameWanted(const CANFrame& frame, const std::uint8_t* data)

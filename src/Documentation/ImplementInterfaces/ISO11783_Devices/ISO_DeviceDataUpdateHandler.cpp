@@ -7,6 +7,7 @@
 #include "ISO11783_Devices/ISO_DeviceOperations.hpp"
 #include "ISO11783_Devices/ISO_DeviceSection.hpp"
 #include "ISO11783_Devices/ISO_DeviceTotals.hpp"
+#include "ImplementModel/ImplementModel.hpp"
 #include "TaskController/TCE_Interface.hpp"
 
 #include <algorithm>
@@ -137,6 +138,9 @@ void ISO_DeviceDataUpdateHandler::OnDesignatorChanged(std::uint16_t, std::string
 
 void ISO_DeviceDataUpdateHandler::OnValue(std::uint16_t elementNumber, std::uint16_t ddi, std::int32_t value)
 {
+    // The targets are the implement's own objects, which the implement
+    // interfaces task reads and changes under the model lock.
+    std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
     TargetList targets;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -233,6 +237,7 @@ void ISO_DeviceDataUpdateHandler::OnPDNACK(std::uint16_t elementNumber, std::uin
 
 void ISO_DeviceDataUpdateHandler::OnTaskStateChanged(std::uint32_t taskState)
 {
+    std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
     if (m_device != nullptr)
         m_device->OnTaskStatus(taskState);
 }

@@ -50,6 +50,12 @@ std::uint8_t ImplementModelGetRecordingSourceState()
     return g_recordingSourceState;
 }
 
+std::recursive_mutex& ImplementModelLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 DebugHistory& ImplementInterfacesLog()
 {
     static DebugHistory history("Implement Interfaces", 256, true, true);

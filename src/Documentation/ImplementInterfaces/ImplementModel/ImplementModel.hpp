@@ -3,6 +3,7 @@
 #include "IPC/IPCIds.hpp"
 
 #include <cstdint>
+#include <mutex>
 
 class DebugHistory;
 class IPCSimpleDataConsumerParamsList;
@@ -79,6 +80,15 @@ IPCSimpleDataConsumerParamsList* ImplementModelGetProducers();
 // it (0 until one came); the harvest machines document by it.
 void ImplementModelSetRecordingSourceState(std::uint8_t state);
 std::uint8_t ImplementModelGetRecordingSourceState();
+
+// The implements and the implement manager's list belong to the implement
+// interfaces task, which holds this lock while it handles a message or a
+// timer. The task controller engine reaches ISO devices from its own thread
+// (connection events, values) and takes it for each call. Taken before the
+// engine's own lock, never after: the engine calls out without its lock.
+// Recursive, so that a call made on the task's thread while it holds the
+// lock does not stop it for good.
+std::recursive_mutex& ImplementModelLock();
 
 // "Implement Interfaces", 256 entries, thread-safe; registered on first use.
 DebugHistory& ImplementInterfacesLog();
