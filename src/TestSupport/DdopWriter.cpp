@@ -163,4 +163,49 @@ DdopWriter DdopWriter::Sections(unsigned sections, const Name& name)
     return w;
 }
 
+DdopWriter DdopWriter::IsoSprayer(unsigned sections, std::int32_t widthMm, const Name& name)
+{
+    constexpr std::uint8_t kDefaultSet = 0x01;
+    constexpr std::uint8_t kSettable = 0x02;
+    constexpr std::uint8_t kTime = 0x01;
+    constexpr std::uint8_t kOnChange = 0x08;
+    constexpr std::uint8_t kTotal = 0x10;
+    DdopWriter w;
+    w.Add(Device{.designator = "ISO sprayer", .softwareVersion = "3.1", .name = name});
+    w.Add(Element{.id = 1, .type = 1, .designator = "Sprayer", .number = 0, .parent = 0, .children = {2, 100, 101}});
+    Element boom{.id = 2, .type = 2, .designator = "Boom", .number = 1, .parent = 1,
+                 .children = {110, 111, 112, 113, 114, 115, 116}};
+    for (unsigned s = 0; s < sections; ++s)
+        boom.children.push_back(static_cast<std::uint16_t>(10 + s));
+    w.Add(boom);
+    w.Add(ProcessData{.id = 100, .ddi = 141, .properties = kDefaultSet, .triggers = kTime | kOnChange,
+                      .designator = "Work state"});
+    w.Add(Property{.id = 101, .ddi = 67, .value = widthMm, .designator = "Working width"});
+    w.Add(Property{.id = 110, .ddi = 179, .value = 1, .designator = "Product form"});
+    w.Add(ProcessData{.id = 111, .ddi = 161, .properties = kSettable, .triggers = kOnChange,
+                      .designator = "Sections 1-16"});
+    w.Add(ProcessData{.id = 112, .ddi = 1, .properties = kDefaultSet | kSettable, .triggers = kTime | kOnChange,
+                      .designator = "Setpoint rate"});
+    w.Add(ProcessData{.id = 113, .ddi = 2, .properties = kDefaultSet, .triggers = kTime | kOnChange,
+                      .designator = "Actual rate"});
+    w.Add(ProcessData{.id = 114, .ddi = 116, .properties = kDefaultSet, .triggers = kTotal, .designator = "Area"});
+    w.Add(ProcessData{.id = 115, .ddi = 119, .properties = kDefaultSet, .triggers = kTotal, .designator = "Time"});
+    w.Add(ProcessData{.id = 116, .ddi = 80, .properties = kDefaultSet, .triggers = kTotal, .designator = "Volume"});
+    const std::int32_t width = sections == 0 ? 0 : widthMm / static_cast<std::int32_t>(sections);
+    for (unsigned s = 0; s < sections; ++s) {
+        const auto first = static_cast<std::uint16_t>(200 + 4 * s);
+        w.Add(Element{.id = static_cast<std::uint16_t>(10 + s), .type = 4,
+                      .designator = "Section " + std::to_string(s + 1), .number = static_cast<std::uint16_t>(2 + s),
+                      .parent = 2,
+                      .children = {first, std::uint16_t(first + 1), std::uint16_t(first + 2), std::uint16_t(first + 3)}});
+        const std::int32_t offsetY = -widthMm / 2 + width / 2 + width * static_cast<std::int32_t>(s);
+        w.Add(Property{.id = first, .ddi = 67, .value = width, .designator = "Width"});
+        w.Add(Property{.id = std::uint16_t(first + 1), .ddi = 134, .value = 0, .designator = "Offset X"});
+        w.Add(Property{.id = std::uint16_t(first + 2), .ddi = 135, .value = offsetY, .designator = "Offset Y"});
+        w.Add(ProcessData{.id = std::uint16_t(first + 3), .ddi = 141, .properties = kDefaultSet, .triggers = kOnChange,
+                          .designator = "Work state"});
+    }
+    return w;
+}
+
 } // namespace testsupport

@@ -86,6 +86,17 @@ public:
     // element (ids 10...) of type 4 with four process data objects (ids
     // 100...: work state, width, offset and setpoint).
     static DdopWriter Sections(unsigned sections, const Name& name);
+    // A boom sprayer as an implement of another maker describes itself:
+    // the device element (id 1, number 0) with its work state (141, by time
+    // or on change) and its width (67, widthMm); a boom function (id 2,
+    // number 1) with its product form (179 = 1), a settable condensed work
+    // state of sections 1-16 (161), a volume rate group (setpoint 1,
+    // settable, and actual 2) and totals (area 116, time 119, volume 80)
+    // with the total trigger; and `sections` equal sections under the boom
+    // (ids 10..., numbers 2...) with width 67, offsets 134/135 and work
+    // state 141, side by side from left to right. Object ids of the
+    // device's values: 100 + n in the order above; of section s: 200 + 4s.
+    static DdopWriter IsoSprayer(unsigned sections, std::int32_t widthMm, const Name& name);
 
 private:
     void Text(const std::string& text);

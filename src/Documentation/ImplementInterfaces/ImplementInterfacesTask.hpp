@@ -45,6 +45,7 @@ public:
     static void ISORxCallBack(const std::uint8_t* data, const CANFrame* frame);
 
     ImplementManager& GetImplementManager() { return m_implementManager; }
+    ISO11783DeviceManager& GetDeviceManager() { return m_deviceManager; }
     IPCDataObjectManager* GetDataObjectManager() const { return m_dataObjectManager; }
     std::uint8_t GetImplementNode() const;
 
