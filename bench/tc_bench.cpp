@@ -5,7 +5,12 @@
 // data-update handler, which counts it. The working set connected, uploaded
 // its device description and activated it beforehand, as a real one does.
 //
-// Beside it, the floor: the same frames through the stack's own receive path
+// The same values ending in the implement interfaces' ISO device built from
+// the working set's description: its data-update handler takes the implement
+// model lock and routes each section's work state to its section; a counting
+// handler registered after it sees each value once the device is done.
+//
+// Beside them, the floor: the same frames through the stack's own receive path
 // to one client callback of another internal node, which counts them: what
 // any receiver pays before the task controller does anything. The ratio of
 // the two rates is the task controller's share.
@@ -24,16 +29,20 @@
 #include <string>
 #include <thread>
 
+#include "BenchCatalogues.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "ISO11783_Devices/ISO_Device.hpp"
+#include "ISO11783_Devices/IsoImplementProfile.hpp"
 #include "ISOBUSHandler/TC_Messages.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TaskController/TCE_DeviceConfigurationDescription.hpp"
 #include "TaskController/TCE_WorkingSetDataUpdateInterface.hpp"
 #include "TaskController/TaskControllerTask.hpp"
 #include "TestSupport/DdopWriter.hpp"
@@ -51,7 +60,9 @@ using Client = testsupport::ScriptedTaskControllerClient;
 constexpr int BATCH = 80;
 constexpr std::uint8_t kServer = 0xF7;
 constexpr std::uint8_t kFloorNode = 0xF6;
-constexpr std::uint16_t kSectionState = 0x00A1;
+// The work state of the first section (element 2) of the sprayer's description.
+constexpr std::uint16_t kSectionElement = 2;
+constexpr std::uint16_t kSectionState = 141;
 
 const char kNetworkSettings[] = "[ISOTaskController]\nSelfConfigurable = 1\nIndustryGroup = 2\nVehicleSystem = 0\n"
                                 "VehicleSystemInstance = 0\nFunction = 130\nEcuInstance = 0\n"
@@ -66,14 +77,19 @@ void Write(const std::filesystem::path& path, const std::string& bytes)
 }
 
 std::atomic<std::uint64_t> g_values{0};
+std::atomic<std::uint64_t> g_deviceValues{0};
 std::atomic<std::uint64_t> g_floor{0};
 
 class CountingHandler : public TCE_WorkingSetDataUpdateInterface {
 public:
+    explicit CountingHandler(std::atomic<std::uint64_t>& counter) : m_counter(counter) {}
     void OnDesignatorChanged(std::uint16_t, std::string) override {}
-    void OnValue(std::uint16_t, std::uint16_t, std::int32_t) override { g_values.fetch_add(1, std::memory_order_relaxed); }
+    void OnValue(std::uint16_t, std::uint16_t, std::int32_t) override { m_counter.fetch_add(1, std::memory_order_relaxed); }
     void OnPDNACK(std::uint16_t, std::uint16_t, std::uint32_t) override {}
     void OnTaskStateChanged(std::uint32_t) override {}
+
+private:
+    std::atomic<std::uint64_t>& m_counter;
 };
 
 void OnFloorFrame(const std::uint8_t*, const CANFrame*) { g_floor.fetch_add(1, std::memory_order_relaxed); }
@@ -83,6 +99,8 @@ void OnFloorFrame(const std::uint8_t*, const CANFrame*) { g_floor.fetch_add(1, s
 // pool active and a consumer's handler on it, and the floor's node with its
 // receiver: built once, on first use.
 struct Rig {
+    // The device's meters and sections take their units from the catalogues.
+    BenchCatalogues catalogues{"tc_bench_catalogues"};
     std::filesystem::path root;
     testsupport::SystemManagerStandIn manager;
     std::unique_ptr<testsupport::TaskThread> managerThread;
@@ -92,7 +110,9 @@ struct Rig {
     std::unique_ptr<testsupport::TaskThread> taskThread;
     std::unique_ptr<Client> client;
     std::unique_ptr<VirtualCanPeer> peer;
-    CountingHandler handler;
+    CountingHandler handler{g_values};
+    CountingHandler afterDevice{g_deviceValues};
+    std::unique_ptr<ISO_Device> device;
     ISOReceiverHandle floorReceiver = nullptr;
     std::uint8_t workingSet = ISO_NO_NODE;
     bool ready = false;
@@ -155,7 +175,7 @@ struct Rig {
         testsupport::DdopWriter::Name name;
         std::memcpy(name.data(), client->Name().bytes, name.size());
         Client::Bytes answer;
-        if (!client->Upload(testsupport::DdopWriter::Sections(4, name).GetBytes(), nullptr, nullptr) ||
+        if (!client->Upload(testsupport::DdopWriter::IsoSprayer(4, 3000, name).GetBytes(), nullptr, nullptr) ||
             client->Send({0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0 ||
             !client->WaitForAnswer(0x91, &answer) || answer[1] != 0x00)
             return;
@@ -163,6 +183,18 @@ struct Rig {
         if (workingSet == ISO_NO_NODE)
             return;
         task->Engine().AddDataUpdateHandler(workingSet, &handler);
+        // Built as the device manager builds it; it listens only while its
+        // benchmark runs.
+        std::shared_ptr<const TCE_DeviceConfigurationDescription> pool;
+        IsoImplementProfile profile;
+        if (task->Engine().GetDeviceDescription(workingSet, pool) != 0 ||
+            !ClassifyWorkingSet(pool->GetDeviceClass(), pool->GetDeviceFunction(), profile))
+            return;
+        device = std::make_unique<ISO_Device>(&task->Engine(), workingSet);
+        if ((device->BuildFromDeviceDescription(*pool, profile) & ISO_BUILD_FATAL) != 0 ||
+            device->FindSectionByElement(kSectionElement) == nullptr)
+            return;
+        task->Engine().RemoveDataUpdateHandler(workingSet, &device->GetHandler());
 
         // The floor's node and its one client.
         floorReceiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, 7, 2 * BATCH);
@@ -182,6 +214,7 @@ struct Rig {
     {
         if (task && workingSet != ISO_NO_NODE)
             task->Engine().RemoveDataUpdateHandler(workingSet, &handler);
+        device.reset();
         peer.reset();
         if (client)
             client->Stop();
@@ -217,8 +250,8 @@ struct Rig {
         f.id = 0x0CCB0000u | std::uint32_t(destination) << 8 | client->Address();
         f.length = 8;
         for (int i = 0; i < BATCH; ++i) {
-            f.data = {Client::ElementByte0(3, 1), 0x00, std::uint8_t(kSectionState), std::uint8_t(kSectionState >> 8),
-                      std::uint8_t(i), 0, 0, 0};
+            f.data = {Client::ElementByte0(3, kSectionElement), 0x00, std::uint8_t(kSectionState),
+                      std::uint8_t(kSectionState >> 8), std::uint8_t(i & 1), 0, 0, 0};
             peer->Send(f);
         }
         while (counter.load(std::memory_order_relaxed) < target)
@@ -249,6 +282,25 @@ void Run(benchmark::State& state, std::uint8_t destination, std::atomic<std::uin
 
 void BM_ValuesThroughTheTaskControllerToAHandler(benchmark::State& state) { Run(state, kServer, g_values); }
 BENCHMARK(BM_ValuesThroughTheTaskControllerToAHandler)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Only the device and the counter after it listen meanwhile.
+void BM_ValuesThroughTheTaskControllerToAnIsoDevice(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    if (!rig.ready) {
+        state.SkipWithError("the task controller or its working set did not come up");
+        return;
+    }
+    TCE_Interface& engine = rig.task->Engine();
+    engine.RemoveDataUpdateHandler(rig.workingSet, &rig.handler);
+    engine.AddDataUpdateHandler(rig.workingSet, &rig.device->GetHandler());
+    engine.AddDataUpdateHandler(rig.workingSet, &rig.afterDevice);
+    Run(state, kServer, g_deviceValues);
+    engine.RemoveDataUpdateHandler(rig.workingSet, &rig.afterDevice);
+    engine.RemoveDataUpdateHandler(rig.workingSet, &rig.device->GetHandler());
+    engine.AddDataUpdateHandler(rig.workingSet, &rig.handler);
+}
+BENCHMARK(BM_ValuesThroughTheTaskControllerToAnIsoDevice)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FloorValuesThroughTheStackToOneCallback(benchmark::State& state) { Run(state, kFloorNode, g_floor); }
 BENCHMARK(BM_FloorValuesThroughTheStackToOneCallback)->UseRealTime()->Unit(benchmark::kMillisecond);

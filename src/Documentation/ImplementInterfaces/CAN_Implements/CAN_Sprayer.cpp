@@ -388,7 +388,7 @@ void CAN_Sprayer::CreateMetersAndSections(const T11_ID0x01_SprayerStructuredData
     SetSectionOffsets(meter.Sections);
 }
 
-void CAN_Sprayer::SetSectionOffsets(const std::vector<std::unique_ptr<ImplementSection>>& sections)
+void CAN_Sprayer::SetSectionOffsets(const ImplementMeter::SectionList& sections)
 {
     // Both widths were set in "mm" here: their source values are exact,
     // where a conversion would round to the representation's resolution.

@@ -47,7 +47,7 @@ public:
     virtual void CheckSectionConfigurationChange(const T11_ID0x01_SprayerStructuredData_T& structure);
     virtual void StoreSectionConfiguration(const T11_ID0x01_SprayerStructuredData_T& structure);
     virtual void CreateMetersAndSections(const T11_ID0x01_SprayerStructuredData_T& structure);
-    virtual void SetSectionOffsets(const std::vector<std::unique_ptr<ImplementSection>>& sections);
+    virtual void SetSectionOffsets(const ImplementMeter::SectionList& sections);
     virtual void UpdateSectionStates(const T11_ID0x01_SprayerStructuredData_T& structure);
     virtual bool IsTotalsCapable() const { return TotalsCapable; }
 

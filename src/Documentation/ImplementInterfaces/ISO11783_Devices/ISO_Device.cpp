@@ -241,7 +241,7 @@ void ISO_Device::InitDeviceWorkState()
 void ISO_Device::EnterSection(std::unique_ptr<ISO_DeviceSection> section, std::uint16_t element)
 {
     ISO_DeviceSection* raw = section.get();
-    m_ownedSections.push_back(std::move(section));
+    m_ownedSections.push_back(std::shared_ptr<ISO_DeviceSection>(std::move(section)));
     m_sections.push_back(raw);
     m_sectionsByElement[element] = raw;
     m_sectionsById[raw->GetSectionId()] = raw;
@@ -287,6 +287,8 @@ void ISO_Device::BuildSections()
 
 void ISO_Device::DeleteSections()
 {
+    for (const auto& meter : m_metersById)
+        meter.second->Sections.clear();
     m_sections.clear();
     m_sectionsByElement.clear();
     m_sectionsById.clear();
@@ -511,6 +513,20 @@ void ISO_Device::SortSections()
         section->SetAssigned(false);
     for (const auto& group : m_condensedWorkStates)
         group.second->BuildBitOrder();
+    ShareSectionsWithMeters();
+}
+
+void ISO_Device::ShareSectionsWithMeters()
+{
+    for (const auto& [id, meter] : m_metersById) {
+        meter->Sections.clear();
+        for (ISO_DeviceSection* section : meter->GetSections()) {
+            const auto owned = std::find_if(m_ownedSections.begin(), m_ownedSections.end(),
+                                            [section](const auto& s) { return s.get() == section; });
+            if (owned != m_ownedSections.end())
+                meter->Sections.push_back(*owned);
+        }
+    }
 }
 
 std::int64_t ISO_Device::GetSectionExtent() const

@@ -133,6 +133,8 @@ private:
     void CheckFunctions();
     void SubscribeProcessData();
     void DeleteSections();
+    // The implement model's view of each meter's sections, in lateral order.
+    void ShareSectionsWithMeters();
 
     ISO_DeviceFunction* FunctionOf(const DeviceStructureRecord& chain) const;
     ISO_DeviceSection* SectionOf(const DeviceStructureRecord& chain) const;
@@ -158,7 +160,7 @@ private:
     DdiBinding m_deviceWidth;
     bool m_sectionControlCheck = false;
     std::vector<ISO_DeviceFunction*> m_functions;
-    std::vector<std::unique_ptr<ISO_DeviceSection>> m_ownedSections;
+    std::vector<std::shared_ptr<ISO_DeviceSection>> m_ownedSections;
     std::vector<ISO_DeviceSection*> m_sections;
     std::uint8_t m_settleTicks = 0;
     bool m_activated = false;

@@ -55,7 +55,9 @@ public:
     std::unique_ptr<ImplementElement> MeteredElement;
     std::unique_ptr<ImplementElement> ControlElement;
     std::unique_ptr<ImplementElement> PresentationElement;
-    std::vector<std::unique_ptr<ImplementSection>> Sections;
+    // Shared: an ISO device's section may belong to several of its meters.
+    using SectionList = std::vector<std::shared_ptr<ImplementSection>>;
+    SectionList Sections;
     std::int32_t MapControl;
     std::int32_t LastValue;
     DefinedTypeValue MeterState; // 1013: 5067 on, 5068 fault, 5069 off

@@ -6,13 +6,19 @@
 // announcing itself from 0x80), until interrupted or --seconds have passed.
 // With --serial it is instead one serial device of that controller type on a
 // pseudo-terminal whose path it prints (for the RS232Ports setting), and it
-// prints each message the display sends it.
+// prints each message the display sends it. With --family iso-sprayer it is
+// instead one boom sprayer of another maker that speaks ISO 11783-10 to the
+// display's task controller: it uploads its device description, answers and
+// reports its process data, applies the set values it gets and prints every
+// command and the task controller's status byte 4 when it changes.
 //
 //     implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|
 //                            aircart-multi|krc|combine [--family ...] [--sections N]
 //                   [--width MM] [--silent-after S] [--bad-frames]
 //                   [--seconds N] [--port 47103] [--peer 47102]
 //                   [--vehicle-port 47101] [--vehicle-peer 47100]
+//     implement_sim --family iso-sprayer [--sections 1..16] [--width MM]
+//                   [--work-seconds S] [--seconds N] [ports as above]
 //     implement_sim --serial 18..28 [--channel 1|2] [--silent-after S]
 //                   [--bad-bytes] [--seconds N]
 
@@ -22,6 +28,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
 #include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 #include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "TimerService/TimerService.hpp"
@@ -143,7 +150,9 @@ int Usage()
                  "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
                  "                     [--vehicle-port P] [--vehicle-peer P]\n"
                  "       implement_sim --serial 18..28 [--channel 1|2] [--silent-after S] [--bad-bytes]\n"
-                 "                     [--seconds N]\n");
+                 "                     [--seconds N]\n"
+                 "       implement_sim --family iso-sprayer [--sections 1..16] [--width MM] [--work-seconds S]\n"
+                 "                     [--seconds N] [--port P] [--peer P] [--vehicle-port P] [--vehicle-peer P]\n");
     return 2;
 }
 
@@ -231,6 +240,58 @@ int RunSerial(testsupport::SerialPeer::Options options, long seconds)
     return 0;
 }
 
+// The ISO sprayer on a stack of its own: it needs no platform rows of the
+// rate controllers' receiver.
+int RunIsoSprayer(const CANControllerConfig& bus, testsupport::IsoSprayerPeer::Options options, long seconds)
+{
+    OSWrapperInit();
+    TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
+    if (TimerServiceInit() != 0) {
+        std::fprintf(stderr, "implement_sim: cannot start the timer service\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        testsupport::ScriptedTaskControllerClient::Config config;
+        config.controller = bus;
+        config.controller.deviceName = "SPITC:";
+        config.controller.rxQueueName = "TCRx";
+        config.controller.txQueueNames[0] = "TCTx1";
+        config.controller.txQueueNames[1] = "TCTx2";
+        config.deviceClass = 6;
+        testsupport::ScriptedTaskControllerClient client(config);
+        testsupport::IsoSprayerPeer sprayer(client, options);
+        std::string failure;
+        if (!sprayer.Connect(&failure)) {
+            std::printf("implement_sim: iso-sprayer: %s\n", failure.c_str());
+            status = 1;
+        } else {
+            std::printf("implement_sim: iso-sprayer at address 0x%02X, %u sections, %d mm, description activated\n",
+                        client.Address(), options.sections, options.widthMm);
+        }
+        std::fflush(stdout);
+        int statusByte4 = -1;
+        const auto start = std::chrono::steady_clock::now();
+        auto next = start;
+        while (status == 0 && !g_stop &&
+               (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
+            next += std::chrono::milliseconds(kTickMs);
+            std::this_thread::sleep_until(next);
+            sprayer.Tick(kTickMs);
+            for (const std::string& command : sprayer.TakeCommands())
+                std::printf("implement_sim: received %s\n", command.c_str());
+            if (sprayer.StatusByte4() != statusByte4) {
+                statusByte4 = sprayer.StatusByte4();
+                std::printf("implement_sim: task controller status byte 4 = %02X\n", unsigned(statusByte4));
+            }
+            std::fflush(stdout);
+        }
+        client.Stop();
+    }
+    TimerServiceExit();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -242,6 +303,8 @@ int main(int argc, char** argv)
     ImplementPeer::Options options;
     testsupport::SerialPeer::Options serial;
     bool serialChannelGiven = false;
+    bool isoSprayer = false;
+    testsupport::IsoSprayerPeer::Options iso;
     serial.type = 0;
     CANControllerConfig config;
     config.backend = CanBackendKind::UdpBridge;
@@ -263,12 +326,18 @@ int main(int argc, char** argv)
         long number = 0;
         if (flag == "--family" && FindFamily(value) != nullptr)
             families.push_back(FindFamily(value));
-        else if (flag == "--sections" && ParseNumber(value, 1, 12, number)) {
+        else if (flag == "--family" && std::strcmp(value, "iso-sprayer") == 0)
+            isoSprayer = true;
+        else if (flag == "--sections" && ParseNumber(value, 1, 16, number)) {
             options.sections = static_cast<std::uint16_t>(number);
+            iso.sections = static_cast<unsigned>(number);
             sectionsGiven = true;
         } else if (flag == "--width" && ParseNumber(value, 1, 65535, number)) {
             options.widthMm = static_cast<std::uint16_t>(number);
+            iso.widthMm = static_cast<std::int32_t>(number);
             widthGiven = true;
+        } else if (flag == "--work-seconds" && ParseNumber(value, 1, 86400, number)) {
+            iso.workSeconds = static_cast<std::uint32_t>(number);
         } else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
             options.silentAfterMs = serial.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
         else if (flag == "--serial" && ParseNumber(value, 18, 28, number) &&
@@ -290,10 +359,15 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if ((families.empty()) == (serial.type == 0))
+    // The ISO sprayer runs alone; the CAN families take at most 12 sections.
+    if (isoSprayer && (!families.empty() || serial.type != 0))
+        return Usage();
+    if (!isoSprayer && ((families.empty()) == (serial.type == 0) || options.sections > 12))
         return Usage();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (isoSprayer)
+        return RunIsoSprayer(config, iso, seconds);
     if (serial.type != 0) {
         // The New Leader controller runs on channel 1 only.
         if (!serialChannelGiven && serial.type == 23)

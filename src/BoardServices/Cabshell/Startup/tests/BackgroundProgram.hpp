@@ -37,6 +37,17 @@ public:
         }
     }
     std::string Log() const { return testsupport::ReadFileBytes(m_log); }
+    // Ends it with SIGTERM; its exit status, -1 when it did not exit.
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return -1;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        const pid_t waited = ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
 private:
     std::filesystem::path m_log;

@@ -812,6 +812,73 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
     }
 }
 
+// A boom sprayer of another maker on the implement bus, simulated in another
+// process, speaking ISO 11783-10 to the display's task controller: once its
+// description is activated and the device has settled, the implement
+// interfaces publish it as documentation equipment with its one meter and
+// five sections; it hears the measurement commands (its work state every
+// 200 ms among them) and sees the task controller's task bit set. When it
+// quits, its working set ages out and the equipment is gone.
+TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipment)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    BackgroundProgram sprayer(dir.Path() / "implement_sim.log",
+                              {IMPLEMENT_SIM_PROGRAM, "--family", "iso-sprayer", "--sections", "5", "--width", "3000",
+                               "--port", std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
+                               std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    // The equipment of the latest publication in the implement interfaces'
+    // history.
+    const auto latestPublication = [&] {
+        if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+            return std::string();
+        const std::string dump = AllDebugFiles(debugFiles);
+        const std::size_t start = dump.rfind("*** EQUIPMENT CONFIG START ***");
+        const std::size_t end = dump.find("**** EQUIPMENT CONFIG END ****", start);
+        if (start == std::string::npos || end == std::string::npos)
+            return std::string();
+        return dump.substr(start, end - start);
+    };
+    std::string equipment;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            equipment = latestPublication();
+            return Occurrences(equipment, "---Section ID") == 5;
+        },
+        90s))
+        << equipment << sprayer.Log() << cabshell.Log();
+    EXPECT_EQ(Occurrences(equipment, "-Equipment ID "), 1u) << equipment;
+    EXPECT_EQ(Occurrences(equipment, "--Meter ID "), 1u) << equipment;
+
+    const std::string interval = "received command 4 element 0 DDI 141 value 200 [04 00 8D 00 C8 00 00 00]";
+    const std::string taskActive = "task controller status byte 4 = 01";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::string log = sprayer.Log();
+            return log.find(interval) != std::string::npos && log.find(taskActive) != std::string::npos;
+        },
+        30s))
+        << sprayer.Log();
+    EXPECT_EQ(sprayer.Stop(), 0) << sprayer.Log();
+
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            equipment = latestPublication();
+            return !equipment.empty() && equipment.find("-Equipment ID ") == std::string::npos;
+        },
+        60s))
+        << equipment << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The maker's seeding controller and a multi-section air cart on the
 // implement bus, simulated in one other process: after the detection delay
 // both are published as documentation equipment, the air cart through the

@@ -133,6 +133,10 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         config.controller.rxQueueName = "TCRx";
         config.controller.txQueueNames[0] = "TCTx1";
         config.controller.txQueueNames[1] = "TCTx2";
+        // A system of the non-specific class that is no tractor: the
+        // implement interfaces make no device of it, so the commands the
+        // working set hears are this consumer's only.
+        config.deviceClass = 0;
         ScriptedTaskControllerClient client(config);
         ASSERT_TRUE(client.Start());
         // The working set's task message keeps time with the program.

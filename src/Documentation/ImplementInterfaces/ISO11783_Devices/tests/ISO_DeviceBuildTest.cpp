@@ -231,6 +231,11 @@ TEST(ISO_DeviceBuild, SectionsAreSortedLeftToRightAndTakeTheirBitPairsInThatOrde
     ISO_DeviceMeter* meter = b.device->FindMeterByElement(1);
     ASSERT_NE(meter, nullptr);
     EXPECT_EQ(meter->GetSections(), expected) << "the meter's section order is the command's";
+    // What the implement manager publishes as the meter's sections, from left to right.
+    std::vector<ImplementSection*> published;
+    for (const auto& section : meter->Sections)
+        published.push_back(section.get());
+    EXPECT_EQ(published, (std::vector<ImplementSection*>(expected.begin(), expected.end())));
     EXPECT_EQ(meter->GetCondensedWorkStates(), (std::vector<ISO_DeviceCondensedWorkState*>{group}));
     EXPECT_TRUE(b.device->SwathCapable) << "the group is settable and the maker is our own";
 
