@@ -835,8 +835,12 @@ TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipme
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     // The equipment of the latest publication in the implement interfaces'
-    // history.
+    // history, from a dump of its own: the folder lists older dumps in no
+    // particular order.
     const auto latestPublication = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(debugFiles, ec))
+            std::filesystem::remove(entry.path(), ec);
         if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
             return std::string();
         const std::string dump = AllDebugFiles(debugFiles);

@@ -4,6 +4,7 @@
 // interfaces do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +22,10 @@
 #include "ISO11783/ISOStack.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "ISOBUSHandler/TC_Messages.hpp"
+#include "ISO11783_Devices/ISO_Device.hpp"
+#include "ImplementInterfaces/ImplementInterfacesTask.hpp"
+#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
+#include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -269,6 +274,114 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         EXPECT_EQ(engine->CheckDeviceObject(node), TCE_RESULT_NO_WORKING_SET);
         client.Stop();
         subscription.reset();
+        SysMgrSendQuit();
+        EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    };
+    scenario();
+    if (SysMgrIsRunning()) {
+        SysMgrSendQuit();
+        program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+    }
+}
+
+// The simulator's ISO sprayer on the virtual implement bus: once its
+// description is active the implement interfaces hold it as an implement in
+// use, configured after its 6 s, with its meter and five sections; it hears
+// the measurement commands and the task bit; when its task messages stop the
+// working set ages out and the implement is gone.
+TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
+{
+    testsupport::TempDir root("tcprogram");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    BoardPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+
+    auto scenario = [&] {
+        ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_TASK_CONTROLLER_TASK));
+        ScriptedTaskControllerClient::Config config;
+        config.controller.deviceName = "SPITC:";
+        config.controller.rxQueueName = "TCRx";
+        config.controller.txQueueNames[0] = "TCTx1";
+        config.controller.txQueueNames[1] = "TCTx2";
+        ScriptedTaskControllerClient client(config);
+        testsupport::IsoSprayerPeer sprayer(client, {.sections = 5, .widthMm = 3000});
+        // Its task message keeps time with the program, and so does it.
+        std::uint32_t lastTask = 0;
+        std::atomic<bool> connected{false};
+        const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+            return program.DriveUntil(
+                [&] {
+                    if (connected && program.NowMs() - lastTask >= ScriptedTaskControllerClient::kTaskPeriodMs) {
+                        lastTask = program.NowMs();
+                        client.Send({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF});
+                    }
+                    if (connected)
+                        sprayer.Tick(20);
+                    return done();
+                },
+                limitMs);
+        };
+        std::atomic<bool> finished{false};
+        bool ok = false;
+        std::string failure;
+        std::thread connecting([&] {
+            ok = sprayer.Connect(&failure);
+            finished = true;
+        });
+        drive([&] { return finished.load(); }, 60000);
+        connecting.join();
+        ASSERT_TRUE(ok) << failure << program.Output();
+        client.StopTaskMessages();
+        lastTask = program.NowMs();
+        connected = true;
+
+        struct Held {
+            std::size_t devices = 0;
+            bool inUse = false;
+            bool configured = false;
+            std::size_t meters = 0;
+            std::size_t sections = 0;
+        };
+        const auto held = [] {
+            Held h;
+            ImplementInterfacesTask* task = ImplementInterfacesTask::GetInstance();
+            if (task == nullptr)
+                return h;
+            std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
+            const std::vector<ISO_Device*> devices = task->GetDeviceManager().GetDevices();
+            h.devices = devices.size();
+            if (devices.size() == 1) {
+                ISO_Device& device = *devices.front();
+                h.inUse = device.IsActivated() && task->GetImplementManager().IsImplementPresent(&device);
+                h.configured = device.Configured;
+                h.meters = device.MeterList.size();
+                h.sections = h.meters == 1 ? device.MeterList.front()->Sections.size() : 0;
+            }
+            return h;
+        };
+        Held h;
+        EXPECT_TRUE(drive([&] { return (h = held()).configured; }, 20000)) << program.Output();
+        EXPECT_EQ(h.devices, 1u);
+        EXPECT_TRUE(h.inUse);
+        EXPECT_EQ(h.meters, 1u);
+        EXPECT_EQ(h.sections, 5u);
+        std::vector<std::string> commands;
+        EXPECT_TRUE(drive(
+            [&] {
+                for (const std::string& c : sprayer.TakeCommands())
+                    commands.push_back(c);
+                return sprayer.StatusByte4() == 1 &&
+                       std::find(commands.begin(), commands.end(),
+                                 "command 4 element 0 DDI 141 value 200 [04 00 8D 00 C8 00 00 00]") != commands.end();
+            },
+            10000));
+
+        // Silent: aged out after 6 s, and the implement with it.
+        connected = false;
+        EXPECT_TRUE(drive([&] { return held().devices == 0; }, 12000)) << program.Output();
+        EXPECT_TRUE(drive([&] { return sprayer.StatusByte4() == 0; }, 2000));
+        client.Stop();
         SysMgrSendQuit();
         EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
     };
