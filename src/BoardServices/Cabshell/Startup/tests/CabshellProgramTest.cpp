@@ -686,6 +686,17 @@ std::string UdpBridgeSettings(const std::vector<std::uint16_t>& program, const s
            "\nUdpBus1PeerPort = " + std::to_string(peer[1]) + "\n";
 }
 
+// implement_sim with its options as the far end of both buses of the bridge.
+std::vector<std::string> ImplementSimArgs(const std::vector<std::uint16_t>& sim,
+                                          const std::vector<std::uint16_t>& program, std::vector<std::string> options)
+{
+    std::vector<std::string> args = {IMPLEMENT_SIM_PROGRAM};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--port", std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
+                             std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+    return args;
+}
+
 }  // namespace
 
 // A receiver on the implement bus reaches the GPS decode task through the
@@ -775,11 +786,9 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
         RunningCabshell cabshell(dir, dir.Str() + "/root");
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-        std::vector<std::string> args = {IMPLEMENT_SIM_PROGRAM, "--family", "sprayer", "--sections", "5",
-                                         "--width", "3000", "--port", std::to_string(sim[1]),
-                                         "--peer", std::to_string(program[1]), "--vehicle-port",
-                                         std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])};
-        args.insert(args.end(), entry.flags.begin(), entry.flags.end());
+        std::vector<std::string> options = {"--family", "sprayer", "--sections", "5", "--width", "3000"};
+        options.insert(options.end(), entry.flags.begin(), entry.flags.end());
+        const std::vector<std::string> args = ImplementSimArgs(sim, program, options);
         BackgroundProgram sprayer(dir.Path() / "implement_sim.log", args);
 
         const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
@@ -828,10 +837,9 @@ TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipme
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    BackgroundProgram sprayer(dir.Path() / "implement_sim.log",
-                              {IMPLEMENT_SIM_PROGRAM, "--family", "iso-sprayer", "--sections", "5", "--width", "3000",
-                               "--port", std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
-                               std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+    BackgroundProgram sprayer(
+        dir.Path() / "implement_sim.log",
+        ImplementSimArgs(sim, program, {"--family", "iso-sprayer", "--sections", "5", "--width", "3000"}));
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     // The equipment of the latest publication in the implement interfaces'
@@ -897,9 +905,7 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     BackgroundProgram controllers(dir.Path() / "implement_sim.log",
-                                  {IMPLEMENT_SIM_PROGRAM, "--family", "seeding", "--family", "aircart-multi", "--port",
-                                   std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
-                                   std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+                                  ImplementSimArgs(sim, program, {"--family", "seeding", "--family", "aircart-multi"}));
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     // The master's line comes once, seconds before the detection, and the
