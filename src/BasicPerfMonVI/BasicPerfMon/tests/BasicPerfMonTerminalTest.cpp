@@ -91,8 +91,14 @@ TEST_F(BasicPerfMonOnTheTerminal, ThePoolIsAcceptedDrawnAndItsCounterResetIsPubl
     counter.Value = 123;
     app.ProcessMessage(IPCMessage(&counter, sizeof counter));
     ASSERT_EQ(VIAPI_ChangeAttribute(bpm::BPMWorkingSet, 207, bpm::MainMask, &c), 0u);
-    ASSERT_TRUE(Until([&] { return TheVT().GetActivePoolId() != 0xFFFF; }));
-    RenderPass();
+    // The pool is active before the terminal has drawn its mask and values:
+    // wait for the picture itself; the comparison below reports a mismatch.
+    Until([&] {
+        if (TheVT().GetActivePoolId() == 0xFFFF)
+            return false;
+        RenderPass();
+        return vtgaltest::MatchesGolden(TheVT().GetSurface(), "bpm-main-page.png");
+    });
     vtgaltest::ExpectMatchesGolden(TheVT().GetSurface(), "bpm-main-page.png");
 
     // The counter's reset button (1195): the counter shows 0 and the
@@ -111,7 +117,10 @@ TEST_F(BasicPerfMonOnTheTerminal, ThePoolIsAcceptedDrawnAndItsCounterResetIsPubl
     }));
     EXPECT_EQ(IPCMessage(published, sizeof published).Type(), MT_PD_RESET_SERVICE_HOURS);
     EXPECT_EQ(published[20], 1);
-    RenderPass();
+    Until([&] {
+        RenderPass();
+        return vtgaltest::MatchesGolden(TheVT().GetSurface(), "bpm-counter-reset.png");
+    });
     vtgaltest::ExpectMatchesGolden(TheVT().GetSurface(), "bpm-counter-reset.png");
 }
 

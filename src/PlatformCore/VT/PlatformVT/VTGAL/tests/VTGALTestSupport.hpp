@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "Cabshell/Palette.hpp"
@@ -59,15 +60,24 @@ inline std::string RowText(const VTGALWin32& s, int y, int from, int to, std::ui
     return text;
 }
 
+// Whether a surface shows its committed golden image; for waiting on a
+// screen that other threads are still drawing.
+inline bool MatchesGolden(const VTGALWin32& surface, const std::string& name)
+{
+    const testsupport::PaletteImage actual = ImageOf(surface);
+    testsupport::PaletteImage golden;
+    return testsupport::ReadPalettePng(std::string(VTGAL_GOLDEN_DIR) + "/" + name, golden) &&
+           golden.width == actual.width && golden.height == actual.height && golden.pixels == actual.pixels;
+}
+
 // Compares a surface with its committed golden image; on a mismatch (or when
 // the golden is missing) the actual image is written beside the build.
 inline void ExpectMatchesGolden(const VTGALWin32& surface, const std::string& name)
 {
-    const testsupport::PaletteImage actual = ImageOf(surface);
-    testsupport::PaletteImage golden;
-    const bool read = testsupport::ReadPalettePng(std::string(VTGAL_GOLDEN_DIR) + "/" + name, golden);
-    if (read && golden.width == actual.width && golden.height == actual.height && golden.pixels == actual.pixels)
+    if (MatchesGolden(surface, name))
         return;
+    const testsupport::PaletteImage actual = ImageOf(surface);
+    const bool read = std::ifstream(std::string(VTGAL_GOLDEN_DIR) + "/" + name).good();
     testsupport::PngPalette palette{};
     for (int i = 0; i < 256; ++i)
         palette[i] = {DisplayPalette()[i].red, DisplayPalette()[i].green, DisplayPalette()[i].blue};
