@@ -7,5 +7,5 @@ class CAN_KRC_NH3_Tool : public CAN_KRC_Sprayer {
 public:
     static constexpr std::int32_t MODEL = 3;
 
-    CAN_KRC_NH3_Tool() : CAN_KRC_Sprayer(MODEL) {}
+    CAN_KRC_NH3_Tool() : CAN_KRC_Sprayer(MODEL, NH3_TOOL) {}
 };

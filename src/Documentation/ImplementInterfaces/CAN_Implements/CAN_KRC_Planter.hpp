@@ -30,7 +30,7 @@ public:
         std::array<std::uint8_t, 76> AsRecord() const;
     };
 
-    CAN_KRC_Planter() : CAN_KRC_Sprayer(MODEL) {}
+    CAN_KRC_Planter() : CAN_KRC_Sprayer(MODEL, PLANTER) {}
 
     SectionCommandBuffer& GetSectionCommandBuffer() { return Buffer; }
 

@@ -390,6 +390,14 @@ void CAN_Sprayer::CreateMetersAndSections(const T11_ID0x01_SprayerStructuredData
 
 void CAN_Sprayer::SetSectionOffsets(const ImplementMeter::SectionList& sections)
 {
+    std::vector<ImplementSection*> list;
+    for (const auto& section : sections)
+        list.push_back(section.get());
+    SetSectionOffsets(list);
+}
+
+void CAN_Sprayer::SetSectionOffsets(const std::vector<ImplementSection*>& sections)
+{
     // Both widths were set in "mm" here: their source values are exact,
     // where a conversion would round to the representation's resolution.
     const double width = ImplementWidth.GetSourceValue();

@@ -48,6 +48,8 @@ public:
     virtual void StoreSectionConfiguration(const T11_ID0x01_SprayerStructuredData_T& structure);
     virtual void CreateMetersAndSections(const T11_ID0x01_SprayerStructuredData_T& structure);
     virtual void SetSectionOffsets(const ImplementMeter::SectionList& sections);
+    // Side by side, left to right, across the implement width.
+    void SetSectionOffsets(const std::vector<ImplementSection*>& sections);
     virtual void UpdateSectionStates(const T11_ID0x01_SprayerStructuredData_T& structure);
     virtual bool IsTotalsCapable() const { return TotalsCapable; }
 

@@ -45,10 +45,25 @@ std::uint8_t RateControllerPeer::MeterCount() const
 {
     switch (m_options.family) {
     case Family::Seeding: return static_cast<std::uint8_t>(m_options.seedMeters + m_options.fertilizerMeters);
-    case Family::RateController: return 1;
+    case Family::RateController: return static_cast<std::uint8_t>(Meters().size());
     case Family::HarvestingMachine: return 0;
     default: return m_options.meters;
     }
+}
+
+std::vector<std::uint8_t> RateControllerPeer::Meters() const
+{
+    std::vector<std::uint8_t> meters;
+    if (m_options.family == Family::RateController) {
+        const std::uint8_t mask = m_options.meterMask != 0 ? m_options.meterMask : 0x02;
+        for (std::uint8_t n = 1; n < 8; ++n)
+            if ((mask >> n) & 1)
+                meters.push_back(n);
+        return meters;
+    }
+    for (std::uint8_t n = 1; n <= MeterCount(); ++n)
+        meters.push_back(n);
+    return meters;
 }
 
 std::uint8_t RateControllerPeer::MachineType() const
@@ -167,16 +182,27 @@ void RateControllerPeer::SendSectionLayout(std::uint8_t meter)
     SendStructure(kSet61, data);
 }
 
-void RateControllerPeer::SendUnits()
+void RateControllerPeer::SendModeConfiguration()
 {
-    const std::uint16_t count = m_options.sections;
-    std::vector<std::uint8_t> data = {1, 1, 4, 1, Byte(count, 0), Byte(count, 1)};
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint16_t w = m_options.sectionWidthMm;
-        const std::uint8_t unit[10] = {Byte(w, 0), Byte(w, 1), 0, 0, 0, 0, 0, 0, 1, 0};
-        data.insert(data.end(), unit, unit + 10);
+    // One (mode, meters) pair; the others name no mode.
+    const std::uint8_t mask = m_options.meterMask != 0 ? m_options.meterMask : 0x02;
+    Send({kSet61, 2, m_options.model, mask, 0xFF, 0, 0xFF, 0});
+    for (std::uint8_t meter : Meters()) {
+        SendMeterConfiguration(meter);
+        SendMapControl(meter);
     }
-    SendStructure(kSet61, data);
+    for (std::uint8_t meter : Meters())
+        SendSectionLayout(meter);
+    m_reportsSections = true;
+}
+
+void RateControllerPeer::SendModeSectionStatus(std::uint8_t meter)
+{
+    const auto all = static_cast<std::uint16_t>((1u << std::min<std::uint8_t>(m_options.sections, 16)) - 1);
+    const auto found = m_sectionBits.find(meter);
+    const std::uint16_t bits = found != m_sectionBits.end() ? found->second : all;
+    // Meter state 4: the meter follows the prescription; master switch on.
+    SendStructure(kSet60, {2, 1, meter, 4, 1, 0, Byte(bits, 0), Byte(bits, 1)});
 }
 
 void RateControllerPeer::SendSectionStatus(std::uint8_t meter)
@@ -209,7 +235,12 @@ void RateControllerPeer::SendPeriodic()
         m_sender(frame);
         return;
     }
-    for (std::uint8_t meter = 1; meter <= MeterCount(); ++meter) {
+    if (m_reportsSections)
+        for (std::uint8_t meter : Meters())
+            SendModeSectionStatus(meter);
+    if (!m_running)
+        return;
+    for (std::uint8_t meter : Meters()) {
         SendRate(1, meter);
         SendRate(4, meter);
         SendRate(5, meter);
@@ -229,6 +260,7 @@ void RateControllerPeer::SendPeriodic()
     if (m_options.family == Family::AirCartMulti)
         for (std::uint8_t meter = 1; meter <= MeterCount(); ++meter)
             SendSectionStatus(meter);
+
 }
 
 void RateControllerPeer::Answer61(const PeerFrame& frame)
@@ -267,7 +299,7 @@ void RateControllerPeer::Answer61(const PeerFrame& frame)
                 m_running = true;
             } else if (m_options.family == Family::RateController) {
                 SendMachineInformation();
-                SendUnits();
+                SendModeConfiguration();
             }
         } else if (meterKnown && std::find(frame.data.begin() + 3, frame.data.end(), 6) != frame.data.end()) {
             SendMapControl(meter);
@@ -300,7 +332,7 @@ void RateControllerPeer::Answer60(const PeerFrame& frame)
                 continue;
             }
             if (frame.data[i] == 1 || frame.data[i] == 5)
-                for (std::uint8_t meter = 1; meter <= MeterCount(); ++meter)
+                for (std::uint8_t meter : Meters())
                     SendRate(frame.data[i], meter);
         }
     } else if (type == 7) {
@@ -337,6 +369,7 @@ void RateControllerPeer::TakeStructureFrame(const PeerFrame& frame)
         for (std::uint8_t s = 0; s < d[3] && s < 16; ++s)
             states.push_back((mask >> s) & 1);
         m_sectionCommands.emplace_back(d[2], states);
+        m_sectionBits[d[2]] = mask;
     } else {
         m_totalsSent[m_structureId].push_back({u32(2), u32(6), u32(10)});
     }
@@ -356,7 +389,7 @@ void RateControllerPeer::Receive(const PeerFrame& frame)
 void RateControllerPeer::Tick(std::uint32_t ms)
 {
     m_now += ms;
-    if (IsSilent() || !m_running || m_now - m_lastPeriodic < m_options.periodMs)
+    if (IsSilent() || !(m_running || m_reportsSections) || m_now - m_lastPeriodic < m_options.periodMs)
         return;
     m_lastPeriodic = m_now;
     SendPeriodic();

@@ -35,7 +35,11 @@ public:
         std::uint8_t meters = 1;
         // 0: the family's own machine type.
         std::uint8_t machineType = 0;
+        // The rate-controller family: its mode (0-2 sprayers, 3 the
+        // anhydrous-ammonia tool, 4 the planter) and the meters it wants (bit
+        // n meter n; 0 meter 1).
         std::uint8_t model = 1;
+        std::uint8_t meterMask = 0;
         // Air cart: 255 or 0 single-section, 2 multi-section; 0xFF..: the
         // family's own.
         int variant = -1;
@@ -68,6 +72,8 @@ public:
     bool IsRunning() const { return m_running; }
     const Options& GetOptions() const { return m_options; }
     std::uint8_t MeterCount() const;
+    // The numbers of its meters.
+    std::vector<std::uint8_t> Meters() const;
     std::uint8_t MachineType() const;
     std::uint8_t Variant() const;
     // Map rates the display sent, by meter number.
@@ -96,7 +102,10 @@ private:
     void SendMaterial(std::uint8_t meter);
     void SendMapControl(std::uint8_t meter);
     void SendSectionLayout(std::uint8_t meter);
-    void SendUnits();
+    // The rate-controller family's configuration after its machine
+    // information, and the states of a meter's sections.
+    void SendModeConfiguration();
+    void SendModeSectionStatus(std::uint8_t meter);
     void SendSectionStatus(std::uint8_t meter);
     void SendRate(std::uint8_t type, std::uint8_t meter);
     void SendPeriodic();
@@ -115,6 +124,12 @@ private:
     std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> m_sectionCommands;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> m_meterModes;
     std::vector<std::uint8_t> m_periodicStructures;
+    // The rate-controller family's section bits by meter: all on until a
+    // command says otherwise.
+    std::map<std::uint8_t, std::uint16_t> m_sectionBits;
+    // The rate-controller family reports its sections from its
+    // configuration on, asked or not.
+    bool m_reportsSections = false;
     // The display's structure being received: its id and data bytes.
     std::uint8_t m_structureId = 0;
     std::vector<std::uint8_t> m_structure;

@@ -106,20 +106,18 @@ TEST_F(KrcMaster, TheReportedModelIsRegisteredAndTheOneBeforeRemoved)
 TEST_F(KrcMaster, ThePlanterConfiguresThroughTheMastersRequestsAndRatesAreAskedAtMostEvery175Ms)
 {
     m_pipe->AddController({.family = Family::RateController, .model = 4, .sections = 6});
-    Run(CAN_KRC_Master::POLL_PERIOD_MS);
+    // The first poll asks; the controller's first section report after
+    // the planter is online lets the master go on.
+    Run(CAN_KRC_Master::POLL_PERIOD_MS + 1000);
     const std::vector<Payload> expected = {
         {0x4B, 0x81, 0, 0, 0, 0, 0, 0},       // master: machine information
-        {0x4B, 0x86, 0xFE, 0xFE, 0, 0, 0, 0}, // master: everything
-        {0x4F, 0x88, 1, 5, 0, 0, 0, 0},       // planter: its rates
-        {0x4F, 0x88, 1, 1, 0, 0, 0, 0},
-        {0x4F, 0x88, 1, 20, 0, 0, 0, 0},
-        {0x4B, 0x86, 1, 11, 1, 0, 0, 0},
+        {0x4B, 0x86, 0xFE, 0xFE, 0, 0, 0, 0}, // master: everything (the planter asks nothing)
         {0x4F, 0x89, 0xFE, 20, 100, 0, 0, 0}, // master: periodic display rate and mode
         {0x4F, 0x89, 0xFE, 6, 100, 0, 0, 0},
     };
     EXPECT_EQ(TakeSent(), expected);
     CAN_KRC_Planter& planter = Planter();
-    ASSERT_TRUE(planter.Configured);
+    ASSERT_TRUE(planter.Configured) << DescribeMeters(planter) << History();
     EXPECT_TRUE(planter.IsReady());
     EXPECT_EQ(planter.GetMeterList().at(0)->Sections.size(), 6u);
     EXPECT_EQ(m_master->ConfigStep, 3);
