@@ -2,8 +2,11 @@
 // the loopback UDP bridge as the far end of the display's implement bus and
 // runs one simulated controller per --family, each at its fixed address
 // (sprayer 0xE1, spreader 0xC3, seeding 0xC0, liquid 0xCE, either air cart
-// 0xC4, the rate-controller family's planter 0xCC, a harvesting machine
-// announcing itself from 0x80), until interrupted or --seconds have passed.
+// 0xC4, the rate-controller family 0xCC in its --mode (0-2 sprayers, 3 the
+// anhydrous-ammonia tool, 4 the planter, the default) wanting the --meters
+// of its mask (bit n meter n), a harvesting machine announcing itself from
+// 0x80), until interrupted or --seconds have passed. The rate-controller
+// family prints each section command it receives.
 // With --serial it is instead one serial device of that controller type on a
 // pseudo-terminal whose path it prints (for the RS232Ports setting), and it
 // prints each message the display sends it. With --family iso-sprayer it is
@@ -14,7 +17,7 @@
 //
 //     implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|
 //                            aircart-multi|krc|combine [--family ...] [--sections N]
-//                   [--width MM] [--silent-after S] [--bad-frames]
+//                   [--width MM] [--mode N] [--meters MASK] [--silent-after S] [--bad-frames]
 //                   [--seconds N] [--port 47103] [--peer 47102]
 //                   [--vehicle-port 47101] [--vehicle-peer 47100]
 //     implement_sim --family iso-sprayer [--sections 1..16] [--width MM]
@@ -74,6 +77,7 @@ struct Controller {
     const char* family = "";
     std::unique_ptr<BusPeer> peer;
     std::uint8_t node = ISO_NO_NODE;
+    std::size_t commandsPrinted = 0;
 };
 
 // The families by their --family names; the first two are the sprayer and
@@ -107,14 +111,24 @@ const FamilyName* FindFamily(const char* name)
 // What the sprayer's options say, for a controller of the other families:
 // sections and their width, silence; the planter of the rate-controller
 // family, the air carts with three meters.
+struct ModeOptions {
+    long mode = -1;
+    std::uint8_t meters = 0;
+};
+
 RateControllerPeer::Options ControllerOptions(RateControllerPeer::Family family, const ImplementPeer::Options& given,
-                                              bool sectionsGiven, bool widthGiven)
+                                              bool sectionsGiven, bool widthGiven, const ModeOptions& mode)
 {
     RateControllerPeer::Options options;
     options.family = family;
     options.silentAfterMs = given.silentAfterMs;
     options.meters = family == RateControllerPeer::Family::Liquid ? 1 : 3;
     options.model = family == RateControllerPeer::Family::RateController ? 4 : 1;
+    if (family == RateControllerPeer::Family::RateController) {
+        if (mode.mode >= 0)
+            options.model = static_cast<std::uint8_t>(mode.mode);
+        options.meterMask = mode.meters;
+    }
     if (sectionsGiven)
         options.sections = static_cast<std::uint8_t>(given.sections);
     if (widthGiven)
@@ -146,7 +160,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine\n"
-                 "                     [--family ...] [--sections N] [--width MM]\n"
+                 "                     [--family ...] [--sections N] [--width MM] [--mode 0..4] [--meters MASK]\n"
                  "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
                  "                     [--vehicle-port P] [--vehicle-peer P]\n"
                  "       implement_sim --serial 18..28 [--channel 1|2] [--silent-after S] [--bad-bytes]\n"
@@ -164,6 +178,17 @@ bool ParseNumber(const char* text, long low, long high, long& out)
     if (end == text || *end != '\0' || value < low || value > high)
         return false;
     out = value;
+    return true;
+}
+
+// A meter mask, decimal or 0x-hexadecimal, naming meters 1 to 7.
+bool ParseMask(const char* text, std::uint8_t& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 0);
+    if (end == text || *end != '\0' || value < 2 || value > 0xFE || (value & 1) != 0)
+        return false;
+    out = static_cast<std::uint8_t>(value);
     return true;
 }
 
@@ -301,6 +326,7 @@ int main(int argc, char** argv)
     bool sectionsGiven = false;
     bool widthGiven = false;
     ImplementPeer::Options options;
+    ModeOptions mode;
     testsupport::SerialPeer::Options serial;
     bool serialChannelGiven = false;
     bool isoSprayer = false;
@@ -338,6 +364,9 @@ int main(int argc, char** argv)
             widthGiven = true;
         } else if (flag == "--work-seconds" && ParseNumber(value, 1, 86400, number)) {
             iso.workSeconds = static_cast<std::uint32_t>(number);
+        } else if (flag == "--mode" && ParseNumber(value, 0, 4, number)) {
+            mode.mode = number;
+        } else if (flag == "--meters" && ParseMask(value, mode.meters)) {
         } else if (flag == "--silent-after" && ParseNumber(value, 1, 86400, number))
             options.silentAfterMs = serial.silentAfterMs = static_cast<std::uint32_t>(number) * 1000;
         else if (flag == "--serial" && ParseNumber(value, 18, 28, number) &&
@@ -416,7 +445,7 @@ int main(int argc, char** argv)
             };
             if (family->rateController) {
                 added.peer = std::make_unique<RateControllerPeer>(
-                    ControllerOptions(family->controller, options, sectionsGiven, widthGiven), sender);
+                    ControllerOptions(family->controller, options, sectionsGiven, widthGiven, mode), sender);
             } else {
                 options.family = family->peer;
                 added.peer = std::make_unique<ImplementPeer>(options, sender);
@@ -444,8 +473,20 @@ int main(int argc, char** argv)
         next += std::chrono::milliseconds(kTickMs);
         std::this_thread::sleep_until(next);
         std::lock_guard lock(g_lock);
-        for (Controller& c : g_controllers)
+        for (Controller& c : g_controllers) {
             c.peer->Tick(kTickMs);
+            const auto* controller = dynamic_cast<const RateControllerPeer*>(c.peer.get());
+            if (controller == nullptr || controller->GetOptions().family != RateControllerPeer::Family::RateController)
+                continue;
+            for (; c.commandsPrinted < controller->SectionCommands().size(); ++c.commandsPrinted) {
+                const auto& [meter, states] = controller->SectionCommands()[c.commandsPrinted];
+                unsigned bits = 0;
+                for (std::size_t i = 0; i < states.size(); ++i)
+                    bits |= static_cast<unsigned>(states[i] != 0) << i;
+                std::printf("implement_sim: krc section command meter %u bits 0x%02X\n", meter, bits);
+            }
+            std::fflush(stdout);
+        }
     }
     for (const Controller& c : g_controllers)
         ISOUnregisterReceivePGNCallback(kProprietaryA, &OnFrame, c.node);

@@ -891,6 +891,25 @@ TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipme
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The "ERROR - " lines of the implement interfaces' own history in a dump of
+// every history (-1 when the dump holds no such history).
+std::size_t ImplementInterfacesErrors(const std::string& dump)
+{
+    const std::string history = "Implement Interfaces *";
+    if (dump.find(history) == std::string::npos)
+        return std::size_t(-1);
+    std::size_t errors = 0;
+    for (std::size_t at = dump.find(history); at != std::string::npos; at = dump.find(history, at + 1)) {
+        const std::size_t end = dump.find("\nHistory ", at);
+        errors += Occurrences(dump.substr(at, end == std::string::npos ? std::string::npos : end - at), "ERROR - ");
+    }
+    return errors;
+}
+
+}  // namespace
+
 // The maker's seeding controller and a multi-section air cart on the
 // implement bus, simulated in one other process: after the detection delay
 // both are published as documentation equipment, the air cart through the
@@ -938,14 +957,61 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
     EXPECT_GE(Occurrences(dump, "--Meter ID "), 6u);
     EXPECT_GE(Occurrences(dump, "---Section ID"), 12u);
     // The implement interfaces' own history has no error line.
-    std::size_t errors = 0;
-    const std::string history = "Implement Interfaces *";
-    ASSERT_NE(dump.find(history), std::string::npos);
-    for (std::size_t at = dump.find(history); at != std::string::npos; at = dump.find(history, at + 1)) {
-        const std::size_t end = dump.find("\nHistory ", at);
-        errors += Occurrences(dump.substr(at, end == std::string::npos ? std::string::npos : end - at), "ERROR - ");
-    }
-    EXPECT_EQ(errors, 0u) << dump;
+    EXPECT_EQ(ImplementInterfacesErrors(dump), 0u) << dump;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// The rate-controller family in its first sprayer mode on the implement bus,
+// simulated in another process: its master registers the mode, which builds
+// the meter its controller wants from the configuration the controller
+// sends, lays it out in five 3000 mm sections and is published as
+// documentation equipment.
+TEST(CabshellProgram, ASimulatedRateControllerFamilySprayerBecomesDocumentationEquipment)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    BackgroundProgram controller(
+        dir.Path() / "implement_sim.log",
+        ImplementSimArgs(sim, program, {"--family", "krc", "--mode", "0", "--sections", "5", "--width", "3000"}));
+
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    // Each line comes once: later publications may push it out of the
+    // history by the last dump.
+    const std::string added = " KRC_Master - Add model 0\n";
+    const std::string capability = "CAN_KRC_Sprayer:: Meter Number = 1, Rx capability = 1\n";
+    const std::string equipment = ", Type 16 (Swath Capable)";
+    bool sawAdded = false;
+    bool sawCapability = false;
+    std::string dump;
+    std::string block;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            dump = AllDebugFiles(debugFiles);
+            sawAdded = sawAdded || dump.find(added) != std::string::npos;
+            sawCapability = sawCapability || dump.find(capability) != std::string::npos;
+            // The equipment as the last configuration listed it.
+            const std::size_t at = dump.rfind(equipment);
+            if (at == std::string::npos)
+                return false;
+            block = dump.substr(at, dump.find("EQUIPMENT CONFIG END", at) - at);
+            return sawAdded && sawCapability;
+        },
+        60s))
+        << controller.Log() << cabshell.Log();
+    EXPECT_TRUE(sawAdded) << dump;
+    EXPECT_TRUE(sawCapability) << dump;
+    EXPECT_EQ(Occurrences(block, "--Meter ID "), 1u) << block;
+    EXPECT_EQ(Occurrences(block, ", Type 2\n"), 1u) << block;
+    EXPECT_EQ(Occurrences(block, "---Section ID"), 5u) << block;
+    EXPECT_EQ(ImplementInterfacesErrors(dump), 0u) << dump;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
