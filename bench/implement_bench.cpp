@@ -10,12 +10,19 @@
 // can_bench.cpp measures it). The ratio of the two is what the implement side
 // adds. A fully loaded 250 kbit/s bus carries about 1,900 extended frames per
 // second; the counter "x_loaded_bus" is the ratio to that.
+//
+// The same for the rate-controller family's section status structure (a
+// header, two data frames and the closing sum from 0xCC): each structure goes
+// the same way, is gathered by the master's registered sprayer mode and
+// switches that mode's five sections; beside it the floor of its frames.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchCatalogues.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "CANController/VirtualCanBus.hpp"
+#include "CAN_Implements/CAN_KRC_Master.hpp"
+#include "CAN_Implements/CAN_KRC_Sprayer.hpp"
 #include "CAN_Implements/CAN_Sprayer.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -29,9 +36,11 @@
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,8 +48,12 @@ constexpr double LOADED_BUS_FRAMES_PER_SECOND = 1900.0;
 // Below the controller's 512-frame receive queue, so no frame is dropped.
 constexpr int BATCH = 400;
 constexpr std::uint32_t PROPRIETARY_A = 0xEF00;
-// Priority 6, proprietary A to the display (0xD2) from the sprayer (0xE1).
+// Priority 6, proprietary A to the display (0xD2) from the sprayer (0xE1)
+// and from the rate-controller family (0xCC).
 constexpr std::uint32_t RATE_FRAME_ID = 0x18EFD2E1;
+constexpr std::uint32_t KRC_FRAME_ID = 0x18EFD2CC;
+constexpr int KRC_FRAMES_PER_STATUS = 4;
+constexpr int KRC_SECTIONS = 5;
 
 std::atomic<std::uint64_t> g_counted{0};
 
@@ -62,6 +75,7 @@ struct Rig {
     std::unique_ptr<testsupport::ImplementPeerPipe> pipe;
     std::unique_ptr<ImplementManager> manager;
     CAN_Sprayer* sprayer = nullptr;
+    CAN_KRC_Sprayer* krc = nullptr;
     std::atomic<std::uint64_t> handled{0};
     std::atomic<bool> stop{false};
     std::thread task;
@@ -107,6 +121,7 @@ struct Rig {
         for (ImplementBase* implement : manager->GetImplementList())
             if (auto* s = dynamic_cast<CAN_Sprayer*>(implement); s != nullptr && s->Configured)
                 sprayer = s;
+        ConfigureKrcSprayer();
         // Nothing else the manager queued (its timers on the stepped clock)
         // is part of the frames.
         std::uint8_t drop[sizeof(ImplementCANMessage)];
@@ -145,6 +160,65 @@ struct Rig {
                                     ISOGetClientMsgQueue(receiver));
         stack->UnregisterReceivePGN(PROPRIETARY_A, &CountFrame, node, ISOGetClientMsgQueue(receiver));
         stack->RegisterReceivePGN(PROPRIETARY_A, callback, node, ISOGetClientMsgQueue(receiver));
+    }
+
+    // The rate-controller family's first sprayer mode, configured as its
+    // controller configures it: meter 1 laid out in five sections.
+    void ConfigureKrcSprayer()
+    {
+        const auto deliver = [&](const std::array<std::uint8_t, 8>& data, std::uint8_t length = 8) {
+            testsupport::PeerFrame frame;
+            frame.source = 0xCC;
+            frame.destination = 0xD2;
+            frame.length = length;
+            frame.data = data;
+            const ImplementCANMessage record = testsupport::ImplementPeerPipe::AsReceived(frame);
+            manager->HandleCANMessage(reinterpret_cast<const std::uint8_t*>(&record), sizeof record);
+        };
+        deliver({0x4B, 1, 10, 0, 0, 1, 0, 0});
+        deliver({0x4B, 2, 0, 0x02, 0xFF, 0, 0xFF, 0});
+        deliver({0x4B, 4, 1, 0x11, 0xB8, 0x0B, 0, 0});
+        deliver({0x4B, 6, 1, 1, 0, 0, 0, 0});
+        std::vector<std::uint8_t> layout = {1, 1, 1, KRC_SECTIONS};
+        for (int i = 0; i < KRC_SECTIONS; ++i)
+            layout.insert(layout.end(), {0xB8, 0x0B, 0, 0, 0, 0, 0, 0});
+        const auto frames = static_cast<std::uint8_t>(layout.size() / 4);
+        deliver({0x4B, 11, 1, 0, frames, 0, 0, 0}, 5);
+        std::uint32_t sum = 0;
+        for (std::uint8_t f = 0; f < frames; ++f) {
+            deliver({0x4B, 11, 1, std::uint8_t(f + 1), layout[4 * f], layout[4 * f + 1], layout[4 * f + 2],
+                     layout[4 * f + 3]});
+            for (int b = 0; b < 4; ++b)
+                sum += layout[4 * f + b];
+        }
+        deliver({0x4B, 11, 1, 255, std::uint8_t(sum), std::uint8_t(sum >> 8), std::uint8_t(sum >> 16),
+                 std::uint8_t(sum >> 24)});
+        if (CAN_KRC_Master* master = manager->GetKrcMaster(); master != nullptr && master->GetModel(0).IsReady())
+            krc = &master->GetModel(0);
+    }
+
+    // A batch of section status structures of the family's meter 1, the
+    // bits of structure k being k's low five bits.
+    void SendKrcBatch(std::uint32_t first)
+    {
+        CanWireFrame f;
+        f.id = KRC_FRAME_ID;
+        f.length = 8;
+        for (int i = 0; i < BATCH / KRC_FRAMES_PER_STATUS; ++i) {
+            const auto bits = static_cast<std::uint8_t>((first + static_cast<std::uint32_t>(i)) & 0x1F);
+            const std::uint8_t data[8] = {2, 1, 1, 4, 1, 0, bits, 0};
+            const std::uint32_t sum = 2u + 1u + 1u + 4u + 1u + bits;
+            const std::uint8_t frames[KRC_FRAMES_PER_STATUS][8] = {
+                {0x4F, 11, 2, 0, 2, 0, 0, 0},
+                {0x4F, 11, 2, 1, data[0], data[1], data[2], data[3]},
+                {0x4F, 11, 2, 2, data[4], data[5], data[6], data[7]},
+                {0x4F, 11, 2, 255, std::uint8_t(sum), 0, 0, 0},
+            };
+            for (const auto& frame : frames) {
+                std::copy(frame, frame + 8, f.data.begin());
+                peer->Send(f);
+            }
+        }
     }
 
     // A batch of average actual rates for meter 1, each rate its own.
@@ -196,6 +270,54 @@ void BM_SprayerRatesThroughTheTaskIntoTheElements(benchmark::State& state)
         benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SprayerRatesThroughTheTaskIntoTheElements)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_KrcSectionStatusThroughTheTaskIntoTheSections(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    if (rig.krc == nullptr) {
+        state.SkipWithError("the rate-controller family's sprayer mode did not come online");
+        return;
+    }
+    rig.Listen(&ImplementInterfacesTask::ISORxCallBack);
+    std::uint64_t frames = 0;
+    std::uint32_t first = 0;
+    for (auto _ : state) {
+        const std::uint64_t target = rig.handled.load() + BATCH;
+        rig.SendKrcBatch(first);
+        first += BATCH / KRC_FRAMES_PER_STATUS;
+        while (rig.handled.load(std::memory_order_acquire) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    // The sections show the bits of the last structure.
+    const auto last = static_cast<std::uint8_t>((first - 1) & 0x1F);
+    const ImplementMeter& meter = *rig.krc->GetMeterList().front();
+    for (int i = 0; i < KRC_SECTIONS; ++i)
+        if (meter.Sections.at(static_cast<std::size_t>(i))->Requested != (((last >> i) & 1) != 0))
+            state.SkipWithError("the mode's sections do not show the last status sent");
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_KrcSectionStatusThroughTheTaskIntoTheSections)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FloorSameKrcFramesToOneClientCallback(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    rig.Listen(&CountFrame);
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t target = g_counted.load() + BATCH;
+        rig.SendKrcBatch(0);
+        while (g_counted.load(std::memory_order_relaxed) < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorSameKrcFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FloorSameFramesToOneClientCallback(benchmark::State& state)
 {
