@@ -243,6 +243,26 @@ Rig& TheRig()
     return rig;
 }
 
+// Sends batch after batch, each waited for until the counter has taken all
+// its frames; frames per second and the share of a loaded bus.
+template <typename Send, typename Counted> void TimeBatches(benchmark::State& state, Send send, Counted counted)
+{
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t target = counted() + BATCH;
+        send();
+        while (counted() < target)
+            std::this_thread::yield();
+        frames += BATCH;
+    }
+    state.SetItemsProcessed(std::int64_t(frames));
+    state.counters["x_loaded_bus"] =
+        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+
+std::uint64_t Handled(const Rig& rig) { return rig.handled.load(std::memory_order_acquire); }
+std::uint64_t Counted() { return g_counted.load(std::memory_order_relaxed); }
+
 void BM_SprayerRatesThroughTheTaskIntoTheElements(benchmark::State& state)
 {
     Rig& rig = TheRig();
@@ -251,25 +271,25 @@ void BM_SprayerRatesThroughTheTaskIntoTheElements(benchmark::State& state)
         return;
     }
     rig.Listen(&ImplementInterfacesTask::ISORxCallBack);
-    std::uint64_t frames = 0;
     std::uint32_t rate = 1000;
-    for (auto _ : state) {
-        const std::uint64_t target = rig.handled.load() + BATCH;
+    TimeBatches(state, [&] {
         rig.SendBatch(rate);
         rate += BATCH;
-        while (rig.handled.load(std::memory_order_acquire) < target)
-            std::this_thread::yield();
-        frames += BATCH;
-    }
+    }, [&] { return Handled(rig); });
     // The last rate of the last batch is what the sprayer shows.
     const ImplementMeter& meter = *rig.sprayer->GetMeterList().front();
     if (meter.MeasuredElement->Value.GetSourceValue() != static_cast<double>(rate - 1))
         state.SkipWithError("the sprayer's measured rate is not the last one sent");
-    state.SetItemsProcessed(std::int64_t(frames));
-    state.counters["x_loaded_bus"] =
-        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SprayerRatesThroughTheTaskIntoTheElements)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FloorSameFramesToOneClientCallback(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    rig.Listen(&CountFrame);
+    TimeBatches(state, [&] { rig.SendBatch(1000); }, Counted);
+}
+BENCHMARK(BM_FloorSameFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_KrcSectionStatusThroughTheTaskIntoTheSections(benchmark::State& state)
 {
@@ -279,25 +299,17 @@ void BM_KrcSectionStatusThroughTheTaskIntoTheSections(benchmark::State& state)
         return;
     }
     rig.Listen(&ImplementInterfacesTask::ISORxCallBack);
-    std::uint64_t frames = 0;
     std::uint32_t first = 0;
-    for (auto _ : state) {
-        const std::uint64_t target = rig.handled.load() + BATCH;
+    TimeBatches(state, [&] {
         rig.SendKrcBatch(first);
         first += BATCH / KRC_FRAMES_PER_STATUS;
-        while (rig.handled.load(std::memory_order_acquire) < target)
-            std::this_thread::yield();
-        frames += BATCH;
-    }
+    }, [&] { return Handled(rig); });
     // The sections show the bits of the last structure.
     const auto last = static_cast<std::uint8_t>((first - 1) & 0x1F);
     const ImplementMeter& meter = *rig.krc->GetMeterList().front();
     for (int i = 0; i < KRC_SECTIONS; ++i)
         if (meter.Sections.at(static_cast<std::size_t>(i))->Requested != (((last >> i) & 1) != 0))
             state.SkipWithError("the mode's sections do not show the last status sent");
-    state.SetItemsProcessed(std::int64_t(frames));
-    state.counters["x_loaded_bus"] =
-        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KrcSectionStatusThroughTheTaskIntoTheSections)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -305,37 +317,9 @@ void BM_FloorSameKrcFramesToOneClientCallback(benchmark::State& state)
 {
     Rig& rig = TheRig();
     rig.Listen(&CountFrame);
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        const std::uint64_t target = g_counted.load() + BATCH;
-        rig.SendKrcBatch(0);
-        while (g_counted.load(std::memory_order_relaxed) < target)
-            std::this_thread::yield();
-        frames += BATCH;
-    }
-    state.SetItemsProcessed(std::int64_t(frames));
-    state.counters["x_loaded_bus"] =
-        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+    TimeBatches(state, [&] { rig.SendKrcBatch(0); }, Counted);
 }
 BENCHMARK(BM_FloorSameKrcFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_FloorSameFramesToOneClientCallback(benchmark::State& state)
-{
-    Rig& rig = TheRig();
-    rig.Listen(&CountFrame);
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        const std::uint64_t target = g_counted.load() + BATCH;
-        rig.SendBatch(1000);
-        while (g_counted.load(std::memory_order_relaxed) < target)
-            std::this_thread::yield();
-        frames += BATCH;
-    }
-    state.SetItemsProcessed(std::int64_t(frames));
-    state.counters["x_loaded_bus"] =
-        benchmark::Counter(double(frames) / LOADED_BUS_FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_FloorSameFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -46,6 +46,16 @@ std::vector<std::uint8_t> Status(std::uint8_t meter, std::uint8_t state, std::ui
     return {2, 1, meter, state, master, 0, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8)};
 }
 
+// The object the master makes for a mode.
+std::unique_ptr<CAN_KRC_Sprayer> MakeMode(std::int32_t mode)
+{
+    if (mode == CAN_KRC_NH3_Tool::MODEL)
+        return std::make_unique<CAN_KRC_NH3_Tool>();
+    if (mode == CAN_KRC_Planter::MODEL)
+        return std::make_unique<CAN_KRC_Planter>();
+    return std::make_unique<CAN_KRC_Sprayer>(mode);
+}
+
 class KrcModes : public FamilyConversation {
 protected:
     template <typename Mode, typename... Args> Mode& Start(Args&&... args)
@@ -94,13 +104,7 @@ TEST_F(KrcModes, EachModeWantsTheMetersOfTheLastPairThatNamesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Again();
-        std::unique_ptr<CAN_KRC_Sprayer> mode;
-        if (c.mode == 3)
-            mode = std::make_unique<CAN_KRC_NH3_Tool>();
-        else if (c.mode == 4)
-            mode = std::make_unique<CAN_KRC_Planter>();
-        else
-            mode = std::make_unique<CAN_KRC_Sprayer>(c.mode);
+        const std::unique_ptr<CAN_KRC_Sprayer> mode = MakeMode(c.mode);
         Join(*mode);
         mode->RestartConfiguration();
         Receive(kKrc, c.frame);
@@ -133,13 +137,7 @@ TEST_F(KrcModes, MetersAreMadeInTheModesUnitsWithoutTotals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Again();
-        std::unique_ptr<CAN_KRC_Sprayer> mode;
-        if (c.mode == 3)
-            mode = std::make_unique<CAN_KRC_NH3_Tool>();
-        else if (c.mode == 4)
-            mode = std::make_unique<CAN_KRC_Planter>();
-        else
-            mode = std::make_unique<CAN_KRC_Sprayer>(c.mode);
+        const std::unique_ptr<CAN_KRC_Sprayer> mode = MakeMode(c.mode);
         Join(*mode);
         mode->RestartConfiguration();
         mode->UnitSystemName = c.unitSystem;
