@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIBooleanDisposition.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerKey.hpp"
@@ -15,14 +16,14 @@
 // 500 ms while it is shown.
 class KXGuidanceSettings : public UIPage {
 public:
-    static constexpr std::uint16_t kDataMask = 1575;
+    static constexpr std::uint16_t kDataMask = kx3::cormira::KXGuidanceSettings.id;
     static constexpr std::uint32_t kUpdatePeriodMs = 500;
-    static constexpr std::uint16_t kSteeringButton = 2138;
-    static constexpr std::uint16_t kSteeringButtonContainer = 2649;
-    static constexpr std::uint16_t kCurveTrackButton = 2147;
-    static constexpr std::uint16_t kGeneralButton = 2128;
-    static constexpr std::uint16_t kLightbarButton = 2135;
-    static constexpr std::uint16_t kShiftTrackButton = 2140;
+    static constexpr std::uint16_t kSteeringButton = kx3::cormira::SteeringSettingsButton.id;
+    static constexpr std::uint16_t kSteeringButtonContainer = kx3::cormira::SteeringSettingsDoor.id;
+    static constexpr std::uint16_t kCurveTrackButton = kx3::cormira::CurveTrackSettingsButton.id;
+    static constexpr std::uint16_t kGeneralButton = kx3::cormira::GeneralGuidanceSettingsButton.id;
+    static constexpr std::uint16_t kLightbarButton = kx3::cormira::LightbarSettingsButton.id;
+    static constexpr std::uint16_t kShiftTrackButton = kx3::cormira::ShiftTrackButton.id;
 
     explicit KXGuidanceSettings(UIHandlerRouter* router);
     ~KXGuidanceSettings() override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerKey.hpp"
 #include "UISupport/UINavButton.hpp"
@@ -14,7 +15,7 @@ class UIHandlerRouter;
 // mask is shown, and a home key that leaves any wizard for the main page.
 class KXSettingsSoftKeyMask {
 public:
-    static constexpr std::uint16_t kHomeKey = 2441;
+    static constexpr std::uint16_t kHomeKey = kx3::cormira::SettingsHomeKey.id;
 
     explicit KXSettingsSoftKeyMask(UIHandlerRouter* router);
     virtual ~KXSettingsSoftKeyMask();
