@@ -187,7 +187,9 @@ struct Rig {
         // benchmark runs.
         std::shared_ptr<const TCE_DeviceConfigurationDescription> pool;
         IsoImplementProfile profile;
-        if (task->Engine().GetDeviceDescription(workingSet, pool) != 0 ||
+        // The activation is answered before the pool is marked active.
+        if (!Await([&] { return task->Engine().CheckPoolActive(workingSet) == TCE_RESULT_DONE; }) ||
+            task->Engine().GetDeviceDescription(workingSet, pool) != 0 ||
             !ClassifyWorkingSet(pool->GetDeviceClass(), pool->GetDeviceFunction(), profile))
             return;
         device = std::make_unique<ISO_Device>(&task->Engine(), workingSet);
