@@ -7,6 +7,7 @@
 #include "ISO11783_Devices/ISO_Device.hpp"
 #include "ImplementInterfaces/ISO11783DeviceManager.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TaskController/TCE_DeviceConfigurationDescription.hpp"
@@ -56,9 +57,10 @@ struct Notice {
     Bytes payload;
 };
 
-DdopWriter::Name NameOf(std::uint8_t deviceClass, std::uint8_t function = 0, std::uint32_t identity = 7)
+DdopWriter::Name NameOf(std::uint8_t deviceClass, std::uint8_t function = 0, std::uint32_t identity = 7,
+                        std::uint16_t maker = kOtherMaker)
 {
-    return DdopWriter::MakeName(1, 2, 0, deviceClass, function, 0, 0, kOtherMaker, identity);
+    return DdopWriter::MakeName(1, 2, 0, deviceClass, function, 0, 0, maker, identity);
 }
 
 Bytes Sprayer(std::uint32_t identity = 7, unsigned sections = 3)
@@ -312,6 +314,41 @@ TEST_F(ISO11783DeviceManagerTest, ADescriptionSentAgainReplacesTheDevice)
     ASSERT_EQ(m_task->GetDeviceManager().GetDevices().size(), 1u);
     EXPECT_EQ(Manager().GetImplementList().size(), 1u);
     EXPECT_TRUE(InUse(21));
+}
+
+// Our own make's planter behind address 0xB0 reports no section offsets of
+// its own: its sections are laid side by side. Elsewhere a planter keeps the
+// offsets it reports.
+TEST_F(ISO11783DeviceManagerTest, OurPlanterAtTheSideBySideAddressGetsItsModelCode)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t address;
+        std::uint16_t maker;
+        std::uint32_t modelCode;
+    };
+    const Case cases[] = {
+        {"ours at 0xB0", 0xB0, OwnManufacturerCode, 45},
+        {"ours elsewhere", 0xB1, OwnManufacturerCode, 0},
+    };
+    std::uint32_t identity = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++identity;
+        ISO_NAME name;
+        ISOBuildNAME(0, 2, 0, ISO_CLASS_PLANTERS_SEEDERS, 128, 0, 0, c.maker, identity, &name);
+        const std::uint8_t node = ISOAddInternalNode(c.address, &name, 1, nullptr, ISOGetClientMsgQueue(m_receiver));
+        ASSERT_NE(node, ISO_NO_NODE);
+        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
+        Advance(ISO_CLAIM_WAIT_MS + 2);
+        ASSERT_TRUE(ISOTheStack().WaitForPasses(2));
+        ASSERT_EQ(ISOGetNodeAddress(node), c.address);
+        Connect(node, DdopWriter::IsoSprayer(3, 3000, NameOf(ISO_CLASS_PLANTERS_SEEDERS, 128, identity, c.maker)).GetBytes());
+        ASSERT_NE(Device(node), nullptr);
+        EXPECT_EQ(Device(node)->ImplementType, 12);
+        EXPECT_EQ(Device(node)->ImplementModelCode, c.modelCode);
+        Deactivate(node);
+    }
 }
 
 // The engine counts its "task active" calls: the status bit follows whether
