@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -49,6 +51,16 @@ int HexValue(char c)
 
 }  // namespace
 
+// One change a handle made, kept so that it can be made again on the file as
+// it is when the handle writes back.
+struct SettingsChange {
+    bool remove;        // SDDeleteEntry, else SDSetValue
+    bool wholeSection;  // a removal without key
+    std::string section;
+    std::string key;
+    std::string text;   // the encoded value
+};
+
 struct SettingsFile {
     std::string path;  // the host path
     std::int32_t writable = 0;
@@ -56,6 +68,7 @@ struct SettingsFile {
     bool changed = false;
     std::string content;
     std::vector<IndexEntry> index;
+    std::vector<SettingsChange> changes;
 };
 
 namespace {
@@ -357,14 +370,11 @@ bool WriteBack(SettingsFile& f)
     return true;
 }
 
-bool Replace(SettingsFile& f, std::uint32_t position, std::uint32_t oldLength, const std::string& text)
+void Replace(SettingsFile& f, std::uint32_t position, std::uint32_t oldLength, const std::string& text)
 {
     f.content.replace(position, oldLength, text);
     f.changed = true;
     BuildIndex(f);
-    if (f.direct != 0 && f.writable == 1)
-        return WriteBack(f);
-    return true;
 }
 
 std::string ReadAll(std::FILE* stream, bool& ok)
@@ -544,22 +554,17 @@ std::uint32_t SDGetValue(SettingsFile* handle, const char* section, const char* 
     }
 }
 
-std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* key, std::int32_t type,
-                         const void* source, std::uint32_t size)
-{
-    if (handle == nullptr || section == nullptr || key == nullptr || key[0] == '\0')
-        return 0;
-    std::string text;
-    if (!Encode(type, source, size, text))
-        return 0;
-    SettingsFile& f = *handle;
+namespace {
 
+// The length of the key line written, 0 when the section could not be found
+// again after adding it.
+std::uint32_t ApplySet(SettingsFile& f, const char* section, const char* key, const std::string& text)
+{
     long s = FindSection(f, section);
     long k = s < 0 ? -1 : FindKey(f, s, key);
     if (k >= 0) {
         Span span = LocateValue(f, static_cast<std::size_t>(k), std::strlen(key), true);
-        if (!Replace(f, span.start, span.stop - span.start, text))
-            return 0;
+        Replace(f, span.start, span.stop - span.start, text);
         return static_cast<std::uint32_t>(text.size());
     }
 
@@ -570,8 +575,7 @@ std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* 
     if (s < 0) {
         std::string sectionLine = endsWithLine() ? "" : "\r\n";
         sectionLine += std::string("[") + section + "]\r\n";
-        if (!Replace(f, static_cast<std::uint32_t>(f.content.size()), 0, sectionLine))
-            return 0;
+        Replace(f, static_cast<std::uint32_t>(f.content.size()), 0, sectionLine);
         s = FindSection(f, section);
         if (s < 0)
             return 0;
@@ -588,9 +592,96 @@ std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* 
     std::string insert = line;
     if (at == f.content.size() ? !endsWithLine() : at > 0 && !IsLineEnd(f.content[at - 1]))
         insert = "\r\n" + line;
-    if (!Replace(f, at, 0, insert))
-        return 0;
+    Replace(f, at, 0, insert);
     return static_cast<std::uint32_t>(line.size());
+}
+
+// False when there was nothing to remove.
+bool ApplyDelete(SettingsFile& f, const char* section, const char* key)
+{
+    long s = FindSection(f, section);
+    if (s < 0)
+        return false;
+    std::uint32_t from;
+    std::uint32_t to;
+    if (key == nullptr) {
+        from = f.index[static_cast<std::size_t>(s)].offset;
+        to = SectionEnd(f, static_cast<std::size_t>(s));
+    } else {
+        long k = FindKey(f, s, key);
+        if (k < 0)
+            return false;
+        from = f.index[static_cast<std::size_t>(k)].offset;
+        to = EntryEnd(f, static_cast<std::size_t>(k));
+    }
+    Replace(f, from, to - from, "");
+    return true;
+}
+
+// Several handles of one file may be open at once, on several threads (two
+// tasks keep their sections in one file and both write at stop). Each write
+// therefore takes the file's lock, reads the file as it is now and makes the
+// handle's own changes on it, so that no handle writes back what it read at
+// open over what another wrote since.
+std::mutex& FileLock(const std::string& hostPath)
+{
+    static std::mutex guard;
+    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard<std::mutex> held(guard);
+    std::unique_ptr<std::mutex>& lock = locks[hostPath];
+    if (!lock)
+        lock = std::make_unique<std::mutex>();
+    return *lock;
+}
+
+bool WriteChanges(SettingsFile& f)
+{
+    std::lock_guard<std::mutex> held(FileLock(f.path));
+    if (std::FILE* stream = std::fopen(f.path.c_str(), "rb")) {
+        bool ok = true;
+        std::string current = ReadAll(stream, ok);
+        std::fclose(stream);
+        // A file that cannot be read now is written from what this handle
+        // holds, as before.
+        if (ok) {
+            f.content = std::move(current);
+            BuildIndex(f);
+            for (const SettingsChange& c : f.changes) {
+                if (c.remove)
+                    ApplyDelete(f, c.section.c_str(), c.wholeSection ? nullptr : c.key.c_str());
+                else
+                    ApplySet(f, c.section.c_str(), c.key.c_str(), c.text);
+            }
+        }
+    }
+    if (!WriteBack(f))
+        return false;
+    f.changes.clear();
+    return true;
+}
+
+bool NoteChange(SettingsFile& f, SettingsChange change)
+{
+    if (f.writable != 1)
+        return true;
+    f.changes.push_back(std::move(change));
+    return f.direct == 0 || WriteChanges(f);
+}
+
+}  // namespace
+
+std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* key, std::int32_t type,
+                         const void* source, std::uint32_t size)
+{
+    if (handle == nullptr || section == nullptr || key == nullptr || key[0] == '\0')
+        return 0;
+    std::string text;
+    if (!Encode(type, source, size, text))
+        return 0;
+    const std::uint32_t written = ApplySet(*handle, section, key, text);
+    if (written == 0 || !NoteChange(*handle, {false, false, section, key, text}))
+        return 0;
+    return written;
 }
 
 std::uint32_t SDListNames(SettingsFile* handle, const char* section, char* destination, std::uint32_t size)
@@ -638,23 +729,9 @@ int SDDeleteEntry(SettingsFile* handle, const char* section, const char* key)
 {
     if (handle == nullptr || section == nullptr)
         return 1;
-    SettingsFile& f = *handle;
-    long s = FindSection(f, section);
-    if (s < 0)
+    if (!ApplyDelete(*handle, section, key))
         return 1;
-    std::uint32_t from;
-    std::uint32_t to;
-    if (key == nullptr) {
-        from = f.index[static_cast<std::size_t>(s)].offset;
-        to = SectionEnd(f, static_cast<std::size_t>(s));
-    } else {
-        long k = FindKey(f, s, key);
-        if (k < 0)
-            return 1;
-        from = f.index[static_cast<std::size_t>(k)].offset;
-        to = EntryEnd(f, static_cast<std::size_t>(k));
-    }
-    return Replace(f, from, to - from, "") ? 1 : 0;
+    return NoteChange(*handle, {true, key == nullptr, section, key != nullptr ? key : "", ""}) ? 1 : 0;
 }
 
 int SDCloseSharedData(SettingsFile* handle)
@@ -662,7 +739,7 @@ int SDCloseSharedData(SettingsFile* handle)
     if (handle == nullptr)
         return 1;
     if (handle->writable == 1 && handle->direct == 0 && handle->changed)
-        WriteBack(*handle);
+        WriteChanges(*handle);
     delete handle;
     return 1;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -420,6 +421,56 @@ TEST_F(SettingsFileTest, DirectModeWritesAtOnce)
     SDSetValue(f, "S", "w", SD_TYPE_UNSIGNED, &v, 4);
     EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\nw=5\r\n");
     SDCloseSharedData(f);
+}
+
+// Two tasks keep their own sections in one file, each reading it at open and
+// writing at close on its own thread: each handle's changes are made on the
+// file as it is when that handle closes, so neither loses the other's.
+TEST_F(SettingsFileTest, TwoHandlesOfOneFileKeepBothTheirChanges)
+{
+    Write("P.sdm", "[Mine]\r\nold=1\r\ngone=2\r\n[Other]\r\nkept=3\r\n");
+    for (int round = 0; round < 20; ++round) {
+        SettingsFile* a = Open("P.sdm");
+        SettingsFile* b = Open("P.sdm");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        const std::uint32_t va = 100 + round;
+        const std::uint32_t vb = 200 + round;
+        SDSetValue(a, "Task", "Total", SD_TYPE_UNSIGNED, &va, 4);
+        SDSetValue(b, "Monitor", "Source", SD_TYPE_UNSIGNED, &vb, 4);
+        SDDeleteEntry(b, "Mine", "gone");
+        SDSetValue(b, "Mine", "old", SD_TYPE_UNSIGNED, &vb, 4);
+        std::thread first([a] { SDCloseSharedData(a); });
+        std::thread second([b] { SDCloseSharedData(b); });
+        first.join();
+        second.join();
+
+        ScopedSettingsFile f(Open("P.sdm", 0));
+        std::uint32_t value = 0;
+        EXPECT_EQ(SDGetValue(f.Get(), "Task", "Total", SD_TYPE_UNSIGNED, &value, 4), 4u);
+        EXPECT_EQ(value, va);
+        EXPECT_EQ(SDGetValue(f.Get(), "Monitor", "Source", SD_TYPE_UNSIGNED, &value, 4), 4u);
+        EXPECT_EQ(value, vb);
+        EXPECT_EQ(SDGetValue(f.Get(), "Mine", "old", SD_TYPE_UNSIGNED, &value, 4), 4u);
+        EXPECT_EQ(value, vb);
+        EXPECT_EQ(SDGetValue(f.Get(), "Mine", "gone", SD_TYPE_UNSIGNED, &value, 4), 0u);
+        EXPECT_EQ(SDGetValue(f.Get(), "Other", "kept", SD_TYPE_UNSIGNED, &value, 4), 4u);
+    }
+    // Unchanged keys are written back as the file has them, not as the
+    // handle read them: a handle that only reads changes nothing.
+    SettingsFile* late = Open("P.sdm");
+    ScopedSettingsFile reader(Open("P.sdm", 0));
+    {
+        ScopedSettingsFile other(Open("P.sdm"));
+        const std::uint32_t v = 7;
+        SDSetValue(other.Get(), "Other", "kept", SD_TYPE_UNSIGNED, &v, 4);
+    }
+    const std::uint32_t w = 9;
+    SDSetValue(late, "Late", "w", SD_TYPE_UNSIGNED, &w, 4);
+    SDCloseSharedData(late);
+    const std::string text = Read("P.sdm");
+    EXPECT_NE(text.find("[Other]\r\nkept=7\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("[Late]\r\nw=9\r\n")) << text;
 }
 
 TEST_F(SettingsFileTest, CreateMakesFoldersAndAnEmptyFile)
