@@ -249,14 +249,26 @@ std::uint8_t NetworkSettingsGetClaimedAddress(std::uint32_t index)
 
 std::uint8_t NetworkSettingsWaitForAddress(std::uint32_t index, bool waitForClaim)
 {
+    return NetworkSettingsWaitForAddressUnless(index, waitForClaim, nullptr);
+}
+
+std::uint8_t NetworkSettingsWaitForAddressUnless(std::uint32_t index, bool waitForClaim, bool (*stop)())
+{
     if (index >= NETWORK_SETTINGS_FUNCTIONS)
         return ISO_NO_NODE;
+    const auto stopped = [stop] { return stop != nullptr && stop(); };
     std::uint8_t node;
-    while ((node = g_functions[index].nodeHandle.load()) == ISO_NO_NODE)
+    while ((node = g_functions[index].nodeHandle.load()) == ISO_NO_NODE) {
+        if (stopped())
+            return ISO_NO_NODE;
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+    }
     if (waitForClaim)
-        while (ISOGetAddressClaimStatus(node) != ISO_AC_SUCCESS)
+        while (ISOGetAddressClaimStatus(node) != ISO_AC_SUCCESS) {
+            if (stopped())
+                return ISO_NO_NODE;
             std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+        }
     return node;
 }
 

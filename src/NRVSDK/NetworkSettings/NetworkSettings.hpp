@@ -37,6 +37,9 @@ std::uint32_t NetworkSettingsGetCANName(ISO_NAME* name, std::uint32_t index);
 void NetworkSettingsSetClaimedAddress(std::uint32_t index, std::uint8_t nodeHandle);
 std::uint8_t NetworkSettingsGetClaimedAddress(std::uint32_t index);
 std::uint8_t NetworkSettingsWaitForAddress(std::uint32_t index, bool waitForClaim);
+// The same wait, given up (ISO_NO_NODE) as soon as stop answers true: for
+// tasks that must still end when the node never claims.
+std::uint8_t NetworkSettingsWaitForAddressUnless(std::uint32_t index, bool waitForClaim, bool (*stop)());
 
 std::uint32_t NetworkSettingsGetSelfConfigurable(std::uint32_t index);
 std::uint32_t NetworkSettingsGetIndustryGroup(std::uint32_t index);

@@ -16,6 +16,7 @@
 #include "MapBasedControl/MBCTask.hpp"
 #include "MappingSupport/GuidanceMappingSupport.hpp"
 #include "NetworkAccess/NetworkAccessTask.hpp"
+#include "PerformanceData/PerformanceData.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RS232PortControl/SerialPortControlTask.hpp"
 #include "RecordingSource/RecordingSourceTask.hpp"
@@ -37,7 +38,6 @@ constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, Placeh
 constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
-constexpr PlaceholderTaskInfo kPerformanceDataStart{"AcPerfDataQ", COMP_PERF_DATA, PlaceholderKind::Task, 0, 0, 2000};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
 constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
 }  // namespace
@@ -70,7 +70,13 @@ std::uint32_t TrackAndErrorTaskStart() { return SpawnTrackAndErrorTask(); }
 std::uint32_t MappingSupportTaskStart() { return GuidanceMappingSupportSpawn(); }
 std::uint32_t TurnPredictorTaskStart() { return StartTurnPredictorTask(); }
 std::uint32_t TrackingTonesTaskStart() { return StartTrackingTonesTask(); }
-std::uint32_t PerformanceDataStart() { return PlaceholderStart(kPerformanceDataStart); }
+std::uint32_t PerformanceDataStart()
+{
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_PERF_DATA), CompMaskHigh(COMP_PERF_DATA), SYNC_FLAG_ENABLED);
+    TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, PerformanceData::kTaskId, TASKDB_NO_INDEX, &PerformanceDataTaskEntry, 1,
+                    nullptr);
+    return SC_SUCCESS;
+}
 std::uint32_t MessageCenterStart() { return PlaceholderStart(kMessageCenterStart); }
 std::uint32_t KXD4EmulatorStart() { return PlaceholderStart(kKXD4EmulatorStart); }
 

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "IPC/IPCTaskBase.hpp"
+#include "PerformanceData/PerformanceDataCAN.hpp"
+#include "PerformanceData/PerformanceDataMessages.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
+#include "TimerService/NRVTimer.hpp"
+
+class DebugHistory;
+struct ISONodeEntry;
+
+// "PerformanceData": the history of the task and its CAN side.
+DebugHistory& PerformanceDataLog();
+
+// The vehicle whose folder keeps the per-vehicle settings: its system name
+// and its number as text.
+struct VehicleIdentity {
+    std::string system;
+    std::string number;
+};
+// From the node table: the first node of NAME function 0 gives its device
+// class, the first of function 134 (tractor ECU) class 1, each with its NAME's
+// identity number; none of them class 0, number 0. readEntry answers false for
+// an entry that cannot be read.
+VehicleIdentity FindVehicleIdentity(std::uint32_t nodeCount,
+                                    const std::function<bool(std::uint8_t node, ISONodeEntry& entry)>& readEntry);
+// The vehicle system named by a device class.
+const char* VehicleSystemName(std::uint32_t deviceClass);
+
+// One step of the speed-source rule: the source after a speed of the offered
+// source arrived, and the line it logs. Wheel speed is preferred below
+// 2.4 km/h, any other speed replaces it above, the GPS replaces a radar, and
+// the first speed seen is taken while none is chosen.
+struct SpeedSourceStep {
+    enum class Log { None, Setting, Upgrading };
+    SpeedSource next;
+    Log log;
+};
+SpeedSourceStep ChooseSpeedSource(SpeedSource current, SpeedSource offered, double canWheelKmh, double ccdWheelKmh);
+
+// The radar constant's external form: pulses per second at 44.704 m/s.
+double RadarConstantFromExternal(std::uint32_t external);
+std::uint32_t RadarConstantToExternal(double metresPerPulse);
+
+// The performance data task on "AcPerfDataQ": picks one ground-speed source
+// among the GPS and the tractor's wheel-based and ground-based speeds, counts
+// distance, area, fuel and hours every second, derives productivity, fuel
+// figures and averages every 160 ms and publishes all of it as simple data.
+// The totals survive power cycles in "PerformanceData.sdm" of the vehicle's
+// folder.
+//
+// The CAN receiver's thread reaches the speed-source rule, the switch words
+// and the latest tractor values; one lock (Lock()) guards what the two
+// threads share. Everything else belongs to the task's thread.
+class PerformanceData : public IPCTaskBase {
+public:
+    static constexpr std::uint32_t kTaskId = 2000;
+    static constexpr std::int32_t kQueueDepth = 50;
+    static constexpr std::int32_t kMaxMessageSize = 64;
+    static constexpr double kWheelSpeedLimit = 2.4;  // km/h
+
+    enum TimerId : std::uint32_t {
+        kTimerPerSecond = 1,
+        kTimerRefresh = 2,
+        kTimerRates = 3,
+        kTimerFuelAverage = 4,
+    };
+    static constexpr std::uint32_t kPerSecondMs = 1000;
+    static constexpr std::uint32_t kRefreshMs = 240;
+    static constexpr std::uint32_t kRatesMs = 160;
+    static constexpr std::uint32_t kFuelAverageMs = 32000;
+
+    PerformanceData();
+    ~PerformanceData() override;
+
+    PerformanceDataCAN& CAN() { return m_can; }
+    std::mutex& Lock() { return m_lock; }
+
+    // A speed of this source has just arrived (any thread).
+    void OfferSpeedSource(SpeedSource offered);
+    // The same with the lock held.
+    void OfferSpeedSourceLocked(SpeedSource offered);
+    SpeedSource CurrentSource();
+    // The chosen speed in m/s.
+    double CurrentSpeed();
+    // Sets or clears switch bits and publishes the switch words (any thread).
+    void ReportSwitch(std::uint32_t bits, bool on);
+    void PublishWord(std::uint32_t type, std::uint32_t value);
+
+    // The totals, for the task's thread.
+    float TotalArea() const { return m_totalArea; }
+    float DistanceAvgSpeed() const { return m_distanceAvgSpeed; }
+    float TotalEngineHours() const { return m_totalEngineHours; }
+    float TotalMovingHours() const { return m_totalMovingHours; }
+    float TotalMovingRecordingHours() const { return m_totalMovingRecordingHours; }
+    float TotalIdleTime() const { return m_totalIdleTime; }
+    std::uint32_t SecondsSinceService() const { return m_secondsSinceService; }
+    std::uint32_t ServiceInterval() const { return m_serviceInterval; }
+    const VariableNumber& CurrentArea() const { return m_currentArea; }
+    const VariableNumber& TotalDistance() const { return m_totalDistance; }
+    const VariableNumber& TotalFuel() const { return m_totalFuel; }
+    const VariableNumber& AverageFuelEconomy() const { return m_averageFuelEconomy; }
+    const VariableNumber& AverageOperatingSpeed() const { return m_averageOperatingSpeed; }
+    const VariableNumber& AverageProductivity() const { return m_averageProductivity; }
+    const VariableNumber& AverageFuelPerArea() const { return m_averageFuelPerArea; }
+    const VariableNumber& Productivity() const { return m_productivity; }
+    const VariableNumber& FuelPerArea() const { return m_fuelPerArea; }
+    const VariableNumber& ImplementWidth() const { return m_implementWidth; }
+    bool IsRecording() const { return m_recording; }
+    std::uint32_t SwitchKnown();
+    std::uint32_t SwitchStates();
+    std::uint32_t RadarExternal();
+    const VehicleIdentity& Vehicle() const { return m_vehicle; }
+
+protected:
+    std::uint32_t InitializeTask() override;
+    void Start() override;
+    void Stop() override;
+    void Quit() override;
+    void ProcessMessage(const IPCMessage& message) override;
+
+    // Steps of the initialisation, for tests that drive the task from their
+    // own thread.
+    void DeclareAndSetUp();
+    void DetermineVehicleIdentity();
+    void SubscribeToProducers();
+    std::uint32_t LoadTotals();
+    void SaveTotals();
+    void TakeGPSSpeed(bool valid, float kmh);
+
+    void EverySecond();
+    void EveryRatesTick();
+    void EveryRefreshTick();
+    void FuelAverageStep();
+
+private:
+    struct Handler {
+        std::uint32_t type;
+        void (PerformanceData::*handle)(const IPCMessage& message);
+    };
+    static const Handler kHandlers[];
+
+    void OnRepublish(const IPCMessage& message);
+    void OnResetServiceHours(const IPCMessage& message);
+    void OnResetTotals(const IPCMessage& message);
+    void OnResetArea(const IPCMessage& message);
+    void OnResetDistance(const IPCMessage& message);
+    void OnRadarConnected(const IPCMessage& message);
+    void OnServiceInterval(const IPCMessage& message);
+    void OnImplementWidth(const IPCMessage& message);
+    void OnRecording(const IPCMessage& message);
+    void OnRadarOutput(const IPCMessage& message);
+    void OnSystemGPS(const IPCMessage& message);
+    void OnTimer(const IPCMessage& message);
+
+    void PublishFloat(std::uint32_t type, float value);
+    void PublishNumber(std::uint32_t type, const VariableNumber& number);
+    void PublishSpeed(std::uint32_t type, double kmh, double metres, SpeedSource source);
+    void PublishPTO(std::uint32_t type, double rpm);
+    void PublishSlip(std::uint8_t slip);
+    void PublishStartSet();
+    void WheelSlip(double wheel, double ground);
+    void SetRadarConstant(double metresPerPulse);
+    double SpeedOfLocked(SpeedSource source) const;
+
+    PerformanceDataCAN m_can;
+    std::mutex m_lock;
+
+    VariableNumber m_implementWidth;
+    float m_totalArea = 0;
+    VariableNumber m_currentArea;
+    VariableNumber m_productivity;
+    VariableNumber m_totalDistance;
+    float m_distanceAvgSpeed = 0;
+    VariableNumber m_fuelPerArea;
+    float m_gpsSpeed = 0;  // km/h; under the lock
+    bool m_gpsValid = false;
+    std::uint32_t m_secondsSinceService = 0;
+    std::uint32_t m_serviceInterval = 0;
+    VariableNumber m_averageProductivity;
+    VariableNumber m_averageFuelPerArea;
+    VariableNumber m_averageFuelEconomy;
+    VariableNumber m_totalFuel;
+    VariableNumber m_averageOperatingSpeed;
+    float m_totalEngineHours = 0;
+    float m_totalMovingHours = 0;
+    float m_totalMovingRecordingHours = 0;
+    float m_totalIdleTime = 0;
+    SpeedSource m_speedSource = SpeedSource::None;  // under the lock
+
+    NRVTimer m_timerRates;
+    NRVTimer m_timerRefresh;
+    NRVTimer m_timerPerSecond;
+    NRVTimer m_timerFuelAverage;
+
+    bool m_registered = false;
+    bool m_recording = false;
+    bool m_ccdPresent = false;
+    bool m_radarConnected = false;
+    bool m_radarOutputEnabled = false;
+    double m_radarConstant = 0;  // under m_constantLock
+    std::mutex m_constantLock;
+    std::uint32_t m_switchKnown = 0;   // under the lock
+    std::uint32_t m_switchStates = 0;  // under the lock
+
+    // The first republish request and the first recording-off of the
+    // program's run do nothing.
+    bool m_republishSeen = false;
+    bool m_recordingOffSeen = false;
+
+    std::array<double, 6> m_slipWheel{};
+    std::array<double, 6> m_slipGround{};
+    std::array<std::uint8_t, 4> m_slipHistory{};
+    std::array<double, 20> m_fuelRing{};
+    double m_fuelSum = 0;
+    std::uint8_t m_fuelPosition = 0;
+    bool m_fuelFirstRun = true;
+
+    VehicleIdentity m_vehicle;
+};
+
+// The module-wide task, set when it is constructed; null before.
+PerformanceData* PerformanceDataInstance();
+
+// The task's thread: builds the task, runs it, destroys it.
+void PerformanceDataTaskEntry(void*);

@@ -1,0 +1,343 @@
+// The arithmetic of the performance data task: what it counts every second,
+// the rates and averages of every 160 ms, the smoothing and wheel slip of
+// every 240 ms, the long fuel average, the operator's resets and the totals'
+// settings file.
+
+#include <cstring>
+#include <numeric>
+
+#include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsFile.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "PerformanceData/PerformanceData.hpp"
+
+namespace {
+
+constexpr float kOneSecondInHours = 1.0f / 3600.0f;
+constexpr double kAreaRollOverAcres = 99999.9;
+constexpr float kTotalAreaRollOver = 99999.9f;
+constexpr double kDistanceRollOverFeet = 99999.9;
+constexpr float kDistanceAvgSpeedRollOver = 9999999.9f;
+constexpr std::uint32_t MT_PD_LAST_SECOND_DISTANCE = 0x02010080;
+
+constexpr const char* kSettingsFile = "PerformanceData.sdm";
+constexpr const char* kSection = "PerformanceData";
+
+// The task's latest tractor values, taken together under its lock.
+struct TractorSnapshot {
+    double speed = 0;  // m/s, of the chosen source
+    double engine = 0;
+    double fuelRate = 0;  // l/h
+    bool idle = false;
+};
+
+void Add(VariableNumber& number, double increment)
+{
+    number.SetValueInUnit(number.GetSourceUnitOfMeasure(), number.GetSourceValue() + increment);
+}
+
+void Zero(VariableNumber& number)
+{
+    number.SetValueInUnit(number.GetSourceUnitOfMeasure(), 0);
+}
+
+double InUnit(const VariableNumber& number, const char* unit)
+{
+    double value = 0;
+    number.GetValueInUnit(&value, unit);
+    return value;
+}
+
+}  // namespace
+
+// --- Every second ---
+
+void PerformanceData::EverySecond()
+{
+    TractorSnapshot now;
+    now.speed = CurrentSpeed();
+    {
+        std::lock_guard held(m_lock);
+        now.engine = m_can.EngineSpeed();
+        now.fuelRate = m_can.FuelRate().GetSourceValue();
+        now.idle = m_can.IsIdle();
+    }
+    const double v = now.speed;
+    const double w = InUnit(m_implementWidth, "m");
+
+    if (m_recording) {
+        if (m_currentArea.IsValid()) {
+            const double increment = v * w * 0.0001;
+            Add(m_currentArea, increment);
+            m_totalArea += static_cast<float>(increment);
+        }
+        if (m_totalArea >= kTotalAreaRollOver)
+            m_totalArea = 0;
+        if (InUnit(m_currentArea, "ac") >= kAreaRollOverAcres)
+            Zero(m_currentArea);
+        PublishNumber(MT_PD_CURRENT_AREA, m_currentArea);
+    }
+
+    VariableNumber lastSecond;
+    lastSecond.SetValueWithUnitId(78, "m", v);
+    PublishNumber(MT_PD_LAST_SECOND_DISTANCE, lastSecond);
+
+    const float x = static_cast<float>(v);
+    if (x > 0 && m_totalDistance.IsValid()) {
+        Add(m_totalDistance, x);
+        m_distanceAvgSpeed += x;
+        if (InUnit(m_totalDistance, "ft") >= kDistanceRollOverFeet)
+            Zero(m_totalDistance);
+        // The average operating speed starts again with its distance.
+        if (m_distanceAvgSpeed >= kDistanceAvgSpeedRollOver) {
+            m_distanceAvgSpeed = 0;
+            m_totalMovingHours = 0;
+        }
+        PublishNumber(MT_PD_TOTAL_DISTANCE, m_totalDistance);
+    }
+
+    Add(m_totalFuel, now.fuelRate / 3600.0);
+    PublishNumber(MT_PD_TOTAL_FUEL, m_totalFuel);
+
+    if (now.engine > 0) {
+        m_totalEngineHours += kOneSecondInHours;
+        PublishFloat(MT_PD_ENGINE_HOURS, m_totalEngineHours);
+    }
+    if (v > 0) {
+        m_totalMovingHours += kOneSecondInHours;
+        if (m_recording)
+            m_totalMovingRecordingHours += kOneSecondInHours;
+    }
+    if (now.idle) {
+        m_totalIdleTime += kOneSecondInHours;
+        PublishFloat(MT_PD_IDLE_HOURS, m_totalIdleTime);
+    }
+    if (now.engine > 0) {
+        ++m_secondsSinceService;
+        if (m_secondsSinceService % 3600 == 0)
+            PublishWord(MT_PD_HOURS_SINCE_SERVICE, m_secondsSinceService / 3600);
+    }
+}
+
+// --- Every 160 ms ---
+
+void PerformanceData::EveryRatesTick()
+{
+    bool groundReceived;
+    double ground;
+    double groundDistance;
+    double wheel;
+    double wheelDistance;
+    std::uint8_t slip;
+    bool rearReceived;
+    bool frontReceived;
+    double rear;
+    double front;
+    VariableNumber averageFuelRate;
+    double fuelRate;
+    {
+        std::lock_guard held(m_lock);
+        groundReceived = m_can.GroundReceived();
+        ground = m_can.groundRecord.value;
+        groundDistance = m_can.GroundDistance();
+        wheel = m_can.wheelRecord.value;
+        wheelDistance = m_can.WheelDistance();
+        slip = m_can.SlipResult();
+        rearReceived = m_can.RearPTOReceived();
+        frontReceived = m_can.FrontPTOReceived();
+        rear = m_can.rearPTORecord.value;
+        front = m_can.frontPTORecord.value;
+        averageFuelRate = m_can.AverageFuelRate();
+        fuelRate = m_can.FuelRate().GetSourceValue();
+    }
+    if (groundReceived)
+        PublishSpeed(MT_PD_GROUND_SPEED, ground, groundDistance, SpeedSource::CANGround);
+    PublishSpeed(MT_PD_WHEEL_SPEED, wheel, wheelDistance, SpeedSource::CANWheel);
+
+    if (groundReceived)
+        PublishSlip(slip);
+    if (rearReceived)
+        PublishPTO(MT_PD_REAR_PTO_SPEED, rear);
+    if (frontReceived)
+        PublishPTO(MT_PD_FRONT_PTO_SPEED, front);
+    PublishNumber(MT_PD_AVERAGE_FUEL_RATE, averageFuelRate);
+
+    const double totalFuel = m_totalFuel.GetSourceValue();
+    if (m_totalEngineHours != 0) {
+        m_averageFuelEconomy.SetValueWithUnitId(99, "l1hr-1", totalFuel / m_totalEngineHours);
+        PublishNumber(MT_PD_AVERAGE_FUEL_ECONOMY, m_averageFuelEconomy);
+    }
+    if (m_totalMovingHours != 0) {
+        m_averageOperatingSpeed.SetValueWithUnitId(81, "km1hr-1",
+                                                   m_distanceAvgSpeed / (m_totalMovingHours * 1000.0));
+        PublishNumber(MT_PD_AVERAGE_SPEED, m_averageOperatingSpeed);
+    }
+    // The implement switch is not used: its poll never reports a change.
+
+    if (!m_recording)
+        return;
+    const double v = CurrentSpeed();
+    const double w = InUnit(m_implementWidth, "m");
+    m_fuelPerArea.SetValueWithUnitId(31, "l1ha-1", v == 0 || w == 0 ? 0.0 : fuelRate * 10000.0 / (v * w * 3600.0));
+    PublishNumber(MT_PD_FUEL_PER_AREA, m_fuelPerArea);
+    m_productivity.SetValueWithUnitId(133, "ha1hr-1", v * w * 3600.0 * 0.0001);
+    PublishNumber(MT_PD_PRODUCTIVITY, m_productivity);
+    if (m_totalMovingRecordingHours != 0) {
+        m_averageProductivity.SetValueWithUnitId(133, "ha1hr-1", m_totalArea / m_totalMovingRecordingHours);
+        PublishNumber(MT_PD_AVERAGE_PRODUCTIVITY, m_averageProductivity);
+    }
+    if (m_totalArea != 0) {
+        m_averageFuelPerArea.SetValueWithUnitId(31, "l1ha-1", totalFuel / m_totalArea);
+        PublishNumber(MT_PD_AVERAGE_FUEL_PER_AREA, m_averageFuelPerArea);
+    }
+}
+
+// --- Every 240 ms ---
+
+void PerformanceData::EveryRefreshTick()
+{
+    std::lock_guard held(m_lock);
+    m_can.groundRecord.Refresh(m_can.GroundSpeed());
+    m_can.wheelRecord.Refresh(m_can.WheelSpeed());
+    WheelSlip(m_can.WheelSpeed(), m_can.GroundSpeed());
+    m_can.engineRecord.Refresh(m_can.EngineSpeed());
+    m_can.frontPTORecord.Refresh(m_can.FrontPTOSpeed());
+    m_can.rearPTORecord.Refresh(m_can.RearPTOSpeed());
+}
+
+// The slip of the last six wheel and ground speeds, averaged over the last
+// four results; a wheel slower than the ground slips 0.
+void PerformanceData::WheelSlip(double wheel, double ground)
+{
+    std::move(m_slipWheel.begin() + 1, m_slipWheel.end(), m_slipWheel.begin());
+    std::move(m_slipGround.begin() + 1, m_slipGround.end(), m_slipGround.begin());
+    m_slipWheel.back() = wheel;
+    m_slipGround.back() = ground;
+    const double a = std::accumulate(m_slipWheel.begin(), m_slipWheel.end(), 0.0) / m_slipWheel.size();
+    std::uint8_t s = 0;
+    if (a > 0) {
+        const double b = std::accumulate(m_slipGround.begin(), m_slipGround.end(), 0.0) / m_slipGround.size();
+        const double d = a - b < 0 ? 0 : a - b;
+        s = static_cast<std::uint8_t>(d / a * 100);
+    }
+    std::move(m_slipHistory.begin() + 1, m_slipHistory.end(), m_slipHistory.begin());
+    m_slipHistory.back() = s;
+    const unsigned sum = std::accumulate(m_slipHistory.begin(), m_slipHistory.end(), 0u);
+    m_can.SetSlipResult(static_cast<std::uint8_t>(sum >> 2));
+}
+
+// --- Every 32 s: the fuel rate of the last 640 s ---
+
+void PerformanceData::FuelAverageStep()
+{
+    std::lock_guard held(m_lock);
+    const double r = m_can.FuelRate().GetSourceValue();
+    if (m_fuelFirstRun) {
+        m_fuelRing.fill(r);
+        m_fuelSum = r * m_fuelRing.size();
+        m_fuelFirstRun = false;
+    }
+    m_fuelSum = m_fuelSum - m_fuelRing[m_fuelPosition] + r;
+    m_fuelRing[m_fuelPosition] = r;
+    m_can.AverageFuelRate().SetValueWithUnitId(99, "l1hr-1", m_fuelSum * 0.05);
+    m_fuelPosition = static_cast<std::uint8_t>((m_fuelPosition + 1) % m_fuelRing.size());
+}
+
+// --- Resets ---
+
+void PerformanceData::OnResetServiceHours(const IPCMessage&)
+{
+    m_secondsSinceService = 0;
+    PublishWord(MT_PD_HOURS_SINCE_SERVICE, 0);
+}
+
+void PerformanceData::OnResetTotals(const IPCMessage&)
+{
+    for (VariableNumber* number : {&m_currentArea, &m_averageProductivity, &m_averageFuelPerArea,
+                                   &m_averageFuelEconomy, &m_totalFuel, &m_averageOperatingSpeed})
+        Zero(*number);
+    m_totalArea = 0;
+    m_distanceAvgSpeed = 0;
+    m_totalEngineHours = 0;
+    m_totalMovingHours = 0;
+    m_totalMovingRecordingHours = 0;
+    m_totalIdleTime = 0;
+}
+
+void PerformanceData::OnResetArea(const IPCMessage&) { Zero(m_currentArea); }
+
+void PerformanceData::OnResetDistance(const IPCMessage&) { Zero(m_totalDistance); }
+
+// --- The settings file ---
+
+std::uint32_t PerformanceData::LoadTotals()
+{
+    SettingsFile* handle = SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VEHICLE, "", kSettingsFile, 0, 0);
+    if (handle == nullptr) {
+        SDCloseSharedData(SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VEHICLE, "", kSettingsFile, 0));
+        return SC_FAIL;
+    }
+    ScopedSettingsFile file(handle);
+    const auto getFloat = [&file](const char* key, float& out) {
+        return SDGetValue(file.Get(), kSection, key, SD_TYPE_FLOAT, &out, sizeof out) != 0;
+    };
+    const auto getNumber = [&getFloat](const char* key, VariableNumber& number) {
+        float value = 0;
+        if (getFloat(key, value))
+            number.SetValueInUnit(number.GetSourceUnitOfMeasure(), value);
+    };
+    SDGetValue(file.Get(), kSection, "ServiceInterval", SD_TYPE_UNSIGNED, &m_serviceInterval, 4);
+    SDGetValue(file.Get(), kSection, "HoursSinceService", SD_TYPE_UNSIGNED, &m_secondsSinceService, 4);
+    getNumber("CurrentArea", m_currentArea);
+    getFloat("TotalArea", m_totalArea);
+    getNumber("AvgProductivity", m_averageProductivity);
+    getNumber("AvgFuelPerArea", m_averageFuelPerArea);
+    getNumber("AvgFuelEconomy", m_averageFuelEconomy);
+    getNumber("AvgOperatingSpeed", m_averageOperatingSpeed);
+    getFloat("TotalEngineHours", m_totalEngineHours);
+    getFloat("TotalMovingHours", m_totalMovingHours);
+    getFloat("TotalMovingRecordingHours", m_totalMovingRecordingHours);
+    getFloat("TotalIdleTime", m_totalIdleTime);
+    getNumber("TotalDistance", m_totalDistance);
+    getFloat("DistanceAvgSpeed", m_distanceAvgSpeed);
+    getNumber("TotalFuel", m_totalFuel);
+    std::uint32_t radar = 0;
+    if (SDGetValue(file.Get(), kSection, "RadarCalibrationData", SD_TYPE_UNSIGNED, &radar, 4) != 0) {
+        SetRadarConstant(RadarConstantFromExternal(radar));
+        if (radar != 0)
+            m_radarConnected = true;
+    }
+    return SC_SUCCESS;
+}
+
+void PerformanceData::SaveTotals()
+{
+    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VEHICLE, "", kSettingsFile, 1, 0));
+    if (!file)
+        return;
+    const auto setWord = [&file](const char* key, std::uint32_t value) {
+        SDSetValue(file.Get(), kSection, key, SD_TYPE_UNSIGNED, &value, sizeof value);
+    };
+    const auto setFloat = [&file](const char* key, float value) {
+        SDSetValue(file.Get(), kSection, key, SD_TYPE_FLOAT, &value, sizeof value);
+    };
+    const auto setNumber = [&setFloat](const char* key, const VariableNumber& number) {
+        setFloat(key, static_cast<float>(number.GetSourceValue()));
+    };
+    setWord("ServiceInterval", m_serviceInterval);
+    setWord("HoursSinceService", m_secondsSinceService);
+    setNumber("CurrentArea", m_currentArea);
+    setFloat("TotalArea", m_totalArea);
+    setNumber("AvgProductivity", m_averageProductivity);
+    setNumber("AvgFuelPerArea", m_averageFuelPerArea);
+    setNumber("AvgFuelEconomy", m_averageFuelEconomy);
+    setNumber("AvgOperatingSpeed", m_averageOperatingSpeed);
+    setFloat("TotalEngineHours", m_totalEngineHours);
+    setFloat("TotalMovingHours", m_totalMovingHours);
+    setFloat("TotalMovingRecordingHours", m_totalMovingRecordingHours);
+    setFloat("TotalIdleTime", m_totalIdleTime);
+    setNumber("TotalDistance", m_totalDistance);
+    setFloat("DistanceAvgSpeed", m_distanceAvgSpeed);
+    setNumber("TotalFuel", m_totalFuel);
+    setWord("RadarCalibrationData", RadarExternal());
+}
