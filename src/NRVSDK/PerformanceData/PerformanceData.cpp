@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSVehicleFolder.hpp"
@@ -27,6 +29,9 @@ constexpr double kDefaultRadarConstant = 0.007785;  // m per pulse
 constexpr double kRadarReferenceSpeed = 44.704;     // m/s, 100 miles per hour
 constexpr std::uint8_t kTractorFunction = 134;
 constexpr std::uint8_t kNonSpecificFunction = 0;
+// A node answers a request for its claim at once; the claim itself may take
+// the 250 ms of a contended claim.
+constexpr std::chrono::milliseconds kClaimAnswers{300};
 
 // The types whose latest message the IPC layer keeps for late consumers.
 constexpr std::uint32_t kDeclaredTypes[] = {
@@ -186,6 +191,12 @@ void PerformanceData::DeclareAndSetUp()
 
 void PerformanceData::DetermineVehicleIdentity()
 {
+    // A tractor that claimed its address before this display listened is in
+    // the node table only once it answered a request for the claims.
+    if (m_can.Node() != PerformanceDataCAN::kNoNode) {
+        ISOSendRequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, m_can.Node());
+        std::this_thread::sleep_for(kClaimAnswers);
+    }
     m_vehicle = FindVehicleIdentity(ISOGetNumNodes(), [](std::uint8_t node, ISONodeEntry& entry) {
         return ISOGetNodeEntry(node, &entry) == 0 && entry.inUse != 0;
     });

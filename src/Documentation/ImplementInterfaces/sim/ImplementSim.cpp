@@ -5,8 +5,10 @@
 // 0xC4, the rate-controller family 0xCC in its --mode (0-2 sprayers, 3 the
 // anhydrous-ammonia tool, 4 the planter, the default) wanting the --meters
 // of its mask (bit n meter n), a harvesting machine announcing itself from
-// 0x80), until interrupted or --seconds have passed. The rate-controller
-// family prints each section command it receives.
+// 0x80, a tractor ECU at 0xF0 of identity --identity sending its speeds,
+// engine speed and fuel rate, with --tla a controller at 34 answering for its
+// three-letter code), until interrupted or --seconds have passed. The
+// rate-controller family prints each section command it receives.
 // With --serial it is instead one serial device of that controller type on a
 // pseudo-terminal whose path it prints (for the RS232Ports setting), and it
 // prints each message the display sends it. With --family iso-sprayer it is
@@ -16,8 +18,9 @@
 // command and the task controller's status byte 4 when it changes.
 //
 //     implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|
-//                            aircart-multi|krc|combine [--family ...] [--sections N]
+//                            aircart-multi|krc|combine|tractor [--family ...] [--sections N]
 //                   [--width MM] [--mode N] [--meters MASK] [--silent-after S] [--bad-frames]
+//                   [--identity N] [--ground] [--tla CODE]
 //                   [--seconds N] [--port 47103] [--peer 47102]
 //                   [--vehicle-port 47101] [--vehicle-peer 47100]
 //     implement_sim --family iso-sprayer [--sections 1..16] [--width MM]
@@ -34,6 +37,7 @@
 #include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
 #include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 #include "ImplementInterfaces/sim/SerialPeers.hpp"
+#include "ImplementInterfaces/sim/TractorPeers.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <atomic>
@@ -60,6 +64,8 @@ using testsupport::BusPeer;
 using testsupport::ImplementPeer;
 using testsupport::PeerFrame;
 using testsupport::RateControllerPeer;
+using testsupport::ThreeLetterCodePeer;
+using testsupport::TractorPeer;
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int)
@@ -156,11 +162,28 @@ void OnFrame(const std::uint8_t* data, const CANFrame* frame)
         c.peer->Receive(received);
 }
 
+// A request for a PGN, handed to the peer of the node it was sent to.
+void OnRequest(std::uint32_t pgn, std::uint8_t requester, std::uint8_t node)
+{
+    PeerFrame received;
+    received.pgn = ThreeLetterCodePeer::PGN_REQUEST;
+    received.source = requester;
+    received.length = 3;
+    received.data = {std::uint8_t(pgn), std::uint8_t(pgn >> 8), std::uint8_t(pgn >> 16), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::lock_guard lock(g_lock);
+    for (Controller& c : g_controllers)
+        if (c.node == node) {
+            received.destination = c.peer->Address();
+            c.peer->Receive(received);
+        }
+}
+
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine\n"
+                 "usage: implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine|tractor\n"
                  "                     [--family ...] [--sections N] [--width MM] [--mode 0..4] [--meters MASK]\n"
+                 "                     [--identity N] [--ground] [--tla CODE]\n"
                  "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
                  "                     [--vehicle-port P] [--vehicle-peer P]\n"
                  "       implement_sim --serial 18..28 [--channel 1|2] [--silent-after S] [--bad-bytes]\n"
@@ -331,6 +354,10 @@ int main(int argc, char** argv)
     bool serialChannelGiven = false;
     bool isoSprayer = false;
     testsupport::IsoSprayerPeer::Options iso;
+    bool tractor = false;
+    bool ground = false;
+    long tractorIdentity = 1;
+    std::string tla;
     serial.type = 0;
     CANControllerConfig config;
     config.backend = CanBackendKind::UdpBridge;
@@ -346,14 +373,24 @@ int main(int argc, char** argv)
             serial.badBytes = true;
             continue;
         }
+        if (flag == "--ground") {
+            ground = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
         long number = 0;
-        if (flag == "--family" && FindFamily(value) != nullptr)
+        if (flag == "--family" && std::strcmp(value, "tractor") == 0)
+            tractor = true;
+        else if (flag == "--family" && FindFamily(value) != nullptr)
             families.push_back(FindFamily(value));
         else if (flag == "--family" && std::strcmp(value, "iso-sprayer") == 0)
             isoSprayer = true;
+        else if (flag == "--identity" && ParseNumber(value, 0, 0x1FFFFF, number))
+            tractorIdentity = number;
+        else if (flag == "--tla" && std::strlen(value) == 3)
+            tla = value;
         else if (flag == "--sections" && ParseNumber(value, 1, 16, number)) {
             options.sections = static_cast<std::uint16_t>(number);
             iso.sections = static_cast<unsigned>(number);
@@ -389,9 +426,9 @@ int main(int argc, char** argv)
             return Usage();
     }
     // The ISO sprayer runs alone; the CAN families take at most 12 sections.
-    if (isoSprayer && (!families.empty() || serial.type != 0))
+    if (isoSprayer && (!families.empty() || tractor || serial.type != 0))
         return Usage();
-    if (!isoSprayer && ((families.empty()) == (serial.type == 0) || options.sections > 12))
+    if (!isoSprayer && ((families.empty() && !tractor) == (serial.type == 0) || options.sections > 12))
         return Usage();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -434,7 +471,7 @@ int main(int argc, char** argv)
     {
         std::lock_guard lock(g_lock);
         std::uint32_t identity = 5100;
-        g_controllers.reserve(families.size());
+        g_controllers.reserve(families.size() + 2);
         for (const FamilyName* family : families) {
             Controller& added = g_controllers.emplace_back();
             added.family = family->name;
@@ -456,6 +493,29 @@ int main(int argc, char** argv)
             ISOBuildNAME(0, 2, 0, 0, 130, 0, 0, 33, identity++, &name);
             added.node = ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
         }
+        const auto addPeer = [&](const char* family, std::unique_ptr<BusPeer> peer, std::uint32_t function,
+                                 std::uint32_t number) -> Controller& {
+            Controller& added = g_controllers.emplace_back();
+            added.family = family;
+            added.peer = std::move(peer);
+            ISO_NAME name;
+            ISOBuildNAME(0, 2, 0, 0, function, 0, 0, 33, number, &name);
+            added.node = ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
+            return added;
+        };
+        // Each sender finds its node once the peer is added (the list was
+        // reserved, so the entry stays put).
+        const auto senderOf = [](std::size_t index) {
+            return [index](const PeerFrame& f) {
+                ISOSendPGN(f.priority, f.pgn, f.destination, f.data.data(), f.length, g_controllers[index].node);
+            };
+        };
+        if (tractor)
+            addPeer("tractor", std::make_unique<TractorPeer>(ground, senderOf(g_controllers.size())),
+                    TractorPeer::FUNCTION, static_cast<std::uint32_t>(tractorIdentity));
+        if (!tla.empty())
+            addPeer("tla", std::make_unique<ThreeLetterCodePeer>(tla, senderOf(g_controllers.size())), 130,
+                    identity++);
     }
     for (const Controller& c : g_controllers) {
         while (!g_stop && ISOGetAddressClaimStatus(c.node) != ISO_AC_SUCCESS)
@@ -463,6 +523,7 @@ int main(int argc, char** argv)
         if (g_stop)
             break;
         ISORegisterReceivePGNCallback(kProprietaryA, &OnFrame, c.node);
+        ISORegisterRequestPGNCallback(ThreeLetterCodePeer::PGN_CODE, &OnRequest, c.node);
         std::printf("implement_sim: %s at address 0x%02X\n", c.family, ISOGetNodeAddress(c.node));
     }
     std::fflush(stdout);

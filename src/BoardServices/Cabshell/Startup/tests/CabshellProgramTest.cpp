@@ -2386,6 +2386,72 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     EXPECT_NE(stored.find("ImplementWidth=30.000000\n"), std::string::npos) << stored;
 }
 
+// A simulated tractor ECU (identity 4711) on the implement bus sends its
+// wheel-based speed of 5 m/s, engine speed and fuel rate: the performance
+// data task takes the wheel speed as its source, names the vehicle after the
+// tractor and counts its distance and hours into that vehicle's
+// PerformanceData.sdm, beside the monitor's own section.
+TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    BackgroundProgram tractor(dir.Path() / "implement_sim.log",
+                              {IMPLEMENT_SIM_PROGRAM, "--family", "tractor", "--identity", "4711", "--port",
+                               std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
+                               std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return tractor.Log().find("tractor at address 0xF0") != std::string::npos; },
+                                     30s))
+        << tractor.Log();
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    std::string histories;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        histories = AllDebugFiles(debugFiles);
+        return histories.find("Setting the speed source from 0 to 3") != std::string::npos;
+    }, 60s)) << histories << cabshell.Log();
+    const auto sourced = std::chrono::steady_clock::now();
+    EXPECT_EQ(histories.find("Setting the speed source from 0 to 3"),
+              histories.rfind("Setting the speed source from 0 to 3"));
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        return AllDebugFiles(debugFiles).find("The BPM is running") != std::string::npos;
+    }, 60s)) << cabshell.Log();
+
+    while (std::chrono::steady_clock::now() - sourced < 60s)
+        std::this_thread::sleep_for(200ms);
+    cabshell.Signal(SIGTERM);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sourced).count();
+    ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+
+    const std::filesystem::path data = dir.Path() / "root/NAND Flash/sys/DATA";
+    ASSERT_TRUE(std::filesystem::exists(data / "Tractor/4711/PerformanceData.sdm"))
+        << PerformanceSettingsFile(dir);
+    const auto value = [](const std::string& text, const std::string& key) {
+        const std::size_t at = text.find("\n" + key + "=");
+        return at == std::string::npos ? -1.0 : std::stod(text.substr(at + key.size() + 2));
+    };
+    const std::string totals = PerformanceSettings(dir);
+    const double distance = value(totals, "TotalDistance");
+    const double engineHours = value(totals, "TotalEngineHours");
+    EXPECT_NEAR(distance, 5.0 * seconds, 0.02 * 5.0 * seconds) << totals;
+    EXPECT_GT(engineHours, 0.0) << totals;
+    // Both count the same seconds: the wheels turn while the engine runs.
+    EXPECT_NEAR(distance, 5.0 * engineHours * 3600.0, 5.01) << totals;
+    EXPECT_NE(totals.find("[BasicPerfMonData]"), std::string::npos) << totals;
+    EXPECT_NE(totals.find("[PerformanceData]"), std::string::npos) << totals;
+
+    std::string info = testsupport::ReadFileBytes(data / "PlatformVT/VehicleInfo.sdm");
+    std::erase(info, '\r');
+    EXPECT_NE(info.find("VehicleSystem=\"Tractor\""), std::string::npos) << info;
+    EXPECT_NE(info.find("GUID=\"4711\""), std::string::npos) << info;
+}
+
 // A working set's alarm mask with acoustic signal 0 comes to the front and
 // is heard: ten 784 Hz tones of 100 ms, started 150 ms apart, at the loud
 // level, in the stream of the sound device (SDL's disk driver, real time).
