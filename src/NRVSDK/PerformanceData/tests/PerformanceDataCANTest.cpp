@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "PerformanceDataTestSupport.hpp"
 
 namespace {
@@ -253,6 +255,41 @@ TEST_F(PerformanceDataCANTest, IdleNeedsTheEngineRunningStillWheelsStillPTOsAndN
     EXPECT_TRUE(idle());
     Frame(65091, {0x40, 0x1F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     EXPECT_FALSE(idle()) << "rear PTO turning";
+}
+
+// The receiver's thread stores the tractor's values, offers speeds and
+// reports switches while the task's thread counts, publishes and loses its
+// GPS speed: one lock keeps them apart (run under TSan).
+TEST_F(PerformanceDataCANTest, TheReceiverThreadAndTheTaskShareTheirValuesUnderOneLock)
+{
+    Command(MT_PD_RECORDING, 1);
+    std::thread receiver([this] {
+        for (std::uint32_t i = 0; i < 1500; ++i) {
+            Frame(65096, SpeedFrame(i % 2 == 0 ? 500 : 3000, i * 10));
+            Frame(65097, SpeedFrame(2800, i * 9));
+            Frame(61444, EngineFrame(1000 + i % 50));
+            Frame(65266, FuelFrame(10 + i % 5));
+            Frame(65041, {0x7D, 0x7D, std::uint8_t(0xF0 | (i % 3)), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+            Frame(65091, {0x40, 0x1F, 0xFF, 0xFF, std::uint8_t(i % 2 == 0 ? 0x7F : 0x3F), 0xFF, 0xFF, 0xFF});
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        task.TakeGPSSpeed(i % 7 != 0, 9.0f);
+        task.EveryRefreshTick();
+        task.EveryRatesTick();
+        task.EverySecond();
+        task.FuelAverageStep();
+        Forget();
+    }
+    receiver.join();
+    Forget();
+    const SpeedSource source = task.CurrentSource();
+    EXPECT_TRUE(source == SpeedSource::None || source == SpeedSource::GPS || source == SpeedSource::CANWheel ||
+                source == SpeedSource::CANGround)
+        << static_cast<int>(source);
+    EXPECT_EQ(task.SwitchKnown(), 128u | 4u);
+    EXPECT_EQ(task.SwitchStates() & 4u, 0u) << "the last rear PTO frame said disengaged";
+    EXPECT_GT(task.TotalEngineHours(), 0.0f);
 }
 
 }  // namespace
