@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchBus.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -96,25 +97,13 @@ void OnRequest(std::uint32_t pgn, std::uint8_t, std::uint8_t node);
 
 struct Rig final : AnyRig {
     SteppedClock& clock = Env().clock;
-    VirtualCanNetwork net;
-    CANControllerConfig controller;
-    std::unique_ptr<IsoStack> stack;
+    BenchBus bus{"SPIB:", "Bench"};
+    IsoStack* stack = bus.stack.get();
     std::vector<ISOReceiverHandle> receivers;
-    std::unique_ptr<VirtualCanPeer> peer;
+    std::unique_ptr<VirtualCanPeer>& peer = bus.peer;
 
     Rig()
     {
-        controller.network = &net;
-        controller.deviceName = "SPIB:";
-        controller.rxQueueName = "BenchRx";
-        controller.txQueueNames[0] = "BenchTx1";
-        controller.txQueueNames[1] = "BenchTx2";
-        CANControllerStart(controller);
-        IsoStackConfig config;
-        config.controller = {controller.deviceName, controller.rxQueueName,
-                             {controller.txQueueNames[0], controller.txQueueNames[1]}};
-        stack = std::make_unique<IsoStack>(config);
-        stack->InitStack();
         for (int i = 0; i < CLIENTS; ++i)
             receivers.push_back(ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2500, i, 2 * BATCH));
         for (std::uint32_t n = 0; n < ISO_MAX_INTERNAL_NODES; ++n) {
@@ -128,10 +117,7 @@ struct Rig final : AnyRig {
             stack->RegisterReceivePGN(0xFEF1, OnFrame, std::uint8_t(i % ISO_MAX_INTERNAL_NODES),
                                       ISOGetClientMsgQueue(receivers[i]));
         stack->RegisterRequestPGNCallback(ANSWERED_PGN, OnRequest, 0);
-        stack->WaitForPasses(2);
-        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
-        stack->WaitForPasses(2);
-        peer = std::make_unique<VirtualCanPeer>(0, net);
+        bus.Claim(clock);
         g_rig = this;
     }
     ~Rig()
@@ -141,7 +127,6 @@ struct Rig final : AnyRig {
         stack->ShutdownStack();
         for (auto r : receivers)
             ISOCloseClientMsgReceiver(r);
-        CANControllerStop(controller.deviceName);
     }
 };
 

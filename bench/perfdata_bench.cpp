@@ -12,14 +12,11 @@
 #include <memory>
 #include <thread>
 
-#include "CANController/CANControllerService.hpp"
-#include "CANController/VirtualCanBus.hpp"
-#include "ISO11783/ISOStack.hpp"
+#include "BenchBus.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PerformanceData/PerformanceData.hpp"
-#include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -46,53 +43,30 @@ void IntoTheCANSide(const std::uint8_t* data, const CANFrame* frame)
 
 struct Rig {
     SteppedClock clock{0};
-    VirtualCanNetwork net;
-    CANControllerConfig controller;
-    std::unique_ptr<IsoStack> stack;
+    BenchBus bus{"SPIB:", "PerfBench"};
     ISOReceiverHandle receiver = nullptr;
-    std::unique_ptr<VirtualCanPeer> peer;
     PerformanceData task;
     ISOReceivePGNProc registered = nullptr;
 
     Rig()
     {
-        controller.network = &net;
-        controller.deviceName = "SPIB:";
-        controller.rxQueueName = "BenchRx";
-        controller.txQueueNames[0] = "BenchTx1";
-        controller.txQueueNames[1] = "BenchTx2";
-        CANControllerStart(controller);
-        IsoStackConfig config;
-        config.controller = {controller.deviceName, controller.rxQueueName,
-                             {controller.txQueueNames[0], controller.txQueueNames[1]}};
-        stack = std::make_unique<IsoStack>(config);
-        stack->InitStack();
         receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, PerformanceDataCAN::kReceiverTaskId,
                                             TASKDB_NO_INDEX, 2 * BATCH);
         ISO_NAME name;
         ISOBuildNAME(1, 2, 0, 0, 29, 1, 0, 0x2AB, 1, &name);
-        stack->AddInternalNode(0x26, &name, 0, nullptr, ISOGetClientMsgQueue(receiver));
-        stack->WaitForPasses(2);
-        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
-        stack->WaitForPasses(2);
-        peer = std::make_unique<VirtualCanPeer>(0, net);
+        bus.stack->AddInternalNode(0x26, &name, 0, nullptr, ISOGetClientMsgQueue(receiver));
+        bus.Claim(clock);
         task.CAN().SetUpValues();
     }
-    ~Rig()
-    {
-        peer.reset();
-        stack->ShutdownStack();
-        ISOCloseClientMsgReceiver(receiver);
-        CANControllerStop(controller.deviceName);
-    }
+    ~Rig() { ISOCloseClientMsgReceiver(receiver); }
     void Use(ISOReceivePGNProc callback)
     {
         if (registered == callback)
             return;
         const std::uint32_t queue = ISOGetClientMsgQueue(receiver);
         if (registered != nullptr)
-            stack->UnregisterReceivePGN(PGN_WHEEL_BASED_SPEED, registered, 0, queue);
-        stack->RegisterReceivePGN(PGN_WHEEL_BASED_SPEED, callback, 0, queue);
+            bus.stack->UnregisterReceivePGN(PGN_WHEEL_BASED_SPEED, registered, 0, queue);
+        bus.stack->RegisterReceivePGN(PGN_WHEEL_BASED_SPEED, callback, 0, queue);
         registered = callback;
     }
 };
@@ -128,7 +102,7 @@ void Run(benchmark::State& state, ISOReceivePGNProc callback)
             f.data = {std::uint8_t(speed), std::uint8_t(speed >> 8), std::uint8_t(distance),
                       std::uint8_t(distance >> 8), std::uint8_t(distance >> 16), std::uint8_t(distance >> 24),
                       0xFF, 0xFF};
-            rig.peer->Send(f);
+            rig.bus.peer->Send(f);
         }
         while (g_delivered.load(std::memory_order_relaxed) < target)
             std::this_thread::yield();
