@@ -2400,9 +2400,7 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
     const std::vector<std::uint16_t> sim{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
     BackgroundProgram tractor(dir.Path() / "implement_sim.log",
-                              {IMPLEMENT_SIM_PROGRAM, "--family", "tractor", "--identity", "4711", "--port",
-                               std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
-                               std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+                              ImplementSimArgs(sim, program, {"--family", "tractor", "--identity", "4711"}));
     ASSERT_TRUE(testsupport::WaitFor([&] { return tractor.Log().find("tractor at address 0xF0") != std::string::npos; },
                                      30s))
         << tractor.Log();
