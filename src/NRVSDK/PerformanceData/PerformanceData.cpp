@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <new>
-#include <thread>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSVehicleFolder.hpp"
@@ -18,6 +16,7 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
+#include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
 
 namespace {
@@ -31,7 +30,7 @@ constexpr std::uint8_t kTractorFunction = 134;
 constexpr std::uint8_t kNonSpecificFunction = 0;
 // A node answers a request for its claim at once; the claim itself may take
 // the 250 ms of a contended claim.
-constexpr std::chrono::milliseconds kClaimAnswers{300};
+constexpr std::uint32_t kClaimAnswersMs = 300;
 
 // The types whose latest message the IPC layer keeps for late consumers.
 constexpr std::uint32_t kDeclaredTypes[] = {
@@ -194,8 +193,11 @@ void PerformanceData::DetermineVehicleIdentity()
     // A tractor that claimed its address before this display listened is in
     // the node table only once it answered a request for the claims.
     if (m_can.Node() != PerformanceDataCAN::kNoNode) {
+        const std::uint32_t asked = TimerServiceGetTimestamp();
         ISOSendRequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, m_can.Node());
-        std::this_thread::sleep_for(kClaimAnswers);
+        // On the program's time base, so that a stepped clock does not run
+        // on while this waits in real time.
+        TimeBaseSleep(kClaimAnswersMs, asked);
     }
     m_vehicle = FindVehicleIdentity(ISOGetNumNodes(), [](std::uint8_t node, ISONodeEntry& entry) {
         return ISOGetNodeEntry(node, &entry) == 0 && entry.inUse != 0;
