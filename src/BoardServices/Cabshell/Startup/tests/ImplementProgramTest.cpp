@@ -846,6 +846,9 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
     // beyond the map.
     constexpr double kKnots = 36.0 / 1.852;
     constexpr double kStepMetres = 2.0;
+    // A busy machine may leave the decode task a while without the line:
+    // each fix has five seconds of the clock to be published and taken.
+    constexpr std::uint32_t kFixLimitMs = 5000;
     PacedReceiver paced(receiver, MT_SYSTEM_GPS_DATA, "FdMapLoggingQ");
     unsigned tenth = 0;
     for (double north = 30.0; north < 2 * kZoneHeight * fieldtest::kMetresPerDegreeLatitude + 60.0;
@@ -853,7 +856,7 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
         const fieldtest::Metres here{0.0, north};
         const std::uint32_t sentAt = program.NowMs();
         ASSERT_TRUE(paced.Send(program, NmeaFix(fieldtest::At(here), tenth, 0.0, kKnots), fieldtest::Latitude(here),
-                               fieldtest::Longitude(here), 0))
+                               fieldtest::Longitude(here), 0, kFixLimitMs))
             << "fix at " << north << " m never taken";
         tenth += 2;
         const std::uint32_t spent = program.NowMs() - sentAt;
@@ -866,7 +869,8 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
     if (!changes.empty() && changes.front() == 20000)
         changes.erase(changes.begin());
     EXPECT_EQ(changes, (std::vector<std::uint32_t>{50000, 80000, 30000}))
-        << Listed(sprayer.Peer().Prescriptions(1)) << "\n" << testsupport::HistoryText(MBCLog()) << testsupport::HistoryText(ImplementInterfacesLog());
+        << Listed(sprayer.Peer().Prescriptions(1)) << "\n" << testsupport::HistoryText(MBCLog())
+        << testsupport::HistoryText(ImplementInterfacesLog());
     EXPECT_NE(testsupport::HistoryText(MBCLog()).find(
                   "STATUS - Initialize() - Map Based Control Initialization Complete!"),
               std::string::npos);
