@@ -8,8 +8,7 @@
 struct TaskDataDisplayRecord {
     std::string label = "-----";  // the unit's text, as a value presentation's UnitDesignator
     std::uint8_t decimals = 2;
-    std::uint32_t firstWord = 0;
-    std::uint32_t secondWord = 0;
+    double scale = 0.0;  // what one raw unit of the value is in the label's unit
     double value = 0.0;
     std::uint8_t flag = 0;
     // With value and unitId, what the pages choose the number's

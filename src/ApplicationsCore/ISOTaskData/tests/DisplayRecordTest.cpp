@@ -13,7 +13,8 @@ TEST(TaskDataDisplayRecord, ANewRecordShowsNoUnitWithTwoDecimals)
     EXPECT_EQ(0, record.flag);
     EXPECT_EQ(0, record.representationTag);
     EXPECT_EQ(nullptr, record.unitId);
-    EXPECT_EQ(0u, record.firstWord + record.secondWord + record.lastWord);
+    EXPECT_EQ(0.0, record.scale);
+    EXPECT_EQ(0u, record.lastWord);
     TaskDataDisplayRecord copy;
     TaskDataDisplayRecord shown;
     shown.label = "l/ha";
