@@ -24,6 +24,7 @@
 #include "TaskController/TCE_Interface.hpp"
 #include "TestSupport/DdopWriter.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/SteppedTimerEnvironment.hpp"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -178,6 +179,12 @@ const std::vector<DdopWriter::ProcessData> kTotals = {
 
 class ISODocManagerTest : public DocumentationTest {
 protected:
+    // The poll timer runs on a clock the tests never step; only these tests
+    // run the timer service, so the other tests' child processes start none.
+    static void SetUpTestSuite() { s_timers.SetUp(); }
+    static void TearDownTestSuite() { s_timers.TearDown(); }
+    static inline testsupport::SteppedTimerEnvironment s_timers;
+
     void SetUp() override
     {
         DocumentationTest::SetUp();
