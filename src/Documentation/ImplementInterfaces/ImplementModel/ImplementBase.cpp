@@ -106,10 +106,13 @@ void ImplementBase::PublishRuntimeData()
 {
     if (ConfigDataObject == nullptr || RunTimeDataObject == nullptr)
         return;
+    // The configuration first, then its run-time copy: the order every
+    // reader of a configuration takes them in. The other order deadlocks with
+    // a reader that holds the configuration and waits for the run-time copy.
+    FDSRConfigDataObjectReader config(ConfigDataObject);
     FDSRRunTimeDataObjectWriter writer(RunTimeDataObject);
     if (!writer.IsValid())
         return;
-    FDSRConfigDataObjectReader config(ConfigDataObject);
     SectionsOn = false;
     bool prescribedNotAble = false;
     bool ableNotPrescribed = false;

@@ -9,8 +9,13 @@
 #include "ImplementModel/ImplementModel.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
 #include "RecordingSource/RecordingSourceMessages.hpp"
+#include "TestSupport/ThreadState.hpp"
+#include "TestSupport/WaitFor.hpp"
 
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -700,4 +705,53 @@ TEST_F(ImplementManagerTest, TheRateTickFillsTheHandedOverRunTimeObjectOnce)
     Advance(ImplementManager::RATE_DELAY_MS);
     EXPECT_TRUE(ToFieldDocumentation().empty());
     EXPECT_FALSE(due.Called("PublishRuntimeData"));
+}
+
+namespace {
+
+// An implement with no bus of its own: only its run-time publication is used.
+class PublishingImplement : public ImplementBase {
+public:
+    void RestartConfiguration() override {}
+    void SendPrescriptionRate(ImplementMeter*, double) override {}
+};
+
+} // namespace
+
+// A task reading the configuration (the current setup data task does, on
+// every update) holds it and then reads its run-time copy. An implement
+// publishing its run-time data meanwhile must wait for the configuration
+// before it takes the run-time copy: holding the copy while it waits closed a
+// cycle that stopped the implement, the current setup data and the field
+// documentation tasks for good, so the program never ended when asked to.
+TEST_F(ImplementManagerTest, PublishingRunTimeDataLeavesTheRunTimeCopyToAReaderOfTheConfiguration)
+{
+    FDSRRunTimeDataObject runTime(m_configPart);
+    m_configuration->SetRunTimeDataObject(&runTime);
+    PublishingImplement implement;
+    implement.SetConfigDataObject(m_configuration.get());
+    implement.SetRunTimeDataObject(&runTime);
+
+    auto reader = std::make_optional<FDSRConfigDataObjectReader>(m_configuration.get());
+    std::atomic<pid_t> publisher{0};
+    std::thread publishing([&] {
+        publisher = testsupport::CurrentThreadId();
+        implement.PublishRuntimeData();
+    });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return publisher.load() != 0; }));
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(publisher.load()));
+
+    // The reader's next step takes the run-time copy, as its section queries
+    // do; on a thread of its own, so that a fault fails the test instead of
+    // hanging it: the reader lets go of the configuration after the wait.
+    std::atomic<bool> read{false};
+    std::thread reading([&] {
+        const IPCDataObjectAccessor hold(&runTime);
+        read = true;
+    });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return read.load(); }, std::chrono::seconds(5)))
+        << "the publishing implement holds the run-time copy while it waits for the configuration";
+    reader.reset();
+    reading.join();
+    publishing.join();
 }
