@@ -943,8 +943,11 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
             dump = AllDebugFiles(debugFiles);
             sawAdded = sawAdded || dump.find(added) != std::string::npos;
             sawPresent = sawPresent || dump.find(present) != std::string::npos;
+            // Both controllers whole: a dump may catch the equipment while
+            // its later meters are still being announced.
             return sawAdded && sawPresent && dump.find(", Type 5 (") != std::string::npos &&
-                   dump.find(", Type 7 (") != std::string::npos;
+                   dump.find(", Type 7 (") != std::string::npos && Occurrences(dump, "--Meter ID ") >= 6 &&
+                   Occurrences(dump, "---Section ID") >= 12;
         },
         60s))
         << controllers.Log() << cabshell.Log();
