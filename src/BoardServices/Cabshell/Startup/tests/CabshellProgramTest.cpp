@@ -2440,7 +2440,11 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
     const std::string totals = PerformanceSettings(dir);
     const double distance = value(totals, "TotalDistance");
     const double engineHours = value(totals, "TotalEngineHours");
-    EXPECT_NEAR(distance, 5.0 * seconds, 0.02 * 5.0 * seconds) << totals;
+    // The task adds a second of speed on each of its one-second ticks, so a
+    // busy machine that delays ticks counts less than the wall clock ran;
+    // the counting itself is checked against the engine hours below.
+    EXPECT_GT(distance, 0.5 * 5.0 * seconds) << totals;
+    EXPECT_LT(distance, 1.25 * 5.0 * seconds) << totals;
     EXPECT_GT(engineHours, 0.0) << totals;
     // Both count the same seconds: the wheels turn while the engine runs.
     EXPECT_NEAR(distance, 5.0 * engineHours * 3600.0, 5.01) << totals;
