@@ -12,6 +12,13 @@ constexpr std::uint8_t CAN60_TYPE11_ZKVR_FERTILIZER_TOTALS = 2;
 constexpr std::uint8_t CAN60_TYPE11_SECTION_COMMAND = 3;
 constexpr std::uint8_t CAN60_TYPE11_SECTION_STATUS = 6;
 constexpr std::uint8_t CAN61_TYPE11_SECTION_CONFIG = 1;
+constexpr std::uint8_t CAN61_TYPE11_HARVEST_MONITOR_MFCALCONFIG = 1;
+constexpr std::uint8_t CAN61_TYPE11_HARVEST_MONITOR_SETUP = 3;
+constexpr std::uint8_t CAN61_TYPE11_HARVEST_MONITOR_HEADER_CONFIG = 4;
+constexpr std::uint8_t CAN60_TYPE11_HARVEST_MONITOR_MIN_MAX = 8;
+constexpr std::uint8_t CAN61_TYPE11_HARVEST_MONITOR_DISABLE = 9;
+constexpr std::uint8_t CAN60_TYPE11_HARVEST_MONITOR_ACCUMULATION = 10;
+constexpr std::uint8_t CAN61_TYPE11_HARVEST_MONITOR_RECORD_STATUS = 11;
 
 // What every structure class shares: the sequence that carries it (a copy of
 // a received one, or one built for sending) and whether that sequence holds

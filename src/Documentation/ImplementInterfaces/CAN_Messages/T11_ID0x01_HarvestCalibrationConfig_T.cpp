@@ -1,0 +1,18 @@
+#include "CAN_Messages/T11_ID0x01_HarvestCalibrationConfig_T.hpp"
+
+namespace {
+constexpr const char* kSource =
+    "Documentation\\ImplementInterfaces\\CAN_Messages\\T11_ID0x01_HarvestCalibrationConfig_T";
+} // namespace
+
+T11_ID0x01_HarvestCalibrationConfig_T::T11_ID0x01_HarvestCalibrationConfig_T(std::uint8_t destination)
+    : T11_HarvestStructure_T(destination, CAN_61_ID, FRAME_COUNT, CAN61_TYPE11_HARVEST_MONITOR_MFCALCONFIG, VERSION)
+{
+}
+
+T11_ID0x01_HarvestCalibrationConfig_T::T11_ID0x01_HarvestCalibrationConfig_T(const Type11Sequence_T& sequence)
+    : T11_HarvestStructure_T(sequence, CAN61_TYPE11_HARVEST_MONITOR_MFCALCONFIG,
+                             "CAN61_TYPE11_HARVEST_MONITOR_MFCALCONFIG == sequence->GetStructId()", kSource,
+                             __LINE__)
+{
+}
