@@ -398,6 +398,8 @@ void VT::Tick()
         CheckMaintenanceTimeouts();
     }
     ShareUserActivity();
+    m_userSettings.PollSystemState(false);
+    m_userSettings.PollConnectionWarnings();
     m_userSettings.PollOwnTroubleCodes();
     UpdateAppsDataState();
     m_userSettings.GetBrightness().ServiceBrightness();
@@ -730,6 +732,51 @@ void VT::BroadcastLanguage()
     VTCanSendLanguageCommand();
     RefreshInternalPools();
 }
+
+std::uint32_t VT::GetUIMDevices(std::uint32_t* identities, std::uint32_t room, std::int32_t& inUse,
+                               std::int32_t& lastKeys)
+{
+    const std::uint32_t count = std::min(UIMGetListedModuleCount(), room);
+    const std::uint8_t selected = UIMGetSelectedModule();
+    const std::uint8_t keySource = UIMGetLastKeySource();
+    inUse = lastKeys = -1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t handle = UIMGetListedModule(i);
+        ISO_NAME name{};
+        identities[i] = ISOGetNodeNAME(handle, &name) == 0 ? static_cast<std::uint32_t>(ISONameToU64(name) & 0x1FFFFF) : 0;
+        if (handle == selected)
+            inUse = static_cast<std::int32_t>(i);
+        if (handle == keySource)
+            lastKeys = static_cast<std::int32_t>(i);
+    }
+    return count;
+}
+
+void VT::ChooseUIMDevice(std::uint32_t mode, std::uint32_t index) { UIMSetMode(mode, index); }
+bool VT::TakeUIMChooseRequest() { return UIMTakeChooseRequest(); }
+bool VT::TakeUIMLostNotice() { return UIMTakeLostNotice(); }
+
+namespace {
+// The terminal's own node on that bus: the implement-bus node unless the
+// vehicle-bus node is the one there.
+bool IsImplementNodeBus(std::uint32_t bus)
+{
+    const std::uint8_t vehicle = VTCanGetVehicleHandle();
+    return vehicle == ISO_NO_NODE || ISOGetNodeBus(vehicle) != bus;
+}
+}  // namespace
+
+std::uint32_t VT::GetTerminalFunctionInstance(std::uint32_t bus)
+{
+    return static_cast<std::uint32_t>((VTCanGetNAME(IsImplementNodeBus(bus)) >> 35) & 0x1F);
+}
+
+void VT::SetTerminalFunctionInstance(std::uint32_t value, std::uint32_t bus)
+{
+    VTCanSetFunctionInstance(value, IsImplementNodeBus(bus));
+}
+
+void VT::RequestRestart() { SysMgrRequestReboot(); }
 
 void VT::SendNetworkBrightnessRequest(bool ccd, std::int32_t requested, std::int32_t current)
 {

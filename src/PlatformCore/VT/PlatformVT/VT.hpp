@@ -160,6 +160,14 @@ public:
     void SendNetworkBrightnessRequest(bool ccd, std::int32_t requested, std::int32_t current) override;
     void EnableDayNightButton(bool enabled) override { m_proprietaryRegions.EnableDayNightButton(enabled); }
     void SetShownSettingsPool(std::uint16_t poolId) override { m_shownSettingsPool = poolId; }
+    std::uint32_t GetUIMDevices(std::uint32_t* identities, std::uint32_t room, std::int32_t& inUse,
+                                std::int32_t& lastKeys) override;
+    void ChooseUIMDevice(std::uint32_t mode, std::uint32_t index) override;
+    bool TakeUIMChooseRequest() override;
+    bool TakeUIMLostNotice() override;
+    std::uint32_t GetTerminalFunctionInstance(std::uint32_t bus) override;
+    void SetTerminalFunctionInstance(std::uint32_t value, std::uint32_t bus) override;
+    void RequestRestart() override;
     bool IsInAutomatedTestMode() override { return IsAutomatedTestMode(); }
     // The layout manager's home pages and assignments.
     void ShowNextHomePage() override;

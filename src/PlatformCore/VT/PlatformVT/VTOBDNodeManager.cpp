@@ -130,10 +130,10 @@ void VTOBDNodeManager::Apply(std::uint8_t parameter, std::uint32_t value)
         break;
     case 9:
         if (VTMetricsSetConfigurableVehBusFuncInst(LowByte(value), true) != 0)
-            settings.RefreshLists();
+            settings.RefreshAll();
         break;
     case 10:
-        settings.SelectLanguage(Letters(value));
+        settings.ChooseLanguage(Letters(value).c_str());
         break;
     case 11:
         if (VTMetricsSetActiveLanguage(Letters(value).c_str(), true) != 0)
@@ -141,7 +141,7 @@ void VTOBDNodeManager::Apply(std::uint8_t parameter, std::uint32_t value)
         break;
     case 22:
         if (VTMetricsSetGPSEnabled(LowByte(value), true) != 0)
-            settings.RefreshLists();
+            settings.RefreshAll();
         break;
     case 23:
         if (SetDate(value))

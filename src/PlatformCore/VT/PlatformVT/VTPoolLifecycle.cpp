@@ -59,6 +59,11 @@ std::uint64_t NodeName(std::uint16_t poolId)
     return ISONameToU64(name);
 }
 
+void ShowNodeNotice(VTUserSettingsKX3& settings, std::uint32_t kind, std::uint64_t name, std::uint8_t address)
+{
+    settings.ShowWorkingSetNotice(static_cast<std::uint32_t>(name), static_cast<std::uint32_t>(name >> 32), address, kind);
+}
+
 std::uint8_t NodeAddress(std::uint16_t poolId)
 {
     return poolId < ISO_NODE_TABLE_SIZE ? ISOGetNodeAddress(static_cast<std::uint8_t>(poolId)) : ISO_NULL_ADDRESS;
@@ -184,17 +189,8 @@ std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
 void VT::RejectPool(VTObjectPool& pool)
 {
     const std::uint16_t id = pool.GetPoolIdValue();
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", unsigned(pool.GetCheckWord() & 0xFFFFFFFFu));
-    std::string fields = code;
-    for (std::uint32_t i = 0; i < pool.GetErrorCount(); ++i) {
-        const std::uint32_t e = pool.GetError(i);
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "\n%u-%u-%u", e >> 16, (e >> 8) & 0xFF, e & 0xFF);
-        fields += entry;
-    }
-    m_userSettings.SetPoolErrorFields(fields);
-    m_userSettings.ShowNodeAlarm(kAlarmPoolError, NodeName(id), NodeAddress(id));
+    m_userSettings.ShowPoolDetails(id);
+    ShowNodeNotice(m_userSettings, kAlarmPoolError, NodeName(id), NodeAddress(id));
     OnDeleteObjectPool(id, false);
 }
 
@@ -216,7 +212,7 @@ void VT::AfterObjectPoolLoad(VTObjectPool& pool)
     }
     if ((VTMetricsGetLegalMask() & 1) != 0 && !m_implementWarningShown) {
         m_implementWarningShown = true;
-        m_userSettings.ShowImplementWarning();
+        m_userSettings.ShowImplementDetected(true, std::string());
         DebugHistoryLog(VTDebugLog(), "[VIVI]VT::AfterObjectPoolLoad()-Implement detected warning shown.\n");
     }
 }
@@ -296,7 +292,7 @@ void VT::CheckMaintenanceTimeouts()
             continue;
         if (IsExternalPool(id) && !pool->IsTimedOut() && VTResponseMaker::IsMaintenanceExpired(id)) {
             if (m_powerState == POWER_STATE_NORMAL)
-                m_userSettings.ShowNodeAlarm(kAlarmConnectionLost, NodeName(id), NodeAddress(id));
+                ShowNodeNotice(m_userSettings, kAlarmConnectionLost, NodeName(id), NodeAddress(id));
             pool->SetTimedOut(true);
             OnDeleteObjectPool(id, false);
             return;
@@ -338,7 +334,8 @@ std::uint32_t VT::OnSleepPending(bool powerReset)
         StopStatusMessage();
     DebugHistoryLog(VTDebugLog(), "VT: Exit dim mode immediately (on sleep pending)\n");
     m_userSettings.GetBrightness().SetDimMode(false, true);
-    m_userSettings.PrepareForSleep();
+    m_userSettings.SaveHighlightId();
+    m_userSettings.SaveDefaultDateTime();
     VTMetricsSaveAll();
     return 0;
 }

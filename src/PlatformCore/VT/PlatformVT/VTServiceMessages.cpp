@@ -380,7 +380,9 @@ void VTCanReceiveAddressClaim(const std::uint8_t* data, const CANFrame* frame)
         // the resource lock.
         VT& vt = TheVT();
         VTHold resources(vt.ResourceLock());
-        vt.GetUserSettings().ShowNodeAlarm(kCannotClaim, ISONameToU64(name), ISO_NULL_ADDRESS);
+        const std::uint64_t value = ISONameToU64(name);
+        vt.GetUserSettings().ShowWorkingSetNotice(static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32),
+                                                  ISO_NULL_ADDRESS, kCannotClaim);
     }
     DebugPrintf("VT: WARNING - Address claim failure detected on CAN bus.\n");
 }

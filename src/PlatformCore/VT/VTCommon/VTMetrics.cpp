@@ -891,3 +891,9 @@ bool VTMetricsGetImpBusBypassed()
     std::lock_guard<std::mutex> lock(g_otherLock);
     return g_impBusBypassed;
 }
+
+void VTMetricsSetImpBusBypassed(bool bypassed)
+{
+    std::lock_guard<std::mutex> lock(g_otherLock);
+    g_impBusBypassed = bypassed;
+}

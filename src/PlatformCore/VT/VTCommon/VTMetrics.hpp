@@ -277,3 +277,5 @@ VTNodeSettings VTMetricsGetVehBusNode();
 bool VTMetricsGetImpNetEnabled();
 bool VTMetricsGetVehNetEnabled();
 bool VTMetricsGetImpBusBypassed();
+// In memory only: the network settings keep the choice for the next start.
+void VTMetricsSetImpBusBypassed(bool bypassed);

@@ -267,6 +267,32 @@ public:
     // The user settings or auxiliary control pool was shown with a data mask.
     virtual void SetShownSettingsPool(std::uint16_t /*poolId*/) {}
 
+    // What the settings pages ask of the server. The keypads (UIM devices)
+    // heard on the buses, at most room of them: their NAMEs' identity
+    // numbers, and the index of the one in use and of the one whose keys
+    // came last (-1 for none).
+    virtual std::uint32_t GetUIMDevices(std::uint32_t* /*identities*/, std::uint32_t /*room*/, std::int32_t& inUse,
+                                        std::int32_t& lastKeys)
+    {
+        inUse = lastKeys = -1;
+        return 0;
+    }
+    // 0 the automatic choice, 1 no keypad, 2 the listed device of that index.
+    virtual void ChooseUIMDevice(std::uint32_t /*mode*/, std::uint32_t /*index*/) {}
+    // The keypads' one-shot events, each cleared when read: several present
+    // and none chosen; the chosen one silent.
+    virtual bool TakeUIMChooseRequest() { return false; }
+    virtual bool TakeUIMLostNotice() { return false; }
+    // The function instance in the terminal's own NAME on that bus, and a new
+    // one (up to 30), kept in the network settings; the terminal then claims
+    // its address again.
+    virtual std::uint32_t GetTerminalFunctionInstance(std::uint32_t /*bus*/) { return 0; }
+    virtual void SetTerminalFunctionInstance(std::uint32_t /*value*/, std::uint32_t /*bus*/) {}
+    // The auxiliary controls' assignment screen, and showing it.
+    virtual bool IsAuxScreenAvailable() { return false; }
+    virtual void ShowAuxScreen() {}
+    // The display restarts (the system manager's reboot).
+    virtual void RequestRestart() {}
     // The map engine draws the map of that id into a picture's surface;
     // nothing while there is no map engine or no such map.
     virtual void RenderMap(std::uint16_t /*mapId*/, VTGALWin32& /*surface*/) {}

@@ -304,6 +304,12 @@ void VTUserSettingsBase::LoadDefaultDateTime(DateTime& value)
     m_clockDefaulted = 1;
 }
 
+bool VTUserSettingsBase::SetLocalClock(const DateTime& value)
+{
+    ClockHold hold;
+    return hold.Held() && value.SetSystemClock(0);
+}
+
 // --- Notices ---
 
 std::uint16_t VTUserSettingsBase::GetShownDataMask() const

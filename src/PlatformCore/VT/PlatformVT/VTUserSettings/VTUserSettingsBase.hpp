@@ -102,6 +102,10 @@ public:
     // Fills the value from the stored default and sets the system clock's
     // date, hour and minute from it.
     void LoadDefaultDateTime(DateTime& value);
+    // Sets the system clock's date, hour and minute from the local value,
+    // its seconds kept, under "sUsrRTC"; false when the clock could not be
+    // had within its bound or refused the value.
+    bool SetLocalClock(const DateTime& value);
 
     // --- Notices ---
     void QueueNotice(const VTAlarmItem& entry);

@@ -10,6 +10,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "VTObjects/VTObjectTypes.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
+#include "VTObjects/VTInputNumber.hpp"
 #include "VTUserSettingsTestSupport.hpp"
 
 using namespace usersettings_test;
@@ -226,11 +227,15 @@ TEST_F(GpsTimeTest, ValidTimeSetsTheProgramClockOnceAndInvalidIsLoggedAndKeepsTh
 
 TEST_F(GpsTimeTest, OnlyARequestedTimeSetsTheClock)
 {
-    const DateTime now = DateTime::Now();
+    // The pages ask for GPS time when they are set up; that request is
+    // answered once.
+    EXPECT_TRUE(pool.IsGPSTimeWanted());
     EXPECT_EQ(pool.OnGPSTimeUpdate(GpsTime({0, 30, 10, 6, 20, 30, 0xFF, 0xFF, 0})), 0u);
+    EXPECT_FALSE(pool.IsGPSTimeWanted());
+    ASSERT_EQ(DateTime::Now().GetYear(), 2015);
+    EXPECT_EQ(pool.OnGPSTimeUpdate(GpsTime({0, 30, 10, 6, 20, 31, 0xFF, 0xFF, 0})), 0u);
     EXPECT_TRUE(pool.IsGPSTimeSeen());
-    EXPECT_LE(DateTime::Difference(DateTime::Now(), now), 5);
-    EXPECT_NE(DateTime::Now().GetYear(), 2015);
+    EXPECT_EQ(DateTime::Now().GetYear(), 2015) << "a time nobody asked for leaves the clock";
     // With GPS time switched off a request waits as well.
     pool.RequestGPSTime();
     VTMetricsSetGPSEnabled(0, false);
@@ -267,17 +272,23 @@ TEST_F(GpsTimeTest, AnInvalidClockTakesTheStoredDefaultOrTheFirstOf2008)
 
 TEST_F(PoolTest, TheClockIsShownWhenItsMinuteChangesAndNotOverAnEditedValue)
 {
-    const std::uint32_t shownAtStart = pool.CountCalls("ShowDateTime");
-    pool.UpdateDisplayedDateTime(false);
-    const std::uint32_t first = pool.CountCalls("ShowDateTime");
-    EXPECT_EQ(first, shownAtStart + 1);  // the first call always shows
-    pool.UpdateDisplayedDateTime(false);
-    EXPECT_EQ(pool.CountCalls("ShowDateTime"), first);
+    // The minute input shows the clock; a value scribbled into it tells
+    // whether the clock was shown again.
+    auto* minute = dynamic_cast<VTInputNumber*>(pool.GetInputNumber(1155));
+    ASSERT_NE(minute, nullptr);
     pool.UpdateDisplayedDateTime(true);
-    EXPECT_EQ(pool.CountCalls("ShowDateTime"), first + 1);
+    const std::uint32_t shown = DateTime::Now().GetLocalMinute();
+    EXPECT_EQ(minute->GetValue(), shown);
+    const std::uint32_t scribbled = (shown + 1) % 60;
+    minute->SetValue(scribbled, false);
+    pool.UpdateDisplayedDateTime(false);
+    EXPECT_EQ(minute->GetValue(), scribbled) << "the same minute is not shown again";
+    pool.UpdateDisplayedDateTime(true);
+    EXPECT_EQ(minute->GetValue(), shown);
+    minute->SetValue(scribbled, false);
     services.padOpen = true;
     pool.UpdateDisplayedDateTime(true);
-    EXPECT_EQ(pool.CountCalls("ShowDateTime"), first + 1);
+    EXPECT_EQ(minute->GetValue(), scribbled) << "the number pad's value is not overwritten";
 }
 
 // --- Own trouble codes ---
