@@ -255,6 +255,25 @@ std::uint16_t VTUserSettingsKX3::ShownMask() const
     return workingSet != nullptr ? workingSet->GetActiveMaskId() : kNone;
 }
 
+std::string VTUserSettingsKX3::GetShownText(std::uint16_t objectId) const
+{
+    if (auto* variable = dynamic_cast<const VTStringVariable*>(GetStringVariable(objectId)))
+        return variable->GetValue();
+    auto* string = dynamic_cast<const VTTextField*>(GetOutputString(objectId));
+    if (string == nullptr)
+        return {};
+    if (const VTStringVariable* variable = string->GetStringVariable())
+        return variable->GetValue();
+    return string->GetText();
+}
+
+bool VTUserSettingsKX3::IsNoticeQueued(std::uint16_t maskId) const
+{
+    return std::any_of(m_notices.begin(), m_notices.end(), [&](const VTAlarmItem& notice) {
+        return notice.GetMaskId() == maskId && notice.GetPoolId() == VT_POOL_USER_SETTINGS;
+    });
+}
+
 VTInputList* VTUserSettingsKX3::GetLanguageList()
 {
     return dynamic_cast<VTInputList*>(GetObject(kLanguageList, VT_TYPE_INPUT_LIST));

@@ -77,6 +77,11 @@ public:
     // Queues a notice that replaces the system notice queued before it.
     void QueueSystemNotice(std::uint16_t maskId, std::uint8_t priority);
 
+    // What an output string shows (its variable's value when it has one), or
+    // what a string variable holds; empty when the id names neither.
+    std::string GetShownText(std::uint16_t objectId) const;
+    // Whether the notice of that mask waits in the queue (or is shown).
+    bool IsNoticeQueued(std::uint16_t maskId) const;
     std::uint8_t GetHighlightId() const { return m_highlightId; }
     std::int16_t GetCurrentSystemNotice() const { return m_currentSystemNotice; }
     std::uint8_t GetRememberedChoice(Choice choice) const { return m_choices[choice]; }

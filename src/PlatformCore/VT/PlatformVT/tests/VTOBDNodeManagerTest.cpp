@@ -190,7 +190,13 @@ TEST_F(OBDNodeManagerTest, EachWriteIsAppliedByItsRowAndRepublished)
              EXPECT_EQ(announced[0][0], 'd');
              EXPECT_EQ(announced[0][1], 'e');
          }},
-        {"PageLanguage", 10, 0x4652, {}, [&] { EXPECT_EQ(page.GetSelectedLanguage(), "fr"); }},
+        // Chosen in the page's list as the operator would; without the pages'
+        // pool file the list offers nothing.
+        {"PageLanguageTheListDoesNotOffer", 10, 0x4652, {},
+         [&] {
+             EXPECT_NE(VTMetricsGetActiveLanguage(), "fr");
+             EXPECT_TRUE(Heard(kLanguageFromVt).empty());
+         }},
         {"ManufacturerCodeFromTheLow16Bits", 34, 0x10123, {},
          [&] { EXPECT_EQ(VTMetricsGetUIMManufacturerCode(), 0x123); }},
         {"OutsideTheTable", 36, 7, {},

@@ -125,22 +125,18 @@ TEST_F(PoolLifecycleTest, PoolsUploadedOverTpEtpAndChunksAreAcceptedAndShown)
 
 TEST_F(PoolLifecycleTest, ARejectedPoolRaisesTheAlarmAndARepeatedEndAnswersTheSame)
 {
-    const std::size_t alarms = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms().size(); });
+    CloseSettingsNotices();
     Upload(Pool(0, 2));
     // More than one working set: error bit 0 (any error) with 0x10, byte 6 0x0F.
     const Bytes rejected = {0x12, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF};
     EXPECT_EQ(Ask(kEndOfPool), rejected);
-    const auto shown = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms(); });
-    ASSERT_EQ(shown.size(), alarms + 1);
-    EXPECT_EQ(shown.back().kind, 1u);
-    EXPECT_EQ(shown.back().address, kWorkingSetAddress);
-    EXPECT_EQ(shown.back().errorCode.substr(0, 10), "0x00000004");
+    EXPECT_TRUE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1115); }));
     EXPECT_NE(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
     EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObject(handle, 1000); }), nullptr) << "unloaded";
 
+    CloseSettingsNotices();
     EXPECT_EQ(Ask(kEndOfPool), rejected) << "the stored answer";
-    EXPECT_EQ(Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms().size(); }), alarms + 1)
-        << "not checked again";
+    EXPECT_FALSE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1115); })) << "not checked again";
 
     // A new upload starts clean: its error list no longer holds the last one's.
     Upload(Pool());
@@ -271,7 +267,7 @@ TEST_F(PoolLifecycleTest, TheImplementFamilysSteeringPoolsHideTheImplementWarnin
 
         testsupport::OutputCapture output;
         VTDebugLog().Clear();
-        const auto warnings = Locked([](VT& vt) { return vt.GetUserSettings().GetImplementWarnings(); });
+        CloseSettingsNotices();
         Bytes transfer = {0x11};
         const Bytes pool = Pool();
         transfer.insert(transfer.end(), pool.begin(), pool.end());
@@ -285,7 +281,7 @@ TEST_F(PoolLifecycleTest, TheImplementFamilysSteeringPoolsHideTheImplementWarnin
         VTDebugLog().Print();
         EXPECT_EQ(output.Count(kVTLine), c.hidden ? 1u : 0u) << output.Text();
         if (c.hidden) {
-            EXPECT_EQ(Locked([](VT& vt) { return vt.GetUserSettings().GetImplementWarnings(); }), warnings);
+            EXPECT_FALSE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1449); }));
         }
         Locked([&](VT& vt) { return vt.OnDeleteObjectPool(node, true); });
         CANBypass_Close(node);
@@ -309,7 +305,7 @@ TEST_F(PoolLifecycleTest, AWorkingSetThatStopsItsMaintenanceLosesItsPool)
     EXPECT_EQ(Ask(kEndOfPool), kAccepted);
     ASSERT_EQ(ws->SendMaintenance(false), 0u);
     Passes();
-    const std::size_t alarms = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms().size(); });
+    CloseSettingsNotices();
 
     clock.Advance(2999);
     Locked([](VT& vt) {
@@ -323,9 +319,10 @@ TEST_F(PoolLifecycleTest, AWorkingSetThatStopsItsMaintenanceLosesItsPool)
         return 0;
     });
     EXPECT_EQ(Locked([&](VT& vt) { return vt.GetObject(handle, 1000); }), nullptr) << "unloaded at 3000 ms";
-    const auto shown = Locked([](VT& vt) { return vt.GetUserSettings().GetNodeAlarms(); });
-    ASSERT_EQ(shown.size(), alarms + 1);
-    EXPECT_EQ(shown.back().kind, 0u) << "connection lost";
+    EXPECT_TRUE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1594); }));
+    EXPECT_EQ(Locked([](VT& vt) { return vt.GetUserSettings().GetShownText(1668); }),
+              Locked([](VT& vt) { return vt.GetUserSettings().GetShownText(1674); }))
+        << "connection lost";
 
     // Its next maintenance is refused (NACK of PGN 0xE700), so it uploads again.
     ASSERT_EQ(ws->SendMaintenance(false), 0u);

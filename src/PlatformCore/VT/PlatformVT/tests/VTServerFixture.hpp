@@ -83,6 +83,16 @@ protected:
         return result;
     }
 
+    // Every notice of the settings pool closed, so that the next one raised
+    // can be told apart.
+    void CloseSettingsNotices()
+    {
+        Locked([](VT& vt) {
+            while (!vt.GetUserSettings().GetNotices().empty())
+                vt.GetUserSettings().CloseNotice();
+            return 0;
+        });
+    }
     // Sends and waits for the answer with that function code.
     Bytes Ask(const Bytes& bytes)
     {

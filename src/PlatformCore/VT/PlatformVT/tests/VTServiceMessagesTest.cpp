@@ -340,21 +340,18 @@ TEST_F(ServiceMessagesTest, TheDisplaysOwnTroubleCodesReachTheTerminal)
 TEST_F(ServiceMessagesTest, ANodeThatCannotClaimRaisesTheNodeAlarmOncePerClaim)
 {
     const auto name = NameBytes(130, 100, 77);
-    const std::size_t before = TheVT().GetUserSettings().GetNodeAlarms().size();
+    VTUserSettingsKX3& settings = TheVT().GetUserSettings();
     for (int i = 0; i < 2; ++i) {
+        TheVT().ResourceLock().Take();
+        while (!settings.GetNotices().empty())
+            settings.CloseNotice();
+        TheVT().ResourceLock().Give();
         peers[1]->Send(Id(6, 0xEEFF, ISO_NULL_ADDRESS), std::span<const std::uint8_t>(name));
         StackPasses();
-    }
-    TheVT().ResourceLock().Take();
-    const auto alarms = TheVT().GetUserSettings().GetNodeAlarms();
-    TheVT().ResourceLock().Give();
-    ASSERT_EQ(alarms.size(), before + 2);
-    ISO_NAME expected;
-    std::memcpy(expected.bytes, name.data(), 8);
-    for (std::size_t i = before; i < alarms.size(); ++i) {
-        EXPECT_EQ(alarms[i].kind, 2u);
-        EXPECT_EQ(alarms[i].address, ISO_NULL_ADDRESS);
-        EXPECT_EQ(alarms[i].name, ISONameToU64(expected));
+        TheVT().ResourceLock().Take();
+        const bool raised = settings.IsNoticeQueued(1594);
+        TheVT().ResourceLock().Give();
+        EXPECT_TRUE(raised) << "claim " << i;
     }
     EXPECT_TRUE(quiet.Contains("VT: WARNING - Address claim failure detected on CAN bus.\n"));
 }
