@@ -20,6 +20,7 @@
 #include "SystemState/SystemState.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMakerCodes.hpp"
+#include "VTCommon/VTLanguageCommand.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
 // The service messages the terminal's two nodes exchange with the tractor and
@@ -138,26 +139,14 @@ std::uint32_t SendFromNode(std::uint8_t node, std::uint8_t priority, std::uint32
     return ISOSendPGN(priority, pgn, ISO_GLOBAL_ADDRESS, data, 8, node);
 }
 
-std::uint8_t Field(std::int32_t value, int shift) { return std::uint8_t((value & 0x03) << shift); }
-
 }  // namespace
 
 // --- Sending ---
 
 std::uint32_t VTCanSendLanguageCommand()
 {
-    const std::string language = VTMetricsGetActiveLanguage();
-    const std::uint8_t bytes[8] = {
-        std::uint8_t(language.size() > 0 ? language[0] : ' '),
-        std::uint8_t(language.size() > 1 ? language[1] : ' '),
-        std::uint8_t(Field(VTMetricsGetDecimalFormat(), 6) | Field(VTMetricsGetTimeFormat(), 4) | 0x0F),
-        std::uint8_t(VTMetricsGetDateFormat()),
-        std::uint8_t(Field(VTMetricsGetDistanceUnitFormat(), 6) | Field(VTMetricsGetAreaUnitFormat(), 4) |
-                     Field(VTMetricsGetVolumeUnitFormat(), 2) | Field(VTMetricsGetMassUnitFormat(), 0)),
-        std::uint8_t(Field(VTMetricsGetTemperatureUnitFormat(), 6) | Field(VTMetricsGetPressureUnitFormat(), 4) |
-                     Field(VTMetricsGetForceUnitFormat(), 2) | Field(VTMetricsGetSystemUnitFormat(), 0)),
-        0xFF,
-        0xFF};
+    std::uint8_t bytes[8];
+    VTBuildLanguageCommand(bytes);
     const std::uint8_t implement = VTCanGetImplementHandle();
     const std::uint8_t vehicle = VTCanGetVehicleHandle();
     if (NetworkSettingsIsImpNetEnabled(kVtApplication) != 0 && implement != ISO_NO_NODE)

@@ -524,6 +524,13 @@ void VTUserSettingsBase::PollOwnTroubleCodes()
     }
 }
 
+SettingsFile* VTUserSettingsBase::OpenSettingsForWriting(std::int32_t kind, const char* folder, const char* file)
+{
+    if (SettingsFile* opened = SDOpenSharedData(FS_MEDIUM_SYS_FLASH, kind, folder, file, 1, 0))
+        return opened;
+    return SDCreateSharedData(FS_MEDIUM_SYS_FLASH, kind, folder, file, 0);
+}
+
 const char* VTUserSettingsBase::GetDisplayPartNumber()
 {
     static char text[40];

@@ -14,6 +14,7 @@
 
 class VTDisplayable;
 class VTInputList;
+struct SettingsFile;
 
 // The terminal's own settings pool (3205): the operator's pages of the
 // terminal itself and the notices the terminal raises. It owns the
@@ -143,6 +144,9 @@ public:
     static std::uint32_t FindCountry(const char code[2]) { return VTFindCountry(code); }
     static bool IsLanguageKnown(const char code[2]) { return VTUserSettingsIsLanguageKnown(code); }
     static bool IsCountryKnown(const char code[2]) { return VTUserSettingsIsCountryKnown(code); }
+    // A settings file of the built-in medium opened for writing; created
+    // (with its folders) when it cannot be opened. Null when that fails too.
+    static SettingsFile* OpenSettingsForWriting(std::int32_t kind, const char* folder, const char* file);
     // The manufacturing part number with its revision letter, '.', and the
     // minor hardware revision.
     static const char* GetDisplayPartNumber();

@@ -257,14 +257,20 @@ std::uint16_t VTUserSettingsKX3::ShownMask() const
 
 std::string VTUserSettingsKX3::GetShownText(std::uint16_t objectId) const
 {
+    // A text shorter than its field is kept padded with zero bytes, which
+    // show nothing.
+    auto shown = [](std::string text) {
+        text.erase(text.find_last_not_of('\0') + 1);
+        return text;
+    };
     if (auto* variable = dynamic_cast<const VTStringVariable*>(GetStringVariable(objectId)))
-        return variable->GetValue();
+        return shown(variable->GetValue());
     auto* string = dynamic_cast<const VTTextField*>(GetOutputString(objectId));
     if (string == nullptr)
         return {};
     if (const VTStringVariable* variable = string->GetStringVariable())
-        return variable->GetValue();
-    return string->GetText();
+        return shown(variable->GetValue());
+    return shown(string->GetText());
 }
 
 bool VTUserSettingsKX3::IsNoticeQueued(std::uint16_t maskId) const
@@ -847,7 +853,7 @@ void VTUserSettingsKX3::LoadHighlightId()
 
 void VTUserSettingsKX3::SaveHighlightId()
 {
-    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "PlatformVT", "PlatformVT.sdm", 1, 0));
+    ScopedSettingsFile file(OpenSettingsForWriting(FS_PATH_PERSISTENT, "PlatformVT", "PlatformVT.sdm"));
     const std::uint16_t id = m_highlightId;
     if (file)
         SDSetValue(file.Get(), "VTUserSettings", "HighlightId", SD_TYPE_UNSIGNED, &id, sizeof id);
@@ -855,7 +861,7 @@ void VTUserSettingsKX3::SaveHighlightId()
 
 void VTUserSettingsKX3::SaveDefaultDateTime()
 {
-    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "VTData.sdm", 1, 0));
+    ScopedSettingsFile file(OpenSettingsForWriting(FS_PATH_VERSIONED, "PlatformVT", "VTData.sdm"));
     const std::uint32_t seconds = DateTime::Now().GetSeconds();
     if (file)
         SDSetValue(file.Get(), "VTUserSettings", "DefaultDateTime", SD_TYPE_UNSIGNED, &seconds, sizeof seconds);

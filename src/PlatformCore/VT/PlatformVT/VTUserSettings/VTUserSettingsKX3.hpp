@@ -33,6 +33,20 @@ public:
     // The instances of the network page: the terminal on bus 0 and bus 1,
     // the documentation function, the task controller and the fifth list.
     static constexpr std::uint32_t kInstanceCount = 5;
+    // What the system notices follow: the apps data's state (0 loading, 1
+    // loaded, 2 unloading, 3 none), whether the file system forced the
+    // unload, the power state, the removable card and the health word.
+    struct SystemState {
+        std::uint32_t appsData;
+        bool unloadForced;
+        std::uint32_t powerState;
+        bool cardPresent;
+        std::uint32_t health;
+    };
+    using SystemStateReader = SystemState (*)();
+    // Null: the system manager's and the health monitor's own (tests set
+    // their own).
+    static void SetSystemStateReader(SystemStateReader reader);
 
     // --- Operations of the pool it refines ---
     std::uint32_t OnEnterRelease() override;
@@ -115,8 +129,8 @@ private:
 
     // --- Notices, keypads, key test, network page ---
     void RemoveSystemNotice();
-    void PollAppsData(bool reset);
-    void PollCard(bool reset, std::uint32_t health);
+    void PollAppsData(bool reset, const SystemState& state);
+    void PollCard(bool reset, const SystemState& state);
     void PollHealth(bool reset, std::uint32_t health);
     void OnDeviceChosen();
     void ShowKeyCode(std::uint32_t code, bool character);

@@ -146,12 +146,25 @@ std::uint32_t ReadSetting(const SettingKey& key, std::uint32_t fallback)
 // fails too the value is not written.
 void WriteSetting(const SettingKey& key, std::uint32_t value)
 {
-    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, key.folder, key.file, 1, 0));
+    ScopedSettingsFile file(VTUserSettingsBase::OpenSettingsForWriting(FS_PATH_PERSISTENT, key.folder, key.file));
     if (file)
         SDSetValue(file.Get(), key.section, key.key, SD_TYPE_UNSIGNED, &value, sizeof value);
 }
 
+VTUserSettingsKX3::SystemState ReadSystemState()
+{
+    return {SysMgrGetAppsDataState(), SysMgrGetDataErrorFlag() != 0, SysMgrGetPowerState(), SysMgrIsExtMediaPresent(),
+            HealthMonGetErrors()};
+}
+
+VTUserSettingsKX3::SystemStateReader g_systemStateReader = &ReadSystemState;
+
 }  // namespace
+
+void VTUserSettingsKX3::SetSystemStateReader(SystemStateReader reader)
+{
+    g_systemStateReader = reader != nullptr ? reader : &ReadSystemState;
+}
 
 // --- Notices raised by the server ---
 
@@ -261,22 +274,22 @@ void VTUserSettingsKX3::PollSystemState(bool reset)
     // loading finds the state as it is.
     if (!IsPoolLoaded())
         return;
-    const std::uint32_t health = HealthMonGetErrors();
-    PollAppsData(reset);
+    const SystemState state = g_systemStateReader();
+    PollAppsData(reset, state);
     if (reset || m_currentSystemNotice != kDataNotice)
-        PollCard(reset, health);
-    PollHealth(reset, health);
+        PollCard(reset, state);
+    PollHealth(reset, state.health);
 }
 
-void VTUserSettingsKX3::PollAppsData(bool reset)
+void VTUserSettingsKX3::PollAppsData(bool reset, const SystemState& system)
 {
     if (reset) {
         m_dataCountdown = 0;
         m_savedSystemNotice = -1;
     }
-    const std::uint32_t state = SysMgrGetAppsDataState();
+    const std::uint32_t state = system.appsData;
     const bool moving = state == ADAS_UNLOADING || state == ADAS_LOADING;
-    if (moving && SysMgrGetDataErrorFlag() == 0 && m_currentSystemNotice != kDataNotice &&
+    if (moving && !system.unloadForced && m_currentSystemNotice != kDataNotice &&
         m_currentSystemNotice != kHealthNotice) {
         m_savedSystemNotice = m_currentSystemNotice;
         RemoveSystemNotice();
@@ -284,7 +297,7 @@ void VTUserSettingsKX3::PollAppsData(bool reset)
         SelectStringVariable(2644, unloading ? 2646 : 2647);
         SelectStringVariable(2645, unloading ? 2648 : 2649);
         QueueSystemNotice(kDataNotice, 235);
-        m_dataCountdown = unloading && SysMgrGetPowerState() != 0 ? 0 : kDataNoticePolls;
+        m_dataCountdown = unloading && system.powerState != 0 ? 0 : kDataNoticePolls;
         return;
     }
     if (m_currentSystemNotice != kDataNotice)
@@ -304,14 +317,14 @@ void VTUserSettingsKX3::PollAppsData(bool reset)
     }
 }
 
-void VTUserSettingsKX3::PollCard(bool reset, std::uint32_t health)
+void VTUserSettingsKX3::PollCard(bool reset, const SystemState& system)
 {
     if (reset)
         m_cardPresent = false;
     // The second card taken out: a card still in counts as newly seen.
-    if ((m_healthFlags & kSecondCardFlag) != 0 && (health & kSecondCardFlag) == 0)
+    if ((m_healthFlags & kSecondCardFlag) != 0 && (system.health & kSecondCardFlag) == 0)
         m_cardPresent = false;
-    const bool present = SysMgrIsExtMediaPresent();
+    const bool present = system.cardPresent;
     if (present && !m_cardPresent) {
         RemoveSystemNotice();
         QueueSystemNotice(kCardNotice, 175);
