@@ -22,6 +22,7 @@ constexpr std::uint8_t kMaintenance = 0xFF;
 constexpr std::uint8_t kInputModulePriority = 6;
 constexpr std::uint8_t kPrintScreen = 0x7F;
 constexpr std::size_t kPrintScreenHeader = 6;
+constexpr std::uint32_t kLanguagePgn = 0xFE0F;
 
 void PutLE(ScriptedWorkingSet::Bytes& out, std::uint32_t value, int bytes)
 {
@@ -48,6 +49,7 @@ bool ScriptedWorkingSet::Start()
     const std::uint32_t queue = m_peer.Queue();
     m_peer.stack->RegisterReceivePGN(kVtToEcuPgn, &OnVtToEcu, m_peer.node, queue);
     m_peer.stack->RegisterReceivePGN(ISO_PGN_ACKNOWLEDGEMENT, &OnAcknowledgement, m_peer.node, queue);
+    m_peer.stack->RegisterReceivePGN(kLanguagePgn, &OnLanguageCommand, m_peer.node, queue);
     m_peer.stack->RegisterMSTAConMgtCallback(&OnConnection, m_peer.node);
     m_peer.stack->RegisterTPStatusCallback(&OnSessionStatus, m_peer.node);
     return true;
@@ -321,6 +323,22 @@ void ScriptedWorkingSet::OnAcknowledgement(const std::uint8_t* data, const CANFr
     std::lock_guard lock(self->m_lock);
     self->m_acknowledgements.emplace_back(data, data + frame->dataLength);
     self->m_changed.notify_all();
+}
+
+void ScriptedWorkingSet::OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame)
+{
+    ScriptedWorkingSet* self = g_active.load();
+    if (self == nullptr || data == nullptr || frame == nullptr)
+        return;
+    std::lock_guard lock(self->m_lock);
+    self->m_languageCommands.emplace_back(data, data + frame->dataLength);
+    self->m_changed.notify_all();
+}
+
+std::vector<ScriptedWorkingSet::Bytes> ScriptedWorkingSet::LanguageCommands()
+{
+    std::lock_guard lock(m_lock);
+    return m_languageCommands;
 }
 
 void ScriptedWorkingSet::OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t, std::uint8_t peer)

@@ -109,6 +109,8 @@ public:
     Bytes LastStatus();
     // Acknowledgements (PGN 0xE800) addressed to it.
     std::vector<Bytes> Acknowledgements();
+    // The Language commands (PGN 0xFE0F) heard on its bus, oldest first.
+    std::vector<Bytes> LanguageCommands();
     std::vector<Bytes> Responses();
     std::vector<Bytes> TakeResponses();
     // Waits in real time (a guard only) for a response with that function
@@ -118,6 +120,7 @@ public:
 private:
     static void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);
     static void OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame);
+    static void OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame);
     static void OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer);
     static void OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
                         std::uint16_t blocks);
@@ -135,6 +138,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Bytes> m_responses;
     std::vector<Bytes> m_acknowledgements;
+    std::vector<Bytes> m_languageCommands;
     Bytes m_status;
     std::uint8_t m_terminal = ISO_NULL_ADDRESS;
     Bytes m_outgoing;

@@ -54,6 +54,7 @@
 #include "UISupport/UIGlobals.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIListField.hpp"
+#include "MfgInfo/BuildInfo.hpp"
 #include "UISupport/UIManager.hpp"
 #include "UISupport/UINumberField.hpp"
 #include "UISupport/UIPage.hpp"
@@ -119,6 +120,26 @@ public:
     }
 
     // The exit status, or -1 when it did not end in time.
+    // The terminal's notice of the apps data loading comes in front of
+    // everything until it is over: what a test shows waits for it to end.
+    bool WaitForDataNoticeGone(std::chrono::seconds limit = 60s)
+    {
+        auto count = [](const std::string& log, const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && !Ended()) {
+            const std::string log = Log();
+            if (count(log, "application data notice shown") == count(log, "application data notice removed"))
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
     int WaitExit(std::chrono::seconds limit = 60s)
     {
         auto end = std::chrono::steady_clock::now() + limit;
@@ -679,6 +700,24 @@ bool WriteBusSettings(const testsupport::TempDir& dir, const std::string& backen
     return true;
 }
 
+// The terminal's implement-detected notice (VTData.sdm LegalMask bit 0) comes
+// in front of the first implement pool accepted; the tests of what a working
+// set's own masks show keep it away, as a display set up without it does.
+bool WithoutImplementNotice(const testsupport::TempDir& dir)
+{
+    const std::string relative = "PlatformVT/VTData.sdm";
+    std::string settings =
+        testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / "NAND Flash/sys/V_VERSION" / relative);
+    const auto legal = settings.find("LegalMask = 1");
+    if (legal == std::string::npos)
+        return false;
+    settings.replace(legal, 13, "LegalMask = 0");
+    const std::string version = "V_" + std::to_string(GetVersionMajor()) + "." + std::to_string(GetVersionMinor()) +
+                                "." + std::to_string(GetVersionBuild());
+    testsupport::WriteFileBytes(dir.Path() / "root" / "NAND Flash/sys" / version / relative, settings);
+    return true;
+}
+
 std::string UdpBridgeSettings(const std::vector<std::uint16_t>& program, const std::vector<std::uint16_t>& peer)
 {
     return "Backend = 1\nUdpBus0Port = " + std::to_string(program[0]) + "\nUdpBus0PeerPort = " +
@@ -1155,8 +1194,10 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
 {
     testsupport::TempDir dir("cabshell");
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
     const std::filesystem::path start = dir.Path() / "start.bmp";
     const std::filesystem::path screen = dir.Path() / "screen.bmp";
     // The clock's fixed face of the automated test mode, for the goldens:
@@ -1404,10 +1445,12 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
     const std::vector<std::uint16_t> program{ports[0], ports[1]};
     const std::vector<std::uint16_t> tool{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
 
     // Three activations of 1000 Hz, 200 ms on and 300 ms off.
     const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) + " " +
@@ -1479,8 +1522,10 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
         const std::filesystem::path card = dir.Path() / "root/Hard Disk";
         if (c.card)
             std::filesystem::create_directories(card);
+        ASSERT_TRUE(WithoutImplementNotice(dir));
         RunningCabshell cabshell(dir, dir.Str() + "/root");
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
         const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) + " " +
                                         std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
                                         std::to_string(program[1]) + " --version v1 2>&1");
@@ -1623,6 +1668,7 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     const std::vector<std::uint16_t> program{ports[0], ports[1]};
     const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
@@ -1940,6 +1986,16 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
 // mask has none), and the pages shown next keep it where it is.
 bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
 {
+    // The terminal's notice of the apps data loading at start comes in front
+    // of whatever is shown until it is over.
+    if (!testsupport::WaitFor([] {
+            VT& vt = TheVT();
+            vt.ResourceLock().Take();
+            const bool none = vt.GetUserSettings().GetNotices().empty();
+            vt.ResourceLock().Give();
+            return none;
+        }, 60s))
+        return false;
     constexpr std::int32_t kHomePage = 18;
     UIManager::SetRegionMask(kHomePage, kx3::cormira::KX3WorkingSet);
     const bool placed = testsupport::WaitFor([] {

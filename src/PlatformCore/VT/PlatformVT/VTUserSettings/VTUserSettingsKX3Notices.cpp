@@ -8,6 +8,7 @@
 #include "IPC/AppsDataAvailability.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "MessageLibrary/VTMessage.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 #include "MfgInfo/BuildInfo.hpp"
 #include "SystemManager/HealthMonitor.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -270,10 +271,8 @@ void VTUserSettingsKX3::RemoveSystemNotice()
 
 void VTUserSettingsKX3::PollSystemState(bool reset)
 {
-    // Nothing to raise until the pool's notices exist; the next poll after
-    // loading finds the state as it is.
-    if (!IsPoolLoaded())
-        return;
+    // Before the pool file is loaded the state is followed all the same, but
+    // no notice is raised: a card in at start is not news.
     const SystemState state = g_systemStateReader();
     PollAppsData(reset, state);
     if (reset || m_currentSystemNotice != kDataNotice)
@@ -297,6 +296,8 @@ void VTUserSettingsKX3::PollAppsData(bool reset, const SystemState& system)
         SelectStringVariable(2644, unloading ? 2646 : 2647);
         SelectStringVariable(2645, unloading ? 2648 : 2649);
         QueueSystemNotice(kDataNotice, 235);
+        if (m_currentSystemNotice == kDataNotice)
+            DebugPrintf("VTUserSettingsKX3: application data notice shown\n");
         m_dataCountdown = unloading && system.powerState != 0 ? 0 : kDataNoticePolls;
         return;
     }
@@ -307,6 +308,7 @@ void VTUserSettingsKX3::PollAppsData(bool reset, const SystemState& system)
     if (m_dataCountdown != 0 || (state != ADAS_DATA_LOADED && state != ADAS_NO_DATA_LOADED))
         return;
     RemoveSystemNotice();
+    DebugPrintf("VTUserSettingsKX3: application data notice removed\n");
     if (m_savedSystemNotice >= 0)
         QueueSystemNotice(static_cast<std::uint16_t>(m_savedSystemNotice), 235);
     m_savedSystemNotice = -1;
