@@ -1671,6 +1671,7 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     ASSERT_TRUE(WithoutImplementNotice(dir));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
 
     UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
