@@ -178,6 +178,8 @@ private:
     std::int16_t m_savedSystemNotice = -1;
     bool m_dateChecked = false;
     bool m_cardPresent = false;
+    bool m_dataMoved = false;
+    bool m_startUpOver = false;
     std::uint32_t m_healthFlags = 0;
     std::uint32_t m_healthPolls = 0;
     // The pool details' variables as long as the pool file declares them.

@@ -288,6 +288,9 @@ void VTUserSettingsKX3::PollAppsData(bool reset, const SystemState& system)
     }
     const std::uint32_t state = system.appsData;
     const bool moving = state == ADAS_UNLOADING || state == ADAS_LOADING;
+    m_dataMoved = m_dataMoved || moving;
+    if (state == ADAS_DATA_LOADED || (m_dataMoved && state == ADAS_NO_DATA_LOADED))
+        m_startUpOver = true;
     if (moving && !system.unloadForced && m_currentSystemNotice != kDataNotice &&
         m_currentSystemNotice != kHealthNotice) {
         m_savedSystemNotice = m_currentSystemNotice;
@@ -327,9 +330,16 @@ void VTUserSettingsKX3::PollCard(bool reset, const SystemState& system)
     if ((m_healthFlags & kSecondCardFlag) != 0 && (system.health & kSecondCardFlag) == 0)
         m_cardPresent = false;
     const bool present = system.cardPresent;
+    // A card in while the display starts is no news: the system manager
+    // reports it only once its boot looked, after this pool began polling.
+    if (!m_startUpOver) {
+        m_cardPresent = present;
+        return;
+    }
     if (present && !m_cardPresent) {
         RemoveSystemNotice();
         QueueSystemNotice(kCardNotice, 175);
+
     } else if (!present && m_currentSystemNotice == kCardNotice) {
         RemoveSystemNotice();
     }

@@ -445,7 +445,7 @@ protected:
     void SetUp() override
     {
         PagesTest::SetUp();
-        state = {3, false, 0, false, 0};
+        state = {1, false, 0, false, 0};
         VTUserSettingsKX3::SetSystemStateReader(&Read);
         pool.PollSystemState(true);
     }
