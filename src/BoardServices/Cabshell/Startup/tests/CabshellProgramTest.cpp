@@ -204,14 +204,16 @@ bool ShellbridgeWhenServing(const testsupport::TempDir& dir, const std::string& 
     return testsupport::WaitFor([&] { return RunShellbridge(dir, args).status == 0; }, 30s);
 }
 
-// The log without the terminal's one expected complaint on a display with no
-// card: the display services client asks for its stored versions at start,
-// and with no card the terminal says it cannot look.
-std::string WithoutNoCardNotice(std::string log)
+// The log without the terminal's two expected complaints: on a display with
+// no card, the display services client asks for its stored versions at start
+// and the terminal says it cannot look; and the readings page polls the
+// diagnostic node's shared record, which no diagnostic node publishes yet.
+std::string WithoutExpectedComplaints(std::string log)
 {
-    const std::string notice = "VT: ERROR - VTCardAccessAllowed FALSE\n";
-    for (std::size_t at; (at = log.find(notice)) != std::string::npos;)
-        log.erase(at, notice.size());
+    for (const std::string notice :
+         {"VT: ERROR - VTCardAccessAllowed FALSE\n", "Readings ERROR: Cannot read VT Readings shared data.\n"})
+        for (std::size_t at; (at = log.find(notice)) != std::string::npos;)
+            log.erase(at, notice.size());
     return log;
 }
 
@@ -303,7 +305,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     EXPECT_EQ(log.find("Cabshell starting...\n"), 0u) << log;
     EXPECT_NE(log.find("Exiting ..."), std::string::npos);
     EXPECT_EQ(log.find("still initialised or running at exit"), std::string::npos) << log;
-    EXPECT_EQ(WithoutNoCardNotice(log).find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(WithoutExpectedComplaints(log).find("ERROR"), std::string::npos) << log;
     // The terminal itself ran: initialised before the boot completed, and
     // destroyed on the way out.
     EXPECT_LT(log.find("VT::Initialize()\n"), log.find("Boot completed")) << log;
@@ -1094,7 +1096,7 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
-    EXPECT_EQ(WithoutNoCardNotice(log).find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(WithoutExpectedComplaints(log).find("ERROR"), std::string::npos) << log;
 }
 
 namespace {
