@@ -2,8 +2,10 @@
 
 #include "CormiraKX3UIApp/KXGeneralCoordinator.hpp"
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIManager.hpp"
 
 KXAgreementConfirm::KXAgreementConfirm(UIHandlerRouter* router)
     : UIWarningPage(router, kDataMask, "KXAgreementConfirm", 255, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 1010, 1002, "")
@@ -16,6 +18,12 @@ KXAgreementConfirm::~KXAgreementConfirm()
 {
     if (GetRouter() != nullptr)
         GetRouter()->RemoveHandler(m_confirmHandle);
+}
+
+void KXAgreementConfirm::ShowPage()
+{
+    UIManager::ChangeNumericValueShort(kx3::cormira::AgreementConfirmPointer, kConfirmButton);
+    UIWarningPage::ShowPage();
 }
 
 void KXAgreementConfirm::OnConfirm(UIButtonActivationEvent* event)

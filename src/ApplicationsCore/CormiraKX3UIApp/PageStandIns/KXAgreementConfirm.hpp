@@ -16,6 +16,8 @@ public:
     explicit KXAgreementConfirm(UIHandlerRouter* router);
     ~KXAgreementConfirm() override;
 
+    void ShowPage() override;
+
 private:
     void OnConfirm(UIButtonActivationEvent* event);
 

@@ -16,6 +16,8 @@ public:
     explicit KXSoftwareLicenseAgreement(UIHandlerRouter* router);
     ~KXSoftwareLicenseAgreement() override;
 
+    void ShowPage() override;
+
 private:
     void OnAccept(UIButtonActivationEvent* event);
 

@@ -720,6 +720,17 @@ bool WithoutImplementNotice(const testsupport::TempDir& dir)
     return true;
 }
 
+// The applications' settings of a terminal whose operator accepted the
+// end-user agreement for good: the display's own working set is then the
+// first home page, its main page on it, instead of the agreement in front
+// of every working set.
+const char* const kAppsSettingsFile = "NAND Flash/sys/V_2.13.1023/KX3Applications/GlobalSettings.sdm";
+
+void AcceptTheAgreement(const testsupport::TempDir& dir)
+{
+    testsupport::WriteFileBytes(dir.Path() / "root" / kAppsSettingsFile, "[QXAApps]\nLicenseAccepted=1\n");
+}
+
 std::string UdpBridgeSettings(const std::vector<std::uint16_t>& program, const std::vector<std::uint16_t>& peer)
 {
     return "Backend = 1\nUdpBus0Port = " + std::to_string(program[0]) + "\nUdpBus0PeerPort = " +
@@ -1166,12 +1177,28 @@ private:
 
 void ExpectScreenMatchesGolden(const testsupport::PaletteImage& actual, const std::string& name);
 bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& name);
+
+// The display's main page as the terminal draws it: the focus on its first
+// button, or on the side panel's Home when the layout page was drawn before
+// the working set came to the first home page (the first screen the terminal
+// draws gives the focus to its first field, and it stays there).
+const std::vector<std::string> kMainPage = {"ui_main_page.png", "ui_main_page_home_focused.png"};
+
+// The first of the golden images the screen matches, else the first.
+std::string MatchedGolden(const testsupport::PaletteImage& actual, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (MatchesGolden(actual, name))
+            return name;
+    return names.front();
+}
 bool SnapshotScreen(const testsupport::TempDir& dir, testsupport::PaletteImage* image);
 
 // A screen the working set asked for (print screen, 0x7F) as an independent
-// decoder reads the bitmap, against its golden image.
+// decoder reads the bitmap, against its golden image; only between the side
+// panels when asked (the columns of the active working set).
 void ExpectScreenFileMatchesGolden(const std::filesystem::path& file, const testsupport::TempDir& dir,
-                                   const std::string& golden)
+                                   const std::vector<std::string>& goldens, bool betweenThePanels = false)
 {
     std::string pixels;
     std::string palette;
@@ -1183,7 +1210,15 @@ void ExpectScreenFileMatchesGolden(const std::filesystem::path& file, const test
     screen.width = 800;
     screen.height = 480;
     screen.pixels.assign(pixels.begin(), pixels.end());
-    ExpectScreenMatchesGolden(screen, golden);
+    testsupport::PaletteImage golden;
+    if (betweenThePanels &&
+        testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + goldens.front(), golden) &&
+        golden.pixels.size() == screen.pixels.size())
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (x < 160 || x >= 640)
+                    screen.pixels[std::size_t(y) * 800 + std::size_t(x)] = golden.At(x, y);
+    ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 }
 
 // The scripted working set's steps against the running program: it claims an
@@ -1197,20 +1232,24 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     testsupport::TempDir dir("cabshell");
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
     const std::filesystem::path start = dir.Path() / "start.bmp";
     const std::filesystem::path screen = dir.Path() / "screen.bmp";
     // The clock's fixed face of the automated test mode, for the goldens:
-    // the device's own snapshot is taken until it shows it. A pool accepted
-    // later leaves that screen as it is.
-    const std::string accepted = "layout_page_at_start.png";
+    // the device's own snapshot is taken until it shows it. The display's
+    // main page is the first home page; a pool accepted later leaves that
+    // screen as it is.
+    const std::vector<std::string>& accepted = kMainPage;
     if (askForTheScreen && testsupport::PillowAvailable()) {
         EXPECT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
         testsupport::PaletteImage before;
-        testsupport::WaitFor([&] { return SnapshotScreen(dir, &before) && MatchesGolden(before, accepted); }, 60s);
-        ExpectScreenMatchesGolden(before, accepted);
+        testsupport::WaitFor([&] {
+            return SnapshotScreen(dir, &before) && MatchesGolden(before, MatchedGolden(before, accepted));
+        }, 60s);
+        ExpectScreenMatchesGolden(before, MatchedGolden(before, accepted));
     }
     const std::string screenArgs =
         askForTheScreen ? " --start-screen '" + start.string() + "' --screen '" + screen.string() + "'" : "";
@@ -1224,15 +1263,16 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
                              "VT status: ok FE 80 E8 03 B8 0B ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
                              "VT status after the change: ok FE 80 E9 03 B8 0B "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
-    // The screens it asked for: once its pool was accepted, the layout
-    // manager's page between the side panels, for its pool waits behind
-    // until brought forward; at the end its black data mask between them,
-    // the home page indicator at 1 of 1.
+    // The screens it asked for: once its pool was accepted, the display's
+    // main page, for its pool waits behind until brought forward; at the end
+    // its black data mask between the side panels in the first home page in
+    // place of the display's. Around it the focus and the proprietary
+    // regions follow when the display's working set took its regions.
     if (askForTheScreen && testsupport::PillowAvailable()) {
         EXPECT_NE(run.out.find("Start screen: Print Screen: ok "), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Screen: Print Screen: ok "), std::string::npos) << run.out;
         ExpectScreenFileMatchesGolden(start, dir, accepted);
-        ExpectScreenFileMatchesGolden(screen, dir, "working_set_brought_home.png");
+        ExpectScreenFileMatchesGolden(screen, dir, {"working_set_brought_home.png"}, true);
     }
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -1448,6 +1488,7 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
     const std::vector<std::uint16_t> tool{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
     ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
@@ -1521,6 +1562,7 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
         const std::vector<std::uint16_t> program{ports[0], ports[1]};
         const std::vector<std::uint16_t> tool{ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+        AcceptTheAgreement(dir);
         const std::filesystem::path card = dir.Path() / "root/Hard Disk";
         if (c.card)
             std::filesystem::create_directories(card);
@@ -1671,6 +1713,7 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
     ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
@@ -1801,7 +1844,8 @@ std::filesystem::path NewestSnapshot(const std::filesystem::path& folder)
 
 // On a fresh data root the display services task claims 0xD2, sends its pool
 // to the display's own terminal in the terminal's language and shows its
-// start screen; the board's hand reaches the screen and keys.
+// start screen, the end-user agreement; the board's hand reaches the screen
+// and keys.
 TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
 {
     testsupport::TempDir dir("cabshell");
@@ -1816,12 +1860,10 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     EXPECT_EQ(row[1], "I") << names.out;
     EXPECT_EQ(row[10], "1") << names.out;
 
-    // The pool went in the terminal's language and the terminal accepted it;
-    // the command router passed the terminal's state on to the user
-    // interface's queue (page event '{'). An accepted pool waits behind the
-    // screen until a home page brings it, and nothing places this one in a
-    // home page yet: the router never tells the user interface that its
-    // working set is the active one (page event 'y').
+    // The pool went in the terminal's language and the terminal accepted it.
+    // The agreement is an alarm mask: it brings the working set to the front
+    // by itself, and the command router passes the terminal's state on to the
+    // user interface's queue (page event 'y' with mask 5725).
     const auto logged = [&](const char* history, const char* entry) {
         const std::string histories = AllDebugFiles(debugFiles);
         const std::size_t at = histories.find(history);
@@ -1831,16 +1873,13 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         RunShellbridge(dir, "HistoryDumpAllToFile");
         return logged("Display Services ****", "Startup Language set to 101 110 0") &&
                logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
-               logged("UIKX3Task stand-in ****", "UI support message 32: 7B ");
+               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
     }, 60s)) << AllDebugFiles(debugFiles) << cabshell.Log();
-    EXPECT_FALSE(logged("UIKX3Task stand-in ****", "UI support message 32: 79 ")) << AllDebugFiles(debugFiles);
     EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
-    // The device's own snapshot (Home held, then menu), as Pillow reads it.
-    // The display services' working set is in no home page yet, so Home
-    // brings up the layout manager's page between the side panels.
-    // Automated test mode gives the clock a fixed face; the snapshot is taken
-    // again until the clock shows it.
+    // The device's own snapshot (Home held, then menu), as Pillow reads it:
+    // the agreement over the whole screen, the side panels blanked. The
+    // snapshot is taken again until the terminal has drawn it.
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     std::filesystem::path snapshot;
     // Snapshots are named by the second: the one before goes, so that the
@@ -1855,7 +1894,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     ASSERT_TRUE(takeSnapshot()) << cabshell.Log();
     if (testsupport::PillowAvailable()) {
         testsupport::PaletteImage golden;
-        ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/layout_page_at_start.png", golden));
+        ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/ui_agreement_at_start.png", golden));
         std::string mode;
         std::size_t differing = 0;
         std::string pixels;
@@ -1875,7 +1914,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         if (differing != 0 && pixels.size() == golden.pixels.size()) {
             testsupport::PaletteImage actual = golden;
             actual.pixels.assign(pixels.begin(), pixels.end());
-            ExpectScreenMatchesGolden(actual, "layout_page_at_start.png");
+            ExpectScreenMatchesGolden(actual, "ui_agreement_at_start.png");
         }
     }
 
@@ -1974,19 +2013,23 @@ struct AutomatedTestMode {
     AutomatedTestMode& operator=(const AutomatedTestMode&) = delete;
 };
 
-void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name)
+void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::vector<std::string>& names)
 {
     testsupport::PaletteImage screen;
-    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, name); }, 120s);
-    ExpectScreenMatchesGolden(screen, name);
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, MatchedGolden(screen, names)); },
+                         120s);
+    ExpectScreenMatchesGolden(screen, MatchedGolden(screen, names));
 }
 
-// Until the user interface task does it: the working set into the home page
-// region, then the home key once the terminal holds it there (it takes the
-// region's object on its own thread). Done when a render pass has drawn the
-// working set's mask: the pass that first draws a screen gives the focus to
-// its first field (here the side panel's Home, as the working set's start
-// mask has none), and the pages shown next keep it where it is.
+void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name)
+{
+    ExpectSnapshotMatchesGolden(dir, std::vector<std::string>{name});
+}
+
+// The working set into the home page region (as the user interface task puts
+// it there once the agreement is accepted), then the home key once the
+// terminal holds it there (it takes the region's object on its own thread). Done when a render pass has drawn the
+// working set's mask.
 bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
 {
     // The terminal's notice of the apps data loading at start comes in front
@@ -2028,18 +2071,56 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
 // Pages of a test's own on the display's terminal, beside the user
 // interface task: it shows its start page (the agreement, on a fresh root)
 // at the first current setup update and the run page at changes of the
-// terminal's state, closing popups. Once it has shown the start page it is
-// taken off the command router, so it hears no more page events, and the
-// page is closed.
-bool DetachTheUserInterfaceTask()
+// terminal's state, closing popups. The operator accepts the agreement on the
+// screen (it is an alarm mask, in front until then), and once the user
+// interface has shown its main page it is taken off the command router, so it
+// hears no more page events, and the terminal is brought back to its layout
+// page.
+bool DetachTheUserInterfaceTask(const testsupport::TempDir& dir)
 {
-    const bool shown = testsupport::WaitFor([] {
-        return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 5725") !=
-               std::string::npos;
-    }, 60s);
+    const auto inFront = [](std::uint16_t mask) {
+        VT& vt = TheVT();
+        vt.MessageLock().Take();
+        const bool front = vt.GetActiveMaskId() == mask;
+        vt.MessageLock().Give();
+        return front;
+    };
+    constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729;
+    // Both warnings' buttons, where the terminal draws them.
+    const std::string button = "--board touch 400 428";
+    const bool accepted = testsupport::WaitFor([&] { return inFront(kAgreement); }, 60s) &&
+                          RunShellbridge(dir, button).status == 0 &&
+                          testsupport::WaitFor([&] { return inFront(kConfirmation); }, 30s) &&
+                          RunShellbridge(dir, button).status == 0;
+    const bool mainPage = accepted && testsupport::WaitFor([&] {
+        return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 1251") !=
+                   std::string::npos &&
+               !inFront(kAgreement) && !inFront(kConfirmation);
+    }, 30s);
     CommandRouterClearSubscribers();
-    MaskManagerCloseAllPopupsAndWarnings();
-    return shown;
+    // The terminal goes back to the pool it showed when the agreement came,
+    // which may be the working set itself: out of the home page again, the
+    // home key finds no content and brings the layout page.
+    constexpr std::int32_t kHomePage = 18;
+    UIManager::SetRegionMask(kHomePage, 0xFFFF);
+    const auto onTheTerminal = [](const auto& holds) {
+        VT& vt = TheVT();
+        vt.ResourceLock().Take();
+        const bool is = holds(vt);
+        vt.ResourceLock().Give();
+        return is;
+    };
+    const bool emptied = mainPage && testsupport::WaitFor([&] {
+        return onTheTerminal([](VT& vt) {
+            for (const auto& region : vt.GetRegions())
+                if (region->GetId() == kHomePage && !region->GetClientObject().IsNull())
+                    return false;
+            return true;
+        });
+    }, 30s);
+    return emptied && RunShellbridge(dir, "--board key home").status == 0 && testsupport::WaitFor([&] {
+        return onTheTerminal([](VT& vt) { return vt.GetActivePoolId() == VT_POOL_LAYOUT_MANAGER; });
+    }, 30s);
 }
 
 struct UISupportPayload {
@@ -2082,7 +2163,7 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
         return sent;
     }, 60s));
 
-    ASSERT_TRUE(DetachTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(DetachTheUserInterfaceTask(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     UIHandlerRouter router;
     testsupport::UITestLoop loop(router);
     ASSERT_TRUE(loop.Ready());
@@ -2107,17 +2188,22 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     MaskManagerSetDefaultPage("KXProgramMain");
     MaskManagerShowPage("KXProgramMain");
     ASSERT_TRUE(BringTheWorkingSetHome(dir));
-    // Its working set in front on its start mask: the command router tells
-    // the user interface's queue so (page event 'y').
+    // Its working set in front: the command router tells the user
+    // interface's queue so (page event 'y', with the mask the terminal's
+    // status names then).
     std::vector<UISupportPayload> heard;
     EXPECT_TRUE(testsupport::WaitFor([&] {
         for (UISupportPayload& p : UISupportPayloads(raw))
             heard.push_back(std::move(p));
         return std::any_of(heard.begin(), heard.end(), [](const UISupportPayload& p) {
-            return p.bytes.size() >= 3 && p.bytes[0] == UI_PAGE_WORKING_SET_ACTIVE &&
-                   p.bytes[1] == std::uint8_t(pool::StartMask) && p.bytes[2] == std::uint8_t(pool::StartMask >> 8);
+            return p.bytes.size() >= 3 && p.bytes[0] == UI_PAGE_WORKING_SET_ACTIVE;
         });
-    }, 30s));
+    }, 30s)) << [&] {
+        std::string seen;
+        for (const UISupportPayload& p : heard)
+            seen += ::testing::PrintToString(p.bytes) + "\n";
+        return seen;
+    }();
 
     MaskManagerShowPopup("KXProgramPopup");
     ASSERT_TRUE(shown(*popup));
@@ -2240,7 +2326,7 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
                UIGetGlobalLanguage() == "en";
     }, 60s)) << UIGetGlobalUnitOfMeasureSystem() << " " << UIGetGlobalLanguage();
 
-    ASSERT_TRUE(DetachTheUserInterfaceTask()) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(DetachTheUserInterfaceTask(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     UIHandlerRouter router;
     testsupport::UITestLoop loop(router);
     ASSERT_TRUE(loop.Ready());
@@ -2399,6 +2485,7 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     const std::filesystem::path layout = dir.Path() / "root/NAND Flash/sys/DATA/LayoutManager/LayoutManager.sdm";
     std::filesystem::create_directories(layout.parent_path());
     testsupport::WriteFileBytes(layout, "[CustomPage00]\nPane00Pool = \"" + poolName + "\"\nPane00Mask = 256\nIsIncluded = 1\n");
+    AcceptTheAgreement(dir);
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
@@ -2408,12 +2495,34 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
     ASSERT_TRUE(JoinTheTerminal(ws));
 
-    // About 10 s after the start the monitor's page is the home page: the
-    // layout manager shows it as soon as the pool it names is there.
-    const std::string golden = "basic_performance_monitor_page.png";
+    // About 10 s after the start the monitor's page is a home page, once the
+    // pool it names is there: the display's main page is the first, and the
+    // home key moves on to the monitor's (it passes over pages without
+    // content).
+    // The focus as with the main page: on the side panel's Home when the
+    // layout page was the first screen drawn.
+    const std::vector<std::string> goldens = {"basic_performance_monitor_page.png",
+                                              "basic_performance_monitor_page_home_focused.png"};
     testsupport::PaletteImage screen;
-    AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, golden); }, &screen);
-    ExpectScreenMatchesGolden(screen, golden);
+    std::vector<testsupport::PaletteImage> mainPages(kMainPage.size());
+    for (std::size_t i = 0; i < kMainPage.size(); ++i)
+        ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + kMainPage[i], mainPages[i]));
+    // The main page in the working set's area, whatever the indicator says.
+    const auto showsTheMainPage = [&](const testsupport::PaletteImage& s) {
+        return std::any_of(mainPages.begin(), mainPages.end(), [&](const testsupport::PaletteImage& page) {
+            for (int y = 0; y < 400; ++y)
+                for (int x = 160; x < 640; ++x)
+                    if (s.At(x, y) != page.At(x, y))
+                        return false;
+            return true;
+        });
+    };
+    AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) {
+        if (showsTheMainPage(s))
+            RunShellbridge(dir, "--board key home");
+        return MatchesGolden(s, MatchedGolden(s, goldens));
+    }, &screen);
+    ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 
     // The work button (1962) of the manual source.
     EXPECT_EQ(ws.SendPointer(true, kMonitorWorkButtonX, kMonitorWorkButtonY), 0u);
@@ -2595,4 +2704,60 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
     EXPECT_NE(histories.find("PlayTone: cnt=10 frq=784 onT=100 ofT=50 pri=24"), std::string::npos) << histories;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A fresh root: the user interface shows the end-user agreement in front of
+// everything; its accept button asks for the confirmation, whose button
+// stores the acceptance and shows the main page; after a restart the user
+// interface asks for the main page at once, with no agreement.
+TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("agreement");
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    // An entry of one history, once a dump holds it.
+    const auto logged = [&](const char* history, const char* entry) {
+        return testsupport::WaitFor([&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            const std::string histories = AllDebugFiles(debugFiles);
+            const std::size_t at = histories.find(history);
+            return at != std::string::npos && histories.find(entry, at) != std::string::npos;
+        }, 60s);
+    };
+    const char* const mainPageShown = "UIPage::ShowPage() - DataMaskId: 1251";
+    // The buttons of both warnings, where the terminal draws them.
+    const std::string button = "--board touch 400 428";
+    {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        // The clock's fixed face for the golden images.
+        ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+        ExpectSnapshotMatchesGolden(dir, "ui_agreement_at_start.png");
+        ASSERT_EQ(RunShellbridge(dir, button).status, 0);
+        ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
+        ASSERT_EQ(RunShellbridge(dir, button).status, 0);
+        EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
+        cabshell.Signal(SIGTERM);
+        EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+    const std::string stored = testsupport::ReadFileBytes(dir.Path() / "root" / kAppsSettingsFile);
+    const std::size_t section = stored.find("[QXAApps]");
+    ASSERT_NE(section, std::string::npos) << stored;
+    const std::size_t accepted = stored.find("LicenseAccepted=", section);
+    ASSERT_NE(accepted, std::string::npos) << stored;
+    EXPECT_EQ(stored.substr(accepted + 16, 1), "1") << stored;
+    EXPECT_TRUE(accepted + 17 == stored.size() || stored[accepted + 17] == '\r' || stored[accepted + 17] == '\n')
+        << stored;
+
+    std::error_code ec;
+    std::filesystem::remove_all(debugFiles, ec);
+    RunningCabshell again(dir, dir.Str() + "/root");
+    ASSERT_TRUE(again.WaitFor("SystemManager: Boot completed")) << again.Log();
+    EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
+    EXPECT_EQ(AllDebugFiles(debugFiles).find("UIPage::ShowPage() - DataMaskId: 5725"), std::string::npos)
+        << AllDebugFiles(debugFiles);
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.WaitExit(), 0) << again.Log();
 }
