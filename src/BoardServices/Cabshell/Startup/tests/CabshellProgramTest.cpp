@@ -1184,6 +1184,14 @@ bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& n
 // draws gives the focus to its first field, and it stays there).
 const std::vector<std::string> kMainPage = {"ui_main_page.png", "ui_main_page_home_focused.png"};
 
+// The end-user agreement as the terminal draws it at start: the focus on its
+// Accept button, or on the side panel's Acknowledge when a notice of the
+// terminal's own (the apps data loading) came first and left it there. Which
+// of the two has the cursor is the history of the start, not what the
+// agreement looks like, so either is the agreement.
+const std::vector<std::string> kAgreementAtStart = {"ui_agreement_at_start.png",
+                                                    "ui_agreement_at_start_acknowledge_focused.png"};
+
 // The first of the golden images the screen matches, else the first.
 std::string MatchedGolden(const testsupport::PaletteImage& actual, const std::vector<std::string>& names)
 {
@@ -1893,29 +1901,22 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     };
     ASSERT_TRUE(takeSnapshot()) << cabshell.Log();
     if (testsupport::PillowAvailable()) {
-        testsupport::PaletteImage golden;
-        ASSERT_TRUE(testsupport::ReadPalettePng(CABSHELL_GOLDEN_DIR "/ui_agreement_at_start.png", golden));
         std::string mode;
-        std::size_t differing = 0;
-        std::string pixels;
+        testsupport::PaletteImage screen;
         testsupport::WaitFor([&] {
+            std::string pixels;
             std::string palette;
             if (!testsupport::WaitFor(
                     [&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); }, 30s))
                 return false;
-            differing = pixels.size() == golden.pixels.size() ? 0 : pixels.size() + golden.pixels.size();
-            for (std::size_t i = 0; differing == 0 && i < pixels.size(); ++i)
-                differing += static_cast<std::uint8_t>(pixels[i]) != golden.pixels[i] ? 1 : 0;
-            return differing == 0 || !takeSnapshot();
+            screen.width = 800;
+            screen.height = 480;
+            screen.pixels.assign(pixels.begin(), pixels.end());
+            return MatchesGolden(screen, MatchedGolden(screen, kAgreementAtStart)) || !takeSnapshot();
         }, 90s);
         EXPECT_EQ(mode, "P 800x480");
-        EXPECT_EQ(differing, 0u) << "snapshot " << snapshot;
-        // Kept beside the build to be looked at: the run's folder goes.
-        if (differing != 0 && pixels.size() == golden.pixels.size()) {
-            testsupport::PaletteImage actual = golden;
-            actual.pixels.assign(pixels.begin(), pixels.end());
-            ExpectScreenMatchesGolden(actual, "ui_agreement_at_start.png");
-        }
+        EXPECT_EQ(screen.pixels.size(), 800u * 480u) << "snapshot " << snapshot;
+        ExpectScreenMatchesGolden(screen, MatchedGolden(screen, kAgreementAtStart));
     }
 
     // A touch and the keys the usage names; a bad one gets the usage.
@@ -2734,7 +2735,7 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
         // The clock's fixed face for the golden images.
         ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
-        ExpectSnapshotMatchesGolden(dir, "ui_agreement_at_start.png");
+        ExpectSnapshotMatchesGolden(dir, kAgreementAtStart);
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
         ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
