@@ -1,10 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "CormiraKX3UIApp/KXInteractivePopupPage.hpp"
 
 class UIHandlerRouter;
 
-// The documentation warnings, not built yet.
+// The popup that tells the operator the documentation task in use does not
+// suit the setup, with the setup wizard as the way to put it right.
 class KXDocumentationWarningCoordinator {
 public:
     explicit KXDocumentationWarningCoordinator(UIHandlerRouter* router);
@@ -12,6 +13,9 @@ public:
     KXDocumentationWarningCoordinator(const KXDocumentationWarningCoordinator&) = delete;
     KXDocumentationWarningCoordinator& operator=(const KXDocumentationWarningCoordinator&) = delete;
 
+    void ShowIncorrectDocTask();
+    KXInteractivePopupPage& GetIncorrectDocTaskPopup() { return m_incorrectDocTask; }
+
 private:
-    UIHandlerRouter* m_router;
+    KXInteractivePopupPage m_incorrectDocTask;
 };

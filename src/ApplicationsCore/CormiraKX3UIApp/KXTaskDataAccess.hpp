@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "BDC/BDC_ERID.hpp"
+
+// What the user interface asks of the ISO task data database: a customer,
+// farm or partfield for a client, farm or field the operator made, and the
+// client, farm and field a task names. Each call holds the database's lock
+// for its length. Names are data, never part of a statement.
+class KXTaskDataAccess {
+public:
+    virtual ~KXTaskDataAccess() = default;
+
+    // False when the database could not take the element.
+    virtual bool NewCustomer(const std::string& name, const BDC_ERID& client) = 0;
+    virtual bool NewFarm(const std::string& name, const BDC_ERID& farm, const BDC_ERID& client) = 0;
+    virtual bool NewPartfield(const std::string& name, const BDC_ERID& field, const BDC_ERID& farm) = 0;
+
+    struct TaskReferences {
+        BDC_ERID client, farm, field;
+    };
+    // False when no task has the handle; a reference the task lacks stays
+    // undefined.
+    virtual bool GetTaskReferences(std::uint32_t taskHandle, TaskReferences& references) = 0;
+
+    // The program's one access; until one is installed, a database that is
+    // never available.
+    static KXTaskDataAccess& Get();
+    // Null restores the unavailable one. The caller keeps ownership.
+    static void Install(KXTaskDataAccess* access);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "BDC/BDC_ERID.hpp"
+#include "CormiraKX3UIApp/PageStandIns/KXSetupStandInPage.hpp"
+
+// Stands in for the field page: the client, farm and field the operator
+// chose and not yet committed.
+class KXField : public KXSetupStandInPage {
+public:
+    static constexpr std::uint16_t kDataMask = 2758;
+    explicit KXField(UIHandlerRouter* router) : KXSetupStandInPage(router, kDataMask, "KXField") {}
+
+    BDC_ERID client, farm, field;
+    bool commitsBasicWizardValues = true;
+    bool CommitBasicWizardValues() { return commitsBasicWizardValues; }
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CormiraKX3UIApp/PageStandIns/KXSetupStandInPage.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
+
+// Stands in for the implement offsets page; an unset value cannot be read.
+class KXImplementOffsets : public KXSetupStandInPage {
+public:
+    static constexpr std::uint16_t kDataMask = 2880;
+    explicit KXImplementOffsets(UIHandlerRouter* router)
+        : KXSetupStandInPage(router, kDataMask, "KXImplementOffsets")
+    {
+    }
+
+    VariableNumber lateral, inlineOffset, length, front;
+    bool lateralFlag = false;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CormiraKX3UIApp/PageStandIns/KXSetupStandInPage.hpp"
+
+// Stands in for the easy-start wizard's first page, the choice of mode.
+class KXModeSetup : public KXSetupStandInPage {
+public:
+    static constexpr std::uint16_t kDataMask = 7088;
+    explicit KXModeSetup(UIHandlerRouter* router) : KXSetupStandInPage(router, kDataMask, "KXModeSetup") {}
+};

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SetupFixture.hpp"
+#include "TestSupport/RepresentationEnvironment.hpp"
+
+namespace uiapp_test {
+namespace {
+
+const auto* const g_representations =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
+
+using SetupCoordinator = SetupApp;
+
+BDC_ERID Id(std::uint32_t last) { return BDC_ERID::FromWords(0x51, 0x52, 0x53, last); }
+
+TEST_F(SetupCoordinator, ListsOfAnUndefinedParentAreRefusedWithoutALogLine)
+{
+    std::vector<BDC_NameIDPair> list;
+    using Lister = bool (KXSetupCoordinator::*)(BDC_ERID, std::vector<BDC_NameIDPair>&);
+    for (Lister lister : {&KXSetupCoordinator::GetFarms, &KXSetupCoordinator::GetFields,
+                          &KXSetupCoordinator::GetMachineModels, &KXSetupCoordinator::GetMachineNames,
+                          &KXSetupCoordinator::GetImplementTypes, &KXSetupCoordinator::GetImplementModels}) {
+        EXPECT_FALSE((Coordinator().*lister)(BDC_ERID(), list));
+    }
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(Log(), "");
+
+    // A farm the root does not know is the root's failure, and logged.
+    EXPECT_FALSE(Coordinator().GetFields(Id(99), list));
+    EXPECT_EQ(Count("KXSetupCoordinator::GetFields ERROR!"), 1u);
+}
+
+TEST_F(SetupCoordinator, AMachineTypeTheRootDoesNotKnowMayCarryEveryImplementType)
+{
+    Coordinator().GetMachinePage().type = MachineType("Tractor", 1);
+    for (const char* name : {"Sprayer", "Planter"})
+        ASSERT_FALSE(Coordinator().NewImplementType(name).IsUndefined());
+    std::vector<BDC_NameIDPair> all;
+    {
+        BDC_SetupRootLock lock(root);
+        ASSERT_EQ(root->GetImplementTypeList(all), 0u);
+    }
+    std::vector<BDC_NameIDPair> list;
+    ASSERT_TRUE(Coordinator().GetImplementTypes(Id(77), list));
+    ASSERT_EQ(list.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(list[i].GetName(), all[i].GetName());
+    EXPECT_GE(list.size(), 2u);
+}
+
+TEST_F(SetupCoordinator, ANewClientFarmAndFieldReachTheTaskDataDatabaseAndStayWhenItRefuses)
+{
+    const BDC_ERID client = Coordinator().NewClient("O'Brien");
+    ASSERT_FALSE(client.IsUndefined());
+    const BDC_ERID farm = Coordinator().NewFarm(client, "North");
+    const BDC_ERID field = Coordinator().NewField(farm, "Field 1");
+    ASSERT_EQ(taskData.calls.size(), 3u);
+    EXPECT_EQ(taskData.calls[0].kind, "CTR");
+    EXPECT_EQ(taskData.calls[0].name, "O'Brien");
+    EXPECT_EQ(taskData.calls[0].erid, client);
+    EXPECT_EQ(taskData.calls[1].kind, "FRM");
+    EXPECT_EQ(taskData.calls[1].erid, farm);
+    EXPECT_EQ(taskData.calls[1].parent, client);
+    EXPECT_EQ(taskData.calls[2].kind, "PFD");
+    EXPECT_EQ(taskData.calls[2].erid, field);
+    EXPECT_EQ(taskData.calls[2].parent, farm);
+    EXPECT_EQ(Coordinator().GetName(field), "Field 1");
+
+    // The database cannot take it: the client is still made and returned.
+    taskData.available = false;
+    const BDC_ERID second = Coordinator().NewClient("Second");
+    EXPECT_FALSE(second.IsUndefined());
+    EXPECT_EQ(Coordinator().GetName(second), "Second");
+    EXPECT_EQ(Count("KXSetupCoordinator::NewClient - task data ERROR!"), 1u);
+
+    // A failure in the root tells the database nothing.
+    const std::size_t calls = taskData.calls.size();
+    EXPECT_TRUE(Coordinator().NewFarm(Id(5), "Orphan").IsUndefined());
+    EXPECT_EQ(taskData.calls.size(), calls);
+    EXPECT_EQ(Count("KXSetupCoordinator::NewFarm ERROR!"), 1u);
+}
+
+TEST_F(SetupCoordinator, WorkingWithoutAFieldCompletesTheFieldSetupOnlyWhenTheOperatorChoseIt)
+{
+    struct Case {
+        BDC_ERID client, field;
+        bool selectAField;
+        bool complete;
+    };
+    const Case cases[] = {
+        {BDC_ERID(), BDC_ERID(), false, true},
+        {BDC_ERID(), BDC_ERID(), true, false},
+        {Id(1), BDC_ERID(), false, false},
+        {Id(1), Id(3), true, true},
+        {BDC_ERID(), Id(3), true, true},
+    };
+    KXAppsSettings& settings = Main().GetGeneralCoordinator().GetAppsSettings();
+    for (const Case& c : cases) {
+        WriteCurrent([&](CSDRDataObjectWriter& w) {
+            w.SetClientERID(c.client);
+            w.SetFieldERID(c.field);
+        });
+        settings.SetSelectAFieldState(c.selectAField);
+        EXPECT_EQ(Coordinator().IsFieldSetupComplete(), c.complete) << c.selectAField;
+    }
+}
+
+TEST_F(SetupCoordinator, SetupIsCompleteOnlyOnceARecordingSourceIsSet)
+{
+    WriteCurrent([&](CSDRDataObjectWriter& w) {
+        w.SetFieldERID(Id(3));
+        w.SetMachineNameERID(Id(4));
+        w.SetConnectionType(CSDRMakeDefined(1009, 5148));
+        w.SetImplementNameERID(Id(5), 1);
+    });
+    EXPECT_TRUE(Coordinator().IsBasicSetupComplete());
+    EXPECT_FALSE(Coordinator().IsSetupComplete());
+    const Bytes source = Message(0x02010042, 24, {2, 0, 0, 0});
+    Main().ProcessMessage(IPCMessage(source.data(), source.size()));
+    EXPECT_EQ(Coordinator().GetRecordingSourceA(), 2u);
+    EXPECT_EQ(Coordinator().GetRecordingSourcePage().GetRefreshRequests(), 1);
+    EXPECT_TRUE(Coordinator().IsSetupComplete());
+
+    // A machine whose connection type is the empty one is not set up.
+    WriteCurrent([&](CSDRDataObjectWriter& w) { w.SetConnectionType(CSDRMakeDefined(1009)); });
+    EXPECT_FALSE(Coordinator().IsMachineSetupComplete());
+    EXPECT_FALSE(Coordinator().IsSetupComplete());
+    EXPECT_TRUE(Coordinator().IsAnySetupDone());
+}
+
+// The names of the wizard's pages from the current one to its end.
+std::vector<std::string> WizardFromHere(UIApp& app, const std::vector<std::string>& names)
+{
+    std::vector<std::string> pages;
+    for (int step = 0; step < 12; ++step) {
+        const std::uint16_t visible = TheUIPageManager().GetVisiblePage();
+        for (const std::string& name : names)
+            if (MaskManagerFindPage(name) == visible)
+                pages.push_back(name);
+        if (MaskManagerNextWizardPage() == 0)
+            break;
+    }
+    (void)app;
+    return pages;
+}
+
+TEST_F(SetupCoordinator, TheImplementStepsSkipTheOffsetsForMachinesThatCarryNone)
+{
+    const std::vector<std::string> names = {"KXMachineOffsets",  "KXImplementSelection", "KXImplementOffsets",
+                                            "KXImplementWidth",  "KXRecordingSource",    "KXDocumentation",
+                                            "KXField"};
+    struct Case {
+        MachineType_E value;
+        bool offsets;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{10, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.value);
+        Coordinator().GetMachinePage().type = MachineType("type " + std::to_string(c.value), c.value);
+        MaskManagerClearWizardPages();
+        MaskManagerAddWizardPage("KXMachineOffsets");
+        MaskManagerAddWizardPage("KXModeSetup");
+        MaskManagerStartWizard();
+        Coordinator().BuildWizard(7);
+        std::vector<std::string> expected = {"KXMachineOffsets", "KXImplementSelection"};
+        if (c.offsets)
+            expected.push_back("KXImplementOffsets");
+        for (const char* rest : {"KXImplementWidth", "KXRecordingSource", "KXDocumentation", "KXField"})
+            expected.push_back(rest);
+        EXPECT_EQ(WizardFromHere(*this, names), expected);
+        MaskManagerEndWizard();
+    }
+}
+
+TEST_F(SetupCoordinator, TheRulesFlagsRefreshAndEndTheWizardOnlyWhenTheMachineBitsChange)
+{
+    struct Case {
+        std::uint8_t bits;
+        int machineRefreshes;   // since the start
+        int widthRefreshes;
+        bool wizardEnded;
+    };
+    const Case cases[] = {
+        {0x00, 0, 0, false},  // as it was: nothing
+        {0x04, 0, 1, false},  // bit 2 alone: the width page
+        {0x05, 1, 2, true},   // bit 0 changes
+        {0x05, 1, 2, false},  // again unchanged
+        {0x07, 2, 3, true},   // bit 1 changes
+        {0x03, 2, 4, false},  // bit 2 clears
+    };
+    KXSetupCoordinator& setup = Coordinator();
+    const int machine0 = setup.GetMachinePage().GetRefreshRequests();
+    const int offsets0 = setup.GetMachineOffsetsPage().GetRefreshRequests();
+    const int width0 = setup.GetImplementWidthPage().GetRefreshRequests();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.bits));
+        MaskManagerClearWizardPages();
+        MaskManagerAddWizardPage("KXModeSetup");
+        MaskManagerStartWizard();
+        const std::uint16_t wizardPage = Page("KXModeSetup");
+        ASSERT_EQ(Visible(), wizardPage);
+        const Bytes flags = Message(0x02020022, 24, {c.bits});
+        Main().ProcessMessage(IPCMessage(flags.data(), flags.size()));
+        EXPECT_EQ(setup.GetMachinePage().GetRefreshRequests() - machine0, c.machineRefreshes);
+        EXPECT_EQ(setup.GetMachineOffsetsPage().GetRefreshRequests() - offsets0, c.machineRefreshes);
+        EXPECT_EQ(setup.GetTotalsPage().listRefreshes, c.machineRefreshes);
+        EXPECT_EQ(setup.GetImplementWidthPage().GetRefreshRequests() - width0, c.widthRefreshes);
+        EXPECT_EQ(Visible() != wizardPage, c.wizardEnded);
+        EXPECT_EQ(setup.GetRulesFlag0(), (c.bits & 1) != 0);
+        EXPECT_EQ(setup.GetRulesFlag1(), (c.bits & 2) != 0);
+        EXPECT_EQ(setup.GetRulesFlag2(), (c.bits & 4) != 0);
+        MaskManagerEndWizard();
+    }
+}
+
+TEST_F(SetupCoordinator, TheDocumentationMessagesLandOnTheirPages)
+{
+    KXSetupCoordinator& setup = Coordinator();
+    const auto send = [&](std::uint32_t type, const Bytes& body) {
+        const Bytes m = Message(type, 28, body);
+        Main().ProcessMessage(IPCMessage(m.data(), m.size()));
+    };
+    send(0x020100B6, {1});
+    EXPECT_EQ(setup.GetMachinePage().taskDataStatus, 1);
+    EXPECT_EQ(setup.GetDocumentationPage().taskDataStatus, 1);
+    send(0x02010040, {7});
+    EXPECT_EQ(setup.GetDocumentationPage().recordingStatus, 7);
+    send(0x020100BA, {0, 1});
+    EXPECT_EQ(setup.GetDocumentationPage().implementInterfaces, 1);
+    send(0x020100B9, {5, 0, 0, 0});
+    EXPECT_EQ(setup.GetDocumentationPage().documentationOnUpdates, 1);
+    EXPECT_EQ(setup.GetTotalsPage().documentationUpdates, 0);  // not shown
+    send(0x020100B9, {4, 0, 0, 0});
+    EXPECT_EQ(setup.GetDocumentationPage().docStateUpdates, 2);
+    send(0x020100B9, {3, 0, 0, 0});
+    EXPECT_EQ(Visible(), Page("IncorrectDocTaskPopup"));
+    Main().OnAppsDataNotSafe();
+    EXPECT_EQ(setup.GetMachinePage().taskDataStatus, 0);
+    EXPECT_EQ(setup.ProcessMessage(IPCMessage(Message(0x02010099, 24).data(), 24)), 0);
+    EXPECT_EQ(Count("KXSetupCoordinator::ProcessMessage ERROR!"), 1u);
+}
+
+}  // namespace
+}  // namespace uiapp_test
