@@ -79,6 +79,9 @@ protected:
         Main().SetBDCSetupData(root);
         Main().SetCSDRSetupData(&current);
         Pump();
+        // What the coordinators sent when they were made.
+        for (std::uint32_t q : {currentSetupQueue, recordingSourceQueue, guidanceQueue, documentation})
+            Drain(q);
         KXMainCoordinator::GetDebugHistory().ResetAndStart();
     }
     void TearDown() override
