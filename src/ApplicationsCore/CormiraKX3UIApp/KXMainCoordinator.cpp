@@ -196,9 +196,7 @@ void KXMainCoordinator::Initialize(bool existed)
     m_gpsDataModel.Initialize();
     m_uiCoordinator.Initialize();
     m_generalCoordinator.ResetOnTaskStart();
-    m_dataManagerCoordinator.SetTransferState(0);
-    m_dataManagerCoordinator.InitializeTransfer();
-    m_dataManagerCoordinator.InitializeMedia(0);
+    m_dataManagerCoordinator.ResetOnTaskStart();
     m_bdcSetupErrorCoordinator.ClearStatusFlags();
     m_pageStateController.Reset();
     m_diagnosticsCoordinator.SetSteeringValue(kSteeringSubtype, 1);
@@ -252,7 +250,7 @@ void KXMainCoordinator::SetCSDRSetupData(CSDRDataObject* object)
 void KXMainCoordinator::RefreshAllPages()
 {
     m_boundaryCoordinator.RefreshPage();
-    m_dataManagerCoordinator.Refresh();
+    m_dataManagerCoordinator.RefreshPages();
     m_setupCoordinator.RefreshWizardPages();
     m_guidanceCoordinator.Refresh();
     m_mappingCoordinator.SetRedrawPending();

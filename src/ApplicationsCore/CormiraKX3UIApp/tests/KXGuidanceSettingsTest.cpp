@@ -54,7 +54,7 @@ TEST_F(GuidanceSettings, AShortcutActsOnlyOnReleaseWhileItsPopupIsShown)
     EXPECT_FALSE(popup.IsShown());
     // While the applications are disabled the curve settings stay shut.
     MaskManagerEndWizard();
-    main.GetDataManagerCoordinator().SetApplicationsDisabled(true);
+    main.GetDataManagerCoordinator().SetTransferInProgress(true);
     popup.Show();
     Pump();
     Release(KXInteractivePopupPage::kCurveTrackSettingsButton);

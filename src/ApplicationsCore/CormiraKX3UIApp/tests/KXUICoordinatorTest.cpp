@@ -105,7 +105,7 @@ TEST_F(UICoordinator, BlockingPagesTakePrecedenceInOrder)
         else
             settings.ClearAgreementDeclined();
         settings.SetAgreementAccepted(c.accepted);
-        main.GetDataManagerCoordinator().SetApplicationsDisabled(c.disabled);
+        main.GetDataManagerCoordinator().SetTransferInProgress(c.disabled);
         main.GetUICoordinator().ShowMainPage();
         EXPECT_EQ(Visible(), Page(c.shown));
         MaskManagerCloseAllPopupsAndWarnings();
@@ -153,7 +153,7 @@ TEST_F(UICoordinator, AQuickChangeWhileTheSetupIsIncompleteShowsItsPopupAndNoWiz
     }
     // With the applications disabled nothing is shown at all.
     MaskManagerCloseAllPopupsAndWarnings();
-    main.GetDataManagerCoordinator().SetApplicationsDisabled(true);
+    main.GetDataManagerCoordinator().SetTransferInProgress(true);
     ui.ShowQuickChangeField();
     EXPECT_EQ(Visible(), Page("KXCormiraMain"));
 }
