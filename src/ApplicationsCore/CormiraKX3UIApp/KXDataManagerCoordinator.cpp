@@ -578,11 +578,12 @@ void KXDataManagerCoordinator::EndTransfer()
     // Only a session this coordinator opened is stopped: a stop without one
     // would have the service hand the applications data back to the system
     // manager at every start of the user interface task.
-    if (m_sessionStarted)
+    if (m_sessionStarted) {
         SendFileSystemCommand(FILE_SYSTEM_STOP_TRANSFER, 64);
+        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_PLATFORM_UI), CompMaskHigh(COMP_PLATFORM_UI),
+                                     SYNC_FLAG_WAIT_FOR_SHUTDOWN);
+    }
     m_sessionStarted = false;
-    SyncComponent::ResetSyncFlag(CompMaskLow(COMP_PLATFORM_UI), CompMaskHigh(COMP_PLATFORM_UI),
-                                 SYNC_FLAG_WAIT_FOR_SHUTDOWN);
     m_transferTimer.Stop();
 }
 

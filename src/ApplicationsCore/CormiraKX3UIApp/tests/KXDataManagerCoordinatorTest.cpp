@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "SetupFixture.hpp"
+#include "TestSupport/TempDir.hpp"
+
+namespace uiapp_test {
+namespace {
+
+// The data manager with the file-system service, the task data task and the
+// documentation task played by the test: each answer is what that task
+// sends, each command is read back from its queue.
+class DataManager : public SetupApp {
+protected:
+    void SetUp() override
+    {
+        SetupApp::SetUp();
+        fileSystem = NamedQueue("FileSystem");
+        taskDataQueue = NamedQueue("ISOTaskDataQ");
+        Drain(fileSystem);
+        Drain(taskDataQueue);
+        FSSetDataRoot(root.Str());
+        char usb[kFSMaxPath];
+        ASSERT_GE(FSGetMediaRootPath(2, usb, sizeof usb, false), 0);
+        transferRoot = std::string(usb) + "\\KX2_7700";
+        // The card is in.
+        std::filesystem::create_directories(FSHostPath(usb));
+        ASSERT_TRUE(FSCreateDirectoryTree(transferRoot.c_str(), false));
+    }
+    KXDataManagerCoordinator& Data() { return Main().GetDataManagerCoordinator(); }
+    void Answer(std::uint32_t type, std::uint32_t length, std::uint32_t word0, std::uint32_t word1 = 0)
+    {
+        Bytes m(length, 0);
+        std::memcpy(m.data(), &type, 4);
+        std::memcpy(m.data() + 4, &length, 4);
+        std::memcpy(m.data() + 20, &word0, 4);
+        if (length >= 28)
+            std::memcpy(m.data() + 24, &word1, 4);
+        Main().ProcessMessage(IPCMessage(m.data(), m.size()));
+        Pump();
+    }
+    void Report(std::uint32_t report, std::uint32_t value = 0) { Answer(0x02040033, 40, report, value); }
+    void TaskData(std::uint32_t answer) { Answer(0x020100B8, 24, answer); }
+    void Reports(std::uint32_t answer, std::uint32_t value = 0) { Answer(0x020100BB, 28, answer, value); }
+    void Media(std::uint32_t state) { Answer(0x02040027, 64, state); }
+
+    // The commands sent since the last look: file system by number, the
+    // other tasks by their command word.
+    std::vector<std::int32_t> FileSystemCommands()
+    {
+        std::vector<std::int32_t> commands;
+        for (const Bytes& m : Drain(fileSystem)) {
+            EXPECT_EQ(WordAt(m, 0), 0x02040032u);
+            lastFileSystem[WordAt(m, 20)] = m;
+            commands.push_back(static_cast<std::int32_t>(WordAt(m, 20)));
+        }
+        return commands;
+    }
+    static std::vector<std::uint32_t> Commands(std::uint32_t queue, std::uint32_t type)
+    {
+        std::vector<std::uint32_t> commands;
+        for (const Bytes& m : Drain(queue)) {
+            EXPECT_EQ(WordAt(m, 0), type);
+            commands.push_back(WordAt(m, 20));
+        }
+        return commands;
+    }
+    std::vector<std::uint32_t> TaskDataCommands() { return Commands(taskDataQueue, 0x020100B8); }
+    std::vector<std::uint32_t> DocumentationCommands() { return Commands(documentation, 0x020100BB); }
+    static std::string TextAt(const Bytes& m, std::size_t offset)
+    {
+        const char* text = static_cast<const char*>(PointerAt(m, offset));
+        return text != nullptr ? text : "(none)";
+    }
+    void MakeFile(const std::string& devicePath)
+    {
+        const std::size_t slash = devicePath.rfind('\\');
+        ASSERT_TRUE(FSCreateDirectoryTree(devicePath.substr(0, slash).c_str(), false));
+        FILE* f = std::fopen(FSHostPath(devicePath).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+
+    testsupport::TempDir root{"kxdatamanager"};
+    std::string transferRoot;
+    std::uint32_t fileSystem = 0;
+    std::uint32_t taskDataQueue = 0;
+    std::map<std::uint32_t, Bytes> lastFileSystem;
+};
+
+using V = std::vector<std::int32_t>;
+using U = std::vector<std::uint32_t>;
+
+TEST_F(DataManager, ABackupWritesReportsAndTaskDataThenCopiesTheAppsFolderAndEndsWithItsPopup)
+{
+    Data().OpenDataManagement();
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    EXPECT_EQ(FileSystemCommands(), V{0});
+    EXPECT_EQ(WordAt(lastFileSystem[0], 4), 52u);
+    EXPECT_TRUE(Data().IsTransferInProgress());
+    EXPECT_EQ(Visible(), Page("KXFileAccess"));
+    EXPECT_EQ(Data().GetFileAccessPage().GetState(), 7u);
+    EXPECT_EQ(DocumentationCommands(), U{0});
+
+    Report(0);
+    EXPECT_EQ(FileSystemCommands(), V{3});
+    EXPECT_EQ(WordAt(lastFileSystem[3], 4), 64u);
+    Report(1);
+
+    // Ten reports: 9 % each, 95 when all are done.
+    Reports(1, 10);
+    EXPECT_EQ(DocumentationCommands(), U{2});
+    for (std::uint32_t done = 1; done <= 10; ++done) {
+        Reports(done == 1 ? 3 : 5, done);
+        EXPECT_EQ(Data().GetProgressPercent(), std::min(9 * done, 95u)) << done;
+        EXPECT_EQ(DocumentationCommands(), U{4});
+    }
+    Reports(6, 10);
+    EXPECT_EQ(Data().GetProgressPercent(), 95u);
+    EXPECT_EQ(Data().GetFileAccessPage().GetState(), 0u);
+    EXPECT_EQ(FileSystemCommands(), V{7});
+    const Bytes& count = lastFileSystem[7];
+    EXPECT_EQ(WordAt(count, 24), 0u);           // the display's applications data
+    EXPECT_EQ(count[40], 1);                     // below it
+    EXPECT_EQ(TextAt(count, 48), "(none)");      // the whole folder
+
+    Report(18);
+    EXPECT_EQ(TaskDataCommands(), U{5});
+    TaskData(0);
+    EXPECT_EQ(Data().GetFileAccessPage().GetState(), 2u);
+    EXPECT_EQ(FileSystemCommands(), V{4});
+    const Bytes& copy = lastFileSystem[4];
+    EXPECT_EQ(WordAt(copy, 24), 0u);
+    EXPECT_EQ(WordAt(copy, 28), 2u);
+    EXPECT_EQ(copy[40], 1);
+    EXPECT_EQ(copy[42], 1);
+    EXPECT_EQ(TextAt(copy, 48), "(none)");
+    EXPECT_EQ(TextAt(copy, 56), "KX2_7700\\Field1");
+
+    Report(2, 100);
+    EXPECT_EQ(Data().GetProgressPercent(), 100u);  // the bar itself stops at 95
+    Report(4);
+    EXPECT_EQ(DocumentationCommands(), U{7});
+    Reports(8);
+    EXPECT_EQ(FileSystemCommands(), V{14});
+    EXPECT_FALSE(Data().IsTransferInProgress());
+    EXPECT_EQ(Data().GetTransferStep(), 4u);
+    Report(21);
+    EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+    EXPECT_EQ(Data().GetTransferStep(), 0u);
+}
+
+TEST_F(DataManager, WithoutReportsTheBarKeepsZeroUntilTheEnd)
+{
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    Reports(1, 0);
+    Reports(3, 1);
+    EXPECT_EQ(Data().GetProgressPercent(), 0u);
+    Reports(6, 0);
+    EXPECT_EQ(Data().GetProgressPercent(), 95u);
+}
+
+TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndEmptiesTheDisplaysFolderOnlyWhenConfirmed)
+{
+    MakeFile(transferRoot + "\\Farm\\Spring\\NRV\\setup.fds");
+    struct Case {
+        bool overwrite;
+        U taskData;
+        V afterCount;
+    };
+    for (const Case& c : {Case{true, U{4}, V{}}, Case{false, U{}, V{4}}}) {
+        SCOPED_TRACE(c.overwrite);
+        Data().GetManagementPage().mode = KXDataManagement::kImport;
+        Data().GetImportPage().selectedName = "Spring";
+        Data().GetImportPage().overwriteAccepted = c.overwrite;
+        Data().StartTransfer();
+        EXPECT_EQ(FileSystemCommands(), (V{0, 7}));
+        EXPECT_EQ(WordAt(lastFileSystem[7], 24), 2u);
+        EXPECT_EQ(TextAt(lastFileSystem[7], 48), "KX2_7700\\Farm\\Spring\\NRV");
+        EXPECT_TRUE(DocumentationCommands().empty());
+        Report(18);
+        EXPECT_EQ(TaskDataCommands(), c.taskData);
+        EXPECT_EQ(FileSystemCommands(), c.afterCount);
+        if (c.overwrite) {
+            TaskData(2);
+            EXPECT_EQ(FileSystemCommands(), V{12});
+            const Bytes& del = lastFileSystem[12];
+            EXPECT_EQ(WordAt(del, 24), 0u);
+            EXPECT_EQ(TextAt(del, 32), "NRV");
+            EXPECT_EQ(del[45], 0);  // made again, empty
+            Report(13);
+            EXPECT_EQ(FileSystemCommands(), V{4});
+        }
+        const Bytes& copy = lastFileSystem[4];
+        EXPECT_EQ(WordAt(copy, 24), 2u);
+        EXPECT_EQ(WordAt(copy, 28), 0u);
+        EXPECT_EQ(TextAt(copy, 48), "KX2_7700\\Farm\\Spring\\NRV");
+        EXPECT_EQ(TextAt(copy, 56), "NRV");
+        Report(4);
+        EXPECT_EQ(DocumentationCommands(), U{7});
+        Reports(8);
+        EXPECT_EQ(Data().GetTransferStep(), 4u);
+        EXPECT_TRUE(Data().IsTransferInProgress());  // until the task data are imported
+        TaskData(8);
+        TaskData(1);
+        EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+        EXPECT_FALSE(Data().IsTransferInProgress());
+        Data().ResetTransfer();
+        FileSystemCommands();
+    }
+}
+
+TEST_F(DataManager, TheMediumRemovedDuringTheCopyEndsTheTransferWithAWarning)
+{
+    Media(3);
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    Reports(6, 0);
+    Report(18);
+    TaskData(0);
+    Media(0);
+    EXPECT_EQ(Visible(), Page("USBRemovedWarning"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
+    // Acknowledging it brings the run page back and ends everything.
+    const std::uint16_t warning = Page("USBRemovedWarning");
+    Route({117, std::uint8_t(warning), std::uint8_t(warning >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_NE(Visible(), Page("USBRemovedWarning"));
+    EXPECT_EQ(Data().GetTransferStep(), 0u);
+}
+
+TEST_F(DataManager, ReportSixShowsAtAnyTimeAndTwentyOneOnlyWhileFinishing)
+{
+    Report(6);
+    EXPECT_EQ(Visible(), Page("ErrorOnPowerupWarning"));
+    MaskManagerCloseAllPopupsAndWarnings();
+    Report(21);
+    EXPECT_NE(Visible(), Page("TransferCompletePopup"));
+
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    Report(21);  // in the report step
+    EXPECT_EQ(Visible(), Page("KXFileAccess"));
+    // A report nobody handles is taken for a lost medium.
+    Report(9);
+    EXPECT_EQ(Visible(), Page("USBRemovedWarning"));
+    EXPECT_EQ(Count("KXDataManagerCoordinator::HandleFileSystemUpdate - default case 9"), 1u);
+}
+
+TEST_F(DataManager, ARecordingThatStartsDuringATransferStopsItWithinHalfASecond)
+{
+    Data().OpenDataManagement();
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    FileSystemCommands();
+    Data().SetRecordingInProgress(true);
+    Advance(500);
+    EXPECT_EQ(Visible(), Page("KXCardInUse"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
+    EXPECT_FALSE(Data().IsManagementOpen());
+    EXPECT_EQ(FileSystemCommands(), V{14});
+}
+
+TEST_F(DataManager, TheTransferFoldersAreThoseHoldingASetupOrTaskDataFileListedOnce)
+{
+    MakeFile(transferRoot + "\\Both\\NRV\\SETUP.FDS");
+    MakeFile(transferRoot + "\\Both\\NRV\\TASKDATA.XML");
+    MakeFile(transferRoot + "\\Lower\\NRV\\taskdata.xml");
+    MakeFile(transferRoot + "\\Tasks\\NRV\\TASKDATA.XML");
+    MakeFile(transferRoot + "\\Deep\\Spring\\NRV\\setup.fds");
+    std::vector<std::string> shallow = Data().ListTransferFolders(false);
+    std::sort(shallow.begin(), shallow.end());
+    EXPECT_EQ(shallow, (std::vector<std::string>{"Both", "Tasks"}));
+    std::vector<std::string> deeper = Data().ListTransferFolders(true);
+    std::sort(deeper.begin(), deeper.end());
+    EXPECT_EQ(deeper, (std::vector<std::string>{"Both", "Spring", "Tasks"}));
+    EXPECT_EQ(Data().ResolveImportFolder("Spring"), "Deep\\Spring");
+    EXPECT_EQ(Data().ResolveImportFolder("Nowhere"), "Nowhere");
+    Data().GetBackupPage().selectedName = "Both";
+    EXPECT_TRUE(Data().BackupFolderExists());
+    Data().GetBackupPage().selectedName = "..";
+    EXPECT_FALSE(Data().BackupFolderExists());
+}
+
+TEST_F(DataManager, AFolderNameThatIsNotOnePlainNameSendsNothing)
+{
+    const std::vector<std::string> names = {"..", ".", "a/b", "a\\b", "", std::string("a\0b", 3), "tab\there",
+                                            "..\\..\\x"};
+    for (const std::string& name : names) {
+        for (std::uint32_t mode : {KXDataManagement::kBackup, KXDataManagement::kImport}) {
+            SCOPED_TRACE(name + " " + std::to_string(mode));
+            MaskManagerCloseAllPopupsAndWarnings();
+            Data().GetManagementPage().mode = mode;
+            Data().GetBackupPage().selectedName = name;
+            Data().GetImportPage().selectedName = name;
+            Data().StartTransfer();
+            EXPECT_TRUE(FileSystemCommands().empty());
+            EXPECT_TRUE(DocumentationCommands().empty());
+            EXPECT_FALSE(Data().IsTransferInProgress());
+            EXPECT_EQ(Visible(), Page(mode == KXDataManagement::kImport ? "CannotImportFileWarning"
+                                                                        : "CannotBackupFileWarning"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace uiapp_test
