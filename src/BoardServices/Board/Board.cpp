@@ -164,12 +164,20 @@ struct BoardState {
 
     std::set<std::string> openFails;
 
+    std::uint32_t pioInput = 0;
+
+    std::uint32_t gptCount = 0;
+    std::uint32_t gptClock = 0;
+    std::uint32_t gptDivisor = 0;
+    std::uint32_t gptFailing = 0;
+    std::vector<std::uint32_t> gptControls;
+
     std::condition_variable ccdArrived;
     std::array<bool, 256> ccdEnabled{};
     std::vector<std::vector<std::uint8_t>> ccdPending;
     std::vector<std::vector<std::uint8_t>> ccdSent;
     std::uint32_t ccdTraffic = 0;  // the status value: frames seen on the bus
-    bool ccdStatusFails = false;
+    bool ccdStatusFails = true;
     std::uint32_t ccdResets = 0;
     std::uint32_t ccdRestarts = 0;
 
@@ -201,8 +209,14 @@ struct BoardState {
         ccdPending.clear();
         ccdSent.clear();
         ccdTraffic = 0;
-        ccdStatusFails = false;
+        ccdStatusFails = true;
         ccdResets = 0;
+        pioInput = 0;
+        gptCount = 0;
+        gptClock = 0;
+        gptDivisor = 0;
+        gptFailing = 0;
+        gptControls.clear();
         ccdRestarts = 0;
         norWriteFails = 0;
         norEraseFails = 0;
@@ -270,6 +284,8 @@ public:
         case IOCTL_PIO_GET_IGNITION:
             // The input is active low: 1 reads as ignition off.
             return PutResult(out, outSize, s.ignitionOn ? 0u : 1u, bytesReturned);
+        case IOCTL_PIO_GET_INPUT:
+            return PutResult(out, outSize, s.pioInput, bytesReturned);
         case IOCTL_PIO_SET_OUTPUT_A:
         case IOCTL_PIO_SET_OUTPUT_B:
             if (!GetU32(in, inSize, &value) || value > 1)
@@ -424,6 +440,47 @@ public:
     }
 };
 
+class GptDevice final : public SimDevice {
+public:
+    bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
+                   std::uint32_t* bytesReturned) override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (bytesReturned)
+            *bytesReturned = 0;
+        s.gptControls.push_back(code);
+        if (code == s.gptFailing)
+            return false;
+        std::uint32_t value = 0;
+        switch (code) {
+        case IOCTL_GPT_CONFIGURE_A:
+        case IOCTL_GPT_CONFIGURE_B:
+        case IOCTL_GPT_CONFIGURE_C:
+            return GetU32(in, inSize, &value);
+        case IOCTL_GPT_START_A:
+        case IOCTL_GPT_START_B:
+        case IOCTL_GPT_START_C:
+        case IOCTL_GPT_STOP_A:
+        case IOCTL_GPT_STOP_B:
+            return true;
+        case IOCTL_GPT_GET_CLOCK:
+            return PutResult(out, outSize, s.gptClock, bytesReturned);
+        case IOCTL_GPT_GET_DIVISOR:
+            return PutResult(out, outSize, s.gptDivisor, bytesReturned);
+        case IOCTL_GPT_GET_COUNT:
+            return PutResult(out, outSize, s.gptCount, bytesReturned);
+        case IOCTL_GPT_SET_COUNT:
+            if (!GetU32(in, inSize, &value))
+                return false;
+            s.gptCount = value;
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 class CcdDevice final : public SimDevice {
 public:
     bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
@@ -488,11 +545,18 @@ public:
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         s.ccdSent.emplace_back(bytes, bytes + size);
         ++s.ccdTraffic;
+        // The bus is one wire: a receiver of this id hears the program's own
+        // message too.
+        if (s.ccdEnabled[bytes[0]]) {
+            s.ccdPending.emplace_back(bytes, bytes + size);
+            s.ccdArrived.notify_all();
+        }
         return true;
     }
 };
 
 PioDevice g_pio;
+GptDevice g_gpt;
 CcdDevice g_ccd;
 IgnitionDevice g_ignition;
 BacklightDevice g_backlight;
@@ -597,6 +661,8 @@ SimDevice* BoardOpenSimDevice(const char* name)
         return s.nor.empty() ? nullptr : &g_nor;
     if (n == "CCD1:")
         return &g_ccd;
+    if (n == "GPT1:")
+        return &g_gpt;
     return nullptr;
 }
 
@@ -766,6 +832,43 @@ bool BoardSimCorruptNor(std::uint32_t offset)
         return false;
     s.nor[offset] = static_cast<std::uint8_t>(~s.nor[offset]);
     return NorDevice::Persist(s, offset, 1);
+}
+
+void BoardSimSetPioInput(std::uint32_t word)
+{
+    WriteLocked(&BoardState::pioInput, word);
+}
+
+void BoardSimGptSetPulseCount(std::uint32_t count)
+{
+    WriteLocked(&BoardState::gptCount, count);
+}
+
+std::uint32_t BoardSimGptGetPulseCount()
+{
+    return ReadLocked(&BoardState::gptCount);
+}
+
+void BoardSimGptSetTiming(std::uint32_t clock, std::uint32_t divisor)
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.gptClock = clock;
+    s.gptDivisor = divisor;
+}
+
+std::vector<std::uint32_t> BoardSimGptTakeControls()
+{
+    BoardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    std::vector<std::uint32_t> controls;
+    controls.swap(s.gptControls);
+    return controls;
+}
+
+void BoardSimGptFailControl(std::uint32_t code)
+{
+    WriteLocked(&BoardState::gptFailing, code);
 }
 
 void BoardSimCcdDeliver(const std::vector<std::uint8_t>& message)

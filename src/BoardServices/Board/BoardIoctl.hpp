@@ -9,8 +9,25 @@
 
 // "PIO1:" digital I/O.
 constexpr std::uint32_t IOCTL_PIO_GET_IGNITION = 0x80002004;  // out: u32, 1 = ignition off
+constexpr std::uint32_t IOCTL_PIO_GET_INPUT = 0x8000200C;     // out: u32, the implement switch's input word
 constexpr std::uint32_t IOCTL_PIO_SET_OUTPUT_A = 0x80002018;  // in: u32 0 or 1
 constexpr std::uint32_t IOCTL_PIO_SET_OUTPUT_B = 0x8000201C;  // in: u32 0 or 1
+
+// "GPT1:" general-purpose timer: the radar's pulse input. The start sequence
+// sends the configuration steps, reads the timer clock once and starts the
+// capture; the pulse frequency is the clock divided by the capture's value.
+constexpr std::uint32_t IOCTL_GPT_CONFIGURE_A = 0x8000202C;   // in: u32 1
+constexpr std::uint32_t IOCTL_GPT_CONFIGURE_B = 0x80002030;   // in: u32 2
+constexpr std::uint32_t IOCTL_GPT_GET_CLOCK = 0x80002028;     // out: u32 timer clock
+constexpr std::uint32_t IOCTL_GPT_CONFIGURE_C = 0x80002018;   // in: u32 1
+constexpr std::uint32_t IOCTL_GPT_START_A = 0x80002008;
+constexpr std::uint32_t IOCTL_GPT_START_B = 0x80002010;
+constexpr std::uint32_t IOCTL_GPT_START_C = 0x80002020;
+constexpr std::uint32_t IOCTL_GPT_STOP_A = 0x8000200C;
+constexpr std::uint32_t IOCTL_GPT_STOP_B = 0x80002014;
+constexpr std::uint32_t IOCTL_GPT_GET_DIVISOR = 0x80002024;   // out: u32, clock / this = pulses per second
+constexpr std::uint32_t IOCTL_GPT_GET_COUNT = 0x80002034;     // out: u32 pulses since the count was set
+constexpr std::uint32_t IOCTL_GPT_SET_COUNT = 0x80002038;     // in: u32 count
 
 // "IGN1:" ignition controller.
 constexpr std::uint32_t IOCTL_IGN_SET_WAKE_SOURCES = 0x80002008;  // in: u32 mask

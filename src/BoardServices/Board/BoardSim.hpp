@@ -50,7 +50,7 @@ struct BoardBacklightState {
 };
 BoardBacklightState BoardSimGetBacklight();
 
-// A device that refuses to open ("PIO1:", "IGN1:", "BKL1:", "NRF1:").
+// A device that refuses to open ("PIO1:", "IGN1:", "BKL1:", "NRF1:", "GPT1:", "CCD1:").
 void BoardSimSetOpenFails(const char* deviceName, bool fails);
 // The next count NOR writes (or erases) fail without changing the flash.
 void BoardSimFailNorWrites(std::uint32_t count);
@@ -60,14 +60,33 @@ void BoardSimFailNorErases(std::uint32_t count);
 // no image is attached.
 bool BoardSimCorruptNor(std::uint32_t offset);
 
+// "PIO1:": the implement switch's input word (0 at power-on).
+void BoardSimSetPioInput(std::uint32_t word);
+
+// "GPT1:": the radar's pulse input. The pulse count grows only when a test
+// says so; the frequency the program reads is clock / divisor (divisor 0 at
+// power-on: no pulses). The controls received are kept in order, and one
+// control code can be made to fail.
+void BoardSimGptSetPulseCount(std::uint32_t count);
+std::uint32_t BoardSimGptGetPulseCount();
+void BoardSimGptSetTiming(std::uint32_t clock, std::uint32_t divisor);
+std::vector<std::uint32_t> BoardSimGptTakeControls();
+// 0 for none.
+void BoardSimGptFailControl(std::uint32_t code);
+
 // "CCD1:": the simulated CCD bus. A message from the bus (1 to 30 bytes) is
-// counted and, when its id is enabled in the driver, waits to be read.
+// counted and, when its id is enabled in the driver, waits to be read. What
+// the program writes comes back to the program's own receivers of its id, as
+// on the tractor's bus. At power-on no bus is wired: the status control fails
+// until a test connects it.
 void BoardSimCcdDeliver(const std::vector<std::uint8_t>& message);
 // The messages the program wrote to the bus since the last call.
 std::vector<std::vector<std::uint8_t>> BoardSimCcdTakeSent();
 bool BoardSimCcdIdEnabled(std::uint8_t id);
 // The status control fails, as when the bus is not connected.
 void BoardSimCcdSetStatusFails(bool fails);
+// The bus wired and talking: the status control answers.
+inline void BoardSimCcdConnect() { BoardSimCcdSetStatusFails(false); }
 // Number of reset (6) and restart (10) controls received.
 std::uint32_t BoardSimCcdResets();
 std::uint32_t BoardSimCcdRestarts();

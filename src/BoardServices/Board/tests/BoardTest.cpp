@@ -173,6 +173,72 @@ TEST(BoardImage, AFileOfAnotherSizeIsLeftAloneAndTheFlashIsAbsent)
     BoardRelease();
 }
 
+TEST_F(BoardTest, DigitalIoReadsTheImplementSwitchsInputWord)
+{
+    BoardDevice pio;
+    ASSERT_TRUE(pio.Open("PIO1:"));
+    std::uint32_t value = 7;
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_GET_INPUT, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 0u);
+    BoardSimSetPioInput(0x40);
+    ASSERT_TRUE(pio.IoControl(IOCTL_PIO_GET_INPUT, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 0x40u);
+    EXPECT_FALSE(pio.IoControl(IOCTL_PIO_GET_INPUT, nullptr, 0, &value, 2));
+}
+
+TEST_F(BoardTest, ThePulseInputCountsAndTimesTheRadarsPulses)
+{
+    BoardDevice gpt;
+    ASSERT_TRUE(gpt.Open("GPT1:"));
+    std::uint32_t value = 7;
+    const std::uint32_t one = 1, count = 300;
+    ASSERT_TRUE(gpt.IoControl(IOCTL_GPT_CONFIGURE_A, &one, 4, nullptr, 0));
+    EXPECT_FALSE(gpt.IoControl(IOCTL_GPT_CONFIGURE_B, nullptr, 0, nullptr, 0));  // its value is missing
+    ASSERT_TRUE(gpt.IoControl(IOCTL_GPT_START_A, nullptr, 0, nullptr, 0));
+    EXPECT_FALSE(gpt.IoControl(0x80002040, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(BoardSimGptTakeControls(),
+              (std::vector<std::uint32_t>{IOCTL_GPT_CONFIGURE_A, IOCTL_GPT_CONFIGURE_B, IOCTL_GPT_START_A, 0x80002040}));
+
+    BoardSimGptSetTiming(1000000, 2000);
+    ASSERT_TRUE(gpt.IoControl(IOCTL_GPT_GET_CLOCK, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 1000000u);
+    ASSERT_TRUE(gpt.IoControl(IOCTL_GPT_GET_DIVISOR, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 2000u);
+    BoardSimGptSetPulseCount(15660);
+    ASSERT_TRUE(gpt.IoControl(IOCTL_GPT_GET_COUNT, nullptr, 0, &value, 4));
+    EXPECT_EQ(value, 15660u);
+    ASSERT_TRUE(gpt.IoControl(IOCTL_GPT_SET_COUNT, &count, 4, nullptr, 0));
+    EXPECT_EQ(BoardSimGptGetPulseCount(), 300u);
+
+    BoardSimGptFailControl(IOCTL_GPT_GET_COUNT);
+    EXPECT_FALSE(gpt.IoControl(IOCTL_GPT_GET_COUNT, nullptr, 0, &value, 4));
+    BoardSimSetOpenFails("GPT1:", true);
+    BoardDevice other;
+    EXPECT_FALSE(other.Open("GPT1:"));
+}
+
+TEST_F(BoardTest, TheCcdBusHandsTheDisplaysOwnMessagesBackToItsReceivers)
+{
+    BoardDevice ccd;
+    ASSERT_TRUE(ccd.Open("CCD1:"));
+    std::uint32_t status = 0;
+    EXPECT_FALSE(ccd.IoControl(IOCTL_CCD_STATUS, nullptr, 0, &status, 4)) << "no bus is wired at power-on";
+    BoardSimCcdConnect();
+    EXPECT_TRUE(ccd.IoControl(IOCTL_CCD_STATUS, nullptr, 0, &status, 4));
+
+    const std::uint32_t id = 0xB6;
+    ASSERT_TRUE(ccd.IoControl(IOCTL_CCD_ENABLE_ID, &id, 4, nullptr, 0));
+    const std::uint8_t request[] = {0xB6, 0x02}, other[] = {0x96, 0x21, 0xC0};
+    ASSERT_TRUE(ccd.Write(other, sizeof other));  // nobody listens to 0x96
+    ASSERT_TRUE(ccd.Write(request, sizeof request));
+    std::uint8_t buffer[30] = {};
+    ASSERT_EQ(ccd.Read(buffer, sizeof buffer), 2);
+    EXPECT_EQ(buffer[0], 0xB6);
+    EXPECT_EQ(buffer[1], 0x02);
+    EXPECT_EQ(ccd.Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(BoardSimCcdTakeSent().size(), 2u);
+}
+
 TEST_F(BoardTest, DigitalIoReadsTheIgnitionActiveLowAndDrivesTheLedOutputs)
 {
     BoardDevice pio;

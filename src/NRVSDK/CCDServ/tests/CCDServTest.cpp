@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         BoardSimReset();
+        BoardSimCcdConnect();
         TimerServiceSetClock(&m_clock);
         ASSERT_EQ(CCDServInit(), 0u);
     }
@@ -136,6 +137,9 @@ TEST_F(CCDServTest, TestModePassesOnlyTheTestId)
     EXPECT_EQ(CCDServTxMsg(2, other.data()), 0u);
     EXPECT_EQ(CCDServTxMsg(2, test.data()), 0u);
     EXPECT_EQ(BoardSimCcdTakeSent(), std::vector<Bytes>{test});
+    // The bus hands the display's own message back to its receivers.
+    ASSERT_TRUE(WaitFor([&] { return MsgQGetCount(q) > 0; }));
+    EXPECT_EQ(Drain(q), std::vector<Bytes>{test});
 
     CCDServSetTestMode(true, 0xEE);  // the marker passes while 0x21 is held back
     BoardSimCcdDeliver(other);

@@ -127,6 +127,7 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         // client claims again.
         EXPECT_EQ(BoardSimCcdRestarts(), ccdRestarts + 1);
         EXPECT_EQ(BoardSimCcdResets(), ccdResets + 1);
+        BoardSimCcdConnect();  // a tractor with the CCD bus
         EXPECT_EQ(CCDServTxMsg(2, ccdMessage), 0u);
         EXPECT_EQ(BoardSimCcdTakeSent(), (std::vector<std::vector<std::uint8_t>>{{0x21, 0x01}}));
         EXPECT_FALSE(ISOIsStackUnavailable());

@@ -25,6 +25,7 @@ protected:
         VTCanFixture::SetUp();
         Settings(kVTCanSettings);
         BoardSimReset();
+        BoardSimCcdConnect();
         ASSERT_EQ(CCDServInit(), 0u);
         VT& vt = TheVT();
         vt.Initialize();
@@ -110,6 +111,9 @@ TEST_F(CCDLinkTest, BrightnessChangesGoOutAsStepsOfOneByte)
         VTCCDSendBrightness(c.to, c.from);
         EXPECT_EQ(BoardSimCcdTakeSent(), c.sent) << c.from << " to " << c.to;
     }
+    // The bus hands each step back to the link: it carries no dimmer level
+    // and moves nothing.
+    EXPECT_TRUE(Posted({0x69, 0}).empty());
 }
 
 TEST_F(CCDLinkTest, TheStopEndsTheThreadAndRemovesTheQueue)
