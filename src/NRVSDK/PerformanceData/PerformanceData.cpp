@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "CCDServ/CCDServ.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSVehicleFolder.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
@@ -24,8 +25,17 @@ namespace {
 PerformanceData* g_instance = nullptr;
 
 constexpr std::uint32_t kPeriodic = 2;
+constexpr std::uint32_t kOneShot = 1;
 constexpr double kDefaultRadarConstant = 0.007785;  // m per pulse
 constexpr double kRadarReferenceSpeed = 44.704;     // m/s, 100 miles per hour
+constexpr std::uint32_t PGN_IMPLEMENT_WORK_STATE = 65095;
+
+// The CCD messages taken while running, registered at each start in this
+// order.
+constexpr std::uint8_t kCCDMessages[] = {104, 72, 40, 182, 73, 56, 88, 33, 51, 57, 185, 29, 193, 172};
+constexpr std::uint8_t kCCDIdentity = 45;
+// Sent at each start, for n = 1 to 5: (150, 0x20 | n, 192).
+constexpr std::uint8_t kCCDValveSetUp = 150;
 constexpr std::uint8_t kTractorFunction = 134;
 constexpr std::uint8_t kNonSpecificFunction = 0;
 // A node answers a request for its claim at once; the claim itself may take
@@ -133,6 +143,8 @@ const PerformanceData::Handler PerformanceData::kHandlers[] = {
     {MT_PD_RESET_AREA, &PerformanceData::OnResetArea},
     {MT_PD_RESET_DISTANCE, &PerformanceData::OnResetDistance},
     {MT_PD_RADAR_CONNECTED_SET, &PerformanceData::OnRadarConnected},
+    {MT_PD_RADAR_CALIBRATION, &PerformanceData::OnRadarCalibration},
+    {MT_PD_WHEEL_SLIP_CALIBRATION, &PerformanceData::OnWheelSlipCalibration},
     {MT_PD_SERVICE_INTERVAL_SET, &PerformanceData::OnServiceInterval},
     {MT_PD_IMPLEMENT_WIDTH, &PerformanceData::OnImplementWidth},
     {MT_PD_RECORDING, &PerformanceData::OnRecording},
@@ -142,7 +154,10 @@ const PerformanceData::Handler PerformanceData::kHandlers[] = {
 };
 
 PerformanceData::PerformanceData()
-    : IPCTaskBase(COMP_PERF_DATA, kQueueDepth, 1, "AcPerfDataQ", -1, kMaxMessageSize), m_can(*this)
+    : IPCTaskBase(COMP_PERF_DATA, kQueueDepth, 1, "AcPerfDataQ", -1, kMaxMessageSize),
+      m_can(*this),
+      m_ccd(*this, CCDServ),
+      m_switch(&TheImplementSwitch())
 {
     g_instance = this;
 }
@@ -161,13 +176,14 @@ std::uint32_t PerformanceData::InitializeTask()
     DebugHistoryRegister(&PerformanceDataLog());
     const std::uint32_t status = IPCTaskBase::InitializeTask();
     DeclareAndSetUp();
-    // The CCD bus, the radar input and the implement switch are not used: the
-    // CCD side never starts, the radar reads no pulses and the switch stays
-    // uninitialised at state 0.
     m_can.InitCAN();
+    StartCCDSide();
+    RadarInputStart();
+    m_switch->Initialize();
     DetermineVehicleIdentity();
     LoadTotals();
-    for (NRVTimer* timer : {&m_timerRates, &m_timerRefresh, &m_timerPerSecond, &m_timerFuelAverage})
+    for (NRVTimer* timer : {&m_timerRates, &m_timerRefresh, &m_timerPerSecond, &m_timerFuelAverage,
+                            &m_timerGroundSpeedOut, &m_timerSourcing, &m_timerWheelSpeedOut})
         timer->SetOwnerQueue(GetQueueId());
     SubscribeToProducers();
     return status;
@@ -188,8 +204,37 @@ void PerformanceData::DeclareAndSetUp()
     m_averageOperatingSpeed.SetValueWithUnitId(81, "km1hr-1", 0);
 }
 
+bool PerformanceData::StartCCDSide()
+{
+    m_ccd.SetUpValues();
+    if (!CCDServ.IsBusConnected())
+        return false;
+    if (!m_ccd.SpawnReceiveTask() || !m_ccd.WaitForQueue())
+        return false;
+    m_ccd.RegisterMessage(kCCDIdentity);
+    m_ccdPresent = true;
+    DebugHistoryLog(PerformanceDataLog(), "CCD network detected, use data from CCD bus\n");
+    return true;
+}
+
 void PerformanceData::DetermineVehicleIdentity()
 {
+    if (m_ccdPresent) {
+        std::uint32_t identity = 0;
+        for (std::uint32_t i = 0; i < kIdentityReadings && identity == 0 && !SyncComponent::IsQuitRequested(); ++i) {
+            {
+                std::lock_guard held(m_lock);
+                identity = m_ccd.Identity();
+            }
+            if (identity == 0)
+                TimeBaseSleep(kIdentityPauseMs);
+        }
+        m_vehicle = {VehicleSystemName(identity != 0 ? 1 : 0), std::to_string(identity)};
+        if (!FSSetVehicleFolder(m_vehicle.system.c_str(), m_vehicle.system.size(), m_vehicle.number.c_str(),
+                                m_vehicle.number.size()))
+            DebugHistoryLog(PerformanceDataLog(), "The vehicle folder was already set; the totals stay in it\n");
+        return;
+    }
     // A tractor that claimed its address before this display listened is in
     // the node table only once it answered a request for the claims.
     if (m_can.Node() != PerformanceDataCAN::kNoNode) {
@@ -226,9 +271,39 @@ void PerformanceData::Start()
     {
         std::lock_guard held(m_lock);
         m_can.ClearReceivedMarks();
+        if (m_ccdPresent)
+            m_ccd.ClearReceivedMarks();
     }
+    m_timerSourcing.Start(kOneShot, kSourcingMs, kTimerSourcing);
     m_can.RegisterPGNs();
+    if (m_ccdPresent) {
+        RegisterCCDMessages();
+        for (std::uint8_t n = 1; n <= PerformanceDataCCD::kValves; ++n) {
+            const std::uint8_t setUp[] = {kCCDValveSetUp, static_cast<std::uint8_t>(0x20 | n), 192};
+            m_ccd.Transmit(setUp, sizeof setUp);
+        }
+        m_can.RegisterPGN(PGN_IMPLEMENT_WORK_STATE);
+    }
     m_registered = true;
+}
+
+void PerformanceData::RegisterCCDMessages()
+{
+    for (std::uint8_t id : kCCDMessages)
+        m_ccd.RegisterMessage(id);
+}
+
+void PerformanceData::UnregisterCCDMessages()
+{
+    for (std::uint8_t id : kCCDMessages)
+        m_ccd.UnregisterMessage(id);
+}
+
+void PerformanceData::StopTimers()
+{
+    for (NRVTimer* timer : {&m_timerRates, &m_timerRefresh, &m_timerPerSecond, &m_timerFuelAverage,
+                            &m_timerGroundSpeedOut, &m_timerWheelSpeedOut})
+        timer->Stop();
 }
 
 void PerformanceData::PublishStartSet()
@@ -250,17 +325,26 @@ void PerformanceData::PublishStartSet()
     PublishFloat(MT_PD_IDLE_HOURS, m_totalIdleTime);
     PublishNumber(MT_PD_TOTAL_DISTANCE, m_totalDistance);
     PublishNumber(MT_PD_TOTAL_FUEL, m_totalFuel);
-    // The implement switch input is not used: its state is 0.
-    PublishWord(MT_PD_IMPLEMENT_SWITCH, 0);
+    PollImplementSwitch(true);
+}
+
+void PerformanceData::PollImplementSwitch(bool forced)
+{
+    if (m_switch->Poll() != 0 || forced)
+        PublishWord(MT_PD_IMPLEMENT_SWITCH, m_switch->GetState());
 }
 
 void PerformanceData::Stop()
 {
-    if (m_registered)
+    if (m_registered) {
         m_can.UnregisterPGNs();
+        if (m_ccdPresent) {
+            UnregisterCCDMessages();
+            m_can.UnregisterPGN(PGN_IMPLEMENT_WORK_STATE);
+        }
+    }
     m_registered = false;
-    for (NRVTimer* timer : {&m_timerRates, &m_timerRefresh, &m_timerPerSecond, &m_timerFuelAverage})
-        timer->Stop();
+    StopTimers();
     SaveTotals();
     m_radarOutputEnabled = false;
     IPCTaskBase::Stop();
@@ -270,12 +354,20 @@ void PerformanceData::Quit()
 {
     // A quit without a stop leaves no registration pointing at a closed
     // receiver.
-    if (m_registered)
+    if (m_registered) {
         m_can.UnregisterPGNs();
+        if (m_ccdPresent) {
+            UnregisterCCDMessages();
+            m_can.UnregisterPGN(PGN_IMPLEMENT_WORK_STATE);
+        }
+    }
     m_registered = false;
     m_can.CloseCAN();
-    for (NRVTimer* timer : {&m_timerRates, &m_timerRefresh, &m_timerPerSecond, &m_timerFuelAverage})
-        timer->Stop();
+    if (m_ccdPresent)
+        m_ccd.StopReceiveTask();
+    StopTimers();
+    m_timerSourcing.Stop();
+    m_switch->Shutdown();
     IPCTaskBase::Quit();
 }
 
@@ -305,6 +397,17 @@ void PerformanceData::OnTimer(const IPCMessage& message)
         break;
     case kTimerFuelAverage:
         FuelAverageStep();
+        break;
+    case kTimerGroundSpeedOut:
+        SendGroundSpeed();
+        break;
+    case kTimerSourcing:
+        // A decision that comes due after a stop waits for the next start.
+        if (m_registered)
+            DecideSpeedSourcing();
+        break;
+    case kTimerWheelSpeedOut:
+        SendWheelSpeed();
         break;
     default:
         break;
@@ -407,15 +510,15 @@ void PerformanceData::OnRepublish(const IPCMessage&)
 
 double PerformanceData::SpeedOfLocked(SpeedSource source) const
 {
-    // The CCD side never runs here: its wheel and radar speeds stay 0.
     switch (source) {
     case SpeedSource::GPS:
         return m_gpsSpeed;
     case SpeedSource::CANGround:
         return m_can.GroundSpeed();
     case SpeedSource::CCDWheel:
+        return m_ccd.WheelSpeed();
     case SpeedSource::CCDRadar:
-        return 0;
+        return m_ccd.RadarSpeed();
     default:
         return m_can.WheelSpeed();
     }
@@ -539,20 +642,6 @@ void PerformanceData::PublishSlip(std::uint8_t slip)
     auto message = IPCMakeMessage<IPCUInt8Message>(MT_PD_WHEEL_SLIP);
     message.Value = slip;
     PublishSimpleData(&message, 0, 0);
-}
-
-// --- The radar constant ---
-
-void PerformanceData::SetRadarConstant(double metresPerPulse)
-{
-    std::lock_guard held(m_constantLock);
-    m_radarConstant = metresPerPulse;
-}
-
-std::uint32_t PerformanceData::RadarExternal()
-{
-    std::lock_guard held(m_constantLock);
-    return RadarConstantToExternal(m_radarConstant);
 }
 
 // --- The task's thread ---

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "IPC/IPCTaskBase.hpp"
+#include "PerformanceData/ImplementSwitch.hpp"
 #include "PerformanceData/PerformanceDataCAN.hpp"
+#include "PerformanceData/PerformanceDataCCD.hpp"
 #include "PerformanceData/PerformanceDataMessages.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "TimerService/NRVTimer.hpp"
@@ -49,6 +51,35 @@ SpeedSourceStep ChooseSpeedSource(SpeedSource current, SpeedSource offered, doub
 double RadarConstantFromExternal(std::uint32_t external);
 std::uint32_t RadarConstantToExternal(double metresPerPulse);
 
+// The radar's pulse input on the board's "GPT1:", opened and started once;
+// when it cannot be, every read gives 0.
+void RadarInputStart();
+// Pulses per second, 0 without a working input.
+std::uint32_t RadarPulseFrequency();
+bool RadarSetPulseCount(std::uint32_t count);
+
+// The radar's calibration against the 122 m course: true, with the new
+// constant, when the pulses counted lie within a tenth of the 15660 a
+// calibrated radar counts there.
+struct RadarCalibration {
+    bool succeeded;
+    double metresPerPulse;
+    double difference;  // the fraction of 15660 the count is off
+};
+RadarCalibration CalibrateRadar(std::uint32_t pulses);
+
+// For the diagnostic node: the constant's external form (0 and a log line
+// before the task runs), setting it (published as the radar connected), and
+// the pulses counted.
+std::uint32_t PerfDataGetRadarCalibrationConstant();
+void PerfDataSetRadarCalibrationConstant(std::uint32_t external);
+std::uint32_t PerfDataGetRadarPulseCount();
+
+// The eight bytes of PGN 65097 and 65096: speed in mm/s, distance in mm
+// (both least significant byte first), two bytes not available. A speed of
+// 65535 says no speed is known.
+std::array<std::uint8_t, 8> SpeedDistanceFrame(std::uint32_t mmPerSecond, std::uint32_t mm);
+
 // The performance data task on "AcPerfDataQ": picks one ground-speed source
 // among the GPS and the tractor's wheel-based and ground-based speeds, counts
 // distance, area, fuel and hours every second, derives productivity, fuel
@@ -71,16 +102,30 @@ public:
         kTimerRefresh = 2,
         kTimerRates = 3,
         kTimerFuelAverage = 4,
+        kTimerGroundSpeedOut = 5,
+        kTimerSourcing = 7,
+        kTimerWheelSpeedOut = 8,
     };
     static constexpr std::uint32_t kPerSecondMs = 1000;
     static constexpr std::uint32_t kRefreshMs = 240;
     static constexpr std::uint32_t kRatesMs = 160;
     static constexpr std::uint32_t kFuelAverageMs = 32000;
+    static constexpr std::uint32_t kSpeedOutMs = 100;
+    static constexpr std::uint32_t kSourcingMs = 10000;
+    // The tractor's identity on the CCD bus: looked at this often, this far
+    // apart.
+    static constexpr std::uint32_t kIdentityReadings = 20;
+    static constexpr std::uint32_t kIdentityPauseMs = 100;
+
+    // The calibration the tractor runs over the CCD bus.
+    enum class CalibrationKind : std::uint8_t { Radar = 0, WheelSlip = 1 };
 
     PerformanceData();
     ~PerformanceData() override;
 
     PerformanceDataCAN& CAN() { return m_can; }
+    PerformanceDataCCD& CCD() { return m_ccd; }
+    bool CCDPresent() const { return m_ccdPresent; }
     std::mutex& Lock() { return m_lock; }
 
     // A speed of this source has just arrived (any thread).
@@ -93,6 +138,16 @@ public:
     // Sets or clears switch bits and publishes the switch words (any thread).
     void ReportSwitch(std::uint32_t bits, bool on);
     void PublishWord(std::uint32_t type, std::uint32_t value);
+    // CCD message 182 from the bus (the CCD receive task).
+    void TakeCalibrationAnswer(std::uint8_t answer);
+    // Metres per pulse.
+    double RadarConstant();
+    void SetRadarConstantFromExternal(std::uint32_t external, bool publish);
+    // The radar on the display's own input, m/s.
+    double OwnRadarSpeed();
+    bool RadarConnected() const { return m_radarConnected; }
+    bool CalibrationPending();
+    ImplementSwitchBase& Switch() { return *m_switch; }
 
     // The totals, for the task's thread.
     float TotalArea() const { return m_totalArea; }
@@ -129,6 +184,8 @@ protected:
     // Steps of the initialisation, for tests that drive the task from their
     // own thread.
     void DeclareAndSetUp();
+    // The CCD side, when the CCD service reports its bus (false otherwise).
+    bool StartCCDSide();
     void DetermineVehicleIdentity();
     void SubscribeToProducers();
     std::uint32_t LoadTotals();
@@ -139,6 +196,13 @@ protected:
     void EveryRatesTick();
     void EveryRefreshTick();
     void FuelAverageStep();
+    void CalibrationTimeOutStep();
+    void DecideSpeedSourcing();
+    void SendGroundSpeed();
+    void SendWheelSpeed();
+    void PollImplementSwitch(bool forced);
+    // Tests replace the program's switch and its CCD service.
+    void UseImplementSwitch(ImplementSwitchBase& implementSwitch) { m_switch = &implementSwitch; }
 
 private:
     struct Handler {
@@ -153,6 +217,8 @@ private:
     void OnResetArea(const IPCMessage& message);
     void OnResetDistance(const IPCMessage& message);
     void OnRadarConnected(const IPCMessage& message);
+    void OnRadarCalibration(const IPCMessage& message);
+    void OnWheelSlipCalibration(const IPCMessage& message);
     void OnServiceInterval(const IPCMessage& message);
     void OnImplementWidth(const IPCMessage& message);
     void OnRecording(const IPCMessage& message);
@@ -166,11 +232,18 @@ private:
     void PublishPTO(std::uint32_t type, double rpm);
     void PublishSlip(std::uint8_t slip);
     void PublishStartSet();
-    void WheelSlip(double wheel, double ground);
+    void WheelSlip(double wheel, double ground, std::uint8_t& result);
+    void RegisterCCDMessages();
+    void UnregisterCCDMessages();
+    void StopTimers();
+    void SendCalibrationRequest(std::uint8_t request);
+    void PublishCalibrationResult(CalibrationKind kind, bool succeeded);
     void SetRadarConstant(double metresPerPulse);
     double SpeedOfLocked(SpeedSource source) const;
 
     PerformanceDataCAN m_can;
+    PerformanceDataCCD m_ccd;
+    ImplementSwitchBase* m_switch;
     std::mutex m_lock;
 
     VariableNumber m_implementWidth;
@@ -199,12 +272,22 @@ private:
     NRVTimer m_timerRefresh;
     NRVTimer m_timerPerSecond;
     NRVTimer m_timerFuelAverage;
+    NRVTimer m_timerGroundSpeedOut;
+    NRVTimer m_timerSourcing;
+    NRVTimer m_timerWheelSpeedOut;
 
     bool m_registered = false;
     bool m_recording = false;
     bool m_ccdPresent = false;
     bool m_radarConnected = false;
     bool m_radarOutputEnabled = false;
+    // A calibration the tractor runs, under the lock: the answer is awaited,
+    // the display's own request came back, what it calibrates, the seconds
+    // waited.
+    bool m_calibrationPending = false;
+    bool m_echoSeen = false;
+    CalibrationKind m_calibrationKind = CalibrationKind::Radar;
+    std::uint8_t m_calibrationSeconds = 0;
     double m_radarConstant = 0;  // under m_constantLock
     std::mutex m_constantLock;
     std::uint32_t m_switchKnown = 0;   // under the lock

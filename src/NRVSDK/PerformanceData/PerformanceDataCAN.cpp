@@ -25,6 +25,7 @@ constexpr std::uint32_t PGN_REAR_HITCH = 65093;
 constexpr std::uint32_t PGN_IDENTIFICATION = 65289;         // three-letter code
 constexpr std::uint32_t PGN_PROPRIETARY = 0xFFFF;           // the stack's key for the proprietary reports
 constexpr std::uint32_t PGN_REQUEST = 59904;
+constexpr std::uint32_t PGN_IMPLEMENT_WORK_STATE = 65095;
 constexpr std::uint8_t kProprietarySwitchReport = 0x27;
 constexpr std::uint8_t kSendPriority = 7;
 
@@ -141,6 +142,7 @@ const PerformanceDataCAN::Handler PerformanceDataCAN::kHandlers[] = {
     {65046, &PerformanceDataCAN::OnValve},
     {PGN_IDENTIFICATION, &PerformanceDataCAN::OnIdentification},
     {PGN_PROPRIETARY, &PerformanceDataCAN::OnProprietary},
+    {PGN_IMPLEMENT_WORK_STATE, &PerformanceDataCAN::OnImplementWorkState},
 };
 
 PerformanceDataCAN::PerformanceDataCAN(PerformanceData& task) : m_task(task)
@@ -204,6 +206,21 @@ void PerformanceDataCAN::UnregisterPGNs()
         return;
     for (std::uint32_t pgn : kRegistered)
         ISOUnregisterReceivePGN(pgn, &ReceiveFrame, m_node, m_queue);
+}
+
+void PerformanceDataCAN::RegisterPGN(std::uint32_t pgn)
+{
+    if (m_receiver == nullptr || m_node == kNoNode)
+        return;
+    if (ISORegisterReceivePGN(pgn, &ReceiveFrame, m_node, m_queue) != 0)
+        DebugHistoryLog(PerformanceDataLog(), "CAN Registration for message %#x failed\n", pgn);
+}
+
+void PerformanceDataCAN::UnregisterPGN(std::uint32_t pgn)
+{
+    if (m_receiver == nullptr || m_node == kNoNode)
+        return;
+    ISOUnregisterReceivePGN(pgn, &ReceiveFrame, m_node, m_queue);
 }
 
 void PerformanceDataCAN::ResetIdentification()
@@ -457,6 +474,17 @@ void PerformanceDataCAN::OnProprietary(const Frame& frame, Effects& effects)
     valve.force = false;
     valve.reported = s;
     m_proprietarySeen = true;
+}
+
+void PerformanceDataCAN::OnImplementWorkState(const Frame& frame, Effects& effects)
+{
+    const char* code = LookUpCode(frame.source, effects);
+    if (code == nullptr || std::strcmp(code, "IDC") != 0)
+        return;
+    const auto state = frame.Bits(2, 4, 3);
+    if (!state)
+        return;
+    Switch(m_implementInWork, *state == kStateOn ? 1 : 0, kImplementInWorkBit, effects);
 }
 
 bool PerformanceDataCAN::IsOwnNode(std::uint8_t source, std::uint8_t receivingNode) const

@@ -56,6 +56,9 @@ public:
     void CloseCAN();
     void RegisterPGNs();
     void UnregisterPGNs();
+    // One more PGN, beside those of every start.
+    void RegisterPGN(std::uint32_t pgn);
+    void UnregisterPGN(std::uint32_t pgn);
     void ResetIdentification();
     // Sends one frame from the node; 81 when it failed (logged).
     std::uint32_t SendPGN(std::uint32_t pgn, std::uint8_t destination, const std::array<std::uint8_t, 8>& data);
@@ -144,6 +147,7 @@ private:
     void OnValve(const Frame& frame, Effects& effects);
     void OnIdentification(const Frame& frame, Effects& effects);
     void OnProprietary(const Frame& frame, Effects& effects);
+    void OnImplementWorkState(const Frame& frame, Effects& effects);
 
     void PTOEngagement(const Frame& frame, OnOff& state, std::uint32_t bit, Effects& effects);
     void Switch(OnOff& state, std::uint8_t now, std::uint32_t bit, Effects& effects);

@@ -58,9 +58,15 @@ void PerformanceData::EverySecond()
     now.speed = CurrentSpeed();
     {
         std::lock_guard held(m_lock);
-        now.engine = m_can.EngineSpeed();
-        now.fuelRate = m_can.FuelRate().GetSourceValue();
-        now.idle = m_can.IsIdle();
+        if (m_ccdPresent) {
+            now.engine = m_ccd.EngineSpeed();
+            now.fuelRate = m_ccd.FuelRate().GetSourceValue();
+            now.idle = m_ccd.IsIdle();
+        } else {
+            now.engine = m_can.EngineSpeed();
+            now.fuelRate = m_can.FuelRate().GetSourceValue();
+            now.idle = m_can.IsIdle();
+        }
     }
     const double v = now.speed;
     const double w = InUnit(m_implementWidth, "m");
@@ -117,17 +123,25 @@ void PerformanceData::EverySecond()
         if (m_secondsSinceService % 3600 == 0)
             PublishWord(MT_PD_HOURS_SINCE_SERVICE, m_secondsSinceService / 3600);
     }
+    CalibrationTimeOutStep();
 }
 
 // --- Every 160 ms ---
 
 void PerformanceData::EveryRatesTick()
 {
-    bool groundReceived;
-    double ground;
-    double groundDistance;
-    double wheel;
-    double wheelDistance;
+    // The speeds and PTOs of the bus side the tractor talks on: the CCD bus
+    // when it is there, else ISO 11783; a ground speed on ISO 11783 still
+    // counts beside the CCD bus.
+    struct Speed {
+        bool send = false;
+        double kmh = 0;
+        double metres = 0;
+        SpeedSource source = SpeedSource::None;
+    };
+    Speed ground;
+    Speed wheel;
+    bool slipKnown;
     std::uint8_t slip;
     bool rearReceived;
     bool frontReceived;
@@ -137,24 +151,38 @@ void PerformanceData::EveryRatesTick()
     double fuelRate;
     {
         std::lock_guard held(m_lock);
-        groundReceived = m_can.GroundReceived();
-        ground = m_can.groundRecord.value;
-        groundDistance = m_can.GroundDistance();
-        wheel = m_can.wheelRecord.value;
-        wheelDistance = m_can.WheelDistance();
-        slip = m_can.SlipResult();
-        rearReceived = m_can.RearPTOReceived();
-        frontReceived = m_can.FrontPTOReceived();
-        rear = m_can.rearPTORecord.value;
-        front = m_can.frontPTORecord.value;
-        averageFuelRate = m_can.AverageFuelRate();
-        fuelRate = m_can.FuelRate().GetSourceValue();
+        const bool ccdRadar = m_ccdPresent && m_ccd.RadarReceived();
+        if (ccdRadar)
+            ground = {true, m_ccd.radarRecord.value, 0, SpeedSource::CCDRadar};
+        else if (m_can.GroundReceived())
+            ground = {true, m_can.groundRecord.value, m_can.GroundDistance(), SpeedSource::CANGround};
+        if (m_ccdPresent)
+            wheel = {true, m_ccd.wheelRecord.value, 0, SpeedSource::CCDWheel};
+        else
+            wheel = {true, m_can.wheelRecord.value, m_can.WheelDistance(), SpeedSource::CANWheel};
+        slipKnown = ccdRadar || m_can.GroundReceived();
+        slip = ccdRadar ? m_ccd.SlipResult() : m_can.SlipResult();
+        if (m_ccdPresent) {
+            rearReceived = m_ccd.RearPTOReceived();
+            frontReceived = m_ccd.FrontPTOReceived();
+            rear = m_ccd.rearPTORecord.value;
+            front = m_ccd.frontPTORecord.value;
+            averageFuelRate = m_ccd.AverageFuelRate();
+            fuelRate = m_ccd.FuelRate().GetSourceValue();
+        } else {
+            rearReceived = m_can.RearPTOReceived();
+            frontReceived = m_can.FrontPTOReceived();
+            rear = m_can.rearPTORecord.value;
+            front = m_can.frontPTORecord.value;
+            averageFuelRate = m_can.AverageFuelRate();
+            fuelRate = m_can.FuelRate().GetSourceValue();
+        }
     }
-    if (groundReceived)
-        PublishSpeed(MT_PD_GROUND_SPEED, ground, groundDistance, SpeedSource::CANGround);
-    PublishSpeed(MT_PD_WHEEL_SPEED, wheel, wheelDistance, SpeedSource::CANWheel);
+    if (ground.send)
+        PublishSpeed(MT_PD_GROUND_SPEED, ground.kmh, ground.metres, ground.source);
+    PublishSpeed(MT_PD_WHEEL_SPEED, wheel.kmh, wheel.metres, wheel.source);
 
-    if (groundReceived)
+    if (slipKnown)
         PublishSlip(slip);
     if (rearReceived)
         PublishPTO(MT_PD_REAR_PTO_SPEED, rear);
@@ -172,7 +200,7 @@ void PerformanceData::EveryRatesTick()
                                                    m_distanceAvgSpeed / (m_totalMovingHours * 1000.0));
         PublishNumber(MT_PD_AVERAGE_SPEED, m_averageOperatingSpeed);
     }
-    // The implement switch is not used: its poll never reports a change.
+    PollImplementSwitch(false);
 
     if (!m_recording)
         return;
@@ -197,9 +225,22 @@ void PerformanceData::EveryRatesTick()
 void PerformanceData::EveryRefreshTick()
 {
     std::lock_guard held(m_lock);
+    if (m_ccdPresent) {
+        m_ccd.radarRecord.Refresh(m_ccd.RadarSpeed());
+        m_ccd.wheelRecord.Refresh(m_ccd.WheelSpeed());
+        std::uint8_t slip = 0;
+        WheelSlip(m_ccd.WheelSpeed(), m_ccd.RadarSpeed(), slip);
+        m_ccd.SetSlipResult(slip);
+        m_ccd.engineRecord.Refresh(m_ccd.EngineSpeed());
+        m_ccd.frontPTORecord.Refresh(m_ccd.FrontPTOSpeed());
+        m_ccd.rearPTORecord.Refresh(m_ccd.RearPTOSpeed());
+        return;
+    }
     m_can.groundRecord.Refresh(m_can.GroundSpeed());
     m_can.wheelRecord.Refresh(m_can.WheelSpeed());
-    WheelSlip(m_can.WheelSpeed(), m_can.GroundSpeed());
+    std::uint8_t slip = 0;
+    WheelSlip(m_can.WheelSpeed(), m_can.GroundSpeed(), slip);
+    m_can.SetSlipResult(slip);
     m_can.engineRecord.Refresh(m_can.EngineSpeed());
     m_can.frontPTORecord.Refresh(m_can.FrontPTOSpeed());
     m_can.rearPTORecord.Refresh(m_can.RearPTOSpeed());
@@ -207,7 +248,7 @@ void PerformanceData::EveryRefreshTick()
 
 // The slip of the last six wheel and ground speeds, averaged over the last
 // four results; a wheel slower than the ground slips 0.
-void PerformanceData::WheelSlip(double wheel, double ground)
+void PerformanceData::WheelSlip(double wheel, double ground, std::uint8_t& result)
 {
     std::move(m_slipWheel.begin() + 1, m_slipWheel.end(), m_slipWheel.begin());
     std::move(m_slipGround.begin() + 1, m_slipGround.end(), m_slipGround.begin());
@@ -223,7 +264,7 @@ void PerformanceData::WheelSlip(double wheel, double ground)
     std::move(m_slipHistory.begin() + 1, m_slipHistory.end(), m_slipHistory.begin());
     m_slipHistory.back() = s;
     const unsigned sum = std::accumulate(m_slipHistory.begin(), m_slipHistory.end(), 0u);
-    m_can.SetSlipResult(static_cast<std::uint8_t>(sum >> 2));
+    result = static_cast<std::uint8_t>(sum >> 2);
 }
 
 // --- Every 32 s: the fuel rate of the last 640 s ---
@@ -231,7 +272,7 @@ void PerformanceData::WheelSlip(double wheel, double ground)
 void PerformanceData::FuelAverageStep()
 {
     std::lock_guard held(m_lock);
-    const double r = m_can.FuelRate().GetSourceValue();
+    const double r = m_ccdPresent ? m_ccd.FuelRate().GetSourceValue() : m_can.FuelRate().GetSourceValue();
     if (m_fuelFirstRun) {
         m_fuelRing.fill(r);
         m_fuelSum = r * m_fuelRing.size();
@@ -239,7 +280,8 @@ void PerformanceData::FuelAverageStep()
     }
     m_fuelSum = m_fuelSum - m_fuelRing[m_fuelPosition] + r;
     m_fuelRing[m_fuelPosition] = r;
-    m_can.AverageFuelRate().SetValueWithUnitId(99, "l1hr-1", m_fuelSum * 0.05);
+    (m_ccdPresent ? m_ccd.AverageFuelRate() : m_can.AverageFuelRate()).SetValueWithUnitId(99, "l1hr-1",
+                                                                                         m_fuelSum * 0.05);
     m_fuelPosition = static_cast<std::uint8_t>((m_fuelPosition + 1) % m_fuelRing.size());
 }
 

@@ -37,6 +37,12 @@ public:
     using PerformanceData::Start;
     using PerformanceData::Stop;
     using PerformanceData::TakeGPSSpeed;
+    using PerformanceData::StartCCDSide;
+    using PerformanceData::DetermineVehicleIdentity;
+    using PerformanceData::DecideSpeedSourcing;
+    using PerformanceData::SendGroundSpeed;
+    using PerformanceData::SendWheelSpeed;
+    using PerformanceData::UseImplementSwitch;
     void AddConsumer(std::uint32_t queue, std::uint32_t type) { SimpleDataConsumers().AddConsumer(queue, type, 0); }
 };
 
@@ -48,7 +54,8 @@ inline constexpr std::uint32_t kPublished[] = {
     MT_PD_TOTAL_DISTANCE,      MT_PD_AVERAGE_PRODUCTIVITY, MT_PD_AVERAGE_FUEL_PER_AREA, MT_PD_AVERAGE_FUEL_ECONOMY,
     MT_PD_TOTAL_FUEL,          MT_PD_AVERAGE_SPEED,        MT_PD_IDLE_HOURS,         MT_PD_HOURS_SINCE_SERVICE,
     MT_PD_RADAR_CONNECTED,     MT_PD_OTHER_GROUND_SPEED,   MT_PD_SERVICE_INTERVAL,   MT_PD_CALIBRATION_ENABLED,
-    0x02010080,
+    0x02010080,                MT_PD_RADAR_CALIBRATION_RESULT, MT_PD_WHEEL_SLIP_CALIBRATION_RESULT,
+    MT_PD_RADAR_CALIBRATABLE,
 };
 
 // A task set up as after its initialisation (without the bus and the
