@@ -2626,6 +2626,26 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
     EXPECT_NE(info.find("GUID=\"4711\""), std::string::npos) << info;
 }
 
+// Without a tractor and without the CCD bus nobody sends ground-based speed:
+// ten seconds after the start the performance data task says it becomes
+// the source of it (the radar input is not wired, so it sends nothing).
+TEST(CabshellProgram, WithoutATractorTheDisplayBecomesTheSourceOfGroundBasedSpeed)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    std::string histories;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        histories = AllDebugFiles(debugFiles);
+        return histories.find("Becoming the source for CAN radar speed messages") != std::string::npos;
+    }, 90s)) << histories << cabshell.Log();
+    EXPECT_EQ(histories.find("CCD network detected"), std::string::npos) << "no CCD bus is wired";
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // A working set's alarm mask with acoustic signal 0 comes to the front and
 // is heard: ten 784 Hz tones of 100 ms, started 150 ms apart, at the loud
 // level, in the stream of the sound device (SDL's disk driver, real time).
