@@ -4,6 +4,13 @@
 // and offered to the speed-source rule. Beside it, as the floor, the same
 // frames to a bare client callback that only counts them (as can_bench's
 // receive path does): the ratio is what the CAN side adds to a frame.
+//
+// The tractor's wheel speed on the CCD bus (message 40) from the simulated
+// bus, through the CCD service's receiving task and the side's own receive
+// task into the latest values and the speed-source rule; beside it, as the
+// floor, the same messages through one bare queue to a thread that counts
+// them. Both keep at most eight messages under way: the receive queue holds
+// ten, and the service drops what does not fit.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +20,8 @@
 #include <thread>
 
 #include "BenchBus.hpp"
+#include "Board/BoardSim.hpp"
+#include "CCDServ/CCDServ.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -124,6 +133,112 @@ void BM_FloorWheelSpeedToABareClientCallback(benchmark::State& state)
     Run(state, &Bare);
 }
 BENCHMARK(BM_FloorWheelSpeedToABareClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr int CCD_BATCH = 400;
+constexpr int CCD_UNDER_WAY = 8;
+
+// Ends the side's receive task and the CCD service's before the program's
+// statics go, the service among them.
+struct CCDSideStop {
+    ~CCDSideStop()
+    {
+        TheRig().task.CCD().StopReceiveTask();
+        CCDServShutdown();
+    }
+};
+
+// The CCD side's receive task, registered for message 40 on the simulated
+// bus, the first time it is needed.
+bool StartTheCCDSide()
+{
+    static CCDSideStop stop;
+    static const bool started = [] {
+        PerformanceData& task = TheRig().task;
+        BoardSimCcdConnect();
+        if (CCDServInit() != 0)
+            return false;
+        task.CCD().SetUpValues();
+        if (!task.CCD().SpawnReceiveTask() || !task.CCD().WaitForQueue())
+            return false;
+        task.CCD().RegisterMessage(40);
+        return true;
+    }();
+    return started;
+}
+
+// Message i of a batch carries i thousandths of a km/h, so the wheel speed
+// tells how many the task has handled.
+int HandledByTheCCDSide()
+{
+    PerformanceData& task = TheRig().task;
+    std::lock_guard held(task.Lock());
+    return static_cast<int>(task.CCD().WheelSpeed() * 1000.0 + 0.5);
+}
+
+void BM_CCDWheelSpeedThroughTheServiceIntoTheReceiveTask(benchmark::State& state)
+{
+    if (!StartTheCCDSide()) {
+        state.SkipWithError("the CCD side did not start");
+        return;
+    }
+    std::uint64_t messages = 0;
+    for (auto _ : state) {
+        BoardSimCcdDeliver({40, 0, 0});
+        while (HandledByTheCCDSide() != 0)
+            std::this_thread::yield();
+        for (int sent = 1; sent <= CCD_BATCH; ++sent) {
+            while (sent - HandledByTheCCDSide() > CCD_UNDER_WAY)
+                std::this_thread::yield();
+            BoardSimCcdDeliver({40, std::uint8_t(sent >> 8), std::uint8_t(sent)});
+        }
+        while (HandledByTheCCDSide() != CCD_BATCH)
+            std::this_thread::yield();
+        messages += CCD_BATCH + 1;
+    }
+    state.SetItemsProcessed(std::int64_t(messages));
+    if (TheRig().task.CurrentSource() != SpeedSource::CCDWheel && TheRig().task.CurrentSource() != SpeedSource::CANWheel)
+        state.SkipWithError("the CCD wheel speed was not offered to the rule");
+}
+BENCHMARK(BM_CCDWheelSpeedThroughTheServiceIntoTheReceiveTask)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FloorCCDMessagesThroughABareQueue(benchmark::State& state)
+{
+    TheRig();
+    const std::uint32_t queue = MsgQCreate(10, 30);
+    std::atomic<int> handled{0};
+    std::thread reader([&] {
+        std::uint8_t message[30];
+        for (;;) {
+            const int n = MsgQReceive(queue, message, sizeof message, MSGQ_WAIT_FOREVER);
+            if (n == 1)
+                return;
+            if (n == 3)
+                handled.store(message[1] << 8 | message[2], std::memory_order_release);
+        }
+    });
+    std::uint64_t messages = 0;
+    for (auto _ : state) {
+        const std::uint8_t zero[] = {40, 0, 0};
+        MsgQSend(queue, zero, sizeof zero, MSGQ_WAIT_FOREVER);
+        while (handled.load(std::memory_order_acquire) != 0)
+            std::this_thread::yield();
+        for (int sent = 1; sent <= CCD_BATCH; ++sent) {
+            while (sent - handled.load(std::memory_order_acquire) > CCD_UNDER_WAY)
+                std::this_thread::yield();
+            const std::uint8_t m[] = {40, std::uint8_t(sent >> 8), std::uint8_t(sent)};
+            MsgQSend(queue, m, sizeof m, MSGQ_WAIT_FOREVER);
+        }
+        while (handled.load(std::memory_order_acquire) != CCD_BATCH)
+            std::this_thread::yield();
+        messages += CCD_BATCH + 1;
+    }
+    const std::uint8_t stop = 0;
+    MsgQSend(queue, &stop, 1, MSGQ_WAIT_FOREVER);
+    reader.join();
+    MsgQDelete(queue);
+    state.SetItemsProcessed(std::int64_t(messages));
+}
+BENCHMARK(BM_FloorCCDMessagesThroughABareQueue)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
