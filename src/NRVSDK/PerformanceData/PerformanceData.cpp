@@ -363,8 +363,12 @@ void PerformanceData::Quit()
     }
     m_registered = false;
     m_can.CloseCAN();
-    if (m_ccdPresent)
+    if (m_ccdPresent) {
+        // Nothing is left for the service to deliver into a queue that goes
+        // with the task.
+        m_ccd.UnregisterMessage(kCCDIdentity);
         m_ccd.StopReceiveTask();
+    }
     StopTimers();
     m_timerSourcing.Stop();
     m_switch->Shutdown();

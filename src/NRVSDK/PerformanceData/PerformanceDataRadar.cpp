@@ -253,8 +253,12 @@ void PerformanceData::OnWheelSlipCalibration(const IPCMessage&)
         return;
     }
     {
+        // The request's own echo is still to come, also when an earlier
+        // request's echo was the last 182 seen: taken for the answer, it
+        // would report a calibration that never ran as done.
         std::lock_guard held(m_lock);
         m_calibrationPending = true;
+        m_echoSeen = false;
         m_calibrationKind = CalibrationKind::WheelSlip;
         m_calibrationSeconds = 0;
     }

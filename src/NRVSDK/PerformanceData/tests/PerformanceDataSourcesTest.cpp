@@ -660,6 +660,15 @@ TEST_F(CCDBusTest, TheTractorsCalibrationAnswersAfterTheEchoOfItsRequest)
     EXPECT_EQ(BoardSimCcdTakeSent(), std::vector<Bytes>{Bytes({182, 1})});
     Settle();
     EXPECT_FALSE(task.CalibrationPending());
+    // A wheel-slip calibration after it waits for its own echo first: that
+    // echo is no answer.
+    Command(MT_PD_WHEEL_SLIP_CALIBRATION);
+    Settle();
+    task.EverySecond();
+    task.EverySecond();
+    const std::vector<Bytes> results = Published(MT_PD_WHEEL_SLIP_CALIBRATION_RESULT);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(Word(results[0]), 0u);
 }
 
 TEST_F(CCDBusTest, AtTenSecondsTheDisplaySendsTheTractorsSpeedsNobodyElseSends)
