@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -196,17 +197,31 @@ TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationE
     // each stepped second waits for the console's next sentences, so the
     // program never sees it silent for longer than it is. The implement
     // manager reports implements once its detection delay is over.
+    // Each of up to seconds stepped seconds follows the console's next
+    // sentences, until second (which drives that second) is done.
     const auto consoleSaid = [&] { return Occurrences(console.Log(), "implement_sim: sent $R122,AR,"); };
+    const auto consoleSeconds = [&](int seconds, const std::function<bool()>& second) {
+        for (int s = 0; s < seconds; ++s) {
+            const std::size_t before = consoleSaid();
+            if (!testsupport::WaitFor([&] { return consoleSaid() > before; }, 10s)) {
+                ADD_FAILURE() << "the console fell silent\n" << console.Log();
+                return false;
+            }
+            if (second())
+                return true;
+        }
+        return false;
+    };
     const auto calibrated = [&] { return console.Log().find("received $R,RC,125\\r\\n") != std::string::npos; };
     const int detection = static_cast<int>(ImplementManager::DETECTION_DELAY_MS / 1000) + 1;
-    for (int second = 0; second < 40 && (second < detection || !calibrated()); ++second) {
-        const std::size_t before = consoleSaid();
-        ASSERT_TRUE(testsupport::WaitFor([&] { return consoleSaid() > before; }, 10s)) << console.Log();
+    int elapsed = 0;
+    consoleSeconds(40, [&] {
         program.DriveUntil([&] {
             published.Take();
             return false;
         }, 1000);
-    }
+        return ++elapsed >= detection && calibrated();
+    });
     const std::string said = console.Log();
     ASSERT_TRUE(calibrated()) << said << history() << NamedHistory("RS232 Port Control");
     // The first C3 is answered with the command of 1; the read-back of 0.1
@@ -227,14 +242,19 @@ TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationE
     ASSERT_NO_FATAL_FAILURE(PostUpdate(MT_FDSR_RUNTIME_DATA_REQUEST, 0, &runTime));
     rates.SetChangeCount(++key);
     ASSERT_NO_FATAL_FAILURE(PostUpdate(MT_MBC_RATE_DATA, key, &rates));
-    EXPECT_TRUE(program.DriveUntil([&] {
-        published.Take();
-        return published.ConsoleSections() == 3;
-    }, 1000)) << history();
-    EXPECT_TRUE(DriveUntilLogged(program, {"FdImplementInterfacesQ"}, [&] {
-        log = history();
-        return log.find("QB 0 - RS232 - 1") != std::string::npos;
-    }, 2000)) << log;
+    EXPECT_TRUE(consoleSeconds(20, [&] {
+        return program.DriveUntil([&] {
+            published.Take();
+            return published.ConsoleSections() == 3;
+        }, 1000);
+    })) << history();
+    log.clear();
+    EXPECT_TRUE(consoleSeconds(20, [&] {
+        return DriveUntilLogged(program, {"FdImplementInterfacesQ"}, [&] {
+            log = history();
+            return log.find("QB 0 - RS232 - 1") != std::string::npos;
+        }, 1000);
+    })) << (log.empty() ? "the implement interfaces' queue never stood empty" : log);
     // Field documentation answers each publication with a configuration of
     // its own, which names no controller (none was chosen for the operation
     // in its contexts): the console goes then, never before it was published.
