@@ -1,5 +1,6 @@
 #include "NmeaReceiver.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -163,14 +164,18 @@ bool PacedReceiver::Send(InProcessProgram& program, const std::string& text, dou
 {
     m_line.Send(text);
     std::uint32_t elapsed = 0;
-    // The decode task publishes the machine picture once it has handled its
-    // receiver's fix from its own queue: each step waits for that queue, or
-    // on a busy machine the limit runs out before the picture comes.
+    // The port's task reads the line on its timer and hands what came to the
+    // decode task, which publishes the machine picture once it has handled
+    // the fix from its own queue: each step waits for those queues, or on a
+    // busy machine the limit runs out before the fix is even read.
+    const std::uint32_t port = MsgQFindByName("AcRS232ControlQ");
     const std::uint32_t decode = m_type == MT_SYSTEM_GPS_DATA ? MsgQFindByName("AcGpsDecodeQ") : 0;
+    const auto handed = [port, decode] {
+        return (port == 0 || MsgQGetCount(port) == 0) && (decode == 0 || MsgQGetCount(decode) == 0);
+    };
     const bool published = program.DriveUntil(
         [&] {
-            if (decode != 0)
-                testsupport::WaitFor([decode] { return MsgQGetCount(decode) == 0; });
+            testsupport::WaitFor(handed, std::chrono::seconds(2));
             if (Published(latitude, longitude))
                 return true;
             elapsed += 20;
@@ -189,7 +194,9 @@ bool PacedReceiver::Send(InProcessProgram& program, const std::string& text, dou
     else if (published)
         taken = program.DriveUntil(
             [&] {
-                if (empty())
+                // A moment of real time first: a task the machine has not
+                // run yet has not waited on the clock either.
+                if (testsupport::WaitFor(empty, std::chrono::milliseconds(50)))
                     return true;
                 elapsed += 20;
                 return false;
