@@ -166,6 +166,7 @@ struct TaskThread {
     pthread_t thread{};
     std::atomic<std::uint8_t> priority{0};
     std::atomic<std::uint32_t> threadId{0};
+    std::uint64_t serial = 0; // the how-manieth spawn
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -225,6 +226,7 @@ struct TaskDB {
     std::mutex handlesMutex;
     std::unordered_map<TaskThread*, std::shared_ptr<TaskThread>> handles;
 
+    std::atomic<std::uint64_t> spawned{0};
     std::atomic<int> loadPollMs{100};
     std::atomic<bool> priorityFailureLogged{false};
 };
@@ -476,6 +478,7 @@ ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, 
     task->entry = entry;
     task->argument = argumentCount == 1 ? argument : nullptr;
     task->priority = row.priority;
+    task->serial = ++DB().spawned;
 
     {
         SemaphoreGuard entryGuard(TasksEntryMutex());
@@ -538,6 +541,34 @@ void TaskDBShow()
         DebugPrintf("      0x%08x      %-10s   %-3d         %-6u      %-s\n", task.threadId,
                     task.handle->name.c_str(), static_cast<int>(task.row.priority), task.row.stackSize,
                     task.row.usesFloatingPoint ? "Yes" : "No");
+}
+
+std::uint64_t TaskDBSpawnMark()
+{
+    return DB().spawned.load();
+}
+
+std::vector<std::string> TaskDBWaitForTasksSpawnedSince(std::uint64_t mark, std::chrono::milliseconds bound)
+{
+    std::vector<std::shared_ptr<TaskThread>> tasks;
+    {
+        SemaphoreGuard runningGuard(RunningTasksMutex());
+        auto& running = DB().running;
+        PurgeEndedTasks(running);
+        for (const auto& task : running)
+            if (task.handle->serial > mark)
+                tasks.push_back(task.handle);
+    }
+    const auto end = std::chrono::steady_clock::now() + bound;
+    std::vector<std::string> left;
+    for (const auto& task : tasks) {
+        std::unique_lock<std::mutex> lock(task->mutex);
+        if (!task->changed.wait_until(lock, end, [&] {
+                return task->state == TaskState::Finished || task->state == TaskState::Stopped;
+            }))
+            left.push_back(task->name);
+    }
+    return left;
 }
 
 StatusCode TaskDBTaskName(ThreadHandle thread, char* text, std::size_t textSize)

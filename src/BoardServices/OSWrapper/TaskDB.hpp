@@ -2,8 +2,11 @@
 
 #include "OSWrapper/StatusCodes.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Every thread of the program is started from a row of the task table, chosen
 // by task group and task id. The row fixes the thread's name, priority, stack
@@ -59,6 +62,13 @@ ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, 
                              TaskEntryFunction entry, int argumentCount = 0, void* argument = nullptr);
 
 void TaskDBShow();
+// A task that has reported its end to the system manager may still be
+// releasing what it holds. Whoever takes the services down after the system
+// manager has ended marks the tasks spawned before it (the services' own,
+// which end with their services), and waits up to bound for every task
+// spawned since to end; the names of those still running then.
+std::uint64_t TaskDBSpawnMark();
+std::vector<std::string> TaskDBWaitForTasksSpawnedSince(std::uint64_t mark, std::chrono::milliseconds bound);
 // The name (row name plus index) of a running thread; "0x%08X" of the handle
 // and SC_FAIL when it is not in the running list; SC_FAIL for no buffer.
 StatusCode TaskDBTaskName(ThreadHandle thread, char* text, std::size_t textSize);

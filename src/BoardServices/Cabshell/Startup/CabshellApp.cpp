@@ -179,6 +179,7 @@ private:
     bool m_quitSent = false;
     bool m_boardUp = false;
     bool m_done = false;
+    std::uint64_t m_servicesTasks = 0; // the services' own tasks, spawned before the system manager
 };
 
 // Snapshots and the debug dump capture the window's frame buffer.
@@ -231,6 +232,7 @@ void Cabshell::InitializeBSP()
     DebugHistoryInit();
     SysMgrSetPlatform(&m_platform);
     SysMgrSetEndObserver(&WakeWindow);
+    m_servicesTasks = TaskDBSpawnMark();
     SysMgrSpawn();
     m_boardUp = true;
 }
@@ -306,6 +308,10 @@ void Cabshell::Shutdown()
         MsgQDelete(m_inputQueue);
     m_inputQueue = MSGQ_NULL_ID;
     ScreenSnapshotShutdown();
+    // A task that has reported its end may still be releasing its shared
+    // memory, timers and receivers: the services go only once it has ended.
+    for (const std::string& name : TaskDBWaitForTasksSpawnedSince(m_servicesTasks, std::chrono::seconds(5)))
+        DebugPrintf("Cabshell: ERROR - task %s still running at exit\n", name.c_str());
     const CompMask_T left = SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) | SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING);
     if (left != 0)
         DebugPrintf("Cabshell: ERROR - components still initialised or running at exit: 0x%08x %08x\n",

@@ -439,3 +439,28 @@ TEST_F(TaskDBTest, ATaskThatEndsUnwaitedLeavesNoThreadBehind)
     EXPECT_EQ(WaitForThreadExit(waited), SC_SUCCESS);
     EXPECT_EQ(WaitForThreadExit(waited), SC_PARAMETER_ERROR);
 }
+
+TEST_F(TaskDBTest, TheEndWaitsForTheTasksSpawnedSinceItsMarkOnly)
+{
+    // What the services run before the mark goes on; what was spawned since
+    // is waited for until it has returned, however late.
+    LoadBoth();
+    ASSERT_NE(Spawn(0, 1100), nullptr);
+    const std::uint64_t mark = TaskDBSpawnMark();
+    Gate late;
+    ThreadHandle releasing = TaskDBSpawnTask(1, 400, TASKDB_NO_INDEX, &WaitAtGate, 1, &late);
+    ASSERT_NE(releasing, nullptr);
+    ThreadHandle ended = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1100, TASKDB_NO_INDEX, &EndAtOnce);
+    ASSERT_NE(ended, nullptr);
+    late.WaitForArrivals(1);
+    EXPECT_EQ(WaitForThreadExit(ended), SC_SUCCESS);
+
+    EXPECT_EQ(TaskDBWaitForTasksSpawnedSince(mark, std::chrono::milliseconds(20)),
+              std::vector<std::string>{"tGidTED"});
+    std::thread opener([&] { late.Open(); });
+    EXPECT_TRUE(TaskDBWaitForTasksSpawnedSince(mark, std::chrono::seconds(10)).empty());
+    opener.join();
+    EXPECT_EQ(WaitForThreadExit(releasing), SC_SUCCESS);
+    // The service's own task still runs.
+    EXPECT_NE(NameOf(handles.front()).rfind("0x", 0), 0u);
+}

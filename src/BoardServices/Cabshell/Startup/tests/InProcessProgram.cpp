@@ -99,6 +99,7 @@ InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerMana
     }
     PlaceholderReset();
     SysMgrSetPlatform(&Platform());
+    m_servicesTasks = TaskDBSpawnMark();
     m_ready = true;
 }
 
@@ -114,6 +115,9 @@ InProcessProgram::~InProcessProgram()
         EXPECT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
     }
     SysMgrDelete();
+    // The services go only once the tasks have released what they hold.
+    for (const std::string& name : TaskDBWaitForTasksSpawnedSince(m_servicesTasks, std::chrono::seconds(60)))
+        ADD_FAILURE() << "task " << name << " still running after the system manager ended";
     SysMgrSetPlatform(nullptr);
     State_Exit();
     State_SetPowerManager(nullptr);

@@ -50,6 +50,7 @@ private:
     DebugOutputSink m_previousSink;
     SteppedClock m_clock{1000};
     testsupport::SysMgrTaskPacer m_pacer;
+    std::uint64_t m_servicesTasks = 0; // the services' own tasks, spawned before the system manager
     bool m_ready = false;
 };
 
