@@ -44,25 +44,14 @@ struct Published {
 // tasks that read the current setup register.
 class SetupConsumer {
 public:
-    SetupConsumer() : m_queue(MsgQCreate(64, 64)) {}
-    ~SetupConsumer() { MsgQDelete(m_queue); }
-    SetupConsumer(const SetupConsumer&) = delete;
-    SetupConsumer& operator=(const SetupConsumer&) = delete;
-
-    bool Subscribe() const
-    {
-        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
-        r.ConsumerQueueId = m_queue;
-        r.SubscribedType = MT_COMMON_SETUP_DATA_OBJECT;
-        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
-        const std::uint32_t producer = MsgQFindByName("AcDataRulesQ");
-        return m_queue != 0 && producer != 0 && MsgQSend(producer, &r, sizeof r, 1000) == 0;
-    }
+    bool Subscribe() { return m_consumer.Subscribe("AcDataRulesQ", MT_COMMON_SETUP_DATA_OBJECT); }
+    // Before the program is stopped.
+    void Unsubscribe() { m_consumer.Unsubscribe(); }
     // Takes what arrived; true once a publication of the field has.
     bool Take(const BDC_ERID& field)
     {
         std::uint8_t m[64];
-        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;) {
+        for (int n; (n = MsgQReceive(m_consumer.Queue(), m, sizeof m, 0)) > 0;) {
             if (IPCMessage(m, std::size_t(n)).Type() != MT_COMMON_SETUP_DATA_OBJECT)
                 continue;
             CSDRDataObjectReader reader(m);
@@ -82,7 +71,7 @@ public:
     void Forget() { m_seen.clear(); }
 
 private:
-    std::uint32_t m_queue;
+    ProgramConsumer m_consumer{64, 64};
     std::vector<Published> m_seen;
 };
 
@@ -151,6 +140,7 @@ TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycl
     EXPECT_EQ(again.machine, machine);
     EXPECT_EQ(again.implement, implement);
 
+    consumer.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

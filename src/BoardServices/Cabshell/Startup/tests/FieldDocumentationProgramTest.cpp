@@ -52,26 +52,15 @@ bool Contains(DebugHistory& history, const std::string& text)
 // publishes, read as it arrives (the copy is reused a few publications on).
 class ConfigurationConsumer {
 public:
-    ConfigurationConsumer() : m_queue(MsgQCreate(64, 64)) {}
-    ~ConfigurationConsumer() { MsgQDelete(m_queue); }
-    ConfigurationConsumer(const ConfigurationConsumer&) = delete;
-    ConfigurationConsumer& operator=(const ConfigurationConsumer&) = delete;
-
-    bool Subscribe() const
-    {
-        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
-        r.ConsumerQueueId = m_queue;
-        r.SubscribedType = MT_FDSR_CONFIGURATION_DATA;
-        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
-        const std::uint32_t producer = MsgQFindByName("FdFDSRQ");
-        return m_queue != 0 && producer != 0 && MsgQSend(producer, &r, sizeof r, 1000) == 0;
-    }
+    bool Subscribe() { return m_consumer.Subscribe("FdFDSRQ", MT_FDSR_CONFIGURATION_DATA); }
+    // Before the program is stopped.
+    void Unsubscribe() { m_consumer.Unsubscribe(); }
     // Takes what arrived; true when the last publication lists these
     // operations.
     bool LastListed(const std::vector<std::int32_t>& operations)
     {
         std::uint8_t m[IPC_UPDATE_MESSAGE_BUFFER_SIZE];
-        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;) {
+        for (int n; (n = MsgQReceive(m_consumer.Queue(), m, sizeof m, 0)) > 0;) {
             if (IPCMessage(m, std::size_t(n)).Type() != MT_FDSR_CONFIGURATION_DATA)
                 continue;
             m_last.clear();
@@ -84,14 +73,14 @@ public:
     template <typename Test> bool AnyPublished(Test test)
     {
         std::uint8_t m[IPC_UPDATE_MESSAGE_BUFFER_SIZE];
-        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;)
+        for (int n; (n = MsgQReceive(m_consumer.Queue(), m, sizeof m, 0)) > 0;)
             if (IPCMessage(m, std::size_t(n)).Type() == MT_FDSR_CONFIGURATION_DATA && !m_matched)
                 m_matched = test(FDSRConfigDataObjectReader(m));
         return m_matched;
     }
 
 private:
-    std::uint32_t m_queue;
+    ProgramConsumer m_consumer{64, 64};
     std::vector<std::int32_t> m_last;
     bool m_matched = false;
 };
@@ -199,6 +188,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(planted));
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 
+    configuration.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -240,6 +230,7 @@ TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTa
     EXPECT_TRUE(Contains(FDSRLog(), "UpdateOperations() - OLD - 08 - 00 - 20 - 20"))
         << testsupport::HistoryText(FDSRLog());
 
+    configuration.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -329,6 +320,7 @@ TEST(FieldDocumentationProgram, ATasksTankMixIsPublishedWithItsCarrierAndIngredi
     ASSERT_TRUE(program.DriveUntil([&] { return configuration.AnyPublished(publishesTheMix); }, 30000))
         << seen << testsupport::HistoryText(FDSRLog());
 
+    configuration.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

@@ -750,6 +750,7 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
     const std::string dump = DumpText();
     EXPECT_NE(dump.find("SendCircleCenterSave: sent MT_CIRCLE_CENTER_SAVE toclientName = 1"), std::string::npos);
 
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -855,6 +856,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     const std::string dump = DumpText();
     EXPECT_NE(dump.find("DSGCV008"), std::string::npos);
 
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -980,6 +982,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     const std::string dump = DumpText();
     EXPECT_NE(dump.find("DSGAB021"), std::string::npos);
 
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -1270,8 +1273,8 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
 
     const std::uint32_t consumer = MsgQCreate(256, 64);
     ASSERT_NE(consumer, 0u);
-    auto subscribe = [&](const char* producer, std::uint32_t type) {
-        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    auto subscribe = [&](const char* producer, std::uint32_t type, std::uint32_t what = MT_REGISTER_FOR_COMMON_DATA_UPDATES) {
+        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(what);
         r.ConsumerQueueId = consumer;
         r.SubscribedType = type;
         r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
@@ -1326,6 +1329,9 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
             EXPECT_EQ(counts[i], counts[i - 1] + 1) << i;
         }
     }
+    // The tasks serve their consumers until they leave before they end.
+    ASSERT_NO_FATAL_FAILURE(subscribe("FdMapLoggingQ", MT_RX_POINT_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
+    ASSERT_NO_FATAL_FAILURE(subscribe("AcGpsDecodeQ", MT_SYSTEM_GPS_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
     MsgQDelete(consumer);
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
@@ -1938,6 +1944,7 @@ TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoade
         120000))
         << history() << testsupport::HistoryText(UIStandInLog());
 
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -2001,6 +2008,7 @@ TEST(GuidanceProgram, TheVehiclesOfferShowsTheAutomationDisabledAndAFixWithoutRT
                              "   AssociatedSequenceIsValid = 1", "   Machine Name TagId: 0x", "   Implement Name TagId: 0x"})
         EXPECT_NE(dump.find(line, why), std::string::npos) << line;
 
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

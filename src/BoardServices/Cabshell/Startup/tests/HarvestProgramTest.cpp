@@ -79,23 +79,13 @@ std::string DocumentationSettingsPath(const testsupport::TempDir& root)
 // it when it registers.
 class LoadAnnouncements {
 public:
-    LoadAnnouncements() : m_queue(MsgQCreate(16, 64)) {}
-    ~LoadAnnouncements() { MsgQDelete(m_queue); }
-    LoadAnnouncements(const LoadAnnouncements&) = delete;
-    LoadAnnouncements& operator=(const LoadAnnouncements&) = delete;
-
-    bool Subscribe() const
-    {
-        auto r = IPCMakeMessage<IPCDataRegistrationMessage>(MT_REGISTER_FOR_SIMPLE_DATA);
-        r.ConsumerQueueId = m_queue;
-        r.SubscribedType = MT_NEW_LOAD;
-        const std::uint32_t producer = MsgQFindByName("FdFDSRQ");
-        return m_queue != 0 && producer != 0 && MsgQSend(producer, &r, sizeof r, 1000) == 0;
-    }
+    bool Subscribe() { return m_consumer.Subscribe("FdFDSRQ", MT_NEW_LOAD, true); }
+    // Before the program is stopped.
+    void Unsubscribe() { m_consumer.Unsubscribe(); }
     std::optional<std::uint32_t> Last()
     {
         std::uint8_t m[64];
-        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;) {
+        for (int n; (n = MsgQReceive(m_consumer.Queue(), m, sizeof m, 0)) > 0;) {
             const IPCMessage message(m, static_cast<std::size_t>(n));
             if (message.Type() == MT_NEW_LOAD && message.Length() == 24)
                 m_last = message.Word(20);
@@ -104,7 +94,7 @@ public:
     }
 
 private:
-    std::uint32_t m_queue;
+    ProgramConsumer m_consumer{16, 64};
     std::optional<std::uint32_t> m_last;
 };
 
@@ -138,6 +128,7 @@ void RunProgram(const testsupport::TempDir& root, const std::function<void(InPro
                     during(program, loads);
                 else
                     ADD_FAILURE() << "field documentation did not run";
+                loads.Unsubscribe();
                 SysMgrSendQuit();
                 EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
             }

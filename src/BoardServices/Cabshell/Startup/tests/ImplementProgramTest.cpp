@@ -207,30 +207,24 @@ private:
 // as it arrives: the producer reuses its copies a few publications on.
 class Subscription {
 public:
-    Subscription(const char* producer, std::uint32_t type) : m_queue(MsgQCreate(64, 64)), m_type(type)
+    Subscription(const char* producer, std::uint32_t type) : m_type(type)
     {
-        auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
-        r.ConsumerQueueId = m_queue;
-        r.SubscribedType = type;
-        r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
-        const std::uint32_t queue = MsgQFindByName(producer);
-        m_subscribed = m_queue != 0 && queue != 0 && MsgQSend(queue, &r, sizeof r, 1000) == 0;
+        m_subscribed = m_consumer.Subscribe(producer, type);
     }
-    ~Subscription() { MsgQDelete(m_queue); }
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
 
     bool Subscribed() const { return m_subscribed; }
+    // Before the program is stopped.
+    void Unsubscribe() { m_consumer.Unsubscribe(); }
     void Take(const std::function<void(const std::uint8_t*)>& read)
     {
         std::uint8_t m[512];
-        for (int n; (n = MsgQReceive(m_queue, m, sizeof m, 0)) > 0;)
+        for (int n; (n = MsgQReceive(m_consumer.Queue(), m, sizeof m, 0)) > 0;)
             if (IPCMessage(m, std::size_t(n)).Type() == m_type)
                 read(m);
     }
 
 private:
-    std::uint32_t m_queue;
+    ProgramConsumer m_consumer{64, 64};
     std::uint32_t m_type;
     bool m_subscribed = false;
 };
@@ -448,6 +442,8 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
     }
 
     rates.Stop();
+    implementData.Unsubscribe();
+    runTimeData.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -539,6 +535,7 @@ TEST(ImplementProgram, ASerialConsoleTheDocumentationNamesIsDetectedAndItsRateRe
         << history;
 
     rates.Stop();
+    runTimeData.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -672,6 +669,9 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     EXPECT_NEAR(distances[distances.size() / 2] / 100.0, kStepMetres, 0.1 * kStepMetres);
 
     rates.Stop();
+    receiverPoints.Unsubscribe();
+    points.Unsubscribe();
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
@@ -875,6 +875,8 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
                   "STATUS - Initialize() - Map Based Control Initialization Complete!"),
               std::string::npos);
 
+    configurations.Unsubscribe();
+    paced.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

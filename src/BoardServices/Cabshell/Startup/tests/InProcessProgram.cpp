@@ -311,3 +311,43 @@ bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const cha
         },
         limitMs);
 }
+
+ProgramConsumer::ProgramConsumer(std::uint32_t depth, std::uint32_t width) : m_queue(MsgQCreate(depth, width)) {}
+
+ProgramConsumer::~ProgramConsumer()
+{
+    Unsubscribe();
+    MsgQDelete(m_queue);
+}
+
+bool ProgramConsumer::Subscribe(const char* producer, std::uint32_t type, bool simpleData)
+{
+    m_producer = MsgQFindByName(producer);
+    m_type = type;
+    m_simpleData = simpleData;
+    m_subscribed = m_queue != 0 && m_producer != 0 &&
+                   Send(simpleData ? MT_REGISTER_FOR_SIMPLE_DATA : MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    return m_subscribed;
+}
+
+void ProgramConsumer::Unsubscribe()
+{
+    if (m_subscribed)
+        EXPECT_TRUE(Send(m_simpleData ? MT_UNREGISTER_FOR_SIMPLE_DATA : MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
+    m_subscribed = false;
+}
+
+bool ProgramConsumer::Send(std::uint32_t what) const
+{
+    if (m_simpleData) {
+        auto r = IPCMakeMessage<IPCDataRegistrationMessage>(what);
+        r.ConsumerQueueId = m_queue;
+        r.SubscribedType = m_type;
+        return MsgQSend(m_producer, &r, sizeof r, 1000) == 0;
+    }
+    auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(what);
+    r.ConsumerQueueId = m_queue;
+    r.SubscribedType = m_type;
+    r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
+    return MsgQSend(m_producer, &r, sizeof r, 1000) == 0;
+}

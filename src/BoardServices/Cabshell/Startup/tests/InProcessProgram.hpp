@@ -111,6 +111,31 @@ void SelectTaskInCurrentSetup(const BDC_ERID& task);
 // in a task of the setup data, whose lock the caller holds.
 void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t group, std::int32_t id);
 
+// A queue of the test's registered at a task for a type of its common data
+// (or of its simple data). A task serves its consumers until they leave
+// before it ends: the consumer leaves when told, before the program is
+// stopped, or else at its own end.
+class ProgramConsumer {
+public:
+    ProgramConsumer(std::uint32_t depth, std::uint32_t width);
+    ~ProgramConsumer();
+    ProgramConsumer(const ProgramConsumer&) = delete;
+    ProgramConsumer& operator=(const ProgramConsumer&) = delete;
+
+    bool Subscribe(const char* producer, std::uint32_t type, bool simpleData = false);
+    void Unsubscribe();
+    std::uint32_t Queue() const { return m_queue; }
+
+private:
+    bool Send(std::uint32_t what) const;
+
+    std::uint32_t m_queue;
+    std::uint32_t m_producer = 0;
+    std::uint32_t m_type = 0;
+    bool m_simpleData = false;
+    bool m_subscribed = false;
+};
+
 // Reading a debug history stops it for the time of the read: whatever a task
 // logs meanwhile is lost, and a wait that read a history at every step would
 // lose the very line it waits for. These waits ask seen (which reads the

@@ -120,23 +120,30 @@ PacedReceiver::PacedReceiver(testsupport::PtyPair& line, std::uint32_t recordTyp
     r.ConsumerQueueId = m_queue;
     r.SubscribedType = m_type;
     r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
-    EXPECT_EQ(MsgQSend(decode, &r, sizeof r, MSGQ_WAIT_FOREVER), 0);
+    m_subscribed = MsgQSend(decode, &r, sizeof r, MSGQ_WAIT_FOREVER) == 0;
+    EXPECT_TRUE(m_subscribed);
 }
 
 PacedReceiver::~PacedReceiver()
 {
+    Unsubscribe();
+    if (m_queue != 0)
+        MsgQDelete(m_queue);
+}
+
+void PacedReceiver::Unsubscribe()
+{
     const std::uint32_t decode = MsgQFindByName("AcGpsDecodeQ");
-    if (decode != 0 && m_queue != 0) {
+    if (decode != 0 && m_queue != 0 && m_subscribed) {
         auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_UNREGISTER_FOR_COMMON_DATA_UPDATES);
         r.ConsumerQueueId = m_queue;
         r.SubscribedType = m_type;
         r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
         // A post to the queue deleted before the decode task took this
         // fails on its side, as for any consumer gone.
-        MsgQSend(decode, &r, sizeof r, 0);
+        MsgQSend(decode, &r, sizeof r, 1000);
     }
-    if (m_queue != 0)
-        MsgQDelete(m_queue);
+    m_subscribed = false;
 }
 
 bool PacedReceiver::Published(double latitude, double longitude)

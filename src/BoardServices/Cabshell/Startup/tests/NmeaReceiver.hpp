@@ -41,6 +41,9 @@ public:
     explicit PacedReceiver(testsupport::PtyPair& line, std::uint32_t recordType = MT_GPS_DATA,
                            const char* takerQueue = "GdTrackErrorQ", bool takerWaitsOnTheClock = false);
     ~PacedReceiver();
+    // The decode task serves its consumers until they leave before it ends:
+    // before the program is stopped (else at the end).
+    void Unsubscribe();
     PacedReceiver(const PacedReceiver&) = delete;
     PacedReceiver& operator=(const PacedReceiver&) = delete;
 
@@ -59,6 +62,7 @@ private:
     const char* m_taker;
     bool m_takerWaitsOnTheClock;
     std::uint32_t m_queue = 0;
+    bool m_subscribed = false;
 };
 
 // A data root with the shipped content and a line on the first serial port,

@@ -87,10 +87,19 @@ public:
     ImplementPublications()
     {
         m_queue = MsgQCreate(256, IPC_UPDATE_MESSAGE_BUFFER_SIZE);
-        Register(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+        m_subscribed = Register(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
     }
-    void Unsubscribe() { Register(MT_UNREGISTER_FOR_COMMON_DATA_UPDATES); }
-    ~ImplementPublications() { MsgQDelete(m_queue); }
+    void Unsubscribe()
+    {
+        if (m_subscribed)
+            Register(MT_UNREGISTER_FOR_COMMON_DATA_UPDATES);
+        m_subscribed = false;
+    }
+    ~ImplementPublications()
+    {
+        Unsubscribe();
+        MsgQDelete(m_queue);
+    }
 
     // Reads what came; each is read at once, while its copy holds it.
     void Take()
@@ -113,19 +122,22 @@ public:
     std::size_t ConsoleSections() const { return m_consoleSections; }
 
 private:
-    void Register(std::uint32_t type)
+    bool Register(std::uint32_t type)
     {
         auto r = IPCMakeMessage<IPCCommonDataRegistrationMessage>(type);
         r.ConsumerQueueId = m_queue;
         r.SubscribedType = MT_IMPLEMENT_DATA_OBJECT;
         r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
-        EXPECT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &r, sizeof r, 1000), 0);
+        const bool sent = MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), &r, sizeof r, 1000) == 0;
+        EXPECT_TRUE(sent);
+        return sent;
     }
 
     std::uint32_t m_queue = 0;
     std::int32_t m_revision = -1;
     std::size_t m_count = 0;
     std::size_t m_consoleSections = 0;
+    bool m_subscribed = false;
 };
 
 } // namespace
