@@ -332,8 +332,9 @@ bool ProgramConsumer::Subscribe(const char* producer, std::uint32_t type, bool s
 
 void ProgramConsumer::Unsubscribe()
 {
-    if (m_subscribed)
+    if (m_subscribed) {
         EXPECT_TRUE(Send(m_simpleData ? MT_UNREGISTER_FOR_SIMPLE_DATA : MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
+    }
     m_subscribed = false;
 }
 
