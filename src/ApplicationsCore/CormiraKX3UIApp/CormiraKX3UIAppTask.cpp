@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "BDC/BDCMain.hpp"
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
@@ -114,9 +115,17 @@ void CormiraKX3UIAppTask::Quit()
     KXMainCoordinator::Delete();
 }
 
+namespace {
+
+// Operator input, and the setup task's report of a failed load: it can come
+// before the start, and the operator must still learn of it.
+bool IsHeldUntilStarted(std::uint32_t type) { return type == UISupportMessage || type == MT_BDC_SETUP_FILE_STATUS; }
+
+}  // namespace
+
 bool CormiraKX3UIAppTask::AcceptMessage(const IPCMessage* message)
 {
-    if (message != nullptr && (message->Type() == UISupportMessage || IsRequeueTimer(*message)))
+    if (message != nullptr && (IsHeldUntilStarted(message->Type()) || IsRequeueTimer(*message)))
         return GetState() != IPC_TASK_QUIT;
     return IPCAppsDataStatusTaskBase::AcceptMessage(message);
 }
@@ -151,7 +160,7 @@ void CormiraKX3UIAppTask::ProcessMessage(const IPCMessage& message)
         ResendHeld();
         return;
     }
-    if (GetState() == IPC_TASK_INITIALIZED && message.Type() == UISupportMessage) {
+    if (GetState() == IPC_TASK_INITIALIZED && IsHeldUntilStarted(message.Type())) {
         HoldUntilStarted(message);
         return;
     }

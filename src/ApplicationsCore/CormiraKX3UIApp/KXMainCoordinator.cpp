@@ -197,7 +197,7 @@ void KXMainCoordinator::Initialize(bool existed)
     m_uiCoordinator.Initialize();
     m_generalCoordinator.ResetOnTaskStart();
     m_dataManagerCoordinator.ResetOnTaskStart();
-    m_bdcSetupErrorCoordinator.ClearStatusFlags();
+    m_bdcSetupErrorCoordinator.ResetOnTaskStart();
     m_pageStateController.Reset();
     m_diagnosticsCoordinator.SetSteeringValue(kSteeringSubtype, 1);
     m_setupCoordinator.SetShowRunPageOnNextUpdate(true);

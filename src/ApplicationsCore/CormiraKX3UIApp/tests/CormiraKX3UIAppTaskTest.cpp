@@ -15,6 +15,8 @@
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/MaskManager.hpp"
+#include "UISupport/UIPageManager.hpp"
 
 namespace {
 
@@ -122,6 +124,26 @@ TEST_F(UIAppTask, AUISupportMessageBeforeTheStartComesBackEvery50msAndIsRoutedAf
     Advance(100);
     for (const Bytes& bytes : task.Serve())
         EXPECT_NE(IPCMessage(bytes.data(), bytes.size()).Type(), UISupportMessage);
+}
+
+TEST_F(UIAppTask, AFailedSetupLoadReportedBeforeTheStartIsShownAfterIt)
+{
+    Bytes report(92, 0);
+    const std::uint32_t type = 0x020100B5, length = 92, bits = 1, status = 35;
+    std::memcpy(report.data(), &type, 4);
+    std::memcpy(report.data() + 4, &length, 4);
+    std::memcpy(report.data() + 20, &bits, 4);
+    std::memcpy(report.data() + 24, &status, 4);
+    ASSERT_EQ(MsgQSend(task.GetQueueId(), report.data(), length, 0), 0);
+    task.Serve();
+    Advance(50);
+    task.Serve();
+    EXPECT_TRUE(g_traced.empty());
+    Start();
+    task.Serve();
+    ASSERT_FALSE(g_traced.empty());
+    EXPECT_EQ(g_traced[0], report);
+    EXPECT_EQ(TheUIPageManager().GetVisiblePage(), MaskManagerFindPage("NoSetupDataOldNRVSoftwareAlarm"));
 }
 
 TEST_F(UIAppTask, WhatTheRouterTakesNeverReachesTheCoordinators)
