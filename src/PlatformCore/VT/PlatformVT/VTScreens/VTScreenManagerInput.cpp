@@ -387,8 +387,10 @@ void VTScreenManager::OnTouch(std::int32_t x, std::int32_t y, std::int32_t state
         VTDisplayable* focused = pool != nullptr ? pool->GetDisplayableObject(m_focusReference.GetObjectId()) : nullptr;
         if (focused != nullptr && pool->IsProprietaryPool()) {
             // The terminal's own screens act on lifting the finger only where
-            // it went down: sliding off a button cancels it.
-            if (!m_focusRect.Contains(x, y)) {
+            // it went down: sliding off a button cancels it. An open list's
+            // rows lie outside its field, which keeps the focus: there the
+            // row lifted on decides.
+            if (!m_focusRect.Contains(x, y) && !IsDropDownOpen()) {
                 VTButton::SetPressedButton(kNoId, kNoId);
                 focused->OnChange(VT_CHANGE_OLD_AREA);
                 cancelled = true;

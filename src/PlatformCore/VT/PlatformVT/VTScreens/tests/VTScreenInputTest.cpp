@@ -353,33 +353,47 @@ protected:
     {
         InputTest::SetUp();
         AddPool(VT_POOL_USER_SETTINGS, RowsFrame());
-        AddPool(kPool, MaskPool({{kList, 10, 10}, {400, 10, 300}},
-                                {pw::InputList(kList).Size(120, 30).Value(0).Items({10, 11, 12}),
-                                 pw::OutputString(10).Size(120, 30).Font(kFont).Text("ten"),
-                                 pw::OutputString(11).Size(120, 30).Font(kFont).Text("eleven"),
-                                 pw::OutputString(12).Size(120, 30).Font(kFont).Text("twelve"),
-                                 pw::InputBoolean(400).Width(30)}));
-        Show(kPool, kMask);
+        Build(kPool);
+    }
+    void Build(std::uint16_t poolId)
+    {
+        m_pool = poolId;
+        AddPool(poolId, MaskPool({{kList, 10, 10}, {400, 10, 300}},
+                                 {pw::InputList(kList).Size(120, 30).Value(0).Items({10, 11, 12}),
+                                  pw::OutputString(10).Size(120, 30).Font(kFont).Text("ten"),
+                                  pw::OutputString(11).Size(120, 30).Font(kFont).Text("eleven"),
+                                  pw::OutputString(12).Size(120, 30).Font(kFont).Text("twelve"),
+                                  pw::InputBoolean(400).Width(30)}));
+        Show(poolId, kMask);
+        screen.RequestFullRedraw();
         screen.RenderPass(surface);
-        ASSERT_EQ(Focus(), VTPoolObjRef(kPool, kList));
+        ASSERT_EQ(Focus(), VTPoolObjRef(poolId, kList));
     }
     void Open()
     {
         Tap(kMaskX + 20, 20);
-        ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList));
+        ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(m_pool, kList));
         screen.RenderPass(surface);
         services.sent.clear();
     }
+
+    std::uint16_t m_pool = kPool;
 };
 
-// The rows open below the field: row k covers y = 40 + 30k.
+// The rows open below the field: row k covers y = 40 + 30k. A row lies
+// outside the field that keeps the focus, which on the terminal's own
+// screens would cancel a button lifted there; a row is taken all the same.
 TEST_F(DropDownTest, ATouchOnARowTakesItAndClosesTheList)
 {
-    Open();
-    Tap(kMaskX + 20, 40 + 2 * 30 + 5);
-    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
-    EXPECT_EQ(Values(), std::vector<std::uint8_t>{2});
-    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, kList)) << "the focus is back on the field";
+    for (std::uint16_t poolId : {kPool, kOwnPool}) {
+        SCOPED_TRACE(poolId);
+        Build(poolId);
+        Open();
+        Tap(kMaskX + 20, 40 + 2 * 30 + 5);
+        EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+        EXPECT_EQ(Values(), std::vector<std::uint8_t>{2});
+        EXPECT_EQ(Focus(), VTPoolObjRef(poolId, kList)) << "the focus is back on the field";
+    }
 }
 
 TEST_F(DropDownTest, ArrowKeysStepTheRowsAndEnterTakesTheSelectedOne)
