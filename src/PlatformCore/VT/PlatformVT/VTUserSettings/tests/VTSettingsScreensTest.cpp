@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "NRVUtilities/DateTime.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VTCommon/VTMetrics.hpp"
+#include "VTGALTestSupport.hpp"
+#include "VTSettingsScreen.hpp"
+#include "VTUserSettingsTestSupport.hpp"
+
+namespace {
+
+using namespace usersettings_test;
+
+constexpr std::uint8_t kWhite = 1;
+
+// The shipped settings and side panel pools on the screen, on a stepped
+// clock, as the display shows them after its start.
+class SettingsScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VTMetricsReset();
+        TimerServiceSetClock(&clock);
+        FSSetDataRoot(root.Str());
+        FSSetVersionNumbers(2, 13, 1023);
+        ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+        ASSERT_TRUE(FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR));
+        ASSERT_TRUE(terminal.Load());
+    }
+    void TearDown() override
+    {
+        terminal.Unload();
+        TimerServiceSetClock(nullptr);
+        VTMetricsReset();
+    }
+
+    std::uint16_t Shown() { return terminal.GetActiveMaskId(); }
+    // A finger on the screen and off again, the screen drawn after each as
+    // the render thread would.
+    void Tap(std::int32_t x, std::int32_t y)
+    {
+        terminal.screen.OnTouch(x, y, VTScreenManager::kTouchPressed);
+        terminal.Draw();
+        terminal.screen.OnTouch(x, y, VTScreenManager::kTouchReleased);
+        terminal.Draw();
+    }
+
+    testsupport::TempDir root{"settingsscreens"};
+    SteppedClock clock{100000};
+    SettingsScreen terminal;
+};
+
+// The main page, its page-wide default soft key column in the page's white.
+TEST_F(SettingsScreensTest, TheMainPage)
+{
+    terminal.settings.ShowMainPage();
+    terminal.Draw();
+    ASSERT_EQ(Shown(), 2325);
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_main_page.png");
+    EXPECT_EQ(terminal.surface.GetPixel(720, 200), kWhite) << "the default soft keys take the page's background";
+}
+
+// The language page, reached by its button on the main page, and German
+// taken from its language list by touch: the list opens below its field and
+// the second row is German.
+TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
+{
+    terminal.settings.ShowMainPage();
+    terminal.Draw();
+    Tap(160 + 16 + 52, 384 + 20);
+    ASSERT_EQ(Shown(), 2213);
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_language_page.png");
+
+    Tap(160 + 200 + 132, 56 + 16);
+    ASSERT_FALSE(VTOpenDropDownRecord().IsNull()) << "the language list is open";
+    {
+        RunningClock running(clock);
+        Tap(160 + 200 + 132, 88 + 8);
+    }
+    EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+    EXPECT_EQ(VTMetricsGetActiveLanguage(), "de");
+    ASSERT_FALSE(terminal.languageBroadcasts.empty());
+    EXPECT_EQ(terminal.languageBroadcasts.back()[0], 'd');
+    EXPECT_EQ(terminal.languageBroadcasts.back()[1], 'e');
+}
+
+// The time zone page at 10:20 on the 24-hour clock, no offset.
+TEST_F(SettingsScreensTest, TheTimeZonePage)
+{
+    VTMetricsSetTimeFormat(0, false);
+    DateTime value;
+    ASSERT_TRUE(value.SetLocalDate(2024, 5, 1));
+    ASSERT_TRUE(value.SetLocalTime(10, 20, 0.0f));
+    ASSERT_TRUE(value.SetSystemClock(2));
+    terminal.settings.OnObjectActivated(2380);
+    terminal.settings.OnObjectActivated(2257);
+    terminal.Draw();
+    ASSERT_EQ(Shown(), 2265);
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_time_zone_page.png");
+}
+
+}  // namespace
