@@ -1819,6 +1819,182 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
 
 namespace {
 
+// What the settings pages show, where the test waits for them: the
+// working-set menu's dimmed screen with the settings pool's navy cell, the
+// main page's yellow day picture on its white, and the language list open
+// over the dimmed language page.
+constexpr std::uint8_t kNavy = 15;
+constexpr std::uint8_t kYellow = 14;
+constexpr std::uint8_t kDimmedWhite = 59;
+bool WorkingSetMenuShown(const testsupport::PaletteImage& s)
+{
+    return s.At(720, 280) == kNavy && s.At(400, 300) == kDimmedWhite;
+}
+bool SettingsMainPageShown(const testsupport::PaletteImage& s) { return s.At(600, 100) == kYellow && s.At(200, 60) == kWhite; }
+bool LanguageListOpen(const testsupport::PaletteImage& s) { return s.At(200, 150) == kDimmedWhite && s.At(490, 110) == kWhite; }
+
+// The operator at the display's settings pages, through the input module's
+// part of a scripted working set on the implement bus: its keys and, in the
+// terminal's automated test mode, its touches.
+class SettingsOperator {
+public:
+    SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir, const std::vector<std::uint16_t>& local,
+                     const std::vector<std::uint16_t>& program)
+        : m_cabshell(cabshell), m_dir(dir), m_peer(local, program, "WS")
+    {
+    }
+    bool Join() { return m_peer.Started() && JoinTheTerminal(Ws()); }
+    testsupport::ScriptedWorkingSet& Ws() { return m_peer.Peer(); }
+
+    // A key pressed and released, its release in a message of its own.
+    void Press(const Bytes& scanCodes)
+    {
+        Bytes release = scanCodes;
+        release.insert(release.end() - 1, 0xF0);
+        EXPECT_EQ(Ws().SendKeys(scanCodes), 0u);
+        EXPECT_EQ(Ws().SendKeys(release), 0u);
+    }
+    void Touch(std::uint16_t x, std::uint16_t y)
+    {
+        EXPECT_EQ(Ws().SendPointer(true, x, y), 0u);
+        EXPECT_EQ(Ws().SendPointer(false, x, y), 0u);
+    }
+    bool Shows(const std::function<bool(const testsupport::PaletteImage&)>& shows,
+               testsupport::PaletteImage* shown = nullptr)
+    {
+        testsupport::PaletteImage screen;
+        return AwaitScreen(Ws(), m_dir, shows, shown != nullptr ? shown : &screen);
+    }
+    // A touch, and the screen drawn anew in the square of 32 pixels around
+    // it: what the next touch finds there is what the first one changed.
+    bool TouchAndSeeItDrawn(std::uint16_t x, std::uint16_t y)
+    {
+        testsupport::PaletteImage before;
+        if (!Shows([](const testsupport::PaletteImage&) { return true; }, &before))
+            return false;
+        Touch(x, y);
+        return Shows([&](const testsupport::PaletteImage& s) {
+            for (int dy = -16; dy < 16; ++dy)
+                for (int dx = -16; dx < 16; ++dx)
+                    if (s.At(x + dx, y + dy) != before.At(x + dx, y + dy))
+                        return true;
+            return false;
+        });
+    }
+    // A button touched that leads to another page of the settings pool: the
+    // page chosen, as the pool logs it, and drawn, its title bar no longer
+    // the one before. Only then does the next touch find the page's fields.
+    bool TouchForPage(std::uint16_t x, std::uint16_t y, std::uint16_t mask)
+    {
+        testsupport::PaletteImage before;
+        if (!Shows([](const testsupport::PaletteImage&) { return true; }, &before))
+            return false;
+        Touch(x, y);
+        const std::string line = "OnChangeActiveMask 3205,  " + std::to_string(mask) + " success";
+        return Ws().Await([&] { return m_cabshell.Log().find(line) != std::string::npos; }, 60s) &&
+               Shows([&](const testsupport::PaletteImage& s) {
+                   for (int row = 0; row < 48; ++row)
+                       for (int column = 160; column < 640; ++column)
+                           if (s.At(column, row) != before.At(column, row))
+                               return true;
+                   return false;
+               });
+    }
+    // The menu key (extended scan code 0x1F), then F9 (scan code 0x01):
+    // letter I, the second to last working set of the menu, the settings
+    // pool before the layout manager.
+    bool OpenTheSettings()
+    {
+        Press({0xE0, 0x1F});
+        if (!Shows(WorkingSetMenuShown))
+            return false;
+        Press({0x01});
+        return Shows(SettingsMainPageShown);
+    }
+
+private:
+    RunningCabshell& m_cabshell;
+    const testsupport::TempDir& m_dir;
+    UdpBusPeer<testsupport::ScriptedWorkingSet> m_peer;
+};
+
+// The program started on the test's root and settled: booted, its notice of
+// the apps data gone, in automated test mode.
+bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
+{
+    return cabshell.WaitFor("SystemManager: Boot completed") && cabshell.WaitForDataNoticeGone() &&
+           RunShellbridge(dir, "VTSetAutomatedTestMode 1").status == 0;
+}
+
+}  // namespace
+
+// The operator works the display's own settings pages through a keypad on
+// the implement bus: the working-set menu opens on the menu key and its
+// letter I (F9) brings the settings pool to the front. German chosen in the
+// language list is announced on the bus and kept in PlatformVT.sdm when the
+// display goes to sleep. Started again, the network page's Apply writes
+// ComponentSettings.sdm and restarts the display (exit status 75).
+TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDisplay)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    const std::string root = dir.Str() + "/root";
+    {
+        RunningCabshell cabshell(dir, root);
+        ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+        SettingsOperator op(cabshell, dir, peerPorts, program);
+        ASSERT_TRUE(op.Join());
+        ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
+        ASSERT_TRUE(op.TouchForPage(160 + 16 + 52, 384 + 20, 2213)) << cabshell.Log();  // language and formats
+        op.Touch(160 + 200 + 132, 56 + 16);  // the language list
+        ASSERT_TRUE(op.Shows(LanguageListOpen)) << cabshell.Log();
+        op.Touch(160 + 200 + 132, 88 + 8);  // its first row: German
+        const bool german = op.Ws().Await([&] {
+            for (const Bytes& command : op.Ws().LanguageCommands())
+                if (command.size() == 8 && command[0] == 'd' && command[1] == 'e')
+                    return true;
+            return false;
+        }, 60s);
+        ASSERT_TRUE(german) << cabshell.Log();
+
+        const std::filesystem::path metrics = dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm";
+        EXPECT_EQ(RunShellbridge(dir, "--board ignition off").out, "Board: ignition switched off\n");
+        ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
+        EXPECT_NE(testsupport::ReadFileBytes(metrics).find("ActiveLanguage=\"de\""), std::string::npos)
+            << testsupport::ReadFileBytes(metrics);
+        EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
+            << cabshell.Log();
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+
+    // The network page, its edit page, the emulator's box (on while its key
+    // is missing) cleared, Apply.
+    RunningCabshell cabshell(dir, root);
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    SettingsOperator op(cabshell, dir, peerPorts, program);
+    ASSERT_TRUE(op.Join());
+    ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
+    ASSERT_TRUE(op.TouchForPage(160 + 352 + 56, 384 + 20, 2282)) << cabshell.Log();
+    ASSERT_TRUE(op.TouchForPage(160 + 128 + 52, 424 + 20, 2736)) << cabshell.Log();
+    ASSERT_TRUE(op.TouchAndSeeItDrawn(160 + 16 + 16, 96 + 16)) << cabshell.Log();
+    op.Touch(160 + 128 + 52, 424 + 20);
+    EXPECT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    const std::string components =
+        testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm");
+    for (const char* written : {"[KXD4Emulator]\r\nEnabled=0\r\n", "[CustomUserSettings]\r\nUserSettingsModifiedByUser=1\r\n"})
+        EXPECT_NE(components.find(written), std::string::npos) << written << " in\n" << components;
+}
+
+namespace {
+
 // The fields of the internal node at an address in "ISOShowNameTable"'s table.
 std::vector<std::string> NameTableRow(const std::string& table, const std::string& address)
 {
