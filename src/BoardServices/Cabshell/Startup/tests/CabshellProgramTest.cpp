@@ -1944,6 +1944,7 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
     ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
     const std::string root = dir.Str() + "/root";
     {
         RunningCabshell cabshell(dir, root);
