@@ -74,6 +74,26 @@ void FillHead(CANBypassMessage& m, std::uint32_t length, std::uint8_t sender, st
     m.senderNode2 = sender;
 }
 
+// Under the attach lock.
+void CloseSlot(std::uint8_t destination)
+{
+    CANBypassSlot* s = Slot(destination);
+    if (!s)
+        return;
+    // The pump reads the flag after each message, so one more wakes it to end.
+    std::atomic_ref<std::uint8_t>(s->stop).store(1);
+    const CANBypassMessage wake{};
+    g_pumps[destination].task.Stop(&wake, sizeof wake);
+    s->pumpThread = nullptr;
+    s->queue = 0;
+    delete SemaphoreOf(s);
+    SetSemaphore(s, nullptr);
+    if (s->regionId)
+        SharedData_RegionDelete(s->regionId);
+    s->regionId = 0;
+    s->regionSize = 0;
+}
+
 }  // namespace
 
 std::uint32_t CANBypass_CreateInfo()
@@ -105,6 +125,11 @@ void CANBypass_DeleteInfo()
     std::lock_guard lock(g_attachLock);
     if (!g_infoRegion)
         return;
+    // A pump still attached reads its slot after every message: it ends
+    // before the slots go, whoever forgot to close it.
+    for (unsigned d = 0; d < CAN_BYPASS_SLOTS; ++d)
+        if (g_pumps[d].task.Running() || SemaphoreOf(&g_slots[d]) || g_slots[d].regionId)
+            CloseSlot(std::uint8_t(d));
     SharedData_RegionDetach(SELF_DOMAIN_ID, g_infoRegion);
     SharedData_RegionDelete(g_infoRegion);
     g_infoRegion = 0;
@@ -275,20 +300,6 @@ std::uint32_t CANByPass_SendGlobalMessage(const std::uint8_t* data, std::uint32_
 std::uint32_t CANBypass_Close(std::uint8_t destination)
 {
     std::lock_guard lock(g_attachLock);
-    CANBypassSlot* s = Slot(destination);
-    if (!s)
-        return 0;
-    // The pump reads the flag after each message, so one more wakes it to end.
-    std::atomic_ref<std::uint8_t>(s->stop).store(1);
-    const CANBypassMessage wake{};
-    g_pumps[destination].task.Stop(&wake, sizeof wake);
-    s->pumpThread = nullptr;
-    s->queue = 0;
-    delete SemaphoreOf(s);
-    SetSemaphore(s, nullptr);
-    if (s->regionId)
-        SharedData_RegionDelete(s->regionId);
-    s->regionId = 0;
-    s->regionSize = 0;
+    CloseSlot(destination);
     return 0;
 }

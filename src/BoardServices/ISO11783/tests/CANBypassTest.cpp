@@ -150,6 +150,32 @@ TEST_F(CANBypassTest, ClosingEndsAWaitingPump)
     ASSERT_TRUE(WaitDelivered(1));
 }
 
+// The program's stop deletes the information region whether or not every
+// client closed its destination: a pump left waiting ends first, and does not
+// read its freed slot when the next message wakes it.
+TEST(CANBypassInfo, DeletingTheInformationEndsThePumpsStillAttached)
+{
+    {
+        std::lock_guard lock(g_m);
+        g_delivered.clear();
+    }
+    ASSERT_EQ(CANBypass_CreateInfo(), 0u);
+    ASSERT_EQ(CANBypass_RegisterCallback(Record, 5, 64), 0u);
+    std::uint8_t b = 1;
+    ASSERT_EQ(CANBypass_SendMessage(&b, 1, 0, 5), 0u);
+    ASSERT_TRUE(WaitDelivered(1));
+    CANBypass_DeleteInfo();
+    EXPECT_FALSE(CANBypass_IsAttached(5));
+    EXPECT_EQ(CANBypass_SendMessage(&b, 1, 0, 5), 81u);
+    // The slots come back empty, and the destination attaches again.
+    ASSERT_EQ(CANBypass_CreateInfo(), 0u);
+    EXPECT_FALSE(CANBypass_IsAttached(5));
+    ASSERT_EQ(CANBypass_RegisterCallback(Record, 5, 64), 0u);
+    EXPECT_EQ(CANBypass_SendMessage(&b, 1, 0, 5), 0u);
+    EXPECT_TRUE(WaitDelivered(2));
+    CANBypass_DeleteInfo();
+}
+
 TEST_F(CANBypassTest, ASecondRegistrationIsRefusedAndTheFirstPumpKeepsServing)
 {
     ASSERT_EQ(CANBypass_RegisterCallback(Record, 11, 64), 0u);
