@@ -28,6 +28,9 @@ public:
     // What the program has written so far and the test not yet taken;
     // empty when nothing waits.
     std::string Receive();
+    // Bytes sent that the line's other end has not read yet (the kernel
+    // counts them only once it has handed them over from the sending side).
+    std::size_t Unread() const;
 
 private:
     int m_master = -1;

@@ -170,6 +170,10 @@ bool PacedReceiver::Send(InProcessProgram& program, const std::string& text, dou
                          std::uint32_t periodMs, std::uint32_t limitMs)
 {
     m_line.Send(text);
+    // The kernel hands the bytes to the line's reader some time after they
+    // were written, the later the busier the machine: a clock stepped before
+    // would show the program a receiver silent for longer than it was.
+    testsupport::WaitFor([this] { return m_line.Unread() > 0; }, std::chrono::seconds(2));
     std::uint32_t elapsed = 0;
     // The port's task reads the line on its timer and hands what came to the
     // decode task, which publishes the machine picture once it has handled
