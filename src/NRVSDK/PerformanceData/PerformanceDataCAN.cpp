@@ -230,7 +230,7 @@ void PerformanceDataCAN::ResetIdentification()
         c.code = kUnknownCode;
         c.requestToggle = false;
     }
-    m_implementInWork = OnOff{};
+    m_implementInWork = SwitchState{};
 }
 
 void PerformanceDataCAN::ClearReceivedMarks()
@@ -350,7 +350,7 @@ void PerformanceDataCAN::OnFrontPTO(const Frame& frame, Effects& effects)
     PTOEngagement(frame, m_frontPTOState, kFrontPTOBit, effects);
 }
 
-void PerformanceDataCAN::PTOEngagement(const Frame& frame, OnOff& state, std::uint32_t bit, Effects& effects)
+void PerformanceDataCAN::PTOEngagement(const Frame& frame, SwitchState& state, std::uint32_t bit, Effects& effects)
 {
     const auto engagement = frame.Bits(5, 8, 7);
     if (!engagement || *engagement >= 2)
@@ -358,7 +358,7 @@ void PerformanceDataCAN::PTOEngagement(const Frame& frame, OnOff& state, std::ui
     Switch(state, *engagement == kStateOn ? 1 : 0, bit, effects);
 }
 
-void PerformanceDataCAN::Switch(OnOff& state, std::uint8_t now, std::uint32_t bit, Effects& effects)
+void PerformanceDataCAN::Switch(SwitchState& state, std::uint8_t now, std::uint32_t bit, Effects& effects)
 {
     if (now != state.state || state.force)
         effects.Report(bit, now != 0);

@@ -19,6 +19,22 @@ struct PublishedValue {
     void Refresh(double latest);
 };
 
+// A tractor switch as last reported: a state that differs, or the first one
+// after the start (even 0), is reported.
+struct SwitchState {
+    std::uint8_t state = 0;
+    bool force = true;
+
+    // True when now is to be reported.
+    bool Take(std::uint8_t now)
+    {
+        const bool report = now != state || force;
+        force = false;
+        state = now;
+        return report;
+    }
+};
+
 // The ISO 11783 side of the performance data task: the tractor's speed,
 // distance, engine, fuel, PTO, hitch and auxiliary-valve messages through a
 // client receiver of the stack, the three proprietary controllers known by
@@ -114,10 +130,6 @@ private:
         std::array<char, 4> code;
         bool requestToggle = false;
     };
-    struct OnOff {
-        std::uint8_t state = 0;
-        bool force = true;
-    };
     // What a frame asks for once the lock is released: switch reports, the
     // identification request, the other-sender publication.
     struct Effects {
@@ -149,8 +161,8 @@ private:
     void OnProprietary(const Frame& frame, Effects& effects);
     void OnImplementWorkState(const Frame& frame, Effects& effects);
 
-    void PTOEngagement(const Frame& frame, OnOff& state, std::uint32_t bit, Effects& effects);
-    void Switch(OnOff& state, std::uint8_t now, std::uint32_t bit, Effects& effects);
+    void PTOEngagement(const Frame& frame, SwitchState& state, std::uint32_t bit, Effects& effects);
+    void Switch(SwitchState& state, std::uint8_t now, std::uint32_t bit, Effects& effects);
     // The code of a controller, or null; every second look-up of an unknown
     // one asks it for its code.
     const char* LookUpCode(std::uint8_t address, Effects& effects);
@@ -177,10 +189,10 @@ private:
     VariableNumber m_fuelRate;
     VariableNumber m_averageFuelRate;
     std::uint8_t m_slipResult = 0;
-    OnOff m_hitch;
-    OnOff m_rearPTOState;
-    OnOff m_frontPTOState;
-    OnOff m_implementInWork;
+    SwitchState m_hitch;
+    SwitchState m_rearPTOState;
+    SwitchState m_frontPTOState;
+    SwitchState m_implementInWork;
     std::array<Valve, kValves> m_valves;
     bool m_proprietarySeen = false;
     std::array<Controller, kControllers> m_controllers;

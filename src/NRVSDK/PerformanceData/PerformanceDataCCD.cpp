@@ -236,20 +236,12 @@ void PerformanceDataCCD::OnIdentity(const std::uint8_t* m, std::uint32_t, Effect
     m_identity = static_cast<std::uint32_t>(m[3]) << 16 | static_cast<std::uint32_t>(m[4]) << 8 | m[5];
 }
 
-void PerformanceDataCCD::Switch(OnOff& state, std::uint8_t now, std::uint32_t bit, Effects& effects)
-{
-    if (now != state.state || state.force)
-        effects.Report(bit, now != 0);
-    state.force = false;
-    state.state = now;
-}
-
 void PerformanceDataCCD::OnPTOStates(const std::uint8_t* m, std::uint32_t, Effects& effects)
 {
-    if (Bit(m[2], 5))
-        Switch(m_frontPTOState, Bit(m[1], 5) ? 1 : 0, kFrontPTOBit, effects);
-    if (Bit(m[2], 4))
-        Switch(m_rearPTOState, Bit(m[1], 4) ? 1 : 0, kRearPTOBit, effects);
+    if (Bit(m[2], 5) && m_frontPTOState.Take(Bit(m[1], 5) ? 1 : 0))
+        effects.Report(kFrontPTOBit, Bit(m[1], 5));
+    if (Bit(m[2], 4) && m_rearPTOState.Take(Bit(m[1], 4) ? 1 : 0))
+        effects.Report(kRearPTOBit, Bit(m[1], 4));
 }
 
 void PerformanceDataCCD::OnHitch(const std::uint8_t* m, std::uint32_t n, Effects& effects)
@@ -257,7 +249,8 @@ void PerformanceDataCCD::OnHitch(const std::uint8_t* m, std::uint32_t n, Effects
     // A two-byte message has no hitch byte: it says nothing of the hitch.
     if (n <= 2)
         return;
-    Switch(m_hitch, Bit(m[2], 4) ? 1 : 0, kHitchBit, effects);
+    if (m_hitch.Take(Bit(m[2], 4) ? 1 : 0))
+        effects.Report(kHitchBit, Bit(m[2], 4));
 }
 
 void PerformanceDataCCD::Directions(Valve& valve, std::uint8_t byte, std::uint8_t first, std::uint8_t second,

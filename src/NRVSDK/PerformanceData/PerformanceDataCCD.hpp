@@ -97,10 +97,6 @@ private:
         std::uint8_t positive = 0;
         std::uint8_t negative = 0;
     };
-    struct OnOff {
-        std::uint8_t state = 0;
-        bool force = true;
-    };
     // What a message asks for once the lock is released.
     struct Effects {
         std::array<std::pair<std::uint32_t, bool>, 4> reports{};
@@ -134,7 +130,6 @@ private:
     void OnCalibrationAnswer(const std::uint8_t* m, std::uint32_t n, Effects& effects);
     void OnValveFlow(const std::uint8_t* m, std::uint32_t n, Effects& effects);
 
-    void Switch(OnOff& state, std::uint8_t now, std::uint32_t bit, Effects& effects);
     // Three direction bits of one valve, in the order positive, negative,
     // neither; a later one wins.
     void Directions(Valve& valve, std::uint8_t byte, std::uint8_t first, std::uint8_t second, std::uint8_t third);
@@ -166,9 +161,9 @@ private:
     VariableNumber m_fuelRate;
     VariableNumber m_averageFuelRate;
     std::uint8_t m_slipResult = 0;
-    OnOff m_hitch;
-    OnOff m_rearPTOState;
-    OnOff m_frontPTOState;
+    SwitchState m_hitch;
+    SwitchState m_rearPTOState;
+    SwitchState m_frontPTOState;
     std::array<Valve, kValves> m_valves;
     bool m_directionFormatSeen = false;
 };

@@ -222,28 +222,33 @@ void PerformanceData::EveryRatesTick()
 
 // --- Every 240 ms ---
 
+namespace {
+
+// The smoothed records of one bus side from its latest values.
+template <typename Side> void RefreshRecords(Side& side, PublishedValue& ground, double groundKmh)
+{
+    ground.Refresh(groundKmh);
+    side.wheelRecord.Refresh(side.WheelSpeed());
+    side.engineRecord.Refresh(side.EngineSpeed());
+    side.frontPTORecord.Refresh(side.FrontPTOSpeed());
+    side.rearPTORecord.Refresh(side.RearPTOSpeed());
+}
+
+}  // namespace
+
 void PerformanceData::EveryRefreshTick()
 {
     std::lock_guard held(m_lock);
+    std::uint8_t slip = 0;
     if (m_ccdPresent) {
-        m_ccd.radarRecord.Refresh(m_ccd.RadarSpeed());
-        m_ccd.wheelRecord.Refresh(m_ccd.WheelSpeed());
-        std::uint8_t slip = 0;
+        RefreshRecords(m_ccd, m_ccd.radarRecord, m_ccd.RadarSpeed());
         WheelSlip(m_ccd.WheelSpeed(), m_ccd.RadarSpeed(), slip);
         m_ccd.SetSlipResult(slip);
-        m_ccd.engineRecord.Refresh(m_ccd.EngineSpeed());
-        m_ccd.frontPTORecord.Refresh(m_ccd.FrontPTOSpeed());
-        m_ccd.rearPTORecord.Refresh(m_ccd.RearPTOSpeed());
-        return;
+    } else {
+        RefreshRecords(m_can, m_can.groundRecord, m_can.GroundSpeed());
+        WheelSlip(m_can.WheelSpeed(), m_can.GroundSpeed(), slip);
+        m_can.SetSlipResult(slip);
     }
-    m_can.groundRecord.Refresh(m_can.GroundSpeed());
-    m_can.wheelRecord.Refresh(m_can.WheelSpeed());
-    std::uint8_t slip = 0;
-    WheelSlip(m_can.WheelSpeed(), m_can.GroundSpeed(), slip);
-    m_can.SetSlipResult(slip);
-    m_can.engineRecord.Refresh(m_can.EngineSpeed());
-    m_can.frontPTORecord.Refresh(m_can.FrontPTOSpeed());
-    m_can.rearPTORecord.Refresh(m_can.RearPTOSpeed());
 }
 
 // The slip of the last six wheel and ground speeds, averaged over the last
