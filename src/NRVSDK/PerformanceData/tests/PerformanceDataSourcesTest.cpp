@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -291,6 +292,39 @@ TEST_F(RadarTest, AtTenSecondsWithoutTheCCDBusTheDisplayBecomesTheRadarSourceUnl
     EXPECT_EQ(Count(NewHistory(), "Becoming the source for CAN radar speed messages"), 1u) << "still the first";
     EXPECT_TRUE(Published(MT_PD_CALIBRATION_ENABLED).empty()) << "the buttons are the tractor's radar's";
     task.Stop();
+}
+
+TEST_F(RadarTest, AnImplementControllerReportsItsWorkStateOnPGN65095)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t source;
+        Bytes data;
+        std::uint32_t states;
+        std::size_t requests;  // the code requests sent so far
+    };
+    const Case cases[] = {
+        {"not identified yet: asked for its code", 213, {0xFF, 0x04}, 0, 1},
+        {"identified", 0, {}, 0, 1},
+        {"bits 4-3 at 01: in work", 213, {0xFF, 0x04, 0xFF}, 8192, 1},
+        {"10 (error): out of work", 213, {0xFF, 0x08}, 0, 1},
+        {"a frame without byte 2 says nothing", 213, {0xFF}, 0, 1},
+        {"in work again", 213, {0xFF, 0xF7}, 8192, 1},
+        {"a controller of another code", 34, {0xFF, 0x08}, 8192, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.data.empty()) {
+            Frame(65289, {'I', 'D', 'C', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 213);
+            Frame(65289, {'S', 'C', 'C', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 34);
+        } else {
+            Frame(65095, c.data, c.source);
+        }
+        EXPECT_EQ(task.SwitchStates(), c.states) << c.what;
+        EXPECT_EQ(sent.size(), c.requests) << c.what;
+    }
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].pgn, 59904u);
+    EXPECT_EQ(sent[0].destination, 213);
 }
 
 // --- The implement switch ---
@@ -597,18 +631,42 @@ TEST_F(CCDBusTest, TheTractorsIdentityNamesTheVehicleFolder)
     EXPECT_EQ(task.Vehicle().number, "4711");
 }
 
-TEST_F(CCDBusTest, WithoutAnIdentityTheVehicleIsNonSpecificAfterTwentyReadings)
+TEST_F(CCDBusTest, TheIdentityIsAwaitedForTwentyReadingsOfATenthOfASecond)
 {
-    std::thread identify([&] { task.DetermineVehicleIdentity(); });
-    const std::uint32_t start = TimerServiceGetTimestamp();
-    // Each reading waits 100 ms of the program's clock.
-    ASSERT_TRUE(WaitFor([&] {
-        testsupport::SteppedTimerClock().Advance(20);
-        return TimerServiceGetTimestamp() - start > 2500;
-    }));
-    identify.join();
-    EXPECT_EQ(task.Vehicle().system, "NonSpecificSystem");
-    EXPECT_EQ(task.Vehicle().number, "0");
+    struct Case {
+        std::uint32_t arrivesAfterMs;  // 0: never
+        const char* system;
+        const char* number;
+    };
+    const Case cases[] = {{1500, "Tractor", "4711"}, {0, "NonSpecificSystem", "0"}};
+    for (const Case& c : cases) {
+        std::atomic<bool> done{false};
+        std::thread identify([&] {
+            task.DetermineVehicleIdentity();
+            done = true;
+        });
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        bool delivered = false;
+        // Each reading waits 100 ms of the program's clock.
+        EXPECT_TRUE(WaitFor([&] {
+            const std::uint32_t waited = TimerServiceGetTimestamp() - start;
+            if (c.arrivesAfterMs != 0 && !delivered && waited >= c.arrivesAfterMs) {
+                FromTractor({45, 0, 0, 0x00, 0x12, 0x67});
+                delivered = true;
+            }
+            if (!done)
+                testsupport::SteppedTimerClock().Advance(20);
+            return done.load();
+        }));
+        identify.join();
+        if (c.arrivesAfterMs == 0) {
+            EXPECT_GE(TimerServiceGetTimestamp() - start, 2000u) << "twenty readings, 100 ms apart";
+        }
+        EXPECT_EQ(task.Vehicle().system, c.system);
+        EXPECT_EQ(task.Vehicle().number, c.number);
+        const Bytes none = {45, 0, 0, 0, 0, 0};
+        FromTractor(none);
+    }
 }
 
 TEST_F(CCDBusTest, TheTractorsCalibrationAnswersAfterTheEchoOfItsRequest)
