@@ -2,6 +2,7 @@
 
 #include "CCDServ/CCDServBase.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "PerformanceData/PerformanceData.hpp"
@@ -71,8 +72,11 @@ bool PerformanceDataCCD::SpawnReceiveTask()
 
 bool PerformanceDataCCD::WaitForQueue()
 {
+    // The receive task makes its queue once the CCD service is up; a quit
+    // ends the wait as it ends the task's.
     std::unique_lock held(m_queueLock);
-    m_queueChanged.wait(held, [this] { return m_queue != 0 || !m_running || m_thread == nullptr; });
+    while (m_queue == 0 && m_running && m_thread != nullptr && !SyncComponent::IsQuitRequested())
+        m_queueChanged.wait_for(held, std::chrono::milliseconds(kServicePollMs));
     return m_queue != 0;
 }
 
@@ -104,12 +108,16 @@ void PerformanceDataCCD::ReceiveLoop()
 {
     {
         // The CCD service starts before this task in the boot; a late one is
-        // looked for once a second, and a stop ends the wait.
+        // looked for once a second, and a stop or the program's quit ends the
+        // wait.
         std::unique_lock held(m_queueLock);
-        while (m_running && !m_service.IsInitialized())
+        while (m_running && !m_service.IsInitialized() && !SyncComponent::IsQuitRequested())
             m_queueChanged.wait_for(held, std::chrono::milliseconds(kServicePollMs));
-        if (!m_running)
+        if (!m_running || !m_service.IsInitialized()) {
+            held.unlock();
+            m_queueChanged.notify_all();
             return;
+        }
         const std::uint32_t queue = MsgQCreate(kQueueDepth, kMessageSize);
         if (queue == MSGQ_NULL_ID)
             AssertionFailed("NULL_Q_ID != CCDRcvQueue", __FILE__, __LINE__);

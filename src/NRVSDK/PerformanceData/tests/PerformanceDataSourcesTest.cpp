@@ -10,6 +10,7 @@
 #include "Board/BoardIoctl.hpp"
 #include "Board/BoardSim.hpp"
 #include "CCDServ/CCDServ.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "PerformanceDataTestSupport.hpp"
 #include "TestSupport/OutputCapture.hpp"
@@ -567,6 +568,19 @@ TEST_F(CCDMessagesTest, IdleMeansTheEngineRunsAndNothingElseMoves)
     EXPECT_TRUE(task.CCD().IsIdle());
     task.CCD().Handle(stop.data(), 3);
     EXPECT_FALSE(task.CCD().IsIdle());
+}
+
+TEST_F(CCDMessagesTest, AReceiveTaskWaitingForALateServiceEndsOnStopAndOnQuit)
+{
+    ASSERT_FALSE(CCDServ.IsInitialized());
+    ASSERT_TRUE(task.CCD().SpawnReceiveTask());
+    task.CCD().StopReceiveTask();  // returns: the poll for the service ended
+
+    ASSERT_TRUE(task.CCD().SpawnReceiveTask());
+    SyncComponent::SetQuitRequested(true);
+    EXPECT_FALSE(task.CCD().WaitForQueue());
+    task.CCD().StopReceiveTask();
+    SyncComponent::SetQuitRequested(false);
 }
 
 // --- On the simulated bus ---
