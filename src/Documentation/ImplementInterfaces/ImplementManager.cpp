@@ -2,6 +2,8 @@
 
 #include "BDC/BDC_ERID.hpp"
 #include "CAN_Implements/CAN_AirCart_Master.hpp"
+#include "CAN_Implements/CAN_Combine.hpp"
+#include "CAN_Implements/CAN_Cotton.hpp"
 #include "CAN_Implements/CAN_FakeCombine.hpp"
 #include "CAN_Implements/CAN_KRC_Master.hpp"
 #include "CAN_Implements/CAN_Spreader.hpp"
@@ -11,8 +13,6 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRConfigDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
-#include "ImplementInterfaces/CAN_Combine.hpp"
-#include "ImplementInterfaces/CAN_Cotton.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "RS232PortControl/RS232Messages.hpp"

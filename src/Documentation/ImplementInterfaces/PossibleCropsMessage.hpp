@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "IPC/IPCMessage.hpp"
-#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 
 // MT_POSSIBLE_CROPS (0x0202002A): the crops a harvest monitor accepts. The
 // codes travel by value: the set they come from belongs to the implement and

@@ -22,5 +22,7 @@ public:
     std::int32_t C;
     std::int32_t Flag = 0;
     std::int32_t Reserved = 0;
+    // The load the value belongs to (harvest monitors); 0 when none.
+    std::uint32_t LoadNumber = 0;
     std::int32_t MeterId;
 };

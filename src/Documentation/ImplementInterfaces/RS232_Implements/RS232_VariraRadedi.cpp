@@ -1,6 +1,7 @@
 #include "RS232_Implements/RS232_VariraRadedi.hpp"
 
 #include "CAN_Implements/CAN_Implement.hpp"
+#include "CAN_Implements/CAN_SPFH.hpp"
 #include "CAN_Messages/CAN_MessageBase.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
@@ -95,8 +96,11 @@ bool RS232_VariraRadedi::SendDosingFrame(std::uint8_t switchValue, std::uint8_t 
                      static_cast<std::uint8_t>(rate >> 8), switchValue, level, 0x00};
     if (!CAN_ImplementSendFrame(frame))
         return false;
-    // The forage harvester that would show the dosing rate is not among the
-    // implements yet.
+    // The forage harvester shows the dosing rate in its inoculant meter.
+    if (CAN_SPFH* harvester = CAN_SPFH::GetInstance(); harvester != nullptr)
+        harvester->SetInoculantRate(rate);
+    else
+        DebugHistoryLog(ImplementInterfacesLog(), "\n<RS232-VariraRadedi>Couldn't update dosing rate meter!");
     return true;
 }
 
