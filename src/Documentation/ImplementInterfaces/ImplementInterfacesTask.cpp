@@ -116,7 +116,7 @@ const ImplementInterfacesTask::Handler ImplementInterfacesTask::kHandlers[] = {
     {MT_SECTION_CONTROL_COMMAND, &ImplementInterfacesTask::OnSectionCommand},
     {MT_SECTION_LOOK_AHEAD_TIMES, &ImplementInterfacesTask::OnLookAheadTimes},
     {MT_SECTION_CONTROL_STATE, &ImplementInterfacesTask::OnSectionControlState},
-    {MT_NEW_LOAD, &ImplementInterfacesTask::OnNothing},
+    {MT_NEW_LOAD, &ImplementInterfacesTask::OnLoadClosed},
     {MT_TIMER_EXPIRED, &ImplementInterfacesTask::OnTimer},
     {MT_TC_ENGINE_AVAILABLE, &ImplementInterfacesTask::OnEngineAvailable},
     {MT_TC_DESCRIPTION_REJECTED, &ImplementInterfacesTask::OnDescriptionRejected},
@@ -380,6 +380,11 @@ void ImplementInterfacesTask::OnRateData(const IPCMessage& message)
 void ImplementInterfacesTask::OnSelectedCrop(const IPCMessage& message)
 {
     m_implementManager.HandleSelectedCrop(message.Bytes());
+}
+
+void ImplementInterfacesTask::OnLoadClosed(const IPCMessage& message)
+{
+    m_implementManager.HandleLoadClosed(message.Bytes());
 }
 
 void ImplementInterfacesTask::OnCottonNotice(const IPCMessage& message)

@@ -83,6 +83,7 @@ private:
     void OnRateData(const IPCMessage& message);
     void OnSelectedCrop(const IPCMessage& message);
     void OnCottonNotice(const IPCMessage& message);
+    void OnLoadClosed(const IPCMessage& message);
     void OnSectionCommand(const IPCMessage& message);
     void OnLookAheadTimes(const IPCMessage& message);
     void OnSectionControlState(const IPCMessage& message);

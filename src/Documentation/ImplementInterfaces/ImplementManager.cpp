@@ -5,6 +5,7 @@
 #include "CAN_Implements/CAN_Combine.hpp"
 #include "CAN_Implements/CAN_Cotton.hpp"
 #include "CAN_Implements/CAN_FakeCombine.hpp"
+#include "CAN_Implements/CAN_HarvestMonitorMachine.hpp"
 #include "CAN_Implements/CAN_KRC_Master.hpp"
 #include "CAN_Implements/CAN_Spreader.hpp"
 #include "CAN_Implements/CAN_VRF.hpp"
@@ -132,6 +133,8 @@ ImplementManager::ImplementManager(const ImplementCreationTable& table)
         m_harvest.combine.reset(m_table.combine(*this));
     if (m_table.cotton != nullptr)
         m_harvest.cotton.reset(m_table.cotton(*this));
+    if (m_table.forage != nullptr)
+        m_harvest.forage.reset(m_table.forage(*this));
     m_harvest.current = m_harvest.combine.get();
 }
 
@@ -176,6 +179,11 @@ void ImplementManager::Initialize()
         if (auto* master = dynamic_cast<CAN_AirCart_Master*>(family))
             m_airCartMaster = master;
     }
+    // The harvest monitor asks for its machine information itself: the
+    // current machine takes part from the start, or a combine that answers
+    // first would never be heard.
+    if (m_harvest.current != nullptr && !IsImplementPresent(m_harvest.current))
+        AddImplement(m_harvest.current);
     m_implements.reserve(m_implements.size() + 10);
     StartTimer(m_detectionTimer, kOneShot, DETECTION_DELAY_MS, m_detectionTimerId);
     StartTimer(m_pollTimer, kPeriodic, POLL_PERIOD_MS, m_pollTimerId);
@@ -542,6 +550,12 @@ void ImplementManager::HandleTimer(std::uint32_t timerId)
         if (m_airCartMaster != nullptr)
             m_airCartMaster->RemoveModel(timerId);
     }
+}
+
+void ImplementManager::HandleLoadClosed(const std::uint8_t* message)
+{
+    if (auto* forage = dynamic_cast<CAN_HarvestMonitorMachine*>(m_harvest.forage.get()))
+        forage->OnLoadClosed(message);
 }
 
 void ImplementManager::ForwardToCotton(const std::uint8_t* message, std::uint32_t type)

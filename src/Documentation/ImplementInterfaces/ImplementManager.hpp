@@ -40,9 +40,11 @@ struct ImplementCreationTable {
     // Indexed by the documentation controller type.
     std::array<SerialFactory, IMPLEMENT_SERIAL_TYPE_COUNT> serial{};
     SerialFactory cropSensor = nullptr;
-    // The two harvest machines the selection switches between.
+    // The two harvest machines the selection switches between, and the
+    // place of a forage harvester (left empty by the program).
     FamilyFactory combine = nullptr;
     FamilyFactory cotton = nullptr;
+    FamilyFactory forage = nullptr;
 };
 
 // What the program creates today.
@@ -101,6 +103,9 @@ public:
     void HandleUnitSystemChange(const std::uint8_t* message, std::size_t size);
     void HandleTimer(std::uint32_t timerId);
     void ForwardToCotton(const std::uint8_t* message, std::uint32_t type);
+    // Field documentation closed a load (MT_NEW_LOAD): the forage harvester,
+    // when there is one, tells its controller the new load's number.
+    void HandleLoadClosed(const std::uint8_t* message);
 
     // Status publication.
     void SendAllImplementsOfflineNotification(bool canPresent, bool serialPresent);
@@ -136,6 +141,7 @@ private:
         ImplementBase* current = nullptr;
         std::unique_ptr<ImplementBase> combine;
         std::unique_ptr<ImplementBase> cotton;
+        std::unique_ptr<ImplementBase> forage;
     };
 
     void ProcessRS232Controllers(FDSRConfigDataObject* configuration);

@@ -29,6 +29,7 @@
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/Representation.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -134,10 +135,16 @@ void Log(const char* text)
     DebugHistoryLog(ImplementInterfacesLog(), text);
 }
 
+// The widths are kept in mm: read as they were set, not through a
+// conversion that leaves 9143.99... of 9144.
 double InMillimetres(const BaseNumber& number)
 {
+    if (!number.IsValid())
+        return 0.0;
+    if (number.GetSourceUnitOfMeasure()->GetDomainId() == "mm")
+        return number.GetSourceValue();
     double mm = 0.0;
-    return number.IsValid() && number.GetValueInUnit(&mm, "mm") == SC_SUCCESS ? mm : 0.0;
+    return number.GetValueInUnit(&mm, "mm") == SC_SUCCESS ? mm : 0.0;
 }
 
 ImplementSection* FirstSection(const ImplementMeter* meter)

@@ -52,6 +52,20 @@ RateControllerPeer& ImplementPeerPipe::AddController(const RateControllerPeer::O
     return static_cast<RateControllerPeer&>(*m_peers.back());
 }
 
+HarvestMonitorPeer& ImplementPeerPipe::AddHarvestMonitor(const HarvestMonitorPeer::Options& options)
+{
+    m_peers.push_back(std::make_unique<HarvestMonitorPeer>(
+        options, [this](const PeerFrame& frame) { m_toDisplay.push_back(frame); }));
+    return static_cast<HarvestMonitorPeer&>(*m_peers.back());
+}
+
+std::vector<PeerFrame> ImplementPeerPipe::TakeSentFrames()
+{
+    std::vector<PeerFrame> out;
+    out.swap(m_sent);
+    return out;
+}
+
 ImplementCANMessage ImplementPeerPipe::AsReceived(const PeerFrame& frame)
 {
     ImplementCANMessage record{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CAN_Messages/CAN_MessageBase.hpp"
+#include "ImplementInterfaces/sim/HarvestMonitorPeer.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
 #include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 
@@ -30,6 +31,7 @@ public:
 
     ImplementPeer& Add(const ImplementPeer::Options& options);
     RateControllerPeer& AddController(const RateControllerPeer::Options& options);
+    HarvestMonitorPeer& AddHarvestMonitor(const HarvestMonitorPeer::Options& options);
     void Pump(const Receiver& display);
     // Moves every peer's clock on.
     void Tick(std::uint32_t ms);
@@ -37,6 +39,8 @@ public:
     std::vector<Payload> TakeSent();
     // The same, of the frames sent to one address only (the others are kept).
     std::vector<Payload> TakeSentTo(std::uint8_t destination);
+    // The frames themselves (priority, destination, length).
+    std::vector<PeerFrame> TakeSentFrames();
 
     // The record the task's receive callback makes of a frame.
     static ImplementCANMessage AsReceived(const PeerFrame& frame);

@@ -547,7 +547,12 @@ TEST_F(ImplementManagerTest, TheCropSensorIsWantedExactlyForItsPrescriptionId)
     EXPECT_NE(History().find("STATUS - CheckForGreenseekerRx() - GreenSeeker REMOVE"), std::string::npos);
 }
 
-TEST_F(ImplementManagerTest, TheHarvestMonitorsMachineTypeChoosesTheHarvestMachine)
+class HarvestSelectionTest : public ImplementManagerTest {
+protected:
+    ImplementCreationTable CreationTable() const override { return RecordingCreationTableWithCombine(); }
+};
+
+TEST_F(HarvestSelectionTest, TheHarvestMonitorsMachineTypeChoosesTheHarvestMachine)
 {
     Start();
     const auto announce = [&](std::uint8_t source, std::uint8_t machineType) {
@@ -561,13 +566,19 @@ TEST_F(ImplementManagerTest, TheHarvestMonitorsMachineTypeChoosesTheHarvestMachi
         std::memcpy(can.Data, data, 8);
         Process(can);
     };
+    // The combine takes part from the start: it asks for the machine
+    // information that would choose it.
+    RecordingImplement* first = FindRecording("combine");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->Called("RestartConfiguration"));
     announce(0xD3, 6);
-    EXPECT_EQ(FindRecording("combine"), nullptr);
+    EXPECT_EQ(FindRecording("combine"), first);
     EXPECT_EQ(FindRecording("cotton"), nullptr);
     announce(0xD4, 9);
     EXPECT_EQ(FindRecording("cotton"), nullptr);
 
     announce(0xD3, 9);
+    EXPECT_EQ(FindRecording("combine"), nullptr);
     RecordingImplement* cotton = FindRecording("cotton");
     ASSERT_NE(cotton, nullptr);
     EXPECT_TRUE(cotton->Called("RestartConfiguration"));

@@ -52,8 +52,16 @@ ImplementCreationTable RecordingCreationTable()
         if (type != IMPLEMENT_TYPE_CROP_SENSOR)
             table.serial[type] = &MakeSerial;
     table.cropSensor = &MakeSerial;
-    table.combine = &MakeCombine;
+    // The combine, current from the start, would take part in every test's
+    // list: only the harvest selection's own tests have it.
     table.cotton = &MakeCotton;
+    return table;
+}
+
+ImplementCreationTable RecordingCreationTableWithCombine()
+{
+    ImplementCreationTable table = RecordingCreationTable();
+    table.combine = &MakeCombine;
     return table;
 }
 

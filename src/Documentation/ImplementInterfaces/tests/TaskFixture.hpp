@@ -92,6 +92,8 @@ public:
 // Every serial row and the crop sensor make recording controllers; the two
 // harvest machines are recording implements named "combine" and "cotton".
 ImplementCreationTable RecordingCreationTable();
+// The same with a recording combine as the current harvest machine.
+ImplementCreationTable RecordingCreationTableWithCombine();
 // The cotton harvester the last recording table made.
 RecordingImplement* LastCotton();
 

@@ -47,6 +47,11 @@ const NamedNumber kNamedNumbers[] = {
     {151, "in"},     {152, "row"},       {157, "ft"},        {158, "ft"},        {159, "mi1hr-1"},
     {160, "ft"},     {161, "ft"},        {163, "m"},         {166, "m"},         {167, "m"},
     {169, "m"},      {193, "ft"},        {207, "ratio"},     {211, "ft"},
+    // The harvest monitors' values and totals.
+    {36, "kg"},      {39, "bu1ac-1"},    {40, "kg"},         {103, "kg"},        {106, "prcnt"},
+    {107, "prcnt"},  {110, "lb1ac-1"},   {111, "lb1ac-1"},   {121, "lb1ac-1"},   {122, "lb1ac-1"},
+    {145, "ml1t-1"}, {146, "mm"},        {148, "prcnt"},     {149, "prcnt"},     {150, "points"},
+    {195, "kg"},     {196, "kg"},        {205, "ml"},
 };
 
 // Defined types other parts select by tag, with the members they name.
