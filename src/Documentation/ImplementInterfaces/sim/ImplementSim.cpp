@@ -7,8 +7,11 @@
 // of its mask (bit n meter n), a harvesting machine announcing itself from
 // 0x80, a tractor ECU at 0xF0 of identity --identity sending its speeds,
 // engine speed and fuel rate, with --tla a controller at 34 answering for its
-// three-letter code), until interrupted or --seconds have passed. The
-// rate-controller family prints each section command it receives.
+// three-letter code, the harvest monitor of a combine or cotton harvester
+// at 0xD3 or of a forage harvester at 0xB0 with a mass-flow latency of
+// --latency seconds), until interrupted or --seconds have passed. The
+// rate-controller family prints each section command it receives, a harvest
+// monitor each crop setup.
 // With --serial it is instead one serial device of that controller type on a
 // pseudo-terminal whose path it prints (for the RS232Ports setting), and it
 // prints each message the display sends it. With --family iso-sprayer it is
@@ -18,7 +21,8 @@
 // command and the task controller's status byte 4 when it changes.
 //
 //     implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|
-//                            aircart-multi|krc|combine|tractor [--family ...] [--sections N]
+//                            aircart-multi|krc|combine|tractor|harvest-combine|harvest-cotton|
+//                            harvest-forage [--family ...] [--sections N] [--latency S]
 //                   [--width MM] [--mode N] [--meters MASK] [--silent-after S] [--bad-frames]
 //                   [--identity N] [--ground] [--tla CODE]
 //                   [--seconds N] [--port 47103] [--peer 47102]
@@ -33,6 +37,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "ImplementInterfaces/sim/HarvestMonitorPeer.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
 #include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
 #include "ImplementInterfaces/sim/RateControllerPeers.hpp"
@@ -61,6 +66,7 @@
 namespace {
 
 using testsupport::BusPeer;
+using testsupport::HarvestMonitorPeer;
 using testsupport::ImplementPeer;
 using testsupport::PeerFrame;
 using testsupport::RateControllerPeer;
@@ -84,6 +90,7 @@ struct Controller {
     std::unique_ptr<BusPeer> peer;
     std::uint8_t node = ISO_NO_NODE;
     std::size_t commandsPrinted = 0;
+    std::size_t setupsPrinted = 0;
 };
 
 // The families by their --family names; the first two are the sprayer and
@@ -105,6 +112,25 @@ constexpr FamilyName kFamilies[] = {
     {"krc", true, {}, RateControllerPeer::Family::RateController},
     {"combine", true, {}, RateControllerPeer::Family::HarvestingMachine},
 };
+
+// The harvest monitor controllers, configured by the display in nine steps.
+struct HarvestFamilyName {
+    const char* name;
+    HarvestMonitorPeer::Family family;
+};
+constexpr HarvestFamilyName kHarvestFamilies[] = {
+    {"harvest-combine", HarvestMonitorPeer::Family::Combine},
+    {"harvest-cotton", HarvestMonitorPeer::Family::Cotton},
+    {"harvest-forage", HarvestMonitorPeer::Family::ForageHarvester},
+};
+
+const HarvestFamilyName* FindHarvestFamily(const char* name)
+{
+    for (const HarvestFamilyName& family : kHarvestFamilies)
+        if (std::strcmp(family.name, name) == 0)
+            return &family;
+    return nullptr;
+}
 
 const FamilyName* FindFamily(const char* name)
 {
@@ -182,6 +208,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine|tractor\n"
+                 "                     |harvest-combine|harvest-cotton|harvest-forage [--latency S]\n"
                  "                     [--family ...] [--sections N] [--width MM] [--mode 0..4] [--meters MASK]\n"
                  "                     [--identity N] [--ground] [--tla CODE]\n"
                  "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
@@ -346,6 +373,8 @@ int main(int argc, char** argv)
 {
     long seconds = 0; // 0: until interrupted
     std::vector<const FamilyName*> families;
+    std::vector<const HarvestFamilyName*> harvests;
+    HarvestMonitorPeer::Options harvest;
     bool sectionsGiven = false;
     bool widthGiven = false;
     ImplementPeer::Options options;
@@ -385,6 +414,10 @@ int main(int argc, char** argv)
             tractor = true;
         else if (flag == "--family" && FindFamily(value) != nullptr)
             families.push_back(FindFamily(value));
+        else if (flag == "--family" && FindHarvestFamily(value) != nullptr)
+            harvests.push_back(FindHarvestFamily(value));
+        else if (flag == "--latency" && ParseNumber(value, 0, 255, number))
+            harvest.latency = static_cast<std::uint8_t>(number);
         else if (flag == "--family" && std::strcmp(value, "iso-sprayer") == 0)
             isoSprayer = true;
         else if (flag == "--identity" && ParseNumber(value, 0, 0x1FFFFF, number))
@@ -426,10 +459,13 @@ int main(int argc, char** argv)
             return Usage();
     }
     // The ISO sprayer runs alone; the CAN families take at most 12 sections.
-    if (isoSprayer && (!families.empty() || tractor || serial.type != 0))
+    if (isoSprayer && (!families.empty() || !harvests.empty() || tractor || serial.type != 0))
         return Usage();
-    if (!isoSprayer && ((families.empty() && !tractor) == (serial.type == 0) || options.sections > 12))
+    if (!isoSprayer &&
+        ((families.empty() && harvests.empty() && !tractor) == (serial.type == 0) || options.sections > 12))
         return Usage();
+    harvest.silentAfterMs = options.silentAfterMs;
+    harvest.badFrames = options.badFrames;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (isoSprayer)
@@ -471,7 +507,7 @@ int main(int argc, char** argv)
     {
         std::lock_guard lock(g_lock);
         std::uint32_t identity = 5100;
-        g_controllers.reserve(families.size() + 2);
+        g_controllers.reserve(families.size() + harvests.size() + 2);
         for (const FamilyName* family : families) {
             Controller& added = g_controllers.emplace_back();
             added.family = family->name;
@@ -510,6 +546,14 @@ int main(int argc, char** argv)
                 ISOSendPGN(f.priority, f.pgn, f.destination, f.data.data(), f.length, g_controllers[index].node);
             };
         };
+        for (const HarvestFamilyName* family : harvests) {
+            HarvestMonitorPeer::Options given = harvest;
+            given.family = family->family;
+            // A harvest monitor of the agricultural industry group (function
+            // 130) that keeps its address.
+            addPeer(family->name, std::make_unique<HarvestMonitorPeer>(given, senderOf(g_controllers.size())), 130,
+                    identity++);
+        }
         if (tractor)
             addPeer("tractor", std::make_unique<TractorPeer>(ground, senderOf(g_controllers.size())),
                     TractorPeer::FUNCTION, static_cast<std::uint32_t>(tractorIdentity));
@@ -536,6 +580,15 @@ int main(int argc, char** argv)
         std::lock_guard lock(g_lock);
         for (Controller& c : g_controllers) {
             c.peer->Tick(kTickMs);
+            if (const auto* monitor = dynamic_cast<const HarvestMonitorPeer*>(c.peer.get())) {
+                for (; c.setupsPrinted < monitor->Setups().size(); ++c.setupsPrinted) {
+                    const HarvestMonitorPeer::Setup& setup = monitor->Setups()[c.setupsPrinted];
+                    std::printf("implement_sim: %s setup crop %u weight %u moisture %u\n", c.family, setup.cropCode,
+                                setup.weight, setup.moisture);
+                }
+                std::fflush(stdout);
+                continue;
+            }
             const auto* controller = dynamic_cast<const RateControllerPeer*>(c.peer.get());
             if (controller == nullptr || controller->GetOptions().family != RateControllerPeer::Family::RateController)
                 continue;

@@ -1071,6 +1071,75 @@ TEST(CabshellProgram, ASimulatedRateControllerFamilySprayerBecomesDocumentationE
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// A combine's harvest monitor on the implement bus, simulated in another
+// process: the display configures it in its nine steps, sends it the crop
+// setup it takes before a crop is chosen, and documents the combine with its
+// moisture and mass-flow meters.
+TEST(CabshellProgram, ASimulatedCombineHarvestMonitorIsConfiguredAndBecomesDocumentationEquipment)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    BackgroundProgram controller(dir.Path() / "implement_sim.log",
+                                 ImplementSimArgs(sim, program, {"--family", "harvest-combine", "--latency", "3"}));
+
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const char* const steps[] = {
+        "Complete:REQUEST_MACHINE_INFO\n",     "Complete:REQUEST_IMPLEMENT_CONFIG\n",
+        "Complete:REQUEST_METER_CONFIG\n",     "Complete:REQUEST_POSSIBLE_CROPS\n",
+        "Complete:SEND_SETUP_STATE\n",         "Complete:REQUEST_UNITS_STATE\n",
+        "Complete:REQUEST_DISABLE_STATE\n",    "Complete:REQUEST_CALIBRATION_STATE\n",
+        "Complete:REQUEST_PERIODIC_UPDATES\n",
+    };
+    // The steps of one configuration in order in one dump; each comes once
+    // per configuration, so later publications may push them out again.
+    const auto stepsInOrder = [&](const std::string& dump) {
+        std::size_t at = dump.find("Implement Interfaces *");
+        for (const char* step : steps) {
+            if (at == std::string::npos)
+                return false;
+            at = dump.find(step, at);
+        }
+        return at != std::string::npos;
+    };
+    const std::string equipment = ", Type 2 (";
+    bool sawSteps = false;
+    std::string dump;
+    std::string block;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            dump = AllDebugFiles(debugFiles);
+            sawSteps = sawSteps || stepsInOrder(dump);
+            const std::size_t at = dump.rfind(equipment);
+            if (at == std::string::npos)
+                return false;
+            block = dump.substr(at, dump.find("EQUIPMENT CONFIG END", at) - at);
+            return sawSteps && Occurrences(block, "--Meter ID ") == 2 &&
+                   controller.Log().find("setup crop 4 weight 560 moisture 150") != std::string::npos;
+        },
+        60s))
+        << controller.Log() << cabshell.Log();
+    EXPECT_TRUE(sawSteps) << dump;
+    // Meter 1 the moisture (kind 5), meter 2 the mass flow (kind 4), one
+    // section each.
+    EXPECT_EQ(Occurrences(block, "--Meter ID "), 2u) << block;
+    EXPECT_EQ(Occurrences(block, ", Type 5\n"), 1u) << block;
+    EXPECT_EQ(Occurrences(block, ", Type 4\n"), 1u) << block;
+    EXPECT_EQ(Occurrences(block, "---Section ID"), 2u) << block;
+    EXPECT_NE(controller.Log().find("implement_sim: harvest-combine setup crop 4 weight 560 moisture 150"),
+              std::string::npos)
+        << controller.Log();
+    EXPECT_EQ(ImplementInterfacesErrors(dump), 0u) << dump;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // A GPS receiver on the first serial port, played from a real capture through
 // a pseudo-terminal: its fixes reach track-and-error, and a normal run with
 // fixes prints no ERROR line either (the terminal shares its dim state).
