@@ -15,12 +15,18 @@
 // header, two data frames and the closing sum from 0xCC): each structure goes
 // the same way, is gathered by the master's registered sprayer mode and
 // switches that mode's five sections; beside it the floor of its frames.
+//
+// And for the combine's harvest monitor (0xD3), configured by its simulated
+// controller: its mass-flow frames through the same way into the moisture
+// and mass-flow meters and the yield over the delayed area; beside it the
+// floor of the same frames.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchCatalogues.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "CANController/VirtualCanBus.hpp"
+#include "CAN_Implements/CAN_Combine.hpp"
 #include "CAN_Implements/CAN_KRC_Master.hpp"
 #include "CAN_Implements/CAN_KRC_Sprayer.hpp"
 #include "CAN_Implements/CAN_Sprayer.hpp"
@@ -52,6 +58,10 @@ constexpr std::uint32_t PROPRIETARY_A = 0xEF00;
 // and from the rate-controller family (0xCC).
 constexpr std::uint32_t RATE_FRAME_ID = 0x18EFD2E1;
 constexpr std::uint32_t KRC_FRAME_ID = 0x18EFD2CC;
+// The same from the combine's harvest monitor (0xD3).
+constexpr std::uint32_t MASS_FLOW_FRAME_ID = 0x18EFD2D3;
+// Mass flow in hundredths (unit exponent 2).
+constexpr std::uint8_t MASS_FLOW_EXPONENT = 2;
 constexpr int KRC_FRAMES_PER_STATUS = 4;
 constexpr int KRC_SECTIONS = 5;
 
@@ -76,6 +86,7 @@ struct Rig {
     std::unique_ptr<ImplementManager> manager;
     CAN_Sprayer* sprayer = nullptr;
     CAN_KRC_Sprayer* krc = nullptr;
+    CAN_Combine* combine = nullptr;
     std::atomic<std::uint64_t> handled{0};
     std::atomic<bool> stop{false};
     std::thread task;
@@ -112,6 +123,7 @@ struct Rig {
         ImplementModelSetTaskQueue(taskQueue);
         pipe = std::make_unique<testsupport::ImplementPeerPipe>();
         pipe->Add({});
+        pipe->AddHarvestMonitor({});
         manager = std::make_unique<ImplementManager>();
         manager->Initialize();
         manager->Start();
@@ -121,6 +133,8 @@ struct Rig {
         for (ImplementBase* implement : manager->GetImplementList())
             if (auto* s = dynamic_cast<CAN_Sprayer*>(implement); s != nullptr && s->Configured)
                 sprayer = s;
+        if (auto* c = dynamic_cast<CAN_Combine*>(manager->GetCurrentHarvestMachine()); c != nullptr && c->Configured)
+            combine = c;
         ConfigureKrcSprayer();
         // Nothing else the manager queued (its timers on the stepped clock)
         // is part of the frames.
@@ -218,6 +232,21 @@ struct Rig {
                 std::copy(frame, frame + 8, f.data.begin());
                 peer->Send(f);
             }
+        }
+    }
+
+    // A batch of the combine's mass-flow frames, each flow its own.
+    void SendMassFlowBatch(std::uint32_t first)
+    {
+        CanWireFrame f;
+        f.id = MASS_FLOW_FRAME_ID;
+        f.length = 8;
+        for (int i = 0; i < BATCH; ++i) {
+            const auto flow = static_cast<std::uint16_t>(first + static_cast<std::uint32_t>(i));
+            const std::uint8_t data[8] = {0x4F, 0x09, std::uint8_t(flow), std::uint8_t(flow >> 8), 0xDC, 0x05, 0,
+                                          MASS_FLOW_EXPONENT};
+            std::copy(data, data + 8, f.data.begin());
+            peer->Send(f);
         }
     }
 
@@ -320,6 +349,37 @@ void BM_FloorSameKrcFramesToOneClientCallback(benchmark::State& state)
     TimeBatches(state, [&] { rig.SendKrcBatch(0); }, Counted);
 }
 BENCHMARK(BM_FloorSameKrcFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CombineMassFlowThroughTheTaskIntoItsMeters(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    if (rig.combine == nullptr) {
+        state.SkipWithError("the simulated harvest monitor did not configure the combine");
+        return;
+    }
+    rig.Listen(&ImplementInterfacesTask::ISORxCallBack);
+    std::uint32_t first = 1000;
+    TimeBatches(state, [&] {
+        // The flows stay within 16 bits.
+        if (first + BATCH > 0xFFFF)
+            first = 1000;
+        rig.SendMassFlowBatch(first);
+        first += BATCH;
+    }, [&] { return Handled(rig); });
+    // The last flow of the last batch is what the mass-flow meter shows.
+    const ImplementMeter& flow = *rig.combine->FindMeterByNumber(2);
+    if (flow.MeasuredElement->Value.GetSourceValue() != (first - 1) / 100.0)
+        state.SkipWithError("the combine's mass flow is not the last one sent");
+}
+BENCHMARK(BM_CombineMassFlowThroughTheTaskIntoItsMeters)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FloorSameMassFlowFramesToOneClientCallback(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    rig.Listen(&CountFrame);
+    TimeBatches(state, [&] { rig.SendMassFlowBatch(1000); }, Counted);
+}
+BENCHMARK(BM_FloorSameMassFlowFramesToOneClientCallback)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,12 +1,19 @@
-// Frames from the sprayer (0xE1) and spreader (0xC3) controllers, of any
-// length and content, into a sprayer and a spreader that their simulated
-// controllers have configured first, with the clock stepped and section
-// commands handed over between them. Each step is an action byte (frame from
-// 0xE1, frame from 0xC3, clock step, section command), a length or amount
-// byte and eight data bytes. Checked: no assertion, a spreader keeps at most
-// two meters and a sprayer at most 64 sections, every section lies inside the
-// implement's width, and widths stay finite. The frames carry no checksum of
-// their own: one entry point.
+// Frames from the sprayer (0xE1) and spreader (0xC3) controllers and from
+// the harvest monitors of a combine (211, or the combine's other ECUs) and a
+// forage harvester (176, in any of the parameter groups it reads), of any
+// length and content, into a sprayer, a spreader, a combine and a forage
+// harvester that their simulated controllers have configured first, with the
+// clock stepped and section commands handed over between them. Each step is
+// an action byte (frame from 0xE1, frame from 0xC3, clock step, section
+// command, frame to the combine, frame to the forage harvester), a length or
+// amount byte and eight data bytes. Checked: no assertion, a spreader keeps
+// at most two meters and a sprayer at most 64 sections, every section lies
+// inside the implement's width, and widths stay finite; a harvest monitor
+// keeps at most five meters, its cut width and reductions finite and not
+// negative, its ring index inside its latency and the 20-entry ring. The
+// frames carry no checksum of their own: one entry point.
+#include "CAN_Implements/CAN_Combine.hpp"
+#include "CAN_Implements/CAN_SPFH.hpp"
 #include "CAN_Implements/CAN_Spreader.hpp"
 #include "CatalogueFuzzSupport.hpp"
 #include "FuzzSupport.hpp"
@@ -23,8 +30,24 @@
 
 namespace {
 
+using testsupport::HarvestMonitorPeer;
 using testsupport::ImplementPeer;
 using testsupport::ImplementPeerPipe;
+
+// The families of one run, in the order frames reach them.
+struct Families {
+    std::unique_ptr<CAN_Sprayer> sprayer = std::make_unique<CAN_Sprayer>();
+    std::unique_ptr<CAN_Spreader> spreader = std::make_unique<CAN_Spreader>();
+    std::unique_ptr<CAN_Combine> combine = std::make_unique<CAN_Combine>();
+    std::unique_ptr<CAN_SPFH> forage = std::make_unique<CAN_SPFH>();
+
+    std::array<ImplementBase*, 4> All() const { return {sprayer.get(), spreader.get(), combine.get(), forage.get()}; }
+};
+
+// The combine's other ECUs whose frames it reads.
+constexpr std::uint8_t kCombineSources[] = {211, 246, 23, 234, 49, 243};
+constexpr std::uint32_t kForagePgns[] = {0xEF00, CAN_SPFH::PGN_LOAD_COUNTER, CAN_SPFH::PGN_FUEL_ECONOMY,
+                                         CAN_SPFH::PGN_CUTTING_LENGTH};
 
 struct Setting {
     SteppedClock clock{10000};
@@ -46,25 +69,39 @@ Setting& TheSetting()
     return *made;
 }
 
-void Deliver(CAN_Sprayer& sprayer, CAN_Spreader& spreader, const ImplementCANMessage& record)
+void Deliver(const Families& families, const ImplementCANMessage& record)
 {
-    CAN_MessageBase a(record);
-    sprayer.HandleCANMessage(&a);
-    CAN_MessageBase b(record);
-    spreader.HandleCANMessage(&b);
+    for (ImplementBase* family : families.All()) {
+        CAN_MessageBase frame(record);
+        family->HandleCANMessage(&frame);
+    }
 }
 
 // The clock on, each family's expired timer handed to it as the task would.
-void Step(Setting& setting, CAN_Sprayer& sprayer, CAN_Spreader& spreader, std::uint32_t ms)
+void Step(Setting& setting, const Families& families, std::uint32_t ms)
 {
     setting.clock.Advance(ms);
     std::uint8_t message[64];
     for (int n; (n = MsgQReceive(setting.queue, message, sizeof message, 0)) > 0;) {
         std::uint32_t id = 0;
         std::memcpy(&id, message + 20, 4);
-        sprayer.OnTimer(id);
-        spreader.OnTimer(id);
+        for (ImplementBase* family : families.All())
+            family->OnTimer(id);
     }
+}
+
+void CheckHarvest(const CAN_HarvestMonitorMachine& machine, const DelayedAreaRing& ring)
+{
+    if (machine.GetMeterList().size() > 5)
+        fuzzsupport::Fail("a harvest monitor with more than five meters");
+    for (const double mm : {machine.GetCutWidthMm(), machine.GetLeftReductionMm(), machine.GetRightReductionMm()})
+        if (!std::isfinite(mm) || mm < 0.0)
+            fuzzsupport::Fail("a harvest width that is negative or not a number");
+    if (ring.GetLatency() > DelayedAreaRing::MAX_LATENCY ||
+        (ring.GetLatency() != 0 && ring.GetIndex() >= ring.GetLatency()) || ring.GetIndex() >= DelayedAreaRing::MAX_LATENCY)
+        fuzzsupport::Fail("the delayed-area ring beyond its latency");
+    if (!machine.TotalsList.empty() && machine.TotalsList.size() != machine.TotalsTable.size())
+        fuzzsupport::Fail("totals that are not the machine's table");
 }
 
 void Check(const CAN_Sprayer& family, std::size_t meters, std::size_t sections)
@@ -92,19 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Setting& setting = TheSetting();
     ImplementPeerPipe pipe;
-    auto sprayer = std::make_unique<CAN_Sprayer>();
-    auto spreader = std::make_unique<CAN_Spreader>();
-    const auto deliver = [&](const ImplementCANMessage& record) { Deliver(*sprayer, *spreader, record); };
+    Families families;
+    auto& sprayer = families.sprayer;
+    auto& spreader = families.spreader;
+    const auto deliver = [&](const ImplementCANMessage& record) { Deliver(families, record); };
     pipe.Add({.family = ImplementPeer::Family::Sprayer});
     pipe.Add({.family = ImplementPeer::Family::Spreader, .widthMm = 12000});
-    sprayer->RestartConfiguration();
-    spreader->RestartConfiguration();
+    pipe.AddHarvestMonitor({});
+    HarvestMonitorPeer::Options forage;
+    forage.family = HarvestMonitorPeer::Family::ForageHarvester;
+    pipe.AddHarvestMonitor(forage);
+    for (ImplementBase* family : families.All())
+        family->RestartConfiguration();
     pipe.Pump(deliver);
-    if (!sprayer->Configured || !spreader->Configured)
+    if (!sprayer->Configured || !spreader->Configured || !families.combine->Configured ||
+        families.forage->ConfigStep != CAN_HarvestMonitorMachine::STEP_RUNNING)
         fuzzsupport::Fail("the simulated controllers did not configure their families");
 
     for (std::size_t at = 0; at + 2 <= size; at += 10) {
-        const std::uint8_t action = data[at] % 4;
+        const std::uint8_t action = data[at] % 6;
         const std::uint8_t amount = data[at + 1];
         std::uint8_t bytes[8] = {};
         std::memcpy(bytes, data + at + 2, std::min<std::size_t>(8, size - at - 2));
@@ -116,7 +159,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(frame.data.data(), bytes, 8);
             deliver(ImplementPeerPipe::AsReceived(frame));
         } else if (action == 2) {
-            Step(setting, *sprayer, *spreader, amount * 50u);
+            Step(setting, families, amount * 50u);
+        } else if (action >= 4) {
+            testsupport::PeerFrame frame;
+            // The high nibble picks the source (combine) or the parameter
+            // group (forage harvester), the low one the length.
+            const std::size_t pick = amount >> 4;
+            frame.source = action == 4 ? kCombineSources[pick % std::size(kCombineSources)]
+                                       : HarvestMonitorPeer::FORAGE_ADDRESS;
+            frame.pgn = action == 4 ? 0xEF00 : kForagePgns[pick % std::size(kForagePgns)];
+            frame.destination = frame.pgn >= 0xF000 ? 0xFF : ImplementPeer::DISPLAY_ADDRESS;
+            frame.length = (amount & 0x0F) % 9;
+            std::memcpy(frame.data.data(), bytes, 8);
+            deliver(ImplementPeerPipe::AsReceived(frame));
         } else {
             // A section command for a meter the families have (or not).
             std::uint8_t record[76] = {};
@@ -134,9 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pipe.Pump(deliver);
         Check(*sprayer, 1, CAN_Sprayer::MAX_SECTIONS);
         Check(*spreader, CAN_Spreader::MAX_SPREADER_METERS, 1);
+        CheckHarvest(*families.combine, families.combine->AreaRing);
+        CheckHarvest(*families.forage, families.forage->AreaRing);
     }
-    sprayer->StopTimer();
-    spreader->StopTimer();
+    for (ImplementBase* family : families.All())
+        family->StopTimer();
     // Expiries still queued belong to these two only.
     std::uint8_t message[64];
     while (MsgQReceive(setting.queue, message, sizeof message, 0) > 0) {

@@ -210,7 +210,9 @@ void CAN_HarvestMonitorMachine::RestartConfiguration()
 
 void CAN_HarvestMonitorMachine::Advance()
 {
-    if (!Configured)
+    // A forage harvester runs (step 9) before it is online: its answers then
+    // move no step, or the step would leave the sequence.
+    if (!Configured && ConfigStep < STEP_RUNNING)
         ++ConfigStep;
 }
 
@@ -464,8 +466,8 @@ void CAN_HarvestMonitorMachine::HANDLER_CAN60Type8(const CAN_MessageBase& messag
 void CAN_HarvestMonitorMachine::HANDLER_CAN61Type1(const CAN_MessageBase& message)
 {
     const CAN_61Type1_MachineInfo_T info(message);
-    if (!Configured && info.GetMachineType() == MachineType)
-        ++ConfigStep;
+    if (info.GetMachineType() == MachineType)
+        Advance();
 }
 
 void CAN_HarvestMonitorMachine::HANDLER_CAN61Type9(const CAN_MessageBase& message)
@@ -556,7 +558,9 @@ void CAN_HarvestMonitorMachine::CreateMeters(std::uint8_t measuredDelay, std::ui
 
 void CAN_HarvestMonitorMachine::HANDLER_CAN61Type2(const CAN_MessageBase& message)
 {
-    if (Configured)
+    // Built once per configuration: a forage harvester waiting for its
+    // totals would otherwise add a set of meters with every repetition.
+    if (Configured || !MeterList.empty())
         return;
     const CAN_61Type2_ImplementConfig_T config(message);
     CreateMeters(config.GetByte(CAN_DATA_5), config.GetByte(CAN_DATA_6));
@@ -703,7 +707,7 @@ void CAN_HarvestMonitorMachine::OnCalibrationConfig(const T11_ID0x01_HarvestCali
     if (Configured)
         SetChangeCodeMinor(FDSR_MINOR_CHANGE_CODE_HARVESTER_CAL_FACTOR);
     else
-        ++ConfigStep;
+        Advance();
 }
 
 void CAN_HarvestMonitorMachine::HANDLER_CAN61Type10(const CAN_MessageBase& message)
@@ -734,7 +738,7 @@ void CAN_HarvestMonitorMachine::HANDLER_CAN61Type10(const CAN_MessageBase& messa
     if (Configured)
         SetChangeCodeMinor(FDSR_MINOR_CHANGE_CODE_IMPLEMENT_UOFM);
     else
-        ++ConfigStep;
+        Advance();
 }
 
 void CAN_HarvestMonitorMachine::HANDLER_CAN60Type20(const CAN_MessageBase& message)

@@ -65,7 +65,13 @@ public:
     // latency 0 the slot stays, so each flow takes the previous area.
     void Store(double areaHa);
     void Clear();
-    void SetLatency(std::uint8_t latency) { m_latency = latency; }
+    // A shorter latency starts the ring over where the index lies beyond it.
+    void SetLatency(std::uint8_t latency)
+    {
+        m_latency = latency;
+        if (m_index >= latency)
+            m_index = 0;
+    }
     std::uint8_t GetLatency() const { return m_latency; }
     std::uint8_t GetIndex() const { return m_index; }
 

@@ -862,7 +862,7 @@ TEST_F(HarvestMonitor, TheTotalsComeFromTheirPlacesInTheStructures)
 TEST_F(HarvestMonitor, ValuesTheTablesCannotHoldAreLoggedAndTheTaskRunsOn)
 {
     // Each case ends without a report that would stop the task; its line is
-    // in the history.
+    // in the history (where the case is no fault, a line it logs on the way).
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -919,6 +919,29 @@ TEST_F(HarvestMonitor, ValuesTheTablesCannotHoldAreLoggedAndTheTaskRunsOn)
              Receive(0x31, {0, 17, 0, 0, 0, 0, 0, 0}, 8, 65303);
          },
          "ERROR - HandleCANMessage() - cutting length without meter 3"},
+        {"a forage harvester answering again before its totals",
+         [this] {
+             auto& forage = Make<CAN_SPFH>();
+             forage.RestartConfiguration();
+             Receive(176, {0x4B, 1, 5, 0, 0, 0, 0, 0});
+             Receive(176, {0x4B, 2, 0, 0, 0, 3, 3, 0});
+             Receive(176, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+             Receive(176, {0x4B, 9, 1, 0, 0, 0, 1, 1});
+             Header(forage, 1, 9144, 762);
+             Receive(176, {0x4B, 10, 1, 6, 0, 0, 0, 0});
+             ReceiveStructure(176, 0x4B, {9, 1, 0, 0});
+             ReceiveStructure(176, 0x4B, Calibration(1));
+             ASSERT_EQ(forage.ConfigStep, 9);
+             // Running but not online: configuration and machine
+             // information again move no step and build nothing twice.
+             Receive(176, {0x4B, 2, 0, 0, 0, 3, 3, 0});
+             Receive(176, {0x4B, 1, 5, 0, 0, 0, 0, 0});
+             ReceiveStructure(176, 0x4B, {9, 1, 0, 0});
+             EXPECT_EQ(forage.ConfigStep, 9);
+             EXPECT_EQ(forage.GetMeterList().size(), 5u);
+             EXPECT_EQ(forage.TotalsList.size(), 38u);
+         },
+         "Complete:REQUEST_PERIODIC_UPDATES"},
         {"dosing rate without a forage harvester's meter",
          [this] { Make<CAN_SPFH>().SetInoculantRate(2.0); },
          "ERROR - SetInoculantRate() - no inoculant meter"},
