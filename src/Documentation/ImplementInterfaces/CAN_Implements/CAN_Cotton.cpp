@@ -3,6 +3,7 @@
 #include "CAN_Implements/HarvestTotals.hpp"
 #include "CAN_Messages/CAN_60Type9_MassflowMoisture_T.hpp"
 #include "CAN_Messages/T11_ID0x01_HarvestCalibrationConfig_T.hpp"
+#include "IPC/IPCMessage.hpp"
 #include "OSWrapper/Assert.hpp"
 
 #include <cmath>
@@ -67,7 +68,10 @@ void CAN_Cotton::SendInitialSettings()
 
 void CAN_Cotton::OnDocumentationNotice(const std::uint8_t* message, std::uint32_t type)
 {
-    if (message == nullptr || type != kTurnoutType)
+    IPCMessageHeader header{};
+    if (message != nullptr)
+        std::memcpy(&header, message, sizeof header);
+    if (message == nullptr || type != kTurnoutType || header.MessageLength < kTurnoutOffset + sizeof(float))
         return;
     float turnout = 0.0f;
     std::memcpy(&turnout, message + kTurnoutOffset, sizeof turnout);

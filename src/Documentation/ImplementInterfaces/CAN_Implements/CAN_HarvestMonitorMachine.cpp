@@ -405,7 +405,10 @@ void CAN_HarvestMonitorMachine::HandleType11Structure(const Type11Sequence_T& se
 
 void CAN_HarvestMonitorMachine::OnSelectedCrop(const std::uint8_t* message)
 {
-    if (message == nullptr)
+    IPCMessageHeader header{};
+    if (message != nullptr)
+        std::memcpy(&header, message, sizeof header);
+    if (message == nullptr || header.MessageLength <= kCropMoistureOffset)
         return;
     std::uint16_t cropId = 0;
     std::uint16_t weight = 0;
@@ -414,6 +417,9 @@ void CAN_HarvestMonitorMachine::OnSelectedCrop(const std::uint8_t* message)
     const std::uint8_t moisture = message[kCropMoistureOffset];
     if (cropId == 0)
         return;
+    if (cropId >= HarvestCropCodes::DISPLAY_IDS)
+        DebugHistoryLog(ImplementInterfacesLog(), "ERROR - OnSelectedCrop() - crop id %u beyond the crop table sent as 0",
+                        cropId);
     const std::uint16_t code = HarvestCropCodes::DisplayToController(cropId);
     if (code == CropCode && weight == CropWeight && moisture == CropMoisture)
         return;

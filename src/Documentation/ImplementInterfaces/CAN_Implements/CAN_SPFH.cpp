@@ -134,7 +134,10 @@ void CAN_SPFH::OnAccumulation(const T11_ID0x0A_HarvestAccumulation_T& accumulati
 
 void CAN_SPFH::OnLoadClosed(const std::uint8_t* message)
 {
-    if (message == nullptr || !LoadNumberPending)
+    IPCMessageHeader header{};
+    if (message != nullptr)
+        std::memcpy(&header, message, sizeof header);
+    if (message == nullptr || !LoadNumberPending || header.MessageLength < kLoadNumberOffset + sizeof(std::uint32_t))
         return;
     std::uint32_t number = 0;
     std::memcpy(&number, message + kLoadNumberOffset, sizeof number);

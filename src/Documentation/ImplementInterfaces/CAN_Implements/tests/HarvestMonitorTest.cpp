@@ -221,6 +221,8 @@ protected:
     std::vector<std::uint8_t> CropRecord(std::uint16_t id, std::uint16_t weight, std::uint8_t moisture)
     {
         std::vector<std::uint8_t> m(28, 0);
+        const std::uint32_t header[2] = {0x0202002C, 28};
+        std::memcpy(m.data(), header, sizeof header);
         std::memcpy(m.data() + 20, &id, 2);
         std::memcpy(m.data() + 22, &weight, 2);
         m[24] = moisture;
@@ -482,6 +484,14 @@ TEST_F(HarvestMonitor, ASelectedCropIsSentOnlyWhenItChangedAndTheMachineIsOnline
             EXPECT_EQ(m_peer->Setups().back().moisture, c.moisture);
         }
     }
+    EXPECT_TRUE(Logged("ERROR - OnSelectedCrop() - crop id 150 beyond the crop table sent as 0")) << History();
+    // A record too short for its moisture is no record.
+    std::vector<std::uint8_t> cut = CropRecord(7, 100, 100);
+    const std::uint32_t shortLength = 24;
+    std::memcpy(cut.data() + 4, &shortLength, 4);
+    online.OnSelectedCrop(cut.data());
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(online.CropCode, 48);
 }
 
 TEST_F(HarvestMonitor, TheRecordStateFollowsTheRecordSwitchAndTheWorkState)
@@ -722,7 +732,8 @@ TEST_F(HarvestMonitor, TheCottonTurnoutGoesToTheControllerOnlyOnline)
     TakeSent();
     std::vector<std::uint8_t> notice(24, 0);
     const std::uint32_t type = 0x0202002D;
-    std::memcpy(notice.data(), &type, 4);
+    const std::uint32_t header[2] = {type, 24};
+    std::memcpy(notice.data(), header, sizeof header);
     const float turnout = 41.2f;
     std::memcpy(notice.data() + 20, &turnout, 4);
     online.OnDocumentationNotice(notice.data(), type);
@@ -807,6 +818,8 @@ TEST_F(HarvestMonitor, TheForageHarvesterComesOnlineOnItsOwnTotalsAndExchangesLo
 
     // Pending from the start: documentation's number goes back once.
     std::vector<std::uint8_t> closed(24, 0);
+    const std::uint32_t header[2] = {MT_CLOSE_LOAD_TYPE, 24};
+    std::memcpy(closed.data(), header, sizeof header);
     const std::uint32_t load = 0x00010203;
     std::memcpy(closed.data() + 20, &load, 4);
     forage.OnLoadClosed(closed.data());
