@@ -161,6 +161,15 @@ protected:
         Pump();
         return machine;
     }
+    // The first three answers: machine information, the implement
+    // configuration with its latency, a 9144 mm header: step 3 next.
+    void FirstAnswers(const CAN_HarvestMonitorMachine& machine, std::uint8_t latency = 3)
+    {
+        const std::uint8_t a = machine.GetControllerAddress();
+        Receive(a, {0x4B, 1, static_cast<std::uint8_t>(machine.MachineType), 0, 0, 0, 0, 0});
+        Receive(a, {0x4B, 2, 0, 0, 0, latency, latency, 0});
+        Receive(a, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+    }
     // The same machine driven by hand: the frames each step waits for.
     template <typename Machine> Machine& ByHand(std::uint8_t latency = 3)
     {
@@ -395,9 +404,7 @@ TEST_F(HarvestMonitor, ThePossibleCropsArePublishedOnceTheLastMessageCame)
         Again();
         auto& combine = Make<CAN_Combine>();
         combine.RestartConfiguration();
-        Receive(211, {0x4B, 1, 6, 0, 0, 0, 0, 0});
-        Receive(211, {0x4B, 2, 0, 0, 0, 3, 3, 0});
-        Receive(211, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+        FirstAnswers(combine);
         Published();
         const auto count = static_cast<std::uint8_t>(c.controllerCodes.size());
         std::size_t message = 0;
@@ -431,9 +438,7 @@ TEST_F(HarvestMonitor, TheForageHarvesterListsTheSharedCropUnderItsOwnId)
         auto& harvest = dynamic_cast<CAN_HarvestMonitorMachine&>(machine);
         const std::uint8_t a = harvest.GetControllerAddress();
         harvest.RestartConfiguration();
-        Receive(a, {0x4B, 1, std::uint8_t(harvest.MachineType), 0, 0, 0, 0, 0});
-        Receive(a, {0x4B, 2, 0, 0, 0, 3, 3, 0});
-        Receive(a, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+        FirstAnswers(harvest);
         Receive(a, {0x4B, 9, 48, 0, 1, 0, 1, 2});
         const auto lists = PublishedCrops();
         ASSERT_EQ(lists.size(), 1u);
@@ -554,9 +559,7 @@ TEST_F(HarvestMonitor, TheHeaderSetsWidthRowsAndSpacingByItsType)
         combine.RestartConfiguration();
         if (c.cropId != 0)
             combine.OnSelectedCrop(CropRecord(c.cropId, 600, 140).data());
-        Receive(211, {0x4B, 1, 6, 0, 0, 0, 0, 0});
-        Receive(211, {0x4B, 2, 0, 0, 0, 3, 3, 0});
-        Receive(211, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+        FirstAnswers(combine);
         Receive(211, {0x4B, 9, 1, 0, 0, 0, 1, 1});
         Header(combine, c.type, 9144, 762);
         EXPECT_EQ(combine.ConfigStep, 5) << c.name;
@@ -639,9 +642,7 @@ TEST_F(HarvestMonitor, HarvestingUnitsChooseTheYieldUnitOfTheMachine)
         CAN_HarvestMonitorMachine& machine = c.cotton ? static_cast<CAN_HarvestMonitorMachine&>(Make<CAN_Cotton>())
                                                       : Make<CAN_Combine>();
         machine.RestartConfiguration();
-        Receive(211, {0x4B, 1, std::uint8_t(machine.MachineType), 0, 0, 0, 0, 0});
-        Receive(211, {0x4B, 2, 0, 0, 0, 3, 3, 0});
-        Receive(211, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+        FirstAnswers(machine);
         Receive(211, {0x4B, 9, 1, 0, 0, 0, 1, 1});
         Header(machine, 1, 9144, 762);
         Receive(211, {0x4B, 10, c.areaFlag, c.massCode, 0, 0, 0, 0});
@@ -913,9 +914,7 @@ TEST_F(HarvestMonitor, ValuesTheTablesCannotHoldAreLoggedAndTheTaskRunsOn)
          [this] {
              auto& combine = Make<CAN_Combine>();
              combine.RestartConfiguration();
-             Receive(211, {0x4B, 1, 6, 0, 0, 0, 0, 0});
-             Receive(211, {0x4B, 2, 0, 0, 0, 3, 3, 0});
-             Receive(211, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+             FirstAnswers(combine);
              Receive(211, {0x4B, 9, 58, 0, 2, 0, 1, 2});
              EXPECT_EQ(PublishedCrops(), (std::vector<std::vector<std::uint16_t>>{{2}}));
          },
@@ -936,9 +935,7 @@ TEST_F(HarvestMonitor, ValuesTheTablesCannotHoldAreLoggedAndTheTaskRunsOn)
          [this] {
              auto& forage = Make<CAN_SPFH>();
              forage.RestartConfiguration();
-             Receive(176, {0x4B, 1, 5, 0, 0, 0, 0, 0});
-             Receive(176, {0x4B, 2, 0, 0, 0, 3, 3, 0});
-             Receive(176, {0x4B, 4, 1, 0, 0xB8, 0x23, 0, 0});
+             FirstAnswers(forage);
              Receive(176, {0x4B, 9, 1, 0, 0, 0, 1, 1});
              Header(forage, 1, 9144, 762);
              Receive(176, {0x4B, 10, 1, 6, 0, 0, 0, 0});
