@@ -1775,6 +1775,29 @@ bool WorkingSetShown(const testsupport::PaletteImage& s) { return s.At(700, 440)
 
 }  // namespace
 
+namespace {
+
+// A data root for the program on the UDP bridge with a working set at the
+// bridge's far end: free ports for both sides, no implement notice and the
+// agreement accepted, so that nothing of the terminal's own stays in front.
+struct BridgedRoot {
+    std::vector<std::uint16_t> program;
+    std::vector<std::uint16_t> peer;
+};
+
+bool PrepareBridgedRoot(const testsupport::TempDir& dir, BridgedRoot* root)
+{
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    root->program = {ports[0], ports[1]};
+    root->peer = {ports[2], ports[3]};
+    if (!WriteBusSettings(dir, UdpBridgeSettings(root->program, root->peer)) || !WithoutImplementNotice(dir))
+        return false;
+    AcceptTheAgreement(dir);
+    return true;
+}
+
+}  // namespace
+
 // A working set's input fields edited the way an operator edits them on the
 // display: its touches (as the external input module sends them in the
 // terminal's automated test mode) open the on-screen keyboard on its input
@@ -1785,12 +1808,10 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     testsupport::TempDir dir("cabshell");
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    const std::vector<std::uint16_t>& program = bridged.program;
+    const std::vector<std::uint16_t>& peerPorts = bridged.peer;
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
@@ -2008,12 +2029,10 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     testsupport::TempDir dir("cabshell");
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    const std::vector<std::uint16_t>& program = bridged.program;
+    const std::vector<std::uint16_t>& peerPorts = bridged.peer;
     const std::string root = dir.Str() + "/root";
     {
         RunningCabshell cabshell(dir, root);
