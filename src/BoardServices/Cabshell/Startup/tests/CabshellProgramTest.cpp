@@ -1052,12 +1052,14 @@ TEST(CabshellProgram, ASimulatedRateControllerFamilySprayerBecomesDocumentationE
             dump = AllDebugFiles(debugFiles);
             sawAdded = sawAdded || dump.find(added) != std::string::npos;
             sawCapability = sawCapability || dump.find(capability) != std::string::npos;
-            // The equipment as the last configuration listed it.
+            // The equipment as the last configuration listed it, whole: a
+            // dump may catch the list while its sections are being written.
             const std::size_t at = dump.rfind(equipment);
-            if (at == std::string::npos)
+            const std::size_t end = at == std::string::npos ? at : dump.find("EQUIPMENT CONFIG END", at);
+            if (end == std::string::npos)
                 return false;
-            block = dump.substr(at, dump.find("EQUIPMENT CONFIG END", at) - at);
-            return sawAdded && sawCapability;
+            block = dump.substr(at, end - at);
+            return sawAdded && sawCapability && Occurrences(block, "---Section ID") >= 5;
         },
         60s))
         << controller.Log() << cabshell.Log();
@@ -1116,11 +1118,13 @@ TEST(CabshellProgram, ASimulatedCombineHarvestMonitorIsConfiguredAndBecomesDocum
                 return false;
             dump = AllDebugFiles(debugFiles);
             sawSteps = sawSteps || stepsInOrder(dump);
+            // The last listing, whole (a dump may catch it half written).
             const std::size_t at = dump.rfind(equipment);
-            if (at == std::string::npos)
+            const std::size_t end = at == std::string::npos ? at : dump.find("EQUIPMENT CONFIG END", at);
+            if (end == std::string::npos)
                 return false;
-            block = dump.substr(at, dump.find("EQUIPMENT CONFIG END", at) - at);
-            return sawSteps && Occurrences(block, "--Meter ID ") == 2 &&
+            block = dump.substr(at, end - at);
+            return sawSteps && Occurrences(block, "--Meter ID ") == 2 && Occurrences(block, "---Section ID") >= 2 &&
                    controller.Log().find("setup crop 4 weight 560 moisture 150") != std::string::npos;
         },
         60s))
