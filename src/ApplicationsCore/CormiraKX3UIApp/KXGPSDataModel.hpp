@@ -35,6 +35,9 @@ public:
     // 0 forward, 1 reverse, 3 unknown.
     void SetDirectionOfTravel(std::int32_t direction) { m_directionOfTravel = direction; }
     std::int32_t GetDirectionOfTravel() const { return m_directionOfTravel; }
+    // The steering unit's gear: 0 forward, 1 or 2 reverse, 3 unknown.
+    void SetSteeringUnitGear(std::int32_t gear) { m_steeringUnitGear = gear; }
+    std::int32_t GetSteeringUnitGear() const { return m_steeringUnitGear; }
     // The machine receiver's signal level (0 to 2), computed afresh.
     std::int32_t UpdateSignalLevel() { return 1; }
 
@@ -42,4 +45,5 @@ private:
     UIHandlerRouter* m_router;
     Position m_position;
     std::int32_t m_directionOfTravel = 0;
+    std::int32_t m_steeringUnitGear = 3;
 };

@@ -587,8 +587,7 @@ bool KXGuidanceCoordinator::IsHelmsureEngaged() const
 void KXGuidanceCoordinator::UpdateRunPageShortcuts()
 {
     if (KXMainCoordinator* main = Main()) {
-        main->GetRunPageController().UpdateShortcuts();
-        main->GetMappingCoordinator().UpdateLeftMapIndicators();
+        main->GetRunPageController().UpdateShortcutsAndMap();
     }
 }
 
@@ -695,8 +694,7 @@ void KXGuidanceCoordinator::UpdateTurnPredictorDisplay()
                                            m_dataModel.GetTurnPredictorState(), m_dataModel.IsTurnPredictorOn());
         return;
     }
-    if (m_messageControl.GetTurnPredictorDisposition() != 1)
-        m_messageControl.SetTurnPredictorDisposition(1);
+    m_messageControl.ResetTurnPredictorState();
 }
 
 void KXGuidanceCoordinator::UpdateTrackChangeIndicator()
@@ -710,7 +708,7 @@ void KXGuidanceCoordinator::OnTrackingModeChanged()
     if (KXMainCoordinator* main = Main()) {
         main->GetGeneralCoordinator().GetMainPage().RequestRefresh(false);
         main->GetMappingCoordinator().ClearGuidanceMapLayers();
-        main->GetPageStateController().ResetPageState(1);
+        main->GetPageStateController().ClearLevel(1);
     }
     m_messageControl.HideModeText();
 }
@@ -867,7 +865,7 @@ void KXGuidanceCoordinator::RefreshCurveTrackSettingsPages()
 void KXGuidanceCoordinator::StopMessageTimers()
 {
     m_messageControl.StopFadeTimer();
-    m_messageControl.StopExitCodeTimer();
+    m_messageControl.StopExitTextTimer();
 }
 
 KXGuidanceCoordinator::ReferencePoint KXGuidanceCoordinator::GetReferencePoint() const

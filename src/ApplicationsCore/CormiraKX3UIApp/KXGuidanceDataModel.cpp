@@ -605,14 +605,14 @@ void KXGuidanceDataModel::SetExitCode(std::uint32_t code)
     m_exitCodeTime = DateTime::Now();
     m_coordinator.GetQJUSettings1().ShowExitCode(code);
     KXGuidanceMessageControl& messages = m_coordinator.GetMessageControl();
-    messages.StopExitCodeTimer();
+    messages.StopExitTextTimer();
     // No code, or the last transition went well: nothing worth a text.
     if (code != NoExitCode && code != LastTransitionOK) {
         m_coordinator.UpdateExitCodeText();
         if (KXMainCoordinator* main = Main())
             main->GetDiagnosticsCoordinator().RefreshHelmsureDiagnostics();
     }
-    messages.StartExitCodeTimer();
+    messages.StartExitTextTimer();
 }
 
 void KXGuidanceDataModel::OnRVXDisconnected()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class BDC_ERID;
 class IPCMessage;
 class UIHandlerRouter;
 
@@ -15,6 +16,12 @@ public:
 
     int ProcessMessage(const IPCMessage& message);
     void Refresh();
+    // Section control is switched on.
+    bool IsStatusFlagSet() const { return m_statusFlag; }
+    // Forget the coverage of the sections: 0 current field, 1 all fields, 2 all
+    // but the current, 3 the field given.
+    void ClearCoverage(std::int32_t kind, const BDC_ERID& field);
 private:
     UIHandlerRouter* m_router;
+    bool m_statusFlag = false;
 };

@@ -44,7 +44,7 @@ protected:
     }
     void Post(const Bytes& bytes) { Main().ProcessMessage(IPCMessage(bytes.data(), bytes.size())); }
     void SetHelmsureState(std::uint8_t state) { Post(Report(kUpdate, 40, 13).Put<std::uint8_t>(32, state)); }
-    std::uint32_t ShortcutUpdates() { return Main().GetRunPageController().GetShortcutUpdates(); }
+    std::uint32_t ShortcutUpdates() { return Main().GetMappingCoordinator().GetLeftMapMask().GetIndicatorUpdates(); }
 };
 
 TEST_F(GuidanceDataModel, EachValueIsReadWhereTheBusinessLogicPutsIt)
@@ -250,15 +250,15 @@ TEST_F(GuidanceDataModel, ExitCodesZeroAndEightRestartTheTimerWithoutAText)
     };
     // The text stays what the last code worth one showed.
     const Case cases[] = {{4, 1703}, {8, 1703}, {0, 1703}, {83, 5602}, {12, 1727}};
-    std::uint32_t starts = messages.GetExitCodeTimerStarts();
+    std::uint32_t starts = messages.GetExitTextTimerStarts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Post(Report(kUpdate, 40, 56).Put(24, c.code));
         EXPECT_EQ(Model().GetExitCode(), c.code);
         EXPECT_EQ(Guidance().GetQJUSettings1().GetShownExitCode(), c.code);
         EXPECT_EQ(messages.GetExitCodeText(), c.text);
-        EXPECT_EQ(messages.GetExitCodeTimerStarts(), ++starts);
-        EXPECT_TRUE(messages.IsExitCodeTimerRunning());
+        EXPECT_EQ(messages.GetExitTextTimerStarts(), ++starts);
+        EXPECT_TRUE(messages.IsExitTextTimerRunning());
     }
     // Without the deactivation message nothing is shown.
     Post(Report(kUpdate, 40, 40).Put<std::uint8_t>(32, 0));
@@ -280,7 +280,7 @@ TEST_F(GuidanceDataModel, TheModeTextNeedsTheGPSStateAndACurveMode)
     // Straight track keeps what the texts were.
     Post(Report(kUpdate, 40, 1).Put<std::int32_t>(24, 2));
     Post(Report(kUpdate, 40, 160).Put<std::uint8_t>(32, 0));
-    EXPECT_FALSE(Main().GetPageStateController().IsModeTextOff());
+    EXPECT_EQ(messages.GetOnScreenText(), 0xFFFF);
     EXPECT_EQ(messages.GetModeText(), 0xFFFF);
 }
 
@@ -294,9 +294,11 @@ TEST_F(GuidanceDataModel, ATrackingModeChangeEmptiesTheSelectedTrack)
     EXPECT_EQ(Model().GetSelectedTrack().GetName(), "");
     EXPECT_EQ(Guidance().GetTrackSelectionPage().GetTakenTrack().GetName(), "");
     EXPECT_EQ(Guidance().GetTrackSelectionPage().GetLayoutMode(), 4);
-    EXPECT_FALSE(Main().GetPageStateController().IsModeTextOff());
+    // Guidance on: the base state's message (none); off: the default one.
+    KXGuidanceMessageControl& messages = Guidance().GetMessageControl();
+    EXPECT_EQ(messages.GetOnScreenText(), 0xFFFF);
     Post(Report(kUpdate, 40, 1).Put<std::int32_t>(24, 0));
-    EXPECT_TRUE(Main().GetPageStateController().IsModeTextOff());
+    EXPECT_EQ(messages.GetOnScreenText(), KXPageStateController::kNoGuidanceMessage);
 }
 
 }  // namespace

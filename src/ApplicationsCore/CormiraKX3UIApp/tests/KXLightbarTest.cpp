@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "FieldTestSupport.hpp"
-#include "TestSupport/RepresentationEnvironment.hpp"
 #include "UIAppFixture.hpp"
 
 using namespace uiapp_test;
@@ -16,10 +15,6 @@ using uisupport_test::Attribute;
 using uisupport_test::NumberChange;
 
 namespace {
-
-// The shipped unit and representation files.
-const auto* const g_catalogues =
-    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
 
 constexpr std::uint8_t kFillAttributes = 5;
 constexpr double kInf = std::numeric_limits<double>::infinity();

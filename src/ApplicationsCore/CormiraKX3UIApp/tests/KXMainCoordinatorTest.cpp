@@ -27,9 +27,14 @@ using MainCoordinator = UIApp;
 TEST_F(MainCoordinator, TheTimersTakeTheFirstIdsAndTheFlashCheckRunsEvery120Seconds)
 {
     KXMainCoordinator& main = Create();
-    EXPECT_EQ(main.GetHousekeepingTimerId(), 62000);
-    EXPECT_EQ(main.GetGpsTimerId(), 62001);
-    EXPECT_EQ(KXMainCoordinator::NextTimerId(), 62002);
+    // The members are built first: the message control's three come before.
+    const KXGuidanceMessageControl& messages = main.GetGuidanceCoordinator().GetMessageControl();
+    EXPECT_EQ(messages.GetFadeTimerId(), 62000);
+    EXPECT_EQ(messages.GetSecondTextTimerId(), 62001);
+    EXPECT_EQ(messages.GetExitTextTimerId(), 62002);
+    EXPECT_EQ(main.GetHousekeepingTimerId(), 62003);
+    EXPECT_EQ(main.GetGpsTimerId(), 62004);
+    EXPECT_EQ(KXMainCoordinator::NextTimerId(), 62005);
     // Once at the start, then once per 120 s; the 500 ms timer runs no check.
     EXPECT_EQ(statisticsReads, 1);
     for (int i = 0; i < 23; ++i)

@@ -109,8 +109,9 @@ TEST_F(UICoordinator, BlockingPagesTakePrecedenceInOrder)
         main.GetUICoordinator().ShowMainPage();
         EXPECT_EQ(Visible(), Page(c.shown));
         MaskManagerCloseAllPopupsAndWarnings();
-        EXPECT_EQ(main.GetUICoordinator().ShowRunPage(), std::string(c.shown) == "KXCormiraMain" ? 1 : 0);
-        EXPECT_EQ(Visible(), Page(c.shown));
+        const bool runs = std::string(c.shown) == "KXCormiraMain";
+        EXPECT_EQ(main.GetUICoordinator().ShowRunPage(), runs ? 1 : 0);
+        EXPECT_EQ(Visible(), Page(runs ? "PerspectiveHomePage" : c.shown));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "RecordedTerminal.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/RepresentationEnvironment.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
@@ -27,6 +28,9 @@
 namespace uiapp_test {
 
 inline const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+// The shipped unit and representation files, for the fields that show numbers.
+inline const auto* const g_catalogues =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
 
 using Bytes = std::vector<std::uint8_t>;
 
