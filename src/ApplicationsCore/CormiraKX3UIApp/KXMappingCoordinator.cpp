@@ -8,8 +8,6 @@
 
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
-#include "BDC/BDC_SetupRoot.hpp"
-#include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
@@ -320,15 +318,16 @@ bool KXMappingCoordinator::ReadTurningViewWidth(float& width) const
     CSDRDataObject* setup = main != nullptr && main->HasCSDRSetupData() ? main->CSDRSetupData() : nullptr;
     if (setup == nullptr)
         return false;
-    CSDRDataObjectReader reader(setup);
     VariableNumber implementWidth;
+    double w = 0.0;
+    if (!ReadMetres(main->GetSetupCoordinator().GetImplementWidth(implementWidth), implementWidth, w))
+        return false;
+    CSDRDataObjectReader reader(setup);
     VariableNumber frontOffset;
     VariableNumber length;
-    double w = 0.0;
     double front = 0.0;
     double l = 0.0;
-    if (!ReadMetres(reader.GetImplementWidth(implementWidth, 1), implementWidth, w) ||
-        !ReadMetres(reader.GetImplementInlineFrontOffset(frontOffset, 1), frontOffset, front) ||
+    if (!ReadMetres(reader.GetImplementInlineFrontOffset(frontOffset, 1), frontOffset, front) ||
         !ReadMetres(reader.GetImplementLength(length, 1), length, l))
         return false;
     const double turningOffset = front + l;
@@ -404,7 +403,7 @@ void KXMappingCoordinator::UpdateLeftMapMode()
     std::int32_t mode = 2;
     if (!main->GetGeneralCoordinator().GetAppsSettings().IsAgreementAccepted())
         mode = 3;
-    else if (main->GetDataManagerCoordinator().IsTransferInProgress())
+    else if (main->GetDataManagerCoordinator().IsManagementOpen())
         mode = 3;
     else if (main->GetUICoordinator().IsEasyStartActive())
         mode = m_leftMapPageShown != 0 ? 3 : 1;
@@ -472,36 +471,23 @@ void KXMappingCoordinator::ClearAllMapsExceptCurrent()
     if (main == nullptr)
         return;
     main->GetSwathControlCoordinator().ClearCoverage(kClearAllButCurrent, BDC_ERID());
-    CSDRDataObject* current = main->HasCSDRSetupData() ? main->CSDRSetupData() : nullptr;
-    BDC_SetupRoot* root = main->HasBDCSetupData() ? main->BDCSetupData() : nullptr;
-    if (current == nullptr || root == nullptr)
-        return;
+    KXSetupCoordinator& setup = main->GetSetupCoordinator();
     BDC_ERID currentField;
-    {
-        CSDRDataObjectReader reader(current);
-        if (!reader.GetFieldERID(currentField))
-            return;
-    }
-    std::vector<BDC_ERID> others;
-    {
-        BDC_SetupRootLock lock(root);
-        std::vector<BDC_NameIDPair> clients;
-        root->GetClientList(clients);
-        for (const BDC_NameIDPair& client : clients) {
-            std::vector<BDC_NameIDPair> farms;
-            root->GetFarmsOfClient(client.GetID(), farms);
-            for (const BDC_NameIDPair& farm : farms) {
-                std::vector<BDC_NameIDPair> fields;
-                root->GetFieldsOfFarm(farm.GetID(), fields);
-                for (const BDC_NameIDPair& field : fields)
-                    if (field.GetID() != currentField)
-                        others.push_back(field.GetID());
-            }
+    if (!setup.GetCurrentFieldERID(currentField))
+        return;
+    std::vector<BDC_NameIDPair> clients;
+    setup.GetClients(clients);
+    for (const BDC_NameIDPair& client : clients) {
+        std::vector<BDC_NameIDPair> farms;
+        setup.GetFarms(client.GetID(), farms);
+        for (const BDC_NameIDPair& farm : farms) {
+            std::vector<BDC_NameIDPair> fields;
+            setup.GetFields(farm.GetID(), fields);
+            for (const BDC_NameIDPair& field : fields)
+                if (field.GetID() != currentField)
+                    ClearMapDataForField(field.GetID());
         }
     }
-    // Deleting goes to the map engine and waits for it: not under the lock.
-    for (const BDC_ERID& field : others)
-        ClearMapDataForField(field);
     // What was worked with no field selected is kept under the undefined id.
     if (!currentField.IsUndefined())
         ClearMapDataForField(BDC_ERID());

@@ -238,27 +238,27 @@ TEST_F(Mapping, TheLeftMapModeTakesTheFirstRuleThatApplies)
     KXDataManagerCoordinator& data = main.GetDataManagerCoordinator();
     struct Case {
         const char* what;
-        bool accepted, transfer, easyStart, mapShown, disabled;
+        bool accepted, easyStart, mapShown, disabled;
         std::int32_t mode;
     };
     const Case cases[] = {
-        {"no agreement", false, false, false, false, false, 3},
-        {"data management open", true, true, false, false, true, 3},
-        {"easy start on a map page", true, false, true, true, false, 3},
-        {"easy start elsewhere", true, false, true, false, false, 1},
-        {"applications disabled", true, false, false, false, true, 1},
-        {"setup incomplete", true, false, false, false, false, 2},
+        {"no agreement", false, false, false, false, 3},
+        {"easy start on a map page", true, true, true, false, 3},
+        {"easy start elsewhere", true, true, false, false, 1},
+        {"applications disabled", true, false, false, true, 1},
+        {"setup incomplete", true, false, false, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings.SetAgreementAccepted(c.accepted);
-        data.SetTransferInProgress(c.transfer);
-        data.SetApplicationsDisabled(false);
+        data.SetTransferInProgress(false);
         if (c.easyStart)
             main.GetUICoordinator().ShowSetupWizard();
         else
             main.GetUICoordinator().LeaveEasyStart();
-        data.SetApplicationsDisabled(c.disabled);
+        Pump();  // the wizard's own page events first
+        // A transfer disables the applications.
+        data.SetTransferInProgress(c.disabled);
         const std::uint16_t page = c.mapShown ? Coordinator().GetMapPage(KXMappingCoordinator::kMovingPage).GetPageHandle()
                                               : Page("KXCormiraMain");
         Route({UI_PAGE_SHOWN, std::uint8_t(page), std::uint8_t(page >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});

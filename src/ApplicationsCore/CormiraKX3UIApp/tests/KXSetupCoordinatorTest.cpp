@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "SetupFixture.hpp"
-#include "TestSupport/RepresentationEnvironment.hpp"
 
 namespace uiapp_test {
 namespace {
-
-const auto* const g_representations =
-    ::testing::AddGlobalTestEnvironment(new testsupport::RepresentationEnvironment(NRV_CONTENT_DIR));
 
 using SetupCoordinator = SetupApp;
 
