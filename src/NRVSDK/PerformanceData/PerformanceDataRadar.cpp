@@ -222,8 +222,9 @@ void PerformanceData::OnRadarCalibration(const IPCMessage& message)
                             "Calibration SUCCEEDED. (Percent diff is %d.%07u). New const is %d.%07u\n",
                             difference.whole, difference.decimals, constant.whole, constant.decimals);
         } else if (pulses != 0) {
-            DebugHistoryLog(PerformanceDataLog(), "Calibration FAILED. Expected= %d, actual= %d, percent diff= %d.%07u\n",
-                            kCoursePulses, static_cast<int>(pulses), difference.whole, difference.decimals);
+            DebugHistoryLog(PerformanceDataLog(),
+                            "Calibration FAILED. Expected= %d, actual= %d, percent diff= %d.%07u\n", kCoursePulses,
+                            static_cast<int>(pulses), difference.whole, difference.decimals);
         }
         PublishWord(MT_PD_RADAR_CALIBRATION_RESULT, result.succeeded ? 1 : 0);
         return;

@@ -128,6 +128,26 @@ void PerformanceData::EverySecond()
 
 // --- Every 160 ms ---
 
+namespace {
+
+// What the 160 ms step publishes of one bus side, taken under the lock.
+struct SideValues {
+    bool rearReceived = false;
+    bool frontReceived = false;
+    double rear = 0;
+    double front = 0;
+    VariableNumber averageFuelRate;
+    double fuelRate = 0;
+};
+
+template <typename Side> SideValues TakeSideValues(Side& side)
+{
+    return {side.RearPTOReceived(), side.FrontPTOReceived(), side.rearPTORecord.value, side.frontPTORecord.value,
+            side.AverageFuelRate(),  side.FuelRate().GetSourceValue()};
+}
+
+}  // namespace
+
 void PerformanceData::EveryRatesTick()
 {
     // The speeds and PTOs of the bus side the tractor talks on: the CCD bus
@@ -143,12 +163,7 @@ void PerformanceData::EveryRatesTick()
     Speed wheel;
     bool slipKnown;
     std::uint8_t slip;
-    bool rearReceived;
-    bool frontReceived;
-    double rear;
-    double front;
-    VariableNumber averageFuelRate;
-    double fuelRate;
+    SideValues side;
     {
         std::lock_guard held(m_lock);
         const bool ccdRadar = m_ccdPresent && m_ccd.RadarReceived();
@@ -162,21 +177,7 @@ void PerformanceData::EveryRatesTick()
             wheel = {true, m_can.wheelRecord.value, m_can.WheelDistance(), SpeedSource::CANWheel};
         slipKnown = ccdRadar || m_can.GroundReceived();
         slip = ccdRadar ? m_ccd.SlipResult() : m_can.SlipResult();
-        if (m_ccdPresent) {
-            rearReceived = m_ccd.RearPTOReceived();
-            frontReceived = m_ccd.FrontPTOReceived();
-            rear = m_ccd.rearPTORecord.value;
-            front = m_ccd.frontPTORecord.value;
-            averageFuelRate = m_ccd.AverageFuelRate();
-            fuelRate = m_ccd.FuelRate().GetSourceValue();
-        } else {
-            rearReceived = m_can.RearPTOReceived();
-            frontReceived = m_can.FrontPTOReceived();
-            rear = m_can.rearPTORecord.value;
-            front = m_can.frontPTORecord.value;
-            averageFuelRate = m_can.AverageFuelRate();
-            fuelRate = m_can.FuelRate().GetSourceValue();
-        }
+        side = m_ccdPresent ? TakeSideValues(m_ccd) : TakeSideValues(m_can);
     }
     if (ground.send)
         PublishSpeed(MT_PD_GROUND_SPEED, ground.kmh, ground.metres, ground.source);
@@ -184,11 +185,11 @@ void PerformanceData::EveryRatesTick()
 
     if (slipKnown)
         PublishSlip(slip);
-    if (rearReceived)
-        PublishPTO(MT_PD_REAR_PTO_SPEED, rear);
-    if (frontReceived)
-        PublishPTO(MT_PD_FRONT_PTO_SPEED, front);
-    PublishNumber(MT_PD_AVERAGE_FUEL_RATE, averageFuelRate);
+    if (side.rearReceived)
+        PublishPTO(MT_PD_REAR_PTO_SPEED, side.rear);
+    if (side.frontReceived)
+        PublishPTO(MT_PD_FRONT_PTO_SPEED, side.front);
+    PublishNumber(MT_PD_AVERAGE_FUEL_RATE, side.averageFuelRate);
 
     const double totalFuel = m_totalFuel.GetSourceValue();
     if (m_totalEngineHours != 0) {
@@ -206,7 +207,7 @@ void PerformanceData::EveryRatesTick()
         return;
     const double v = CurrentSpeed();
     const double w = InUnit(m_implementWidth, "m");
-    m_fuelPerArea.SetValueWithUnitId(31, "l1ha-1", v == 0 || w == 0 ? 0.0 : fuelRate * 10000.0 / (v * w * 3600.0));
+    m_fuelPerArea.SetValueWithUnitId(31, "l1ha-1", v == 0 || w == 0 ? 0.0 : side.fuelRate * 10000.0 / (v * w * 3600.0));
     PublishNumber(MT_PD_FUEL_PER_AREA, m_fuelPerArea);
     m_productivity.SetValueWithUnitId(133, "ha1hr-1", v * w * 3600.0 * 0.0001);
     PublishNumber(MT_PD_PRODUCTIVITY, m_productivity);
