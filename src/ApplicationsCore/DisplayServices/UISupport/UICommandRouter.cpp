@@ -259,6 +259,13 @@ void CommandRouterLanguageChanged(const std::string& code)
     });
 }
 
+bool CommandRouterIsWorkingSetActive()
+{
+    bool active = false;
+    WithRouter([&](UICommandRouter& r) { active = r.IsWorkingSetActive(); });
+    return active;
+}
+
 void CommandRouterTerminalState(std::uint8_t ownAddress, std::uint8_t activeMaster, std::uint16_t maskId,
                                 std::uint8_t state)
 {

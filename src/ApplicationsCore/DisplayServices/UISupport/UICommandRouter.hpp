@@ -73,5 +73,7 @@ void CommandRouterLanguageChanged(const std::string& code);
 void CommandRouterTerminalState(std::uint8_t ownAddress, std::uint8_t activeMaster, std::uint16_t maskId,
                                 std::uint8_t state);
 void CommandRouterVisibleMasks(const std::vector<std::uint16_t>& visible);
+// Whether the terminal's last state named this display's working set active.
+bool CommandRouterIsWorkingSetActive();
 // At the end of the display services task; a later caller creates it anew.
 void CommandRouterDestroyLock();

@@ -2368,9 +2368,9 @@ bool DetachTheUserInterfaceTask(const testsupport::TempDir& dir)
                !inFront(kAgreement) && !inFront(kConfirmation);
     }, 30s);
     CommandRouterClearSubscribers();
-    // The terminal goes back to the pool it showed when the agreement came,
-    // which may be the working set itself: out of the home page again, the
-    // home key finds no content and brings the layout page.
+    // Once confirmed the main page is in front on the first home page: out of
+    // the home page again, the home key finds no content and brings the
+    // layout page.
     constexpr std::int32_t kHomePage = 18;
     UIManager::SetRegionMask(kHomePage, 0xFFFF);
     const auto onTheTerminal = [](const auto& holds) {
@@ -2388,8 +2388,12 @@ bool DetachTheUserInterfaceTask(const testsupport::TempDir& dir)
             return true;
         });
     }, 30s);
+    // The command router has heard that the working set left the front (the
+    // main page was in front since the agreement), so that bringing it home
+    // again is news to the pages.
     return emptied && RunShellbridge(dir, "--board key home").status == 0 && testsupport::WaitFor([&] {
-        return onTheTerminal([](VT& vt) { return vt.GetActivePoolId() == VT_POOL_LAYOUT_MANAGER; });
+        return onTheTerminal([](VT& vt) { return vt.GetActivePoolId() == VT_POOL_LAYOUT_MANAGER; }) &&
+               !CommandRouterIsWorkingSetActive();
     }, 30s);
 }
 
@@ -2998,8 +3002,9 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
 
 // A fresh root: the user interface shows the end-user agreement in front of
 // everything; its accept button asks for the confirmation, whose button
-// stores the acceptance and shows the main page; after a restart the user
-// interface asks for the main page at once, with no agreement.
+// stores the acceptance and brings the main page to the screen (the display's
+// working set on the first home page); after a restart the main page is
+// there at once, with no agreement.
 TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage)
 {
     if (!testsupport::PillowAvailable())
@@ -3029,6 +3034,7 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
         ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
         EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
+        ExpectSnapshotMatchesGolden(dir, kMainPage);
         cabshell.Signal(SIGTERM);
         EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
@@ -3046,6 +3052,8 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
     RunningCabshell again(dir, dir.Str() + "/root");
     ASSERT_TRUE(again.WaitFor("SystemManager: Boot completed")) << again.Log();
     EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    ExpectSnapshotMatchesGolden(dir, kMainPage);
     EXPECT_EQ(AllDebugFiles(debugFiles).find("UIPage::ShowPage() - DataMaskId: 5725"), std::string::npos)
         << AllDebugFiles(debugFiles);
     again.Signal(SIGTERM);

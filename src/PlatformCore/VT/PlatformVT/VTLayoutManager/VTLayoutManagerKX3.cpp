@@ -255,18 +255,52 @@ void VTLayoutManagerKX3::RestoreAssignment(std::uint8_t index)
         return;
     if (!region->SetLayoutObject(VTPoolObjRef(pool->GetPoolIdValue(), m_storedMaskIds[index]), object))
         return;
-    if (m_startupPending != 0 || region->GetId() >= VTRegion::kFirstShortcutKey - 1)
-        return;
-    if (m_homeContentFound == 0)
-        ShowNextHomePage();
-    else if (m_offHomePage == 0 && !services->IsAlarmLayoutShown())
-        UpdatePageIndicator(m_currentHomePage);
+    if (m_homePageOf[index] != kNoIndex)
+        OnHomePageContent(m_homePageOf[index]);
 }
 
 void VTLayoutManagerKX3::RestoreAssignments()
 {
     for (std::uint8_t i = 0; i < m_configurableRegions.size(); ++i)
         RestoreAssignment(i);
+}
+
+void VTLayoutManagerKX3::OnHomePageContent(std::uint8_t homePage)
+{
+    VTObjectServices* services = Services();
+    if (services == nullptr || m_startupPending != 0)
+        return;
+    if (m_homeContentFound == 0) {
+        ShowNextHomePage();
+        // In front already with an alarm of its own: it is the current page,
+        // and acknowledging the alarms comes back to it, not to the layout
+        // page.
+        const std::uint16_t poolId = GetHomePagePoolId(homePage);
+        if (services->HasAlarms() && services->GetActivePoolId() == poolId) {
+            m_currentHomePage = homePage;
+            m_offHomePage = 0;
+            UpdatePageIndicator(homePage);
+            services->RememberReturnPool(poolId);
+        }
+    } else if (m_offHomePage == 0 && !services->IsAlarmLayoutShown()) {
+        UpdatePageIndicator(m_currentHomePage);
+    }
+}
+
+void VTLayoutManagerKX3::OnPoolLoaded(VTObjectPool& pool)
+{
+    RestoreAssignments();
+    // A working set that placed itself on a fixed home page before its pool
+    // was accepted has content there only now.
+    for (std::uint8_t i = 0; i < m_homePageRegions.size(); ++i) {
+        VTPoolObjRef content;
+        if (m_homePageRegions[i]->GetId() >= VTRegion::kFirstFixedHomePage &&
+            m_homePageRegions[i]->GetShownObject().GetPoolId() == pool.GetPoolIdValue() &&
+            GetHomePageObject(i, content)) {
+            OnHomePageContent(i);
+            return;
+        }
+    }
 }
 
 // --- Home pages ---
@@ -351,10 +385,21 @@ void VTLayoutManagerKX3::OnClientObjectChanged(std::int32_t regionId)
 {
     // The first home page of the advanced model: what it holds restarts the
     // cycle.
-    if (regionId != VTRegion::kFirstFixedHomePage)
+    if (regionId == VTRegion::kFirstFixedHomePage) {
+        m_offHomePage = 1;
+        ShowNextHomePage();
         return;
-    m_offHomePage = 1;
-    ShowNextHomePage();
+    }
+    // Another fixed home page (the basic model's first is 18) that a working
+    // set fills: as with an operator's assignment, the layout page shown for
+    // want of any content gives way to it.
+    for (std::uint8_t i = 0; i < m_homePageRegions.size(); ++i) {
+        VTPoolObjRef content;
+        if (m_homePageRegions[i]->GetId() == regionId && GetHomePageObject(i, content)) {
+            OnHomePageContent(i);
+            return;
+        }
+    }
 }
 
 void VTLayoutManagerKX3::ShowLayoutPage()

@@ -50,7 +50,7 @@ public:
     void OnActivePoolChanged(std::uint16_t poolId) override;
     void OnPaneChanged(VTDataMask& /*mask*/) override { RestoreAssignments(); }
     void OnKeyPaneChanged(VTSoftKey& /*key*/) override { RestoreAssignments(); }
-    void OnPoolLoaded(VTObjectPool& /*pool*/) override { RestoreAssignments(); }
+    void OnPoolLoaded(VTObjectPool& pool) override;
     void SelectConfigurableRegion(std::uint8_t index) override;
     void CreateControls() override;
     void UpdateControls() override;
@@ -71,6 +71,9 @@ public:
     void UpdatePageIndicator(std::uint8_t selected);
     void RestoreAssignment(std::uint8_t index);
     void RestoreAssignments();
+    // Content has come to that home page: the cycle starts when no page had
+    // any, else the indicator counts it.
+    void OnHomePageContent(std::uint8_t homePage);
     void BuildCandidates();
     void UpdatePreview();
     // The list's value while it names a configurable region, else 255.

@@ -235,6 +235,68 @@ TEST_F(LayoutManagerTest, AChangeOfTheFirstFixedPageRestartsTheCycle)
     EXPECT_EQ(services.activePoolChanges, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{4, 41}}));
 }
 
+// The basic model's first home page is 18, which only a working set fills:
+// the layout page shown at start for want of content gives way to it, and
+// once a page is on the screen, more content only counts in the indicator.
+TEST_F(LayoutManagerTest, AWorkingSetOnAFixedPageReplacesTheLayoutPageShownForWantOfContent)
+{
+    Start(false);
+    lm.ShowFirstHomePage();
+    ASSERT_EQ(services.activePoolChanges.back(), (std::pair<std::uint32_t, std::uint16_t>{4, kLayoutPool}));
+    AddWorkingSet(40);
+    AddWorkingSet(41);
+    services.activePoolChanges.clear();
+    PlaceWorkingSet(18, 40);
+    lm.OnClientObjectChanged(18);
+    EXPECT_EQ(services.activePoolChanges, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{4, 40}}));
+    EXPECT_EQ(services.pageIndicator, (std::pair<std::uint8_t, std::uint8_t>{1, 1}));
+
+    services.activeMask = kMask;
+    services.activePoolChanges.clear();
+    PlaceWorkingSet(19, 41);
+    lm.OnClientObjectChanged(19);
+    EXPECT_TRUE(services.activePoolChanges.empty());
+    EXPECT_EQ(services.pageIndicator, (std::pair<std::uint8_t, std::uint8_t>{1, 2}));
+}
+
+// The working set placed itself while an alarm mask of its own is in front
+// (an operator's answer to it): the page is in front already, and
+// acknowledging the alarms must come back to it, not to the layout page.
+TEST_F(LayoutManagerTest, AWorkingSetOnAFixedPageUnderItsOwnAlarmIsWhereTheAlarmsReturnTo)
+{
+    Start(false);
+    lm.ShowFirstHomePage();
+    AddWorkingSet(40);
+    services.activePool = 40;
+    services.activeMask = kMask;
+    services.alarms = true;
+    services.activePoolChanges.clear();
+    services.returnPools.clear();
+    PlaceWorkingSet(18, 40);
+    lm.OnClientObjectChanged(18);
+    EXPECT_TRUE(services.activePoolChanges.empty());
+    EXPECT_EQ(services.returnPools, (std::vector<std::uint16_t>{40}));
+    EXPECT_EQ(services.pageIndicator, (std::pair<std::uint8_t, std::uint8_t>{1, 1}));
+    EXPECT_FALSE(lm.IsOffHomePage());
+}
+
+// Placed before its pool was accepted, the page has content only once it is.
+TEST_F(LayoutManagerTest, AWorkingSetOnAFixedPageBeforeItsPoolIsAcceptedIsShownOnceItIs)
+{
+    Start(false);
+    lm.ShowFirstHomePage();
+    VTObjectPool& late = AddWorkingSet(41);
+    ASSERT_EQ(Load(late, {pw::WorkingSet(kWorkingSet).Selectable(1).ActiveMask(kMask + 1)}), 0u);
+    services.activeMask = 0xFFFF;
+    services.activePoolChanges.clear();
+    PlaceWorkingSet(18, 41);
+    lm.OnClientObjectChanged(18);
+    EXPECT_TRUE(services.activePoolChanges.empty());
+    ASSERT_EQ(Load(late, {pw::DataMask(kMask + 1).Background(3)}), 0u);
+    lm.OnPoolLoaded(late);
+    EXPECT_EQ(services.activePoolChanges, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{4, 41}}));
+}
+
 TEST_F(LayoutManagerTest, AnExcludedCustomPageIsSkippedUntilSomethingIsAssignedToIt)
 {
     Start(false);
