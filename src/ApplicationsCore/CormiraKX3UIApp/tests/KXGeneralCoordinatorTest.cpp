@@ -3,16 +3,38 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AppsPortControlUI/AppsPortControlTask.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "TestSupport/SystemManagerStandIn.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "UIAppFixture.hpp"
 
 namespace uiapp_test {
 namespace {
 
-using GeneralCoordinator = UIApp;
+using namespace std::chrono_literals;
+
+class GeneralCoordinator : public UIApp {
+protected:
+    // The port settings page shown: the list index it gives each port (1 is
+    // the GPS receiver).
+    void ExpectThePortPageShows(std::uint8_t portOne, std::uint8_t portTwo)
+    {
+        sent.clear();
+        MaskManagerShowPage("KXPortSettings");
+        Pump();
+        EXPECT_EQ(Visible(), Page("KXPortSettings"));
+        const Bytes one = {0xA8, 0xE5, 0x0A, 0xFF, portOne, 0x00, 0x00, 0x00};  // list 2789
+        const Bytes two = {0xA8, 0xF9, 0x0A, 0xFF, portTwo, 0x00, 0x00, 0x00};  // list 2809
+        EXPECT_NE(std::find(sent.begin(), sent.end(), one), sent.end());
+        EXPECT_NE(std::find(sent.begin(), sent.end(), two), sent.end());
+    }
+};
 
 TEST_F(GeneralCoordinator, TheFlashWatchRaisesEachAlarmOncePerDrop)
 {
@@ -215,14 +237,78 @@ TEST_F(GeneralCoordinator, PortUsesGoToTheSerialPortTaskAndComeBackAsItsReports)
     const std::uint32_t gps = 1;
     std::memcpy(report.data() + 24, &gps, 4);
     main.ProcessMessage(IPCMessage(report.data(), report.size()));
-    sent.clear();
-    MaskManagerShowPage("KXPortSettings");
-    Pump();
-    EXPECT_EQ(Visible(), Page("KXPortSettings"));
-    const Bytes checked = {0xA8, 0xE5, 0x0A, 0xFF, 0x01, 0x00, 0x00, 0x00};  // list 2789, index 1
-    const Bytes unchecked = {0xA8, 0xF9, 0x0A, 0xFF, 0x00, 0x00, 0x00, 0x00};  // list 2809, index 0
-    EXPECT_NE(std::find(sent.begin(), sent.end(), checked), sent.end());
-    EXPECT_NE(std::find(sent.begin(), sent.end(), unchecked), sent.end());
+    ExpectThePortPageShows(1, 0);
+}
+
+// The serial-port control task itself on threads of the test's own, started
+// by a system manager stand-in as the program starts it; its queue is the one
+// found under "AppsPortControlUI" (the fixture's stand-in queue is renamed
+// meanwhile).
+class RunningPortControl {
+public:
+    explicit RunningPortControl(std::uint32_t standIn) : m_standIn(standIn)
+    {
+        // The components it waits for, ready before it starts.
+        GetSyncComponent();
+        for (CompMask_T c : {COMP_GPS_DECODE_MAIN, COMP_DISPLAY_SERVICES, COMP_PRINTER, COMP_IMPLEMENT_INTERFACES_MAIN})
+            SyncComponent::SetSyncFlag(CompMaskLow(c), CompMaskHigh(c), SYNC_FLAG_INITIALIZED);
+        SyncComponent::SetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                                   SYNC_FLAG_RUNNING);
+        MsgQSetName(m_standIn, "AppsPortControlUI stand-in");
+        m_driverThread = std::thread([this] { m_driver.Run(); });
+        m_ready = testsupport::WaitFor([this] { return m_driver.GetState() >= IPC_TASK_INITIALIZED; }, 30s);
+        m_task = std::make_unique<AppsPortControlTask>();
+        m_taskThread = std::thread([this] { m_task->Run(); });
+        m_ready = m_ready && testsupport::WaitFor([this] { return m_task->GetState() == IPC_TASK_INITIALIZED; }, 30s) &&
+                  testsupport::WaitFor([this] { return m_driver.GetSimpleDataConsumerListSize() == 3; }, 30s);
+        if (m_ready) {
+            m_driver.SendSimpleMessage(MT_TASK_START_COMMAND);
+            m_ready = testsupport::WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }, 30s);
+        }
+    }
+    ~RunningPortControl()
+    {
+        m_driver.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
+        m_taskThread.join();
+        testsupport::WaitFor([this] { return m_driver.GetSimpleDataConsumerListSize() == 0; }, 30s);
+        m_driver.End();
+        m_driverThread.join();
+        m_task.reset();
+        MsgQSetName(m_standIn, "AppsPortControlUI");
+    }
+    RunningPortControl(const RunningPortControl&) = delete;
+    RunningPortControl& operator=(const RunningPortControl&) = delete;
+    bool Ready() const { return m_ready; }
+
+private:
+    std::uint32_t m_standIn;
+    testsupport::SystemManagerStandIn m_driver;
+    std::thread m_driverThread;
+    std::unique_ptr<AppsPortControlTask> m_task;
+    std::thread m_taskThread;
+    bool m_ready = false;
+};
+
+// With the real serial-port task: at its start it reports both ports (the
+// implement interfaces by default), a port given to the GPS receiver comes
+// back as its report, and the port settings page then shows the check.
+TEST_F(GeneralCoordinator, APortGivenToTheGpsReceiverComesBackFromTheSerialPortTaskAndThePageShowsIt)
+{
+    RunningPortControl task(portControl);
+    ASSERT_TRUE(task.Ready());
+    KXMainCoordinator& main = Create();
+    KXGeneralCoordinator& general = main.GetGeneralCoordinator();
+    const auto uses = [&](std::uint32_t one, std::uint32_t two) {
+        return testsupport::WaitFor([&] {
+            Pump();
+            return general.GetPortAssignment(0) == one && general.GetPortAssignment(1) == two;
+        }, 30s);
+    };
+    EXPECT_TRUE(uses(PORT_USE_IMPLEMENT, PORT_USE_IMPLEMENT));
+    general.RequestPortAssignment(0, PORT_USE_GPS);
+    EXPECT_TRUE(uses(PORT_USE_GPS, PORT_USE_IMPLEMENT));
+    EXPECT_TRUE(Drain(portControl).empty());
+    ExpectThePortPageShows(1, 0);
 }
 
 TEST_F(GeneralCoordinator, TheReportTextsGoToTheDocumentationTaskAsAnImmutableSnapshot)

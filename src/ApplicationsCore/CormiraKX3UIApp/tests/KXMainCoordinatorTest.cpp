@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "BDC/BDC_EntityReplicationNamedType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "UIAppFixture.hpp"
@@ -150,6 +153,39 @@ TEST_F(WithSetupRoot, ARootNotYetLoadedIsNotValidUntilTheNextUpdate)
     Send(Update(0x02010009, nullptr));
     EXPECT_TRUE(main.IsSetupDataValid());
     EXPECT_EQ(main.BDCSetupData(), root);
+}
+
+// The terminal's answer for object 7531 is the display's translated name for
+// unassigned entries: it names the built-in client, farm and field of the
+// setup root, creating the farm and field when they are missing; before the
+// setup task has placed its root it names nothing.
+TEST_F(WithSetupRoot, TheTerminalsNameForUnassignedEntriesNamesTheBuiltInClientFarmAndField)
+{
+    KXMainCoordinator& main = Create();
+    const auto answer = [&](const std::string& text) {
+        Bytes reply = {0x66, std::uint8_t(7531 & 0xFF), std::uint8_t(7531 >> 8), std::uint8_t(text.size()), 0};
+        reply.insert(reply.end(), text.begin(), text.end());
+        Route(reply);
+    };
+    const auto names = [&] {
+        std::vector<std::string> found;
+        BDC_SetupRootLock lock(root);
+        for (const BDC_ERID& id : {FixedClientERID, FixedFarmERID, FixedFieldERID}) {
+            auto* entity = dynamic_cast<BDC_EntityReplicationNamedType*>(root->FindEntity(id));
+            found.push_back(entity != nullptr ? entity->Name() : "(none)");
+        }
+        return found;
+    };
+    answer("Nobody");
+    EXPECT_EQ(names(), (std::vector<std::string>{"(none)", "(none)", "(none)"}));
+
+    Send(Update(MT_BDC_SETUP_DATA, root));
+    ASSERT_TRUE(main.HasBDCSetupData());
+    answer("Unassigned");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Unassigned", "Unassigned", "Unassigned"}));
+    // A language change sends the text again: the same entries are renamed.
+    answer("Nicht zugeordnet");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Nicht zugeordnet", "Nicht zugeordnet", "Nicht zugeordnet"}));
 }
 
 TEST_F(MainCoordinator, StopEndsTheWizardAndClosesEveryPopupAndWarning)

@@ -296,6 +296,25 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceSettingsPageShowsItsSteeringDoorOnlyWhenAs
     vtgaltest::ExpectMatchesGolden(integrated, "cormira_helmsure_integrated_settings.png");
 }
 
+// The port settings page as the terminal draws it once the page has set its
+// lists from the serial-port task's report: port 1 for the GPS receiver,
+// port 2 not.
+TEST_F(CormiraKX3PoolTest, ThePortSettingsPageShowsThePortOfTheGpsReceiver)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    for (const Bytes& command : {Bytes{0xA8, 0xE5, 0x0A, 0xFF, 0x01, 0x00, 0x00, 0x00},
+                                 Bytes{0xA8, 0xF9, 0x0A, 0xFF, 0x00, 0x00, 0x00, 0x00}}) {
+        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
+        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u);
+    }
+    VTGALWin32 page = vtgaltest::Surface(480, 480);
+    vtobjects_test::DrawMask(*loaded, pool::KXPortSettings, page);
+    vtgaltest::ExpectMatchesGolden(page, "cormira_port_settings.png");
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
