@@ -113,6 +113,8 @@ void VT::InitializeMembers()
     m_wakeTime = TimerServiceGetTimestamp();
     m_powerState = SysMgrGetPowerState();
     m_tickCount = 0;
+    m_rebootCountdown = kRebootTicks;
+    m_warningFlushed = false;
     m_keyCount = 0;
     // A start after a stop that came while asleep must send the status
     // again, and tell the first pool shown as a change.
@@ -402,6 +404,7 @@ void VT::Tick()
     m_userSettings.PollConnectionWarnings();
     m_userSettings.PollOwnTroubleCodes();
     UpdateAppsDataState();
+    UpdateHealthMonitor();
     m_userSettings.GetBrightness().ServiceBrightness();
     RefreshActiveInternalPool();
     CheckScreenState();

@@ -67,6 +67,22 @@ public:
     // The 200 ms housekeeping tick.
     void Tick();
 
+    // --- Health monitor (run by the tick) ---
+    // Ticks from the first sight of a fatal error to the restart.
+    static constexpr std::int32_t kRebootTicks = 300;
+    // Two fatal errors at most this many seconds apart ask the file-system
+    // service to recover at the next start.
+    static constexpr std::int64_t kConsecutiveFatalSeconds = 300;
+    // A task that failed an assertion brings the fatal error notice, is noted
+    // in FatalErrorTime.sdm and restarts the display when the notice is
+    // closed or kRebootTicks later; a warning flushes the event log once
+    // when the settings ask. Returns the health status word.
+    std::uint32_t UpdateHealthMonitor();
+    // Notes now as the last fatal error's time; true when the one before
+    // came at most kConsecutiveFatalSeconds earlier.
+    bool RecordFatalErrorTime();
+    std::int32_t GetRebootCountdown() const { return m_rebootCountdown; }
+
     // --- VTObjectServices ---
     void Invalidate(std::uint32_t flags) override;
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override;
@@ -362,6 +378,7 @@ private:
     // The advanced personality's tone at start-up and wake-up.
     static void PlayStartUpTone();
     void CheckScreenState();
+    void RestartAfterFatalError();
     void RefreshActiveInternalPool();
     void ShareUserActivity();
     std::vector<VTInternalPool*> InternalPools();
@@ -419,6 +436,8 @@ private:
     std::uint16_t m_activeMaskId = 0xFFFF;
     std::uint16_t m_previousPoolId = 0xFFFF;
     std::uint32_t m_tickCount = 0;
+    std::int32_t m_rebootCountdown = kRebootTicks;
+    bool m_warningFlushed = false;
     std::uint32_t m_wakeTime = 0;
     std::uint32_t m_userActivityTime = 0;
     std::uint32_t m_sharedUserActivityTime = 0;

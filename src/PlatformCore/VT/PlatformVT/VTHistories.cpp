@@ -30,3 +30,10 @@ DebugHistory& VTTaskLog()
     static DebugHistory& registered = Registered(history);
     return registered;
 }
+
+DebugHistory& VTTickLog()
+{
+    static DebugHistory history("VTTick Debug Log", 1024, true, true);
+    static DebugHistory& registered = Registered(history);
+    return registered;
+}

@@ -6,3 +6,4 @@
 DebugHistory& VTDebugLog();       // "TheVT Debug Log"
 DebugHistory& VTStatusTaskLog();  // "VTStatusTask status Debug Log"
 DebugHistory& VTTaskLog();        // "VTTask status Debug Log"
+DebugHistory& VTTickLog();        // "VTTick Debug Log"
