@@ -17,3 +17,15 @@ void RequestCursor(bool show);
 int TakeCursorRequest();
 // Whether the last request asked for the cursor (the state headless runs keep).
 bool IsCursorRequested();
+
+// Whether a mouse can point at the window: it runs on a real display, not
+// on the headless dummy driver. Set by the window when it opens.
+void SetMousePresent(bool present);
+bool IsMousePresent();
+
+// The shape the window's cursor takes when shown; kept until the window
+// applies it on its next pump.
+enum class CursorShape { Wait = 0, Cross = 1 };
+void RequestCursorShape(CursorShape shape);
+// For the window: the pending shape, or -1 when none.
+int TakeCursorShapeRequest();

@@ -48,6 +48,7 @@ struct DisplayWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Cursor* waitCursor = nullptr;
+    SDL_Cursor* crossCursor = nullptr;
     Uint32 argb[256] = {};
     bool sdlStarted = false;
     // Wakes a headless wait; written from any thread and from signal handlers.
@@ -138,9 +139,11 @@ bool DisplayWindow::Open(FrameBuffer& frame)
                           static_cast<Uint32>(palette[i].green) << 8 | palette[i].blue;
     // Hidden at start; when shown, it is the wait cursor.
     m_impl->waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    m_impl->crossCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
     if (m_impl->waitCursor != nullptr)
         SDL_SetCursor(m_impl->waitCursor);
     SDL_ShowCursor(SDL_DISABLE);
+    SetMousePresent(!m_headless);
     frame.SetDirtyObserver([this] { Wake(); });
     frame.InvalidateAll();
     return true;
@@ -154,9 +157,12 @@ void DisplayWindow::Close()
         std::lock_guard<std::mutex> guard(m_impl->wakeEventLock);
         m_impl->wakeEventReady = false;
     }
-    if (m_impl->waitCursor != nullptr)
-        SDL_FreeCursor(m_impl->waitCursor);
-    m_impl->waitCursor = nullptr;
+    SetMousePresent(false);
+    for (SDL_Cursor** cursor : {&m_impl->waitCursor, &m_impl->crossCursor}) {
+        if (*cursor != nullptr)
+            SDL_FreeCursor(*cursor);
+        *cursor = nullptr;
+    }
     if (m_impl->texture != nullptr)
         SDL_DestroyTexture(m_impl->texture);
     if (m_impl->renderer != nullptr)
@@ -203,6 +209,11 @@ void DisplayWindow::PumpEvents(Events& events, int timeoutMs)
 {
     if (const int cursor = TakeCursorRequest(); cursor >= 0 && m_impl->window != nullptr)
         SDL_ShowCursor(cursor != 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (const int shape = TakeCursorShapeRequest(); shape >= 0 && m_impl->window != nullptr) {
+        SDL_Cursor* cursor = shape == static_cast<int>(CursorShape::Cross) ? m_impl->crossCursor : m_impl->waitCursor;
+        if (cursor != nullptr)
+            SDL_SetCursor(cursor);
+    }
     SDL_Event e;
     if (timeoutMs > 0 ? !SDL_WaitEventTimeout(&e, timeoutMs) : !SDL_PollEvent(&e))
         return;

@@ -13,6 +13,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
+#include "PlatformVT/VTTestAutomation.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTObjectTypes.hpp"
@@ -282,6 +283,9 @@ void BEM_OnTouchRelease(std::int32_t x, std::int32_t y)
                 BEM_ReleaseIfPressed();
         }
     }
+    if (VT::IsAutomatedTestMode())
+        VTTestReportOnSelectObject(x, y, releaseWanted ? g_bem.pressed.poolAddress : 0xFFFF,
+                                   releaseWanted ? g_bem.pressed.objectId : 0xFFFF);
     if (releaseWanted)
         BEM_OnRelease();
 }

@@ -334,6 +334,8 @@ std::uint32_t VT::DispatchIncomingMessage(VTMessage& m)
         break;
     case 0x65:
         result = m_proprietaryRegions.CheckShowInRegion(m);
+        if (IsAutomatedTestMode())
+            VTTestReportLeftRegionChange();
         break;
     case 0x67:  // alarm suppression and parameter writes are the display's
     case 0xE0:  // own: from a bus node they do nothing and get no answer
@@ -500,8 +502,12 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
         return UpdateAlarmText(*this, m);
     case 0x64:
         return m_proprietaryRegions.OnGetRegions(m);
-    case 0x65:
-        return m_proprietaryRegions.OnShowInRegion(m);
+    case 0x65: {
+        const std::uint32_t shown = m_proprietaryRegions.OnShowInRegion(m);
+        if (IsAutomatedTestMode())
+            VTTestReportLeftRegionChange();
+        return shown;
+    }
     case 0x67:
         return internal ? SetAlarmSuppression(std::int16_t(ByteAt(m, 1, 0))) | kAnswer : kNoAnswer;
     case 0x68:

@@ -4,6 +4,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTTestAutomation.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
 #include "VTObjects/VTDataMask.hpp"
@@ -111,6 +112,9 @@ void VT::UpdateActivePoolInfo()
             }
         }
     }
+    // What the next mask change report tells of the data mask.
+    if (IsAutomatedTestMode())
+        VTTestRecordDataMask(id, info.maskId, info.softKeyMaskId);
     SetActivePoolInfo(info);
 }
 
