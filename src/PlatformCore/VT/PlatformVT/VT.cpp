@@ -1,5 +1,6 @@
 #include "PlatformVT/VT.hpp"
 
+#include "DebugDump/DebugDump.hpp"
 #include "PlatformVT/VTButtonEventManager.hpp"
 #include "PlatformVT/VTCCDLink.hpp"
 #include "PlatformVT/VTServiceMessages.hpp"
@@ -159,6 +160,13 @@ void VT::InitializeResources()
                           kScreenHeight, palette);
         CaptureScreenSetFrameLock(&VTGraphicsLock);
     }
+    // The debug dump's snapshot takes the back buffer's lock, and goes to
+    // the test harness's file while automated test mode is on.
+    DebugDumpHooks hooks = DebugDumpGetHooks();
+    hooks.graphicsLock = [] { VTGraphicsLock(true); };
+    hooks.graphicsUnlock = [] { VTGraphicsLock(false); };
+    hooks.isAutomatedTestMode = &VT::IsAutomatedTestMode;
+    DebugDumpSetHooks(hooks);
     // The display's own clients show the wait cursor through the terminal.
     VIAPI_SetBusyCursorFunction(&VTGALWin32::BusyCursor);
     InitializeSoundManager();

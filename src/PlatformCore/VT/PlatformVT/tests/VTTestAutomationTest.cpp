@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DebugDump/DebugDump.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -260,6 +261,17 @@ protected:
     testsupport::TempDir root{"vtautomation"};
     std::unique_ptr<VTPumpTap> tap;
 };
+
+TEST_F(TestCommandsTest, TheDebugDumpAsksTheTerminalForTheModeAndItsGraphicsLock)
+{
+    const DebugDumpHooks hooks = DebugDumpGetHooks();
+    ASSERT_NE(hooks.isAutomatedTestMode, nullptr);
+    EXPECT_TRUE(hooks.isAutomatedTestMode());
+    VTSetAutomatedTestMode(false);
+    EXPECT_FALSE(hooks.isAutomatedTestMode());
+    EXPECT_NE(hooks.graphicsLock, nullptr);
+    EXPECT_NE(hooks.graphicsUnlock, nullptr);
+}
 
 TEST_F(TestCommandsTest, AnUnknownCommandIsAnsweredWithItsBytes)
 {
