@@ -212,6 +212,23 @@ std::uint32_t ScriptedWorkingSet::SendKeys(const Bytes& scanCodes, std::uint8_t 
                             std::uint32_t(data.size()), m_peer.node);
 }
 
+std::uint32_t ScriptedWorkingSet::SendTestCommand(std::uint8_t command, std::uint8_t argument, std::uint16_t poolId,
+                                                  std::uint16_t objectId)
+{
+    const std::uint8_t terminal = Terminal();
+    if (!m_peer.stack || terminal == ISO_NULL_ADDRESS)
+        return 1;
+    const std::uint8_t data[8] = {0xF4,
+                                  0x00,
+                                  command,
+                                  argument,
+                                  std::uint8_t(poolId),
+                                  std::uint8_t(poolId >> 8),
+                                  std::uint8_t(objectId),
+                                  std::uint8_t(objectId >> 8)};
+    return m_peer.stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data, 8, m_peer.node);
+}
+
 bool ScriptedWorkingSet::BringHome(std::uint16_t object, std::uint8_t region, Bytes* answer)
 {
     const Bytes show = {0x65, std::uint8_t(object), std::uint8_t(object >> 8), region, 0xFF, 0xFF, 0xFF, 0xFF};

@@ -93,6 +93,10 @@ public:
     static constexpr std::uint32_t kInputModuleDirectedPgn = 0xEF00;
     std::uint32_t SendPointer(bool press, std::uint16_t x, std::uint16_t y);
     std::uint32_t SendKeys(const Bytes& scanCodes, std::uint8_t repeat = 1);
+    // A test harness's command to the terminal (Proprietary A, F4 00), taken
+    // only in its automated test mode; the answer is on its console.
+    std::uint32_t SendTestCommand(std::uint8_t command, std::uint8_t argument, std::uint16_t poolId,
+                                  std::uint16_t objectId);
 
     // An accepted pool waits behind the screen until something brings it
     // forward. A working set can do it itself: its object into one of the

@@ -44,16 +44,12 @@ void FormatAndWrite(const char* format, va_list args, bool appendNewline)
 
 }  // namespace
 
-void NarrowOutputDebugString(const char* text)
+// Hands one piece of at most kMaxOutput characters to the copies and the
+// console; the caller holds OutputLock.
+void DebugOutputWritePiece(std::string_view view)
 {
-    if (text == nullptr)
-        return;
-    std::string_view view(text);
-    if (view.size() > kMaxOutput)
-        view = view.substr(0, kMaxOutput);
     for (DebugOutputCopy* copy = t_copy; copy != nullptr; copy = copy->m_outer)
         copy->m_text.append(view);
-    std::lock_guard<std::mutex> guard(OutputLock());
     if (Sink()) {
         Sink()(view);
         return;
@@ -65,6 +61,26 @@ void NarrowOutputDebugString(const char* text)
             break;
         done += static_cast<std::size_t>(w);
     }
+}
+
+void NarrowOutputDebugString(const char* text)
+{
+    if (text == nullptr)
+        return;
+    std::string_view view(text);
+    if (view.size() > kMaxOutput)
+        view = view.substr(0, kMaxOutput);
+    std::lock_guard<std::mutex> guard(OutputLock());
+    DebugOutputWritePiece(view);
+}
+
+void DebugWriteAutomationText(std::string_view text)
+{
+    if (!g_automationOutput.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> guard(OutputLock());
+    for (std::size_t at = 0; at < text.size(); at += kMaxOutput)
+        DebugOutputWritePiece(text.substr(at, kMaxOutput));
 }
 
 void DebugPrintf(const char* format, ...)

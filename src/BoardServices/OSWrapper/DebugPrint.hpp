@@ -19,6 +19,11 @@ const char* DebugPrintfOff(const char* format, ...);
 // the lines of different tasks never interleave.
 void NarrowOutputDebugString(const char* text);
 
+// A text of any length while "automation output" is on: written in pieces of
+// at most 255 characters, which together are the text unchanged, and which no
+// other output comes between.
+void DebugWriteAutomationText(std::string_view text);
+
 // Console output switches, both on at start.
 void DebugSetOutputSwitches(bool automationOutput, bool otherOutput);
 bool DebugAutomationOutputOn();
@@ -41,7 +46,7 @@ public:
     DebugOutputCopy& operator=(const DebugOutputCopy&) = delete;
 
 private:
-    friend void NarrowOutputDebugString(const char* text);
+    friend void DebugOutputWritePiece(std::string_view view);
     std::string& m_text;
     DebugOutputCopy* m_outer;
 };

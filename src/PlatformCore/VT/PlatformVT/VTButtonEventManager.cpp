@@ -284,8 +284,8 @@ void BEM_OnTouchRelease(std::int32_t x, std::int32_t y)
         }
     }
     if (VT::IsAutomatedTestMode())
-        VTTestReportOnSelectObject(x, y, releaseWanted ? g_bem.pressed.poolAddress : 0xFFFF,
-                                   releaseWanted ? g_bem.pressed.objectId : 0xFFFF);
+        VTTestPostOnSelectObject(x, y, releaseWanted ? g_bem.pressed.poolAddress : 0xFFFF,
+                                 releaseWanted ? g_bem.pressed.objectId : 0xFFFF);
     if (releaseWanted)
         BEM_OnRelease();
 }

@@ -32,6 +32,9 @@ constexpr std::uint32_t kPrintScreenKey = 46;
 constexpr std::uint8_t kUpdateAlarm = 0x62;
 // The terminal's own: dim mode asked for from outside the message thread.
 constexpr std::uint8_t kDimModeRequest = 0xE3;
+// The terminal's own: a touch release's test report, made where the objects
+// may be read.
+constexpr std::uint8_t kSelectReport = VT_TEST_SELECT_REPORT;
 constexpr std::uint32_t kEcuToVtPgn = 0xE700;
 constexpr std::uint32_t kMessageCentreFunction = 3;
 constexpr std::uint32_t kRebuildPending = 0x40;
@@ -512,6 +515,12 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
         return internal ? SetAlarmSuppression(std::int16_t(ByteAt(m, 1, 0))) | kAnswer : kNoAnswer;
     case 0x68:
         return proprietary ? m_userSettings.OnTroubleCodeStatus(m) | kAnswer : 0;
+    case kSelectReport:
+        if (!proprietary || !internal)
+            return PoolCommand(pool, m, false);
+        VTTestReportOnSelectObject(static_cast<std::int16_t>(IdAt(m, 1)), static_cast<std::int16_t>(IdAt(m, 3)),
+                                   IdAt(m, 5), IdAt(m, 7));
+        return kNoAnswer;
     case kDimModeRequest:
         if (!proprietary)
             return PoolCommand(pool, m, false);

@@ -10,7 +10,6 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTButtonEventManager.hpp"
-#include "PlatformVT/VTHold.hpp"
 #include "VTCommon/VTCanNodeIdentity.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
@@ -28,7 +27,6 @@
 namespace {
 
 constexpr std::uint16_t kNone = 0xFFFF;
-constexpr std::size_t kConsolePiece = 255;
 constexpr std::uint8_t kNoType = VT_TYPE_NONE;
 
 // The screen: left column, data mask, soft key column, and the box below it.
@@ -792,11 +790,7 @@ void UnsupportedCommand(const VTMessage& message)
 
 // --- Report form ---
 
-void VTTestPrintReport(const std::string& text)
-{
-    for (std::size_t at = 0; at < text.size(); at += kConsolePiece)
-        DebugPrintfAutomation("%s", text.substr(at, kConsolePiece).c_str());
-}
+void VTTestPrintReport(const std::string& text) { DebugWriteAutomationText(text); }
 
 std::string VTTestEscapeXml(std::string_view text)
 {
@@ -834,10 +828,25 @@ std::string VTTestFormatHex(std::uint32_t value, std::uint32_t bytes)
 
 // --- Reports of the terminal's own ---
 
+void VTTestPostOnSelectObject(std::int32_t x, std::int32_t y, std::uint16_t poolId, std::uint16_t objectId)
+{
+    VTConnection& pump = Terminal().GetConnection();
+    if (!pump.IsInitialized())
+        return;
+    const auto low = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    const auto high = [](std::int32_t v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); };
+    const std::uint8_t bytes[9] = {VT_TEST_SELECT_REPORT, low(x), high(x), low(y), high(y),
+                                   low(poolId), high(poolId), low(objectId), high(objectId)};
+    if (VTMessage* message = pump.NewMessage(sizeof bytes)) {
+        message->SetData(bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
+        message->SetSource(255);
+        pump.PostCopy(message);
+        pump.ReleaseMessage(message);
+    }
+}
+
 void VTTestReportOnSelectObject(std::int32_t x, std::int32_t y, std::uint16_t poolId, std::uint16_t objectId)
 {
-    // The button manager's thread: the objects are the message thread's.
-    VTHold messages(Terminal().MessageLock());
     Report report("OnSelectObject");
     report.Open(1, "Coordinates");
     report.Number(2, "X", x);

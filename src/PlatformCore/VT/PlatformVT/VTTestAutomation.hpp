@@ -35,7 +35,14 @@ std::string VTTestFormatHex(std::uint32_t value, std::uint32_t bytes);
 
 // The events the terminal reports by itself, each only in automated test mode
 // (the callers ask).
-// A touch release, with the object it activates (0xFFFF, 0xFFFF: none).
+// A touch release, with the object it activates (0xFFFF, 0xFFFF: none),
+// from the button manager's thread: the objects belong to the message
+// thread, whose lock may be held by a render waiting for the manager, so the
+// report is made by the second stage (function code VT_TEST_SELECT_REPORT of
+// the terminal's own).
+constexpr std::uint8_t VT_TEST_SELECT_REPORT = 0xE4;
+void VTTestPostOnSelectObject(std::int32_t x, std::int32_t y, std::uint16_t poolId, std::uint16_t objectId);
+// The report itself; the caller holds sMsgBsy.
 void VTTestReportOnSelectObject(std::int32_t x, std::int32_t y, std::uint16_t poolId, std::uint16_t objectId);
 // After a working set placed something in a proprietary region.
 void VTTestReportLeftRegionChange();

@@ -2117,6 +2117,29 @@ std::filesystem::path NewestSnapshot(const std::filesystem::path& folder)
     return newest;
 }
 
+// The device's own snapshot (Home held, then menu): in automated test mode
+// it is the data root's xyz.bmp, else a new file of the debug folder. The one
+// before goes first, so that the next is told apart.
+bool TakeDeviceSnapshot(const testsupport::TempDir& dir, std::filesystem::path* snapshot)
+{
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const std::filesystem::path testMode = dir.Path() / "root/xyz.bmp";
+    std::error_code ec;
+    std::filesystem::remove(testMode, ec);
+    std::filesystem::remove(NewestSnapshot(debugFiles), ec);
+    if (RunShellbridge(dir, "--board key home+f9").status != 0)
+        return false;
+    return testsupport::WaitFor([&] {
+        std::error_code error;
+        if (std::filesystem::exists(testMode, error) &&
+            std::filesystem::file_size(testMode, error) >= 1078 + 800 * 480 / 128) {
+            *snapshot = testMode;
+            return true;
+        }
+        return !(*snapshot = NewestSnapshot(debugFiles)).empty();
+    }, 60s);
+}
+
 }  // namespace
 
 // On a fresh data root the display services task claims 0xD2, sends its pool
@@ -2159,15 +2182,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     // snapshot is taken again until the terminal has drawn it.
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     std::filesystem::path snapshot;
-    // Snapshots are named by the second: the one before goes, so that the
-    // next is told apart even when it takes the same name.
-    const auto takeSnapshot = [&] {
-        std::error_code ec;
-        std::filesystem::remove(NewestSnapshot(debugFiles), ec);
-        const ShellRun keys = RunShellbridge(dir, "--board key home+f9");
-        EXPECT_EQ(keys.status, 0) << keys.out;
-        return testsupport::WaitFor([&] { return !(snapshot = NewestSnapshot(debugFiles)).empty(); }, 60s);
-    };
+    const auto takeSnapshot = [&] { return TakeDeviceSnapshot(dir, &snapshot); };
     ASSERT_TRUE(takeSnapshot()) << cabshell.Log();
     if (testsupport::PillowAvailable()) {
         std::string mode;
@@ -2254,12 +2269,8 @@ private:
 // reads it.
 bool SnapshotScreen(const testsupport::TempDir& dir, testsupport::PaletteImage* image)
 {
-    const std::filesystem::path folder = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-    const std::filesystem::path before = NewestSnapshot(folder);
-    if (RunShellbridge(dir, "--board key home+f9").status != 0)
-        return false;
     std::filesystem::path snapshot;
-    if (!testsupport::WaitFor([&] { return !(snapshot = NewestSnapshot(folder)).empty() && snapshot != before; }, 30s))
+    if (!TakeDeviceSnapshot(dir, &snapshot))
         return false;
     std::string pixels, palette, mode;
     if (!testsupport::WaitFor([&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); },
@@ -3058,4 +3069,166 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
         << AllDebugFiles(debugFiles);
     again.Signal(SIGTERM);
     EXPECT_EQ(again.WaitExit(), 0) << again.Log();
+}
+
+namespace {
+
+// The first whole test event of that name in the console output at or after
+// from; empty when there is none yet.
+std::string TestEventIn(const std::string& log, const std::string& name, std::size_t from = 0)
+{
+    const std::size_t named = log.find("<TestEvent>\n  <EventName>" + name + "</EventName>\n", from);
+    if (named == std::string::npos)
+        return {};
+    const std::size_t end = log.find("</TestEvent>\n", named);
+    return end == std::string::npos ? std::string() : log.substr(named, end + 13 - named);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// What the terminal prints for the harness's commands, as fixtures: the
+// working set's pool id and NAME are filled in.
+// DisplayPools lists every loaded pool of a node, the display's own clients'
+// too: the working set's entry in it.
+constexpr const char* kWorkingSetPoolGolden = R"(    <ObjectPool>
+      <PoolId>{POOL}</PoolId>
+      <Name>{NAME}</Name>
+      <Text>Sprayer &amp; Co</Text>
+    </ObjectPool>
+)";
+constexpr const char* kSelectObjectGolden = R"(<TestEvent>
+  <EventName>SelectObject</EventName>
+  <Arguments>
+    <PoolId>{POOL}</PoolId>
+    <ObjectId>2000</ObjectId>
+  </Arguments>
+  <Object>
+    <PoolId>{POOL}</PoolId>
+    <ObjectId>2000</ObjectId>
+    <ObjectType>8</ObjectType>
+  </Object>
+  <Result>Success</Result>
+  <ErrorCode>0x00000000</ErrorCode>
+</TestEvent>
+)";
+constexpr const char* kDisplayKeyboardGolden = R"(<TestEvent>
+  <EventName>DisplayKeyboard</EventName>
+  <Keyboard>
+    <KeyboardType>2</KeyboardType>
+  </Keyboard>
+</TestEvent>
+)";
+constexpr const char* kUnsupportedGolden = R"(<TestEvent>
+  <EventName>UnsupportedCommand</EventName>
+  <Arguments>
+    <Message>0xF4000C05{POOLHEX}D007</Message>
+  </Arguments>
+  <Result>Failure</Result>
+  <ErrorCode>0x00000040</ErrorCode>
+</TestEvent>
+)";
+
+}  // namespace
+
+// A test harness on the bus drives the terminal in its automated test mode:
+// the scripted working set asks which pools are loaded, selects its input
+// string (the keyboard opens on it, and reports so) and sends a command the terminal does not
+// know; each answer is a test event on the program's console.
+TEST(CabshellProgram, ATestHarnessOnTheBusDrivesTheTerminalThroughTestCommands)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peerPorts{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peerPorts)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
+
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    ASSERT_TRUE(peer.Started());
+    testsupport::ScriptedWorkingSet& ws = peer.Peer();
+    ASSERT_TRUE(JoinTheTerminal(ws));
+    constexpr std::uint16_t kString = 2000;
+    std::vector<Bytes> records = vtpoolwriter::ImplementPool({{kString, 20, 100}});
+    records.push_back(vtpoolwriter::InputString(kString).Size(200, 40).Font(998).Background(1).Text("        "));
+    records.push_back(vtpoolwriter::OutputString(256).Size(100, 20).Font(998).Text("Sprayer & Co"));
+    const Bytes pool = vtpoolwriter::Join(records);
+    Bytes transfer = {0x11};
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    const std::uint32_t before = ws.SessionsDone();
+    ASSERT_EQ(ws.Send(transfer), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, 10s));
+    Bytes response;
+    ASSERT_EQ(ws.Send({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    ASSERT_TRUE(ws.Await([&] { return ws.WaitForResponse(0x12, &response, 0ms); }, 10s));
+    ASSERT_EQ(response, (Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
+    ASSERT_TRUE(ws.BringHome(1000, 18, &response)) << ::testing::PrintToString(response);
+    ASSERT_TRUE(ws.Await([&] {
+        const Bytes last = ws.LastStatus();
+        return last.size() == 8 && last[1] == ws.Address() && last[2] == 0xE8 && last[3] == 0x03;
+    }, 10s));
+
+    // Outside automated test mode the terminal takes no test command.
+    ASSERT_EQ(ws.SendTestCommand(5, 0, 0, 0), 0u);
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    ASSERT_TRUE(cabshell.WaitFor("VT: Automated Test Mode ENABLED\n")) << cabshell.Log();
+    EXPECT_EQ(TestEventIn(cabshell.Log(), "DisplayPools"), "") << "a command before the mode was taken";
+
+    std::string pools;
+    ASSERT_EQ(ws.SendTestCommand(5, 0, 0, 0), 0u);
+    ASSERT_TRUE(ws.Await([&] { return !(pools = TestEventIn(cabshell.Log(), "DisplayPools")).empty(); }, 30s))
+        << cabshell.Log();
+    ISO_NAME name{};
+    ASSERT_EQ(ws.Stack().GetNodeNAME(ws.Node(), &name), 0u);
+    char nameHex[17] = {};
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(nameHex + 2 * i, 3, "%02X", name.bytes[i]);
+    // The working set's pool id is its node's handle in the terminal's table.
+    const std::size_t named = pools.find(std::string("<Name>") + nameHex + "</Name>");
+    ASSERT_NE(named, std::string::npos) << pools;
+    const std::size_t idAt = pools.rfind("<PoolId>", named) + 8;
+    const std::uint16_t poolId = static_cast<std::uint16_t>(std::stoul(pools.substr(idAt)));
+    EXPECT_LT(poolId, 254u);
+    const std::string id = std::to_string(poolId);
+    EXPECT_NE(pools.find(Replaced(Replaced(kWorkingSetPoolGolden, "{POOL}", id), "{NAME}", nameHex)), std::string::npos)
+        << pools;
+    EXPECT_EQ(pools.rfind("<TestEvent>\n  <EventName>DisplayPools</EventName>\n  <ObjectPools>\n", 0), 0u) << pools;
+    EXPECT_NE(pools.find("    </ObjectPool>\n  </ObjectPools>\n</TestEvent>\n"), std::string::npos) << pools;
+    for (std::uint16_t own = 3201; own <= 3206; ++own)
+        EXPECT_EQ(pools.find("<PoolId>" + std::to_string(own) + "</PoolId>"), std::string::npos) << pools;
+    EXPECT_NE(cabshell.Log().find("VT: automated test message from 0x80 on bus "), std::string::npos)
+        << "the sender is on record";
+
+    // The keyboard opens, and tells so, within the selection's Enter.
+    std::string selected, keyboard;
+    const std::size_t sent = cabshell.Log().size();
+    ASSERT_EQ(ws.SendTestCommand(0, 0xFF, poolId, kString), 0u);
+    ASSERT_TRUE(ws.Await([&] {
+        const std::string log = cabshell.Log();
+        selected = TestEventIn(log, "SelectObject", sent);
+        keyboard = TestEventIn(log, "DisplayKeyboard", sent);
+        return !selected.empty() && !keyboard.empty();
+    }, 30s)) << cabshell.Log();
+    EXPECT_EQ(selected, Replaced(kSelectObjectGolden, "{POOL}", id));
+    EXPECT_EQ(keyboard, kDisplayKeyboardGolden);
+
+    std::string unsupported;
+    ASSERT_EQ(ws.SendTestCommand(12, 0x05, poolId, kString), 0u);
+    ASSERT_TRUE(ws.Await([&] { return !(unsupported = TestEventIn(cabshell.Log(), "UnsupportedCommand")).empty(); },
+                         30s))
+        << cabshell.Log();
+    char poolHex[5];
+    std::snprintf(poolHex, sizeof poolHex, "%02X%02X", poolId & 0xFF, poolId >> 8);
+    EXPECT_EQ(unsupported, Replaced(kUnsupportedGolden, "{POOLHEX}", poolHex));
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
