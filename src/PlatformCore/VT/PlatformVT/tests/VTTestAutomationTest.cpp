@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Cabshell/WindowServices.hpp"
 #include "DebugDump/DebugDump.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "MessageLibrary/VTMessage.hpp"
@@ -386,6 +387,36 @@ TEST_F(TestCommandsTest, ConsoleOutputSwitchesAndItsReportStillPrints)
     VTSetAutomatedTestMode(false);
     EXPECT_TRUE(DebugAutomationOutputOn());
     EXPECT_TRUE(DebugOtherOutputOn());
+}
+
+TEST_F(TestCommandsTest, SelectListItemRefusesWhatItCannotSelect)
+{
+    const struct {
+        std::uint16_t object;
+        std::uint8_t index;
+        const char* code;
+    } cases[] = {{999, 0, "00000010"}, {kNumber, 0, "00004000"}, {kList, 2, "00000040"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Command(2, c.index, c.object),
+                  Event("SelectListItem", Arguments(c.object, "    <Index>" + std::to_string(c.index) + "</Index>\n") +
+                                              Ending(c.code)))
+            << c.object;
+}
+
+// Without a display (the dummy video driver) there is no mouse to show.
+TEST_F(TestCommandsTest, CursorControlWithoutAMouseShowsNoCursor)
+{
+    ASSERT_FALSE(IsMousePresent());
+    EXPECT_EQ(Command(9, 1), Event("CursorControl", "  <MousePresent>False</MousePresent>\n"));
+    EXPECT_EQ(TakeCursorShapeRequest(), static_cast<int>(CursorShape::Wait));
+    SetMousePresent(true);
+    EXPECT_EQ(Command(9, 1),
+              Event("CursorControl", "  <MousePresent>True</MousePresent>\n  <ShowCursor>True</ShowCursor>\n"));
+    EXPECT_EQ(TakeCursorShapeRequest(), static_cast<int>(CursorShape::Cross));
+    EXPECT_EQ(Command(9, 0),
+              Event("CursorControl", "  <MousePresent>True</MousePresent>\n  <ShowCursor>False</ShowCursor>\n"));
+    EXPECT_EQ(TakeCursorShapeRequest(), static_cast<int>(CursorShape::Wait));
+    SetMousePresent(false);
 }
 
 TEST_F(TestCommandsTest, DisplayPoolsListsTheWorkingSetsPoolsOnly)
