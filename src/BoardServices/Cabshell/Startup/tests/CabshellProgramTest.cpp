@@ -801,6 +801,10 @@ std::string NmeaCapture(const std::string& name)
     return sentences;
 }
 
+// Between two dumps a test asks for: a dump drops what the program logs while
+// it is written, so dumps one after another would lose lines a test waits for.
+constexpr std::chrono::milliseconds kDumpPause{1000};
+
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -852,7 +856,7 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
                 dump = AllDebugFiles(debugFiles);
                 return Occurrences(dump, "---Section ID") >= 5;
             },
-            60s))
+            60s, kDumpPause))
             << sprayer.Log() << cabshell.Log();
         EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos);
         EXPECT_NE(dump.find(", Type 3 (Swath Capable)"), std::string::npos) << dump;
@@ -1001,7 +1005,7 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
                    dump.find(", Type 7 (") != std::string::npos && Occurrences(dump, "--Meter ID ") >= 6 &&
                    Occurrences(dump, "---Section ID") >= 12;
         },
-        60s))
+        60s, kDumpPause))
         << controllers.Log() << cabshell.Log();
     EXPECT_TRUE(sawAdded);
     EXPECT_TRUE(sawPresent);
@@ -1061,7 +1065,7 @@ TEST(CabshellProgram, ASimulatedRateControllerFamilySprayerBecomesDocumentationE
             block = dump.substr(at, end - at);
             return sawAdded && sawCapability && Occurrences(block, "---Section ID") >= 5;
         },
-        60s))
+        60s, kDumpPause))
         << controller.Log() << cabshell.Log();
     EXPECT_TRUE(sawAdded) << dump;
     EXPECT_TRUE(sawCapability) << dump;
