@@ -1074,9 +1074,13 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
                                                std::string::npos;
             },
             5000);
+        // The task may still have found the collision of the fix before
+        // once more after the history was reset: the last one found, once
+        // the task has taken all it was sent, is this fix's.
+        testsupport::WaitFor([] { return MsgQGetCount(MsgQFindByName("GdTrackErrorQ")) == 0; });
         const std::string block = testsupport::HistoryText(CollisionDetectionLog());
-        const auto found = block.find(foundKey);
-        const auto distance = block.find(distanceKey);
+        const auto found = block.rfind(foundKey);
+        const auto distance = block.rfind(distanceKey);
         if (s.complete && found != std::string::npos && distance != std::string::npos) {
             s.found = std::atoi(block.c_str() + found + foundKey.size());
             s.distance = std::strtod(block.c_str() + distance + distanceKey.size(), nullptr);
