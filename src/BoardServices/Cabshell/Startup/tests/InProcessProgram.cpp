@@ -284,25 +284,31 @@ void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t 
     operation->SetID(id);
 }
 
+bool WaitForQueuesToEmpty(std::initializer_list<const char*> queues, std::chrono::milliseconds bound)
+{
+    return testsupport::WaitFor(
+        [&] {
+            return std::all_of(queues.begin(), queues.end(), [](const char* name) {
+                const std::uint32_t queue = MsgQFindByName(name);
+                return queue == 0 || MsgQGetCount(queue) == 0;
+            });
+        },
+        bound);
+}
+
 bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
                       const std::function<bool()>& seen, std::uint32_t limitMs)
 {
     using namespace std::chrono_literals;
     constexpr std::uint32_t kQuietSteps = 50;
     std::uint32_t quiet = 0;
-    const auto drained = [&] {
-        return std::all_of(queues.begin(), queues.end(), [](const char* name) {
-            const std::uint32_t queue = MsgQFindByName(name);
-            return queue == 0 || MsgQGetCount(queue) == 0;
-        });
-    };
     return program.DriveUntil(
         [&] {
             // Each step waits for the tasks to take what it brought: on a busy
             // machine the clock would otherwise run ahead of them, their timers
             // would keep their queues from ever being seen empty, and the
             // history would never be read.
-            const bool idle = testsupport::WaitFor(drained, 1s);
+            const bool idle = WaitForQueuesToEmpty(queues, 1s);
             quiet = idle ? quiet + 1 : 0;
             if (quiet < kQuietSteps)
                 return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -135,6 +136,11 @@ private:
     bool m_simpleData = false;
     bool m_subscribed = false;
 };
+
+// Waits (in real time, up to bound) until the named queues are empty: a
+// step of the clock that waits for the tasks to take what it brought keeps
+// the clock from running ahead of them on a busy machine.
+bool WaitForQueuesToEmpty(std::initializer_list<const char*> queues, std::chrono::milliseconds bound);
 
 // Reading a debug history stops it for the time of the read: whatever a task
 // logs meanwhile is lost, and a wait that read a history at every step would

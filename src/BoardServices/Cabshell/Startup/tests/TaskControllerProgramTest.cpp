@@ -312,6 +312,9 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
         const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
             return program.DriveUntil(
                 [&] {
+                    // The clock waits for the task controller and the
+                    // implement interfaces to take what each step brought.
+                    WaitForQueuesToEmpty({"TaskControllerQ", "FdImplementInterfacesQ"}, std::chrono::seconds(1));
                     if (connected && program.NowMs() - lastTask >= ScriptedTaskControllerClient::kTaskPeriodMs) {
                         lastTask = program.NowMs();
                         client.Send({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF});
