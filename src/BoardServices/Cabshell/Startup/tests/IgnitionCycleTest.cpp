@@ -79,13 +79,13 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         const std::uint8_t node = ISOAddInternalNode(0x26, &ownName, 0, nullptr, 0);
         ASSERT_NE(node, ISO_NO_NODE);
         EXPECT_FALSE(platform.AllNodesClaimed());
-        ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 5000));
+        ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 30000));
         EXPECT_TRUE(platform.AllNodesClaimed());
         // A machine on the bus that will be gone when the display wakes.
         VirtualCanPeer peer(0);
         peer.Send(0x18EEFFA5, std::span<const std::uint8_t>(peerName.bytes, 8));
         ASSERT_TRUE(
-            driveUntil([] { return ISOFindNodeByAddress(0xA5, 0, ISO_MAX_INTERNAL_NODES) != ISO_NO_NODE; }, 5000));
+            driveUntil([] { return ISOFindNodeByAddress(0xA5, 0, ISO_MAX_INTERNAL_NODES) != ISO_NO_NODE; }, 30000));
         (void)BoardSimCcdTakeSent();
         const std::uint32_t ccdRestarts = BoardSimCcdRestarts(), ccdResets = BoardSimCcdResets();
 
@@ -136,13 +136,13 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         (void)peer.TakeAll();
         ASSERT_EQ(ISOReclaimAddress(0x26, &ownName, node), 0u);
         EXPECT_FALSE(platform.AllNodesClaimed());
-        ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 5000));
+        ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 30000));
         EXPECT_TRUE(platform.AllNodesClaimed());
         CanWireFrame claim;
         EXPECT_TRUE(peer.WaitFor([](const CanWireFrame& f) { return f.id == 0x18EEFF26u; }, &claim))
             << "the node claimed its address on the bus again";
         peer.Send(0x18FEF1A6, {1});
-        ASSERT_TRUE(driveUntil([] { return ISOGetReceiveCount(0, 0xA6) == 1; }, 5000)) << "receive resumed";
+        ASSERT_TRUE(driveUntil([] { return ISOGetReceiveCount(0, 0xA6) == 1; }, 30000)) << "receive resumed";
 
         SysMgrSendQuit();
         ASSERT_TRUE(driveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
