@@ -301,14 +301,19 @@ bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const cha
 {
     using namespace std::chrono_literals;
     constexpr std::uint32_t kQuietSteps = 50;
+    // A queue that stays busy for good (a task that hangs) is waited for a
+    // few seconds in all, not a second at every step until the limit.
+    constexpr std::uint32_t kStalledStepsGiven = 5;
     std::uint32_t quiet = 0;
+    std::uint32_t stalled = 0;
     return program.DriveUntil(
         [&] {
             // Each step waits for the tasks to take what it brought: on a busy
             // machine the clock would otherwise run ahead of them, their timers
             // would keep their queues from ever being seen empty, and the
             // history would never be read.
-            const bool idle = WaitForQueuesToEmpty(queues, 1s);
+            const bool idle = WaitForQueuesToEmpty(queues, stalled < kStalledStepsGiven ? 1s : 0s);
+            stalled = idle ? 0 : stalled + 1;
             quiet = idle ? quiet + 1 : 0;
             if (quiet < kQuietSteps)
                 return false;
