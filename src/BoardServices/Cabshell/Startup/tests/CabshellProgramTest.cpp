@@ -3236,3 +3236,55 @@ TEST(CabshellProgram, ATestHarnessOnTheBusDrivesTheTerminalThroughTestCommands)
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
+
+// The screen against a golden image but for the two places the cursor may
+// be: the alarm's own button, or the side panel's Acknowledge when a notice
+// of the terminal's own came first and left it there.
+bool MatchesGoldenBesideTheCursor(const testsupport::PaletteImage& actual, const std::string& name)
+{
+    testsupport::PaletteImage golden;
+    if (!testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + name, golden) ||
+        golden.width != actual.width || golden.height != actual.height)
+        return false;
+    struct Box {
+        int left, top, right, bottom;
+    };
+    const Box cursor[] = {{160, 390, 330, 466}, {640, 400, 800, 480}};
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x) {
+            bool skipped = false;
+            for (const Box& b : cursor)
+                skipped = skipped || (x >= b.left && x < b.right && y >= b.top && y < b.bottom);
+            if (!skipped && actual.At(x, y) != golden.At(x, y))
+                return false;
+        }
+    return true;
+}
+
+// Setup data written by newer display software (the apps data's version file
+// says 5.1): the setup task does not load them and the user interface tells
+// the operator so after the boot, in front of the main page.
+TEST(CabshellProgram, SetupDataOfNewerSoftwareAreReportedAfterTheBoot)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("newersetup");
+    AcceptTheAgreement(dir);
+    std::string version(1024, '\0');
+    version[0] = 5;
+    version[2] = 1;
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/global.ver", version);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    const char* const golden = "setup_data_of_newer_software.png";
+    testsupport::PaletteImage screen;
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGoldenBesideTheCursor(screen, golden); },
+                         120s);
+    if (!MatchesGoldenBesideTheCursor(screen, golden))
+        ExpectScreenMatchesGolden(screen, golden);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    // The file the display cannot read is left as it was.
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/global.ver"), version);
+}
