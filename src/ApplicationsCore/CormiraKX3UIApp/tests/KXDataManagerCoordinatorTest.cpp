@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Board/Board.hpp"
 #include "FileSystem/FSFiles.hpp"
+#include "MfgInfo/MfgInfo.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "SetupFixture.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -310,6 +312,69 @@ TEST_F(DataManager, AFolderNameThatIsNotOnePlainNameSendsNothing)
                                                                         : "CannotBackupFileWarning"));
         }
     }
+}
+
+// The display's own board: the basic model unless the test changes it.
+class MediumOnTheBoard : public DataManager {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BoardInit(board.Path()));
+        ASSERT_EQ(MfgInfoInit(), 0u);
+        DataManager::SetUp();
+    }
+    void TearDown() override
+    {
+        DataManager::TearDown();
+        MfgInfoExit();
+        BoardRelease();
+    }
+    // The medium indicator's last value, or 0 when never sent.
+    std::uint16_t Indicator() const
+    {
+        std::uint16_t value = 0;
+        for (const Bytes& c : sent)
+            if (c.size() >= 6 && c[0] == 0xA8 && Addresses(c, 2732))
+                value = std::uint16_t(c[4] | c[5] << 8);
+        return value;
+    }
+    testsupport::TempDir board{"kxmediumboard"};
+};
+
+TEST_F(MediumOnTheBoard, OnTheBasicModelAMediumDisablesTheApplicationsUnlessSomethingRecords)
+{
+    ASSERT_FALSE(KXMainCoordinator::IsAdvancedDisplay());
+    Media(3);
+    EXPECT_EQ(Visible(), Page("KXCormiraAppDisabled"));
+    EXPECT_TRUE(Data().AreApplicationsDisabled());
+    Media(0);
+    EXPECT_FALSE(Data().AreApplicationsDisabled());
+
+    Data().SetRecordingInProgress(true);
+    Media(1);
+    EXPECT_EQ(Visible(), Page("KXCardInUse"));
+    EXPECT_FALSE(Data().AreApplicationsDisabled());
+    EXPECT_EQ(Indicator(), 0u);
+}
+
+TEST_F(MediumOnTheBoard, OnTheAdvancedModelAMediumOnlyShowsItsIconUntilDataManagementIsOpen)
+{
+    KXMainCoordinator::Delete();
+    ASSERT_TRUE(MfgInfoChangePersonality(1));
+    MfgInfoExit();
+    ASSERT_EQ(MfgInfoInit(), 0u);
+    Create();
+    ASSERT_TRUE(KXMainCoordinator::IsAdvancedDisplay());
+    Media(3);
+    EXPECT_EQ(Indicator(), 1427u);
+    EXPECT_FALSE(Data().AreApplicationsDisabled());
+    Media(0);
+    EXPECT_EQ(Indicator(), 0xFFFFu);
+    Media(3);
+    Data().OpenDataManagement();
+    ASSERT_TRUE(Data().IsManagementOpen());
+    Media(0);
+    EXPECT_FALSE(Data().IsManagementOpen());
 }
 
 }  // namespace

@@ -3288,3 +3288,28 @@ TEST(CabshellProgram, SetupDataOfNewerSoftwareAreReportedAfterTheBoot)
     // The file the display cannot read is left as it was.
     EXPECT_EQ(testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/global.ver"), version);
 }
+
+// On the basic model a card brought in while the main page shows takes the
+// applications out of use: the page that says so comes in place of it.
+TEST(CabshellProgram, OnTheBasicModelACardBroughtInDisablesTheApplications)
+{
+    testsupport::TempDir dir("cardin");
+    AcceptTheAgreement(dir);
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    const auto shown = [&](const char* entry) {
+        return testsupport::WaitFor([&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            const std::string histories = AllDebugFiles(debugFiles);
+            const std::size_t at = histories.find("Display Services ****");
+            return at != std::string::npos && histories.find(entry, at) != std::string::npos;
+        }, 60s);
+    };
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(shown("UIPage::ShowPage() - DataMaskId: 1251")) << AllDebugFiles(debugFiles);
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
+    EXPECT_TRUE(shown("UIPage::ShowPage() - DataMaskId: 3743")) << AllDebugFiles(debugFiles);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
