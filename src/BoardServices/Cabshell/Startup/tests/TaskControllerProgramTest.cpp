@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CANController/CANControllerService.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -226,12 +227,16 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         EXPECT_EQ(engine->SetValue(node, 1, kSectionRate, 250), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetTimeInterval(node, 1, kSectionState, 200), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetChangeThreshold(node, 1, kSectionState, 1), TCE_RESULT_DONE);
-        // Each 10 ms step waits until the task controller has taken its tick.
+        // Each 10 ms step waits until the task controller has taken its tick
+        // and the frames it handed over have left: the listener stamps each
+        // frame on the controller's transmit thread, which a busy machine may
+        // run only after the clock moved on.
         const std::uint32_t queue = MsgQFindByName("TaskControllerQ");
         ASSERT_TRUE(drive(
             [&] {
                 testsupport::WaitFor([&] { return MsgQGetCount(queue) == 0; }, std::chrono::seconds(5));
                 ISOTheStack().WaitForPasses(2);
+                CANControllerSettle();
                 std::lock_guard lock(sentLock);
                 return sent.size() >= 4;
             },
