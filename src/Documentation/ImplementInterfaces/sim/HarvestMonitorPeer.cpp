@@ -1,5 +1,7 @@
 #include "ImplementInterfaces/sim/HarvestMonitorPeer.hpp"
 
+#include <utility>
+
 namespace testsupport {
 
 namespace {
@@ -67,19 +69,8 @@ void HarvestMonitorPeer::Send(std::array<std::uint8_t, 8> data, std::uint8_t len
 
 void HarvestMonitorPeer::SendStructure(std::uint8_t set, std::vector<std::uint8_t> data)
 {
-    while (data.size() % 4 != 0)
-        data.push_back(0);
-    const auto frames = static_cast<std::uint8_t>(data.size() / 4);
-    const std::uint8_t id = data.at(0);
-    Send({set, kStructure, id, 0, frames, 0, 0, 0}, 5);
-    std::uint32_t sum = 0;
-    for (std::uint8_t f = 0; f < frames; ++f) {
-        Send({set, kStructure, id, static_cast<std::uint8_t>(f + 1), data[4 * f], data[4 * f + 1], data[4 * f + 2],
-              data[4 * f + 3]});
-        for (int b = 0; b < 4; ++b)
-            sum += data[4 * f + b];
-    }
-    Send({set, kStructure, id, kLastFrame, Byte(sum, 0), Byte(sum, 1), Byte(sum, 2), Byte(sum, 3)});
+    for (const StructureFrame& frame : StructureFrames(set, std::move(data)))
+        Send(frame.data, frame.length);
 }
 
 void HarvestMonitorPeer::Receive(const PeerFrame& frame)

@@ -250,4 +250,23 @@ void ImplementPeer::Tick(std::uint32_t ms)
     SendRates();
 }
 
+std::vector<StructureFrame> StructureFrames(std::uint8_t set, std::vector<std::uint8_t> data)
+{
+    while (data.size() % 4 != 0)
+        data.push_back(0);
+    const auto frames = static_cast<std::uint8_t>(data.size() / 4);
+    const std::uint8_t id = data.at(0);
+    std::vector<StructureFrame> out;
+    out.push_back({{set, kStructure, id, 0, frames, 0, 0, 0}, 5});
+    std::uint32_t sum = 0;
+    for (std::uint8_t f = 0; f < frames; ++f) {
+        out.push_back({{set, kStructure, id, static_cast<std::uint8_t>(f + 1), data[4 * f], data[4 * f + 1],
+                        data[4 * f + 2], data[4 * f + 3]}});
+        for (int b = 0; b < 4; ++b)
+            sum += data[4 * f + b];
+    }
+    out.push_back({{set, kStructure, id, kLastFrame, Byte(sum, 0), Byte(sum, 1), Byte(sum, 2), Byte(sum, 3)}});
+    return out;
+}
+
 }  // namespace testsupport

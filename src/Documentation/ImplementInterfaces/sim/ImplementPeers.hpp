@@ -116,4 +116,14 @@ private:
     std::uint8_t m_commandFrames = 0;
 };
 
+// A structure (message type 11) in message set `set` as the controllers
+// frame it: a header naming the frame count, the data four bytes a frame
+// (the last padded with zeros), and a last frame with the sum of the data
+// bytes. Each frame with its length.
+struct StructureFrame {
+    std::array<std::uint8_t, 8> data{};
+    std::uint8_t length = 8;
+};
+std::vector<StructureFrame> StructureFrames(std::uint8_t set, std::vector<std::uint8_t> data);
+
 }  // namespace testsupport
