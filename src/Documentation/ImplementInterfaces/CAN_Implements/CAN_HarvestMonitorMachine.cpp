@@ -89,7 +89,7 @@ constexpr std::uint32_t kLateralCentre = 5029;
 constexpr std::uint32_t kInlineNone = 5026;
 
 // One meter of the harvest monitor and its elements' scaling.
-struct MeterSpec {
+struct MeterRow {
     std::int32_t number;
     std::int32_t kind;
     std::uint32_t representation;
@@ -100,8 +100,8 @@ struct MeterSpec {
     const char* elementUnit;
 };
 
-constexpr MeterSpec kMoisture{1, 5, kMoistureTag, "prcnt", 2.5, 0.01, kMoistureTag, "prcnt"};
-constexpr MeterSpec kForageMeters[] = {
+constexpr MeterRow kMoisture{1, 5, kMoistureTag, "prcnt", 2.5, 0.01, kMoistureTag, "prcnt"};
+constexpr MeterRow kForageMeters[] = {
     {3, 6, 146, "mm", 3.0, 0.001, 146, "mm"},
     {4, 7, 145, "ml1t-1", 3.0, 0.001, 145, "ml1t-1"},
     {5, 8, 99, "l1hr-1", 3.0, 0.05, 99, "l1hr-1"},
@@ -523,18 +523,18 @@ void CAN_HarvestMonitorMachine::CreateMeters(std::uint8_t measuredDelay, std::ui
         if (element != nullptr)
             element->TimeValue.SetValueWithUnitId(kDelayTag, "sec", seconds);
     };
-    auto make = [&](const MeterSpec& spec, double seconds, bool presentation) {
-        CAN_Meter* meter = AddMeter(spec.number, spec.kind, BusType, static_cast<std::int32_t>(spec.representation),
-                                    spec.unit, 0);
+    auto make = [&](const MeterRow& row, double seconds, bool presentation) {
+        CAN_Meter* meter = AddMeter(row.number, row.kind, BusType, static_cast<std::int32_t>(row.representation),
+                                    row.unit, 0);
         if (meter == nullptr)
             return;
-        ImplementElement* measured = meter->CreateMeasuredElement(spec.maximum, spec.resolution);
-        measured->Value.SetValueWithUnitId(spec.elementTag, spec.elementUnit, 0.0);
+        ImplementElement* measured = meter->CreateMeasuredElement(row.maximum, row.resolution);
+        measured->Value.SetValueWithUnitId(row.elementTag, row.elementUnit, 0.0);
         delay(measured, seconds);
         if (presentation) {
-            ImplementElement* shown = meter->CreatePresentationElement(spec.maximum, spec.resolution);
-            shown->Value.SetValueWithUnitId(spec.elementTag, spec.elementUnit, 0.0);
-            shown->AuxiliaryValue.SetValueWithUnitId(spec.elementTag, spec.elementUnit, 0.0);
+            ImplementElement* shown = meter->CreatePresentationElement(row.maximum, row.resolution);
+            shown->Value.SetValueWithUnitId(row.elementTag, row.elementUnit, 0.0);
+            shown->AuxiliaryValue.SetValueWithUnitId(row.elementTag, row.elementUnit, 0.0);
             delay(shown, otherDelay);
         }
         meter->AddSection();
@@ -557,8 +557,8 @@ void CAN_HarvestMonitorMachine::CreateMeters(std::uint8_t measuredDelay, std::ui
         massFlow->AddSection();
     }
     if (IsForageHarvester()) {
-        for (const MeterSpec& spec : kForageMeters)
-            make(spec, spec.number == kFuelMeter ? 0.0 : otherDelay, false);
+        for (const MeterRow& row : kForageMeters)
+            make(row, row.number == kFuelMeter ? 0.0 : otherDelay, false);
     }
 }
 
@@ -633,8 +633,8 @@ bool CAN_HarvestMonitorMachine::ApplyWidthsToSections()
     offsets.InlineOffsetType.SetValue(FDSR_DT_INLINE_DIRECTION, kInlineNone);
     std::vector<ImplementSection*> sections{massFlow, moisture};
     if (IsForageHarvester()) {
-        for (const MeterSpec& spec : kForageMeters) {
-            if (ImplementSection* section = FirstSection(Meter(spec.number)))
+        for (const MeterRow& row : kForageMeters) {
+            if (ImplementSection* section = FirstSection(Meter(row.number)))
                 sections.push_back(section);
         }
     }
