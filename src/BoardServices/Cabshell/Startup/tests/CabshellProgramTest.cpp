@@ -28,10 +28,13 @@
 #include "CANController/SocketCanBackend.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTDebug.hpp"
+#include "PlatformVT/VTHistories.hpp"
+#include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
@@ -2370,18 +2373,16 @@ bool DetachTheUserInterfaceTask(const testsupport::TempDir& dir)
         vt.MessageLock().Give();
         return front;
     };
-    constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729;
+    constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729, kMainPage = 1251;
     // Both warnings' buttons, where the terminal draws them.
     const std::string button = "--board touch 400 428";
     const bool accepted = testsupport::WaitFor([&] { return inFront(kAgreement); }, 60s) &&
                           RunShellbridge(dir, button).status == 0 &&
                           testsupport::WaitFor([&] { return inFront(kConfirmation); }, 30s) &&
                           RunShellbridge(dir, button).status == 0;
-    const bool mainPage = accepted && testsupport::WaitFor([&] {
-        return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 1251") !=
-                   std::string::npos &&
-               !inFront(kAgreement) && !inFront(kConfirmation);
-    }, 30s);
+    // Waited for on the terminal, never on the history: a history read stops
+    // the history, and the page's line logged meanwhile would be lost.
+    const bool mainPage = accepted && testsupport::WaitFor([&] { return inFront(kMainPage); }, 30s);
     CommandRouterClearSubscribers();
     // Once confirmed the main page is in front on the first home page: out of
     // the home page again, the home key finds no content and brings the
@@ -2535,6 +2536,89 @@ TEST(CabshellProgram, AGenericWarningOverAPopupOnTheDisplaysOwnTerminal)
     CommandRouterClearSubscribers();
     MsgQDelete(raw);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
+// Where a death test's child says why it did not end as expected: its
+// standard error is what the parent shows.
+[[noreturn]] void ChildFails(const std::string& why, int status = 1)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// The terminal's own settings pool shows the fatal error notice.
+bool FatalNoticeInFront()
+{
+    constexpr std::uint16_t kFatalNotice = 1900;
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const bool front = vt.GetActivePoolId() == VT_POOL_USER_SETTINGS && vt.GetActiveMaskId() == kFatalNotice;
+    vt.MessageLock().Give();
+    return front;
+}
+
+// The program's run from its boot to a task failing an assertion, the
+// notice it brings and the operator's touch on the notice's button: the
+// program ends there, rebooting with status 75.
+void FailATaskAndCloseTheNotice(const testsupport::TempDir& dir)
+{
+    ProgramInThisProcess program(dir);
+    if (!program.WaitForBoot())
+        ChildFails("no boot:\n" + program.Output());
+    constexpr std::uint32_t kFailingTask = 3400;  // a platform row nothing else starts
+    const AssertionHandler previous = SetAssertionHandler(&DefaultAssertionHandler);
+    ThreadHandle task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, kFailingTask, -1, [](void*) {
+        AssertionFailed("false", "BoardServices\\Cabshell\\Startup\\tests", 1234);
+    });
+    if (task == nullptr)
+        ChildFails("the failing task did not start");
+    WaitForThreadExit(task);
+    SetAssertionHandler(previous);
+    VTUserSettingsKX3& settings = TheVT().GetUserSettings();
+    if (!testsupport::WaitFor([&] { return FatalNoticeInFront(); }, 20s))
+        ChildFails("the notice is not in front:\n" + program.Output());
+    // The terminal restarts by itself a minute after it showed the notice;
+    // closed by the touch it restarts well before.
+    const auto noticed = std::chrono::steady_clock::now();
+    const std::string ticks = testsupport::HistoryText(VTTickLog());
+    if (ticks.find("VT::UpdateHealthMonitor -> Fatal Error!") == std::string::npos)
+        ChildFails("the tick did not log the fatal error:\n" + ticks);
+    // The notice's button, where the terminal draws it.
+    if (RunShellbridge(dir, "--board touch 400 444").status != 0)
+        ChildFails("the touch was not sent");
+    if (!testsupport::WaitFor([&] {
+            TheVT().MessageLock().Take();
+            const bool shown = settings.IsFatalErrorShown();
+            TheVT().MessageLock().Give();
+            return !shown;
+        }, 20s))
+        ChildFails("the touch did not close the notice:\n" + program.Output());
+    std::this_thread::sleep_until(noticed + 50s);
+    ChildFails("no restart after the notice closed:\n" + program.Output());
+}
+
+}  // namespace
+
+// A task of the running program fails an assertion: the terminal shows the
+// fatal error notice and notes the time for the file system service; the
+// operator's touch on the notice's button restarts the display, the program
+// ending with the reboot's status.
+TEST(CabshellProgram, AFailedTaskBringsTheNoticeAndATouchOnItsButtonRestartsTheDisplay)
+{
+    testsupport::TempDir dir("fatal");
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(FailATaskAndCloseTheNotice(dir), ::testing::ExitedWithCode(POWER_EXIT_STATUS_REBOOT), "");
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+        if (entry.path().filename() == "FatalErrorTime.sdm")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const std::string written = testsupport::ReadFileBytes(file);
+    EXPECT_NE(written.find("FatalErrorTime="), std::string::npos) << written;
+    EXPECT_NE(written.find("MultipleFatalErrorFlag=0"), std::string::npos) << written;
 }
 
 namespace {
@@ -3048,8 +3132,11 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
         ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
-        EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
+        // The screen first: a dump stops the histories while it runs, and
+        // the page's line, logged as the page goes to the terminal, is in
+        // before the terminal has drawn it.
         ExpectSnapshotMatchesGolden(dir, kMainPage);
+        EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
         cabshell.Signal(SIGTERM);
         EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
@@ -3066,9 +3153,9 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
     std::filesystem::remove_all(debugFiles, ec);
     RunningCabshell again(dir, dir.Str() + "/root");
     ASSERT_TRUE(again.WaitFor("SystemManager: Boot completed")) << again.Log();
-    EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     ExpectSnapshotMatchesGolden(dir, kMainPage);
+    EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
     EXPECT_EQ(AllDebugFiles(debugFiles).find("UIPage::ShowPage() - DataMaskId: 5725"), std::string::npos)
         << AllDebugFiles(debugFiles);
     again.Signal(SIGTERM);
