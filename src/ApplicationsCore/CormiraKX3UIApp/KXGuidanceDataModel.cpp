@@ -641,7 +641,7 @@ void KXGuidanceDataModel::SetTurningViewState(bool on)
 void KXGuidanceDataModel::UpdateGuidanceGPSState(std::int32_t state)
 {
     m_guidanceGPSState = state;
-    m_coordinator.GetHomePageSoftKeyMask().SetGuidanceGPSState(state);
+    m_coordinator.GetHomePageSoftKeyMask().OnGuidanceGPSStateChanged(state);
     UpdateModeText();
     UpdateShortcuts();
 }

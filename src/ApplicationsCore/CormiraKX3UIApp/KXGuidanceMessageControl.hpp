@@ -75,6 +75,7 @@ public:
     bool IsFadePending() const { return m_fadePending; }
     void SetPageStateResetDelayed(bool delayed);
     bool IsPageStateResetDelayed() const { return m_pageStateResetDelayed; }
+    bool IsCurveValueShown() const { return m_curveValueShown; }
     void StartExitTextTimer();
     void StopExitTextTimer();
     void StopFadeTimer();

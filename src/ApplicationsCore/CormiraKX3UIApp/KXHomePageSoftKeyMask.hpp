@@ -1,12 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "CormiraKX3UIApp/KXInteractivePopupPage.hpp"
+#include "CormiraKX3UIApp/KXTrackModeHandlers.hpp"
+#include "UISupport/UIEvents.hpp"
+#include "UISupport/UIGenericPopupPage.hpp"
 
 class IPCMessage;
 class UIHandlerRouter;
 
-// The run page's guidance soft keys and their track-mode handlers. Not built
-// yet: it takes no message and keeps only the guidance GPS state it is told.
+// The guidance soft keys of the run page's soft key masks: engage steering,
+// shift and clear shifts, steer sensitivity, section control, curve
+// recording, vehicle direction and quick change, with the notices that say
+// why a key cannot act; and the router of the business logic's track-mode
+// answers to the handler of their mode.
 class KXHomePageSoftKeyMask {
 public:
     explicit KXHomePageSoftKeyMask(UIHandlerRouter* router);
@@ -14,14 +23,42 @@ public:
     KXHomePageSoftKeyMask(const KXHomePageSoftKeyMask&) = delete;
     KXHomePageSoftKeyMask& operator=(const KXHomePageSoftKeyMask&) = delete;
 
-    // True when it took the message.
+    // True when it took the message (a track-mode answer).
     bool ProcessMessage(const IPCMessage& message);
-    void SetGuidanceGPSState(std::int32_t state) { m_gpsState = state; }
-    std::int32_t GetGuidanceGPSState() const { return m_gpsState; }
+    void OnGuidanceGPSStateChanged(std::int32_t state);
+    // How many messages the guidance coordinator offered (none of the
+    // steering models took them).
     std::uint32_t GetMessagesOffered() const { return m_offered; }
 
+    void ShowNoGPSNotice();
+    // The guidance GPS state; the no-GPS notice when it is 0.
+    std::int32_t IsGPSAvailableOrNotify();
+    bool IsShiftAllowed();
+    bool IsClearShiftsAllowed();
+
+    KXStraightTrackHandlers& GetStraightTrackHandlers() { return m_straight; }
+    KXABCurveTrackHandlers& GetABCurveTrackHandlers() { return m_abCurve; }
+
 private:
+    void OnKey(UIButtonActivationEvent* event);
+    void OnSteerSensitivity(UIButtonActivationEvent* event);
+    // The popup while the display's own working set is the active one,
+    // else the left-region page of the same name with "Left" before it.
+    static void ShowNotice(const char* popup);
+
     UIHandlerRouter* m_router;
-    std::int32_t m_gpsState = 0;
+    UIGenericPopupPage m_shiftDisabledForMode;
+    KXInteractivePopupPage m_shiftDisabledForOff;
+    KXInteractivePopupPage m_shiftDisabledForLarge;
+    UIGenericPopupPage m_cannotClearShifts;
+    UIGenericPopupPage m_clearShiftsDisabledForMode;
+    UIGenericPopupPage m_clearShiftsDisabledForQJ;
+    UIGenericPopupPage m_notAvailableWithNoGPS;
+    KXStraightTrackHandlers m_straight;
+    KXRowFinderHandlers m_rowFinder;
+    KXABCurveTrackHandlers m_abCurve;
+    KXCircleTrackHandlers m_circle;
+    KXAdaptiveCurveTrackHandlers m_adaptiveCurve;
+    std::vector<std::uint32_t> m_handles;
     std::uint32_t m_offered = 0;
 };

@@ -19,10 +19,15 @@ public:
     std::uint16_t GetMinimum() const { return m_minimum; }
     std::uint16_t GetMaximum() const { return m_maximum; }
     void Reset();
+    // The operator's step up (+1) or down (-1): the requested value moves
+    // within the limits.
+    void RequestValue(std::int32_t step);
+    std::uint16_t GetRequestedValue() const { return m_requested; }
 
 private:
     UIHandlerRouter* m_router;
     std::uint16_t m_value = 100;
     std::uint16_t m_minimum = 50;
     std::uint16_t m_maximum = 200;
+    std::uint16_t m_requested = 100;
 };

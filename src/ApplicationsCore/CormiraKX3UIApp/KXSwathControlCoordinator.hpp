@@ -18,6 +18,8 @@ public:
     void Refresh();
     // Section control is switched on.
     bool IsStatusFlagSet() const { return m_statusFlag; }
+    // The operator's section control key: on to off and back.
+    void ToggleSwathControl() { m_statusFlag = !m_statusFlag; }
     // Forget the coverage of the sections: 0 current field, 1 all fields, 2 all
     // but the current, 3 the field given.
     void ClearCoverage(std::int32_t kind, const BDC_ERID& field);

@@ -38,6 +38,9 @@ public:
     void UpdateIndicators() { ++m_indicatorUpdates; }
     void UpdateModeIndicator() { ++m_modeIndicatorUpdates; }
     std::uint32_t GetIndicatorUpdates() const { return m_indicatorUpdates; }
+    // 0 not recording, 1 recording, 2 paused.
+    void SetRecordingIndicator(std::int32_t state) { m_recordingIndicator = state; }
+    std::int32_t GetRecordingIndicator() const { return m_recordingIndicator; }
     KXMapView& GetMapView() { return m_mapView; }
 
 private:
@@ -50,4 +53,5 @@ private:
     std::int32_t m_lineKind = kNoLines;
     std::uint32_t m_indicatorUpdates = 0;
     std::uint32_t m_modeIndicatorUpdates = 0;
+    std::int32_t m_recordingIndicator = 0;
 };

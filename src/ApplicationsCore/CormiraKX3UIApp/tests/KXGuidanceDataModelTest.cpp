@@ -274,7 +274,7 @@ TEST_F(GuidanceDataModel, TheModeTextNeedsTheGPSStateAndACurveMode)
     EXPECT_EQ(messages.GetModeText(), 0xFFFF);
     Post(Report(0x02030055, 24, 1));
     EXPECT_EQ(messages.GetModeText(), 1654);
-    EXPECT_EQ(Guidance().GetHomePageSoftKeyMask().GetGuidanceGPSState(), 1);
+    EXPECT_EQ(Guidance().GetGuidanceDataModel().GetGuidanceGPSState(), 1);
     Post(Report(kUpdate, 40, 160).Put<std::uint8_t>(32, 1));
     EXPECT_EQ(messages.GetModeText(), 1648);
     // Straight track keeps what the texts were.
