@@ -40,10 +40,13 @@ public:
     std::int32_t GetSteeringUnitGear() const { return m_steeringUnitGear; }
     // The machine receiver's signal level (0 to 2), computed afresh.
     std::int32_t UpdateSignalLevel() { return 1; }
+    void SetAccuracyAlarmSuppressed(bool suppressed) { m_accuracyAlarmSuppressed = suppressed; }
+    bool IsAccuracyAlarmSuppressed() const { return m_accuracyAlarmSuppressed; }
 
 private:
     UIHandlerRouter* m_router;
     Position m_position;
     std::int32_t m_directionOfTravel = 0;
     std::int32_t m_steeringUnitGear = 3;
+    bool m_accuracyAlarmSuppressed = false;
 };

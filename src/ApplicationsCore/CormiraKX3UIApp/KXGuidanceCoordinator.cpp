@@ -476,11 +476,11 @@ void KXGuidanceCoordinator::CommitGuidanceGeneralSettings()
         bool value;
     };
     const Flag flags[] = {
-        {UI_TURN_PREDICTOR_ENABLE, "UI_TURN_PREDICTOR_ENABLE", m_generalSettings1.IsTurnPredictorEnabled()},
-        {UI_TURNING_VIEW_ENABLE, "UI_TURNING_VIEW_ENABLE", m_generalSettings1.IsTurningViewEnabled()},
+        {UI_TURN_PREDICTOR_ENABLE, "UI_TURN_PREDICTOR_ENABLE", m_generalSettings1.GetTurnPredictor()},
+        {UI_TURNING_VIEW_ENABLE, "UI_TURNING_VIEW_ENABLE", m_generalSettings1.GetTurningView()},
         {UI_HELMSURE_DEACTIVATION_MSG_ENABLE, "UI_HELMSURE_DEACTIVATION_MSG_ENABLE",
-         m_generalSettings1.IsDeactivationMessageChecked()},
-        {UI_HEADING_ARROW_ENABLE, "UI_HEADING_ARROW_ENABLE", m_generalSettings1.IsHeadingArrowChecked()},
+         m_generalSettings1.GetDeactivationMessage()},
+        {UI_HEADING_ARROW_ENABLE, "UI_HEADING_ARROW_ENABLE", m_generalSettings1.GetHeadingArrow()},
         {UI_TRACKING_TONES_ENABLE, "UI_TRACKING_TONES_ENABLE", m_generalSettings2.IsTrackingTonesChecked()},
     };
     for (const Flag& flag : flags)

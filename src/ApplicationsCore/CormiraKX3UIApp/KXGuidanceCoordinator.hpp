@@ -8,6 +8,7 @@
 
 #include "CormiraKX3UIApp/KXCompQJDataModel.hpp"
 #include "CormiraKX3UIApp/KXGuidanceDataModel.hpp"
+#include "CormiraKX3UIApp/KXGuidanceGeneralSettings.hpp"
 #include "CormiraKX3UIApp/KXGuidanceMessageControl.hpp"
 #include "CormiraKX3UIApp/KXGuidanceSettings.hpp"
 #include "CormiraKX3UIApp/KXHeadingErrorMeterControl.hpp"
@@ -23,8 +24,6 @@
 #include "CormiraKX3UIApp/PageStandIns/KXCurveTrackSettings2.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXEnterHeading.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXEnterLatitudeLongitude.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXGuidanceGeneralSettings1.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXGuidanceGeneralSettings2.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXGuidanceTrackSelection.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXQJUSettings1.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXShiftTrack.hpp"

@@ -244,12 +244,12 @@ bool KXGuidanceDataModel::OnHelmsureUpdate(const IPCMessage& message)
     const std::uint32_t fault = message.Word(kWordAt);
     if (fault == FAULT_MSG_QJ_OPERATOR_ACTIVITY) {
         if (main != nullptr)
-            main->GetGuidanceWarningCoordinator().ShowOperatorDetectionTimeout(state);
+            main->GetGuidanceWarningCoordinator().ShowOperatorDetectionTimeOut(state);
         return true;
     }
     if (fault == FAULT_MSG_QJ_UNKNOWN_DIRECTION) {
         if (main != nullptr)
-            main->GetGuidanceWarningCoordinator().ShowUnknownDirectionWarning(state);
+            main->GetGuidanceWarningCoordinator().ShowUnknownDirectionOfTravel(state != 0);
         return true;
     }
     return false;

@@ -67,6 +67,8 @@ public:
     double GetTurnPredictorDistance() const { return m_turnPredictorDistance; }
     std::int32_t GetTurnPredictorState() const { return m_turnPredictorState; }
     bool IsTurnPredictorOn() const { return m_turnPredictorOn; }
+    // The operator's answer to the turn predictor warning.
+    void SetTurnPredictorOn(bool on) { m_turnPredictorOn = on; }
     bool IsTurnPredictSelectionEnabled() const { return m_turnPredictSelectionEnabled; }
     bool IsHeadingArrowEnabled() const { return m_headingArrowEnabled; }
     const std::array<std::uint8_t, 24>& GetHeadingErrorMeterValues() const { return m_headingErrorMeter; }

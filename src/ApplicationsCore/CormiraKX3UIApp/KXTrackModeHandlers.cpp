@@ -164,12 +164,10 @@ void KXTrackModeHandler::ClearFade(bool deleting)
     if (guidance == nullptr)
         return;
     KXGuidanceMessageControl& control = guidance->GetMessageControl();
+    // Each logs its new value.
     control.SetFadePending(false);
-    DebugHistoryLog(KXMainCoordinator::GetDebugHistory(), "KXGuidanceMessageControl set fade pending %d\n", 0);
-    if (!deleting)
-        return;
-    control.SetPageStateResetDelayed(false);
-    DebugHistoryLog(KXMainCoordinator::GetDebugHistory(), "KXGuidanceMessageControl page state reset delayed %d\n", 0);
+    if (deleting)
+        control.SetPageStateResetDelayed(false);
 }
 
 void KXTrackModeHandler::SaveOrOverwrite()

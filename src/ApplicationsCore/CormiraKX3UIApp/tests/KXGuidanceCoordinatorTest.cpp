@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
 #include "UIAppFixture.hpp"
+#include "UISupport/UINumericField.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
 
 using namespace uiapp_test;
@@ -67,6 +69,9 @@ protected:
     void SetUp() override
     {
         UIApp::SetUp();
+        // The general settings' distances are shown in the operator's units.
+        UINumericField::SetGlobalLanguage("en");
+        UINumericField::SetGlobalUnitOfMeasureSystem("umsMetric");
         businessLogic = NamedQueue("GdBusinessLogicQ");
         gpsDecode = NamedQueue("AcGpsDecodeQ");
         Drain(businessLogic);
@@ -85,6 +90,11 @@ protected:
         Guidance().GetTrackSelectionPage().SetSelection(row, BDC_NameIDPair(name, BDC_ERID(kTrackId)), 0);
     }
     void Post(const Bytes& bytes) { Main().ProcessMessage(IPCMessage(bytes.data(), bytes.size())); }
+    // The operator ticks or clears a check box on the terminal.
+    void Check(std::uint16_t id, bool on)
+    {
+        Route({0x05, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(on ? 1 : 0), 0, 0, 0});
+    }
 
     std::uint32_t businessLogic = 0;
     std::uint32_t gpsDecode = 0;
@@ -206,20 +216,24 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
          {Short(kHelmsure, 0, 1), Short(kHelmsure, 0, 2), Short(kHelmsure, 0, 3)}},
         {"general settings without distances: the five flags",
          [&] {
-             guidance.GetGuidanceGeneralSettings1().SetValues({true, false, true, false});
-             guidance.GetGuidanceGeneralSettings2().SetValues(true, nullptr, nullptr);
+             Check(2567, true);
              guidance.CommitGuidanceGeneralSettings();
          },
-         {Byte(kUpdate, 21, 1), Byte(kUpdate, 16, 0), Byte(kUpdate, 40, 1), Byte(kUpdate, 20, 0),
-          Byte(kUpdate, 22, 1)}},
+         {Byte(kUpdate, 21, 0), Byte(kUpdate, 16, 0), Byte(kUpdate, 40, 1), Byte(kUpdate, 20, 0),
+          Byte(kUpdate, 22, 0)}},
         {"general settings with both distances",
          [&] {
-             guidance.GetGuidanceGeneralSettings1().SetValues({false, true, false, true});
-             guidance.GetGuidanceGeneralSettings2().SetValues(false, &tonesMinimum, &lead);
+             Post(Golden(kUpdate, 40).U32(20, 23).F64(32, tonesMinimum));
+             Post(Golden(kUpdate, 40).U32(20, 25).F64(32, lead));
+             Drain(businessLogic);
+             guidance.GetGuidanceGeneralSettings2().RefreshData();
+             Check(2567, false);
+             Check(6435, true);
+             Check(2548, true);
              guidance.CommitGuidanceGeneralSettings();
          },
-         {Byte(kUpdate, 21, 0), Byte(kUpdate, 16, 1), Byte(kUpdate, 40, 0), Byte(kUpdate, 20, 1),
-          Byte(kUpdate, 22, 0), Double(kUpdate, 23, 150.0), Double(kUpdate, 25, 0.25)}},
+         {Byte(kUpdate, 21, 0), Byte(kUpdate, 16, 0), Byte(kUpdate, 40, 0), Byte(kUpdate, 20, 1),
+          Byte(kUpdate, 22, 1), Double(kUpdate, 23, 150.0), Double(kUpdate, 25, 0.25)}},
         {"curve settings with a radius",
          [&] {
              guidance.GetCurveTrackSettings().SetValues(true, &radius);
@@ -252,7 +266,23 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.act();
-        EXPECT_EQ(Drain(businessLogic), c.sent);
+        const std::vector<Bytes> sent = Drain(businessLogic);
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            // A distance typed in the operator's unit comes back to
+            // millimetres through a conversion: its last bit may differ.
+            Bytes got = sent[i];
+            Bytes want = c.sent[i];
+            if (got.size() >= 40 && want.size() == got.size()) {
+                double a = 0.0, b = 0.0;
+                std::memcpy(&a, got.data() + 32, 8);
+                std::memcpy(&b, want.data() + 32, 8);
+                EXPECT_NEAR(a, b, 1e-9 * (1.0 + std::fabs(b))) << "message " << i;
+                std::fill(got.begin() + 32, got.begin() + 40, 0);
+                std::fill(want.begin() + 32, want.begin() + 40, 0);
+            }
+            EXPECT_EQ(got, want) << "message " << i;
+        }
     }
     EXPECT_EQ(Count("ERROR"), 0u) << Log();
 }
@@ -263,7 +293,6 @@ TEST_F(GuidanceCoordinator, WithoutTheBusinessLogicsQueueEverySendIsLoggedAndNoR
     KXGuidanceCoordinator& guidance = Create().GetGuidanceCoordinator();
     guidance.ClearAdaptiveCurveData(1);
     guidance.SendLeftShift();
-    guidance.GetGuidanceGeneralSettings2().SetValues(false, nullptr, nullptr);
     guidance.CommitGuidanceGeneralSettings();
     const std::string log = Log();
     EXPECT_EQ(Count("KXGuidanceCoordinator::ClearAdaptiveCurveData(): ERROR sending UI_CURVED_TRACK_DATA_ERASE "
@@ -375,19 +404,19 @@ TEST_F(GuidanceCoordinator, EveryModelSeesEachMessageAndOnlyASteeringModelsAnswe
 TEST_F(GuidanceCoordinator, ACommunicationErrorShowsItsAlarmOnceAndMakesTheDirectionUnknown)
 {
     KXMainCoordinator& main = Create();
-    UIGenericWarningPage alarm(&router, "RVXCommunicationErrorAlarm", 1, 2, 200, 1143, 0xFFFF, 0xFFFF);
+    const std::uint16_t alarm = Page("RVXCommunicationErrorAlarm");
     KXGuidanceCoordinator& guidance = main.GetGuidanceCoordinator();
     // As the business logic reports it: fault 3 set.
     const Bytes set = Golden(kUpdate, 40).U32(20, 37).U32(24, 3).U8(32, 1);
     Post(set);
     EXPECT_TRUE(guidance.HasRVXCommunicationError());
-    EXPECT_EQ(Visible(), alarm.GetPageHandle());
+    EXPECT_EQ(Visible(), alarm);
     EXPECT_EQ(main.GetGPSDataModel().GetDirectionOfTravel(), 3);
     // The operator closes it; the same report again leaves it closed.
     MaskManagerCloseWarning("RVXCommunicationErrorAlarm");
     main.GetGPSDataModel().SetDirectionOfTravel(0);
     Post(set);
-    EXPECT_NE(Visible(), alarm.GetPageHandle());
+    EXPECT_NE(Visible(), alarm);
     EXPECT_EQ(main.GetGPSDataModel().GetDirectionOfTravel(), 0);
     EXPECT_FALSE(guidance.IsHelmsureEngaged());
     Post(Golden(kUpdate, 40).U32(20, 37).U32(24, 3));

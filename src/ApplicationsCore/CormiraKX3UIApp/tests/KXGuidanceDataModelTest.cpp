@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UIAppFixture.hpp"
+#include "UISupport/UINumericField.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
 
 using namespace uiapp_test;
@@ -35,6 +36,13 @@ private:
 
 class GuidanceDataModel : public UIApp {
 protected:
+    void SetUp() override
+    {
+        UIApp::SetUp();
+        // Track answers reach the run page's number fields.
+        UINumericField::SetGlobalLanguage("en");
+        UINumericField::SetGlobalUnitOfMeasureSystem("umsMetric");
+    }
     KXGuidanceDataModel& Model() { return Main().GetGuidanceCoordinator().GetGuidanceDataModel(); }
     KXGuidanceCoordinator& Guidance() { return Main().GetGuidanceCoordinator(); }
     void Post(const Report& report)
@@ -193,29 +201,29 @@ TEST_F(GuidanceDataModel, ARepeatedSteeringStateChangesNothing)
 TEST_F(GuidanceDataModel, ADisconnectWithoutASteeringStateLeavesThePagesAndAlarmsAlone)
 {
     Create();
-    UIGenericWarningPage alarm(&router, "MultipleRVXsDetectedAlarm", 1, 2, 200, 1143, 0xFFFF, 0xFFFF);
+    const std::uint16_t alarm = Page("MultipleRVXsDetectedAlarm");
     const Report multiple = Report(kUpdate, 40, 37).Put<std::uint32_t>(24, 44).Put<std::uint8_t>(32, 1);
     const Report disconnected(kUpdate, 24, 64);
     Post(multiple);
-    EXPECT_EQ(Visible(), alarm.GetPageHandle());
+    EXPECT_EQ(Visible(), alarm);
     Post(disconnected);
-    EXPECT_EQ(Visible(), alarm.GetPageHandle());
+    EXPECT_EQ(Visible(), alarm);
     // With a state, everything about the unit goes.
     SetHelmsureState(3);
     Post(Report(kUpdate, 40, 56).Put<std::uint32_t>(24, 12));
     Post(Report(0x02030074, 40, 0).Put<std::uint8_t>(32, 1));
     EXPECT_TRUE(Model().IsGainAdjustCapable());
     Post(disconnected);
-    EXPECT_NE(Visible(), alarm.GetPageHandle());
+    EXPECT_NE(Visible(), alarm);
     EXPECT_EQ(Model().GetHelmsureState(), 0);
     EXPECT_EQ(Model().GetExitCode(), 0u);
     EXPECT_FALSE(Model().IsGainAdjustCapable());
     EXPECT_FALSE(Guidance().IsHelmsureAvailable());
     // Cleared, the fault closes it too.
     Post(multiple);
-    EXPECT_EQ(Visible(), alarm.GetPageHandle());
+    EXPECT_EQ(Visible(), alarm);
     Post(Report(kUpdate, 40, 37).Put<std::uint32_t>(24, 44));
-    EXPECT_NE(Visible(), alarm.GetPageHandle());
+    EXPECT_NE(Visible(), alarm);
 }
 
 TEST_F(GuidanceDataModel, ACompletedTurnGivesFiveOrSixByThePredictorAtThatMoment)

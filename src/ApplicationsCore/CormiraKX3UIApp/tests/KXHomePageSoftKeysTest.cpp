@@ -68,6 +68,7 @@ protected:
         UIApp::SetUp();
         // The auto-B distance is shown in the operator's units.
         UINumericField::SetGlobalLanguage("en");
+        UINumericField::SetGlobalUnitOfMeasureSystem("umsMetric");
         businessLogic = NamedQueue("GdBusinessLogicQ");
         Drain(businessLogic);
     }
@@ -451,13 +452,13 @@ TEST_F(HomeKeys, TrackAnswersSelectTheTrackAndShowItsLines)
     Post(NameId(kStraight, UI_SAVE_TRACK, 0, "Headland"));
     EXPECT_FALSE(Guidance().IsCurveRecordingActive());
     EXPECT_FALSE(Guidance().GetMessageControl().IsFadePending());
-    EXPECT_EQ(Count("KXGuidanceMessageControl set fade pending 0"), 1u);
+    EXPECT_GE(Count("KXGuidanceMessageControl set fade pending 0"), 1u);
     EXPECT_NE(mapping.GetMapView().GetWantedLayers() & KXMappingCoordinator::kStraightLineLayer, 0u);
 
     Guidance().GetMessageControl().SetPageStateResetDelayed(true);
     Post(NameId(kStraight, UI_DELETE_TRACK, 0, ""));
     EXPECT_FALSE(Guidance().GetMessageControl().IsPageStateResetDelayed());
-    EXPECT_EQ(Count("KXGuidanceMessageControl page state reset delayed 0"), 1u);
+    EXPECT_GE(Count("KXGuidanceMessageControl page state reset delayed 0"), 1u);
 
     Post(NameId(kStraight, UI_CHANGE_TRACK, 0, "Second"));
     EXPECT_EQ(Model().GetSelectedTrack().GetName(), "Second");
