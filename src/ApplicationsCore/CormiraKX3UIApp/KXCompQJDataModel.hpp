@@ -22,6 +22,10 @@ public:
     std::int32_t GetTransmissionMode() const { return m_transmissionMode; }
     std::int32_t GetDirectionChange() const { return m_directionChange; }
     bool RequestSettingChange(std::int32_t type, std::uint16_t value);
+    // The receiver's mounting height and fore-aft distance as the kit
+    // reports them.
+    double GetSkyvaneHeight() const { return 0.0; }
+    double GetSkyvaneForeAft() const { return 0.0; }
     void Reset();
     // Before the calibration pages refresh.
     void RefreshCalibrationState() {}

@@ -24,6 +24,9 @@ public:
     void SetSteeringValue(std::uint32_t subtype, std::uint32_t value);
     std::uint32_t GetSteeringValue(std::uint32_t subtype) const;
     void RefreshHelmsureDiagnostics() {}
+    // The GPS diagnostics page of a receiver (0 machine, 1 implement).
+    void RefreshGPSDiagnostics(std::size_t receiver) { ++m_gpsRefreshes[receiver < 2 ? receiver : 0]; }
+    std::uint32_t GetGPSRefreshes(std::size_t receiver) const { return m_gpsRefreshes[receiver < 2 ? receiver : 0]; }
 
     const ReferencePoint& GetCoverageReference() const { return m_coverageReference; }
     void SetCoverageReference(const ReferencePoint& point) { m_coverageReference = point; }
@@ -33,4 +36,5 @@ private:
     UIHandlerRouter* m_router;
     std::uint32_t m_steering[kSteeringValues] = {};
     ReferencePoint m_coverageReference;
+    std::uint32_t m_gpsRefreshes[2] = {};
 };

@@ -666,8 +666,11 @@ void KXGuidanceCoordinator::UpdateGPSStatusIcons(double longitude, std::int32_t 
     const std::int32_t differential = differentialType >= 0 && differentialType <= 7 ? differentialType : 8;
     m_pieControl.SetGPSIcons(differential, mode, east);
     std::int32_t level = 1;
-    if (KXMainCoordinator* main = Main())
-        level = main->GetGPSDataModel().UpdateSignalLevel();
+    if (KXMainCoordinator* main = Main()) {
+        KXGPSDataModel& gps = main->GetGPSDataModel();
+        gps.UpdateSignalLevel(0);
+        level = gps.GetSignalLevel(0);
+    }
     m_pieControl.SetSignalLevel(level >= 0 && level <= 2 ? level : 1);
 }
 

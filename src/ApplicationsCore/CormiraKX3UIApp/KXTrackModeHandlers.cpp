@@ -225,7 +225,10 @@ bool KXStraightTrackHandlers::Problem(std::uint32_t code)
 void KXStraightTrackHandlers::ClearAutoB()
 {
     m_autoB = false;
-    if (KXGuidanceCoordinator* guidance = Guidance())
+    // With the distance box hidden there is nothing to take away (and at
+    // start the number fields may not know the operator's language yet).
+    KXGuidanceCoordinator* guidance = Guidance();
+    if (guidance != nullptr && guidance->GetMessageControl().IsCurveValueShown())
         guidance->GetMessageControl().SetCurveValue(-1.0);
 }
 

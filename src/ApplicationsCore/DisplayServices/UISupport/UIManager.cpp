@@ -274,6 +274,11 @@ void UIManager::ChangeMaskObjectAttribute(DataMask mask, std::uint16_t object, c
     });
 }
 
+void UIManager::ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value)
+{
+    WithClient([&](VIAPIContext* c) { VIAPI_ChangeAttribute(id, attribute, value, c); });
+}
+
 void UIManager::ChangeAttribute203(std::uint16_t id, std::uint16_t value)
 {
     WithClient([&](VIAPIContext* c) { VIAPI_ChangeAttribute203(id, value, c); });

@@ -226,6 +226,9 @@ public:
     // letter: 'A' to 'J', or ' ' to clear the position.
     static void ChangeMaskObjectAttribute(DataMask mask, std::uint16_t object, char letter);
     static void ChangeAttribute203(std::uint16_t id, std::uint16_t value);
+    // Change Attribute (ISO 11783-6): attribute by its number in the
+    // object's type.
+    static void ChangeAttribute(std::uint16_t id, std::uint8_t attribute, std::uint32_t value);
     static void SetContainerFlag(Container container, bool flag);
     static void SendContainerCommand(Container container);
     static void ChangePictureGraphicAttribute201(PictureGraphic id, std::uint32_t value);
