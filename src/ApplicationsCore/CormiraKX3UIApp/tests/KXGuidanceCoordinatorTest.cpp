@@ -443,7 +443,8 @@ TEST_F(GuidanceCoordinator, TheGPSIconsTakeTheHemisphereModeAndDifferentialTypeI
         EXPECT_EQ(icons.differentialType, c.icons.differentialType);
         EXPECT_EQ(icons.positionMode, c.icons.positionMode);
         EXPECT_EQ(icons.east, c.icons.east);
-        EXPECT_EQ(guidance.GetPieControl().GetSignalLevel(), 1);
+        // No position yet: no signal.
+        EXPECT_EQ(guidance.GetPieControl().GetSignalLevel(), 0);
     }
 }
 

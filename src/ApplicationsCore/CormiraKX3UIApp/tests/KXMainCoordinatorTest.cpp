@@ -70,7 +70,7 @@ TEST_F(MainCoordinator, EachSharedMessageReachesItsMembersInTableOrder)
         {0x02040033, {KXMember::DataManager, KXMember::SetupError}, 1},
         // Rows that answer with their member's result.
         {0x02010020, {KXMember::Diagnostics}, 0},
-        {0x020100AD, {KXMember::GPSDataModel}, 0},
+        {0x020100AD, {KXMember::GPSDataModel}, 1},
         {0x02030008, {KXMember::Guidance}, 1},
         {0x020300D8, {KXMember::SwathControl}, 1},
         // Not in the table.
