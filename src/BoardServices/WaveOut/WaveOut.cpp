@@ -31,6 +31,8 @@ std::mutex s_lock;
 SDL_AudioDeviceID s_device = 0;
 bool s_subsystemStarted = false;
 bool s_openFailed = false;
+// Opened, still paused: the device starts once s_lock is let go.
+bool s_startPending = false;
 std::string s_driver;
 CaptureSink s_sink;
 // The device's stream: the samples from stream position s_base on, read by
@@ -127,8 +129,24 @@ bool OpenDevice()
     s_readPos = 0;
     const char* driver = SDL_GetCurrentAudioDriver();
     s_driver = driver != nullptr ? driver : "";
-    SDL_PauseAudioDevice(s_device, 0);
+    s_startPending = true;
     return true;
+}
+
+// Starting the device takes its mixer lock, under which the device's thread
+// runs Fill, which takes s_lock: so it is started with s_lock let go, the
+// two locks are always taken in one order.
+void StartOpenedDevice()
+{
+    SDL_AudioDeviceID device = 0;
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (s_startPending)
+            device = s_device;
+        s_startPending = false;
+    }
+    if (device != 0)
+        SDL_PauseAudioDevice(device, 0);
 }
 
 // Called with s_lock held: the samples go on the stream at the moment given.
@@ -171,43 +189,9 @@ std::int32_t AmplitudeOf(std::uint8_t volume)
     return kFullScale * std::int32_t(volume > 100 ? 100 : volume) / 100;
 }
 
-}  // namespace
-
-CaptureSink SetCaptureSink(CaptureSink sink)
+// Called with s_lock held.
+bool QueueWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume, std::uint32_t startMs)
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    CaptureSink previous = std::move(s_sink);
-    s_sink = std::move(sink);
-    return previous;
-}
-
-bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume)
-{
-    return PlayToneSequence(entries, count, volume, TimerServiceGetTimestamp());
-}
-
-bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume, std::uint32_t startMs)
-{
-    std::lock_guard<std::mutex> guard(s_lock);
-    DropFrom(startMs);
-    if (entries == nullptr || count == 0)
-        return false;
-    s_samples.clear();
-    const std::int32_t amplitude = AmplitudeOf(volume);
-    for (std::size_t i = 0; i < count; ++i)
-        Synthesise(entries[i], amplitude);
-    Queue(s_samples.data(), s_samples.size(), startMs);
-    return !s_samples.empty();
-}
-
-bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
-{
-    return PlayWave(buffer, size, volume, TimerServiceGetTimestamp());
-}
-
-bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume, std::uint32_t startMs)
-{
-    std::lock_guard<std::mutex> guard(s_lock);
     DropFrom(startMs);
     if (buffer == nullptr || size == 0 || size > std::size_t(INT32_MAX))
         return false;
@@ -249,6 +233,56 @@ bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume,
     return played;
 }
 
+}  // namespace
+
+CaptureSink SetCaptureSink(CaptureSink sink)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    CaptureSink previous = std::move(s_sink);
+    s_sink = std::move(sink);
+    return previous;
+}
+
+bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume)
+{
+    return PlayToneSequence(entries, count, volume, TimerServiceGetTimestamp());
+}
+
+bool PlayToneSequence(const ToneEntry* entries, std::size_t count, std::uint8_t volume, std::uint32_t startMs)
+{
+    bool played = false;
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        DropFrom(startMs);
+        if (entries == nullptr || count == 0)
+            return false;
+        s_samples.clear();
+        const std::int32_t amplitude = AmplitudeOf(volume);
+        for (std::size_t i = 0; i < count; ++i)
+            Synthesise(entries[i], amplitude);
+        Queue(s_samples.data(), s_samples.size(), startMs);
+        played = !s_samples.empty();
+    }
+    StartOpenedDevice();
+    return played;
+}
+
+bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume)
+{
+    return PlayWave(buffer, size, volume, TimerServiceGetTimestamp());
+}
+
+bool PlayWave(const std::uint8_t* buffer, std::size_t size, std::uint8_t volume, std::uint32_t startMs)
+{
+    bool played = false;
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        played = QueueWave(buffer, size, volume, startMs);
+    }
+    StartOpenedDevice();
+    return played;
+}
+
 void Stop()
 {
     std::lock_guard<std::mutex> guard(s_lock);
@@ -273,6 +307,7 @@ void Close()
         s_subsystemStarted = false;
     }
     s_openFailed = false;
+    s_startPending = false;
     s_driver.clear();
 }
 

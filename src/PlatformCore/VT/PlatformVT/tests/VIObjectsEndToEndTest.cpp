@@ -129,6 +129,8 @@ protected:
     // The page: two buttons, an input boolean and number, a title, a
     // picture and a list of five rows with its scroll bar; the data mask
     // and the font are records of the pool writer (no VI class has them).
+    // Built before the client connects: from then on its message thread
+    // looks the terminal's messages up in the pool.
     void BuildPage()
     {
         VIChildList rows;
@@ -205,8 +207,8 @@ protected:
 
 TEST_F(VIObjectsEndToEnd, APageBuiltFromVIObjectsIsDrawnOperatedAndScrolled)
 {
-    Connect(pool);
     BuildPage();
+    Connect(pool);
     ASSERT_EQ(Transfer(pool), kPoolAccepted);
     auto* workingSet = static_cast<VIWorkingSet*>(pool.FindObject(kWorkingSet, 0));
     ASSERT_EQ(workingSet->ShowMask(kMask), 0u);
@@ -241,8 +243,8 @@ TEST_F(VIObjectsEndToEnd, APageBuiltFromVIObjectsIsDrawnOperatedAndScrolled)
 
 TEST_F(VIObjectsEndToEnd, EnterOnTheInputBooleanReportsItsNewValue)
 {
-    Connect(pool);
     BuildPage();
+    Connect(pool);
     ASSERT_EQ(Transfer(pool), kPoolAccepted);
     static_cast<VIWorkingSet*>(pool.FindObject(kWorkingSet, 0))->ShowMask(kMask);
     ASSERT_EQ(Handled(0xAF, 207).size(), 8u);
@@ -259,8 +261,8 @@ TEST_F(VIObjectsEndToEnd, EnterOnTheInputBooleanReportsItsNewValue)
 
 TEST_F(VIObjectsEndToEnd, APictureFilledThroughTheSharedBufferShowsTheClientsPixels)
 {
-    Connect(pool);
     BuildPage();
+    Connect(pool);
     ASSERT_EQ(Transfer(pool), kPoolAccepted);
     static_cast<VIWorkingSet*>(pool.FindObject(kWorkingSet, 0))->ShowMask(kMask);
     ASSERT_EQ(Handled(0xAF, 207).size(), 8u);
