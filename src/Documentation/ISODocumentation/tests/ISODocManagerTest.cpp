@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -398,6 +399,25 @@ TEST_F(ISODocManagerTest, AConnectedDeviceIsAllocatedWithATimeLogOfItsTotalsCarr
     }
 }
 
+// Two structures of one implement (its NAME unchanged, its pool changed)
+// are two devices of the task data: the one the implement has now is
+// allocated.
+TEST_F(ISODocManagerTest, TheDeviceIsFoundByTheImplementsNameAndStructureLabel)
+{
+    const std::int32_t task = Task("Restructured");
+    Store(ActivatedPool(NameOfClass(6), kTotals, {'S', 'T', 'R', 'U', 'C', 'T', '1'}));
+    Store(ActivatedPool(NameOfClass(6), kTotals, {'S', 'T', 'R', 'U', 'C', 'T', '2'}));
+    ASSERT_EQ("2", Count("TASKDATA_DVC_ELEMENT_TABLE"));
+    const std::string second = QueryCell(
+        "SELECT ElementIdValue FROM TASKDATA_DVC_ELEMENT_TABLE WHERE StructureLabel LIKE '%32';");
+    SetRunTimeTask(task);
+
+    Connect();
+    EXPECT_EQ(second, std::to_string(m_manager.GetDeviceId()));
+    EXPECT_EQ(second + "\n", Rows("SELECT DeviceIdRef_ID_VALUE FROM TASKDATA_DAN_ELEMENT_TABLE;"));
+    EXPECT_EQ(2u, m_manager.GetTotals().size());
+}
+
 TEST_F(ISODocManagerTest, ClientNamesThatDifferOnlyInTheReservedBitAreTheSameDevice)
 {
     const std::int32_t task = Task("Same device");
@@ -513,8 +533,24 @@ TEST_F(ISODocManagerTest, AStoredTotalWithoutProcessDataIsStillRestoredAndTheMis
     EXPECT_TRUE(m_manager.IsPolling());
 }
 
+// The program's local clock set to a given time for the test, the host's
+// time given back at the end.
+class LocalClockAt {
+public:
+    explicit LocalClockAt(const DateTime& at) { Set(at); }
+    ~LocalClockAt()
+    {
+        std::tm local{};
+        const std::time_t host = std::time(nullptr);
+        localtime_r(&host, &local);
+        DateTime(static_cast<std::uint32_t>(host + local.tm_gmtoff)).SetSystemClock(2);
+    }
+    static void Set(const DateTime& at) { EXPECT_TRUE(at.SetSystemClock(2)); }
+};
+
 TEST_F(ISODocManagerTest, ARateChangeStopsTheTimeLogAllocatesTheProductAndOpensANewTimeLog)
 {
+    LocalClockAt clock(At(2024, 6, 1, 10, 0, 0));
     const std::int32_t task = Task("Fertilize");
     Store(ActivatedPool(NameOfClass(5), {{.ddi = 6, .triggers = kOnChangeTrigger},
                                           {.ddi = 116, .triggers = kTotalTrigger}}));
@@ -532,6 +568,7 @@ TEST_F(ISODocManagerTest, ARateChangeStopsTheTimeLogAllocatesTheProductAndOpensA
     Notifications();
 
     // The implement reports its setpoint on an element of its own.
+    LocalClockAt::Set(At(2024, 6, 1, 10, 0, 5));
     m_manager.GetDataUpdateHandler().OnValue(7, 6, 1500);
     {
         TaskDataRunTimeObject* runTime = TaskDataRunTimeObject::GetInstance();
@@ -561,6 +598,22 @@ TEST_F(ISODocManagerTest, ARateChangeStopsTheTimeLogAllocatesTheProductAndOpensA
                           Rows("SELECT * FROM TASKDATA_PAN_ELEMENT_TABLE;") +
                           Rows("SELECT * FROM TASKDATA_DLV_ELEMENT_TABLE;"));
     EXPECT_EQ(std::vector<std::uint32_t>{}, Notifications());
+
+    // A new rate later on: the time log of the first rate, which holds its
+    // product allocation, is stopped and kept.
+    LocalClockAt::Set(At(2024, 6, 1, 10, 0, 20));
+    m_manager.OnRateValue(1600);
+    EXPECT_EQ("1500|10:00:05\n1600|10:00:20\n",
+              Rows("SELECT p.AmountValue, printf('%02d:%02d:%02d', s.Start_Hour, s.Start_Minute, s.Start_Second) "
+                   "FROM TASKDATA_PAN_ELEMENT_TABLE p JOIN TASKDATA_ASP_ELEMENT_TABLE s "
+                   "ON s.ParentIdValue = p.ElementIdValue AND s.ParentType = 35 ORDER BY p.AmountValue;"));
+    EXPECT_EQ(rateTime + "|10:00:05|10:00:20\n",
+              Rows("SELECT ElementIdValue, printf('%02d:%02d:%02d', Start_Hour, Start_Minute, Start_Second), "
+                   "printf('%02d:%02d:%02d', Stop_Hour, Stop_Minute, Stop_Second) FROM TASKDATA_TIM_ELEMENT_TABLE "
+                   "WHERE Stop_Year != '_QB_DB_N_D_';"));
+    EXPECT_EQ("2", Count("TASKDATA_TIM_ELEMENT_TABLE", "Type = '4'"));
+    EXPECT_EQ("1", Count("TASKDATA_TIM_ELEMENT_TABLE", "Stop_Year = '_QB_DB_N_D_' AND Start_Second = '20'"));
+    EXPECT_EQ(std::vector<std::uint32_t>{5}, Notifications());
 }
 
 TEST_F(ISODocManagerTest, TheImplementsTotalsGoToTheCacheAndAreWrittenWhenItDisconnects)
