@@ -91,6 +91,12 @@ std::size_t SpatialLibraryManager::GetPointCount()
     return m_points.size();
 }
 
+std::size_t SpatialLibraryManager::GetLayerCount()
+{
+    LibraryLock lock(m_lock);
+    return m_layers.size();
+}
+
 namespace {
 
 template <typename Layer>

@@ -24,6 +24,7 @@ public:
     std::uint32_t CreatePolygonShapeLayer(const IProjection* projection, SpatialShapeLayer*& out) override;
     std::uint32_t CreateRasterGridLayer(const IProjection* projection, RasterGridLayer*& out) override;
     std::uint32_t DeleteLayer(ISpatialLayer* layer) override;
+    std::size_t GetLayerCount();
 
 private:
     SpatialLibraryManager();

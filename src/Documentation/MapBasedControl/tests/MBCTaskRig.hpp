@@ -87,6 +87,8 @@ struct SectionSpec {
 struct MeterSpec {
     std::uint32_t id;
     std::vector<SectionSpec> sections;
+    std::uint32_t representation = kRateRepresentation;
+    const char* unit = kRateUnit;
 };
 
 struct OperationSpec {
@@ -200,6 +202,8 @@ protected:
         collection->Release();
     }
 
+    static std::size_t Layers() { return SpatialLibraryManager::GetInstance()->GetLayerCount(); }
+
     std::size_t Uses(PrescriptionSpatialData* rx)
     {
         catalog->Catalog().Lock();
@@ -223,7 +227,7 @@ protected:
                         if (equipment->Settings.FindMeter(m.id) != nullptr)
                             continue;
                         FDSRMeter* meter = equipment->Settings.AddMeter(100, 0, m.id, 2, 1, 2, 3, 4, 5, 3,
-                                                                         kRateRepresentation, kRateUnit, 0);
+                                                                         m.representation, m.unit, 0);
                         for (const SectionSpec& s : m.sections) {
                             meter->AddSectionId(s.id);
                             FDSROffsets offsets;

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -134,22 +136,89 @@ TEST_F(MBCRateTest, EachMeterOrSectionGetsTheRateOfItsLookAheadPoint)
     }
 }
 
+// Prescriptions are made outside the display, so a map that does not fit is
+// said in the history and falls back, never stops the task: rates of another
+// kind than a meter's reach no meter of that kind (the out-of-field rate is
+// of the map's kind too), and a map column in another unit than its item's
+// gives the out-of-field rate.
+TEST_F(MBCRateTest, APrescriptionThatDoesNotFitItsMeterOrItsItemFallsBack)
+{
+    constexpr std::uint32_t kMassMeter = 102;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = {{kMeter, kMeter}, {kMassMeter, kMassMeter}};
+    struct Case {
+        const char* what;
+        const char* columnUnit;
+        std::vector<double> expected;  // the volume meter's, then the mass meter's
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"a mass meter under a volume map", nullptr, {50, -1},
+         {"ERROR - CalculateAndSendPrescriptions() - Meter and Rx rate unit types do NOT match",
+          "ERROR - CalculateAndSendPrescriptions() - Error converting Rx rate to final UofM"}},
+        {"a column in gallons per acre", "gal1ac-1", {30, -1},
+         {"ERROR - LookupRxRate() - Prescription column UofM does not match spatial item UofM"}},
+    };
+    std::uint32_t n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddPrescription(catalog->Field(), Id(n));
+        OperationSpec op;
+        op.rx = Id(n++);
+        op.meters = {kFourSections, {kMassMeter, {{5, 100, 40}}, 32, "kg1ha-1"}};
+        Configure({op});
+        ASSERT_EQ(task->GetPrescriptionList().size(), 1u);
+        RasterGridLayer* layer = task->GetPrescriptionList()[0].layer;
+        ASSERT_NE(layer, nullptr);
+        if (c.columnUnit != nullptr) {
+            // The spatial library gives a prescription's column its item's
+            // unit as it loads it: the open layer's column is changed here.
+            SpatialColumn* column = nullptr;
+            ASSERT_EQ(layer->GetColumn(0, column), SC_SUCCESS);
+            column->SetUnitOfMeasure(UnitSystemManager::GetManager()->FindUnitOfMeasure(c.columnUnit));
+        }
+        MBCLog().ResetAndStart();
+        SendDrop(Drop(CellLatitude(), CellLongitude(0), 0.0f, 10.0f));
+        const Publication p = Rates(pairs);
+        ASSERT_TRUE(p.published);
+        EXPECT_EQ(p.rates, c.expected);
+        for (const char* line : c.lines)
+            EXPECT_NE(History().find(line), std::string::npos) << line << "\n" << History();
+    }
+}
+
 // The centre entry of a meter whose sections have no widths has no position
 // of its own: it takes the rate of the section nearest the centre, of two
-// equally near the one further left.
+// equally near the one further left. Driving north along the border of
+// zones 1 and 2 (50 and 80 l/ha), or with the border 40 in to the left, the
+// -20 in section's rate is the centre's both times.
 TEST_F(MBCRateTest, ACentreWithoutAPositionTakesTheNearestSectionsRate)
 {
+    struct Case {
+        const char* what;
+        double borderInches;  // to the right of the drop position
+        std::vector<double> expected;  // centre, then -60, -20, 20 and 60 in
+    };
+    const Case cases[] = {
+        {"the border under the drop position", 0.0, {50, 50, 50, 80, 80}},
+        {"the border between -60 and -20 in", -40.0, {80, 50, 80, 80, 80}},
+    };
     AddPrescription(catalog->Field(), Id(1));
     OperationSpec op;
     op.rx = Id(1);
     op.meters = {{kMeter, {{1, -60, NAN}, {2, -20, NAN}, {3, 20, NAN}, {4, 60, NAN}}}};
     Configure({op}, true);
     SendSectionControl(1);
-    // On the border of zones 1 and 2, heading north: the left sections in 1.
-    SendDrop(Drop(CellLatitude(), kOriginLongitude + kCell, 0.0f, 0.0f));
-    const Publication p = Rates(kPairs);
-    ASSERT_TRUE(p.published);
-    EXPECT_EQ(p.rates, (std::vector<double>{50, 50, 50, 80, 80}));
+    const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double latitude = 0.0;
+        double longitude = 0.0;
+        wgs84.Direct(CellLatitude(), kOriginLongitude + kCell, 270.0, c.borderInches * 0.0254, latitude, longitude);
+        SendDrop(Drop(latitude, longitude, 0.0f, 0.0f));
+        const Publication p = Rates(kPairs);
+        ASSERT_TRUE(p.published);
+        EXPECT_EQ(p.rates, c.expected);
+    }
 }
 
 TEST_F(MBCRateTest, WithoutPrescriptionsAnEmptySetIsStillPublished)
@@ -242,11 +311,29 @@ TEST_F(MBCRateTest, StopTurnsTheSectionControlStateOff)
     EXPECT_EQ(task->GetSectionControlState(), 0u);
 }
 
+// The task waits for map logging, documentation and the spatial library to
+// run; a quit that comes first ends the wait.
+TEST_F(MBCRateTest, AQuitEndsTheWaitForTheTasksItNeeds)
+{
+    SyncComponent::ResetSyncFlag(CompMaskLow(kNeeded), CompMaskHigh(kNeeded), SYNC_FLAG_RUNNING);
+    std::future<void> started = std::async(std::launch::async, [this] { task->Start(); });
+    EXPECT_EQ(started.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    SyncComponent::SetQuitRequested(true);
+    const bool ended = started.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    SyncComponent::SetQuitRequested(false);
+    // A wait the quit did not end is let go, so that the test fails and
+    // does not hang.
+    if (!ended)
+        SyncComponent::SetSyncFlag(CompMaskLow(kNeeded), CompMaskHigh(kNeeded), SYNC_FLAG_RUNNING);
+    EXPECT_TRUE(ended);
+}
+
 class MBCListTest : public MBCTaskTest {};
 
 TEST_F(MBCListTest, TwoOperationsOfOnePrescriptionEachOpenTheirOwnLayer)
 {
     PrescriptionSpatialData* rx = AddPrescription(catalog->Field(), Id(1));
+    const std::size_t layers = Layers();
     OperationSpec first;
     first.rx = Id(1);
     first.meters = {{101, {{1, -60, 40}}}};
@@ -260,10 +347,19 @@ TEST_F(MBCListTest, TwoOperationsOfOnePrescriptionEachOpenTheirOwnLayer)
     EXPECT_NE(list[1].layer, nullptr);
     EXPECT_NE(list[0].layer, list[1].layer);
     EXPECT_EQ(Uses(rx), 2u);
+    EXPECT_EQ(Layers(), layers + 2);
+    // Matched again by prescription and operation: both stay open.
+    Configure({first, second});
+    EXPECT_EQ(Uses(rx), 2u);
+    EXPECT_EQ(Layers(), layers + 2);
 
+    // The apps data become unsafe: each entry gives its reservation back
+    // once and its layer is deleted.
     task->AppsDataIsNotSafeToUse();
     EXPECT_TRUE(task->GetPrescriptionList().empty());
     EXPECT_EQ(Uses(rx), 0u);
+    EXPECT_EQ(Layers(), layers);
+    EXPECT_EQ(History().find("ClosePrescription"), std::string::npos) << History();
 }
 
 TEST_F(MBCListTest, APrescriptionOfNoFieldOpensFromTheGlobalCollection)
@@ -285,19 +381,31 @@ TEST_F(MBCListTest, AChangedOverrideRateKeepsTheMapOpen)
     op.rx = Id(1);
     op.meters = {kFourSections};
     Configure({op});
-    const RasterGridLayer* layer = task->GetPrescriptionList().at(0).layer;
+    RasterGridLayer* layer = task->GetPrescriptionList().at(0).layer;
     ASSERT_NE(layer, nullptr);
+    const std::size_t layers = Layers();
+    // The open map is marked (zone 1 becomes zone 2) where a reload from
+    // its file would not keep it.
+    SpatialColumn* column = nullptr;
+    ASSERT_EQ(layer->GetColumn(0, column), SC_SUCCESS);
+    ASSERT_EQ(layer->SetCellValue(column, 0, 0, 2), SC_SUCCESS);
     op.overrideFlag = true;
     op.overrideRate = 70.0;
     Configure({op});
     EXPECT_EQ(task->GetPrescriptionList().at(0).layer, layer);
     EXPECT_EQ(task->GetPrescriptionList().at(0).overrideFlag, 1u);
     EXPECT_EQ(Uses(rx), 1u);
+    EXPECT_EQ(Layers(), layers);
+    op.overrideFlag = false;
+    Configure({op});
+    SendDrop(Drop(CellLatitude(), CellLongitude(0), 0.0f, 10.0f));
+    EXPECT_EQ(Rates(kPairs).rates, (std::vector<double>{80, -1, -1, -1, -1}));
     // A prescription that goes away is closed.
     op.rx = BDC_ERID();
     Configure({op});
     EXPECT_TRUE(task->GetPrescriptionList().empty());
     EXPECT_EQ(Uses(rx), 0u);
+    EXPECT_EQ(Layers(), layers - 1);
 }
 
 TEST_F(MBCListTest, TheCentreEntryLiesBetweenTheOuterEdges)
@@ -374,12 +482,15 @@ TEST_F(MBCListTest, TheSensorEntryIsNeverOpened)
 TEST_F(MBCListTest, APrescriptionWithoutLayerFilesIsKeptWithoutALayerOrALine)
 {
     PrescriptionSpatialData* rx = AddPrescription(catalog->Field(), Id(1), false);
+    const std::size_t layers = Layers();
     OperationSpec op;
     op.rx = Id(1);
     op.meters = {kFourSections};
     Configure({op});
     ASSERT_EQ(task->GetPrescriptionList().size(), 1u);
+    // The load answered "not loaded": the layer made for it is gone.
     EXPECT_EQ(task->GetPrescriptionList()[0].layer, nullptr);
+    EXPECT_EQ(Layers(), layers);
     EXPECT_EQ(Uses(rx), 1u);
     EXPECT_EQ(History().find("OpenPrescription"), std::string::npos) << History();
     // No layer, no map rate: nothing is stored for it.
