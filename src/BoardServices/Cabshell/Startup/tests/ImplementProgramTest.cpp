@@ -836,38 +836,46 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
         ComponentContextData store(CONTEXT_DATA_FDSR, &query, &file, &record);
         ASSERT_EQ(store.Save(true), SC_SUCCESS);
     }
-    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
-    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
-    // The sprayer's meter becomes the application's, under the
-    // prescription.
-    ASSERT_TRUE(drive([&] { return prescribed; }, 60000)) << configured << testsupport::HistoryText(FDSRLog());
-
-    // North at 36 km/h, a fix every 200 ms, from 30 m into zone 1 to 60 m
-    // beyond the map.
+    // North at 36 km/h, a fix every 200 ms. A busy machine may leave the
+    // decode task a while without the line: each fix has five seconds of the
+    // clock to be published and taken.
     constexpr double kKnots = 36.0 / 1.852;
     constexpr double kStepMetres = 2.0;
-    // A busy machine may leave the decode task a while without the line:
-    // each fix has five seconds of the clock to be published and taken.
     constexpr std::uint32_t kFixLimitMs = 5000;
     PacedReceiver paced(receiver, MT_SYSTEM_GPS_DATA, "FdMapLoggingQ");
     unsigned tenth = 0;
-    for (double north = 30.0; north < 2 * kZoneHeight * fieldtest::kMetresPerDegreeLatitude + 60.0;
-         north += kStepMetres) {
+    const auto fixAt = [&](double north) {
         const fieldtest::Metres here{0.0, north};
         const std::uint32_t sentAt = program.NowMs();
-        ASSERT_TRUE(paced.Send(program, NmeaFix(fieldtest::At(here), tenth, 0.0, kKnots), fieldtest::Latitude(here),
-                               fieldtest::Longitude(here), 0, kFixLimitMs))
-            << "fix at " << north << " m never taken";
+        if (!paced.Send(program, NmeaFix(fieldtest::At(here), tenth, 0.0, kKnots), fieldtest::Latitude(here),
+                        fieldtest::Longitude(here), 0, kFixLimitMs))
+            return false;
         tenth += 2;
         const std::uint32_t spent = program.NowMs() - sentAt;
         drive([] { return false; }, spent < 200 ? 200 - spent : 0);
+        return true;
+    };
+
+    // The receiver has its fix in zone 1 before the task is chosen and keeps
+    // it while the sprayer's meter comes under the prescription: every rate
+    // the sprayer is sent is one of a usable position.
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
+    for (int fix = 0; fix < 5; ++fix)
+        ASSERT_TRUE(fixAt(20.0)) << "fix " << fix << " at 20 m never taken";
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
+    const std::uint32_t selectedAt = program.NowMs();
+    while (!prescribed) {
+        ASSERT_LT(program.NowMs() - selectedAt, 60000u) << configured << testsupport::HistoryText(FDSRLog());
+        ASSERT_TRUE(fixAt(20.0)) << "fix at 20 m never taken";
     }
+
+    // From 30 m into zone 1 to 60 m beyond the map.
+    for (double north = 30.0; north < 2 * kZoneHeight * fieldtest::kMetresPerDegreeLatitude + 60.0;
+         north += kStepMetres)
+        ASSERT_TRUE(fixAt(north)) << "fix at " << north << " m never taken";
     drive([] { return false; }, 2000);
-    // In ml/ha, the meter's unit. Before the receiver's first usable fix
-    // the sprayer may be given the loss-of-GPS rate.
-    std::vector<std::uint32_t> changes = Changes(sprayer.Peer().Prescriptions(1));
-    if (!changes.empty() && changes.front() == 20000)
-        changes.erase(changes.begin());
+    // In ml/ha, the meter's unit.
+    const std::vector<std::uint32_t> changes = Changes(sprayer.Peer().Prescriptions(1));
     EXPECT_EQ(changes, (std::vector<std::uint32_t>{50000, 80000, 30000}))
         << Listed(sprayer.Peer().Prescriptions(1)) << "\n" << testsupport::HistoryText(MBCLog())
         << testsupport::HistoryText(ImplementInterfacesLog());
