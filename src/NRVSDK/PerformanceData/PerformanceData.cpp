@@ -266,6 +266,8 @@ void PerformanceData::Start()
     m_can.ResetIdentification();
     m_timerRates.Start(kPeriodic, kRatesMs, kTimerRates);
     m_timerRefresh.Start(kPeriodic, kRefreshMs, kTimerRefresh);
+    m_perSecondStartMs = TimerServiceGetTimestamp();
+    m_secondsCounted = 0;
     m_timerPerSecond.Start(kPeriodic, kPerSecondMs, kTimerPerSecond);
     m_timerFuelAverage.Start(kPeriodic, kFuelAverageMs, kTimerFuelAverage);
     {
@@ -387,11 +389,31 @@ void PerformanceData::ProcessMessage(const IPCMessage& message)
     IPCTaskBase::ProcessMessage(message);
 }
 
+// The timer service skips the periods it checked too late for, and an expiry
+// that finds the queue full is lost: each expiry counts the seconds of the
+// timer's grid since Start that are not counted yet, so that a busy machine
+// delays the totals but loses no second of them. An expiry from before the
+// last Start counts nothing; one without its time counts one second.
+void PerformanceData::OnPerSecondTimer(const IPCMessage& message)
+{
+    constexpr std::size_t kExpiryTimeAt = 24;
+    if (message.Size() < kExpiryTimeAt + 4) {
+        EverySecond();
+        return;
+    }
+    const auto since = static_cast<std::int32_t>(message.Word(kExpiryTimeAt) - m_perSecondStartMs);
+    if (since < 0)
+        return;
+    const std::uint32_t due = static_cast<std::uint32_t>(since) / kPerSecondMs;
+    for (; m_secondsCounted < due; ++m_secondsCounted)
+        EverySecond();
+}
+
 void PerformanceData::OnTimer(const IPCMessage& message)
 {
     switch (message.Word(20)) {
     case kTimerPerSecond:
-        EverySecond();
+        OnPerSecondTimer(message);
         break;
     case kTimerRefresh:
         EveryRefreshTick();

@@ -225,6 +225,7 @@ private:
     void OnRadarOutput(const IPCMessage& message);
     void OnSystemGPS(const IPCMessage& message);
     void OnTimer(const IPCMessage& message);
+    void OnPerSecondTimer(const IPCMessage& message);
 
     void PublishFloat(std::uint32_t type, float value);
     void PublishNumber(std::uint32_t type, const VariableNumber& number);
@@ -271,6 +272,10 @@ private:
     NRVTimer m_timerRates;
     NRVTimer m_timerRefresh;
     NRVTimer m_timerPerSecond;
+    // The per-second timer's start on the timer service's clock and the
+    // seconds of its grid counted since.
+    std::uint32_t m_perSecondStartMs = 0;
+    std::uint32_t m_secondsCounted = 0;
     NRVTimer m_timerFuelAverage;
     NRVTimer m_timerGroundSpeedOut;
     NRVTimer m_timerSourcing;

@@ -166,6 +166,37 @@ TEST_F(PerformanceDataTest, StandingStillWithTheEngineRunningCountsFuelAndHoursB
     EXPECT_NEAR(Number(fuelPerArea[0]).GetSourceValue(), 1.0, 1e-9);  // 18 l/h over 18 ha/h
 }
 
+// Each expiry of the one-second timer counts the seconds of the timer's grid
+// since Start not counted yet: a second whose expiry the timer service skipped
+// or a full queue lost is counted with the next, an expiry left from before
+// the last Start counts nothing.
+TEST_F(PerformanceDataTest, EverySecondOfTheTimersGridIsCountedAlsoWhenExpiriesAreLost)
+{
+    task.Start();
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    Frame(65096, SpeedFrame(5000));
+    Frame(61444, EngineFrame(800));
+    const auto expiry = [this](std::uint32_t at) {
+        struct Expiry {
+            IPCMessageHeader header;
+            std::uint32_t timerId;
+            std::uint32_t at;
+        };
+        auto message = IPCMakeMessage<Expiry>(MT_TIMER_EXPIRED);
+        message.timerId = 1;
+        message.at = at;
+        task.ProcessMessage(IPCMessage(&message, sizeof message));
+        return task.TotalDistance().GetSourceValue();
+    };
+    EXPECT_NEAR(expiry(start + 1000), 5.0, 1e-9);
+    EXPECT_NEAR(expiry(start + 2004), 10.0, 1e-9) << "a late check";
+    EXPECT_NEAR(expiry(start + 5001), 25.0, 1e-9) << "two expiries lost";
+    EXPECT_NEAR(expiry(start - 1000), 25.0, 1e-9) << "from before the start";
+    EXPECT_FLOAT_EQ(task.TotalEngineHours(), 5 * kSecond);
+    EXPECT_EQ(task.SecondsSinceService(), 5u);
+    task.Stop();
+}
+
 void WriteTotals(const std::filesystem::path& path, const std::string& keys)
 {
     std::filesystem::create_directories(path.parent_path());

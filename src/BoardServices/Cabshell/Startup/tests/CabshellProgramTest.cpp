@@ -2949,15 +2949,25 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
                                      30s))
         << tractor.Log();
 
+    // The seconds the program counts run from the speed source to the stop:
+    // the source is set after the last dump that does not show it began (or
+    // after the start) and before the one that does ended, the stop after
+    // SIGTERM and before the exit.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point notYetSourced = Clock::now();
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     std::string histories;
     ASSERT_TRUE(testsupport::WaitFor([&] {
+        const Clock::time_point asked = Clock::now();
         RunShellbridge(dir, "HistoryDumpAllToFile");
         histories = AllDebugFiles(debugFiles);
-        return histories.find("Setting the speed source from 0 to 3") != std::string::npos;
+        if (histories.find("Setting the speed source from 0 to 3") != std::string::npos)
+            return true;
+        notYetSourced = asked;
+        return false;
     }, 60s)) << histories << cabshell.Log();
-    const auto sourced = std::chrono::steady_clock::now();
+    const Clock::time_point sourced = Clock::now();
     EXPECT_EQ(histories.find("Setting the speed source from 0 to 3"),
               histories.rfind("Setting the speed source from 0 to 3"));
     ASSERT_TRUE(testsupport::WaitFor([&] {
@@ -2965,11 +2975,14 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
         return AllDebugFiles(debugFiles).find("The BPM is running") != std::string::npos;
     }, 60s)) << cabshell.Log();
 
-    while (std::chrono::steady_clock::now() - sourced < 60s)
+    while (Clock::now() - sourced < 60s)
         std::this_thread::sleep_for(200ms);
+    const Clock::time_point stopAsked = Clock::now();
     cabshell.Signal(SIGTERM);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sourced).count();
     ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const Clock::time_point exited = Clock::now();
+    const double atLeast = std::chrono::duration<double>(stopAsked - sourced).count();
+    const double atMost = std::chrono::duration<double>(exited - notYetSourced).count();
 
     const std::filesystem::path data = dir.Path() / "root/NAND Flash/sys/DATA";
     ASSERT_TRUE(std::filesystem::exists(data / "Tractor/4711/PerformanceData.sdm"))
@@ -2981,11 +2994,10 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
     const std::string totals = PerformanceSettings(dir);
     const double distance = value(totals, "TotalDistance");
     const double engineHours = value(totals, "TotalEngineHours");
-    // The task adds a second of speed on each of its one-second ticks, so a
-    // busy machine that delays ticks counts less than the wall clock ran;
-    // the counting itself is checked against the engine hours below.
-    EXPECT_GT(distance, 0.5 * 5.0 * seconds) << totals;
-    EXPECT_LT(distance, 1.25 * 5.0 * seconds) << totals;
+    // 5 m/s for the seconds run, within 2 %: a busy machine delays the
+    // task's one-second ticks, and the task counts the seconds it missed.
+    EXPECT_GE(distance, 0.98 * 5.0 * atLeast) << totals << "seconds run " << atLeast << " to " << atMost;
+    EXPECT_LE(distance, 1.02 * 5.0 * atMost) << totals << "seconds run " << atLeast << " to " << atMost;
     EXPECT_GT(engineHours, 0.0) << totals;
     // Both count the same seconds: the wheels turn while the engine runs.
     EXPECT_NEAR(distance, 5.0 * engineHours * 3600.0, 5.01) << totals;
