@@ -162,6 +162,17 @@ bool VTContainer::HoldsCursor()
     return focus != kNoId && focus != GetObjectId() && FindObjectPosition(focus, x, y);
 }
 
+// While hidden the container has no place on the screen to be found by, so
+// the screen cannot tell whether showing it concerns what is drawn, nor
+// which area to paint: the whole screen is drawn again.
+void VTContainer::RedrawOnceShown()
+{
+    VTObjectServices* services = VTGetObjectServices();
+    const VTObjectPool* pool = GetPool();
+    if (services != nullptr && pool != nullptr && !pool->IsInTransfer())
+        services->Invalidate(VT_CHANGE_FULL_REDRAW);
+}
+
 std::uint32_t VTContainer::SetShown(bool shown)
 {
     const std::uint8_t hidden = shown ? 0 : 1;
@@ -172,7 +183,10 @@ std::uint32_t VTContainer::SetShown(bool shown)
                 VTGetObjectServices()->CloseOperatorInput();
         }
         m_hidden = hidden;
-        OnChange(VT_CHANGE_NEW_AREA);
+        if (hidden != 0)
+            OnChange(VT_CHANGE_NEW_AREA);
+        else
+            RedrawOnceShown();
     }
     OnEvent(shown ? VT_EVENT_ON_SHOW : VT_EVENT_ON_HIDE);
     return 0;

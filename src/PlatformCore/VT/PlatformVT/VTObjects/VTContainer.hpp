@@ -45,6 +45,7 @@ public:
 private:
     VTPoolObjRef Self() const { return VTPoolObjRef(GetPoolId(), GetObjectId()); }
     bool HoldsCursor();
+    void RedrawOnceShown();
 
     std::uint8_t m_group = 0;
     std::uint8_t m_focusRequest = 0;

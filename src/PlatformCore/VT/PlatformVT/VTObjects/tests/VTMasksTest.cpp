@@ -308,6 +308,23 @@ TEST_F(MasksTest, HidingAContainerHoldingTheCursorEndsInput)
     EXPECT_EQ(Send(pool, {0xA7, 0xD0, 0x07, 3, 0xFF, 0xFF, 0xFF, 0xFF}).first, VT_RESULT_OTHER_ERROR);
 }
 
+// Hidden, a container has no place on the screen to be found by: showing it
+// must draw the screen again, or it stays undrawn.
+TEST_F(MasksTest, ShowingAHiddenContainerDrawsTheScreenAgain)
+{
+    VTObjectPool pool(kBusPool);
+    Load(pool, Records());
+    services.activePool = kBusPool;
+    Send(pool, {0xA0, 0xD0, 0x07, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    services.shown = false;
+    services.invalidations.clear();
+    Send(pool, {0xA0, 0xD0, 0x07, 1, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(services.invalidations, (std::vector<std::uint32_t>{VT_CHANGE_FULL_REDRAW}));
+    // Shown already: nothing moves.
+    Send(pool, {0xA0, 0xD0, 0x07, 1, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(services.invalidations.size(), 1u);
+}
+
 TEST_F(MasksTest, ContainerGroupsOpenCloseAndTakeTheCursor)
 {
     VTObjectPool pool(VT_POOL_USER_SETTINGS);
