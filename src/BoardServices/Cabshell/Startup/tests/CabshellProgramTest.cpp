@@ -20,6 +20,8 @@
 
 #include "CANController/CANControllerService.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -35,6 +37,7 @@
 #include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTHistories.hpp"
 #include "SystemState/PowerManagement.hpp"
+#include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
@@ -45,6 +48,7 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/UITestLoop.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -2619,6 +2623,130 @@ TEST(CabshellProgram, AFailedTaskBringsTheNoticeAndATouchOnItsButtonRestartsTheD
     const std::string written = testsupport::ReadFileBytes(file);
     EXPECT_NE(written.find("FatalErrorTime="), std::string::npos) << written;
     EXPECT_NE(written.find("MultipleFatalErrorFlag=0"), std::string::npos) << written;
+}
+
+namespace {
+
+// Where the terminal draws the display application's buttons: a data mask
+// stands between the side panels, 160 pixels in.
+constexpr int kMaskLeft = 160;
+
+std::string TouchAt(int maskX, int maskY)
+{
+    return "--board touch " + std::to_string(kMaskLeft + maskX) + " " + std::to_string(maskY);
+}
+
+// The mask of the working set in front, read as a render pass leaves it.
+bool MaskInFront(std::uint16_t mask)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const bool front = vt.GetActivePoolId() < ISO_NODE_TABLE_SIZE && vt.GetActiveMaskId() == mask;
+    vt.MessageLock().Give();
+    return front;
+}
+
+// Whether the front pool holds that container, shown.
+bool ContainerShown(std::uint16_t id)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const VTObjectPool* front = vt.GetActivePool();
+    const auto* container = front != nullptr ? dynamic_cast<const VTContainer*>(front->FindObject(id)) : nullptr;
+    const bool shown = container != nullptr && !container->IsHidden();
+    vt.MessageLock().Give();
+    return shown;
+}
+
+// The business logic's word that a steering unit can adjust its gain, in
+// its own form: the event at 20 and the flag at 32 of 40 bytes.
+bool PostGainAdjustCapable(bool capable)
+{
+    std::uint8_t m[40] = {};
+    const IPCMessageHeader header{MT_GAIN_ADJUST_CAPABLE, sizeof m, 0, 0, 0};
+    std::memcpy(m, &header, sizeof header);
+    const std::uint32_t event = UI_GAIN_ADJUST_CAPABLE;
+    std::memcpy(m + 20, &event, sizeof event);
+    m[32] = capable ? 1 : 0;
+    const std::uint32_t queue = MsgQFindByName("UIKX3Task");
+    return queue != 0 && MsgQSend(queue, m, sizeof m, MSGQ_WAIT_FOREVER) == 0;
+}
+
+// The program's clock held where it is until the end, or until moved on by
+// hand: the timers of the whole program fall due only as it is stepped.
+class HeldClock {
+public:
+    HeldClock() : m_clock(TimerServiceGetTimestamp()) { TimerServiceSetClock(&m_clock); }
+    ~HeldClock()
+    {
+        // Time goes on from where the steps left it, never back.
+        testsupport::WaitFor([&] { return SteadyTimerClock().NowMs() >= m_clock.NowMs(); }, 30s);
+        TimerServiceSetClock(nullptr);
+    }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    void Advance(std::uint32_t ms) { m_clock.Advance(ms); }
+
+private:
+    SteppedClock m_clock;
+};
+
+}  // namespace
+
+// From the display's main page the operator opens the guidance settings: the
+// steering door is not there while no steering unit can be set up; once the
+// business logic says a unit can adjust its gain it shows at the page's next
+// look, and opens the integrated steering settings; the settings soft keys'
+// home brings the main page back.
+TEST(CabshellProgram, TheGuidanceSettingsShowTheSteeringDoorOnceTheUnitCanAdjustItsGain)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("guidancesettings");
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return MaskInFront(mask); }, 60s); };
+    // On a fresh root the operator accepts the agreement and confirms it
+    // (one button of both, where the terminal draws it); the main page
+    // follows. Once the agreement was accepted before, the start brings the
+    // run page instead.
+    const std::string agreementButton = "--board touch 400 428";
+    ASSERT_TRUE(inFront(pool::KXSoftwareLicenseAgreement.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
+    ASSERT_TRUE(inFront(pool::KXAgreementConfirm.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, kMainPage);
+
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(360, 156)).status, 0);
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_FALSE(ContainerShown(pool::SteeringSettingsDoor.id));
+    ExpectSnapshotMatchesGolden(dir, "guidance_settings.png");
+
+    {
+        // The clock stands from before the message to one look of the page
+        // (500 ms) after it.
+        HeldClock clock;
+        ASSERT_TRUE(PostGainAdjustCapable(true));
+        clock.Advance(500);
+        EXPECT_TRUE(testsupport::WaitFor([] { return ContainerShown(pool::SteeringSettingsDoor.id); }, 30s))
+            << testsupport::HistoryText(DisplayServicesHistory());
+    }
+    ExpectSnapshotMatchesGolden(dir, "guidance_settings_with_steering.png");
+
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(120, 128)).status, 0);
+    EXPECT_TRUE(inFront(pool::KXHelmsureIntegratedSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, "helmsure_integrated_settings.png");
+    // Its cancel button leads back.
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(240, 432)).status, 0);
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+
+    // The settings soft keys' home, the first key of their column.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 680 40").status, 0);
+    EXPECT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
 namespace {
