@@ -24,6 +24,7 @@
 #include "CANController/VirtualCanBus.hpp"
 #include "ISOBUSHandler/TC_Messages.hpp"
 #include "ISO11783_Devices/ISO_Device.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementInterfaces/ImplementInterfacesTask.hpp"
 #include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -202,7 +203,11 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         EXPECT_EQ(activated, (Bytes{0x91, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
         const std::uint8_t node = ISOFindNodeByAddress(client.Address(), kBus, 0);
         ASSERT_NE(node, ISO_NO_NODE);
-        EXPECT_EQ(engine->CheckPoolActive(node), TCE_RESULT_DONE);
+        // The controller answers the activation before it has stored the
+        // description and made the pool active, which takes a busy machine a
+        // while: the consumer starts once the pool is active.
+        ASSERT_TRUE(drive([&] { return engine->CheckPoolActive(node) == TCE_RESULT_DONE; }, 30000))
+            << program.Output();
 
         // The consumer's commands go out one per 10 ms, as queued: a listener
         // on the bus stamps each frame with the program's time as it is sent.
@@ -384,6 +389,51 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
                                  "command 4 element 0 DDI 141 value 200 [04 00 8D 00 C8 00 00 00]") != commands.end();
             },
             10000));
+
+        // Section control switches the sprayer's meter: one set value of its
+        // condensed work state, a pair for each section from the left (01 on),
+        // and the sprayer's sections follow it.
+        std::uint32_t implementId = 0;
+        std::uint32_t meterId = 0;
+        {
+            std::lock_guard<std::recursive_mutex> model(ImplementModelLock());
+            const std::vector<ISO_Device*> devices = ImplementInterfacesTask::GetInstance()->GetDeviceManager().GetDevices();
+            ASSERT_EQ(devices.size(), 1u);
+            ASSERT_EQ(devices.front()->MeterList.size(), 1u);
+            implementId = devices.front()->GetImplementId();
+            meterId = devices.front()->MeterList.front()->GetMeterId();
+        }
+        const std::vector<std::uint8_t> states = {1, 1, 0, 0, 1};
+        Bytes command(SECTION_COMMAND_MESSAGE_SIZE, 0);
+        const IPCMessageHeader header{MT_SECTION_CONTROL_COMMAND, static_cast<std::uint32_t>(command.size()), 0, 0, 0};
+        std::memcpy(command.data(), &header, sizeof header);
+        std::memcpy(command.data() + IPC_HEADER_SIZE, &implementId, 4);
+        std::memcpy(command.data() + IPC_HEADER_SIZE + 4, &meterId, 4);
+        command[IPC_HEADER_SIZE + 8] = static_cast<std::uint8_t>(states.size());
+        command[IPC_HEADER_SIZE + 9] = 1;  // to be applied
+        std::copy(states.begin(), states.end(), command.begin() + IPC_HEADER_SIZE + 10);
+        commands.clear();
+        ASSERT_EQ(MsgQSend(MsgQFindByName("FdImplementInterfacesQ"), command.data(), command.size(), 1000), 0);
+        const auto sectionsAsCommanded = [&] {
+            for (unsigned s = 0; s < states.size(); ++s)
+                if (sprayer.SectionOn(s) != (states[s] == 1))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(drive(
+            [&] {
+                for (const std::string& c : sprayer.TakeCommands())
+                    commands.push_back(c);
+                return sectionsAsCommanded();
+            },
+            10000))
+            << program.Output();
+        std::vector<std::string> setValues;
+        for (const std::string& c : commands)
+            if (c.rfind("command 3 ", 0) == 0)
+                setValues.push_back(c);
+        EXPECT_EQ(setValues,
+                  std::vector<std::string>{"command 3 element 1 DDI 161 value 261 [13 00 A1 00 05 01 00 00]"});
 
         // Silent: aged out after 6 s, and the implement with it.
         connected = false;
