@@ -1,6 +1,7 @@
 #include "ISODocumentation/TaskDocumentationReads.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "ISODocumentation/OptionalDateTime.hpp"
 #include "ISODocumentation/TaskDocumentationSteps.hpp"
@@ -13,6 +14,7 @@
 #include "ISOTaskData/ProductAllocationElement.hpp"
 #include "ISOTaskData/TimeElement.hpp"
 #include "ISOTaskData/ValuePresentationElement.hpp"
+#include "ISOTaskData/WorkerAllocationElement.hpp"
 
 namespace {
 
@@ -37,15 +39,53 @@ void LoadStamps(TaskDataElementList<Allocation>& allocations)
             allocation->LoadAllocationStamp();
 }
 
+// The allocation whose stamp started latest (the first of equals) among
+// those the filter keeps; none when no stamp is set and later than 1980.
+template <typename Allocation, typename Keep>
+const Allocation* LatestStamped(const TaskDataElementList<Allocation>& allocations, Keep keep)
+{
+    const Allocation* latest = nullptr;
+    DateTime latestStart = kNoStart;
+    for (const auto& allocation : allocations) {
+        if (!allocation)
+            continue;
+        const OptionalDateTime start = StampStart(*allocation);
+        if (start.isSet && start.value > latestStart && keep(*allocation)) {
+            latest = allocation.get();
+            latestStart = start.value;
+        }
+    }
+    return latest;
+}
+
+auto StartOf(const DeviceAllocationTimeEntry& e)
+{
+    return std::tie(e.startYear, e.startMonth, e.startDay, e.startHour, e.startMinute, e.startSecond);
+}
+
 bool SameStart(const DeviceAllocationTimeEntry& a, const DeviceAllocationTimeEntry& b)
 {
-    return a.startYear == b.startYear && a.startMonth == b.startMonth && a.startDay == b.startDay &&
-           a.startHour == b.startHour && a.startMinute == b.startMinute && a.startSecond == b.startSecond;
+    return StartOf(a) == StartOf(b);
+}
+
+// The task's device allocations latest first, without those whose stamp has
+// no start: the query sorts the marker text of an unset start first.
+std::vector<DeviceAllocationTimeEntry> StampedDeviceAllocations(TaskDataDatabaseAccessor& accessor,
+                                                                std::int32_t taskId)
+{
+    constexpr std::uint16_t kFirstYear = 1980;
+    constexpr std::uint16_t kJanuary = 1;
+    constexpr std::uint16_t kFirstDay = 1;
+    constexpr std::uint16_t kZero = 0;
+    const auto noStart = std::tie(kFirstYear, kJanuary, kFirstDay, kZero, kZero, kZero);
+    std::vector<DeviceAllocationTimeEntry> times = accessor.GetDeviceAllocationTimes(taskId);
+    std::erase_if(times, [&noStart](const DeviceAllocationTimeEntry& e) { return !(StartOf(e) > noStart); });
+    return times;
 }
 
 std::vector<std::int32_t> LatestAllocatedDevices(TaskDataDatabaseAccessor& accessor, std::int32_t taskId)
 {
-    const std::vector<DeviceAllocationTimeEntry> times = accessor.GetDeviceAllocationTimes(taskId);
+    const std::vector<DeviceAllocationTimeEntry> times = StampedDeviceAllocations(accessor, taskId);
     std::vector<std::int32_t> devices;
     for (const DeviceAllocationTimeEntry& time : times) {
         if (!SameStart(time, times.front()))
@@ -88,9 +128,30 @@ double PowerOfTen(std::uint8_t decimals)
     return power;
 }
 
+std::unique_ptr<TimeElement> LatestEffectiveTime(TaskDataDatabaseAccessor& accessor, std::int32_t taskId)
+{
+    constexpr std::int32_t kEffectiveTime = 4;
+    std::unique_ptr<TimeElement> latest;
+    DateTime latestStart = kNoStart;
+    for (auto& time : accessor.GetTimeElementsByParent(taskId)) {
+        const OptionalDateTime start = time->GetStart();
+        if (time->GetType() == kEffectiveTime && start.isSet && start.value > latestStart) {
+            latestStart = start.value;
+            latest = std::move(time);
+        }
+    }
+    return latest;
+}
+
+std::int32_t LatestEffectiveTimeId(TaskDataDatabaseAccessor& accessor, std::int32_t taskId)
+{
+    const std::unique_ptr<TimeElement> latest = LatestEffectiveTime(accessor, taskId);
+    return latest ? latest->GetElementId().id : 0;
+}
+
 std::int32_t FindLoggedValueId(TaskDataDatabaseAccessor& accessor, std::int32_t taskId, std::uint16_t ddi)
 {
-    const std::int32_t latestTimeId = accessor.GetLatestEffectiveTimeId(taskId);
+    const std::int32_t latestTimeId = LatestEffectiveTimeId(accessor, taskId);
     if (latestTimeId == 0)
         return 0;
     if (const auto logged = accessor.FindDataLogValueElement(latestTimeId, ddi))
@@ -131,19 +192,19 @@ TaskDataDisplayRecord ReadProductAllocation(TaskDataDatabaseAccessor& accessor, 
 std::int32_t GetLatestTaskTimeId(std::int32_t taskId)
 {
     TaskDataDatabaseAccessor accessor(Database());
-    return accessor.GetLatestEffectiveTimeId(taskId);
+    return isodocsteps::LatestEffectiveTimeId(accessor, taskId);
 }
 
 std::unique_ptr<TimeElement> GetLatestTaskTime(std::int32_t taskId)
 {
     TaskDataDatabaseAccessor accessor(Database());
-    return accessor.GetLatestEffectiveTimeElement(taskId);
+    return isodocsteps::LatestEffectiveTime(accessor, taskId);
 }
 
 TaskDataElementList<DataLogValueElement> GetLatestTimeLogValues(std::int32_t taskId)
 {
     TaskDataDatabaseAccessor accessor(Database());
-    const std::int32_t timeId = accessor.GetLatestEffectiveTimeId(taskId);
+    const std::int32_t timeId = isodocsteps::LatestEffectiveTimeId(accessor, taskId);
     if (timeId == 0)
         return {};
     return accessor.GetDataLogValueElementsByParent(timeId);
@@ -178,8 +239,14 @@ std::int32_t FindLoggedValueId(std::int32_t taskId, std::uint16_t ddi)
 
 std::int32_t GetLatestTaskWorker(std::int32_t taskId)
 {
-    TaskDataDatabaseAccessor accessor(Database());
-    return accessor.GetLatestWorkerOfTask(taskId);
+    TaskDataElementList<WorkerAllocationElement> workers;
+    {
+        TaskDataDatabaseAccessor accessor(Database());
+        workers = accessor.GetWorkerAllocationElementsByParent(taskId);
+    }
+    LoadStamps(workers);
+    const WorkerAllocationElement* latest = LatestStamped(workers, [](const auto&) { return true; });
+    return latest != nullptr ? latest->GetWorkerIdRef().id : 0;
 }
 
 std::string GetLatestComment(std::int32_t taskId)
@@ -190,16 +257,10 @@ std::string GetLatestComment(std::int32_t taskId)
         comments = accessor.GetCommentAllocationElementsByParent(taskId);
     }
     LoadStamps(comments);
-    const CommentAllocationElement* latest = nullptr;
-    DateTime latestStart = kNoStart;
-    for (const auto& comment : comments) {
-        const OptionalValue<std::string> text = comment->GetFreeCommentText();
-        const OptionalDateTime start = StampStart(*comment);
-        if (text.isSet && !text.value.empty() && start.isSet && start.value > latestStart) {
-            latest = comment.get();
-            latestStart = start.value;
-        }
-    }
+    const CommentAllocationElement* latest = LatestStamped(comments, [](const CommentAllocationElement& comment) {
+        const OptionalValue<std::string> text = comment.GetFreeCommentText();
+        return text.isSet && !text.value.empty();
+    });
     return latest != nullptr ? latest->GetFreeCommentText().value : std::string();
 }
 
@@ -216,13 +277,14 @@ TaskDataElementList<ProductAllocationElement> GetProductAllocations(std::int32_t
 
 LatestProductAllocation GetLatestProductAllocation(std::int32_t taskId)
 {
-    TaskDataDatabaseAccessor accessor(Database());
-    const TaskDataProductAllocation latest = accessor.GetLatestProductAllocation(taskId);
+    const TaskDataElementList<ProductAllocationElement> allocations = GetProductAllocations(taskId);
+    const ProductAllocationElement* latest = LatestStamped(allocations, [](const auto&) { return true; });
     LatestProductAllocation result;
-    if (latest.allocationId == 0)
+    if (latest == nullptr)
         return result;
-    result.productId = latest.productId;
-    result.rate = isodocsteps::ReadProductAllocation(accessor, latest.allocationId);
+    result.productId = latest->GetProductIdRef().id;
+    TaskDataDatabaseAccessor accessor(Database());
+    result.rate = isodocsteps::ReadProductAllocation(accessor, latest->GetElementId().id);
     return result;
 }
 
@@ -253,7 +315,7 @@ std::vector<ProductAllocationElement*> FilterProductAllocations(
 LatestDeviceAllocation GetLatestDeviceAllocation(std::int32_t taskId)
 {
     TaskDataDatabaseAccessor accessor(Database());
-    const std::vector<DeviceAllocationTimeEntry> times = accessor.GetDeviceAllocationTimes(taskId);
+    const std::vector<DeviceAllocationTimeEntry> times = StampedDeviceAllocations(accessor, taskId);
     if (times.empty())
         return {};
     const DeviceAllocationTimeEntry& chosen =
@@ -308,7 +370,7 @@ std::map<std::int32_t, LoggedValuePresentation> GetLoggedValuePresentations(std:
 {
     std::map<std::int32_t, LoggedValuePresentation> presentations;
     TaskDataDatabaseAccessor accessor(Database());
-    const std::int32_t timeId = accessor.GetLatestEffectiveTimeId(taskId);
+    const std::int32_t timeId = isodocsteps::LatestEffectiveTimeId(accessor, taskId);
     if (timeId == 0)
         return presentations;
     for (const std::int32_t deviceId : LatestAllocatedDevices(accessor, taskId)) {

@@ -111,7 +111,7 @@ std::int32_t NewImplementDevice(TaskDataDatabaseAccessor& accessor, const TypedD
 // else the one with logged values that started last (the first of equals).
 std::int32_t TimeToStop(TaskDataDatabaseAccessor& accessor, std::int32_t taskId)
 {
-    const std::int32_t latestId = accessor.GetLatestEffectiveTimeId(taskId);
+    const std::int32_t latestId = isodocsteps::LatestEffectiveTimeId(accessor, taskId);
     if (latestId == 0)
         return 0;
     if (!accessor.GetDataLogValueElementsByParent(latestId).empty())

@@ -11,6 +11,7 @@
 #include "ISOTaskData/DeviceValuePresentationElement.hpp"
 #include "ISOTaskData/ProductAllocationElement.hpp"
 #include "ISOTaskData/TimeElement.hpp"
+#include "ISOTaskData/WorkerAllocationElement.hpp"
 
 namespace {
 
@@ -20,6 +21,10 @@ constexpr std::int32_t kDeviceAllocationType = 16;
 constexpr std::int32_t kProcessDataType = 19;
 constexpr std::int32_t kPresentationType = 21;
 constexpr std::int32_t kTaskType = 37;
+constexpr std::int32_t kTimeType = 38;
+constexpr std::int32_t kProductAllocationType = 35;
+constexpr std::int32_t kWorkerAllocationType = 43;
+constexpr std::int32_t kStampType = 1;
 
 class TaskDocumentationReadsTest : public DocumentationTest {
 protected:
@@ -302,6 +307,71 @@ TEST_F(TaskDocumentationReadsTest, ATotalWithoutAPresentationTakesItsDdisDefault
         {effectiveTime, {0, 0.000278, 1, "h", 119}},
     };
     EXPECT_EQ(expected, GetLoggedValuePresentations(task));
+}
+
+// A start that is not set is kept as a marker text, which the database sorts
+// after every number: no such time or allocation is ever the latest.
+TEST_F(TaskDocumentationReadsTest, AnUnsetStartIsNeverTheLatest)
+{
+    const std::int32_t task = Task("Spraying");
+    const std::int32_t time = Time(task, m_eight);
+    const std::int32_t logged = Logged(time, 116, 10);
+    std::int32_t element = 0;
+    const std::int32_t device = Device("Sprayer", &element);
+    Total(100, device, 116, 0);
+    Allocate(device, task, m_eight);
+    const std::int32_t litres = Presentation(1, 0.1, "L/ha");
+    Allocation(-1, 25, litres, task, m_eight);
+    Comment(1, task, "stones", m_eight);
+    {
+        TaskDataDatabaseAccessor accessor(Database());
+        accessor.NewWorkerAllocation(task, -4);
+    }
+
+    // The same kinds again, each without a start.
+    const auto unstamped = [this](std::int32_t parentType, std::int32_t parentId, std::int32_t stampId) {
+        AllocationStampElement stamp;
+        stamp.SetType(1);
+        Store(stamp, kStampType, stampId, {parentType, parentId});
+    };
+    TimeElement unstarted;
+    unstarted.SetType(4);
+    Store(unstarted, kTimeType, 60, {kTaskType, task});
+    Logged(60, 116, 99);
+    const std::int32_t tractor = Device("Tractor");
+    Total(101, tractor, 116, 0);
+    DeviceAllocationElement allocation;
+    allocation.SetDeviceIdRef(kDeviceType, tractor);
+    Store(allocation, kDeviceAllocationType, 61, {kTaskType, task});
+    unstamped(kDeviceAllocationType, 61, 71);
+    ProductAllocationElement product;
+    product.SetProductIdRef(TASKDATA_PDT_ELEMENT_TYPE, -2);
+    product.SetAmountValue(90);
+    product.SetValuePresentationIdRef(TASKDATA_VPN_ELEMENT_TYPE, litres);
+    Store(product, kProductAllocationType, 62, {kTaskType, task});
+    unstamped(kProductAllocationType, 62, 72);
+    CommentAllocationElement comment;
+    comment.SetFreeCommentText("wet corner");
+    Store(comment, kCommentType, 63, {kTaskType, task});
+    unstamped(kCommentType, 63, 73);
+    WorkerAllocationElement worker;
+    worker.SetWorkerIdRef(TASKDATA_WKR_ELEMENT_TYPE, -5);
+    Store(worker, kWorkerAllocationType, 64, {kTaskType, task});
+    unstamped(kWorkerAllocationType, 64, 74);
+    ASSERT_EQ("_QB_DB_N_D_", QueryCell("SELECT Start_Year FROM TASKDATA_TIM_ELEMENT_TABLE WHERE ElementIdValue = 60;"));
+
+    EXPECT_EQ(time, GetLatestTaskTimeId(task));
+    ASSERT_NE(nullptr, GetLatestTaskTime(task));
+    EXPECT_EQ(time, GetLatestTaskTime(task)->GetElementId().id);
+    EXPECT_EQ(std::vector<std::int32_t>{logged}, Ids(GetLatestTimeLogValues(task)));
+    EXPECT_EQ(logged, FindLoggedValueId(task, 116));
+    EXPECT_EQ(-1, GetLatestProductAllocation(task).productId);
+    EXPECT_EQ(2.5, GetLatestProductAllocation(task).rate.value);
+    EXPECT_EQ(-4, GetLatestTaskWorker(task));
+    EXPECT_EQ("stones", GetLatestComment(task));
+    EXPECT_EQ(device, GetLatestDeviceAllocation(task).deviceId);
+    EXPECT_EQ(std::vector<std::int32_t>{device}, GetLatestAllocatedDevices(task));
+    EXPECT_EQ(1u, GetLoggedValuePresentations(task).count(logged));
 }
 
 TEST_F(TaskDocumentationReadsTest, AClosedDatabaseReadsAsNothingFoundAndTakesNoWrites)

@@ -7,6 +7,7 @@
 #include "ISODocumentation/TaskDocumentationReads.hpp"
 #include "ISODocumentation/TaskDocumentationWrites.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
+#include "ISOTaskData/TimeElement.hpp"
 #include "TestSupport/HistoryText.hpp"
 
 namespace {
@@ -290,6 +291,15 @@ TEST_F(TaskDocumentationWritesTest, StopLatestTaskTimeStopsTheLatestTimeThatLogg
     const std::int32_t older = Time(task, At(2025, 5, 14, 7, 0, 0));
     Logged(older, 116, 5);
     Time(task, At(2025, 5, 14, 10, 0, 0));
+    StopLatestTaskTime(task, stop);
+    EXPECT_EQ(std::to_string(preliminary) + "|17|45|12\n", Rows(kStops));
+
+    // An effective time with values but without a start is never the latest.
+    Run("UPDATE TASKDATA_TIM_ELEMENT_TABLE SET Stop_Year = '_QB_DB_N_D_';");
+    TimeElement unstarted;
+    unstarted.SetType(4);
+    Store(unstarted, TASKDATA_TIM_ELEMENT_TYPE, 60, {TASKDATA_TSK_ELEMENT_TYPE, task});
+    Logged(60, 116, 30);
     StopLatestTaskTime(task, stop);
     EXPECT_EQ(std::to_string(preliminary) + "|17|45|12\n", Rows(kStops));
 }
