@@ -428,6 +428,12 @@ void MapLoggingTask::HandleFDSRRunTimeMessage(const IPCMessage& message)
     if (point == nullptr)
         return;
     {
+        // The configuration before its run-time data, as every task that
+        // holds both takes them: the other order deadlocks with one that
+        // holds the configuration and waits for the run-time data.
+        MapLoggingPointDataObjectWriter writer(point);
+        if (!writer.IsConfigurationRevision(std::uint32_t(m_configurationRevision)))
+            StoreConfiguration(writer);
         FDSRRunTimeDataObjectReader runTime(m_runTimeUpdate.data());
         if (!runTime.IsValidCopy()) {
             // A point from data of a later cycle would be documented at the
@@ -435,9 +441,6 @@ void MapLoggingTask::HandleFDSRRunTimeMessage(const IPCMessage& message)
             LogSupersededCopy("Run-time", m_runTimeSupersededLogged);
             return;
         }
-        MapLoggingPointDataObjectWriter writer(point);
-        if (!writer.IsConfigurationRevision(std::uint32_t(m_configurationRevision)))
-            StoreConfiguration(writer);
         writer.SetRunTimeData(*runTime.GetRunTimeObject());
         FDSRConfigDataObjectWriter configuration(writer.GetConfigurationData());
         configuration.SetRunTimeDataObject(writer.GetRunTimeData());
