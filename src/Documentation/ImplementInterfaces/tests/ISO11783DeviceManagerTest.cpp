@@ -264,8 +264,9 @@ TEST_F(ISO11783DeviceManagerTest, TheOperatorChoosesAmongTwoSprayers)
         const std::vector<Notice> notices = Notices();
         ASSERT_FALSE(notices.empty());
         EXPECT_EQ(notices.front(), (Notice{7, Bytes(28, 0)}));
-        EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const Notice& n) { return n.code == 4; }),
-                  static_cast<long>(notices.size() - 1));
+        // After it only the withdrawn choice, the same as before.
+        for (auto n = notices.begin() + 1; n != notices.end(); ++n)
+            EXPECT_EQ(*n, Withdrawn());
         EXPECT_EQ(Statuses(), chosenGoes ? (StatusList{{22, 0}, {21, 1}}) : StatusList{});
         EXPECT_TRUE(InUse(stays));
         EXPECT_EQ(Device(goes), nullptr);
