@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "BDC/BDC_SetupRoot.hpp"
@@ -14,6 +15,7 @@
 #include "FDSRDataObjects/FDSRRunTimeDataObjectReader.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "IPC/IPCDataObjectAccessor.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -108,6 +110,20 @@ struct OperationPrescriptionMessage {
 };
 static_assert(offsetof(OperationPrescriptionMessage, prescription) == 24 &&
               offsetof(OperationPrescriptionMessage, reference) == 40);
+
+// The copy just published becomes the start of the next one. The copies of
+// one object trade places at every publication, so the two are locked in the
+// order of their addresses, whichever is read: a fixed order between any two
+// copies, whatever their places.
+template <typename Object>
+void CopyIntoNext(Object& next, Object& published)
+{
+    const bool nextFirst = std::less<const Object*>()(&next, &published);
+    const IPCDataObjectAccessor first(nextFirst ? &next : &published);
+    const IPCDataObjectAccessor second(nextFirst ? &published : &next);
+    next = published;
+    next.PrepareUpdateMessage();
+}
 
 }  // namespace
 
@@ -515,13 +531,13 @@ void FDSRTask::PublishConfiguration()
             PublishRecordBlocks();
             m_publishedBlockBits = m_recordBlockBits;
         }
-        published->Publish(0, 0, nullptr);
     }
+    // Outside the writer: publishing locks the next copy, and two copies are
+    // only ever held together in the order CopyIntoNext keeps.
+    published->Publish(0, 0, nullptr);
     auto* next = static_cast<FDSRConfigDataObject*>(m_configManager->GetCurrentObject());
     if (next != nullptr && next != published) {
-        FDSRConfigDataObjectWriter writer(next);
-        *next = *published;
-        next->PrepareUpdateMessage();
+        CopyIntoNext(*next, *published);
         g_currentConfiguration = next;
     }
     SendRunTimeDataNotice();
@@ -532,15 +548,12 @@ void FDSRTask::PublishRunTimeData()
     if (g_setupRoot == nullptr || !m_setupDataReady || m_runTimeManager == nullptr || m_runTimeData == nullptr)
         return;
     FDSRRunTimeDataObject* published = m_runTimeData;
-    {
-        FDSRRunTimeDataObjectReader reader(published);
-        published->Publish(0, 0, nullptr);
-    }
+    // Publishing takes the copy's lock to mark it valid and then the next
+    // copy's; holding the first across it would lock two copies out of order.
+    published->Publish(0, 0, nullptr);
     auto* next = static_cast<FDSRRunTimeDataObject*>(m_runTimeManager->GetCurrentObject());
     if (next != nullptr && next != published) {
-        FDSRRunTimeDataObjectWriter writer(next);
-        *next = *published;
-        next->PrepareUpdateMessage();
+        CopyIntoNext(*next, *published);
         m_runTimeData = next;
     }
     LinkRunTimeDataToConfiguration();
