@@ -16,7 +16,6 @@
 #include <tuple>
 #include <vector>
 
-#include "CANController/CANControllerService.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -232,18 +231,23 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         EXPECT_EQ(engine->SetValue(node, 1, kSectionRate, 250), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetTimeInterval(node, 1, kSectionState, 200), TCE_RESULT_DONE);
         EXPECT_EQ(engine->SetChangeThreshold(node, 1, kSectionState, 1), TCE_RESULT_DONE);
-        // Each 10 ms step waits until the task controller has taken its tick
-        // and the frames it handed over have left: the listener stamps each
-        // frame on the controller's transmit thread, which a busy machine may
-        // run only after the clock moved on.
-        const std::uint32_t queue = MsgQFindByName("TaskControllerQ");
+        // The clock moves on only once the tick's command has left the
+        // controller: the listener stamps each frame on the controller's
+        // transmit thread, which a busy machine may run long after the tick.
+        // A tick that sends none, or two, shows in the stamps.
+        const auto sentCount = [&] {
+            std::lock_guard lock(sentLock);
+            return sent.size();
+        };
+        bool ticked = false;
+        std::size_t seen = 0;
         ASSERT_TRUE(drive(
             [&] {
-                testsupport::WaitFor([&] { return MsgQGetCount(queue) == 0; }, std::chrono::seconds(5));
-                ISOTheStack().WaitForPasses(2);
-                CANControllerSettle();
-                std::lock_guard lock(sentLock);
-                return sent.size() >= 4;
+                if (ticked)
+                    testsupport::WaitFor([&] { return sentCount() > seen; }, std::chrono::seconds(10));
+                ticked = true;
+                seen = sentCount();
+                return seen >= 4;
             },
             2000, 10));
         listener.SetResponder(nullptr);
