@@ -37,7 +37,7 @@ struct Element {
 // the device element), has the task controller's pool parse and check them
 // and analyses the result as the device does.
 std::vector<DeviceStructureRecord> Analyse(std::uint16_t manufacturerCode,
-                                           const std::vector<Element>& elements)
+                                           const std::vector<Element>& elements, bool passesTheChecks = true)
 {
     DdopWriter writer;
     writer.Add(DdopWriter::Device{.name = DdopWriter::MakeName(1, 2, 0, 6, 130, 0, 0, manufacturerCode, 7)});
@@ -80,7 +80,7 @@ std::vector<DeviceStructureRecord> Analyse(std::uint16_t manufacturerCode,
     EXPECT_EQ(pool.AppendTransferData(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
     EXPECT_EQ(pool.Parse(), 0);
     TCE_CheckErrorList errors;
-    EXPECT_TRUE(pool.Validate(errors)) << errors.size() << " check errors";
+    EXPECT_EQ(pool.Validate(errors), passesTheChecks) << errors.size() << " check errors";
     return AnalyseDeviceDescription(pool);
 }
 
@@ -237,6 +237,22 @@ TEST(DeviceStructureRecord, OwnMakerGetsItsProprietarySlots)
     EXPECT_EQ(own[0].deviceValue, Bound(0, 0xE00E, true, false, 0, true, true));
     EXPECT_EQ(own[0].proprietary[0], Bound(1, 0xE013, true, true, 9));
     EXPECT_EQ(own[0].single[1], Bound(1, 0xE00B, true, false, 0, true, true));
+}
+
+// The checks refuse a parent chain that loops, but it has been linked by
+// then: the walk up from a leaf ends after as many steps as there are
+// elements instead of going round for ever.
+TEST(DeviceStructureRecord, AParentChainThatLoopsEndsTheWalk)
+{
+    // Function 1 and section 2 each name the other as parent; unit 3 hangs
+    // under the section.
+    const std::vector<Element> looped = {{DEVICE_ELEMENT_DEVICE, 0, {}},
+                                         {DEVICE_ELEMENT_FUNCTION, 1, {Data(1)}, 2},
+                                         {DEVICE_ELEMENT_SECTION, 2, {}, 1},
+                                         {DEVICE_ELEMENT_UNIT, 3, {}, 2}};
+    // The device element, childless here, is its own chain; the unit's never
+    // reaches it.
+    EXPECT_EQ(Analyse(OwnManufacturerCode, looped, false).size(), 1u);
 }
 
 } // namespace
