@@ -378,6 +378,24 @@ TEST_F(TaskDataXMLReaderTest, TheWholeFixtureRoundTripsThroughTheFileTwice)
         GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
     EXPECT_EQ(IsoxmlRead(isoxml, HostXml()),
               ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/WholeTaskDataImported.isoxml.txt"));
+
+    // As a lone text the package resolves the export with only the warnings
+    // the file cannot avoid: the time logs and the grid name binary files
+    // the documentation writes beside TASKDATA.XML, never the export; the
+    // root keeps the namespace declaration the office's file had, as it keeps
+    // every attribute it does not know. (The script takes the external file
+    // reference out: in this form the package throws on the file it names.)
+    const std::string asText =
+        RunCommand("NODE_PATH=" + testsupport::ShellQuoted(isoxml) + " node " +
+                   testsupport::ShellQuoted(std::string(ISOTASKDATA_TEST_DATA) + "/isoxml_text.js") + " " +
+                   testsupport::ShellQuoted(HostXml()));
+    EXPECT_EQ(asText, "resolved\n"
+                      "W [TSK0->TLG[0]] TimeLog binary file \"TLG00001.bin\" is missing\n"
+                      "W [TSK0->TLG[0]] TimeLog header file \"TLG00001.xml\" is missing\n"
+                      "W [TSK0->GRD[0]] Missing grid file GRD00001.bin\n"
+                      "W [TSK1->TLG[0]] TimeLog binary file \"TLG00002.bin\" is missing\n"
+                      "W [TSK1->TLG[0]] TimeLog header file \"TLG00002.xml\" is missing\n"
+                      "W [] Unknown attribute \"xmlns:xsi\"\n");
 }
 
 }  // namespace

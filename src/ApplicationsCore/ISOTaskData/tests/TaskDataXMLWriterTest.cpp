@@ -9,6 +9,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,6 +111,73 @@ TEST_F(TaskDataXMLWriterTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheOldFil
     fs::create_directories(fs::path(HostTemporary()) / "in the way");
     EXPECT_FALSE(m_writer.Write());
     EXPECT_EQ(ReadBytes(HostXml()), kOldFile);
+}
+
+// While it lives, this thread cannot write into the folder: its mode allows
+// reading only and, as modes do not stop the superuser, the thread touches
+// files as nobody, the folders above opened for it to pass.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const fs::path& folder) : m_folder(folder)
+    {
+        m_folderMode = Mode(folder);
+        ::chmod(folder.c_str(), 0555);
+        if (::geteuid() != 0)
+            return;
+        for (fs::path above = folder.parent_path(); above != above.root_path(); above = above.parent_path()) {
+            const mode_t mode = Mode(above);
+            if ((mode & S_IXOTH) == 0 && ::chmod(above.c_str(), mode | S_IXOTH) == 0)
+                m_opened.emplace_back(above, mode);
+        }
+        ::setfsuid(65534);
+        m_asNobody = ::setfsuid(static_cast<uid_t>(-1)) == 65534;
+    }
+    ~UnwritableFolder()
+    {
+        if (m_asNobody)
+            ::setfsuid(0);
+        for (const auto& [path, mode] : m_opened)
+            ::chmod(path.c_str(), mode);
+        ::chmod(m_folder.c_str(), m_folderMode);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    // Whether the folder really is closed to this thread.
+    bool Holds() const { return ::geteuid() != 0 || m_asNobody; }
+
+private:
+    static mode_t Mode(const fs::path& path)
+    {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0755;
+    }
+
+    fs::path m_folder;
+    mode_t m_folderMode = 0755;
+    std::vector<std::pair<fs::path, mode_t>> m_opened;
+    bool m_asNobody = false;
+};
+
+// A folder the export may not write into: it says so, and the old file and
+// the folder stay as they were.
+TEST_F(TaskDataXMLWriterTest, AnUnwritableFolderGivesFalseAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(testsupport::ImportTaskDataXml(Document(kCustomers)).parsed);
+    TakeImportErrors();
+    PutOldFile();
+    bool written = true;
+    {
+        const UnwritableFolder closed(fs::path(HostXml()).parent_path());
+        ASSERT_TRUE(closed.Holds());
+        written = m_writer.Write();
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(HostXml()), kOldFile);
+    EXPECT_FALSE(fs::exists(HostTemporary()));
+    // Once it may write again, the export goes through.
+    EXPECT_TRUE(m_writer.Write());
+    EXPECT_EQ(ReadBytes(HostXml()), Document(kCustomers));
 }
 
 TEST_F(TaskDataXMLWriterTest, DeleteFileRemovesTheExport)
