@@ -102,7 +102,7 @@ std::int32_t XMLPatternReader::AddPattern(const char* patternText, std::int32_t 
         return XMLPR_PATTERN_SYNTAX;
     if (!Grow(m_allocator, m_patterns, m_patternCapacity, m_patternCount, kPatternGrowth))
         return XMLPR_NO_MEMORY;
-    Pattern pattern{-1, nullptr, callback, 0, 0, nullptr, userData, catchAll};
+    Pattern pattern{-1, nullptr, callback, 0, 0, nullptr, userData, catchAll, -1, nullptr, 0};
     pattern.text = XMLPatternCopyString(m_allocator, patternText);
     if (pattern.text == nullptr)
         return XMLPR_NO_MEMORY;
@@ -113,6 +113,13 @@ std::int32_t XMLPatternReader::AddPattern(const char* patternText, std::int32_t 
         return rc;
     }
     pattern.id = patternId;
+    for (std::uint32_t i = 0; i < pattern.stepCount; ++i) {
+        if (pattern.steps[i].kind == 0) {
+            ++pattern.depth;
+            pattern.lastName = pattern.steps[i].name;
+            pattern.lastNameLength = pattern.steps[i].nameLength;
+        }
+    }
     m_patterns[m_patternCount++] = pattern;
     return XMLPR_OK;
 }
@@ -294,13 +301,21 @@ bool XMLPatternReader::Matches(const Pattern& pattern, const XMLPatternNode* ele
     return node == element && node->GetChildCount() == 0;
 }
 
-std::int32_t XMLPatternReader::RunMatcher(XMLPatternNode* element)
+std::int32_t XMLPatternReader::RunMatcher(XMLPatternNode* element, std::int32_t depth)
 {
     if (m_root == nullptr || m_root->GetName()[0] == '\0')
         return XMLPR_OK;
+    const std::string_view name = element->NameView();
     for (std::uint32_t i = 0; i < m_patternCount; ++i) {
         const Pattern& pattern = m_patterns[i];
-        if (pattern.callback == nullptr || !Matches(pattern, element))
+        if (pattern.callback == nullptr)
+            continue;
+        // Each name step goes one element down from the root, so only the
+        // element at the depth of the last one, with its name, can match.
+        if (pattern.catchAll == 0 &&
+            (pattern.depth != depth || !SameText(name, pattern.lastName, pattern.lastNameLength)))
+            continue;
+        if (!Matches(pattern, element))
             continue;
         std::int32_t abort = 0;
         m_lastCallbackResult = pattern.callback(pattern.id, m_root, element, pattern.userData, &abort);
@@ -353,7 +368,7 @@ std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, std::strin
             return XMLPR_NO_CURRENT_ELEMENT;
         if (!m_matched[m_depth]) {
             m_matched[m_depth] = true;
-            const std::int32_t rc = RunMatcher(m_current);
+            const std::int32_t rc = RunMatcher(m_current, m_depth);
             if (rc != XMLPR_OK)
                 return rc;
         }
@@ -383,7 +398,7 @@ std::int32_t XMLPatternReader::HandleSAXEvent(std::int32_t eventType, std::strin
         std::int32_t rc = XMLPR_OK;
         if (!m_matched[m_depth]) {
             m_matched[m_depth] = true;
-            rc = RunMatcher(m_current);
+            rc = RunMatcher(m_current, m_depth);
         }
         XMLPatternNode* ended = m_current;
         XMLPatternNode* parent = ended->GetParent();

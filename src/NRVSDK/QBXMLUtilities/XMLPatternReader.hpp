@@ -91,12 +91,17 @@ private:
         Step* steps;
         void* userData;
         std::int32_t catchAll;
+        // Depth of the elements the name steps lead to, and the last name:
+        // an element elsewhere or of another name is passed over at once.
+        std::int32_t depth;
+        const char* lastName;
+        std::uint32_t lastNameLength;
     };
 
     std::int32_t ParsePattern(Pattern& pattern);
     std::int32_t AddStep(Pattern& pattern, const Step& step);
     bool Matches(const Pattern& pattern, const XMLPatternNode* element) const;
-    std::int32_t RunMatcher(XMLPatternNode* element);
+    std::int32_t RunMatcher(XMLPatternNode* element, std::int32_t depth);
     // The code page texts and values are converted into, 0 for none.
     std::uint32_t ConversionPage() const;
     // A node for a new element: one an ended element left, or a new one.

@@ -1,5 +1,6 @@
 #include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "ISOTaskData/DeviceProcessDataElement.hpp"
 #include "ISOTaskData/DevicePropertyElement.hpp"
 #include "ISOTaskData/DeviceValuePresentationElement.hpp"
+#include "ISOTaskData/ElementAttributeTable.hpp"
 #include "ISOTaskData/ExternalFileReferenceElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/GridElement.hpp"
@@ -378,11 +380,45 @@ std::int32_t OnPatternMatched(std::int32_t row, XMLPatternNode*, XMLPatternNode*
     return 0;
 }
 
+// True when one query shows that no stored element of the kind could fail
+// its reference check: each reference unset (type 0) or naming, as a 32-bit
+// id, a row of its kind's table. It flags every row the check would refuse
+// and maybe some it would pass (a stored id of another form); false also
+// when it cannot tell. Loading the elements to check them one reference at
+// a time is then left to the kinds that need it.
+template <typename Element>
+bool NoElementCanFailItsReferences()
+{
+    TaskDataStatement query;
+    query.Append("SELECT 1 FROM ").Append(Element::kTable).Append(" WHERE 0");
+    for (const ElementAttribute<Element>& attribute : Element::Attributes()) {
+        if (attribute.kind != ElementAttributeKind::IdRef)
+            continue;
+        const char* target = TaskDataTableName(attribute.refType);
+        if (target == nullptr)
+            return false;
+        const std::string id = std::string(attribute.column) + "_ID_VALUE";
+        query.Append(" OR (").Append(attribute.column).Append("_TYPE IS NOT 0 AND NOT (typeof(").Append(id);
+        query.Append(") = 'integer' AND ").Append(id).Append(" BETWEEN -2147483648 AND 2147483647 AND EXISTS (SELECT 1 FROM ");
+        query.Append(target).Append(" WHERE ElementIdValue = ").Append(id).Append(")))");
+    }
+    query.Append(" LIMIT 1;");
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    TaskDataQueryResult result;
+    if (accessor.RunQuery(query, &result) != TASKDATA_DB_OK)
+        return false;
+    const bool none = result.rowCount == 0;
+    accessor.FreeResult(result.cells);
+    return none;
+}
+
 // Every stored element of the kind, checked outside the lock (each check
 // takes its own); the first that names a missing element ends the check.
 template <typename Element>
 bool ReferencesHold(TaskDataElementList<Element> (TaskDataDatabaseAccessor::*getAll)())
 {
+    if (NoElementCanFailItsReferences<Element>())
+        return true;
     TaskDataElementList<Element> elements;
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
@@ -485,13 +521,17 @@ bool TaskDataXMLReader::AddDatabaseIdAttributes(XMLPatternNode* node, const Base
 {
     if (node == nullptr || element == nullptr)
         return false;
+    // Once per stored element: decimal digits without the formatting
+    // machinery of printf.
+    const auto decimal = [](std::int32_t value, char (&text)[16]) {
+        *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+        return text;
+    };
     char text[16];
     const ElementRef id = element->GetElementId();
-    std::snprintf(text, sizeof text, "%i", id.id);
-    if (node->SetAttribute(TASKDATA_VENDOR_ELEMENT_ID, text) != 0)
+    if (node->SetAttribute(TASKDATA_VENDOR_ELEMENT_ID, decimal(id.id, text)) != 0)
         return false;
-    std::snprintf(text, sizeof text, "%i", id.type);
-    return node->SetAttribute(TASKDATA_VENDOR_ELEMENT_TYPE, text) == 0;
+    return node->SetAttribute(TASKDATA_VENDOR_ELEMENT_TYPE, decimal(id.type, text)) == 0;
 }
 
 std::int32_t TaskDataXMLReader::Load()
