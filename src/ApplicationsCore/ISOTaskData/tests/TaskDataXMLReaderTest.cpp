@@ -122,6 +122,8 @@ TEST_F(TaskDataXMLReaderTest, RefusedFilesAndWhatTheyReport)
          TASKDATA_XML_NOT_READ, {"0 46 Q attribute is too long 0"}},
         {"a name of 300 characters", Document("<" + tooLong + "/>"), TASKDATA_XML_NOT_READ,
          {"0 46 Element name is too long 0"}},
+        {"an attribute name of 300 characters", Document("<CTR A=\"CTR0\" B=\"A\" " + tooLong + "=\"1\"/>"),
+         TASKDATA_XML_NOT_READ, {"0 12 Attribute name is too long 0"}},
         {"dangling customer", Document("<TSK A=\"TSK0\" B=\"Sow\" C=\"CTR5\" G=\"1\"/>"),
          TASKDATA_XML_BAD_REFERENCE, {"2 37 Missing or invalid reference within attribute C, CustomerIdRef 1"}},
         {"malformed", Document("<CTR A=\"CTR0\" B=\"A\"><CTR>"), TASKDATA_XML_NOT_READ, {}},

@@ -73,6 +73,17 @@ TEST_F(TaskDataXMLWriterTest, AClosedDatabaseGivesAnEmptyRoot)
     EXPECT_EQ(ReadBytes(HostXml()), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ISO11783_TaskData />");
 }
 
+// Origin 3 is the one the default data job leaves unset: the export writes
+// no attribute for it and every other root attribute as stored.
+TEST_F(TaskDataXMLWriterTest, AnOriginOfThreeWritesNoAttribute)
+{
+    ASSERT_EQ(QueryCell("UPDATE TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE SET DataTransferOrigin = 3;"), "");
+    ASSERT_TRUE(m_writer.Write());
+    const std::string written = ReadBytes(HostXml());
+    EXPECT_EQ(written.find("DataTransferOrigin"), std::string::npos) << written;
+    EXPECT_NE(written.find("<ISO11783_TaskData VersionMajor=\"2\""), std::string::npos) << written;
+}
+
 // The power going at any step of the replacement leaves either the old file
 // whole or the new one whole, never a mix and never none; the next export
 // goes through.
