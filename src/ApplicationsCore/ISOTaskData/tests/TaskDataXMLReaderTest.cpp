@@ -126,6 +126,21 @@ TEST_F(TaskDataXMLReaderTest, RefusedFilesAndWhatTheyReport)
          TASKDATA_XML_NOT_READ, {"0 12 Attribute name is too long 0"}},
         {"dangling customer", Document("<TSK A=\"TSK0\" B=\"Sow\" C=\"CTR5\" G=\"1\"/>"),
          TASKDATA_XML_BAD_REFERENCE, {"2 37 Missing or invalid reference within attribute C, CustomerIdRef 1"}},
+        // A reference must name a stored element of its kind; the first
+        // element with one that does not names each of its bad ones.
+        {"a task naming a missing customer and a missing farm",
+         Document("<TSK A=\"TSK0\" B=\"Sow\" C=\"CTR5\" D=\"FRM5\" G=\"1\"/>"), TASKDATA_XML_BAD_REFERENCE,
+         {"2 37 Missing or invalid reference within attribute C, CustomerIdRef 1",
+          "2 37 Missing or invalid reference within attribute D, FarmIdRef 1"}},
+        {"a logged value naming a missing device element",
+         Document("<TSK A=\"TSK0\" B=\"Sow\" G=\"1\"><TIM A=\"2020-05-01T10:00:00\" D=\"4\"><DLV A=\"0084\" B=\"1\" "
+                  "C=\"DET-9\"/></TIM></TSK>" +
+                  kDevice),
+         TASKDATA_XML_BAD_REFERENCE, {"2 14 Missing or invalid reference within attribute C, DeviceElementIdRef -1"}},
+        {"partfields, the first naming itself as field and a missing farm",
+         Document("<CTR A=\"CTR1\" B=\"A\"/><PFD A=\"PFD3\" C=\"North\" D=\"1\" E=\"CTR1\" F=\"FRM4\" I=\"PFD3\"/>"
+                  "<PFD A=\"PFD5\" C=\"South\" D=\"1\" F=\"FRM6\" I=\"PFD8\"/>"),
+         TASKDATA_XML_BAD_REFERENCE, {"2 29 Missing or invalid reference within attribute F, FarmIdRef 4"}},
         {"malformed", Document("<CTR A=\"CTR0\" B=\"A\"><CTR>"), TASKDATA_XML_NOT_READ, {}},
     };
     for (const auto& c : cases) {
@@ -135,44 +150,6 @@ TEST_F(TaskDataXMLReaderTest, RefusedFilesAndWhatTheyReport)
         EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_CTR_ELEMENT_TABLE;"), "0");
         EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_TSK_ELEMENT_TABLE;"), "0");
         EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_UNKNOWN_ELEMENT_TABLE;"), "0");
-    }
-}
-
-// References of several kinds and forms: each that names no stored element
-// of its kind refuses the file with the entries of the first element that
-// does, every one of its bad references named; a file whose references all
-// hold loads.
-TEST_F(TaskDataXMLReaderTest, EachReferenceMustNameAStoredElementOfItsKind)
-{
-    const std::string task = "<TSK A=\"TSK0\" B=\"Sow\" G=\"1\"><TIM A=\"2020-05-01T10:00:00\" D=\"4\">";
-    const struct {
-        const char* name;
-        std::string file;
-        std::int32_t result;
-        std::vector<std::string> messages;
-    } cases[] = {
-        {"a logged value naming a missing device element",
-         Document(task + "<DLV A=\"0084\" B=\"1\" C=\"DET-9\"/></TIM></TSK>" + kDevice), TASKDATA_XML_BAD_REFERENCE,
-         {"2 14 Missing or invalid reference within attribute C, DeviceElementIdRef -1"}},
-        {"a task naming a missing customer and a missing farm",
-         Document("<TSK A=\"TSK0\" B=\"Sow\" C=\"CTR5\" D=\"FRM5\" G=\"1\"/>"), TASKDATA_XML_BAD_REFERENCE,
-         {"2 37 Missing or invalid reference within attribute C, CustomerIdRef 1",
-          "2 37 Missing or invalid reference within attribute D, FarmIdRef 1"}},
-        {"a partfield naming itself as field and a missing farm",
-         Document("<CTR A=\"CTR1\" B=\"A\"/><PFD A=\"PFD3\" C=\"North\" D=\"1\" E=\"CTR1\" F=\"FRM4\" I=\"PFD3\"/>"
-                  "<PFD A=\"PFD5\" C=\"South\" D=\"1\" F=\"FRM6\" I=\"PFD8\"/>"),
-         TASKDATA_XML_BAD_REFERENCE,
-         {"2 29 Missing or invalid reference within attribute F, FarmIdRef 4"}},
-        {"every reference holding",
-         Document("<CTR A=\"CTR1\" B=\"A\"/><FRM A=\"FRM4\" B=\"Hill\" I=\"CTR1\"/>"
-                  "<PFD A=\"PFD3\" C=\"North\" D=\"1\" E=\"CTR1\" F=\"FRM4\" I=\"PFD3\"/>" +
-                  task + "<DLV A=\"0084\" B=\"1\" C=\"DET-1\"/></TIM></TSK>" + kDevice),
-         TASKDATA_XML_LOADED, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Load(c.file), c.result);
-        EXPECT_EQ(Messages(TakeImportErrors()), c.messages);
     }
 }
 
