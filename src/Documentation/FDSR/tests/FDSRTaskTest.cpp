@@ -609,6 +609,8 @@ TEST_F(FDSRTaskTest, UpdateOperationsKeepsTheGroupsThatStayInPlace)
         std::vector<std::int32_t> from, to;
         std::vector<std::int32_t> kept;  // ids whose group keeps its contents
     };
+    // Contents, not addresses: a group made anew may land where a removed one was.
+    const auto mark = [](std::int32_t id) { return Id(100 + std::uint32_t(id)); };
     const Case cases[] = {
         {{4, 8}, {8, 4}, {8}},
         {{4, 8, 12}, {12, 8, 4}, {12}},
@@ -621,15 +623,19 @@ TEST_F(FDSRTaskTest, UpdateOperationsKeepsTheGroupsThatStayInPlace)
         task->UpdateOperations({});
         task->UpdateOperations(c.from);
         ASSERT_EQ(Operations(), c.from);
-        std::map<std::int32_t, FDSRLogOperationGroup*> before;
-        for (std::int32_t id : c.from)
-            before[id] = Config()->GetLogTask().GetLogOperationGroup(id);
+        {
+            FDSRConfigDataObjectWriter w(Config());
+            for (std::int32_t id : c.from)
+                ASSERT_TRUE(w.SetRxId(id, mark(id)));
+        }
         Config()->GetChangeCode().Clear();
         EXPECT_EQ(task->UpdateOperations(c.to), 1);
         EXPECT_EQ(Operations(), c.to);
         for (std::int32_t id : c.to) {
             const bool kept = std::find(c.kept.begin(), c.kept.end(), id) != c.kept.end();
-            EXPECT_EQ(Config()->GetLogTask().GetLogOperationGroup(id) == before[id], kept) << id;
+            BDC_ERID rx;
+            const bool marked = FDSRConfigDataObjectReader(Config()).GetRxID(id, rx) && rx == mark(id);
+            EXPECT_EQ(marked, kept) << id;
         }
         EXPECT_EQ(Config()->GetChangeCode().IsMinorSet(FDSR_MINOR_CHANGE_CODE_NEW_OPERATION_STATUS),
                   c.from != c.to);
