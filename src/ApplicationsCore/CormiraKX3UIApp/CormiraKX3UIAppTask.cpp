@@ -4,6 +4,7 @@
 
 #include "BDC/BDCMain.hpp"
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/KXTaskDataAccess.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -96,6 +97,7 @@ void CormiraKX3UIAppTask::Start()
 {
     WaitForAwaited(SYNC_FLAG_RUNNING);
     IPCAppsDataStatusTaskBase::Start();
+    KXTaskDataAccess::Install(&KXTaskDataAccess::Database());
     KXMainCoordinator::Create(&m_router);
     ResendHeld();
 }
@@ -113,6 +115,7 @@ void CormiraKX3UIAppTask::Quit()
     m_requeueTimer.Stop();
     m_held.clear();
     KXMainCoordinator::Delete();
+    KXTaskDataAccess::Install(nullptr);
 }
 
 namespace {

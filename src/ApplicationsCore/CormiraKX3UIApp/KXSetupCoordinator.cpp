@@ -245,9 +245,20 @@ BDC_ERID KXSetupCoordinator::NewFarm(BDC_ERID client, const std::string& name)
 
 BDC_ERID KXSetupCoordinator::NewField(BDC_ERID farm, const std::string& name)
 {
-    const BDC_ERID erid = CreateEntity(
-        "NewField", [&](BDC_SetupRoot& root, BDC_ERID& out) { return root.NewField(farm, name, out); });
-    if (IsDefined(erid) && !KXTaskDataAccess::Get().NewPartfield(name, erid, farm))
+    // The partfield names the farm's client too; read while the root is
+    // locked, told to the database after.
+    BDC_ERID client;
+    const BDC_ERID erid = CreateEntity("NewField", [&](BDC_SetupRoot& root, BDC_ERID& out) {
+        const OperationResult status = root.NewField(farm, name, out);
+        BDC_FarmInterface* owner = nullptr;
+        BDC_ClientInterface* ownerClient = nullptr;
+        if (status == 0 && root.GetFarm(farm, owner) == 0 && owner != nullptr &&
+            owner->GetClient(ownerClient) == 0 && ownerClient != nullptr)
+            ownerClient->GetERID(client);
+        return status;
+    });
+    // A new field has no area yet.
+    if (IsDefined(erid) && !KXTaskDataAccess::Get().NewPartfield(name, 0, erid, client, farm))
         LogError("NewField - task data");
     return erid;
 }

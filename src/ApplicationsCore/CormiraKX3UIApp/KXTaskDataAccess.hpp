@@ -16,7 +16,9 @@ public:
     // False when the database could not take the element.
     virtual bool NewCustomer(const std::string& name, const BDC_ERID& client) = 0;
     virtual bool NewFarm(const std::string& name, const BDC_ERID& farm, const BDC_ERID& client) = 0;
-    virtual bool NewPartfield(const std::string& name, const BDC_ERID& field, const BDC_ERID& farm) = 0;
+    // The field's area in square metres (0: none known), its client and farm.
+    virtual bool NewPartfield(const std::string& name, std::uint32_t area, const BDC_ERID& field,
+                              const BDC_ERID& client, const BDC_ERID& farm) = 0;
 
     struct TaskReferences {
         BDC_ERID client, farm, field;
@@ -30,4 +32,7 @@ public:
     static KXTaskDataAccess& Get();
     // Null restores the unavailable one. The caller keeps ownership.
     static void Install(KXTaskDataAccess* access);
+    // The access over the program's task data database; it answers false
+    // while the database is closed.
+    static KXTaskDataAccess& Database();
 };

@@ -6,6 +6,7 @@
 
 #include "CormiraKX3UIApp/CormiraKX3UIAppTask.hpp"
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/KXTaskDataAccess.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -203,6 +204,17 @@ TEST_F(UIAppTask, TheGpsDataSubscriptionLastsWhileTheAppsDataAreInUse)
     EXPECT_EQ(unregistered.BasicMessage.Header.MessageType, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES);
     EXPECT_EQ(unregistered.SubscribedType, 0x020100ADu);
     EXPECT_FALSE(KXMainCoordinator::Instance()->GetGeneralCoordinator().GetMainPage().IsTaskDataReady());
+}
+
+TEST_F(UIAppTask, TheTaskDataDatabaseServesTheCoordinatorsFromTheStartUntilTheQuit)
+{
+    EXPECT_NE(&KXTaskDataAccess::Get(), &KXTaskDataAccess::Database());
+    Start();
+    EXPECT_EQ(&KXTaskDataAccess::Get(), &KXTaskDataAccess::Database());
+    task.Quit();
+    EXPECT_NE(&KXTaskDataAccess::Get(), &KXTaskDataAccess::Database());
+    // The unavailable one: nothing is stored.
+    EXPECT_FALSE(KXTaskDataAccess::Get().NewCustomer("Hill", BDC_ERID::FromWords(0, 0, 0, 9)));
 }
 
 TEST_F(UIAppTask, QuitBeforeTheStartDeletesNothing)

@@ -63,6 +63,8 @@ TEST_F(SetupCoordinator, ANewClientFarmAndFieldReachTheTaskDataDatabaseAndStayWh
     EXPECT_EQ(taskData.calls[2].kind, "PFD");
     EXPECT_EQ(taskData.calls[2].erid, field);
     EXPECT_EQ(taskData.calls[2].parent, farm);
+    EXPECT_EQ(taskData.calls[2].client, client);
+    EXPECT_EQ(taskData.calls[2].area, 0u);
     EXPECT_EQ(Coordinator().GetName(field), "Field 1");
 
     // The database cannot take it: the client is still made and returned.

@@ -23,20 +23,23 @@ public:
     struct Call {
         std::string kind, name;
         BDC_ERID erid, parent;
+        BDC_ERID client;  // of a partfield
+        std::uint32_t area = 0;
     };
     bool NewCustomer(const std::string& name, const BDC_ERID& client) override
     {
-        calls.push_back({"CTR", name, client, {}});
+        calls.push_back({"CTR", name, client, {}, {}, 0});
         return available;
     }
     bool NewFarm(const std::string& name, const BDC_ERID& farm, const BDC_ERID& client) override
     {
-        calls.push_back({"FRM", name, farm, client});
+        calls.push_back({"FRM", name, farm, client, {}, 0});
         return available;
     }
-    bool NewPartfield(const std::string& name, const BDC_ERID& field, const BDC_ERID& farm) override
+    bool NewPartfield(const std::string& name, std::uint32_t area, const BDC_ERID& field, const BDC_ERID& client,
+                      const BDC_ERID& farm) override
     {
-        calls.push_back({"PFD", name, field, farm});
+        calls.push_back({"PFD", name, field, farm, client, area});
         return available;
     }
     bool GetTaskReferences(std::uint32_t handle, TaskReferences& references) override
