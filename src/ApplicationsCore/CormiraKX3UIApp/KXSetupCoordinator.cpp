@@ -3,10 +3,16 @@
 #include "BDC/BDC_ClientInterface.hpp"
 #include "BDC/BDC_FarmInterface.hpp"
 #include "BDC/BDC_FieldInterface.hpp"
+#include "BDC/BDC_ConnectionDistance.hpp"
 #include "BDC/BDC_ImplementType.hpp"
+#include "BDC/BDC_MachineDefinition.hpp"
+#include "BDC/BDC_MachineInterface.hpp"
+#include "BDC/BDC_MachineOffsets.hpp"
+#include "BDC/BDC_MachineSettings.hpp"
 #include "BDC/BDC_MachineType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
+#include "BDC/BDC_UUID.hpp"
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CSDR/CSDRValues.hpp"
 #include "CormiraKX3UIApp/KXCommitSetupData.hpp"
@@ -18,6 +24,7 @@
 #include "CormiraKX3UIApp/KXUICoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "MappingEngineProxy/PathLayer.hpp"
 #include "UISupport/MaskManager.hpp"
 
 namespace {
@@ -540,6 +547,81 @@ BDC_ERID KXSetupCoordinator::GetTagIDForImplementType()
     BDC_ERID erid;
     record->GetERID(erid);
     return erid;
+}
+
+namespace {
+
+// A machine's settings record under the root's lock; false, logged, when
+// there is no such machine or it has no record.
+template <typename Read>
+bool ReadMachineSettings(const char* method, const BDC_ERID& machine, Read read)
+{
+    BDC_SetupRoot* root = Root();
+    if (root == nullptr)
+        return false;
+    BDC_SetupRootLock lock(root);
+    BDC_MachineInterface* record = nullptr;
+    BDC_MachineDefinition* definition = nullptr;
+    BDC_MachineSettings* settings = nullptr;
+    if (root->GetMachine(machine, record) != 0 || record == nullptr ||
+        record->GetMachineDefinition(definition) != 0 || definition == nullptr ||
+        definition->GetMachineSettings(settings) != 0 || settings == nullptr) {
+        LogError(method);
+        return false;
+    }
+    read(*settings);
+    return true;
+}
+
+// The map of the mapping coordinator's view that holds the fields' stored
+// coverage.
+constexpr std::size_t kFieldCoverageMap = 8;
+
+}  // namespace
+
+bool KXSetupCoordinator::GetMachineBDC(const BDC_ERID& machine, BDC_MachineSettings& out)
+{
+    return ReadMachineSettings("GetMachineBDC", machine, [&](const BDC_MachineSettings& settings) { out = settings; });
+}
+
+bool KXSetupCoordinator::GetMachineBDCOffsets(const BDC_ERID& machine, BDC_MachineOffsets& out)
+{
+    return ReadMachineSettings("GetMachineBDCOffsets", machine, [&](BDC_MachineSettings& settings) {
+        BDC_MachineOffsets* offsets = nullptr;
+        settings.GetOffsets(offsets);
+        // The assignment merges into the connection distances the target
+        // holds: those go first.
+        out.Reset();
+        out = *offsets;
+    });
+}
+
+bool KXSetupCoordinator::GetMachineOffsetKinds(const BDC_ERID& machine, std::vector<DefinedTypeValue>& kinds)
+{
+    return ReadMachineSettings("GetMachineOffsetKinds", machine, [&](BDC_MachineSettings& settings) {
+        BDC_MachineOffsets* offsets = nullptr;
+        settings.GetOffsets(offsets);
+        for (std::uint32_t i = 0; i < offsets->GetConnectionDistanceCount(); ++i) {
+            BDC_ConnectionDistance* distance = nullptr;
+            VariableNumber offset;
+            DefinedTypeValue kind;
+            if (offsets->GetConnectionDistance(i, distance) == 0 && distance != nullptr &&
+                distance->GetOffset(offset) == 0 && offset.IsValid() && distance->GetConnectionType(kind) == 0 &&
+                kind.IsValid())
+                kinds.push_back(kind);
+        }
+    });
+}
+
+bool KXSetupCoordinator::SendFieldToMap()
+{
+    KXMainCoordinator* main = KXMainCoordinator::Instance();
+    PathLayer* layer =
+        main != nullptr ? main->GetMappingCoordinator().GetMapView().GetPathLayer(kFieldCoverageMap) : nullptr;
+    if (layer == nullptr)
+        return false;
+    return layer->StoredLayerExists(BDC_UUID(BDC_ERID()).ToString(false).c_str(),
+                                    BDC_UUID(m_fieldPage.field).ToString(false).c_str());
 }
 
 bool KXSetupCoordinator::GetSelectedISOTaskHandle(std::uint32_t& handle) const

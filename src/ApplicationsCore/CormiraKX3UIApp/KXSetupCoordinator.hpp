@@ -22,6 +22,8 @@
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "UISupport/UIGenericPopupPage.hpp"
 
+class BDC_MachineOffsets;
+class BDC_MachineSettings;
 class BDC_SetupRoot;
 class CSDRDataObject;
 class CSDRDataObjectReader;
@@ -108,6 +110,17 @@ public:
     ImplementType_E GetUserSelectedImplementTypeEnum();
     BDC_ERID GetTagIDForMachineType();
     BDC_ERID GetTagIDForImplementType();
+    // Copies of a machine's settings record (machine, its definition, its
+    // settings) and of that record's offsets; false, logged, when the
+    // machine has none.
+    bool GetMachineBDC(const BDC_ERID& machine, BDC_MachineSettings& out);
+    bool GetMachineBDCOffsets(const BDC_ERID& machine, BDC_MachineOffsets& out);
+    // The connection types of the offsets' valid connection distances,
+    // appended.
+    bool GetMachineOffsetKinds(const BDC_ERID& machine, std::vector<DefinedTypeValue>& kinds);
+    // Whether the map engine has a stored layer of the field chosen on the
+    // field page (stored under the undefined farm id).
+    bool SendFieldToMap();
 
     // What the operator chose on the pages, not yet committed.
     KXField& GetFieldPage() { return m_fieldPage; }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+class PathLayer;
 
 // How one view of a map is placed: zoom, pan and the width of ground shown,
 // and whether it must be drawn again.
@@ -31,10 +35,20 @@ public:
     std::uint32_t GetWantedLayers() const { return m_wantedLayers; }
     std::uint32_t GetVisibleMask() const { return m_visibleMask; }
     std::uint32_t GetUpdates() const { return m_updates; }
+    // The engine's layer the view made for one of its maps; null until
+    // made.
+    static constexpr std::size_t kMaps = 16;
+    PathLayer* GetPathLayer(std::size_t map) const { return map < kMaps ? m_pathLayers[map] : nullptr; }
+    void SetPathLayer(std::size_t map, PathLayer* layer)
+    {
+        if (map < kMaps)
+            m_pathLayers[map] = layer;
+    }
 
 private:
     std::string m_mapName;
     std::uint32_t m_wantedLayers;
     std::uint32_t m_visibleMask;
     std::uint32_t m_updates = 0;
+    std::array<PathLayer*, kMaps> m_pathLayers{};
 };

@@ -3,7 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "BDC/BDC_MachineDefinition.hpp"
+#include "BDC/BDC_MachineInterface.hpp"
+#include "BDC/BDC_MachineOffsets.hpp"
+#include "BDC/BDC_MachineSettings.hpp"
+#include "BDC/BDC_UUID.hpp"
+#include "MappingEngineProxy/MEPSender.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "MappingEngineProxy/PathLayer.hpp"
 #include "SetupFixture.hpp"
+#include "TestSupport/RecordingMapEngine.hpp"
 
 namespace uiapp_test {
 namespace {
@@ -238,6 +247,103 @@ TEST_F(SetupCoordinator, TheDocumentationMessagesLandOnTheirPages)
     EXPECT_EQ(setup.GetMachinePage().taskDataStatus, 0);
     EXPECT_EQ(setup.ProcessMessage(IPCMessage(Message(0x02010099, 24).data(), 24)), 0);
     EXPECT_EQ(Count("KXSetupCoordinator::ProcessMessage ERROR!"), 1u);
+}
+
+TEST_F(SetupCoordinator, AMachinesSettingsRecordAndItsOffsetKindsAreCopiedOut)
+{
+    const BDC_ERID type = MachineType("Tractors", MachineType_E(1));
+    BDC_ERID bare, machine;
+    {
+        BDC_SetupRootLock lock(root);
+        ASSERT_EQ(root->NewMachine(type, "Bare", bare, BDC_ERID(), ""), 0u);
+        ASSERT_EQ(root->NewMachine(type, "Fendt", machine, BDC_ERID(), ""), 0u);
+        BDC_MachineInterface* record = nullptr;
+        BDC_MachineDefinition* definition = nullptr;
+        BDC_MachineSettings* settings = nullptr;
+        BDC_MachineOffsets* offsets = nullptr;
+        ASSERT_EQ(root->GetMachine(machine, record), 0u);
+        ASSERT_EQ(record->CreateMachineDefinition(definition), 0u);
+        ASSERT_EQ(definition->CreateMachineSettings(settings), 0u);
+        settings->SetHitchType(CSDRMakeDefined(1009, 5032));
+        settings->GetOffsets(offsets);
+        offsets->SetReceiverOffset(CSDRMakeNumber(142, "in", -4));
+        ASSERT_EQ(offsets->SetConnectionDistance(CSDRMakeNumber(167, "ft", 4), CSDRMakeDefined(1007, 5025),
+                                                 CSDRMakeDefined(1009, 5031)), 0u);
+        ASSERT_EQ(offsets->SetConnectionDistance(CSDRMakeNumber(167, "ft", 2), CSDRMakeDefined(1007, 5027),
+                                                 CSDRMakeDefined(1009, 5032)), 0u);
+    }
+
+    BDC_MachineSettings settings;
+    ASSERT_TRUE(Coordinator().GetMachineBDC(machine, settings));
+    DefinedTypeValue hitch;
+    ASSERT_EQ(settings.GetHitchType(hitch), 0u);
+    EXPECT_TRUE(CSDRIsMember(hitch, 1009, 5032));
+
+    // The copy holds the record's entries only, whatever it held before.
+    BDC_MachineOffsets offsets;
+    offsets.SetConnectionDistance(CSDRMakeNumber(167, "ft", 9), CSDRMakeDefined(1007, 5025),
+                                  CSDRMakeDefined(1009, 5146));
+    ASSERT_TRUE(Coordinator().GetMachineBDCOffsets(machine, offsets));
+    EXPECT_EQ(offsets.GetConnectionDistanceCount(), 2u);
+    VariableNumber receiver;
+    ASSERT_EQ(offsets.GetReceiverOffset(receiver), 0u);
+    double inches = 0;
+    ASSERT_EQ(receiver.GetValueInUnit(&inches, "in"), SC_SUCCESS);
+    EXPECT_DOUBLE_EQ(inches, -4.0);
+
+    std::vector<DefinedTypeValue> kinds(1);
+    ASSERT_TRUE(Coordinator().GetMachineOffsetKinds(machine, kinds));
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_TRUE(CSDRIsMember(kinds[1], 1009, 5031));
+    EXPECT_TRUE(CSDRIsMember(kinds[2], 1009, 5032));
+
+    // A machine without a record, or no machine at all.
+    for (const BDC_ERID& none : {bare, Id(40)}) {
+        EXPECT_FALSE(Coordinator().GetMachineBDC(none, settings));
+        EXPECT_FALSE(Coordinator().GetMachineBDCOffsets(none, offsets));
+        EXPECT_FALSE(Coordinator().GetMachineOffsetKinds(none, kinds));
+    }
+    EXPECT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(Count("KXSetupCoordinator::GetMachineBDC ERROR!"), 2u);
+    EXPECT_EQ(Count("KXSetupCoordinator::GetMachineOffsetKinds ERROR!"), 2u);
+}
+
+TEST_F(SetupCoordinator, TheMapIsAskedForTheStoredCoverageOfTheFieldChosenOnTheFieldPage)
+{
+    Coordinator().GetFieldPage().field = Id(3);
+    // The view has made no map yet.
+    EXPECT_FALSE(Coordinator().SendFieldToMap());
+
+    MEPSender::Initialize();
+    auto engine = std::make_unique<testsupport::RecordingMapEngine>();
+    PathLayer* layer = MappingEngineProxyAPI::GetInstance()->CreatePathLayer("Coverage", MEPPathParameters{});
+    ASSERT_NE(layer, nullptr);
+    KXMapView& view = Main().GetMappingCoordinator().GetMapView();
+    view.SetPathLayer(8, layer);
+    engine->Answer(ME_CMD_STORED_LAYER_EXISTS, 0);
+    EXPECT_FALSE(Coordinator().SendFieldToMap());
+    engine->Answer(ME_CMD_STORED_LAYER_EXISTS, 1);
+    EXPECT_TRUE(Coordinator().SendFieldToMap());
+
+    std::vector<MapEngineRequest> asked;
+    for (const MapEngineRequest& r : engine->Sent())
+        if (r.command == ME_CMD_STORED_LAYER_EXISTS)
+            asked.push_back(r);
+    ASSERT_EQ(asked.size(), 2u);
+    auto tag = [](const MapEngineRequest& r, std::uint32_t at) {
+        std::string text;
+        for (std::uint32_t i = 0; i < MAP_ENGINE_TAG_LENGTH && r.U8(at + i) != 0; ++i)
+            text.push_back(char(r.U8(at + i)));
+        return text;
+    };
+    EXPECT_EQ(asked[1].layerId, layer->GetLayerId());
+    EXPECT_EQ(tag(asked[1], 16), BDC_UUID(BDC_ERID()).ToString(false));
+    EXPECT_EQ(tag(asked[1], 80), BDC_UUID(Id(3)).ToString(false));
+
+    view.SetPathLayer(8, nullptr);
+    engine.reset();
+    MappingEngineProxyAPI::DestroyInstance();
+    MEPSender::Shutdown();
 }
 
 }  // namespace
