@@ -3,14 +3,18 @@
 #include <cstring>
 
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIManager.hpp"
 
 namespace {
+
+namespace pool = kx3::cormira;
 
 constexpr std::uint8_t kPriority = 128;
 constexpr std::uint16_t kAccept = 1143;
@@ -26,12 +30,25 @@ constexpr std::size_t kFileNameOffset = 28;
 
 }  // namespace
 
+KXSetupErrorAlarm::KXSetupErrorAlarm(UIHandlerRouter* router, std::uint16_t dataMask, const std::string& name,
+                                     std::uint16_t acceptPointer)
+    : UIWarningPage(router, dataMask, name, kPriority, kAccept, kNoButton, kNoButton, 0xFFFF, 1010, 1002, ""),
+      m_acceptPointer(acceptPointer)
+{
+}
+
+void KXSetupErrorAlarm::ShowPage()
+{
+    UIManager::ChangeNumericValueShort(m_acceptPointer, kAccept);
+    UIWarningPage::ShowPage();
+}
+
 KXBDCSetupErrorCoordinator::KXBDCSetupErrorCoordinator(UIHandlerRouter* router)
     : m_router(router),
-      m_corruptCardAlarm(router, 7852, "NoSetupDataCorruptCardAlarm", kPriority, kAccept, kNoButton, kNoButton,
-                         0xFFFF, 1010, 1002, ""),
-      m_backupSwappedAlarm(router, 7836, "NoSetupDataBackupFileSwappedAlarm", kPriority, kAccept, kNoButton,
-                           kNoButton, 0xFFFF, 1010, 1002, ""),
+      m_corruptCardAlarm(router, pool::NoSetupDataCorruptCardAlarm, "NoSetupDataCorruptCardAlarm",
+                         pool::CorruptCardAccept),
+      m_backupSwappedAlarm(router, pool::NoSetupDataBackupFileSwappedAlarm, "NoSetupDataBackupFileSwappedAlarm",
+                           pool::BackupSwappedAccept),
       m_oldDisplaySoftwareAlarm(router, "NoSetupDataOldNRVSoftwareAlarm", 1044, 7084, kPriority, kAccept, kNoButton,
                                 kNoButton, 0xFFFF, 1010, 1002),
       m_oldDesktopSoftwareAlarm(router, "NoSetupDataOldDesktopSoftwareAlarm", 1044, 7085, kPriority, kAccept,
@@ -40,8 +57,8 @@ KXBDCSetupErrorCoordinator::KXBDCSetupErrorCoordinator(UIHandlerRouter* router)
                       kNoButton, 0xFFFF, 1010, 1002),
       m_recoveryInProgressAlarm(router, "RecoveryInProgressAlarm", 7851, 7862, kPriority, kNoButton, kNoButton,
                                 kNoButton, 0xFFFF, 1010, 1002),
-      m_recoveryPerformedAlarm(router, 7854, "RecoveryPerformedAlarm", kPriority, kAccept, kNoButton, kNoButton,
-                               0xFFFF, 1010, 1002, ""),
+      m_recoveryPerformedAlarm(router, pool::RecoveryPerformedAlarm, "RecoveryPerformedAlarm",
+                               pool::RecoveryPerformedAccept),
       m_fileNameText(7844)
 {
     if (m_router != nullptr)

@@ -12,6 +12,18 @@
 class IPCMessage;
 class UIHandlerRouter;
 
+// A setup-error alarm on a mask of its own: an alarm mask holds no button,
+// so its pointer is pointed at the Ok button as it shows.
+class KXSetupErrorAlarm : public UIWarningPage {
+public:
+    KXSetupErrorAlarm(UIHandlerRouter* router, std::uint16_t dataMask, const std::string& name,
+                      std::uint16_t acceptPointer);
+    void ShowPage() override;
+
+private:
+    std::uint16_t m_acceptPointer;
+};
+
 // Tells the operator why the setup data could not be loaded (a damaged card,
 // a file of newer display or older desktop software, the backup used
 // instead, text in another encoding) and runs the recovery of damaged
@@ -52,13 +64,13 @@ private:
     bool m_recoveryInProgress = false;
     bool m_sessionBusy = false;
     std::uint32_t m_recoverDelegate = UIHandlerKey::kNoHandle;
-    UIWarningPage m_corruptCardAlarm;
-    UIWarningPage m_backupSwappedAlarm;
+    KXSetupErrorAlarm m_corruptCardAlarm;
+    KXSetupErrorAlarm m_backupSwappedAlarm;
     UIGenericWarningPage m_oldDisplaySoftwareAlarm;
     UIGenericWarningPage m_oldDesktopSoftwareAlarm;
     UIGenericWarningPage m_encodingAlarm;
     UIGenericWarningPage m_recoveryInProgressAlarm;
-    UIWarningPage m_recoveryPerformedAlarm;
+    KXSetupErrorAlarm m_recoveryPerformedAlarm;
     UIStringVariable m_fileNameText;
     std::string m_fileName;
 };
