@@ -3516,6 +3516,77 @@ TEST(CabshellProgram, SetupDataOfNewerSoftwareAreReportedAfterTheBoot)
     EXPECT_EQ(testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/global.ver"), version);
 }
 
+// A setup file cut short (a power loss while it was written) is put aside
+// under a dated archive name and its backup loaded instead; the alarm names
+// the archive. The name holds the minute of the boot, so its box is not part
+// of the golden image: it must show text, and the archive must hold the cut
+// file.
+TEST(CabshellProgram, ACutSetupFileIsSwappedForItsBackupAndTheAlarmNamesTheArchive)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cutsetup");
+    AcceptTheAgreement(dir);
+    const std::filesystem::path apps = dir.Path() / "root/NAND Flash/apps/NRV";
+    const std::string whole = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) /
+                                                         "NAND Flash/sys/V_VERSION/KX3Applications/setup.en.fds");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    testsupport::WriteFileBytes(apps / "setup.fds", cut);
+    testsupport::WriteFileBytes(apps / "setup.fds.bak", whole);
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+            return false;
+        const std::string histories = AllDebugFiles(debugFiles);
+        const std::size_t at = histories.find("Display Services ****");
+        return at != std::string::npos && histories.find("UIPage::ShowPage() - DataMaskId: 7836", at) != std::string::npos;
+    }, 60s)) << AllDebugFiles(debugFiles);
+
+    std::vector<std::string> archives;
+    for (const auto& entry : std::filesystem::directory_iterator(apps))
+        if (entry.path().filename().string().rfind("SETUP", 0) == 0)
+            archives.push_back(entry.path().filename().string());
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFileBytes(apps / archives.front()), cut);
+    EXPECT_EQ(testsupport::ReadFileBytes(apps / "setup.fds"), whole);
+
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    const char* const golden = "setup_backup_swapped.png";
+    // Where the mask's file name is drawn (the warning area starts at x 160),
+    // and where the cursor may sit: on Ok, or on the side panel's
+    // Acknowledge when a notice of the terminal's own came first.
+    struct Box {
+        int left, top, right, bottom;
+        bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    };
+    const Box name{176, 300, 624, 332};
+    const Box cursor[] = {{160, 390, 330, 466}, {640, 400, 800, 480}};
+    const auto matches = [&](const testsupport::PaletteImage& screen) {
+        testsupport::PaletteImage expected;
+        if (!testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + golden, expected) ||
+            expected.width != screen.width || expected.height != screen.height)
+            return false;
+        bool text = false;
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) {
+                if (name.Holds(x, y))
+                    text = text || screen.At(x, y) != screen.At(name.left, name.top);
+                else if (!cursor[0].Holds(x, y) && !cursor[1].Holds(x, y) && screen.At(x, y) != expected.At(x, y))
+                    return false;
+            }
+        return text;
+    };
+    testsupport::PaletteImage screen;
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && matches(screen); }, 120s);
+    if (!matches(screen))
+        ExpectScreenMatchesGolden(screen, golden);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // On the basic model a card brought in while the main page shows takes the
 // applications out of use: the page that says so comes in place of it.
 TEST(CabshellProgram, OnTheBasicModelACardBroughtInDisablesTheApplications)
