@@ -449,9 +449,14 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
     KXMainCoordinator* main = Main();
     switch (report) {
     case FS_STATUS_SESSION_READY:
-        SendFileSystemCommand(FILE_SYSTEM_START_TRANSFER, 64);
+        // The service ends the session on a start with nothing to start,
+        // and gives the applications data back: only a copy or delete that
+        // waited for the unload is started.
+        if (m_startAwaited)
+            SendFileSystemCommand(FILE_SYSTEM_START_TRANSFER, 64);
         break;
     case FS_STATUS_TRANSFER_STARTED:
+        m_startAwaited = false;
         OnTransferStarted();
         break;
     case FS_STATUS_FILE_COPIED:
@@ -481,6 +486,7 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
         ShowWarning("CopyFailedWarning");
         break;
     case FS_STATUS_FOLDER_DELETED:
+        m_startAwaited = false;
         SetStep(m_transferStep == kDeleteDestination ? kCopy : kFinishing);
         break;
     case FS_STATUS_NO_TRANSFER:
@@ -584,6 +590,7 @@ void KXDataManagerCoordinator::EndTransfer()
                                      SYNC_FLAG_WAIT_FOR_SHUTDOWN);
     }
     m_sessionStarted = false;
+    m_startAwaited = false;
     m_transferTimer.Stop();
 }
 
@@ -675,6 +682,7 @@ void KXDataManagerCoordinator::SendCopy()
     message.CopyOptions = 1;
     message.SourceFolder = m_hasSourceSubPath ? m_sourceSubPath.c_str() : nullptr;
     message.DestinationFolder = m_hasDestinationSubPath ? m_destinationSubPath.c_str() : nullptr;
+    m_startAwaited = true;
     if (FileSystemQueue().SendMessage(&message, 0, 0) != 0)
         DebugHistoryLog(Log(), "KXDataManagerCoordinator::SendFileSystemCommand ERROR! - command %d\n",
                         static_cast<int>(message.Command));
@@ -688,6 +696,7 @@ void KXDataManagerCoordinator::SendDelete(std::uint32_t location, const std::str
     message.Folder = subPath != nullptr ? subPath->c_str() : nullptr;
     message.Value2 = 1;
     message.RemoveFolder = 0;
+    m_startAwaited = true;
     if (FileSystemQueue().SendMessage(&message, 0, 0) != 0)
         DebugHistoryLog(Log(), "KXDataManagerCoordinator::SendFileSystemCommand ERROR! - command %d\n",
                         static_cast<int>(message.Command));

@@ -154,4 +154,7 @@ private:
     std::uint32_t m_reportCount = 0;
     bool m_otherRecording = false;
     bool m_sessionStarted = false;
+    // A copy or delete was sent that the service starts only once the
+    // applications data are unloaded.
+    bool m_startAwaited = false;
 };

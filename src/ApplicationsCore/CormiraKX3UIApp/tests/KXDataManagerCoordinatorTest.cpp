@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "FileSystem/FSFiles.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystemService/FileSystemService.hpp"
+#include "IPC/AppsDataAvailability.hpp"
+#include "IPC/IPCIds.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "SetupFixture.hpp"
 #include "TestSupport/TempDir.hpp"
 
@@ -113,10 +119,9 @@ TEST_F(DataManager, ABackupWritesReportsAndTaskDataThenCopiesTheAppsFolderAndEnd
     EXPECT_EQ(Data().GetFileAccessPage().GetState(), 7u);
     EXPECT_EQ(DocumentationCommands(), U{0});
 
+    // Nothing to start yet: a start would end the session.
     Report(0);
-    EXPECT_EQ(FileSystemCommands(), V{3});
-    EXPECT_EQ(WordAt(lastFileSystem[3], 4), 64u);
-    Report(1);
+    EXPECT_EQ(FileSystemCommands(), V{});
 
     // Ten reports: 9 % each, 95 when all are done.
     Reports(1, 10);
@@ -161,6 +166,198 @@ TEST_F(DataManager, ABackupWritesReportsAndTaskDataThenCopiesTheAppsFolderAndEnd
     EXPECT_EQ(Data().GetTransferStep(), 0u);
 }
 
+// The program's file-system service on the test's data root, its steps run
+// by the test: its reports go to the coordinator as the service publishes
+// them, and the system manager's reload after the session is played by the
+// test, as are the task data and documentation tasks.
+class ServiceOnTheRoot : public FileSystemService {
+public:
+    using FileSystemService::FinishInitialization;
+
+    void Take(const Bytes& message) { ProcessMessage(IPCMessage(message.data(), message.size())); }
+    template <typename T>
+    void Take(const T& message)
+    {
+        ProcessMessage(IPCMessage(&message, sizeof message));
+    }
+    bool Step()
+    {
+        if (posted.empty())
+            return false;
+        const Bytes next = std::move(posted.front());
+        posted.pop_front();
+        Take(next);
+        return true;
+    }
+
+    std::deque<Bytes> posted;
+    std::deque<Bytes> reports;
+
+protected:
+    void ReportStatus(std::int32_t status, std::int32_t value1, std::int32_t value2, const char* text) override
+    {
+        auto m = IPCMakeMessage<FSStatusMessage>(MT_FILE_SYSTEM_STATUS);
+        m.Status = status;
+        m.Value1 = value1;
+        m.Value2 = value2;
+        m.Text = text != nullptr ? text : "";
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&m);
+        reports.emplace_back(bytes, bytes + sizeof m);
+    }
+    void PostToSelf(const void* message, std::uint32_t size) override
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(message);
+        posted.emplace_back(bytes, bytes + size);
+    }
+    void PublishStatistics(const FSAppsDataStatisticsMessage&) override {}
+    bool QueryMediaSpace(const char*, std::uint64_t& bytesFree, std::uint64_t& totalBytes) override
+    {
+        bytesFree = 1000u << 20;
+        totalBytes = 2000u << 20;
+        return true;
+    }
+};
+
+class DataManagerOnTheService : public DataManager {
+protected:
+    static constexpr std::uint32_t kForceUnload = 0x02040029;
+
+    void SetUp() override
+    {
+        DataManager::SetUp();
+        GetSyncComponent();
+        systemManager = NamedQueue("SystemManagerQ", 128);
+        Drain(systemManager);
+        service.FinishInitialization();
+        auto card = IPCMakeMessage<IPCUInt32Message>(MT_SYS_MGR_EXTMEDIA_STATUS);
+        card.Value = 3;
+        service.Take(card);
+        Media(3);
+    }
+    void TearDown() override
+    {
+        Drain(systemManager);
+        DataManager::TearDown();
+    }
+    // Runs the service, the scripted tasks and the coordinator until none
+    // has anything left to do; what the service reported, in order.
+    std::vector<std::int32_t> Run()
+    {
+        std::vector<std::int32_t> reported;
+        for (int rounds = 0; rounds < 10000; ++rounds) {
+            bool busy = false;
+            for (const Bytes& command : Drain(fileSystem)) {
+                busy = true;
+                service.Take(command);
+            }
+            // The system manager unloads the applications data for a
+            // session and loads them again at its end.
+            for (const Bytes& request : Drain(systemManager)) {
+                if (WordAt(request, 0) != kForceUnload)
+                    continue;
+                busy = true;
+                auto state = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
+                const bool unload = (WordAt(request, 20) & 0xFF) != 0;
+                state.State = unload ? ADAS_NO_DATA_LOADED : ADAS_DATA_LOADED;
+                service.Take(state);
+                // With the data loaded the task data task imports what it
+                // finds: before, after.
+                if (!unload)
+                    taskDataReports = {8, 1};
+            }
+            while (!service.reports.empty()) {
+                busy = true;
+                const Bytes report = std::move(service.reports.front());
+                service.reports.pop_front();
+                reported.push_back(static_cast<std::int32_t>(WordAt(report, 20)));
+                Main().ProcessMessage(IPCMessage(report.data(), report.size()));
+                Pump();
+            }
+            if (service.Step())
+                continue;
+            if (busy)
+                continue;
+            // Only once the service is idle: the other tasks' answers.
+            for (std::uint32_t command : DocumentationCommands()) {
+                busy = true;
+                if (command == 0)
+                    Reports(1, 0);
+                else if (command == 2)
+                    Reports(6, 0);
+                else if (command == 7)
+                    Reports(8);
+            }
+            for (std::uint32_t command : TaskDataCommands()) {
+                busy = true;
+                TaskData(command == 4 ? 2 : command == 6 ? 3 : 0);
+            }
+            if (!busy && !taskDataReports.empty()) {
+                busy = true;
+                TaskData(taskDataReports.front());
+                taskDataReports.erase(taskDataReports.begin());
+            }
+            if (!busy)
+                return reported;
+        }
+        ADD_FAILURE() << "the transfer never came to rest";
+        return reported;
+    }
+    std::filesystem::path Host(const std::string& devicePath) { return FSHostPath(devicePath); }
+
+    ServiceOnTheRoot service;
+    std::uint32_t systemManager = 0;
+    std::vector<std::uint32_t> taskDataReports;
+};
+
+TEST_F(DataManagerOnTheService, ABackupCopiesTheAppsFolderOntoTheMediumAndEndsWithItsPopup)
+{
+    char apps[kFSMaxPath];
+    ASSERT_GE(FSGetMediaRootPath(0, apps, sizeof apps, false), 0);
+    const std::filesystem::path nrv = Host(std::string(apps) + "\\NRV");
+    testsupport::WriteFileBytes(nrv / "setup.fds", std::string(5000, 's'));
+    testsupport::WriteFileBytes(nrv / "Fields" / "North.bin", std::string(70000, 'n'));
+
+    Data().OpenDataManagement();
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    const std::vector<std::int32_t> reported = Run();
+    EXPECT_EQ(reported.front(), FS_STATUS_SESSION_READY);
+    EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
+    EXPECT_NE(std::find(reported.begin(), reported.end(), FS_STATUS_TRANSFER_FINISHED), reported.end());
+    EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
+
+    const std::filesystem::path saved = Host(transferRoot + "\\Field1");
+    EXPECT_EQ(testsupport::ReadFileBytes(saved / "NRV" / "setup.fds"), std::string(5000, 's'));
+    EXPECT_EQ(testsupport::ReadFileBytes(saved / "NRV" / "Fields" / "North.bin"), std::string(70000, 'n'));
+    // The display keeps its own.
+    EXPECT_EQ(testsupport::ReadFileBytes(nrv / "setup.fds"), std::string(5000, 's'));
+}
+
+TEST_F(DataManagerOnTheService, AnImportWithOverwriteReplacesTheDisplaysFolderAndWithoutItAddsToIt)
+{
+    char apps[kFSMaxPath];
+    ASSERT_GE(FSGetMediaRootPath(0, apps, sizeof apps, false), 0);
+    const std::filesystem::path nrv = Host(std::string(apps) + "\\NRV");
+    const std::filesystem::path found = Host(transferRoot + "\\Farm\\Spring\\NRV");
+    testsupport::WriteFileBytes(found / "setup.fds", std::string(3000, 'i'));
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        testsupport::WriteFileBytes(nrv / "old.bin", "kept unless overwritten");
+        Data().GetManagementPage().mode = KXDataManagement::kImport;
+        Data().GetImportPage().selectedName = "Spring";
+        Data().GetImportPage().overwriteAccepted = overwrite;
+        Data().StartTransfer();
+        const std::vector<std::int32_t> reported = Run();
+        EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
+        EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+        EXPECT_EQ(testsupport::ReadFileBytes(nrv / "setup.fds"), std::string(3000, 'i'));
+        EXPECT_EQ(std::filesystem::exists(nrv / "old.bin"), !overwrite);
+        MaskManagerCloseAllPopupsAndWarnings();
+        Pump();
+    }
+}
+
 TEST_F(DataManager, WithoutReportsTheBarKeepsZeroUntilTheEnd)
 {
     Data().GetBackupPage().selectedName = "Field1";
@@ -200,6 +397,9 @@ TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndEmptiesTheDisplays
             EXPECT_EQ(WordAt(del, 24), 0u);
             EXPECT_EQ(TextAt(del, 32), "NRV");
             EXPECT_EQ(del[45], 0);  // made again, empty
+            // The delete waits for the applications data to be unloaded.
+            Report(0);
+            EXPECT_EQ(FileSystemCommands(), V{3});
             Report(13);
             EXPECT_EQ(FileSystemCommands(), V{4});
         }
