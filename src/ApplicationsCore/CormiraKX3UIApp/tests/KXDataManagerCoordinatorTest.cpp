@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -272,6 +273,8 @@ protected:
                 reported.push_back(static_cast<std::int32_t>(WordAt(report, 20)));
                 Main().ProcessMessage(IPCMessage(report.data(), report.size()));
                 Pump();
+                if (afterReport)
+                    afterReport(reported.back());
             }
             if (service.Step())
                 continue;
@@ -307,6 +310,7 @@ protected:
     ServiceOnTheRoot service;
     std::uint32_t systemManager = 0;
     std::vector<std::uint32_t> taskDataReports;
+    std::function<void(std::int32_t)> afterReport;
 };
 
 TEST_F(DataManagerOnTheService, ABackupCopiesTheAppsFolderOntoTheMediumAndEndsWithItsPopup)
@@ -332,6 +336,33 @@ TEST_F(DataManagerOnTheService, ABackupCopiesTheAppsFolderOntoTheMediumAndEndsWi
     EXPECT_EQ(testsupport::ReadFileBytes(saved / "NRV" / "Fields" / "North.bin"), std::string(70000, 'n'));
     // The display keeps its own.
     EXPECT_EQ(testsupport::ReadFileBytes(nrv / "setup.fds"), std::string(5000, 's'));
+}
+
+TEST_F(DataManagerOnTheService, TheCardTakenOutDuringTheCopyEndsTheBackupWithItsWarning)
+{
+    char apps[kFSMaxPath];
+    ASSERT_GE(FSGetMediaRootPath(0, apps, sizeof apps, false), 0);
+    for (int i = 0; i < 5; ++i)
+        testsupport::WriteFileBytes(Host(std::string(apps) + "\\NRV\\f" + std::to_string(i) + ".bin"),
+                                    std::string(40000, 'x'));
+    char usb[kFSMaxPath];
+    ASSERT_GE(FSGetMediaRootPath(2, usb, sizeof usb, false), 0);
+    afterReport = [&](std::int32_t report) {
+        if (report != FS_STATUS_FILE_COPIED || !std::filesystem::exists(Host(usb)))
+            return;
+        std::filesystem::remove_all(Host(usb));
+        auto gone = IPCMakeMessage<IPCUInt32Message>(MT_SYS_MGR_EXTMEDIA_STATUS);
+        gone.Value = 0;
+        service.Take(gone);
+        Media(0);
+    };
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    const std::vector<std::int32_t> reported = Run();
+    EXPECT_NE(std::find(reported.begin(), reported.end(), FS_STATUS_TRANSFER_ABORTED), reported.end());
+    EXPECT_EQ(std::find(reported.begin(), reported.end(), FS_STATUS_TRANSFER_FINISHED), reported.end());
+    EXPECT_EQ(Visible(), Page("USBRemovedWarning"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
 }
 
 TEST_F(DataManagerOnTheService, AnImportWithOverwriteReplacesTheDisplaysFolderAndWithoutItAddsToIt)
