@@ -32,7 +32,7 @@ const NamedNumber kNamedNumbers[] = {
     {2, "mm"},       {3, "arcdeg"},      {6, "prcnt"},       {10, "ac"},         {11, "ac"},
     {14, "ft"},      {15, "sec"},        {20, "m"},          {21, "ft"},         {23, "in"},
     {24, "in"},      {26, "mm"},         {31, "l1ha-1"},     {31, "gal1ac-1"},   {31, "l1ac-1"},
-    {33, "m"},       {35, "l1ha-1"},     {37, "t1ha-1"},     {41, "kg1ha-1"},    {43, "bu1ac-1"},
+    {33, "m"},       {37, "t1ha-1"},     {41, "kg1ha-1"},    {43, "bu1ac-1"},
     {44, "g1ha-1"},  {45, "g1ha-1"},     {46, "g1ha-1"},     {47, "g1ha-1"},     {49, "ml1ha-1"},
     {50, "ml1ha-1"}, {51, "gal1ac-1"},   {52, "in"},         {53, "in"},         {56, "g1ha-1"},
     {57, "g1ha-1"},  {59, "seeds1ha-1"}, {60, "seeds1ac-1"}, {61, "seeds1ac-1"}, {62, "in"},
@@ -48,6 +48,7 @@ const NamedNumber kNamedNumbers[] = {
     {160, "ft"},     {161, "ft"},        {163, "m"},         {166, "m"},         {167, "m"},
     {169, "m"},      {193, "ft"},        {207, "ratio"},     {211, "ft"},
     // The harvest monitors' values and totals.
+    {35, "bale1ac-1"}, {35, "bale1ha-1"},
     {36, "kg"},      {39, "bu1ac-1"},    {40, "kg"},         {103, "kg"},        {106, "prcnt"},
     {107, "prcnt"},  {110, "lb1ac-1"},   {111, "lb1ac-1"},   {121, "lb1ac-1"},   {122, "lb1ac-1"},
     {145, "ml1t-1"}, {146, "mm"},        {148, "prcnt"},     {149, "prcnt"},     {150, "points"},

@@ -632,9 +632,7 @@ TEST_F(HarvestMonitor, HarvestingUnitsChooseTheYieldUnitOfTheMachine)
         std::uint32_t tag;
     };
     const Case cases[] = {
-        // The shipped representation 35 is a volume rate: bales per area
-        // are refused there and the yield falls back to kg/ha.
-        {false, 0, 0, "bu1ac-1", 43}, {true, 0, 0, "kg1ha-1", 41}, {false, 1, 6, "t1ha-1", 41},
+        {false, 0, 0, "bu1ac-1", 43}, {true, 0, 0, "bale1ac-1", 35}, {false, 1, 6, "t1ha-1", 41},
         {true, 1, 1, "lb1ha-1", 41},  {false, 0, 2, "kg1ac-1", 41},  {true, 0, 9, "kg1ac-1", 41},
     };
     for (const Case& c : cases) {
@@ -671,6 +669,11 @@ TEST_F(HarvestMonitor, DisplayRateKindsGoToTheirPresentationValues)
     Receive(211, {0x4F, 20, 2, 7, 0, 0, 11, 6});
     Receive(211, {0x4F, 20, 2, 7, 0, 0, 26, 7});
     EXPECT_EQ(combine.FindMeterByNumber(2)->PresentationElement->Value.GetSourceValue(), 10000.0);
+    // Bales per acre (unit code 20) are shown as a bale yield.
+    Receive(211, {0x4F, 20, 2, 3, 0, 0, 20, 6});
+    const VariableNumber& bales = combine.FindMeterByNumber(2)->PresentationElement->Value;
+    EXPECT_EQ(TagOf(bales), 35u);
+    EXPECT_EQ(UnitOf(bales), "bale1ac-1");
 }
 
 TEST_F(HarvestMonitor, TheCombinesYieldDividesEachFlowByTheAreaOfItsLatencyEarlier)
