@@ -669,11 +669,11 @@ TEST_F(HarvestMonitor, DisplayRateKindsGoToTheirPresentationValues)
     Receive(211, {0x4F, 20, 2, 7, 0, 0, 11, 6});
     Receive(211, {0x4F, 20, 2, 7, 0, 0, 26, 7});
     EXPECT_EQ(combine.FindMeterByNumber(2)->PresentationElement->Value.GetSourceValue(), 10000.0);
-    // Bales per acre (unit code 20) are shown as a bale yield.
+    // Bales per acre (unit code 20) are a bale yield, not a mass or bushel
+    // yield: not shown either.
     Receive(211, {0x4F, 20, 2, 3, 0, 0, 20, 6});
-    const VariableNumber& bales = combine.FindMeterByNumber(2)->PresentationElement->Value;
-    EXPECT_EQ(TagOf(bales), 35u);
-    EXPECT_EQ(UnitOf(bales), "bale1ac-1");
+    EXPECT_EQ(UnitOf(combine.FindMeterByNumber(2)->PresentationElement->Value), "kg1ha-1");
+    EXPECT_EQ(combine.FindMeterByNumber(2)->PresentationElement->Value.GetSourceValue(), 10000.0);
 }
 
 TEST_F(HarvestMonitor, TheCombinesYieldDividesEachFlowByTheAreaOfItsLatencyEarlier)

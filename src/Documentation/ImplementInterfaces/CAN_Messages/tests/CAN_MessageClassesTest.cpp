@@ -281,6 +281,7 @@ TEST_F(CANDisplayRateTest, RateScaleAndUnitMakeTheValue)
         {{0xA0, 0x86, 0x01}, 0, 32, 100000.0, "gal1ac-1", 49},
         {{0x05, 0x00, 0x00}, 0, 15, 5.0, "cwt1ac-1", 41},
         {{0x05, 0x00, 0x00}, 0, 28, 5.0, "ton1ha-1", 41},
+        {{0x19, 0x00, 0x00}, 1 << 5, 20, 2.5, "bale1ac-1", 35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
