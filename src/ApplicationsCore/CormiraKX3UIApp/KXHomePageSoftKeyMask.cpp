@@ -224,10 +224,7 @@ void KXHomePageSoftKeyMask::OnGuidanceGPSStateChanged(std::int32_t state)
     KXPageStateController& pageStates = main->GetPageStateController();
     switch (main->GetGuidanceCoordinator().GetGuidanceDataModel().GetTrackingMode()) {
     case TRACKING_MODE_STRAIGHT_TRACK: m_straight.OnGuidanceGPSStateChanged(state); break;
-    case TRACKING_MODE_AB_CURVES:
-        m_abCurve.UpdateMapLines();
-        pageStates.SetGuidanceGPSState(state != 0);
-        break;
+    case TRACKING_MODE_AB_CURVES: m_abCurve.OnGuidanceGPSStateChanged(state); break;
     case TRACKING_MODE_CURVED_TRACK: m_adaptiveCurve.OnGuidanceGPSStateChanged(state); break;
     case TRACKING_MODE_CIRCLE_TRACK: m_circle.OnGuidanceGPSStateChanged(state); break;
     default: break;

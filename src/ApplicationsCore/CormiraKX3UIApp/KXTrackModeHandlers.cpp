@@ -199,6 +199,21 @@ void KXTrackModeHandler::MapLines()
         main->GetMappingCoordinator().HideGuidanceLineLayers();
 }
 
+void KXTrackModeHandler::OnGPSLostWhileRecording(std::int32_t state, std::int32_t pageState)
+{
+    KXGuidanceCoordinator* guidance = Guidance();
+    if (state == 0 && guidance != nullptr && guidance->IsCurveRecordingActive())
+        PageState(pageState);
+    MapLines();
+}
+
+void KXTrackModeHandler::MapLinesAndGPSState(std::int32_t state)
+{
+    MapLines();
+    if (KXMainCoordinator* main = Main())
+        main->GetPageStateController().SetGuidanceGPSState(state != 0);
+}
+
 // Straight tracks
 
 KXStraightTrackHandlers::KXStraightTrackHandlers(UIHandlerRouter* router, KXHomePageSoftKeyMask& mask)
@@ -327,13 +342,7 @@ void KXStraightTrackHandlers::ProcessMessage(const IPCMessage& message)
     }
 }
 
-void KXStraightTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state)
-{
-    KXGuidanceCoordinator* guidance = Guidance();
-    if (state == 0 && guidance != nullptr && guidance->IsCurveRecordingActive())
-        PageState(1);
-    MapLines();
-}
+void KXStraightTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state) { OnGPSLostWhileRecording(state, 1); }
 
 // Row finder
 
@@ -424,12 +433,7 @@ void KXABCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
     }
 }
 
-void KXABCurveTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state)
-{
-    MapLines();
-    if (KXMainCoordinator* main = Main())
-        main->GetPageStateController().SetGuidanceGPSState(state != 0);
-}
+void KXABCurveTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state) { MapLinesAndGPSState(state); }
 
 // Circles
 
@@ -509,13 +513,7 @@ void KXCircleTrackHandlers::ProcessMessage(const IPCMessage& message)
     }
 }
 
-void KXCircleTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state)
-{
-    KXGuidanceCoordinator* guidance = Guidance();
-    if (state == 0 && guidance != nullptr && guidance->IsCurveRecordingActive())
-        PageState(15);
-    MapLines();
-}
+void KXCircleTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state) { OnGPSLostWhileRecording(state, 15); }
 
 // Adaptive curves
 
@@ -628,9 +626,4 @@ void KXAdaptiveCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
     }
 }
 
-void KXAdaptiveCurveTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state)
-{
-    MapLines();
-    if (KXMainCoordinator* main = Main())
-        main->GetPageStateController().SetGuidanceGPSState(state != 0);
-}
+void KXAdaptiveCurveTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state) { MapLinesAndGPSState(state); }

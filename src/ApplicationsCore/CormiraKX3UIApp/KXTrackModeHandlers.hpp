@@ -90,6 +90,11 @@ protected:
     virtual void ShowLines() = 0;
     virtual bool LinesNeedTrack() const { return true; }
     virtual bool LinesNeedNoRecording() const { return true; }
+    // The guidance GPS state changed: lost while recording, the page state
+    // given; then the lines.
+    void OnGPSLostWhileRecording(std::int32_t state, std::int32_t pageState);
+    // The lines, then the run page's GPS state.
+    void MapLinesAndGPSState(std::int32_t state);
 
     KXHomePageSoftKeyMask& m_mask;
 
@@ -131,7 +136,6 @@ public:
     KXABCurveTrackHandlers(UIHandlerRouter* router, KXHomePageSoftKeyMask& mask);
     void ProcessMessage(const IPCMessage& message) override;
     void OnGuidanceGPSStateChanged(std::int32_t state) override;
-    void UpdateMapLines() { MapLines(); }
 
 private:
     void ShowLines() override;

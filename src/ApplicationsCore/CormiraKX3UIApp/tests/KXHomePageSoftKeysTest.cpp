@@ -116,6 +116,23 @@ protected:
         return States().GetRequest(KXPageStateController::PageStateInfoArray[std::size_t(state)].Level) == state;
     }
 
+    // Posts the answer; the page state it must request (-1: none) and the
+    // page it must bring to the front (null: any).
+    void ExpectAnswer(const Bytes& answer, std::int32_t state, const char* shown)
+    {
+        const auto before = Requests();
+        Drain(businessLogic);
+        Post(answer);
+        if (state < 0) {
+            EXPECT_EQ(Requests(), before);
+        } else {
+            EXPECT_TRUE(Requested(state));
+        }
+        if (shown != nullptr) {
+            EXPECT_EQ(Visible(), Page(shown));
+        }
+    }
+
     std::uint32_t businessLogic = 0;
 };
 
@@ -396,16 +413,7 @@ TEST_F(HomeKeys, StraightAnswersRequestTheirPageStates)
             Post(StraightUpdate(UI_AUTO_B_POINT, 0));
         Model().SaveEditCopy(c.editCopy);
         MaskManagerCloseAllPopupsAndWarnings();
-        const auto before = Requests();
-        Drain(businessLogic);
-        Post(c.answer);
-        if (c.state < 0)
-            EXPECT_EQ(Requests(), before);
-        else
-            EXPECT_TRUE(Requested(c.state));
-        if (c.shown != nullptr) {
-            EXPECT_EQ(Visible(), Page(c.shown));
-        }
+        ExpectAnswer(c.answer, c.state, c.shown);
         const Events sent = Sent();
         EXPECT_EQ(sent.size(), c.saved ? 1u : 0u);
         if (c.saved && !sent.empty()) {
@@ -539,16 +547,7 @@ TEST_F(HomeKeys, ABCurveAndCircleAnswers)
         SetMode(c.mode);
         States().Reset();
         MaskManagerCloseAllPopupsAndWarnings();
-        const auto before = Requests();
-        Drain(businessLogic);
-        Post(c.answer);
-        if (c.state < 0)
-            EXPECT_EQ(Requests(), before);
-        else
-            EXPECT_TRUE(Requested(c.state));
-        if (c.shown != nullptr) {
-            EXPECT_EQ(Visible(), Page(c.shown));
-        }
+        ExpectAnswer(c.answer, c.state, c.shown);
         const Events sent = Sent();
         if (c.sent == 0) {
             EXPECT_TRUE(sent.empty());
