@@ -91,6 +91,7 @@
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "UISupport/DisplayServicesHistory.hpp"
 #include "TestSupport/PtyPair.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/TestField.hpp"
@@ -2186,6 +2187,81 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     // while the program still runs.
     paced.reset();
     ASSERT_TRUE(DriveUntilLogged(program, {"AcGpsDecodeQ"}, [] { return true; }, 10000));
+    SysMgrSendQuit();
+    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+namespace {
+
+// The fix as NmeaFix gives it, with the GSA sentence's fix mode 2 (2D).
+std::string NmeaFix2D(const GPSPosition& at, unsigned tenth)
+{
+    std::string fix = NmeaFix(at, tenth);
+    const std::size_t gsa = fix.find("$GPGSA");
+    const std::size_t end = fix.find("\r\n", gsa) + 2;
+    return fix.substr(0, gsa) + NmeaSentence("GPGSA,A,2,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") + fix.substr(end);
+}
+
+bool ShownOnTheGenericWarningMask()
+{
+    return testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 3938") !=
+           std::string::npos;
+}
+
+}  // namespace
+
+// A receiver that falls back to a 2D fix while a line is being recorded:
+// through the real decode task the user interface's GPS model sees the fix
+// mode change, and the 2D warning comes on the warning mask after 8 s of it,
+// not before.
+TEST(GuidanceProgram, ATwoDimensionalFixWhileRecordingShowsItsWarningAfterEightSeconds)
+{
+    testsupport::TempDir root("gps2d");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    // The operator accepted the agreement before: it does not stand in front
+    // of every warning.
+    testsupport::WriteFileBytes(root.Path() / "NAND Flash/sys/V_2.13.1023/KX3Applications/GlobalSettings.sdm",
+                                "[QXAApps]\nLicenseAccepted=1\n");
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
+    ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
+
+    // Straight tracking and a new line: the user interface records it.
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+    ASSERT_TRUE(
+        GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_ADD_TRACK, 0,
+                                                              BDC_ERID(), "Headland", -1, 0));
+    // Until the business logic has answered and the user interface taken
+    // the answer (the trace history turns over too fast to be waited on).
+    ASSERT_TRUE(DriveUntilLogged(program, {"GdBusinessLogicQ", "UIKX3Task"}, [] { return true; }, 60000));
+
+    GPSPosition at(GPSPosition::UNITS_MILLIMETRES);
+    at.SetLatitude(45.0);
+    at.SetLongitude(-93.0);
+    unsigned tenth = 0;
+    const auto drive = [&](bool twoD, std::uint32_t ms) {
+        for (std::uint32_t t = 0; t < ms; t += 200) {
+            GPSPosition next(GPSPosition::UNITS_MILLIMETRES);
+            at.OffsetAlongHeading(next, 833.3, 0.0f);
+            at = next;
+            receiver.Send(twoD ? NmeaFix2D(at, tenth) : NmeaFix(at, tenth));
+            tenth += 2;
+            program.DriveUntil([] { return false; }, 200);
+        }
+    };
+    drive(false, 4000);
+    ASSERT_FALSE(ShownOnTheGenericWarningMask());
+    drive(true, 7000);
+    EXPECT_FALSE(ShownOnTheGenericWarningMask()) << "shown before 8 s of 2D";
+    drive(true, 4000);
+    EXPECT_TRUE(ShownOnTheGenericWarningMask()) << testsupport::HistoryText(DisplayServicesHistory());
+
     SysMgrSendQuit();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
