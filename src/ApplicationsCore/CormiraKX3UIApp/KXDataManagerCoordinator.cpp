@@ -532,6 +532,9 @@ void KXDataManagerCoordinator::OnTaskDataAnswer(std::uint32_t answer)
     case 8:
         SetStep(kTaskDataImport);
         break;
+    case 9:
+        ShowWarning("CannotBackupFileWarning");
+        break;
     default:
         break;
     }

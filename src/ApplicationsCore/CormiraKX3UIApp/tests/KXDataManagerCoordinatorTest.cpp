@@ -453,6 +453,18 @@ TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndEmptiesTheDisplays
     }
 }
 
+// A TASKDATA.XML that could not be written must not be copied as a backup.
+TEST_F(DataManager, AFailedTaskDataExportShowsTheBackupWarningAndCopiesNothing)
+{
+    Data().OpenDataManagement();
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    FileSystemCommands();
+    TaskData(9);
+    EXPECT_EQ(Visible(), Page("CannotBackupFileWarning"));
+    EXPECT_TRUE(FileSystemCommands().empty());
+}
+
 TEST_F(DataManager, TheMediumRemovedDuringTheCopyEndsTheTransferWithAWarning)
 {
     Media(3);

@@ -11,6 +11,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 
 #include "IPC/SyncComponent.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "ImplementInterfaces/ImplementInterfacesTask.hpp"
 #include "MapLogging/MapLoggingTask.hpp"
 #include "MapBasedControl/MBCTask.hpp"
@@ -35,7 +36,6 @@
 
 namespace {
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
-constexpr PlaceholderTaskInfo kTaskDataTaskStart{"ISOTaskDataQ", COMP_ISOTASKDATA_TASK, PlaceholderKind::Task, 0, 1, 5000};
 constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
@@ -50,7 +50,7 @@ std::uint32_t DisplayServicesTaskStart() { return StartDisplayServicesTask(); }
 std::uint32_t CSDRTaskStart() { return CSDRBusinessTaskSpawn(); }
 std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PlaceholderStart(kPrintTaskStart); }
-std::uint32_t TaskDataTaskStart() { return PlaceholderStart(kTaskDataTaskStart); }
+std::uint32_t TaskDataTaskStart() { return ISOTaskDataTaskStart(); }
 // Until the pages show what the guidance tells them, the user interface task
 // traces each message it takes in the history "UIKX3Task stand-in".
 std::uint32_t UITaskStart()
