@@ -103,7 +103,7 @@ std::uint32_t ISOTaskDataTaskStart()
 {
     SyncComponent::SetSyncFlag(CompMaskLow(COMP_ISOTASKDATA_TASK), CompMaskHigh(COMP_ISOTASKDATA_TASK),
                                SYNC_FLAG_ENABLED);
-    return TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, kTaskRow, TASKDB_NO_INDEX, &ISOTaskDataTaskMain, 254, nullptr) !=
+    return TaskDBSpawnTask(TASKDB_GROUP_APPLICATION, kTaskRow, TASKDB_NO_INDEX, &ISOTaskDataTaskMain, 1, nullptr) !=
                    nullptr
                ? SC_SUCCESS
                : SC_FAIL;
