@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,7 @@
 #include "Startup/CabshellPlatform.hpp"
 #include "Startup/DebugCommands.hpp"
 #include "Startup/PlaceholderTask.hpp"
+#include "TestSupport/ShellQuote.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -362,4 +364,22 @@ bool ProgramConsumer::Send(std::uint32_t what) const
     r.SubscribedType = m_type;
     r.DomainId = static_cast<std::int32_t>(SELF_DOMAIN_ID);
     return MsgQSend(m_producer, &r, sizeof r, 1000) == 0;
+}
+
+std::string QueryDatabase(const std::filesystem::path& database, const std::string& sql)
+{
+    const std::string command = "/usr/bin/python3 -c " +
+                                testsupport::ShellQuoted("import sqlite3,sys\n"
+                                                         "c=sqlite3.connect(sys.argv[1])\n"
+                                                         "for r in c.execute(sys.argv[2]): print(r)\n") +
+                                " " + testsupport::ShellQuoted(database.string()) + " " +
+                                testsupport::ShellQuoted(sql) + " 2>&1";
+    std::string output;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
 }

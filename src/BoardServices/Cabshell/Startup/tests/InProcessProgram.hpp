@@ -142,6 +142,15 @@ private:
 // the clock from running ahead of them on a busy machine.
 bool WaitForQueuesToEmpty(std::initializer_list<const char*> queues, std::chrono::milliseconds bound);
 
+// What Python's sqlite3 reads from a database file for the query: one line
+// per row, or its error.
+std::string QueryDatabase(const std::filesystem::path& database, const std::string& sql);
+// The program's task data database under the data root.
+inline std::filesystem::path TaskDataDatabaseFile(const std::filesystem::path& root)
+{
+    return root / "NAND Flash/sys/DATA/ISOTaskDataDatabase/ISO_TaskData_Database_1_0.db";
+}
+
 // Reading a debug history stops it for the time of the read: whatever a task
 // logs meanwhile is lost, and a wait that read a history at every step would
 // lose the very line it waits for. These waits ask seen (which reads the

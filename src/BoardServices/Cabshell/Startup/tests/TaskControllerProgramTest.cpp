@@ -207,6 +207,13 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         // while: the consumer starts once the pool is active.
         ASSERT_TRUE(drive([&] { return engine->CheckPoolActive(node) == TCE_RESULT_DONE; }, 30000))
             << program.Output();
+        // The task data task's storage wrote the device with its elements.
+        const auto stored = [&] {
+            return QueryDatabase(TaskDataDatabaseFile(root.Path()),
+                                 "SELECT (SELECT count(*) FROM TASKDATA_DVC_ELEMENT_TABLE), "
+                                 "(SELECT count(*) FROM TASKDATA_DET_ELEMENT_TABLE)");
+        };
+        EXPECT_EQ(stored(), "(1, 3)\n");
 
         // The consumer's commands go out one per 10 ms, as queued: a listener
         // on the bus stamps each frame with the program's time as it is sent.
