@@ -315,6 +315,42 @@ TEST_F(CormiraKX3PoolTest, ThePortSettingsPageShowsThePortOfTheGpsReceiver)
     vtgaltest::ExpectMatchesGolden(page, "cormira_port_settings.png");
 }
 
+// The lightbar settings wizard's three pages as the terminal draws them with
+// what the pages set when shown: a 76.2 mm step in inches, the first steer
+// style; the external lightbar on, its day balance at 50 (the bar half full,
+// the marker moved to x 229) and its night balance at 0; the first mounting.
+TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheMounting)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto send = [loaded](const Bytes& command) {
+        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
+        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u) << ::testing::PrintToString(command);
+    };
+    const auto value = [&](std::uint16_t id, std::uint32_t v) {
+        send({0xA8, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(v), std::uint8_t(v >> 8),
+              std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+    };
+    // 3.0 in, as tenths.
+    value(pool::StepSizeInput, 30);
+    value(pool::SteerTowardCheck, 1);
+    value(pool::ExternalLightbarCheck, 1);
+    value(pool::DayBalanceInput, 50);
+    value(pool::DayBalanceBar, 50);
+    // Change Child Position of the marker in its container: 229 = 7 + 445 / 2.
+    send({0xB4, 0x66, 0x0A, 0xAF, 0x09, 0xE5, 0x00, 0xBD, 0x00});
+    value(pool::MountingOneCheck, 1);
+    for (const auto& [mask, golden] : {std::pair{pool::KXLightbarSettings1.id, "cormira_lightbar_settings_step.png"},
+                                       std::pair{pool::KXLightbarSettings2.id, "cormira_lightbar_settings_balance.png"},
+                                       std::pair{pool::KXLightbarSettings3.id, "cormira_lightbar_settings_mounting.png"}}) {
+        VTGALWin32 page = vtgaltest::Surface(480, 480);
+        vtobjects_test::DrawMask(*loaded, mask, page);
+        vtgaltest::ExpectMatchesGolden(page, golden);
+    }
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
