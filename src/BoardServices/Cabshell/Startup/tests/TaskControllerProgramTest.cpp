@@ -232,6 +232,10 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
                 sent.push_back({Bytes(f.data.begin(), f.data.end()), program.NowMs()});
             }
         });
+        // Send ticks of the steps before may still wait in the controller's
+        // queue on a busy machine: taken once the commands are queued, they
+        // would send several in one tick.
+        ASSERT_TRUE(WaitForQueuesToEmpty({"TaskControllerQ"}, std::chrono::seconds(10)));
         client.SetOwnValue(1, kSectionState, 1);
         engine->AddDataUpdateHandler(node, &handler);
         EXPECT_EQ(engine->RequestValue(node, 1, kSectionState), TCE_RESULT_DONE);
@@ -277,10 +281,16 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         EXPECT_EQ(client.OwnValue(1, kSectionRate), 250) << "the set value is applied";
 
         // The working set's answers, and a value of its own, reach the
-        // consumer's handler.
+        // consumer's handler. The working set answers a command after it has
+        // heard it, so its value is sent only once the three answers arrived:
+        // sent earlier it could overtake the last of them.
+        const std::vector<RecordingHandler::Value> answers = {
+            {1, kSectionState, 1}, {1, kSectionState, 1}, {1, kSectionState, 1}};
+        ASSERT_TRUE(drive([&] { return handler.Values().size() >= answers.size(); }, 2000));
+        EXPECT_EQ(handler.Values(), answers);
         client.SendValue(2, kSectionState, 0);
-        const std::vector<RecordingHandler::Value> expected = {
-            {1, kSectionState, 1}, {1, kSectionState, 1}, {1, kSectionState, 1}, {2, kSectionState, 0}};
+        std::vector<RecordingHandler::Value> expected = answers;
+        expected.push_back({2, kSectionState, 0});
         ASSERT_TRUE(drive([&] { return handler.Values().size() >= expected.size(); }, 2000));
         EXPECT_EQ(handler.Values(), expected);
 
