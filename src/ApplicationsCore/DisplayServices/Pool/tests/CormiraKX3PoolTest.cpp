@@ -123,6 +123,27 @@ protected:
         return loaded;
     }
 
+    // A client's command through both stages of the terminal, expected taken.
+    static void Send(VTObjectPool& pool, const Bytes& command)
+    {
+        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(pool, command);
+        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u)
+            << ::testing::PrintToString(command);
+    }
+    // Change Numeric Value: a number's value, or the object a pointer points to.
+    static void SetValue(VTObjectPool& pool, std::uint16_t id, std::uint32_t value)
+    {
+        Send(pool, {0xA8, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(value),
+                    std::uint8_t(value >> 8), std::uint8_t(value >> 16), std::uint8_t(value >> 24)});
+    }
+    // The mask as the terminal draws it, against its golden image.
+    static void ExpectMaskMatches(VTObjectPool& pool, std::uint16_t mask, const char* golden)
+    {
+        VTGALWin32 page = vtgaltest::Surface(480, 480);
+        vtobjects_test::DrawMask(pool, mask, page);
+        vtgaltest::ExpectMatchesGolden(page, golden);
+    }
+
     testsupport::OutputCapture output;
 };
 
@@ -235,18 +256,11 @@ TEST_F(CormiraKX3PoolTest, TheGenericPopupAndWarningMatchTheirGoldenImages)
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto send = [loaded](const Bytes& command) {
-        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
-        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u);
-    };
-    const auto pointTo = [&send](std::uint16_t pointer, std::uint16_t object) {
-        send({0xA8, std::uint8_t(pointer), std::uint8_t(pointer >> 8), 0xFF, std::uint8_t(object),
-              std::uint8_t(object >> 8), 0x00, 0x00});
-    };
-    const auto setText = [&send](std::uint16_t id, const std::string& text) {
+    const auto pointTo = [loaded](std::uint16_t pointer, std::uint16_t object) { SetValue(*loaded, pointer, object); };
+    const auto setText = [loaded](std::uint16_t id, const std::string& text) {
         Bytes command = {0xB3, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(text.size()), 0x00};
         command.insert(command.end(), text.begin(), text.end());
-        send(command);
+        Send(*loaded, command);
     };
 
     // A question with three answers: yes, no and cancel.
@@ -254,17 +268,13 @@ TEST_F(CormiraKX3PoolTest, TheGenericPopupAndWarningMatchTheirGoldenImages)
     pointTo(pool::PopupButton2, pool::NoButton);
     pointTo(pool::PopupButton3, pool::CancelButton);
     setText(pool::PopupText, "Save the changes to this field before leaving?");
-    VTGALWin32 popup = vtgaltest::Surface(480, 480);
-    vtobjects_test::DrawMask(*loaded, pool::GenericPopupMask, popup);
-    vtgaltest::ExpectMatchesGolden(popup, "cormira_generic_popup.png");
+    ExpectMaskMatches(*loaded, pool::GenericPopupMask, "cormira_generic_popup.png");
 
     // A warning of medium priority as it comes from the pool, with its text.
     setText(pool::WarningText, "The implement is not connected.");
     setText(pool::WarningDetail, "Check the cable between the tractor and the implement, then switch the "
                                  "implement on.");
-    VTGALWin32 warning = vtgaltest::Surface(480, 480);
-    vtobjects_test::DrawMask(*loaded, pool::GenericWarningMask, warning);
-    vtgaltest::ExpectMatchesGolden(warning, "cormira_generic_warning.png");
+    ExpectMaskMatches(*loaded, pool::GenericWarningMask, "cormira_generic_warning.png");
 }
 
 // The guidance settings page as the terminal draws it: without the steering
@@ -275,25 +285,15 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceSettingsPageShowsItsSteeringDoorOnlyWhenAs
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto send = [loaded](const Bytes& command) {
-        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
-        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u);
-    };
     // What the page sends when it is shown: the four section control
     // pointers (each pool object the page addresses is there) and the door.
     for (std::uint16_t pointer : {2525, 3650, 2946, 3357})
-        send({0xA8, std::uint8_t(pointer), std::uint8_t(pointer >> 8), 0xFF, 0xCB, 0x15, 0x00, 0x00});
-    send({0xA0, 0x59, 0x0A, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
-    VTGALWin32 page = vtgaltest::Surface(480, 480);
-    vtobjects_test::DrawMask(*loaded, pool::KXGuidanceSettings, page);
-    vtgaltest::ExpectMatchesGolden(page, "cormira_guidance_settings.png");
-    send({0xA0, 0x59, 0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
-    VTGALWin32 withSteering = vtgaltest::Surface(480, 480);
-    vtobjects_test::DrawMask(*loaded, pool::KXGuidanceSettings, withSteering);
-    vtgaltest::ExpectMatchesGolden(withSteering, "cormira_guidance_settings_with_steering.png");
-    VTGALWin32 integrated = vtgaltest::Surface(480, 480);
-    vtobjects_test::DrawMask(*loaded, pool::KXHelmsureIntegratedSettings, integrated);
-    vtgaltest::ExpectMatchesGolden(integrated, "cormira_helmsure_integrated_settings.png");
+        SetValue(*loaded, pointer, 0x15CB);
+    Send(*loaded, {0xA0, 0x59, 0x0A, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    ExpectMaskMatches(*loaded, pool::KXGuidanceSettings, "cormira_guidance_settings.png");
+    Send(*loaded, {0xA0, 0x59, 0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
+    ExpectMaskMatches(*loaded, pool::KXGuidanceSettings, "cormira_guidance_settings_with_steering.png");
+    ExpectMaskMatches(*loaded, pool::KXHelmsureIntegratedSettings, "cormira_helmsure_integrated_settings.png");
 }
 
 // The port settings page as the terminal draws it once the page has set its
@@ -305,14 +305,9 @@ TEST_F(CormiraKX3PoolTest, ThePortSettingsPageShowsThePortOfTheGpsReceiver)
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    for (const Bytes& command : {Bytes{0xA8, 0xE5, 0x0A, 0xFF, 0x01, 0x00, 0x00, 0x00},
-                                 Bytes{0xA8, 0xF9, 0x0A, 0xFF, 0x00, 0x00, 0x00, 0x00}}) {
-        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
-        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u);
-    }
-    VTGALWin32 page = vtgaltest::Surface(480, 480);
-    vtobjects_test::DrawMask(*loaded, pool::KXPortSettings, page);
-    vtgaltest::ExpectMatchesGolden(page, "cormira_port_settings.png");
+    SetValue(*loaded, 0x0AE5, 1);
+    SetValue(*loaded, 0x0AF9, 0);
+    ExpectMaskMatches(*loaded, pool::KXPortSettings, "cormira_port_settings.png");
 }
 
 // The lightbar settings wizard's three pages as the terminal draws them with
@@ -325,14 +320,7 @@ TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheM
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto send = [loaded](const Bytes& command) {
-        const vtobjects_test::Stages stages = vtobjects_test::SendBothStages(*loaded, command);
-        EXPECT_EQ(stages.second & ~(VT_RESULT_RESPOND | VT_RESULT_NO_RESPONSE), 0u) << ::testing::PrintToString(command);
-    };
-    const auto value = [&](std::uint16_t id, std::uint32_t v) {
-        send({0xA8, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(v), std::uint8_t(v >> 8),
-              std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
-    };
+    const auto value = [loaded](std::uint16_t id, std::uint32_t v) { SetValue(*loaded, id, v); };
     // 3.0 in, as tenths.
     value(pool::StepSizeInput, 30);
     value(pool::SteerTowardCheck, 1);
@@ -340,15 +328,12 @@ TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheM
     value(pool::DayBalanceInput, 50);
     value(pool::DayBalanceBar, 50);
     // Change Child Position of the marker in its container: 229 = 7 + 445 / 2.
-    send({0xB4, 0x66, 0x0A, 0xAF, 0x09, 0xE5, 0x00, 0xBD, 0x00});
+    Send(*loaded, {0xB4, 0x66, 0x0A, 0xAF, 0x09, 0xE5, 0x00, 0xBD, 0x00});
     value(pool::MountingOneCheck, 1);
     for (const auto& [mask, golden] : {std::pair{pool::KXLightbarSettings1.id, "cormira_lightbar_settings_step.png"},
                                        std::pair{pool::KXLightbarSettings2.id, "cormira_lightbar_settings_balance.png"},
-                                       std::pair{pool::KXLightbarSettings3.id, "cormira_lightbar_settings_mounting.png"}}) {
-        VTGALWin32 page = vtgaltest::Surface(480, 480);
-        vtobjects_test::DrawMask(*loaded, mask, page);
-        vtgaltest::ExpectMatchesGolden(page, golden);
-    }
+                                       std::pair{pool::KXLightbarSettings3.id, "cormira_lightbar_settings_mounting.png"}})
+        ExpectMaskMatches(*loaded, mask, golden);
 }
 
 // A fresh data root gets the generated pool beside the shipped content; a
