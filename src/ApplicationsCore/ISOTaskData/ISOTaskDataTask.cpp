@@ -29,7 +29,6 @@ namespace {
 constexpr std::uint16_t kTaskRow = 5000;
 constexpr std::uint32_t kIsoDeviceStatus = 0x020100BA;  // the implement interfaces' MT_ISO_DEVICE_STATUS
 constexpr std::size_t kWordMessageLength = 24;
-constexpr std::uint32_t kTimerPeriodic = 2;
 constexpr char kUserInterfaceQueue[] = "UIKX3Task";
 constexpr char kXmlSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
 
@@ -137,7 +136,7 @@ void ISOTaskDataTask::Start()
                                   SYNC_FLAG_RUNNING, -1);
     BuildElementTypeCodeTables();
     m_flushTimer.SetOwnerQueue(GetQueueId());
-    m_flushTimer.Start(kTimerPeriodic, FLUSH_PERIOD_MS, FLUSH_TIMER_ID);
+    m_flushTimer.Start(TIMER_PERIODIC, FLUSH_PERIOD_MS, FLUSH_TIMER_ID);
     IPCAppsDataStatusTaskBase::Start();
 }
 
@@ -153,8 +152,6 @@ void ISOTaskDataTask::Stop()
     SendOpenState(0);
     IPCAppsDataStatusTaskBase::Stop();
 }
-
-void ISOTaskDataTask::Quit() { IPCAppsDataStatusTaskBase::Quit(); }
 
 void ISOTaskDataTask::ProcessMessage(const IPCMessage& message)
 {

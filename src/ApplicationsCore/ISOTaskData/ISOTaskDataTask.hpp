@@ -70,7 +70,6 @@ protected:
     std::uint32_t InitializeTask() override;
     void Start() override;
     void Stop() override;
-    void Quit() override;
     void ProcessMessage(const IPCMessage& message) override;
     void AppsDataIsNotSafeToUse() override;
 

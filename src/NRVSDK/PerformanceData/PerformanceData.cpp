@@ -396,12 +396,11 @@ void PerformanceData::ProcessMessage(const IPCMessage& message)
 // last Start counts nothing; one without its time counts one second.
 void PerformanceData::OnPerSecondTimer(const IPCMessage& message)
 {
-    constexpr std::size_t kExpiryTimeAt = 24;
-    if (message.Size() < kExpiryTimeAt + 4) {
+    if (message.Size() < TIMER_EXPIRED_MESSAGE_SIZE) {
         EverySecond();
         return;
     }
-    const auto since = static_cast<std::int32_t>(message.Word(kExpiryTimeAt) - m_perSecondStartMs);
+    const std::int32_t since = TimestampDiff(message.Word(TIMER_EXPIRED_TIME_OFFSET), m_perSecondStartMs);
     if (since < 0)
         return;
     const std::uint32_t due = static_cast<std::uint32_t>(since) / kPerSecondMs;
