@@ -173,7 +173,8 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         };
 
         ASSERT_TRUE(drive([&] { return client.IsClaimed(); }, 5000));
-        // The engine the task controller publishes next.
+        // The engine the task controller publishes next (after a key cycle a
+        // busy machine takes long to start it again).
         const auto nextEngine = [&]() -> TCE_Interface* {
             std::vector<TCE_Interface*> published;
             drive(
@@ -182,12 +183,22 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
                         published.push_back(e);
                     return !published.empty();
                 },
-                20000);
+                60000);
             return published.empty() ? nullptr : published.front();
         };
         TCE_Interface* engine = nextEngine();
         ASSERT_NE(engine, nullptr) << program.Output();
 
+        // The task data task stores a device activated once it has the
+        // engine and its database is open; on a busy machine it may still be
+        // on its way to either when the working set comes.
+        ASSERT_TRUE(drive(
+            [&] {
+                return QueryDatabase(TaskDataDatabaseFile(root.Path()),
+                                     "SELECT count(*) FROM TASKDATA_DVC_ELEMENT_TABLE") == "(0,)\n";
+            },
+            30000));
+        ASSERT_TRUE(WaitForQueuesToEmpty({"ISOTaskDataQ"}, std::chrono::seconds(10)));
         client.Announce();
         announced = true;
         testsupport::DdopWriter::Name name;
