@@ -21,7 +21,14 @@ FileCopier::FileCopier(std::uint16_t options) : DirectorySearcher(true, kTreeDep
 StatusCode FileCopier::Begin(const char* sourceFolder, const char* destinationFolder, const char* pattern,
                              bool countFirst)
 {
+    // Totals counted before the copy (the file-system service's count
+    // command) are what its percentage is taken against: only a copy that
+    // counts for itself starts them again.
+    const std::uint64_t totalBytes = countFirst ? 0 : m_totalBytes;
+    const std::uint32_t totalFiles = countFirst ? 0 : m_totalFiles;
     Reset();
+    m_totalBytes = totalBytes;
+    m_totalFiles = totalFiles;
     if (sourceFolder == nullptr || destinationFolder == nullptr)
         return SC_FAIL;
     m_source = sourceFolder;

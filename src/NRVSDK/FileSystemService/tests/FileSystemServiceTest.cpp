@@ -315,6 +315,29 @@ TEST_F(FileSystemServiceTest, ATreeCopiedFromFlashToCardReportsItsProgress)
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_EXT_MEDIA_IN_USE) & COMP_FILE_SYSTEM_SERVICE, 0u);
 }
 
+TEST_F(FileSystemServiceTest, ACopyThatDoesNotCountForItselfReportsAgainstTheCountBeforeIt)
+{
+    MakeTree(Apps() / "Backup");
+    DrivenService& s = *m_service;
+    s.Handle(ExtMedia(3));
+    s.Handle(Count(FILE_SYSTEM_COUNT_BYTES, FS_MEDIUM_APPS_FLASH, "Backup"));
+    s.Pump();
+    ASSERT_EQ(s.Codes().back(), FS_STATUS_COUNTING_FINISHED);
+    s.statuses.clear();
+    FSCopyFilesMessage copy = CopyFiles(FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "Backup", "Saved");
+    copy.CountFirst = 0;
+    s.Handle(copy);
+    s.Pump();
+    EXPECT_EQ(s.Percents(), (std::vector<std::int32_t>{33, 33, 66, 100}));
+
+    // The next copy that counts for itself is not taken against these.
+    s.statuses.clear();
+    WriteFileBytes(Apps() / "One" / "only.txt", "1");
+    s.Handle(CopyFiles(FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "One", "Saved1"));
+    s.Pump();
+    EXPECT_EQ(s.Percents(), (std::vector<std::int32_t>{100}));
+}
+
 TEST_F(FileSystemServiceTest, ARemovedCardAbortsTheTransfer)
 {
     MakeTree(Card() / "Data");
