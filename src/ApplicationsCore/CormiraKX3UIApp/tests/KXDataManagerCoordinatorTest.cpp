@@ -13,6 +13,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsFile.hpp"
 #include "FileSystemService/FileSystemService.hpp"
 #include "IPC/AppsDataAvailability.hpp"
 #include "IPC/IPCIds.hpp"
@@ -174,6 +175,7 @@ TEST_F(DataManager, ABackupWritesReportsAndTaskDataThenCopiesTheAppsFolderAndEnd
 class ServiceOnTheRoot : public FileSystemService {
 public:
     using FileSystemService::FinishInitialization;
+    using FileSystemService::StartService;
 
     void Take(const Bytes& message) { ProcessMessage(IPCMessage(message.data(), message.size())); }
     template <typename T>
@@ -252,19 +254,19 @@ protected:
                 service.Take(command);
             }
             // The system manager unloads the applications data for a
-            // session and loads them again at its end.
+            // session at once and loads them again at its end, which takes
+            // longer than any of the other tasks' answers.
             for (const Bytes& request : Drain(systemManager)) {
                 if (WordAt(request, 0) != kForceUnload)
                     continue;
                 busy = true;
+                if ((WordAt(request, 20) & 0xFF) == 0) {
+                    ++reloads;
+                    continue;
+                }
                 auto state = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
-                const bool unload = (WordAt(request, 20) & 0xFF) != 0;
-                state.State = unload ? ADAS_NO_DATA_LOADED : ADAS_DATA_LOADED;
+                state.State = ADAS_NO_DATA_LOADED;
                 service.Take(state);
-                // With the data loaded the task data task imports what it
-                // finds: before, after.
-                if (!unload)
-                    taskDataReports = {8, 1};
             }
             while (!service.reports.empty()) {
                 busy = true;
@@ -280,24 +282,43 @@ protected:
                 continue;
             if (busy)
                 continue;
-            // Only once the service is idle: the other tasks' answers.
+            // Only once the service is idle: the other tasks' answers; the
+            // documentation task writes its reports one per command.
             for (std::uint32_t command : DocumentationCommands()) {
                 busy = true;
-                if (command == 0)
-                    Reports(1, 0);
-                else if (command == 2)
-                    Reports(6, 0);
-                else if (command == 7)
+                if (command == 0) {
+                    reportsDone = 0;
+                    Reports(1, reportsToWrite);
+                } else if ((command == 2 || command == 4) && reportsDone < reportsToWrite) {
+                    ++reportsDone;
+                    Reports(reportsDone == 1 ? 3 : 5, reportsDone);
+                } else if (command == 2 || command == 4) {
+                    Reports(6, reportsToWrite);
+                } else if (command == 7) {
                     Reports(8);
+                }
             }
             for (std::uint32_t command : TaskDataCommands()) {
                 busy = true;
+                taskDataCleared = taskDataCleared || command == 4;
                 TaskData(command == 4 ? 2 : command == 6 ? 3 : 0);
             }
             if (!busy && !taskDataReports.empty()) {
                 busy = true;
                 TaskData(taskDataReports.front());
                 taskDataReports.erase(taskDataReports.begin());
+            }
+            if (!busy && reloads > 0) {
+                busy = true;
+                --reloads;
+                auto state = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
+                state.State = ADAS_DATA_LOADED;
+                service.Take(state);
+                // With the data loaded the task data task imports the ISO
+                // file into the database it cleared: started, finished.
+                if (taskDataCleared)
+                    taskDataReports = {8, 1};
+                taskDataCleared = false;
             }
             if (!busy)
                 return reported;
@@ -307,9 +328,36 @@ protected:
     }
     std::filesystem::path Host(const std::string& devicePath) { return FSHostPath(devicePath); }
 
+    // The values the progress bar was given, in order, from the terminal's
+    // commands sent since the index.
+    std::vector<std::uint32_t> BarValues(std::size_t from = 0) const
+    {
+        std::vector<std::uint32_t> values;
+        for (std::size_t i = from; i < sent.size(); ++i)
+            if (sent[i].size() >= 8 && sent[i][0] == 0xA8 && Addresses(sent[i], KXDataManagerCoordinator::kProgressBar))
+                values.push_back(WordAt(sent[i], 4));
+        return values;
+    }
+    void WriteAppsData()
+    {
+        char apps[kFSMaxPath];
+        ASSERT_GE(FSGetMediaRootPath(0, apps, sizeof apps, false), 0);
+        for (int i = 0; i < 5; ++i)
+            testsupport::WriteFileBytes(Host(std::string(apps) + "\\NRV\\f" + std::to_string(i) + ".bin"),
+                                        std::string(40000, 'x'));
+    }
+    static bool Has(const std::vector<std::int32_t>& reported, std::int32_t report)
+    {
+        return std::find(reported.begin(), reported.end(), report) != reported.end();
+    }
+
     ServiceOnTheRoot service;
+    std::uint32_t reportsToWrite = 0;
+    std::uint32_t reportsDone = 0;
     std::uint32_t systemManager = 0;
     std::vector<std::uint32_t> taskDataReports;
+    bool taskDataCleared = false;
+    int reloads = 0;
     std::function<void(std::int32_t)> afterReport;
 };
 
@@ -387,6 +435,116 @@ TEST_F(DataManagerOnTheService, AnImportWithOverwriteReplacesTheDisplaysFolderAn
         MaskManagerCloseAllPopupsAndWarnings();
         Pump();
     }
+}
+
+TEST_F(DataManagerOnTheService, TheReportsFillTheBarToNinetyFiveAndTheCopyNeverTakesItHigher)
+{
+    WriteAppsData();
+    struct Case {
+        std::uint32_t reports;
+        std::vector<std::uint32_t> whileReporting;
+    };
+    // 95 / 10 = 9 a report; no reports leave the bar at 0 until all are done.
+    // The second backup's bar starts at 0 again from the 100 the first
+    // copy left.
+    for (const Case& c : {Case{10, {9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 95}}, Case{0, {0, 95}}}) {
+        SCOPED_TRACE(c.reports);
+        reportsToWrite = c.reports;
+        const std::size_t from = sent.size();
+        Data().GetBackupPage().selectedName = "Field" + std::to_string(c.reports);
+        Data().StartTransfer();
+        const std::vector<std::int32_t> reported = Run();
+        EXPECT_TRUE(Has(reported, FS_STATUS_TRANSFER_FINISHED));
+        EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+
+        const std::vector<std::uint32_t> bar = BarValues(from);
+        ASSERT_GE(bar.size(), c.whileReporting.size());
+        EXPECT_EQ(std::vector<std::uint32_t>(bar.begin(), bar.begin() + c.whileReporting.size()), c.whileReporting);
+        // The copy's own percentages follow, the last of them 100, shown as 95.
+        EXPECT_LE(*std::max_element(bar.begin(), bar.end()), 95u);
+        EXPECT_EQ(bar.back(), 95u);
+        EXPECT_EQ(Data().GetProgressPercent(), 100u);
+        Data().ResetTransfer();
+        Run();
+    }
+}
+
+TEST_F(DataManagerOnTheService, ARecordingThatStartsDuringTheCopyStopsTheSessionWithinHalfASecond)
+{
+    WriteAppsData();
+    bool started = false;
+    afterReport = [&](std::int32_t report) {
+        if (report != FS_STATUS_FILE_COPIED || started)
+            return;
+        started = true;
+        Main().GetGuidanceCoordinator().SetCurveRecordingActive(true);
+        Advance(KXDataManagerCoordinator::kTimerPeriodMs);
+        EXPECT_EQ(Visible(), Page("KXCardInUse"));
+        EXPECT_FALSE(Data().IsTransferInProgress());
+        EXPECT_FALSE(Data().IsManagementOpen());
+    };
+    Data().OpenDataManagement();
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    const std::vector<std::int32_t> reported = Run();
+    ASSERT_TRUE(started);
+    // The stop ends the service's session and hands the applications data
+    // back; their reload is no completed transfer.
+    EXPECT_FALSE(Has(reported, FS_STATUS_TRANSFER_FINISHED));
+    EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
+    EXPECT_EQ(Visible(), Page("KXCardInUse"));
+    EXPECT_NE(Visible(), Page("TransferCompletePopup"));
+}
+
+// The service remembers a transfer cancelled while a shut-down held it, and
+// says so when the next power-up loads the applications data.
+TEST_F(DataManagerOnTheService, AnErrorOfThePowerUpBeforeShowsWithoutATransferAndReloadsShowNoCompletion)
+{
+    WriteAppsData();
+    // The settings file every data root ships with, where the service
+    // keeps its marks.
+    ASSERT_TRUE(ScopedSettingsFile(SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications",
+                                                      "GlobalSettings.sdm", 1)));
+    bool cancelled = false;
+    afterReport = [&](std::int32_t report) {
+        if (report != FS_STATUS_FILE_COPIED || cancelled)
+            return;
+        cancelled = true;
+        // The shut-down begins as the operator cancels the transfer.
+        service.Take(IPCMakeMessage<IPCUInt32Message>(MT_SYS_MGR_SHUTDOWN_PENDING));
+        Data().GetFileAccessPage().CancelEvent();
+    };
+    Data().OpenDataManagement();
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().StartTransfer();
+    const std::vector<std::int32_t> reported = Run();
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(Has(reported, FS_STATUS_TRANSFER_SUSPENDED));
+    EXPECT_TRUE(Has(reported, FS_STATUS_TRANSFER_CANCELLED));
+    // The cancel ended the session; the reload after it found step 0.
+    EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
+    EXPECT_FALSE(Has(reported, FS_STATUS_CANCELLED_WHILE_SUSPENDED));
+    EXPECT_NE(Visible(), Page("TransferCompletePopup"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
+    MaskManagerCloseAllPopupsAndWarnings();
+    Pump();
+
+    // The next power-up: the service started again, the data loaded by the
+    // system manager, no transfer anywhere.
+    service.StartService();
+    auto loaded = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
+    loaded.State = ADAS_DATA_LOADED;
+    service.reports.clear();
+    service.Take(loaded);
+    std::vector<std::int32_t> atPowerUp;
+    for (const Bytes& report : service.reports) {
+        atPowerUp.push_back(static_cast<std::int32_t>(WordAt(report, 20)));
+        Main().ProcessMessage(IPCMessage(report.data(), report.size()));
+        Pump();
+    }
+    EXPECT_EQ(atPowerUp, (std::vector<std::int32_t>{FS_STATUS_CANCELLED_WHILE_SUSPENDED, FS_STATUS_APPS_DATA_LOADED}));
+    EXPECT_EQ(Visible(), Page("ErrorOnPowerupWarning"));
+    EXPECT_NE(Visible(), Page("TransferCompletePopup"));
 }
 
 TEST_F(DataManager, WithoutReportsTheBarKeepsZeroUntilTheEnd)
