@@ -336,6 +336,69 @@ TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheM
         ExpectMaskMatches(*loaded, mask, golden);
 }
 
+// The notices of the run page's guidance keys as the terminal draws them
+// from what their pages send: the generic popup pointed at the notice's title
+// and text (the shift-off and large-shift notices with the shift settings
+// button beside their text), and the left region's page of the notices that
+// have one, for when another working set is in front.
+TEST_F(CormiraKX3PoolTest, TheGuidanceKeysNoticesShowTheirTexts)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto showVariable = [loaded](std::uint16_t string, std::uint16_t variable) {
+        Send(*loaded, {0xAF, std::uint8_t(string), std::uint8_t(string >> 8), 6, std::uint8_t(variable),
+                       std::uint8_t(variable >> 8), 0, 0});
+    };
+    struct Notice {
+        const char* name;
+        std::uint16_t title, text, extraButton, extraLabel;
+    };
+    constexpr std::uint16_t kNone = 0xFFFF;
+    const Notice popups[] = {
+        {"shift_disabled_for_mode", 5650, 5873, kNone, kNone},
+        {"shift_disabled_for_off", 5650, 5651, 2140, 5936},
+        {"shift_disabled_for_large", 5650, 5872, 2140, 5937},
+        {"cannot_clear_shifts", 5656, 5655, kNone, kNone},
+        {"clear_shifts_disabled_for_mode", 5656, 5657, kNone, kNone},
+        {"clear_shifts_disabled_for_steering", 5656, 5874, kNone, kNone},
+        {"not_available_without_gps", 5876, 5877, kNone, kNone},
+    };
+    SetValue(*loaded, pool::PopupButton3, kNone);
+    SetValue(*loaded, pool::PopupButton2, kNone);
+    SetValue(*loaded, pool::PopupButton1, pool::OkButton);
+    for (const Notice& notice : popups) {
+        SCOPED_TRACE(notice.name);
+        showVariable(pool::PopupTitle, notice.title);
+        if (notice.extraButton != kNone) {
+            SetValue(*loaded, pool::PopupExtraButton1, notice.extraButton);
+            showVariable(pool::PopupExtraLabel1, notice.extraLabel);
+            showVariable(pool::PopupExtraText, notice.text);
+            SetValue(*loaded, pool::PopupLayout, pool::PopupExtraButtonsLayout);
+        } else {
+            showVariable(pool::PopupText, notice.text);
+            SetValue(*loaded, pool::PopupLayout, pool::PopupTextLayout);
+        }
+        ExpectMaskMatches(*loaded, pool::GenericPopupMask, (std::string("cormira_notice_") + notice.name + ".png").c_str());
+    }
+
+    const Notice leftRegion[] = {
+        {"shift_disabled_for_mode", 5650, 6120, kNone, kNone},
+        {"shift_disabled_for_off", 5650, 6190, kNone, kNone},
+        {"shift_disabled_for_large", 5650, 6191, kNone, kNone},
+        {"not_available_without_gps", 5876, 5877, kNone, kNone},
+    };
+    for (const Notice& notice : leftRegion) {
+        SCOPED_TRACE(notice.name);
+        showVariable(pool::LeftRegionTitle, notice.title);
+        showVariable(pool::LeftRegionText, notice.text);
+        VTGALWin32 region = vtgaltest::Surface(160, 480);
+        vtobjects_test::DrawMask(*loaded, pool::LeftRegionPopupMask, region);
+        vtgaltest::ExpectMatchesGolden(region, std::string("cormira_left_notice_") + notice.name + ".png");
+    }
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
