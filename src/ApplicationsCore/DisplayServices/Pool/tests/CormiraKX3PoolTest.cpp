@@ -399,6 +399,32 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceKeysNoticesShowTheirTexts)
     }
 }
 
+// The perspective run page as the lightbar's commands leave it, and every
+// other run page with the same lightbar.
+TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheLightbarAsItsCommandsLightIt)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto fill = [loaded](std::uint16_t id, std::uint16_t fill) {
+        Send(*loaded, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
+                       0, 0});
+    };
+    // 230 mm right of the line with a 76.2 mm step: beyond one step, the
+    // three segments right of the middle lit, the error shown as 230.0.
+    fill(1436, 3699);
+    for (std::uint16_t segment : {1451, 1452, 1453})
+        fill(segment, 4262);
+    SetValue(*loaded, 1437, 2300);
+    ExpectMaskMatches(*loaded, pool::PerspectiveHomePage, "cormira_run_page_lightbar.png");
+    for (std::uint16_t mask : {4234, 4103, 4123, 2077, 4231, 4240, 4237}) {
+        VTGALWin32 other = vtgaltest::Surface(480, 480);
+        vtobjects_test::DrawMask(*loaded, mask, other);
+        EXPECT_TRUE(vtgaltest::MatchesGolden(other, "cormira_run_page_lightbar.png")) << mask;
+    }
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
