@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
+#include <tuple>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -18,13 +22,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BDC/BDC_ERID.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
+#include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "GPSDataObject/GPSPosition.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "Cabshell/Palette.hpp"
 #include "CANController/SocketCanBackend.hpp"
@@ -38,6 +45,9 @@
 #include "PlatformVT/VTHistories.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTContainer.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTOutputNumber.hpp"
+#include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
@@ -71,6 +81,7 @@
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
 #include "BackgroundProgram.hpp"
+#include "NmeaReceiver.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -1155,14 +1166,12 @@ TEST(CabshellProgram, ASimulatedCombineHarvestMonitorIsConfiguredAndBecomesDocum
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
-// A GPS receiver on the first serial port, played from a real capture through
-// a pseudo-terminal: its fixes reach track-and-error, and a normal run with
-// fixes prints no ERROR line either (the terminal shares its dim state).
-TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
+namespace {
+
+// The receiver's line as the first serial port (COM2 of the board), lent to
+// the GPS decode task.
+void PlaceTheReceiverOnTheFirstPort(const testsupport::TempDir& dir, const testsupport::PtyPair& receiver)
 {
-    testsupport::TempDir dir("cabshell");
-    testsupport::PtyPair receiver;
-    ASSERT_TRUE(receiver.Ok());
     const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
     std::string ports = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
     const std::string shipped = "COM2 = \"/dev/ttyUSB0\"";
@@ -1172,6 +1181,19 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
     testsupport::WriteFileBytes(dir.Path() / "root" / relative, ports);
     testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/KX3Applications/Documentation.sdm",
                                 "[PortControl]\nPortOne = 1\n");
+}
+
+}  // namespace
+
+// A GPS receiver on the first serial port, played from a real capture through
+// a pseudo-terminal: its fixes reach track-and-error, and a normal run with
+// fixes prints no ERROR line either (the terminal shares its dim state).
+TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
+{
+    testsupport::TempDir dir("cabshell");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PlaceTheReceiverOnTheFirstPort(dir, receiver));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
@@ -1268,6 +1290,13 @@ bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& n
 // draws gives the focus to its first field, and it stays there).
 const std::vector<std::string> kMainPage = {"ui_main_page.png", "ui_main_page_home_focused.png"};
 
+// The run page as the first current setup update brings it once nothing
+// stands in front of it (the agreement accepted), and as the main page's run
+// button does: the perspective view with the lightbar dark, no error yet and
+// "No guidance"; it has no field to take the focus from the side panel's
+// Home.
+const std::vector<std::string> kRunPage = {"ui_run_page.png"};
+
 // The end-user agreement as the terminal draws it at start: the focus on its
 // Accept button, or on the side panel's Acknowledge when a notice of the
 // terminal's own (the apps data loading) came first and left it there. Which
@@ -1332,9 +1361,9 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     const std::filesystem::path screen = dir.Path() / "screen.bmp";
     // The clock's fixed face of the automated test mode, for the goldens:
     // the device's own snapshot is taken until it shows it. The display's
-    // main page is the first home page; a pool accepted later leaves that
+    // run page is the first home page; a pool accepted later leaves that
     // screen as it is.
-    const std::vector<std::string>& accepted = kMainPage;
+    const std::vector<std::string>& accepted = kRunPage;
     if (askForTheScreen && testsupport::PillowAvailable()) {
         EXPECT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
         testsupport::PaletteImage before;
@@ -1356,7 +1385,7 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
                              "VT status after the change: ok FE 80 E9 03 B8 0B "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     // The screens it asked for: once its pool was accepted, the display's
-    // main page, for its pool waits behind until brought forward; at the end
+    // run page, for its pool waits behind until brought forward; at the end
     // its black data mask between the side panels in the first home page in
     // place of the display's. Around it the focus and the proprietary
     // regions follow when the display's working set took its regions.
@@ -2360,6 +2389,33 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
     }, 30s);
 }
 
+// Whether the terminal shows a working set's mask in front.
+bool InFront(std::uint16_t mask)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const bool front = vt.GetActivePoolId() < ISO_NODE_TABLE_SIZE && vt.GetActiveMaskId() == mask;
+    vt.MessageLock().Give();
+    return front;
+}
+
+// The operator accepts the end-user agreement at start on the screen (it is
+// an alarm mask, in front until then) and confirms it; true once the user
+// interface has shown its main page.
+bool ConfirmTheAgreementOnTheScreen(const testsupport::TempDir& dir)
+{
+    constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729, kMainPage = 1251;
+    // Both warnings' buttons, where the terminal draws them.
+    const std::string button = "--board touch 400 428";
+    const bool accepted = testsupport::WaitFor([&] { return InFront(kAgreement); }, 60s) &&
+                          RunShellbridge(dir, button).status == 0 &&
+                          testsupport::WaitFor([&] { return InFront(kConfirmation); }, 30s) &&
+                          RunShellbridge(dir, button).status == 0;
+    // Waited for on the terminal, never on the history: a history read stops
+    // the history, and the page's line logged meanwhile would be lost.
+    return accepted && testsupport::WaitFor([&] { return InFront(kMainPage); }, 30s);
+}
+
 // Pages of a test's own on the display's terminal, beside the user
 // interface task: it shows its start page (the agreement, on a fresh root)
 // at the first current setup update and the run page at changes of the
@@ -2370,23 +2426,7 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
 // page.
 bool DetachTheUserInterfaceTask(const testsupport::TempDir& dir)
 {
-    const auto inFront = [](std::uint16_t mask) {
-        VT& vt = TheVT();
-        vt.MessageLock().Take();
-        const bool front = vt.GetActiveMaskId() == mask;
-        vt.MessageLock().Give();
-        return front;
-    };
-    constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729, kMainPage = 1251;
-    // Both warnings' buttons, where the terminal draws them.
-    const std::string button = "--board touch 400 428";
-    const bool accepted = testsupport::WaitFor([&] { return inFront(kAgreement); }, 60s) &&
-                          RunShellbridge(dir, button).status == 0 &&
-                          testsupport::WaitFor([&] { return inFront(kConfirmation); }, 30s) &&
-                          RunShellbridge(dir, button).status == 0;
-    // Waited for on the terminal, never on the history: a history read stops
-    // the history, and the page's line logged meanwhile would be lost.
-    const bool mainPage = accepted && testsupport::WaitFor([&] { return inFront(kMainPage); }, 30s);
+    const bool mainPage = ConfirmTheAgreementOnTheScreen(dir);
     CommandRouterClearSubscribers();
     // Once confirmed the main page is in front on the first home page: out of
     // the home page again, the home key finds no content and brings the
@@ -2636,16 +2676,6 @@ std::string TouchAt(int maskX, int maskY)
     return "--board touch " + std::to_string(kMaskLeft + maskX) + " " + std::to_string(maskY);
 }
 
-// The mask of the working set in front, read as a render pass leaves it.
-bool MaskInFront(std::uint16_t mask)
-{
-    VT& vt = TheVT();
-    vt.MessageLock().Take();
-    const bool front = vt.GetActivePoolId() < ISO_NODE_TABLE_SIZE && vt.GetActiveMaskId() == mask;
-    vt.MessageLock().Give();
-    return front;
-}
-
 // Whether the front pool holds that container, shown.
 bool ContainerShown(std::uint16_t id)
 {
@@ -2707,17 +2737,12 @@ TEST(CabshellProgram, TheGuidanceSettingsShowTheSteeringDoorOnceTheUnitCanAdjust
     ProgramInThisProcess program(dir);
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
-    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return MaskInFront(mask); }, 60s); };
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
     // On a fresh root the operator accepts the agreement and confirms it
     // (one button of both, where the terminal draws it); the main page
     // follows. Once the agreement was accepted before, the start brings the
     // run page instead.
-    const std::string agreementButton = "--board touch 400 428";
-    ASSERT_TRUE(inFront(pool::KXSoftwareLicenseAgreement.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
-    ASSERT_TRUE(inFront(pool::KXAgreementConfirm.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
-    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, kMainPage);
 
     ASSERT_EQ(RunShellbridge(dir, TouchAt(360, 156)).status, 0);
@@ -2887,6 +2912,192 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
 
 namespace {
 
+// What the terminal shows of the on-screen lightbar: the error number's value
+// and, from the left end, which segments have the lit fill.
+struct ShownLightbar {
+    std::uint32_t number = 0;
+    std::string segments;  // '#' lit, '.' dark
+    bool operator<(const ShownLightbar& other) const
+    {
+        return std::tie(number, segments) < std::tie(other.number, other.segments);
+    }
+};
+
+// The lightbar of the perspective run page in the display's pool: what the
+// terminal draws when the page is in front, and keeps while a notice of its
+// own or an alarm stands over it.
+std::optional<ShownLightbar> LightbarOfThePool(std::uint16_t poolId)
+{
+    namespace pool = kx3::cormira;
+    static constexpr std::array<std::uint16_t, 24> kSegments = {
+        pool::LightbarSegment0,  pool::LightbarSegment1,  pool::LightbarSegment2,  pool::LightbarSegment3,
+        pool::LightbarSegment4,  pool::LightbarSegment5,  pool::LightbarSegment6,  pool::LightbarSegment7,
+        pool::LightbarSegment8,  pool::LightbarSegment9,  pool::LightbarSegment10, pool::LightbarSegment11,
+        pool::LightbarSegment12, pool::LightbarSegment13, pool::LightbarSegment14, pool::LightbarSegment15,
+        pool::LightbarSegment16, pool::LightbarSegment17, pool::LightbarSegment18, pool::LightbarSegment19,
+        pool::LightbarSegment20, pool::LightbarSegment21, pool::LightbarSegment22, pool::LightbarSegment23};
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    std::optional<ShownLightbar> shown;
+    VTObjectPool* display = vt.GetObjectPool(poolId);
+    const auto* number =
+        display != nullptr ? dynamic_cast<const VTOutputNumber*>(display->FindObject(pool::LightbarError)) : nullptr;
+    if (number != nullptr) {
+        shown.emplace();
+        shown->number = number->GetValue();
+        for (std::uint16_t id : kSegments) {
+            const auto* segment = dynamic_cast<const VTRectangle*>(display->FindObject(id));
+            shown->segments += segment != nullptr && segment->GetFillAttributesId() == pool::LightbarLitFill ? '#' : '.';
+        }
+    }
+    vt.MessageLock().Give();
+    return shown;
+}
+
+// The positions of a capture's fixes as its independent decode reports them
+// (the first report of each fix time).
+std::vector<std::pair<double, double>> DecodedFixes(const std::string& chk)
+{
+    std::vector<std::pair<double, double>> fixes;
+    std::string lastTime;
+    std::istringstream in(chk);
+    for (std::string line; std::getline(in, line);) {
+        const auto value = [&](const std::string& key) {
+            const auto at = line.find("\"" + key + "\":");
+            return at == std::string::npos ? std::string() : line.substr(at + key.size() + 3, 40);
+        };
+        if (line.find("\"class\":\"TPV\"") == std::string::npos || value("lat").empty())
+            continue;
+        const std::string time = value("time").substr(0, 25);
+        if (time == lastTime)
+            continue;
+        lastTime = time;
+        fixes.emplace_back(std::stod(value("lat")), std::stod(value("lon")));
+    }
+    return fixes;
+}
+
+// The capture's sentences cut before each RMC, the sentence that opens each
+// of its fixes.
+std::vector<std::string> CaptureFixes(const std::string& sentences)
+{
+    std::vector<std::string> fixes;
+    for (std::size_t at = sentences.find("$GPRMC"); at != std::string::npos;) {
+        const std::size_t next = sentences.find("$GPRMC", at + 1);
+        fixes.push_back(sentences.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return fixes;
+}
+
+}  // namespace
+
+// The run page on the display's own terminal: the operator confirms the
+// agreement on a fresh root and touches the main page's run button, which
+// brings the perspective run page. Straight guidance on a line due north
+// through the first fix of a receiver's capture, played through a
+// pseudo-terminal on the first serial port: as the receiver drives away
+// west of the line the lightbar's error number takes new values and its lit
+// segments move.
+TEST(CabshellProgram, TheRunButtonShowsTheRunPageWhoseLightbarFollowsAReceiversDrive)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
+    const std::vector<std::pair<double, double>> decoded =
+        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(decoded.size(), epochs.size());
+    testsupport::TempDir dir("runpage");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PlaceTheReceiverOnTheFirstPort(dir, receiver));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::KXCormiraMain); }, 30s));
+    // The run button (1438, at 20, 96 of the main page, 200 by 120).
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, kRunPage);
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const std::uint16_t displayPool = vt.GetActivePoolId();
+    vt.MessageLock().Give();
+
+    // What the guidance pages send: straight tracking, a new line "North"
+    // from the capture's first fix due north, saved.
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+    GPSPosition a(GPSPosition::UNITS_MILLIMETRES);
+    a.SetLatitude(decoded.front().first);
+    a.SetLongitude(decoded.front().second);
+    GPSPosition b(GPSPosition::UNITS_MILLIMETRES);
+    ASSERT_TRUE(a.OffsetAlongHeading(b, 1000000.0, 0.0f));
+    double bLatitude = 0.0, bLongitude = 0.0;
+    b.GetLatitude(bLatitude);
+    b.GetLongitude(bLongitude);
+    ASSERT_TRUE(
+        GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_ADD_TRACK, 0,
+                                                              BDC_ERID(), "North", -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_A_LATLONG,
+                                                                  0, decoded.front().first, decoded.front().second,
+                                                                  -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_B_LATLONG,
+                                                                  0, bLatitude, bLongitude, -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventValueMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_SAVE_TRACK, 0,
+                                                             -1, 0));
+
+    // The capture round after round, each fix once the one before was
+    // published and taken, until the page has shown three errors and two
+    // patterns of lit segments (the port opens some time after the boot, and
+    // the page reads the error five times a second).
+    PacedReceiver paced(receiver);
+    std::set<ShownLightbar> seen;
+    std::set<std::uint16_t> inFront;
+    std::set<std::uint32_t> numbers;
+    std::set<std::string> patterns;
+    const auto enough = [&] { return numbers.size() >= 3 && patterns.size() >= 2; };
+    for (int round = 0; round < 40 && !enough(); ++round)
+        for (std::size_t i = 0; i < epochs.size() && !enough(); ++i) {
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+            // A receiver's pace: the page's 200 ms timer shows each fix.
+            testsupport::WaitFor([&] {
+                vt.MessageLock().Take();
+                inFront.insert(vt.GetActiveMaskId());
+                vt.MessageLock().Give();
+                const std::optional<ShownLightbar> shown = LightbarOfThePool(displayPool);
+                if (shown && seen.insert(*shown).second) {
+                    numbers.insert(shown->number);
+                    patterns.insert(shown->segments);
+                }
+                return false;
+            }, 300ms, 20ms);
+        }
+    paced.Unsubscribe();
+    std::string report = "masks in front:";
+    for (std::uint16_t mask : inFront)
+        report += " " + std::to_string(mask);
+    report += "\n";
+    for (const ShownLightbar& shown : seen)
+        report += std::to_string(shown.number) + " " + shown.segments + "\n";
+    EXPECT_GE(numbers.size(), 3u) << report;
+    EXPECT_GE(patterns.size(), 2u) << report;
+    // West of a line due north: the segments light from the middle to one
+    // side only, never both.
+    for (const std::string& pattern : patterns)
+        EXPECT_TRUE(pattern.substr(0, 12) == std::string(12, '.') || pattern.substr(12) == std::string(12, '.'))
+            << pattern;
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
 // The pool name the terminal gives the basic performance monitor: its bus,
 // "_", and its NAME's eight bytes in hexadecimal, as "ISOShowNameTable" lists
 // the monitor's node (address 24).
@@ -2997,20 +3208,22 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     ASSERT_TRUE(JoinTheTerminal(ws));
 
     // About 10 s after the start the monitor's page is a home page, once the
-    // pool it names is there: the display's main page is the first, and the
+    // pool it names is there: the display's run page is the first, and the
     // home key moves on to the monitor's (it passes over pages without
     // content).
-    // The focus as with the main page: on the side panel's Home when the
-    // layout page was the first screen drawn.
+    // The focus as with the display's pages: on the side panel's Home when
+    // the layout page was the first screen drawn.
     const std::vector<std::string> goldens = {"basic_performance_monitor_page.png",
                                               "basic_performance_monitor_page_home_focused.png"};
     testsupport::PaletteImage screen;
-    std::vector<testsupport::PaletteImage> mainPages(kMainPage.size());
-    for (std::size_t i = 0; i < kMainPage.size(); ++i)
-        ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + kMainPage[i], mainPages[i]));
-    // The main page in the working set's area, whatever the indicator says.
-    const auto showsTheMainPage = [&](const testsupport::PaletteImage& s) {
-        return std::any_of(mainPages.begin(), mainPages.end(), [&](const testsupport::PaletteImage& page) {
+    std::vector<testsupport::PaletteImage> displayPages(kRunPage.size());
+    for (std::size_t i = 0; i < kRunPage.size(); ++i)
+        ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + kRunPage[i],
+                                                displayPages[i]));
+    // The display's page in the working set's area, whatever the indicator
+    // says.
+    const auto showsTheDisplaysPage = [&](const testsupport::PaletteImage& s) {
+        return std::any_of(displayPages.begin(), displayPages.end(), [&](const testsupport::PaletteImage& page) {
             for (int y = 0; y < 400; ++y)
                 for (int x = 160; x < 640; ++x)
                     if (s.At(x, y) != page.At(x, y))
@@ -3019,7 +3232,7 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
         });
     };
     AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) {
-        if (showsTheMainPage(s))
+        if (showsTheDisplaysPage(s))
             RunShellbridge(dir, "--board key home");
         return MatchesGolden(s, MatchedGolden(s, goldens));
     }, &screen);
@@ -3242,8 +3455,8 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
 // A fresh root: the user interface shows the end-user agreement in front of
 // everything; its accept button asks for the confirmation, whose button
 // stores the acceptance and brings the main page to the screen (the display's
-// working set on the first home page); after a restart the main page is
-// there at once, with no agreement.
+// working set on the first home page); after a restart the first current
+// setup update brings the run page at once, with no agreement.
 TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage)
 {
     if (!testsupport::PillowAvailable())
@@ -3294,8 +3507,8 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
     RunningCabshell again(dir, dir.Str() + "/root");
     ASSERT_TRUE(again.WaitFor("SystemManager: Boot completed")) << again.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
-    ExpectSnapshotMatchesGolden(dir, kMainPage);
-    EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
+    ExpectSnapshotMatchesGolden(dir, kRunPage);
+    EXPECT_TRUE(logged("Display Services ****", "UIPage::ShowPage() - DataMaskId: 1338")) << AllDebugFiles(debugFiles);
     EXPECT_EQ(AllDebugFiles(debugFiles).find("UIPage::ShowPage() - DataMaskId: 5725"), std::string::npos)
         << AllDebugFiles(debugFiles);
     again.Signal(SIGTERM);

@@ -217,3 +217,11 @@ bool PacedReceiver::Send(InProcessProgram& program, const std::string& text, dou
         program.DriveUntil([] { return false; }, periodMs - elapsed);
     return taken;
 }
+
+bool PacedReceiver::Send(const std::string& text, double latitude, double longitude, std::chrono::milliseconds limit)
+{
+    m_line.Send(text);
+    const std::uint32_t taker = MsgQFindByName(m_taker);
+    return testsupport::WaitFor([&] { return Published(latitude, longitude); }, limit) &&
+           testsupport::WaitFor([taker] { return taker == 0 || MsgQGetCount(taker) == 0; }, limit);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,9 @@ public:
     // open only some time after the boot) or not taken.
     bool Send(InProcessProgram& program, const std::string& text, double latitude, double longitude,
               std::uint32_t periodMs = 200, std::uint32_t limitMs = 1000);
+    // The same beside a program that runs on the wall clock: waits up to
+    // limit for the fix to be published and its update taken.
+    bool Send(const std::string& text, double latitude, double longitude, std::chrono::milliseconds limit);
 
 private:
     bool Published(double latitude, double longitude);
