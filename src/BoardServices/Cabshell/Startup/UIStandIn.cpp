@@ -24,6 +24,8 @@ constexpr std::uint32_t kShortEventLength = 40;
 constexpr std::uint32_t kLongEventLength = 48;
 
 std::atomic<unsigned> g_lastStatusCode{0};
+std::atomic<unsigned> g_currentSetupUpdates{0};
+constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
 
 // What the guidance map tells the user interface, and the current setup
 // updates (the first one shows the start page): one line each, with the
@@ -37,7 +39,7 @@ constexpr MapMessage kMapMessages[] = {
     {0x02030049, "MT_UI_TURNING_VIEW_STATE", true},     {0x0201005C, "MT_ABLINE_LAYER_STATE", true},
     {0x0201006D, "MT_COVERAGE_LAYER_NEARLY_FULL", true}, {0x0201006E, "MT_COVERAGE_LAYER_FULL", true},
     {0x02010071, "MT_BSC_MAP_LAYER_STATUS", false},     {0x02010020, "MT_MAP_REFERENCE", false},
-    {0x02010009, "MT_COMMON_SETUP_DATA_OBJECT", false},
+    {MT_COMMON_SETUP_DATA_OBJECT, "MT_COMMON_SETUP_DATA_OBJECT", false},
 };
 
 // Long records whose value at 24 is a double (lengths in millimetres).
@@ -114,6 +116,8 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
                         message.Length(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
         return;
     }
+    if (type == MT_COMMON_SETUP_DATA_OBJECT)
+        g_currentSetupUpdates.fetch_add(1);
     for (const MapMessage& map : kMapMessages) {
         if (map.type != type)
             continue;
@@ -154,3 +158,4 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
 }
 
 unsigned UIStandInLastStatusCode() { return g_lastStatusCode.load(); }
+unsigned UIStandInCurrentSetupUpdates() { return g_currentSetupUpdates.load(); }

@@ -18,3 +18,7 @@ DebugHistory& UIStandInLog();
 // The code of the last guidance status record logged (0 before the first),
 // readable from any thread.
 unsigned UIStandInLastStatusCode();
+// How many current setup updates the user interface task has taken, readable
+// from any thread: the first one decides its start page, and operator input
+// that comes after it is handled after it.
+unsigned UIStandInCurrentSetupUpdates();

@@ -33,6 +33,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "Startup/CabshellApp.hpp"
+#include "Startup/UIStandIn.hpp"
 #include "Cabshell/Palette.hpp"
 #include "CANController/SocketCanBackend.hpp"
 #include "ISO11783/ISOName.hpp"
@@ -2401,13 +2402,19 @@ bool InFront(std::uint16_t mask)
 
 // The operator accepts the end-user agreement at start on the screen (it is
 // an alarm mask, in front until then) and confirms it; true once the user
-// interface has shown its main page.
+// interface has shown its main page. The terminal's state brings the
+// agreement up, often before the first current setup update: taken after
+// the confirmation, that update would bring the run page over the main
+// page, and taken between both buttons the agreement again. So the operator
+// touches only once the user interface took it; the touches reach its queue
+// behind it.
 bool ConfirmTheAgreementOnTheScreen(const testsupport::TempDir& dir)
 {
     constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729, kMainPage = 1251;
     // Both warnings' buttons, where the terminal draws them.
     const std::string button = "--board touch 400 428";
     const bool accepted = testsupport::WaitFor([&] { return InFront(kAgreement); }, 60s) &&
+                          testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s) &&
                           RunShellbridge(dir, button).status == 0 &&
                           testsupport::WaitFor([&] { return InFront(kConfirmation); }, 30s) &&
                           RunShellbridge(dir, button).status == 0;
@@ -3455,8 +3462,8 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
 // A fresh root: the user interface shows the end-user agreement in front of
 // everything; its accept button asks for the confirmation, whose button
 // stores the acceptance and brings the main page to the screen (the display's
-// working set on the first home page); after a restart the first current
-// setup update brings the run page at once, with no agreement.
+// working set on the first home page); after a restart of the program the
+// first current setup update brings the run page at once, with no agreement.
 TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage)
 {
     if (!testsupport::PillowAvailable())
@@ -3473,25 +3480,27 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
             return at != std::string::npos && histories.find(entry, at) != std::string::npos;
         }, 60s);
     };
-    const char* const mainPageShown = "UIPage::ShowPage() - DataMaskId: 1251";
     // The buttons of both warnings, where the terminal draws them.
     const std::string button = "--board touch 400 428";
     {
-        RunningCabshell cabshell(dir, dir.Str() + "/root");
-        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-        // The clock's fixed face for the golden images.
-        ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+        // In this process, to touch only once the user interface took its
+        // first current setup update (see ConfirmTheAgreementOnTheScreen).
+        ProgramInThisProcess program(dir);
+        ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+        const AutomatedTestMode testMode;
         ExpectSnapshotMatchesGolden(dir, kAgreementAtStart);
+        ASSERT_TRUE(testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s));
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
         ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
-        // The screen first: a dump stops the histories while it runs, and
-        // the page's line, logged as the page goes to the terminal, is in
+        // The screen first: a history read stops the history while it runs,
+        // and the page's line, logged as the page goes to the terminal, is in
         // before the terminal has drawn it.
         ExpectSnapshotMatchesGolden(dir, kMainPage);
-        EXPECT_TRUE(logged("Display Services ****", mainPageShown)) << AllDebugFiles(debugFiles);
-        cabshell.Signal(SIGTERM);
-        EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+        EXPECT_NE(testsupport::HistoryText(DisplayServicesHistory()).find("UIPage::ShowPage() - DataMaskId: 1251"),
+                  std::string::npos)
+            << testsupport::HistoryText(DisplayServicesHistory());
+        EXPECT_EQ(program.Stop(), 0) << program.Output();
     }
     const std::string stored = testsupport::ReadFileBytes(dir.Path() / "root" / kAppsSettingsFile);
     const std::size_t section = stored.find("[QXAApps]");
