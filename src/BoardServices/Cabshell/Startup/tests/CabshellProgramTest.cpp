@@ -2713,19 +2713,29 @@ bool PostGainAdjustCapable(bool capable)
 // hand: the timers of the whole program fall due only as it is stepped.
 class HeldClock {
 public:
-    HeldClock() : m_clock(TimerServiceGetTimestamp()) { TimerServiceSetClock(&m_clock); }
+    HeldClock()
+    {
+        Clock().Jump(TimerServiceGetTimestamp() - Clock().NowMs());
+        TimerServiceSetClock(&Clock());
+    }
     ~HeldClock()
     {
         // Time goes on from where the steps left it, never back.
-        testsupport::WaitFor([&] { return SteadyTimerClock().NowMs() >= m_clock.NowMs(); }, 30s);
+        testsupport::WaitFor([&] { return SteadyTimerClock().NowMs() >= Clock().NowMs(); }, 30s);
         TimerServiceSetClock(nullptr);
     }
     HeldClock(const HeldClock&) = delete;
     HeldClock& operator=(const HeldClock&) = delete;
-    void Advance(std::uint32_t ms) { m_clock.Advance(ms); }
+    void Advance(std::uint32_t ms) { Clock().Advance(ms); }
 
 private:
-    SteppedClock m_clock;
+    // Outlives the program: a task that took the clock just before it was
+    // given back still reads it afterwards.
+    static SteppedClock& Clock()
+    {
+        static SteppedClock clock;
+        return clock;
+    }
 };
 
 }  // namespace
