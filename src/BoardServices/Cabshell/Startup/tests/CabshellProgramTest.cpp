@@ -82,6 +82,7 @@
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
 #include "BackgroundProgram.hpp"
+#include "InProcessProgram.hpp"
 #include "NmeaReceiver.hpp"
 
 #include <arpa/inet.h>
@@ -1530,6 +1531,49 @@ TEST(CabshellProgram, TaskControllerClientOverTheUdpBridge)
 
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// The task data task stores the description of a pool the task controller
+// activates, in the database Python's sqlite3 reads; the same working set
+// coming again adds nothing, and the stop on SIGTERM leaves the file sound.
+TEST(CabshellProgram, AnActivatedTaskControllerPoolIsStoredInTheTaskDataOnce)
+{
+    ProgramWithACard p;
+    ASSERT_TRUE(p.Boot()) << p.Log();
+    RunningCabshell& cabshell = *p.cabshell;
+    const std::filesystem::path database = TaskDataDatabaseFile(p.dir.Path() / "root");
+    const auto stored = [&] {
+        return QueryDatabase(database, "SELECT (SELECT count(*) FROM TASKDATA_DVC_ELEMENT_TABLE), "
+                                       "(SELECT count(*) FROM TASKDATA_DET_ELEMENT_TABLE)");
+    };
+    // A device activated before the task data task has opened its database
+    // is stored only with the next setup data.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return stored() == "(0, 0)\n"; }, 60s)) << stored() << p.Log();
+    const std::string bus = "--udp " + std::to_string(p.peer[0]) + " " + std::to_string(p.program[0]) + " " +
+                            std::to_string(p.peer[1]) + " " + std::to_string(p.program[1]);
+    const auto client = [&](const std::string& args) {
+        const ShellRun run = RunCommand("'" TC_WORKING_SET_PROGRAM "' " + bus + " " + args + " 2>&1");
+        EXPECT_EQ(run.status, 0) << run.out;
+        return run.out;
+    };
+    std::string out = client("--sections 16");
+    EXPECT_NE(out.find("activate: ok [91 00"), std::string::npos) << out;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return stored() == "(1, 17)\n"; }, 60s)) << stored() << p.Log();
+    EXPECT_EQ(QueryDatabase(database, "SELECT Designator FROM TASKDATA_DVC_ELEMENT_TABLE"), "('Boom sprayer',)\n");
+
+    out = client("--sections 16");
+    EXPECT_NE(out.find("activate: ok [91 00"), std::string::npos) << out;
+    // The controller stores a pool on its one thread before it takes the
+    // next message: once a third working set, whose pool it refuses, has its
+    // answers, the second activation is done with.
+    out = client("--bad-pool 13");
+    EXPECT_NE(out.find("refused: object-pool error 4"), std::string::npos) << out;
+    EXPECT_EQ(stored(), "(1, 17)\n");
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(stored(), "(1, 17)\n");
+    EXPECT_EQ(QueryDatabase(database, "PRAGMA integrity_check"), "('ok',)\n");
 }
 
 // The card goes while a client is connected: the file server falls silent,
