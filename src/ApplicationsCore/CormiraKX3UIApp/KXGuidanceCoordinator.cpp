@@ -139,9 +139,9 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
       m_compQJSettings(router),
       m_curveTrackSettings(router),
       m_curveTrackSettings2(router),
-      m_enterAPoint(router, 2197, "KXEnterALatitudeAndLongitude"),
-      m_enterBPoint(router, 2198, "KXEnterBLatitudeAndLongitude"),
-      m_enterCenterPoint(router, 2242, "KXEnterCenterPoint"),
+      m_enterAPoint(router),
+      m_enterBPoint(router),
+      m_enterCenterPoint(router),
       m_enterHeading(router),
       m_generalSettings1(router),
       m_generalSettings2(router),
@@ -155,9 +155,9 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
                                    KXInteractivePopupPage::kCurveTrackSettingsButton, 5939),
       m_lowMemoryAlarm(router, "LowMemoryAlarm", 1075, 1130, 64, kAccept, kNoButton, kNoButton),
       m_noMemoryAlarm(router, "NoMemoryAlarm", 5913, 1131, 64, kAccept, kNoButton, kNoButton),
-      m_overwriteExistingTrack(router, 2351, "OverwriteExistingTrackPopup", kAccept, kCancel, kNoButton),
-      m_clearAdaptiveCurveData(router, 4648, "KXClearAdaptiveCurveData", kAccept, kCancel, kNoButton),
-      m_deleteTrack(router, 2311, "KXDeleteTrack", kAccept, kCancel, kNoButton)
+      m_overwriteExistingTrack(router),
+      m_clearAdaptiveCurveData(router),
+      m_deleteTrack(router)
 {
     for (const CalibrationPage& page : kCalibrationPages)
         m_compQJCalibrationPages.push_back(std::make_unique<UIWizardPage>(router, page.mask, page.name, ""));
@@ -511,10 +511,16 @@ void KXGuidanceCoordinator::CommitCurveTrackSettings()
 
 void KXGuidanceCoordinator::SendShiftSettings()
 {
-    const std::int32_t state = m_shiftTrack.GetMode() == 2 ? m_dataModel.GetShiftState() : m_shiftTrack.GetShiftState();
-    SendShiftStateChange(state);
-    SendSmallShiftChange(m_shiftTrack.GetSmallStep());
-    SendLargeShiftChange(m_shiftTrack.GetLargeStep());
+    // Where the mode offers no shift the page's choice is not the operator's.
+    if (m_shiftTrack.GetModeClass() == KXShiftTrack::kNoShifts) {
+        SendShiftStateChange(m_dataModel.GetShiftState());
+        SendSmallShiftChange(m_dataModel.GetSmallShift());
+        SendLargeShiftChange(m_dataModel.GetLargeShift());
+        return;
+    }
+    SendShiftStateChange(m_shiftTrack.GetShiftState());
+    SendSmallShiftChange(m_shiftTrack.GetSmallShift());
+    SendLargeShiftChange(m_shiftTrack.GetLargeShift());
 }
 
 void KXGuidanceCoordinator::ToggleVehicleDirection()
@@ -707,7 +713,7 @@ void KXGuidanceCoordinator::UpdateTrackChangeIndicator()
 
 void KXGuidanceCoordinator::OnTrackingModeChanged()
 {
-    m_trackSelection.LayoutForMode(m_dataModel.GetTrackingMode());
+    m_trackSelection.SelectModeRow();
     if (KXMainCoordinator* main = Main()) {
         main->GetGeneralCoordinator().GetMainPage().RequestRefresh(false);
         main->GetMappingCoordinator().ClearGuidanceMapLayers();
@@ -718,7 +724,7 @@ void KXGuidanceCoordinator::OnTrackingModeChanged()
 
 void KXGuidanceCoordinator::RefreshTrackSelection()
 {
-    m_trackSelection.TakeSelectedTrack(m_dataModel.GetSelectedTrack());
+    m_trackSelection.ReloadTracks();
     if (KXMainCoordinator* main = Main())
         main->GetGeneralCoordinator().GetMainPage().RequestRefresh(false);
 }

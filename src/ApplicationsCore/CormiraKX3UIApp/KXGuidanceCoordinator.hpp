@@ -19,14 +19,10 @@
 #include "CormiraKX3UIApp/KXQJPieGPSStatusControl.hpp"
 #include "CormiraKX3UIApp/KXQJUDataModel.hpp"
 #include "CormiraKX3UIApp/KXSteerSensitivityControl.hpp"
+#include "CormiraKX3UIApp/KXTrackEntryPages.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXCompQJSettings.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXCurveTrackSettings.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXCurveTrackSettings2.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXEnterHeading.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXEnterLatitudeLongitude.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXGuidanceTrackSelection.hpp"
+#include "CormiraKX3UIApp/KXGuidanceTrackSelection.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXQJUSettings1.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXShiftTrack.hpp"
 #include "UISupport/UIGenericPopupPage.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
 #include "UISupport/UIIntegerDisposition.hpp"
@@ -183,6 +179,9 @@ public:
     KXGuidanceTrackSelection& GetTrackSelectionPage() { return m_trackSelection; }
     const KXGuidanceTrackSelection& GetTrackSelectionPage() const { return m_trackSelection; }
     KXShiftTrack& GetShiftTrack() { return m_shiftTrack; }
+    KXDeleteTrack& GetDeleteTrack() { return m_deleteTrack; }
+    KXOverWriteExistingTrack& GetOverWriteExistingTrack() { return m_overwriteExistingTrack; }
+    KXClearAdaptiveCurveData& GetClearAdaptiveCurveData() { return m_clearAdaptiveCurveData; }
     KXInteractivePopupPage& GetAdaptiveCurveRecordingDisabledPopup() { return m_adaptiveCurveDisabledPopup; }
     UIIntegerDisposition& GetHelmsureStatusDisposition() { return m_helmsureStatus; }
 
@@ -227,9 +226,9 @@ private:
     std::vector<std::unique_ptr<UIWizardPage>> m_compQJCalibrationPages;
     KXCurveTrackSettings m_curveTrackSettings;
     KXCurveTrackSettings2 m_curveTrackSettings2;
-    KXEnterLatitudeLongitude m_enterAPoint;
-    KXEnterLatitudeLongitude m_enterBPoint;
-    KXEnterLatitudeLongitude m_enterCenterPoint;
+    KXEnterALatitudeAndLongitude m_enterAPoint;
+    KXEnterBLatitudeAndLongitude m_enterBPoint;
+    KXEnterCenterPoint m_enterCenterPoint;
     KXEnterHeading m_enterHeading;
     KXGuidanceGeneralSettings1 m_generalSettings1;
     KXGuidanceGeneralSettings2 m_generalSettings2;
@@ -241,10 +240,10 @@ private:
     KXInteractivePopupPage m_adaptiveCurveDisabledPopup;
     UIGenericWarningPage m_lowMemoryAlarm;
     UIGenericWarningPage m_noMemoryAlarm;
-    UIPopupPage m_overwriteExistingTrack;
+    KXOverWriteExistingTrack m_overwriteExistingTrack;
     std::vector<std::unique_ptr<UIPopupPage>> m_helpPopups;
-    UIPopupPage m_clearAdaptiveCurveData;
-    UIPopupPage m_deleteTrack;
+    KXClearAdaptiveCurveData m_clearAdaptiveCurveData;
+    KXDeleteTrack m_deleteTrack;
     std::map<std::int32_t, std::int32_t> m_qjuEvents;
     std::map<std::int32_t, std::int32_t> m_compQJEvents;
     std::uint32_t m_businessLogicQueue = 0;

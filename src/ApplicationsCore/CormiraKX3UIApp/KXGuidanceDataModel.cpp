@@ -207,7 +207,7 @@ bool KXGuidanceDataModel::OnStraightUpdate(const IPCMessage& message)
     if (event == UI_B_POINT || event == UI_HEADING || event == UI_AUTO_B_DISTANCE || event == UI_B_LATLONG ||
         event == UI_AUTO_B_POINT_SET)
         m_coordinator.SetLineComplete(true);
-    m_coordinator.GetTrackSelectionPage().RefreshTrackDetails();
+    m_coordinator.GetTrackSelectionPage().ShowTrackDetails();
     return true;
 }
 
@@ -215,7 +215,7 @@ bool KXGuidanceDataModel::TakeCurveRecord(const IPCMessage& message, CurveRecord
 {
     Read(message, kRecordAt, record);
     Read(message, kCurveDistanceAt, m_trackDetailDistance);
-    m_coordinator.GetTrackSelectionPage().RefreshTrackDetails();
+    m_coordinator.GetTrackSelectionPage().ShowTrackDetails();
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
+#include "FieldTestSupport.hpp"
 #include "UIAppFixture.hpp"
 #include "UISupport/UINumericField.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
@@ -87,9 +88,12 @@ protected:
     }
     void SelectRow(std::int32_t row, const std::string& name = kLongName)
     {
-        Guidance().GetTrackSelectionPage().SetSelection(row, BDC_NameIDPair(name, BDC_ERID(kTrackId)), 0);
+        ChooseTrack(Guidance().GetTrackSelectionPage(), row, BDC_NameIDPair(name, BDC_ERID(kTrackId)), 2);
     }
     void Post(const Bytes& bytes) { Main().ProcessMessage(IPCMessage(bytes.data(), bytes.size())); }
+    // The operator types a text into an input string.
+    void Type(std::uint16_t id, const std::string& text) { Route(uisupport_test::StringChange(id, text)); }
+    void Number(std::uint16_t id, std::uint32_t value) { Route(uisupport_test::NumberChange(id, value)); }
     // The operator ticks or clears a check box on the terminal.
     void Check(std::uint16_t id, bool on)
     {
@@ -159,25 +163,29 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
          {NameId(kStraight, 146, nullptr, "Field edge")}},
         {"A point, two doubles",
          [&] {
-             guidance.GetEnterAPoint().SetPoint(52.25, -1.5);
+             Type(2214, "52.25");
+             Type(2222, "-1.5");
              guidance.CommmitEnteredAPointLatLon();
          },
          {Golden(kStraight, 48).U32(20, 141).F64(32, 52.25).F64(40, -1.5)}},
         {"B point",
          [&] {
-             guidance.GetEnterBPoint().SetPoint(-33.75, 151.125);
+             Type(2218, "-33.75");
+             Type(2238, "151.125");
              guidance.CommmitEnteredBPointLatLon();
          },
          {Golden(kStraight, 48).U32(20, 142).F64(32, -33.75).F64(40, 151.125)}},
         {"heading",
          [&] {
-             guidance.GetEnterHeading().SetHeading(271.5);
+             // Four decimals: the terminal's value is ten thousandths.
+             Number(2271, 2715000);
              guidance.CommmitEnteredABHeading();
          },
          {Double(kStraight, 29, 271.5)}},
         {"circle centre",
          [&] {
-             guidance.GetEnterCenterPoint().SetPoint(40.5, -98.25);
+             Type(2251, "40.5");
+             Type(2255, "-98.25");
              guidance.CommitEnteredCenterPointLatLon();
          },
          {Golden(kCircle, 48).U32(20, 145).F64(32, 40.5).F64(40, -98.25)}},
@@ -234,31 +242,39 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
          },
          {Byte(kUpdate, 21, 0), Byte(kUpdate, 16, 0), Byte(kUpdate, 40, 0), Byte(kUpdate, 20, 1),
           Byte(kUpdate, 22, 1), Double(kUpdate, 23, 150.0), Double(kUpdate, 25, 0.25)}},
+        {"curve settings without a radius typed",
+         [&] { guidance.CommitCurveTrackSettings(); },
+         {Byte(kUpdate, 62, 0), Byte(kAdaptive, 135, 0), Golden(kAdaptive, 48).U32(20, 134)}},
         {"curve settings with a radius",
          [&] {
-             guidance.GetCurveTrackSettings().SetValues(true, &radius);
-             guidance.GetCurveTrackSettings2().SetValues(true, 2);
+             Post(Double(kUpdate, 63, radius));
+             Drain(businessLogic);
+             guidance.GetCurveTrackSettings().RefreshData();
+             Check(2611, true);
+             Check(4623, true);
+             Number(2634, 2);
              guidance.CommitCurveTrackSettings();
          },
          {Byte(kUpdate, 62, 1), Double(kUpdate, 63, 6500.0), Byte(kAdaptive, 135, 1),
           Golden(kAdaptive, 48).U32(20, 134).U32(24, 2)}},
-        {"curve settings without one",
-         [&] {
-             guidance.GetCurveTrackSettings().SetValues(false, nullptr);
-             guidance.GetCurveTrackSettings2().SetValues(false, 0);
-             guidance.CommitCurveTrackSettings();
-         },
-         {Byte(kUpdate, 62, 0), Byte(kAdaptive, 135, 0), Golden(kAdaptive, 48).U32(20, 134)}},
-        {"shift page in mode 2 keeps the model's state",
+        {"shift page with guidance off sends the model's own",
          [&] {
              Post(Golden(kUpdate, 40).U32(20, 7).U32(24, 2));
-             guidance.GetShiftTrack().SetValues(2, 1, 100.0, 2000.0);
+             Post(Double(kUpdate, 5, 100.0));
+             Post(Golden(kUpdate, 40).U32(20, 6).F64(24, 2000.0));
+             guidance.GetShiftTrack().RefreshData();
+             Number(2584, 1);
              guidance.SendShiftSettings();
          },
          {Golden(kUpdate, 40).U32(20, 7).U32(32, 2), Double(kUpdate, 5, 100.0), Double(kUpdate, 6, 2000.0)}},
-        {"shift page in another mode sends its own",
+        {"shift page in straight mode sends the page's",
          [&] {
-             guidance.GetShiftTrack().SetValues(1, 1, 50.0, 500.0);
+             Post(Golden(kUpdate, 40).U32(20, 1).U32(24, 2));
+             Post(Double(kUpdate, 5, 50.0));
+             Post(Golden(kUpdate, 40).U32(20, 6).F64(24, 500.0));
+             Drain(businessLogic);
+             guidance.GetShiftTrack().RefreshData();
+             Number(2584, 1);
              guidance.SendShiftSettings();
          },
          {Golden(kUpdate, 40).U32(20, 7).U32(32, 1), Double(kUpdate, 5, 50.0), Double(kUpdate, 6, 500.0)}},

@@ -297,11 +297,10 @@ TEST_F(GuidanceDataModel, ATrackingModeChangeEmptiesTheSelectedTrack)
     Create();
     const std::uint8_t id[16] = {1, 2, 3};
     Model().SetSelectedTrack(BDC_NameIDPair("Line 7", BDC_ERID(id)));
-    EXPECT_EQ(Guidance().GetTrackSelectionPage().GetTakenTrack().GetName(), "Line 7");
     Post(Report(kUpdate, 40, 1).Put<std::int32_t>(24, 4));
     EXPECT_EQ(Model().GetSelectedTrack().GetName(), "");
-    EXPECT_EQ(Guidance().GetTrackSelectionPage().GetTakenTrack().GetName(), "");
-    EXPECT_EQ(Guidance().GetTrackSelectionPage().GetLayoutMode(), 4);
+    // The track selection page shows the AB curves row.
+    EXPECT_EQ(Guidance().GetTrackSelectionPage().GetModeRow(), 2);
     // Guidance on: the base state's message (none); off: the default one.
     KXGuidanceMessageControl& messages = Guidance().GetMessageControl();
     EXPECT_EQ(messages.GetOnScreenText(), 0xFFFF);

@@ -12,6 +12,13 @@ namespace {
 
 class GuidanceSettings : public UIApp {
 protected:
+    void SetUp() override
+    {
+        UIApp::SetUp();
+        // The pages these buttons open show distances in the operator's units.
+        UINumericField::SetGlobalLanguage("en");
+        UINumericField::SetGlobalUnitOfMeasureSystem("umsMetric");
+    }
     KXGuidanceCoordinator& Guidance() { return Main().GetGuidanceCoordinator(); }
     void Press(std::uint16_t button)
     {

@@ -99,7 +99,7 @@ TEST_F(GuidanceWarnings, AcceptingClearShiftsSendsOneClearAndCancelNothing)
 {
     // Straight mode with a track chosen: clearing is allowed.
     Post(Update(1, 24, {2, 0, 0, 0}));
-    Guidance().GetTrackSelectionPage().SetSelection(1, BDC_NameIDPair("Line", BDC_ERID()), 2);
+    ChooseTrack(Guidance().GetTrackSelectionPage(), 1, BDC_NameIDPair("Line", BDC_ERID()), 2);
     Drain(businessLogic);
     Release(2397);
     ASSERT_EQ(Visible(), Page("ClearShiftsPopup"));

@@ -251,8 +251,8 @@ TEST_F(HomeKeys, ClearShiftsIsRefusedByModeSteeringAndTrack)
         Start(false);
         SetMode(c.mode);
         SetHelmsureState(c.helmsure);
-        Guidance().GetTrackSelectionPage().SetSelection(1, BDC_NameIDPair("Line", BDC_ERID(kTrackId)),
-                                                        c.trackIndex);
+        ChooseTrack(Guidance().GetTrackSelectionPage(), 1, BDC_NameIDPair("Line", BDC_ERID(kTrackId)),
+                    c.trackIndex);
         MaskManagerCloseAllPopupsAndWarnings();
         Key(2397, 0);
         EXPECT_EQ(Visible(), Page(c.popup));

@@ -186,6 +186,17 @@ protected:
     std::vector<Bytes> sent;
 };
 
+// What the operator chose on the track selection page: the mode list's
+// row, and the track list holding one track, selected at the list's index
+// (0 the leading entry, 1 the add entry, tracks from 2).
+inline void ChooseTrack(KXGuidanceTrackSelection& page, std::int32_t row, const BDC_NameIDPair& track,
+                        std::int32_t index)
+{
+    page.GetModeList().SetSelectedIndex(row);
+    page.GetTrackList().SetNameIdPairs({track});
+    page.GetTrackList().SetSelectedIndex(index);
+}
+
 // Whether a command addresses the object (its id in bytes 1 and 2).
 inline bool Addresses(const Bytes& command, std::uint16_t id)
 {
