@@ -1,8 +1,8 @@
 #include "CormiraKX3UIApp/KXTrackEntryPages.hpp"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -48,11 +48,10 @@ locale_t CLocale()
 
 std::string KXFormatDegrees(double value)
 {
+    // Correctly rounded and never with a decimal comma.
     char text[64];
-    const locale_t previous = uselocale(CLocale());
-    std::snprintf(text, sizeof text, "%0.8f", value);
-    uselocale(previous);
-    return text;
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 8);
+    return std::string(text, end.ptr);
 }
 
 namespace {
