@@ -89,16 +89,6 @@ constexpr HelpPopup kHelpPopups[] = {
     {4721, "CurveSensitivityHelpPopUp"},       {4703, "AcquireSensitivityPopUp"},
 };
 
-struct CalibrationPage {
-    std::uint16_t mask;
-    const char* name;
-};
-constexpr CalibrationPage kCalibrationPages[] = {
-    {6303, "KXCompQJCalibrationStatus"}, {6072, "KXCompQJValveCalibration1"}, {6075, "KXCompQJValveCalibration2"},
-    {5802, "KXCompQJWASCalibration1"},   {6062, "KXCompQJWASCalibration2"},   {6069, "KXCompQJWASCalibration3"},
-    {6070, "KXCompQJWASCalibration4"},   {6071, "KXCompQJWASCalibration5"},
-};
-
 // The toggle carries nothing after its header; the body goes zeroed so no
 // stack bytes leave the task.
 struct ToggleVehicleDirectionMessage {
@@ -133,9 +123,9 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
       m_headingErrorMeter(router),
       m_helmsureIntegratedSettings(router),
       m_qjuSettings1(router),
-      m_qjuSettings2(router, 2223, "KXQJUSettings2", {}),
-      m_advancedSettings1(router, 4589, "KXHelmsureAdvancedSettings1", {}),
-      m_advancedSettings2(router, 6438, "KXHelmsureAdvancedSettings2", {}),
+      m_qjuSettings2(router),
+      m_advancedSettings1(router),
+      m_advancedSettings2(router),
       m_compQJSettings(router),
       m_curveTrackSettings(router),
       m_curveTrackSettings2(router),
@@ -159,8 +149,20 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
       m_clearAdaptiveCurveData(router),
       m_deleteTrack(router)
 {
-    for (const CalibrationPage& page : kCalibrationPages)
-        m_compQJCalibrationPages.push_back(std::make_unique<UIWizardPage>(router, page.mask, page.name, ""));
+    m_compQJCalibrationPages.push_back(std::make_unique<KXCompQJCalibrationStatus>(router));
+    m_compQJCalibrationPages.push_back(std::make_unique<KXCompQJValveCalibration1>(router));
+    m_compQJCalibrationPages.push_back(std::make_unique<KXCompQJValveCalibration2>(router));
+    m_compQJCalibrationPages.push_back(std::make_unique<KXCompQJWASCalibration1>(router));
+    constexpr struct {
+        std::uint16_t mask;
+        const char* name;
+        std::uint32_t command;
+    } kWASSteps[] = {{6062, "KXCompQJWASCalibration2", 2}, {6069, "KXCompQJWASCalibration3", 3},
+                     {6070, "KXCompQJWASCalibration4", 4}};
+    for (const auto& step : kWASSteps)
+        m_compQJCalibrationPages.push_back(
+            std::make_unique<KXCompQJWASCalibrationStep>(router, step.mask, step.name, step.command));
+    m_compQJCalibrationPages.push_back(std::make_unique<KXCompQJWASCalibration5>(router));
     for (const HelpPopup& popup : kHelpPopups)
         m_helpPopups.push_back(
             std::make_unique<UIPopupPage>(router, popup.mask, popup.name, kAccept, kNoButton, kNoButton));
@@ -441,6 +443,25 @@ void KXGuidanceCoordinator::RequestAdvancedSettingChange(std::uint32_t setting, 
                                                               UI_QJ_ADV_SETTINGS_CHANGED, setting, value,
                                                               kWaitForever, kNoFlags),
            "KXGuidanceCoordinator::RequestAdvancedSettingChange(): ERROR sending UI_QJ_ADV_SETTINGS_CHANGED message!");
+}
+
+bool KXGuidanceCoordinator::SendCompQJCalibrationCommand(std::uint32_t command, std::uint8_t argument)
+{
+    // The unit's record as it travels: padding goes as zero.
+    std::uint8_t record[16] = {};
+    std::memcpy(record, &command, 4);
+    record[4] = argument;
+    return Logged(GuidanceMessageSender::SendCalibrationCommandMessage(BusinessLogicQueue(),
+                                                                       MT_COMP_QJ_CALIBRATION_COMMAND, record,
+                                                                       kWaitForever, kNoFlags),
+                  "KXGuidanceCoordinator::SendCompQJCalibrationCommand(): ERROR sending "
+                  "MT_COMP_QJ_CALIBRATION_COMMAND message!");
+}
+
+bool KXGuidanceCoordinator::SendSteerValue(std::uint16_t value)
+{
+    return GuidanceMessageSender::SendEventUInt16Message(BusinessLogicQueue(), MT_GDR_UI_UPDATE, UI_STEER_VALUE, 0,
+                                                         value, kWaitForever, kNoFlags);
 }
 
 void KXGuidanceCoordinator::RequestAdvancedSettingResetToDefault()
@@ -807,12 +828,9 @@ void KXGuidanceCoordinator::ResetGuidanceState()
     if (m_dataModel.GetHelmsureState() != 0)
         m_dataModel.OnRVXDisconnected();
     m_dataModel.SetPopupShown(false);
-    if (m_qjuModel.IsKitPresent())
-        m_qjuModel.Reset();
-    if (m_compQJModel.IsKitPresent())
-        m_compQJModel.Reset();
-    if (m_advancedModel.IsActive())
-        m_advancedModel.Reset();
+    m_qjuModel.ResetIfPresent();
+    m_compQJModel.ResetIfPresent();
+    m_advancedModel.ResetIfCapable();
     m_steerSensitivity.Reset();
     UpdateHelmsurePie();
     m_pieControl.ResetGPSIcons();
@@ -837,6 +855,8 @@ void KXGuidanceCoordinator::RefreshSteeringPages()
 
 void KXGuidanceCoordinator::RefreshQJUSettingsPages()
 {
+    m_qjuSettings1.RefreshValues();
+    m_qjuSettings2.RefreshValues();
     m_qjuSettings1.RequestRefresh(false);
     m_qjuSettings2.RequestRefresh(false);
     if (KXMainCoordinator* main = Main())
@@ -847,6 +867,7 @@ void KXGuidanceCoordinator::RefreshCompQJSettingsPage()
 {
     if (!m_compQJModel.IsKitPresent())
         return;
+    m_compQJSettings.RefreshValues();
     m_compQJSettings.RequestRefresh(false);
     if (KXMainCoordinator* main = Main())
         main->GetSetupCoordinator().RefreshRunPages();
@@ -854,9 +875,9 @@ void KXGuidanceCoordinator::RefreshCompQJSettingsPage()
 
 void KXGuidanceCoordinator::RefreshCompQJCalibrationPages()
 {
-    m_compQJModel.RefreshCalibrationState();
+    m_compQJModel.UpdateCalibrationObjects();
     for (const auto& page : m_compQJCalibrationPages)
-        page->RequestRefresh(false);
+        page->UpdatePage();
 }
 
 void KXGuidanceCoordinator::RefreshHelmsureAdvancedSettingsPages()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CormiraKX3UIApp/KXCompQJCalibrationPages.hpp"
 #include "CormiraKX3UIApp/KXCompQJDataModel.hpp"
 #include "CormiraKX3UIApp/KXGuidanceDataModel.hpp"
 #include "CormiraKX3UIApp/KXGuidanceGeneralSettings.hpp"
@@ -19,10 +20,9 @@
 #include "CormiraKX3UIApp/KXQJPieGPSStatusControl.hpp"
 #include "CormiraKX3UIApp/KXQJUDataModel.hpp"
 #include "CormiraKX3UIApp/KXSteerSensitivityControl.hpp"
-#include "CormiraKX3UIApp/KXTrackEntryPages.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXCompQJSettings.hpp"
 #include "CormiraKX3UIApp/KXGuidanceTrackSelection.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXQJUSettings1.hpp"
+#include "CormiraKX3UIApp/KXSteeringSettingsPages.hpp"
+#include "CormiraKX3UIApp/KXTrackEntryPages.hpp"
 #include "UISupport/UIGenericPopupPage.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
 #include "UISupport/UIIntegerDisposition.hpp"
@@ -93,6 +93,10 @@ public:
     bool SetRepeatMode(std::uint8_t mode);
     void ClearAdaptiveCurveData(std::uint8_t which);
     void RequestAdvancedSettingChange(std::uint32_t setting, std::uint8_t value);
+    // The steering unit's calibration command, passed on by the business
+    // logic; false (logged) when it could not be queued.
+    bool SendCompQJCalibrationCommand(std::uint32_t command, std::uint8_t argument);
+    bool SendSteerValue(std::uint16_t value);
     void RequestAdvancedSettingResetToDefault();
     void NotifyEasyStart(bool active);
     void CommitGuidanceGeneralSettings();
@@ -166,7 +170,14 @@ public:
     KXSteerSensitivityControl& GetSteerSensitivityControl() { return m_steerSensitivity; }
     KXHeadingErrorMeterControl& GetHeadingErrorMeterControl() { return m_headingErrorMeter; }
     KXQJUSettings1& GetQJUSettings1() { return m_qjuSettings1; }
+    KXQJUSettings2& GetQJUSettings2() { return m_qjuSettings2; }
     KXCompQJSettings& GetCompQJSettings() { return m_compQJSettings; }
+    KXHelmsureAdvancedSettings1& GetAdvancedSettings1() { return m_advancedSettings1; }
+    // The status page first, then the valve steps and the WAS steps.
+    const std::vector<std::unique_ptr<KXCompQJCalibrationPage>>& GetCompQJCalibrationPages() const
+    {
+        return m_compQJCalibrationPages;
+    }
     KXCurveTrackSettings& GetCurveTrackSettings() { return m_curveTrackSettings; }
     KXCurveTrackSettings2& GetCurveTrackSettings2() { return m_curveTrackSettings2; }
     KXEnterLatitudeLongitude& GetEnterAPoint() { return m_enterAPoint; }
@@ -218,12 +229,12 @@ private:
     KXHeadingErrorMeterControl m_headingErrorMeter;
     KXHelmsureIntegratedSettings m_helmsureIntegratedSettings;
     KXQJUSettings1 m_qjuSettings1;
-    UIWizardPage m_qjuSettings2;
-    UIWizardPage m_advancedSettings1;
-    UIWizardPage m_advancedSettings2;
+    KXQJUSettings2 m_qjuSettings2;
+    KXHelmsureAdvancedSettings1 m_advancedSettings1;
+    KXHelmsureAdvancedSettings2 m_advancedSettings2;
     KXCompQJSettings m_compQJSettings;
     // The status page, both valve steps and the five wheel-angle steps.
-    std::vector<std::unique_ptr<UIWizardPage>> m_compQJCalibrationPages;
+    std::vector<std::unique_ptr<KXCompQJCalibrationPage>> m_compQJCalibrationPages;
     KXCurveTrackSettings m_curveTrackSettings;
     KXCurveTrackSettings2 m_curveTrackSettings2;
     KXEnterALatitudeAndLongitude m_enterAPoint;

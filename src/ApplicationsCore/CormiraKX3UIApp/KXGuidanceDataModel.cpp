@@ -390,7 +390,7 @@ bool KXGuidanceDataModel::OnSteerValue(const IPCMessage& message)
     std::uint16_t value = 0;
     if (!Read(message, kValueAt, value))
         return false;
-    m_coordinator.GetSteerSensitivityControl().SetSteerValue(value);
+    m_coordinator.GetSteerSensitivityControl().SetConfirmedValue(value);
     return true;
 }
 
@@ -603,7 +603,7 @@ void KXGuidanceDataModel::SetExitCode(std::uint32_t code)
 {
     m_exitCode = code;
     m_exitCodeTime = DateTime::Now();
-    m_coordinator.GetQJUSettings1().ShowExitCode(code);
+    m_coordinator.GetQJUSettings1().RefreshExitCode();
     KXGuidanceMessageControl& messages = m_coordinator.GetMessageControl();
     messages.StopExitTextTimer();
     // No code, or the last transition went well: nothing worth a text.

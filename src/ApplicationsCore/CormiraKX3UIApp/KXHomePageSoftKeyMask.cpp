@@ -196,8 +196,11 @@ void KXHomePageSoftKeyMask::OnSteerSensitivity(UIButtonActivationEvent* event)
     // Pressed and held codes both step, so holding the key keeps stepping.
     if (event->GetKeyActivationCode() == 0 || main == nullptr)
         return;
-    main->GetGuidanceCoordinator().GetSteerSensitivityControl().RequestValue(
-        event->GetObjectId() == kSensitivityUpKey ? 1 : -1);
+    KXSteerSensitivityControl& sensitivity = main->GetGuidanceCoordinator().GetSteerSensitivityControl();
+    if (event->GetObjectId() == kSensitivityUpKey)
+        sensitivity.Increment();
+    else
+        sensitivity.Decrement();
 }
 
 bool KXHomePageSoftKeyMask::ProcessMessage(const IPCMessage& message)

@@ -145,7 +145,10 @@ TEST_F(CommitSetupData, TheSteeringKitGetsTheLastTwoValuesInCentimetres)
     page.lateral = page.inlineOffset = page.axleToConnection = Distance(1.0);
     page.value4 = Distance(1.234);
     page.value5 = Distance(10.0, "in");
-    Main().GetGuidanceCoordinator().GetQJUDataModel().SetKitPresent(true);
+    SetSteeringUnits(true, false);
+    // The kit's settings are known, so it takes changes.
+    Offer(Message(0x02030093, 132));
+    Drain(guidanceQueue);
     ASSERT_TRUE(KXCommitSetupData::CommitMachineOffsetsChanges());
     EXPECT_EQ(Drain(currentSetupQueue).size(), 1u);
     const std::vector<Bytes> settings = Drain(guidanceQueue);

@@ -348,8 +348,11 @@ TEST_F(GuidanceCoordinator, TheVehicleDirectionGoesToTheQJUKitThenTheCompQJThenT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        guidance.GetQJUDataModel().SetKitPresent(c.qju);
-        guidance.GetCompQJDataModel().SetKitPresent(c.compQJ);
+        SetSteeringUnits(c.qju, c.compQJ);
+        // Both kits' settings known, so they take changes.
+        Post(Message(0x02030093, 132));
+        Post(Message(0x02030099, 84));
+        Drain(businessLogic);
         guidance.ToggleVehicleDirection();
         EXPECT_EQ(Drain(businessLogic), c.toBusinessLogic);
         EXPECT_EQ(Drain(gpsDecode), c.toGPSDecode);
@@ -381,15 +384,11 @@ TEST_F(GuidanceCoordinator, ExitCodesNameTheirTexts)
 TEST_F(GuidanceCoordinator, EveryModelSeesEachMessageAndOnlyASteeringModelsAnswerCounts)
 {
     KXGuidanceCoordinator& guidance = Create().GetGuidanceCoordinator();
-    KXQJUDataModel& qju = guidance.GetQJUDataModel();
-    KXCompQJDataModel& compQJ = guidance.GetCompQJDataModel();
-    KXQJAdvancedSettingsModel& advanced = guidance.GetAdvancedSettingsModel();
     KXHomePageSoftKeyMask& homeKeys = guidance.GetHomePageSoftKeyMask();
     const Bytes trackingMode = Golden(kUpdate, 40).U32(20, 1).U32(24, 5);
-    const Bytes status = Message(0x0201001F, 40, {20});
+    // The unit's serial number, which both steering models keep.
+    const Bytes status = Golden(0x0201001F, 40).U32(20, 20).U8(24, 'S').U8(25, 'N').U8(26, '4').U8(27, '2');
     const Bytes rowFinder = Event(0x0203000A, 151);
-    qju.SetHandledType(0x0201001F);
-    advanced.SetHandledType(0x02030093);
     struct Case {
         const char* what;
         Bytes message;
@@ -399,21 +398,19 @@ TEST_F(GuidanceCoordinator, EveryModelSeesEachMessageAndOnlyASteeringModelsAnswe
     const Case cases[] = {
         // The data model takes it, which does not count; nor does the mask.
         {"the data model's own", trackingMode, 0, true},
-        {"the first steering model's", status, 1, false},
-        {"the last steering model's", Message(0x02030093, 132), 1, false},
+        {"both steering models'", status, 1, false},
+        {"the advanced settings model's", Message(0x020300DA, 68), 1, false},
         {"nobody's", rowFinder, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::uint32_t before[] = {qju.GetMessagesOffered(), compQJ.GetMessagesOffered(),
-                                        advanced.GetMessagesOffered(), homeKeys.GetMessagesOffered()};
+        const std::uint32_t before = homeKeys.GetMessagesOffered();
         EXPECT_EQ(guidance.ProcessMessage(IPCMessage(c.message.data(), c.message.size())), c.result);
-        EXPECT_EQ(qju.GetMessagesOffered(), before[0] + 1);
-        EXPECT_EQ(compQJ.GetMessagesOffered(), before[1] + 1);
-        EXPECT_EQ(advanced.GetMessagesOffered(), before[2] + 1);
-        EXPECT_EQ(homeKeys.GetMessagesOffered(), before[3] + (c.homeKeysOffered ? 1 : 0));
+        EXPECT_EQ(homeKeys.GetMessagesOffered(), before + (c.homeKeysOffered ? 1 : 0));
     }
     EXPECT_EQ(guidance.GetGuidanceDataModel().GetTrackingMode(), 5);
+    EXPECT_EQ(guidance.GetQJUDataModel().GetStatus().serialNumber, "SN42");
+    EXPECT_EQ(guidance.GetCompQJDataModel().GetStatus().serialNumber, "SN42");
     EXPECT_EQ(guidance.ProcessMessage(IPCMessage(nullptr, 0)), 0);
 }
 
@@ -475,8 +472,7 @@ TEST_F(GuidanceCoordinator, TheSteeringStatusDispositionFollowsTheKitsSoftwareTy
     EXPECT_EQ(value, 254);
     Keep(terminal.Sent());
     sent.clear();
-    guidance.GetCompQJDataModel().SetKitPresent(true, 16);
-    guidance.UpdateHelmsureStatus();
+    Post(GuidanceUpdate(76, 16));
     Keep(terminal.Sent());
     const Bytes picture = {0xA8, 0x02, 0x17, 0xFF, 0xB6, 0x16, 0x00, 0x00};  // 5890 to 5814
     EXPECT_NE(std::find(sent.begin(), sent.end(), picture), sent.end());
@@ -486,8 +482,7 @@ TEST_F(GuidanceCoordinator, TheSteeringStatusDispositionFollowsTheKitsSoftwareTy
                   sent.end())
             << object;
     // The QJU kit comes first.
-    guidance.GetQJUDataModel().SetKitPresent(true, 255);
-    guidance.UpdateHelmsureStatus();
+    Post(GuidanceUpdate(76, 255));
     ASSERT_TRUE(guidance.GetHelmsureStatusDisposition().GetValue(value));
     EXPECT_EQ(value, 255);
 }

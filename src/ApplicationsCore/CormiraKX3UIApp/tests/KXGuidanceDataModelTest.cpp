@@ -263,7 +263,7 @@ TEST_F(GuidanceDataModel, ExitCodesZeroAndEightRestartTheTimerWithoutAText)
         SCOPED_TRACE(c.code);
         Post(Report(kUpdate, 40, 56).Put(24, c.code));
         EXPECT_EQ(Model().GetExitCode(), c.code);
-        EXPECT_EQ(Guidance().GetQJUSettings1().GetShownExitCode(), c.code);
+        EXPECT_EQ(Guidance().GetQJUSettings1().GetExitCodeText(), KXGuidanceCoordinator::GetExitCodeTextObject(c.code, false));
         EXPECT_EQ(messages.GetExitCodeText(), c.text);
         EXPECT_EQ(messages.GetExitTextTimerStarts(), ++starts);
         EXPECT_TRUE(messages.IsExitTextTimerRunning());

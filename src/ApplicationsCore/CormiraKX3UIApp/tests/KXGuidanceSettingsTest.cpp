@@ -100,7 +100,7 @@ TEST_F(GuidanceSettings, TheSteeringButtonFollowsTheSteeringUnitAndOpensItsSetti
         {"nothing: hidden, the integrated popup", false, false, 0, false, "KXHelmsureIntegratedSettings"},
         {"only gain adjust", false, false, 0, true, "KXHelmsureIntegratedSettings"},
         {"advanced settings", false, false, 1, false, "KXHelmsureAdvancedSettings1"},
-        {"advanced settings not capable", false, false, 2, false, "KXHelmsureIntegratedSettings"},
+        {"any non-zero capable report", false, false, 2, false, "KXHelmsureAdvancedSettings1"},
         {"the compatible unit", false, true, 1, false, "KXCompQJSettings"},
         {"both kits: the retrofit kit's wizard", true, true, 1, true, "KXQJUSettings1"},
     };
@@ -108,16 +108,14 @@ TEST_F(GuidanceSettings, TheSteeringButtonFollowsTheSteeringUnitAndOpensItsSetti
         SCOPED_TRACE(c.what);
         MaskManagerEndWizard();
         MaskManagerCloseAllPopupsAndWarnings();
-        Guidance().GetQJUDataModel().SetKitPresent(c.qju);
-        Guidance().GetCompQJDataModel().SetKitPresent(c.compQJ);
-        Guidance().GetAdvancedSettingsModel().SetCapable(c.advancedCapable);
+        SetSteeringUnits(c.qju, c.compQJ);
+        Offer(GuidanceUpdate(138, 0, std::uint16_t(c.advancedCapable)));
         const Bytes gain = Message(0x02030074, 40, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(c.gainAdjust ? 1 : 0)});
         Main().ProcessMessage(IPCMessage(gain.data(), gain.size()));
         sent.clear();
         ShowSettings();
         ASSERT_EQ(Visible(), Page("KXGuidanceSettings"));
-        const bool visible = std::string(c.what) != "nothing: hidden, the integrated popup" &&
-                             std::string(c.what) != "advanced settings not capable";
+        const bool visible = std::string(c.what) != "nothing: hidden, the integrated popup";
         EXPECT_EQ(KXGuidanceSettings::IsSteeringConfigurable(), visible);
         Press(KXGuidanceSettings::kSteeringButton);
         EXPECT_EQ(Visible(), Page("KXGuidanceSettings"));

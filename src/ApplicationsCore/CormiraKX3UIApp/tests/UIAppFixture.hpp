@@ -66,6 +66,17 @@ inline Bytes Message(std::uint32_t type, std::uint32_t length, const Bytes& body
     return bytes;
 }
 
+// A guidance UI update as the business logic sends it: the event at byte 20,
+// a 32-bit value at 24 and a 16-bit or 8-bit value at 32.
+inline Bytes GuidanceUpdate(std::uint32_t event, std::uint32_t word, std::uint16_t value = 0)
+{
+    Bytes bytes = Message(0x02030008, 40);
+    std::memcpy(bytes.data() + 20, &event, 4);
+    std::memcpy(bytes.data() + 24, &word, 4);
+    std::memcpy(bytes.data() + 32, &value, 2);
+    return bytes;
+}
+
 // The main coordinator on the program's page manager and a router of the
 // test's, the terminal a recorder, the timer service on the recorder's
 // stepped clock, the settings under the recorder's data root. Messages on
@@ -139,6 +150,22 @@ protected:
         std::memcpy(track.data() + 40, &longitude, 8);
         for (const Bytes* bytes : {&mode, &track})
             Main().ProcessMessage(IPCMessage(bytes->data(), bytes->size()));
+    }
+    // A report handed to the main coordinator's dispatch, as the task does.
+    void Offer(const Bytes& bytes)
+    {
+        Main().ProcessMessage(IPCMessage(bytes.data(), bytes.size()));
+        Pump();
+    }
+    // Which steering units the business logic reported; a disconnect first
+    // forgets any reported before.
+    void SetSteeringUnits(bool qju, bool compQJ, std::uint32_t qjuSoftware = 0)
+    {
+        Offer(GuidanceUpdate(64, 0));
+        if (compQJ)
+            Offer(GuidanceUpdate(76, 16));
+        if (qju)
+            Offer(GuidanceUpdate(76, qjuSoftware));
     }
     void Keep(const std::vector<Bytes>& commands) { sent.insert(sent.end(), commands.begin(), commands.end()); }
     void Advance(std::uint32_t ms)
