@@ -195,6 +195,8 @@ public:
     KXClearAdaptiveCurveData& GetClearAdaptiveCurveData() { return m_clearAdaptiveCurveData; }
     KXInteractivePopupPage& GetAdaptiveCurveRecordingDisabledPopup() { return m_adaptiveCurveDisabledPopup; }
     UIIntegerDisposition& GetHelmsureStatusDisposition() { return m_helmsureStatus; }
+    UIIntegerDisposition& GetTransmissionModeDisposition() { return m_transmissionMode; }
+    UIIntegerDisposition& GetDirectionChangeDisposition() { return m_directionChange; }
 
 private:
     // Sends through the business logic's queue, looked up on first use.

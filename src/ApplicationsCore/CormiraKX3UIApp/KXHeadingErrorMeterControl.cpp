@@ -15,7 +15,8 @@ constexpr double kGreenWithin = 0.5;
 KXHeadingErrorMeterControl::KXHeadingErrorMeterControl(UIHandlerRouter* router)
     : m_first(*router, kFirstBar, 0, 60, 30, 30),
       m_second(*router, kSecondBar, 0, 60, 30, 30),
-      m_meter(*router, kMeter, 0, 60, 30, kRed)
+      m_meter(*router, kMeter, 0, 60, 30, kRed),
+      m_needleColour(kRed)
 {
 }
 
@@ -42,7 +43,8 @@ void KXHeadingErrorMeterControl::Redraw()
 {
     m_meter.SetValue(Scale(m_headingError));
     const bool onLine = m_headingError >= -kGreenWithin && m_headingError <= kGreenWithin;
-    m_meter.SetNeedleColour(onLine ? kGreen : kRed);
+    m_needleColour = onLine ? kGreen : kRed;
+    m_meter.SetNeedleColour(m_needleColour);
     for (auto [bar, value] : {std::pair{&m_first, m_firstBar}, std::pair{&m_second, m_secondBar}}) {
         const std::uint16_t scaled = Scale(value);
         bar->SetValue(scaled);

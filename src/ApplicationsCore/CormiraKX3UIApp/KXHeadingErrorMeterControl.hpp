@@ -26,6 +26,8 @@ public:
     double GetHeadingError() const { return m_headingError; }
     double GetFirstBar() const { return m_firstBar; }
     double GetSecondBar() const { return m_secondBar; }
+    std::uint16_t GetMeterValue() const { return m_meter.GetValue(); }
+    std::uint16_t GetNeedleColour() const { return m_needleColour; }
     // -3 to 3 onto 0 to 60, half away from zero.
     static std::uint16_t Scale(double value);
 
@@ -36,4 +38,5 @@ private:
     double m_headingError = 0.0;
     double m_firstBar = 0.0;
     double m_secondBar = 0.0;
+    std::uint16_t m_needleColour;
 };
