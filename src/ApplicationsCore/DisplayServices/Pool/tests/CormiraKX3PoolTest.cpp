@@ -336,6 +336,24 @@ TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheM
         ExpectMaskMatches(*loaded, mask, golden);
 }
 
+// The compatible steering unit's settings and its calibration wizard as the
+// terminal draws them before the unit reported anything: the settings with
+// the direction and transmission marks hidden, the status page with both
+// calibrations not calibrated, the steps with the progress at 0.
+TEST_F(CormiraKX3PoolTest, TheSteeringPagesShowTheUnitsSettingsAndTheCalibrationSteps)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    for (const auto& [mask, golden] :
+         {std::pair{pool::KXCompQJSettings.id, "cormira_compqj_settings.png"},
+          std::pair{pool::KXCompQJCalibrationStatus.id, "cormira_compqj_calibration_status.png"},
+          std::pair{pool::KXCompQJWASCalibration1.id, "cormira_compqj_was_calibration_type.png"},
+          std::pair{pool::KXCompQJValveCalibration2.id, "cormira_compqj_valve_calibration_step.png"}})
+        ExpectMaskMatches(*loaded, mask, golden);
+}
+
 // The notices of the run page's guidance keys as the terminal draws them
 // from what their pages send: the generic popup pointed at the notice's title
 // and text (the shift-off and large-shift notices with the shift settings
