@@ -2837,6 +2837,75 @@ TEST(CabshellProgram, TheGuidanceSettingsShowTheSteeringDoorOnceTheUnitCanAdjust
 
 namespace {
 
+// The business logic's report of the steering unit's software type, in its
+// own form: the event at 20 and the type at 24 of 48 bytes.
+bool PostSteeringSoftwareType(std::uint32_t type)
+{
+    std::uint8_t m[48] = {};
+    const IPCMessageHeader header{MT_GDR_UI_UPDATE, sizeof m, 0, 0, 0};
+    std::memcpy(m, &header, sizeof header);
+    const std::uint32_t event = UI_QJ_SOFTWARE_TYPE;
+    std::memcpy(m + 20, &event, sizeof event);
+    std::memcpy(m + 24, &type, sizeof type);
+    const std::uint32_t queue = MsgQFindByName("UIKX3Task");
+    return queue != 0 && MsgQSend(queue, m, sizeof m, MSGQ_WAIT_FOREVER) == 0;
+}
+
+// The compatible unit's record as the gateway reports it to the business
+// logic: its 32 variables, here vehicle type 5, steer override 60 of 0 to
+// 100, a known sensor type and no calibration values (a unit never
+// calibrated).
+bool PostCompatibleUnitRecord()
+{
+    std::uint8_t m[84] = {};
+    const IPCMessageHeader header{MT_COMP_QJ_STORED_DATA, sizeof m, 0, 0, 0};
+    std::memcpy(m, &header, sizeof header);
+    const std::pair<int, std::uint16_t> variables[] = {{2, 5}, {10, 60}, {11, 0}, {12, 100}, {17, 1}};
+    for (const auto& [k, value] : variables)
+        std::memcpy(m + 20 + 2 * k, &value, sizeof value);
+    const std::uint32_t queue = MsgQFindByName("GdBusinessLogicQ");
+    return queue != 0 && MsgQSend(queue, m, sizeof m, MSGQ_WAIT_FOREVER) == 0;
+}
+
+}  // namespace
+
+TEST(CabshellProgram, TheCompatibleSteeringUnitsSettingsOpenFromTheGuidanceSettingsAndLeadToItsCalibration)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("compqjsettings");
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return MaskInFront(mask); }, 60s); };
+    const std::string agreementButton = "--board touch 400 428";
+    ASSERT_TRUE(inFront(pool::KXSoftwareLicenseAgreement.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
+    ASSERT_TRUE(inFront(pool::KXAgreementConfirm.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(360, 156)).status, 0);
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+
+    // The unit reports itself, then its settings through the business logic.
+    ASSERT_TRUE(PostSteeringSoftwareType(16));
+    ASSERT_TRUE(PostCompatibleUnitRecord());
+    EXPECT_TRUE(testsupport::WaitFor([] { return ContainerShown(pool::SteeringSettingsDoor.id); }, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(120, 128)).status, 0);
+    ASSERT_TRUE(inFront(pool::KXCompQJSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, "compqj_settings.png");
+
+    // Its calibration key: the status page of a unit never calibrated.
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(240, 288)).status, 0);
+    ASSERT_TRUE(inFront(pool::KXCompQJCalibrationStatus.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, "compqj_calibration_status.png");
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
 // A page of the user interface's own, made at run time as the interface
 // makes its list items: a list, the scroll bar beside it (a track and a
 // thumb in a container) and a distance with its unit label.
