@@ -2878,13 +2878,8 @@ TEST(CabshellProgram, TheCompatibleSteeringUnitsSettingsOpenFromTheGuidanceSetti
     ProgramInThisProcess program(dir);
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
-    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return MaskInFront(mask); }, 60s); };
-    const std::string agreementButton = "--board touch 400 428";
-    ASSERT_TRUE(inFront(pool::KXSoftwareLicenseAgreement.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
-    ASSERT_TRUE(inFront(pool::KXAgreementConfirm.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(RunShellbridge(dir, agreementButton).status, 0);
-    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_EQ(RunShellbridge(dir, TouchAt(360, 156)).status, 0);
     ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
 
@@ -2893,6 +2888,8 @@ TEST(CabshellProgram, TheCompatibleSteeringUnitsSettingsOpenFromTheGuidanceSetti
     ASSERT_TRUE(PostCompatibleUnitRecord());
     EXPECT_TRUE(testsupport::WaitFor([] { return ContainerShown(pool::SteeringSettingsDoor.id); }, 60s))
         << testsupport::HistoryText(DisplayServicesHistory());
+    // Touched once the terminal has drawn the door.
+    ExpectSnapshotMatchesGolden(dir, "guidance_settings_with_steering.png");
     ASSERT_EQ(RunShellbridge(dir, TouchAt(120, 128)).status, 0);
     ASSERT_TRUE(inFront(pool::KXCompQJSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "compqj_settings.png");
