@@ -110,7 +110,18 @@ DisplayPoolLock& PoolLock()
 
 std::atomic<DisplayServicesTask*> g_task{nullptr};
 DisplaySrvcVISettings g_settings;
-std::atomic<bool> g_olderDisplayFound{false};
+// Set by the receive thread when the older display answers the probe; the
+// probe ends at the answer rather than at the end of its window.
+struct OlderDisplayAnswer {
+    std::mutex lock;
+    std::condition_variable came;
+    bool found = false;
+};
+OlderDisplayAnswer& TheOlderDisplayAnswer()
+{
+    static auto* answer = new OlderDisplayAnswer;
+    return *answer;
+}
 
 void SetFlag(std::uint32_t flag)
 {
@@ -133,8 +144,14 @@ bool SetupTaskInitialised()
 
 void ProbeReply(const std::uint8_t* data, const CANFrame* frame)
 {
-    if (frame != nullptr && IsOlderDisplayReply(frame->sourceAddress, data, frame->dataLength))
-        g_olderDisplayFound = true;
+    if (frame == nullptr || !IsOlderDisplayReply(frame->sourceAddress, data, frame->dataLength))
+        return;
+    OlderDisplayAnswer& answer = TheOlderDisplayAnswer();
+    {
+        std::lock_guard held(answer.lock);
+        answer.found = true;
+    }
+    answer.came.notify_all();
 }
 
 // Wakes on each claim result the stack reports; the stop of the client
@@ -266,7 +283,11 @@ bool IsOlderDisplayReply(std::uint8_t sourceAddress, const std::uint8_t* data, s
 
 bool ProbeOlderDisplay(std::uint32_t receiverQueue)
 {
-    g_olderDisplayFound = false;
+    OlderDisplayAnswer& answer = TheOlderDisplayAnswer();
+    {
+        std::lock_guard held(answer.lock);
+        answer.found = false;
+    }
     const std::uint8_t node = WaitForAuxCombineNode();
     if (node == ISO_NO_NODE) {
         DebugHistoryLog(DisplayServicesHistory(),
@@ -275,10 +296,15 @@ bool ProbeOlderDisplay(std::uint32_t receiverQueue)
     }
     if (ISORegisterReceivePGN(kProprietaryAPgn, &ProbeReply, node, receiverQueue) != 0)
         return false;
+    const std::uint32_t asked = TimerServiceGetTimestamp();
     ISOSendPGN(kProbePriority, kProprietaryAPgn, kOlderDisplayAddress, kProbeRequest, sizeof kProbeRequest, node);
-    TimeBaseSleep(kProbeAnswerMs);
+    bool found = false;
+    {
+        std::unique_lock held(answer.lock);
+        found = TimeBaseWaitUntil(answer.came, held, kProbeAnswerMs, asked, [&answer] { return answer.found; });
+    }
     ISOUnregisterReceivePGN(kProprietaryAPgn, &ProbeReply, node, receiverQueue);
-    return g_olderDisplayFound.load();
+    return found;
 }
 
 std::uint32_t StartDisplayServicesTask()

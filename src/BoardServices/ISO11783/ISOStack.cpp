@@ -131,10 +131,42 @@ std::uint64_t ISOClaimChangeCount()
 
 void ISOWakeClaimWaiters() { CountClaimChange(); }
 
+bool IsoStack::WaitForClaimUnless(std::uint8_t node, bool (*stop)(), std::uint32_t remindMs, void (*remind)())
+{
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::milliseconds(remindMs);
+    Clock::time_point reminder = Clock::now() + period;
+    std::unique_lock lock(g_claimChangeLock);
+    for (;;) {
+        const std::uint64_t seen = g_claimChanges;
+        lock.unlock();
+        if ((GetAddressClaimStatus(node) & ISO_AC_SUCCESS) != 0)
+            return true;
+        if (stop != nullptr && stop())
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (remindMs != 0 && now >= reminder) {
+            if (remind != nullptr)
+                remind();
+            reminder = now + period;
+        }
+        lock.lock();
+        const auto changed = [seen] { return g_claimChanges != seen; };
+        if (remindMs == 0)
+            g_claimChanged.wait(lock, changed);
+        else
+            g_claimChanged.wait_until(lock, reminder, changed);
+    }
+}
+
 void ISOWaitForClaimChange(std::uint64_t seen, std::uint32_t boundMs)
 {
     std::unique_lock lock(g_claimChangeLock);
-    g_claimChanged.wait_for(lock, std::chrono::milliseconds(boundMs), [seen] { return g_claimChanges != seen; });
+    const auto changed = [seen] { return g_claimChanges != seen; };
+    if (boundMs == ISO_CLAIM_WAIT_FOREVER)
+        g_claimChanged.wait(lock, changed);
+    else
+        g_claimChanged.wait_for(lock, std::chrono::milliseconds(boundMs), changed);
 }
 
 void IsoStack::Impl::Report(std::uint8_t node, std::uint32_t bits)
@@ -706,6 +738,7 @@ std::uint32_t IsoStack::InitStack()
         return 1;
     }
     m_impl->initialised = true;
+    CountClaimChange();
     return 0;
 }
 
@@ -843,6 +876,7 @@ void IsoStack::Wake()
 {
     m_access.Driver().CANDrvWake();
     m_impl->asleep = false;
+    CountClaimChange();
 }
 
 bool IsoStack::IsStackUnavailable()

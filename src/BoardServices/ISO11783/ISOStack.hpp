@@ -105,6 +105,8 @@ public:
     std::uint32_t ReclaimAddress(std::uint8_t address, const ISO_NAME* name, std::uint8_t node);
     std::uint8_t GetNextFreeAddress(std::uint8_t start, std::uint8_t bus);
     std::uint32_t GetAddressClaimStatus(std::uint8_t node);
+    // See ISOWaitForClaimUnless.
+    bool WaitForClaimUnless(std::uint8_t node, bool (*stop)(), std::uint32_t remindMs, void (*remind)());
     std::uint32_t NodeSharesAddress(std::uint8_t node);
     std::uint32_t GetNumInternalNodes();
     std::uint32_t GetNumNodes();

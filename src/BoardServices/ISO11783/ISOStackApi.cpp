@@ -1,5 +1,7 @@
 #include "ISO11783/ISOStack.hpp"
 
+#include "ISO11783/ISOClaimChanges.hpp"
+
 IsoStack& ISOTheStack()
 {
     static IsoStack stack;
@@ -47,6 +49,10 @@ std::uint8_t ISOGetNextFreeAddress(std::uint8_t start, std::uint8_t bus)
     return ISOTheStack().GetNextFreeAddress(start, bus);
 }
 std::uint32_t ISOGetAddressClaimStatus(std::uint8_t node) { return ISOTheStack().GetAddressClaimStatus(node); }
+bool ISOWaitForClaimUnless(std::uint8_t node, bool (*stop)(), std::uint32_t remindMs, void (*remind)())
+{
+    return ISOTheStack().WaitForClaimUnless(node, stop, remindMs, remind);
+}
 std::uint32_t ISONodeSharesAddress(std::uint8_t node) { return ISOTheStack().NodeSharesAddress(node); }
 std::uint32_t ISOGetNumInternalNodes() { return ISOTheStack().GetNumInternalNodes(); }
 std::uint32_t ISOGetNumNodes() { return ISOTheStack().GetNumNodes(); }

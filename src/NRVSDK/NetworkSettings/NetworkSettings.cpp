@@ -2,12 +2,11 @@
 
 #include <atomic>
 #include <cstring>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -16,7 +15,6 @@ namespace {
 
 constexpr const char* FOLDER = "NetworkSettings";
 constexpr const char* FILE_NAME = "NetworkSettings.sdm";
-constexpr std::uint32_t POLL_MS = 50;
 
 struct Function {
     std::uint32_t selfConfigurable, industryGroup, vehicleSystem, vehicleSystemInstance, function, functionInstance,
@@ -238,8 +236,10 @@ std::uint32_t NetworkSettingsGetCANName(ISO_NAME* name, std::uint32_t index)
 
 void NetworkSettingsSetClaimedAddress(std::uint32_t index, std::uint8_t nodeHandle)
 {
-    if (index < NETWORK_SETTINGS_FUNCTIONS)
-        g_functions[index].nodeHandle = nodeHandle;
+    if (index >= NETWORK_SETTINGS_FUNCTIONS)
+        return;
+    g_functions[index].nodeHandle = nodeHandle;
+    ISOWakeClaimWaiters();
 }
 
 std::uint8_t NetworkSettingsGetClaimedAddress(std::uint32_t index)
@@ -256,20 +256,18 @@ std::uint8_t NetworkSettingsWaitForAddressUnless(std::uint32_t index, bool waitF
 {
     if (index >= NETWORK_SETTINGS_FUNCTIONS)
         return ISO_NO_NODE;
-    const auto stopped = [stop] { return stop != nullptr && stop(); };
-    std::uint8_t node;
-    while ((node = g_functions[index].nodeHandle.load()) == ISO_NO_NODE) {
-        if (stopped())
+    for (;;) {
+        const std::uint64_t seen = ISOClaimChangeCount();
+        const std::uint8_t node = g_functions[index].nodeHandle.load();
+        if (node != ISO_NO_NODE && (!waitForClaim || ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS))
+            return node;
+        if (stop != nullptr && stop())
             return ISO_NO_NODE;
-        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+        // Every change that can end the wait wakes it: a claim result, a
+        // node handle stored here, a stop (whoever sets it wakes the claim
+        // waiters).
+        ISOWaitForClaimChange(seen, ISO_CLAIM_WAIT_FOREVER);
     }
-    if (waitForClaim)
-        while (ISOGetAddressClaimStatus(node) != ISO_AC_SUCCESS) {
-            if (stopped())
-                return ISO_NO_NODE;
-            std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-        }
-    return node;
 }
 
 #define NS_GETTER(Name, field, outOfRange)                                                                            \

@@ -12,6 +12,8 @@
 #include "GPSDataObject/GPSIds.hpp"
 #include "GPSDataObject/SystemGPSDataObjectReader.hpp"
 #include "IPC/IPCSerialize.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/StatusCodes.hpp"
@@ -89,6 +91,11 @@ PerformanceData* PerformanceDataInstance() { return g_instance; }
 const char* VehicleSystemName(std::uint32_t deviceClass)
 {
     return deviceClass < std::size(kVehicleSystems) ? kVehicleSystems[deviceClass] : "UnknownDeviceClass";
+}
+
+bool IsVehicle(const VehicleIdentity& identity)
+{
+    return identity.system != VehicleSystemName(0) || identity.number != "0";
 }
 
 VehicleIdentity FindVehicleIdentity(std::uint32_t nodeCount,
@@ -235,18 +242,30 @@ void PerformanceData::DetermineVehicleIdentity()
             DebugHistoryLog(PerformanceDataLog(), "The vehicle folder was already set; the totals stay in it\n");
         return;
     }
+    const auto fromTable = [] {
+        return FindVehicleIdentity(ISOGetNumNodes(), [](std::uint8_t node, ISONodeEntry& entry) {
+            return ISOGetNodeEntry(node, &entry) == 0 && entry.inUse != 0;
+        });
+    };
+    m_vehicle = fromTable();
     // A tractor that claimed its address before this display listened is in
-    // the node table only once it answered a request for the claims.
-    if (m_can.Node() != PerformanceDataCAN::kNoNode) {
+    // the node table only once it answered a request for the claims. Each
+    // answer is a new device the stack reports; the first vehicle among them
+    // ends the wait.
+    if (m_can.Node() != PerformanceDataCAN::kNoNode && !IsVehicle(m_vehicle)) {
         const std::uint32_t asked = TimerServiceGetTimestamp();
         ISOSendRequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS, m_can.Node());
-        // On the program's time base, so that a stepped clock does not run
-        // on while this waits in real time.
-        TimeBaseSleep(kClaimAnswersMs, asked);
+        for (;;) {
+            const std::uint64_t seen = ISOClaimChangeCount();
+            m_vehicle = fromTable();
+            const std::int32_t left = TimeBaseLeft(kClaimAnswersMs, asked);
+            if (IsVehicle(m_vehicle) || left <= 0 || SyncComponent::IsQuitRequested())
+                break;
+            // On the program's time base, so that a stepped clock does not
+            // run on while this waits in real time.
+            ISOWaitForClaimChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
+        }
     }
-    m_vehicle = FindVehicleIdentity(ISOGetNumNodes(), [](std::uint8_t node, ISONodeEntry& entry) {
-        return ISOGetNodeEntry(node, &entry) == 0 && entry.inUse != 0;
-    });
     if (!FSSetVehicleFolder(m_vehicle.system.c_str(), m_vehicle.system.size(), m_vehicle.number.c_str(),
                             m_vehicle.number.size()))
         DebugHistoryLog(PerformanceDataLog(), "The vehicle folder was already set; the totals stay in it\n");

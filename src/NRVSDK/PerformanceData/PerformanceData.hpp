@@ -27,6 +27,8 @@ struct VehicleIdentity {
     std::string system;
     std::string number;
 };
+// False for the identity of no vehicle (class 0, number 0).
+bool IsVehicle(const VehicleIdentity& identity);
 // From the node table: the first node of NAME function 0 gives its device
 // class, the first of function 134 (tractor ECU) class 1, each with its NAME's
 // identity number; none of them class 0, number 0. readEntry answers false for

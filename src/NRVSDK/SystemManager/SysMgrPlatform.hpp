@@ -80,6 +80,9 @@ public:
     // terminal stop; then the platform services stop in order, those that
     // keep records (context data, runtime registry) after the debug histories.
     virtual void QuitTerminalClients() {}
+    // A quit was asked for: tasks that wait for the board (a claim on the
+    // bus) rather than for another task's flags look again and take it.
+    virtual void WakeWaitersForQuit() {}
     virtual void StopIsoStackTask() {}
     virtual void QuitTerminal() {}
     virtual void StopPlatformServices() {}

@@ -173,6 +173,7 @@ void SysMgrNoteQuitRequest()
     // The cold boot's waits for components end on a quit, and so do the
     // tasks' waits for one another: they sleep until something changes.
     SyncComponent::SetQuitRequested(true);
+    Platform().WakeWaitersForQuit();
 }
 
 bool SysMgrIsQuitRequested() { return g_quitRequested.load(); }

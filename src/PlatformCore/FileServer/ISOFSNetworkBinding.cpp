@@ -4,13 +4,13 @@
 #include "FileServer/ISOFSMessages.hpp"
 #include "FileServer/ISOFSRequestHandler.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "ISOBUSHandler/ISOProcessDataMessage.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
-#include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <algorithm>
@@ -25,9 +25,8 @@ namespace {
 
 constexpr std::uint32_t kReceiverRow = 1750;
 constexpr std::uint32_t kReceiverDepth = 100;
-constexpr std::uint32_t kClaimPollMs = 50;
-// Polls between two "still waiting" lines: 2 s.
-constexpr std::uint32_t kPollsPerLog = 40;
+// Between two "still waiting" lines.
+constexpr std::uint32_t kClaimReminderMs = 2000;
 constexpr std::uint32_t kSingleFrame = 8;
 
 // A long answer waiting for the stack to fetch it, and how much it has had.
@@ -90,19 +89,17 @@ void LostForMemory()
     DebugHistoryLog(&ISOFSCommLog(), "ISO File Server - Lost of CAN-Message data due to insufficient memory");
 }
 
-// Polls the node's claim until it succeeds; a quit ends the wait. Every
-// logEvery polls (0: never) the line is logged.
-bool WaitForClaim(std::uint8_t node, std::uint32_t logEvery)
+void RemindOfTheClaim()
 {
-    for (std::uint32_t polls = 0;; ++polls) {
-        if ((ISOGetAddressClaimStatus(node) & ISO_AC_SUCCESS) != 0)
-            return true;
-        if (SyncComponent::IsQuitRequested())
-            return false;
-        if (logEvery != 0 && polls != 0 && polls % logEvery == 0)
-            DebugHistoryLog(&ISOFSCommLog(), "ERROR - Start() - Waiting for Address Claim to succeed");
-        TimeBaseSleep(kClaimPollMs);
-    }
+    DebugHistoryLog(&ISOFSCommLog(), "ERROR - Start() - Waiting for Address Claim to succeed");
+}
+
+// A quit ends the wait; a claim that keeps failing is told every 2 s when
+// `remind` is set.
+bool WaitForClaim(std::uint8_t node, bool remind)
+{
+    return ISOWaitForClaimUnless(node, &SyncComponent::IsQuitRequested, remind ? kClaimReminderMs : 0,
+                                 &RemindOfTheClaim);
 }
 
 }  // namespace
@@ -131,7 +128,7 @@ bool ISOFSBindingInitialize(std::uint32_t commQueueId)
     // sends it: the stack would otherwise take it whole and acknowledge it
     // although nobody keeps it.
     ISOSetMultiPacketReceiveLimit(kISOFSLargestRequest, node);
-    if (!WaitForClaim(node, 0))
+    if (!WaitForClaim(node, false))
         return false;
     NetworkSettingsSetClaimedAddress(NS_ISO_FILE_SERVER, node);
     return true;
@@ -144,7 +141,7 @@ bool ISOFSBindingStart(bool coldBoot)
         return false;
     if (!coldBoot) {
         ISOReclaimAddress(g_binding.address.load(), &g_binding.name, node);
-        if (!WaitForClaim(node, kPollsPerLog))
+        if (!WaitForClaim(node, true))
             return false;
     }
     // The stack keeps every registration it is given: a second start must

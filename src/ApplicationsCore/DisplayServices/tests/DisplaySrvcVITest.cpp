@@ -437,7 +437,8 @@ void Settle(testsupport::ScriptedOlderDisplay& display)
 
 // The probe against a real peer at 0xE1: what it answers within the probe's
 // wait decides. The clock stands until the peer had its say, so the wait
-// ends only after the answer came or surely will not.
+// ends only after the answer came or surely will not; the answer that
+// counts ends it at once.
 TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBus)
 {
     testsupport::ScriptedOlderDisplay display;
@@ -481,6 +482,10 @@ TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBu
                    display.Replies() == repliesBefore + (c.reply.empty() ? 0 : 1);
         });
         Settle(display);
+        // The answer that counts ends the probe while the clock stands.
+        if (c.found) {
+            EXPECT_TRUE(testsupport::WaitFor([&] { return found.load() >= 0; }));
+        }
         // The probe's wait ends.
         const bool ended = testsupport::WaitFor([&] {
             recorder.Clock().Advance(50);

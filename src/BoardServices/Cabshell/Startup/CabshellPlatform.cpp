@@ -12,6 +12,7 @@
 #include "FileSystem/FSVehicleFolder.hpp"
 #include "IPC/RuntimeRegistry.hpp"
 #include "ISO11783/CANBypass.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "DebugDump/DebugDump.hpp"
 #include "FileServer/ISOFSCommTask.hpp"
@@ -185,6 +186,8 @@ void CabshellPlatform::RedrawSplash(bool drawBar) { SplashRedraw(drawBar); }
 void CabshellPlatform::ResetSplashProgress() { SplashResetProgress(); }
 
 void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
+
+void CabshellPlatform::WakeWaitersForQuit() { ISOWakeClaimWaiters(); }
 
 void CabshellPlatform::StopIsoStackTask() { ISOStopStackTask(); }
 

@@ -40,6 +40,7 @@ public:
     void ResetSplashProgress() override;
 
     void QuitTerminalClients() override;
+    void WakeWaitersForQuit() override;
     void StopIsoStackTask() override;
     void QuitTerminal() override;
     void StopPlatformServices() override;

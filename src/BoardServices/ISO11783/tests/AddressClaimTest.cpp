@@ -99,6 +99,61 @@ TEST_F(AddressClaim, WaitersForAClaimWakeOnItsResult)
     stopping.join();
 }
 
+// A task's wait for its own node's claim ends at the claim's success, or at
+// a stop as soon as the one who stops wakes the claim waiters; while it
+// waits, a claim that does not come is told at each reminder.
+std::atomic<bool> g_stopClaimWait{false};
+std::atomic<int> g_claimReminders{0};
+bool ClaimWaitStopped() { return g_stopClaimWait.load(); }
+void RemindOfClaim() { ++g_claimReminders; }
+
+TEST_F(AddressClaim, AWaitForAClaimEndsAtItsSuccessOrAtAStop)
+{
+    struct Case {
+        const char* what;
+        bool stop;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {"the claim succeeds", false, true},
+        {"the waiting side stops", true, false},
+    };
+    std::uint32_t identity = 0x6100;
+    std::uint8_t address = 0x31;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_stopClaimWait = false;
+        g_claimReminders = 0;
+        const ISO_NAME name = MakeName(++identity);
+        const std::uint8_t node = stack->AddInternalNode(++address, &name, 0, OnClaim, queue);
+        ASSERT_NE(node, ISO_NO_NODE);
+        Settle();
+        ASSERT_EQ(stack->GetAddressClaimStatus(node), ISO_AC_RUNNING);
+        std::atomic<int> result{-1};
+        std::thread waiter([&] {
+            result = stack->WaitForClaimUnless(node, &ClaimWaitStopped, 5, &RemindOfClaim) ? 1 : 0;
+        });
+        // The claim still runs: the waiter says so and goes on waiting.
+        EXPECT_TRUE(testsupport::WaitFor([] { return g_claimReminders.load() >= 2; }));
+        EXPECT_EQ(result.load(), -1);
+        if (c.stop) {
+            g_stopClaimWait = true;
+            ISOWakeClaimWaiters();
+        } else {
+            Step(ISO_CLAIM_WAIT_MS + 2);
+        }
+        const bool ended = testsupport::WaitFor([&] { return result.load() >= 0; });
+        if (!ended) {
+            g_stopClaimWait = true;
+            ISOWakeClaimWaiters();
+        }
+        waiter.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(result.load() == 1, c.claimed);
+    }
+    g_stopClaimWait = false;
+}
+
 TEST_F(AddressClaim, PeerWithHigherPriorityNameTakesTheAddress)
 {
     struct Case {

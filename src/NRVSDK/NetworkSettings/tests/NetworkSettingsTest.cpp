@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -210,4 +214,47 @@ TEST_F(NetworkSettings, ShippedTaskControllerIsFunction130AtF7WithItsOwnName)
     EXPECT_EQ(ISODecodeNAME(taskController).function, 130u);
     EXPECT_NE(std::string(taskController.bytes, taskController.bytes + 8),
               std::string(fileServer.bytes, fileServer.bytes + 8));
+}
+
+namespace {
+std::atomic<bool> g_stopWaiting{false};
+bool StopWaiting() { return g_stopWaiting.load(); }
+}  // namespace
+
+// A task waiting for another one's node wakes when the node is stored, or,
+// while the claim has not succeeded, when it is told to stop.
+TEST_F(NetworkSettings, AWaitForAnAddressEndsWhenTheNodeIsStoredOrAtAStop)
+{
+    struct Case {
+        const char* what;
+        bool waitForClaim;
+        std::uint8_t result;
+    };
+    // No stack runs here: no claim succeeds.
+    const Case cases[] = {
+        {"the node is stored", false, 4},
+        {"the node is stored, its claim never succeeds, the waiter stops", true, ISO_NO_NODE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_stopWaiting = false;
+        NetworkSettingsSetClaimedAddress(NS_GUIDANCE, ISO_NO_NODE);
+        std::atomic<int> got{-1};
+        std::thread waiter([&] { got = NetworkSettingsWaitForAddressUnless(NS_GUIDANCE, c.waitForClaim, &StopWaiting); });
+        NetworkSettingsSetClaimedAddress(NS_GUIDANCE, 4);
+        if (c.waitForClaim) {
+            EXPECT_FALSE(testsupport::WaitFor([&] { return got.load() >= 0; }, std::chrono::milliseconds(100))) << "ended without its claim";
+            g_stopWaiting = true;
+            ISOWakeClaimWaiters();
+        }
+        const bool ended = testsupport::WaitFor([&] { return got.load() >= 0; });
+        if (!ended) {
+            g_stopWaiting = true;
+            ISOWakeClaimWaiters();
+        }
+        waiter.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(got.load(), c.result);
+    }
+    NetworkSettingsSetClaimedAddress(NS_GUIDANCE, ISO_NO_NODE);
 }

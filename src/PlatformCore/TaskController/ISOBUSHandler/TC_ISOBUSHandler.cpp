@@ -1,6 +1,7 @@
 #include "ISOBUSHandler/TC_ISOBUSHandler.hpp"
 
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "ISOBUSHandler/ISOProcessDataMessage.hpp"
@@ -10,7 +11,6 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
-#include "SystemState/TimeBaseWait.hpp"
 
 #include <atomic>
 #include <cstring>
@@ -23,9 +23,8 @@ namespace {
 
 constexpr std::uint32_t kReceiverRow = 6900;
 constexpr std::uint32_t kReceiverDepth = 100;
-constexpr std::uint32_t kClaimPollMs = 50;
-// Polls between two lines about a claim that does not succeed: 2 s.
-constexpr std::uint32_t kPollsPerLog = 40;
+// Between two lines about a claim that does not succeed.
+constexpr std::uint32_t kClaimReminderMs = 2000;
 // A process data message is 8 bytes; the working set messages are too.
 constexpr std::uint32_t kShortestMessage = 8;
 
@@ -70,20 +69,17 @@ void Forward(std::unique_ptr<ISOProcessDataMessage> message)
     DebugPrintf("Task Controller Engine Error: Unable to forward the received CAN Message to TCE Core.\n");
 }
 
-// Polls the node's claim until it succeeds. A claim that keeps failing is
-// told every 2 s; a quit of the program ends the wait.
+void RemindOfTheClaim()
+{
+    DebugPrintf("Task Controller Error: still no address claimed at 0x%02x\n",
+                static_cast<unsigned>(g_handler.address.load()));
+}
+
+// A claim that keeps failing is told every 2 s; a quit of the program ends
+// the wait.
 bool WaitForClaim(std::uint8_t node)
 {
-    for (std::uint32_t polls = 0;; ++polls) {
-        if ((ISOGetAddressClaimStatus(node) & ISO_AC_SUCCESS) != 0)
-            return true;
-        if (SyncComponent::IsQuitRequested())
-            return false;
-        if (polls != 0 && polls % kPollsPerLog == 0)
-            DebugPrintf("Task Controller Error: still no address claimed at 0x%02x\n",
-                        static_cast<unsigned>(g_handler.address.load()));
-        TimeBaseSleep(kClaimPollMs);
-    }
+    return ISOWaitForClaimUnless(node, &SyncComponent::IsQuitRequested, kClaimReminderMs, &RemindOfTheClaim);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -15,7 +16,6 @@
 #include "PlatformVT/VTResponseMaker.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemManager/SystemManager.hpp"
-#include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 
@@ -372,10 +372,14 @@ std::uint32_t VT::OnWakeUp()
     Invalidate(0x01);
     // A quit from sleep may wake the system while the stack stays asleep
     // for good: a terminal that is being stopped does not wait for it.
-    while (ISOIsStackUnavailable()) {
+    for (;;) {
+        const std::uint64_t seen = ISOClaimChangeCount();
+        if (!ISOIsStackUnavailable())
+            break;
         if (!VTIsRunning())
             return 0;
-        TimeBaseSleep(50);
+        // The stack's wake-up and the terminal's stop both end this.
+        ISOWaitForClaimChange(seen, ISO_CLAIM_WAIT_FOREVER);
     }
     // The claims are confirmed on the stack's receiver thread, whose claim
     // callbacks take the resource lock: held here, the second node's

@@ -8,6 +8,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTButtonEventManager.hpp"
@@ -32,6 +33,7 @@ constexpr std::uint32_t kStatusStartMs = 250;
 // burst.
 constexpr std::int32_t kStatusCatchUpMs = 2000;
 constexpr std::uint32_t kRenderOffMs = 100;
+constexpr std::uint32_t kIdleWaitMs = 86400000;
 
 struct ThreadRow {
     std::uint32_t id;
@@ -117,8 +119,12 @@ void PumpTask(VTMessagePump& pump, std::uint32_t bit, void (*handle)(VTMessage&)
             break;
         }
         if (message == nullptr) {
-            TimeBaseSleep(50);
-            continue;
+            // A pump that could not be set up, or whose queue is gone, gives
+            // nothing more: the thread waits for the terminal's stop, which
+            // wakes it.
+            while (VTSleepWhileRunning(g_running, kIdleWaitMs, TimerServiceGetTimestamp(), {})) {
+            }
+            break;
         }
         handle(*message);
         pump.ReleaseMessage(message);
@@ -333,6 +339,8 @@ void VTStop()
     // one ends their sleeps. The input thread waits for the window's input
     // queue: a record that comes after the flag is cleared only wakes it.
     SyncComponent::WakeWaiters();
+    // A wake-up from sleep may wait for the stack to come back.
+    ISOWakeClaimWaiters();
     if (const std::uint32_t input = MsgQFindByName("BspUserInputQ"); input != MSGQ_NULL_ID) {
         const std::uint8_t wake[kVTInputRecordSize] = {};
         MsgQSend(input, wake, sizeof wake, 0);
