@@ -136,6 +136,13 @@ protected:
         Send(pool, {0xA8, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(value),
                     std::uint8_t(value >> 8), std::uint8_t(value >> 16), std::uint8_t(value >> 24)});
     }
+    // Change Attribute of an output string's variable reference: the string
+    // shows that string variable's text.
+    static void ShowVariable(VTObjectPool& pool, std::uint16_t string, std::uint16_t variable)
+    {
+        Send(pool, {0xAF, std::uint8_t(string), std::uint8_t(string >> 8), 6, std::uint8_t(variable),
+                    std::uint8_t(variable >> 8), 0, 0});
+    }
     // The mask as the terminal draws it, against its golden image.
     static void ExpectMaskMatches(VTObjectPool& pool, std::uint16_t mask, const char* golden)
     {
@@ -330,9 +337,13 @@ TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheM
     // Change Child Position of the marker in its container: 229 = 7 + 445 / 2.
     Send(*loaded, {0xB4, 0x66, 0x0A, 0xAF, 0x09, 0xE5, 0x00, 0xBD, 0x00});
     value(pool::MountingOneCheck, 1);
+    // The warning of a found external lightbar asks the same, the second
+    // mounting chosen.
+    value(pool::DetectedMountingTwoCheck, 1);
     for (const auto& [mask, golden] : {std::pair{pool::KXLightbarSettings1.id, "cormira_lightbar_settings_step.png"},
                                        std::pair{pool::KXLightbarSettings2.id, "cormira_lightbar_settings_balance.png"},
-                                       std::pair{pool::KXLightbarSettings3.id, "cormira_lightbar_settings_mounting.png"}})
+                                       std::pair{pool::KXLightbarSettings3.id, "cormira_lightbar_settings_mounting.png"},
+                                       std::pair{pool::KXLightbarDetected.id, "cormira_lightbar_detected.png"}})
         ExpectMaskMatches(*loaded, mask, golden);
 }
 
@@ -366,8 +377,7 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceKeysNoticesShowTheirTexts)
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
     const auto showVariable = [loaded](std::uint16_t string, std::uint16_t variable) {
-        Send(*loaded, {0xAF, std::uint8_t(string), std::uint8_t(string >> 8), 6, std::uint8_t(variable),
-                       std::uint8_t(variable >> 8), 0, 0});
+        ShowVariable(*loaded, string, variable);
     };
     struct Notice {
         const char* name;
@@ -414,6 +424,29 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceKeysNoticesShowTheirTexts)
         VTGALWin32 region = vtgaltest::Surface(160, 480);
         vtobjects_test::DrawMask(*loaded, pool::LeftRegionPopupMask, region);
         vtgaltest::ExpectMatchesGolden(region, std::string("cormira_left_notice_") + notice.name + ".png");
+    }
+}
+
+// The coverage-map warnings as the shared warning mask shows them once their
+// page has pointed its title and text at the warning's own variables.
+TEST_F(CormiraKX3PoolTest, TheCoverageMapWarningsShowTheirTexts)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const struct {
+        const char* golden;
+        std::uint16_t title, text;
+    } warnings[] = {
+        {"cormira_coverage_map_almost_full.png", 1396, 2606},
+        {"cormira_coverage_map_full.png", 3702, 3728},
+    };
+    for (const auto& warning : warnings) {
+        SCOPED_TRACE(warning.golden);
+        ShowVariable(*loaded, pool::WarningTitle, warning.title);
+        ShowVariable(*loaded, pool::WarningText, warning.text);
+        ExpectMaskMatches(*loaded, pool::GenericWarningMask, warning.golden);
     }
 }
 
