@@ -84,6 +84,12 @@ TEST_F(RunPage, TheHighestPriorityRequestWinsAndAWithdrawalBringsBackTheNext)
     // Withdrawing a level that does not win shows nothing.
     PageState().ClearLevel(2);
     EXPECT_TRUE(terminal.Sent().empty());
+    // With nothing requested at any level the base state wins again.
+    PageState().ClearLevel(1);
+    for (int level = 0; level < 3; ++level)
+        EXPECT_EQ(PageState().GetRequest(level), KXPageStateController::kNoState) << level;
+    EXPECT_EQ(PageState().CurrentState(), 0);
+    EXPECT_EQ(SoftKeys(terminal.Sent()), AllFour(1336));
 
     // Without a valid guidance GPS the default message shows.
     PageState().SetGuidanceGPSState(false);
