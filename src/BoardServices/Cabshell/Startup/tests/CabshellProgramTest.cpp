@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -47,8 +45,6 @@
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTObjectPool.hpp"
-#include "VTObjects/VTOutputNumber.hpp"
-#include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
@@ -84,6 +80,7 @@
 #include "BackgroundProgram.hpp"
 #include "InProcessProgram.hpp"
 #include "NmeaReceiver.hpp"
+#include "TerminalLightbar.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -3038,48 +3035,6 @@ TEST(CabshellProgram, AListWithItsScrollBarAndADistanceInFeetOnTheDisplaysOwnTer
 }
 
 namespace {
-
-// What the terminal shows of the on-screen lightbar: the error number's value
-// and, from the left end, which segments have the lit fill.
-struct ShownLightbar {
-    std::uint32_t number = 0;
-    std::string segments;  // '#' lit, '.' dark
-    bool operator<(const ShownLightbar& other) const
-    {
-        return std::tie(number, segments) < std::tie(other.number, other.segments);
-    }
-};
-
-// The lightbar of the perspective run page in the display's pool: what the
-// terminal draws when the page is in front, and keeps while a notice of its
-// own or an alarm stands over it.
-std::optional<ShownLightbar> LightbarOfThePool(std::uint16_t poolId)
-{
-    namespace pool = kx3::cormira;
-    static constexpr std::array<std::uint16_t, 24> kSegments = {
-        pool::LightbarSegment0,  pool::LightbarSegment1,  pool::LightbarSegment2,  pool::LightbarSegment3,
-        pool::LightbarSegment4,  pool::LightbarSegment5,  pool::LightbarSegment6,  pool::LightbarSegment7,
-        pool::LightbarSegment8,  pool::LightbarSegment9,  pool::LightbarSegment10, pool::LightbarSegment11,
-        pool::LightbarSegment12, pool::LightbarSegment13, pool::LightbarSegment14, pool::LightbarSegment15,
-        pool::LightbarSegment16, pool::LightbarSegment17, pool::LightbarSegment18, pool::LightbarSegment19,
-        pool::LightbarSegment20, pool::LightbarSegment21, pool::LightbarSegment22, pool::LightbarSegment23};
-    VT& vt = TheVT();
-    vt.MessageLock().Take();
-    std::optional<ShownLightbar> shown;
-    VTObjectPool* display = vt.GetObjectPool(poolId);
-    const auto* number =
-        display != nullptr ? dynamic_cast<const VTOutputNumber*>(display->FindObject(pool::LightbarError)) : nullptr;
-    if (number != nullptr) {
-        shown.emplace();
-        shown->number = number->GetValue();
-        for (std::uint16_t id : kSegments) {
-            const auto* segment = dynamic_cast<const VTRectangle*>(display->FindObject(id));
-            shown->segments += segment != nullptr && segment->GetFillAttributesId() == pool::LightbarLitFill ? '#' : '.';
-        }
-    }
-    vt.MessageLock().Give();
-    return shown;
-}
 
 // The positions of a capture's fixes as its independent decode reports them
 // (the first report of each fix time).

@@ -105,6 +105,7 @@
 
 #include "InProcessProgram.hpp"
 #include "NmeaReceiver.hpp"
+#include "TerminalLightbar.hpp"
 
 namespace {
 
@@ -578,9 +579,14 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
     ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    // The operator accepted the agreement before: the start brings the run
+    // page, whose lightbar the terminal shows from the display's pool.
+    testsupport::WriteFileBytes(root.Path() / "NAND Flash/sys/V_2.13.1023/KX3Applications/GlobalSettings.sdm",
+                                "[QXAApps]\nLicenseAccepted=1\n");
     NoPower power;
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
+    ASSERT_TRUE(FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR));
 
     ASSERT_NO_FATAL_FAILURE(BootUntilGuidanceRuns(program));
     ASSERT_NO_FATAL_FAILURE(AwaitEquipmentOffsets(program));
@@ -612,11 +618,13 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     ASSERT_TRUE(GuidanceMessageSender::SendUInt8Message(logic, MT_EXTERNAL_LIGHTBAR_STATUS, 1, -1, 0));
 
     // Drives north beside the line, a fix every 200 ms of the program's clock,
-    // until the page and the lightbar show what is expected (the fixes before
-    // the port is open, the line saved or the lightbar known show nothing).
+    // until the page, the run page's lightbar on the terminal and the
+    // external lightbar show what is expected (the fixes before the port is
+    // open, the line saved or the lightbar known show nothing).
     unsigned tenth = 0;
     double along = 200000.0;
-    auto driveBeside = [&](double east, const std::string& pattern) {
+    std::optional<ShownLightbar> onScreen;
+    auto driveBeside = [&](double east, const std::string& segments, const std::string& pattern) {
         for (int fix = 0; fix < 500; ++fix) {
             GPSPosition onLine(GPSPosition::UNITS_MILLIMETRES), here(GPSPosition::UNITS_MILLIMETRES);
             a.OffsetAlongHeading(onLine, along, 0.0f);
@@ -626,25 +634,38 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
             along += 833.3;  // 15 km/h for 200 ms
             program.DriveUntil([] { return false; }, 200);
             const double shown = LastTrackError(testsupport::HistoryText(UIStandInLog()));
-            if (std::fabs(shown + east) <= 5.0 &&
+            onScreen = LightbarOnTheTerminal();
+            if (std::fabs(shown + east) <= 5.0 && onScreen && onScreen->segments == segments &&
                 testsupport::HistoryText(ExternalLightbar::Log()).find(pattern) != std::string::npos)
                 return true;
         }
         return false;
     };
+    const auto lightbarText = [&] {
+        return onScreen ? "on the terminal: " + std::to_string(onScreen->number) + " " + onScreen->segments + "\n"
+                        : std::string("no lightbar on the terminal\n");
+    };
 
-    // 350 mm east: right of the track, LED 3 of the error display (350 / 101).
-    ASSERT_TRUE(driveBeside(350.0, "LED pattern: error right 3 ("))
-        << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(ExternalLightbar::Log());
+    // 350 mm east: right of the track, LED 3 of the error display (350 / 101),
+    // and three 100 mm steps of the on-screen bar lit left of its middle,
+    // towards the line (13.8 in shown).
+    ASSERT_TRUE(driveBeside(350.0, ".........###............", "LED pattern: error right 3 ("))
+        << lightbarText() << testsupport::HistoryText(UIStandInLog())
+        << testsupport::HistoryText(ExternalLightbar::Log());
+    EXPECT_NEAR(onScreen->number, 138.0, 2.0);
+    const std::uint32_t near = onScreen->number;
     std::string text = DumpText();
     ASSERT_NE(text.find("UIKX3Task stand-in"), std::string::npos);
     ASSERT_NE(text.find("External Lightbar"), std::string::npos);
     EXPECT_NEAR(LastTrackError(text), -350.0, 5.0);
     EXPECT_NE(text.find("LED pattern: error right 3 ("), std::string::npos);
 
-    // 1500 mm east: past the last LED.
-    ASSERT_TRUE(driveBeside(1500.0, "LED pattern: error right 13 ("))
-        << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(ExternalLightbar::Log());
+    // 1500 mm east: past the last LED, and half the on-screen bar; its error
+    // number followed.
+    ASSERT_TRUE(driveBeside(1500.0, "############............", "LED pattern: error right 13 ("))
+        << lightbarText() << testsupport::HistoryText(UIStandInLog())
+        << testsupport::HistoryText(ExternalLightbar::Log());
+    EXPECT_NE(onScreen->number, near);
     text = DumpText();
     EXPECT_NEAR(LastTrackError(text), -1500.0, 5.0);
     EXPECT_NE(text.find("LED pattern: error right 13 ("), std::string::npos);
