@@ -76,6 +76,27 @@
 #include "VIAPI/VIAPIContext.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
+#include "BDC/BDC_ERID.hpp"
+#include "BoundaryRecording/BR_DebugHistories.hpp"
+#include "BoundaryRecording/BR_Messages.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "GuidanceData/GuidanceMessageSender.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "MappingUtilities/MapCoordinates.hpp"
+#include "MappingUtilities/MapCoordinatorContext.hpp"
+#include "ContextData/FieldContextKey.hpp"
+#include "OSWrapper/StatusCodes.hpp"
+#include "TestSupport/TestField.hpp"
+#include "Startup/UIStandIn.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
+#include "MessageLibrary/VTMessage.hpp"
+#include "VIAPI/VI.hpp"
+#include "VIAPI/VIAPI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
+
+#include "InProcessProgram.hpp"
+#include "NmeaReceiver.hpp"
 
 #include "BackgroundProgram.hpp"
 #include "InProcessProgram.hpp"
@@ -3907,4 +3928,457 @@ TEST(CabshellProgram, OnTheBasicModelACardBroughtInDisablesTheApplications)
     EXPECT_TRUE(shown("UIPage::ShowPage() - DataMaskId: 3743")) << AllDebugFiles(debugFiles);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The map page as the display's own application shows it: a client of the
+// display's terminal with a NAME of the display's maker, so that its pool is
+// a proprietary one, whose first data mask holds the picture the map is
+// drawn into.
+class MapPageClient {
+public:
+    static constexpr std::uint16_t kMask = 1000;
+    static constexpr std::uint16_t kPicture = 2000;
+    static constexpr std::uint16_t kWidth = 472;
+    static constexpr std::uint16_t kHeight = 359;
+    static constexpr std::uint8_t kHomePage = 18;
+
+    MapPageClient()
+    {
+        // A platform row nothing else starts.
+        m_receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 3400, TASKDB_NO_INDEX, 100);
+    }
+    ~MapPageClient()
+    {
+        if (m_connected) {
+            VIAPI_StopClient(&m_client.GetContext());
+            VIAPI_WaitForShutdown(&m_client.GetContext());
+        }
+        if (m_receiver != nullptr)
+            ISOCloseClientMsgReceiver(m_receiver);
+    }
+    MapPageClient(const MapPageClient&) = delete;
+    MapPageClient& operator=(const MapPageClient&) = delete;
+
+    // Claims an address, sends the pool and has the terminal accept it.
+    bool Connect()
+    {
+        if (m_receiver == nullptr)
+            return false;
+        VIAPIContext& c = m_client.GetContext();
+        VIAPIBoundCallbacks<MapPageClient>::Install(&c);
+        std::snprintf(c.pumpName, sizeof c.pumpName, "%s", "MapPageClient");
+        VIConnection connection;
+        connection.SetContext(&c);
+        connection.SetArbitraryAddressCapable(1);
+        connection.SetIndustryGroup(2);
+        connection.SetFunction(130);
+        connection.SetManufacturerCode(33);
+        connection.SetIdentityNumber(4343);
+        connection.SetPreferredAddress(0x31);
+        connection.SetCANChannel(1);
+        connection.SetMemorySize(0x40000);
+        m_pool.SetVI(&m_client);
+        m_client.SetObjectPool(&m_pool);
+        m_client.Connect(connection, ISOGetClientMsgQueue(m_receiver));
+        m_connected = true;
+        if (c.state.load() != VIAPIState::StartupRequestsSent)
+            return false;
+        std::vector<vtpoolwriter::Bytes> records = vtpoolwriter::ImplementPool({{kPicture, 4, 60}});
+        records.push_back(vtpoolwriter::PictureGraphic(kPicture)
+                              .Width(kWidth)
+                              .Pixels(kWidth, kHeight, vtpoolwriter::Bytes(std::size_t(kWidth) * kHeight, 0)));
+        const vtpoolwriter::Bytes pool = vtpoolwriter::Join(records);
+        m_pool.AppendPoolData(pool.data(), std::uint32_t(pool.size()));
+        m_client.TransferPoolAndWait(&m_pool, true);
+        return testsupport::WaitFor([&] { return m_client.Heard(0x12) == kPoolAccepted; }, 60s);
+    }
+
+    // The page on the first home page and the home key: in front once a
+    // render pass has drawn its mask.
+    bool BringHome(const testsupport::TempDir& dir)
+    {
+        VIAPI_SendProprietary65(kHomePage, kMask, &m_client.GetContext());
+        const auto inFront = [] {
+            VT& vt = TheVT();
+            vt.MessageLock().Take();
+            const VTObjectPool* front = vt.GetActivePool();
+            const bool shown = front != nullptr && front->IsProprietaryPool() &&
+                               vt.GetActivePoolId() < ISO_NODE_TABLE_SIZE && vt.GetActiveMaskId() == kMask;
+            vt.MessageLock().Give();
+            return shown;
+        };
+        return testsupport::WaitFor([&] { return inFront() || (RunShellbridge(dir, "--board key home"), false); },
+                                    60s, 2s);
+    }
+
+    // Has the terminal draw the map into the picture at its next render.
+    void ShowMap(std::int16_t mapId)
+    {
+        VIAPI_ChangeAttribute(kPicture, 201, std::uint16_t(mapId), &m_client.GetContext());
+    }
+
+private:
+    // ISO 11783-6 End of Object Pool response without errors.
+    static inline const Bytes kPoolAccepted = {0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF};
+
+    class Client : public VI {
+    public:
+        std::uint32_t HandleMessage(VTMessage* message) override
+        {
+            {
+                std::lock_guard lock(m_lock);
+                m_seen.emplace_back(message->GetBuffer(), message->GetBuffer() + message->GetMessageLength());
+            }
+            return VI::HandleMessage(message);
+        }
+        Bytes Heard(std::uint8_t code)
+        {
+            std::lock_guard lock(m_lock);
+            for (const Bytes& m : m_seen)
+                if (!m.empty() && m[0] == code)
+                    return m;
+            return {};
+        }
+
+    private:
+        std::mutex m_lock;
+        std::vector<Bytes> m_seen;
+    };
+
+    ISOReceiverHandle m_receiver = nullptr;
+    Client m_client;
+    VIObjectPool m_pool;
+    bool m_connected = false;
+};
+
+// The guidance mapping support task's layers.
+const char* const kGuidanceMapLayers[] = {"GuidanceGridLayer",          "GuidanceABLineLayer",
+                                          "GuidanceRecordedLineLayer",  "GuidancePredictedLineLayer",
+                                          "GuidanceExtensionLineLayer", "GuidanceCircleLayer",
+                                          "Vehicle",                    "GuidanceIcon",
+                                          "CoverageLayer"};
+
+// What the guidance pages send for a straight line due north through a
+// point of the field: straight tracking, a new line with A and B typed in,
+// saved.
+void SaveALineNorth(const fieldtest::Metres& a)
+{
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+    const fieldtest::Metres b{a.east, a.north + 1000.0};
+    ASSERT_TRUE(
+        GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_ADD_TRACK, 0,
+                                                              BDC_ERID(), "Test", -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_A_LATLONG,
+                                                                  0, fieldtest::Latitude(a), fieldtest::Longitude(a),
+                                                                  -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventTwoFloat64Message(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_B_LATLONG,
+                                                                  0, fieldtest::Latitude(b), fieldtest::Longitude(b),
+                                                                  -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventValueMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_SAVE_TRACK, 0,
+                                                             -1, 0));
+}
+
+// A receiver's fixes on the program's first port, each sent once the one
+// before was published and the taker's queue emptied (real time).
+class FieldDrive {
+public:
+    FieldDrive(testsupport::PtyPair& line, const char* taker) : m_paced(line, MT_SYSTEM_GPS_DATA, taker) {}
+    bool At(const fieldtest::Metres& here, double course, double knots)
+    {
+        const bool taken = m_paced.Send(NmeaFix(fieldtest::At(here), m_tenth, course, knots),
+                                        fieldtest::Latitude(here), fieldtest::Longitude(here), 10s);
+        m_tenth += 2;
+        return taken;
+    }
+    // Until the receiver's port is open and a fix went through.
+    bool Stand(const fieldtest::Metres& here)
+    {
+        for (int fix = 0; fix < 40; ++fix)
+            if (At(here, 0.0, 0.0))
+                return true;
+        return false;
+    }
+    void Unsubscribe() { m_paced.Unsubscribe(); }
+
+private:
+    PacedReceiver m_paced;
+    unsigned m_tenth = 0;
+};
+
+// What a moving map page does with "GuidanceMap": makes it with the
+// picture's size, adds its layers, bottom first, and follows the vehicle and
+// its heading across the ground shown. Null when the engine does not answer
+// or a layer is missing.
+MEPMap* MakeTheGuidanceMap(std::initializer_list<const char*> layers, float widthMetres, std::string& missing)
+{
+    MappingEngineProxyAPI* proxy = MappingEngineProxyAPI::GetInstance();
+    MEPMap* map = proxy->CreateMap(MapPageClient::kWidth, MapPageClient::kHeight, "GuidanceMap");
+    if (map == nullptr)
+        return nullptr;
+    std::int32_t order = 0;
+    for (const char* name : layers) {
+        Layer* layer = proxy->FindLayerByName(name);
+        if (layer == nullptr || !map->AddLayerToMap(*layer, order++))
+            missing += std::string(name) + " ";
+    }
+    auto* vehicle = dynamic_cast<MovingIconLayer*>(proxy->FindLayerByName("Vehicle"));
+    if (vehicle == nullptr || !vehicle->FollowIconPosition(map->GetMapId(), 0) ||
+        !vehicle->FollowIconHeading(map->GetMapId(), 0))
+        missing += "vehicle to follow ";
+    map->SetViewMode(1);
+    map->SetScreenWidth(widthMetres);
+    return missing.empty() && proxy->Synchronize() ? map : nullptr;
+}
+
+// The device's own snapshot until it equals the golden image, the map drawn
+// anew before each.
+void ExpectMapMatchesGolden(const testsupport::TempDir& dir, MapPageClient& page, const MEPMap& map,
+                            const std::string& golden)
+{
+    testsupport::PaletteImage screen;
+    testsupport::WaitFor([&] {
+        page.ShowMap(map.GetMapId());
+        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
+    }, 120s);
+    ExpectScreenMatchesGolden(screen, golden);
+}
+
+// The origin of the field's local frame the map coordinates last fixed, as
+// their history says it: "Reference Longitude/Latitude, " and both values
+// (a temporary one is "TempReference").
+bool LoggedOrigin(double& longitude, double& latitude)
+{
+    const std::string text = testsupport::HistoryText(MapCoordinates::History());
+    const std::string key = ":: Reference Longitude/Latitude, ";
+    const auto at = text.rfind(key);
+    return at != std::string::npos &&
+           std::sscanf(text.c_str() + at + key.size(), "%lf, %lf", &longitude, &latitude) == 2;
+}
+
+// Whether the map coordinates last changed to a field of the setup data:
+// neither to the none-field of the start nor to no field at all.
+bool MapsFollowAField()
+{
+    const std::string text = testsupport::HistoryText(MapCoordinates::History());
+    const std::string key = "CurrentFieldId: ";
+    const auto at = text.rfind(key);
+    if (at == std::string::npos)
+        return false;
+    const std::string id = text.substr(at + key.size(), 35);
+    return id != "00000000-00000000-00000000-00000000" && id != "FFFFFFFF-FFFFFFFF-FFFFFFFF-FFFFFFFF";
+}
+
+// The origin of the field's local frame as the map context file holds it.
+bool StoredOrigin(const BDC_ERID& field, double& longitude, double& latitude)
+{
+    FieldContextKey query, file;
+    query.SetFieldId(field.GetID());
+    MapCoordinatorContext record;
+    ComponentContextData store(CONTEXT_DATA_MAPS, &query, &file, &record);
+    if (store.Load(true) != SC_SUCCESS || !record.IsValid())
+        return false;
+    record.Get(longitude, latitude);
+    return true;
+}
+
+}  // namespace
+
+// A drive north beside a saved line: the test, as the map page, shows
+// "GuidanceMap" with the guidance mapping support task's layers of straight
+// tracking in a picture of its own proprietary pool; the device's snapshot
+// shows the line and its parallels, the guidance triangle and the vehicle.
+// The field's origin is kept in its map context.
+TEST(CabshellProgram, TheGuidanceMapPageShowsTheLineItsParallelsAndTheMachine)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("guidancemap");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
+    ProgramInThisProcess running(dir);
+    ASSERT_TRUE(running.WaitForBoot()) << running.Output();
+    const AutomatedTestMode testMode;
+
+    // The setup pages' field.
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
+    // The machine stands 2 m east of the field's corner until the map's
+    // coordinates follow the field; then the guidance pages save a line north
+    // through the corner, and the machine drives north beside it at 15 km/h,
+    // a fix every 0.83 m, each once the one before reached the mapping
+    // support task, and stands at the end.
+    FieldDrive drive(receiver, "GdMapSupportQ");
+    ASSERT_TRUE(drive.Stand({2.0, 0.0})) << "the receiver's fixes never reached the map\n" << running.Output();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.At({2.0, 0.0}, 0.0, 0.0), false); },
+                                     60s))
+        << testsupport::HistoryText(MapCoordinates::History());
+    ASSERT_NO_FATAL_FAILURE(SaveALineNorth({0.0, 0.0}));
+
+    // The console shows the nine layers the task made.
+    ASSERT_EQ(RunShellbridge(dir, "GDMappingHelp").status, 0);
+    for (const char* layer : kGuidanceMapLayers)
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return running.Output().find(std::string("\nLayer ") + layer + "\n") != std::string::npos; }, 10s))
+            << layer;
+
+    for (double north = 0.0; north <= 30.0; north += 0.8333)
+        ASSERT_TRUE(drive.At({2.0, north}, 0.0, 8.099)) << north;
+    for (int fix = 0; fix < 10; ++fix)
+        ASSERT_TRUE(drive.At({2.0, 30.0}, 0.0, 0.0));
+    drive.Unsubscribe();
+
+    MapPageClient page;
+    ASSERT_TRUE(page.Connect()) << running.Output();
+    ASSERT_TRUE(page.BringHome(dir)) << running.Output();
+    std::string missing;
+    // The layers of straight tracking but the grid (drawn from the field's
+    // origin, wherever the first fixed conversion put it), the vehicle and
+    // its heading followed across 60 m.
+    MEPMap* map = MakeTheGuidanceMap({"CoverageLayer", "GuidanceABLineLayer", "Vehicle", "GuidanceIcon"},
+                                     60.0f, missing);
+    ASSERT_NE(map, nullptr) << missing;
+    ExpectMapMatchesGolden(dir, page, *map, "guidance_map.png");
+
+    double longitude = 0.0, latitude = 0.0, loggedLongitude = 0.0, loggedLatitude = 0.0;
+    ASSERT_TRUE(LoggedOrigin(loggedLongitude, loggedLatitude)) << testsupport::HistoryText(MapCoordinates::History());
+    ASSERT_TRUE(StoredOrigin(farm.fields[0], longitude, latitude));
+    EXPECT_NEAR(longitude, loggedLongitude, 1e-7);
+    EXPECT_NEAR(latitude, loggedLatitude, 1e-7);
+
+    EXPECT_EQ(running.Stop(), 0) << running.Output();
+}
+
+namespace {
+
+// A boundary page's command as the page sends it to the recording task.
+template <typename Command> void SendBoundaryCommand(Command command)
+{
+    const std::uint32_t queue = MsgQFindByName("AcBoundRecordQ");
+    ASSERT_NE(queue, 0u);
+    ASSERT_EQ(MsgQSend(queue, &command, sizeof command, MSGQ_WAIT_FOREVER), 0);
+}
+
+void SendRecordingRequest(std::uint32_t request)
+{
+    auto c = IPCMakeMessage<BR_RecordingStateCommand>(MT_BR_UI_COMMAND);
+    c.command = BR_COMMAND_SET_RECORDING_STATE;
+    c.request = request;
+    SendBoundaryCommand(c);
+}
+
+bool UIShown(const std::string& text)
+{
+    return testsupport::HistoryText(UIStandInLog()).find(text) != std::string::npos;
+}
+
+}  // namespace
+
+// A field selected as the setup pages select it and its exterior recorded as
+// the boundary pages ask for it, driven around a 40 x 60 m rectangle; a line
+// north through the field: the test, as the map page, shows the boundary
+// layers with the guidance layers on "GuidanceMap" round the machine in the
+// field's middle, and the device's snapshot shows the boundary, the line and
+// its parallels and the machine.
+TEST(CabshellProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("fieldmap");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
+    ProgramInThisProcess running(dir);
+    ASSERT_TRUE(running.WaitForBoot()) << running.Output();
+    const AutomatedTestMode testMode;
+
+    const SetupFarm farm = NewSetupFarm({"North 40"});
+    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        return testsupport::HistoryText(BR_DebugHistory()).find("SetField() : Assigning default values") !=
+               std::string::npos;
+    }, 60s)) << testsupport::HistoryText(BR_DebugHistory());
+    {
+        // The receiver's own position without offset, then an exterior.
+        auto offset = IPCMakeMessage<BR_OffsetCommand>(MT_BR_UI_COMMAND);
+        offset.command = BR_COMMAND_SET_OFFSET;
+        offset.offset = 0.0;
+        offset.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("m");
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryCommand(offset));
+        auto type = IPCMakeMessage<BR_BoundaryCommand>(MT_BR_UI_COMMAND);
+        type.command = BR_COMMAND_SELECT_TYPE;
+        type.boundaryType = 0;
+        type.interiorId = -1;
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryCommand(type));
+    }
+    // The machine stands at the first corner until the task has its
+    // position; then only the operator's pause holds the recording, and the
+    // page's start records around the rectangle, 2 m a fix at 36 km/h.
+    const std::vector<fieldtest::Metres> corners = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
+    {
+        FieldDrive drive(receiver, "AcBoundRecordQ");
+        ASSERT_TRUE(drive.Stand(corners[0])) << running.Output();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return UIShown("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") || (drive.At(corners[0], 90.0, 0.0), false);
+        }, 60s)) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_RECORD));
+        fieldtest::Metres last = corners[0];
+        for (std::size_t side = 0; side < corners.size(); ++side) {
+            const fieldtest::Metres a = corners[side];
+            const fieldtest::Metres b = corners[(side + 1) % corners.size()];
+            const double length = std::hypot(b.east - a.east, b.north - a.north);
+            for (double d = 2.0; d < length; d += 2.0) {
+                const double t = d / length;
+                const fieldtest::Metres here{a.east + t * (b.east - a.east), a.north + t * (b.north - a.north)};
+                double course = std::atan2(here.east - last.east, here.north - last.north) * 180.0 / M_PI;
+                if (course < 0.0)
+                    course += 360.0;
+                ASSERT_TRUE(drive.At(here, course, 10.0 / 0.514444)) << "fix at " << here.east << "," << here.north;
+                last = here;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_FINISH));
+        // The collection's report: the boundary's area, drawn.
+        ASSERT_TRUE(testsupport::WaitFor([] { return UIShown(" ac nothing drawn 0"); }, 60s))
+            << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(BR_DebugHistory());
+        drive.Unsubscribe();
+    }
+    // A line north through the field's middle, once the map's coordinates
+    // follow the field; the machine drives north on it to the field's middle
+    // and stands there.
+    {
+        FieldDrive drive(receiver, "GdMapSupportQ");
+        ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.At({20.0, 30.0}, 0.0, 0.0), false); },
+                                         60s))
+            << testsupport::HistoryText(MapCoordinates::History());
+        ASSERT_NO_FATAL_FAILURE(SaveALineNorth({20.0, 0.0}));
+        for (double north = 20.0; north <= 30.0; north += 0.8333)
+            ASSERT_TRUE(drive.At({20.0, north}, 0.0, 8.099)) << north;
+        for (int fix = 0; fix < 10; ++fix)
+            ASSERT_TRUE(drive.At({20.0, 30.0}, 0.0, 0.0));
+        drive.Unsubscribe();
+    }
+
+    MapPageClient page;
+    ASSERT_TRUE(page.Connect()) << running.Output();
+    ASSERT_TRUE(page.BringHome(dir)) << running.Output();
+    // The boundaries under the guidance layers of straight tracking, over
+    // 100 m round the machine and turned with it.
+    std::string missing;
+    MEPMap* map = MakeTheGuidanceMap({"CoverageLayer", "ExteriorBoundaryLayer",
+                                      "InteriorPassableBoundaryLayer", "InteriorImpassableBoundaryLayer",
+                                      "GuidanceABLineLayer", "Vehicle", "GuidanceIcon"},
+                                     100.0f, missing);
+    ASSERT_NE(map, nullptr) << missing;
+    ExpectMapMatchesGolden(dir, page, *map, "field_map.png");
+
+    EXPECT_EQ(running.Stop(), 0) << running.Output();
 }

@@ -183,9 +183,11 @@ void KeyOn(InProcessProgram& program)
     EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ignition on"), 1);
 }
 
-void InstallShippedContent(const testsupport::TempDir& root)
+void InstallShippedContent(const testsupport::TempDir& root) { InstallShippedContent(root.Path()); }
+
+void InstallShippedContent(const std::filesystem::path& root)
 {
-    FSSetDataRoot(root.Str());
+    FSSetDataRoot(root.string());
     FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
     ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
 }

@@ -81,6 +81,7 @@ void KeyOn(InProcessProgram& program);
 
 // The data root with the shipped content, as a new display has it.
 void InstallShippedContent(const testsupport::TempDir& root);
+void InstallShippedContent(const std::filesystem::path& root);
 // Spawns the system manager and drives until the apps data are loaded and
 // the component runs.
 void BootUntilRunning(InProcessProgram& program, CompMask_T component);

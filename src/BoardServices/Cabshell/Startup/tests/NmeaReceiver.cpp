@@ -85,9 +85,10 @@ std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course, double
                         ",171226,,");
 }
 
-void PrepareFirstPortRoot(const testsupport::TempDir& root, const testsupport::PtyPair& line)
+namespace {
+
+void LendTheFirstPort(const testsupport::PtyPair& line)
 {
-    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
     ScopedSettingsFile ports(
         SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", 1, 0));
     ASSERT_TRUE(ports);
@@ -96,14 +97,34 @@ void PrepareFirstPortRoot(const testsupport::TempDir& root, const testsupport::P
               0u);
 }
 
-void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
+void LendTheFirstPortToTheReceiver()
 {
-    ASSERT_NO_FATAL_FAILURE(PrepareFirstPortRoot(root, receiver));
     ScopedSettingsFile uses(
         SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0));
     ASSERT_TRUE(uses);
     const std::uint32_t gpsDecode = 1;
     ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode), 0u);
+}
+
+}  // namespace
+
+void PrepareFirstPortRoot(const testsupport::TempDir& root, const testsupport::PtyPair& line)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    ASSERT_NO_FATAL_FAILURE(LendTheFirstPort(line));
+}
+
+void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareFirstPortRoot(root, receiver));
+    ASSERT_NO_FATAL_FAILURE(LendTheFirstPortToTheReceiver());
+}
+
+void PrepareReceiverRoot(const std::filesystem::path& root, const testsupport::PtyPair& receiver)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    ASSERT_NO_FATAL_FAILURE(LendTheFirstPort(receiver));
+    ASSERT_NO_FATAL_FAILURE(LendTheFirstPortToTheReceiver());
 }
 
 PacedReceiver::PacedReceiver(testsupport::PtyPair& line, std::uint32_t recordType, const char* takerQueue,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "GPSDataObject/GPSIds.hpp"
@@ -74,3 +75,5 @@ private:
 void PrepareFirstPortRoot(const testsupport::TempDir& root, const testsupport::PtyPair& line);
 // The same with the receiver's line, and the port lent to the GPS decode task.
 void PrepareReceiverRoot(const testsupport::TempDir& root, const testsupport::PtyPair& receiver);
+// The same for the data root of a program that runs as the device does.
+void PrepareReceiverRoot(const std::filesystem::path& root, const testsupport::PtyPair& receiver);
