@@ -88,7 +88,6 @@
 #include "ContextData/FieldContextKey.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/TestField.hpp"
-#include "Startup/UIStandIn.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "VIAPI/VI.hpp"
@@ -3996,9 +3995,12 @@ public:
     }
 
     // The page on the first home page and the home key: in front once a
-    // render pass has drawn its mask.
+    // render pass has drawn its mask. The user interface's first current
+    // setup update brings its run page: the page comes after it.
     bool BringHome(const testsupport::TempDir& dir)
     {
+        if (!testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s))
+            return false;
         VIAPI_SendProprietary65(kHomePage, kMask, &m_client.GetContext());
         const auto inFront = [] {
             VT& vt = TheVT();
@@ -4134,17 +4136,33 @@ MEPMap* MakeTheGuidanceMap(std::initializer_list<const char*> layers, float widt
     return missing.empty() && proxy->Synchronize() ? map : nullptr;
 }
 
-// The device's own snapshot until it equals the golden image, the map drawn
-// anew before each.
+// The map's picture in the device's own snapshot, where the terminal draws
+// the data mask's picture (the side panels and their focus are the
+// terminal's, not the map's).
+testsupport::PaletteImage MapPicture(const testsupport::PaletteImage& screen)
+{
+    constexpr int kLeft = 160 + 4, kTop = 60;
+    testsupport::PaletteImage picture;
+    picture.width = MapPageClient::kWidth;
+    picture.height = MapPageClient::kHeight;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(screen.At(kLeft + x, kTop + y));
+    return picture;
+}
+
+// The device's own snapshot until its map picture equals the golden image,
+// the map drawn anew before each.
 void ExpectMapMatchesGolden(const testsupport::TempDir& dir, MapPageClient& page, const MEPMap& map,
                             const std::string& golden)
 {
     testsupport::PaletteImage screen;
     testsupport::WaitFor([&] {
         page.ShowMap(map.GetMapId());
-        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
+        return SnapshotScreen(dir, &screen) && MatchesGolden(MapPicture(screen), golden);
     }, 120s);
-    ExpectScreenMatchesGolden(screen, golden);
+    ASSERT_EQ(screen.pixels.size(), 800u * 480u) << "no snapshot";
+    ExpectScreenMatchesGolden(MapPicture(screen), golden);
 }
 
 // The origin of the field's local frame the map coordinates last fixed, as
@@ -4187,35 +4205,57 @@ bool StoredOrigin(const BDC_ERID& field, double& longitude, double& latitude)
 
 }  // namespace
 
+namespace {
+
+// The program in this process with a receiver on its first port, the
+// agreement accepted and no implement notice, so that nothing of the
+// terminal's own stays in front of the map page; a field selected as the
+// setup pages select it.
+class MapPageProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::PillowAvailable())
+            GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+        ASSERT_TRUE(receiver.Ok());
+        ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
+        ASSERT_TRUE(WithoutImplementNotice(dir));
+        AcceptTheAgreement(dir);
+        running = std::make_unique<ProgramInThisProcess>(dir);
+        ASSERT_TRUE(running->WaitForBoot()) << running->Output();
+        testMode = std::make_unique<AutomatedTestMode>();
+        farm = NewSetupFarm({"North 40"});
+        ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
+    }
+    void TearDown() override
+    {
+        if (running)
+            EXPECT_EQ(running->Stop(), 0) << running->Output();
+    }
+
+    testsupport::TempDir dir{"mappage"};
+    testsupport::PtyPair receiver;
+    std::unique_ptr<ProgramInThisProcess> running;
+    std::unique_ptr<AutomatedTestMode> testMode;
+    SetupFarm farm;
+};
+
+}  // namespace
+
 // A drive north beside a saved line: the test, as the map page, shows
 // "GuidanceMap" with the guidance mapping support task's layers of straight
 // tracking in a picture of its own proprietary pool; the device's snapshot
 // shows the line and its parallels, the guidance triangle and the vehicle.
 // The field's origin is kept in its map context.
-TEST(CabshellProgram, TheGuidanceMapPageShowsTheLineItsParallelsAndTheMachine)
+TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
 {
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("guidancemap");
-    testsupport::PtyPair receiver;
-    ASSERT_TRUE(receiver.Ok());
-    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
-    ProgramInThisProcess running(dir);
-    ASSERT_TRUE(running.WaitForBoot()) << running.Output();
-    const AutomatedTestMode testMode;
-
-    // The setup pages' field.
-    const SetupFarm farm = NewSetupFarm({"North 40"});
-    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
     // The machine stands 2 m east of the field's corner until the map's
     // coordinates follow the field; then the guidance pages save a line north
     // through the corner, and the machine drives north beside it at 15 km/h,
     // a fix every 0.83 m, each once the one before reached the mapping
     // support task, and stands at the end.
     FieldDrive drive(receiver, "GdMapSupportQ");
-    ASSERT_TRUE(drive.Stand({2.0, 0.0})) << "the receiver's fixes never reached the map\n" << running.Output();
+    ASSERT_TRUE(drive.Stand({2.0, 0.0})) << "the receiver's fixes never reached the map\n" << running->Output();
     ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.At({2.0, 0.0}, 0.0, 0.0), false); },
                                      60s))
         << testsupport::HistoryText(MapCoordinates::History());
@@ -4225,7 +4265,7 @@ TEST(CabshellProgram, TheGuidanceMapPageShowsTheLineItsParallelsAndTheMachine)
     ASSERT_EQ(RunShellbridge(dir, "GDMappingHelp").status, 0);
     for (const char* layer : kGuidanceMapLayers)
         EXPECT_TRUE(testsupport::WaitFor(
-            [&] { return running.Output().find(std::string("\nLayer ") + layer + "\n") != std::string::npos; }, 10s))
+            [&] { return running->Output().find(std::string("\nLayer ") + layer + "\n") != std::string::npos; }, 10s))
             << layer;
 
     for (double north = 0.0; north <= 30.0; north += 0.8333)
@@ -4235,8 +4275,8 @@ TEST(CabshellProgram, TheGuidanceMapPageShowsTheLineItsParallelsAndTheMachine)
     drive.Unsubscribe();
 
     MapPageClient page;
-    ASSERT_TRUE(page.Connect()) << running.Output();
-    ASSERT_TRUE(page.BringHome(dir)) << running.Output();
+    ASSERT_TRUE(page.Connect()) << running->Output();
+    ASSERT_TRUE(page.BringHome(dir)) << running->Output();
     std::string missing;
     // The layers of straight tracking but the grid (drawn from the field's
     // origin, wherever the first fixed conversion put it), the vehicle and
@@ -4251,8 +4291,6 @@ TEST(CabshellProgram, TheGuidanceMapPageShowsTheLineItsParallelsAndTheMachine)
     ASSERT_TRUE(StoredOrigin(farm.fields[0], longitude, latitude));
     EXPECT_NEAR(longitude, loggedLongitude, 1e-7);
     EXPECT_NEAR(latitude, loggedLatitude, 1e-7);
-
-    EXPECT_EQ(running.Stop(), 0) << running.Output();
 }
 
 namespace {
@@ -4286,22 +4324,8 @@ bool UIShown(const std::string& text)
 // layers with the guidance layers on "GuidanceMap" round the machine in the
 // field's middle, and the device's snapshot shows the boundary, the line and
 // its parallels and the machine.
-TEST(CabshellProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
+TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
 {
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("fieldmap");
-    testsupport::PtyPair receiver;
-    ASSERT_TRUE(receiver.Ok());
-    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
-    ProgramInThisProcess running(dir);
-    ASSERT_TRUE(running.WaitForBoot()) << running.Output();
-    const AutomatedTestMode testMode;
-
-    const SetupFarm farm = NewSetupFarm({"North 40"});
-    ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
     ASSERT_TRUE(testsupport::WaitFor([] {
         return testsupport::HistoryText(BR_DebugHistory()).find("SetField() : Assigning default values") !=
                std::string::npos;
@@ -4325,7 +4349,7 @@ TEST(CabshellProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
     const std::vector<fieldtest::Metres> corners = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
     {
         FieldDrive drive(receiver, "AcBoundRecordQ");
-        ASSERT_TRUE(drive.Stand(corners[0])) << running.Output();
+        ASSERT_TRUE(drive.Stand(corners[0])) << running->Output();
         ASSERT_TRUE(testsupport::WaitFor([&] {
             return UIShown("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") || (drive.At(corners[0], 90.0, 0.0), false);
         }, 60s)) << testsupport::HistoryText(UIStandInLog());
@@ -4345,6 +4369,9 @@ TEST(CabshellProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
                 last = here;
             }
         }
+        // The stand-in's history has room for the report only when emptied
+        // of the drive's lines.
+        UIStandInLog().ResetAndStart();
         ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_FINISH));
         // The collection's report: the boundary's area, drawn.
         ASSERT_TRUE(testsupport::WaitFor([] { return UIShown(" ac nothing drawn 0"); }, 60s))
@@ -4368,8 +4395,8 @@ TEST(CabshellProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
     }
 
     MapPageClient page;
-    ASSERT_TRUE(page.Connect()) << running.Output();
-    ASSERT_TRUE(page.BringHome(dir)) << running.Output();
+    ASSERT_TRUE(page.Connect()) << running->Output();
+    ASSERT_TRUE(page.BringHome(dir)) << running->Output();
     // The boundaries under the guidance layers of straight tracking, over
     // 100 m round the machine and turned with it.
     std::string missing;
@@ -4379,6 +4406,4 @@ TEST(CabshellProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
                                      100.0f, missing);
     ASSERT_NE(map, nullptr) << missing;
     ExpectMapMatchesGolden(dir, page, *map, "field_map.png");
-
-    EXPECT_EQ(running.Stop(), 0) << running.Output();
 }
