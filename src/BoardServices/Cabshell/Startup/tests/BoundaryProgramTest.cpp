@@ -62,22 +62,6 @@ bool Contains(DebugHistory& history, const std::string& text)
     return testsupport::HistoryText(history).find(text) != std::string::npos;
 }
 
-template <typename T>
-void SendPageCommand(T command)
-{
-    const std::uint32_t queue = MsgQFindByName("AcBoundRecordQ");
-    ASSERT_NE(queue, 0u);
-    ASSERT_EQ(MsgQSend(queue, &command, sizeof command, MSGQ_WAIT_FOREVER), 0);
-}
-
-void SendRecordingRequest(std::uint32_t request)
-{
-    auto c = IPCMakeMessage<BR_RecordingStateCommand>(MT_BR_UI_COMMAND);
-    c.command = BR_COMMAND_SET_RECORDING_STATE;
-    c.request = request;
-    SendPageCommand(c);
-}
-
 // The net area of the last collection notice the page was shown, NaN before
 // one.
 double LastNoticedAcres()
@@ -165,12 +149,12 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
         offset.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("m");
         offset.side = 0;
         offset.positionSource = 0;
-        ASSERT_NO_FATAL_FAILURE(SendPageCommand(offset));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(offset));
         auto type = IPCMakeMessage<BR_BoundaryCommand>(MT_BR_UI_COMMAND);
         type.command = BR_COMMAND_SELECT_TYPE;
         type.boundaryType = 0;
         type.interiorId = -1;
-        ASSERT_NO_FATAL_FAILURE(SendPageCommand(type));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(type));
     }
 
     // The machine stands at the first corner until the task has its
@@ -195,7 +179,7 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
             }, 5000);
         }
         ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
-        ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_RECORD));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
 
         // Around the rectangle, 2 m a fix, each with the course from the fix
         // before: the corners are cut by one fix, as a machine turns (a
@@ -222,7 +206,7 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
             }
         }
     }
-    ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_FINISH));
+    ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
     std::string shown;
     ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
         shown = testsupport::HistoryText(UIStandInLog());

@@ -4295,22 +4295,6 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
 
 namespace {
 
-// A boundary page's command as the page sends it to the recording task.
-template <typename Command> void SendBoundaryCommand(Command command)
-{
-    const std::uint32_t queue = MsgQFindByName("AcBoundRecordQ");
-    ASSERT_NE(queue, 0u);
-    ASSERT_EQ(MsgQSend(queue, &command, sizeof command, MSGQ_WAIT_FOREVER), 0);
-}
-
-void SendRecordingRequest(std::uint32_t request)
-{
-    auto c = IPCMakeMessage<BR_RecordingStateCommand>(MT_BR_UI_COMMAND);
-    c.command = BR_COMMAND_SET_RECORDING_STATE;
-    c.request = request;
-    SendBoundaryCommand(c);
-}
-
 bool UIShown(const std::string& text)
 {
     return testsupport::HistoryText(UIStandInLog()).find(text) != std::string::npos;
@@ -4336,12 +4320,12 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
         offset.command = BR_COMMAND_SET_OFFSET;
         offset.offset = 0.0;
         offset.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("m");
-        ASSERT_NO_FATAL_FAILURE(SendBoundaryCommand(offset));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(offset));
         auto type = IPCMakeMessage<BR_BoundaryCommand>(MT_BR_UI_COMMAND);
         type.command = BR_COMMAND_SELECT_TYPE;
         type.boundaryType = 0;
         type.interiorId = -1;
-        ASSERT_NO_FATAL_FAILURE(SendBoundaryCommand(type));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(type));
     }
     // The machine stands at the first corner until the task has its
     // position; then only the operator's pause holds the recording, and the
@@ -4353,7 +4337,7 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
         ASSERT_TRUE(testsupport::WaitFor([&] {
             return UIShown("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") || (drive.At(corners[0], 90.0, 0.0), false);
         }, 60s)) << testsupport::HistoryText(UIStandInLog());
-        ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_RECORD));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         fieldtest::Metres last = corners[0];
         for (std::size_t side = 0; side < corners.size(); ++side) {
             const fieldtest::Metres a = corners[side];
@@ -4372,7 +4356,7 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
         // The stand-in's history has room for the report only when emptied
         // of the drive's lines.
         UIStandInLog().ResetAndStart();
-        ASSERT_NO_FATAL_FAILURE(SendRecordingRequest(BR_REQUEST_FINISH));
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         // The collection's report: the boundary's area, drawn.
         ASSERT_TRUE(testsupport::WaitFor([] { return UIShown(" ac nothing drawn 0"); }, 60s))
             << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(BR_DebugHistory());

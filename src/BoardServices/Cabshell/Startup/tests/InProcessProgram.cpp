@@ -15,6 +15,7 @@
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
+#include "BoundaryRecording/BR_Messages.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "Board/Board.hpp"
@@ -264,6 +265,21 @@ SetupEquipment NewSetupEquipment(const char* machine, const char* implement)
 void SelectFieldInCurrentSetup(const SetupFarm& farm, std::size_t n)
 {
     SelectInCurrentSetup(1, farm.client, farm.farm, farm.fields.at(n));
+}
+
+void SendBoundaryPageCommand(const void* command, std::size_t size)
+{
+    const std::uint32_t queue = MsgQFindByName("AcBoundRecordQ");
+    ASSERT_NE(queue, 0u);
+    ASSERT_EQ(MsgQSend(queue, command, std::uint32_t(size), MSGQ_WAIT_FOREVER), 0);
+}
+
+void SendBoundaryRecordingRequest(std::uint32_t request)
+{
+    auto c = IPCMakeMessage<BR_RecordingStateCommand>(MT_BR_UI_COMMAND);
+    c.command = BR_COMMAND_SET_RECORDING_STATE;
+    c.request = request;
+    SendBoundaryPageCommand(c);
 }
 
 void SelectTaskInCurrentSetup(const BDC_ERID& task)

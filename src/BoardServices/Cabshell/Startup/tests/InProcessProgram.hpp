@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -107,6 +108,14 @@ struct SetupEquipment {
 SetupEquipment NewSetupEquipment(const char* machine, const char* implement);
 // Field n of the farm selected as the setup pages select it.
 void SelectFieldInCurrentSetup(const SetupFarm& farm, std::size_t n = 0);
+// A boundary page's command, sent to the recording task as the page sends
+// it; the recording request (command 11) in particular.
+void SendBoundaryPageCommand(const void* command, std::size_t size);
+template <typename Command> void SendBoundaryPageCommand(const Command& command)
+{
+    SendBoundaryPageCommand(&command, sizeof command);
+}
+void SendBoundaryRecordingRequest(std::uint32_t request);
 // The task selected as the documentation pages select it.
 void SelectTaskInCurrentSetup(const BDC_ERID& task);
 // One operation of a kind (the member of the operation type, 5070 to 5073)
