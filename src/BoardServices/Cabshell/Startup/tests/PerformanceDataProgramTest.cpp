@@ -93,21 +93,24 @@ TEST(PerformanceDataProgram, TheRadarOnThePulseInputGoesOutAsGroundBasedSpeed)
         EXPECT_EQ(PerfDataGetRadarCalibrationConstant(), 5742u);
 
         ASSERT_TRUE(program.DriveUntil([&] { return heardCount() >= 3; }, 60000)) << program.Output();
+        // With the clock held, the task first takes every expiry already due:
+        // on a busy machine several wait in its queue, and their frames would
+        // be counted as the next two seconds'. Only the one it is sending may
+        // still come after the count.
+        const std::uint32_t queue = MsgQFindByName("AcPerfDataQ");
+        ASSERT_TRUE(testsupport::WaitFor([&] { return MsgQGetCount(queue) == 0; }, std::chrono::seconds(30)));
+        const std::size_t before = heardCount();
         // Two seconds of the program's clock, then everything the task was
         // asked for meanwhile has gone out.
-        std::size_t before;
-        {
-            std::lock_guard lock(heardLock);
-            before = heard.size();
-        }
         const std::uint32_t from = program.NowMs();
         program.DriveUntil([&] { return program.NowMs() - from >= 2000; }, 4000);
-        const std::uint32_t queue = MsgQFindByName("AcPerfDataQ");
         ASSERT_TRUE(testsupport::WaitFor([&] { return MsgQGetCount(queue) == 0; }, std::chrono::seconds(30)));
         ASSERT_TRUE(testsupport::WaitFor([&] { return heardCount() >= before + 19; }, std::chrono::seconds(30)))
             << heardCount() - before;
         std::lock_guard lock(heardLock);
-        EXPECT_LE(heard.size() - before, 21u) << "one a tenth of a second";
+        // Twenty periods, one more when the two seconds end on an expiry, and
+        // the frame that was on its way when counting began.
+        EXPECT_LE(heard.size() - before, 22u) << "one a tenth of a second";
         for (const Heard& h : heard) {
             ASSERT_EQ(h.data.size(), 8u);
             EXPECT_EQ(h.data[0] | h.data[1] << 8, 3892) << "500 pulses of 44.704 / 5742 m";
