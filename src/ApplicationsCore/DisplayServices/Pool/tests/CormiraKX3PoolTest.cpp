@@ -347,10 +347,11 @@ TEST_F(CormiraKX3PoolTest, TheLightbarSettingsPagesShowTheStepTheBalancesAndTheM
         ExpectMaskMatches(*loaded, mask, golden);
 }
 
-// The compatible steering unit's settings and its calibration wizard as the
-// terminal draws them before the unit reported anything: the settings with
-// the direction and transmission marks hidden, the status page with both
-// calibrations not calibrated, the steps with the progress at 0.
+// The steering units' settings and the compatible unit's calibration wizard
+// as the terminal draws them before the unit reported anything: the settings
+// with the direction and transmission marks hidden, the status page with
+// both calibrations not calibrated, the steps with the progress at 0, the
+// retrofit kit's tuning values and the advanced settings at 0.
 TEST_F(CormiraKX3PoolTest, TheSteeringPagesShowTheUnitsSettingsAndTheCalibrationSteps)
 {
     VTObjectPool* loaded = LoadIntoTerminal();
@@ -361,7 +362,10 @@ TEST_F(CormiraKX3PoolTest, TheSteeringPagesShowTheUnitsSettingsAndTheCalibration
          {std::pair{pool::KXCompQJSettings.id, "cormira_compqj_settings.png"},
           std::pair{pool::KXCompQJCalibrationStatus.id, "cormira_compqj_calibration_status.png"},
           std::pair{pool::KXCompQJWASCalibration1.id, "cormira_compqj_was_calibration_type.png"},
-          std::pair{pool::KXCompQJValveCalibration2.id, "cormira_compqj_valve_calibration_step.png"}})
+          std::pair{pool::KXCompQJValveCalibration2.id, "cormira_compqj_valve_calibration_step.png"},
+          std::pair{pool::KXQJUSettings1.id, "cormira_qju_settings_tuning.png"},
+          std::pair{pool::KXQJUSettings2.id, "cormira_qju_settings_ratio.png"},
+          std::pair{pool::KXHelmsureAdvancedSettings1.id, "cormira_advanced_steering_settings.png"}})
         ExpectMaskMatches(*loaded, mask, golden);
 }
 
