@@ -67,15 +67,7 @@ bool KXCompQJDataModel::ProcessMessage(const IPCMessage& message)
     static constexpr RecordLayout kCompQJ = {3, 19, 20, 21, 17, {28, 29, 27}, {31, 30}};
     static constexpr RecordLayout kVivi = {11, 8, 9, 7, 12, {2, 3, 1}, {5, 4}};
     switch (message.Type()) {
-    case kGuidanceStatus: {
-        std::uint32_t subCode = 0;
-        if (!m_status.TakeStatus(message, subCode))
-            return false;
-        if (subCode == KXSteeringUnitStatus::kTransmissionMode)
-            if (KXMainCoordinator* main = Main())
-                main->GetGuidanceCoordinator().UpdateTransmissionModeIndicator();
-        return true;
-    }
+    case kGuidanceStatus: return m_status.TakeReport(message);
     case MT_GDR_UI_UPDATE: return OnUpdate(message);
     case MT_COMP_QJ_STORED_DATA: OnStoredData(message, kCompQJ); return true;
     case MT_VIVI_STORED_DATA: OnStoredData(message, kVivi); return true;
@@ -102,17 +94,7 @@ bool KXCompQJDataModel::OnUpdate(const IPCMessage& message)
             main->GetGuidanceCoordinator().UpdateHelmsureStatus();
         return true;
     }
-    case UI_QJ_ALLOW_DIRECTION_CHANGE: {
-        std::uint32_t value = 0;
-        if (!KXReadUpdateWord(message, value))
-            return false;
-        m_status.allowDirectionChange = static_cast<std::int32_t>(value);
-        if (main != nullptr) {
-            main->GetGuidanceCoordinator().UpdateDirectionChangeIndicator();
-            main->GetGuidanceCoordinator().UpdateRunPageShortcuts();
-        }
-        return true;
-    }
+    case UI_QJ_ALLOW_DIRECTION_CHANGE: return m_status.TakeDirectionChange(message);
     case UI_COMP_QJ_WAS_TYPE: {
         std::uint16_t type = 0;
         if (!KXReadUpdateShort(message, type))

@@ -47,15 +47,7 @@ void KXQJUDataModel::OnSettingsKey(UIButtonActivationEvent* event)
 bool KXQJUDataModel::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case kGuidanceStatus: {
-        std::uint32_t subCode = 0;
-        if (!m_status.TakeStatus(message, subCode))
-            return false;
-        if (subCode == KXSteeringUnitStatus::kTransmissionMode)
-            if (KXMainCoordinator* main = Main())
-                main->GetGuidanceCoordinator().UpdateTransmissionModeIndicator();
-        return true;
-    }
+    case kGuidanceStatus: return m_status.TakeReport(message);
     case MT_GDR_UI_UPDATE: return OnUpdate(message);
     case MT_QJU_STORED_DATA: OnStoredData(message); return true;
     default: return false;
@@ -80,17 +72,7 @@ bool KXQJUDataModel::OnUpdate(const IPCMessage& message)
             main->GetGuidanceCoordinator().UpdateHelmsureStatus();
         return true;
     }
-    case UI_QJ_ALLOW_DIRECTION_CHANGE: {
-        std::uint32_t value = 0;
-        if (!KXReadUpdateWord(message, value))
-            return false;
-        m_status.allowDirectionChange = static_cast<std::int32_t>(value);
-        if (main != nullptr) {
-            main->GetGuidanceCoordinator().UpdateDirectionChangeIndicator();
-            main->GetGuidanceCoordinator().UpdateRunPageShortcuts();
-        }
-        return true;
-    }
+    case UI_QJ_ALLOW_DIRECTION_CHANGE: return m_status.TakeDirectionChange(message);
     case UI_QJU_ENCODER_VALUE: {
         std::uint16_t value = 0;
         if (!KXReadUpdateShort(message, value))

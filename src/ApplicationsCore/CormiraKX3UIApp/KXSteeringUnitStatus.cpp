@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
 #include "IPC/IPCMessage.hpp"
 
 namespace {
@@ -83,4 +84,28 @@ void KXSteeringUnitStatus::Clear()
     resumeSwitch = 0;
     totalHours = 0.0f;
     helmsureHours = 0.0f;
+}
+
+bool KXSteeringUnitStatus::TakeReport(const IPCMessage& message)
+{
+    std::uint32_t subCode = 0;
+    if (!TakeStatus(message, subCode))
+        return false;
+    if (subCode == kTransmissionMode)
+        if (KXMainCoordinator* main = KXMainCoordinator::Instance())
+            main->GetGuidanceCoordinator().UpdateTransmissionModeIndicator();
+    return true;
+}
+
+bool KXSteeringUnitStatus::TakeDirectionChange(const IPCMessage& message)
+{
+    std::uint32_t value = 0;
+    if (!KXReadUpdateWord(message, value))
+        return false;
+    allowDirectionChange = static_cast<std::int32_t>(value);
+    if (KXMainCoordinator* main = KXMainCoordinator::Instance()) {
+        main->GetGuidanceCoordinator().UpdateDirectionChangeIndicator();
+        main->GetGuidanceCoordinator().UpdateRunPageShortcuts();
+    }
+    return true;
 }

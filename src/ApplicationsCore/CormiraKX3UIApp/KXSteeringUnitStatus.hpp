@@ -27,6 +27,11 @@ struct KXSteeringUnitStatus {
     // Takes a status message's sub-code; false for sub-codes of others.
     // The sub-code taken is left in subCode.
     bool TakeStatus(const IPCMessage& message, std::uint32_t& subCode);
+    // A status report, the transmission mode's indicator following it.
+    bool TakeReport(const IPCMessage& message);
+    // The unit's word on changing direction, the indicator and the run
+    // page's shortcuts following it.
+    bool TakeDirectionChange(const IPCMessage& message);
     // What a disconnect or reset forgets.
     void Clear();
 
