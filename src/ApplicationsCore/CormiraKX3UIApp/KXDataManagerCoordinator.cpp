@@ -236,7 +236,9 @@ bool KXDataManagerCoordinator::AreApplicationsDisabled() const
 bool KXDataManagerCoordinator::IsRecordingInProgress() const
 {
     KXMainCoordinator* main = Main();
-    return m_otherRecording || (main != nullptr && main->GetGuidanceCoordinator().IsCurveRecordingActive());
+    return m_otherRecording ||
+           (main != nullptr &&
+            (main->GetBoundaryCoordinator().IsRecording() || main->GetGuidanceCoordinator().IsCurveRecordingActive()));
 }
 
 // ---- Opening and starting ----

@@ -81,7 +81,7 @@ public:
     bool IsUsbPresent() const { return m_usbPresent; }
     std::uint32_t GetTransferStep() const { return m_transferStep; }
     std::uint32_t GetProgressPercent() const { return m_progressPercent; }
-    // Boundary and coverage recording, until their coordinators report them.
+    // Coverage recording, until its coordinator reports it.
     void SetRecordingInProgress(bool recording) { m_otherRecording = recording; }
     // For the coordinators that test a transfer before it is driven here.
     void SetTransferInProgress(bool active) { m_transferActive = active; }

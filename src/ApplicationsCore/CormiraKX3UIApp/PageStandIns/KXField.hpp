@@ -13,4 +13,7 @@ public:
     BDC_ERID client, farm, field;
     bool commitsBasicWizardValues = true;
     bool CommitBasicWizardValues() { return commitsBasicWizardValues; }
+    // The field's boundaries changed in the recording task.
+    void BoundariesChanged() { ++boundaryChanges; }
+    int boundaryChanges = 0;
 };

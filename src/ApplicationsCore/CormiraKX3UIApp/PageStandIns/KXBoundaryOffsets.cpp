@@ -1,0 +1,8 @@
+#include "CormiraKX3UIApp/PageStandIns/KXBoundaryOffsets.hpp"
+
+#include "DisplayServices/CormiraKX3Pool.hpp"
+
+KXBoundaryOffsets::KXBoundaryOffsets(UIHandlerRouter* router)
+    : UIWizardPage(router, kx3::cormira::KXBoundaryOffsets.id, "KXBoundaryOffsets", {})
+{
+}
