@@ -216,12 +216,16 @@ void KXBoundaryCoordinator::RebuildListIfDirty()
 {
     if (m_listDirty == 0)
         return;
+    // Never forced: the user interface does not wait out the task's long
+    // work on the collection; it keeps the list it has and reads again at
+    // the next look.
+    BR_BoundaryCollectionAccess access(m_collection, 0);
+    const BR_BoundaryCollection* collection = access.GetCollection();
+    if (collection == nullptr && m_collection != nullptr && m_collection->busy.load() != 0)
+        return;
     m_exteriorEntry = {{}, kNoIndex, 1};
     m_interiorEntries.clear();
-    // Forced: the user interface waits out the task's own work on the list
-    // rather than show a list it could not read.
-    BR_BoundaryCollectionAccess access(m_collection, 1);
-    if (const BR_BoundaryCollection* collection = access.GetCollection()) {
+    if (collection != nullptr) {
         for (const BR_Boundary* item : collection->GetBoundaries()) {
             if (item == nullptr || item->IsEmpty() || item->GetShape() == nullptr)
                 continue;

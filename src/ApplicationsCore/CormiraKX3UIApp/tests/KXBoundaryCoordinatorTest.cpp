@@ -322,6 +322,14 @@ TEST_F(BoundaryCoordinator, TheListIsRebuiltFromTheCollectionOnlyAfterItChanged)
     EXPECT_EQ(Boundary().GetInteriorEntry(1).name, "Rock");
     Post(Layout(kCollectionChanged, 24 + sizeof(void*)).Put(24, &handle));
     EXPECT_EQ(Boundary().GetInteriorEntry(1).name, "Boulder");
+    // While the task works on the collection the list read before stays,
+    // and the next look after the work reads it.
+    handle.busy = 1;
+    rock->SetName("Stone");
+    Post(Layout(kCollectionChanged, 24 + sizeof(void*)).Put(24, &handle));
+    EXPECT_EQ(Boundary().GetInteriorEntry(1).name, "Boulder");
+    handle.busy = 0;
+    EXPECT_EQ(Boundary().GetInteriorEntry(1).name, "Stone");
 
     // The selected interior goes by its collection index.
     KXBoundaryOffsets& page = Boundary().GetOffsetsPage();
