@@ -241,19 +241,6 @@ bool ShellbridgeWhenServing(const testsupport::TempDir& dir, const std::string& 
     return testsupport::WaitFor([&] { return RunShellbridge(dir, args).status == 0; }, 30s);
 }
 
-// The log without the terminal's two expected complaints: on a display with
-// no card, the display services client asks for its stored versions at start
-// and the terminal says it cannot look; and the readings page polls the
-// diagnostic node's shared record, which no diagnostic node publishes yet.
-std::string WithoutExpectedComplaints(std::string log)
-{
-    for (const std::string notice :
-         {"VT: ERROR - VTCardAccessAllowed FALSE\n", "Readings ERROR: Cannot read VT Readings shared data.\n"})
-        for (std::size_t at; (at = log.find(notice)) != std::string::npos;)
-            log.erase(at, notice.size());
-    return log;
-}
-
 // Everything the debug dumps wrote so far.
 std::string AllDebugFiles(const std::filesystem::path& folder)
 {
@@ -4229,8 +4216,9 @@ protected:
     }
     void TearDown() override
     {
-        if (running)
+        if (running) {
             EXPECT_EQ(running->Stop(), 0) << running->Output();
+        }
     }
 
     testsupport::TempDir dir{"mappage"};
