@@ -480,6 +480,34 @@ TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheLightbarAsItsCommandsLightIt)
     }
 }
 
+// The run pages' soft keys as the terminal draws them: the base state's
+// shift and clear keys with the engage and section control shortcuts the
+// run-page controller points at, then the keys of a straight line's steps;
+// every run page takes each step's mask.
+TEST_F(CormiraKX3PoolTest, TheRunPagesSoftKeysFollowTheStepsOfAStraightLine)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    SetValue(*loaded, pool::EngageShortcut, pool::EngageSteeringKey);
+    SetValue(*loaded, pool::SectionControlShortcut, pool::SectionControlKey);
+    SetValue(*loaded, pool::TrackingModeShortcut, 0xFFFF);
+    SetValue(*loaded, pool::StopRecordingShortcut, 0xFFFF);
+    for (const auto& [mask, golden] : {std::pair{pool::RunPageSoftKeys.id, "cormira_run_soft_keys.png"},
+                                       std::pair{pool::StraightLineAddedSoftKeys.id, "cormira_run_soft_keys_line_added.png"},
+                                       std::pair{pool::StraightASetSoftKeys.id, "cormira_run_soft_keys_a_set.png"}}) {
+        VTGALWin32 keys = vtgaltest::Surface(160, 400);
+        vtobjects_test::DrawMask(*loaded, mask, keys);
+        vtgaltest::ExpectMatchesGolden(keys, golden);
+    }
+    // Change Soft Key Mask of each run page to each step's mask, and back.
+    for (std::uint16_t page : {4103, 2077, 1338, 4240})
+        for (std::uint16_t keys : {2105, 2297, 3747, 1397, 1336})
+            Send(*loaded, {0xAE, 1, std::uint8_t(page), std::uint8_t(page >> 8), std::uint8_t(keys),
+                           std::uint8_t(keys >> 8), 0xFF, 0xFF});
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
