@@ -150,6 +150,20 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
          {Event(kAdaptive, 147)}},
         {"save, row -1 goes as mode off", [&] { SelectRow(-1); guidance.SendSaveTrackMessage(); },
          {Event(kOff, 147)}},
+        // The mode the business logic reports selects its row of the track
+        // selection page, so what the run page's keys define is saved there.
+        {"save after straight mode came",
+         [&] {
+             Post(Golden(kUpdate, 48).U32(20, 1).U32(24, 2));
+             guidance.SendSaveTrackMessage();
+         },
+         {Event(kStraight, 147)}},
+        {"save after circle mode came",
+         [&] {
+             Post(Golden(kUpdate, 48).U32(20, 1).U32(24, 5));
+             guidance.SendSaveTrackMessage();
+         },
+         {Event(kCircle, 147)}},
         {"cancel carries the edit-copy flag",
          [&] {
              SelectRow(2);
