@@ -45,6 +45,7 @@
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTOutputString.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
 #include "TestSupport/PillowDecoder.hpp"
@@ -4378,4 +4379,138 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
                                      100.0f, missing);
     ASSERT_NE(map, nullptr) << missing;
     ExpectMapMatchesGolden(dir, page, *map, "field_map.png");
+}
+
+namespace {
+
+// The soft key mask the terminal's status message names: that of the mask
+// in front (0 while the status is being written).
+std::uint16_t SoftKeyMaskInTheStatus()
+{
+    VTActivePoolInfo info;
+    return TheVT().GetActivePoolInfo(info) != 0 ? info.softKeyMaskId : 0;
+}
+
+// The text the run pages' message area shows, by its string variable.
+std::uint16_t RunPageMessage(std::uint16_t poolId)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    VTObjectPool* display = vt.GetObjectPool(poolId);
+    const auto* text = display != nullptr
+                           ? dynamic_cast<const VTOutputString*>(display->FindObject(kx3::cormira::GuidanceStateText))
+                           : nullptr;
+    const std::uint16_t variable = text != nullptr ? text->GetVariableReference() : 0;
+    vt.MessageLock().Give();
+    return variable;
+}
+
+// The run pages' first soft key, at the top of the right column.
+constexpr const char* kFirstSoftKey = "--board touch 760 40";
+
+}  // namespace
+
+// The run page's guidance keys on the display's own terminal, with a
+// receiver's capture played through a pseudo-terminal on the first serial
+// port. With no tracking mode chosen yet, shift left explains that the track
+// cannot be shifted. In straight mode, with a line added through the business
+// logic, the operator sets A where the machine stands and B where it stands
+// some 15 m on: the soft keys follow each step of the line (its A key, then
+// its B keys until the line is saved, then the base keys again), as the
+// terminal's status reports them, and the line is in the catalogue.
+TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDrives)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
+    const std::vector<std::pair<double, double>> decoded =
+        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 5u);
+    ASSERT_EQ(decoded.size(), epochs.size());
+    testsupport::TempDir dir("runkeys");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PlaceTheReceiverOnTheFirstPort(dir, receiver));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    std::string catalog;
+    {
+        ProgramInThisProcess program(dir);
+        ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+        const AutomatedTestMode testMode;
+        ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+        const auto runPageWithKeys = [](std::uint16_t keys) {
+            return testsupport::WaitFor(
+                [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
+        };
+        ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+        VT& vt = TheVT();
+        vt.MessageLock().Take();
+        const std::uint16_t displayPool = vt.GetActivePoolId();
+        vt.MessageLock().Give();
+
+        // Shift left while no tracking mode is chosen; its Ok closes it.
+        ASSERT_EQ(RunShellbridge(dir, kFirstSoftKey).status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::GenericPopupMask); }, 30s))
+            << testsupport::HistoryText(DisplayServicesHistory());
+        ExpectSnapshotMatchesGolden(dir, "ui_shift_disabled_for_mode.png");
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(82, 432)).status, 0);
+        ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+
+        // What the track selection page sends: straight tracking, a new line.
+        const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+        ASSERT_NE(logic, 0u);
+        ASSERT_TRUE(
+            GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
+        ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_ADD_TRACK,
+                                                                  0, BDC_ERID(), "North", -1, 0));
+
+        // The capture round after round until the line's keys are in front
+        // and the message area says the line is being recorded: the position
+        // is good for guidance (the port opens some time after the boot).
+        PacedReceiver paced(receiver);
+        const auto drive = [&](std::size_t from, std::size_t to, const std::function<bool()>& until, int rounds) {
+            for (int round = 0; round < rounds; ++round)
+                for (std::size_t i = from; i <= to; ++i) {
+                    paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+                    if (until())
+                        return true;
+                }
+            return false;
+        };
+        const std::size_t last = epochs.size() - 1;
+        EXPECT_TRUE(drive(0, last, [&] {
+            return SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
+                   RunPageMessage(displayPool) == pool::RunPageMessage2226;
+        }, 40)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
+
+        // A where the first fix is, the receiver standing there until the
+        // keys of B and the message that A is set are in front.
+        ASSERT_TRUE(paced.Send(epochs[0], decoded[0].first, decoded[0].second, 5s));
+        ASSERT_EQ(RunShellbridge(dir, kFirstSoftKey).status, 0);
+        EXPECT_TRUE(drive(0, 0, [&] {
+            return SoftKeyMaskInTheStatus() == pool::StraightASetSoftKeys &&
+                   RunPageMessage(displayPool) == pool::RunPageMessage2275;
+        }, 100)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
+        EXPECT_TRUE(InFront(pool::PerspectiveHomePage)) << vt.GetActiveMaskId();
+
+        // On to the last fix, and B there: the B keys stay until the line is
+        // saved, then the base keys come back and the message is gone.
+        for (std::size_t i = 1; i <= last; ++i)
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+        ASSERT_EQ(SoftKeyMaskInTheStatus(), pool::StraightASetSoftKeys.id);
+        ASSERT_EQ(RunShellbridge(dir, kFirstSoftKey).status, 0);
+        EXPECT_TRUE(drive(last, last, [&] { return SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys; }, 100))
+            << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
+        EXPECT_EQ(RunPageMessage(displayPool), 0xFFFF);
+        EXPECT_TRUE(InFront(pool::PerspectiveHomePage)) << vt.GetActiveMaskId();
+        paced.Unsubscribe();
+        EXPECT_EQ(program.Stop(), 0) << program.Output();
+    }
+    // The line, saved in the global catalogue file (no field is selected).
+    catalog = testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/Global.SpatialCatalog");
+    EXPECT_NE(catalog.find("<ABLine "), std::string::npos) << catalog;
+    EXPECT_NE(catalog.find(" name=\"North\""), std::string::npos) << catalog;
 }
