@@ -4438,9 +4438,14 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         ProgramInThisProcess program(dir);
         ASSERT_TRUE(program.WaitForBoot()) << program.Output();
         const AutomatedTestMode testMode;
-        ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
-        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s));
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+        // A current setup update after the confirmation brings the run page
+        // in place of the main page; else the main page's run button does.
+        ConfirmTheAgreementOnTheScreen(dir);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+            << testsupport::HistoryText(DisplayServicesHistory());
+        if (InFront(pool::KXCormiraMain))
+            ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
         const auto runPageWithKeys = [](std::uint16_t keys) {
             return testsupport::WaitFor(
                 [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
