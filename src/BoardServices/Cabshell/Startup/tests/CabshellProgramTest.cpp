@@ -4444,8 +4444,9 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         ASSERT_TRUE(testsupport::WaitFor(
             [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
             << testsupport::HistoryText(DisplayServicesHistory());
-        if (InFront(pool::KXCormiraMain))
+        if (InFront(pool::KXCormiraMain)) {
             ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+        }
         const auto runPageWithKeys = [](std::uint16_t keys) {
             return testsupport::WaitFor(
                 [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
