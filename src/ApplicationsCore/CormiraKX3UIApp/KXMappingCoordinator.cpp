@@ -444,7 +444,7 @@ void KXMappingCoordinator::ClearThisFieldMap(const BDC_ERID& field)
                                                          kIdTextLength, kWaitForever, kNoFlags))
         DebugHistoryLog(Log(), "KXMappingCoordinator::ClearThisFieldMap ERROR!");
     if (KXMainCoordinator* main = KXMainCoordinator::Instance())
-        main->GetSwathControlCoordinator().ClearCoverage(kClearOne, field);
+        main->GetSwathControlCoordinator().ClearMap(kClearOne, field);
 }
 
 void KXMappingCoordinator::ClearCurrentFieldMap()
@@ -452,7 +452,7 @@ void KXMappingCoordinator::ClearCurrentFieldMap()
     DebugHistoryLog(Log(), "KXMappingCoordinator::ClearCurrentFieldMap");
     SendClear(kClearCurrent);
     if (KXMainCoordinator* main = KXMainCoordinator::Instance())
-        main->GetSwathControlCoordinator().ClearCoverage(kClearCurrent, BDC_ERID());
+        main->GetSwathControlCoordinator().ClearMap(kClearCurrent, BDC_ERID());
 }
 
 void KXMappingCoordinator::ClearAllFieldMaps()
@@ -460,7 +460,7 @@ void KXMappingCoordinator::ClearAllFieldMaps()
     DebugHistoryLog(Log(), "KXMappingCoordinator::ClearAllFieldMaps");
     SendClear(kClearAll);
     if (KXMainCoordinator* main = KXMainCoordinator::Instance())
-        main->GetSwathControlCoordinator().ClearCoverage(kClearAll, BDC_ERID());
+        main->GetSwathControlCoordinator().ClearMap(kClearAll, BDC_ERID());
 }
 
 void KXMappingCoordinator::ClearAllMapsExceptCurrent()
@@ -470,7 +470,7 @@ void KXMappingCoordinator::ClearAllMapsExceptCurrent()
     KXMainCoordinator* main = KXMainCoordinator::Instance();
     if (main == nullptr)
         return;
-    main->GetSwathControlCoordinator().ClearCoverage(kClearAllButCurrent, BDC_ERID());
+    main->GetSwathControlCoordinator().ClearMap(kClearAllButCurrent, BDC_ERID());
     KXSetupCoordinator& setup = main->GetSetupCoordinator();
     BDC_ERID currentField;
     if (!setup.GetCurrentFieldERID(currentField))

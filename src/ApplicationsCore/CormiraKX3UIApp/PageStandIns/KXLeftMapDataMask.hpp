@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "CormiraKX3UIApp/PageStandIns/KXMapView.hpp"
+#include "UISupport/UIManager.hpp"
 
 // Stands in for the left region's map: its mode, its view of the guidance
 // map and the state the run page's indicators show in it.
@@ -41,7 +42,16 @@ public:
     // 0 not recording, 1 recording, 2 paused.
     void SetRecordingIndicator(std::int32_t state) { m_recordingIndicator = state; }
     std::int32_t GetRecordingIndicator() const { return m_recordingIndicator; }
+    // The swath control icon's pointer: the picture for section control on
+    // or off.
+    void SetSwathControlIcon(std::uint16_t picture)
+    {
+        m_swathControlIcon = picture;
+        UIManager::ChangeNumericValueShort(kSwathControlIcon, picture);
+    }
+    std::uint16_t GetSwathControlIcon() const { return m_swathControlIcon; }
     KXMapView& GetMapView() { return m_mapView; }
+    static constexpr std::uint16_t kSwathControlIcon = 6292;
 
 private:
     KXMapView m_mapView;
@@ -54,4 +64,5 @@ private:
     std::uint32_t m_indicatorUpdates = 0;
     std::uint32_t m_modeIndicatorUpdates = 0;
     std::int32_t m_recordingIndicator = 0;
+    std::uint16_t m_swathControlIcon = 0xFFFF;
 };

@@ -265,12 +265,22 @@ TEST_F(HomeKeys, ClearShiftsIsRefusedByModeSteeringAndTrack)
 TEST_F(HomeKeys, TheOtherKeysReachTheirCoordinators)
 {
     Start();
-    KXSwathControlCoordinator& swath = Main().GetSwathControlCoordinator();
-    const bool before = swath.IsStatusFlagSet();
+    // Both section control keys ask the section control task to switch on
+    // when released, not when pressed: the state changes only once the task
+    // reports it.
+    const std::uint32_t sectionControl = NamedQueue("FdBSCQ");
+    Drain(sectionControl);
     Key(2029, 0);
-    EXPECT_NE(swath.IsStatusFlagSet(), before);
     Key(6198, 1);
-    EXPECT_NE(swath.IsStatusFlagSet(), before);
+    Key(6198, 0);
+    const std::vector<Bytes> toggles = Drain(sectionControl);
+    ASSERT_EQ(toggles.size(), 2u);
+    for (const Bytes& toggle : toggles) {
+        ASSERT_EQ(toggle.size(), 40u);
+        EXPECT_EQ(toggle[20], 3);
+        EXPECT_EQ(toggle[32], 1);
+    }
+    EXPECT_FALSE(Main().GetSwathControlCoordinator().IsStatusFlagSet());
 
     // With no steering kit the direction toggle goes to the GPS decode task.
     const std::uint32_t gpsDecode = NamedQueue("AcGpsDecodeQ");
