@@ -23,6 +23,8 @@
 
 namespace {
 
+namespace pool = kx3::cormira;
+
 constexpr IPCId_T kTaskDataQueue = 0x0401002D;       // "ISOTaskDataQ"
 constexpr IPCId_T kDocumentationQueue = 0x04020009;  // "FdISODocBLQ"
 constexpr std::uint32_t MT_EXTMEDIA_STATUS = 0x02040027;
@@ -35,8 +37,6 @@ constexpr std::uint8_t kPriority = 128;
 constexpr std::uint8_t kWizardEnded = 124;
 constexpr std::uint32_t kPeriodic = 2;
 constexpr std::uint32_t kWatchdog = 4;
-constexpr std::uint16_t kMediumIndicator = 2732;
-constexpr std::uint16_t kMediumIcon = 1427;
 constexpr std::uint32_t kMostPercent = 95;
 
 // Task data commands and answers.
@@ -132,7 +132,7 @@ KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
       m_importPage(router),
       m_appDisabledPage(router),
       m_fileAccessPage(router),
-      m_cardInUsePopup(router, 6327, "KXCardInUse", kAccept, kNoButton, kNoButton),
+      m_cardInUsePopup(router, pool::KXCardInUse.id, "KXCardInUse", kAccept, kNoButton, kNoButton),
       m_backupFilePopup(router, "BackupFilePopup", 1422, 1423, kAccept, kNoButton, kNoButton),
       m_transferCompletePopup(router, "TransferCompletePopup", 1282, 1283, kAccept, kNoButton, kNoButton),
       m_usbRemovedWarning(router, "USBRemovedWarning", 1373, 1378),
@@ -155,8 +155,9 @@ KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
         m_timerHandle =
             m_router->AddTimerHandler(this, &KXDataManagerCoordinator::OnTimer, m_managementPage.GetPageHandle());
     }
-    UIManager::ChangeVariableReference(UIManager::OutputString{6372}, UIManager::StringVariable{6459});
-    UIManager::ChangeNumericValueShort(6156, kAccept);
+    UIManager::ChangeVariableReference(UIManager::OutputString{pool::CardInUseMessage.id},
+                                      UIManager::StringVariable{pool::CardInUseText.id});
+    UIManager::ChangeNumericValueShort(pool::CardInUseAccept.id, kAccept);
 }
 
 KXDataManagerCoordinator::~KXDataManagerCoordinator()
@@ -209,7 +210,7 @@ void KXDataManagerCoordinator::SetUsbPresent(bool present)
     m_usbPresent = present;
     KXMainCoordinator* main = Main();
     if (KXMainCoordinator::IsAdvancedDisplay()) {
-        UIManager::ChangeNumericValueShort(kMediumIndicator, present ? kMediumIcon : 0xFFFF);
+        UIManager::ChangeNumericValueShort(pool::MediumIndicator.id, present ? pool::MediumIcon.id : 0xFFFF);
         if (present || !m_managementOpen)
             return;
     } else if (present) {

@@ -11,6 +11,7 @@
 #include "CormiraKX3UIApp/PageStandIns/KXDataTransferInProgress.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXFileAccess.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXImport.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "TimerService/NRVTimer.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIGenericPopupPage.hpp"
@@ -37,7 +38,7 @@ public:
     static constexpr std::uint32_t kAppsDataLocation = 0;
     static constexpr std::uint32_t kUsbLocation = 2;
     static constexpr std::uint32_t kTimerPeriodMs = 500;
-    static constexpr std::uint16_t kProgressBar = 1346;
+    static constexpr std::uint16_t kProgressBar = kx3::cormira::TransferProgressBar.id;
 
     // The step machine; 0 is also idle.
     enum Step : std::uint32_t {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIWizardPage.hpp"
 
 // Stands in for the backup step: the backup name chosen or typed, whether an
@@ -9,7 +10,7 @@
 // data go after the copy.
 class KXBackup : public UIWizardPage {
 public:
-    static constexpr std::uint16_t kDataMask = 1269;
+    static constexpr std::uint16_t kDataMask = kx3::cormira::KXBackup.id;
     explicit KXBackup(UIHandlerRouter* router) : UIWizardPage(router, kDataMask, "KXBackup", "") {}
 
     const std::string& GetSelectedName() const { return selectedName; }

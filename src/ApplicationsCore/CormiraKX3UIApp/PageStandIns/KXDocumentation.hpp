@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "CormiraKX3UIApp/PageStandIns/KXSetupStandInPage.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 
 // Stands in for the documentation page: the status bytes the setup
 // coordinator keeps on it, the ISO task selected in its list, and counts of
 // the updates it is asked for.
 class KXDocumentation : public KXSetupStandInPage {
 public:
-    static constexpr std::uint16_t kDataMask = 7213;
+    static constexpr std::uint16_t kDataMask = kx3::cormira::KXDocumentation.id;
     explicit KXDocumentation(UIHandlerRouter* router) : KXSetupStandInPage(router, kDataMask, "KXDocumentation") {}
 
     std::uint8_t recordingStatus = 0;

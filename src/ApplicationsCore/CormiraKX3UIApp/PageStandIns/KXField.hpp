@@ -2,12 +2,13 @@
 
 #include "BDC/BDC_ERID.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXSetupStandInPage.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 
 // Stands in for the field page: the client, farm and field the operator
 // chose and not yet committed.
 class KXField : public KXSetupStandInPage {
 public:
-    static constexpr std::uint16_t kDataMask = 2758;
+    static constexpr std::uint16_t kDataMask = kx3::cormira::KXField.id;
     explicit KXField(UIHandlerRouter* router) : KXSetupStandInPage(router, kDataMask, "KXField") {}
 
     BDC_ERID client, farm, field;

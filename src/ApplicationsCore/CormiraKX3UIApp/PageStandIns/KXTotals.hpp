@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIPage.hpp"
 
 // Stands in for the totals list page.
 class KXTotals : public UIPage {
 public:
-    static constexpr std::uint16_t kDataMask = 7296;
+    static constexpr std::uint16_t kDataMask = kx3::cormira::KXTotals.id;
     explicit KXTotals(UIHandlerRouter* router) : UIPage(router, kDataMask, "KXTotals") {}
 
     int listRefreshes = 0;

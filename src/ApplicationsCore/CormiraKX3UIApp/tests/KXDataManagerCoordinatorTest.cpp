@@ -168,6 +168,44 @@ TEST_F(DataManager, ABackupWritesReportsAndTaskDataThenCopiesTheAppsFolderAndEnd
     EXPECT_EQ(Data().GetTransferStep(), 0u);
 }
 
+// The progress popup shows the text of the step it is in, when that step
+// has one, and leaves it as it is in the steps between.
+TEST_F(DataManager, TheProgressPopupShowsTheTextOfEachStepThatHasOne)
+{
+    namespace pool = kx3::cormira;
+    using Shown = std::vector<std::pair<std::uint16_t, bool>>;
+    std::size_t from = sent.size();
+    const auto shown = [&] {
+        Shown changes;
+        for (; from < sent.size(); ++from)
+            if (sent[from].size() >= 4 && sent[from][0] == 0xA0)
+                changes.emplace_back(std::uint16_t(sent[from][1] | sent[from][2] << 8), sent[from][3] != 0);
+        return changes;
+    };
+    const auto only = [](std::uint16_t text) {
+        Shown changes;
+        for (std::uint16_t step : {pool::ReportsStep.id, pool::PreparingStep.id, pool::CopyingStep.id,
+                                   pool::TaskDataImportStep.id})
+            changes.emplace_back(step, step == text);
+        return changes;
+    };
+    Data().GetBackupPage().selectedName = "Field1";
+    Data().GetBackupPage().overwriteAccepted = true;
+    Data().StartTransfer();
+    Pump();
+    EXPECT_EQ(shown(), only(pool::ReportsStep.id));
+    Reports(1, 0);
+    Reports(6, 0);
+    EXPECT_EQ(shown(), only(pool::PreparingStep.id));
+    Report(18);
+    TaskData(0);  // step 1, deleting the old backup: no text of its own
+    EXPECT_EQ(shown(), Shown{});
+    Report(13);
+    EXPECT_EQ(shown(), only(pool::CopyingStep.id));
+    Report(4);
+    EXPECT_EQ(shown(), Shown{});
+}
+
 // The program's file-system service on the test's data root, its steps run
 // by the test: its reports go to the coordinator as the service publishes
 // them, and the system manager's reload after the session is played by the
@@ -756,6 +794,20 @@ TEST_F(MediumOnTheBoard, OnTheBasicModelAMediumDisablesTheApplicationsUnlessSome
     EXPECT_EQ(Visible(), Page("KXCardInUse"));
     EXPECT_FALSE(Data().AreApplicationsDisabled());
     EXPECT_EQ(Indicator(), 0u);
+}
+
+// The page in place of the main page leads to data management, and leaving
+// it brings that page back while the card is in.
+TEST_F(MediumOnTheBoard, ThePageOfTheDisabledApplicationsOpensDataManagement)
+{
+    Media(3);
+    ASSERT_EQ(Visible(), Page("KXCormiraAppDisabled"));
+    Release(KXCormiraAppDisabled::kDataManagementButton);
+    EXPECT_EQ(Visible(), Page("KXDataManagement"));
+    EXPECT_TRUE(Data().IsManagementOpen());
+    Route({UI_PAGE_CANCEL, std::uint8_t(Visible()), 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_FALSE(Data().IsManagementOpen());
+    EXPECT_EQ(Visible(), Page("KXCormiraAppDisabled"));
 }
 
 TEST_F(MediumOnTheBoard, OnTheAdvancedModelAMediumOnlyShowsItsIconUntilDataManagementIsOpen)

@@ -508,6 +508,36 @@ TEST_F(CormiraKX3PoolTest, TheRunPagesSoftKeysFollowTheStepsOfAStraightLine)
                            std::uint8_t(keys >> 8), 0xFF, 0xFF});
 }
 
+// The data management pages and a setup step as the terminal draws them
+// with what the coordinator sends: backup chosen, the delete check set; the
+// progress popup in its copying step with the bar at 45; the card-in-use
+// popup with its button; the machine offsets step of the setup wizard.
+TEST_F(CormiraKX3PoolTest, TheDataManagementPagesShowTheChoiceTheTransfersStepAndTheRefusal)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto show = [loaded](std::uint16_t container, bool shown) {
+        Send(*loaded, {0xA0, std::uint8_t(container), std::uint8_t(container >> 8), std::uint8_t(shown), 0xFF, 0xFF,
+                       0xFF, 0xFF});
+    };
+    SetValue(*loaded, pool::DeleteAfterBackupCheck, 1);
+    show(pool::ReportsStep, false);
+    show(pool::PreparingStep, false);
+    show(pool::CopyingStep, true);
+    show(pool::TaskDataImportStep, false);
+    SetValue(*loaded, pool::TransferProgressBar, 45);
+    SetValue(*loaded, pool::CardInUseAccept, pool::OkButton);
+    for (const auto& [mask, golden] :
+         {std::pair{pool::KXDataManagement.id, "cormira_data_management.png"},
+          std::pair{pool::KXBackup.id, "cormira_backup.png"},
+          std::pair{pool::KXFileAccess.id, "cormira_file_access_copying.png"},
+          std::pair{pool::KXCardInUse.id, "cormira_card_in_use.png"},
+          std::pair{pool::KXMachineOffsets.id, "cormira_setup_step.png"}})
+        ExpectMaskMatches(*loaded, mask, golden);
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
