@@ -38,6 +38,8 @@ ImplementPeer::ImplementPeer(const Options& options, Sender sender) : m_options(
         m_widths = {m_options.widthMm, 0};
     else
         m_widths.assign(m_options.sections, m_options.widthMm);
+    // The operator's switches are on until section control says otherwise.
+    m_states.assign(m_widths.size(), 1);
     m_targets.fill(m_options.targetRate);
 }
 
@@ -87,8 +89,9 @@ void ImplementPeer::SendSectionStructure()
     const auto count = static_cast<std::uint16_t>(m_widths.size());
     std::vector<std::uint8_t> bytes = {kSectionStructureId, 1, m_options.controlMode, 1, Byte(count, 0),
                                        Byte(count, 1)};
-    for (std::uint16_t width : m_widths) {
-        const std::uint8_t unit[10] = {Byte(width, 0), Byte(width, 1), 0, 0, 0, 0, 0, 0, 1, 0};
+    for (std::size_t u = 0; u < m_widths.size(); ++u) {
+        const std::uint16_t width = m_widths[u];
+        const std::uint8_t unit[10] = {Byte(width, 0), Byte(width, 1), 0, 0, 0, 0, 0, 0, m_states[u], 0};
         bytes.insert(bytes.end(), unit, unit + 10);
     }
     while (bytes.size() % 4 != 0)
@@ -209,16 +212,45 @@ void ImplementPeer::TakeSectionCommandFrame(const PeerFrame& frame)
     if (sequence == kLastFrame) {
         if (m_command.empty())
             return;
-        const std::size_t count = static_cast<std::size_t>(m_command[0][2]) << 8 | m_command[0][3];
-        std::vector<std::uint8_t> states;
-        for (std::size_t s = 1; s <= count && s < m_command.size(); ++s)
-            states.push_back(m_command[s][0]);
-        m_sectionCommands.push_back(states);
+        std::vector<std::uint8_t> bytes;
+        for (const auto& data : m_command)
+            bytes.insert(bytes.end(), data.begin(), data.end());
         m_command.clear();
+        std::uint32_t sum = 0;
+        for (std::uint8_t b : bytes)
+            sum += b;
+        const std::uint32_t announced = static_cast<std::uint32_t>(frame.data[4]) | frame.data[5] << 8 |
+                                        frame.data[6] << 16 | static_cast<std::uint32_t>(frame.data[7]) << 24;
+        if (sum != announced) {
+            ++m_badSectionCommands;
+            return;
+        }
+        // Four bytes a section after the count; its state in the first.
+        const std::size_t count = static_cast<std::size_t>(bytes[2]) << 8 | bytes[3];
+        std::vector<std::uint8_t> states;
+        for (std::size_t s = 1; s <= count && 4 * s < bytes.size(); ++s)
+            states.push_back(bytes[4 * s]);
+        m_sectionCommands.push_back(states);
+        m_sectionCommandBytes.push_back(std::move(bytes));
+        Obey(states);
         return;
     }
     if (sequence <= m_command.size())
         std::copy(frame.data.begin() + 4, frame.data.end(), m_command[sequence - 1u].begin());
+}
+
+// A unit beyond the command keeps its state; the controller tells the display
+// what it switched as soon as it has.
+void ImplementPeer::Obey(const std::vector<std::uint8_t>& states)
+{
+    bool changed = false;
+    for (std::size_t u = 0; u < states.size() && u < m_states.size(); ++u) {
+        const std::uint8_t state = states[u] != 0 ? 1 : 0;
+        changed = changed || state != m_states[u];
+        m_states[u] = state;
+    }
+    if (changed && m_options.sendsStructure)
+        SendSectionStructure();
 }
 
 void ImplementPeer::Receive(const PeerFrame& frame)

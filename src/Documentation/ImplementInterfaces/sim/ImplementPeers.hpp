@@ -33,8 +33,9 @@ public:
 // the display's conversation with it goes: it answers the request-all pair
 // with its machine information and its section structure (without header,
 // four data bytes a frame), answers rate requests, keeps the prescribed rate
-// as its target, takes section commands, and once asked sends its rates and
-// ground speed every second.
+// as its target, switches its units as the section commands say and reports
+// the new states at once, and once asked sends its rates and ground speed
+// every second.
 //
 // Thread-free: the owner hands it what the display sent (Receive) and moves
 // its clock (Tick); it sends through the sender it was given. Its own bytes
@@ -84,6 +85,13 @@ public:
     const std::vector<std::uint32_t>& Prescriptions(std::uint8_t meter) const { return m_prescriptions.at(meter); }
     // The section states of each complete section command, in order.
     const std::vector<std::vector<std::uint8_t>>& SectionCommands() const { return m_sectionCommands; }
+    // The data bytes of each of those commands as they came, frame by frame.
+    const std::vector<std::vector<std::uint8_t>>& SectionCommandBytes() const { return m_sectionCommandBytes; }
+    // Commands whose last frame did not carry the sum of their data bytes:
+    // not obeyed.
+    std::uint32_t BadSectionCommands() const { return m_badSectionCommands; }
+    // Each unit's state as the controller reports it: 1 on, 0 off.
+    const std::vector<std::uint8_t>& UnitStates() const { return m_states; }
     // Changes a unit's width for the next structure it sends.
     void SetWidth(std::size_t unit, std::uint16_t widthMm);
 
@@ -97,6 +105,7 @@ private:
     void SendBadFramesAfter();
     void AnswerRequests(const PeerFrame& frame);
     void TakeSectionCommandFrame(const PeerFrame& frame);
+    void Obey(const std::vector<std::uint8_t>& states);
     std::uint8_t MeterCount() const;
     std::uint8_t MeterMask() const;
 
@@ -110,7 +119,10 @@ private:
     std::vector<std::uint16_t> m_widths;
     std::array<std::uint32_t, 3> m_targets{};
     std::array<std::vector<std::uint32_t>, 3> m_prescriptions;
+    std::vector<std::uint8_t> m_states;
     std::vector<std::vector<std::uint8_t>> m_sectionCommands;
+    std::vector<std::vector<std::uint8_t>> m_sectionCommandBytes;
+    std::uint32_t m_badSectionCommands = 0;
     // The section command being received: data bytes by frame.
     std::vector<std::array<std::uint8_t, 4>> m_command;
     std::uint8_t m_commandFrames = 0;

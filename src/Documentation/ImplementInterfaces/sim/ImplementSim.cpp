@@ -10,8 +10,8 @@
 // three-letter code, the harvest monitor of a combine or cotton harvester
 // at 0xD3 or of a forage harvester at 0xB0 with a mass-flow latency of
 // --latency seconds), until interrupted or --seconds have passed. The
-// rate-controller family prints each section command it receives, a harvest
-// monitor each crop setup.
+// sprayer, the spreader and the rate-controller family print each section
+// command they receive, a harvest monitor each crop setup.
 // With --serial it is instead one serial device of that controller type on a
 // pseudo-terminal whose path it prints (for the RS232Ports setting), and it
 // prints each message the display sends it. With --family iso-sprayer it is
@@ -202,6 +202,24 @@ void OnRequest(std::uint32_t pgn, std::uint8_t requester, std::uint8_t node)
             received.destination = c.peer->Address();
             c.peer->Receive(received);
         }
+}
+
+// Each section command the sprayer or spreader took, as the data bytes of its
+// structure, and the unit states it switched to.
+void PrintSectionCommands(Controller& c, const ImplementPeer& peer)
+{
+    for (; c.commandsPrinted < peer.SectionCommandBytes().size(); ++c.commandsPrinted) {
+        std::string states, bytes;
+        for (std::uint8_t state : peer.SectionCommands()[c.commandsPrinted])
+            states += state != 0 ? '1' : '0';
+        for (std::uint8_t b : peer.SectionCommandBytes()[c.commandsPrinted]) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, bytes.empty() ? "%02X" : " %02X", b);
+            bytes += hex;
+        }
+        std::printf("implement_sim: %s section command %s [%s]\n", c.family, states.c_str(), bytes.c_str());
+    }
+    std::fflush(stdout);
 }
 
 int Usage()
@@ -587,6 +605,10 @@ int main(int argc, char** argv)
                                 setup.weight, setup.moisture);
                 }
                 std::fflush(stdout);
+                continue;
+            }
+            if (const auto* sprayer = dynamic_cast<const ImplementPeer*>(c.peer.get())) {
+                PrintSectionCommands(c, *sprayer);
                 continue;
             }
             const auto* controller = dynamic_cast<const RateControllerPeer*>(c.peer.get());

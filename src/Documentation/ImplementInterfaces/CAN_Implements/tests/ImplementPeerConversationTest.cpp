@@ -257,6 +257,8 @@ TEST_F(ImplementPeerConversation, AWidthChangedOnTheControllerReachesTheSectionA
     EXPECT_EQ(m_family->ImplementWidth.GetSourceValue(), 14500.0);
 }
 
+// The controller obeys: a unit commanded off reports off, and the display's
+// sections follow what it reports.
 TEST_F(ImplementPeerConversation, SectionCommandsReachTheControllerAsItsStates)
 {
     struct Entry {
@@ -264,12 +266,14 @@ TEST_F(ImplementPeerConversation, SectionCommandsReachTheControllerAsItsStates)
         ImplementPeer::Options options;
         std::vector<std::vector<std::uint8_t>> commands; // per meter, in order
         std::vector<std::vector<std::uint8_t>> received;
+        std::vector<std::uint8_t> units;  // as the controller reports them after
+        std::string requested;            // the display's sections, meter by meter
     };
     using Family = ImplementPeer::Family;
     const Entry entries[] = {
-        {"sprayer", {.family = Family::Sprayer}, {{1, 0, 1, 1, 0}}, {{1, 0, 1, 1, 0}}},
-        {"spreader, meter 1 then 2", {.family = Family::Spreader}, {{1}, {0}}, {{1, 0}}},
-        {"spreader, meter 1 alone", {.family = Family::Spreader}, {{1}}, {}},
+        {"sprayer", {.family = Family::Sprayer}, {{1, 0, 1, 1, 0}}, {{1, 0, 1, 1, 0}}, {1, 0, 1, 1, 0}, "10110"},
+        {"spreader, meter 1 then 2", {.family = Family::Spreader}, {{0}, {1}}, {{0, 1}}, {0, 1}, "00"},
+        {"spreader, meter 1 alone", {.family = Family::Spreader}, {{0}}, {}, {1, 1}, "11"},
     };
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.name);
@@ -288,5 +292,42 @@ TEST_F(ImplementPeerConversation, SectionCommandsReachTheControllerAsItsStates)
             Pump();
         }
         EXPECT_EQ(m_peer->SectionCommands(), entry.received);
+        EXPECT_EQ(m_peer->UnitStates(), entry.units);
+        std::string requested;
+        for (const auto& meter : m_family->GetMeterList())
+            for (const auto& section : meter->Sections)
+                requested += section->Requested ? '1' : '0';
+        EXPECT_EQ(requested, entry.requested);
+        if (!entry.received.empty()) {
+            // Identifier 3, version 1, the count high byte first, then four
+            // bytes a section.
+            const std::vector<std::uint8_t>& bytes = m_peer->SectionCommandBytes().back();
+            ASSERT_GE(bytes.size(), 4 + 4 * entry.received.back().size());
+            EXPECT_EQ(bytes[0], 3);
+            EXPECT_EQ(bytes[1], 1);
+            EXPECT_EQ(bytes[2] << 8 | bytes[3], static_cast<int>(entry.received.back().size()));
+        }
     }
+}
+
+// A command whose closing frame does not carry the sum of its data bytes is
+// not the display's: the controller leaves its units as they are.
+TEST_F(ImplementPeerConversation, ASectionCommandWithAWrongSumIsNotObeyed)
+{
+    Begin({.family = ImplementPeer::Family::Sprayer, .sections = 2});
+    ASSERT_TRUE(m_family->Configured);
+    const std::vector<std::uint8_t> data = {3, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<testsupport::StructureFrame> frames = testsupport::StructureFrames(0x4F, data);
+    frames.back().data[4] ^= 1;
+    for (const testsupport::StructureFrame& f : frames) {
+        testsupport::PeerFrame frame;
+        frame.source = ImplementPeer::DISPLAY_ADDRESS;
+        frame.destination = ImplementPeer::SPRAYER_ADDRESS;
+        frame.length = f.length;
+        frame.data = f.data;
+        m_peer->Receive(frame);
+    }
+    EXPECT_EQ(m_peer->BadSectionCommands(), 1u);
+    EXPECT_TRUE(m_peer->SectionCommands().empty());
+    EXPECT_EQ(m_peer->UnitStates(), (std::vector<std::uint8_t>{1, 1}));
 }
