@@ -1,15 +1,19 @@
 // The task with the families the program creates, a simulated seeding
 // controller and multi-section air cart answering them over a frame pipe:
 // both become equipment, the cart through the model its master registered
-// with the task's manager, and a cart that falls silent leaves it again.
+// with the task's manager, and a cart that falls silent leaves it again. A
+// rate-controller family's frames with values out of their ranges reach the
+// task and leave it running.
 #include "TaskFixture.hpp"
 
 #include "CAN_Implements/CAN_AirCart.hpp"
 #include "CAN_Implements/CAN_AirCart_Master.hpp"
 #include "CAN_Implements/CAN_KRC_Master.hpp"
+#include "CAN_Implements/CAN_KRC_Sprayer.hpp"
 #include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementModel/ImplementModel.hpp"
+#include "FDSRDataObjects/FDSRRunTimeDataObject.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +68,22 @@ protected:
         }
         return last;
     }
+    // A frame of the rate-controller family's controller, as the bus hands
+    // it to the task.
+    void FromRateController(const Payload& data, std::uint8_t length = 8)
+    {
+        testsupport::PeerFrame frame;
+        frame.source = RateControllerPeer::RATE_CONTROLLER_ADDRESS;
+        frame.destination = 0xD2;
+        frame.length = length;
+        frame.data = data;
+        Process(ImplementPeerPipe::AsReceived(frame));
+    }
+    void StructureFromRateController(std::uint8_t set, std::vector<std::uint8_t> data)
+    {
+        for (const testsupport::StructureFrame& frame : testsupport::StructureFrames(set, std::move(data)))
+            FromRateController(frame.data, frame.length);
+    }
     bool Listed(const ImplementBase& implement)
     {
         const auto& list = Manager().GetImplementList();
@@ -116,4 +136,62 @@ TEST_F(MastersOnTheTask, ASeedingControllerAndAnAirCartBecomeEquipmentAndASilent
     Run(CAN_AirCart_Master::POLL_PERIOD_MS);
     const std::vector<Payload> asked = m_pipe->TakeSentTo(0xC4);
     EXPECT_NE(std::find(asked.begin(), asked.end(), Payload{0x4B, 0x81, 0, 0, 0, 0, 0, 0}), asked.end());
+}
+
+// Each value the controller could send out of its range would otherwise stop
+// the task's thread or read past the structure: every such frame is dropped
+// with its line, the task goes on and the mode still becomes equipment with
+// the sections its layout carries.
+TEST_F(MastersOnTheTask, TheRateControllerFamilysFramesOutOfRangeLeaveTheTaskRunning)
+{
+    Start();
+    Run(ImplementManager::DETECTION_DELAY_MS);
+    ASSERT_NE(Manager().GetKrcMaster(), nullptr);
+    CAN_KRC_Sprayer& sprayer = Manager().GetKrcMaster()->GetModel(0);
+    FromRateController({0x4B, 1, 10, 0, 0x5A, 1, 0x02, 0xFF});
+    ASSERT_TRUE(Listed(sprayer)) << History();
+    FromRateController({0x4B, 2, 0, 0x02, 0xFF, 0, 0xFF, 0});
+    FromRateController({0x4B, 4, 1, 0x11, 0xB8, 0x0B, 0, 0});
+
+    struct Case {
+        const char* what;
+        Payload frame;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"width unit 3", {0x4B, 3, 0, 0, 120, 0, 0, 3}, "ERROR - CAN_KRC_Sprayer - width unit 3 dropped"},
+        {"extension of meter 0", {0x4B, 6, 0, 1, 0, 0, 0, 0},
+         "ERROR - CAN_KRC_Sprayer - meter configuration extension of meter 0, capability 1 dropped"},
+        {"capability 0", {0x4B, 6, 1, 0, 0, 0, 0, 0},
+         "ERROR - CAN_KRC_Sprayer - meter configuration extension of meter 1, capability 0 dropped"},
+        {"capability 3", {0x4B, 6, 1, 3, 0, 0, 0, 0},
+         "ERROR - CAN_KRC_Sprayer - meter configuration extension of meter 1, capability 3 dropped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FromRateController(c.frame);
+        EXPECT_NE(History().find(c.line), std::string::npos) << History();
+    }
+    EXPECT_EQ(sprayer.SecondWidth.GetSourceValue(), 0.0);
+    EXPECT_EQ(History().find("Rx capability"), std::string::npos) << History();
+
+    // Twelve sections announced, two carried.
+    std::vector<std::uint8_t> layout = {1, 1, 1, 12};
+    for (int i = 0; i < 2; ++i)
+        layout.insert(layout.end(), {0xB8, 0x0B, 0, 0, 0, 0, 0, 0});
+    StructureFromRateController(0x4B, layout);
+    EXPECT_NE(History().find("ERROR - CAN_KRC_Sprayer - section layout of meter 1 announces 12 sections and holds 2"),
+              std::string::npos)
+        << History();
+
+    ASSERT_TRUE(sprayer.Configured) << History();
+    // The next rate cycle publishes the equipment.
+    FDSRRunTimeDataObject runTime(m_configPart);
+    MBCRateDataObject rates(nullptr, m_ratePart);
+    SendRuntimeRequest(runTime);
+    SendRates(rates);
+    Run(ImplementManager::RATE_DELAY_MS);
+    const auto equipment = LastEquipment();
+    ASSERT_EQ(equipment.count(16), 1u) << History();
+    EXPECT_EQ(equipment.at(16), (std::pair<std::size_t, std::size_t>{1, 2}));
 }
