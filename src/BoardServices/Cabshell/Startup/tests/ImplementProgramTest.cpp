@@ -2,6 +2,8 @@
 // simulated sprayer is configured and documented, then disappears from the
 // bus; the display asks for it again and field documentation loses it. Driven
 // across a field's prescription map, the sprayer is sent each zone's rate.
+// The rate-controller family's sprayer mode is documented with the meter
+// and sections its controller configures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 #include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -85,6 +88,7 @@ namespace {
 
 using testsupport::ImplementPeer;
 using testsupport::PeerFrame;
+using testsupport::RateControllerPeer;
 using testsupport::SerialPeer;
 using Payload = std::array<std::uint8_t, 8>;
 
@@ -98,14 +102,14 @@ constexpr Payload kRequestAll61 = {0x4B, 0x86, 0xFE, 0xFE, 0, 0, 0, 0};
 // reaches it, with the program's time, when the test calls Step between
 // steps of the clock. Unplugging it keeps the display's frames coming (they
 // are recorded) and lets nothing through in either direction.
-class ControllerOnTheBus {
+template <typename PeerType> class PeerOnTheBus {
 public:
     struct Sent {
         std::uint32_t atMs;
         Payload data;
     };
 
-    explicit ControllerOnTheBus(const ImplementPeer::Options& options)
+    explicit PeerOnTheBus(const typename PeerType::Options& options)
         : m_bus(kImplementBus), m_peer(options, [this](const PeerFrame& f) { Send(f); })
     {
         ClaimAddress();
@@ -138,7 +142,7 @@ public:
     // The display's frames to the controller, in order, with the time each
     // was taken off the bus.
     const std::vector<Sent>& FromDisplay() const { return m_fromDisplay; }
-    const ImplementPeer& Peer() const { return m_peer; }
+    const PeerType& Peer() const { return m_peer; }
     // When the controller's last frame went onto the bus.
     std::optional<std::uint32_t> LastSentMs() const { return m_lastSentMs; }
 
@@ -165,13 +169,14 @@ private:
     }
 
     VirtualCanPeer m_bus;
-    ImplementPeer m_peer;
+    PeerType m_peer;
     bool m_plugged = true;
     bool m_started = false;
     std::uint32_t m_nowMs = 0;
     std::optional<std::uint32_t> m_lastSentMs;
     std::vector<Sent> m_fromDisplay;
 };
+using ControllerOnTheBus = PeerOnTheBus<ImplementPeer>;
 
 // A simulated serial device at the master end of the line the program has
 // as its first serial port, kept in time with the program like the bus
@@ -444,6 +449,84 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
     rates.Stop();
     implementData.Unsubscribe();
     runTimeData.Unsubscribe();
+    SysMgrSendQuit();
+    EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The controller of the family as `implement_sim --family krc --mode 0
+// --sections 5 --width 3000` runs it: the published equipment holds its
+// one meter in the sprayer's rate representation and unit, and the five
+// sections its layout gives, side by side across 15 m.
+TEST(ImplementProgram, TheRateControllerFamilysSprayerModeIsDocumentedWithItsMeterAndSections)
+{
+    testsupport::TempDir root("implementprogram");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_IMPLEMENT_INTERFACES_MAIN | COMP_FDSR_BL_TASK));
+
+    RateControllerPeer::Options options;
+    options.family = RateControllerPeer::Family::RateController;
+    options.model = 0;
+    options.sections = 5;
+    options.sectionWidthMm = 3000;
+    PeerOnTheBus<RateControllerPeer> controller(options);
+    RateData rates;
+    ASSERT_TRUE(rates.Ready());
+    Subscription implementData("FdImplementInterfacesQ", MT_IMPLEMENT_DATA_OBJECT);
+    ASSERT_TRUE(implementData.Subscribed());
+    struct Meter {
+        std::uint32_t kind = 0;
+        std::int32_t representation = 0;
+        std::string unit;
+        std::size_t sections = 0;
+    };
+    struct Equipment {
+        std::vector<Meter> meters;
+        std::size_t sections = 0;
+        double widthMm = 0.0;
+    };
+    std::optional<Equipment> krc;
+    const auto read = [&](const std::uint8_t* message) {
+        ImplementInterfacesDataObjectReader reader(message);
+        for (const FDSREquipmentConfiguration* equipment : reader.GetEquipmentList()) {
+            if (equipment->ImplementType != 16)
+                continue;
+            Equipment e;
+            for (const FDSRMeter* meter : equipment->GetMeterList())
+                e.meters.push_back({meter->MeterType, meter->RepresentationTag, meter->UnitDomainId,
+                                    meter->SectionIds.size()});
+            e.sections = equipment->GetSectionList().size();
+            if (equipment->Settings.WorkingWidth.GetValueInUnit(&e.widthMm, "mm") != SC_SUCCESS)
+                e.widthMm = -1.0;
+            krc = e;
+        }
+    };
+    const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
+        return program.DriveUntil(
+            [&] {
+                const std::uint32_t now = program.NowMs();
+                controller.Step(now);
+                rates.Step(now);
+                implementData.Take(read);
+                return done();
+            },
+            limitMs);
+    };
+
+    ASSERT_TRUE(drive([&] { return krc.has_value() && krc->sections >= 5; }, 60000))
+        << testsupport::HistoryText(ImplementInterfacesLog());
+    ASSERT_EQ(krc->meters.size(), 1u);
+    EXPECT_EQ(krc->meters[0].kind, 2u);
+    EXPECT_EQ(krc->meters[0].representation, 50);
+    EXPECT_EQ(krc->meters[0].unit, "ml1ha-1");
+    EXPECT_EQ(krc->meters[0].sections, 5u);
+    EXPECT_EQ(krc->sections, 5u);
+    EXPECT_NEAR(krc->widthMm, 15000.0, 1.0);
+
+    rates.Stop();
+    implementData.Unsubscribe();
     SysMgrSendQuit();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
