@@ -198,6 +198,32 @@ TEST_F(KrcModes, TheFirstLayoutOfAConfiguredModeBringsItOnlineAndLaterOnesAreIgn
     EXPECT_EQ(sprayer.ImplementWidth.GetSourceValue(), 15000.0);
 }
 
+// The layout's widths are added to whatever width the mode already holds,
+// also when that width is kept in another unit.
+TEST_F(KrcModes, TheLayoutsSectionWidthsAddToTheImplementWidth)
+{
+    struct Case {
+        double before;
+        const char* unit;
+        double afterMm;
+    };
+    for (const Case c : {Case{1200.0, "mm", 16200.0}, Case{2.5, "m", 17500.0}}) {
+        SCOPED_TRACE(c.unit);
+        Again();
+        CAN_KRC_Sprayer& sprayer = Start<CAN_KRC_Sprayer>(0);
+        Receive(kKrc, MachineInformation(0));
+        Receive(kKrc, ImplementConfiguration(0, 0x02));
+        Receive(kKrc, MeterConfiguration(1));
+        ASSERT_EQ(sprayer.ImplementWidth.SetValueWithUnitId(20, c.unit, c.before), SC_SUCCESS);
+        ReceiveStructure(kKrc, 0x4B, Layout(1, 5, std::vector<std::uint16_t>(5, 3000)));
+        ASSERT_TRUE(sprayer.IsReady());
+        double width = 0.0;
+        ASSERT_EQ(sprayer.ImplementWidth.GetValueInUnit(&width, "mm"), SC_SUCCESS);
+        EXPECT_NEAR(width, c.afterMm, 1.0);
+        EXPECT_EQ(sprayer.ImplementWidth.GetSourceUnitOfMeasure()->GetDomainId(), "mm");
+    }
+}
+
 TEST_F(KrcModes, TheConfigurationWidthIsInTheUnitOfItsCode)
 {
     struct Case {
