@@ -138,6 +138,48 @@ TEST_F(KrcMaster, ThePlanterConfiguresThroughTheMastersRequestsAndRatesAreAskedA
     }
 }
 
+// The simulated controller as the program's checks run it: its sprayer
+// mode configures through the master, and the section states it then
+// reports are those it was last commanded.
+TEST_F(KrcMaster, TheSimulatedControllersSectionStatesFollowTheCommandsItReceives)
+{
+    RateControllerPeer& peer =
+        m_pipe->AddController({.family = Family::RateController, .model = 0, .sections = 5, .sectionWidthMm = 3000});
+    Run(CAN_KRC_Master::POLL_PERIOD_MS + 1000);
+    CAN_KRC_Sprayer& sprayer = m_master->GetModel(0);
+    ASSERT_TRUE(sprayer.IsReady()) << DescribeMeters(sprayer) << History();
+    ASSERT_EQ(DescribeMeters(sprayer),
+              "| 1 kind 2 rep 50 ml1ha-1 sections 3000@-6000 3000@-3000 3000@0 3000@3000 3000@6000 ");
+    const auto requested = [&] {
+        std::vector<bool> on;
+        for (const auto& section : sprayer.GetMeterList().at(0)->Sections)
+            on.push_back(section->Requested);
+        return on;
+    };
+    // Before any command every section reports on.
+    EXPECT_EQ(requested(), std::vector<bool>(5, true));
+
+    const std::uint32_t meterId = sprayer.GetMeterList()[0]->MeterId;
+    struct Case {
+        std::vector<std::uint8_t> states;
+        std::vector<bool> reported;
+    };
+    const Case cases[] = {
+        {{1, 0, 1, 1, 0}, {true, false, true, true, false}},
+        {{0, 0, 0, 0, 0}, {false, false, false, false, false}},
+        {{1, 1, 1, 1, 1}, {true, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        sprayer.HandleSectionCommand(SectionCommandRecord(sprayer.GetImplementId(), meterId, c.states).data());
+        Pump();
+        // Its next report, a second at most.
+        Run(1000);
+        ASSERT_FALSE(peer.SectionCommands().empty());
+        EXPECT_EQ(peer.SectionCommands().back(), (std::pair<std::uint8_t, std::vector<std::uint8_t>>{1, c.states}));
+        EXPECT_EQ(requested(), c.reported);
+    }
+}
+
 TEST_F(KrcMaster, ThePlantersSectionsAreLentToTheSeedMetersByWidth)
 {
     struct Case {
