@@ -1065,38 +1065,42 @@ TEST(CabshellProgram, ASimulatedRateControllerFamilySprayerBecomesDocumentationE
         ImplementSimArgs(sim, program, {"--family", "krc", "--mode", "0", "--sections", "5", "--width", "3000"}));
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-    // Each line comes once: later publications may push it out of the
-    // history by the last dump.
     const std::string added = " KRC_Master - Add model 0\n";
     const std::string capability = "CAN_KRC_Sprayer:: Meter Number = 1, Rx capability = 1\n";
     const std::string equipment = ", Type 16 (Swath Capable)";
-    bool sawAdded = false;
-    bool sawCapability = false;
-    std::string dump;
+    // The equipment as the program's debug output lists it, whole: a
+    // history dump taken while the task lists it would lose the lines
+    // logged meanwhile, and the list comes once.
     std::string block;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::string log = cabshell.Log();
+            const std::size_t at = log.rfind(equipment);
+            const std::size_t end = at == std::string::npos ? at : log.find("EQUIPMENT CONFIG END", at);
+            if (end == std::string::npos)
+                return false;
+            block = log.substr(at, end - at);
+            return Occurrences(block, "---Section ID") >= 5;
+        },
+        60s, 100ms))
+        << controller.Log() << cabshell.Log();
+    EXPECT_EQ(Occurrences(block, "--Meter ID "), 1u) << block;
+    EXPECT_EQ(Occurrences(block, ", Type 2\n"), 1u) << block;
+    EXPECT_EQ(Occurrences(block, "---Section ID"), 5u) << block;
+    // Both lines are logged once, before the equipment is listed: the
+    // history is dumped only now, when nothing writes them any more.
+    std::string dump;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
                 return false;
             dump = AllDebugFiles(debugFiles);
-            sawAdded = sawAdded || dump.find(added) != std::string::npos;
-            sawCapability = sawCapability || dump.find(capability) != std::string::npos;
-            // The equipment as the last configuration listed it, whole: a
-            // dump may catch the list while its sections are being written.
-            const std::size_t at = dump.rfind(equipment);
-            const std::size_t end = at == std::string::npos ? at : dump.find("EQUIPMENT CONFIG END", at);
-            if (end == std::string::npos)
-                return false;
-            block = dump.substr(at, end - at);
-            return sawAdded && sawCapability && Occurrences(block, "---Section ID") >= 5;
+            return dump.find("Implement Interfaces *") != std::string::npos;
         },
-        60s, kDumpPause))
-        << controller.Log() << cabshell.Log();
-    EXPECT_TRUE(sawAdded) << dump;
-    EXPECT_TRUE(sawCapability) << dump;
-    EXPECT_EQ(Occurrences(block, "--Meter ID "), 1u) << block;
-    EXPECT_EQ(Occurrences(block, ", Type 2\n"), 1u) << block;
-    EXPECT_EQ(Occurrences(block, "---Section ID"), 5u) << block;
+        30s, kDumpPause))
+        << cabshell.Log();
+    EXPECT_NE(dump.find(added), std::string::npos) << dump;
+    EXPECT_NE(dump.find(capability), std::string::npos) << dump;
     EXPECT_EQ(ImplementInterfacesErrors(dump), 0u) << dump;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
