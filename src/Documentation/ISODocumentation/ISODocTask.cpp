@@ -321,10 +321,10 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Bytes() != nullptr ? message.Type() : 0) {
     case MT_BDC_SETUP_DATA:
-        m_setupRoot = static_cast<BDC_SetupRoot*>(PointerAt(message, 24));
+        m_setupRoot = dynamic_cast<BDC_SetupRoot*>(static_cast<IPCCommonDataObject*>(PointerAt(message, 24)));
         return;
     case kCurrentSetupData:
-        m_currentSetup = static_cast<CSDRDataObject*>(PointerAt(message, 24));
+        m_currentSetup = dynamic_cast<CSDRDataObject*>(static_cast<IPCCommonDataObject*>(PointerAt(message, 24)));
         return;
     case kRecordingState:
         HandleRecordingState(ByteAt(message, 20) != 0);

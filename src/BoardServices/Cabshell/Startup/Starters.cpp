@@ -11,6 +11,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 
 #include "IPC/SyncComponent.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
 #include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "ImplementInterfaces/ImplementInterfacesTask.hpp"
 #include "MapLogging/MapLoggingTask.hpp"
@@ -36,7 +37,6 @@
 
 namespace {
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
-constexpr PlaceholderTaskInfo kISODocTaskStart{"FdISODocBLQ", COMP_ISODOC_TASK, PlaceholderKind::Task, 0, 1, 5100};
 constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
 constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
@@ -59,7 +59,7 @@ std::uint32_t UITaskStart()
     return SpawnCormiraKX3UIAppTask() != nullptr ? SC_SUCCESS : SC_FAIL;
 }
 std::uint32_t FDSRTaskStart() { return FDSRTaskSpawn(); }
-std::uint32_t ISODocTaskStart() { return PlaceholderStart(kISODocTaskStart); }
+std::uint32_t ISODocTaskStart() { return ISODocTaskSpawn(); }
 std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }
 std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
 std::uint32_t MapLoggingTaskStart() { return MapLoggingTaskSpawn(); }
