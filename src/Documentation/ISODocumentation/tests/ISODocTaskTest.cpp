@@ -435,4 +435,30 @@ TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndLeavesTheTas
     EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2"), "1");
 }
 
+// An implement announced while the task data are open has the selections
+// documented before its manager takes it; while they are closed only the
+// manager hears of it.
+TEST_F(ISODocTaskTest, AnImplementAnnouncedWithTheTaskDataOpenDocumentsTheSelectionsFirst)
+{
+    const std::int32_t task = Task("Spraying");
+    const auto announce = [&](std::uint8_t present) {
+        std::uint8_t status[24] = {};
+        std::memcpy(status, &kImplementStatus, 4);
+        status[4] = 24;
+        status[20] = 3;
+        status[21] = present;
+        Send(Bytes(status, status + sizeof status));
+    };
+    for (std::uint8_t open : {0, 1}) {
+        SCOPED_TRACE(int(open));
+        ConfigureTask(task);
+        Send(Words(kTaskDataStatus, open));
+        announce(1);
+        EXPECT_EQ(m_task->GetManager().GetWorkingSetNode(), 3);
+        EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2"), open ? "1" : "0");
+        announce(0);
+        EXPECT_EQ(m_task->GetManager().GetWorkingSetNode(), ISODocManager::kNoNode);
+    }
+}
+
 }  // namespace
