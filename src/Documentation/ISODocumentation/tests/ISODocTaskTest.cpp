@@ -12,6 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "BDC/BDC_ImplementType.hpp"
+#include "BDC/BDC_MachineType.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
+#include "CSDR/CSDRDataObject.hpp"
+#include "CSDR/CSDRDataObjectWriter.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/ContextData.hpp"
 #include "DocumentationTestSupport.hpp"
@@ -19,7 +25,9 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "ISODocumentation/TaskDataRunTimeObject.hpp"
+#include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -34,6 +42,8 @@ constexpr std::uint32_t kGroundSpeed = 0x02010080;
 constexpr std::uint32_t kImplementWidth = 0x02010097;
 constexpr std::uint32_t kTaskDataStatus = 0x020100B6;
 constexpr std::uint32_t kImplementStatus = 0x020100BA;
+constexpr std::uint32_t kCurrentSetup = 0x02010009;
+constexpr std::uint32_t kImplementChange = 0x02020022;
 
 // The task's operations on the test's thread, as its loop would call them.
 class Probe : public ISODocTask {
@@ -86,6 +96,60 @@ Bytes Words(std::uint32_t type, std::uint32_t word20, std::uint32_t word24 = 0)
     std::memcpy(m.data() + 20, &word20, 4);
     std::memcpy(m.data() + 24, &word24, 4);
     return m;
+}
+
+// A common data update: the object's pointer in the word at byte 24.
+Bytes Update(std::uint32_t type, IPCCommonDataObject* object)
+{
+    Bytes m = Message(type, 24 + sizeof object);
+    std::memcpy(m.data() + 24, &object, sizeof object);
+    return m;
+}
+
+// The program's setup data root, made once for the test program as the
+// setup task makes it once for the program's run.
+BDC_SetupRoot* SetupRoot()
+{
+    static BDC_SetupRoot* const root = [] {
+        // Kept to the end, as the root lives in its partition.
+        static SharedDataRegion* const region = new SharedDataRegion;
+        region->SetName("AcBdcRegion");
+        MemoryPartition* partition = region->AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
+        EXPECT_EQ(region->Create(), SC_SUCCESS);
+        BDC_SetupRoot* made = BDC_SetupRoot::CreateStatic(nullptr, partition);
+        made->Initialize();
+        return made;
+    }();
+    return root;
+}
+
+// A machine of a machine type and an implement of an implement type of the
+// setup data, with their type values.
+ISODocSelections NewEquipment(MachineType_E machineValue, ImplementType_E implementValue, const std::string& name)
+{
+    BDC_SetupRoot* root = SetupRoot();
+    BDC_SetupRootLock lock(root);
+    ISODocSelections e;
+    EXPECT_EQ(0u, root->NewMachineType("Tractors " + name, e.machineType));
+    BDC_MachineType* machineType = nullptr;
+    EXPECT_EQ(0u, root->GetMachineType(e.machineType, machineType));
+    machineType->SetMachineTypeValue(machineValue);
+    EXPECT_EQ(0u, root->NewMachine(e.machineType, "Tractor " + name, e.machine, BDC_ERID(), ""));
+    EXPECT_EQ(0u, root->NewImplementType("Sprayers " + name, e.implementType, e.machineType));
+    BDC_ImplementType* implementType = nullptr;
+    EXPECT_EQ(0u, root->GetImplementType(e.implementType, implementType));
+    implementType->SetImplementTypeValue(implementValue);
+    EXPECT_EQ(0u, root->NewImplement(e.implementType, "Boom " + name, e.implement, BDC_ERID()));
+    return e;
+}
+
+BDC_ERID NewClient(const std::string& name)
+{
+    BDC_SetupRoot* root = SetupRoot();
+    BDC_SetupRootLock lock(root);
+    BDC_ERID client;
+    EXPECT_EQ(0u, root->NewClient(name, client));
+    return client;
 }
 
 // A number in pointer form, as the current setup and performance data tasks
@@ -177,6 +241,25 @@ protected:
         return m_root.Path() / "NAND Flash/apps/NRV/ContextData/CD_ISODOC.BIN";
     }
 
+    // The setup data and the current setup as their tasks publish them.
+    void PublishSetup()
+    {
+        Send(Update(MT_BDC_SETUP_DATA, SetupRoot()));
+        Send(Update(kCurrentSetup, &m_currentSetup));
+    }
+    void Select(const ISODocSelections& s)
+    {
+        CSDRDataObjectWriter w(&m_currentSetup);
+        w.SetClientERID(s.client);
+        w.SetFarmERID(s.farm);
+        w.SetFieldERID(s.field);
+        w.SetMachineTypeERID(s.machineType);
+        w.SetMachineNameERID(s.machine);
+        w.SetImplementTypeERID(s.implementType, 1);
+        w.SetImplementNameERID(s.implement, 1);
+    }
+
+    CSDRDataObject m_currentSetup;
     std::uint32_t m_uiQueue = 0;
     std::vector<int> m_generated;
     int m_cleanUps = 0;
@@ -302,10 +385,15 @@ TEST_F(ISODocTaskTest, RecordingTwiceOpensOneRecordingTimeLogAndStoppingEndsIt)
     const std::int32_t task = Task("Spraying");
     ConfigureTask(task);
     SetRunTimeTask(task);
-    for (std::uint32_t on : {1u, 1u, 0u})
+    const auto open = [&] { return Count("TASKDATA_TIM_ELEMENT_TABLE", "Type = 2 AND Stop_Year = '_QB_DB_N_D_'"); };
+    for (std::uint32_t on : {1u, 1u}) {
         Send(Words(kRecordingState, on));
+        EXPECT_EQ(Count("TASKDATA_TIM_ELEMENT_TABLE", "Type = 2"), "1");
+        EXPECT_EQ(open(), "1");
+    }
+    Send(Words(kRecordingState, 0));
     EXPECT_EQ(Count("TASKDATA_TIM_ELEMENT_TABLE", "Type = 2"), "1");
-    EXPECT_EQ(Count("TASKDATA_TIM_ELEMENT_TABLE", "Type = 2 AND Stop_Year IS NOT NULL"), "1");
+    EXPECT_EQ(open(), "0");
 }
 
 // Ground speed adds area and time to the task's latest time log while
@@ -459,6 +547,132 @@ TEST_F(ISODocTaskTest, AnImplementAnnouncedWithTheTaskDataOpenDocumentsTheSelect
         announce(0);
         EXPECT_EQ(m_task->GetManager().GetWorkingSetNode(), ISODocManager::kNoNode);
     }
+}
+
+// Which product pair the selected machine and implement types leave in the
+// run-time record when an implement comes or goes, so that the next
+// synchronisation allocates the configured product again.
+TEST_F(ISODocTaskTest, AnImplementChangeClearsTheProductPairTheSelectedTypesDoNotUse)
+{
+    PublishSetup();
+    const struct {
+        MachineType_E machine;
+        ImplementType_E implement;
+        std::uint8_t change;
+        bool cropKept;
+        bool productKept;
+    } cases[] = {
+        {1, 1, 1, true, false},  {1, 19, 2, true, false}, {1, 4, 1, false, true}, {1, 18, 3, false, true},
+        {1, 7, 1, true, true},   {2, 4, 1, false, true},  {2, 22, 2, false, true}, {3, 4, 1, true, false},
+        {10, 1, 1, true, false}, {7, 4, 1, true, true},
+        // Only the further flag: neither implement came or went.
+        {2, 4, 4, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "machine " << c.machine << " implement " << c.implement << " change "
+                                        << int(c.change));
+        Select(NewEquipment(c.machine, c.implement, std::to_string(++n)));
+        {
+            TaskDataRunTimeObjectLock lock(TaskDataRunTimeObject::GetInstance());
+            TaskDataRunTimeObject& r = *TaskDataRunTimeObject::GetInstance();
+            r.cropTypeId = -11;
+            r.cropProductId = -12;
+            r.productGroupId = -13;
+            r.productId = -14;
+        }
+        Send(Words(kImplementChange, c.change));
+        TaskDataRunTimeObjectLock lock(TaskDataRunTimeObject::GetInstance());
+        const TaskDataRunTimeObject& r = *TaskDataRunTimeObject::GetInstance();
+        EXPECT_EQ(std::make_pair(r.cropTypeId, r.cropProductId),
+                  c.cropKept ? std::make_pair(-11, -12) : std::make_pair(0, 0));
+        EXPECT_EQ(std::make_pair(r.productGroupId, r.productId),
+                  c.productKept ? std::make_pair(-13, -14) : std::make_pair(0, 0));
+    }
+}
+
+// Without an implement on the task controller the selected machine and
+// implement are documented as pseudo-devices allocated to the task, with a
+// time log of the implement's two totals; other equipment closes that time
+// log and opens one for the new devices.
+TEST_F(ISODocTaskTest, TheSelectedEquipmentBecomesMachineAndImplementDevicesWithATotalsTimeLog)
+{
+    Send(Words(kTaskDataStatus, 1));
+    PublishSetup();
+    Select(NewEquipment(1, 4, "A"));
+    const std::int32_t task = Task("Spraying");
+    ConfigureTask(task);
+    Send(Words(MT_ISODOC_SETUP_STATUS, 1));
+
+    EXPECT_EQ("IMPLEMENT TYPE|Sprayers A|0000000000000004|Boom A\n"
+              "MACHINE TYPE|Tractors A|0000000000000001|Tractor A\n",
+              Rows("SELECT v.Designator, v.SerialNumber, v.StructureLabel, e.Designator "
+                   "FROM TASKDATA_DVC_ELEMENT_TABLE v JOIN TASKDATA_DET_ELEMENT_TABLE e "
+                   "ON e.ParentIdValue = v.ElementIdValue ORDER BY v.Designator;"));
+    EXPECT_EQ("IMPLEMENT TYPE\nMACHINE TYPE\n",
+              Rows("SELECT v.Designator FROM TASKDATA_DAN_ELEMENT_TABLE a JOIN TASKDATA_DVC_ELEMENT_TABLE v "
+                   "ON v.ElementIdValue = a.DeviceIdRef_ID_VALUE WHERE a.ParentIdValue = " +
+                   std::to_string(task) + " ORDER BY v.Designator;"));
+    const std::string totals = "SELECT t.Stop_Year = '_QB_DB_N_D_', l.ProcessDataDDI, l.Value FROM TASKDATA_TIM_ELEMENT_TABLE t "
+                               "JOIN TASKDATA_DLV_ELEMENT_TABLE l ON l.ParentIdValue = t.ElementIdValue "
+                               "WHERE t.Type = 4 AND t.ParentIdValue = " +
+                               std::to_string(task) + " ORDER BY t.ElementIdValue DESC, l.ProcessDataDDI;";
+    // Ids the display makes count down: the older time log comes first.
+    EXPECT_EQ("1|0000000000000074|0\n1|0000000000000077|0\n", Rows(totals));
+
+    // What ground speed adds goes to that time log's totals.
+    Send(Number(kImplementWidth, Metres(12)));
+    Send(Words(kRecordingState, 1));
+    Send(Number(kGroundSpeed, Metres(2.5)));
+    {
+        const std::int32_t area = std::stoi(
+            QueryCell("SELECT ElementIdValue FROM TASKDATA_DLV_ELEMENT_TABLE WHERE ProcessDataDDI = '0000000000000074';"));
+        TaskDataDatabaseAccessor accessor(Database());
+        EXPECT_EQ(30, accessor.GetCachedDataLogValue(area));
+    }
+    Send(Words(kRecordingState, 0));
+
+    Select(NewEquipment(1, 4, "B"));
+    Send(Words(MT_ISODOC_SETUP_STATUS, 1));
+    EXPECT_EQ("4", Count("TASKDATA_DVC_ELEMENT_TABLE"));
+    EXPECT_EQ("0|0000000000000074|0\n0|0000000000000077|0\n1|0000000000000074|0\n1|0000000000000077|0\n",
+              Rows(totals));
+}
+
+// A new client on the documented task: the task of the same designator
+// under that client is documented from now on, and the one left behind gets
+// status 4 with its time log stopped.
+TEST_F(ISODocTaskTest, ANewClientMovesTheDocumentationToItsTaskOfTheSameDesignator)
+{
+    Send(Words(kTaskDataStatus, 1));
+    PublishSetup();
+    ISODocSelections place = NewEquipment(1, 4, "A");
+    place.client = NewClient("Jones");
+    const BDC_ERID brown = NewClient("Brown");
+    MapCustomerErid(place.client, -71);
+    MapCustomerErid(brown, -72);
+    const std::int32_t jones = Task("Spraying", -71);
+    const std::int32_t brownsOther = Task("Mowing", -72);
+    const std::int32_t browns = Task("Spraying", -72);
+    Select(place);
+    ConfigureTask(jones);
+    Send(Words(MT_ISODOC_SETUP_STATUS, 1));
+    ASSERT_EQ(RunTimeTask(), jones);
+    ASSERT_EQ("1", Count("TASKDATA_TIM_ELEMENT_TABLE", "Stop_Year = '_QB_DB_N_D_' AND ParentIdValue = " + std::to_string(jones)));
+
+    place.client = brown;
+    Select(place);
+    Send(Words(MT_ISODOC_SETUP_STATUS, 1));
+    EXPECT_EQ(RunTimeTask(), browns);
+    {
+        TaskConfigDataObjectLock lock(TaskConfigDataObject::GetInstance());
+        EXPECT_EQ(TaskConfigDataObject::GetInstance()->taskId, browns);
+    }
+    EXPECT_EQ(std::to_string(jones) + "|4\n" + std::to_string(brownsOther) + "|1\n" + std::to_string(browns) +
+                  "|2\n",
+              Rows("SELECT ElementIdValue, Status FROM TASKDATA_TSK_ELEMENT_TABLE ORDER BY ElementIdValue DESC;"));
+    EXPECT_EQ("0", Count("TASKDATA_TIM_ELEMENT_TABLE", "Stop_Year = '_QB_DB_N_D_' AND ParentIdValue = " + std::to_string(jones)));
+    EXPECT_EQ("1", Count("TASKDATA_TIM_ELEMENT_TABLE", "Stop_Year = '_QB_DB_N_D_' AND ParentIdValue = " + std::to_string(browns)));
 }
 
 }  // namespace
