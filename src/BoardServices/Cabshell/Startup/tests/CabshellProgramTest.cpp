@@ -4303,10 +4303,17 @@ bool UIShown(const std::string& text)
 // its parallels and the machine.
 TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
 {
-    ASSERT_TRUE(testsupport::WaitFor([] {
-        return testsupport::HistoryText(BR_DebugHistory()).find("SetField() : Assigning default values") !=
-               std::string::npos;
-    }, 60s)) << testsupport::HistoryText(BR_DebugHistory());
+    // The recording task takes the field in one go: once it names the field,
+    // the commands below queue behind it. Each look at its history drops what
+    // it logs meanwhile, so the looks are far apart and either line will do.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] {
+            const std::string history = testsupport::HistoryText(BR_DebugHistory());
+            return history.find("Using field: ") != std::string::npos ||
+                   history.find("SetField() : Assigning default values") != std::string::npos;
+        },
+        60s, 200ms))
+        << testsupport::HistoryText(BR_DebugHistory());
     {
         // The receiver's own position without offset, then an exterior.
         auto offset = IPCMakeMessage<BR_OffsetCommand>(MT_BR_UI_COMMAND);
@@ -4351,7 +4358,8 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
         UIStandInLog().ResetAndStart();
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         // The collection's report: the boundary's area, drawn.
-        ASSERT_TRUE(testsupport::WaitFor([] { return UIShown(" ac nothing drawn 0"); }, 60s))
+        // Its one line is dropped if it comes while the history is read.
+        ASSERT_TRUE(testsupport::WaitFor([] { return UIShown(" ac nothing drawn 0"); }, 60s, 200ms))
             << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(BR_DebugHistory());
         drive.Unsubscribe();
     }
