@@ -18,7 +18,9 @@
 // instead one boom sprayer of another maker that speaks ISO 11783-10 to the
 // display's task controller: it uploads its device description, answers and
 // reports its process data, applies the set values it gets and prints every
-// command and the task controller's status byte 4 when it changes.
+// command and the task controller's status byte 4 when it changes; with
+// --work-seconds it works that long, goes on answering with its final totals
+// for 5 s, prints them and quits.
 //
 //     implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|
 //                            aircart-multi|krc|combine|tractor|harvest-combine|harvest-cotton|
@@ -82,6 +84,8 @@ void OnSignal(int)
 constexpr std::uint8_t kBus = 1; // the implement bus
 constexpr std::uint32_t kProprietaryA = 0xEF00;
 constexpr std::uint32_t kTickMs = 100;
+// The ISO sprayer's actual work state (ISO 11783-11 DDI 141).
+constexpr std::uint16_t kWorkState = 141;
 constexpr std::uint32_t kReceiverTask = 2500;
 constexpr std::uint32_t kReceiverDepth = 256;
 
@@ -359,24 +363,41 @@ int RunIsoSprayer(const CANControllerConfig& bus, testsupport::IsoSprayerPeer::O
             std::printf("implement_sim: iso-sprayer: %s\n", failure.c_str());
             status = 1;
         } else {
-            std::printf("implement_sim: iso-sprayer at address 0x%02X, %u sections, %d mm, description activated\n",
-                        client.Address(), options.sections, options.widthMm);
+            const std::uint8_t* name = client.Name().bytes;
+            std::printf("implement_sim: iso-sprayer at address 0x%02X, NAME %02X %02X %02X %02X %02X %02X %02X %02X, "
+                        "%u sections, %d mm, description activated\n",
+                        client.Address(), name[0], name[1], name[2], name[3], name[4], name[5], name[6], name[7],
+                        options.sections, options.widthMm);
         }
         std::fflush(stdout);
         int statusByte4 = -1;
         const auto start = std::chrono::steady_clock::now();
         auto next = start;
-        while (status == 0 && !g_stop &&
+        // Once its work is done it goes on answering with its final totals
+        // for a while, so that the task controller has them, then quits.
+        constexpr std::uint32_t kAnswerAfterWorkMs = 5000;
+        std::uint32_t sinceWorkMs = 0;
+        while (status == 0 && !g_stop && sinceWorkMs < kAnswerAfterWorkMs &&
                (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
             next += std::chrono::milliseconds(kTickMs);
             std::this_thread::sleep_until(next);
             sprayer.Tick(kTickMs);
+            if (options.workSeconds != 0 && sprayer.Value(testsupport::IsoSprayerPeer::kDeviceElement, kWorkState) == 0)
+                sinceWorkMs += kTickMs;
             for (const std::string& command : sprayer.TakeCommands())
                 std::printf("implement_sim: received %s\n", command.c_str());
             if (sprayer.StatusByte4() != statusByte4) {
                 statusByte4 = sprayer.StatusByte4();
                 std::printf("implement_sim: task controller status byte 4 = %02X\n", unsigned(statusByte4));
             }
+            std::fflush(stdout);
+        }
+        if (status == 0 && sinceWorkMs >= kAnswerAfterWorkMs) {
+            const auto total = [&](std::uint16_t ddi) {
+                return sprayer.Value(testsupport::IsoSprayerPeer::kBoomElement, ddi);
+            };
+            std::printf("implement_sim: iso-sprayer final totals: DDI 116 = %d, DDI 119 = %d, DDI 80 = %d\n",
+                        total(116), total(119), total(80));
             std::fflush(stdout);
         }
         client.Stop();

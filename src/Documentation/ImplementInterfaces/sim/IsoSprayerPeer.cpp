@@ -75,12 +75,14 @@ bool IsoSprayerPeer::Connect(std::string* failure)
     if (!m_client.Await(heardStatus, 30s))
         return fail("no task controller status");
 
-    // The values it starts with: working, the rate it was set to last.
+    // The values it starts with: working, the rate it was set to last, and
+    // every section on at the operator's switches until the task controller
+    // switches them.
     m_client.SetOwnValue(kDeviceElement, kActualWorkState, 1);
     m_client.SetOwnValue(kDeviceElement, kActualWorkingWidth, m_options.widthMm);
     m_client.SetOwnValue(kBoomElement, kSetpointVolumePerArea, 1500000);
     for (unsigned s = 0; s < m_options.sections; ++s)
-        m_client.SetOwnValue(std::uint16_t(kFirstSectionElement + s), kActualWorkState, 0);
+        m_client.SetOwnValue(std::uint16_t(kFirstSectionElement + s), kActualWorkState, 1);
 
     m_client.Announce();
     m_client.KeepTaskMessages();

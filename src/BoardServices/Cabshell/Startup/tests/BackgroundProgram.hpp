@@ -2,11 +2,13 @@
 
 #include "TestSupport/TempDir.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +49,26 @@ public:
         const pid_t waited = ::waitpid(m_pid, &status, 0);
         m_pid = -1;
         return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Its exit status once it ends on its own, -1 when it has not ended
+    // within the limit (it then goes on).
+    int WaitExit(std::chrono::seconds limit)
+    {
+        if (m_pid <= 0)
+            return -1;
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const pid_t waited = ::waitpid(m_pid, &status, WNOHANG);
+            if (waited == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (waited < 0 || std::chrono::steady_clock::now() >= end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
 private:

@@ -1585,6 +1585,138 @@ TEST(CabshellProgram, AnActivatedTaskControllerPoolIsStoredInTheTaskDataOnce)
     EXPECT_EQ(QueryDatabase(database, "PRAGMA integrity_check"), "('ok',)\n");
 }
 
+namespace {
+
+// The NAME an ISO implement of implement_sim printed, byte 0 first.
+bool PrintedName(const std::string& log, std::uint8_t (&name)[8])
+{
+    const std::size_t at = log.find(", NAME ");
+    unsigned b[8];
+    if (at == std::string::npos || std::sscanf(log.c_str() + at, ", NAME %x %x %x %x %x %x %x %x", &b[0], &b[1],
+                                               &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]) != 8)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        name[i] = static_cast<std::uint8_t>(b[i]);
+    return true;
+}
+
+// The final totals it printed: area, effective time and volume.
+bool PrintedTotals(const std::string& log, int (&totals)[3])
+{
+    const std::size_t at = log.find("final totals: ");
+    return at != std::string::npos && std::sscanf(log.c_str() + at, "final totals: DDI 116 = %d, DDI 119 = %d, DDI 80 = %d",
+                                                  &totals[0], &totals[1], &totals[2]) == 3;
+}
+
+// A row of DocumentedTotals.
+std::string TotalsRow(const int (&totals)[3])
+{
+    return "(" + std::to_string(totals[0]) + ", " + std::to_string(totals[1]) + ", " + std::to_string(totals[2]) +
+           ")\n";
+}
+
+// The program on the UDP bridge with the choices of an operator who
+// documents "Spraying" with a note, and an ISO sprayer of implement_sim
+// beside it.
+struct DocumentingProgram {
+    testsupport::TempDir dir{"cabshell"};
+    std::filesystem::path root = dir.Path() / "root";
+    std::filesystem::path database = TaskDataDatabaseFile(root);
+    std::vector<std::uint16_t> program;
+    std::vector<std::uint16_t> sim;
+    std::int32_t task = 0;
+    std::unique_ptr<RunningCabshell> cabshell;
+
+    bool Boot()
+    {
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        program = {ports[0], ports[1]};
+        sim = {ports[2], ports[3]};
+        if (!WriteBusSettings(dir, UdpBridgeSettings(program, sim)))
+            return false;
+        task = PrepareDocumentedTask(root, "Spraying", "O'Brien");
+        if (task == 0)
+            return false;
+        cabshell = std::make_unique<RunningCabshell>(dir, root.string());
+        return cabshell->WaitFor("SystemManager: Boot completed");
+    }
+    std::unique_ptr<BackgroundProgram> Sprayer(const char* workSeconds) const
+    {
+        return std::make_unique<BackgroundProgram>(
+            dir.Path() / "implement_sim.log",
+            ImplementSimArgs(sim, program,
+                             {"--family", "iso-sprayer", "--sections", "5", "--width", "3000", "--work-seconds",
+                              workSeconds}));
+    }
+    std::string Log() const { return cabshell ? cabshell->Log() : std::string(); }
+};
+
+}  // namespace
+
+// A boom sprayer of another maker works 20 s beside the running program on
+// the task the operator chose before the last power-down: once its working
+// set has gone, the task data hold the task documented with the sprayer's
+// device and allocation, a time log holding the totals it ended with, and
+// the operator's note; the choice is still there after the stop.
+TEST(CabshellProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInTheChosenTask)
+{
+    DocumentingProgram p;
+    ASSERT_TRUE(p.Boot()) << p.Log();
+    auto sprayer = p.Sprayer("20");
+    ASSERT_EQ(sprayer->WaitExit(120s), 0) << sprayer->Log() << p.Log();
+    const std::string log = sprayer->Log();
+    std::uint8_t name[8];
+    int totals[3];
+    ASSERT_TRUE(PrintedName(log, name)) << log;
+    ASSERT_TRUE(PrintedTotals(log, totals)) << log;
+    // It worked its 20 s with its sections on.
+    EXPECT_EQ(totals[1], 20) << log;
+    EXPECT_GT(totals[0], 0) << log;
+
+    // Its totals are written once the task controller has let the silent
+    // working set go, 6 s after it quit.
+    std::string documented;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            documented = DocumentedTotals(p.database, "Spraying");
+            return documented.find(TotalsRow(totals)) != std::string::npos;
+        },
+        60s, 200ms))
+        << TotalsRow(totals) << documented << p.Log();
+    ExpectTheImplementDocumented(p.database, "Spraying", name, "O'Brien");
+
+    p.cabshell->Signal(SIGTERM);
+    EXPECT_EQ(p.cabshell->WaitExit(), 0) << p.Log();
+    EXPECT_EQ(DocumentedTaskInContext(p.root), p.task);
+}
+
+// Power lost while the sprayer works: the task data left pass SQLite's own
+// check and hold the totals of the last 30 s flush before it.
+TEST(CabshellProgram, APowerLossWhileAnIsoSprayerWorksLeavesTheTotalsOfTheLastFlush)
+{
+    DocumentingProgram p;
+    ASSERT_TRUE(p.Boot()) << p.Log();
+    auto sprayer = p.Sprayer("600");
+    // The time log starts with the totals stored before (none); a flush
+    // brings the time worked since.
+    const auto flushedTime = [](const std::string& rows) {
+        int area = 0, time = 0, volume = 0;
+        return std::sscanf(rows.c_str(), "(%d, %d, %d)", &area, &time, &volume) == 3 && time > 0;
+    };
+    std::string flushed;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            flushed = DocumentedTotals(p.database, "Spraying");
+            return flushedTime(flushed);
+        },
+        120s, 200ms))
+        << flushed << sprayer->Log() << p.Log();
+    p.cabshell->Signal(SIGKILL);
+    EXPECT_EQ(p.cabshell->WaitExit(), 128 + SIGKILL);
+    EXPECT_EQ(QueryDatabase(p.database, "PRAGMA integrity_check"), "('ok',)\n");
+    EXPECT_EQ(DocumentedTotals(p.database, "Spraying"), flushed);
+}
+
 // The card goes while a client is connected: the file server falls silent,
 // neither status nor answers, until the card is back; its first status then
 // comes once the server has waited its 6 s for the card.

@@ -28,6 +28,11 @@
 #include "MfgInfo/BuildInfo.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "CSDR/CSDRIds.hpp"
+#include "ContextData/ComponentContextData.hpp"
+#include "ContextData/PowerDownContextKey.hpp"
+#include "ISODocumentation/TaskContextData.hpp"
+#include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskDataSchema.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -400,4 +405,96 @@ std::string QueryDatabase(const std::filesystem::path& database, const std::stri
         ::pclose(pipe);
     }
     return output;
+}
+
+namespace {
+
+// The documentation choices' record in "CD_ISODOC.BIN" under the data root,
+// loaded or saved as the documentation task does.
+bool ContextRecord(const std::filesystem::path& root, TaskContextData& record, bool save)
+{
+    FSSetDataRoot(root.string());
+    OSWrapperInit();
+    ContextDataInitialize();
+    PowerDownContextKey query(POWER_DOWN_KEY_ISO_DOCUMENTATION), file(POWER_DOWN_KEY_ISO_DOCUMENTATION);
+    ComponentContextData store(CONTEXT_DATA_ISODOC, &query, &file, &record);
+    const bool done = (save ? store.Save(true) : store.Load(true)) == SC_SUCCESS;
+    ContextDataShutdown();
+    return done;
+}
+
+}  // namespace
+
+std::int32_t PrepareDocumentedTask(const std::filesystem::path& root, const std::string& designator,
+                                   const std::string& note)
+{
+    FSSetDataRoot(root.string());
+    std::int32_t task = 0;
+    {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        if (accessor.Open() != 0 || CreateTaskDataTables(accessor) != 0)
+            return 0;
+        accessor.EnsureElementIdCounters();
+        task = accessor.NewTask(designator, 0, 0, 0);
+        accessor.SaveElementIdCounters();
+        accessor.Close();
+    }
+    TaskContextData record;
+    record.Reset();
+    record.taskId = task;
+    record.note = note;
+    return task != 0 && ContextRecord(root, record, true) ? task : 0;
+}
+
+std::int32_t DocumentedTaskInContext(const std::filesystem::path& root)
+{
+    TaskContextData record;
+    return ContextRecord(root, record, false) ? record.taskId : -1;
+}
+
+std::string DocumentedTotals(const std::filesystem::path& database, const std::string& designator)
+{
+    const auto value = [](const char* ddi) {
+        return std::string("max(CASE WHEN l.ProcessDataDDI = '") + ddi + "' THEN CAST(l.Value AS INTEGER) END)";
+    };
+    return QueryDatabase(database, "SELECT " + value("0000000000000074") + ", " + value("0000000000000077") + ", " +
+                                       value("0000000000000050") +
+                                       " FROM TASKDATA_TIM_ELEMENT_TABLE t JOIN TASKDATA_DLV_ELEMENT_TABLE l "
+                                       "ON l.ParentIdValue = t.ElementIdValue JOIN TASKDATA_TSK_ELEMENT_TABLE k "
+                                       "ON k.ElementIdValue = t.ParentIdValue WHERE t.Type = 4 AND k.Designator = '" +
+                                       designator + "' GROUP BY t.ElementIdValue ORDER BY t.ElementIdValue DESC");
+}
+
+void ExpectTheImplementDocumented(const std::filesystem::path& database, const std::string& designator,
+                                  const std::uint8_t (&name)[8], const std::string& note)
+{
+    // The NAME as one 64-bit number, its last byte on the wire first.
+    char workingSet[17];
+    std::snprintf(workingSet, sizeof workingSet, "%02X%02X%02X%02X%02X%02X%02X%02X", name[7], name[6], name[5],
+                  name[4], name[3], name[2], name[1], name[0]);
+    // As Python writes a text without double quotes.
+    const std::string quoted = note.find('\'') == std::string::npos ? "'" + note + "'" : "\"" + note + "\"";
+    const std::string task = "(SELECT ElementIdValue FROM TASKDATA_TSK_ELEMENT_TABLE WHERE Designator = '" +
+                             designator + "' AND Status = 2)";
+    const std::string device =
+        "(SELECT ElementIdValue FROM TASKDATA_DVC_ELEMENT_TABLE WHERE WorkingSet = '" + std::string(workingSet) + "')";
+    EXPECT_EQ(QueryDatabase(database, "SELECT count(*) FROM TASKDATA_DVC_ELEMENT_TABLE WHERE WorkingSet = '" +
+                                          std::string(workingSet) + "'"),
+              "(1,)\n")
+        << workingSet << "\n" << QueryDatabase(database, "SELECT * FROM TASKDATA_DVC_ELEMENT_TABLE");
+    EXPECT_EQ(QueryDatabase(database, "SELECT count(*) FROM TASKDATA_TSK_ELEMENT_TABLE WHERE Designator = '" +
+                                          designator + "' AND Status = 2"),
+              "(1,)\n")
+        << QueryDatabase(database, "SELECT * FROM TASKDATA_TSK_ELEMENT_TABLE");
+    EXPECT_EQ(QueryDatabase(database, "SELECT count(*) FROM TASKDATA_DAN_ELEMENT_TABLE d "
+                                      "JOIN TASKDATA_ASP_ELEMENT_TABLE s ON s.ParentIdValue = d.ElementIdValue "
+                                      "AND s.ParentType = 16 WHERE d.ParentIdValue = " + task +
+                                          " AND d.DeviceIdRef_ID_VALUE = " + device +
+                                          " AND d.WorkingSetNAMEValue = '" + workingSet + "'"),
+              "(1,)\n")
+        << QueryDatabase(database, "SELECT * FROM TASKDATA_DAN_ELEMENT_TABLE");
+    EXPECT_EQ(QueryDatabase(database, "SELECT FreeCommentText FROM TASKDATA_CAN_ELEMENT_TABLE WHERE ParentIdValue = " +
+                                          task),
+              "(" + quoted + ",)\n")
+        << QueryDatabase(database, "SELECT * FROM TASKDATA_CAN_ELEMENT_TABLE");
 }

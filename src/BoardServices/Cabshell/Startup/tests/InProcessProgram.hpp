@@ -168,3 +168,23 @@ inline std::filesystem::path TaskDataDatabaseFile(const std::filesystem::path& r
 // clock, when their tasks have nothing left to log.
 bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
                       const std::function<bool()>& seen, std::uint32_t limitMs);
+
+// The data root as the program leaves it after an operator chose a task and
+// a note for documentation: a task data database holding the one task, and
+// "CD_ISODOC.BIN" naming it with the note. The task's id, 0 when either could
+// not be written.
+std::int32_t PrepareDocumentedTask(const std::filesystem::path& root, const std::string& designator,
+                                   const std::string& note);
+// The task "CD_ISODOC.BIN" names, -1 when it cannot be read.
+std::int32_t DocumentedTaskInContext(const std::filesystem::path& root);
+// What Python's sqlite3 finds documented of the task of the designator: per
+// time log of Type 4, its data log values of DDIs 116, 119 and 80 as one row
+// "(area, time, volume)".
+std::string DocumentedTotals(const std::filesystem::path& database, const std::string& designator);
+// Checks what Python's sqlite3 finds of an ISO implement documented in the
+// task of the designator: its device with the working set of its NAME (as
+// sent in its address claim, byte 0 first), the task's status 2, a device
+// allocation of that device with its allocation stamp, and a comment
+// allocation of the note.
+void ExpectTheImplementDocumented(const std::filesystem::path& database, const std::string& designator,
+                                  const std::uint8_t (&name)[8], const std::string& note);
