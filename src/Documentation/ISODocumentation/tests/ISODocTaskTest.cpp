@@ -25,6 +25,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "ISODocumentation/TaskDataRunTimeObject.hpp"
+#include "ISODocumentation/TaskDocumentationWrites.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
@@ -42,6 +43,7 @@ constexpr std::uint32_t kGroundSpeed = 0x02010080;
 constexpr std::uint32_t kImplementWidth = 0x02010097;
 constexpr std::uint32_t kTaskDataStatus = 0x020100B6;
 constexpr std::uint32_t kImplementStatus = 0x020100BA;
+constexpr std::uint32_t kTaskDataReady = 0x020100B7;
 constexpr std::uint32_t kCurrentSetup = 0x02010009;
 constexpr std::uint32_t kImplementChange = 0x02020022;
 
@@ -673,6 +675,70 @@ TEST_F(ISODocTaskTest, ANewClientMovesTheDocumentationToItsTaskOfTheSameDesignat
               Rows("SELECT ElementIdValue, Status FROM TASKDATA_TSK_ELEMENT_TABLE ORDER BY ElementIdValue DESC;"));
     EXPECT_EQ("0", Count("TASKDATA_TIM_ELEMENT_TABLE", "Stop_Year = '_QB_DB_N_D_' AND ParentIdValue = " + std::to_string(jones)));
     EXPECT_EQ("1", Count("TASKDATA_TIM_ELEMENT_TABLE", "Stop_Year = '_QB_DB_N_D_' AND ParentIdValue = " + std::to_string(browns)));
+}
+
+// Each time the task data are ready the run-time record starts again from
+// the configured task's latest documentation: its rate, its product as a crop
+// or as a product by its group's type, its note and its worker; with the task
+// data closed only the task is known.
+TEST_F(ISODocTaskTest, TaskDataReadyRestoresTheRunTimeRecordFromTheTasksLatestDocumentation)
+{
+    const struct {
+        const char* name;
+        std::int32_t groupType;
+        std::uint8_t open;
+    } cases[] = {
+        {"crop", 1, 1},
+        {"product", 2, 1},
+        {"task data closed", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRecords();
+        m_task = std::make_unique<Probe>(std::make_unique<FakeReporting>(&m_generated, &m_cleanUps));
+        const std::int32_t task = Task(c.name);
+        std::int32_t group = 0, product = 0, worker = 0;
+        {
+            TaskDataDatabaseAccessor accessor(Database());
+            group = accessor.NewProductGroup("Group", c.groupType);
+            product = accessor.NewProduct("Product", group);
+            worker = accessor.NewWorker("Smith");
+        }
+        TaskDataDisplayRecord rate;
+        rate.label = "l/ha";
+        rate.decimals = 1;
+        rate.value = 150.0;
+        AllocateProduct(product, rate, task, DateTime::Now(), 0);
+        AddCommentAllocation("O'Brien", task);
+        AddWorkerAllocation(worker, task);
+        ConfigureTask(task);
+        {
+            TaskDataRunTimeObjectLock lock(TaskDataRunTimeObject::GetInstance());
+            TaskDataRunTimeObject& r = *TaskDataRunTimeObject::GetInstance();
+            r.taskId = -99;
+            r.productId = -5;
+            r.note = "stale";
+        }
+        Send(Words(kTaskDataStatus, c.open));
+        Send(Message(kTaskDataReady, 24));
+
+        TaskDataRunTimeObjectLock lock(TaskDataRunTimeObject::GetInstance());
+        const TaskDataRunTimeObject& r = *TaskDataRunTimeObject::GetInstance();
+        EXPECT_EQ(r.taskId, task);
+        const bool crop = c.open && c.groupType == 1;
+        const bool other = c.open && c.groupType != 1;
+        EXPECT_EQ(std::make_pair(r.cropTypeId, r.cropProductId), crop ? std::make_pair(group, product) : std::make_pair(0, 0));
+        EXPECT_EQ(std::make_pair(r.productGroupId, r.productId),
+                  other ? std::make_pair(group, product) : std::make_pair(0, 0));
+        EXPECT_EQ(r.note, c.open ? "O'Brien" : "");
+        EXPECT_EQ(r.workerId, c.open ? worker : 0);
+        if (c.open) {
+            EXPECT_EQ(r.rate.label, "l/ha");
+            EXPECT_DOUBLE_EQ(r.rate.value, 150.0);
+        }
+        // Without an implement nothing is documented yet.
+        EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2"), "0");
+    }
 }
 
 }  // namespace
