@@ -102,6 +102,11 @@ void SpatialCatalogManager::WaitForCatalogReady()
     m_catalog->WaitForCatalogReady();
 }
 
+bool SpatialCatalogManager::WaitForCatalogReady(std::uint32_t timeoutMs)
+{
+    return m_catalog->WaitForCatalogReady(timeoutMs);
+}
+
 bool SpatialCatalogManager::IsCatalogLoaded() const
 {
     return m_catalog->IsReady();

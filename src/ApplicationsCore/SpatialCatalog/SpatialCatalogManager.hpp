@@ -36,6 +36,9 @@ public:
 
     // Returns once the catalog has been loaded for the first time.
     void WaitForCatalogReady();
+    // True when the catalog became ready within the time, so that a waiter
+    // can also hear a quit.
+    bool WaitForCatalogReady(std::uint32_t timeoutMs);
     bool IsCatalogLoaded() const;
     void LockCatalog();
     void UnlockCatalog();

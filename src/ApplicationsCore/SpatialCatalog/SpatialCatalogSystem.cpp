@@ -424,6 +424,14 @@ void SpatialCatalogSystem::WaitForCatalogReady()
     m_readinessGate.Give();
 }
 
+bool SpatialCatalogSystem::WaitForCatalogReady(std::uint32_t timeoutMs)
+{
+    if (m_readinessGate.Take(timeoutMs) != SC_SUCCESS)
+        return false;
+    m_readinessGate.Give();
+    return true;
+}
+
 void SpatialCatalogSystem::StampLastModified(DateTime* time)
 {
     if (time != nullptr)

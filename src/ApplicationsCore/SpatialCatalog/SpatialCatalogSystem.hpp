@@ -122,6 +122,8 @@ public:
     // Takes the readiness gate and gives it back: returns once the catalog
     // is ready.
     void WaitForCatalogReady();
+    // True when the catalog became ready within the time.
+    bool WaitForCatalogReady(std::uint32_t timeoutMs);
     static void StampLastModified(DateTime* time);
 
     // The folder of a field's catalog and layer files, ending in a backslash:

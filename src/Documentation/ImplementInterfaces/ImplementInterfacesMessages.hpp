@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BSCMessages/BSCMessages.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "TaskController/ISOBUSHandler/TC_Messages.hpp"
@@ -21,9 +22,9 @@ constexpr IPCId_T MT_POSSIBLE_CROPS = 0x0202002A;
 constexpr IPCId_T MT_COMBINE_STATUS_ENDED = 0x0202002B;
 constexpr IPCId_T MT_SELECTED_CROP = 0x0202002C;
 constexpr IPCId_T MT_SELECTED_TURNOUT = 0x0202002D;
-constexpr IPCId_T MT_SECTION_CONTROL_COMMAND = 0x0202002E;
-constexpr IPCId_T MT_SECTION_LOOK_AHEAD_TIMES = 0x0202002F;
-constexpr IPCId_T MT_SECTION_CONTROL_STATE = 0x02020031;
+constexpr IPCId_T MT_SECTION_CONTROL_COMMAND = MT_BSC_SECTION_COMMAND;
+constexpr IPCId_T MT_SECTION_LOOK_AHEAD_TIMES = MT_BSC_LOOK_AHEAD_TIMES;
+constexpr IPCId_T MT_SECTION_CONTROL_STATE = MT_BSC_SECTION_CONTROL_STATE;
 constexpr IPCId_T MT_NEW_LOAD = 0x02020037;
 // The task controller's refusal of a device description.
 constexpr IPCId_T MT_TC_DESCRIPTION_REJECTED = MT_TC_POOL_ACTIVATION_FAILED;
@@ -39,7 +40,7 @@ static_assert(sizeof(ImplementRecordingCommandMessage) == 64);
 
 // MT_SECTION_CONTROL_COMMAND: the body the manager hands to the implements.
 constexpr std::size_t SECTION_COMMAND_BODY_SIZE = 76;
-constexpr std::size_t SECTION_COMMAND_MESSAGE_SIZE = 96;
+constexpr std::size_t SECTION_COMMAND_MESSAGE_SIZE = BSC_SECTION_COMMAND_SIZE;
 
 // MT_FDSR_RUNTIME_DATA_REQUEST: the run-time copy to fill, pointer wide.
 struct RuntimeDataRequestMessage {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "BSCMessages/BSCMessages.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 #include "IPC/IPCDataObjectKey.hpp"
 #include "IPC/IPCMessage.hpp"
@@ -30,8 +31,6 @@ DebugHistory& MBCLog();
 // Sets the task's enabled bit and starts "tMBCMain" from task-table row
 // 1/1300: 0, or 81 when the spawn failed.
 std::uint32_t MBCTaskSpawn();
-
-constexpr IPCId_T MT_BSC_STATUS = 0x02020030;
 
 // The crop sensor stands in for a map under this prescription id.
 const BDC_ERID& MBCSensorPrescriptionId();

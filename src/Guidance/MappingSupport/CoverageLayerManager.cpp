@@ -340,8 +340,8 @@ void CoverageLayerManager::LoadLayer()
         ClearLayer();
     DebugPrintf("CLM: LoadLayer\n");
     m_workingCoverage.Reset();
-    SendBSCMapLayerStatusMsg();
     m_layerLoaded = true;
+    SendBSCMapLayerStatusMsg();
     m_layerChanged = false;
     m_fillState = FillNormal;
     CheckFill();
@@ -392,6 +392,8 @@ void CoverageLayerManager::SendBSCMapLayerStatusMsg()
     message.Header.MessageLength = sizeof message;
     message.Header.TimeStamp = TimerServiceGetTimestamp();
     message.Header.SenderQueueId = kMapplicationQueueId;
+    // Section control loads its own coverage only once the map's is in.
+    message.Value = m_layerLoaded ? 1 : 0;
     if (m_sectionControlClient->SendMessage(&message, 0, 0) != SC_SUCCESS)
         DebugHistoryLog(&GuidanceMappingLog(), "CoverageLayerManager::SendBSCMapLayerStatusMsg failed");
     if (m_uiClient->SendMessage(&message, 0, 0) != SC_SUCCESS)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "BSCMessages/BSCMessages.hpp"
 #include "IPC/IPCIds.hpp"
 
 // The messages of the guidance map that no other module defines.
@@ -11,7 +12,8 @@ constexpr IPCId_T MT_COVERAGE_LAYER_NEARLY_FULL = 0x0201006D;
 constexpr IPCId_T MT_COVERAGE_LAYER_FULL = 0x0201006E;
 constexpr IPCId_T MT_MAPPING_CLEAR_SPECIFIC_DATA = 0x0201006F;
 constexpr IPCId_T MT_MAPPING_CLEAR_DATA = 0x02010070;
-constexpr IPCId_T MT_BSC_MAP_LAYER_STATUS = 0x02010071;
+// Section control reads it as the coverage layer loaded (body byte 1) or not.
+constexpr IPCId_T MT_BSC_MAP_LAYER_STATUS = MT_OSM_LAYER_STATUS;
 constexpr IPCId_T MT_MAPPING_SET_GAI_EFFECT = 0x02010072;
 
 // Queue ids of the receivers.

@@ -3,6 +3,7 @@
 #include "AppsPortControlUI/AppsPortControlTask.hpp"
 #include "BDC/BDCFlashWriterTask.hpp"
 #include "BDC/BDCMain.hpp"
+#include "BoomSectionControl/BSCTask.hpp"
 #include "BoundaryRecording/BR_BLTask.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
 #include "FDSR/FDSRTask.hpp"
@@ -37,7 +38,6 @@
 
 namespace {
 constexpr PlaceholderTaskInfo kPrintTaskStart{"AcPrinterQ", COMP_PRINTER, PlaceholderKind::Task, 0, 1, 4600};
-constexpr PlaceholderTaskInfo kBSCTaskStart{"FdBSCQ", COMP_BSC, PlaceholderKind::Task, 0, 1, 1200};
 constexpr PlaceholderTaskInfo kMessageCenterStart{"PlatformUI", COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES, PlaceholderKind::TerminalClient, COMP_MESSAGE_CENTER, 0, 4100};
 constexpr PlaceholderTaskInfo kKXD4EmulatorStart{"AcKXD4EmulatorQ", COMP_KXD4E_MAIN, PlaceholderKind::TerminalClient, COMP_KXD4E_MAIN, 0, 3900};
 }  // namespace
@@ -61,7 +61,7 @@ std::uint32_t UITaskStart()
 std::uint32_t FDSRTaskStart() { return FDSRTaskSpawn(); }
 std::uint32_t ISODocTaskStart() { return ISODocTaskSpawn(); }
 std::uint32_t ImplementInterfacesTaskStart() { return StartImplementInterfacesTask(); }
-std::uint32_t BSCTaskStart() { return PlaceholderStart(kBSCTaskStart); }
+std::uint32_t BSCTaskStart() { return BSCTaskSpawn(); }
 std::uint32_t MapLoggingTaskStart() { return MapLoggingTaskSpawn(); }
 std::uint32_t MBCTaskStart() { return MBCTaskSpawn(); }
 std::uint32_t NetworkAccessTaskStart() { return SpawnNetworkAccessTask(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BSCMessages/BSCMessages.hpp"
 #include "GPSDecode/GPSDecodeMessages.hpp"
 #include "IPC/IPCIds.hpp"
 
@@ -226,8 +227,9 @@ constexpr IPCId_T MT_ALARM_CT_DATA_EXIST = 0x020300D4;
 static_assert(MT_OVERRIDE_IMPLEMENT_RECEIVER == 0x020300D5);
 constexpr IPCId_T MT_CURVE_TRACK_RECORDING_MODE = 0x020300D6;
 constexpr IPCId_T MT_ENG_HELMSURE_DIAGNOSTIC_MSG_STATE = 0x020300D7;
-constexpr IPCId_T MT_SWATH_CONTROL_BL_TO_UI = 0x020300D8;
-constexpr IPCId_T MT_SWATH_CONTROL_UI_TO_BL = 0x020300D9;
+// Section control's own messages, by the names the user interface knows them.
+constexpr IPCId_T MT_SWATH_CONTROL_BL_TO_UI = MT_BSC_UI_UPDATE;
+constexpr IPCId_T MT_SWATH_CONTROL_UI_TO_BL = MT_BSC_UI_COMMAND;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE = 0x020300DA;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_CHANGED = 0x020300DB;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_CHANGED_ACCEPTED = 0x020300DC;

@@ -139,8 +139,9 @@ TEST_F(Coverage, AFieldChangeStoresTheOldFieldAndLoadsTheNew)
     EXPECT_EQ(field, FieldText(2));
     Only(sent, ME_CMD_LOAD_LAYER)[0].Text(16, 64, field);
     EXPECT_EQ(field, FieldText(0));
-    const std::vector<Journal::Sent> status{{"FdBSCQ", MT_BSC_MAP_LAYER_STATUS, 0},
-                                            {"UIKX3Task", MT_BSC_MAP_LAYER_STATUS, 0}};
+    // Body byte 0 tells section control the layer is in.
+    const std::vector<Journal::Sent> status{{"FdBSCQ", MT_BSC_MAP_LAYER_STATUS, 1},
+                                            {"UIKX3Task", MT_BSC_MAP_LAYER_STATUS, 1}};
     EXPECT_EQ(rig.journal.sent, status);
 }
 
