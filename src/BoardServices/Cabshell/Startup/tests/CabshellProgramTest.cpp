@@ -902,6 +902,59 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
     }
 }
 
+// Section control on the maker's simulated sprayer: "tBSCMain" initialises,
+// takes the apps data, models the sprayer's five sections, and at the stop
+// writes its settings file.
+TEST(CabshellProgram, SectionControlModelsTheSimulatedSprayerAndKeepsItsSettings)
+{
+    testsupport::TempDir dir("cabshell");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    BackgroundProgram sprayer(dir.Path() / "implement_sim.log",
+                              ImplementSimArgs(sim, program, {"--family", "sprayer", "--sections", "5", "--width", "3000"}));
+
+    // The task's own history in each dump taken.
+    auto sectionControlHistory = [](const std::string& dump) {
+        std::string history;
+        const std::string title = ": Boom Section Control *";
+        for (auto at = dump.find(title); at != std::string::npos; at = dump.find(title, at + 1)) {
+            const auto end = dump.find("\n\n\nHistory ", at);
+            history += dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        return history;
+    };
+    const char* const lines[] = {"STATUS - Initialize() - Boom Section Control Initialization Complete!",
+                                 "RegisterForPeriodicMsg()", " BSC: Implement info: num of section 5\n"};
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    std::string history;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            history = sectionControlHistory(AllDebugFiles(debugFiles));
+            return std::all_of(std::begin(lines), std::end(lines),
+                               [&](const char* line) { return history.find(line) != std::string::npos; });
+        },
+        90s, kDumpPause))
+        << history << sprayer.Log() << cabshell.Log();
+
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    std::string settings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+        if (entry.path().filename() == "BoomSectionControl.sdm")
+            settings = testsupport::ReadFileBytes(entry.path());
+    for (const char* key : {"[BscSettings]", "LookAheadOnTime=1.0", "LookAheadOffTime=0.6", "ControlMode=0",
+                            "ExteriorBoundaryPercentOverlap=100", "InteriorBoundaryPercentOverlap=0",
+                            "CoveragePercentOverlap=100"})
+        EXPECT_NE(settings.find(key), std::string::npos) << key << " in\n" << settings;
+    EXPECT_EQ(sprayer.Stop(), 0) << sprayer.Log();
+}
+
 // A boom sprayer of another maker on the implement bus, simulated in another
 // process, speaking ISO 11783-10 to the display's task controller: once its
 // description is activated and the device has settled, the implement
