@@ -154,6 +154,9 @@ public:
     void HandleUICommand(const IPCMessage& message);
     void SendDiagnostics();
     void ClearDiagnosticsRecord();
+    // The decision status of the section at this position of the meters'
+    // lists, in the slot's 64 bytes; a later position is not recorded.
+    void RecordDecisionStatus(std::uint32_t slot, std::uint32_t position, std::uint8_t status);
 
     // --- start point and coverage persistence ---
     std::uint32_t FindStartPoint();

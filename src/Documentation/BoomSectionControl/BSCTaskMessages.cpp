@@ -300,6 +300,12 @@ void BSCTask::SendDiagnostics()
         DebugHistoryLog(BSC_DebugHistory(), "BSC: Send diagnostics message failed.\n");
 }
 
+void BSCTask::RecordDecisionStatus(std::uint32_t slot, std::uint32_t position, std::uint8_t status)
+{
+    if (slot < BSC_IMPLEMENT_SLOTS && position < BSC_MAX_SECTIONS)
+        m_diagnostics.status[slot][position] = status;
+}
+
 void BSCTask::ClearDiagnosticsRecord()
 {
     m_diagnostics = BSCDiagnosticsRecord{};

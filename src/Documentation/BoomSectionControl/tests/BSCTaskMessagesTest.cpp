@@ -251,6 +251,31 @@ TEST_F(BSCMessages, TheDiagnosticsRecordReadsBackWithTheUserInterfacesReader)
     EXPECT_EQ(distance, 0.0);
 }
 
+// Positions past the slot's 64 status bytes are not recorded, whatever the
+// meters list.
+TEST_F(BSCMessages, DecisionStatusesBeyondSixtyFourAreNotRecorded)
+{
+    task->RecordDecisionStatus(0, 63, BSC_DECISION_COVERED);
+    task->RecordDecisionStatus(0, 64, BSC_DECISION_APPLY);
+    task->RecordDecisionStatus(0, 255, BSC_DECISION_APPLY);
+    task->RecordDecisionStatus(2, 0, BSC_DECISION_APPLY);
+    const BSCDiagnosticsRecord& record = task->GetDiagnosticsRecord();
+    EXPECT_EQ(record.status[0][63], BSC_DECISION_COVERED);
+    EXPECT_EQ(std::count(record.status[0].begin(), record.status[0].end(), 0), 63);
+    EXPECT_EQ(std::count(record.status[1].begin(), record.status[1].end(), 0), 64);
+}
+
+// A user interface that takes nothing keeps the task waiting 300 ms per item
+// at most, and the item is reported lost.
+TEST_F(BSCMessages, AnItemTheUserInterfaceCannotTakeIsLogged)
+{
+    int sent = 0;
+    while (sent < 500 && task->SendUIItem(BSC_ITEM_AVAILABLE, std::uint8_t{1}))
+        ++sent;
+    EXPECT_LT(sent, 500) << "the queue holds 400";
+    EXPECT_NE(History().find("BSC: Send UI item 7 failed.\n"), std::string::npos);
+}
+
 // --- settings ---
 
 class BSCSettingsFile : public BSCTaskTest {
