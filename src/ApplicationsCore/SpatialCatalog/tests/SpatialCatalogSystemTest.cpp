@@ -276,10 +276,13 @@ TEST_F(SpatialCatalogSystemTest, AClearedCatalogHoldsWaitersUntilItIsReadyAgain)
         m_catalog->WaitForCatalogReady();
         ++passed;
     });
-    // Nothing lets them through before the catalog is ready again.
+    // Nothing lets them through before the catalog is ready again; a waiter
+    // with a time goes on without it.
+    EXPECT_FALSE(m_catalog->WaitForCatalogReady(20));
     EXPECT_EQ(passed.load(), 0);
     m_catalog->SetCatalogReady();
     EXPECT_TRUE(testsupport::WaitFor([&] { return passed.load() == 2; }));
+    EXPECT_TRUE(m_catalog->WaitForCatalogReady(0));
     waiter.join();
     second.join();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "BSCTaskRig.hpp"
+#include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "SpatialLibrary/LocalProjection.hpp"
 
 namespace {
@@ -119,6 +120,23 @@ TEST_F(BSCTaskStates, AGPSLossOfThreeSecondsSuspendsAndAGoodFixResumes)
     SendFix({50, 50});
     EXPECT_EQ(task->GetGPSLossState(), BSC_GPS_FINE);
     EXPECT_EQ(Step(), BSC_STATE_RUNNING);
+}
+
+// The task waits for the catalog before it takes the apps data; a quit ends
+// that wait, and the task then takes nothing.
+TEST_F(BSCTaskStates, AQuitEndsTheWaitForACatalogThatNeverLoads)
+{
+    catalog->Catalog().ClearCatalog();
+    SyncComponent::SetQuitRequested(true);
+    SetAppsData(ADAS_LOADING);
+    SyncComponent::SetQuitRequested(false);
+    const std::string history = History();
+    EXPECT_NE(history.find("BSC: CardIsSafeToUse() WaitForCatalogReady - Before.\n"), std::string::npos);
+    EXPECT_EQ(history.find("WaitForCatalogReady - After"), std::string::npos);
+    EXPECT_EQ(history.find("RegisterForPeriodicMsg()"), std::string::npos);
+    catalog->Catalog().SetCatalogReady();
+    SetAppsData(ADAS_LOADING);
+    EXPECT_NE(History().find("RegisterForPeriodicMsg()"), std::string::npos);
 }
 
 } // namespace
