@@ -1,28 +1,47 @@
 #include "CormiraKX3UIApp/KXSwathControlIndicator.hpp"
 
-void KXSwathControlIndicator::Select(Widget widget, std::int32_t sections, std::int32_t tanks, std::int32_t total,
-                                     const Edges& edges)
+KXSwathControlIndicator::KXSwathControlIndicator() = default;
+
+bool KXSwathControlIndicator::SelectWidget(std::int32_t number, std::int32_t a, std::int32_t b, const Edges* edges)
 {
-    m_current = widget;
-    m_sections = sections;
-    m_tanks = tanks;
-    m_total = total;
-    m_edges = edges;
+    KXSwathControlImplement* chosen = &m_off;
+    Widget widget = Widget::Off;
+    switch (number) {
+    case kPlanter: chosen = &m_planter; widget = Widget::Planter; break;
+    case kSprayer: chosen = &m_sprayer; widget = Widget::Sprayer; break;
+    case kSpreader: chosen = &m_spreader; widget = Widget::Spreader; break;
+    case kAirCart: chosen = &m_airCart; widget = Widget::AirCart; break;
+    default: break;
+    }
+    const bool drawn = chosen->Configure(a, b, edges);
+    if (chosen == m_current) {
+        m_current->Hide();
+        m_current->Show();
+    } else {
+        m_current->Hide();
+        m_current = chosen;
+        m_current->Show();
+    }
+    m_currentWidget = widget;
+    const bool off = widget == Widget::Off;
+    m_sections = off ? 0 : a;
+    m_tanks = widget == Widget::AirCart ? b : 0;
+    m_total = widget == Widget::Planter ? b : 0;
+    m_edges = widget == Widget::Planter && edges != nullptr ? *edges : Edges{};
     m_armed = 0;
     m_applying = 0;
     ++m_selections;
+    return drawn;
 }
 
-void KXSwathControlIndicator::SelectOff() { Select(Widget::Off, 0, 0, 0, {}); }
-void KXSwathControlIndicator::SelectSprayer(std::int32_t sections) { Select(Widget::Sprayer, sections, 0, 0, {}); }
-void KXSwathControlIndicator::SelectSpreader(std::int32_t sections) { Select(Widget::Spreader, sections, 0, 0, {}); }
-
-void KXSwathControlIndicator::SelectPlanter(std::int32_t sections, std::int32_t total, const Edges& edges)
+void KXSwathControlIndicator::SetArmedSections(std::uint32_t armed)
 {
-    Select(Widget::Planter, sections, 0, total, edges);
+    m_armed = armed;
+    m_current->SetArmedSections(armed);
 }
 
-void KXSwathControlIndicator::SelectAirCart(std::int32_t sections, std::int32_t tanks)
+void KXSwathControlIndicator::SetApplyingSections(std::uint32_t applying)
 {
-    Select(Widget::AirCart, sections, tanks, 0, {});
+    m_applying = applying;
+    m_current->SetApplyingSections(applying);
 }

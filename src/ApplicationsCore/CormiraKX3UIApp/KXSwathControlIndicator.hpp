@@ -3,28 +3,43 @@
 #include <array>
 #include <cstdint>
 
-// The run page's section indicator: which of its widgets is current and what
-// that widget was configured with. Drawing the widgets is not built yet; the
-// choice and the words each widget would show are kept here.
+#include "CormiraKX3UIApp/KXSwathControlWidgets.hpp"
+
+// The run page's section indicator: one widget per kind of implement, of
+// which exactly the current one is shown.
 class KXSwathControlIndicator {
 public:
     enum class Widget { Off, Sprayer, Spreader, Planter, AirCart };
-    static constexpr std::size_t kMaxEdges = 16;
-    using Edges = std::array<std::uint16_t, kMaxEdges>;
+    // The widget numbers the coordinator chooses by; any other is off.
+    enum Number : std::int32_t { kPlanter = 0, kSprayer = 1, kSpreader = 2, kAirCart = 3, kOff = 4 };
+    static constexpr std::size_t kMaxEdges = swathcontrol::kMaxSections;
+    using Edges = swathcontrol::Edges;
 
-    KXSwathControlIndicator() = default;
+    KXSwathControlIndicator();
     virtual ~KXSwathControlIndicator() = default;
+    KXSwathControlIndicator(const KXSwathControlIndicator&) = delete;
+    KXSwathControlIndicator& operator=(const KXSwathControlIndicator&) = delete;
 
-    void SelectOff();
-    void SelectSprayer(std::int32_t sections);
-    void SelectSpreader(std::int32_t sections);
-    void SelectPlanter(std::int32_t sections, std::int32_t total, const Edges& edges);
-    void SelectAirCart(std::int32_t sections, std::int32_t tanks);
+    // Configures the widget and shows it in place of the current one (hidden
+    // and shown again when it is the current one). The result is whether
+    // the widget could be drawn.
+    bool SelectWidget(std::int32_t number, std::int32_t a, std::int32_t b, const Edges* edges);
+    bool SelectOff() { return SelectWidget(kOff, 0, 0, nullptr); }
+    bool SelectPlanter(std::int32_t sections, std::int32_t total, const Edges& edges)
+    {
+        return SelectWidget(kPlanter, sections, total, &edges);
+    }
+    bool SelectSprayer(std::int32_t sections) { return SelectWidget(kSprayer, sections, 0, nullptr); }
+    bool SelectAirCart(std::int32_t sections, std::int32_t tanks)
+    {
+        return SelectWidget(kAirCart, sections, tanks, nullptr);
+    }
+    bool SelectSpreader(std::int32_t sections) { return SelectWidget(kSpreader, sections, 0, nullptr); }
 
-    void SetArmedSections(std::uint32_t armed) { m_armed = armed; }
-    void SetApplyingSections(std::uint32_t applying) { m_applying = applying; }
+    void SetArmedSections(std::uint32_t armed);
+    void SetApplyingSections(std::uint32_t applying);
 
-    Widget GetCurrentWidget() const { return m_current; }
+    Widget GetCurrentWidget() const { return m_currentWidget; }
     std::int32_t GetSectionCount() const { return m_sections; }
     std::int32_t GetTankCount() const { return m_tanks; }
     std::int32_t GetTotal() const { return m_total; }
@@ -36,15 +51,26 @@ public:
     // operator sees.
     std::uint32_t GetSelections() const { return m_selections; }
 
-private:
-    void Select(Widget widget, std::int32_t sections, std::int32_t tanks, std::int32_t total, const Edges& edges);
+    KXPlanterControl& GetPlanter() { return m_planter; }
+    KXSprayerControl& GetSprayer() { return m_sprayer; }
+    KXSpreaderControl& GetSpreader() { return m_spreader; }
+    KXAirCartControl& GetAirCart() { return m_airCart; }
 
-    Widget m_current = Widget::Off;
+private:
+    KXSwathControlOff m_off;
+    KXPlanterControl m_planter;
+    KXSprayerControl m_sprayer;
+    KXSpreaderControl m_spreader;
+    KXAirCartControl m_airCart;
+    KXSwathControlImplement* m_current = &m_off;
+
+    Widget m_currentWidget = Widget::Off;
     std::int32_t m_sections = 0;
     std::int32_t m_tanks = 0;
     std::int32_t m_total = 0;
     Edges m_edges{};
-    // A rebuilt widget shows every section off until the next report.
+    // What the current widget was last told; a rebuilt widget shows every
+    // section off until the next report.
     std::uint32_t m_armed = 0;
     std::uint32_t m_applying = 0;
     std::uint32_t m_selections = 0;

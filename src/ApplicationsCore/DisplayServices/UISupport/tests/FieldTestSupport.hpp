@@ -40,6 +40,10 @@ inline Bytes EnableDisable(std::uint16_t id, bool enable)
 {
     return {0xA1, Lo(id), Hi(id), std::uint8_t(enable ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF};
 }
+inline Bytes ShowHide(std::uint16_t id, bool show)
+{
+    return {0xA0, Lo(id), Hi(id), std::uint8_t(show ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF};
+}
 inline Bytes OpenForInput(std::uint16_t id) { return {0xA2, Lo(id), Hi(id), 0x00, 0xFF, 0xFF, 0xFF, 0xFF}; }
 inline Bytes Escape() { return {0x92, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; }
 inline Bytes ChildMove(std::uint16_t parent, std::uint16_t child, int dy)

@@ -65,4 +65,29 @@ private:
     VIObjectPool m_pool;
 };
 
+// The last object pool transfer among the commands, as the terminal gathers
+// it (0x11 and the records): a long one comes over the bypass as chunks
+// whose first data chunk stands for the function code. announced: the
+// length the long transfer announced, or the short one's.
+inline std::vector<std::uint8_t> Reassemble(const std::vector<std::vector<std::uint8_t>>& sent,
+                                            std::size_t& announced)
+{
+    std::vector<std::uint8_t> transfer;
+    announced = 0;
+    for (const std::vector<std::uint8_t>& m : sent) {
+        if (m.empty())
+            continue;
+        if (m[0] == 0x5E && m.size() >= 6 && m[1] == 0x00) {
+            announced = m[2] | m[3] << 8 | m[4] << 16 | std::size_t(m[5]) << 24;
+            transfer = {0x11};
+        } else if (m[0] == 0x5F) {
+            transfer.insert(transfer.end(), m.begin() + 1, m.end());
+        } else if (m[0] == 0x11) {
+            transfer = m;
+            announced = m.size();
+        }
+    }
+    return transfer;
+}
+
 } // namespace uisupport_test

@@ -22,28 +22,6 @@ namespace {
 
 using namespace uisupport_test;
 
-// One transfer as the terminal gathers it: a long one comes over the bypass
-// as chunks whose first data chunk stands for the function code.
-Bytes Reassemble(const std::vector<Bytes>& sent, std::size_t& announced)
-{
-    Bytes transfer;
-    announced = 0;
-    for (const Bytes& m : sent) {
-        if (m.empty())
-            continue;
-        if (m[0] == 0x5E && m[1] == 0x00) {
-            announced = m[2] | m[3] << 8 | m[4] << 16 | std::size_t(m[5]) << 24;
-            transfer = {0x11};
-        } else if (m[0] == 0x5F) {
-            transfer.insert(transfer.end(), m.begin() + 1, m.end());
-        } else if (m[0] == 0x11) {
-            transfer = m;
-            announced = m.size();
-        }
-    }
-    return transfer;
-}
-
 template <class T> Bytes Record(std::uint16_t id)
 {
     const std::uint8_t* record = nullptr;
