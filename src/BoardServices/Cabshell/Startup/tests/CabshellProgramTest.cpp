@@ -45,6 +45,7 @@
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTOutputString.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "TestSupport/AudioCheck.hpp"
@@ -4716,4 +4717,99 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
     catalog = testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/Global.SpatialCatalog");
     EXPECT_NE(catalog.find("<ABLine "), std::string::npos) << catalog;
     EXPECT_NE(catalog.find(" name=\"North\""), std::string::npos) << catalog;
+}
+
+namespace {
+
+// A report of the section control task, as it sends it to the user
+// interface: the kind at byte 20, a value at 32, a layout's fields from 40.
+Bytes SectionControlReport(std::uint32_t kind, std::uint32_t value, const std::vector<std::int32_t>& layout = {},
+                           const std::vector<std::uint16_t>& edges = {})
+{
+    const std::uint32_t length = layout.empty() ? 40 : std::uint32_t(60 + 2 * edges.size());
+    Bytes bytes(length, 0);
+    const std::uint32_t type = MT_SWATH_CONTROL_BL_TO_UI;
+    std::memcpy(bytes.data(), &type, 4);
+    std::memcpy(bytes.data() + 4, &length, 4);
+    std::memcpy(bytes.data() + 20, &kind, 4);
+    if (layout.empty())
+        std::memcpy(bytes.data() + 32, &value, 4);
+    else
+        std::memcpy(bytes.data() + 40, layout.data(), 4 * std::min<std::size_t>(layout.size(), 5));
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        std::memcpy(bytes.data() + 60 + 2 * i, &edges[i], 2);
+    return bytes;
+}
+
+bool PostToTheUserInterface(const Bytes& bytes)
+{
+    const std::uint32_t queue = MsgQFindByName("UIKX3Task");
+    return queue != 0 && MsgQSend(queue, bytes.data(), std::uint32_t(bytes.size()), -1, 0) == 0;
+}
+
+// The sprayer's row as the terminal holds it: shown, with its 16 sections,
+// and which of their triangles are filled (one character each).
+std::string SprayerRowInTheTerminal(std::uint16_t poolId)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    std::string lit;
+    const VTObjectPool* display = vt.GetObjectPool(poolId);
+    const auto* row = display != nullptr ? dynamic_cast<const VTContainer*>(display->FindObject(4247)) : nullptr;
+    if (row != nullptr && !row->IsHidden())
+        for (const VTObjectRef& child : row->GetChildren())
+            if (const auto* triangle = dynamic_cast<const VTPolygon*>(display->FindObject(child.objectId)))
+                lit += triangle->GetFillAttributesId() == 0xFFFF ? '.' : '#';
+    vt.MessageLock().Give();
+    return lit;
+}
+
+}  // namespace
+
+// The run page's section bar on the display's own terminal, fed as the
+// section control task feeds it: a 16-section sprayer's layout, section
+// control on and every other section applying draw the row with every other
+// triangle lit; the machine beyond the field's limit brings the section
+// control warning over it.
+TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("sectionbar");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    // A current setup update after the confirmation brings the run page in
+    // place of the main page; else the main page's run button does.
+    ConfirmTheAgreementOnTheScreen(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+    }
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const std::uint16_t displayPool = vt.GetActivePoolId();
+    vt.MessageLock().Give();
+
+    std::vector<std::uint16_t> edges(16);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        edges[i] = std::uint16_t(50 * (i + 1));
+    ASSERT_TRUE(PostToTheUserInterface(SectionControlReport(0, 0, {3, 0, 16, 0, 800}, edges)));
+    ASSERT_TRUE(PostToTheUserInterface(SectionControlReport(3, 1)));
+    ASSERT_TRUE(PostToTheUserInterface(SectionControlReport(10, 0x5555)));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SprayerRowInTheTerminal(displayPool) == "#.#.#.#.#.#.#.#."; }, 30s))
+        << SprayerRowInTheTerminal(displayPool);
+    ExpectSnapshotMatchesGolden(dir, "section_bar_sprayer.png");
+
+    ASSERT_TRUE(PostToTheUserInterface(SectionControlReport(12, 2)));
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::GenericWarningMask); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, "section_bar_too_far_from_the_field.png");
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
