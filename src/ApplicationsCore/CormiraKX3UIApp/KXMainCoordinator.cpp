@@ -255,7 +255,7 @@ void KXMainCoordinator::RefreshAllPages()
     m_guidanceCoordinator.Refresh();
     m_mappingCoordinator.SetRedrawPending();
     m_lightbarCoordinator.Refresh();
-    m_swathControlCoordinator.Refresh();
+    m_swathControlCoordinator.RefreshPages();
 }
 
 std::vector<KXMember> KXMainCoordinator::MembersFor(std::uint32_t type)

@@ -62,14 +62,17 @@ std::array<std::uint8_t, N> Request(std::uint32_t kind)
 }  // namespace
 
 KXSwathControlCoordinator::KXSwathControlCoordinator(UIHandlerRouter* router)
-    : m_approachingTooFarWarning(router, kApproachingTooFarName, 4079, 4068, kFieldLimitPriority, kAccept, kNoButton,
+    : m_settings(router, *this),
+      m_approachingTooFarWarning(router, kApproachingTooFarName, 4079, 4068, kFieldLimitPriority, kAccept, kNoButton,
                                  kNoButton, kDefaultIcon, 1010, 1002),
       m_tooFarWarning(router, kTooFarName, 4167, 1195, kFieldLimitPriority, kAccept, kNoButton, kNoButton,
                       kDefaultIcon, 1010, 1002),
       m_unsupportedImplementWarning(router, "UnsupportedImplementAlarm", 1102, 1196, kUnsupportedPriority, kAccept,
                                     kNoButton, kNoButton, kDefaultIcon, 1010, 1002),
       m_unsupportedOperationWarning(router, "UnsupportedOperationAlarm", 1103, 1197, kUnsupportedPriority, kAccept,
-                                    kNoButton, kNoButton, kDefaultIcon, 1010, 1002)
+                                    kNoButton, kNoButton, kDefaultIcon, 1010, 1002),
+      m_help1(router),
+      m_help2(router)
 {
     m_indicator.SelectOff();
     m_indicator.SetArmedSections(m_armed);
@@ -77,6 +80,13 @@ KXSwathControlCoordinator::KXSwathControlCoordinator(UIHandlerRouter* router)
 }
 
 KXSwathControlCoordinator::~KXSwathControlCoordinator() = default;
+
+void KXSwathControlCoordinator::RefreshPages()
+{
+    m_settings.RequestRefresh(false);
+    m_help1.RequestRefresh(false);
+    m_help2.RequestRefresh(false);
+}
 
 int KXSwathControlCoordinator::ProcessMessage(const IPCMessage& message)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "CormiraKX3UIApp/KXSwathControlIndicator.hpp"
+#include "CormiraKX3UIApp/KXSwathControlSettings.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
 
 class BDC_ERID;
@@ -42,8 +43,8 @@ public:
 
     // Non-zero when the report was of a kind this coordinator handles.
     int ProcessMessage(const IPCMessage& message);
-    // The settings and help pages are not built yet: nothing to refresh.
-    void Refresh() {}
+    // The settings page and its help, shown again at their next show.
+    void RefreshPages();
 
     // Each is true when the section control task's queue took the message.
     bool SendLookAheadTimes(double turnOn, double turnOff);
@@ -73,6 +74,7 @@ public:
     std::int32_t GetTotal() const { return m_total; }
     const KXSwathControlIndicator::Edges& GetSectionEdges() const { return m_edges; }
     KXSwathControlIndicator& GetIndicator() { return m_indicator; }
+    KXSwathControlSettings& GetSettingsPage() { return m_settings; }
 
 private:
     void ProcessLayout(const IPCMessage& message);
@@ -97,9 +99,12 @@ private:
     std::int32_t m_total = 0;
     KXSwathControlIndicator::Edges m_edges{};
     KXSwathControlIndicator m_indicator;
+    KXSwathControlSettings m_settings;
     UIGenericWarningPage m_approachingTooFarWarning;
     UIGenericWarningPage m_tooFarWarning;
     UIGenericWarningPage m_unsupportedImplementWarning;
     UIGenericWarningPage m_unsupportedOperationWarning;
+    KXSwathControlSettingsHelp1 m_help1;
+    KXSwathControlSettingsHelp2 m_help2;
     std::uint32_t m_sectionControlQueue = 0;
 };

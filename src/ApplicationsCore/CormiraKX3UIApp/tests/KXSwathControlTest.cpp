@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "FieldTestSupport.hpp"
 #include "UIAppFixture.hpp"
 
 using namespace uiapp_test;
@@ -297,6 +298,111 @@ TEST_F(SwathControl, TheSettingsAndClearRequestsCarryTheirFields)
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(0, std::memcmp(clear.data() + 44, id, 16));
     EXPECT_TRUE(std::all_of(clear.begin() + 60, clear.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(SwathControl, TheSettingsPagePicturesEachOverlapToTheNearestTenth)
+{
+    struct Case {
+        std::uint16_t input;
+        std::uint32_t typed;
+        std::uint16_t pointer;
+        std::uint16_t picture;
+        std::uint32_t kind;
+        std::uint32_t sent;
+    };
+    const Case cases[] = {
+        {3081, 44, 3076, 3050, 6, 44},
+        {3081, 45, 3076, 3051, 6, 45},
+        {3081, 100, 3076, 3077, 6, 100},
+        {3081, 0, 3076, 3046, 6, 0},
+        // More than a byte holds is no overlap at all.
+        {3081, 300, 3076, 3046, 6, 0},
+        {3059, 100, 3034, 3035, 4, 100},
+        {3059, 14, 3034, 3037, 4, 14},
+        {3078, 95, 3068, 3035, 5, 95},
+        {3078, 4, 3068, 3036, 5, 4},
+    };
+    MaskManagerShowPage("KXSwathControlSettings");
+    Pump();
+    ASSERT_EQ(Visible(), Page("KXSwathControlSettings"));
+    Requests();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input << " " << c.typed);
+        // From a value far off, so that the picture changes.
+        Route(uisupport_test::NumberChange(c.input, c.typed >= 50 && c.typed < 256 ? 0 : 100));
+        sent.clear();
+        Requests();
+        Route(uisupport_test::NumberChange(c.input, c.typed));
+        EXPECT_NE(std::find(sent.begin(), sent.end(), uisupport_test::Numeric(c.pointer, c.picture)), sent.end());
+        const std::vector<Request> requests = Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        std::uint32_t value = 0;
+        std::memcpy(&value, requests[0].bytes.data() + 32, 4);
+        EXPECT_EQ(requests[0].kind, c.kind);
+        EXPECT_EQ(value, c.sent);
+    }
+}
+
+TEST_F(SwathControl, TheSettingsPageShowsTheReportedValuesAndSendsBothTimes)
+{
+    Bytes times = Message(kFromTask, 56);
+    const std::uint32_t one = 1;
+    const double on = 2.5, off = 1.0;
+    std::memcpy(times.data() + 20, &one, 4);
+    std::memcpy(times.data() + 40, &on, 8);
+    std::memcpy(times.data() + 48, &off, 8);
+    Offer(times);
+    Offer(Report(4, 20));
+    Offer(Report(5, 0));
+    Offer(Report(6, 44));
+    sent.clear();
+    MaskManagerShowPage("KXSwathControlSettings");
+    Pump();
+    for (const Bytes& shown : {uisupport_test::Numeric(3087, 25), uisupport_test::Numeric(3093, 10),
+                               uisupport_test::Numeric(3059, 20), uisupport_test::Numeric(3034, 3038),
+                               uisupport_test::Numeric(3068, 3036), uisupport_test::Numeric(3076, 3050)})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), shown), sent.end()) << ::testing::PrintToString(shown);
+
+    // A new turn-off time goes with the turn-on time the page shows.
+    Requests();
+    Route(uisupport_test::NumberChange(3093, 30));
+    const std::vector<Request> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests[0].bytes.size(), 56u);
+    double turnOn = 0, turnOff = 0;
+    std::memcpy(&turnOn, requests[0].bytes.data() + 40, 8);
+    std::memcpy(&turnOff, requests[0].bytes.data() + 48, 8);
+    EXPECT_EQ(requests[0].kind, 1u);
+    EXPECT_DOUBLE_EQ(turnOn, 2.5);
+    EXPECT_DOUBLE_EQ(turnOff, 3.0);
+    // Not echoed yet: the page keeps what was typed, the coordinator what
+    // the task reported.
+    EXPECT_EQ(Swath().GetTurnOffLookAheadTime(), 1.0);
+    EXPECT_DOUBLE_EQ(Swath().GetSettingsPage().GetTurnOffTime(), 3.0);
+}
+
+TEST_F(SwathControl, TheSettingsHelpLeadsThroughBothStepsAndBack)
+{
+    EXPECT_TRUE(std::find(created.begin(), created.end(), uisupport_test::ShowHide(7570, true)) != created.end());
+    struct Step {
+        std::uint16_t button, onMask;
+        const char* leadsTo;
+    };
+    const Step steps[] = {
+        // The settings soft keys' section control key, on whatever page.
+        {5579, 0xFFFF, "KXSwathControlSettings"},
+        {7571, 3025, "KXSwathControlSettingsHelp1"}, {4025, 7572, "KXSwathControlSettingsHelp2"},
+        {4024, 7578, "KXSwathControlSettingsHelp1"}, {4025, 7572, "KXSwathControlSettingsHelp2"},
+        {1143, 7578, "KXSwathControlSettings"},      {7571, 3025, "KXSwathControlSettingsHelp1"},
+        {1143, 7572, "KXSwathControlSettings"},
+        // The shared accept elsewhere is not the help's.
+        {1143, 3938, "KXSwathControlSettings"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.button << " on " << step.onMask);
+        Route(uisupport_test::ButtonActivation(step.button, 0, step.onMask));
+        EXPECT_EQ(Visible(), Page(step.leadsTo));
+    }
 }
 
 }  // namespace

@@ -558,4 +558,24 @@ TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRo
     EXPECT_EQ(FileBytes(installed / "CormiraKX3.iop"), FileBytes(kGenerated / "CormiraKX3.iop"));
 }
 
+// The section control settings page as the terminal draws it with what the
+// page sets when shown (turn-on 2.5 s, turn-off 1.0 s, 20 % at the boundary,
+// 0 % inside, 44 % over coverage, each overlap's picture to the nearest
+// tenth, the help button shown), and both steps of its help.
+TEST_F(CormiraKX3PoolTest, TheSectionControlSettingsShowTheTimesTheOverlapsAndTheirPictures)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const std::pair<std::uint16_t, std::uint32_t> values[] = {
+        {3087, 25}, {3093, 10}, {3059, 20}, {3078, 0}, {3081, 44}, {3034, 3038}, {3068, 3036}, {3076, 3050}};
+    for (const auto& [id, value] : values)
+        SetValue(*loaded, id, value);
+    Send(*loaded, {0xA0, 0x92, 0x1D, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
+    ExpectMaskMatches(*loaded, pool::KXSwathControlSettings, "cormira_swath_control_settings.png");
+    ExpectMaskMatches(*loaded, pool::KXSwathControlSettingsHelp1, "cormira_swath_control_settings_help1.png");
+    ExpectMaskMatches(*loaded, pool::KXSwathControlSettingsHelp2, "cormira_swath_control_settings_help2.png");
+}
+
 } // namespace
