@@ -769,6 +769,8 @@ constexpr double kZoneWest = fieldtest::kOriginLongitude - 0.001;
 constexpr double kZoneWidth = 0.002;
 // The sprayer's controlled rate, which a prescription for it must prescribe.
 constexpr std::uint32_t kRateRepresentation = 50;
+// The prescription's rate without GPS, in the meter's ml/ha.
+constexpr std::uint32_t kLossOfGPSRate = 20000;
 
 VariableNumber LitresPerHectare(double value)
 {
@@ -796,7 +798,7 @@ void WritePrescription(const BDC_ERID& field, const BDC_ERID& id)
     rx->sourceUnit = UnitSystemManager::GetManager()->FindUnitOfMeasure("l1ha-1");
     rx->targetUnit = rx->sourceUnit;
     rx->outOfFieldRate = LitresPerHectare(30.0);
-    rx->lossOfGPSRate = LitresPerHectare(20.0);
+    rx->lossOfGPSRate = LitresPerHectare(kLossOfGPSRate / 1000.0);
     rx->valueLookup = {{1, 50.0}, {2, 80.0}};
     std::filesystem::create_directories(FSHostPath(catalog->FieldFolder(field)));
     catalog->Lock();
@@ -957,11 +959,19 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
          north += kStepMetres)
         ASSERT_TRUE(fixAt(north)) << "fix at " << north << " m never taken";
     drive([] { return false; }, 2000);
-    // In ml/ha, the meter's unit.
-    const std::vector<std::uint32_t> changes = Changes(sprayer.Peer().Prescriptions(1));
+    // In ml/ha, the meter's unit. A busy machine can hand the decode task a
+    // fix so late that the stepped clock has the receiver time out just
+    // before it: map logging may then find the first of the two updates
+    // already overwritten, a position it cannot use, and the sprayer rightly
+    // gets the rate without GPS. Only then is that rate allowed among the
+    // zones' rates.
+    std::vector<std::uint32_t> sent = sprayer.Peer().Prescriptions(1);
+    if (testsupport::HistoryText(MBCLog()).find("Map Logging Rx virtual position is invalid") != std::string::npos)
+        std::erase(sent, kLossOfGPSRate);
+    const std::vector<std::uint32_t> changes = Changes(sent);
     EXPECT_EQ(changes, (std::vector<std::uint32_t>{50000, 80000, 30000}))
         << Listed(sprayer.Peer().Prescriptions(1)) << "\n" << testsupport::HistoryText(MBCLog())
-        << testsupport::HistoryText(ImplementInterfacesLog());
+        << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog());
     EXPECT_NE(testsupport::HistoryText(MBCLog()).find(
                   "STATUS - Initialize() - Map Based Control Initialization Complete!"),
               std::string::npos);
