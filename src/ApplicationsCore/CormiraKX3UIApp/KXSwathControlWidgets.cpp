@@ -94,6 +94,15 @@ std::array<std::uint16_t, swathcontrol::kMaxSections> AllocateIds()
 
 bool Bit(std::uint32_t bits, std::size_t index) { return index < 32 && ((bits >> index) & 1u) != 0; }
 
+// Hide/Show Object only when the widget's shown flag changes.
+void ShowOnChange(bool& shown, std::uint16_t id, bool show)
+{
+    if (shown == show)
+        return;
+    shown = show;
+    UIManager::ShowHideObject(id, show);
+}
+
 }  // namespace
 
 void swathcontrol::SendObjects(const Stream& stream)
@@ -203,21 +212,9 @@ KXSwathControlOff::KXSwathControlOff()
     m_captionSet = true;
 }
 
-void KXSwathControlOff::Hide()
-{
-    if (!m_imageShown)
-        return;
-    m_imageShown = false;
-    UIManager::ShowHideObject(kOffImage, false);
-}
+void KXSwathControlOff::Hide() { ShowOnChange(m_imageShown, kOffImage, false); }
 
-void KXSwathControlOff::Show()
-{
-    if (m_imageShown)
-        return;
-    m_imageShown = true;
-    UIManager::ShowHideObject(kOffImage, true);
-}
+void KXSwathControlOff::Show() { ShowOnChange(m_imageShown, kOffImage, true); }
 
 // --- Spreader ---
 
@@ -303,21 +300,9 @@ bool KXSwathControlContainer::Build(std::int32_t count)
     return true;
 }
 
-void KXSwathControlContainer::Hide()
-{
-    if (!m_shown)
-        return;
-    m_shown = false;
-    UIManager::ShowHideObject(m_container, false);
-}
+void KXSwathControlContainer::Hide() { ShowOnChange(m_shown, m_container, false); }
 
-void KXSwathControlContainer::Show()
-{
-    if (m_shown)
-        return;
-    m_shown = true;
-    UIManager::ShowHideObject(m_container, true);
-}
+void KXSwathControlContainer::Show() { ShowOnChange(m_shown, m_container, true); }
 
 void KXSwathControlContainer::SetApplyingSections(std::uint32_t bits)
 {
@@ -486,20 +471,12 @@ void KXAirCartControl::SetApplyingSections(std::uint32_t bits)
         m_bottoms[j].Lit(Bit(combined & 0xFFu, j));
 }
 
-void KXAirCartControl::Hide()
-{
-    if (!m_shown)
-        return;
-    m_shown = false;
-    UIManager::ShowHideObject(kAirCartContainer, false);
-}
+void KXAirCartControl::Hide() { ShowOnChange(m_shown, kAirCartContainer, false); }
 
 void KXAirCartControl::Show()
 {
     // A refused grid stays hidden: what the container holds is another
     // implement's.
-    if (m_shown || m_perTank == 0)
-        return;
-    m_shown = true;
-    UIManager::ShowHideObject(kAirCartContainer, true);
+    if (m_perTank != 0)
+        ShowOnChange(m_shown, kAirCartContainer, true);
 }

@@ -57,6 +57,15 @@ protected:
             std::memcpy(bytes.data() + 60 + 2 * i, &edges[i], 2);
         return bytes;
     }
+    static Bytes LookAheadTimes(double on, double off)
+    {
+        Bytes bytes = Message(kFromTask, 56);
+        const std::uint32_t kind = 1;
+        std::memcpy(bytes.data() + 20, &kind, 4);
+        std::memcpy(bytes.data() + 40, &on, 8);
+        std::memcpy(bytes.data() + 48, &off, 8);
+        return bytes;
+    }
     int Post(const Bytes& bytes) { return Swath().ProcessMessage(IPCMessage(bytes.data(), bytes.size())); }
     void SetOn(bool on) { Offer(Report(3, on ? 1 : 0)); }
 
@@ -234,13 +243,7 @@ TEST_F(SwathControl, TheDistanceFromTheFieldRaisesOneWarningAtATime)
 
 TEST_F(SwathControl, ReportsAreKeptAndUnknownKindsIgnored)
 {
-    Bytes times = Message(kFromTask, 56);
-    const std::uint32_t one = 1;
-    const double on = 1.5, off = 0.75;
-    std::memcpy(times.data() + 20, &one, 4);
-    std::memcpy(times.data() + 40, &on, 8);
-    std::memcpy(times.data() + 48, &off, 8);
-    EXPECT_EQ(Post(times), 1);
+    EXPECT_EQ(Post(LookAheadTimes(1.5, 0.75)), 1);
     EXPECT_EQ(Swath().GetTurnOnLookAheadTime(), 1.5);
     EXPECT_EQ(Swath().GetTurnOffLookAheadTime(), 0.75);
 
@@ -345,13 +348,7 @@ TEST_F(SwathControl, TheSettingsPagePicturesEachOverlapToTheNearestTenth)
 
 TEST_F(SwathControl, TheSettingsPageShowsTheReportedValuesAndSendsBothTimes)
 {
-    Bytes times = Message(kFromTask, 56);
-    const std::uint32_t one = 1;
-    const double on = 2.5, off = 1.0;
-    std::memcpy(times.data() + 20, &one, 4);
-    std::memcpy(times.data() + 40, &on, 8);
-    std::memcpy(times.data() + 48, &off, 8);
-    Offer(times);
+    Offer(LookAheadTimes(2.5, 1.0));
     Offer(Report(4, 20));
     Offer(Report(5, 0));
     Offer(Report(6, 44));
