@@ -1732,7 +1732,7 @@ TEST(CabshellProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInTheChosen
     std::string documented;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
-            documented = DocumentedTotals(p.database, "Spraying");
+            documented = DocumentedTotals(p.database, "Spraying", true);
             return documented.find(TotalsRow(totals)) != std::string::npos;
         },
         60s, 200ms))
@@ -1760,7 +1760,7 @@ TEST(CabshellProgram, APowerLossWhileAnIsoSprayerWorksLeavesTheTotalsOfTheLastFl
     std::string flushed;
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            flushed = DocumentedTotals(p.database, "Spraying");
+            flushed = DocumentedTotals(p.database, "Spraying", true);
             return flushedTime(flushed);
         },
         120s, 200ms))

@@ -389,14 +389,13 @@ bool ProgramConsumer::Send(std::uint32_t what) const
     return MsgQSend(m_producer, &r, sizeof r, 1000) == 0;
 }
 
-std::string QueryDatabase(const std::filesystem::path& database, const std::string& sql)
+namespace {
+
+std::string RunPythonQuery(const char* script, const std::filesystem::path& database, const std::string& sql)
 {
-    const std::string command = "/usr/bin/python3 -c " +
-                                testsupport::ShellQuoted("import sqlite3,sys\n"
-                                                         "c=sqlite3.connect(sys.argv[1])\n"
-                                                         "for r in c.execute(sys.argv[2]): print(r)\n") +
-                                " " + testsupport::ShellQuoted(database.string()) + " " +
-                                testsupport::ShellQuoted(sql) + " 2>&1";
+    const std::string command = "/usr/bin/python3 -c " + testsupport::ShellQuoted(script) + " " +
+                                testsupport::ShellQuoted(database.string()) + " " + testsupport::ShellQuoted(sql) +
+                                " 2>&1";
     std::string output;
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -405,6 +404,24 @@ std::string QueryDatabase(const std::filesystem::path& database, const std::stri
         ::pclose(pipe);
     }
     return output;
+}
+
+}  // namespace
+
+std::string QueryDatabase(const std::filesystem::path& database, const std::string& sql)
+{
+    return RunPythonQuery("import sqlite3,sys\n"
+                          "c=sqlite3.connect(sys.argv[1])\n"
+                          "for r in c.execute(sys.argv[2]): print(r)\n",
+                          database, sql);
+}
+
+std::string PeekAtDatabase(const std::filesystem::path& database, const std::string& sql)
+{
+    return RunPythonQuery("import pathlib,sqlite3,sys\n"
+                          "c=sqlite3.connect(pathlib.Path(sys.argv[1]).as_uri()+'?mode=ro&nolock=1',uri=True)\n"
+                          "for r in c.execute(sys.argv[2]): print(r)\n",
+                          database, sql);
 }
 
 namespace {
@@ -452,17 +469,18 @@ std::int32_t DocumentedTaskInContext(const std::filesystem::path& root)
     return ContextRecord(root, record, false) ? record.taskId : -1;
 }
 
-std::string DocumentedTotals(const std::filesystem::path& database, const std::string& designator)
+std::string DocumentedTotals(const std::filesystem::path& database, const std::string& designator, bool peek)
 {
     const auto value = [](const char* ddi) {
         return std::string("max(CASE WHEN l.ProcessDataDDI = '") + ddi + "' THEN CAST(l.Value AS INTEGER) END)";
     };
-    return QueryDatabase(database, "SELECT " + value("0000000000000074") + ", " + value("0000000000000077") + ", " +
-                                       value("0000000000000050") +
-                                       " FROM TASKDATA_TIM_ELEMENT_TABLE t JOIN TASKDATA_DLV_ELEMENT_TABLE l "
-                                       "ON l.ParentIdValue = t.ElementIdValue JOIN TASKDATA_TSK_ELEMENT_TABLE k "
-                                       "ON k.ElementIdValue = t.ParentIdValue WHERE t.Type = 4 AND k.Designator = '" +
-                                       designator + "' GROUP BY t.ElementIdValue ORDER BY t.ElementIdValue DESC");
+    const std::string sql = "SELECT " + value("0000000000000074") + ", " + value("0000000000000077") + ", " +
+                            value("0000000000000050") +
+                            " FROM TASKDATA_TIM_ELEMENT_TABLE t JOIN TASKDATA_DLV_ELEMENT_TABLE l "
+                            "ON l.ParentIdValue = t.ElementIdValue JOIN TASKDATA_TSK_ELEMENT_TABLE k "
+                            "ON k.ElementIdValue = t.ParentIdValue WHERE t.Type = 4 AND k.Designator = '" +
+                            designator + "' GROUP BY t.ElementIdValue ORDER BY t.ElementIdValue DESC";
+    return peek ? PeekAtDatabase(database, sql) : QueryDatabase(database, sql);
 }
 
 void ExpectTheImplementDocumented(const std::filesystem::path& database, const std::string& designator,

@@ -177,10 +177,15 @@ std::int32_t PrepareDocumentedTask(const std::filesystem::path& root, const std:
                                    const std::string& note);
 // The task "CD_ISODOC.BIN" names, -1 when it cannot be read.
 std::int32_t DocumentedTaskInContext(const std::filesystem::path& root);
+// As QueryDatabase, but taking no lock on the file: the program's own write
+// fails at once ("database is locked") while a reader holds one, so a test
+// that looks again and again while the program runs looks this way. A look
+// during a write may find nothing or an error, and is taken again.
+std::string PeekAtDatabase(const std::filesystem::path& database, const std::string& sql);
 // What Python's sqlite3 finds documented of the task of the designator: per
 // time log of Type 4, its data log values of DDIs 116, 119 and 80 as one row
-// "(area, time, volume)".
-std::string DocumentedTotals(const std::filesystem::path& database, const std::string& designator);
+// "(area, time, volume)"; peeking, without a lock, while the program runs.
+std::string DocumentedTotals(const std::filesystem::path& database, const std::string& designator, bool peek = false);
 // Checks what Python's sqlite3 finds of an ISO implement documented in the
 // task of the designator: its device with the working set of its NAME (as
 // sent in its address claim, byte 0 first), the task's status 2, a device

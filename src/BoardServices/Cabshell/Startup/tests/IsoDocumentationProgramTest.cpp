@@ -111,7 +111,7 @@ TEST(IsoDocumentationProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInT
                 if (program.NowMs() - lookedAt < 1000)
                     return false;
                 lookedAt = program.NowMs();
-                documented = DocumentedTotals(database, "Spraying");
+                documented = DocumentedTotals(database, "Spraying", true);
                 return documented.find(row) != std::string::npos;
             },
             30000))
