@@ -1745,30 +1745,52 @@ TEST(CabshellProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInTheChosen
 }
 
 // Power lost while the sprayer works: the task data left pass SQLite's own
-// check and hold the totals of the last 30 s flush before it.
+// check and hold the totals of the last 30 s flush before it: at least those
+// a flush was seen to write, at most what the sprayer can have worked.
 TEST(CabshellProgram, APowerLossWhileAnIsoSprayerWorksLeavesTheTotalsOfTheLastFlush)
 {
     DocumentingProgram p;
     ASSERT_TRUE(p.Boot()) << p.Log();
+    const auto started = std::chrono::steady_clock::now();
     auto sprayer = p.Sprayer("600");
-    // The time log starts with the totals stored before (none); a flush
-    // brings the time worked since.
-    const auto flushedTime = [](const std::string& rows) {
-        int area = 0, time = 0, volume = 0;
-        return std::sscanf(rows.c_str(), "(%d, %d, %d)", &area, &time, &volume) == 3 && time > 0;
+    // The totals of the time log with the most time: it starts with those
+    // stored before (none), and a flush brings the time worked since.
+    struct Totals {
+        int area = 0;
+        int time = -1;
+        int volume = 0;
     };
-    std::string flushed;
+    const auto mostTime = [](const std::string& rows) {
+        Totals most;
+        std::istringstream lines(rows);
+        for (std::string line; std::getline(lines, line);) {
+            Totals row;
+            if (std::sscanf(line.c_str(), "(%d, %d, %d)", &row.area, &row.time, &row.volume) == 3 &&
+                row.time > most.time)
+                most = row;
+        }
+        return most;
+    };
+    Totals seen;
+    std::string rows;
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            flushed = DocumentedTotals(p.database, "Spraying", true);
-            return flushedTime(flushed);
+            rows = DocumentedTotals(p.database, "Spraying", true);
+            seen = mostTime(rows);
+            return seen.time > 0;
         },
         120s, 200ms))
-        << flushed << sprayer->Log() << p.Log();
+        << rows << sprayer->Log() << p.Log();
     p.cabshell->Signal(SIGKILL);
     EXPECT_EQ(p.cabshell->WaitExit(), 128 + SIGKILL);
+    const auto worked = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     EXPECT_EQ(QueryDatabase(p.database, "PRAGMA integrity_check"), "('ok',)\n");
-    EXPECT_EQ(DocumentedTotals(p.database, "Spraying"), flushed);
+    rows = DocumentedTotals(p.database, "Spraying");
+    const Totals left = mostTime(rows);
+    EXPECT_GE(left.time, seen.time) << rows;
+    EXPECT_GE(left.area, seen.area) << rows;
+    EXPECT_GE(left.volume, seen.volume) << rows;
+    EXPECT_LE(left.time, worked.count()) << rows;
 }
 
 // The card goes while a client is connected: the file server falls silent,
