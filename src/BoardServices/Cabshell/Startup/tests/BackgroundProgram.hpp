@@ -18,18 +18,23 @@ class BackgroundProgram {
 public:
     BackgroundProgram(const std::filesystem::path& log, const std::vector<std::string>& args) : m_log(log)
     {
+        // Everything the child needs is made before the fork: beside a
+        // program running in this process, another thread may hold the
+        // allocator's lock at the fork, and the child would wait for ever.
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         m_pid = ::fork();
         if (m_pid == 0) {
-            int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+        if (fd >= 0)
+            ::close(fd);
     }
     ~BackgroundProgram()
     {

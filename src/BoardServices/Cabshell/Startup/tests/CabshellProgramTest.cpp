@@ -84,6 +84,8 @@
 #include "ContextData/ComponentContextData.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "ISO11783/ISOClient.hpp"
+#include "ImplementModel/ImplementModel.hpp"
+#include "MapLogging/MapLoggingTask.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingUtilities/MapCoordinates.hpp"
 #include "MappingUtilities/MapCoordinatorContext.hpp"
@@ -97,6 +99,7 @@
 #include "VIAPI/VIObjectPool.hpp"
 
 #include "InProcessProgram.hpp"
+#include "MapPointWatcher.hpp"
 #include "NmeaReceiver.hpp"
 
 #include "BackgroundProgram.hpp"
@@ -4285,29 +4288,70 @@ void SaveALineNorth(const fieldtest::Metres& a)
 }
 
 // A receiver's fixes on the program's first port, each sent once the one
-// before was published and the taker's queue emptied (real time).
+// before was published and the taker's queue emptied (real time); with map
+// logging points to wait for, also once the point made from it reached the
+// mapping support task, so that each fix of a pass is mapped whatever the
+// machine's load.
 class FieldDrive {
 public:
-    FieldDrive(testsupport::PtyPair& line, const char* taker) : m_paced(line, MT_SYSTEM_GPS_DATA, taker) {}
+    FieldDrive(testsupport::PtyPair& line, const char* taker, bool waitForPoints = false)
+        : m_paced(line, MT_SYSTEM_GPS_DATA, taker)
+    {
+        if (waitForPoints)
+            m_points = std::make_unique<MapPointWatcher>();
+    }
     bool At(const fieldtest::Metres& here, double course, double knots)
     {
-        const bool taken = m_paced.Send(NmeaFix(fieldtest::At(here), m_tenth, course, knots),
-                                        fieldtest::Latitude(here), fieldtest::Longitude(here), 10s);
-        m_tenth += 2;
-        return taken;
+        return Mapped(here, course, knots, true).has_value();
+    }
+    // A fix alone, whether or not a point is made from it.
+    bool Fix(const fieldtest::Metres& here, double course, double knots)
+    {
+        return Mapped(here, course, knots, false).has_value();
     }
     // Until the receiver's port is open and a fix went through.
     bool Stand(const fieldtest::Metres& here)
     {
         for (int fix = 0; fix < 40; ++fix)
-            if (At(here, 0.0, 0.0))
+            if (Fix(here, 0.0, 0.0))
                 return true;
         return false;
     }
-    void Unsubscribe() { m_paced.Unsubscribe(); }
+    // Rolls on the spot until a point made there is mapped: the implement
+    // found, its sections on, and recording started from them.
+    bool RollUntilMapped(const fieldtest::Metres& here, double course, double knots)
+    {
+        return testsupport::WaitFor([&] { return Mapped(here, course, knots, true).value_or(false); }, 120s);
+    }
+    void Unsubscribe()
+    {
+        m_paced.Unsubscribe();
+        m_points.reset();
+    }
 
 private:
+    // Whether the point made from the fix is mapped; empty when the fix (or,
+    // with points to wait for, its point) did not come through.
+    std::optional<bool> Mapped(const fieldtest::Metres& here, double course, double knots, bool waitForPoint)
+    {
+        const double latitude = fieldtest::Latitude(here), longitude = fieldtest::Longitude(here);
+        const bool taken = m_paced.Send(NmeaFix(fieldtest::At(here), m_tenth, course, knots), latitude, longitude, 10s);
+        m_tenth += 2;
+        if (!taken)
+            return std::nullopt;
+        if (m_points == nullptr || !waitForPoint)
+            return true;
+        std::optional<bool> mapped;
+        const std::uint32_t mapping = MsgQFindByName("GdMapSupportQ");
+        if (!testsupport::WaitFor([&] { return (mapped = m_points->MappedAt(latitude, longitude)).has_value(); },
+                                  10s) ||
+            !testsupport::WaitFor([mapping] { return mapping == 0 || MsgQGetCount(mapping) == 0; }, 10s))
+            return std::nullopt;
+        return mapped;
+    }
+
     PacedReceiver m_paced;
+    std::unique_ptr<MapPointWatcher> m_points;
     unsigned m_tenth = 0;
 };
 
@@ -4421,8 +4465,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
         ASSERT_TRUE(WithoutImplementNotice(dir));
         AcceptTheAgreement(dir);
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        const std::vector<std::uint16_t> program{ports[0], ports[1]};
+        const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+        ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
         running = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(running->WaitForBoot()) << running->Output();
+        sprayer = std::make_unique<BackgroundProgram>(
+            dir.Path() / "implement_sim.log",
+            ImplementSimArgs(sim, program, {"--family", "sprayer", "--sections", "3", "--width", "3000"}));
         testMode = std::make_unique<AutomatedTestMode>();
         farm = NewSetupFarm({"North 40"});
         ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
@@ -4437,30 +4488,37 @@ protected:
     testsupport::TempDir dir{"mappage"};
     testsupport::PtyPair receiver;
     std::unique_ptr<ProgramInThisProcess> running;
+    std::unique_ptr<BackgroundProgram> sprayer;
     std::unique_ptr<AutomatedTestMode> testMode;
     SetupFarm farm;
 };
 
 }  // namespace
 
-// A drive north beside a saved line: the test, as the map page, shows
-// "GuidanceMap" with the guidance mapping support task's layers of straight
-// tracking in a picture of its own proprietary pool; the device's snapshot
-// shows the line and its parallels, the guidance triangle and the vehicle.
-// The field's origin is kept in its map context.
+// A sprayer's pass north beside a saved line: the test, as the map page,
+// shows "GuidanceMap" with the guidance mapping support task's layers of
+// straight tracking in a picture of its own proprietary pool; the device's
+// snapshot shows the line and its parallels, the pass's coverage behind the
+// boom, the guidance triangle and the vehicle. The field's origin is kept in
+// its map context.
 TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
 {
-    // The machine stands 2 m east of the field's corner until the map's
-    // coordinates follow the field; then the guidance pages save a line north
-    // through the corner, and the machine drives north beside it at 15 km/h,
-    // a fix every 0.83 m, each once the one before reached the mapping
-    // support task, and stands at the end.
-    FieldDrive drive(receiver, "GdMapSupportQ");
-    ASSERT_TRUE(drive.Stand({2.0, 0.0})) << "the receiver's fixes never reached the map\n" << running->Output();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.At({2.0, 0.0}, 0.0, 0.0), false); },
-                                     60s))
+    // The machine stands 2 m east of the field's south edge until the map's
+    // coordinates follow the field; then the guidance pages save a line
+    // north through the corner. Once the sprayer's sections are on (its
+    // controller reports them on) the machine rolls until the map logging
+    // points are mapped, then drives north beside the line at 15 km/h, a fix
+    // every 0.83 m, each once its point reached the mapping support task,
+    // and stands at the end.
+    FieldDrive drive(receiver, "GdMapSupportQ", true);
+    const fieldtest::Metres start{2.0, -20.0};
+    ASSERT_TRUE(drive.Stand(start)) << "the receiver's fixes never reached the map\n" << running->Output();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.Fix(start, 0.0, 0.0), false); }, 60s))
         << testsupport::HistoryText(MapCoordinates::History());
     ASSERT_NO_FATAL_FAILURE(SaveALineNorth({0.0, 0.0}));
+    ASSERT_TRUE(drive.RollUntilMapped(start, 0.0, 8.099))
+        << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
+        << sprayer->Log();
 
     // The console shows the nine layers the task made.
     ASSERT_EQ(RunShellbridge(dir, "GDMappingHelp").status, 0);
@@ -4469,9 +4527,9 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
             [&] { return running->Output().find(std::string("\nLayer ") + layer + "\n") != std::string::npos; }, 10s))
             << layer;
 
-    for (double north = 0.0; north <= 30.0; north += 0.8333)
+    for (double north = start.north; north <= 30.0; north += 0.8333)
         ASSERT_TRUE(drive.At({2.0, north}, 0.0, 8.099)) << north;
-    for (int fix = 0; fix < 10; ++fix)
+    for (int fix = 0; fix < 3; ++fix)
         ASSERT_TRUE(drive.At({2.0, 30.0}, 0.0, 0.0));
     drive.Unsubscribe();
 
@@ -4504,11 +4562,13 @@ bool UIShown(const std::string& text)
 }  // namespace
 
 // A field selected as the setup pages select it and its exterior recorded as
-// the boundary pages ask for it, driven around a 40 x 60 m rectangle; a line
-// north through the field: the test, as the map page, shows the boundary
-// layers with the guidance layers on "GuidanceMap" round the machine in the
-// field's middle, and the device's snapshot shows the boundary, the line and
-// its parallels and the machine.
+// the boundary pages ask for it, driven around a 40 x 60 m rectangle with a
+// sprayer spraying; on along the south edge and a pass north on a line
+// through the field: the test, as the map page, shows the boundary layers
+// with the coverage and the guidance layers on "GuidanceMap" round the
+// machine in the field's middle, and the device's snapshot shows the
+// boundary, the coverage of the headland and of the pass, the line and its
+// parallels and the machine.
 TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
 {
     // The recording task takes the field in one go: once it names the field,
@@ -4536,15 +4596,24 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
         ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(type));
     }
     // The machine stands at the first corner until the task has its
-    // position; then only the operator's pause holds the recording, and the
-    // page's start records around the rectangle, 2 m a fix at 36 km/h.
+    // position and the map's coordinates follow the field; it rolls there
+    // until the sprayer's points are mapped; then only the operator's pause
+    // holds the recording, and the page's start records around the
+    // rectangle, 2 m a fix at 36 km/h.
+    const double knots = 10.0 / 0.514444;
     const std::vector<fieldtest::Metres> corners = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
     {
-        FieldDrive drive(receiver, "AcBoundRecordQ");
+        FieldDrive drive(receiver, "AcBoundRecordQ", true);
         ASSERT_TRUE(drive.Stand(corners[0])) << running->Output();
         ASSERT_TRUE(testsupport::WaitFor([&] {
-            return UIShown("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") || (drive.At(corners[0], 90.0, 0.0), false);
+            return UIShown("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") || (drive.Fix(corners[0], 90.0, 0.0), false);
         }, 60s)) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.Fix(corners[0], 90.0, 0.0), false); },
+                                         60s))
+            << testsupport::HistoryText(MapCoordinates::History());
+        ASSERT_TRUE(drive.RollUntilMapped(corners[0], 90.0, knots))
+            << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
+            << sprayer->Log();
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         fieldtest::Metres last = corners[0];
         for (std::size_t side = 0; side < corners.size(); ++side) {
@@ -4557,7 +4626,7 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
                 double course = std::atan2(here.east - last.east, here.north - last.north) * 180.0 / M_PI;
                 if (course < 0.0)
                     course += 360.0;
-                ASSERT_TRUE(drive.At(here, course, 10.0 / 0.514444)) << "fix at " << here.east << "," << here.north;
+                ASSERT_TRUE(drive.At(here, course, knots)) << "fix at " << here.east << "," << here.north;
                 last = here;
             }
         }
@@ -4571,18 +4640,17 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
             << testsupport::HistoryText(UIStandInLog()) << testsupport::HistoryText(BR_DebugHistory());
         drive.Unsubscribe();
     }
-    // A line north through the field's middle, once the map's coordinates
-    // follow the field; the machine drives north on it to the field's middle
-    // and stands there.
+    // A line north through the field's middle; the machine drives on along
+    // the south edge to it, turns north on it to the field's middle and
+    // stands there.
     {
-        FieldDrive drive(receiver, "GdMapSupportQ");
-        ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.At({20.0, 30.0}, 0.0, 0.0), false); },
-                                         60s))
-            << testsupport::HistoryText(MapCoordinates::History());
+        FieldDrive drive(receiver, "GdMapSupportQ", true);
         ASSERT_NO_FATAL_FAILURE(SaveALineNorth({20.0, 0.0}));
-        for (double north = 20.0; north <= 30.0; north += 0.8333)
+        for (double east = 0.0; east < 20.0; east += 2.0)
+            ASSERT_TRUE(drive.At({east, 0.0}, 90.0, knots)) << east;
+        for (double north = 0.0; north <= 30.0; north += 0.8333)
             ASSERT_TRUE(drive.At({20.0, north}, 0.0, 8.099)) << north;
-        for (int fix = 0; fix < 10; ++fix)
+        for (int fix = 0; fix < 3; ++fix)
             ASSERT_TRUE(drive.At({20.0, 30.0}, 0.0, 0.0));
         drive.Unsubscribe();
     }
