@@ -516,3 +516,54 @@ void ExpectTheImplementDocumented(const std::filesystem::path& database, const s
               "(" + quoted + ",)\n")
         << QueryDatabase(database, "SELECT * FROM TASKDATA_CAN_ELEMENT_TABLE");
 }
+
+testsupport::ScriptedTaskControllerClient::Config SteppedIsoSprayer::Config()
+{
+    testsupport::ScriptedTaskControllerClient::Config config;
+    config.controller.deviceName = "SPITC:";
+    config.controller.rxQueueName = "TCRx";
+    config.controller.txQueueNames[0] = "TCTx1";
+    config.controller.txQueueNames[1] = "TCTx2";
+    return config;
+}
+
+SteppedIsoSprayer::SteppedIsoSprayer(InProcessProgram& program, testsupport::IsoSprayerPeer::Options options)
+    : m_program(program), m_client(Config()), m_sprayer(m_client, options)
+{
+}
+
+bool SteppedIsoSprayer::Drive(const std::function<bool()>& done, std::uint32_t limitMs)
+{
+    return m_program.DriveUntil(
+        [&] {
+            WaitForQueuesToEmpty({"TaskControllerQ", "FdImplementInterfacesQ", "FdISODocBLQ", "ISOTaskDataQ"},
+                                 std::chrono::seconds(1));
+            if (m_connected &&
+                m_program.NowMs() - m_lastTask >= testsupport::ScriptedTaskControllerClient::kTaskPeriodMs) {
+                m_lastTask = m_program.NowMs();
+                m_client.Send({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF});
+            }
+            if (m_connected)
+                m_sprayer.Tick(20);
+            return done();
+        },
+        limitMs);
+}
+
+bool SteppedIsoSprayer::Connect(std::string* failure)
+{
+    std::atomic<bool> finished{false};
+    bool ok = false;
+    std::thread connecting([&] {
+        ok = m_sprayer.Connect(failure);
+        finished = true;
+    });
+    Drive([&] { return finished.load(); }, 60000);
+    connecting.join();
+    if (!ok)
+        return false;
+    m_client.StopTaskMessages();
+    m_lastTask = m_program.NowMs();
+    m_connected = true;
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
+#include "TestSupport/ScriptedTaskControllerClient.hpp"
 
 class BDC_TaskBaseInterface;
 #include "OSWrapper/DebugPrint.hpp"
@@ -193,3 +196,29 @@ std::string DocumentedTotals(const std::filesystem::path& database, const std::s
 // allocation of the note.
 void ExpectTheImplementDocumented(const std::filesystem::path& database, const std::string& designator,
                                   const std::uint8_t (&name)[8], const std::string& note);
+
+// An ISO sprayer on the program's implement bus that keeps time with its
+// stepped clock: each step brings its task message when due and its tick,
+// and the clock waits for the tasks that serve it to take what a step
+// brought.
+class SteppedIsoSprayer {
+public:
+    SteppedIsoSprayer(InProcessProgram& program, testsupport::IsoSprayerPeer::Options options);
+    // Connects it, the clock driven beside; the failed step's text when
+    // false.
+    bool Connect(std::string* failure);
+    bool Drive(const std::function<bool()>& done, std::uint32_t limitMs);
+    // Its task messages and ticks end: the task controller lets it go.
+    void FallSilent() { m_connected = false; }
+    testsupport::ScriptedTaskControllerClient& Client() { return m_client; }
+    testsupport::IsoSprayerPeer& Sprayer() { return m_sprayer; }
+
+private:
+    static testsupport::ScriptedTaskControllerClient::Config Config();
+
+    InProcessProgram& m_program;
+    testsupport::ScriptedTaskControllerClient m_client;
+    testsupport::IsoSprayerPeer m_sprayer;
+    std::uint32_t m_lastTask = 0;
+    std::atomic<bool> m_connected{false};
+};

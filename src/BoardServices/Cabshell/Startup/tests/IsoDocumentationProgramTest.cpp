@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "IPC/SyncComponent.hpp"
 #include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
@@ -48,46 +46,14 @@ TEST(IsoDocumentationProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInT
 
     auto scenario = [&] {
         ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_TASK_CONTROLLER_TASK));
-        ScriptedTaskControllerClient::Config config;
-        config.controller.deviceName = "SPITC:";
-        config.controller.rxQueueName = "TCRx";
-        config.controller.txQueueNames[0] = "TCTx1";
-        config.controller.txQueueNames[1] = "TCTx2";
-        ScriptedTaskControllerClient client(config);
-        IsoSprayerPeer sprayer(client, {.sections = 5, .widthMm = 3000, .workSeconds = 20});
-        // Its task message keeps time with the program, and so does it.
-        std::uint32_t lastTask = 0;
-        std::atomic<bool> connected{false};
+        SteppedIsoSprayer stepped(program, {.sections = 5, .widthMm = 3000, .workSeconds = 20});
+        ScriptedTaskControllerClient& client = stepped.Client();
+        IsoSprayerPeer& sprayer = stepped.Sprayer();
         const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
-            return program.DriveUntil(
-                [&] {
-                    // The clock waits for the tasks that document to take
-                    // what each step brought.
-                    WaitForQueuesToEmpty({"TaskControllerQ", "FdImplementInterfacesQ", "FdISODocBLQ", "ISOTaskDataQ"},
-                                         std::chrono::seconds(1));
-                    if (connected && program.NowMs() - lastTask >= ScriptedTaskControllerClient::kTaskPeriodMs) {
-                        lastTask = program.NowMs();
-                        client.Send({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF});
-                    }
-                    if (connected)
-                        sprayer.Tick(20);
-                    return done();
-                },
-                limitMs);
+            return stepped.Drive(done, limitMs);
         };
-        std::atomic<bool> finished{false};
-        bool ok = false;
         std::string failure;
-        std::thread connecting([&] {
-            ok = sprayer.Connect(&failure);
-            finished = true;
-        });
-        drive([&] { return finished.load(); }, 60000);
-        connecting.join();
-        ASSERT_TRUE(ok) << failure << program.Output();
-        client.StopTaskMessages();
-        lastTask = program.NowMs();
-        connected = true;
+        ASSERT_TRUE(stepped.Connect(&failure)) << failure << program.Output();
 
         ASSERT_TRUE(drive([&] { return sprayer.Value(IsoSprayerPeer::kDeviceElement, kWorkState) == 0; }, 40000));
         const std::uint32_t doneAt = program.NowMs();
@@ -102,7 +68,7 @@ TEST(IsoDocumentationProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInT
 
         // Silent: the task controller lets it go after 6 s, and its totals
         // are written then.
-        connected = false;
+        stepped.FallSilent();
         const std::filesystem::path database = TaskDataDatabaseFile(root.Path());
         std::string documented;
         std::uint32_t lookedAt = 0;

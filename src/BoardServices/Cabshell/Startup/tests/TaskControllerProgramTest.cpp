@@ -341,45 +341,14 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
 
     auto scenario = [&] {
         ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_TASK_CONTROLLER_TASK));
-        ScriptedTaskControllerClient::Config config;
-        config.controller.deviceName = "SPITC:";
-        config.controller.rxQueueName = "TCRx";
-        config.controller.txQueueNames[0] = "TCTx1";
-        config.controller.txQueueNames[1] = "TCTx2";
-        ScriptedTaskControllerClient client(config);
-        testsupport::IsoSprayerPeer sprayer(client, {.sections = 5, .widthMm = 3000});
-        // Its task message keeps time with the program, and so does it.
-        std::uint32_t lastTask = 0;
-        std::atomic<bool> connected{false};
+        SteppedIsoSprayer stepped(program, {.sections = 5, .widthMm = 3000});
+        ScriptedTaskControllerClient& client = stepped.Client();
+        testsupport::IsoSprayerPeer& sprayer = stepped.Sprayer();
         const auto drive = [&](const std::function<bool()>& done, std::uint32_t limitMs) {
-            return program.DriveUntil(
-                [&] {
-                    // The clock waits for the task controller and the
-                    // implement interfaces to take what each step brought.
-                    WaitForQueuesToEmpty({"TaskControllerQ", "FdImplementInterfacesQ"}, std::chrono::seconds(1));
-                    if (connected && program.NowMs() - lastTask >= ScriptedTaskControllerClient::kTaskPeriodMs) {
-                        lastTask = program.NowMs();
-                        client.Send({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF});
-                    }
-                    if (connected)
-                        sprayer.Tick(20);
-                    return done();
-                },
-                limitMs);
+            return stepped.Drive(done, limitMs);
         };
-        std::atomic<bool> finished{false};
-        bool ok = false;
         std::string failure;
-        std::thread connecting([&] {
-            ok = sprayer.Connect(&failure);
-            finished = true;
-        });
-        drive([&] { return finished.load(); }, 60000);
-        connecting.join();
-        ASSERT_TRUE(ok) << failure << program.Output();
-        client.StopTaskMessages();
-        lastTask = program.NowMs();
-        connected = true;
+        ASSERT_TRUE(stepped.Connect(&failure)) << failure << program.Output();
 
         struct Held {
             std::size_t devices = 0;
@@ -468,7 +437,7 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
                   std::vector<std::string>{"command 3 element 1 DDI 161 value 261 [13 00 A1 00 05 01 00 00]"});
 
         // Silent: aged out after 6 s, and the implement with it.
-        connected = false;
+        stepped.FallSilent();
         EXPECT_TRUE(drive([&] { return held().devices == 0; }, 12000)) << program.Output();
         EXPECT_TRUE(drive([&] { return sprayer.StatusByte4() == 0; }, 2000));
         client.Stop();
