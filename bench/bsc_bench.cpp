@@ -16,11 +16,21 @@
 
 #include "BenchCatalogues.hpp"
 #include "BoomSectionControl/BSCBitMap.hpp"
+#include "BoomSectionControl/BSCTask.hpp"
 #include "BoomSectionControl/BndSpatialInterface.hpp"
 #include "BoundaryRecording/BR_Boundary.hpp"
 #include "BoundaryRecording/BR_BoundaryCollection.hpp"
 #include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "FDSRDataObjects/FDSRMeter.hpp"
+#include "GPSDataObject/GPSDataObject.hpp"
+#include "GPSDataObject/GPSDataObjectWriter.hpp"
+#include "GPSDataObject/GPSIds.hpp"
+#include "GPSDataObject/SystemGPSDataObject.hpp"
+#include "GPSDataObject/SystemGPSDataObjectWriter.hpp"
+#include "IPC/IPCDataObject.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "SpatialLibrary/GeographicProjection.hpp"
 #include "SpatialLibrary/IPoint.hpp"
 #include "SpatialLibrary/LocalProjection.hpp"
@@ -79,25 +89,113 @@ std::vector<Metres> Ellipse(int vertices, Metres centre, double east, double nor
     return ring;
 }
 
-// The field's boundaries in a boundary collection, section control's copy of
-// them, the grid's start point at their centre, and the coverage: every cell
+// The section control task on the field: its boundaries copied from a
+// boundary collection, the grid's start point at their centre, a boom of 64
+// sections on one meter, automatic control on and the coverage of every cell
 // south of the centre line inside the exterior's bounding box.
-struct Field {
-    Field()
+class BenchTask : public BSCTask {
+public:
+    BenchTask()
     {
         collection.CreateLayer(&geographic);
         Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, Ellipse(500, {0, 0}, kSemiAxisEast, kSemiAxisNorth));
         // One interior on the pass, north of the centre line, and one off it.
         Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR, Ellipse(40, {120, 6}, 8, 8));
         Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR, Ellipse(40, {-200, 150}, 30, 20));
-        SpatialLibraryManager::GetInstance()->CreatePoint(0.0, 0.0, &local, start);
-        double latitude = 0.0;
-        bsc.FindStartPointFromBoundaries(&holder, fieldId, start, &local, latitude);
-        bsc.InitializeAndLoadBoundaries(&holder, fieldId, &local);
+        BSCSetGroupCounts();
+        m_localProjection = std::make_unique<LocalProjection>(0.0, "in");
+        SpatialLibraryManager* library = SpatialLibraryManager::GetInstance();
+        library->CreatePoint(0.0, 0.0, m_localProjection.get(), m_gridOrigin);
+        library->CreatePoint(0.0, 0.0, m_localProjection.get(), m_currentLocal);
+        library->CreatePoint(0.0, 0.0, &m_geographicProjection, m_currentGeographic);
+        m_boundaryInterface = std::make_unique<BndSpatialInterface>();
+        m_bitMap = std::make_unique<BSCBitMap>();
+        m_model = std::make_unique<BSCDataObject>();
+        m_boundaryInterface->FindStartPointFromBoundaries(&holder, fieldId, m_gridOrigin, m_localProjection.get(),
+                                                          m_referenceLatitude);
+        m_boundaryInterface->InitializeAndLoadBoundaries(&holder, fieldId, m_localProjection.get());
+        m_boundaryHolder = &holder;
+
+        meter.MeterId = 1;
+        for (int i = 0; i < kSections; ++i) {
+            auto* section = new BscSection;
+            section->sectionId = static_cast<std::uint32_t>(i + 1);
+            section->location = (i - (kSections - 1) / 2.0) * kSectionInches;
+            section->width = kSectionInches;
+            m_model->AddSection(section);
+            meter.SectionIds.push_back(section->sectionId);
+        }
+        m_model->meters = {&meter};
+        m_model->equipmentType = 3;
+        m_model->minimumSpeed = 0.5;
+        m_model->valid = 1;
+        m_available = 1;
+        m_settings.controlMode = 1;
+        m_settings.lookAheadOnTime.SetValueWithUnitId(72, "sec", kLookAheadSeconds);
+        m_settings.lookAheadOffTime.SetValueWithUnitId(72, "sec", kLookAheadSeconds);
+        m_state = BSC_STATE_RUNNING;
         CoverSouthHalf();
     }
-    ~Field() { SpatialLibraryManager::GetInstance()->DeletePoint(start); }
+    ~BenchTask() override { m_model->meters.clear(); }
 
+    // A fix on the pass, as the decode task publishes it, through the task;
+    // the sprayer then does what it was commanded.
+    void Drive(int fix)
+    {
+        const Metres at{kPassStart + kMetresPerFix * fix, 0.0};
+        GPSDataObject record;
+        GPSPosition reference;
+        {
+            GPSDataObjectWriter w(&record);
+            w.SetLatitude(Latitude(at));
+            w.SetLongitude(Longitude(at));
+            w.SetCourse(90.0f);
+            w.SetSpeed(static_cast<float>(kKmh));
+            w.SetValid(w.GetValid() | GPSValid::NMEA_GGA);
+            w.SetIntGear(GPS_DIRECTION_FORWARD);
+        }
+        reference.SetLatitude(Latitude(at));
+        reference.SetLongitude(Longitude(at));
+        reference.SetHeading(90.0f);
+        {
+            SystemGPSDataObjectWriter w(&system);
+            w.SetMachineGPSData(record);
+            w.SetImplementReferencePosition(reference, 0);
+        }
+        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_SYSTEM_GPS_DATA);
+        update.DataObject = &system;
+        ProcessMessage(IPCMessage(&update, sizeof update));
+        for (BscSection* section : m_model->sections)
+            section->applying = section->commanded;
+    }
+    void CoverSouthHalf()
+    {
+        m_bitMap->ClearBitMap();
+        const BscPoint sw = Grid({-kSemiAxisEast, -kSemiAxisNorth});
+        const BscPoint ne = Grid({kSemiAxisEast, 0.0});
+        BscSection swept;
+        swept.applying = 1;
+        swept.previousLeft = {sw.x, sw.y};
+        swept.previousRight = {ne.x, sw.y};
+        swept.currentRight = {ne.x, ne.y};
+        swept.currentLeft = {sw.x, ne.y};
+        m_bitMap->MarkSectionCoverage(swept);
+        for (BscSection* section : m_model->sections)
+            section->applying = 0;
+        m_firstPosition = true;
+    }
+    // A field position in grid inches.
+    BscPoint Grid(const Metres& m) const
+    {
+        double x = 0.0;
+        double y = 0.0;
+        m_localProjection->FromGeographic(Longitude(m), Latitude(m), x, y);
+        return BscPoint(x - m_gridOrigin->GetX(), y - m_gridOrigin->GetY());
+    }
+    const BSCDataObject& Model() const { return *m_model; }
+    BSCBitMap& BitMap() const { return *m_bitMap; }
+
+private:
     void Add(std::uint8_t type, const std::vector<Metres>& ring)
     {
         BR_Boundary* boundary = collection.CreateBoundaryOfType(type);
@@ -112,64 +210,48 @@ struct Field {
         collection.SetBoundingRectangle(rectangle);
         collection.SetVersion(collection.GetVersion() + 1);
     }
-    // A field position in grid inches.
-    BscPoint Grid(const Metres& m) const
-    {
-        double x = 0.0;
-        double y = 0.0;
-        local.FromGeographic(Longitude(m), Latitude(m), x, y);
-        return BscPoint(x - start->GetX(), y - start->GetY());
-    }
-    void CoverSouthHalf()
-    {
-        bitmap.ClearBitMap();
-        const BscPoint sw = Grid({-kSemiAxisEast, -kSemiAxisNorth});
-        const BscPoint ne = Grid({kSemiAxisEast, 0.0});
-        BscSection swept;
-        swept.applying = 1;
-        swept.previousLeft = {sw.x, sw.y};
-        swept.previousRight = {ne.x, sw.y};
-        swept.currentRight = {ne.x, ne.y};
-        swept.currentLeft = {sw.x, ne.y};
-        bitmap.MarkSectionCoverage(swept);
-    }
 
-    Platform& platform = StartPlatform();
     GeographicProjection geographic;
     BR_BoundaryCollection collection;
     BoundaryCollectionHandle holder{&collection};
     BR_MinimumBoundingRectangle rectangle;
-    LocalProjection local{0.0, "in"};
-    IPoint* start = nullptr;
-    BndSpatialInterface bsc;
-    BSCBitMap bitmap;
     const BDC_ERID fieldId = BDC_ERID::FromWords(0xB5C0001, 1, 2, 3);
+    FDSRMeter meter;
+    SystemGPSDataObject system;
 };
 
-// The boom's 64 look-ahead lines at a fix, heading east: the boom across the
-// pass, the first section on the machine's left (north).
-std::vector<BscSection> LookAheadLines(const Field& field, int fix)
-{
-    const double ahead = kKmh / 3.6 * kLookAheadSeconds;
-    const BscPoint centre = field.Grid({kPassStart + kMetresPerFix * fix + ahead, 0.0});
-    std::vector<BscSection> lines(kSections);
-    for (int s = 0; s < kSections; ++s) {
-        const double left = (s - kSections / 2) * kSectionInches;
-        lines[s].width = kSectionInches;
-        lines[s].lookAheadLeft = {centre.x, centre.y - left};
-        lines[s].lookAheadRight = {centre.x, centre.y - left - kSectionInches};
+// The task, and the implement interfaces' queue the commands go to.
+struct Field {
+    Field()
+    {
+        commands = MsgQCreate(1024, 255);
+        MsgQSetName(commands, "FdImplementInterfacesQ");
     }
-    return lines;
+    void TakeCommands()
+    {
+        std::uint8_t message[256];
+        while (MsgQReceive(commands, message, sizeof message, 0) > 0) {
+        }
+    }
+    Platform& platform = StartPlatform();
+    std::uint32_t commands = 0;
+    BenchTask task;
+};
+
+Field& TheField()
+{
+    static Field field;
+    return field;
 }
 
 // The field's bounding box, cell by cell, one bit a cell, the same cells
 // covered as in the field's bitmap.
 class FlatBits {
 public:
-    explicit FlatBits(Field& field)
+    explicit FlatBits(BenchTask& task)
     {
-        const BscPoint sw = field.Grid({-kSemiAxisEast, -kSemiAxisNorth});
-        const BscPoint ne = field.Grid({kSemiAxisEast, kSemiAxisNorth});
+        const BscPoint sw = task.Grid({-kSemiAxisEast, -kSemiAxisNorth});
+        const BscPoint ne = task.Grid({kSemiAxisEast, kSemiAxisNorth});
         m_column0 = static_cast<std::uint32_t>(sw.x / 12.0);
         m_row0 = static_cast<std::uint32_t>(sw.y / 12.0);
         m_columns = static_cast<std::uint32_t>(ne.x / 12.0) - m_column0 + 1;
@@ -177,7 +259,7 @@ public:
         m_bits.assign((std::size_t(m_columns) * m_rows + 63) / 64, 0);
         for (std::uint32_t r = 0; r < m_rows; ++r)
             for (std::uint32_t c = 0; c < m_columns; ++c)
-                if (field.bitmap.IsCellCovered(m_column0 + c, m_row0 + r))
+                if (task.BitMap().IsCellCovered(m_column0 + c, m_row0 + r))
                     Set(c, r);
     }
     // Covered cells on the line's cell walk.
@@ -221,13 +303,48 @@ private:
     std::vector<std::uint64_t> m_bits;
 };
 
+void BM_SectionCyclePerFix(benchmark::State& state)
+{
+    Field& field = TheField();
+    field.task.CoverSouthHalf();
+    int fix = 0;
+    std::uint32_t on = 0;
+    for (auto _ : state) {
+        field.task.Drive(fix);
+        on += field.task.Model().sections.front()->commanded + field.task.Model().sections.back()->commanded;
+        if (++fix == kFixesPerPass) {
+            state.PauseTiming();
+            field.TakeCommands();
+            field.task.CoverSouthHalf();
+            fix = 0;
+            state.ResumeTiming();
+        }
+        if (fix % 64 == 0)
+            field.TakeCommands();
+    }
+    // The left edge runs over open ground, the right over covered ground.
+    state.counters["edge_sections_on"] = double(on) / double(state.iterations());
+}
+BENCHMARK(BM_SectionCyclePerFix);
+
+// The same pass's look-ahead lines, as the cycle placed them, read from the
+// flat bits.
 void BM_FlatBitsFloorPerFix(benchmark::State& state)
 {
-    static Field field;
-    static FlatBits bits(field);
+    Field& field = TheField();
+    field.task.CoverSouthHalf();
+    static FlatBits bits(field.task);
     std::vector<std::vector<BscSection>> fixes;
-    for (int fix = 0; fix < kFixesPerPass; ++fix)
-        fixes.push_back(LookAheadLines(field, fix));
+    for (int fix = 0; fix < kFixesPerPass; ++fix) {
+        field.task.Drive(fix);
+        std::vector<BscSection> lines;
+        for (const BscSection* section : field.task.Model().sections)
+            lines.push_back(*section);
+        fixes.push_back(std::move(lines));
+        if (fix % 64 == 0)
+            field.TakeCommands();
+    }
+    field.TakeCommands();
     int fix = 0;
     std::uint32_t covered = 0;
     for (auto _ : state) {
