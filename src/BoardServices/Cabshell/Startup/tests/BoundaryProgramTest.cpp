@@ -142,20 +142,7 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
 
     // The pages: the receiver's own position without offset, then an
     // exterior.
-    {
-        auto offset = IPCMakeMessage<BR_OffsetCommand>(MT_BR_UI_COMMAND);
-        offset.command = BR_COMMAND_SET_OFFSET;
-        offset.offset = 0.0;
-        offset.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("m");
-        offset.side = 0;
-        offset.positionSource = 0;
-        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(offset));
-        auto type = IPCMakeMessage<BR_BoundaryCommand>(MT_BR_UI_COMMAND);
-        type.command = BR_COMMAND_SELECT_TYPE;
-        type.boundaryType = 0;
-        type.interiorId = -1;
-        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(type));
-    }
+    ASSERT_NO_FATAL_FAILURE(ChooseAnExteriorAtTheReceiver());
 
     // The machine stands at the first corner until the task has its
     // position (the port may open only after the boot): then only the
@@ -187,23 +174,12 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
         // is a machine backing up). The drive stops short of the start, where
         // the boundary closes.
         constexpr double kKnots = 10.0 / 0.514444;
-        for (std::size_t side = 0; side < kRectangle.size(); ++side) {
-            const fieldtest::Metres a = kRectangle[side];
-            const fieldtest::Metres b = kRectangle[(side + 1) % kRectangle.size()];
-            const double length = std::hypot(b.east - a.east, b.north - a.north);
-            for (double d = 2.0; d < length; d += 2.0) {
-                const double t = d / length;
-                const fieldtest::Metres here{a.east + t * (b.east - a.east), a.north + t * (b.north - a.north)};
-                double course =
-                    std::atan2(here.east - driven.back().east, here.north - driven.back().north) * 180.0 / M_PI;
-                if (course < 0.0)
-                    course += 360.0;
-                ASSERT_TRUE(paced.Send(program, NmeaFix(At(here), tenth, course, kKnots), fieldtest::Latitude(here),
-                                       fieldtest::Longitude(here)))
-                    << "fix " << driven.size() << " was not taken\n" << testsupport::HistoryText(BR_DebugHistory());
-                tenth += 2;
-                driven.push_back(here);
-            }
+        for (const RingFix& fix : AroundTheRing(kRectangle, 2.0)) {
+            ASSERT_TRUE(paced.Send(program, NmeaFix(At(fix.at), tenth, fix.course, kKnots),
+                                   fieldtest::Latitude(fix.at), fieldtest::Longitude(fix.at)))
+                << "fix " << driven.size() << " was not taken\n" << testsupport::HistoryText(BR_DebugHistory());
+            tenth += 2;
+            driven.push_back(fix.at);
         }
     }
     ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));

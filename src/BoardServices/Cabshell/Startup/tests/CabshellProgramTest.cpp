@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <deque>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -21,6 +23,9 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
+#include "BoomSectionControl/BSCBitMap.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
@@ -94,6 +99,9 @@
 #include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/TestField.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "VIAPI/VI.hpp"
 #include "VIAPI/VIAPI.hpp"
@@ -4583,19 +4591,8 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
         },
         60s, 200ms))
         << testsupport::HistoryText(BR_DebugHistory());
-    {
-        // The receiver's own position without offset, then an exterior.
-        auto offset = IPCMakeMessage<BR_OffsetCommand>(MT_BR_UI_COMMAND);
-        offset.command = BR_COMMAND_SET_OFFSET;
-        offset.offset = 0.0;
-        offset.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("m");
-        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(offset));
-        auto type = IPCMakeMessage<BR_BoundaryCommand>(MT_BR_UI_COMMAND);
-        type.command = BR_COMMAND_SELECT_TYPE;
-        type.boundaryType = 0;
-        type.interiorId = -1;
-        ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(type));
-    }
+    // The receiver's own position without offset, then an exterior.
+    ASSERT_NO_FATAL_FAILURE(ChooseAnExteriorAtTheReceiver());
     // The machine stands at the first corner until the task has its
     // position and the map's coordinates follow the field; it rolls there
     // until the sprayer's points are mapped; then only the operator's pause
@@ -4616,21 +4613,8 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
             << sprayer->Log();
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
-        fieldtest::Metres last = corners[0];
-        for (std::size_t side = 0; side < corners.size(); ++side) {
-            const fieldtest::Metres a = corners[side];
-            const fieldtest::Metres b = corners[(side + 1) % corners.size()];
-            const double length = std::hypot(b.east - a.east, b.north - a.north);
-            for (double d = 2.0; d < length; d += 2.0) {
-                const double t = d / length;
-                const fieldtest::Metres here{a.east + t * (b.east - a.east), a.north + t * (b.north - a.north)};
-                double course = std::atan2(here.east - last.east, here.north - last.north) * 180.0 / M_PI;
-                if (course < 0.0)
-                    course += 360.0;
-                ASSERT_TRUE(drive.At(here, course, knots)) << "fix at " << here.east << "," << here.north;
-                last = here;
-            }
-        }
+        for (const RingFix& fix : AroundTheRing(corners, 2.0))
+            ASSERT_TRUE(drive.At(fix.at, fix.course, knots)) << "fix at " << fix.at.east << "," << fix.at.north;
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         // The boundary stored in the field's folder. (Its notices are not
         // waited for: a history stops logging while it is read, and a wait
@@ -4908,4 +4892,362 @@ TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage
         << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "section_bar_too_far_from_the_field.png");
     EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
+// A receiver with RTK corrections on the program's first serial port, on its
+// own clock: a fix (GGA of quality 4, GSA and RMC) every 100 ms along the
+// route it is given, then standing where the route ended.
+class TenHertzReceiver {
+public:
+    struct Pose {
+        fieldtest::Metres at;
+        double course;  // compass degrees
+        double kmh;
+    };
+
+    explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start) : m_line(line), m_last(start)
+    {
+        m_last.kmh = 0.0;
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TenHertzReceiver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    TenHertzReceiver(const TenHertzReceiver&) = delete;
+    TenHertzReceiver& operator=(const TenHertzReceiver&) = delete;
+
+    // Straight on from where the route ends.
+    void DriveTo(fieldtest::Metres to, double kmh)
+    {
+        std::lock_guard lock(m_lock);
+        const fieldtest::Metres from = m_end.value_or(m_last).at;
+        const double length = std::hypot(to.east - from.east, to.north - from.north);
+        double course = std::atan2(to.east - from.east, to.north - from.north) * 180.0 / M_PI;
+        if (course < 0.0)
+            course += 360.0;
+        const double step = kmh / 3.6 * 0.1;
+        for (double d = step; d <= length + 1e-9; d += step) {
+            const double t = d / length;
+            m_route.push_back({{from.east + t * (to.east - from.east), from.north + t * (to.north - from.north)},
+                               course, kmh});
+        }
+        m_end = m_route.back();
+    }
+    // Half a circle to the left or right, onto the parallel pass the
+    // diameter away.
+    void UTurn(double diameter, double kmh, bool left)
+    {
+        std::lock_guard lock(m_lock);
+        const Pose from = m_end.value_or(m_last);
+        const double heading = from.course * M_PI / 180.0;
+        const double r = diameter / 2.0;
+        const double side = left ? 1.0 : -1.0;
+        // The centre lies to that side of the course.
+        const fieldtest::Metres centre{from.at.east - side * r * std::cos(heading),
+                                       from.at.north + side * r * std::sin(heading)};
+        const double a0 = std::atan2(from.at.north - centre.north, from.at.east - centre.east);
+        const int steps = static_cast<int>(M_PI * r / (kmh / 3.6 * 0.1));
+        for (int i = 1; i <= steps; ++i) {
+            const double turned = M_PI * i / steps;
+            double compass = (heading - side * turned) * 180.0 / M_PI;
+            while (compass < 0.0)
+                compass += 360.0;
+            while (compass >= 360.0)
+                compass -= 360.0;
+            const double a = a0 + side * turned;
+            m_route.push_back({{centre.east + r * std::cos(a), centre.north + r * std::sin(a)}, compass, kmh});
+        }
+        m_end = m_route.back();
+    }
+    // True once every fix of the route went out.
+    bool Arrived()
+    {
+        std::lock_guard lock(m_lock);
+        return m_route.empty();
+    }
+    fieldtest::Metres Where()
+    {
+        std::lock_guard lock(m_lock);
+        return m_last.at;
+    }
+
+private:
+    void Run()
+    {
+        auto next = std::chrono::steady_clock::now();
+        unsigned tenth = 0;
+        while (!m_stop) {
+            Pose pose;
+            {
+                std::lock_guard lock(m_lock);
+                if (!m_route.empty()) {
+                    m_last = m_route.front();
+                    m_route.pop_front();
+                } else {
+                    m_last.kmh = 0.0;
+                    m_end.reset();
+                }
+                pose = m_last;
+            }
+            m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
+            m_line.Receive();
+            next += 100ms;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    testsupport::PtyPair& m_line;
+    std::mutex m_lock;
+    std::deque<Pose> m_route;
+    Pose m_last;
+    std::optional<Pose> m_end;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The section states of each command the simulated sprayer printed, in order.
+std::vector<std::string> SectionCommands(const std::string& log)
+{
+    std::vector<std::string> states;
+    const std::string key = "implement_sim: sprayer section command ";
+    for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const std::size_t from = at + key.size();
+        states.push_back(log.substr(from, log.find(' ', from) - from));
+    }
+    return states;
+}
+
+// Whether the states of the commands show the patterns in that order, each
+// as one run of commands or more.
+bool ShowsInOrder(const std::vector<std::string>& states, const std::vector<std::string>& patterns)
+{
+    std::size_t p = 0;
+    for (const std::string& s : states)
+        if (p < patterns.size() && s == patterns[p])
+            ++p;
+    return p == patterns.size();
+}
+
+std::string Joined(const std::vector<std::string>& states)
+{
+    std::string text;
+    for (const std::string& s : states)
+        text += s + " ";
+    return text;
+}
+
+// The field: its 100 x 60 m exterior recorded as the boundary pages record it,
+// driven around at 10 km/h by a receiver whose fixes the in-process program's
+// recording task takes one by one.
+constexpr double kFieldEast = 100.0;
+constexpr double kFieldNorth = 60.0;
+
+void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& receiver, BDC_ERID& field)
+{
+    using fieldtest::At;
+    BoardPower power;
+    InProcessProgram program(root, power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_BR_BL_TASK));
+    BDC_ERID client, farm;
+    {
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        setup->NewClient("Hansen", client);
+        setup->NewFarm(client, "Home", farm);
+        setup->NewField(farm, "Sprayed", field);
+    }
+    ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(1, client, farm, field));
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"AcDataRulesQ", "AcBoundRecordQ", "UIKX3Task"},
+        [] {
+            return testsupport::HistoryText(BR_DebugHistory()).find("SetField() : Assigning default values") !=
+                   std::string::npos;
+        },
+        60000));
+    ASSERT_NO_FATAL_FAILURE(ChooseAnExteriorAtTheReceiver());
+    const std::vector<fieldtest::Metres> corners = {{0, 0}, {kFieldEast, 0}, {kFieldEast, kFieldNorth}, {0, kFieldNorth}};
+    {
+        PacedReceiver paced(receiver, MT_SYSTEM_GPS_DATA, "AcBoundRecordQ", true);
+        unsigned tenth = 0;
+        bool positioned = false;
+        for (int attempt = 0; attempt < 20 && !positioned; ++attempt) {
+            for (int fix = 0; fix < 5; ++fix) {
+                paced.Send(program, NmeaFix(At(corners[0]), tenth, 90.0, 0.0, 4), fieldtest::Latitude(corners[0]),
+                           fieldtest::Longitude(corners[0]));
+                tenth += 2;
+            }
+            DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
+                positioned = testsupport::HistoryText(UIStandInLog()).find(
+                                 "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") != std::string::npos;
+                return true;
+            }, 5000);
+        }
+        ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
+        constexpr double kKnots = 10.0 / 1.852;
+        for (const RingFix& fix : AroundTheRing(corners, 2.0)) {
+            ASSERT_TRUE(paced.Send(program, NmeaFix(At(fix.at), tenth, fix.course, kKnots, 4),
+                                   fieldtest::Latitude(fix.at), fieldtest::Longitude(fix.at)));
+            tenth += 2;
+        }
+        ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
+        ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
+            return testsupport::HistoryText(UIStandInLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
+                   std::string::npos;
+        }, 60000)) << testsupport::HistoryText(BR_DebugHistory());
+        paced.Unsubscribe();
+    }
+    SysMgrSendQuit();
+    ASSERT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+}
+
+// The program on the data root with the simulated six-section sprayer and
+// the receiver standing at start.
+struct SprayingRun {
+    SprayingRun(const testsupport::TempDir& dir, const std::filesystem::path& root,
+                const std::vector<std::string>& sprayerArgs, const char* log, testsupport::PtyPair& receiver,
+                TenHertzReceiver::Pose start)
+        : cabshell(dir, root.string()), booted(cabshell.WaitFor("SystemManager: Boot completed")),
+          sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start)
+    {
+    }
+    // Once the sprayer is known and the field's grid is set, section control
+    // commands it, every section off while the machine stands.
+    bool Commanded()
+    {
+        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s);
+    }
+    std::vector<std::string> Commands() const { return SectionCommands(sprayer.Log()); }
+    std::string Logs() const { return sprayer.Log() + cabshell.Log(); }
+
+    RunningCabshell cabshell;
+    bool booted;
+    BackgroundProgram sprayer;
+    TenHertzReceiver gps;
+};
+
+// Section control on: the operator's setting as the settings page keeps it.
+void SwitchSectionControlOn(const std::filesystem::path& root)
+{
+    testsupport::WriteFileBytes(root / "NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
+                                "[BscSettings]\nControlMode = 1\n");
+}
+
+}  // namespace
+
+// Section control in the running program: a field with a recorded exterior,
+// a simulated six-section sprayer on the implement bus and an RTK receiver.
+// The sprayer is switched on over open ground, its three sections over the
+// first pass are off on the return pass, and all go off before the machine
+// leaves the field. The coverage is kept in the field's file at a stop,
+// comes back with the start point after a restart, and a kill loses only
+// what was covered since the last start.
+TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAndAtTheBoundary)
+{
+    testsupport::TempDir dir("bscprogram");
+    const std::filesystem::path root = dir.Path() / "root";
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    BDC_ERID field;
+    ASSERT_NO_FATAL_FAILURE(RecordTheField(root, receiver, field));
+    const std::filesystem::path coverage =
+        root / "NAND Flash/apps/NRV/BoomSectionControl" / BSCBitMap::GetFileName(field);
+
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    SwitchSectionControlOn(root);
+    const std::vector<std::string> sprayerArgs =
+        ImplementSimArgs(sim, program, {"--family", "sprayer", "--sections", "6", "--width", "3000"});
+    const std::filesystem::path debugFiles = root / "NAND Flash/apps/DebugFiles";
+    const auto dump = [&] {
+        std::error_code ec;
+        std::filesystem::remove_all(debugFiles, ec);
+        return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 ? AllDebugFiles(debugFiles) : std::string();
+    };
+    // The first pass east along the field's south half, a U-turn to the left
+    // onto the return pass 8 m further north (the boom is 18 m wide), and the
+    // return pass west, out of the field.
+    const TenHertzReceiver::Pose passStart{{10.0, 15.0}, 90.0, 0.0};
+    const TenHertzReceiver::Pose returnStart{{85.0, 23.0}, 270.0, 0.0};
+    const std::string kAllOn = "111111", kAllOff = "000000", kNorthHalfOn = "000111";
+    std::string saved;
+    {
+        SprayingRun run(dir, root, sprayerArgs, "sprayer1.log", receiver, passStart);
+        ASSERT_TRUE(run.Commanded()) << run.Logs();
+        run.gps.DriveTo({85.0, 15.0}, 10.0);
+        run.gps.UTurn(8.0, 8.0, true);
+        run.gps.DriveTo({-15.0, 23.0}, 10.0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.Commands().back() == kAllOff; }, 30s));
+        // All on in the first pass; on the return the three sections on the
+        // left (south), over the first pass, off; all off once their lines
+        // are beyond the exterior.
+        EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn, kNorthHalfOn, kAllOff})) << Joined(run.Commands());
+        const std::string shown = dump();
+        EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
+        EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
+        EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
+        run.cabshell.Signal(SIGTERM);
+        EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
+        saved = testsupport::ReadFileBytes(coverage);
+        ASSERT_FALSE(saved.empty()) << coverage;
+    }
+    {
+        // The return pass again: the sections over the first pass are off
+        // from its first fix (the others too, over the return pass's own
+        // coverage). Then a U-turn to the right onto a third pass over open
+        // ground, where it is killed.
+        SprayingRun run(dir, root, sprayerArgs, "sprayer2.log", receiver, returnStart);
+        ASSERT_TRUE(run.Commanded()) << run.Logs();
+        const std::string shown = dump();
+        EXPECT_NE(shown.find("BSC: Loading field start point from bitmap file succeeded."), std::string::npos);
+        EXPECT_NE(shown.find("Loaded bitmap successfully:"), std::string::npos);
+        run.gps.DriveTo({40.0, 23.0}, 10.0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
+        const std::vector<std::string> again = run.Commands();
+        for (const std::string& states : again)
+            EXPECT_EQ(states.substr(0, 3), "000") << Joined(again);
+        run.gps.UTurn(18.0, 8.0, false);
+        run.gps.DriveTo({70.0, 41.0}, 10.0);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return run.Commands().size() > again.size() && run.Commands().back() == kAllOn; }, 120s))
+            << Joined(run.Commands());
+        run.cabshell.Signal(SIGKILL);
+        run.cabshell.WaitExit();
+    }
+    // The coverage in the file is what the stop saved. The killed run saved
+    // it again when the sprayer connected, before it covered anything; the
+    // start point in the head of the file may then differ in its last printed
+    // digit, and the boundaries after the coverage, written for information
+    // only, are those the task held at each save.
+    const auto coverageOf = [](const std::string& file) {
+        std::size_t at = 0;
+        for (int line = 0; line < 8 && at != std::string::npos; ++line)
+            at = file.find('\n', at + (line == 0 ? 0 : 1));
+        return at == std::string::npos ? std::string() : file.substr(at + 1, file.rfind("BND\n") - at - 1);
+    };
+    const std::string afterKill = testsupport::ReadFileBytes(coverage);
+    EXPECT_FALSE(coverageOf(saved).empty());
+    EXPECT_EQ(coverageOf(afterKill), coverageOf(saved));
+    EXPECT_EQ(afterKill.substr(0, 5), "v1.3\n");
+    {
+        // After the kill the same file loads, and the third pass is open
+        // ground again: what the killed run covered is lost.
+        SprayingRun run(dir, root, sprayerArgs, "sprayer3.log", receiver, {{40.0, 41.0}, 90.0, 0.0});
+        ASSERT_TRUE(run.Commanded()) << run.Logs();
+        EXPECT_NE(dump().find("Loaded bitmap successfully:"), std::string::npos);
+        run.gps.DriveTo({70.0, 41.0}, 10.0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
+        EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn})) << Joined(run.Commands());
+        run.cabshell.Signal(SIGTERM);
+        EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
+    }
 }

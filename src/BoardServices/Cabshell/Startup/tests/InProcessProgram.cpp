@@ -16,6 +16,7 @@
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
 #include "BoundaryRecording/BR_Messages.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "Board/Board.hpp"
@@ -285,6 +286,22 @@ void SendBoundaryRecordingRequest(std::uint32_t request)
     c.command = BR_COMMAND_SET_RECORDING_STATE;
     c.request = request;
     SendBoundaryPageCommand(c);
+}
+
+void ChooseAnExteriorAtTheReceiver()
+{
+    auto offset = IPCMakeMessage<BR_OffsetCommand>(MT_BR_UI_COMMAND);
+    offset.command = BR_COMMAND_SET_OFFSET;
+    offset.offset = 0.0;
+    offset.unit = UnitSystemManager::GetManager()->FindUnitOfMeasure("m");
+    offset.side = 0;
+    offset.positionSource = 0;
+    ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(offset));
+    auto type = IPCMakeMessage<BR_BoundaryCommand>(MT_BR_UI_COMMAND);
+    type.command = BR_COMMAND_SELECT_TYPE;
+    type.boundaryType = 0;
+    type.interiorId = -1;
+    ASSERT_NO_FATAL_FAILURE(SendBoundaryPageCommand(type));
 }
 
 void SelectTaskInCurrentSetup(const BDC_ERID& task)

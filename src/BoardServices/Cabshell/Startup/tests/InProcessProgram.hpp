@@ -119,6 +119,9 @@ template <typename Command> void SendBoundaryPageCommand(const Command& command)
     SendBoundaryPageCommand(&command, sizeof command);
 }
 void SendBoundaryRecordingRequest(std::uint32_t request);
+// The boundary pages' choice before an exterior is driven: the receiver's
+// own position without offset, and an exterior boundary.
+void ChooseAnExteriorAtTheReceiver();
 // The task selected as the documentation pages select it.
 void SelectTaskInCurrentSetup(const BDC_ERID& task);
 // One operation of a kind (the member of the operation type, 5070 to 5073)

@@ -85,6 +85,27 @@ std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course, double
                         ",171226,,");
 }
 
+std::vector<RingFix> AroundTheRing(const std::vector<fieldtest::Metres>& corners, double step)
+{
+    std::vector<RingFix> fixes;
+    fieldtest::Metres last = corners.front();
+    for (std::size_t side = 0; side < corners.size(); ++side) {
+        const fieldtest::Metres a = corners[side];
+        const fieldtest::Metres b = corners[(side + 1) % corners.size()];
+        const double length = std::hypot(b.east - a.east, b.north - a.north);
+        for (double d = step; d < length; d += step) {
+            const double t = d / length;
+            const fieldtest::Metres here{a.east + t * (b.east - a.east), a.north + t * (b.north - a.north)};
+            double course = std::atan2(here.east - last.east, here.north - last.north) * 180.0 / M_PI;
+            if (course < 0.0)
+                course += 360.0;
+            fixes.push_back({here, course});
+            last = here;
+        }
+    }
+    return fixes;
+}
+
 namespace {
 
 void LendTheFirstPort(const testsupport::PtyPair& line)

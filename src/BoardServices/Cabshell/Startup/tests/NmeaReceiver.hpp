@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "GPSDataObject/GPSIds.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "TestSupport/PtyPair.hpp"
+#include "TestSupport/TestField.hpp"
 #include "TestSupport/TempDir.hpp"
 
 // A receiver with differential corrections on the program's first serial
@@ -21,6 +23,16 @@ std::string NmeaSentence(const std::string& body);
 // quality (2, differential, unless given).
 std::string NmeaFix(const GPSPosition& at, unsigned tenth, double course = 0.0, double knots = 8.099,
                     unsigned quality = 2);
+
+// The fixes of a drive around a ring of corners, one every step metres along
+// each side (the corners themselves left out, as a machine cuts them), each
+// with the course from the fix before; the drive ends short of the start,
+// where a boundary closes.
+struct RingFix {
+    fieldtest::Metres at;
+    double course;  // compass degrees
+};
+std::vector<RingFix> AroundTheRing(const std::vector<fieldtest::Metres>& corners, double step);
 
 class InProcessProgram;
 
