@@ -19,6 +19,10 @@
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTGALWin32.hpp"
+#include "VTObjects/VTAttributes.hpp"
+#include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTOutputString.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjectsPaint.hpp"
 
@@ -367,6 +371,78 @@ TEST_F(CormiraKX3PoolTest, TheSteeringPagesShowTheUnitsSettingsAndTheCalibration
           std::pair{pool::KXQJUSettings2.id, "cormira_qju_settings_ratio.png"},
           std::pair{pool::KXHelmsureAdvancedSettings1.id, "cormira_advanced_steering_settings.png"}})
         ExpectMaskMatches(*loaded, mask, golden);
+}
+
+// The steering unit's exit codes 0 to 82 as the retrofit kit's tuning page
+// points its last-exit text at them: each a string variable of the pool whose
+// text, in every language, fits the output in one line. The page with an exit
+// shown, the six advanced settings' help popups, and the ratio page with the
+// on-screen lightbar as its commands light it, as the terminal draws them.
+TEST_F(CormiraKX3PoolTest, TheSteeringPagesShowTheExitCodesTheHelpTextsAndTheLightbar)
+{
+    std::vector<std::uint16_t> exitTexts = {1691, 1693, 1697, 1699, 1703, 1705, 1709, 1711, 2396, 1717, 1721,
+                                            1723, 1727, 1729, 1733, 1735, 1739, 1741, 1745, 1747, 1751, 1753,
+                                            1757, 1759, 1764, 1769, 1774, 1779, 1784, 1789, 1794, 1799, 1804,
+                                            1809, 1814, 1819, 1687, 1997, 1999, 2003, 5568};
+    for (std::uint16_t id = 5581; id <= 5601; ++id)
+        exitTexts.push_back(id);
+    exitTexts.insert(exitTexts.end(), {1685, 5602});
+    for (std::uint16_t id = 7640; id <= 7658; ++id)
+        exitTexts.push_back(id);
+    ASSERT_EQ(exitTexts.size(), 83u);
+
+    const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        VTObjectPool terminal(kBusPool);
+        ASSERT_EQ(Parse(terminal, base), 0u) << terminal.FormatErrors();
+        ASSERT_EQ(Parse(terminal, FileBytes(kGenerated / (std::string("CormiraKX3.") + language + ".iop"))), 0u);
+        const auto* shown = dynamic_cast<const VTOutputString*>(terminal.FindObject(2385));
+        ASSERT_NE(shown, nullptr);
+        const auto* font =
+            dynamic_cast<const VTFontAttribute*>(terminal.GetFontAttributes(shown->GetFontAttributesId()));
+        ASSERT_NE(font, nullptr);
+        const std::size_t fits = shown->GetWidth() / VTGALWin32::GetFontWidth(font->GetSize());
+        std::set<std::string> texts;
+        for (std::size_t code = 0; code < exitTexts.size(); ++code) {
+            SCOPED_TRACE(code);
+            const auto* variable = dynamic_cast<const VTStringVariable*>(terminal.FindObject(exitTexts[code]));
+            ASSERT_NE(variable, nullptr);
+            std::string text = variable->GetValue();
+            text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+            EXPECT_FALSE(text.empty());
+            EXPECT_LE(text.size(), fits) << text;
+            EXPECT_TRUE(texts.insert(text).second) << text << " stands for two codes";
+        }
+    }
+
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    // Code 8, the last change of state correct.
+    ShowVariable(*loaded, 2385, 2396);
+    ExpectMaskMatches(*loaded, pool::KXQJUSettings1, "cormira_qju_settings_exit_code.png");
+
+    for (const auto& [mask, golden] :
+         {std::pair{pool::LineSensitivityHeadingHelpPopUp.id, "cormira_help_line_sensitivity_heading.png"},
+          std::pair{pool::HeadingCorrectionHelpPopUp.id, "cormira_help_heading_correction.png"},
+          std::pair{pool::LineSensitivityTrackingHelpPopUp.id, "cormira_help_line_sensitivity_tracking.png"},
+          std::pair{pool::SteeringWheelSpeedHelpPopUp.id, "cormira_help_steering_wheel_speed.png"},
+          std::pair{pool::CurveSensitivityHelpPopUp.id, "cormira_help_curve_sensitivity.png"},
+          std::pair{pool::AcquireSensitivityPopUp.id, "cormira_help_acquire_sensitivity.png"}})
+        ExpectMaskMatches(*loaded, mask, golden);
+
+    // 230 mm right of the line with a 76.2 mm step, as on the run page.
+    const auto fill = [loaded](std::uint16_t id, std::uint16_t fill) {
+        Send(*loaded, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
+                       0, 0});
+    };
+    fill(1436, 3699);
+    for (std::uint16_t segment : {1451, 1452, 1453})
+        fill(segment, 4262);
+    SetValue(*loaded, 1437, 2300);
+    ExpectMaskMatches(*loaded, pool::KXQJUSettings2, "cormira_qju_settings_ratio_lightbar.png");
 }
 
 // The notices of the run page's guidance keys as the terminal draws them
