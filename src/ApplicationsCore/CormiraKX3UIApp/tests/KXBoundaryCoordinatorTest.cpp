@@ -58,11 +58,6 @@ protected:
         Post(Layout(kNotice, 40).Put<std::uint32_t>(20, 4).Put(24, state).Put(28, flags));
     }
     std::int32_t PageState() { return Main().GetPageStateController().CurrentState(); }
-    void PageEvent(std::uint8_t code, const std::string& page)
-    {
-        const std::uint16_t handle = Page(page);
-        Route({code, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    }
 
     std::uint32_t recording = 0;
 };

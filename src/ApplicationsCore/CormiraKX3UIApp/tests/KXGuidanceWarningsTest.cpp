@@ -44,11 +44,6 @@ protected:
         Main().ProcessMessage(IPCMessage(bytes.data(), bytes.size()));
         Pump();
     }
-    void PageEvent(std::uint8_t code, const std::string& page)
-    {
-        const std::uint16_t handle = Page(page);
-        Route({code, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    }
     void Check(std::uint16_t id, bool on)
     {
         Route({0x05, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(on ? 1 : 0), 0, 0, 0});

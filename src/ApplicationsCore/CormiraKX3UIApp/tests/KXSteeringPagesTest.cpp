@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <utility>
+
+#include "FieldTestSupport.hpp"
 
 #include "SteeringFixture.hpp"
 
@@ -201,6 +206,76 @@ TEST_F(SteeringPages, AnAdvancedSettingTheUnitDidNotPublishIsDisabled)
     EXPECT_EQ(Enabled(KXHelmsureAdvancedSettings1::kResetToDefaults), false);
     Release(4628);
     EXPECT_EQ(Visible(), Page("HeadingCorrectionHelpPopUp"));
+}
+
+TEST_F(SteeringPages, EachHelpKeyOfTheAdvancedSettingsShowsItsOwnHelp)
+{
+    Start();
+    const std::pair<std::uint16_t, const char*> keys[] = {
+        {4609, "LineSensitivityHeadingHelpPopUp"}, {4628, "HeadingCorrectionHelpPopUp"},
+        {4642, "LineSensitivityTrackingHelpPopUp"}, {4656, "SteeringWheelSpeedHelpPopUp"},
+        {4670, "CurveSensitivityHelpPopUp"},       {4684, "AcquireSensitivityPopUp"}};
+    for (const auto& [key, popup] : keys) {
+        SCOPED_TRACE(popup);
+        Show("KXHelmsureAdvancedSettings1");
+        Release(key);
+        EXPECT_EQ(Visible(), Page(popup));
+        // Its OK leads back to the settings.
+        PageEvent(UI_PAGE_ACCEPT, popup);
+        EXPECT_EQ(Visible(), Page("KXHelmsureAdvancedSettings1"));
+        MaskManagerEndWizard();
+    }
+}
+
+// The ratio page's lightbar follows the business logic's lateral error on
+// the page's own ticks, and only while the page is shown.
+TEST_F(SteeringPages, TheRatioPagesLightbarFollowsTheTrackErrorWhileShown)
+{
+    UINumericField::SetGlobalLanguage("en");
+    UINumericField::SetGlobalUnitOfMeasureSystem("umsMetric");
+    Start();
+    const auto lateralError = [](double millimetres) {
+        Bytes bytes = Message(0x02030008, 48);
+        const std::uint32_t event = 159;
+        std::memcpy(bytes.data() + 20, &event, 4);
+        std::memcpy(bytes.data() + 24, &millimetres, 8);
+        return bytes;
+    };
+    const auto segmentFills = [this] {
+        Keep(terminal.Sent());
+        std::vector<Bytes> fills;
+        for (const Bytes& c : sent)
+            if (c.size() >= 4 && c[0] == 0xAF && c[3] == 5 &&
+                std::any_of(KXLightbarControl::kSegments.begin(), KXLightbarControl::kSegments.end(),
+                            [&](std::uint16_t segment) { return Addresses(c, segment); }))
+                fills.push_back(c);
+        sent.clear();
+        return fills;
+    };
+    // Pages tick only while the display's own working set is the active one.
+    Route({UI_PAGE_WORKING_SET_ACTIVE, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    Main().GetLightbarCoordinator().GetLightbarControl().SetSteerStyle(true);
+    Offer(lateralError(230.0));
+    Show("KXQJUSettings2");
+    segmentFills();
+    Advance(KXQJUSettings2::kLightbarPeriod);
+    const std::vector<Bytes> lit = segmentFills();
+    ASSERT_EQ(lit.size(), KXLightbarControl::kSegmentCount);
+    for (std::size_t i = 0; i < lit.size(); ++i)
+        EXPECT_EQ(lit[i], uisupport_test::Attribute(KXLightbarControl::kSegments[i], 5,
+                                                   i >= 12 && i <= 14 ? 4262 : 2637)) << i;
+
+    // One step nearer, one segment fewer at the next tick.
+    Offer(lateralError(160.0));
+    EXPECT_TRUE(segmentFills().empty());
+    Advance(KXQJUSettings2::kLightbarPeriod);
+    EXPECT_EQ(segmentFills(), std::vector<Bytes>{uisupport_test::Attribute(1453, 5, 2637)});
+
+    MaskManagerEndWizard();
+    Pump();
+    Offer(lateralError(-230.0));
+    Advance(5 * KXQJUSettings2::kLightbarPeriod);
+    EXPECT_TRUE(segmentFills().empty());
 }
 
 // Calibration pages

@@ -80,11 +80,6 @@ protected:
                  .Put(56, bLon)
                  .Put(64, heading));
     }
-    void PageEvent(std::uint8_t code, const std::string& page)
-    {
-        const std::uint16_t handle = Page(page);
-        Route({code, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    }
     void Show(const std::string& popup)
     {
         MaskManagerShowPopup(popup);

@@ -183,6 +183,13 @@ protected:
     {
         Route({0x01, 0x00, std::uint8_t(button), std::uint8_t(button >> 8), 0xFF, 0xFF, 0x01, 0xFF});
     }
+    // A page event of the named page, as the command router sends it for the
+    // page's shared keys (accept, cancel, next, previous).
+    void PageEvent(std::uint8_t code, const std::string& page)
+    {
+        const std::uint16_t handle = Page(page);
+        Route({code, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    }
 
     std::uint16_t Visible() { return TheUIPageManager().GetVisiblePage(); }
     std::uint16_t Page(const std::string& name) { return MaskManagerFindPage(name); }
