@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <deque>
@@ -28,6 +29,7 @@
 #include "BoomSectionControl/BSCBitMap.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
+#include "GDRBusinessLogic/BusinessLogicHistory.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
@@ -49,6 +51,8 @@
 #include "PlatformVT/VTHistories.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTContainer.hpp"
+#include "VTObjects/VTDataMask.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTOutputString.hpp"
@@ -3127,6 +3131,190 @@ TEST(CabshellProgram, TheCompatibleSteeringUnitsSettingsOpenFromTheGuidanceSetti
     ASSERT_EQ(RunShellbridge(dir, TouchAt(240, 288)).status, 0);
     ASSERT_TRUE(inFront(pool::KXCompQJCalibrationStatus.id)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "compqj_calibration_status.png");
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
+// The soft key mask the display's pool gives its perspective run page, which
+// the page-state controller changes whether the page is in front or not.
+std::uint16_t RunPageSoftKeys(std::uint16_t displayPool)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    VTObjectPool* display = vt.GetObjectPool(displayPool);
+    const auto* mask = display != nullptr
+                           ? dynamic_cast<const VTDataMask*>(display->FindObject(kx3::cormira::PerspectiveHomePage))
+                           : nullptr;
+    const std::uint16_t keys = mask != nullptr ? mask->GetSoftKeyMaskId() : 0;
+    vt.MessageLock().Give();
+    return keys;
+}
+
+// What the front pool's field holds: a check box's value, whether it can be
+// changed, and an input string's text without its padding.
+struct FieldState {
+    bool found = false;
+    std::uint32_t value = 0;
+    bool enabled = false;
+    std::string text;
+};
+FieldState FrontField(std::uint16_t id)
+{
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const VTObjectPool* front = vt.GetActivePool();
+    FieldState state;
+    if (const auto* field = front != nullptr ? dynamic_cast<const VTTextField*>(front->FindObject(id)) : nullptr) {
+        state.found = true;
+        state.enabled = field->GetEnabledFlag();
+        if (const auto* number = dynamic_cast<const VTNumberField*>(field))
+            state.value = number->GetValue();
+        state.text = field->GetText();
+        state.text.erase(state.text.find_last_not_of(std::string(" \0", 2)) + 1);
+    }
+    vt.MessageLock().Give();
+    return state;
+}
+
+// The track shift page's choice as the terminal holds it: 0 off, 1 small,
+// 2 large; -1 while not exactly one is checked.
+int ShiftChoice()
+{
+    const std::uint32_t off = FrontField(2579).value, small = FrontField(2584).value, large = FrontField(2589).value;
+    if (off + small + large != 1)
+        return -1;
+    return small == 1 ? 1 : large == 1 ? 2 : 0;
+}
+
+std::uint16_t SoftKeyMaskInTheStatus();
+
+// How often the business logic's own history holds a line: read only while
+// the business logic has nothing to do, since a read stops the history.
+std::size_t BusinessLogicLogged(const std::string& line)
+{
+    const std::string text = testsupport::HistoryText(BusinessLogicHistory("Business logic Debug Log"));
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// Straight tracking on the display's own terminal, the business logic
+// playing its part. From the guidance settings the operator opens the track
+// shift, chooses the small shift and accepts: the business logic hears the
+// state with both distances and its answer is what the page shows when
+// opened again. On the run page, with the line North just added, the typed-A
+// key opens the point A entry with the A of the business logic's record (none
+// yet); the operator types the latitude on the terminal's keyboard, and with
+// the longitude left empty the entry refuses to be accepted and shows the
+// point problem warning.
+TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("typedpoint");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+    const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const std::uint16_t displayPool = vt.GetActivePoolId();
+    vt.MessageLock().Give();
+
+    // What the track selection page sends: straight tracking, the new line
+    // North.
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+    ASSERT_TRUE(GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
+    ASSERT_TRUE(GuidanceMessageSender::SendEventNameIdMessage(logic, MT_GDR_UI_UPDATE_STRAIGHT_COMP, UI_ADD_TRACK, 0,
+                                                              BDC_ERID(), "North", -1, 0));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return RunPageSoftKeys(displayPool) == pool::StraightLineAddedSoftKeys; }, 60s))
+        << RunPageSoftKeys(displayPool);
+
+    // The track shift from the guidance settings: in straight tracking all
+    // three choices are offered.
+    touch(TouchAt(360, 156));
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    touch(TouchAt(120, 368));
+    ASSERT_TRUE(inFront(pool::KXShiftTrack.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    for (std::uint16_t choice : {2579, 2584, 2589}) {
+        EXPECT_TRUE(FrontField(choice).found) << choice;
+        EXPECT_TRUE(FrontField(choice).enabled) << choice;
+    }
+    ASSERT_EQ(ShiftChoice(), 0);
+    touch(TouchAt(32, 160));
+    ASSERT_TRUE(testsupport::WaitFor([] { return ShiftChoice() == 1; }, 30s)) << ShiftChoice();
+    const std::array<std::string, 3> heard = {"SendUI_ShiftStateMessage(SHIFT_SMALL)",
+                                              "SendUI_Float64Message(UI_SMALL_SHIFT_VALUE, ", "SendUI_LargeShiftMessage("};
+    std::array<std::size_t, 3> before{};
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        before[i] = BusinessLogicLogged(heard[i]);
+    touch(TouchAt(82, 432));
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+
+    // Opened again once the business logic's answer is in: until then the
+    // page shows the state it had, and the operator closes it to look again.
+    const auto opensSmall = [&] {
+        if (RunShellbridge(dir, TouchAt(120, 368)).status != 0 || !inFront(pool::KXShiftTrack.id))
+            return false;
+        if (ShiftChoice() == 1)
+            return true;
+        RunShellbridge(dir, TouchAt(240, 432));
+        inFront(pool::KXGuidanceSettings.id);
+        return false;
+    };
+    ASSERT_TRUE(testsupport::WaitFor(opensSmall, 60s)) << ShiftChoice();
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        EXPECT_EQ(BusinessLogicLogged(heard[i]), before[i] + 1) << heard[i];
+    touch(TouchAt(240, 432));
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id));
+
+    // To the run page: the settings soft keys' home, then the main page's
+    // run button. The line just added offers A where the machine is and A
+    // typed in.
+    touch("--board touch 680 40");
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    touch(TouchAt(120, 156));
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys;
+    }, 60s)) << SoftKeyMaskInTheStatus();
+    touch("--board touch 760 120");
+    ASSERT_TRUE(inFront(pool::KXEnterALatitudeAndLongitude.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    // A new line's record has no A yet (0, 0): both inputs empty.
+    EXPECT_EQ(FrontField(2214).text, "");
+    EXPECT_EQ(FrontField(2222).text, "");
+    ExpectSnapshotMatchesGolden(dir, "ui_enter_point_a.png");
+
+    // The latitude typed on the keyboard's keys (5, 2, the point, 5) and
+    // accepted there comes back in the entry's own form; the longitude left
+    // empty, the entry's OK brings the warning instead of the point.
+    touch(TouchAt(334, 108));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s));
+    for (const char* key : {"271 155", "127 155", "451 305", "271 155"})
+        touch(std::string("--board touch ") + key);
+    touch("--board touch 760 40");
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return !vt.IsKeyboardOpen() && InFront(pool::KXEnterALatitudeAndLongitude) &&
+               FrontField(2214).text == "52.50000000";
+    }, 30s)) << FrontField(2214).text;
+    EXPECT_EQ(FrontField(2222).text, "");
+    ExpectSnapshotMatchesGolden(dir, "ui_enter_point_a_latitude_typed.png");
+    touch(TouchAt(82, 432));
+    ASSERT_TRUE(inFront(pool::GenericWarningMask.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    vt.MessageLock().Take();
+    const auto* warning = dynamic_cast<const VTOutputString*>(vt.GetActivePool()->FindObject(pool::WarningText));
+    const std::uint16_t text = warning != nullptr ? warning->GetVariableReference() : 0;
+    vt.MessageLock().Give();
+    EXPECT_EQ(text, pool::PointProblemText.id);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
