@@ -147,6 +147,20 @@ protected:
         Send(pool, {0xAF, std::uint8_t(string), std::uint8_t(string >> 8), 6, std::uint8_t(variable),
                     std::uint8_t(variable >> 8), 0, 0});
     }
+    // The lightbar's objects as its control leaves them 230 mm right of the
+    // line with a 76.2 mm step: beyond one step, the three segments right of
+    // the middle lit, the error shown as 230.0.
+    static void LightTheLightbar(VTObjectPool& pool)
+    {
+        const auto fill = [&pool](std::uint16_t id, std::uint16_t fill) {
+            Send(pool, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
+                        0, 0});
+        };
+        fill(1436, 3699);
+        for (std::uint16_t segment : {1451, 1452, 1453})
+            fill(segment, 4262);
+        SetValue(pool, 1437, 2300);
+    }
     // The mask as the terminal draws it, against its golden image.
     static void ExpectMaskMatches(VTObjectPool& pool, std::uint16_t mask, const char* golden)
     {
@@ -433,15 +447,7 @@ TEST_F(CormiraKX3PoolTest, TheSteeringPagesShowTheExitCodesTheHelpTextsAndTheLig
           std::pair{pool::AcquireSensitivityPopUp.id, "cormira_help_acquire_sensitivity.png"}})
         ExpectMaskMatches(*loaded, mask, golden);
 
-    // 230 mm right of the line with a 76.2 mm step, as on the run page.
-    const auto fill = [loaded](std::uint16_t id, std::uint16_t fill) {
-        Send(*loaded, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
-                       0, 0});
-    };
-    fill(1436, 3699);
-    for (std::uint16_t segment : {1451, 1452, 1453})
-        fill(segment, 4262);
-    SetValue(*loaded, 1437, 2300);
+    LightTheLightbar(*loaded);
     ExpectMaskMatches(*loaded, pool::KXQJUSettings2, "cormira_qju_settings_ratio_lightbar.png");
 }
 
@@ -538,16 +544,7 @@ TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheLightbarAsItsCommandsLightIt)
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto fill = [loaded](std::uint16_t id, std::uint16_t fill) {
-        Send(*loaded, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
-                       0, 0});
-    };
-    // 230 mm right of the line with a 76.2 mm step: beyond one step, the
-    // three segments right of the middle lit, the error shown as 230.0.
-    fill(1436, 3699);
-    for (std::uint16_t segment : {1451, 1452, 1453})
-        fill(segment, 4262);
-    SetValue(*loaded, 1437, 2300);
+    LightTheLightbar(*loaded);
     ExpectMaskMatches(*loaded, pool::PerspectiveHomePage, "cormira_run_page_lightbar.png");
     for (std::uint16_t mask : {4234, 4103, 4123, 2077, 4231, 4240, 4237}) {
         VTGALWin32 other = vtgaltest::Surface(480, 480);
