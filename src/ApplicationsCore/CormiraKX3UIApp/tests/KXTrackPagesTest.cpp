@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,7 @@ TEST_F(TrackPages, ChoosingAModeOrTrackSendsOnlyAChange)
 
 TEST_F(TrackPages, TrackDetailsShowTheRecordOfTheMode)
 {
+    constexpr double kNotShown = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
         std::int32_t mode;
@@ -313,19 +316,37 @@ TEST_F(TrackPages, TrackDetailsShowTheRecordOfTheMode)
         std::uint32_t spacingRepresentation;
         double spacing;
         std::int64_t curveNumber;
+        double heading;  // degrees, where the mode shows one
+        double distance;
     };
     const Case cases[] = {
         {"straight", 2,
-         Report(kStraight, 96, kTrackDetails).Put(32, 52.1234567).Put(40, -1.5).Put(72, 3000.0).Put(88, 1250.0),
-         "52.12345670", "-1.50000000", 2, 3000.0, -1},
+         Report(kStraight, 96, kTrackDetails)
+             .Put(32, 52.1234567)
+             .Put(40, -1.5)
+             .Put(64, 87.5f)
+             .Put(72, 3000.0)
+             .Put(88, 1250.0),
+         "52.12345670", "-1.50000000", 2, 3000.0, -1, 87.5, 1250.0},
         {"circle", 5, Report(kCircle, 80, kTrackDetails).Put(32, -33.75).Put(40, 151.0).Put(48, 4500.0).Put(72, 80.0),
-         "-33.75000000", "151.00000000", 140, 4500.0, -1},
+         "-33.75000000", "151.00000000", 140, 4500.0, -1, kNotShown, 80.0},
         {"AB curves", 4,
-         Report(kABCurve, 80, kTrackDetails).Put(32, 40.5).Put(40, -98.25).Put<std::int32_t>(48, 7).Put(56, 6000.0),
-         "40.50000000", "-98.25000000", 140, 6000.0, 7},
-        {"adaptive curves", 3, Report(kAdaptive, 80, kTrackDetails).Put(32, 1.0).Put(40, 2.0).Put(56, 9000.0),
-         "1.00000000", "2.00000000", 140, 9000.0, -1},
-        {"off", 0, Report(kOff, 24, 0), "0.00000000", "0.00000000", 2, 0.0, 0},
+         Report(kABCurve, 80, kTrackDetails)
+             .Put(32, 40.5)
+             .Put(40, -98.25)
+             .Put<std::int32_t>(48, 7)
+             .Put(56, 6000.0)
+             .Put(72, 2500.0),
+         "40.50000000", "-98.25000000", 140, 6000.0, 7, kNotShown, 2500.0},
+        {"adaptive curves", 3, Report(kAdaptive, 80, kTrackDetails).Put(32, 1.0).Put(40, 2.0).Put(56, 9000.0).Put(72, 1750.0),
+         "1.00000000", "2.00000000", 140, 9000.0, -1, kNotShown, 1750.0},
+        {"off", 0, Report(kOff, 24, 0), "0.00000000", "0.00000000", 2, 0.0, 0, 0.0, 0.0},
+    };
+    // What a field of that representation and unit draws for the value.
+    const auto drawn = [](std::uint16_t id, std::uint16_t unit, std::uint32_t representation, const char* units,
+                          double value) {
+        UINumberField probe(id, unit);
+        probe.SetValue(representation, units, value);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,11 +358,17 @@ TEST_F(TrackPages, TrackDetailsShowTheRecordOfTheMode)
         if (c.curveNumber >= 0) {
             EXPECT_EQ(LastNumber(2161), c.curveNumber);
         }
-        // The spacing as a field of that representation draws it.
-        const std::int64_t shown = LastNumber(2131);
-        UINumberField probe(2131, 2350);
-        probe.SetValue(c.spacingRepresentation, "mm", c.spacing);
-        EXPECT_EQ(LastNumber(2131), shown);
+        const std::int64_t spacing = LastNumber(2131);
+        drawn(2131, 2350, c.spacingRepresentation, "mm", c.spacing);
+        EXPECT_EQ(LastNumber(2131), spacing);
+        const std::int64_t distance = LastNumber(2130);
+        drawn(2130, 2365, 78, "mm", c.distance);
+        EXPECT_EQ(LastNumber(2130), distance);
+        if (!std::isnan(c.heading)) {
+            const std::int64_t heading = LastNumber(2141);
+            drawn(2141, 2274, 3, "arcdeg", c.heading);
+            EXPECT_EQ(LastNumber(2141), heading);
+        }
     }
 }
 
