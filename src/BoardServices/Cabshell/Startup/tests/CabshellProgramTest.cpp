@@ -3203,14 +3203,14 @@ std::size_t BusinessLogicLogged(const std::string& line)
 }  // namespace
 
 // Straight tracking on the display's own terminal, the business logic
-// playing its part. From the guidance settings the operator opens the track
-// shift, chooses the small shift and accepts: the business logic hears the
-// state with both distances and its answer is what the page shows when
-// opened again. On the run page, with the line North just added, the typed-A
-// key opens the point A entry with the A of the business logic's record (none
-// yet); the operator types the latitude on the terminal's keyboard, and with
-// the longitude left empty the entry refuses to be accepted and shows the
-// point problem warning.
+// playing its part. On the run page, with the line North just added, the
+// typed-A key opens the point A entry with the A of the business logic's
+// record (none yet); the operator types the latitude on the terminal's
+// keyboard, and with the longitude left empty the entry refuses to be
+// accepted and shows the point problem warning. From the guidance settings
+// the operator opens the track shift, chooses the small shift and accepts:
+// the business logic hears the state with both distances and its answer is
+// what the page shows when opened again.
 TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
 {
     if (!testsupport::PillowAvailable())
@@ -3223,7 +3223,12 @@ TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
     const AutomatedTestMode testMode;
     const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
     const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
-    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    // A current setup update after the confirmation brings the run page in
+    // place of the main page; else the main page's run button does.
+    ConfirmTheAgreementOnTheScreen(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
     VT& vt = TheVT();
     vt.MessageLock().Take();
     const std::uint16_t displayPool = vt.GetActivePoolId();
@@ -3239,6 +3244,51 @@ TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return RunPageSoftKeys(displayPool) == pool::StraightLineAddedSoftKeys; }, 60s))
         << RunPageSoftKeys(displayPool);
+
+    // The run page: the line just added offers A where the machine is, A
+    // typed in and cancel.
+    if (InFront(pool::KXCormiraMain))
+        touch(TouchAt(120, 156));
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys;
+    }, 60s)) << SoftKeyMaskInTheStatus();
+    touch("--board touch 760 120");
+    ASSERT_TRUE(inFront(pool::KXEnterALatitudeAndLongitude.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    // A new line's record has no A yet (0, 0): both inputs empty.
+    EXPECT_EQ(FrontField(2214).text, "");
+    EXPECT_EQ(FrontField(2222).text, "");
+    ExpectSnapshotMatchesGolden(dir, "ui_enter_point_a.png");
+
+    // The latitude typed on the keyboard's keys (5, 2, the point, 5) and
+    // accepted there comes back in the entry's own form; the longitude left
+    // empty, the entry's OK brings the warning instead of the point.
+    touch(TouchAt(334, 108));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s));
+    for (const char* key : {"271 155", "127 155", "451 305", "271 155"})
+        touch(std::string("--board touch ") + key);
+    touch("--board touch 760 40");
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return !vt.IsKeyboardOpen() && InFront(pool::KXEnterALatitudeAndLongitude) &&
+               FrontField(2214).text == "52.50000000";
+    }, 30s)) << FrontField(2214).text;
+    EXPECT_EQ(FrontField(2222).text, "");
+    ExpectSnapshotMatchesGolden(dir, "ui_enter_point_a_latitude_typed.png");
+    touch(TouchAt(82, 432));
+    ASSERT_TRUE(inFront(pool::GenericWarningMask.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    vt.MessageLock().Take();
+    const auto* warning = dynamic_cast<const VTOutputString*>(vt.GetActivePool()->FindObject(pool::WarningText));
+    const std::uint16_t text = warning != nullptr ? warning->GetVariableReference() : 0;
+    vt.MessageLock().Give();
+    EXPECT_EQ(text, pool::PointProblemText.id);
+
+    // The warning's OK brings the entry back, its cancel the run page, and
+    // the line's cancel key the main page.
+    touch("--board touch 246 428");
+    ASSERT_TRUE(inFront(pool::KXEnterALatitudeAndLongitude.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    touch(TouchAt(240, 432));
+    ASSERT_TRUE(inFront(pool::PerspectiveHomePage.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    touch("--board touch 760 200");
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
 
     // The track shift from the guidance settings: in straight tracking all
     // three choices are offered.
@@ -3278,43 +3328,6 @@ TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
     touch(TouchAt(240, 432));
     ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id));
 
-    // To the run page: the settings soft keys' home, then the main page's
-    // run button. The line just added offers A where the machine is and A
-    // typed in.
-    touch("--board touch 680 40");
-    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    touch(TouchAt(120, 156));
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys;
-    }, 60s)) << SoftKeyMaskInTheStatus();
-    touch("--board touch 760 120");
-    ASSERT_TRUE(inFront(pool::KXEnterALatitudeAndLongitude.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    // A new line's record has no A yet (0, 0): both inputs empty.
-    EXPECT_EQ(FrontField(2214).text, "");
-    EXPECT_EQ(FrontField(2222).text, "");
-    ExpectSnapshotMatchesGolden(dir, "ui_enter_point_a.png");
-
-    // The latitude typed on the keyboard's keys (5, 2, the point, 5) and
-    // accepted there comes back in the entry's own form; the longitude left
-    // empty, the entry's OK brings the warning instead of the point.
-    touch(TouchAt(334, 108));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s));
-    for (const char* key : {"271 155", "127 155", "451 305", "271 155"})
-        touch(std::string("--board touch ") + key);
-    touch("--board touch 760 40");
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        return !vt.IsKeyboardOpen() && InFront(pool::KXEnterALatitudeAndLongitude) &&
-               FrontField(2214).text == "52.50000000";
-    }, 30s)) << FrontField(2214).text;
-    EXPECT_EQ(FrontField(2222).text, "");
-    ExpectSnapshotMatchesGolden(dir, "ui_enter_point_a_latitude_typed.png");
-    touch(TouchAt(82, 432));
-    ASSERT_TRUE(inFront(pool::GenericWarningMask.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    vt.MessageLock().Take();
-    const auto* warning = dynamic_cast<const VTOutputString*>(vt.GetActivePool()->FindObject(pool::WarningText));
-    const std::uint16_t text = warning != nullptr ? warning->GetVariableReference() : 0;
-    vt.MessageLock().Give();
-    EXPECT_EQ(text, pool::PointProblemText.id);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
