@@ -5452,3 +5452,81 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
     }
 }
+
+namespace {
+
+// The section bits of each command the simulated rate-controller family
+// printed, in order ("0x1F").
+std::vector<std::string> RateControllerSectionCommands(const std::string& log)
+{
+    std::vector<std::string> bits;
+    const std::string key = "implement_sim: krc section command meter 1 bits ";
+    for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const std::size_t from = at + key.size();
+        bits.push_back(log.substr(from, log.find('\n', from) - from));
+    }
+    return bits;
+}
+
+}  // namespace
+
+// Section control in the running program with the rate-controller family's
+// first sprayer mode on the implement bus: on the field with a recorded
+// exterior its five sections are commanded on while the boom is inside and
+// off once it is beyond the boundary.
+TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnInsideTheFieldAndOffBeyondIt)
+{
+    testsupport::TempDir dir("krcbscprogram");
+    const std::filesystem::path root = dir.Path() / "root";
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
+    BDC_ERID field;
+    ASSERT_NO_FATAL_FAILURE(RecordTheField(root, receiver, field));
+
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+    SwitchSectionControlOn(root);
+    RunningCabshell cabshell(dir, root.string());
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    BackgroundProgram controller(
+        dir.Path() / "implement_sim.log",
+        ImplementSimArgs(sim, program, {"--family", "krc", "--mode", "0", "--sections", "5", "--width", "3000"}));
+    // A pass east along the middle of the field (its 15 m boom from 22.5 m
+    // to 37.5 m north), on across the east boundary at 100 m and 60 m
+    // beyond it without stopping: standing, every section would be off
+    // anyway.
+    TenHertzReceiver gps(receiver, {{10.0, 30.0}, 90.0, 0.0});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !RateControllerSectionCommands(controller.Log()).empty(); }, 180s))
+        << controller.Log() << cabshell.Log();
+    gps.DriveTo({85.0, 30.0}, 10.0);
+    gps.DriveTo({160.0, 30.0}, 10.0);
+    const auto eastWhenLast = [&](const char* bits) {
+        double east = -1.0;
+        testsupport::WaitFor(
+            [&] {
+                const std::vector<std::string> sent = RateControllerSectionCommands(controller.Log());
+                if (sent.empty() || sent.back() != bits)
+                    return false;
+                east = gps.Where().east;
+                return true;
+            },
+            120s);
+        return east;
+    };
+    const double on = eastWhenLast("0x1F");
+    EXPECT_GE(on, 10.0) << Joined(RateControllerSectionCommands(controller.Log())) << cabshell.Log();
+    EXPECT_LT(on, 85.0) << "not on before the pass's end";
+    const double off = eastWhenLast("0x00");
+    // Off once the sections' lines, a look-ahead ahead of the boom, are
+    // beyond the boundary; seen here within a few metres more of driving.
+    EXPECT_GE(off, 90.0) << Joined(RateControllerSectionCommands(controller.Log()));
+    EXPECT_LT(off, 155.0) << "off only when the drive stopped";
+    const std::vector<std::string> bits = RateControllerSectionCommands(controller.Log());
+    EXPECT_TRUE(ShowsInOrder(bits, {"0x1F", "0x00"})) << Joined(bits);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Arrived(); }, 120s));
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
