@@ -109,7 +109,7 @@ void BSCTask::BuildSections(const FDSREquipmentConfiguration& equipment)
     m_model->equipmentSubType = std::uint32_t(equipment.ControllerModel);
     m_model->minimumSpeed =
         WorksStandingStill(m_model->equipmentType, m_model->equipmentSubType) ? 0.0 : kMinimumSpeedMph;
-    m_model->meters = equipment.GetMeterList();
+    m_model->SetMeters(equipment.GetMeterList());
     DeleteSections();
     m_firstPosition = true;
     m_tooManySectionsLogged = false;

@@ -247,4 +247,25 @@ TEST_F(BSCModel, TheFirstRunTimeUpdateIsCountedAndARepublishedCopyIsSkipped)
     EXPECT_EQ(Occurrences(History(), "BSC: Configuration copy was reused before it was read, skipped.\n"), 1u);
 }
 
+// The documentation task reuses a configuration copy two publications on;
+// the model must not read its meters from it then.
+TEST_F(BSCModel, TheModelKeepsItsMetersWhenTheConfigurationCopyIsReused)
+{
+    EquipmentSpec e;
+    e.meters = {{11, Boom(2, 3000.0, 1)}, {12, Boom(1, 3000.0, 3)}};
+    Configure({e}, Field());
+    ASSERT_TRUE(configuration->FindEquipment(100)->Settings.RemoveMeter(11));
+    ASSERT_TRUE(configuration->FindEquipment(100)->Settings.RemoveMeter(12));
+    // The records' room taken by others.
+    for (std::uint32_t id : {77u, 78u})
+        configuration->FindEquipment(100)->Settings.AddMeter(100, 0, id, 2, 0, 0, 0, 0, 0, 3, 51, "l1ha-1", 0);
+    ASSERT_EQ(Model().meters.size(), 2u);
+    EXPECT_EQ(Model().meters[0]->MeterId, 11u);
+    EXPECT_EQ(Model().meters[0]->SectionIds, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(Model().meters[1]->MeterId, 12u);
+    Drain(implements);
+    task->SendSectionCommand(Model().meters[1]->MeterId, Model().meters[1]->SectionIds);
+    EXPECT_EQ(Drain(implements, MT_BSC_SECTION_COMMAND).size(), 1u);
+}
+
 } // namespace
