@@ -27,6 +27,7 @@
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BoomSectionControl/BSCBitMap.hpp"
+#include "BoomSectionControl/BSCDebugHistory.hpp"
 #include "CANController/CANControllerService.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
@@ -5451,6 +5452,48 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
     }
+// The run page's section bar drawn from what section control makes of the
+// maker's simulated sprayer on the implement bus: its five sections, with
+// section control switched on in its settings file.
+TEST(CabshellProgram, TheRunPagesSectionBarShowsTheSimulatedSprayersFiveSections)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("sectionbar");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> bus{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(bus, sim)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
+                                "[BscSettings]\nControlMode=1\n");
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    BackgroundProgram sprayer(dir.Path() / "implement_sim.log",
+                              ImplementSimArgs(sim, bus, {"--family", "sprayer", "--sections", "5", "--width", "3000"}));
+    // The sprayer modelled and section control on before the run page is
+    // asked for.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] {
+            const std::string history = testsupport::HistoryText(BSC_DebugHistory());
+            return history.find(" BSC: Implement info: num of section 5\n") != std::string::npos;
+        },
+        90s, 200ms))
+        << testsupport::HistoryText(BSC_DebugHistory()) << sprayer.Log();
+    ConfirmTheAgreementOnTheScreen(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+    }
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    ExpectSnapshotMatchesGolden(dir, "section_bar_five_sections.png");
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+    EXPECT_EQ(sprayer.Stop(), 0) << sprayer.Log();
 }
 
 namespace {
