@@ -5452,6 +5452,8 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
     }
+}
+
 // The run page's section bar drawn from what section control makes of the
 // maker's simulated sprayer on the implement bus: its five sections, with
 // section control switched on in its settings file.
