@@ -51,8 +51,9 @@ TEST_F(BSCTaskStates, TheStartPointComesFromTheFileTheBoundariesOrTheFirstWorkin
         SelectField(Field());
         AnnounceBoundaries();
         EXPECT_EQ(Steps(c.states.size()), c.states);
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_NE(History().find(c.line), std::string::npos);
+        }
         if (c.file != nullptr && c.states[1] == BSC_STATE_LOAD_BOUNDARIES) {
             EXPECT_EQ(task->GetGridOrigin()->GetX(), 1000.5);
             EXPECT_EQ(task->GetGridOrigin()->GetY(), -2000.25);
