@@ -1,25 +1,54 @@
 #pragma once
 
-#include <memory>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "CormiraKX3UIApp/PageStandIns/KXTaskControllerWarning.hpp"
 
 class IPCMessage;
 class UIHandlerRouter;
 
-// Task controller working sets on the pages. Not built yet beyond its
-// warning page, whose list the UI coordinator empties.
+// Between the ISO device manager and the operator: it hands the manager's
+// working-set events to the task controller warning, sends back the working
+// set the operator chose and names what the warning lists.
 class KXTaskControllerCoordinator {
 public:
+    static constexpr std::uint32_t kDeviceEvent = 0x02020008;
+    static constexpr std::uint32_t kDeviceReply = 0x02020009;
+    static constexpr std::uint32_t kWorkingSetList = 4;
+    static constexpr std::size_t kEventLength = 52;
+    static constexpr std::size_t kPayloadAt = 24;
+    static constexpr std::size_t kPayloadLength = 28;
+    // The list's entries start at byte 26 of the event: six fit.
+    static constexpr std::size_t kMaxWorkingSets = 6;
+    static constexpr std::size_t kNameLength = 20;
+
+    using Payload = KXTaskControllerWarning::Payload;
+    using WorkingSet = KXTaskControllerWarning::WorkingSet;
+    // A name of at most 20 characters, always terminated.
+    using Name = std::array<char, kNameLength + 1>;
+
     explicit KXTaskControllerCoordinator(UIHandlerRouter* router);
     virtual ~KXTaskControllerCoordinator();
     KXTaskControllerCoordinator(const KXTaskControllerCoordinator&) = delete;
     KXTaskControllerCoordinator& operator=(const KXTaskControllerCoordinator&) = delete;
 
+    // Non-zero for a device event only.
     int ProcessMessage(const IPCMessage& message);
+    // True when the implement interfaces task's queue took the reply.
+    bool SendDeviceReply(const WorkingSet& chosen);
+    static void GetDeviceTypeName(std::uint8_t code, Name& out);
+    // From the installation's "IndustryGroupFunction.sdm"; twenty '-' when
+    // the file has no name for the code.
+    static void GetManufacturerName(std::uint16_t code, Name& out);
+    void RefreshPages() { m_warning.Refresh(); }
+
     KXTaskControllerWarning& GetWarningPage() { return m_warning; }
 
+    // The entries a list payload holds: its count byte, at most six.
+    static std::vector<WorkingSet> ReadWorkingSets(const Payload& payload);
+
 private:
-    UIHandlerRouter* m_router;
     KXTaskControllerWarning m_warning;
 };
