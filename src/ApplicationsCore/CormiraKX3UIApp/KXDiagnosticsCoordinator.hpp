@@ -1,40 +1,111 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "CormiraKX3UIApp/PageStandIns/KXDiagnosticsPages.hpp"
+#include "UISupport/UIEvents.hpp"
+#include "UISupport/UIHandlerKey.hpp"
+#include "UISupport/UIListField.hpp"
+
+class DefinedTypeValue;
 class IPCMessage;
 class UIHandlerRouter;
+class VariableNumber;
 
-// The diagnostics pages' values. Not built yet: it keeps the steering value
-// the main coordinator sets and the coverage map's reference point, and
-// takes none of the messages it is offered.
+// The diagnostics pages and the latest diagnostic values other tasks send
+// the user interface for them: the steering unit's status values, the
+// recording source's status, the coverage map's reference point and the
+// section control task's diagnostics record. The pages read the values when
+// they redraw.
 class KXDiagnosticsCoordinator {
 public:
+    enum PageType : std::uint32_t {
+        kGPS1 = 0,
+        kGPS2 = 1,
+        kGPS3 = 2,
+        kRecording = 3,
+        kHelmsure = 4,
+        kSwathControl = 5,
+        kQJU = 6,
+        kCompQJ = 7,
+        kSystemConfig1 = 8,
+        kSystemConfig2 = 9,
+        kPageTypes = 10,
+    };
     struct ReferencePoint {
         double latitude = 0.0;
         double longitude = 0.0;
     };
+    // The recording source's status word read as five conditions.
+    struct RecordingStatus {
+        std::uint8_t flag1 = 0;  // bit 5 clear
+        std::uint8_t flag2 = 0;  // bit 4 set
+        std::uint8_t flag3 = 0;  // bit 0 clear
+        std::uint8_t flag4 = 0;  // bit 2 clear
+        std::uint8_t flag5 = 0;  // bit 1 clear
+    };
+    static constexpr std::uint16_t kPageList = 4495;
 
     explicit KXDiagnosticsCoordinator(UIHandlerRouter* router);
     virtual ~KXDiagnosticsCoordinator();
     KXDiagnosticsCoordinator(const KXDiagnosticsCoordinator&) = delete;
     KXDiagnosticsCoordinator& operator=(const KXDiagnosticsCoordinator&) = delete;
 
+    // Non-zero for the four diagnostic messages.
     int ProcessMessage(const IPCMessage& message);
-    void SetSteeringValue(std::uint32_t subtype, std::uint32_t value);
-    std::uint32_t GetSteeringValue(std::uint32_t subtype) const;
-    void RefreshHelmsureDiagnostics() {}
-    // The GPS diagnostics page of a receiver (0 machine, 1 implement).
-    void RefreshGPSDiagnostics(std::size_t receiver) { ++m_gpsRefreshes[receiver < 2 ? receiver : 0]; }
-    std::uint32_t GetGPSRefreshes(std::size_t receiver) const { return m_gpsRefreshes[receiver < 2 ? receiver : 0]; }
+    void ResetOnTaskStart();
+    // Types outside the ten show nothing.
+    void ShowCurrentPage();
+    std::uint32_t GetCurrentPage() const { return m_currentPage; }
+    void SetCurrentPage(std::uint32_t type) { m_currentPage = type; }
+    const std::vector<std::uint32_t>& GetPageTypes() const { return m_pageTypes; }
+    UIListField& GetPageList() { return m_pageList; }
 
+    // 0 for a subtype the steering unit's values do not include.
+    std::uint32_t GetSteeringValue(std::uint32_t subtype) const;
+    const RecordingStatus& GetRecordingStatus() const { return m_recordingStatus; }
     const ReferencePoint& GetCoverageReference() const { return m_coverageReference; }
     void SetCoverageReference(const ReferencePoint& point) { m_coverageReference = point; }
 
+    // What the system configuration pages show of the setup; each false
+    // when the setup has none.
+    bool GetSelectedMachineTypeName(std::string& out);
+    bool GetSelectedMachineName(std::string& out);
+    bool GetMachineConnectionType(DefinedTypeValue& out);
+    bool GetSelectedImplementTypeName(std::string& out);
+    bool GetSelectedImplementName(std::string& out);
+    bool GetMachineGPSOffsets(VariableNumber& lateral, bool& lateralFlag, VariableNumber& inlineOffset);
+    bool GetImplementOffsets(VariableNumber& lateral, bool& lateralFlag, VariableNumber& inlineOffset,
+                             VariableNumber& length, VariableNumber& front);
+
+    KXDiagnosticsPage& GetPage(std::uint32_t type);
+    KXGPSDiagnostics1& GetGPSDiagnostics1() { return m_gps1; }
+    KXDiagnosticsPage& GetHelmsureDiagnostics() { return m_helmsure; }
+
 private:
-    static constexpr std::uint32_t kSteeringValues = 16;
+    void OnPageChoice(UINumberChangeEvent* event);
+    void StoreSteeringValue(std::uint32_t subtype, std::uint32_t value);
+
     UIHandlerRouter* m_router;
-    std::uint32_t m_steering[kSteeringValues] = {};
+    UIListField m_pageList;
+    std::uint32_t m_currentPage = kGPS1;
+    std::vector<std::uint32_t> m_pageTypes;
+    KXGPSDiagnostics1 m_gps1;
+    KXDiagnosticsPage m_gps2;
+    KXDiagnosticsPage m_gps3;
+    KXDiagnosticsPage m_recording;
+    KXDiagnosticsPage m_helmsure;
+    KXDiagnosticsPage m_swathControl;
+    KXDiagnosticsPage m_qju;
+    KXDiagnosticsPage m_compQJ;
+    KXDiagnosticsPage m_systemConfig1;
+    KXDiagnosticsPage m_systemConfig2;
+    RecordingStatus m_recordingStatus;
     ReferencePoint m_coverageReference;
-    std::uint32_t m_gpsRefreshes[2] = {};
+    // By subtype; only those the steering unit reports are kept.
+    std::array<std::uint32_t, 15> m_steering{};
+    std::uint32_t m_listDelegate = UIHandlerKey::kNoHandle;
 };

@@ -170,7 +170,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
         m_changed[receiver] = false;
         if (main == nullptr)
             continue;
-        main->GetDiagnosticsCoordinator().RefreshGPSDiagnostics(receiver);
+        main->GetDiagnosticsCoordinator().GetGPSDiagnostics1().RefreshReceiver(receiver);
         if (receiver == 0) {
             const ReceiverRecord& r = m_records[0];
             main->GetGuidanceCoordinator().UpdateGPSStatusIcons(r.longitude, r.positionMode, r.differentialType);

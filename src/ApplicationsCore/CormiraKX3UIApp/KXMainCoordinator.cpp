@@ -24,8 +24,6 @@ constexpr IPCId_T kOwnQueue = 0x0401002C;  // "UIKX3Task"
 // setup data root.
 constexpr std::uint16_t kDefaultNameString = 7531;
 constexpr std::uint32_t kPeriodic = 2;
-// The steering value the diagnostics show until the business logic reports.
-constexpr std::uint32_t kSteeringSubtype = 8;
 
 KXMainCoordinator* g_instance = nullptr;
 bool g_advancedDisplay = false;
@@ -199,7 +197,7 @@ void KXMainCoordinator::Initialize(bool existed)
     m_dataManagerCoordinator.ResetOnTaskStart();
     m_bdcSetupErrorCoordinator.ResetOnTaskStart();
     m_pageStateController.Reset();
-    m_diagnosticsCoordinator.SetSteeringValue(kSteeringSubtype, 1);
+    m_diagnosticsCoordinator.ResetOnTaskStart();
     m_setupCoordinator.SetShowRunPageOnNextUpdate(true);
 }
 

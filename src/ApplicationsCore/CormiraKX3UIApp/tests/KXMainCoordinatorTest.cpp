@@ -62,14 +62,14 @@ TEST_F(MainCoordinator, EachSharedMessageReachesItsMembersInTableOrder)
         int result;
     };
     const Case cases[] = {
-        // Both get the guidance status; no steering unit is known yet to
-        // take it.
-        {0x0201001F, {KXMember::Diagnostics, KXMember::Guidance}, 0},
+        // Both get the guidance status: the diagnostics take it although no
+        // steering unit is known yet.
+        {0x0201001F, {KXMember::Diagnostics, KXMember::Guidance}, 1},
         {0x02010040, {KXMember::Setup, KXMember::Mapping, KXMember::General}, 1},
         {0x020100B6, {KXMember::Setup, KXMember::General}, 1},
         {0x02040033, {KXMember::DataManager, KXMember::SetupError}, 1},
         // Rows that answer with their member's result.
-        {0x02010020, {KXMember::Diagnostics}, 0},
+        {0x02010020, {KXMember::Diagnostics}, 1},
         {0x020100AD, {KXMember::GPSDataModel}, 1},
         {0x02030008, {KXMember::Guidance}, 1},
         {0x020300D8, {KXMember::SwathControl}, 1},
