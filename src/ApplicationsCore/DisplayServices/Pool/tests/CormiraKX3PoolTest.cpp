@@ -611,6 +611,23 @@ TEST_F(CormiraKX3PoolTest, TheDataManagementPagesShowTheChoiceTheTransfersStepAn
         ExpectMaskMatches(*loaded, mask, golden);
 }
 
+// Every diagnostics page carries the one list that chooses among them; the
+// basic model empties the list's items 5 and 8, which the terminal takes,
+// and the list then shows the chosen page's entry.
+TEST_F(CormiraKX3PoolTest, TheDiagnosticsPagesShareTheListThatChoosesAmongThem)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    for (std::uint8_t item : {5, 8})
+        Send(*loaded, {0xB1, std::uint8_t(pool::DiagnosticsPageList.id), std::uint8_t(pool::DiagnosticsPageList.id >> 8),
+                       item, 0xFF, 0xFF, 0xFF, 0xFF});
+    ExpectMaskMatches(*loaded, pool::KXGPSDiagnostics1, "cormira_gps_diagnostics.png");
+    SetValue(*loaded, pool::DiagnosticsPageList, 3);
+    ExpectMaskMatches(*loaded, pool::KXSwathControlDiagnostics, "cormira_swath_control_diagnostics.png");
+}
+
 // A fresh data root gets the generated pool beside the shipped content; a
 // data root holding an older pool gets the rebuilt one.
 TEST_F(CormiraKX3PoolTest, TheProgramsInstallBringsThePoolToNewAndExistingDataRoots)
