@@ -7,6 +7,7 @@
 #include "Board/Board.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "SetupFixture.hpp"
 #include "UIAppFixture.hpp"
 
 using namespace uiapp_test;
@@ -246,6 +247,45 @@ TEST_F(Diagnostics, TheCurrentPageIsThePageShownLast)
     Diag().ShowCurrentPage();
     Pump();
     EXPECT_EQ(Visible(), Page("KXGPSDiagnostics2"));
+}
+
+// What the system configuration pages show comes from the setup in force:
+// nothing while nothing is selected, then each selection's name, and the
+// connection type only with a machine chosen.
+class DiagnosticsOfTheSetup : public SetupApp {};
+
+TEST_F(DiagnosticsOfTheSetup, TheSystemConfigurationShowsTheSelectionsInForce)
+{
+    KXDiagnosticsCoordinator& diagnostics = Main().GetDiagnosticsCoordinator();
+    std::string text = "kept";
+    DefinedTypeValue connection;
+    EXPECT_FALSE(diagnostics.GetSelectedMachineTypeName(text));
+    EXPECT_FALSE(diagnostics.GetSelectedMachineName(text));
+    EXPECT_FALSE(diagnostics.GetMachineConnectionType(connection));
+    EXPECT_FALSE(diagnostics.GetSelectedImplementTypeName(text));
+    EXPECT_FALSE(diagnostics.GetSelectedImplementName(text));
+    EXPECT_EQ(text, "kept");
+
+    const BDC_ERID tractor = MachineType("Row crop tractor", 1);
+    BDC_ERID sprayer;
+    {
+        BDC_SetupRootLock lock(root);
+        ASSERT_EQ(root->NewImplementType("Trailed sprayer", sprayer, tractor), 0u);
+    }
+    WriteCurrent([&](CSDRDataObjectWriter& w) {
+        w.SetMachineTypeERID(tractor);
+        w.SetImplementTypeERID(sprayer, 1);
+        w.SetConnectionType(CSDRMakeDefined(1009, 5148));
+    });
+    ASSERT_TRUE(diagnostics.GetSelectedMachineTypeName(text));
+    EXPECT_EQ(text, "Row crop tractor");
+    ASSERT_TRUE(diagnostics.GetSelectedImplementTypeName(text));
+    EXPECT_EQ(text, "Trailed sprayer");
+    EXPECT_FALSE(diagnostics.GetMachineConnectionType(connection)) << "no machine chosen";
+
+    WriteCurrent([&](CSDRDataObjectWriter& w) { w.SetMachineNameERID(BDC_ERID::FromWords(1, 2, 3, 4)); });
+    ASSERT_TRUE(diagnostics.GetMachineConnectionType(connection));
+    EXPECT_EQ(connection, CSDRMakeDefined(1009, 5148));
 }
 
 }  // namespace
