@@ -7,6 +7,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "UISupport/MaskManager.hpp"
@@ -20,6 +21,10 @@ namespace {
 constexpr std::uint32_t kGuidanceStatus = 0x0201001F;
 constexpr std::uint32_t kMapCoordinates = 0x02010020;
 constexpr std::uint32_t kRecordingSourceStatus = 0x0201003D;
+// The section control task's distance from the field's start point.
+constexpr std::uint32_t kDistanceDomain = 78;
+// What the section control page shows until the task's first record.
+constexpr std::uint32_t kNoTaskState = 9;
 
 constexpr std::size_t kBodyAt = 20;
 // The list's entries beyond the pages of the basic model.
@@ -82,6 +87,8 @@ KXDiagnosticsCoordinator::KXDiagnosticsCoordinator(UIHandlerRouter* router)
       m_systemConfig2(router, pool::KXSystemConfigDiagnostics2.id, kPageNames[kSystemConfig2], kSystemConfig2)
 {
     static_assert(pool::DiagnosticsPageList.id == kPageList);
+    m_sectionControlRecord.taskState = kNoTaskState;
+    m_sectionControlRecord.distance.SetValueWithUnitId(kDistanceDomain, "ft", 0.0);
     for (std::uint32_t subtype = 0; subtype < m_steering.size(); ++subtype)
         m_steering[subtype] = kSteeringFields[subtype].initial;
     if (!KXMainCoordinator::IsAdvancedDisplay())
@@ -114,6 +121,13 @@ int KXDiagnosticsCoordinator::ProcessMessage(const IPCMessage& message)
                                  (bits & 0x02) == 0};
         }
         return 1;
+    case MT_BSC_DIAGNOSTICS: {
+        // A record that cannot be read whole leaves the last one shown.
+        BSCDiagnosticsRecord record = m_sectionControlRecord;
+        if (BSCReadDiagnosticsMessage(message.Bytes(), size, record) == SC_SUCCESS)
+            m_sectionControlRecord = record;
+        return 1;
+    }
     default:
         DebugHistoryLog(KXMainCoordinator::GetDebugHistory(), "KXDiagnosticsCoordinator::ProcessMessage ERROR!\n");
         return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BSCMessages/BSCMessages.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXDiagnosticsPages.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerKey.hpp"
@@ -13,7 +14,6 @@
 class DefinedTypeValue;
 class IPCMessage;
 class UIHandlerRouter;
-class VariableNumber;
 
 // The diagnostics pages and the latest diagnostic values other tasks send
 // the user interface for them: the steering unit's status values, the
@@ -68,6 +68,7 @@ public:
     std::uint32_t GetSteeringValue(std::uint32_t subtype) const;
     const RecordingStatus& GetRecordingStatus() const { return m_recordingStatus; }
     const ReferencePoint& GetCoverageReference() const { return m_coverageReference; }
+    const BSCDiagnosticsRecord& GetSectionControlRecord() const { return m_sectionControlRecord; }
     void SetCoverageReference(const ReferencePoint& point) { m_coverageReference = point; }
 
     // What the system configuration pages show of the setup; each false
@@ -105,6 +106,7 @@ private:
     KXDiagnosticsPage m_systemConfig2;
     RecordingStatus m_recordingStatus;
     ReferencePoint m_coverageReference;
+    BSCDiagnosticsRecord m_sectionControlRecord;
     // By subtype; only those the steering unit reports are kept.
     std::array<std::uint32_t, 15> m_steering{};
     std::uint32_t m_listDelegate = UIHandlerKey::kNoHandle;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "BSCMessages/BSCMessages.hpp"
 #include "Board/Board.hpp"
 #include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "SetupFixture.hpp"
 #include "UIAppFixture.hpp"
@@ -169,6 +171,60 @@ TEST_F(Diagnostics, EveryCoverageReferenceRunsTheCoverageAccuracyCheck)
     // Back within reach: the popup closes.
     Offer(MapCoordinates(10.5, 10.0));
     EXPECT_NE(Visible(), Page("CoverageAccuracyLoss"));
+}
+
+// The section control task's record as its own writer makes it; the
+// record read through the dispatch. A count byte may say more than the 64
+// status values a slot holds: 64 are read and nothing past the record.
+TEST_F(Diagnostics, TheSectionControlRecordIsReadWithItsCountsClampedTo64)
+{
+    Create();
+    const BSCDiagnosticsRecord& kept = Diag().GetSectionControlRecord();
+    EXPECT_EQ(kept.taskState, 9u);
+    EXPECT_EQ(kept.valid, 0);
+    double feet = -1.0;
+    ASSERT_EQ(kept.distance.GetBaseNumber().GetValueInUnit(&feet, "ft"), 0u);
+    EXPECT_EQ(feet, 0.0);
+    EXPECT_NE(kept.distance.GetVariableRepresentation(), nullptr);
+
+    BSCDiagnosticsRecord record;
+    record.valid = 1;
+    record.slots[0] = {3, 7, 64, 1, 0};
+    record.slots[1] = {4, 2, 64, 1, 0};
+    record.boundaryCount = 2;
+    record.distance.SetValueWithUnitId(78, "in", 1234.5);
+    record.taskState = 7;
+    record.coveredPercent = 42;
+    for (std::size_t i = 0; i < BSC_MAX_SECTIONS; ++i) {
+        record.status[0][i] = std::uint8_t(i + 1);
+        record.status[1][i] = std::uint8_t(200 - i);
+    }
+    std::array<std::uint8_t, BSC_DIAGNOSTICS_MESSAGE_SIZE> message;
+    ASSERT_EQ(BSCBuildDiagnosticsMessage(record, message), SC_SUCCESS);
+    // Both slots' count bytes, after the valid byte and four bytes of each slot.
+    constexpr std::size_t kCounts[] = {20 + 1 + 4, 20 + 1 + 5 + 4};
+    for (std::size_t at : kCounts) {
+        ASSERT_EQ(message[at], 64);
+        message[at] = 255;
+    }
+    Offer(Bytes(message.begin(), message.end()));
+    EXPECT_EQ(kept.valid, 1);
+    EXPECT_EQ(kept.slots[0].sectionCount, 255);
+    EXPECT_EQ(kept.slots[1].equipmentType, 4);
+    EXPECT_EQ(kept.boundaryCount, 2);
+    double inches = 0.0;
+    ASSERT_EQ(kept.distance.GetBaseNumber().GetValueInUnit(&inches, "in"), 0u);
+    EXPECT_NEAR(inches, 1234.5, 1e-9);
+    EXPECT_EQ(kept.taskState, 7u);
+    EXPECT_EQ(kept.coveredPercent, 42);
+    EXPECT_EQ(kept.status, record.status);
+
+    // A record cut short is not read: the last one stays.
+    Bytes cut(message.begin(), message.begin() + 120);
+    std::memset(cut.data() + 20, 0, 100);
+    Offer(cut);
+    EXPECT_EQ(kept.taskState, 7u);
+    EXPECT_EQ(kept.status, record.status);
 }
 
 TEST_F(Diagnostics, MessagesOfOtherTypesAreLoggedAndLeftAlone)
