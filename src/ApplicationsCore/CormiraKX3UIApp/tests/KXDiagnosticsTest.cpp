@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "BSCMessages/BSCMessages.hpp"
-#include "Board/Board.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/StatusCodes.hpp"
-#include "TestSupport/TempDir.hpp"
 #include "SetupFixture.hpp"
 #include "UIAppFixture.hpp"
 
@@ -18,27 +16,8 @@ namespace {
 
 using Coordinator = KXDiagnosticsCoordinator;
 
-// The display's own board, the basic model unless a test changes it.
-class Diagnostics : public UIApp {
+class Diagnostics : public OnTheBoard {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BoardInit(board.Path()));
-        ASSERT_EQ(MfgInfoInit(), 0u);
-        UIApp::SetUp();
-    }
-    void TearDown() override
-    {
-        UIApp::TearDown();
-        MfgInfoExit();
-        BoardRelease();
-    }
-    void MakeAdvanced()
-    {
-        ASSERT_TRUE(MfgInfoChangePersonality(1));
-        MfgInfoExit();
-        ASSERT_EQ(MfgInfoInit(), 0u);
-    }
     Coordinator& Diag() { return Main().GetDiagnosticsCoordinator(); }
 
     static Bytes SteeringStatus(std::uint32_t subtype, std::uint32_t value)
@@ -69,7 +48,6 @@ protected:
         return std::find(commands.begin(), commands.end(), removal) != commands.end();
     }
 
-    testsupport::TempDir board{"kxdiagboard"};
 };
 
 // Each subtype's value kept in its field's width; the others are not kept.

@@ -190,24 +190,6 @@ TEST_F(UICoordinator, TheWorkingSetEventsFollowWhoseWorkingSetIsActive)
     EXPECT_FALSE(main.GetUICoordinator().IsOwnWorkingSetActive());
 }
 
-// The display's own board, whose factory part number is the basic model's.
-class OnTheBoard : public UIApp {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BoardInit(board.Path()));
-        ASSERT_EQ(MfgInfoInit(), 0u);
-        UIApp::SetUp();
-    }
-    void TearDown() override
-    {
-        UIApp::TearDown();
-        MfgInfoExit();
-        BoardRelease();
-    }
-    testsupport::TempDir board{"uiappboard"};
-};
-
 TEST_F(OnTheBoard, TheBasicModelLeavesTheAdvancedModelsObjectsAsThePoolDefinesThem)
 {
     ASSERT_TRUE(MfgInfoIsBasicPersonality());
@@ -226,10 +208,7 @@ TEST_F(OnTheBoard, TheBasicModelLeavesTheAdvancedModelsObjectsAsThePoolDefinesTh
 
 TEST_F(OnTheBoard, TheAdvancedModelSwapsItsObjectsAndEmptiesFourPointers)
 {
-    ASSERT_TRUE(MfgInfoChangePersonality(1));
-    MfgInfoExit();
-    ASSERT_EQ(MfgInfoInit(), 0u);
-    ASSERT_TRUE(MfgInfoIsAdvancedPersonality());
+    MakeAdvanced();
     Create();
     EXPECT_TRUE(AnyAddresses(created, 0xA0, 7048));
     EXPECT_TRUE(AnyAddresses(created, 0xA0, 7049));

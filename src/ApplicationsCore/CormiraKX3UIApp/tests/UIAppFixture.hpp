@@ -10,16 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "Board/Board.hpp"
 #include "CormiraKX3UIApp/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
+#include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "RecordedTerminal.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
+#include "TestSupport/TempDir.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
@@ -218,6 +221,32 @@ protected:
     // everything it was sent while pumping.
     std::vector<Bytes> created;
     std::vector<Bytes> sent;
+};
+
+// The display's own board, whose factory part number is the basic model's
+// until a test makes it the advanced one (before creating the coordinator).
+class OnTheBoard : public UIApp {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(BoardInit(board.Path()));
+        ASSERT_EQ(MfgInfoInit(), 0u);
+        UIApp::SetUp();
+    }
+    void TearDown() override
+    {
+        UIApp::TearDown();
+        MfgInfoExit();
+        BoardRelease();
+    }
+    void MakeAdvanced()
+    {
+        ASSERT_TRUE(MfgInfoChangePersonality(1));
+        MfgInfoExit();
+        ASSERT_EQ(MfgInfoInit(), 0u);
+        ASSERT_TRUE(MfgInfoIsAdvancedPersonality());
+    }
+    testsupport::TempDir board{"uiappboard"};
 };
 
 // What the operator chose on the track selection page: the mode list's
