@@ -317,8 +317,13 @@ TEST_F(TaskControllerTasks, TheEngineRunsSixSecondsAfterTheStartAndIsPublished)
     // status task.
     m_heard.clear();
     Run(4000);
+    // The tick at the end of those 4 s may still be on its way to the bus
+    // when the clock stops: wait for it with the clock held.
+    ASSERT_TRUE(WaitFor([&] {
+        Step(0);
+        return HeardFromServer(0xCB00).size() >= 2;
+    })) << HeardFromServer(0xCB00).size() << " status messages";
     const auto statuses = HeardFromServer(0xCB00);
-    ASSERT_GE(statuses.size(), 2u);
     for (const CanWireFrame& f : statuses) {
         EXPECT_EQ(f.data[0], 0xFE);
         EXPECT_EQ(std::uint8_t(f.id >> 8), 0xFF) << "to everyone";

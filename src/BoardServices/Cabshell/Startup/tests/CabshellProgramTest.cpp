@@ -4763,15 +4763,6 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
     EXPECT_NEAR(latitude, loggedLatitude, 1e-7);
 }
 
-namespace {
-
-bool UIShown(const std::string& text)
-{
-    return testsupport::HistoryText(UIStandInLog()).find(text) != std::string::npos;
-}
-
-}  // namespace
-
 // A field selected as the setup pages select it and its exterior recorded as
 // the boundary pages ask for it, driven around a 40 x 60 m rectangle with a
 // sprayer spraying; on along the south edge and a pass north on a line
@@ -4805,9 +4796,10 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
     {
         FieldDrive drive(receiver, "AcBoundRecordQ", true);
         ASSERT_TRUE(drive.Stand(corners[0])) << running->Output();
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            return UIShown("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") || (drive.Fix(corners[0], 90.0, 0.0), false);
-        }, 60s)) << testsupport::HistoryText(UIStandInLog());
+        // The recording task's own report of its position is not waited
+        // for: it comes once, and a history stops logging while it is read,
+        // the longer the fuller it is. Every fix below waits until the task
+        // has taken it, so it has the position before the start is asked.
         ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.Fix(corners[0], 90.0, 0.0), false); },
                                          60s))
             << testsupport::HistoryText(MapCoordinates::History());
