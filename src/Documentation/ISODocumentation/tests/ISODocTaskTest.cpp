@@ -26,12 +26,16 @@
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "ISODocumentation/TaskDataRunTimeObject.hpp"
 #include "ISODocumentation/TaskDocumentationWrites.hpp"
+#include "ISOTaskData/DCDStorage.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
+#include "RecordingEngine.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
@@ -46,6 +50,7 @@ constexpr std::uint32_t kImplementStatus = 0x020100BA;
 constexpr std::uint32_t kTaskDataReady = 0x020100B7;
 constexpr std::uint32_t kCurrentSetup = 0x02010009;
 constexpr std::uint32_t kImplementChange = 0x02020022;
+constexpr std::uint32_t kEngineAvailable = 0x0204003D;
 
 // The task's operations on the test's thread, as its loop would call them.
 class Probe : public ISODocTask {
@@ -206,6 +211,17 @@ protected:
     }
 
     void Send(const Bytes& message) { m_task->ProcessMessage(IPCMessage(message.data(), message.size())); }
+
+    // The task controller's word on the implement at the node.
+    void AnnounceImplement(std::uint8_t node, bool present)
+    {
+        std::uint8_t status[24] = {};
+        std::memcpy(status, &kImplementStatus, 4);
+        status[4] = 24;
+        status[20] = node;
+        status[21] = present ? 1 : 0;
+        Send(Bytes(status, status + sizeof status));
+    }
 
     // What reached "UIKX3Task" of the type: (word 20, word 24) each.
     Replies Sent(std::uint32_t type)
@@ -430,12 +446,7 @@ TEST_F(ISODocTaskTest, GroundSpeedAddsAreaAndTimeOfImplementsNotOnTheTaskControl
 
     // An implement on the task controller documents itself.
     Send(Number(kImplementWidth, Metres(12)));
-    std::uint8_t status[24] = {};
-    std::memcpy(status, &kImplementStatus, 4);
-    status[4] = 24;
-    status[20] = 3;
-    status[21] = 1;
-    Send(Bytes(status, status + sizeof status));
+    AnnounceImplement(3, true);
     Send(Number(kGroundSpeed, Metres(2.5)));
     EXPECT_EQ(cached(area), 1030);
 }
@@ -512,17 +523,81 @@ TEST_F(ISODocTaskTest, ARateChangeAllocatesTheProductAndANewUnitAlsoStartsATimeL
 }
 
 // Documentation off: the task keeps its status and both records start again.
-TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndLeavesTheTaskAsItWas)
+// A connected implement is left without a task: what it counted so far is
+// written to the task data, it is not allocated again nor sent totals, and
+// the operator, who switched documentation off, hears nothing of a dropped
+// task. Without an implement the engine and the cached totals are left alone.
+TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndDropsTheTaskOnTheManager)
 {
+    constexpr std::uint8_t kNode = 5;
+    constexpr std::int32_t kReportedArea = 4321;
     Send(Words(kTaskDataStatus, 1));
-    const std::int32_t task = Task("Spraying");
-    ConfigureTask(task);
-    Send(Words(MT_ISODOC_SETUP_STATUS, 1));
-    ASSERT_EQ(RunTimeTask(), task);
-    ConfigureTask(0);
-    Send(Words(MT_ISODOC_SETUP_STATUS, 1));
-    EXPECT_EQ(RunTimeTask(), 0);
-    EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2"), "1");
+    documentationtest::RecordingEngine engine;
+    {
+        TCE_Interface* published = &engine;
+        Bytes available = Message(kEngineAvailable, 20 + sizeof published);
+        std::memcpy(available.data() + 20, &published, sizeof published);
+        Send(available);
+    }
+    DCDStorage storage;
+    for (const bool implement : {false, true}) {
+        SCOPED_TRACE(implement ? "implement on the task controller" : "no implement");
+        const std::int32_t task = Task(implement ? "Spraying" : "Mowing");
+        if (implement) {
+            const documentationtest::Pool pool = documentationtest::ActivatedPool(
+                documentationtest::NameOfClass(6), {{.ddi = 116, .triggers = documentationtest::kTotalTrigger},
+                                                    {.ddi = 119, .triggers = documentationtest::kTotalTrigger}});
+            storage.StorePool(pool);
+            engine.SetPool(pool);
+            AnnounceImplement(kNode, true);
+            ASSERT_EQ(m_task->GetManager().GetWorkingSetNode(), kNode);
+        }
+        {
+            TaskConfigDataObjectLock lock(TaskConfigDataObject::GetInstance());
+            TaskConfigDataObject::GetInstance()->taskId = task;
+            TaskConfigDataObject::GetInstance()->note = "O'Brien";
+        }
+        Send(Words(MT_ISODOC_SETUP_STATUS, 1));
+        ASSERT_EQ(RunTimeTask(), task);
+        const std::string area =
+            QueryCell(("SELECT l.ElementIdValue FROM TASKDATA_DLV_ELEMENT_TABLE l JOIN TASKDATA_TIM_ELEMENT_TABLE t "
+                       "ON t.ElementIdValue = l.ParentIdValue WHERE t.Type = 4 AND l.ProcessDataDDI = "
+                       "'0000000000000074' AND t.ParentIdValue = " +
+                       std::to_string(task) + ";")
+                          .c_str());
+        ASSERT_FALSE(area.empty());
+        if (implement) {
+            m_task->GetManager().GetDataUpdateHandler().OnValue(0, 116, kReportedArea);
+        } else {
+            TaskDataDatabaseAccessor accessor(Database());
+            accessor.SetCachedDataLogValue(std::stoi(area), kReportedArea);
+        }
+        const std::string allocations = Count("TASKDATA_DAN_ELEMENT_TABLE");
+        engine.Take();
+        engine.TakeDescriptionNodes();
+        Sent(ISODocManager::kNotificationMessage);
+
+        ConfigureTask(0);
+        Send(Words(MT_ISODOC_SETUP_STATUS, 1));
+        {
+            TaskConfigDataObjectLock configLock(TaskConfigDataObject::GetInstance());
+            TaskDataRunTimeObjectLock runTimeLock(TaskDataRunTimeObject::GetInstance());
+            EXPECT_EQ(TaskConfigDataObject::GetInstance()->note, "");
+            EXPECT_EQ(TaskDataRunTimeObject::GetInstance()->taskId, 0);
+            EXPECT_EQ(TaskDataRunTimeObject::GetInstance()->note, "");
+        }
+        EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2 AND ElementIdValue = " + std::to_string(task)), "1");
+        const std::vector<std::uint8_t> asked =
+            implement ? std::vector<std::uint8_t>{kNode} : std::vector<std::uint8_t>{};
+        EXPECT_EQ(engine.TakeDescriptionNodes(), asked);
+        EXPECT_EQ(Rows("SELECT Value FROM TASKDATA_DLV_ELEMENT_TABLE WHERE ElementIdValue = " + area + ";"),
+                  (implement ? std::to_string(kReportedArea) : "0") + "\n");
+        EXPECT_EQ(engine.Take(), documentationtest::Calls{});
+        EXPECT_EQ(Count("TASKDATA_DAN_ELEMENT_TABLE"), allocations);
+        EXPECT_TRUE(Sent(ISODocManager::kNotificationMessage).empty());
+        if (implement)
+            AnnounceImplement(kNode, false);
+    }
 }
 
 // An implement announced while the task data are open has the selections
@@ -531,22 +606,14 @@ TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndLeavesTheTas
 TEST_F(ISODocTaskTest, AnImplementAnnouncedWithTheTaskDataOpenDocumentsTheSelectionsFirst)
 {
     const std::int32_t task = Task("Spraying");
-    const auto announce = [&](std::uint8_t present) {
-        std::uint8_t status[24] = {};
-        std::memcpy(status, &kImplementStatus, 4);
-        status[4] = 24;
-        status[20] = 3;
-        status[21] = present;
-        Send(Bytes(status, status + sizeof status));
-    };
     for (std::uint8_t open : {0, 1}) {
         SCOPED_TRACE(int(open));
         ConfigureTask(task);
         Send(Words(kTaskDataStatus, open));
-        announce(1);
+        AnnounceImplement(3, true);
         EXPECT_EQ(m_task->GetManager().GetWorkingSetNode(), 3);
         EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2"), open ? "1" : "0");
-        announce(0);
+        AnnounceImplement(3, false);
         EXPECT_EQ(m_task->GetManager().GetWorkingSetNode(), ISODocManager::kNoNode);
     }
 }
