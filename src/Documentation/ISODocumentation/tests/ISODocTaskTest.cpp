@@ -4,6 +4,7 @@
 // and ground speed write.
 #include "ISODocumentation/ISODocTask.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TimerService/TimerService.hpp"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -221,6 +223,21 @@ protected:
         status[20] = node;
         status[21] = present ? 1 : 0;
         Send(Bytes(status, status + sizeof status));
+    }
+
+    // The task controller's engine as its task publishes it.
+    void PublishEngine(TCE_Interface* engine)
+    {
+        Bytes available = Message(kEngineAvailable, 20 + sizeof engine);
+        std::memcpy(available.data() + 20, &engine, sizeof engine);
+        Send(available);
+    }
+    // An implement's pool: a sprayer whose one element counts area and time.
+    static documentationtest::Pool SprayerWithTwoTotals()
+    {
+        return documentationtest::ActivatedPool(documentationtest::NameOfClass(6),
+                                                {{.ddi = 116, .triggers = documentationtest::kTotalTrigger},
+                                                 {.ddi = 119, .triggers = documentationtest::kTotalTrigger}});
     }
 
     // What reached "UIKX3Task" of the type: (word 20, word 24) each.
@@ -451,15 +468,11 @@ TEST_F(ISODocTaskTest, GroundSpeedAddsAreaAndTimeOfImplementsNotOnTheTaskControl
     EXPECT_EQ(cached(area), 1030);
 }
 
-// The program's clock set back (GPS time) takes no documented time away.
-TEST_F(ISODocTaskTest, AClockSetBackAddsNoTime)
+// The effective time grows by the seconds the program's clock moved on
+// since the last update; a clock set back (GPS time) takes no documented
+// time away.
+TEST_F(ISODocTaskTest, GroundSpeedAddsTheSecondsTheClockMovedOnAndNoneWhenItWasSetBack)
 {
-    const std::int32_t task = Task("Spraying");
-    const std::int32_t time = Time(task, DateTime::Now());
-    Logged(time, 116, 0);
-    const std::int32_t seconds = Logged(time, 119, 500);
-    ConfigureTask(task);
-    SetRunTimeTask(task);
     struct HostClockAfterwards {
         ~HostClockAfterwards()
         {
@@ -469,15 +482,38 @@ TEST_F(ISODocTaskTest, AClockSetBackAddsNoTime)
             DateTime(static_cast<std::uint32_t>(host + local.tm_gmtoff)).SetSystemClock(2);
         }
     } restore;
-    const DateTime now = DateTime::Now();
-    DateTime later = now;
-    ASSERT_TRUE(later.AddSeconds(3600));
-    ASSERT_TRUE(later.SetSystemClock(2));
-    Send(Words(kRecordingState, 1));
-    ASSERT_TRUE(now.SetSystemClock(2));
-    Send(Number(kGroundSpeed, Metres(1)));
-    TaskDataDatabaseAccessor accessor(Database());
-    EXPECT_EQ(accessor.GetCachedDataLogValue(seconds), 500);
+    const struct {
+        const char* name;
+        std::uint32_t recordingAt;  // seconds after the start of the case
+        std::uint32_t speedAt;
+        std::int32_t added;
+    } cases[] = {
+        {"clock moved on", 0, 3600, 3600},
+        {"clock set back", 3600, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t task = Task(c.name);
+        const std::int32_t time = Time(task, DateTime::Now());
+        Logged(time, 116, 0);
+        const std::int32_t seconds = Logged(time, 119, 500);
+        ConfigureTask(task);
+        SetRunTimeTask(task);
+        const DateTime start = DateTime::Now();
+        const auto setClock = [&](std::uint32_t after) {
+            DateTime at = start;
+            ASSERT_TRUE(at.AddSeconds(after));
+            ASSERT_TRUE(at.SetSystemClock(2));
+        };
+        setClock(c.recordingAt);
+        Send(Words(kRecordingState, 1));
+        setClock(c.speedAt);
+        Send(Number(kGroundSpeed, Metres(1)));
+        Send(Words(kRecordingState, 0));
+        TaskDataDatabaseAccessor accessor(Database());
+        // The clock, set to a whole second, may pass one more before it is read.
+        EXPECT_NEAR(accessor.GetCachedDataLogValue(seconds), 500 + c.added, c.added != 0 ? 1 : 0);
+    }
 }
 
 // On the documented task only the rate differs from what was documented.
@@ -533,20 +569,13 @@ TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndDropsTheTask
     constexpr std::int32_t kReportedArea = 4321;
     Send(Words(kTaskDataStatus, 1));
     documentationtest::RecordingEngine engine;
-    {
-        TCE_Interface* published = &engine;
-        Bytes available = Message(kEngineAvailable, 20 + sizeof published);
-        std::memcpy(available.data() + 20, &published, sizeof published);
-        Send(available);
-    }
+    PublishEngine(&engine);
     DCDStorage storage;
     for (const bool implement : {false, true}) {
         SCOPED_TRACE(implement ? "implement on the task controller" : "no implement");
         const std::int32_t task = Task(implement ? "Spraying" : "Mowing");
         if (implement) {
-            const documentationtest::Pool pool = documentationtest::ActivatedPool(
-                documentationtest::NameOfClass(6), {{.ddi = 116, .triggers = documentationtest::kTotalTrigger},
-                                                    {.ddi = 119, .triggers = documentationtest::kTotalTrigger}});
+            const documentationtest::Pool pool = SprayerWithTwoTotals();
             storage.StorePool(pool);
             engine.SetPool(pool);
             AnnounceImplement(kNode, true);
@@ -600,6 +629,55 @@ TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndDropsTheTask
     }
 }
 
+// An implement already on the task controller when the task data open: their
+// being ready hands it to its manager, which allocates it to the configured
+// task and gives it back its totals, and documents the task; then setup
+// complete synchronises the operator's choices and other commands do not,
+// and the manager's poll timer asks the implement for its totals.
+TEST_F(ISODocTaskTest, AnImplementOnTheTaskControllerIsDocumentedOnceTheTaskDataAreReady)
+{
+    constexpr std::uint8_t kNode = 5;
+    documentationtest::RecordingEngine engine;
+    PublishEngine(&engine);
+    DCDStorage storage;
+    const documentationtest::Pool pool = SprayerWithTwoTotals();
+    storage.StorePool(pool);
+    engine.SetPool(pool);
+    const std::int32_t task = Task("Spraying");
+    ConfigureTask(task);
+
+    AnnounceImplement(kNode, true);
+    EXPECT_EQ(engine.Take(), documentationtest::Calls{});
+    Send(Words(kTaskDataStatus, 1));
+    Send(Message(kTaskDataReady, 24));
+    EXPECT_EQ(engine.Take(),
+              (documentationtest::Calls{"AddDataUpdateHandler 5", "SetValue 5 0 116 0", "SetValue 5 0 119 0"}));
+    EXPECT_EQ(RunTimeTask(), task);
+    EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2 AND ElementIdValue = " + std::to_string(task)), "1");
+    const std::string device = std::to_string(m_task->GetManager().GetDeviceId());
+    EXPECT_EQ(Count("TASKDATA_DAN_ELEMENT_TABLE",
+                    "ParentIdValue = " + std::to_string(task) + " AND DeviceIdRef_ID_VALUE = " + device),
+              "1");
+
+    {
+        TaskConfigDataObjectLock lock(TaskConfigDataObject::GetInstance());
+        TaskConfigDataObject::GetInstance()->note = "O'Brien";
+    }
+    const std::string comments = "SELECT FreeCommentText FROM TASKDATA_CAN_ELEMENT_TABLE WHERE ParentIdValue = " +
+                                 std::to_string(task) + ";";
+    Send(Words(MT_ISODOC_SETUP_STATUS, 5));
+    EXPECT_EQ(Rows(comments), "");
+    Send(Words(MT_ISODOC_SETUP_STATUS, 2));
+    EXPECT_EQ(Rows(comments), "O'Brien\n");
+
+    engine.Take();
+    Send(Message(MT_TIMER_EXPIRED, 28));
+    documentationtest::Calls polls = engine.Take();
+    std::sort(polls.begin(), polls.end());
+    EXPECT_EQ(polls, (documentationtest::Calls{"RequestValue 5 0 116", "RequestValue 5 0 119"}));
+    AnnounceImplement(kNode, false);
+}
+
 // An implement announced while the task data are open has the selections
 // documented before its manager takes it; while they are closed only the
 // manager hears of it.
@@ -651,6 +729,9 @@ TEST_F(ISODocTaskTest, AnImplementChangeClearsTheProductPairTheSelectedTypesDoNo
             r.productId = -14;
         }
         Send(Words(kImplementChange, c.change));
+        // The rate measurement set up again for the new implement tells the
+        // documentation page.
+        EXPECT_EQ(Sent(MT_ISODOC_SETUP_STATUS), (c.change & 0x03) != 0 ? Replies({{5, 0}}) : Replies());
         TaskDataRunTimeObjectLock lock(TaskDataRunTimeObject::GetInstance());
         const TaskDataRunTimeObject& r = *TaskDataRunTimeObject::GetInstance();
         EXPECT_EQ(std::make_pair(r.cropTypeId, r.cropProductId),
