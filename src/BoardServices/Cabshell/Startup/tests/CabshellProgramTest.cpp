@@ -1790,11 +1790,15 @@ TEST(CabshellProgram, APowerLossWhileAnIsoSprayerWorksLeavesTheTotalsOfTheLastFl
     };
     Totals seen;
     std::string rows;
+    // A look without a lock may find the pages of a flush still being
+    // written, which a kill before its end rolls back: its totals count only
+    // once the flush's rollback journal has gone after the look.
+    const std::filesystem::path journal = p.database.string() + "-journal";
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
             rows = DocumentedTotals(p.database, "Spraying", true);
             seen = mostTime(rows);
-            return seen.time > 0;
+            return seen.time > 0 && !std::filesystem::exists(journal);
         },
         120s, 200ms))
         << rows << sprayer->Log() << p.Log();
