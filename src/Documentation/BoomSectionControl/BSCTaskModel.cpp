@@ -169,14 +169,17 @@ std::uint32_t BSCTask::UpdateSectionStatus(BSCDataObject* model, FDSRRunTimeData
     for (BscSection* section : model->sections) {
         bool armed = false;
         bool applying = false;
-        if (writer.GetSectionArmedStatus(section->sectionId, armed) != SC_SUCCESS ||
-            writer.GetSectionApplyingStatus(section->sectionId, applying) != SC_SUCCESS) {
+        const bool read = writer.GetSectionArmedStatus(section->sectionId, armed) == SC_SUCCESS &&
+                          writer.GetSectionApplyingStatus(section->sectionId, applying) == SC_SUCCESS;
+        // A section the implement does not record reads as not applying: it
+        // must stop marking coverage, not keep the state it had.
+        section->armed = armed ? 1 : 0;
+        section->applying = applying ? 1 : 0;
+        if (!read) {
             DebugHistoryLog(BSC_DebugHistory(), "BSC: Unable to get section armed/applying status (ID = %d).\n",
                             std::int32_t(section->sectionId));
             continue;
         }
-        section->armed = armed ? 1 : 0;
-        section->applying = applying ? 1 : 0;
         result = SC_SUCCESS;
     }
     return result;

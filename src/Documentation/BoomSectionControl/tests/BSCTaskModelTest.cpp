@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "BSCTaskRig.hpp"
+#include "FDSRDataObjects/FDSRElement.hpp"
+#include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
 #include "MapBasedControl/MBCIds.hpp"
 #include "MapBasedControl/MBCRateDataObject.hpp"
@@ -245,6 +247,59 @@ TEST_F(BSCModel, TheFirstRunTimeUpdateIsCountedAndARepublishedCopyIsSkipped)
     PublishRunTime();
     EXPECT_TRUE(Items().empty());
     EXPECT_EQ(Occurrences(History(), "BSC: Configuration copy was reused before it was read, skipped.\n"), 1u);
+}
+
+// The sections' state comes from what the implement records: a section it
+// switched off reads as neither applying nor marking, whatever it was
+// before, and is logged on each update as unreadable.
+TEST_F(BSCModel, ASectionTheImplementSwitchedOffIsNoLongerApplying)
+{
+    Configure({EquipmentSpec{}}, Field());
+    FDSREquipmentConfiguration* equipment = configuration->FindEquipment(100);
+    ASSERT_NE(equipment, nullptr);
+    const auto record = [&](std::uint32_t id, bool on) {
+        FDSRSection* section = equipment->Settings.FindSection(id);
+        ASSERT_NE(section, nullptr);
+        section->RecordingStateElement = 1000 + id;
+        FDSRRecordingStateElement* element = runTime->FindRecordingStateElement(1000 + id);
+        if (element == nullptr) {
+            element = runTime->CreateRecordingStateElement(1000 + id);
+            runTime->AddSection(section);
+        }
+        DefinedTypeValue state;
+        state.SetValue(FDSR_DT_WORK_STATE, on ? FDSR_MEMBER_WORKING : FDSR_MEMBER_NOT_WORKING);
+        element->SetValue(&state);
+    };
+    const auto states = [&] {
+        std::string text;
+        for (const BscSection* section : Model().sections)
+            text += std::to_string(section->armed) + std::to_string(section->applying) + " ";
+        return text;
+    };
+    for (std::uint32_t id = 1; id <= 5; ++id)
+        record(id, true);
+    PublishRunTime();
+    PublishRunTime();
+    EXPECT_EQ(states(), "11 11 11 11 11 ");
+    EXPECT_EQ(History().find("Unable to get section"), std::string::npos);
+    Items();
+    record(2, false);
+    record(4, false);
+    PublishRunTime();
+    EXPECT_EQ(states(), "11 10 11 10 11 ");
+    const std::vector<Received> applying = ItemsOf(BSC_ITEM_APPLYING);
+    ASSERT_EQ(applying.size(), 1u);
+    EXPECT_EQ(applying[0].Word(BSC_UI_VALUE_AT), 0b10101u);
+    for (const char* id : {"2", "4"})
+        EXPECT_EQ(Occurrences(History(), std::string("BSC: Unable to get section armed/applying status (ID = ") + id +
+                                             ").\n"),
+                  1u);
+    // Once the implement records none, nothing reads as applying.
+    for (std::uint32_t id = 1; id <= 5; ++id)
+        record(id, false);
+    PublishRunTime();
+    EXPECT_EQ(states(), "10 10 10 10 10 ");
+    EXPECT_NE(History().find("BSC - Unable to update section status.\n"), std::string::npos);
 }
 
 // The documentation task reuses a configuration copy two publications on;
