@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "BDC/BDC_ERID.hpp"
@@ -103,6 +104,14 @@ public:
     static std::string GetFilePath(const BDC_ERID& fieldId);
     void SaveBitMap(const BDC_ERID& fieldId, BoundaryCollectionHandle* holder, const IPoint* startPoint,
                     double referenceLatitude);
+    // As above, with the lines after "BND" given; none leaves them out.
+    void SaveBitMap(const BDC_ERID& fieldId, const std::optional<std::string>& boundaryLines,
+                    const IPoint* startPoint, double referenceLatitude);
+    // The lines after "BND" in the field's file: the boundary count, then
+    // each boundary. None while the collection cannot be had or holds another
+    // field's boundaries (the recording task empties it when the apps data
+    // go, and moves to a new field on its own time).
+    static std::optional<std::string> BoundaryLines(BoundaryCollectionHandle* holder, const BDC_ERID& fieldId);
     StatusCode LoadBitMapFromFile(const BDC_ERID& fieldId);
     // Where a test pretends the power went during the next saves.
     static void SetSaveFaultHook(FSSafeWriteHook hook);
@@ -129,7 +138,8 @@ private:
     StatusCode LoadFrom(std::FILE* file);
     StatusCode LoadBlocks(std::FILE* file, BSCGroupEntry& group, std::uint32_t groupRow, std::uint32_t groupColumn,
                           std::uint32_t counts[3]);
-    std::string BuildFile(BoundaryCollectionHandle* holder, const IPoint* startPoint, double referenceLatitude) const;
+    std::string BuildFile(const std::optional<std::string>& boundaryLines, const IPoint* startPoint,
+                          double referenceLatitude) const;
 
     SharedDataRegion* BSCSharedRegion = nullptr;
     MemoryPartition* BSCPartition = nullptr;

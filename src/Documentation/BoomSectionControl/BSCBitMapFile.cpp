@@ -14,6 +14,7 @@
 #include "FileSystem/DirectorySearcher.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "NRVUtilities/ScopedRoundToNearest.hpp"
 #include "SpatialLibrary/IPoint.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 
@@ -68,9 +69,13 @@ std::string BSCBitMap::GetFilePath(const BDC_ERID& fieldId)
     return FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, kFolder, GetFileName(fieldId).c_str());
 }
 
-std::string BSCBitMap::BuildFile(BoundaryCollectionHandle* holder, const IPoint* startPoint,
+std::string BSCBitMap::BuildFile(const std::optional<std::string>& boundaryLines, const IPoint* startPoint,
                                  double referenceLatitude) const
 {
+    // Rounded to nearest, a start point read back from the file prints the
+    // same digits again; rounded toward zero, as the thread runs, every save
+    // after a restart would move it by one in the last digit.
+    ScopedRoundToNearest nearest;
     std::string out;
     out += kVersion;
     out += "\n";
@@ -104,22 +109,32 @@ std::string BSCBitMap::BuildFile(BoundaryCollectionHandle* holder, const IPoint*
     // The boundaries go along for whoever looks into the file; nothing reads
     // them back.
     out += "BND\n";
+    if (boundaryLines.has_value())
+        out += *boundaryLines;
+    return out;
+}
+
+std::optional<std::string> BSCBitMap::BoundaryLines(BoundaryCollectionHandle* holder, const BDC_ERID& fieldId)
+{
     BR_BoundaryCollectionAccess access(holder, 0);
-    if (const BR_BoundaryCollection* collection = access.GetCollection()) {
-        AppendLine(out, std::uint32_t(collection->GetBoundaries().size()));
-        for (const BR_Boundary* boundary : collection->GetBoundaries()) {
-            const IPolygonPart* part = boundary != nullptr ? boundary->GetPolygonPart() : nullptr;
-            const std::uint32_t points = part != nullptr ? part->GetPointCount() : 0;
-            AppendLine(out, points);
-            out += static_cast<char>(boundary != nullptr ? boundary->GetBoundaryType() : 0);
-            out += '\0';
-            for (std::uint32_t i = 0; i < points; ++i) {
-                IPoint* point = nullptr;
-                if (part->GetPoint(i, point) != 0 || point == nullptr)
-                    continue;
-                AppendLine(out, "%f\n", point->GetX());
-                AppendLine(out, "%f\n", point->GetY());
-            }
+    const BR_BoundaryCollection* collection = access.GetCollection();
+    if (collection == nullptr || collection->GetFieldId() != fieldId)
+        return std::nullopt;
+    ScopedRoundToNearest nearest;
+    std::string out;
+    AppendLine(out, std::uint32_t(collection->GetBoundaries().size()));
+    for (const BR_Boundary* boundary : collection->GetBoundaries()) {
+        const IPolygonPart* part = boundary != nullptr ? boundary->GetPolygonPart() : nullptr;
+        const std::uint32_t points = part != nullptr ? part->GetPointCount() : 0;
+        AppendLine(out, points);
+        out += static_cast<char>(boundary != nullptr ? boundary->GetBoundaryType() : 0);
+        out += '\0';
+        for (std::uint32_t i = 0; i < points; ++i) {
+            IPoint* point = nullptr;
+            if (part->GetPoint(i, point) != 0 || point == nullptr)
+                continue;
+            AppendLine(out, "%f\n", point->GetX());
+            AppendLine(out, "%f\n", point->GetY());
         }
     }
     return out;
@@ -127,6 +142,13 @@ std::string BSCBitMap::BuildFile(BoundaryCollectionHandle* holder, const IPoint*
 
 void BSCBitMap::SaveBitMap(const BDC_ERID& fieldId, BoundaryCollectionHandle* holder, const IPoint* startPoint,
                            double referenceLatitude)
+{
+    if (!m_empty)
+        SaveBitMap(fieldId, BoundaryLines(holder, fieldId), startPoint, referenceLatitude);
+}
+
+void BSCBitMap::SaveBitMap(const BDC_ERID& fieldId, const std::optional<std::string>& boundaryLines,
+                           const IPoint* startPoint, double referenceLatitude)
 {
     if (m_empty)
         return;
@@ -149,7 +171,7 @@ void BSCBitMap::SaveBitMap(const BDC_ERID& fieldId, BoundaryCollectionHandle* ho
         m_refusedPath.clear();
     }
 
-    const std::string bytes = BuildFile(holder, startPoint, referenceLatitude);
+    const std::string bytes = BuildFile(boundaryLines, startPoint, referenceLatitude);
     const double x = startPoint != nullptr ? startPoint->GetX() : 0.0;
     const double y = startPoint != nullptr ? startPoint->GetY() : 0.0;
     DebugHistoryLog(BSC_DebugHistory(), "Saving start point (%d.%07u, %d.%07u, %d.%07u)\n", IntegerPart(x),

@@ -348,6 +348,7 @@ std::uint32_t BSCTask::LoadBoundaries(const BDC_ERID& fieldId)
         DebugHistoryLog(BSC_DebugHistory(), "BSCTask::LoadBoundaries - Failed to load boundaries!");
         return SC_FAIL;
     }
+    BoundaryLinesOf(fieldId);
     return SC_SUCCESS;
 }
 

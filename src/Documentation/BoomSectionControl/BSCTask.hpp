@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "BDC/BDC_ERID.hpp"
 #include "BSCMessages/BSCMessages.hpp"
@@ -163,6 +165,9 @@ public:
     std::uint32_t ReadStartPointFromFile(const BDC_ERID& fieldId, IPoint* gridOrigin, double& referenceLatitude);
     std::uint32_t LoadCoverage(const BDC_ERID& fieldId);
     std::uint32_t SaveCoverage();
+    // The boundary lines for the field's file: the collection's now, else
+    // those last read for that field.
+    std::optional<std::string> BoundaryLinesOf(const BDC_ERID& fieldId);
     void HandleOSMLayerStatusMessage(const IPCMessage& message);
 
     // --- what tests and the diagnostics look at ---
@@ -271,6 +276,11 @@ protected:
     bool m_firstPosition = true;
 
     BoundaryCollectionHandle* m_boundaryHolder = nullptr;
+    // The boundary lines of a field's file as last read from the collection:
+    // what a save writes when the collection is busy or already on its way
+    // to another field, as it is when the apps data go.
+    BDC_ERID m_boundaryLinesField;
+    std::optional<std::string> m_boundaryLines;
     // The boundary recording task's recording state word at 20 and its side
     // (0 left, 2 right) at 24.
     std::array<std::uint8_t, 28> m_recordingState{};

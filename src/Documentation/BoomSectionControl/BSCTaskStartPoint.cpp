@@ -6,6 +6,7 @@
 #include "BoomSectionControl/BndSpatialInterface.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
+#include "NRVUtilities/ScopedRoundToNearest.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "SpatialLibrary/IPoint.hpp"
 #include "SpatialLibrary/LocalProjection.hpp"
@@ -101,6 +102,8 @@ std::uint32_t BSCTask::ReadStartPointFromFile(const BDC_ERID& fieldId, IPoint* g
     double x = 0.0;
     double y = 0.0;
     double latitude = 0.0;
+    // The nearest double to each printed number, as the file was written.
+    ScopedRoundToNearest nearest;
     const bool read = std::fscanf(file, "v1.3\n%d\n%d\n%d\n%d\n", &cells, &rows, &columns, &blockCells) == 4 &&
                       cells == int(BSC_CELLS_PER_GROUP_SIDE) && rows == int(BSCGroupRows) &&
                       columns == int(BSCGroupColumns) && blockCells == int(BSC_CELLS_PER_BLOCK_SIDE) &&
@@ -133,9 +136,18 @@ std::uint32_t BSCTask::SaveCoverage()
     if (m_gridOrigin != nullptr && m_gridOrigin->GetX() == 0.0 && m_gridOrigin->GetY() == 0.0)
         return SC_FAIL;
     LowerPriority();
-    m_bitMap->SaveBitMap(m_lastFieldId, m_boundaryHolder, m_gridOrigin, m_referenceLatitude);
+    m_bitMap->SaveBitMap(m_lastFieldId, BoundaryLinesOf(m_lastFieldId), m_gridOrigin, m_referenceLatitude);
     RestorePriority();
     return SC_SUCCESS;
+}
+
+std::optional<std::string> BSCTask::BoundaryLinesOf(const BDC_ERID& fieldId)
+{
+    if (std::optional<std::string> lines = BSCBitMap::BoundaryLines(m_boundaryHolder, fieldId)) {
+        m_boundaryLinesField = fieldId;
+        m_boundaryLines = std::move(lines);
+    }
+    return m_boundaryLinesField == fieldId ? m_boundaryLines : std::nullopt;
 }
 
 void BSCTask::HandleOSMLayerStatusMessage(const IPCMessage& message)

@@ -100,6 +100,7 @@ TEST_F(CoverageFile, TheBytesAreTheHeaderTheGroupsAndTheBoundaries)
     GeographicProjection geographic;
     BR_BoundaryCollection collection;
     collection.CreateLayer(&geographic);
+    collection.SetFieldId(kField);
     BR_Boundary* boundary = collection.CreateBoundaryOfType(BR_Boundary::BOUNDARY_TYPE_INTERIOR);
     for (auto [x, y] : {std::pair{-93.0, 45.0}, {-92.5, 45.0}, {-92.5, 45.25}}) {
         IPoint* point = nullptr;

@@ -2,10 +2,12 @@
 // the field's coverage kept across field changes and map support's reports.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "BSCTaskRig.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "TestSupport/TempDir.hpp"
 
 namespace {
 
@@ -383,6 +385,23 @@ protected:
         return std::filesystem::exists(FSHostPath(BSCBitMap::GetFilePath(f).c_str()));
     }
     void Cover() { ASSERT_TRUE(task->GetBitMap()->MarkSectionCoverage(SweptRectangle(316400, 316400, 316800, 316800))); }
+    std::string FileText(const BDC_ERID& f) const
+    {
+        return testsupport::ReadFileBytes(FSHostPath(BSCBitMap::GetFilePath(f).c_str()));
+    }
+    // The file's eight lines before the coverage, and its lines after "BND".
+    static std::string HeadOf(const std::string& file)
+    {
+        std::size_t at = 0;
+        for (int line = 0; line < 8 && at != std::string::npos; ++line)
+            at = file.find('\n', at + (line == 0 ? 0 : 1));
+        return at == std::string::npos ? std::string() : file.substr(0, at + 1);
+    }
+    static std::string BoundariesOf(const std::string& file)
+    {
+        const std::size_t at = file.rfind("BND\n");
+        return at == std::string::npos ? std::string("none") : file.substr(at + 4);
+    }
     // A field with its boundaries, coverage loaded, and ground covered.
     void Run()
     {
@@ -418,6 +437,88 @@ TEST_F(BSCCoverage, AFieldChangeSavesTheOldFieldsCoverageAndStartsAgain)
     EXPECT_NEAR(origin->GetX(), x, 1e-3);
     EXPECT_NEAR(origin->GetY(), y, 1e-3);
     EXPECT_NEAR(latitude, Latitude({0, 50}), 1e-5);
+}
+
+// A start point read from a field's file is saved again digit for digit,
+// restart after restart: the tasks' threads round toward zero, which would
+// take one off the last digit of every number at each read and write.
+TEST_F(BSCCoverage, AStartPointReadFromTheFileIsSavedAgainDigitForDigit)
+{
+    const char* const starts[] = {
+        "-289004259.800040\n196571781.642597\n45.000269\n",  // a field at 93 W
+        "-1000.000001\n-2000.999999\n-33.868820\n",
+        "316416.100000\n316416.300000\n0.700000\n",
+        "1580000000.000001\n-1580000000.999999\n89.999999\n",
+        "0.000001\n12345.678905\n-0.000001\n",
+    };
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        StartTask();
+        const std::string head = std::string("v1.3\n256\n206\n206\n16\n") + start;
+        WriteCoverageHeader(Field(), head);
+        for (int save = 0; save < 2; ++save) {
+            Run();
+            EXPECT_NE(History().find("BSC: Loading field start point from bitmap file succeeded.\n"),
+                      std::string::npos);
+            ASSERT_EQ(task->SaveCoverage(), SC_SUCCESS);
+            EXPECT_EQ(HeadOf(FileText(Field())), head) << "save " << save;
+            // The next start reads what this one saved.
+            task->Terminate();
+            task.reset();
+            BSC_DebugHistory().ResetAndStart();
+            task = std::make_unique<Probe>();
+            ASSERT_EQ(task->InitializeTask(), 0u);
+        }
+    }
+}
+
+// The boundary lines in a field's file are the field's boundaries whenever
+// it is saved: also when the apps data go, while the recording task saves,
+// empties or moves its collection at the same time.
+TEST_F(BSCCoverage, EverySaveOfAFieldWritesItsBoundaries)
+{
+    Run();
+    ASSERT_EQ(task->SaveCoverage(), SC_SUCCESS);
+    const std::string boundaries = BoundariesOf(FileText(Field()));
+    ASSERT_EQ(boundaries.substr(0, 4), "1\n4\n") << "one exterior of four points";
+
+    const BDC_ERID other = catalog->AddField("North");
+    struct Case {
+        const char* what;
+        std::function<void()> recordingTask;
+    };
+    const Case cases[] = {
+        {"busy with its collection", [&] { holder->busy.store(1); }},
+        {"its collection emptied", [&] {
+             collection->GetActiveList().clear();
+             collection->SetFieldId(BDC_ERID());
+         }},
+        {"its collection of another field", [&] { collection->SetFieldId(other); }},
+        {"its collection gone", [&] { holder->collection = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartTask();
+        Run();
+        c.recordingTask();
+        SetAppsData(ADAS_UNLOADING);
+        EXPECT_EQ(BoundariesOf(FileText(Field())), boundaries);
+    }
+    // What a save writes follows the boundaries as they change.
+    StartTask();
+    Run();
+    AddBoundary(BR_Boundary::BOUNDARY_TYPE_INTERIOR, {{50, 40}, {60, 40}, {60, 50}});
+    AnnounceBoundaries();
+    holder->busy.store(1);
+    SetAppsData(ADAS_UNLOADING);
+    EXPECT_EQ(BoundariesOf(FileText(Field())).substr(0, 4), "2\n4\n");
+    // A field whose boundaries the task never had gets none, and never
+    // another field's.
+    StartTask();
+    collection->SetFieldId(other);
+    Run();
+    SetAppsData(ADAS_UNLOADING);
+    EXPECT_EQ(BoundariesOf(FileText(Field())), "");
 }
 
 TEST_F(BSCCoverage, NothingIsSavedWithoutAStartPointOrWithoutAppsData)

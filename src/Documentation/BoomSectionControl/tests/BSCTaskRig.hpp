@@ -159,6 +159,7 @@ protected:
         holder.reset();
         collection = std::make_unique<BR_BoundaryCollection>();
         collection->CreateLayer(geographic.get());
+        collection->SetFieldId(catalog->Field());
         rectangle = BR_MinimumBoundingRectangle();
         holder = std::make_unique<BoundaryCollectionHandle>();
         holder->collection = collection.get();
