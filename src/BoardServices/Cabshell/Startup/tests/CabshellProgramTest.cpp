@@ -5380,6 +5380,12 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
     {
         SprayingRun run(dir, root, sprayerArgs, "sprayer1.log", receiver, passStart);
         ASSERT_TRUE(run.Commanded()) << run.Logs();
+        // Read before the drive: every section off logs on each run-time
+        // update, and the history keeps only its last thousand lines.
+        const std::string shown = dump();
+        EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
+        EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
+        EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
         run.gps.DriveTo({85.0, 15.0}, 10.0);
         run.gps.UTurn(8.0, 8.0, true);
         run.gps.DriveTo({-15.0, 23.0}, 10.0);
@@ -5389,10 +5395,6 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         // left (south), over the first pass, off; all off once their lines
         // are beyond the exterior.
         EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn, kNorthHalfOn, kAllOff})) << Joined(run.Commands());
-        const std::string shown = dump();
-        EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
-        EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
-        EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
         saved = testsupport::ReadFileBytes(coverage);
@@ -5415,27 +5417,27 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
             EXPECT_EQ(states.substr(0, 3), "000") << Joined(again);
         run.gps.UTurn(18.0, 8.0, false);
         run.gps.DriveTo({70.0, 41.0}, 10.0);
+        // Killed with the third pass sprayed from 40 m to 65 m.
         ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return run.Commands().size() > again.size() && run.Commands().back() == kAllOn; }, 120s))
+            [&] {
+                return run.Commands().size() > again.size() && run.Commands().back() == kAllOn &&
+                       run.gps.Where().east >= 65.0;
+            },
+            120s))
             << Joined(run.Commands());
         run.cabshell.Signal(SIGKILL);
         run.cabshell.WaitExit();
     }
-    // The coverage in the file is what the stop saved. The killed run saved
-    // it again when the sprayer connected, before it covered anything; the
-    // start point in the head of the file may then differ in its last printed
-    // digit, and the boundaries after the coverage, written for information
-    // only, are those the task held at each save.
-    const auto coverageOf = [](const std::string& file) {
-        std::size_t at = 0;
-        for (int line = 0; line < 8 && at != std::string::npos; ++line)
-            at = file.find('\n', at + (line == 0 ? 0 : 1));
-        return at == std::string::npos ? std::string() : file.substr(at + 1, file.rfind("BND\n") - at - 1);
-    };
+    // The file is byte for byte what the stop saved: the killed run saved it
+    // again when the sprayer connected, before it covered anything, with the
+    // start point it had read from it and the field's boundaries.
     const std::string afterKill = testsupport::ReadFileBytes(coverage);
-    EXPECT_FALSE(coverageOf(saved).empty());
-    EXPECT_EQ(coverageOf(afterKill), coverageOf(saved));
-    EXPECT_EQ(afterKill.substr(0, 5), "v1.3\n");
+    std::size_t differsAt = 0;
+    while (differsAt < saved.size() && differsAt < afterKill.size() && saved[differsAt] == afterKill[differsAt])
+        ++differsAt;
+    EXPECT_TRUE(afterKill == saved) << "sizes " << saved.size() << " and " << afterKill.size()
+                                    << ", first difference at " << differsAt;
+    EXPECT_EQ(saved.substr(saved.rfind("BND\n"), 6), "BND\n1\n") << "the field's one exterior";
     {
         // After the kill the same file loads, and the third pass is open
         // ground again: what the killed run covered is lost.
@@ -5443,8 +5445,19 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         ASSERT_TRUE(run.Commanded()) << run.Logs();
         EXPECT_NE(dump().find("Loaded bitmap successfully:"), std::string::npos);
         run.gps.DriveTo({70.0, 41.0}, 10.0);
+        double onAt = -1.0;
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                const std::vector<std::string> sent = run.Commands();
+                if (std::find(sent.begin(), sent.end(), kAllOn) == sent.end())
+                    return false;
+                onAt = run.gps.Where().east;
+                return true;
+            },
+            120s))
+            << Joined(run.Commands());
+        EXPECT_LT(onAt, 55.0) << "the stretch the killed run sprayed is open again " << Joined(run.Commands());
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
-        EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn})) << Joined(run.Commands());
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
     }
