@@ -4509,8 +4509,11 @@ void SaveALineNorth(const fieldtest::Metres& a)
 // machine's load.
 class FieldDrive {
 public:
-    FieldDrive(testsupport::PtyPair& line, const char* taker, bool waitForPoints = false)
-        : m_paced(line, MT_SYSTEM_GPS_DATA, taker)
+    // The receiver gives a fix every tenthsPerFix tenths of a second, the
+    // first at the time given (in tenths of a second).
+    FieldDrive(testsupport::PtyPair& line, const char* taker, bool waitForPoints = false, unsigned tenthsPerFix = 2,
+               unsigned firstTenth = 0)
+        : m_paced(line, MT_SYSTEM_GPS_DATA, taker), m_tenthsPerFix(tenthsPerFix), m_tenth(firstTenth)
     {
         if (waitForPoints)
             m_points = std::make_unique<MapPointWatcher>();
@@ -4543,6 +4546,8 @@ public:
         m_paced.Unsubscribe();
         m_points.reset();
     }
+    // The time of the next fix, in tenths of a second.
+    unsigned NextTenth() const { return m_tenth; }
 
 private:
     // Whether the point made from the fix is mapped; empty when the fix (or,
@@ -4551,7 +4556,7 @@ private:
     {
         const double latitude = fieldtest::Latitude(here), longitude = fieldtest::Longitude(here);
         const bool taken = m_paced.Send(NmeaFix(fieldtest::At(here), m_tenth, course, knots), latitude, longitude, 10s);
-        m_tenth += 2;
+        m_tenth += m_tenthsPerFix;
         if (!taken)
             return std::nullopt;
         if (m_points == nullptr || !waitForPoint)
@@ -4567,7 +4572,8 @@ private:
 
     PacedReceiver m_paced;
     std::unique_ptr<MapPointWatcher> m_points;
-    unsigned m_tenth = 0;
+    unsigned m_tenthsPerFix;
+    unsigned m_tenth;
 };
 
 // What a moving map page does with "GuidanceMap": makes it with the
@@ -4768,14 +4774,14 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
 }
 
 // A field selected as the setup pages select it and its exterior recorded as
-// the boundary pages ask for it, driven around a 40 x 60 m rectangle with a
-// sprayer spraying; on along the south edge and a pass north on a line
-// through the field: the test, as the map page, shows the boundary layers
+// the boundary pages ask for it, driven around a 200 x 300 m rectangle with
+// a sprayer spraying; on along the south edge and a pass north on a line
+// near the west edge: the test, as the map page, shows the boundary layers
 // with the coverage and the guidance layers on "GuidanceMap" round the
-// machine in the field's middle, and the device's snapshot shows the
-// boundary, the coverage of the headland and of the pass, the line and its
-// parallels and the machine.
-TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
+// machine near the south-west corner, and the device's snapshot shows that
+// corner of the boundary, the coverage of the headland and of the pass, the
+// line and its parallels and the machine.
+TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryTheLineAndTheCoverage)
 {
     // The recording task takes the field in one go: once it names the field,
     // the commands below queue behind it. Each look at its history drops what
@@ -4794,11 +4800,13 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
     // position and the map's coordinates follow the field; it rolls there
     // until the sprayer's points are mapped; then only the operator's pause
     // holds the recording, and the page's start records around the
-    // rectangle, 2 m a fix at 36 km/h.
+    // rectangle at 36 km/h, a fix a second (10 m), as many receivers give
+    // them.
     const double knots = 10.0 / 0.514444;
-    const std::vector<fieldtest::Metres> corners = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
+    const std::vector<fieldtest::Metres> corners = {{0, 0}, {200, 0}, {200, 300}, {0, 300}};
+    unsigned driven = 0;
     {
-        FieldDrive drive(receiver, "AcBoundRecordQ", true);
+        FieldDrive drive(receiver, "AcBoundRecordQ", true, 10);
         ASSERT_TRUE(drive.Stand(corners[0])) << running->Output();
         // The recording task's own report of its position is not waited
         // for: it comes once, and a history stops logging while it is read,
@@ -4811,7 +4819,7 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
             << sprayer->Log();
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
-        for (const RingFix& fix : AroundTheRing(corners, 2.0))
+        for (const RingFix& fix : AroundTheRing(corners, 10.0))
             ASSERT_TRUE(drive.At(fix.at, fix.course, knots)) << "fix at " << fix.at.east << "," << fix.at.north;
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         // The boundary stored in the field's folder. (Its notices are not
@@ -4826,20 +4834,21 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
                     return true;
             return false;
         }, 60s, 100ms)) << testsupport::HistoryText(BR_DebugHistory());
+        driven = drive.NextTenth();
         drive.Unsubscribe();
     }
-    // A line north through the field's middle; the machine drives on along
-    // the south edge to it, turns north on it to the field's middle and
-    // stands there.
+    // A line north 30 m inside the west edge; the machine drives on along
+    // the south edge to it, turns north on it for 30 m and stands there.
+    constexpr double kLineEast = 30.0;
     {
-        FieldDrive drive(receiver, "GdMapSupportQ", true);
-        ASSERT_NO_FATAL_FAILURE(SaveALineNorth({20.0, 0.0}));
-        for (double east = 0.0; east < 20.0; east += 2.0)
+        FieldDrive drive(receiver, "GdMapSupportQ", true, 2, driven);
+        ASSERT_NO_FATAL_FAILURE(SaveALineNorth({kLineEast, 0.0}));
+        for (double east = 0.0; east < kLineEast; east += 2.0)
             ASSERT_TRUE(drive.At({east, 0.0}, 90.0, knots)) << east;
         for (double north = 0.0; north <= 30.0; north += 0.8333)
-            ASSERT_TRUE(drive.At({20.0, north}, 0.0, 8.099)) << north;
+            ASSERT_TRUE(drive.At({kLineEast, north}, 0.0, 8.099)) << north;
         for (int fix = 0; fix < 3; ++fix)
-            ASSERT_TRUE(drive.At({20.0, 30.0}, 0.0, 0.0));
+            ASSERT_TRUE(drive.At({kLineEast, 30.0}, 0.0, 0.0));
         drive.Unsubscribe();
     }
 
@@ -4847,12 +4856,13 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryAndTheLine)
     ASSERT_TRUE(page.Connect()) << running->Output();
     ASSERT_TRUE(page.BringHome(dir)) << running->Output();
     // The boundaries under the guidance layers of straight tracking, over
-    // 100 m round the machine and turned with it.
+    // 150 m round the machine and turned with it: the field's south-west
+    // corner with 105 m of its south edge and 87 m of its west edge.
     std::string missing;
     MEPMap* map = MakeTheGuidanceMap({"CoverageLayer", "ExteriorBoundaryLayer",
                                       "InteriorPassableBoundaryLayer", "InteriorImpassableBoundaryLayer",
                                       "GuidanceABLineLayer", "Vehicle", "GuidanceIcon"},
-                                     100.0f, missing);
+                                     150.0f, missing);
     ASSERT_NE(map, nullptr) << missing;
     ExpectMapMatchesGolden(dir, page, *map, "field_map.png");
 }
