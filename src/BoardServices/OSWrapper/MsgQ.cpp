@@ -73,7 +73,10 @@ public:
 
     // Writes messages laid out as ReadMany lays them (each at the next
     // multiple of 8 bytes) under one lock, in order, without waiting or
-    // waking the reader; stops at the first that does not fit.
+    // waking the reader; stops at the first that does not fit. The caller's
+    // layout is the ring's, so each run that fits before the ring's end is
+    // copied at once, and the places of its messages are worked out on
+    // locals: the receive path hands every client its events this way.
     std::uint32_t WriteMany(const unsigned char* data, const std::uint32_t* lengths, std::uint32_t count,
                             std::uint32_t* room)
     {
@@ -82,22 +85,49 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed)
             return 0;
-        for (; written < count; ++written) {
-            const std::uint32_t length = lengths[written];
+        std::uint32_t* const lengthOf = m_lengths.get();
+        std::uint32_t* const flagsOf = m_flags.get();
+        std::size_t* const offsetOf = m_offsets.get();
+        std::uint64_t* const endOf = m_ends.get();
+        unsigned char* const storage = m_storage.get();
+        std::uint32_t slot = Tail();
+        while (written < count) {
             std::size_t offset = 0;
             std::size_t skip = 0;
-            if (length > m_width || !Room(length, &offset, &skip))
+            if (lengths[written] > m_width || !Room(lengths[written], &offset, &skip))
                 break;
-            const std::uint32_t slot = Tail();
-            if (length != 0)
-                std::memcpy(&m_storage[offset], data + at, length);
-            m_lengths[slot] = length;
-            m_flags[slot] = 0;
-            m_offsets[slot] = offset;
-            Advance(offset, skip, Align(length));
-            m_ends[slot] = m_writePos;
-            ++m_count;
-            at += Align(length);
+            m_writePos += skip;
+            // The run: this message and those after it that still fit in
+            // the ring, before its end and before the reader's place.
+            const std::size_t runStart = at;
+            std::uint64_t writePos = m_writePos;
+            std::size_t place = offset;
+            std::uint32_t inRun = 0;
+            std::size_t copy = 0;  // to the last message's end, not its padding
+            const std::uint32_t slotsFree = m_depth - m_count;
+            while (written + inRun < count && inRun < slotsFree) {
+                const std::uint32_t length = lengths[written + inRun];
+                const std::size_t need = Align(length);
+                if (length > m_width || place + need > m_capacity || (inRun > 0 && place == m_capacity) ||
+                    writePos + need - m_readPos > m_capacity)
+                    break;
+                lengthOf[slot] = length;
+                flagsOf[slot] = 0;
+                offsetOf[slot] = place;
+                writePos += need;
+                endOf[slot] = writePos;
+                slot = slot + 1 == m_depth ? 0 : slot + 1;
+                copy = at - runStart + length;
+                place += need;
+                at += need;
+                ++inRun;
+            }
+            if (copy != 0)
+                std::memcpy(&storage[offset], data + runStart, copy);
+            m_writePos = writePos;
+            m_writeAt = place == m_capacity ? 0 : place;
+            m_count += inRun;
+            written += inRun;
         }
         if (room)
             *room = m_depth - m_count;
