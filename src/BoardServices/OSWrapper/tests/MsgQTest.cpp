@@ -7,6 +7,7 @@
 #include "OSWrapper/LastError.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -300,6 +301,64 @@ TEST_F(MsgQTest, SendQuietManyWritesInOrderUpToTheFirstThatDoesNotFit)
     EXPECT_EQ(MsgQSendQuietMany(q, bytes.data(), lengths.data(), 2), 0) << "wider than the queue: nothing after it";
     EXPECT_EQ(MsgQSendQuietMany(q, bytes.data(), lengths.data(), 0), 0);
     EXPECT_EQ(MsgQSendQuietMany(MSGQ_FIRST_QUEUE_ID + MAX_WIN32_MESSAGE_QUEUES, bytes.data(), lengths.data(), 1), -1);
+}
+
+// Batched writes take exactly what the same messages written one at a time
+// would take, whatever the run meets: the ring's end, the reader's place, the
+// queue's depth or a message wider than the queue. The caller's bytes end
+// with the last message, padding and all left out.
+TEST_F(MsgQTest, SendQuietManyTakesWhatSingleWritesWouldAcrossRandomRuns)
+{
+    struct Case {
+        std::uint32_t depth, width;
+        std::size_t bytes;
+    };
+    const Case cases[] = {{16, 200, 600}, {64, 120, 64 * 40}, {6, 40, 0}, {800, 200, 800 * 64 + 16 * 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        auto make = [&] { return c.bytes ? MsgQCreatePacked(c.depth, c.width, c.bytes) : MsgQCreate(c.depth, c.width); };
+        const std::uint32_t batched = make();
+        const std::uint32_t single = make();
+        ASSERT_NE(batched, MSGQ_NULL_ID);
+        ASSERT_NE(single, MSGQ_NULL_ID);
+        std::mt19937 rng(c.depth + c.width);
+        std::uint8_t next = 0;
+        for (int step = 0; step < 3000; ++step) {
+            if (rng() % 3 != 0) {
+                std::vector<std::uint32_t> lengths(1 + rng() % 70);
+                for (auto& l : lengths)
+                    l = rng() % 50 == 0 ? c.width + 1 : (rng() % 8 == 0 ? c.width : rng() % 60);
+                std::vector<std::uint8_t> bytes;
+                std::vector<std::size_t> at;
+                for (auto l : lengths) {
+                    bytes.resize((bytes.size() + 7) & ~std::size_t(7));
+                    at.push_back(bytes.size());
+                    for (std::uint32_t i = 0; i < l; ++i)
+                        bytes.push_back(next++);
+                }
+                bytes.shrink_to_fit();
+                const std::uint8_t none = 0;  // a run of empty messages still has a place
+                std::uint32_t room = 0;
+                int taken = MsgQSendQuietMany(batched, bytes.empty() ? &none : bytes.data(), lengths.data(), std::uint32_t(lengths.size()), &room);
+                int singly = 0;
+                while (singly < int(lengths.size()) &&
+                       MsgQSend(single, bytes.data() + at[std::size_t(singly)], lengths[std::size_t(singly)], 0) == 0)
+                    ++singly;
+                ASSERT_EQ(taken, singly) << "step " << step;
+                ASSERT_EQ(room, std::uint32_t(int(c.depth) - MsgQGetCount(batched)));
+            } else {
+                std::vector<std::uint8_t> a(c.width), b(c.width);
+                for (int n = int(rng() % 40); n > 0; --n) {
+                    int na = MsgQReceive(batched, a.data(), c.width, 0);
+                    int nb = MsgQReceive(single, b.data(), c.width, 0);
+                    ASSERT_EQ(na, nb) << "step " << step;
+                    if (na < 0)
+                        break;
+                    ASSERT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin())) << "step " << step;
+                }
+            }
+        }
+    }
 }
 
 // A quiet write leaves a sleeping reader asleep; the wake that follows the
