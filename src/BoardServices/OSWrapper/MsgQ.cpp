@@ -36,16 +36,14 @@ class PlatformQueue {
 public:
     PlatformQueue(std::uint32_t depth, std::uint32_t width, std::size_t bytes)
         : m_depth(depth), m_width(width), m_capacity(std::max(bytes, Align(width))),
-          m_storage(new (std::nothrow) unsigned char[m_capacity]), m_lengths(new (std::nothrow) std::uint32_t[depth]),
-          m_flags(new (std::nothrow) std::uint32_t[depth]), m_offsets(new (std::nothrow) std::size_t[depth]),
-          m_ends(new (std::nothrow) std::uint64_t[depth])
+          m_storage(new (std::nothrow) unsigned char[m_capacity]), m_slots(new (std::nothrow) Slot[depth])
     {
     }
 
-    bool Valid() const { return m_storage && m_lengths && m_flags && m_offsets && m_ends; }
+    // A ring place is kept in 32 bits.
+    bool Valid() const { return m_storage && m_slots && m_capacity <= UINT32_MAX; }
 
-    int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, std::uint32_t flags,
-              bool wake = true)
+    int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, bool wake = true)
     {
         if (length > m_width || (data == nullptr && length != 0)) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
@@ -56,14 +54,13 @@ public:
         std::size_t skip = 0;
         if (!Wait(lock, m_notFull, timeoutMs, [&] { return m_closed || Room(length, &offset, &skip); }))
             return -1;
-        const std::uint32_t slot = Tail();
+        Slot& slot = m_slots[Tail()];
         if (length != 0)
             std::memcpy(&m_storage[offset], data, length);
-        m_lengths[slot] = length;
-        m_flags[slot] = flags;
-        m_offsets[slot] = offset;
+        slot.length = length;
+        slot.offset = static_cast<std::uint32_t>(offset);
         Advance(offset, skip, Align(length));
-        m_ends[slot] = m_writePos;
+        slot.end = m_writePos;
         ++m_count;
         lock.unlock();
         if (wake)
@@ -85,10 +82,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed)
             return 0;
-        std::uint32_t* const lengthOf = m_lengths.get();
-        std::uint32_t* const flagsOf = m_flags.get();
-        std::size_t* const offsetOf = m_offsets.get();
-        std::uint64_t* const endOf = m_ends.get();
+        Slot* const slots = m_slots.get();
         unsigned char* const storage = m_storage.get();
         std::uint32_t slot = Tail();
         while (written < count) {
@@ -111,11 +105,8 @@ public:
                 if (length > m_width || place + need > m_capacity || (inRun > 0 && place == m_capacity) ||
                     writePos + need - m_readPos > m_capacity)
                     break;
-                lengthOf[slot] = length;
-                flagsOf[slot] = 0;
-                offsetOf[slot] = place;
                 writePos += need;
-                endOf[slot] = writePos;
+                slots[slot] = {length, static_cast<std::uint32_t>(place), writePos};
                 slot = slot + 1 == m_depth ? 0 : slot + 1;
                 copy = at - runStart + length;
                 place += need;
@@ -150,7 +141,8 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!Wait(lock, m_notEmpty, timeoutMs, [this] { return m_closed || m_count > 0; }))
             return -1;
-        std::uint32_t length = m_lengths[m_head];
+        const Slot& slot = m_slots[m_head];
+        const std::uint32_t length = slot.length;
         // The message stays queued so that nothing is lost; the caller learns
         // that its buffer is too small.
         if (buffer == nullptr || bufferSize < length) {
@@ -158,8 +150,8 @@ public:
             return -1;
         }
         if (length != 0)
-            std::memcpy(buffer, &m_storage[m_offsets[m_head]], length);
-        m_readPos = m_ends[m_head];
+            std::memcpy(buffer, &m_storage[slot.offset], length);
+        m_readPos = slot.end;
         m_head = m_head + 1 == m_depth ? 0 : m_head + 1;
         // An empty ring starts again at its front, so any message up to
         // the whole ring fits into it.
@@ -181,23 +173,48 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!Wait(lock, m_notEmpty, timeoutMs, [this] { return m_closed || m_count > 0; }))
             return -1;
-        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < m_lengths[m_head]) {
+        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < m_slots[m_head].length) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
             return -1;
         }
+        // Messages that lie back to back in the ring lie so in the buffer
+        // too: each such run is copied at once, as a receiver of a burst
+        // takes hundreds of small events with one read.
+        const Slot* const slots = m_slots.get();
+        const unsigned char* const storage = m_storage.get();
         std::uint32_t n = 0;
         std::size_t used = 0;
-        while (m_count > 0 && n < maxCount && used + m_lengths[m_head] <= bufferSize) {
-            const std::uint32_t length = m_lengths[m_head];
-            if (length != 0)
-                std::memcpy(buffer + used, &m_storage[m_offsets[m_head]], length);
+        std::size_t runFrom = 0;   // ring offset of the run's first message
+        std::size_t runAt = 0;     // its place in the buffer
+        std::size_t runBytes = 0;  // to the end of the run's last message
+        std::size_t next = 0;      // where a message continuing the run lies
+        std::uint32_t head = m_head;
+        std::uint32_t count = m_count;
+        std::uint64_t readPos = m_readPos;
+        while (count > 0 && n < maxCount && used + slots[head].length <= bufferSize) {
+            const std::uint32_t length = slots[head].length;
+            const std::size_t offset = slots[head].offset;
+            if (runBytes == 0 || offset != next) {
+                if (runBytes != 0)
+                    std::memcpy(buffer + runAt, storage + runFrom, runBytes);
+                runFrom = offset;
+                runAt = used;
+            }
+            runBytes = used - runAt + length;
+            next = offset + Align(length);
             lengths[n++] = length;
             used += Align(length);
-            m_readPos = m_ends[m_head];
-            m_head = m_head + 1 == m_depth ? 0 : m_head + 1;
-            if (--m_count == 0)
-                Restart();
+            readPos = slots[head].end;
+            head = head + 1 == m_depth ? 0 : head + 1;
+            --count;
         }
+        if (runBytes != 0)
+            std::memcpy(buffer + runAt, storage + runFrom, runBytes);
+        m_head = head;
+        m_count = count;
+        m_readPos = readPos;
+        if (m_count == 0)
+            Restart();
         lock.unlock();
         m_notFull.notify_all();
         return static_cast<int>(n);
@@ -284,10 +301,14 @@ private:
     std::condition_variable m_notEmpty;
     std::condition_variable m_notFull;
     std::unique_ptr<unsigned char[]> m_storage;
-    std::unique_ptr<std::uint32_t[]> m_lengths;
-    std::unique_ptr<std::uint32_t[]> m_flags;
-    std::unique_ptr<std::size_t[]> m_offsets;
-    std::unique_ptr<std::uint64_t[]> m_ends;
+    // One record per queued message, side by side: the receive path writes
+    // and reads hundreds of them per burst.
+    struct Slot {
+        std::uint32_t length;
+        std::uint32_t offset;  // in the ring
+        std::uint64_t end;     // bytes ever written once it was
+    };
+    std::unique_ptr<Slot[]> m_slots;
     std::uint64_t m_writePos = 0;  // bytes ever written (skips included)
     std::uint64_t m_readPos = 0;   // bytes ever freed
     std::size_t m_writeAt = 0;     // m_writePos within the ring
@@ -416,14 +437,14 @@ int MsgQDelete(std::uint32_t queueId, const char*, int)
 }
 
 int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std::uint32_t timeoutMs,
-             std::uint32_t flags)
+             std::uint32_t)
 {
     MessageQueueEntry* entry = Lookup(queueId);
     if (entry == nullptr) {
         SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
         return -1;
     }
-    return entry->queue.Write(data, length, timeoutMs, flags);
+    return entry->queue.Write(data, length, timeoutMs);
 }
 
 int MsgQSendQuiet(std::uint32_t queueId, const void* data, std::uint32_t length)
@@ -433,7 +454,7 @@ int MsgQSendQuiet(std::uint32_t queueId, const void* data, std::uint32_t length)
         SetLastErrorCE(ERROR_CE_INVALID_HANDLE);
         return -1;
     }
-    return entry->queue.Write(data, length, 0, 0, false);
+    return entry->queue.Write(data, length, 0, false);
 }
 
 int MsgQSendQuietMany(std::uint32_t queueId, const void* data, const std::uint32_t* lengths, std::uint32_t count,

@@ -32,6 +32,7 @@ int MsgQDelete(std::uint32_t queueId, const char* file = nullptr, int line = 0);
 // 0 when written; -1 when the id is unknown or the write fails. A queue that
 // stays full until the time-out sets the last error to SC_IPC_TIMEOUT_STATUS.
 // A time-out of 0 only checks, here and in MsgQReceive: it never sleeps.
+// The flags are accepted for the callers' sake; no reader asks for them.
 int MsgQSend(std::uint32_t queueId, const void* data, std::uint32_t length, std::uint32_t timeoutMs,
              std::uint32_t flags = 0);
 // Writes without waiting and without waking the reader: for a sender that

@@ -306,8 +306,9 @@ TEST_F(MsgQTest, SendQuietManyWritesInOrderUpToTheFirstThatDoesNotFit)
 // Batched writes take exactly what the same messages written one at a time
 // would take, whatever the run meets: the ring's end, the reader's place, the
 // queue's depth or a message wider than the queue. The caller's bytes end
-// with the last message, padding and all left out.
-TEST_F(MsgQTest, SendQuietManyTakesWhatSingleWritesWouldAcrossRandomRuns)
+// with the last message, padding and all left out. Batched reads of such
+// runs give back what single reads do.
+TEST_F(MsgQTest, BatchedWritesAndReadsMatchSingleOnesAcrossRandomRuns)
 {
     struct Case {
         std::uint32_t depth, width;
@@ -346,7 +347,7 @@ TEST_F(MsgQTest, SendQuietManyTakesWhatSingleWritesWouldAcrossRandomRuns)
                     ++singly;
                 ASSERT_EQ(taken, singly) << "step " << step;
                 ASSERT_EQ(room, std::uint32_t(int(c.depth) - MsgQGetCount(batched)));
-            } else {
+            } else if (rng() % 2 == 0) {
                 std::vector<std::uint8_t> a(c.width), b(c.width);
                 for (int n = int(rng() % 40); n > 0; --n) {
                     int na = MsgQReceive(batched, a.data(), c.width, 0);
@@ -356,6 +357,26 @@ TEST_F(MsgQTest, SendQuietManyTakesWhatSingleWritesWouldAcrossRandomRuns)
                         break;
                     ASSERT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin())) << "step " << step;
                 }
+            } else {
+                // A batched read takes what single reads would, each message
+                // at the next multiple of 8 bytes, up to what the buffer holds.
+                std::vector<std::uint8_t> many(c.width + rng() % (4 * c.width)), b(c.width);
+                std::vector<std::uint32_t> lengths(1 + rng() % 80);
+                const int taken = MsgQReceiveMany(batched, many.data(), std::uint32_t(many.size()), lengths.data(),
+                                                  std::uint32_t(lengths.size()), 0);
+                std::size_t at = 0;
+                for (int i = 0; i < taken; ++i) {
+                    const int nb = MsgQReceive(single, b.data(), c.width, 0);
+                    ASSERT_EQ(std::int64_t(lengths[std::size_t(i)]), nb) << "step " << step;
+                    ASSERT_LE(at + std::size_t(nb), many.size());
+                    ASSERT_TRUE(std::equal(b.begin(), b.begin() + nb, many.begin() + std::ptrdiff_t(at)))
+                        << "step " << step << " message " << i;
+                    at += (std::size_t(nb) + 7) & ~std::size_t(7);
+                }
+                if (taken < 0)
+                    ASSERT_EQ(MsgQGetCount(single), 0) << "step " << step;
+                else
+                    ASSERT_EQ(MsgQGetCount(batched), MsgQGetCount(single)) << "step " << step;
             }
         }
     }
