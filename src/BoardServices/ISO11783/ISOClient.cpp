@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "OSWrapper/DebugPrint.hpp"
@@ -530,22 +531,31 @@ int ISOPostReceivePGNEvent(ISOReceivePGNProc callback, const void* sourceBuffer,
 {
     if (length > ISO_EVENT_MAX_PGN_DATA)
         length = ISO_EVENT_MAX_PGN_DATA;
+    const bool tail = length > 8 && data;
+    const std::uint32_t total = sizeof(ISOEventReceivePGN) + (tail ? length : 0);
+    // Every frame of a burst makes one per client: the event is written
+    // where it is gathered, field by field, when it can be.
+    if (std::uint8_t* at = Gather(queue, total)) {
+        auto* e = new (at) ISOEventReceivePGN;
+        e->head = {ISO_EVENT_RECEIVE_PGN, 0, reinterpret_cast<void*>(callback)};
+        e->sourceBuffer = sourceBuffer;
+        e->frame = frame;
+        e->frame.dataLength = length;
+        if (tail)
+            std::memcpy(at + sizeof *e, data, length);
+        return 0;
+    }
     ISOEventReceivePGN e{};
     e.head = {ISO_EVENT_RECEIVE_PGN, 0, reinterpret_cast<void*>(callback)};
     e.sourceBuffer = sourceBuffer;
     e.frame = frame;
     e.frame.dataLength = length;
-    const bool tail = length > 8 && data;
-    const std::uint32_t total = sizeof e + (tail ? length : 0);
-    // Head, frame record, then the data; written where the event is
-    // gathered when it can be, as every frame of a burst makes one per
-    // client.
+    // Head, frame record, then the data.
     alignas(8) std::uint8_t message[ISO_EVENT_MAX_SIZE];
-    std::uint8_t* at = Gather(queue, total);
-    std::memcpy(at ? at : message, &e, sizeof e);
+    std::memcpy(message, &e, sizeof e);
     if (tail)
-        std::memcpy((at ? at : message) + sizeof e, data, length);
-    return at ? 0 : Post(queue, message, total);
+        std::memcpy(message + sizeof e, data, length);
+    return Post(queue, message, total);
 }
 
 int ISOPostRequestEvent(ISORequestPGNProc callback, std::uint32_t pgn, std::uint8_t addressToAnswer,
