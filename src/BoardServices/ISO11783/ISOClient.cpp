@@ -98,6 +98,10 @@ struct PendingWakes {
     std::uint8_t stageOf[MAX_WIN32_MESSAGE_QUEUES] = {};
 };
 thread_local PendingWakes t_pending;
+// The caller's batch while one is open: a plain pointer, as every event of a
+// burst looks for it and the batch's own record has a destructor to run at
+// the thread's end, which makes each use of it check that it exists.
+thread_local PendingWakes* t_open = nullptr;
 thread_local int t_broadcasts = 0;
 
 void ReportDrop(const std::uint8_t* event, std::uint32_t length, std::uint32_t queue);
@@ -172,8 +176,11 @@ void EndBatch(PendingWakes& p)
 // exist), where the event is posted at once.
 std::uint8_t* Gather(std::uint32_t queue, std::uint32_t length)
 {
-    PendingWakes& p = t_pending;
-    Stage* stage = p.depth > 0 ? StageFor(p, queue) : nullptr;
+    PendingWakes* open = t_open;
+    if (!open)
+        return nullptr;
+    PendingWakes& p = *open;
+    Stage* stage = StageFor(p, queue);
     if (!stage)
         return nullptr;
     if (stage->count == STAGE_EVENTS || stage->used + length > STAGE_BYTES)
@@ -444,13 +451,16 @@ std::uint32_t ISOGetClientMsgQueue(ISOReceiverHandle handle)
 ISOClientEventBatch::ISOClientEventBatch()
 {
     ++t_pending.depth;
+    t_open = &t_pending;
 }
 
 ISOClientEventBatch::~ISOClientEventBatch()
 {
     PendingWakes& p = t_pending;
-    if (--p.depth == 0)
+    if (--p.depth == 0) {
+        t_open = nullptr;
         EndBatch(p);
+    }
 }
 
 bool ISOClientEventBatch::WakeUrgent()
