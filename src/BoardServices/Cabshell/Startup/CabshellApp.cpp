@@ -370,21 +370,25 @@ int Cabshell::Run()
     FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
     DebugHistoryViewerSetListAccess(&DebugHistoryWithListOfAll);
     DebugHistorySetRootFolderFunction([] { return FSHostPath("\\NAND Flash\\apps"); });
-    // The shipped content and the board's flash image are set up while the
-    // window opens: neither needs the other, and on a fresh data root both
-    // write their files first.
+    // The shipped content, the board's flash image and the window are set up
+    // side by side: none needs another, and on a fresh data root the content
+    // and the image write their files first.
     std::thread media([this] {
         std::fesetround(FE_TOWARDZERO);
         if (!m_options.contentFolder.empty())
             FSInstallContent(m_options.contentFolder.c_str());
         if (!m_options.generatedFolder.empty())
             FSInstallGeneratedContent(m_options.generatedFolder.c_str());
+    });
+    std::thread board([] {
+        std::fesetround(FE_TOWARDZERO);
         BoardInit(std::filesystem::path(FSHostPath("\\NAND Flash\\sys")));
     });
     SplashInstall(&m_splash);
     m_splash.Redraw(true);
     const bool windowOpen = m_window.Open(*m_frame);
     media.join();
+    board.join();
     if (!windowOpen) {
         SplashInstall(nullptr);
         return 3;
