@@ -102,7 +102,6 @@ thread_local PendingWakes t_pending;
 // burst looks for it and the batch's own record has a destructor to run at
 // the thread's end, which makes each use of it check that it exists.
 thread_local PendingWakes* t_open = nullptr;
-thread_local int t_broadcasts = 0;
 
 void ReportDrop(const std::uint8_t* event, std::uint32_t length, std::uint32_t queue);
 
@@ -185,7 +184,7 @@ std::uint8_t* Gather(std::uint32_t queue, std::uint32_t length)
         return nullptr;
     if (stage->count == STAGE_EVENTS || stage->used + length > STAGE_BYTES)
         HandOver(*stage);
-    if (t_broadcasts == 0)
+    if (ISOBroadcastEventsOpen() == 0)
         stage->urgent = true;
     std::uint8_t* at = stage->bytes.get() + stage->used;
     stage->lengths[stage->count++] = length;
@@ -477,16 +476,6 @@ bool ISOClientEventBatch::WakeUrgent()
         held = held || s.handedOver;
     }
     return held;
-}
-
-ISOBroadcastEvents::ISOBroadcastEvents()
-{
-    ++t_broadcasts;
-}
-
-ISOBroadcastEvents::~ISOBroadcastEvents()
-{
-    --t_broadcasts;
 }
 
 bool ISOWaitForClientReceivers(unsigned guardMs)

@@ -140,12 +140,20 @@ public:
     ISOClientEventBatch& operator=(const ISOClientEventBatch&) = delete;
 };
 
+// The ISOBroadcastEvents alive on the calling thread; inline, as the stack
+// opens one for every node's share of each received frame.
+inline int& ISOBroadcastEventsOpen()
+{
+    thread_local int open = 0;
+    return open;
+}
+
 // While one lives on a thread, the events it posts in a batch are plain
 // broadcasts, whose receivers may be woken after the next drain of a busy bus.
 class ISOBroadcastEvents {
 public:
-    ISOBroadcastEvents();
-    ~ISOBroadcastEvents();
+    ISOBroadcastEvents() { ++ISOBroadcastEventsOpen(); }
+    ~ISOBroadcastEvents() { --ISOBroadcastEventsOpen(); }
     ISOBroadcastEvents(const ISOBroadcastEvents&) = delete;
     ISOBroadcastEvents& operator=(const ISOBroadcastEvents&) = delete;
 };
