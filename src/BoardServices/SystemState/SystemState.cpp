@@ -103,6 +103,10 @@ void Resume()
     g_backlight.On();
     DebugPrintf("SystemState: Enable ignition notification\n");
     g_warmBootIgnoreMs = kResumeIgnoreMs;
+    // The last reading, taken before the sleep, said off; while the ignition
+    // is ignored it must not read as a key-off, or the system manager gives
+    // up the warm boot whose tasks start within that time.
+    g_switchOn = true;
     g_pollingEnabled = true;
 }
 

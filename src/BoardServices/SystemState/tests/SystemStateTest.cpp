@@ -151,6 +151,7 @@ TEST_F(SystemStateTest, WakeByIgnitionResumesAndIgnoresTheIgnitionForFivePolls)
     EXPECT_EQ(BoardSimGetBacklight().powerState, DEVICE_POWER_D0);
     EXPECT_TRUE(WaitFor([] { return LCD_GetBrightness() == 60 && LCD_IsBrightnessSettled(); }));
     EXPECT_EQ(m_power.PowerOffs(), 0);
+    EXPECT_FALSE(State_IsSleepRequestActive()) << "the reading from before the sleep still counts";
 
     // The ignition drops again at once: five polls pass it by, the sixth sees it.
     BoardSimSetIgnition(false);
