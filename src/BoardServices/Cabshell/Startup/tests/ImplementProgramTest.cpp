@@ -19,8 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "BDC/BDC_ChemicalType.hpp"
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_OperationInterface.hpp"
+#include "BDC/BDC_OperationProductMix.hpp"
+#include "BDC/BDC_ProductMixComponent.hpp"
+#include "BDC/BDC_ProductMixTemplateInterface.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
@@ -679,23 +683,45 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
             limitMs);
     };
 
-    // A field and a task that brings a disc tillage.
+    // A field and a task whose application sprays a tank mix, so that the
+    // sprayer's application lacks nothing once it is detected and the
+    // recording goes on (a tillage task would stop it there, however soon
+    // that comes).
     const SetupFarm farm = NewSetupFarm({"North 40"});
-    BDC_ERID disc, task;
+    BDC_ERID herbicides, glyphosate, water, burndown, task;
     {
         BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
         BDC_SetupRootLock lock(setup);
-        ASSERT_EQ(setup->NewTillageType("disc", disc), 0u);
-        ASSERT_EQ(setup->NewTask("tillage", task), 0u);
-        BDC_TaskBaseInterface* tillage = nullptr;
-        ASSERT_EQ(setup->GetTask(task, tillage), 0u);
+        const auto rate = [](double litresPerAcre) {
+            VariableNumber n;
+            EXPECT_EQ(n.SetValueWithUnitId(31, "l1ac-1", litresPerAcre), SC_SUCCESS);
+            return n;
+        };
+        ASSERT_EQ(setup->NewChemicalType("herbicides", herbicides), 0u);
+        BDC_ChemicalType* chemicals = nullptr;
+        ASSERT_EQ(setup->GetChemicalType(herbicides, chemicals), 0u);
+        ASSERT_EQ(chemicals->NewChemical("glyphosate", glyphosate), 0u);
+        ASSERT_EQ(setup->NewCarrier("water", water), 0u);
+        ASSERT_EQ(setup->NewProductMixTemplate("burndown", burndown), 0u);
+        BDC_ProductMixTemplateInterface* mix = nullptr;
+        ASSERT_EQ(setup->GetProductMixTemplate(burndown, mix), 0u);
+        mix->AddComponent(new BDC_ProductMixComponent(water, rate(98.0), true));
+        mix->AddComponent(new BDC_ProductMixComponent(glyphosate, rate(2.0), false));
+        mix->SetSolutionRate(rate(100.0));
+        ASSERT_EQ(setup->NewTask("spraying", task), 0u);
+        BDC_TaskBaseInterface* spraying = nullptr;
+        ASSERT_EQ(setup->GetTask(task, spraying), 0u);
         DefinedTypeValue type;
-        ASSERT_EQ(type.SetValue(1012, 5070), SC_SUCCESS);
+        ASSERT_EQ(type.SetValue(1012, 5073), SC_SUCCESS);
         BDC_OperationInterface* operation = nullptr;
-        ASSERT_EQ(tillage->NewOperation(type, operation), 0u);
+        ASSERT_EQ(spraying->NewOperation(type, operation), 0u);
         operation->SetOperationGroupID(1);
         operation->SetID(1);
-        ASSERT_EQ(operation->AddUserDefinedTypeInstanceRef(disc), 0u);
+        auto* used = new BDC_OperationProductMix();
+        ASSERT_EQ(used->SetProductMixTemplateERID(burndown), 0u);
+        ASSERT_EQ(used->CopyTemplateComponents(burndown), 0u);
+        used->SetSolutionRate(rate(100.0));
+        ASSERT_EQ(operation->SetProductMix(used), 0u);
     }
     ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
     ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
@@ -709,8 +735,9 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
         ASSERT_EQ(MsgQSend(MsgQFindByName("AcRcSQ"), &on, sizeof on, 1000), 0);
     }
 
-    // North at 10 km/h, a fix every 200 ms, until the sprayer is detected
-    // and a good stretch has been logged.
+    // North at 10 km/h, a fix every 200 ms, until a good stretch has been
+    // logged: by hand, and by the sprayer's work state once it is detected,
+    // whenever that is.
     constexpr double kKnots = 10.0 / 1.852;
     constexpr double kStepMetres = 10.0 / 3.6 * 0.2;
     unsigned tenth = 0;
