@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <cstdlib>
 #include <cstring>
@@ -657,22 +659,36 @@ TEST(CabshellProgram, UnusableDataRootIsOneFatalMessage)
 
 namespace {
 
-// Distinct loopback UDP ports nobody holds right now: each stays bound until
-// all are chosen, so the kernel hands out different ones.
+// Distinct loopback UDP ports nobody holds right now, each bound until all
+// are chosen. They come from below the range the kernel hands out to sockets
+// bound to port 0: a chosen port stays unbound until the program or the
+// test's peer takes it, often only after a boot, and meanwhile any socket of
+// any process could be given it. The search starts at random, so that tests
+// running side by side try different ones.
 std::vector<std::uint16_t> FreeLoopbackPorts(std::size_t count)
 {
+    constexpr unsigned kFirst = 10000;
+    unsigned ephemeral = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    if (!(range >> ephemeral) || ephemeral <= kFirst + 1000)
+        ephemeral = 32768;
+    const unsigned span = ephemeral - kFirst;
+    const unsigned start = std::random_device{}() % span;
     std::vector<int> sockets;
     std::vector<std::uint16_t> ports;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (unsigned k = 0; k < span && ports.size() < count; ++k) {
+        const auto port = static_cast<std::uint16_t>(kFirst + (start + k) % span);
         const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        a.sin_port = htons(port);
+        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(s);
+            continue;
+        }
         sockets.push_back(s);
-        ports.push_back(ntohs(a.sin_port));
+        ports.push_back(port);
     }
     for (int s : sockets)
         ::close(s);
