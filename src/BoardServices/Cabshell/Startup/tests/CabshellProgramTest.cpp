@@ -1095,38 +1095,50 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
                                   ImplementSimArgs(sim, program, {"--family", "seeding", "--family", "aircart-multi"}));
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-    // The master's line comes once, seconds before the detection, and the
-    // controller types line with each change of them: later publications
-    // may have pushed either out of the history by the last dump.
-    // The simulated cart reports machine type 7, model 1 and variant 2.
-    const std::string added = "CAN_AirCart_Master - Add Implement Type:7 Model:1 SW:2";
-    const std::string present = "QB 1 - RS232 - 0";
-    bool sawAdded = false;
-    bool sawPresent = false;
+    // The equipment as the program's debug output lists it, both controllers
+    // whole (a list may catch the equipment while its later meters are still
+    // being announced): a history dump taken while the task lists it would
+    // lose the lines logged meanwhile, and each list comes once.
+    std::string block;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::string log = cabshell.Log();
+            for (std::size_t at = log.find("EQUIPMENT CONFIG START"); at != std::string::npos;
+                 at = log.find("EQUIPMENT CONFIG START", at + 1)) {
+                const std::size_t end = log.find("EQUIPMENT CONFIG END", at);
+                if (end == std::string::npos)
+                    return false;
+                block = log.substr(at, end - at);
+                if (block.find(", Type 5 (") != std::string::npos && block.find(", Type 7 (") != std::string::npos &&
+                    Occurrences(block, "--Meter ID ") >= 6 && Occurrences(block, "---Section ID") >= 12)
+                    return true;
+            }
+            return false;
+        },
+        60s, 100ms))
+        << controllers.Log() << cabshell.Log();
+    // The seeding controller's two seed meters and fertilizer meter; the
+    // cart's three meters of four sections each.
+    EXPECT_NE(block.find(", Type 5 (Swath Incapable)"), std::string::npos) << block;
+    EXPECT_NE(block.find(", Type 7 (Swath Capable)"), std::string::npos) << block;
+    EXPECT_GE(Occurrences(block, "--Meter ID "), 6u) << block;
+    EXPECT_GE(Occurrences(block, "---Section ID"), 12u) << block;
+    // The master's line (seconds before the detection) and the controller
+    // types line are logged before the equipment is listed: the history is
+    // dumped only now, when nothing writes them any more. The simulated cart
+    // reports machine type 7, model 1 and variant 2.
     std::string dump;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
                 return false;
             dump = AllDebugFiles(debugFiles);
-            sawAdded = sawAdded || dump.find(added) != std::string::npos;
-            sawPresent = sawPresent || dump.find(present) != std::string::npos;
-            // Both controllers whole: a dump may catch the equipment while
-            // its later meters are still being announced.
-            return sawAdded && sawPresent && dump.find(", Type 5 (") != std::string::npos &&
-                   dump.find(", Type 7 (") != std::string::npos && Occurrences(dump, "--Meter ID ") >= 6 &&
-                   Occurrences(dump, "---Section ID") >= 12;
+            return dump.find("Implement Interfaces *") != std::string::npos;
         },
-        60s, kDumpPause))
-        << controllers.Log() << cabshell.Log();
-    EXPECT_TRUE(sawAdded);
-    EXPECT_TRUE(sawPresent);
-    // The seeding controller's two seed meters and fertilizer meter; the
-    // cart's three meters of four sections each.
-    EXPECT_NE(dump.find(", Type 5 (Swath Incapable)"), std::string::npos) << dump;
-    EXPECT_NE(dump.find(", Type 7 (Swath Capable)"), std::string::npos) << dump;
-    EXPECT_GE(Occurrences(dump, "--Meter ID "), 6u);
-    EXPECT_GE(Occurrences(dump, "---Section ID"), 12u);
+        30s, kDumpPause))
+        << cabshell.Log();
+    EXPECT_NE(dump.find("CAN_AirCart_Master - Add Implement Type:7 Model:1 SW:2"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos) << dump;
     // The implement interfaces' own history has no error line.
     EXPECT_EQ(ImplementInterfacesErrors(dump), 0u) << dump;
     cabshell.Signal(SIGTERM);
