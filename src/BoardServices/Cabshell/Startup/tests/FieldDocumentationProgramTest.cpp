@@ -248,44 +248,13 @@ TEST(FieldDocumentationProgram, ATasksTankMixIsPublishedWithItsCarrierAndIngredi
     ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_FDSR_BL_TASK));
 
     const SetupFarm farm = NewSetupFarm({"North 40"});
-    BDC_ERID spraying, herbicides, glyphosate, dicamba, water, burndown;
+    BurndownSpray made;
     {
-        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
-        BDC_SetupRootLock lock(setup);
-        const auto rate = [](double litresPerAcre) {
-            VariableNumber n;
-            EXPECT_EQ(n.SetValueWithUnitId(31, "l1ac-1", litresPerAcre), SC_SUCCESS);
-            return n;
-        };
-        ASSERT_EQ(setup->NewChemicalType("herbicides", herbicides), 0u);
-        BDC_ChemicalType* type = nullptr;
-        ASSERT_EQ(setup->GetChemicalType(herbicides, type), 0u);
-        ASSERT_EQ(type->NewChemical("glyphosate", glyphosate), 0u);
-        ASSERT_EQ(type->NewChemical("dicamba", dicamba), 0u);
-        ASSERT_EQ(setup->NewCarrier("water", water), 0u);
-        ASSERT_EQ(setup->NewProductMixTemplate("burndown", burndown), 0u);
-        BDC_ProductMixTemplateInterface* mix = nullptr;
-        ASSERT_EQ(setup->GetProductMixTemplate(burndown, mix), 0u);
-        mix->AddComponent(new BDC_ProductMixComponent(water, rate(95.0), true));
-        mix->AddComponent(new BDC_ProductMixComponent(glyphosate, rate(2.0), false));
-        mix->AddComponent(new BDC_ProductMixComponent(dicamba, rate(3.0), false));
-        mix->SetSolutionRate(rate(100.0));
-
-        BDC_TaskBaseInterface* task = nullptr;
-        ASSERT_EQ(setup->NewTask("burndown spray", spraying), 0u);
-        ASSERT_EQ(setup->GetTask(spraying, task), 0u);
-        DefinedTypeValue kind;
-        ASSERT_EQ(kind.SetValue(1012, kApplication), SC_SUCCESS);
-        BDC_OperationInterface* operation = nullptr;
-        ASSERT_EQ(task->NewOperation(kind, operation), 0u);
-        operation->SetOperationGroupID(1);
-        operation->SetID(1);
-        auto* used = new BDC_OperationProductMix();
-        ASSERT_EQ(used->SetProductMixTemplateERID(burndown), 0u);
-        ASSERT_EQ(used->CopyTemplateComponents(burndown), 0u);
-        used->SetSolutionRate(rate(100.0));
-        ASSERT_EQ(operation->SetProductMix(used), 0u);
+        BDC_SetupRootLock lock(BDC_SetupRoot::GetStatic());
+        ASSERT_NO_FATAL_FAILURE(NewBurndownSpray(*BDC_SetupRoot::GetStatic(), made));
     }
+    const BDC_ERID &spraying = made.task, &herbicides = made.herbicides, &glyphosate = made.glyphosate,
+                   &dicamba = made.dicamba, &water = made.water, &burndown = made.mix;
     ConfigurationConsumer configuration;
     ASSERT_TRUE(configuration.Subscribe());
     ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm, 0));

@@ -19,12 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "BDC/BDC_ChemicalType.hpp"
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_OperationInterface.hpp"
-#include "BDC/BDC_OperationProductMix.hpp"
-#include "BDC/BDC_ProductMixComponent.hpp"
-#include "BDC/BDC_ProductMixTemplateInterface.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
@@ -688,43 +684,13 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     // recording goes on (a tillage task would stop it there, however soon
     // that comes).
     const SetupFarm farm = NewSetupFarm({"North 40"});
-    BDC_ERID herbicides, glyphosate, water, burndown, task;
+    BurndownSpray spraying;
     {
-        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
-        BDC_SetupRootLock lock(setup);
-        const auto rate = [](double litresPerAcre) {
-            VariableNumber n;
-            EXPECT_EQ(n.SetValueWithUnitId(31, "l1ac-1", litresPerAcre), SC_SUCCESS);
-            return n;
-        };
-        ASSERT_EQ(setup->NewChemicalType("herbicides", herbicides), 0u);
-        BDC_ChemicalType* chemicals = nullptr;
-        ASSERT_EQ(setup->GetChemicalType(herbicides, chemicals), 0u);
-        ASSERT_EQ(chemicals->NewChemical("glyphosate", glyphosate), 0u);
-        ASSERT_EQ(setup->NewCarrier("water", water), 0u);
-        ASSERT_EQ(setup->NewProductMixTemplate("burndown", burndown), 0u);
-        BDC_ProductMixTemplateInterface* mix = nullptr;
-        ASSERT_EQ(setup->GetProductMixTemplate(burndown, mix), 0u);
-        mix->AddComponent(new BDC_ProductMixComponent(water, rate(98.0), true));
-        mix->AddComponent(new BDC_ProductMixComponent(glyphosate, rate(2.0), false));
-        mix->SetSolutionRate(rate(100.0));
-        ASSERT_EQ(setup->NewTask("spraying", task), 0u);
-        BDC_TaskBaseInterface* spraying = nullptr;
-        ASSERT_EQ(setup->GetTask(task, spraying), 0u);
-        DefinedTypeValue type;
-        ASSERT_EQ(type.SetValue(1012, 5073), SC_SUCCESS);
-        BDC_OperationInterface* operation = nullptr;
-        ASSERT_EQ(spraying->NewOperation(type, operation), 0u);
-        operation->SetOperationGroupID(1);
-        operation->SetID(1);
-        auto* used = new BDC_OperationProductMix();
-        ASSERT_EQ(used->SetProductMixTemplateERID(burndown), 0u);
-        ASSERT_EQ(used->CopyTemplateComponents(burndown), 0u);
-        used->SetSolutionRate(rate(100.0));
-        ASSERT_EQ(operation->SetProductMix(used), 0u);
+        BDC_SetupRootLock lock(BDC_SetupRoot::GetStatic());
+        ASSERT_NO_FATAL_FAILURE(NewBurndownSpray(*BDC_SetupRoot::GetStatic(), spraying));
     }
     ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
-    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(task));
+    ASSERT_NO_FATAL_FAILURE(SelectTaskInCurrentSetup(spraying.task));
     // The operator records by hand.
     {
         auto source = IPCMakeMessage<IPCUInt32Message>(MT_RECORDING_SOURCE_SELECTION);

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "BDC/BDC_ChemicalType.hpp"
 #include "BDC/BDC_MachineType.hpp"
 #include "BDC/BDC_OperationInterface.hpp"
+#include "BDC/BDC_OperationProductMix.hpp"
+#include "BDC/BDC_ProductMixComponent.hpp"
+#include "BDC/BDC_ProductMixTemplateInterface.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_TaskBaseInterface.hpp"
@@ -19,6 +23,7 @@
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/VariableNumber.hpp"
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
@@ -324,6 +329,43 @@ void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t 
     ASSERT_NE(operation, nullptr);
     operation->SetOperationGroupID(group);
     operation->SetID(id);
+}
+
+void NewBurndownSpray(BDC_SetupRoot& setup, BurndownSpray& made)
+{
+    const auto rate = [](double litresPerAcre) {
+        VariableNumber n;
+        EXPECT_EQ(n.SetValueWithUnitId(31, "l1ac-1", litresPerAcre), SC_SUCCESS);
+        return n;
+    };
+    ASSERT_EQ(setup.NewChemicalType("herbicides", made.herbicides), 0u);
+    BDC_ChemicalType* type = nullptr;
+    ASSERT_EQ(setup.GetChemicalType(made.herbicides, type), 0u);
+    ASSERT_EQ(type->NewChemical("glyphosate", made.glyphosate), 0u);
+    ASSERT_EQ(type->NewChemical("dicamba", made.dicamba), 0u);
+    ASSERT_EQ(setup.NewCarrier("water", made.water), 0u);
+    ASSERT_EQ(setup.NewProductMixTemplate("burndown", made.mix), 0u);
+    BDC_ProductMixTemplateInterface* mix = nullptr;
+    ASSERT_EQ(setup.GetProductMixTemplate(made.mix, mix), 0u);
+    mix->AddComponent(new BDC_ProductMixComponent(made.water, rate(95.0), true));
+    mix->AddComponent(new BDC_ProductMixComponent(made.glyphosate, rate(2.0), false));
+    mix->AddComponent(new BDC_ProductMixComponent(made.dicamba, rate(3.0), false));
+    mix->SetSolutionRate(rate(100.0));
+
+    BDC_TaskBaseInterface* task = nullptr;
+    ASSERT_EQ(setup.NewTask("burndown spray", made.task), 0u);
+    ASSERT_EQ(setup.GetTask(made.task, task), 0u);
+    DefinedTypeValue kind;
+    ASSERT_EQ(kind.SetValue(1012, 5073), SC_SUCCESS);
+    BDC_OperationInterface* operation = nullptr;
+    ASSERT_EQ(task->NewOperation(kind, operation), 0u);
+    operation->SetOperationGroupID(1);
+    operation->SetID(1);
+    auto* used = new BDC_OperationProductMix();
+    ASSERT_EQ(used->SetProductMixTemplateERID(made.mix), 0u);
+    ASSERT_EQ(used->CopyTemplateComponents(made.mix), 0u);
+    used->SetSolutionRate(rate(100.0));
+    ASSERT_EQ(operation->SetProductMix(used), 0u);
 }
 
 bool WaitForQueuesToEmpty(std::initializer_list<const char*> queues, std::chrono::milliseconds bound)

@@ -16,6 +16,7 @@
 #include "TestSupport/ScriptedTaskControllerClient.hpp"
 
 class BDC_TaskBaseInterface;
+class BDC_SetupRoot;
 #include "OSWrapper/DebugPrint.hpp"
 #include "TestSupport/SystemManagerHarness.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -127,6 +128,13 @@ void SelectTaskInCurrentSetup(const BDC_ERID& task);
 // One operation of a kind (the member of the operation type, 5070 to 5073)
 // in a task of the setup data, whose lock the caller holds.
 void AddOperation(BDC_TaskBaseInterface& task, std::uint32_t kind, std::int32_t group, std::int32_t id);
+// A tank mix of the setup data and a task whose one application (group 1,
+// id 1) sprays it at 100 l/ac: water (95) as its carrier, glyphosate (2) and
+// dicamba (3), both herbicides. The caller holds the setup data's lock.
+struct BurndownSpray {
+    BDC_ERID task, herbicides, glyphosate, dicamba, water, mix;
+};
+void NewBurndownSpray(BDC_SetupRoot& setup, BurndownSpray& made);
 
 // A queue of the test's registered at a task for a type of its common data
 // (or of its simple data). A task serves its consumers until they leave
