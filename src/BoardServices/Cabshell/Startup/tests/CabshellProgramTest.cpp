@@ -2662,21 +2662,17 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
 // it there once the agreement is accepted), then the home key once the
 // terminal holds it there (it takes the region's object on its own thread). Done when a render pass has drawn the
 // working set's mask.
-// Whether the terminal shows none of its own notices.
-bool NoTerminalNotice()
-{
-    VT& vt = TheVT();
-    vt.ResourceLock().Take();
-    const bool none = vt.GetUserSettings().GetNotices().empty();
-    vt.ResourceLock().Give();
-    return none;
-}
-
 bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
 {
     // The terminal's notice of the apps data loading at start comes in front
     // of whatever is shown until it is over.
-    if (!testsupport::WaitFor(NoTerminalNotice, 60s))
+    if (!testsupport::WaitFor([] {
+            VT& vt = TheVT();
+            vt.ResourceLock().Take();
+            const bool none = vt.GetUserSettings().GetNotices().empty();
+            vt.ResourceLock().Give();
+            return none;
+        }, 60s))
         return false;
     constexpr std::int32_t kHomePage = 18;
     UIManager::SetRegionMask(kHomePage, kx3::cormira::KX3WorkingSet);
@@ -2721,10 +2717,7 @@ bool InFront(std::uint16_t mask)
 // the confirmation, that update would bring the run page over the main
 // page, and taken between both buttons the agreement again. So the operator
 // touches only once the user interface took it; the touches reach its queue
-// behind it. So too the terminal's notice of the apps data loading: coming
-// in front of the main page it changes the terminal's state, which brings
-// the run page; the operator waits until the data are loaded and the notice
-// is gone.
+// behind it.
 bool ConfirmTheAgreementOnTheScreen(const testsupport::TempDir& dir)
 {
     constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729, kMainPage = 1251;
@@ -2732,10 +2725,6 @@ bool ConfirmTheAgreementOnTheScreen(const testsupport::TempDir& dir)
     const std::string button = "--board touch 400 428";
     const bool accepted = testsupport::WaitFor([&] { return InFront(kAgreement); }, 60s) &&
                           testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s) &&
-                          testsupport::WaitFor([] {
-                              return SysMgrGetState() == SYSMGR_STATE_APPS_DATA_LOADED && NoTerminalNotice() &&
-                                     InFront(kAgreement);
-                          }, 60s) &&
                           RunShellbridge(dir, button).status == 0 &&
                           testsupport::WaitFor([&] { return InFront(kConfirmation); }, 30s) &&
                           RunShellbridge(dir, button).status == 0;
