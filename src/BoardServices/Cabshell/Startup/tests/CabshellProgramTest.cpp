@@ -1229,8 +1229,7 @@ TEST(CabshellProgram, ASimulatedCombineHarvestMonitorIsConfiguredAndBecomesDocum
         "Complete:REQUEST_DISABLE_STATE\n",    "Complete:REQUEST_CALIBRATION_STATE\n",
         "Complete:REQUEST_PERIODIC_UPDATES\n",
     };
-    // The steps of one configuration in order in one dump; each comes once
-    // per configuration, so later publications may push them out again.
+    // The steps of one configuration in order in one dump.
     const auto stepsInOrder = [&](const std::string& dump) {
         std::size_t at = dump.find("Implement Interfaces *");
         for (const char* step : steps) {
@@ -1241,26 +1240,36 @@ TEST(CabshellProgram, ASimulatedCombineHarvestMonitorIsConfiguredAndBecomesDocum
         return at != std::string::npos;
     };
     const std::string equipment = ", Type 2 (";
-    bool sawSteps = false;
-    std::string dump;
+    // The last listing, whole, as the program's debug output has it: a
+    // history dump taken while the task lists it would lose the lines
+    // logged meanwhile, and the list comes once.
     std::string block;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::string log = cabshell.Log();
+            const std::size_t at = log.rfind(equipment);
+            const std::size_t end = at == std::string::npos ? at : log.find("EQUIPMENT CONFIG END", at);
+            if (end == std::string::npos)
+                return false;
+            block = log.substr(at, end - at);
+            return Occurrences(block, "--Meter ID ") == 2 && Occurrences(block, "---Section ID") >= 2 &&
+                   controller.Log().find("setup crop 4 weight 560 moisture 150") != std::string::npos;
+        },
+        60s, 100ms))
+        << controller.Log() << cabshell.Log();
+    // The steps are logged before the equipment is listed: the history is
+    // dumped only now, when nothing writes them any more.
+    std::string dump;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
                 return false;
             dump = AllDebugFiles(debugFiles);
-            sawSteps = sawSteps || stepsInOrder(dump);
-            // The last listing, whole (a dump may catch it half written).
-            const std::size_t at = dump.rfind(equipment);
-            const std::size_t end = at == std::string::npos ? at : dump.find("EQUIPMENT CONFIG END", at);
-            if (end == std::string::npos)
-                return false;
-            block = dump.substr(at, end - at);
-            return sawSteps && Occurrences(block, "--Meter ID ") == 2 && Occurrences(block, "---Section ID") >= 2 &&
-                   controller.Log().find("setup crop 4 weight 560 moisture 150") != std::string::npos;
+            return dump.find("Implement Interfaces *") != std::string::npos;
         },
-        60s))
-        << controller.Log() << cabshell.Log();
+        30s, kDumpPause))
+        << cabshell.Log();
+    const bool sawSteps = stepsInOrder(dump);
     EXPECT_TRUE(sawSteps) << dump;
     // Meter 1 the moisture (kind 5), meter 2 the mass flow (kind 4), one
     // section each.
