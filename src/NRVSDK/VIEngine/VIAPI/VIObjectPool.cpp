@@ -220,6 +220,7 @@ std::uint32_t VIObjectPool::AddObject(VIObject* object)
 
 std::uint32_t VIObjectPool::AppendPoolData(const std::uint8_t* bytes, std::uint32_t count)
 {
+    std::lock_guard held(m_poolDataLock);
     if (!m_poolData) {
         m_poolData.reset(new (std::nothrow) std::vector<std::uint8_t>());
         if (!m_poolData)
@@ -234,6 +235,7 @@ std::uint32_t VIObjectPool::AppendPoolData(const std::uint8_t* bytes, std::uint3
 
 std::uint32_t VIObjectPool::ClearPoolData()
 {
+    std::lock_guard held(m_poolDataLock);
     if (m_poolData)
         m_poolData->clear();
     return 0;
@@ -241,6 +243,7 @@ std::uint32_t VIObjectPool::ClearPoolData()
 
 std::uint32_t VIObjectPool::GetPoolDataSize() const
 {
+    std::lock_guard held(m_poolDataLock);
     return m_poolData && !m_poolData->empty() ? static_cast<std::uint32_t>(m_poolData->size() - 1) : 0;
 }
 
@@ -311,6 +314,7 @@ std::uint32_t VIObjectPool::OnDeleteVersionResponse(std::uint8_t) { return 0; }
 
 std::uint32_t VIObjectPool::OnEndOfObjectPoolResponse(std::uint8_t)
 {
+    std::lock_guard held(m_poolDataLock);
     m_poolData.reset();
     return 0;
 }
@@ -362,11 +366,19 @@ std::uint32_t VIObjectPool::StoreVersion(const std::uint8_t* label7)
 
 std::uint32_t VIObjectPool::TransferPool()
 {
+    // Held through the send, which reads the bytes in place.
+    std::lock_guard held(m_poolDataLock);
     if (m_vi == nullptr || !m_poolData || m_poolData->empty())
         return 0;
     const auto length = static_cast<std::uint32_t>(m_poolData->size());
     VIAPI_SendObjectPool({m_poolData->data(), length}, VIAPI_GetContext(this));
     return length;
+}
+
+const std::uint8_t* VIObjectPool::GetPoolData() const
+{
+    std::lock_guard held(m_poolDataLock);
+    return m_poolData ? m_poolData->data() : nullptr;
 }
 
 std::uint32_t VIObjectPool::ESC() { return m_vi ? VIAPI_ESC(VIAPI_GetContext(this)) : 1; }

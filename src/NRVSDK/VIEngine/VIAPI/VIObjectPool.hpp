@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "FileSystem/FSPaths.hpp"
@@ -84,9 +85,13 @@ public:
     void SetWorkingSetId(std::uint32_t id) { m_workingSetId = id; }
     const char* GetFilePath() const { return m_filePath; }
     // The pool data, 0x11 first; null before the first append.
-    const std::uint8_t* GetPoolData() const { return m_poolData ? m_poolData->data() : nullptr; }
+    const std::uint8_t* GetPoolData() const;
 
 private:
+    // The application builds and sends the pool data on its own thread while
+    // the terminal's End of Object Pool answer releases it on the client's
+    // message thread.
+    mutable std::mutex m_poolDataLock;
     std::unique_ptr<std::vector<std::uint8_t>> m_poolData;
     std::map<std::uint16_t, VIObject*> m_objects;
     std::uint32_t m_workingSetId = 0xFFFF;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "FileSystem/FSPaths.hpp"
 #include "MessageLibrary/VTMessage.hpp"
@@ -307,6 +309,39 @@ TEST_F(VIObjectPoolTest, EndOfPoolResponseReleasesThePoolData)
     EXPECT_EQ(Handle({0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
     EXPECT_EQ(pool.GetPoolData(), nullptr);
     EXPECT_EQ(pool.TransferPool(), 0u);
+}
+
+// The terminal's answer to End of Object Pool comes on the client's message
+// thread while the application may still be clearing and loading the next
+// part of its pool on its own thread: the release must never free the pool
+// data under the other thread's hands.
+TEST_F(VIObjectPoolTest, EndOfPoolResponseOnTheMessageThreadWhileTheApplicationBuildsItsPool)
+{
+    constexpr int kRounds = 20000;
+    const std::uint8_t bytes[64] = {};
+    std::atomic<bool> building{true};
+    std::atomic<int> answers{0};
+    std::thread messages([&] {
+        while (building.load()) {
+            Handle({0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+            answers.fetch_add(1);
+        }
+    });
+    std::uint32_t wrongLengths = 0;
+    for (int round = 0; round < kRounds || answers.load() < kRounds; ++round) {
+        pool.ClearPoolData();
+        const std::uint32_t length = pool.AppendPoolData(bytes, sizeof bytes);
+        // Released or not between the two calls, the data starts again with
+        // the transfer code and holds whole appends only.
+        if (length == 0 || (length - 1) % sizeof bytes != 0)
+            ++wrongLengths;
+        const std::uint32_t size = pool.GetPoolDataSize();
+        if (size % sizeof bytes != 0)
+            ++wrongLengths;
+    }
+    building = false;
+    messages.join();
+    EXPECT_EQ(wrongLengths, 0u);
 }
 
 } // namespace
