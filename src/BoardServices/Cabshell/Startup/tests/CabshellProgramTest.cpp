@@ -51,6 +51,7 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTDebug.hpp"
+#include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTHistories.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTContainer.hpp"
@@ -2667,6 +2668,28 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
     ExpectSnapshotMatchesGolden(dir, std::vector<std::string>{name});
 }
 
+// What the terminal holds, read as its message handler leaves it: the
+// handler changes the regions' objects and the active pool under the
+// message lock, not the resource lock.
+template <typename Holds>
+bool OnTheTerminal(const Holds& holds)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    return holds(vt);
+}
+
+// Whether the region holds an object of a working set's.
+bool RegionHoldsAnObject(std::int32_t regionId)
+{
+    return OnTheTerminal([regionId](VT& vt) {
+        for (const auto& region : vt.GetRegions())
+            if (region->GetId() == regionId && !region->GetClientObject().IsNull())
+                return true;
+        return false;
+    });
+}
+
 // The working set into the home page region (as the user interface task puts
 // it there once the agreement is accepted), then the home key once the
 // terminal holds it there (it takes the region's object on its own thread). Done when a render pass has drawn the
@@ -2685,15 +2708,7 @@ bool BringTheWorkingSetHome(const testsupport::TempDir& dir)
         return false;
     constexpr std::int32_t kHomePage = 18;
     UIManager::SetRegionMask(kHomePage, kx3::cormira::KX3WorkingSet);
-    const bool placed = testsupport::WaitFor([] {
-        VT& vt = TheVT();
-        vt.ResourceLock().Take();
-        bool held = false;
-        for (const auto& region : vt.GetRegions())
-            held = held || (region->GetId() == kHomePage && !region->GetClientObject().IsNull());
-        vt.ResourceLock().Give();
-        return held;
-    }, 30s);
+    const bool placed = testsupport::WaitFor([] { return RegionHoldsAnObject(kHomePage); }, 30s);
     if (!placed || RunShellbridge(dir, "--board key home").status != 0)
         return false;
     // A pass holds the message lock from the mask it records to its end.
@@ -2759,26 +2774,12 @@ bool DetachTheUserInterfaceTask(const testsupport::TempDir& dir)
     // layout page.
     constexpr std::int32_t kHomePage = 18;
     UIManager::SetRegionMask(kHomePage, 0xFFFF);
-    const auto onTheTerminal = [](const auto& holds) {
-        VT& vt = TheVT();
-        vt.ResourceLock().Take();
-        const bool is = holds(vt);
-        vt.ResourceLock().Give();
-        return is;
-    };
-    const bool emptied = mainPage && testsupport::WaitFor([&] {
-        return onTheTerminal([](VT& vt) {
-            for (const auto& region : vt.GetRegions())
-                if (region->GetId() == kHomePage && !region->GetClientObject().IsNull())
-                    return false;
-            return true;
-        });
-    }, 30s);
+    const bool emptied = mainPage && testsupport::WaitFor([] { return !RegionHoldsAnObject(kHomePage); }, 30s);
     // The command router has heard that the working set left the front (the
     // main page was in front since the agreement), so that bringing it home
     // again is news to the pages.
     return emptied && RunShellbridge(dir, "--board key home").status == 0 && testsupport::WaitFor([&] {
-        return onTheTerminal([](VT& vt) { return vt.GetActivePoolId() == VT_POOL_LAYOUT_MANAGER; }) &&
+        return OnTheTerminal([](VT& vt) { return vt.GetActivePoolId() == VT_POOL_LAYOUT_MANAGER; }) &&
                !CommandRouterIsWorkingSetActive();
     }, 30s);
 }
