@@ -662,7 +662,10 @@ bool CSDRBusinessTask::PublishCSDRDataObject(int resourcesChanged, int condition
     const std::uint32_t status = object->Publish(kWaitForever, 0, nullptr);
     auto* next = dynamic_cast<CSDRDataObject*>(manager->GetCurrentObject());
     if (next != nullptr && next != object) {
-        CSDRDataObjectReader published(object);
+        // Only this task ever writes a copy, and consumers only read the
+        // published one, so it is read here without its lock. Holding it
+        // while taking the next copy's would chain the five copies' locks
+        // round the ring, each publish one link further.
         CSDRDataObjectWriter writer(next);
         next->ResetAndCopyFrom(object);
         writer.SetConditionsChanged(0);
