@@ -203,6 +203,7 @@ VIObjectPool::~VIObjectPool() { VIObjectPool::RemoveAllObjects(); }
 
 std::uint32_t VIObjectPool::AddObject(VIObject* object)
 {
+    std::lock_guard held(m_objectsLock);
     if (object == nullptr)
         return static_cast<std::uint32_t>(m_objects.size());
     const std::uint16_t id = object->GetObjectId();
@@ -249,6 +250,7 @@ std::uint32_t VIObjectPool::GetPoolDataSize() const
 
 std::uint32_t VIObjectPool::RemoveAllObjects()
 {
+    std::lock_guard held(m_objectsLock);
     for (auto& [id, object] : m_objects)
         delete object;
     m_objects.clear();
@@ -266,6 +268,7 @@ std::uint32_t VIObjectPool::EndOfObjectPool() { return m_vi ? VIAPI_EndOfObjectP
 
 VIObject* VIObjectPool::FindObject(std::uint16_t id, std::uint8_t type)
 {
+    std::lock_guard held(m_objectsLock);
     auto it = m_objects.find(id);
     if (it == m_objects.end())
         return nullptr;
@@ -350,6 +353,7 @@ std::uint32_t VIObjectPool::OnStoreVersionResponse(std::uint8_t) { return 0; }
 
 std::uint32_t VIObjectPool::RemoveObject(std::uint16_t id)
 {
+    std::lock_guard held(m_objectsLock);
     auto it = m_objects.find(id);
     if (it != m_objects.end()) {
         VIObject* object = it->second;

@@ -93,6 +93,9 @@ private:
     // message thread.
     mutable std::mutex m_poolDataLock;
     std::unique_ptr<std::vector<std::uint8_t>> m_poolData;
+    // Applications make their run-time objects once connected, while the
+    // message thread already looks up the objects its messages name.
+    mutable std::mutex m_objectsLock;
     std::map<std::uint16_t, VIObject*> m_objects;
     std::uint32_t m_workingSetId = 0xFFFF;
     std::uint16_t m_dynamicId = 0xFFFF;

@@ -23,8 +23,8 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::P
 
 class FakeObject : public VIObject {
 public:
-    FakeObject(std::uint16_t id, std::uint8_t type, std::uint32_t answer = 5)
-        : VIObject(nullptr, id), m_type(type), m_answer(answer)
+    FakeObject(std::uint16_t id, std::uint8_t type, std::uint32_t answer = 5, VIObjectPool* pool = nullptr)
+        : VIObject(pool, id), m_type(type), m_answer(answer)
     {
     }
     std::uint8_t GetType() const override { return m_type; }
@@ -342,6 +342,33 @@ TEST_F(VIObjectPoolTest, EndOfPoolResponseOnTheMessageThreadWhileTheApplicationB
     building = false;
     messages.join();
     EXPECT_EQ(wrongLengths, 0u);
+}
+
+// An application makes its run-time objects once connected, when the
+// message thread already looks up the objects its messages name (here ESC
+// responses for objects not made yet, which no object then handles).
+TEST_F(VIObjectPoolTest, ObjectsMadeWhileTheMessageThreadLooksUpTheOnesItsMessagesName)
+{
+    constexpr std::uint16_t kFirst = 0x100;
+    constexpr int kObjects = 200;
+    constexpr int kRounds = 50;
+    std::atomic<bool> making{true};
+    std::atomic<int> looked{0};
+    std::thread messages([&] {
+        for (int i = 0; making.load(); i = (i + 1) % kObjects) {
+            const auto id = std::uint16_t(kFirst + kObjects + i);
+            Handle({0x92, std::uint8_t(id), std::uint8_t(id >> 8), 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+            looked.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < kRounds || looked.load() < kRounds * kObjects; ++round) {
+        for (int i = 0; i < kObjects; ++i)
+            new FakeObject(std::uint16_t(kFirst + i), 11, 5, &pool);
+        EXPECT_EQ(pool.RemoveObject(kFirst), std::uint32_t(kObjects - 1));
+        pool.RemoveAllObjects();
+    }
+    making = false;
+    messages.join();
 }
 
 } // namespace
