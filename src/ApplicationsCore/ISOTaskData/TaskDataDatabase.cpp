@@ -22,6 +22,9 @@ constexpr std::size_t kCacheSize = 64;
 // The pointer array of a result lives this far into its one allocation, so
 // that FreeTable finds the start again.
 constexpr std::size_t kCellsOffset = alignof(std::max_align_t);
+// Long enough for any other reader's query, short enough that the task that
+// writes is not held up for good by a reader that never lets go.
+constexpr int kBusyTimeoutMs = 5000;
 
 bool OnlySpace(const char* text)
 {
@@ -146,6 +149,11 @@ std::uint32_t TaskDataDatabase::Open()
             // are thrown out and read back all the time. 32 MB holds them for
             // a file of some hundred thousand elements.
             sqlite3_exec(m_connection, "PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
+            // Another reader of the file (a copy for a report, a service
+            // tool) holds its lock only for a moment; without a wait a
+            // commit in that moment fails and leaves its transaction open,
+            // which then locks every reader out until a later commit.
+            sqlite3_busy_timeout(m_connection, kBusyTimeoutMs);
             status = TASKDATA_DB_OK;
         } else {
             sqlite3_close(m_connection);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"
@@ -99,6 +103,41 @@ TEST_F(DatabaseTest, AFailedStatementPrintsItsValuesAndLeavesTheConnectionOpen)
     EXPECT_TRUE(output.Contains("Request String - INSERT INTO TASKDATA_ISO_ELEMENT_ID_TABLE (Id) VALUES (1);"))
         << output.Text();
     EXPECT_EQ(TASKDATA_DB_OK, accessor.RunQuery("SELECT 1;", nullptr));
+}
+
+TEST_F(DatabaseTest, AWriteWaitsForAnotherReaderOfTheFileToLetGo)
+{
+    OpenWithTables();
+    const std::string file =
+        (m_root.Path() / "NAND Flash/sys/DATA/ISOTaskDataDatabase/ISO_TaskData_Database_1_0.db").string();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr));
+    // An open read transaction holds the file's shared lock, as a copy or a
+    // report reading the file would.
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM TASKDATA_ISO_ELEMENT_ID_TABLE;", nullptr,
+                                      nullptr, nullptr));
+    // Let go a moment after the write has begun: a write that does not wait
+    // fails at once; one that waits succeeds as soon as the lock is free.
+    std::thread release([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+
+    testsupport::OutputCapture output;
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    const std::uint32_t status =
+        accessor.RunQuery("INSERT INTO TASKDATA_ISO_ELEMENT_ID_TABLE (Id) VALUES (4242);", nullptr);
+    release.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(TASKDATA_DB_OK, status) << output.Text();
+    EXPECT_FALSE(output.Contains("database is locked")) << output.Text();
+
+    // The write was committed: a new reader sees it.
+    TaskDataQueryResult result;
+    ASSERT_EQ(TASKDATA_DB_OK,
+              accessor.RunQuery("SELECT count(*) FROM TASKDATA_ISO_ELEMENT_ID_TABLE WHERE Id = 4242;", &result));
+    EXPECT_STREQ("1", result.Cell(1, 0));
+    accessor.FreeResult(result.cells);
 }
 
 TEST_F(DatabaseTest, ASecondAccessorOnTheHoldingThreadIsReportedAndWorksWithoutTheDatabase)
