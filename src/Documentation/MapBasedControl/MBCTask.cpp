@@ -183,6 +183,9 @@ std::uint32_t MBCTask::InitializeTask()
     RegisterForCommonDataUpdates("FdFDSRQ", MT_FDSR_CONFIGURATION_DATA, 0);
     RegisterForSimpleData("FdImplementInterfacesQ", MT_GREENSEEKER_RX_RATE, 0);
 
+    // The speed number outlives the task: what it remembers of the catalogues
+    // belongs to the previous start's, which may since have been rebuilt.
+    SpeedNumber().Reset();
     SpeedNumber().SetValueWithUnitId(kSpeedRepresentation, "km1hr-1", 0.0);
     m_local = std::make_unique<LocalProjection>(0.0, "ft");
     if (SpatialLibraryManager::IsCreated()) {

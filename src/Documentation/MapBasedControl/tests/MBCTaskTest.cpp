@@ -5,8 +5,11 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include "FileSystem/FSFiles.hpp"
+#include "FileSystem/FSPaths.hpp"
 #include "MapBasedControl/MBCExternalRate.hpp"
 #include "MapBasedControl/tests/MBCTaskRig.hpp"
+#include "TestSupport/TempDir.hpp"
 
 namespace {
 
@@ -64,6 +67,41 @@ TEST_F(MBCPositionTest, ADropPositionWithoutAFixHasNoLookAheadPoint)
     FDSRRuntimeNavigationInformation none;
     EXPECT_EQ(task->CalculateRxPosition(none, 10.0, Number(24, "ft", 0.0), 1.0, lat, lon), SC_FAIL);
     EXPECT_NE(History().find("ERROR - CalculateRxPosition() - Could resolve virtual position"), std::string::npos);
+}
+
+// A task started again after the program's representation catalogue was
+// destroyed and built anew converts speeds in the new catalogue. The new one
+// stays the program's for the tests after this one.
+TEST_F(MBCPositionTest, AStartAfterTheCatalogueWasRebuiltStillConvertsTheSpeed)
+{
+    const std::string dataRoot = FSGetDataRoot();
+    testsupport::TempDir content("rebuilt");
+    FSSetDataRoot(content.Str());
+    ASSERT_TRUE(FSInstallContent(NRV_CONTENT_DIR));
+    auto rebuilt = std::make_unique<RepresentationManager>();
+    const std::int32_t loaded = rebuilt->Load(false, "en");
+    FSSetDataRoot(dataRoot);
+    ASSERT_EQ(loaded, SC_SUCCESS);
+
+    task->Terminate();
+    task.reset();
+    delete RepresentationManager::Install(rebuilt.release());
+
+    task = std::make_unique<Probe>();
+    ASSERT_EQ(task->InitializeTask(), 0u);
+    // North for 2 s at 18.288 km/h: 100/3 ft ahead.
+    const double lat0 = 41.25;
+    const double lon0 = -95.75;
+    double lat = 0.0;
+    double lon = 0.0;
+    ASSERT_EQ(task->CalculateRxPosition(Drop(lat0, lon0, 0.0f, 18.288f), 18.288, Number(24, "ft", 0.0), 2.0, lat, lon),
+              SC_SUCCESS);
+    double expectedLat = 0.0;
+    double expectedLon = 0.0;
+    GeographicLib::Geodesic::WGS84().Direct(lat0, lon0, 0.0, 100.0 / 3.0 * 0.3048, expectedLat, expectedLon);
+    double apart = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat, lon, expectedLat, expectedLon, apart);
+    EXPECT_LT(apart, 0.01) << lat << ", " << lon;
 }
 
 class MBCRateTest : public MBCTaskTest {};
