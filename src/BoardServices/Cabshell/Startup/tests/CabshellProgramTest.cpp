@@ -4544,7 +4544,10 @@ void SaveALineNorth(const fieldtest::Metres& a)
 // before was published and the taker's queue emptied (real time); with map
 // logging points to wait for, also once the point made from it reached the
 // mapping support task, so that each fix of a pass is mapped whatever the
-// machine's load.
+// machine's load. The implements' documentation cycle runs only once 100 ms
+// have passed without new rate data, and rate data follow every fix: fixes
+// sent faster than that make no point at all, and the coverage rightly joins
+// the points that were made, across ground the fixes between them went over.
 class FieldDrive {
 public:
     // The receiver gives a fix every tenthsPerFix tenths of a second, the
