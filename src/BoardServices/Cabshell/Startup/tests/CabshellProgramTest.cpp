@@ -1077,6 +1077,20 @@ std::size_t ImplementInterfacesErrors(const std::string& dump)
     return errors;
 }
 
+// Dumps every history into dump, once the program has stopped writing the
+// lines asked for: a dump taken while a history is written loses its lines.
+bool DumpTheHistories(const testsupport::TempDir& dir, const std::filesystem::path& debugFiles, std::string& dump)
+{
+    return testsupport::WaitFor(
+        [&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            dump = AllDebugFiles(debugFiles);
+            return dump.find("Implement Interfaces *") != std::string::npos;
+        },
+        30s, kDumpPause);
+}
+
 }  // namespace
 
 // The maker's seeding controller and a multi-section air cart on the
@@ -1129,15 +1143,7 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
     // dumped only now, when nothing writes them any more. The simulated cart
     // reports machine type 7, model 1 and variant 2.
     std::string dump;
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-                return false;
-            dump = AllDebugFiles(debugFiles);
-            return dump.find("Implement Interfaces *") != std::string::npos;
-        },
-        30s, kDumpPause))
-        << cabshell.Log();
+    EXPECT_TRUE(DumpTheHistories(dir, debugFiles, dump)) << cabshell.Log();
     EXPECT_NE(dump.find("CAN_AirCart_Master - Add Implement Type:7 Model:1 SW:2"), std::string::npos) << dump;
     EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos) << dump;
     // The implement interfaces' own history has no error line.
@@ -1190,15 +1196,7 @@ TEST(CabshellProgram, ASimulatedRateControllerFamilySprayerBecomesDocumentationE
     // Both lines are logged once, before the equipment is listed: the
     // history is dumped only now, when nothing writes them any more.
     std::string dump;
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-                return false;
-            dump = AllDebugFiles(debugFiles);
-            return dump.find("Implement Interfaces *") != std::string::npos;
-        },
-        30s, kDumpPause))
-        << cabshell.Log();
+    EXPECT_TRUE(DumpTheHistories(dir, debugFiles, dump)) << cabshell.Log();
     EXPECT_NE(dump.find(added), std::string::npos) << dump;
     EXPECT_NE(dump.find(capability), std::string::npos) << dump;
     EXPECT_EQ(ImplementInterfacesErrors(dump), 0u) << dump;
@@ -1261,15 +1259,7 @@ TEST(CabshellProgram, ASimulatedCombineHarvestMonitorIsConfiguredAndBecomesDocum
     // The steps are logged before the equipment is listed: the history is
     // dumped only now, when nothing writes them any more.
     std::string dump;
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-                return false;
-            dump = AllDebugFiles(debugFiles);
-            return dump.find("Implement Interfaces *") != std::string::npos;
-        },
-        30s, kDumpPause))
-        << cabshell.Log();
+    EXPECT_TRUE(DumpTheHistories(dir, debugFiles, dump)) << cabshell.Log();
     const bool sawSteps = stepsInOrder(dump);
     EXPECT_TRUE(sawSteps) << dump;
     // Meter 1 the moisture (kind 5), meter 2 the mass flow (kind 4), one
