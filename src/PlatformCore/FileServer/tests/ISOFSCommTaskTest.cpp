@@ -17,6 +17,7 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerService.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,21 @@ protected:
         ASSERT_FALSE(AnswersTo(node).empty());
     }
 
+    // Waits until the communication task is through with every message
+    // queued for it so far: the expiry of a timer it does not own, queued
+    // behind them, is taken only then.
+    void CommTaskCaughtUp()
+    {
+        std::uint8_t message[24] = {};
+        const IPCMessageHeader header{MT_TIMER_EXPIRED, sizeof message, 0, 0, 0};
+        std::memcpy(message, &header, sizeof header);
+        const std::uint32_t otherTimer = ISOFSCommTask::kStatusTimerId + 1;
+        std::memcpy(message + 20, &otherTimer, 4);
+        const std::uint32_t queue = m_comm->GetQueueId();
+        ASSERT_EQ(MsgQSend(queue, message, sizeof message, 1000), 0);
+        ASSERT_TRUE(WaitFor([queue] { return MsgQGetCount(queue) == 0; }));
+    }
+
     std::vector<Bytes> Statuses()
     {
         std::lock_guard lock(m_record.lock);
@@ -204,6 +220,9 @@ TEST_F(FileServerTasks, AFileIsWrittenAndReadBackThroughBothTasks)
     testsupport::SteppedTimerClock().Advance(6000);
     ASSERT_TRUE(WaitFor([&] { return Statuses().size() > before; }));
     EXPECT_EQ(Statuses().back(), (Bytes{0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // The task starts the status period only after it sent that status: the
+    // clock moved on before would leave the period a step behind.
+    ASSERT_NO_FATAL_FAILURE(CommTaskCaughtUp());
     for (int tick = 1; tick <= 3; ++tick) {
         const std::size_t seenStatuses = Statuses().size();
         testsupport::SteppedTimerClock().Advance(2000);
