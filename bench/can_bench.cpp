@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <cfenv>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -89,6 +91,30 @@ T& TheRig()
     return static_cast<T&>(*holder);
 }
 
+// CPU time a thread of this process has used so far, in microseconds (0 when
+// it cannot be read): the wall time of a burst swings with the machine's
+// load, the stack task's own work much less.
+double ThreadCpuMicroseconds(std::uint32_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%u/schedstat", unsigned(tid));
+    std::FILE* f = std::fopen(path, "r");
+    if (!f)
+        return 0;
+    unsigned long long ns = 0;
+    if (std::fscanf(f, "%llu", &ns) != 1)
+        ns = 0;
+    std::fclose(f);
+    return double(ns) / 1000.0;
+}
+
+double ProcessCpuMicroseconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 // The parameter group the first node's client answers requests for.
 constexpr std::uint32_t ANSWERED_PGN = 0xFF10;
 struct Rig;
@@ -145,6 +171,9 @@ void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
     f.length = 8;
     std::uint64_t frames = 0;
     const std::uint64_t passes = rig.stack->PassCount();
+    const double stackCpu = ThreadCpuMicroseconds(rig.stack->StackThreadId());
+    const double allCpu = ProcessCpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double ownCpu = ProcessCpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         std::uint64_t target = g_delivered.load() + std::uint64_t(BATCH) * CLIENTS;
         for (int i = 0; i < BATCH; ++i) {
@@ -162,6 +191,15 @@ void BM_ReceivePathTo15NodesAnd20Clients(benchmark::State& state)
     // fewer frames a pass takes, the more hand-overs a frame costs.
     state.counters["frames_per_pass"] =
         double(frames) / double(std::max<std::uint64_t>(1, rig.stack->PassCount() - passes));
+    // CPU time per burst of the stack task, and of every other thread but
+    // this one (which only sends and waits): the receivers and the
+    // controller's.
+    const double bursts = double(std::max<std::uint64_t>(1, frames / BATCH));
+    const double stackUs = ThreadCpuMicroseconds(rig.stack->StackThreadId()) - stackCpu;
+    state.counters["stack_cpu_us"] = stackUs / bursts;
+    state.counters["others_cpu_us"] = (ProcessCpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu -
+                                       (ProcessCpuMicroseconds(CLOCK_THREAD_CPUTIME_ID) - ownCpu) - stackUs) /
+                                      bursts;
 }
 BENCHMARK(BM_ReceivePathTo15NodesAnd20Clients)->UseRealTime()->Unit(benchmark::kMillisecond);
 
