@@ -2724,22 +2724,51 @@ bool InFront(std::uint16_t mask)
     return front;
 }
 
+// Whether the terminal has ended its start-up: its layout manager shows its
+// first home page at the first tick after rendering began, which may be
+// after the agreement is drawn.
+bool TerminalStartedUp()
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    return !vt.GetLayoutManager().IsStartupPending();
+}
+
+// The agreement at start is ready for the operator's touches: drawn in front
+// once the terminal has ended its start-up, taken by the user interface from
+// its first current setup update, and the terminal's state naming the
+// display's working set active heard by the command router.
+//
+// Before its start-up has ended the terminal does not see the working set
+// that the confirmation places on its home page: acknowledging the
+// agreement then goes back to the layout page shown when it came, and that
+// state of the terminal brings the run page over the main page. The end of
+// the start-up may put the layout page in front of the agreement for a
+// moment; the terminal's report of it reaches the user interface ahead of
+// the touches, which come after it through the same queue.
+bool TheAgreementTakesTouches()
+{
+    constexpr std::uint16_t kAgreement = 5725;
+    return testsupport::WaitFor([] { return TerminalStartedUp() && InFront(kAgreement); }, 60s) &&
+           testsupport::WaitFor(
+               [] { return UIStandInCurrentSetupUpdates() > 0 && CommandRouterIsWorkingSetActive(); }, 60s);
+}
+
 // The operator accepts the end-user agreement at start on the screen (it is
 // an alarm mask, in front until then) and confirms it; true once the user
 // interface has shown its main page. The terminal's state brings the
 // agreement up, often before the first current setup update: taken after
 // the confirmation, that update would bring the run page over the main
 // page, and taken between both buttons the agreement again. So the operator
-// touches only once the user interface took it; the touches reach its queue
+// touches only once the user interface took it (and the terminal has
+// started up, see TheAgreementTakesTouches); the touches reach its queue
 // behind it.
 bool ConfirmTheAgreementOnTheScreen(const testsupport::TempDir& dir)
 {
-    constexpr std::uint16_t kAgreement = 5725, kConfirmation = 6729, kMainPage = 1251;
+    constexpr std::uint16_t kConfirmation = 6729, kMainPage = 1251;
     // Both warnings' buttons, where the terminal draws them.
     const std::string button = "--board touch 400 428";
-    const bool accepted = testsupport::WaitFor([&] { return InFront(kAgreement); }, 60s) &&
-                          testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s) &&
-                          RunShellbridge(dir, button).status == 0 &&
+    const bool accepted = TheAgreementTakesTouches() && RunShellbridge(dir, button).status == 0 &&
                           testsupport::WaitFor([&] { return InFront(kConfirmation); }, 30s) &&
                           RunShellbridge(dir, button).status == 0;
     // Waited for on the terminal, never on the history: a history read stops
@@ -4025,12 +4054,13 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
     const std::string button = "--board touch 400 428";
     {
         // In this process, to touch only once the user interface took its
-        // first current setup update (see ConfirmTheAgreementOnTheScreen).
+        // first current setup update and the terminal has started up (see
+        // TheAgreementTakesTouches).
         ProgramInThisProcess program(dir);
         ASSERT_TRUE(program.WaitForBoot()) << program.Output();
         const AutomatedTestMode testMode;
         ExpectSnapshotMatchesGolden(dir, kAgreementAtStart);
-        ASSERT_TRUE(testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s));
+        ASSERT_TRUE(TheAgreementTakesTouches());
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
         ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
         ASSERT_EQ(RunShellbridge(dir, button).status, 0);
