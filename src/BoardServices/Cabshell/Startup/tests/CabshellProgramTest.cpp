@@ -4008,18 +4008,27 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
     std::vector<testsupport::AudioBurst> found;
     EXPECT_TRUE(testsupport::WaitFor([&] { return (found = tones()).size() >= 10; }, 30s)) << cabshell.Log();
     ASSERT_EQ(found.size(), 10u);
+    // Each play is placed on the stream at the moment the one before was
+    // meant to end, so the tones sit on a 150 ms grid however late the sound
+    // task woke. Only a wake later than the device's lead can push one tone
+    // behind its moment (never ahead of it), and such a rare push must not
+    // carry over to the tones after it.
+    std::vector<double> offsetsMs;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        offsetsMs.push_back(double(found[i].start) * 1000.0 / 22050.0 - 150.0 * double(i));
+    std::vector<double> sorted = offsetsMs;
+    std::nth_element(sorted.begin(), sorted.begin() + 4, sorted.end());
+    const double gridMs = sorted[4];
+    int onTheGrid = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(double(found[i].length), 2205, 2);     // 100 ms
         EXPECT_NEAR(double(found[i].crossings), 157, 2);   // of 784 Hz
         EXPECT_NEAR(found[i].peak, 32767, 2);              // the loud level, 100 %
-        if (i > 0) {
-            // One request, played by the device back to back: its own
-            // clock keeps the 50 ms pauses.
-            const double apartMs = double(found[i].start - found[i - 1].start) * 1000.0 / 22050.0;
-            EXPECT_NEAR(apartMs, 150, 5);
-        }
+        EXPECT_GE(offsetsMs[i], gridMs - 5) << "a tone ahead of its moment";
+        onTheGrid += std::abs(offsetsMs[i] - gridMs) <= 5 ? 1 : 0;
     }
+    EXPECT_GE(onTheGrid, 8) << ::testing::PrintToString(offsetsMs);
 
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     ASSERT_EQ(RunShellbridge(dir, "HistoryDumpAllToFile").status, 0);
