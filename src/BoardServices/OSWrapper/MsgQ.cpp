@@ -532,6 +532,22 @@ std::uint32_t MsgQFindByName(const char* name, const char*, int)
     return MSGQ_NULL_ID;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_nameCount{0};
+std::atomic<void (*)()> g_nameObserver{nullptr};
+
+void NoteNamed()
+{
+    g_nameCount.fetch_add(1);
+    if (void (*observer)() = g_nameObserver.load())
+        observer();
+}
+}  // namespace
+
+std::uint64_t MsgQNameCount() { return g_nameCount.load(); }
+
+void MsgQSetNameObserver(void (*observer)()) { g_nameObserver.store(observer); }
+
 int MsgQAddName(std::uint32_t queueId, const char* name)
 {
     auto& set = Set();
@@ -541,8 +557,11 @@ int MsgQAddName(std::uint32_t queueId, const char* name)
     MessageQueueEntry* entry = Lookup(queueId);
     if (entry == nullptr)
         return -1;
-    SemaphoreGuard guard(*lock);
-    entry->aliases.emplace_back(name);
+    {
+        SemaphoreGuard guard(*lock);
+        entry->aliases.emplace_back(name);
+    }
+    NoteNamed();
     return 0;
 }
 
@@ -555,8 +574,11 @@ int MsgQSetName(std::uint32_t queueId, const char* name, const char*, int)
     MessageQueueEntry* entry = Lookup(queueId);
     if (entry == nullptr)
         return -1;
-    SemaphoreGuard guard(*lock);
-    entry->name = name;
+    {
+        SemaphoreGuard guard(*lock);
+        entry->name = name;
+    }
+    NoteNamed();
     return 0;
 }
 

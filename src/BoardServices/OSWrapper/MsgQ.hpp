@@ -60,6 +60,12 @@ int MsgQSetName(std::uint32_t queueId, const char* name, const char* file = null
 // name stays the one MsgQGetName reports.
 int MsgQAddName(std::uint32_t queueId, const char* name);
 int MsgQGetName(std::uint32_t queueId, char* buffer, std::uint32_t size);
+// Those that look a queue up by a name it does not have yet hear when a queue
+// gets a name (its own or a further one): the count goes up first, then the
+// observer is called on the naming thread with no lock held. One observer;
+// null removes it.
+std::uint64_t MsgQNameCount();
+void MsgQSetNameObserver(void (*observer)());
 
 void MsgQShowAll();
 void MsgQReleaseAll();

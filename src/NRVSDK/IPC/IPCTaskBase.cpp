@@ -1,11 +1,13 @@
 #include "IPC/IPCTaskBase.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/IPCLog.hpp"
@@ -49,6 +51,71 @@ const char* RegistrationName(std::uint32_t type)
     }
 }
 
+// Tasks whose subscriptions wait for a producer's queue to appear: each gets
+// one notice on its own queue when a queue is named, and looks again then
+// rather than at its next retry. The notice is the IPC layer's own; the task
+// never hands it on.
+constexpr std::uint32_t MT_IPC_SUBSCRIPTIONS_RETRY = 0x020400F1;
+
+struct WaitingSubscriber {
+    std::uint32_t queueId;
+    bool noticeSent;
+};
+
+struct WaitingSubscribers {
+    std::mutex lock;
+    std::vector<WaitingSubscriber> tasks;
+};
+
+WaitingSubscribers& Waiting()
+{
+    static auto* waiting = new WaitingSubscribers;
+    return *waiting;
+}
+
+void NotifyWaitingSubscribers()
+{
+    WaitingSubscribers& waiting = Waiting();
+    std::vector<std::uint32_t> queues;
+    {
+        std::lock_guard<std::mutex> guard(waiting.lock);
+        for (WaitingSubscriber& task : waiting.tasks) {
+            if (task.noticeSent)
+                continue;
+            task.noticeSent = true;
+            queues.push_back(task.queueId);
+        }
+    }
+    const IPCMessageHeader notice{MT_IPC_SUBSCRIPTIONS_RETRY, sizeof(IPCMessageHeader), 0, 0, 0};
+    // A full queue is a busy task: it comes round to its subscriptions anyway.
+    for (std::uint32_t queue : queues)
+        MsgQSend(queue, &notice, sizeof notice, 0);
+}
+
+void SetWaitingForProducer(std::uint32_t queueId, bool waiting)
+{
+    static std::once_flag observed;
+    std::call_once(observed, [] { MsgQSetNameObserver(&NotifyWaitingSubscribers); });
+    WaitingSubscribers& list = Waiting();
+    std::lock_guard<std::mutex> guard(list.lock);
+    auto it = std::find_if(list.tasks.begin(), list.tasks.end(),
+                           [queueId](const WaitingSubscriber& task) { return task.queueId == queueId; });
+    if (waiting && it == list.tasks.end())
+        list.tasks.push_back({queueId, false});
+    else if (!waiting && it != list.tasks.end())
+        list.tasks.erase(it);
+}
+
+// The task has taken its notice: the next naming may send another.
+void NoticeTaken(std::uint32_t queueId)
+{
+    WaitingSubscribers& list = Waiting();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (WaitingSubscriber& task : list.tasks)
+        if (task.queueId == queueId)
+            task.noticeSent = false;
+}
+
 }  // namespace
 
 IPCTaskBase::IPCTaskBase(CompMask_T SyncCompId, std::int32_t queueDepth, std::int32_t option, const char* queueName,
@@ -73,6 +140,8 @@ IPCTaskBase::IPCTaskBase(CompMask_T SyncCompId, std::int32_t queueDepth, std::in
 IPCTaskBase::~IPCTaskBase()
 {
     IPCDebugLog("~IPCTaskBase()");
+    if (const std::uint32_t queueId = GetQueueId(); queueId != 0)
+        SetWaitingForProducer(queueId, false);
     UnregisterAll();
 }
 
@@ -114,6 +183,7 @@ void IPCTaskBase::Terminate()
     const std::uint32_t queueId = GetQueueId();
     if (queueId == 0)
         return;
+    SetWaitingForProducer(queueId, false);
     m_receiveBuffer.reset();
     if (MsgQDelete(queueId) != 0) {
         SetStatus(SC_QUEUE_DELETE_ERROR);
@@ -209,13 +279,25 @@ std::uint32_t IPCTaskBase::Run()
 void IPCTaskBase::ProcessPendingSubscriptions()
 {
     bool pending = false;
-    for (auto& s : m_subscriptions) {
-        if (s->ProcessPending() != SC_SUCCESS)
-            pending = true;
+    for (;;) {
+        // A queue named while this pass looked for its producers is looked
+        // for again at once: its notice may have gone out before this task
+        // was listed for one.
+        const std::uint64_t namesSeen = MsgQNameCount();
+        pending = false;
+        for (auto& s : m_subscriptions) {
+            if (s->ProcessPending() != SC_SUCCESS)
+                pending = true;
+        }
+        std::erase_if(m_subscriptions, [](const std::unique_ptr<IPCProducerParams>& s) {
+            return s->GetState() == IPCProducerParams::STATE_UNREGISTERED;
+        });
+        const bool waiting = pending && !m_subscriptions.empty();
+        if (const std::uint32_t queueId = GetQueueId(); queueId != 0)
+            SetWaitingForProducer(queueId, waiting);
+        if (!waiting || MsgQNameCount() == namesSeen)
+            break;
     }
-    std::erase_if(m_subscriptions, [](const std::unique_ptr<IPCProducerParams>& s) {
-        return s->GetState() == IPCProducerParams::STATE_UNREGISTERED;
-    });
     if (pending && !m_subscriptions.empty()) {
         if (m_currentTimeout == -1 || m_currentTimeout > PENDING_RETRY_MS)
             m_currentTimeout = PENDING_RETRY_MS;
@@ -247,6 +329,11 @@ void IPCTaskBase::WaitForNotification(std::int32_t timeout)
         return;
     }
     IPCMessage message(m_receiveBuffer.get(), std::size_t(received));
+    if (message.Type() == MT_IPC_SUBSCRIPTIONS_RETRY) {
+        // The loop's next pass looks for the producers again.
+        NoticeTaken(queueId);
+        return;
+    }
     if (AcceptMessage(&message))
         ProcessMessage(message);
 }

@@ -45,7 +45,8 @@ enum IPCTaskInfoItem : std::uint32_t {
 class IPCTaskBase : public SharedDataRegion, public IPCDataObjectManagerList {
 public:
     static constexpr std::int32_t MIN_QUEUE_DEPTH = 250;
-    // Subscriptions that could not be sent are retried this often.
+    // Subscriptions that could not be sent are retried this often at the
+    // latest; a queue named meanwhile has them retried at once.
     static constexpr std::int32_t PENDING_RETRY_MS = 200;
 
     IPCTaskBase(CompMask_T SyncCompId, std::int32_t queueDepth, std::int32_t option, const char* queueName,

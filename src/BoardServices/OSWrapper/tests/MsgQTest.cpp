@@ -161,6 +161,45 @@ TEST_F(MsgQTest, LookupByName)
     EXPECT_EQ(ReceiveText(second), "still");
 }
 
+// The observer sees the name already given: a lookup from inside it finds
+// the queue. Only a name that was given counts.
+std::atomic<int> g_namings{0};
+std::atomic<std::uint32_t> g_foundFromObserver{0};
+void NoteNaming()
+{
+    ++g_namings;
+    g_foundFromObserver = MsgQFindByName("Newcomer");
+}
+
+TEST_F(MsgQTest, NamingAQueueCountsAndTellsTheObserver)
+{
+    g_namings = 0;
+    MsgQSetNameObserver(&NoteNaming);
+    const std::uint32_t queue = MsgQCreate(2, 8);
+    const std::uint64_t before = MsgQNameCount();
+
+    EXPECT_EQ(MsgQSetName(1400, "Nobody"), -1);
+    EXPECT_EQ(MsgQSetName(queue, nullptr), -1);
+    EXPECT_EQ(MsgQAddName(queue, ""), -1);
+    EXPECT_EQ(MsgQNameCount(), before);
+    EXPECT_EQ(g_namings, 0);
+
+    ASSERT_EQ(MsgQSetName(queue, "Newcomer"), 0);
+    EXPECT_EQ(MsgQNameCount(), before + 1);
+    EXPECT_EQ(g_namings, 1);
+    EXPECT_EQ(g_foundFromObserver, queue);
+
+    ASSERT_EQ(MsgQAddName(queue, "AlsoNewcomer"), 0);
+    EXPECT_EQ(MsgQNameCount(), before + 2);
+    EXPECT_EQ(g_namings, 2);
+
+    MsgQSetNameObserver(nullptr);
+    ASSERT_EQ(MsgQSetName(queue, "Renamed"), 0);
+    EXPECT_EQ(MsgQNameCount(), before + 3) << "the count goes on without an observer";
+    EXPECT_EQ(g_namings, 2);
+    ASSERT_EQ(MsgQDelete(queue), 0);
+}
+
 TEST_F(MsgQTest, ShowAllListsEveryQueue)
 {
     std::uint32_t a = MsgQCreate(10, 64);

@@ -296,6 +296,61 @@ TEST_F(IPCTaskBaseTest, PendingSubscriptionIsRetriedUntilTheProducerExists)
     driver.End();
 }
 
+// A task whose loop the test steps on its own thread, so that what lies in
+// its queue between two steps can be looked at.
+class SteppedTask : public IPCTaskBase {
+public:
+    SteppedTask(CompMask_T comp, const char* queueName) : IPCTaskBase(comp, 20, 1, queueName, -1, 1100) {}
+    ~SteppedTask() override { Terminate(); }
+    using IPCTaskBase::Initialize;
+    using IPCTaskBase::ProcessPendingSubscriptions;
+    using IPCTaskBase::WaitForNotification;
+    void ProcessMessage(const IPCMessage& message) override { handed.push_back(message.Type()); }
+    std::vector<std::uint32_t> handed;
+};
+
+TEST_F(IPCTaskBaseTest, ASubscriptionWaitingForItsProducerLooksAgainWhenAQueueIsNamed)
+{
+    SteppedTask consumer(COMP_GUID_TURN_PREDICTOR, "GdTurnPredictQ");
+    ASSERT_EQ(consumer.Initialize(0), SC_SUCCESS);
+    const std::uint32_t own = consumer.GetQueueId();
+    ASSERT_NE(own, 0u);
+    consumer.RegisterForSimpleData("GdMapSupportQ", MT_TEST_DATA, 0);
+    consumer.ProcessPendingSubscriptions();
+    EXPECT_EQ(MsgQGetCount(own), 0);
+
+    // The producer's queue appears: one notice, however many queues are
+    // named before the task takes it.
+    const std::uint32_t producer = MsgQCreate(20, 64);
+    ASSERT_EQ(MsgQSetName(producer, "GdMapSupportQ"), 0);
+    EXPECT_EQ(MsgQGetCount(own), 1);
+    const std::uint32_t other = MsgQCreate(2, 64);
+    ASSERT_EQ(MsgQSetName(other, "GdTrackTonesQ"), 0);
+    EXPECT_EQ(MsgQGetCount(own), 1);
+
+    // The notice wakes the loop and goes no further; the next pass sends the
+    // registration.
+    consumer.WaitForNotification(0);
+    EXPECT_TRUE(consumer.handed.empty());
+    EXPECT_EQ(MsgQGetCount(own), 0);
+    consumer.ProcessPendingSubscriptions();
+    std::uint8_t received[64];
+    ASSERT_EQ(MsgQReceive(producer, received, sizeof received, 0), static_cast<int>(sizeof(IPCDataRegistrationMessage)));
+    IPCDataRegistrationMessage registration;
+    std::memcpy(&registration, received, sizeof registration);
+    EXPECT_EQ(registration.BasicMessage.Header.MessageType, MT_REGISTER_FOR_SIMPLE_DATA);
+    EXPECT_EQ(registration.ConsumerQueueId, own);
+    EXPECT_EQ(registration.SubscribedType, MT_TEST_DATA);
+
+    // Nothing waits any more: later names bring nothing.
+    ASSERT_EQ(MsgQAddName(other, "GdNetAccessQ"), 0);
+    EXPECT_EQ(MsgQGetCount(own), 0);
+
+    ASSERT_EQ(MsgQDelete(other), 0);
+    consumer.UnregisterFromSimpleData("GdMapSupportQ", MT_TEST_DATA);
+    ASSERT_EQ(MsgQDelete(producer), 0);
+}
+
 TEST_F(IPCTaskBaseTest, TaskInformationAnswers)
 {
     TestDriver driver;
