@@ -85,10 +85,13 @@ VT::~VT()
 void VT::Initialize()
 {
     LoadSettings();
+    CreateMissingSettingsFiles();
     InitializeAfterSettings();
 }
 
-void VT::LoadSettings() { VTMetricsLoad(); }
+void VT::LoadSettings() { VTMetricsLoad(false); }
+
+void VT::CreateMissingSettingsFiles() { VTMetricsCreateMissingFiles(); }
 
 void VT::InitializeAfterSettings()
 {

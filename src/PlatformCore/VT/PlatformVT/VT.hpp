@@ -54,8 +54,10 @@ public:
     // Run by the render thread before any other terminal thread.
     void Initialize();
     // Initialize in two halves: the settings first (all the bus nodes'
-    // claims need), then the rest.
+    // claims need), then the rest. The settings files a first start lacks
+    // are written in between: the claims need only the values.
     void LoadSettings();
+    void CreateMissingSettingsFiles();
     void InitializeAfterSettings();
     // 1 when every internal pool loaded.
     int LoadInternalPools();

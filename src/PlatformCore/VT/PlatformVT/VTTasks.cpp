@@ -181,6 +181,9 @@ void RenderTask(void*)
         VTCanStartClaims(ISOGetClientMsgQueue(g_receiver));
     else
         DebugPrintf("VT: ERROR - ISOInitClientMsgReceiver() failed.\n");
+    // A first start writes its settings files (each made durable) while the
+    // claims run.
+    vt.CreateMissingSettingsFiles();
     vt.InitializeAfterSettings();
     VTCCDStart();
     vt.LoadInternalPools();

@@ -232,6 +232,9 @@ bool g_impBusBypassed = false;
 
 // The start-up load publishes once at its end rather than after each key.
 std::atomic<bool> g_loading{false};
+// The settings files the last load did not find, still to be created.
+std::atomic<bool> g_platformFileMissing{false};
+std::atomic<bool> g_globalFileMissing{false};
 
 std::uint32_t WidthMax(std::uint32_t width) { return width >= 4 ? 0xFFFFFFFF : (1u << (8 * width)) - 1; }
 
@@ -484,7 +487,7 @@ void LoadPlatform()
 {
     ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, kFolder, kPlatformFile, 0, 0));
     if (!file) {
-        VTMetricsSaveAll();
+        g_platformFileMissing = true;
         return;
     }
     LoadCode(file.Get(), "CountryCode", &VTMetricsSetCountryCode);
@@ -518,6 +521,11 @@ void LoadGlobalSettings()
         LoadFileKeys(GlobalFile, file.Get());
         return;
     }
+    g_globalFileMissing = true;
+}
+
+void CreateGlobalSettings()
+{
     ScopedSettingsFile created(SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kGlobalFolder, kGlobalFile, 0));
     if (created)
         WriteFileKeys(GlobalFile, created.Get());
@@ -574,6 +582,8 @@ void VTMetricsReset()
     g_language = Pack("en");
     g_hardwareFlags = 0x0C;
     g_graphicType = 2;
+    g_platformFileMissing = false;
+    g_globalFileMissing = false;
     std::lock_guard<std::mutex> lock(g_otherLock);
     g_versionsPath.clear();
     g_impNode = {};
@@ -581,8 +591,10 @@ void VTMetricsReset()
     g_impNetEnabled = g_vehNetEnabled = g_impBusBypassed = false;
 }
 
-void VTMetricsLoad()
+void VTMetricsLoad(bool createMissing)
 {
+    g_platformFileMissing = false;
+    g_globalFileMissing = false;
     g_loading = true;
     LoadHardware();
     LoadDataAndSounds();
@@ -594,6 +606,16 @@ void VTMetricsLoad()
     LoadNetworkNodes();
     // The implement node's function instance is part of the published record.
     Publish();
+    if (createMissing)
+        VTMetricsCreateMissingFiles();
+}
+
+void VTMetricsCreateMissingFiles()
+{
+    if (g_platformFileMissing.exchange(false))
+        VTMetricsSaveAll();
+    if (g_globalFileMissing.exchange(false))
+        CreateGlobalSettings();
 }
 
 void VTMetricsPublishOBDData() { Publish(); }

@@ -102,8 +102,14 @@ struct VTNodeSettings {
 
 // Hardware flags and model defaults, VTData.sdm, Sounds.sdm, PlatformVT.sdm
 // (created with every value when missing; then VTDataForOBD is published and
-// the versions folder chosen), GlobalSettings.sdm, the network settings.
-void VTMetricsLoad();
+// the versions folder chosen), GlobalSettings.sdm (created with its defaults
+// when missing), the network settings. With createMissing false the missing
+// files are left for VTMetricsCreateMissingFiles: the terminal's start lets
+// the bus claims, which need only the values, begin before the writes.
+void VTMetricsLoad(bool createMissing = true);
+// Creates the files the last load found missing, with the values current
+// now; nothing when none was missing.
+void VTMetricsCreateMissingFiles();
 // Every PlatformVT.sdm key but ConfigurableVehBusFuncInst; 1 when written.
 int VTMetricsSaveAll();
 // Back to the compiled-in defaults, nothing read (tests, and before a load).

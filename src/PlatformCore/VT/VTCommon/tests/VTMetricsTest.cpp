@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "FileSystem/FSFiles.hpp"
@@ -112,6 +113,42 @@ TEST_F(VTMetricsTest, FirstStartWritesEveryDefault)
     std::uint32_t v = 7;
     EXPECT_NE(SDGetValue(global.Get(), "CanLog", "CANLogOn", SD_TYPE_UNSIGNED, &v, sizeof v), 0u);
     EXPECT_EQ(v, 0u);
+}
+
+// The terminal's start loads the values first and writes the files a first
+// start lacks afterwards: the values are there at once, the files only when
+// asked for, made from the values current then, and a file that was there is
+// left as it was.
+TEST_F(VTMetricsTest, MissingFilesAreWrittenWhenAskedForWithTheValuesThen)
+{
+    const std::string global = FSHostPath(FSGetPath(1, 0, "KX3Applications", "GlobalSettings.sdm"));
+    VTMetricsLoad(false);
+    EXPECT_EQ(VTMetricsGetVolume(), 50);
+    EXPECT_FALSE(std::filesystem::exists(PlatformPath()));
+    EXPECT_FALSE(std::filesystem::exists(global));
+
+    ASSERT_EQ(VTMetricsSetVolume(70, false), 1);
+    VTMetricsCreateMissingFiles();
+    EXPECT_EQ(StoredKey("Volume"), 70);
+    EXPECT_EQ(StoredKey("DayBrightness"), 50);
+    ScopedSettingsFile created(SDOpenSharedData(1, 0, "KX3Applications", "GlobalSettings.sdm", 0, 0));
+    ASSERT_TRUE(created);
+    std::uint32_t v = 7;
+    EXPECT_NE(SDGetValue(created.Get(), "CanLog", "CANLogOn", SD_TYPE_UNSIGNED, &v, sizeof v), 0u);
+    EXPECT_EQ(v, 0u);
+
+    // Written once: asked again, nothing is written.
+    ASSERT_EQ(VTMetricsSetVolume(20, false), 1);
+    VTMetricsCreateMissingFiles();
+    EXPECT_EQ(StoredKey("Volume"), 70);
+
+    // A load that finds both files leaves them to the setters' saves.
+    VTMetricsReset();
+    VTMetricsLoad(false);
+    EXPECT_EQ(VTMetricsGetVolume(), 70);
+    ASSERT_EQ(VTMetricsSetVolume(30, false), 1);
+    VTMetricsCreateMissingFiles();
+    EXPECT_EQ(StoredKey("Volume"), 70);
 }
 
 TEST_F(VTMetricsTest, VTDataOutOfRangeKeepsDefaults)
