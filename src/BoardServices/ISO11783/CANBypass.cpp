@@ -23,6 +23,9 @@ struct CANBypassPumpArgs {
     std::condition_variable startChanged;
     bool started = false;
     const ServiceTask* task;  // the pump's own queue is the task's
+    // The pump gives back what large senders took. It keeps its own pointer:
+    // closing clears the slot's before the pump ends.
+    BinarySemaphore* semaphore = nullptr;
 };
 
 namespace {
@@ -30,10 +33,44 @@ namespace {
 constexpr std::uint32_t BYPASS_TASK_ID = 4000;
 
 std::uint32_t g_infoRegion = 0;
-CANBypassSlot* g_slots = nullptr;
+// Senders read it without the attach lock.
+std::atomic<CANBypassSlot*> g_slots = nullptr;
 // Serialises attaching and closing; sends read the slots without it, as the
 // design's senders do.
 std::mutex g_attachLock;
+
+// Senders may wait without end inside a send (for the semaphore, for room in
+// the queue) and only the pump ends those waits. Closing therefore detaches
+// the slot first, then lets every send already inside it finish while the
+// pump still runs, and only then deletes what those sends use.
+std::atomic<unsigned> g_sending[CAN_BYPASS_SLOTS];
+std::mutex g_sendingLock;
+std::condition_variable g_sendingDone;
+
+class Sending {
+public:
+    explicit Sending(std::uint8_t destination) : m_destination(destination) { g_sending[destination].fetch_add(1); }
+    ~Sending()
+    {
+        if (g_sending[m_destination].fetch_sub(1) == 1) {
+            std::lock_guard lock(g_sendingLock);
+            g_sendingDone.notify_all();
+        }
+    }
+    Sending(const Sending&) = delete;
+    Sending& operator=(const Sending&) = delete;
+
+private:
+    std::uint8_t m_destination;
+};
+
+// A send counts itself before it looks at the slot, and closing clears the
+// slot before it looks at the count: one of them sees the other.
+void WaitForSenders(std::uint8_t destination)
+{
+    std::unique_lock lock(g_sendingLock);
+    g_sendingDone.wait(lock, [&] { return g_sending[destination].load() == 0; });
+}
 struct Pump {
     ServiceTask task;
     CANBypassPumpArgs args;
@@ -49,19 +86,20 @@ std::string Name(const char* format, unsigned index)
 
 CANBypassSlot* Slot(std::uint8_t destination)
 {
-    return g_slots ? &g_slots[destination] : nullptr;
+    CANBypassSlot* slots = g_slots.load();
+    return slots ? &slots[destination] : nullptr;
 }
 
 // Attaching publishes a slot's semaphore last and senders look at it without
 // the attach lock, so the pointer is only read and written whole.
 BinarySemaphore* SemaphoreOf(CANBypassSlot* s)
 {
-    return std::atomic_ref<BinarySemaphore*>(s->semaphore).load(std::memory_order_acquire);
+    return std::atomic_ref<BinarySemaphore*>(s->semaphore).load();
 }
 
 void SetSemaphore(CANBypassSlot* s, BinarySemaphore* semaphore)
 {
-    std::atomic_ref<BinarySemaphore*>(s->semaphore).store(semaphore, std::memory_order_release);
+    std::atomic_ref<BinarySemaphore*>(s->semaphore).store(semaphore);
 }
 
 void FillHead(CANBypassMessage& m, std::uint32_t length, std::uint8_t sender, std::uint8_t destination)
@@ -80,14 +118,16 @@ void CloseSlot(std::uint8_t destination)
     CANBypassSlot* s = Slot(destination);
     if (!s)
         return;
+    BinarySemaphore* semaphore = SemaphoreOf(s);
+    SetSemaphore(s, nullptr);
+    WaitForSenders(destination);
     // The pump reads the flag after each message, so one more wakes it to end.
     std::atomic_ref<std::uint8_t>(s->stop).store(1);
     const CANBypassMessage wake{};
     g_pumps[destination].task.Stop(&wake, sizeof wake);
     s->pumpThread = nullptr;
     s->queue = 0;
-    delete SemaphoreOf(s);
-    SetSemaphore(s, nullptr);
+    delete semaphore;
     if (s->regionId)
         SharedData_RegionDelete(s->regionId);
     s->regionId = 0;
@@ -116,7 +156,7 @@ std::uint32_t CANBypass_CreateInfo()
         return 81;
     }
     std::memset(attached, 0, size);
-    g_slots = static_cast<CANBypassSlot*>(attached);
+    g_slots.store(static_cast<CANBypassSlot*>(attached));
     return 0;
 }
 
@@ -127,17 +167,22 @@ void CANBypass_DeleteInfo()
         return;
     // A pump still attached reads its slot after every message: it ends
     // before the slots go, whoever forgot to close it.
+    CANBypassSlot* slots = g_slots.load();
     for (unsigned d = 0; d < CAN_BYPASS_SLOTS; ++d)
-        if (g_pumps[d].task.Running() || SemaphoreOf(&g_slots[d]) || g_slots[d].regionId)
+        if (g_pumps[d].task.Running() || SemaphoreOf(&slots[d]) || slots[d].regionId)
             CloseSlot(std::uint8_t(d));
+    // A send may still be looking at a slot it found detached.
+    g_slots.store(nullptr);
+    for (unsigned d = 0; d < CAN_BYPASS_SLOTS; ++d)
+        WaitForSenders(std::uint8_t(d));
     SharedData_RegionDetach(SELF_DOMAIN_ID, g_infoRegion);
     SharedData_RegionDelete(g_infoRegion);
     g_infoRegion = 0;
-    g_slots = nullptr;
 }
 
 bool CANBypass_IsAttached(std::uint8_t destination)
 {
+    const Sending sending(destination);
     CANBypassSlot* s = Slot(destination);
     return s && SemaphoreOf(s);
 }
@@ -179,6 +224,7 @@ std::uint32_t CANBypass_RegisterCallback(CANBypassCallback callback, std::uint8_
         pump.args.started = false;
     }
     pump.args.task = &pump.task;
+    pump.args.semaphore = semaphore;
     std::atomic_ref<std::uint8_t>(s->stop).store(0);
     const std::string queueName = Name("mq%XCANbypass", destination);
     if (pump.task.Start({TASKDB_GROUP_PLATFORM, BYPASS_TASK_ID, destination},
@@ -204,6 +250,7 @@ void CANBypass_MessagePump(void* raw)
     const CANBypassCallback callback = args->callback;
     CANBypassSlot* s = Slot(destination);
     const std::uint32_t queue = args->task->QueueId();
+    BinarySemaphore* const semaphore = args->semaphore;
     {
         std::lock_guard started(args->startLock);
         args->started = true;
@@ -233,18 +280,24 @@ void CANBypass_MessagePump(void* raw)
         SharedData_RegionDetach(SELF_DOMAIN_ID, s->regionId);
         // The sender took the semaphore before writing the region; only now
         // may the next large message overwrite it.
-        SemaphoreOf(s)->Give();
+        semaphore->Give();
     }
 }
 
 std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t length, std::uint8_t senderNode,
                                     std::uint8_t destination)
 {
-    CANBypassSlot* s = Slot(destination);
-    if (!s || !SemaphoreOf(s) || (length && !data))
+    if (length && !data)
         return 81;
+    // The head is made before the send counts itself, so that a counted send
+    // waits for nothing but the pump.
     CANBypassMessage m;
     FillHead(m, length, senderNode, destination);
+    const Sending sending(destination);
+    CANBypassSlot* s = Slot(destination);
+    BinarySemaphore* const semaphore = s ? SemaphoreOf(s) : nullptr;
+    if (!semaphore)
+        return 81;
     if (length <= CAN_BYPASS_INLINE_MAX) {
         if (length)
             std::memcpy(m.data, data, length);
@@ -256,10 +309,10 @@ std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t leng
     }
     if (!s->regionId || s->regionSize < length)
         return 81;
-    SemaphoreOf(s)->Take(SEMAPHORE_WAIT_FOREVER);
+    semaphore->Take(SEMAPHORE_WAIT_FOREVER);
     auto* region = static_cast<std::uint8_t*>(SharedData_RegionAttach(SELF_DOMAIN_ID, s->regionId));
     if (!region) {
-        SemaphoreOf(s)->Give();
+        semaphore->Give();
         return 81;
     }
     std::memcpy(region, data, length);
@@ -269,7 +322,7 @@ std::uint32_t CANBypass_SendMessage(const std::uint8_t* data, std::uint32_t leng
         DebugPrintf("CANBypass_SendMessage msgQSend failed.\n");
         // Nobody will read this message, so nobody would give the semaphore
         // back: every later large message to this destination would wait.
-        SemaphoreOf(s)->Give();
+        semaphore->Give();
         return 81;
     }
     return 0;
@@ -288,6 +341,7 @@ std::uint32_t CANByPass_SendGlobalMessage(const std::uint8_t* data, std::uint32_
     if (length)
         std::memcpy(m.data, data, length);
     for (std::uint32_t d = 0; d < CAN_BYPASS_SLOTS; ++d) {
+        const Sending sending{std::uint8_t(d)};
         CANBypassSlot* s = Slot(std::uint8_t(d));
         if (!s || !SemaphoreOf(s))
             continue;

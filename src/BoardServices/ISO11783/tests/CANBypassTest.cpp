@@ -1,9 +1,13 @@
+#include <atomic>
 #include <future>
+#include <memory>
+#include <thread>
 
 #include "ISO11783/CANBypass.hpp"
 #include "IsoTestFixture.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/SharedMemory.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -31,12 +35,36 @@ bool WaitDelivered(std::size_t n)
     return g_cv.wait_for(lock, std::chrono::seconds(5), [&] { return g_delivered.size() >= n; });
 }
 
+std::size_t DeliveredCount()
+{
+    std::lock_guard lock(g_m);
+    return g_delivered.size();
+}
+
 std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t seed)
 {
     std::vector<std::uint8_t> v(n);
     for (std::size_t i = 0; i < n; ++i)
         v[i] = std::uint8_t(seed + i);
     return v;
+}
+
+// Set by a close that did not return: it holds the attach lock for good.
+std::atomic<bool> g_closeStuck{false};
+
+// Closes on a thread of its own, so that a close that never returns fails
+// the test instead of hanging it.
+bool CloseWithin(std::uint8_t destination, std::chrono::seconds bound)
+{
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    std::thread([closed, destination] {
+        CANBypass_Close(destination);
+        *closed = true;
+    }).detach();
+    if (testsupport::WaitFor([&] { return closed->load(); }, bound))
+        return true;
+    g_closeStuck = true;
+    return false;
 }
 
 class CANBypassTest : public ::testing::Test {
@@ -51,6 +79,8 @@ protected:
     }
     void TearDown() override
     {
+        if (g_closeStuck.load())
+            return;
         for (unsigned d = 0; d < CAN_BYPASS_SLOTS; ++d)
             if (CANBypass_IsAttached(std::uint8_t(d)))
                 CANBypass_Close(std::uint8_t(d));
@@ -196,4 +226,59 @@ TEST_F(CANBypassTest, ASecondRegistrationIsRefusedAndTheFirstPumpKeepsServing)
     ASSERT_EQ(g_delivered.size(), 2u);
     EXPECT_EQ(g_delivered[0].data, small);
     EXPECT_EQ(g_delivered[1].data, large);
+}
+
+// A client stops while the terminal still sends to it, small messages and
+// large ones (which wait for the pump to give the semaphore back): every send
+// lands or is refused, and the close neither deletes the queue and the
+// semaphore under a sender still using them nor waits for good on one.
+TEST_F(CANBypassTest, SendsMeetingACloseLandOrAreRefused)
+{
+    constexpr std::uint8_t kDestination = 12;
+    // Each sender holds the state too: a sender that a close left waiting for
+    // good outlives the test.
+    struct Senders {
+        std::atomic<bool> stop{false};
+        std::atomic<unsigned> ended{0};
+        std::atomic<unsigned> landed{0};
+        std::atomic<unsigned> otherResults{0};
+    };
+    auto senders = std::make_shared<Senders>();
+    std::vector<std::thread> threads;
+    for (std::size_t size : {8u, 200u, 200u})
+        threads.emplace_back([state = senders, data = Bytes(size, std::uint8_t(size))] {
+            while (!state->stop.load()) {
+                const std::uint32_t result =
+                    CANBypass_SendMessage(data.data(), std::uint32_t(data.size()), 0, kDestination);
+                if (result == 0)
+                    ++state->landed;
+                else if (result == 81)
+                    std::this_thread::yield();
+                else
+                    ++state->otherResults;
+            }
+            ++state->ended;
+        });
+    const auto stopSenders = [&] {
+        senders->stop = true;
+        const bool ended =
+            testsupport::WaitFor([&] { return senders->ended.load() == threads.size(); }, std::chrono::seconds(5));
+        for (auto& t : threads)
+            ended ? t.join() : t.detach();
+        return ended;
+    };
+    for (int round = 0; round < 20; ++round) {
+        const std::size_t before = DeliveredCount();
+        if (CANBypass_RegisterCallback(Record, kDestination, 256) != 0u || !WaitDelivered(before + 10)) {
+            stopSenders();
+            FAIL() << "round " << round << ": nothing came through";
+        }
+        if (!CloseWithin(kDestination, std::chrono::seconds(5))) {
+            stopSenders();
+            FAIL() << "round " << round << ": the close never returned";
+        }
+    }
+    ASSERT_TRUE(stopSenders()) << "a send was left waiting by a close";
+    EXPECT_EQ(senders->otherResults.load(), 0u);
+    EXPECT_GT(senders->landed.load(), 0u);
 }
