@@ -434,7 +434,9 @@ private:
     BinarySemaphore m_resBusy{true, nullptr};
     BinarySemaphore m_actPol{true, nullptr};
 
-    std::uint16_t m_activePoolId = 0xFFFF;
+    // Input and print-screen threads read it without a lock to name the
+    // source of the events they post.
+    std::atomic<std::uint16_t> m_activePoolId = 0xFFFF;
     std::uint16_t m_activeMaskId = 0xFFFF;
     std::uint16_t m_previousPoolId = 0xFFFF;
     std::uint32_t m_tickCount = 0;

@@ -87,7 +87,7 @@ void VT::SendInputEsc()
                                    0xFF, 0xFF, 0xFF, 0xFF};
     VTSmallMessage esc;
     esc.SetData(bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU);
-    esc.SetSource(none ? m_activePoolId : open.GetPoolId());
+    esc.SetSource(none ? m_activePoolId.load() : open.GetPoolId());
     SendMessage(esc);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTInputEvents.hpp"
 #include "PlatformVT/VTInputTask.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -184,6 +186,43 @@ TEST_F(InputTaskTest, RecordsNameFilesToReplay)
     const Bytes unknownKind = Record(7, 1, 4, 1);
     input.Handle(unknownKind.data(), unknownKind.size());
     EXPECT_TRUE(Events().empty());
+}
+
+// Input reaches the terminal from threads of its own while the terminal's
+// threads bring other pools to the front: every event names a pool that was
+// in front.
+TEST_F(InputTaskTest, EventsPostedWhilePoolsChangeNameAPoolThatWasInFront)
+{
+    constexpr unsigned kEvents = 200;
+    // Each event after the first waits for another change. The counters are
+    // read relaxed so that they order nothing between the two threads.
+    std::atomic<unsigned> changes{0};
+    std::atomic<unsigned> posted{0};
+    std::atomic<bool> stalled{false};  // no change came for an event
+    std::thread input([&] {
+        unsigned seen = 0;
+        for (unsigned event = 0; event < kEvents; ++event) {
+            if (event > 0 && !testsupport::WaitFor([&] { return changes.load(std::memory_order_relaxed) > seen; },
+                                                   std::chrono::seconds(5), std::chrono::milliseconds(0))) {
+                stalled = true;
+                return;
+            }
+            seen = changes.load(std::memory_order_relaxed);
+            VTPostKeyEventFor(46, 1, 0x99);
+            posted.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    const std::uint16_t shown[] = {VT_POOL_USER_SETTINGS, VT_POOL_AUX_CONTROLS};
+    for (unsigned change = 0; posted.load(std::memory_order_relaxed) < kEvents && !stalled.load(); ++change) {
+        TheVT().ChangeActivePool(4, shown[change % 2], 0xFFFF);
+        changes.fetch_add(1, std::memory_order_relaxed);
+    }
+    input.join();
+    ASSERT_FALSE(stalled.load());
+    ASSERT_TRUE(tap->WaitForCount(kEvents));
+    for (const VTPumpTap::Posted& event : tap->All())
+        EXPECT_TRUE(event.source == VT_POOL_LAYOUT_MANAGER || std::count(std::begin(shown), std::end(shown), event.source))
+            << event.source;
 }
 
 }  // namespace
