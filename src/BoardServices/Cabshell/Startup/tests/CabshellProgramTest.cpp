@@ -273,6 +273,24 @@ std::string AllDebugFiles(const std::filesystem::path& folder)
     return text;
 }
 
+// Between two dumps a test asks for: a dump drops what the program logs while
+// it is written, so dumps one after another would lose lines a test waits for.
+constexpr std::chrono::milliseconds kDumpPause{1000};
+
+// Dumps the histories, a pause apart, until what all dumps wrote so far shows
+// what is waited for. A line the program logs once, at a time the test cannot
+// see, is lost when it comes while its history is written, and dumps taken
+// one after another hold a history so for a share of the time that grows with
+// its length (a tenth for a few hundred lines on a busy machine); a second
+// apart, that share is some twenty times smaller.
+bool DumpUntil(const testsupport::TempDir& dir, const std::filesystem::path& debugFiles,
+               const std::function<bool(const std::string&)>& shows, std::chrono::milliseconds bound = 60s)
+{
+    return testsupport::WaitFor(
+        [&] { return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 && shows(AllDebugFiles(debugFiles)); },
+        bound, kDumpPause);
+}
+
 // The tones in an audio file the disk driver is still writing: bursts of
 // the given zero crossings per 22050 samples, once the stream has gone a
 // second past each.
@@ -312,14 +330,9 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     // The recording source and map logging run in place of their stand-ins:
     // map logging reports its blocks at the start, the recording source logs
     // them.
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            const std::string dumps = AllDebugFiles(debugFiles);
-            return (dumps.find("BL - Start()") != std::string::npos &&
-                    dumps.find("QID Block 0x0F") != std::string::npos) ||
-                   RunShellbridge(dir, "HistoryDumpAllToFile").status != 0;
-        },
-        30s));
+    EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& dumps) {
+        return dumps.find("BL - Start()") != std::string::npos && dumps.find("QID Block 0x0F") != std::string::npos;
+    }, 30s));
     const std::string dumps = AllDebugFiles(debugFiles);
     EXPECT_NE(dumps.find("BL - Start()"), std::string::npos);
     EXPECT_NE(dumps.find("QID Block 0x0F"), std::string::npos);
@@ -334,17 +347,14 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
         "STATUS - PopulateAndSendImplementDataObject() - MT_IMPLEMENT_DATA_OBJECT Successfully Sent",
         "STATUS - UpdateImplementRecordingStatus() - MT_IMPLEMENT_RECORDING_COMMAND - Record Status 0",
     };
-    const auto implementsLogged = [&] {
-        const std::string histories = AllDebugFiles(debugFiles);
+    const auto implementsLogged = [&](const std::string& histories) {
         const std::size_t at = histories.find("Implement Interfaces ****");
         for (const char* line : implementLines)
             if (at == std::string::npos || histories.find(line, at) == std::string::npos)
                 return false;
         return true;
     };
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return RunShellbridge(dir, "HistoryDumpAllToFile").status == 0 && implementsLogged(); }, 30s))
-        << AllDebugFiles(debugFiles);
+    EXPECT_TRUE(DumpUntil(dir, debugFiles, implementsLogged, 30s)) << AllDebugFiles(debugFiles);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
@@ -860,10 +870,6 @@ std::string NmeaCapture(const std::string& name)
     }
     return sentences;
 }
-
-// Between two dumps a test asks for: a dump drops what the program logs while
-// it is written, so dumps one after another would lose lines a test waits for.
-constexpr std::chrono::milliseconds kDumpPause{1000};
 
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
@@ -3751,11 +3757,9 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             poolName = MonitorPoolName(RunShellbridge(dir, "ISOShowNameTable").out);
             return !poolName.empty();
         }, 60s)) << cabshell.Log();
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            RunShellbridge(dir, "HistoryDumpAllToFile");
-            const std::string histories = AllDebugFiles(debugFiles);
+        ASSERT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& histories) {
             return histories.find("The BPM is running") != std::string::npos;
-        }, 60s)) << AllDebugFiles(debugFiles) << cabshell.Log();
+        })) << AllDebugFiles(debugFiles) << cabshell.Log();
         cabshell.Signal(SIGTERM);
         ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
         EXPECT_EQ(cabshell.Log().find("BPM: ERROR"), std::string::npos) << cabshell.Log();
@@ -3818,12 +3822,10 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     // The work button (1962) of the manual source.
     EXPECT_EQ(ws.SendPointer(true, kMonitorWorkButtonX, kMonitorWorkButtonY), 0u);
     EXPECT_EQ(ws.SendPointer(false, kMonitorWorkButtonX, kMonitorWorkButtonY), 0u);
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "HistoryDumpAllToFile");
-        const std::string histories = AllDebugFiles(debugFiles);
+    EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& histories) {
         const std::size_t at = histories.find("BasicPerfMonApp ****");
         return at != std::string::npos && histories.find("Source is  1, workState is 1", at) != std::string::npos;
-    }, 60s)) << AllDebugFiles(debugFiles);
+    })) << AllDebugFiles(debugFiles);
 
     // The implement width (1204) typed on the terminal's number pad: 30 ft.
     const auto touch = [&](std::uint16_t x, std::uint16_t y) {
@@ -3884,14 +3886,13 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
             return true;
         notYetSourced = asked;
         return false;
-    }, 60s)) << histories << cabshell.Log();
+    }, 60s, kDumpPause)) << histories << cabshell.Log();
     const Clock::time_point sourced = Clock::now();
     EXPECT_EQ(histories.find("Setting the speed source from 0 to 3"),
               histories.rfind("Setting the speed source from 0 to 3"));
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "HistoryDumpAllToFile");
-        return AllDebugFiles(debugFiles).find("The BPM is running") != std::string::npos;
-    }, 60s)) << cabshell.Log();
+    ASSERT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& dumps) {
+        return dumps.find("The BPM is running") != std::string::npos;
+    })) << cabshell.Log();
 
     while (Clock::now() - sourced < 60s)
         std::this_thread::sleep_for(200ms);
@@ -3938,9 +3939,8 @@ TEST(CabshellProgram, WithoutATractorTheDisplayBecomesTheSourceOfGroundBasedSpee
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     std::string histories;
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "HistoryDumpAllToFile");
-        histories = AllDebugFiles(debugFiles);
+    ASSERT_TRUE(DumpUntil(dir, debugFiles, [&](const std::string& dumps) {
+        histories = dumps;
         return histories.find("Becoming the source for CAN radar speed messages") != std::string::npos;
     }, 90s)) << histories << cabshell.Log();
     EXPECT_EQ(histories.find("CCD network detected"), std::string::npos) << "no CCD bus is wired";
@@ -4339,13 +4339,10 @@ TEST(CabshellProgram, ACutSetupFileIsSwappedForItsBackupAndTheAlarmNamesTheArchi
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-            return false;
-        const std::string histories = AllDebugFiles(debugFiles);
+    EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& histories) {
         const std::size_t at = histories.find("Display Services ****");
         return at != std::string::npos && histories.find("UIPage::ShowPage() - DataMaskId: 7836", at) != std::string::npos;
-    }, 60s)) << AllDebugFiles(debugFiles);
+    })) << AllDebugFiles(debugFiles);
 
     std::vector<std::string> archives;
     for (const auto& entry : std::filesystem::directory_iterator(apps))
@@ -4397,13 +4394,10 @@ TEST(CabshellProgram, OnTheBasicModelACardBroughtInDisablesTheApplications)
     AcceptTheAgreement(dir);
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     const auto shown = [&](const char* entry) {
-        return testsupport::WaitFor([&] {
-            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-                return false;
-            const std::string histories = AllDebugFiles(debugFiles);
+        return DumpUntil(dir, debugFiles, [&](const std::string& histories) {
             const std::size_t at = histories.find("Display Services ****");
             return at != std::string::npos && histories.find(entry, at) != std::string::npos;
-        }, 60s);
+        });
     };
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
@@ -4725,6 +4719,25 @@ bool MapsFollowAField()
     return id != "00000000-00000000-00000000-00000000" && id != "FFFFFFFF-FFFFFFFF-FFFFFFFF-FFFFFFFF";
 }
 
+// Fixes at the position until the map coordinates follow a field. They log
+// the change once, while a task converts a fix, and a look at their history
+// drops what they log meanwhile: each look comes a pause after the last fix
+// (the one that went through before this wait included), when what the
+// fix's takers convert is done.
+bool FixUntilTheMapsFollowAField(FieldDrive& drive, const fieldtest::Metres& at, double course)
+{
+    bool fixed = false;
+    return testsupport::WaitFor(
+        [&] {
+            if (fixed && MapsFollowAField())
+                return true;
+            drive.Fix(at, course, 0.0);
+            fixed = true;
+            return false;
+        },
+        60s, kDumpPause);
+}
+
 // The origin of the field's local frame as the map context file holds it.
 bool StoredOrigin(const BDC_ERID& field, double& longitude, double& latitude)
 {
@@ -4804,8 +4817,7 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
     FieldDrive drive(receiver, "GdMapSupportQ", true);
     const fieldtest::Metres start{2.0, -20.0};
     ASSERT_TRUE(drive.Stand(start)) << "the receiver's fixes never reached the map\n" << running->Output();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.Fix(start, 0.0, 0.0), false); }, 60s))
-        << testsupport::HistoryText(MapCoordinates::History());
+    ASSERT_TRUE(FixUntilTheMapsFollowAField(drive, start, 0.0)) << testsupport::HistoryText(MapCoordinates::History());
     ASSERT_NO_FATAL_FAILURE(SaveALineNorth({0.0, 0.0}));
     ASSERT_TRUE(drive.RollUntilMapped(start, 0.0, 8.099))
         << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
@@ -4882,8 +4894,7 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryTheLineAndTheCoverage)
         // for: it comes once, and a history stops logging while it is read,
         // the longer the fuller it is. Every fix below waits until the task
         // has taken it, so it has the position before the start is asked.
-        ASSERT_TRUE(testsupport::WaitFor([&] { return MapsFollowAField() || (drive.Fix(corners[0], 90.0, 0.0), false); },
-                                         60s))
+        ASSERT_TRUE(FixUntilTheMapsFollowAField(drive, corners[0], 90.0))
             << testsupport::HistoryText(MapCoordinates::History());
         ASSERT_TRUE(drive.RollUntilMapped(corners[0], 90.0, knots))
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
