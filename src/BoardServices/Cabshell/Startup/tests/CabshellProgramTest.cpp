@@ -277,6 +277,20 @@ std::string AllDebugFiles(const std::filesystem::path& folder)
 // it is written, so dumps one after another would lose lines a test waits for.
 constexpr std::chrono::milliseconds kDumpPause{1000};
 
+// Dumps every history into dump, once the program has stopped writing the
+// lines asked for: a dump taken while a history is written loses its lines.
+bool DumpTheHistories(const testsupport::TempDir& dir, const std::filesystem::path& debugFiles, std::string& dump)
+{
+    return testsupport::WaitFor(
+        [&] {
+            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
+                return false;
+            dump = AllDebugFiles(debugFiles);
+            return dump.find("Implement Interfaces *") != std::string::npos;
+        },
+        30s, kDumpPause);
+}
+
 // Dumps the histories, a pause apart, until what all dumps wrote so far shows
 // what is waited for. A line the program logs once, at a time the test cannot
 // see, is lost when it comes while its history is written, and dumps taken
@@ -913,17 +927,27 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
         const std::vector<std::string> args = ImplementSimArgs(sim, program, options);
         BackgroundProgram sprayer(dir.Path() / "implement_sim.log", args);
 
-        const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-        std::string dump;
+        // The task prints each publication as it logs it: the histories are
+        // dumped once the printed ones list the five sections, since a dump
+        // taken while the task logs a publication would lose part of it.
         EXPECT_TRUE(testsupport::WaitFor(
             [&] {
-                if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-                    return false;
-                dump = AllDebugFiles(debugFiles);
-                return Occurrences(dump, "---Section ID") >= 5;
+                const std::string log = cabshell.Log();
+                for (std::size_t at = log.find("EQUIPMENT CONFIG START"); at != std::string::npos;
+                     at = log.find("EQUIPMENT CONFIG START", at + 1)) {
+                    const std::size_t end = log.find("EQUIPMENT CONFIG END", at);
+                    if (end == std::string::npos)
+                        return false;
+                    if (Occurrences(log.substr(at, end - at), "---Section ID") >= 5)
+                        return true;
+                }
+                return false;
             },
-            60s, kDumpPause))
+            60s, 100ms))
             << sprayer.Log() << cabshell.Log();
+        const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+        std::string dump;
+        EXPECT_TRUE(DumpTheHistories(dir, debugFiles, dump)) << cabshell.Log();
         EXPECT_NE(dump.find("QB 1 - RS232 - 0"), std::string::npos);
         EXPECT_NE(dump.find(", Type 3 (Swath Capable)"), std::string::npos) << dump;
         // Each publication of the sprayer: its equipment, its one meter, and
@@ -1081,20 +1105,6 @@ std::size_t ImplementInterfacesErrors(const std::string& dump)
         errors += Occurrences(dump.substr(at, end == std::string::npos ? std::string::npos : end - at), "ERROR - ");
     }
     return errors;
-}
-
-// Dumps every history into dump, once the program has stopped writing the
-// lines asked for: a dump taken while a history is written loses its lines.
-bool DumpTheHistories(const testsupport::TempDir& dir, const std::filesystem::path& debugFiles, std::string& dump)
-{
-    return testsupport::WaitFor(
-        [&] {
-            if (RunShellbridge(dir, "HistoryDumpAllToFile").status != 0)
-                return false;
-            dump = AllDebugFiles(debugFiles);
-            return dump.find("Implement Interfaces *") != std::string::npos;
-        },
-        30s, kDumpPause);
 }
 
 }  // namespace
