@@ -105,8 +105,15 @@ SpatialCatalogSystem::~SpatialCatalogSystem()
     g_current.compare_exchange_strong(self, nullptr);
 }
 
+void SpatialCatalogSystem::SetSetupRoot(BDC_SetupRoot* root)
+{
+    SemaphoreGuard held(m_catalogLock);
+    m_setupRoot = root;
+}
+
 BDC_SetupRoot* SpatialCatalogSystem::GetSetupRoot() const
 {
+    SemaphoreGuard held(m_catalogLock);
     return m_setupRoot != nullptr ? m_setupRoot : BDC_SetupRoot::StaticOrNull();
 }
 
@@ -192,6 +199,11 @@ bool SpatialCatalogSystem::WriteFileOf(std::uint8_t itemType, const BDC_ERID& fi
 
 void SpatialCatalogSystem::SaveAllFiles()
 {
+    // Clients are not all done with the catalog when the apps data unload
+    // saves it: a task still changing its field deletes the item it has let
+    // go, and with it the field entry the walk may stand on. The lock is
+    // re-entrant, so the writers take it again inside.
+    SemaphoreGuard held(m_catalogLock);
     auto field = m_fields.begin();
     if (field == m_fields.end())
         return;

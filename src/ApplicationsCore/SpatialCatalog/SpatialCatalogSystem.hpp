@@ -103,13 +103,16 @@ public:
     // True when no record has a layer moniker out or a use purpose
     // registered; otherwise the first such record of every collection is logged.
     bool AreAllItemsReleased();
-    // Every field's modified files; run when no client changes the catalog.
+    // Every field's modified files, under the catalog lock.
     void SaveAllFiles();
     void SetFileStore(SpatialCatalogFileStore* store) { m_fileStore = store; }
 
     // The setup data the field ids are checked against; until the setup data
-    // are published here, the program's one setup root.
-    void SetSetupRoot(BDC_SetupRoot* root) { m_setupRoot = root; }
+    // are published here, the program's one setup root. Published and read
+    // under the catalog lock: the catalog task publishes while clients check
+    // their fields, and an operation that holds the lock sees one root
+    // throughout.
+    void SetSetupRoot(BDC_SetupRoot* root);
     BDC_SetupRoot* GetSetupRoot() const;
     // Whether the setup data know the field.
     bool IsKnownField(const BDC_ERID& fieldId) const;
@@ -162,7 +165,7 @@ private:
                           std::initializer_list<std::uint8_t> types);
 
     std::string m_catalogRoot;
-    MutualExclusionSemaphore m_catalogLock;
+    mutable MutualExclusionSemaphore m_catalogLock;
     BinarySemaphore m_readinessGate;
     std::atomic<bool> m_ready{false};
     std::map<BDC_ERID, FieldEntry> m_fields;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "SpatialCatalog/SpatialCatalogPatterns.hpp"
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "SpatialCatalog/SpatialItemsCollection.hpp"
+#include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
@@ -285,6 +287,92 @@ TEST_F(SpatialCatalogSystemTest, AClearedCatalogHoldsWaitersUntilItIsReadyAgain)
     EXPECT_TRUE(m_catalog->WaitForCatalogReady(0));
     waiter.join();
     second.join();
+}
+
+// Tasks add and delete records while the catalog task saves every file on an
+// unload of the apps data, and the setup data may be published again while a
+// client asks whether a field is known: whatever the save walks or reads must
+// not change under it. Without the catalog lock ThreadSanitizer sees the
+// field map or the setup data pointer change during the walk, and a field
+// dropped under the save's cursor ends in a crash.
+class SpatialCatalogSharedTest : public ::testing::Test {
+protected:
+    void File(const BDC_ERID& field, std::uint32_t n)
+    {
+        std::unique_ptr<SpatialData> record = CreateSpatialData(ITEM_TYPE_AB_LINE, 0);
+        record->erid = Id(n);
+        record->fieldId = field;
+        SemaphoreGuard held(catalog.CatalogLock());
+        EXPECT_EQ(catalog.GeneralAddData(field, record, ITEM_TYPE_AB_LINE), 1u);
+    }
+
+    testsupport::CatalogRoot root;
+    SpatialCatalogSystem& catalog = root.Catalog();
+};
+
+TEST_F(SpatialCatalogSharedTest, ASaveOfEveryFileWalksTheFieldsWhileAnotherTaskAddsAndDropsThem)
+{
+    File(kNoField, 1);
+    File(root.Field(), 2);
+    std::vector<BDC_ERID> churned;
+    for (const char* name : {"North", "South", "East", "West"})
+        churned.push_back(root.AddField(name));
+    constexpr std::uint32_t kRounds = 50;
+    constexpr std::uint32_t kSavesDuringChurn = 20;
+    std::atomic<bool> done{false};
+    std::atomic<std::uint32_t> saves{0};
+    std::thread saver([&] {
+        while (!done.load()) {
+            catalog.SaveAllFiles();
+            ++saves;
+        }
+    });
+    // Each round makes the fields' entries and drops them again, some of
+    // them while the save's cursor stands on them; the rounds go on until
+    // the saver has walked the map a number of times beside them.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return saves.load() > 0; }));
+    const std::uint32_t before = saves.load();
+    for (std::uint32_t round = 0; round < kRounds || saves.load() < before + kSavesDuringChurn; ++round) {
+        for (const BDC_ERID& field : churned)
+            File(field, 100 + round);
+        for (const BDC_ERID& field : churned)
+            EXPECT_EQ(catalog.DeleteSpatialItems(Id(100 + round), field, ITEM_TYPE_AB_LINE), 1u);
+    }
+    done = true;
+    saver.join();
+    EXPECT_TRUE(catalog.HasField(kNoField));
+    EXPECT_TRUE(catalog.HasField(root.Field()));
+    for (const BDC_ERID& field : churned)
+        EXPECT_FALSE(catalog.HasField(field));
+}
+
+TEST_F(SpatialCatalogSharedTest, SetupDataPublishedAgainWhileAClientChecksAFieldKeepItKnown)
+{
+    BDC_SetupRoot* published = catalog.GetSetupRoot();
+    ASSERT_NE(published, nullptr);
+    constexpr std::uint32_t kRounds = 2000;
+    constexpr std::uint32_t kChecksDuringPublishing = 50;
+    std::atomic<bool> done{false};
+    std::atomic<std::uint32_t> unknown{0};
+    std::atomic<std::uint32_t> checks{0};
+    std::thread client([&] {
+        while (!done.load()) {
+            if (!catalog.IsKnownField(root.Field()))
+                ++unknown;
+            ++checks;
+        }
+    });
+    // Until a root is published the program's own one stands in, so the
+    // field stays known either way.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return checks.load() > 0; }));
+    const std::uint32_t before = checks.load();
+    for (std::uint32_t round = 0; round < kRounds || checks.load() < before + kChecksDuringPublishing; ++round)
+        catalog.SetSetupRoot(round % 2 == 0 ? nullptr : published);
+    catalog.SetSetupRoot(published);
+    done = true;
+    client.join();
+    EXPECT_EQ(unknown.load(), 0u);
+    EXPECT_EQ(catalog.GetSetupRoot(), published);
 }
 
 }  // namespace
