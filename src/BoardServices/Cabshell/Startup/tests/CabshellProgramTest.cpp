@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
@@ -1623,11 +1624,16 @@ TEST(CabshellProgram, TaskControllerClientOverTheUdpBridge)
 
     ShellRun run = client("--sections 16");
     EXPECT_EQ(run.status, 0) << run.out;
-    for (const char* step : {"claim: ok", "status: ok [FE FF FF FF", "] from 0xF7, again after 2.",
+    for (const char* step : {"claim: ok", "status: ok [FE FF FF FF", "] from 0xF7, again after ",
                              "version: ok [10 02 FF FF FF FF FF FF]", "structure label: ok [11 FF FF FF FF FF FF FF]",
                              "by ETP", "transfer request: ok [51 00", "transfer: ok [71 00",
                              "activate: ok [91 00 FF FF FF FF 00 FF]", "value: ok"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    // The status period as the client heard it: 2 s, give or take how late
+    // a loaded machine hands either status to the client.
+    const std::string again = "] from 0xF7, again after ";
+    if (const std::size_t at = run.out.find(again); at != std::string::npos)
+        EXPECT_NEAR(std::stod(run.out.substr(at + again.size(), 8)), 2.0, 0.25) << run.out;
 
     const std::filesystem::path debugFiles = p.dir.Path() / "root/NAND Flash/apps/DebugFiles";
     EXPECT_TRUE(testsupport::WaitFor(
