@@ -3828,10 +3828,19 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             return true;
         });
     };
+    // A home press can still be on its way when the monitor's page comes in
+    // front by itself, and would then move on past it: the page counts as
+    // shown only when a second look, with no press since the last, still
+    // finds it.
+    bool pressedSinceLastLook = false;
     AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) {
-        if (showsTheDisplaysPage(s))
+        const bool pressed = std::exchange(pressedSinceLastLook, false);
+        if (showsTheDisplaysPage(s)) {
             RunShellbridge(dir, "--board key home");
-        return MatchesGolden(s, MatchedGolden(s, goldens));
+            pressedSinceLastLook = true;
+            return false;
+        }
+        return !pressed && MatchesGolden(s, MatchedGolden(s, goldens));
     }, &screen);
     ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 
