@@ -894,6 +894,23 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// The first equipment list the program printed whole (its start and end
+// lines both there) that `complete` accepts; nothing while none is.
+std::optional<std::string> PrintedEquipmentList(const std::string& log,
+                                                const std::function<bool(const std::string&)>& complete)
+{
+    for (std::size_t at = log.find("EQUIPMENT CONFIG START"); at != std::string::npos;
+         at = log.find("EQUIPMENT CONFIG START", at + 1)) {
+        const std::size_t end = log.find("EQUIPMENT CONFIG END", at);
+        if (end == std::string::npos)
+            return std::nullopt;
+        std::string list = log.substr(at, end - at);
+        if (complete(list))
+            return list;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // The maker's sprayer on the implement bus, simulated in another process:
@@ -933,16 +950,9 @@ TEST(CabshellProgram, ASimulatedSprayerOnTheImplementBusBecomesDocumentationEqui
         // taken while the task logs a publication would lose part of it.
         EXPECT_TRUE(testsupport::WaitFor(
             [&] {
-                const std::string log = cabshell.Log();
-                for (std::size_t at = log.find("EQUIPMENT CONFIG START"); at != std::string::npos;
-                     at = log.find("EQUIPMENT CONFIG START", at + 1)) {
-                    const std::size_t end = log.find("EQUIPMENT CONFIG END", at);
-                    if (end == std::string::npos)
-                        return false;
-                    if (Occurrences(log.substr(at, end - at), "---Section ID") >= 5)
-                        return true;
-                }
-                return false;
+                return PrintedEquipmentList(cabshell.Log(), [](const std::string& list) {
+                    return Occurrences(list, "---Section ID") >= 5;
+                }).has_value();
             },
             60s, 100ms))
             << sprayer.Log() << cabshell.Log();
@@ -1134,18 +1144,12 @@ TEST(CabshellProgram, ASimulatedSeedingControllerAndAirCartBecomeDocumentationEq
     std::string block;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
-            const std::string log = cabshell.Log();
-            for (std::size_t at = log.find("EQUIPMENT CONFIG START"); at != std::string::npos;
-                 at = log.find("EQUIPMENT CONFIG START", at + 1)) {
-                const std::size_t end = log.find("EQUIPMENT CONFIG END", at);
-                if (end == std::string::npos)
-                    return false;
-                block = log.substr(at, end - at);
-                if (block.find(", Type 5 (") != std::string::npos && block.find(", Type 7 (") != std::string::npos &&
-                    Occurrences(block, "--Meter ID ") >= 6 && Occurrences(block, "---Section ID") >= 12)
-                    return true;
-            }
-            return false;
+            const auto list = PrintedEquipmentList(cabshell.Log(), [](const std::string& l) {
+                return l.find(", Type 5 (") != std::string::npos && l.find(", Type 7 (") != std::string::npos &&
+                       Occurrences(l, "--Meter ID ") >= 6 && Occurrences(l, "---Section ID") >= 12;
+            });
+            block = list.value_or(block);
+            return list.has_value();
         },
         60s, 100ms))
         << controllers.Log() << cabshell.Log();
@@ -1632,8 +1636,9 @@ TEST(CabshellProgram, TaskControllerClientOverTheUdpBridge)
     // The status period as the client heard it: 2 s, give or take how late
     // a loaded machine hands either status to the client.
     const std::string again = "] from 0xF7, again after ";
-    if (const std::size_t at = run.out.find(again); at != std::string::npos)
+    if (const std::size_t at = run.out.find(again); at != std::string::npos) {
         EXPECT_NEAR(std::stod(run.out.substr(at + again.size(), 8)), 2.0, 0.25) << run.out;
+    }
 
     const std::filesystem::path debugFiles = p.dir.Path() / "root/NAND Flash/apps/DebugFiles";
     EXPECT_TRUE(testsupport::WaitFor(
