@@ -6,6 +6,7 @@
 #include "GPSDataObject/SystemGPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
 #include "GPSDecode/ReceiverSelection.hpp"
+#include "IPC/IPCDataObjectAccessor.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NRVUtilities/RangeHelpers.hpp"
@@ -752,23 +753,40 @@ void GPSDecodeTask::HandleGPSDataUpdate(GpsReceiverBase* receiver, const GPSData
     SystemGPSDataObject* system = locks.Held() ? CurrentSystemObject() : nullptr;
     if (system == nullptr)
         return;
-    SystemGPSDataObjectWriter writer(system);
-    if (receiver == m_high || receiver == &m_default) {
-        writer.SetMachineGPSData(record);
-        if (m_second == nullptr || writer.IsImplementGPSDataValid(0)) {
-            ComputePositions(writer);
-            PublishSystemObject(system);
-        } else {
-            m_implementWaitTimer.Start(TIMER_ONE_SHOT, kImplementWaitMs, kImplementWaitTimerId);
-        }
-    } else if (receiver == m_second) {
+    const bool fromMachine = receiver == m_high || receiver == &m_default;
+    if (!fromMachine && receiver == m_second)
         m_implementWaitTimer.Stop();
-        writer.SetImplementGPSData(record, 0);
-        if (m_high != nullptr && !writer.IsMachineGPSDataValid())
-            return;
-        ComputePositions(writer);
-        PublishSystemObject(system);
+    enum class Next { NOTHING, PUBLISH, WAIT_FOR_IMPLEMENT };
+    Next next = Next::NOTHING;
+    {
+        // The copy is filled under its own lock: a consumer late with an
+        // update of an earlier round reads this copy under that lock when
+        // its update names it. The lock is given back before the copy is
+        // published, since the publication takes the next copy's lock and
+        // one copy held while taking the next would chain the rotating
+        // copies into a ring.
+        IPCDataObjectAccessor filling(system);
+        SystemGPSDataObjectWriter writer(system);
+        if (fromMachine) {
+            writer.SetMachineGPSData(record);
+            if (m_second == nullptr || writer.IsImplementGPSDataValid(0)) {
+                ComputePositions(writer);
+                next = Next::PUBLISH;
+            } else {
+                next = Next::WAIT_FOR_IMPLEMENT;
+            }
+        } else if (receiver == m_second) {
+            writer.SetImplementGPSData(record, 0);
+            if (m_high == nullptr || writer.IsMachineGPSDataValid()) {
+                ComputePositions(writer);
+                next = Next::PUBLISH;
+            }
+        }
     }
+    if (next == Next::PUBLISH)
+        PublishSystemObject(system);
+    else if (next == Next::WAIT_FOR_IMPLEMENT)
+        m_implementWaitTimer.Start(TIMER_ONE_SHOT, kImplementWaitMs, kImplementWaitTimerId);
 }
 
 void GPSDecodeTask::PublishAfterImplementWait()
@@ -777,14 +795,17 @@ void GPSDecodeTask::PublishAfterImplementWait()
     SystemGPSDataObject* system = locks.Held() ? CurrentSystemObject() : nullptr;
     if (system == nullptr)
         return;
-    SystemGPSDataObjectWriter writer(system);
-    if (!writer.IsMachineGPSDataValid())
-        return;
-    if (!writer.IsImplementGPSDataValid(0) && m_second != nullptr) {
-        if (const GPSDataObject* last = m_second->GetLastObject())
-            writer.SetImplementGPSData(*last, 0);
+    {
+        IPCDataObjectAccessor filling(system);  // as in HandleGPSDataUpdate
+        SystemGPSDataObjectWriter writer(system);
+        if (!writer.IsMachineGPSDataValid())
+            return;
+        if (!writer.IsImplementGPSDataValid(0) && m_second != nullptr) {
+            if (const GPSDataObject* last = m_second->GetLastObject())
+                writer.SetImplementGPSData(*last, 0);
+        }
+        ComputePositions(writer);
     }
-    ComputePositions(writer);
     PublishSystemObject(system);
 }
 

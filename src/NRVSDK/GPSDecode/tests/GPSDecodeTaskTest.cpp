@@ -2,10 +2,13 @@
 #include "GPSDataObject/SystemGPSDataObjectReader.hpp"
 #include "GPSDecodeTaskFixture.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +29,28 @@ protected:
             Send(m);
     }
 };
+
+// The sentence with its checksum.
+std::string Sentence(const std::string& body)
+{
+    std::uint8_t sum = 0;
+    for (char c : body)
+        sum ^= std::uint8_t(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// The example cycle with the fix moved north by the given thousandths of a
+// minute of latitude.
+std::string CycleAt(int thousandths)
+{
+    char latitude[16];
+    std::snprintf(latitude, sizeof latitude, "4807.%03d", thousandths);
+    return Sentence(std::string("GPGGA,123520,") + latitude + ",N,01131.000,E,2,08,0.9,545.4,M,46.9,M,1.0,0000") +
+           "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n" +
+           Sentence(std::string("GPRMC,123519,A,") + latitude + ",N,01131.000,E,022.4,084.4,230394,003.1,W");
+}
 
 GPSPosition PositionOf(const std::vector<std::uint8_t>& m)
 {
@@ -222,4 +247,78 @@ TEST_F(DecodeTask, DiagnosticStreamSendsTheConfigurationOnTheBus)
     EXPECT_EQ(value(frames[2]), 999997450u);
     EXPECT_EQ(value(frames[3]), 1000010000u);
     EXPECT_EQ(value(frames[6]), 1000030000u); // connection inline 300
+}
+
+// A consumer behind with its updates still reads the copies their messages
+// name, under each copy's lock, while the task fills the oldest of them again
+// for later fixes. A copy still at the version its update announced must hold
+// that update's fix whole; a copy that moved on says so. ThreadSanitizer sees
+// the task's writes meet the consumer's reads when the task fills a copy
+// without the copy's own lock.
+TEST_F(DecodeTask, AConsumerBehindWithItsUpdatesNeverReadsACopyTheTaskIsFilling)
+{
+    TaskConsumer system(MT_SYSTEM_GPS_DATA);
+    Settle();
+    constexpr int kFixes = 60;
+    // More than the five copies: the oldest of these updates name copies
+    // that are filled again.
+    constexpr std::size_t kBehind = 8;
+    // The first fix makes the serial receiver the machine's; from then on
+    // every fix is one update. Each fix goes out once the update before it
+    // is in, as a receiver's fixes come, so the task's queue never overflows
+    // and drops one: the task fills the next copy while the consumer reads
+    // the old ones.
+    FeedSerial(1, CycleAt(0));
+    std::vector<std::vector<std::uint8_t>> updates{system.Next()};
+    ASSERT_EQ(updates.front().size(), 32u);
+    std::atomic<std::size_t> received{1};
+    std::thread receiver([&] {
+        for (int n = 1; n < kFixes; ++n) {
+            if (!testsupport::WaitFor([&] { return received.load() >= std::size_t(n); }))
+                return;
+            FeedSerial(1, CycleAt(n));
+        }
+    });
+    std::size_t movedOn = 0;
+    // Read as the map logging task reads: the fields, whether or not the
+    // copy moved on. Answers whether update i's copy still stood at its
+    // version.
+    const auto read = [&](std::size_t i) {
+        SystemGPSDataObjectReader r(updates[i].data());
+        GPSDataObjectReader machine(r.GetMachineGPSDataObject());
+        double latitude = 0.0;
+        const bool complete = machine.IsComplete() && machine.GetLatitude(latitude);
+        const double thousandths = ((latitude - 48.0) * 60.0 - 7.0) * 1000.0;
+        if (!r.IsValidCopy()) {
+            // Again being filled, or filled and not yet published: cleared,
+            // or one fix whole.
+            ++movedOn;
+            EXPECT_TRUE(machine.IsCleared() ||
+                        (complete && std::abs(thousandths - std::round(thousandths)) < 1e-6 && thousandths > -0.5 &&
+                         thousandths < kFixes - 0.5))
+                << "update " << i << " valid " << std::hex << machine.GetValid() << std::dec << " latitude "
+                << latitude;
+            return false;
+        }
+        EXPECT_TRUE(complete) << "update " << i;
+        EXPECT_NEAR(thousandths, double(i), 1e-6) << "update " << i;
+        return true;
+    };
+    while (updates.size() < std::size_t(kFixes)) {
+        auto m = system.Next();
+        if (m.size() != 32u) {
+            received = std::size_t(kFixes);  // the feeder gives up
+            receiver.join();
+            FAIL() << "no update after " << updates.size();
+        }
+        updates.push_back(std::move(m));
+        received = updates.size();
+        const std::size_t last = updates.size() - 1;
+        for (std::size_t i = last >= kBehind ? last - kBehind : 0; i <= last; ++i)
+            read(i);
+    }
+    receiver.join();
+    EXPECT_GT(movedOn, 0u) << "no update was read after its copy moved on";
+    // With no fix after it, the newest update's copy stands.
+    EXPECT_TRUE(read(updates.size() - 1));
 }
