@@ -137,6 +137,9 @@ public:
 
     // What every catalog file states about its writer. The identities come
     // from the setup data task; the versions are fixed at construction.
+    // The node and session ids and the code-page group change while clients
+    // add records and save files in their own threads: they are written and
+    // read under the catalog lock.
     BDC_ERID nodeId;
     BDC_ERID sessionId;
     std::string nonProductionCode = "0";

@@ -82,7 +82,11 @@ std::uint32_t SpatialCatalogTask::InitializeTask()
 void SpatialCatalogTask::Start()
 {
     WaitFor(COMP_BDC_SETUP_TASK, SYNC_FLAG_RUNNING);
-    m_catalog.codePageGroup = static_cast<std::uint32_t>(XMLCodePageGroupForLanguage(XMLGetLanguage().c_str()));
+    const auto group = static_cast<std::uint32_t>(XMLCodePageGroupForLanguage(XMLGetLanguage().c_str()));
+    {
+        SemaphoreGuard held(m_catalog.CatalogLock());
+        m_catalog.codePageGroup = group;
+    }
     IPCAppsDataStatusTaskBase::Start();
 }
 
@@ -113,12 +117,26 @@ void SpatialCatalogTask::ProcessMessage(const IPCMessage& message)
         m_catalog.SetSetupRoot(root);
         break;
     }
-    case MT_BDC_DATA_SOURCE_UUID: m_catalog.nodeId = IdAt20(message); break;
-    case MT_BDC_DATA_SESSION_ID: m_catalog.sessionId = IdAt20(message); break;
+    // Clients stamp their new records with the identities, and a client's
+    // save writes them into its file, under the catalog lock: they change
+    // only under it, or a record could take half of one id and half of the
+    // next.
+    case MT_BDC_DATA_SOURCE_UUID: {
+        SemaphoreGuard held(m_catalog.CatalogLock());
+        m_catalog.nodeId = IdAt20(message);
+        break;
+    }
+    case MT_BDC_DATA_SESSION_ID: {
+        SemaphoreGuard held(m_catalog.CatalogLock());
+        m_catalog.sessionId = IdAt20(message);
+        break;
+    }
     case MT_SPATIAL_CATALOG_LOAD_FIELD: LoadField(message); break;
     case MT_BDC_ENCODING_GROUP:
-        if (message.Size() >= 24)
+        if (message.Size() >= 24) {
+            SemaphoreGuard held(m_catalog.CatalogLock());
             m_catalog.codePageGroup = message.Word(20);
+        }
         break;
     default: IPCAppsDataStatusTaskBase::ProcessMessage(message); break;
     }

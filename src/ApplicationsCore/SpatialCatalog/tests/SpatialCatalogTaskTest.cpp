@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "BDC/BDCFlashWriterTask.hpp"
 #include "CatalogFilesFixture.hpp"
@@ -12,6 +14,8 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
+#include "SpatialCatalog/FlagSessionSpatialData.hpp"
+#include "SpatialCatalog/SpatialCatalogCommonFunctions.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialCatalogTask.hpp"
 #include "SpatialCatalog/SpatialItemsCollection.hpp"
@@ -324,6 +328,80 @@ TEST_F(SpatialCatalogTaskTest, TheCodePageGroupOfTheLanguageNamesTheEncodingOfLa
     ASSERT_EQ(SpatialCatalogManager::GetInstance().AddABLine(kNoField, DefinedTypeValue(), nullptr), 1u);
     const std::string text = ReadBytes(RootFolder() / "Global.SpatialCatalog");
     EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?>"), 0u) << text.substr(0, 60);
+}
+
+// The setup data task may publish the display's node id, the session id and
+// the code-page group again while clients add items in their own threads:
+// every item must carry one of the ids whole. Without the catalog lock
+// around the task's writes ThreadSanitizer sees the ids change under a
+// client stamping its record.
+TEST_F(SpatialCatalogTaskTest, IdentitiesPublishedAgainWhileClientsAddItemsStampEachItemWithOneWholeId)
+{
+    struct IdMessage {
+        IPCMessageHeader header;
+        std::uint8_t id[16];
+    };
+    struct EncodingMessage {
+        IPCMessageHeader header;
+        std::uint32_t group;
+    };
+    const std::array<BDC_ERID, 2> nodes{kNode, BDC_ERID::FromWords(0x99999999, 0xAAAAAAAA, 0xBBBBBBBB, 0xCCCCCCCC)};
+    const std::array<BDC_ERID, 2> sessions{kSession, BDC_ERID::FromWords(0xDDDDDDDD, 0xEEEEEEEE, 0x12121212, 0x34343434)};
+    SendField(kField);
+    ASSERT_EQ(Answer(), kField);
+
+    std::atomic<bool> done{false};
+    std::atomic<std::uint32_t> published{0};
+    std::thread setupTask([&] {
+        for (std::size_t n = 0; !done.load(); ++n) {
+            IdMessage node{{MT_BDC_DATA_SOURCE_UUID, sizeof(IdMessage), 0, 0, 0}, {}};
+            std::memcpy(node.id, nodes[n % 2].GetID(), 16);
+            IdMessage session{{MT_BDC_DATA_SESSION_ID, sizeof(IdMessage), 0, 0, 0}, {}};
+            std::memcpy(session.id, sessions[n % 2].GetID(), 16);
+            const EncodingMessage group{{MT_BDC_ENCODING_GROUP, sizeof(EncodingMessage), 0, 0, 0},
+                                        n % 2 == 0 ? 1u : 4u};
+            Send(&node, sizeof node);
+            Send(&session, sizeof session);
+            Send(&group, sizeof group);
+            ++published;
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return published.load() > 0; }));
+
+    constexpr std::uint32_t kRounds = 40;
+    constexpr std::uint32_t kPublicationsDuringAdds = 20;
+    SpatialCatalogManager& manager = SpatialCatalogManager::GetInstance();
+    std::vector<BDC_ERID> lines;
+    std::vector<BDC_ERID> flags;
+    const std::uint32_t before = published.load();
+    for (std::uint32_t round = 0; round < kRounds || published.load() < before + kPublicationsDuringAdds; ++round) {
+        BDC_ERID id;
+        ASSERT_EQ(manager.AddABLine(kField, DefinedTypeValue(), &id), 1u);
+        lines.push_back(id);
+        ASSERT_EQ(manager.AddFlagSession(kField, kRocks, FLAG_MODE_AREA, &id), 1u);
+        flags.push_back(id);
+    }
+    done = true;
+    setupTask.join();
+
+    const auto oneOf = [](const auto& ids, const BDC_ERID& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    SemaphoreGuard held(m_catalog->CatalogLock());
+    SpatialDataCollection* collection = nullptr;
+    ASSERT_EQ(m_catalog->FindCollection(kField, ITEM_TYPE_AB_LINE, collection), SC_SUCCESS);
+    for (const BDC_ERID& id : lines) {
+        const SpatialData* line = collection->FindData(id);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(oneOf(nodes, line->sourceNode)) << ERIDToText(line->sourceNode, true);
+    }
+    ASSERT_EQ(m_catalog->FindCollection(kField, ITEM_TYPE_FLAG_SESSION, collection), SC_SUCCESS);
+    for (const BDC_ERID& id : flags) {
+        const auto* flag = dynamic_cast<const FlagSessionSpatialData*>(collection->FindData(id));
+        ASSERT_NE(flag, nullptr);
+        EXPECT_TRUE(oneOf(nodes, flag->sourceNode)) << ERIDToText(flag->sourceNode, true);
+        EXPECT_TRUE(oneOf(sessions, flag->session)) << ERIDToText(flag->session, true);
+    }
 }
 
 }  // namespace
