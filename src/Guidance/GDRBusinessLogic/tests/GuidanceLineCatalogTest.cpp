@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -396,6 +397,36 @@ TEST_F(GuidanceLineCatalogTest, ListBuildersGiveNamesAndIdsAndLeaveNothingInUse)
     EXPECT_EQ(listed[1].GetName(), "Beta");
     EXPECT_EQ(listed[1].GetID(), b);
     EXPECT_EQ(catalog.DeleteABLine(field, a), 1u) << "the builder let go of the items";
+}
+
+// The user interface lists a field's lines through the catalog in its own
+// thread while the task works with them in its thread; both log into the
+// task's debug log. Every entry must land in a slot of its own: two appends
+// taking one slot lose an entry, and ThreadSanitizer sees the ring's count
+// and slots written from both threads.
+TEST_F(GuidanceLineCatalogTest, TheInterfaceAndTheTaskLogIntoTheDebugLogAtOnceAndNoEntryIsLost)
+{
+    const BDC_ERID unknown = BDC_ERID::FromWords(9, 9, 9, 9);
+    constexpr int kEach = 400;  // both together stay within the history's 1024 entries
+    std::vector<BDC_NameIDPair> none;
+    std::thread userInterface([&] {
+        std::vector<BDC_NameIDPair> listed;
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_FALSE(GuidanceLineCatalog::ListFieldItems(Kind::ABLine, unknown, listed));
+    });
+    for (int i = 0; i < kEach; ++i)
+        EXPECT_FALSE(GuidanceLineCatalog::ListFieldItems(Kind::Circle, unknown, none));
+    userInterface.join();
+    const std::string text = Log();
+    const auto count = [&text](const std::string& line) {
+        int n = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("SpatialCatalogManager failed to get ABLine collection"), kEach);
+    EXPECT_EQ(count("SpatialCatalogManager failed to get Circle collection"), kEach);
+    EXPECT_EQ(BusinessLogicDebugLog().GetCount(), std::uint32_t(2 * kEach));
 }
 
 TEST(ABCurveRegenerationDecider, RegeneratesOnceForASpacingChange)
