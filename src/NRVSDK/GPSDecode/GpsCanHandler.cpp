@@ -130,6 +130,7 @@ void GpsCanHandler::RebuildManager()
 void GpsCanHandler::PublishObject(GPSDataObject* object, std::uint32_t timeoutMs, bool newFix)
 {
     if (object != nullptr) {
+        FillingHold filling(object);
         GPSDataObjectWriter writer(object);
         writer.SetSource(m_key.GetKind(), m_key.GetNumber(), m_key.GetId());
         writer.SetExtendedStatusReceiver(HasMakerCode());
@@ -165,6 +166,7 @@ void GpsCanHandler::HandleVehiclePosition(const std::uint8_t* data, std::uint32_
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
+    FillingHold filling(object);
     GPSDataObjectWriter writer(object);
     writer.Clear();
     const std::uint32_t rawLatitude = d.U32(0);
@@ -194,6 +196,7 @@ void GpsCanHandler::HandleGPSTimeDate(const std::uint8_t* data, std::uint32_t le
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
+    FillingHold filling(object);
     GPSDataObjectWriter writer(object);
     if (d.U8(0) > kMaxU8 || d.U8(1) > kMaxU8 || d.U8(2) > kMaxU8) {
         DebugHistoryLog(Log(), "** Time Data Invalid");
@@ -234,11 +237,13 @@ void GpsCanHandler::DirectionSpeed(const Bytes& d)
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
+    FillingHold filling(object);
     GPSDataObjectWriter writer(object);
     DecodeDirectionSpeed(writer, d);
     writer.SetValid(GPSValid::CAN_DIRECTION_SPEED);
     if (!HasMakerCode()) {
         m_publishPending = true;
+        filling.Release();
         PublishObject(object, m_updatePeriod + kTimeoutSlackMs, true);
     }
     m_lock.Give();
@@ -307,6 +312,7 @@ void GpsCanHandler::HandleProprietaryMessage(const std::uint8_t* data, std::uint
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
+    FillingHold filling(object);
     GPSDataObjectWriter writer(object);
     switch (d.U8(0)) {
     case 0x51:
@@ -348,6 +354,7 @@ void GpsCanHandler::HandleProprietaryMessage(const std::uint8_t* data, std::uint
                  "**Fore/Aft Update Invalid %d.%07u");
         SetOrLog(writer, &GPSDataObjectWriter::SetAntennaHeight, m_antennaHeight,
                  "**Height Update Invalid %d.%07u");
+        filling.Release();
         PublishObject(object, m_updatePeriod + kTimeoutSlackMs, true);
     }
     m_lock.Give();

@@ -15,12 +15,14 @@ void GpsDefaultHandler::PublishDefault()
 {
     m_lock.Take();
     if (GPSDataObject* object = GetWorkingObjectPointer()) {
+        FillingHold filling(object);
         GPSDataObjectWriter writer(object);
         writer.SetUpdateRate(1);
         writer.SetIntGear(m_direction.GetInternalDirection());
         writer.SetRVXGear(m_direction.GetTransmissionDirection());
         object->Log(&GpsDPeriodicLog());
         m_publishPending = false;
+        filling.Release();
         object->Publish(0, 0, nullptr);
         m_lastPublication = TimerServiceGetTimestamp();
     }

@@ -217,10 +217,24 @@ void GpsReceiverBase::UpdateRate(std::uint32_t now, bool newFix)
         ++m_fixesInWindow;
 }
 
+GpsReceiverBase::FillingHold::FillingHold(GPSDataObject* copy) : m_copy(copy)
+{
+    if (m_copy != nullptr)
+        m_copy->Lock();
+}
+
+void GpsReceiverBase::FillingHold::Release()
+{
+    if (m_copy != nullptr)
+        m_copy->Unlock();
+    m_copy = nullptr;
+}
+
 void GpsReceiverBase::PublishObject(GPSDataObject* object, std::uint32_t timeoutMs, bool newFix)
 {
     if (object == nullptr)
         return;
+    FillingHold filling(object);
     const std::uint32_t now = TimerServiceGetTimestamp();
     m_timeoutTimer.Start(TIMER_ONE_SHOT, timeoutMs, m_timerId);
 
@@ -326,6 +340,7 @@ void GpsReceiverBase::PublishObject(GPSDataObject* object, std::uint32_t timeout
 
     object->Log(&GpsDPeriodicLog());
     m_publishPending = false;
+    filling.Release();
     // Not waiting on a full consumer queue: the decode task is a consumer of
     // its own receivers, and a producer must never block on itself.
     object->Publish(0, 0, nullptr);

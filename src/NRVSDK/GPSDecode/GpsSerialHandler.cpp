@@ -133,10 +133,13 @@ void GpsSerialHandler::HandleData(const IPCMessage& message)
             m_lock.Give();
             continue;
         }
+        FillingHold filling(object);
         GPSDataObjectWriter writer(object);
         writer.SetSource(GPSSource::KIND_SERIAL, std::uint8_t(m_port), m_binding);
         ProcessSentence(writer);
-        if (writer.IsComplete())
+        const bool complete = writer.IsComplete();
+        filling.Release();
+        if (complete)
             PublishObject(object, m_updatePeriod + kTimeoutSlackMs, true);
         m_lock.Give();
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
@@ -250,75 +251,102 @@ TEST_F(DecodeTask, DiagnosticStreamSendsTheConfigurationOnTheBus)
 }
 
 // A consumer behind with its updates still reads the copies their messages
-// name, under each copy's lock, while the task fills the oldest of them again
-// for later fixes. A copy still at the version its update announced must hold
-// that update's fix whole; a copy that moved on says so. ThreadSanitizer sees
-// the task's writes meet the consumer's reads when the task fills a copy
-// without the copy's own lock.
-TEST_F(DecodeTask, AConsumerBehindWithItsUpdatesNeverReadsACopyTheTaskIsFilling)
-{
-    TaskConsumer system(MT_SYSTEM_GPS_DATA);
-    Settle();
-    constexpr int kFixes = 60;
-    // More than the five copies: the oldest of these updates name copies
-    // that are filled again.
-    constexpr std::size_t kBehind = 8;
-    // The first fix makes the serial receiver the machine's; from then on
-    // every fix is one update. Each fix goes out once the update before it
-    // is in, as a receiver's fixes come, so the task's queue never overflows
-    // and drops one: the task fills the next copy while the consumer reads
-    // the old ones.
-    FeedSerial(1, CycleAt(0));
-    std::vector<std::vector<std::uint8_t>> updates{system.Next()};
-    ASSERT_EQ(updates.front().size(), 32u);
-    std::atomic<std::size_t> received{1};
-    std::thread receiver([&] {
-        for (int n = 1; n < kFixes; ++n) {
-            if (!testsupport::WaitFor([&] { return received.load() >= std::size_t(n); }))
-                return;
-            FeedSerial(1, CycleAt(n));
+// name, under each copy's lock, while the next copy is filled: the serial
+// receiver fills the oldest of its copies again for later fixes, the task
+// the oldest of the system copies. A copy still at the version its update
+// announced must hold that update's fix whole; a copy that moved on is
+// cleared or holds one fix whole. ThreadSanitizer sees the writes meet the
+// consumer's reads when a copy is filled without the copy's own lock.
+class ConsumerBehind : public DecodeTask {
+protected:
+    // Hands the machine's GPS record of an update, read with the update's
+    // own reader (which holds the copy's lock), and whether the copy still
+    // stands at the update's version, to the check.
+    using Check = std::function<void(bool, const GPSDataObject*)>;
+    using Inspect = void (*)(const std::uint8_t*, const Check&);
+
+    void ReadsNoCopyBeingFilled(std::uint32_t type, std::size_t size, Inspect inspect)
+    {
+        constexpr int kFixes = 60;
+        // More than the five copies: the oldest of these updates name
+        // copies that are filled again.
+        constexpr std::size_t kBehind = 8;
+        TaskConsumer consumer(type);
+        Settle();
+        // The first fix makes the serial receiver the machine's; from then
+        // on every fix is one update. Each fix goes out once the update
+        // before it is in, as a receiver's fixes come, so the task's queue
+        // never overflows and drops one: the next copy is filled while the
+        // consumer reads the old ones.
+        FeedSerial(1, CycleAt(0));
+        std::vector<std::vector<std::uint8_t>> updates{consumer.Next()};
+        ASSERT_EQ(updates.front().size(), size);
+        std::atomic<std::size_t> received{1};
+        std::thread receiver([&] {
+            for (int n = 1; n < kFixes; ++n) {
+                if (!testsupport::WaitFor([&] { return received.load() >= std::size_t(n); }))
+                    return;
+                FeedSerial(1, CycleAt(n));
+            }
+        });
+        std::size_t movedOn = 0;
+        // Read as the map logging task reads: the fields, whether or not
+        // the copy moved on. Answers whether update i's copy still stood at
+        // its version.
+        const auto read = [&](std::size_t i) {
+            bool current = false;
+            inspect(updates[i].data(), [&](bool validCopy, const GPSDataObject* record) {
+                current = validCopy;
+                GPSDataObjectReader machine(record);
+                double latitude = 0.0;
+                const bool complete = machine.IsComplete() && machine.GetLatitude(latitude);
+                const double thousandths = ((latitude - 48.0) * 60.0 - 7.0) * 1000.0;
+                if (!validCopy) {
+                    ++movedOn;
+                    EXPECT_TRUE(machine.IsCleared() ||
+                                (complete && std::abs(thousandths - std::round(thousandths)) < 1e-6 &&
+                                 thousandths > -0.5 && thousandths < kFixes - 0.5))
+                        << "update " << i << " valid " << std::hex << machine.GetValid() << std::dec
+                        << " latitude " << latitude;
+                    return;
+                }
+                EXPECT_TRUE(complete) << "update " << i;
+                EXPECT_NEAR(thousandths, double(i), 1e-6) << "update " << i;
+            });
+            return current;
+        };
+        while (updates.size() < std::size_t(kFixes)) {
+            auto m = consumer.Next();
+            if (m.size() != size) {
+                received = std::size_t(kFixes);  // the feeder gives up
+                receiver.join();
+                FAIL() << "no update after " << updates.size();
+            }
+            updates.push_back(std::move(m));
+            received = updates.size();
+            const std::size_t last = updates.size() - 1;
+            for (std::size_t i = last >= kBehind ? last - kBehind : 0; i <= last; ++i)
+                read(i);
         }
-    });
-    std::size_t movedOn = 0;
-    // Read as the map logging task reads: the fields, whether or not the
-    // copy moved on. Answers whether update i's copy still stood at its
-    // version.
-    const auto read = [&](std::size_t i) {
-        SystemGPSDataObjectReader r(updates[i].data());
-        GPSDataObjectReader machine(r.GetMachineGPSDataObject());
-        double latitude = 0.0;
-        const bool complete = machine.IsComplete() && machine.GetLatitude(latitude);
-        const double thousandths = ((latitude - 48.0) * 60.0 - 7.0) * 1000.0;
-        if (!r.IsValidCopy()) {
-            // Again being filled, or filled and not yet published: cleared,
-            // or one fix whole.
-            ++movedOn;
-            EXPECT_TRUE(machine.IsCleared() ||
-                        (complete && std::abs(thousandths - std::round(thousandths)) < 1e-6 && thousandths > -0.5 &&
-                         thousandths < kFixes - 0.5))
-                << "update " << i << " valid " << std::hex << machine.GetValid() << std::dec << " latitude "
-                << latitude;
-            return false;
-        }
-        EXPECT_TRUE(complete) << "update " << i;
-        EXPECT_NEAR(thousandths, double(i), 1e-6) << "update " << i;
-        return true;
-    };
-    while (updates.size() < std::size_t(kFixes)) {
-        auto m = system.Next();
-        if (m.size() != 32u) {
-            received = std::size_t(kFixes);  // the feeder gives up
-            receiver.join();
-            FAIL() << "no update after " << updates.size();
-        }
-        updates.push_back(std::move(m));
-        received = updates.size();
-        const std::size_t last = updates.size() - 1;
-        for (std::size_t i = last >= kBehind ? last - kBehind : 0; i <= last; ++i)
-            read(i);
+        receiver.join();
+        EXPECT_GT(movedOn, 0u) << "no update was read after its copy moved on";
+        // With no fix after it, the newest update's copy stands.
+        EXPECT_TRUE(read(updates.size() - 1));
     }
-    receiver.join();
-    EXPECT_GT(movedOn, 0u) << "no update was read after its copy moved on";
-    // With no fix after it, the newest update's copy stands.
-    EXPECT_TRUE(read(updates.size() - 1));
+};
+
+TEST_F(ConsumerBehind, ReadsNoReceiverRecordTheReceiverIsFilling)
+{
+    ReadsNoCopyBeingFilled(MT_GPS_DATA, 64, [](const std::uint8_t* update, const Check& check) {
+        GPSDataObjectReader r(update);
+        check(r.IsValidCopy(), r.GetRecord());
+    });
+}
+
+TEST_F(ConsumerBehind, ReadsNoSystemObjectTheTaskIsFilling)
+{
+    ReadsNoCopyBeingFilled(MT_SYSTEM_GPS_DATA, 32, [](const std::uint8_t* update, const Check& check) {
+        SystemGPSDataObjectReader r(update);
+        check(r.IsValidCopy(), r.GetMachineGPSDataObject());
+    });
 }
