@@ -3,6 +3,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 
+#include <chrono>
 #include <new>
 #include <string>
 
@@ -78,9 +79,47 @@ bool VTMessagePump::Initialize(const char* name, std::uint32_t smallCount, std::
     return true;
 }
 
+bool VTMessagePump::EnterPost()
+{
+    std::lock_guard lock(m_postLock);
+    if (!m_initialized.load())
+        return false;
+    ++m_posting;
+    return true;
+}
+
+void VTMessagePump::LeavePost()
+{
+    {
+        std::lock_guard lock(m_postLock);
+        --m_posting;
+    }
+    m_postLeft.notify_all();
+}
+
+void VTMessagePump::ReturnInbox()
+{
+    VTMessage* message = nullptr;
+    while (MsgQReceive(m_inbox.load(), &message, kEntrySize, 0) == int{kEntrySize})
+        if (message != nullptr)
+            GiveBack(message);
+}
+
 void VTMessagePump::Close()
 {
-    m_initialized = false;
+    {
+        std::unique_lock lock(m_postLock);
+        m_initialized = false;
+        // Emptying the inbox once lets every post under way end (each holds
+        // at most one message, far fewer than either set); the pause only
+        // matters should one find the inbox full again.
+        while (m_posting != 0) {
+            lock.unlock();
+            ReturnInbox();
+            lock.lock();
+            m_postLeft.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_posting == 0; });
+        }
+    }
     for (std::atomic<std::uint32_t>* queue : {&m_smallFree, &m_largeFree, &m_inbox}) {
         const std::uint32_t id = queue->exchange(MSGQ_NULL_ID);
         if (id != MSGQ_NULL_ID)
@@ -102,32 +141,40 @@ VTMessage* VTMessagePump::NewMessage(std::uint32_t length)
 
 VTMessage* VTMessagePump::Post(std::uint32_t source, const void* bytes, std::uint32_t length, std::int32_t kind)
 {
-    VTMessage* message = NewMessage(length);
-    if (message == nullptr || !m_initialized.load())
-        return nullptr;
-    message->SetSource(source);
-    // A message whose bytes could not be stored would reach the consumer with
-    // the bytes of its previous use.
-    if (!message->SetData(bytes, length, VT_MSG_KIND_ECU_TO_VT)) {
-        ReleaseMessage(message);
+    if (!EnterPost()) {
+        DebugPrintf("VTMessagePump::NewMessage failed\n");
         return nullptr;
     }
-    message->SetKind(kind);
-    return Send(m_inbox.load(), message) ? message : nullptr;
+    VTMessage* posted = nullptr;
+    if (VTMessage* message = NewMessage(length)) {
+        message->SetSource(source);
+        // A message whose bytes could not be stored would reach the consumer
+        // with the bytes of its previous use. One taken as the pump closes
+        // goes back, since another post may be waiting for it.
+        if (!m_initialized.load() || !message->SetData(bytes, length, VT_MSG_KIND_ECU_TO_VT)) {
+            GiveBack(message);
+        } else {
+            message->SetKind(kind);
+            posted = Send(m_inbox.load(), message) ? message : nullptr;
+        }
+    }
+    LeavePost();
+    return posted;
 }
 
 VTMessage* VTMessagePump::PostCopy(const VTMessage* original)
 {
-    if (original == nullptr || !m_initialized.load())
+    if (original == nullptr || !EnterPost())
         return nullptr;
-    VTMessage* message = NewMessage(original->GetMessageLength());
-    if (message == nullptr)
-        return nullptr;
-    if (!message->CopyFrom(*original)) {
-        ReleaseMessage(message);
-        return nullptr;
+    VTMessage* posted = nullptr;
+    if (VTMessage* message = NewMessage(original->GetMessageLength())) {
+        if (!m_initialized.load() || !message->CopyFrom(*original))
+            GiveBack(message);
+        else
+            posted = Send(m_inbox.load(), message) ? message : nullptr;
     }
-    return Send(m_inbox.load(), message) ? message : nullptr;
+    LeavePost();
+    return posted;
 }
 
 VTMessage* VTMessagePump::Receive()
@@ -143,6 +190,11 @@ bool VTMessagePump::ReleaseMessage(VTMessage* message)
         DebugPrintf("VTMessagePump::ReleaseMessage Tried to release a NULL message\n");
         return false;
     }
+    return GiveBack(message);
+}
+
+bool VTMessagePump::GiveBack(VTMessage* message)
+{
     message->Clear();
     return Send(message->IsSmall() ? m_smallFree.load() : m_largeFree.load(), message);
 }

@@ -3,8 +3,10 @@
 #include "MessageLibrary/VTMessage.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 // Carries messages from any number of producer threads to one consumer
 // without allocating on the way: every message is built by Initialize and
@@ -13,7 +15,9 @@
 // the locking. The consumer releases every message it received exactly once.
 //
 // Waits are unlimited: the owner stops its consumer (by a message it posts)
-// and its producers before it closes the pump.
+// before it closes the pump. A producer may still be posting then (a bus
+// receiver that has not yet seen its callback go): the close refuses posts
+// from then on and waits for those already inside before the messages go.
 class VTMessagePump {
 public:
     static constexpr std::uint32_t kSmallLimit = VTSmallMessage::kCapacity;
@@ -24,8 +28,9 @@ public:
     VTMessagePump(const VTMessagePump&) = delete;
     VTMessagePump& operator=(const VTMessagePump&) = delete;
 
-    // Deletes the queues that exist and the messages. No thread may wait in
-    // the pump or hold one of its messages any more.
+    // Deletes the queues that exist and the messages, once the posts already
+    // under way have ended. No consumer may wait in the pump or hold one of
+    // its messages any more.
     virtual void Close();
     // Posts a copy of a message; null when no copy could be made.
     virtual VTMessage* PostCopy(const VTMessage* message);
@@ -44,6 +49,15 @@ public:
 
 private:
     bool Send(std::uint32_t queue, VTMessage* message);
+    // A post counts itself while the pump is open; false when it is not.
+    bool EnterPost();
+    void LeavePost();
+    // Hands what lies in the inbox back to the free queues: with the
+    // consumer gone, a post waiting for a free message or for room in the
+    // inbox gets it only from the close.
+    void ReturnInbox();
+    // Back to its free queue, cleared, whether or not the pump is open.
+    bool GiveBack(VTMessage* message);
 
     std::unique_ptr<VTSmallMessage[]> m_small;
     std::unique_ptr<VTLargeMessage[]> m_large;
@@ -53,4 +67,7 @@ private:
     std::uint32_t m_smallCount = 0;
     std::uint32_t m_largeCount = 0;
     std::atomic<bool> m_initialized{false};
+    std::mutex m_postLock;
+    std::condition_variable m_postLeft;
+    std::uint32_t m_posting = 0;  // guarded by m_postLock
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -224,6 +228,97 @@ TEST(VTMessagePump, ManyProducersOneConsumer)
         t.join();
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kProducers * kEach));
     pump.Close();
+}
+
+// A bus receiver may still be posting when its owner closes the pump, the
+// consumer already stopped: with nobody receiving, its posts wait for a free
+// message or for room in the inbox. The close must neither free the messages
+// under a post nor leave one waiting for good, and every post after it is
+// dropped. Some rounds close with every producer waiting inside the pump,
+// the others while they still get through.
+TEST(VTMessagePump, PostsMeetingACloseLandOrAreDropped)
+{
+    constexpr std::uint32_t kSmall = 4;
+    constexpr std::array<std::uint32_t, 3> kLengths = {8, 8, 60};
+    // The producers hold the state too: one that a close left waiting for
+    // good outlives the test.
+    struct State {
+        VTMessagePump pump;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> closed{false};
+        std::atomic<unsigned> landed{0};
+        std::atomic<unsigned> landedAfterClose{0};
+        std::array<std::atomic<unsigned>, kLengths.size()> posts{};
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto state = std::make_shared<State>();
+        const std::string name = UniqueName("PumpClose");
+        ASSERT_TRUE(state->pump.Initialize(name.c_str(), kSmall, 2));
+        std::thread consumer([&pump = state->pump] {
+            while (VTMessage* m = pump.Receive()) {
+                const bool last = m->GetKind() == VT_MSG_KIND_NONE;
+                pump.ReleaseMessage(m);
+                if (last)
+                    break;
+            }
+        });
+        std::vector<std::thread> producers;
+        for (std::size_t p = 0; p < kLengths.size(); ++p)
+            producers.emplace_back([state, p, length = kLengths[p]] {
+                std::uint8_t bytes[60] = {};
+                bytes[0] = static_cast<std::uint8_t>(p);
+                while (!state->stop.load()) {
+                    const bool afterClose = state->closed.load();
+                    if (state->pump.Post(std::uint32_t(p), bytes, length, 4) != nullptr) {
+                        ++state->landed;
+                        if (afterClose)
+                            ++state->landedAfterClose;
+                    } else {
+                        std::this_thread::yield();
+                    }
+                    ++state->posts[p];
+                }
+            });
+        ASSERT_TRUE(testsupport::WaitFor([&] { return state->landed.load() >= 20; }));
+        const std::uint8_t wake[8] = {};
+        state->pump.Post(VTMessage::kNoSource, wake, sizeof wake, VT_MSG_KIND_NONE);
+        consumer.join();
+        if (round % 2 == 0) {
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return MsgQGetCount(QueuesOf(name).inbox) == int{kSmall}; }))
+                << "the producers fill the inbox";
+        }
+
+        auto closeEnded = std::make_shared<std::atomic<bool>>(false);
+        std::thread([state, closeEnded] {
+            state->pump.Close();
+            *closeEnded = true;
+        }).detach();
+        const bool closeReturned = testsupport::WaitFor([&] { return closeEnded->load(); }, std::chrono::seconds(5));
+        EXPECT_TRUE(closeReturned) << "the close never returned";
+        state->closed = true;
+        std::array<unsigned, kLengths.size()> before{};
+        for (std::size_t p = 0; p < kLengths.size(); ++p)
+            before[p] = state->posts[p].load();
+        const bool postsReturned = closeReturned && testsupport::WaitFor([&] {
+            for (std::size_t p = 0; p < kLengths.size(); ++p)
+                if (state->posts[p].load() < before[p] + 2)
+                    return false;
+            return true;
+        }, std::chrono::seconds(5));
+        EXPECT_TRUE(postsReturned) << "a post still waits in the closed pump";
+        state->stop = true;
+        if (!postsReturned) {
+            for (auto& t : producers)
+                t.detach();
+            return;
+        }
+        for (auto& t : producers)
+            t.join();
+        EXPECT_EQ(state->landedAfterClose.load(), 0u);
+        EXPECT_FALSE(state->pump.IsInitialized());
+    }
 }
 
 }  // namespace
