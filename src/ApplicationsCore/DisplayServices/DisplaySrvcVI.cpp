@@ -98,6 +98,7 @@ std::string DisplaySrvcVI::GetCurrentLanguage() const
 
 std::uint32_t DisplaySrvcVI::OnLanguageChange(const char* code, bool sendEndOfPool, bool force)
 {
+    std::lock_guard change(m_changeLock);
     VIAPIContext& context = GetContext();
     auto* pool = static_cast<DisplaySrvcVIObjectPool*>(GetObjectPool());
     if (pool == nullptr)

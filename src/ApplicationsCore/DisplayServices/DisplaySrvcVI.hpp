@@ -43,6 +43,10 @@ public:
     static void ResetFirstLanguageChange();
 
 private:
+    // The start's own language comes on the display services task, the
+    // terminal's Language command on the message thread: one change at a
+    // time, so that neither sees the other half done.
+    std::mutex m_changeLock;
     mutable std::mutex m_languageLock;
     char m_currentLanguage[3] = {};
     std::atomic<std::uint16_t> m_lastActiveMask{0x0FE0};

@@ -36,6 +36,7 @@
 #include "UISupport/DisplayServicesHistory.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIGlobals.hpp"
+#include "UnitSystem/UnitSystemManager.hpp"
 
 namespace {
 
@@ -243,6 +244,33 @@ TEST_F(DisplayServicesClient, UnitSystemChangesReachEverySubscriberAsSeventyTwoB
     const std::uint32_t late = MsgQCreate(50, 80);
     EXPECT_TRUE(pool.SendUnitSystem(late));
     EXPECT_EQ(Received(late, 0x02010074).size(), 1u);
+}
+
+// The start's own language (the display services task, forced) and the
+// terminal's Language command (the message thread) may be handled at once:
+// the unit system the display shows values in ends as the pool's.
+TEST_F(DisplayServicesClient, TheStartsLanguageAndATerminalLanguageCommandAtOnceLeaveThePoolsUnitSystem)
+{
+    DisplayServicesSendPool(client, pool);
+    VIAPIContext& c = client.GetContext();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const bool us = round % 2 != 0;
+        const char* terminalLanguage = us ? "de" : "fr";
+        c.languageCode[0] = terminalLanguage[0];
+        c.languageCode[1] = terminalLanguage[1];
+        c.genericUnitSystem = us ? 2 : 0;
+        c.state = VIAPIState::PoolAccepted;
+        std::thread messageThread([&] {
+            recorder.Inject(client, {0x63, std::uint8_t(terminalLanguage[0]), std::uint8_t(terminalLanguage[1]), 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF});
+        });
+        client.LanguageChangeUpdate(us ? "en" : "nl", true, true);
+        messageThread.join();
+        const std::string expected = us ? "umsEnglish" : "umsMetric";
+        EXPECT_EQ(pool.GetUnitSystemName(), expected);
+        EXPECT_EQ(UnitSystemManager::GetManager()->_currentUnitOfMeasureSystem, expected);
+    }
 }
 
 TEST_F(DisplayServicesClient, PassesEveryTerminalMessageToTheCommandRouter)
@@ -539,3 +567,4 @@ TEST(DisplayServicesTaskLifecycle, AWaiterForThePoolWakesWithNoPoolWhenTheTaskEn
 }
 
 } // namespace
+
