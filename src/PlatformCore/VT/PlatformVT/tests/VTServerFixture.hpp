@@ -42,9 +42,15 @@ protected:
         VTResponseMakerSetMemoryProc(&PlentyOfMemory);
         VTLastGoodObjectResetForTest();
         VT& vt = TheVT();
-        VTSetObjectServices(&vt);
         ASSERT_TRUE(vt.GetHandConnection().Initialize("VTHandConTest", 256, 16));
         ASSERT_TRUE(vt.GetConnection().Initialize("VTConTest", 256, 16));
+        // Started as the program starts it, its own pools in place: a
+        // terminal used without its start keeps what the test before left
+        // (the regions a destroyed terminal freed, still listed by its
+        // proprietary regions pool; a pool deleted while in front still
+        // named as the active one, with none of the terminal's own to go
+        // back to).
+        vt.Initialize();
         stages = std::make_unique<VTServerStages>();
         Init();
         StartWorkingSet(kWorkingSetAddress);
@@ -68,9 +74,7 @@ protected:
                 vt.OnDeleteObjectPool(id, true);
         vt.ResourceLock().Give();
         VTCanFixture::TearDown();
-        vt.GetHandConnection().Close();
-        vt.GetConnection().Close();
-        VTSetObjectServices(nullptr);
+        vt.Destroy();
         VTResponseMakerSetMemoryProc(nullptr);
     }
 
