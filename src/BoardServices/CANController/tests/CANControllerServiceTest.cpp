@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <array>
 #include <cstring>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -199,19 +200,6 @@ TEST(CANControllerService, DeviceOfAStoppedControllerCannotBeOpened)
 
 namespace {
 
-std::uint16_t FreeLoopbackPort()
-{
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 int BoundSocket(std::uint16_t port)
 {
     int s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -225,6 +213,28 @@ int BoundSocket(std::uint16_t port)
     }
     return s;
 }
+
+// Free loopback ports, all different: every probe stays bound until the
+// last is chosen, since a port closed at once may be handed out again by the
+// next probe (0 where no probe could be bound).
+template <std::size_t N> std::array<std::uint16_t, N> FreeLoopbackPorts()
+{
+    std::array<int, N> probes{};
+    std::array<std::uint16_t, N> ports{};
+    for (std::size_t i = 0; i < N; ++i) {
+        probes[i] = BoundSocket(0);
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        if (probes[i] >= 0 && getsockname(probes[i], reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            ports[i] = ntohs(a.sin_port);
+    }
+    for (int s : probes)
+        if (s >= 0)
+            close(s);
+    return ports;
+}
+
+std::uint16_t FreeLoopbackPort() { return FreeLoopbackPorts<1>()[0]; }
 
 void SendTo(int s, std::uint16_t port, const void* data, std::size_t size)
 {
@@ -323,8 +333,8 @@ TEST(UdpBridgeChild, EchoPeer)
 
 TEST(UdpBridge, TwoProcessesExchangeFrames)
 {
-    const std::uint16_t a = FreeLoopbackPort(), b = FreeLoopbackPort(), c = FreeLoopbackPort(),
-                        d = FreeLoopbackPort();
+    const auto [a, b, c, d] = FreeLoopbackPorts<4>();
+    ASSERT_TRUE(a != 0 && b != 0 && c != 0 && d != 0);
     CANControllerConfig config = ConfigFor("U", nullptr);
     config.backend = CanBackendKind::UdpBridge;
     config.udp[0] = {a, b};
