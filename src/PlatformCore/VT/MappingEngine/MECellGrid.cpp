@@ -17,7 +17,7 @@ int Percent(std::int32_t used, std::int32_t capacity)
 MECellGrid::MECellGrid(float cellSize, std::int32_t cellCapacity, std::int32_t intervalCapacity)
     : m_cellSize(cellSize)
 {
-    m_made = MEAssign(m_cells, cellCapacity, Cell{}) && MEAssign(m_intervals, intervalCapacity, Interval{});
+    m_made = MEReserve(m_cells, cellCapacity) && MEReserve(m_intervals, intervalCapacity);
     if (m_made) {
         m_cellCapacity = cellCapacity;
         m_intervalCapacity = intervalCapacity;
@@ -30,9 +30,10 @@ MECellGrid::MECellGrid(float cellSize, std::int32_t cellCapacity, std::int32_t i
 
 void MECellGrid::Clear()
 {
+    // Only the taken part of each pool is ever read; the room stays.
     std::fill(std::begin(m_buckets), std::end(m_buckets), -1);
-    std::fill(m_cells.begin(), m_cells.end(), Cell{});
-    std::fill(m_intervals.begin(), m_intervals.end(), Interval{0, 0, -1});
+    m_cells.clear();
+    m_intervals.clear();
     m_cellsUsed = 0;
     m_intervalsUsed = 0;
 }
@@ -66,9 +67,9 @@ MECellGrid::Cell* MECellGrid::FindOrAddCell(std::int32_t key)
     }
     if (m_cellsUsed >= m_cellCapacity)
         return nullptr;
+    // Within the room reserved, so no cell moves and `link` stays valid.
     const std::int32_t index = m_cellsUsed++;
-    Cell& cell = m_cells[static_cast<std::size_t>(index)];
-    cell = Cell{};
+    Cell& cell = m_cells.emplace_back();
     cell.key = key;
     *link = index;
     return &cell;
@@ -79,7 +80,7 @@ std::int32_t MECellGrid::TakeInterval(Cell& cell, std::int32_t step)
     if (m_intervalsUsed >= m_intervalCapacity)
         return -1;
     const std::int32_t index = m_intervalsUsed++;
-    m_intervals[static_cast<std::size_t>(index)] = Interval{step, step, -1};
+    m_intervals.push_back(Interval{step, step, -1});
     if (cell.lastInterval >= 0)
         m_intervals[static_cast<std::size_t>(cell.lastInterval)].next = index;
     else

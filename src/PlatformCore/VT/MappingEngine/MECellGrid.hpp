@@ -12,7 +12,8 @@ class VTGALWin32;
 // A spatial index of recorded steps: square cells of the map frame, each
 // with the runs (intervals) of step indexes that touch it. Cells and
 // intervals come from pools of fixed capacity, taken in order and never freed
-// one by one, so adding allocates nothing.
+// one by one, so adding allocates nothing. A pool's room is reserved, not
+// filled: the memory of a large, mostly empty grid is not touched.
 class MECellGrid {
 public:
     static constexpr std::int32_t kNoCell = 0x7FFF7FFF;

@@ -10,7 +10,7 @@ MESegmentCellGrid::MESegmentCellGrid(const MELineStyle* lineStyle, const MELineS
                                      std::int32_t pointCapacity)
     : MECellGrid(cellSize, cellCapacity, intervalCapacity)
 {
-    m_usable = IsMade() && MEAssign(m_points, pointCapacity, MEPoint{}) &&
+    m_usable = IsMade() && MEReserve(m_points, pointCapacity) &&
                MEAssign(m_drawStamps, pointCapacity, std::uint8_t{0});
     if (m_usable) {
         m_pointCapacity = pointCapacity;
@@ -31,6 +31,7 @@ void MESegmentCellGrid::SetStyles(const MELineStyle* lineStyle, const MELineStyl
 void MESegmentCellGrid::Clear()
 {
     m_pointsUsed = 0;
+    m_points.clear();
     m_lastStartsPart = false;
     MECellGrid::Clear();
 }
@@ -58,7 +59,7 @@ bool MESegmentCellGrid::AddPoint(float x, float y, bool startsNewPart, bool sing
         m_previous = m_newest;
     m_newest = {x, y};
     m_lastStartsPart = startsNewPart;
-    m_points[static_cast<std::size_t>(m_pointsUsed)] = m_newest;
+    m_points.push_back(m_newest);
     ++m_pointsUsed;
     return ok;
 }

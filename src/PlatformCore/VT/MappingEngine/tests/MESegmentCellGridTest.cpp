@@ -155,4 +155,42 @@ TEST_F(SegmentGridTest, FullGridsAndTheFrameStamp)
     EXPECT_FALSE(MESegmentCellGrid(&line, nullptr, 10.0f, -5, 10, 10).IsUsable());
 }
 
+// Cells of one row share a hash bucket, so a horizontal line chains every
+// cell it crosses through the pool; a pool that moved while it fills would
+// leave the chain pointing into freed memory. Each round, and again after a
+// clear, the grid takes exactly its capacity and finds every cell it took.
+TEST_F(SegmentGridTest, AGridFillsToItsCapacityAgainAfterEachClear)
+{
+    constexpr std::int32_t kCells = 8;
+    MESegmentCellGrid grid(&line, nullptr, 10.0f, kCells, 2 * kCells, 10);
+    ASSERT_TRUE(grid.IsUsable());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const float y = -35.0f + 20.0f * static_cast<float>(round);
+        EXPECT_TRUE(grid.AddPoint(-49.0f, y, false, false));
+        EXPECT_TRUE(grid.AddPoint(49.0f, y, false, false));
+        EXPECT_FALSE(grid.AddPoint(49.0f, y + 5.0f, false, false));  // the line crosses nine cells
+        EXPECT_EQ(grid.GetCellsUsed(), kCells);
+        const std::int16_t row = MERasterizer::IndexOf(y, 10.0f);
+        for (std::int32_t c = 0; c < kCells; ++c) {
+            const MECellGrid::Cell& cell = grid.GetCell(c);
+            EXPECT_EQ(grid.FindCell(cell.key), &cell);
+            EXPECT_EQ(static_cast<std::int16_t>(cell.key & 0xFFFF), row);
+            ASSERT_GE(cell.firstInterval, 0);
+            EXPECT_EQ(grid.GetInterval(cell.firstInterval).firstStep, 0);
+        }
+        Redraw(grid);
+        EXPECT_EQ(At(-30.0f, y), kLine);
+        if (round > 0) {
+            EXPECT_EQ(At(-30.0f, y - 20.0f), kBackground);  // the line of the round before
+        }
+
+        grid.Clear();
+        EXPECT_EQ(grid.GetCellsUsed(), 0);
+        EXPECT_EQ(grid.GetIntervalsUsed(), 0);
+        EXPECT_EQ(grid.GetPointsUsed(), 0);
+        EXPECT_EQ(grid.FindCell(MECellGrid::KeyOf(MECellIndex{-4, row})), nullptr);
+    }
+}
+
 }  // namespace
