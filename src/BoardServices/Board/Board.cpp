@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Board/BoardIoctl.hpp"
@@ -184,6 +185,9 @@ struct BoardState {
     std::filesystem::path systemFolder;
     std::vector<std::uint8_t> nor;
     FileDescriptor norFile;
+    // Brings a new image to the disk while the program goes on; joined before
+    // the image is let go or made again.
+    std::jthread norFlush;
     std::uint32_t norWriteFails = 0;
     std::uint32_t norEraseFails = 0;
 
@@ -562,6 +566,13 @@ IgnitionDevice g_ignition;
 BacklightDevice g_backlight;
 NorDevice g_nor;
 
+// Outside the board's lock: a failed flush takes it.
+void JoinNorFlush(BoardState& s)
+{
+    if (s.norFlush.joinable())
+        s.norFlush.join();
+}
+
 bool LoadNorImage(BoardState& s)
 {
     const std::filesystem::path path = s.systemFolder / BOARD_NOR_IMAGE_NAME;
@@ -592,11 +603,27 @@ bool LoadNorImage(BoardState& s)
         }
     } else {
         WriteFactoryContent(image);
-        if (!WriteAllAt(fd.Get(), image.data(), image.size(), 0) || ::fsync(fd.Get()) != 0) {
+        const int flushFd = ::dup(fd.Get());
+        if (flushFd < 0 || !WriteAllAt(fd.Get(), image.data(), image.size(), 0)) {
             DebugPrintf("Board: ERROR - cannot create NOR image %s (%s)\n", path.c_str(), std::strerror(errno));
+            if (flushFd >= 0)
+                ::close(flushFd);
             ::ftruncate(fd.Get(), 0);
             return false;
         }
+        // The flash is served from memory and the file already holds the
+        // image; only the disk write is left, and the start need not wait
+        // for it. An image that cannot be made durable is cut back, so the
+        // next start makes it afresh, and takes no more writes.
+        s.norFlush = std::jthread([&s, flushFd, path] {
+            if (::fsync(flushFd) != 0) {
+                DebugPrintf("Board: ERROR - cannot create NOR image %s (%s)\n", path.c_str(), std::strerror(errno));
+                std::lock_guard<std::mutex> guard(s.lock);
+                ::ftruncate(flushFd, 0);
+                s.norFile.Reset();
+            }
+            ::close(flushFd);
+        });
         DebugPrintf("Board: created NOR image %s with the factory content\n", path.c_str());
     }
     s.nor = std::move(image);
@@ -610,6 +637,7 @@ bool BoardInit(const std::filesystem::path& systemFolder)
 {
     BoardState& s = State();
     bool ok = true;
+    JoinNorFlush(s);
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.ResetDevices();
@@ -633,6 +661,7 @@ bool BoardInit(const std::filesystem::path& systemFolder)
 void BoardRelease()
 {
     BoardState& s = State();
+    JoinNorFlush(s);
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.nor.clear();

@@ -104,6 +104,30 @@ TEST_F(BoardTest, NorWritesClearBitsEraseSetsThemAndBothReachTheImage)
     EXPECT_EQ(static_cast<std::uint8_t>(testsupport::ReadFileBytes(Image())[0x1D0000]), 0xFF);
 }
 
+// A new image reaches the disk after the start has gone on; a board let go
+// at once, or started again, still finds it whole and its flash usable.
+TEST(BoardImage, ANewImageLetGoAtOnceIsWholeAtTheNextStart)
+{
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        testsupport::TempDir root;
+        ASSERT_TRUE(BoardInit(root.Path()));
+        if (run % 2 != 0) {
+            std::uint8_t zero[1] = {0};
+            EXPECT_TRUE(Nor(IOCTL_NOR_WRITE, 0x1D0000, zero, 1));
+        }
+        BoardRelease();
+        ASSERT_TRUE(BoardInit(root.Path()));
+        std::uint8_t read[8] = {};
+        ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1C0008, read, 8));
+        EXPECT_STREQ(reinterpret_cast<const char*>(read), "ZT50718");
+        ASSERT_TRUE(Nor(IOCTL_NOR_READ, 0x1D0000, read, 1));
+        EXPECT_EQ(read[0], run % 2 != 0 ? 0x00 : 0xFF);
+        BoardRelease();
+        EXPECT_EQ(std::filesystem::file_size(root.Path() / BOARD_NOR_IMAGE_NAME), BOARD_NOR_SIZE);
+    }
+}
+
 TEST_F(BoardTest, NorRefusesRequestsOutsideTheDevice)
 {
     std::vector<std::uint8_t> buffer(0x20000, 0);
