@@ -556,8 +556,10 @@ bool CopyContent(const char* contentFolder, ContentCopy mode)
             break;
         if (!fs::is_regular_file(it->symlink_status(ec)))
             continue;
-        fs::path relative = fs::relative(it->path(), source, ec);
-        if (ec)
+        // The walk builds every path on the source, so the relative part is
+        // taken from the names alone, without resolving each folder again.
+        fs::path relative = it->path().lexically_relative(source);
+        if (relative.empty() || *relative.begin() == "..")
             continue;
         // "NAND Flash/sys/V_VERSION/..." becomes "NAND Flash/sys/V_x.y.z/...".
         fs::path mapped;

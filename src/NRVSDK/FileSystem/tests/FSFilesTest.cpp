@@ -248,6 +248,38 @@ TEST_F(FSFilesTest, InstallContentFillsOnlyWhatIsMissing)
     EXPECT_FALSE(fs::exists(Host("\\Hard Disk")));
 }
 
+// The program is given the content folder as a user writes it; every
+// spelling of one folder installs the same files in the same places.
+TEST_F(FSFilesTest, InstallContentTakesTheFolderHoweverItIsNamed)
+{
+    testsupport::TempDir content("kx3content");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/V_VERSION/KX3Applications/Units.xml", "<u/>");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/apps/NRV/x.bin", "x");
+    testsupport::TempDir links("kx3links");
+    fs::create_symlink(content.Path(), links.Path() / "content");
+    const fs::path name = content.Path().filename();
+    const std::string cases[] = {
+        content.Str(),
+        content.Str() + "/",
+        content.Str() + "/./",
+        (content.Path() / ".." / name).string(),
+        (links.Path() / "content").string(),
+        (links.Path() / "content/").string(),
+    };
+    for (const std::string& folder : cases) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(FSInstallContent(folder.c_str()));
+        const fs::path units = Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Units.xml");
+        const fs::path bin = Host("\\NAND Flash\\apps\\NRV\\x.bin");
+        EXPECT_EQ(testsupport::ReadFileBytes(units), "<u/>");
+        EXPECT_EQ(testsupport::ReadFileBytes(bin), "x");
+        std::error_code ec;
+        fs::remove(units, ec);
+        fs::remove(bin, ec);
+        EXPECT_FALSE(fs::exists(Host("\\NAND Flash\\sys\\V_VERSION")));
+    }
+}
+
 // Generated pools follow the build into an existing data root: changed files
 // are replaced, equal ones and everything else stay as they are.
 TEST_F(FSFilesTest, GeneratedContentReplacesOnlyItsOwnChangedFiles)
