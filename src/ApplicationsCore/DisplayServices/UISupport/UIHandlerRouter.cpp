@@ -144,7 +144,8 @@ std::uint32_t UIHandlerRouter::Add(std::uint8_t type, std::uint16_t objectId, st
 {
     const std::uint32_t handle = g_nextHandle.fetch_add(1);
     // Among equal keys a new registration goes last.
-    m_registrations.emplace(UIHandlerKey(type, objectId, pageHandle, handle), std::move(delegate));
+    m_byHandle.emplace(handle,
+                       m_registrations.emplace(UIHandlerKey(type, objectId, pageHandle, handle), std::move(delegate)));
     return handle;
 }
 
@@ -152,10 +153,11 @@ void UIHandlerRouter::RemoveHandler(std::uint32_t handle)
 {
     if (handle == UIHandlerKey::kNoHandle)
         return;
-    const auto it = std::find_if(m_registrations.begin(), m_registrations.end(),
-                                 [handle](const auto& entry) { return entry.first.GetRegistrationHandle() == handle; });
-    if (it == m_registrations.end())
+    const auto found = m_byHandle.find(handle);
+    if (found == m_byHandle.end())
         return;
+    const Registrations::iterator it = found->second;
+    m_byHandle.erase(found);
     if (m_dispatchDepth > 0) {
         // The dispatch under way may still hold the delegate in its list.
         m_removedHandles.push_back(handle);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,7 +78,11 @@ private:
                       std::unique_ptr<UIDelegate> delegate);
     void Collect(const UIHandlerKey& key, std::vector<std::pair<std::uint32_t, UIDelegate*>>& collected) const;
 
-    std::multimap<UIHandlerKey, std::unique_ptr<UIDelegate>> m_registrations;
+    using Registrations = std::multimap<UIHandlerKey, std::unique_ptr<UIDelegate>>;
+    Registrations m_registrations;
+    // Each registration by its handle: pages come and go by the hundred at
+    // the task's start and stop, and a removal does not walk the map.
+    std::unordered_map<std::uint32_t, Registrations::iterator> m_byHandle;
     // Delegates removed during a dispatch, freed when it ends, and their
     // handles, which are skipped in the collected list.
     std::vector<std::unique_ptr<UIDelegate>> m_removed;

@@ -243,6 +243,36 @@ TEST_F(Routing, RemovingUnknownHandlesDoesNothing)
     EXPECT_EQ(handlers->GetRegistrationCount(), 0u);
 }
 
+// Registrations under one key are told apart by their handles alone: a
+// removal takes exactly the one named, and the others still fire in the
+// order they came, whichever place the removed one had.
+TEST_F(Routing, RemovingOneOfEqualRegistrationsLeavesTheOthersInOrder)
+{
+    struct Tagged {
+        std::vector<int>* log;
+        int tag;
+        void OnButton(UIButtonActivationEvent*) { log->push_back(tag); }
+    };
+    const Bytes press = Activation(0x01, 1, kAccept);
+    for (int removed = 0; removed < 4; ++removed) {
+        SCOPED_TRACE(removed);
+        std::vector<int> log;
+        Tagged tagged[4] = {{&log, 0}, {&log, 1}, {&log, 2}, {&log, 3}};
+        std::uint32_t handle[4];
+        for (int i = 0; i < 4; ++i)
+            handle[i] = handlers->AddHandler(&tagged[i], &Tagged::OnButton, kAccept, UI_ANY_ID);
+        handlers->RemoveHandler(handle[removed]);
+        handlers->RemoveHandler(handle[removed]);
+        handlers->Decode(press.data(), 8);
+        std::vector<int> expected{0, 1, 2, 3};
+        expected.erase(expected.begin() + removed);
+        EXPECT_EQ(log, expected);
+        for (int i = 0; i < 4; ++i)
+            handlers->RemoveHandler(handle[i]);
+        EXPECT_EQ(handlers->GetRegistrationCount(), 0u);
+    }
+}
+
 TEST_F(Routing, ProcessMessageTakesUISupportRecordsAndTimerExpiriesOnly)
 {
     handlers->AddHandler(this, &Routing::OnAnyButton, UI_ANY_ID, UI_ANY_ID);
