@@ -64,10 +64,12 @@ bool CurvedTrackSpatialInterface::Initialize(const BDC_ERID& fieldId, double ori
             LibraryRelease();
             CatalogRelease();
         }
+        // Under the lock: the mapping task reads the points on its own thread
+        // and must see the flag together with the layer it stands for.
+        if (ok)
+            m_initialized = true;
     }
     DebugHistoryLog(&Log(), "Initialize End rc, %u", ok ? 1u : 0u);
-    if (ok)
-        m_initialized = true;
     return ok;
 }
 
@@ -201,6 +203,12 @@ bool CurvedTrackSpatialInterface::GetPoint(std::uint32_t index, double& x, doubl
     DebugHistoryLog(&Log(), "GetPoint BUFFERED %04u, %d.%07u, %d.%07u", index, DoubleIntegerPart(x),
                     DoubleFractionE7(x), DoubleIntegerPart(y), DoubleFractionE7(y));
     return true;
+}
+
+void CurvedTrackSpatialInterface::SetInitialized(bool on)
+{
+    SemaphoreGuard guard(m_lock);
+    m_initialized = on;
 }
 
 bool CurvedTrackSpatialInterface::IsBackgroundSaveActive()

@@ -21,8 +21,9 @@ class SpatialShapeLayer;
 // While the spatial library task saves the layer in the background, appended
 // points wait in a fixed buffer, so the guidance cycle never waits for files.
 //
-// Used from the track-and-error task's thread; the only other thread is the
-// spatial library task's, which saves the layer and then marks it available.
+// Written from the track-and-error task's thread; the guidance mapping task
+// reads the points on its own, under the same lock as every write. The
+// spatial library task saves the layer and then marks it available.
 class CurvedTrackSpatialInterface {
 public:
     // The origin's value that stands for none.
@@ -46,7 +47,7 @@ public:
     bool SetOrigin(double latitude, double longitude);
     void SetBackgroundSave(bool on) { m_backgroundSave = on; }
     void SetPersistent(bool on) { m_persistent = on; }
-    void SetInitialized(bool on) { m_initialized = on; }
+    void SetInitialized(bool on);
     bool IsBackgroundSaveActive();
 
     std::uint32_t GetPointCount() const { return m_pointCount; }

@@ -3,6 +3,7 @@
 // it takes the background save requests off the task's queue and serves them
 // through the task's own handling when it chooses.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include "SpatialCatalog/SpatialItem.hpp"
 #include "SpatialCatalog/SpatialItemsCollection.hpp"
 #include "SpatialLibrary/LayerMoniker.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
 #include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialLibrary/SpatialLibraryTask.hpp"
@@ -325,6 +328,66 @@ TEST_F(RecordedTrackStorageTest, ABufferOnlyTrackHoldsThreeHundredPointsAndNever
     ASSERT_TRUE(storage.GetPoint(299, x, y, rollCosine));
     EXPECT_EQ(y, 598.0);
     EXPECT_FALSE(FieldHasItem());
+}
+
+// The guidance mapping task reads the track on its own thread while track
+// and error sets it up and gives it back, field change after field change:
+// a read either fails or gives the stored point, and every access the two
+// threads share goes through the storage's lock (ThreadSanitizer watches).
+TEST_F(RecordedTrackStorageTest, AReaderOnAnotherThreadSeesATrackOnlyOnceItIsSetUp)
+{
+    struct Case {
+        const char* name;
+        bool persistent;
+    };
+    const Case cases[] = {{"the field's stored track", true}, {"a track kept in memory only", false}};
+    {
+        CurvedTrackSpatialInterface first;
+        ASSERT_TRUE(first.Initialize(field, kLatitude, kLongitude));
+        SaveFivePoints(first);
+        first.Release();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurvedTrackSpatialInterface storage;
+        storage.SetBackgroundSave(false);
+        storage.SetPersistent(c.persistent);
+        auto setUp = [&] {
+            if (c.persistent)
+                return storage.Initialize(field, kLatitude, kLongitude);
+            storage.SetInitialized(true);
+            for (int i = 0; i < 5; ++i) {
+                if (!storage.AppendPoint(i, 1.0, 1.0f))
+                    return false;
+            }
+            return true;
+        };
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
+        std::atomic<int> wrong{0};
+        std::thread reader([&] {
+            while (!stop.load()) {
+                double x = 0.0, y = 0.0;
+                float rollCosine = 0.0f;
+                if (!storage.GetPoint(4, x, y, rollCosine))
+                    continue;
+                if (x != 4.0 || y != 1.0 || rollCosine != 1.0f)
+                    ++wrong;
+                ++reads;
+            }
+        });
+        bool setUpEachTime = true;
+        for (int round = 0; round < 40 && setUpEachTime; ++round) {
+            setUpEachTime = setUp();
+            storage.Release();
+        }
+        EXPECT_TRUE(setUpEachTime) << Log();
+        EXPECT_TRUE(setUp() && testsupport::WaitFor([&] { return reads.load() > 0; })) << "the reader never saw the track";
+        stop = true;
+        reader.join();
+        EXPECT_EQ(wrong.load(), 0);
+        storage.Release();
+    }
 }
 
 // The points of a background save that failed stay unsaved: the next save
