@@ -335,15 +335,15 @@ void GDRBLStraightTrackMode::HandleSaveStatus(const IPCMessage& m)
     if (theirs != nullptr && theirs != &m_abLineMaster) {
         bool differs = false;
         {
+            // Copied under its reader: track and error may shift it meanwhile.
             ABLineMasterReader reader(theirs);
             differs = reader.IsLineValid() && reader.IsDifferent(m_abLineMaster);
+            if (differs)
+                ABLineMasterWriter(&m_abLineMaster).CopyFrom(*theirs);
         }
-        if (differs) {
-            ABLineMasterWriter(&m_abLineMaster).CopyFrom(*theirs);
-            if (!m_lines.SaveToCatalog(m_currentTag, m_abLineMaster)) {
-                DebugHistoryLog(&DebugLog(), "Unable to save AB Line \n");
-                status = ABLINE_SAVE_ERROR_INTERNAL;
-            }
+        if (differs && !m_lines.SaveToCatalog(m_currentTag, m_abLineMaster)) {
+            DebugHistoryLog(&DebugLog(), "Unable to save AB Line \n");
+            status = ABLINE_SAVE_ERROR_INTERNAL;
         }
     }
     Report(status, UI_TRACK_DETAILS, DistanceFromA());

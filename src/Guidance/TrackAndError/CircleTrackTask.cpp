@@ -132,8 +132,11 @@ void CircleTrackTask::SetCircleCenter(CircleMaster* master)
     m_definition.Reset();
     bool valid = false;
     {
-        CircleMasterReader source(master);
+        // Our own master first, the sender's second: the business logic takes
+        // ours (from our save status) before its own, and the two tasks must
+        // take the pair in one order or they can block each other for ever.
         CircleMasterWriter writer(&m_master);
+        CircleMasterReader source(master);
         writer.CopyFrom(*master);
         valid = source.IsCenterSet();
         if (valid)

@@ -117,8 +117,10 @@ bool RowFinderTask::SetABLine(ABLineMaster* master)
 {
     DebugHistoryLog(Log(), "SetABLine");
     if (master != nullptr) {
-        ABLineMasterReader source(master);
+        // Our own master first, the sender's second, in the business logic's
+        // order (it takes ours from our save status before its own).
         ABLineMasterWriter writer(&m_lineMaster);
+        ABLineMasterReader source(master);
         if (source.HasMaster())
             writer.CopyFrom(*source.GetMaster());
     }

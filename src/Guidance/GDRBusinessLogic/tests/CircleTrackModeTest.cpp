@@ -270,8 +270,10 @@ TEST_F(CircleTrackModeTest, ASavedStatusStoresTrackAndErrorsShiftedCircle)
     ASSERT_FALSE(tag.IsUndefined());
     CircleMaster theirs;
     {
+        // As track and error copies it: its own master before the sender's.
+        CircleMasterWriter writer(&theirs);
         CircleMasterReader mine(&mode().GetMaster());
-        CircleMasterWriter(&theirs).CopyFrom(mode().GetMaster());
+        writer.CopyFrom(mode().GetMaster());
     }
     CircleMasterWriter(&theirs).SetRadiusOffset(-304.8);
 

@@ -90,8 +90,9 @@ TEST_F(RowFinderModeTest, ASavedLineReplacesTheKeptOneInRowFinderModeOnly)
     EXPECT_TRUE(ABLineMasterReader(&first).IsEqual(mode().GetABLineMaster()));
     SaveStatus(&second);
     {
-        ABLineMasterReader kept(&mode().GetABLineMaster());
+        // Track and error's master before the mode's, as every task takes them.
         ABLineMasterReader theirs(&second);
+        ABLineMasterReader kept(&mode().GetABLineMaster());
         EXPECT_TRUE(theirs.IsEqual(mode().GetABLineMaster()));
         EXPECT_EQ(kept.IsChanged(), theirs.IsChanged());
         EXPECT_TRUE(kept.IsChanged());

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "GuidanceData/CircleMasterReader.hpp"
 #include "GuidanceData/CircleMasterWriter.hpp"
 #include "TrackAndError/CircleTrackTask.hpp"
 
@@ -175,6 +176,40 @@ TEST_F(CircleTaskTest, ShiftsMoveTheOffsetByGearAndReachTheMapAndTurnPredictor)
             EXPECT_EQ(seen[client][0].size(), 32u);
             EXPECT_EQ(At<double>(seen[client][0], 24), s.offset);
         }
+    }
+}
+
+// The business logic keeps each shifted circle the task reports (under the
+// task's master, then its own) and sends its circle back, which the task
+// copies on its own thread: the shift survives the round trip, and the two
+// threads take the pair of masters in one order (ThreadSanitizer watches).
+TEST_F(CircleTaskTest, AShiftedCircleKeptByTheBusinessLogicComesBackUnchanged)
+{
+    EnterCircleMode(6000.0);
+    CircleMaster mine;
+    Define(mine, 0.0);
+    Around(CircleData(mine));
+    Fix f;
+    f.course = 180.0f;
+    Around({}, f);
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        auto seen = Around(Command(MT_SHIFT_TRACK_INCREMENT, 24, 500.0), f);
+        ASSERT_EQ(seen[kBusinessLogic].size(), 1u);
+        auto* theirs =
+            At<CircleMaster*>(seen[kBusinessLogic][0], offsetof(GuidanceMasterSaveStatusMessage, Master));
+        ASSERT_NE(theirs, nullptr);
+        ASSERT_NE(theirs, &mine);
+        double shifted = 0.0;
+        {
+            CircleMasterReader reader(theirs);
+            ASSERT_TRUE(reader.IsDifferent(mine));
+            CircleMasterWriter(&mine).CopyFrom(*theirs);
+            shifted = reader.GetRadiusOffset();
+        }
+        seen = Around(CircleData(mine), f);
+        EXPECT_EQ(CentreSaveOffset(seen[kMapSupport]), shifted);
+        EXPECT_EQ(CircleMasterReader(theirs).GetRadiusOffset(), shifted);
     }
 }
 
