@@ -162,6 +162,28 @@ VTMessage* VTMessagePump::Post(std::uint32_t source, const void* bytes, std::uin
     return posted;
 }
 
+VTMessage* VTMessagePump::TryPost(std::uint32_t source, const void* bytes, std::uint32_t length, std::int32_t kind)
+{
+    if (!EnterPost())
+        return nullptr;
+    VTMessage* posted = nullptr;
+    VTMessage* message = nullptr;
+    const std::uint32_t free = length > kSmallLimit ? m_largeFree.load() : m_smallFree.load();
+    if (MsgQReceive(free, &message, kEntrySize, 0) == int{kEntrySize} && message != nullptr) {
+        message->SetSource(source);
+        if (m_initialized.load() && message->SetData(bytes, length, VT_MSG_KIND_ECU_TO_VT)) {
+            message->SetKind(kind);
+            if (MsgQSend(m_inbox.load(), &message, kEntrySize, 0) == 0)
+                posted = message;
+        }
+        // Its free queue has room for it: it was just taken from there.
+        if (posted == nullptr)
+            GiveBack(message);
+    }
+    LeavePost();
+    return posted;
+}
+
 VTMessage* VTMessagePump::PostCopy(const VTMessage* original)
 {
     if (original == nullptr || !EnterPost())

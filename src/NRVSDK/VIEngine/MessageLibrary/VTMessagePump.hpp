@@ -37,6 +37,10 @@ public:
     // Posts a message built from bytes; null when none could be had or the
     // bytes could not be stored (the message then goes back unposted).
     virtual VTMessage* Post(std::uint32_t source, const void* bytes, std::uint32_t length, std::int32_t kind);
+    // As Post, but never waits: null when no message is free or the inbox
+    // is full. For a wake-up, which a pump that full does not need, and whose
+    // consumer may already have stopped receiving.
+    VTMessage* TryPost(std::uint32_t source, const void* bytes, std::uint32_t length, std::int32_t kind);
 
     // A second call keeps the first queues and answers true.
     bool Initialize(const char* name, std::uint32_t smallCount, std::uint32_t largeCount);

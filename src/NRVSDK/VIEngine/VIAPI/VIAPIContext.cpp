@@ -171,13 +171,17 @@ void Forget(VIAPIContext* context)
     g_contexts.erase(std::remove(g_contexts.begin(), g_contexts.end(), context), g_contexts.end());
 }
 
-// A message of no kind ends the message thread's wait in its pump.
+// A message of no kind ends the message thread's wait in its pump. A pump
+// with no room has messages enough to end that wait, and its consumer may
+// have stopped receiving: the wake never waits for room (the engine's stop
+// posts it holding the list of contexts, which a shut-down needs before it
+// closes the pump).
 void WakeMessageThread(VIAPIContext* context)
 {
     if (!context->pump.IsInitialized())
         return;
     const std::uint8_t wake[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    context->pump.Post(VTMessage::kNoSource, wake, sizeof wake, VT_MSG_KIND_NONE);
+    context->pump.TryPost(VTMessage::kNoSource, wake, sizeof wake, VT_MSG_KIND_NONE);
 }
 
 // Two-bit fields of the Language command; 3 (not available) keeps the value.

@@ -230,6 +230,56 @@ TEST(VTMessagePump, ManyProducersOneConsumer)
     pump.Close();
 }
 
+// A post that must not wait lands only when a message is free and the inbox
+// has room; otherwise nothing is queued and the message it took goes back.
+TEST(VTMessagePump, TryPostLandsOnlyWithoutWaiting)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> before;  // lengths posted first
+        bool close;
+        bool lands;
+    };
+    const std::vector<Case> cases = {
+        {"room", {60}, false, true},
+        {"no small message free", {8, 8}, false, false},
+        {"inbox full of a small and a large one", {8, 60}, false, false},
+        {"closed pump", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTMessagePump pump;
+        const std::string name = UniqueName("PumpTry");
+        ASSERT_TRUE(pump.Initialize(name.c_str(), 2, 1));
+        const Queues q = QueuesOf(name);
+        const std::uint8_t bytes[60] = {0x42};
+        for (std::uint32_t length : c.before)
+            ASSERT_NE(pump.Post(1, bytes, length, VT_MSG_KIND_VT_TO_ECU), nullptr);
+        const int smallFree = MsgQGetCount(q.small);
+        const int queued = MsgQGetCount(q.inbox);
+        testsupport::OutputCapture quiet;
+        if (c.close)
+            pump.Close();
+        VTMessage* posted = pump.TryPost(VTMessage::kNoSource, bytes, 8, VT_MSG_KIND_NONE);
+        EXPECT_EQ(posted != nullptr, c.lands);
+        if (c.close)
+            continue;
+        EXPECT_EQ(MsgQGetCount(q.inbox), queued + (c.lands ? 1 : 0));
+        EXPECT_EQ(MsgQGetCount(q.small), smallFree - (c.lands ? 1 : 0));
+        VTMessage* last = nullptr;
+        while (MsgQGetCount(q.inbox) > 0) {
+            last = pump.Receive();
+            pump.ReleaseMessage(last);
+        }
+        if (c.lands) {
+            ASSERT_EQ(last, posted);
+            EXPECT_EQ(last->GetKind(), VT_MSG_KIND_NONE);
+            EXPECT_EQ(last->GetUCHAR(0), 0x42);
+        }
+        pump.Close();
+    }
+}
+
 // A bus receiver may still be posting when its owner closes the pump, the
 // consumer already stopped: with nobody receiving, its posts wait for a free
 // message or for room in the inbox. The close must neither free the messages

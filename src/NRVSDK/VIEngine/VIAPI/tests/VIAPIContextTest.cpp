@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "MessageLibrary/VTMessage.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/ThreadState.hpp"
 #include "VIAPI/VIAPI.hpp"
 #include "VIAPIFixture.hpp"
 
@@ -239,6 +244,85 @@ TEST_F(VIAPIContextTest, TransportWindowsNeverReadPastTheSendData)
     context.sendOffset = 0;
     VIAPI_OnTransportData(ISO_DIRECTION_TRANSMIT, nullptr, &frame, &context);
     EXPECT_EQ(context.sendOffset, 0u);
+}
+
+// The engine's stop wakes every client's message thread through its pump.
+// A pump can be full with its consumer gone (its message thread already in
+// its own shut-down while the terminal still sends): the stop must neither
+// wait there for good nor keep that shut-down from closing the pump.
+TEST_F(VIAPIContextTest, EngineStopEndsBesideAFullPumpWhoseConsumerStopped)
+{
+    constexpr std::uint32_t kSmall = 4;
+    auto client = std::make_unique<VIAPIContext>();
+    ASSERT_TRUE(client->pump.Initialize("EngineStopFullPump", kSmall, 2));
+    const std::array<std::uint32_t, VIAPI_NAME_FIELD_COUNT> fields = {1, 2, 0, 0, 62, 0, 0, 0x2AB, 78};
+    RunStepping([&] {
+        VIAPI_InitVIAPI(0x31, kBus, fields, ISOGetClientMsgQueue(receiver), client.get());
+    });
+    const std::uint8_t bytes[8] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (std::uint32_t i = 0; i < kSmall; ++i)
+        ASSERT_NE(client->pump.Post(VTMessage::kNoSource, bytes, sizeof bytes, VT_MSG_KIND_VT_TO_ECU), nullptr);
+
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    auto shutDown = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<pid_t> stopThread{0};
+    std::thread stop([&stopThread, stopped] {
+        stopThread = testsupport::CurrentThreadId();
+        VIAPI_StopAll();
+        *stopped = true;
+    });
+    // The shut-down comes once the stop is done or waits somewhere.
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return stopped->load() ||
+               (stopThread.load() != 0 && testsupport::WaitUntilBlocked(stopThread.load(), std::chrono::milliseconds(0)));
+    }));
+    VIAPIContext* raw = client.get();
+    std::thread shutdown([raw, shutDown] {
+        VIAPI_Shutdown(raw);
+        *shutDown = true;
+    });
+    const bool ended = testsupport::WaitFor([&] { return stopped->load() && shutDown->load(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(stopped->load()) << "the engine's stop waits in the full pump";
+    EXPECT_TRUE(shutDown->load()) << "the client's shut-down never closed its pump";
+    if (!ended) {
+        // Closing the pump here frees the stop's post and with it the lock
+        // the shut-down waits for; a test that still cannot join ends the
+        // program rather than hang.
+        client->pump.Close();
+        if (!testsupport::WaitFor([&] { return stopped->load() && shutDown->load(); }, std::chrono::seconds(5))) {
+            std::fprintf(stderr, "the engine's stop and the shut-down still wait for each other\n");
+            std::abort();
+        }
+    }
+    stop.join();
+    shutdown.join();
+    EXPECT_FALSE(client->pump.IsInitialized());
+}
+
+// The stop's wake still reaches a message thread that waits in an empty pump.
+TEST_F(VIAPIContextTest, EngineStopWakesAConsumerWaitingInItsPump)
+{
+    const std::array<std::uint32_t, VIAPI_NAME_FIELD_COUNT> fields = {1, 2, 0, 0, 62, 0, 0, 0x2AB, 78};
+    RunStepping([&] {
+        VIAPI_InitVIAPI(0x31, kBus, fields, ISOGetClientMsgQueue(receiver), &context);
+    });
+    std::atomic<std::int32_t> kind{-1};
+    std::thread consumer([&] {
+        VTMessage* m = context.pump.Receive();
+        kind = m != nullptr ? m->GetKind() : -2;
+        if (m != nullptr)
+            context.pump.ReleaseMessage(m);
+    });
+    VIAPI_StopAll();
+    const bool woken = testsupport::WaitFor([&] { return kind.load() != -1; }, std::chrono::seconds(5));
+    if (!woken) {
+        const std::uint8_t bytes[8] = {};
+        context.pump.Post(VTMessage::kNoSource, bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
+    }
+    consumer.join();
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(kind.load(), VT_MSG_KIND_NONE);
+    VIAPI_Shutdown(&context);
 }
 
 } // namespace
