@@ -291,6 +291,10 @@ void BasicPerfMonApp::InitializeAfterTECUDetection()
         InitISO();
     m_reconnect = m_connectedOnce;
     StartConnecting();
+    // Connected once whatever the first connection comes to: its threads and
+    // the receiver's callbacks outlive it, so a later start only reconnects.
+    if (m_connecting != nullptr)
+        m_connectedOnce = true;
 }
 
 void BasicPerfMonApp::InitISO()

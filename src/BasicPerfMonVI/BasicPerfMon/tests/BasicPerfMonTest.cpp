@@ -358,6 +358,37 @@ TEST_F(BasicPerfMonThread, AConnectionThatNeverComesIsGivenUpAndTheTaskStaysIdle
     }));
 }
 
+// The client connects once per task: a later start after a connection that
+// was given up reconnects it (and reloads its pool) instead of connecting it
+// anew under the threads the first connection left.
+TEST_F(BasicPerfMonThread, AStartAfterAGivenUpConnectionReconnectsTheClient)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTask());
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        recorder.Clock().Advance(500);
+        return output.Contains("BPM: ERROR - couldn't connect to VT.");
+    }, std::chrono::seconds(30)))
+        << output.Text();
+    const std::uint32_t nodes = ISOGetNumNodes();
+    Command(MT_TASK_STOP_COMMAND);
+    output.Clear();
+    Command(MT_TASK_START_COMMAND);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        recorder.Clock().Advance(20);
+        return output.Contains("BPM: No TECU found");
+    })) << output.Text();
+    // Either the reclaim or the pool's reload fails without a terminal.
+    const bool ended = testsupport::WaitFor([&] {
+        recorder.Clock().Advance(500);
+        return output.Contains("couldn't connect to VT.") || output.Contains("couldn't reconnect to VT.") ||
+               output.Contains("couldn't reload object pool to VT.");
+    }, std::chrono::seconds(30));
+    EXPECT_TRUE(ended) << output.Text();
+    EXPECT_FALSE(output.Contains("couldn't connect to VT.")) << output.Text();
+    EXPECT_EQ(ISOGetNumNodes(), nodes) << "a second node of the client";
+    QuitAndJoin();
+}
+
 // --- Counter and limit ---
 
 TEST_F(BasicPerfMonTest, TheLimitWarningComesOnceUntilTheNextStart)
