@@ -4,6 +4,7 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
+#include "IPC/IPCDataObjectAccessor.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -130,7 +131,7 @@ void GpsCanHandler::RebuildManager()
 void GpsCanHandler::PublishObject(GPSDataObject* object, std::uint32_t timeoutMs, bool newFix)
 {
     if (object != nullptr) {
-        FillingHold filling(object);
+        IPCDataObjectAccessor filling(object);
         GPSDataObjectWriter writer(object);
         writer.SetSource(m_key.GetKind(), m_key.GetNumber(), m_key.GetId());
         writer.SetExtendedStatusReceiver(HasMakerCode());
@@ -166,7 +167,7 @@ void GpsCanHandler::HandleVehiclePosition(const std::uint8_t* data, std::uint32_
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
-    FillingHold filling(object);
+    IPCDataObjectAccessor filling(object);
     GPSDataObjectWriter writer(object);
     writer.Clear();
     const std::uint32_t rawLatitude = d.U32(0);
@@ -196,7 +197,7 @@ void GpsCanHandler::HandleGPSTimeDate(const std::uint8_t* data, std::uint32_t le
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
-    FillingHold filling(object);
+    IPCDataObjectAccessor filling(object);
     GPSDataObjectWriter writer(object);
     if (d.U8(0) > kMaxU8 || d.U8(1) > kMaxU8 || d.U8(2) > kMaxU8) {
         DebugHistoryLog(Log(), "** Time Data Invalid");
@@ -237,7 +238,7 @@ void GpsCanHandler::DirectionSpeed(const Bytes& d)
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
-    FillingHold filling(object);
+    IPCDataObjectAccessor filling(object);
     GPSDataObjectWriter writer(object);
     DecodeDirectionSpeed(writer, d);
     writer.SetValid(GPSValid::CAN_DIRECTION_SPEED);
@@ -312,7 +313,7 @@ void GpsCanHandler::HandleProprietaryMessage(const std::uint8_t* data, std::uint
     GPSDataObject* object = LockWorkingObject();
     if (object == nullptr)
         return;
-    FillingHold filling(object);
+    IPCDataObjectAccessor filling(object);
     GPSDataObjectWriter writer(object);
     switch (d.U8(0)) {
     case 0x51:

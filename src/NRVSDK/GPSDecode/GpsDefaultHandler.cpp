@@ -2,6 +2,7 @@
 
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
+#include "IPC/IPCDataObjectAccessor.hpp"
 #include "TimerService/TimerService.hpp"
 
 void GpsDefaultHandler::Initialize()
@@ -15,7 +16,7 @@ void GpsDefaultHandler::PublishDefault()
 {
     m_lock.Take();
     if (GPSDataObject* object = GetWorkingObjectPointer()) {
-        FillingHold filling(object);
+        IPCDataObjectAccessor filling(object);
         GPSDataObjectWriter writer(object);
         writer.SetUpdateRate(1);
         writer.SetIntGear(m_direction.GetInternalDirection());

@@ -4,6 +4,7 @@
 #include "DebugHistory/LogNumbers.hpp"
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
+#include "IPC/IPCDataObjectAccessor.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -217,24 +218,16 @@ void GpsReceiverBase::UpdateRate(std::uint32_t now, bool newFix)
         ++m_fixesInWindow;
 }
 
-GpsReceiverBase::FillingHold::FillingHold(GPSDataObject* copy) : m_copy(copy)
-{
-    if (m_copy != nullptr)
-        m_copy->Lock();
-}
-
-void GpsReceiverBase::FillingHold::Release()
-{
-    if (m_copy != nullptr)
-        m_copy->Unlock();
-    m_copy = nullptr;
-}
-
 void GpsReceiverBase::PublishObject(GPSDataObject* object, std::uint32_t timeoutMs, bool newFix)
 {
     if (object == nullptr)
         return;
-    FillingHold filling(object);
+    // Every handler fills its working copy under the copy's own lock: a
+    // consumer late with an update of an earlier round reads the copy under
+    // that lock when its update names it. The lock goes back before the copy
+    // is published, which takes the next copy's lock: one copy held while
+    // taking the next would chain the rotating copies into a ring.
+    IPCDataObjectAccessor filling(object);
     const std::uint32_t now = TimerServiceGetTimestamp();
     m_timeoutTimer.Start(TIMER_ONE_SHOT, timeoutMs, m_timerId);
 

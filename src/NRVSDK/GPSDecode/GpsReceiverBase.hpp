@@ -79,23 +79,6 @@ public:
     DirectionCoordinator& GetDirection() { return m_direction; }
 
 protected:
-    // A working copy's own lock while the handler fills it: a consumer late
-    // with an update of an earlier round reads the copy under that lock when
-    // its update names it. Given back before the copy is published, which
-    // takes the next copy's lock: one copy held while taking the next would
-    // chain the rotating copies into a ring.
-    class FillingHold {
-    public:
-        explicit FillingHold(GPSDataObject* copy);
-        ~FillingHold() { Release(); }
-        FillingHold(const FillingHold&) = delete;
-        FillingHold& operator=(const FillingHold&) = delete;
-        void Release();
-
-    private:
-        GPSDataObject* m_copy;
-    };
-
     std::uint32_t m_queueId = 0;
     GpsReceiverOwner* m_owner = nullptr;
     std::uint32_t m_updatePeriod;

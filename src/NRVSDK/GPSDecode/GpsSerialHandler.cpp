@@ -4,6 +4,7 @@
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
 #include "GPSDecode/NmeaFields.hpp"
+#include "IPC/IPCDataObjectAccessor.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "TimerService/TimerService.hpp"
@@ -133,7 +134,7 @@ void GpsSerialHandler::HandleData(const IPCMessage& message)
             m_lock.Give();
             continue;
         }
-        FillingHold filling(object);
+        IPCDataObjectAccessor filling(object);
         GPSDataObjectWriter writer(object);
         writer.SetSource(GPSSource::KIND_SERIAL, std::uint8_t(m_port), m_binding);
         ProcessSentence(writer);

@@ -23,8 +23,14 @@ IPCDataObjectAccessor::IPCDataObjectAccessor(const std::uint8_t* updateMessage)
 
 IPCDataObjectAccessor::~IPCDataObjectAccessor()
 {
+    Release();
+}
+
+void IPCDataObjectAccessor::Release()
+{
     if (m_object != nullptr)
         m_object->Unlock();
+    m_object = nullptr;
 }
 
 bool IPCDataObjectAccessor::IsValid() const { return m_object == nullptr || m_object->IsValid(); }

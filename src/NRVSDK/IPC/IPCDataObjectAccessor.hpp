@@ -18,6 +18,10 @@ public:
     IPCDataObjectAccessor(const IPCDataObjectAccessor&) = delete;
     IPCDataObjectAccessor& operator=(const IPCDataObjectAccessor&) = delete;
 
+    // Gives the copy back before the scope ends, as a producer that filled
+    // it does before publishing it; the accessor holds nothing after.
+    void Release();
+
     bool IsValid() const;
     bool IsValidCopy() const;
     IPCDataObject* GetObject() const { return m_object; }

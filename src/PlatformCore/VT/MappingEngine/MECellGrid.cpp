@@ -34,8 +34,6 @@ void MECellGrid::Clear()
     std::fill(std::begin(m_buckets), std::end(m_buckets), -1);
     m_cells.clear();
     m_intervals.clear();
-    m_cellsUsed = 0;
-    m_intervalsUsed = 0;
 }
 
 std::int32_t MECellGrid::KeyOf(MECellIndex cell)
@@ -65,10 +63,10 @@ MECellGrid::Cell* MECellGrid::FindOrAddCell(std::int32_t key)
             return &cell;
         link = &cell.next;
     }
-    if (m_cellsUsed >= m_cellCapacity)
+    if (GetCellsUsed() >= m_cellCapacity)
         return nullptr;
     // Within the room reserved, so no cell moves and `link` stays valid.
-    const std::int32_t index = m_cellsUsed++;
+    const std::int32_t index = GetCellsUsed();
     Cell& cell = m_cells.emplace_back();
     cell.key = key;
     *link = index;
@@ -77,9 +75,9 @@ MECellGrid::Cell* MECellGrid::FindOrAddCell(std::int32_t key)
 
 std::int32_t MECellGrid::TakeInterval(Cell& cell, std::int32_t step)
 {
-    if (m_intervalsUsed >= m_intervalCapacity)
+    if (GetIntervalsUsed() >= m_intervalCapacity)
         return -1;
-    const std::int32_t index = m_intervalsUsed++;
+    const std::int32_t index = GetIntervalsUsed();
     m_intervals.push_back(Interval{step, step, -1});
     if (cell.lastInterval >= 0)
         m_intervals[static_cast<std::size_t>(cell.lastInterval)].next = index;
@@ -111,7 +109,7 @@ bool MECellGrid::AddStepToCells(MERasterizer& rasterizer, std::int32_t step, boo
 
 bool MECellGrid::Store(MEByteSink& sink) const
 {
-    return sink.WriteF32(m_cellSize) && sink.WriteI32(m_cellsUsed) && sink.WriteI32(m_intervalsUsed) &&
+    return sink.WriteF32(m_cellSize) && sink.WriteI32(GetCellsUsed()) && sink.WriteI32(GetIntervalsUsed()) &&
            WriteCells(sink);
 }
 
@@ -119,8 +117,7 @@ bool MECellGrid::WriteCells(MEByteSink& sink) const
 {
     if (!m_made)
         return false;
-    for (std::int32_t c = 0; c < m_cellsUsed; ++c) {
-        const Cell& cell = m_cells[static_cast<std::size_t>(c)];
+    for (const Cell& cell : m_cells) {
         if (!sink.WriteI32(cell.key))
             return false;
         int code = 0;
@@ -177,7 +174,7 @@ bool MECellGrid::Load(MEByteSource& source, std::int32_t stepLimit)
             m_intervals[static_cast<std::size_t>(index)].lastStep = last;
         }
     }
-    return m_cellsUsed == cells && m_intervalsUsed == intervals;
+    return GetCellsUsed() == cells && GetIntervalsUsed() == intervals;
 }
 
 void MECellGrid::Dump() const
@@ -185,7 +182,8 @@ void MECellGrid::Dump() const
     DebugPrintf("Cells start at %p\n", static_cast<const void*>(m_cells.data()));
     DebugPrintf("Intervals start at %p\n", static_cast<const void*>(m_intervals.data()));
     DebugPrintf("Cell Size %0.2f\n", static_cast<double>(m_cellSize));
-    DebugPrintf("Cells %d of %d %d%%\n", m_cellsUsed, m_cellCapacity, Percent(m_cellsUsed, m_cellCapacity));
-    DebugPrintf("Intervals %d of %d %d%%\n", m_intervalsUsed, m_intervalCapacity,
-                Percent(m_intervalsUsed, m_intervalCapacity));
+    const std::int32_t cells = GetCellsUsed();
+    DebugPrintf("Cells %d of %d %d%%\n", cells, m_cellCapacity, Percent(cells, m_cellCapacity));
+    DebugPrintf("Intervals %d of %d %d%%\n", GetIntervalsUsed(), m_intervalCapacity,
+                Percent(GetIntervalsUsed(), m_intervalCapacity));
 }

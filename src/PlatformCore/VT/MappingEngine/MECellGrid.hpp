@@ -90,9 +90,9 @@ public:
     }
 
     float GetCellSize() const { return m_cellSize; }
-    std::int32_t GetCellsUsed() const { return m_cellsUsed; }
+    std::int32_t GetCellsUsed() const { return static_cast<std::int32_t>(m_cells.size()); }
     std::int32_t GetCellCapacity() const { return m_cellCapacity; }
-    std::int32_t GetIntervalsUsed() const { return m_intervalsUsed; }
+    std::int32_t GetIntervalsUsed() const { return static_cast<std::int32_t>(m_intervals.size()); }
     std::int32_t GetIntervalCapacity() const { return m_intervalCapacity; }
     const Cell& GetCell(std::int32_t index) const { return m_cells[static_cast<std::size_t>(index)]; }
     const Interval& GetInterval(std::int32_t index) const { return m_intervals[static_cast<std::size_t>(index)]; }
@@ -107,9 +107,7 @@ private:
     bool m_made = false;
     std::int32_t m_buckets[kBuckets];
     std::vector<Cell> m_cells;
-    std::int32_t m_cellsUsed = 0;
     std::int32_t m_cellCapacity = 0;
     std::vector<Interval> m_intervals;
-    std::int32_t m_intervalsUsed = 0;
     std::int32_t m_intervalCapacity = 0;
 };

@@ -30,7 +30,6 @@ void MESegmentCellGrid::SetStyles(const MELineStyle* lineStyle, const MELineStyl
 
 void MESegmentCellGrid::Clear()
 {
-    m_pointsUsed = 0;
     m_points.clear();
     m_lastStartsPart = false;
     MECellGrid::Clear();
@@ -38,12 +37,12 @@ void MESegmentCellGrid::Clear()
 
 bool MESegmentCellGrid::AddPoint(float x, float y, bool startsNewPart, bool singleCellOnly)
 {
-    if (m_pointsUsed >= m_pointCapacity)
+    if (GetPointsUsed() >= m_pointCapacity)
         return false;
     bool ok = true;
-    if (m_pointsUsed == 0) {
+    if (GetPointsUsed() == 0) {
         m_firstOfPart = {x, y};
-    } else if (m_pointsUsed >= 2) {
+    } else if (GetPointsUsed() >= 2) {
         if (m_lastStartsPart) {
             // The jump to the part's first point is never drawn.
             m_firstOfPart = m_newest;
@@ -52,24 +51,23 @@ bool MESegmentCellGrid::AddPoint(float x, float y, bool startsNewPart, bool sing
             ok = singleCellOnly ? rasterizer.AddPoint(m_newest.x, m_newest.y, m_cellSize, true)
                                 : rasterizer.AddEdge(m_previous.x, m_previous.y, m_newest.x, m_newest.y, m_cellSize,
                                                      true, false);
-            ok = ok && AddStepToCells(rasterizer, m_pointsUsed - 2, false);
+            ok = ok && AddStepToCells(rasterizer, GetPointsUsed() - 2, false);
         }
     }
-    if (m_pointsUsed > 0)
+    if (GetPointsUsed() > 0)
         m_previous = m_newest;
     m_newest = {x, y};
     m_lastStartsPart = startsNewPart;
     m_points.push_back(m_newest);
-    ++m_pointsUsed;
     return ok;
 }
 
 void MESegmentCellGrid::MoveLastPoint(float x, float y)
 {
-    if (m_pointsUsed == 0)
+    if (GetPointsUsed() == 0)
         return;
     m_newest = {x, y};
-    m_points[static_cast<std::size_t>(m_pointsUsed - 1)] = m_newest;
+    m_points[static_cast<std::size_t>(GetPointsUsed() - 1)] = m_newest;
 }
 
 void MESegmentCellGrid::DrawSegment(MEView& view, VTGALWin32& surface, const MEPoint& a, const MEPoint& b,
@@ -90,12 +88,12 @@ bool MESegmentCellGrid::Draw(MEView& view, VTGALWin32& surface)
     MEPoint clip[4];
     view.GetClipQuad(clip);
     // Segment k joins points k and k + 1; the newest one is never indexed.
-    const bool visited = VisitSteps(clip, m_pointsUsed - 1, m_drawStamps, m_frameStamp, [&](std::int32_t s) {
+    const bool visited = VisitSteps(clip, GetPointsUsed() - 1, m_drawStamps, m_frameStamp, [&](std::int32_t s) {
         DrawSegment(view, surface, GetPoint(s), GetPoint(s + 1), m_lineStyle);
     });
     if (!visited)
         return false;
-    if (m_pointsUsed > 1 && !m_lastStartsPart) {
+    if (GetPointsUsed() > 1 && !m_lastStartsPart) {
         DrawSegment(view, surface, m_newest, m_previous, m_lineStyle);
         if (m_closingEnabled)
             DrawSegment(view, surface, m_newest, m_firstOfPart, m_closingStyle);
@@ -107,6 +105,6 @@ void MESegmentCellGrid::Dump() const
 {
     MECellGrid::Dump();
     const int percent =
-        m_pointCapacity > 0 ? static_cast<int>(static_cast<std::int64_t>(m_pointsUsed) * 100 / m_pointCapacity) : 0;
-    DebugPrintf("Points %d of %d %d%%\n", m_pointsUsed, m_pointCapacity, percent);
+        m_pointCapacity > 0 ? static_cast<int>(static_cast<std::int64_t>(GetPointsUsed()) * 100 / m_pointCapacity) : 0;
+    DebugPrintf("Points %d of %d %d%%\n", GetPointsUsed(), m_pointCapacity, percent);
 }

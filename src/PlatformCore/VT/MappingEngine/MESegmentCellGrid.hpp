@@ -46,7 +46,7 @@ public:
     void MoveLastPoint(float x, float y);
     MEPoint GetFirstPoint() const { return m_firstOfPart; }
 
-    std::int32_t GetPointsUsed() const { return m_pointsUsed; }
+    std::int32_t GetPointsUsed() const { return static_cast<std::int32_t>(m_points.size()); }
     std::int32_t GetPointCapacity() const { return m_pointCapacity; }
     const MEPoint& GetPoint(std::int32_t index) const { return m_points[static_cast<std::size_t>(index)]; }
     std::uint8_t GetFrameStamp() const { return m_frameStamp; }
@@ -66,7 +66,6 @@ private:
     bool m_closingEnabled = false;
     std::vector<std::uint8_t> m_drawStamps;
     std::int32_t m_pointCapacity = 0;
-    std::int32_t m_pointsUsed = 0;
     std::uint8_t m_frameStamp = 1;
     MEPoint m_newest;
     MEPoint m_previous;
