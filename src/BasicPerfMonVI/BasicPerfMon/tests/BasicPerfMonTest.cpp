@@ -301,10 +301,17 @@ protected:
         Command(MT_TASK_START_COMMAND);
         // The first look for a tractor controller comes a second after the
         // start; with BPMEnabled 1 it ends the search.
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            recorder.Clock().Advance(20);
-            return output.Contains("BPM: No TECU found");
-        }));
+        ASSERT_TRUE(Advancing(20, [&] { return output.Contains("BPM: No TECU found"); }));
+    }
+    // The task's timers run on the recorder's clock, which moves by `stepMs`
+    // between looks.
+    template <typename Pred>
+    bool Advancing(std::uint32_t stepMs, Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(10))
+    {
+        return testsupport::WaitFor([&] {
+            recorder.Clock().Advance(stepMs);
+            return pred();
+        }, bound);
     }
     void Command(std::uint32_t type)
     {
@@ -315,10 +322,7 @@ protected:
     void QuitAndJoin()
     {
         Command(MT_TASK_QUIT_COMMAND);
-        EXPECT_TRUE(testsupport::WaitFor([&] {
-            recorder.Clock().Advance(20);
-            return ended.load();
-        }));
+        EXPECT_TRUE(Advancing(20, [&] { return ended.load(); }));
         if (ended)
             WaitForThreadExit(thread);
         TimerServiceExit();
@@ -334,21 +338,17 @@ TEST_F(BasicPerfMonThread, TheEnginesStopEndsTheConnectionWaitAndTheTaskQuits)
     ASSERT_NO_FATAL_FAILURE(StartTask());
     VIAPI_StopAll();
     // The client may still be claiming its address, which the clock ends.
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        recorder.Clock().Advance(20);
-        return output.Contains("BPM: ERROR - couldn't connect to VT.");
-    })) << output.Text();
+    EXPECT_TRUE(Advancing(20, [&] { return output.Contains("BPM: ERROR - couldn't connect to VT."); }))
+        << output.Text();
     QuitAndJoin();
 }
 
 TEST_F(BasicPerfMonThread, AConnectionThatNeverComesIsGivenUpAndTheTaskStaysIdle)
 {
     ASSERT_NO_FATAL_FAILURE(StartTask());
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        recorder.Clock().Advance(500);
+    EXPECT_TRUE(Advancing(500, [&] {
         return output.Contains("no connection to the VT within 60000 ms; the monitor stays idle");
-    }, std::chrono::seconds(30)))
-        << output.Text();
+    }, std::chrono::seconds(30))) << output.Text();
     EXPECT_TRUE(testsupport::WaitFor([&] { return output.Contains("BPM: ERROR - couldn't connect to VT."); }));
     // A stop and a quit are taken at once: nothing waits for a terminal.
     Command(MT_TASK_STOP_COMMAND);
@@ -364,22 +364,16 @@ TEST_F(BasicPerfMonThread, AConnectionThatNeverComesIsGivenUpAndTheTaskStaysIdle
 TEST_F(BasicPerfMonThread, AStartAfterAGivenUpConnectionReconnectsTheClient)
 {
     ASSERT_NO_FATAL_FAILURE(StartTask());
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        recorder.Clock().Advance(500);
-        return output.Contains("BPM: ERROR - couldn't connect to VT.");
-    }, std::chrono::seconds(30)))
+    ASSERT_TRUE(Advancing(500, [&] { return output.Contains("BPM: ERROR - couldn't connect to VT."); },
+                          std::chrono::seconds(30)))
         << output.Text();
     const std::uint32_t nodes = ISOGetNumNodes();
     Command(MT_TASK_STOP_COMMAND);
     output.Clear();
     Command(MT_TASK_START_COMMAND);
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        recorder.Clock().Advance(20);
-        return output.Contains("BPM: No TECU found");
-    })) << output.Text();
+    ASSERT_TRUE(Advancing(20, [&] { return output.Contains("BPM: No TECU found"); })) << output.Text();
     // Either the reclaim or the pool's reload fails without a terminal.
-    const bool ended = testsupport::WaitFor([&] {
-        recorder.Clock().Advance(500);
+    const bool ended = Advancing(500, [&] {
         return output.Contains("couldn't connect to VT.") || output.Contains("couldn't reconnect to VT.") ||
                output.Contains("couldn't reload object pool to VT.");
     }, std::chrono::seconds(30));
