@@ -557,6 +557,45 @@ int ISOPostReceivePGNEvent(ISOReceivePGNProc callback, const void* sourceBuffer,
     return Post(queue, message, total);
 }
 
+void ISOPostReceivePGNEvents(const CANFrame& frame, const ISOReceivePGNDelivery* to, std::uint32_t count,
+                             bool broadcast)
+{
+    ISOEventReceivePGN e;
+    e.head = {ISO_EVENT_RECEIVE_PGN, 0, nullptr};
+    e.sourceBuffer = nullptr;
+    e.frame = frame;
+    if (e.frame.dataLength > 8)
+        e.frame.dataLength = 8;
+    PendingWakes* const open = t_open;
+    const bool urgent = !broadcast && ISOBroadcastEventsOpen() == 0;
+    constexpr std::size_t CALLBACK_AT = offsetof(ISOEventReceivePGN, head) + offsetof(ISOEventHead, callback);
+    constexpr std::size_t NODE_AT = offsetof(ISOEventReceivePGN, frame) + offsetof(CANFrame, bus);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        void* const callback = reinterpret_cast<void*>(to[i].callback);
+        Stage* stage = open ? StageFor(*open, to[i].queue) : nullptr;
+        if (!stage) {
+            ISOEventReceivePGN one = e;
+            one.head.callback = callback;
+            one.frame.bus = to[i].node;
+            Post(to[i].queue, &one, sizeof one);
+            continue;
+        }
+        if (stage->count == STAGE_EVENTS || stage->used + sizeof e > STAGE_BYTES)
+            HandOver(*stage);
+        if (urgent)
+            stage->urgent = true;
+        // The shared record is copied as it stands and the receiver's own
+        // fields written over it in place: changing the record first and
+        // copying it then would read back narrower stores just made.
+        std::uint8_t* const at = stage->bytes.get() + stage->used;
+        std::memcpy(at, &e, sizeof e);
+        std::memcpy(at + CALLBACK_AT, &callback, sizeof callback);
+        at[NODE_AT] = to[i].node;
+        stage->lengths[stage->count++] = sizeof e;
+        stage->used += Aligned(sizeof e);
+    }
+}
+
 int ISOPostRequestEvent(ISORequestPGNProc callback, std::uint32_t pgn, std::uint8_t addressToAnswer,
                         std::uint8_t node, std::uint32_t queue)
 {

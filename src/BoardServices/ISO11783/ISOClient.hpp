@@ -114,6 +114,19 @@ std::uint32_t ISOGetClientMsgQueue(ISOReceiverHandle handle);
 int ISOPostAddressClaimEvent(ISOAddressClaimProc callback, std::uint32_t resultBits, std::uint32_t queue);
 int ISOPostReceivePGNEvent(ISOReceivePGNProc callback, const void* sourceBuffer, const CANFrame& frame,
                            const std::uint8_t* data, std::uint32_t length, std::uint32_t queue);
+// One received frame (at most 8 data bytes) to several receivers, in the
+// order given: for each, what ISOPostReceivePGNEvent does with no source
+// buffer and the frame's bus set to the delivery's node. A broadcast posts as
+// under an ISOBroadcastEvents. The stack hands each received frame to the
+// registrations it reaches this way: the event is laid out once, not once per
+// receiver.
+struct ISOReceivePGNDelivery {
+    ISOReceivePGNProc callback;
+    std::uint32_t queue;
+    std::uint8_t node;
+};
+void ISOPostReceivePGNEvents(const CANFrame& frame, const ISOReceivePGNDelivery* to, std::uint32_t count,
+                             bool broadcast);
 int ISOPostRequestEvent(ISORequestPGNProc callback, std::uint32_t pgn, std::uint8_t addressToAnswer,
                         std::uint8_t node, std::uint32_t queue);
 int ISOPostETPDataEvent(ISOETPDataProc callback, std::uint32_t direction, const void* buffer, const CANFrame& frame,

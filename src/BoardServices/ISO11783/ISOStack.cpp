@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <optional>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -429,50 +429,53 @@ void IsoStack::Impl::HandleRequest(std::uint8_t node, const CANFrame& frame)
                            nack);
 }
 
-void IsoStack::Impl::DeliverToRegistrations(std::uint8_t node, const CANFrame& frame)
+void IsoStack::Impl::DeliverToRegistrations(std::uint8_t node, const CANFrame&)
 {
-    std::uint8_t pf = frame.pduFormat;
-    std::uint32_t pgn = std::uint32_t(frame.priorityPage & 0x03) << 16 | std::uint32_t(pf) << 8;
-    if (pf >= 240)
-        pgn |= frame.pduSpecific;
-    CANFrame copy = frame;
-    copy.pgn = pgn;
-    copy.dataLength = frame.dataLength > 8 ? 8 : frame.dataLength;
-    copy.bus = node;
-    InternalNode& n = nodes[node];
-    // Nobody waits on a broadcast: its receivers may be woken a drain later.
-    std::optional<ISOBroadcastEvents> broadcast;
-    if (pf >= 240 || frame.pduSpecific == ISO_GLOBAL_ADDRESS)
-        broadcast.emplace();
+    const InternalNode& n = nodes[node];
     for (std::uint32_t i = 0; i < n.registrationCount; ++i) {
         const Registration& r = n.registrations[i];
-        if (r.pgn == pgn && r.queue)
-            ISOPostReceivePGNEvent(r.callback, nullptr, copy, copy.data, copy.dataLength, r.queue);
+        if (r.pgn == delivered.pgn && r.queue) {
+            if (deliveryCount == std::size(deliveries))
+                FlushDeliveries();
+            deliveries[deliveryCount++] = {r.callback, r.queue, node};
+        }
     }
 }
 
+void IsoStack::Impl::FlushDeliveries()
+{
+    if (deliveryCount == 0)
+        return;
+    // Nobody waits on a broadcast: its receivers may be woken a drain later.
+    ISOPostReceivePGNEvents(delivered, deliveries, deliveryCount, deliveredBroadcast);
+    deliveryCount = 0;
+}
+
+// A frame of data page 0 whose format the stack itself handles. What it
+// makes a node post goes behind the events of the nodes before it.
 void IsoStack::Impl::OfferTo(std::uint8_t node, const CANFrame& frame)
 {
     InternalNode& n = nodes[node];
     std::uint8_t pf = frame.pduFormat;
-    if (frame.priorityPage & 0x03) {
-        DeliverToRegistrations(node, frame);
-        return;
-    }
     switch (pf) {
     case 0xEB:
     case 0xC7:
     case 0xEC:
     case 0xC8:
-        if (!n.sharesAddress)
+        if (!n.sharesAddress) {
+            FlushDeliveries();
             transport.Receive(node, frame, Now());
+        }
         break;
     case 0xEA:
+        FlushDeliveries();
         HandleRequest(node, frame);
         break;
     case 0xEE:
-        if (!n.sharesAddress)
+        if (!n.sharesAddress) {
+            FlushDeliveries();
             HandleClaim(node, frame);
+        }
         DeliverToRegistrations(node, frame);
         break;
     default:
@@ -493,24 +496,39 @@ void IsoStack::Impl::Dispatch(CANFrame& frame)
     bool own = frame.senderIndex != CAN_FRAME_FROM_BUS;
     if (CANSniffCallback sniff = stack.m_access.Sniff())
         sniff(&frame, own);
+    // Only this task counts; readers acquire what it did before.
     for (std::uint8_t slot : {frame.sourceAddress, std::uint8_t(255)}) {
         std::atomic<std::int32_t>& c = counters[frame.bus][slot];
-        std::int32_t v = c.load();
-        c.store(v == -1 ? 1 : v + 1);
+        std::int32_t v = c.load(std::memory_order_relaxed);
+        c.store(v == -1 ? 1 : v + 1, std::memory_order_release);
     }
     std::lock_guard lock(stackLock);
     std::uint8_t pf = frame.pduFormat;
     std::uint8_t destination = frame.pduSpecific;
     bool broadcast = pf >= 240 || destination == ISO_GLOBAL_ADDRESS;
+    // The event every registration of the frame's parameter group gets,
+    // but for the node, laid out once for all of them.
+    delivered = frame;
+    delivered.pgn = std::uint32_t(frame.priorityPage & 0x03) << 16 | std::uint32_t(pf) << 8;
+    if (pf >= 240)
+        delivered.pgn |= frame.pduSpecific;
+    deliveredBroadcast = broadcast;
+    // Most frames only go to registrations, whichever node they reach.
+    const bool onlyRegistrations = (frame.priorityPage & 0x03) || !(pf == 0xEB || pf == 0xC7 || pf == 0xEC ||
+                                                                     pf == 0xC8 || pf == 0xEA || pf == 0xEE);
     for (std::uint8_t i = 0; i < internalCount; ++i) {
         if (table[i].bus != frame.bus)
             continue;
         if (!broadcast && (nodes[i].transmitAddress != destination || destination == ISO_NULL_ADDRESS))
             continue;
-        OfferTo(i, frame);
+        if (onlyRegistrations)
+            DeliverToRegistrations(i, frame);
+        else
+            OfferTo(i, frame);
         if (!broadcast && pf == 0xEA)
             break;
     }
+    FlushDeliveries();
 }
 
 std::uint8_t IsoStack::Impl::SessionNode(std::uint8_t node) const

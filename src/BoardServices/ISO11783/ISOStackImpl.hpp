@@ -47,8 +47,10 @@ struct IsoStack::Impl final : ISOTransportHost {
         ISOETPConnectionProc conMgt = nullptr;
         std::uint32_t receiveLimit = ISO_ETP_MAX_SIZE;
         RequestEntry requests[MAX_REQUEST_MESSAGES];
-        Registration registrations[ISO_MAX_RECEIVE_REGISTRATIONS];
+        // The count beside the first registrations: every received frame
+        // looks at both for every node.
         std::uint32_t registrationCount = 0;
+        Registration registrations[ISO_MAX_RECEIVE_REGISTRATIONS];
     };
 
     explicit Impl(IsoStack& owner);
@@ -66,7 +68,10 @@ struct IsoStack::Impl final : ISOTransportHost {
     bool LosesToInternal(std::uint8_t bus, std::uint8_t address, const ISO_NAME& name) const;
     void HandleClaim(std::uint8_t node, const CANFrame& frame);
     void HandleRequest(std::uint8_t node, const CANFrame& frame);
+    // Notes the node's registrations for the frame being dispatched; their
+    // events are posted, in order, by FlushDeliveries.
     void DeliverToRegistrations(std::uint8_t node, const CANFrame& frame);
+    void FlushDeliveries();
     void OfferTo(std::uint8_t node, const CANFrame& frame);
 
     // Takes stackLock itself.
@@ -126,6 +131,13 @@ struct IsoStack::Impl final : ISOTransportHost {
     std::minstd_rand random;
 
     ISOTransport transport{*this};
+
+    // The frame being dispatched as its receivers get it, and the receivers
+    // noted so far (stackLock).
+    CANFrame delivered{};
+    bool deliveredBroadcast = false;
+    ISOReceivePGNDelivery deliveries[64];
+    std::uint32_t deliveryCount = 0;
 
     std::mutex passMutex;
     std::condition_variable passCv;

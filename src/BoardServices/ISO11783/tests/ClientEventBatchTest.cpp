@@ -3,7 +3,10 @@
 #include "ISO11783/ISOClient.hpp"
 #include "TestSupport/OutputCapture.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -129,6 +132,112 @@ TEST(ClientEventBatch, EventsThatFindTheirQueueFullAreDroppedAndReported)
     }
     EXPECT_EQ(MsgQGetCount(q), 1);
     EXPECT_EQ(ISOGetDroppedMessageCount() - before, 2u);
+}
+
+namespace {
+
+void OtherReceive(const std::uint8_t*, const CANFrame*) {}
+
+// Every message a queue holds, byte for byte, in order.
+std::vector<std::vector<std::uint8_t>> Drain(std::uint32_t q)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    std::uint8_t event[ISO_EVENT_MAX_SIZE];
+    for (int n; (n = MsgQReceive(q, event, sizeof event, 0)) >= 0;)
+        out.emplace_back(event, event + n);
+    return out;
+}
+
+}  // namespace
+
+// One frame handed to several receivers at once leaves in each queue what a
+// post per receiver would: the same records in the same order, the node in
+// the frame's bus, at most 8 data bytes, the same wake for a broadcast or an
+// event that cannot wait, the same drops when a queue is full.
+TEST(ClientEventBatch, AFrameToSeveralReceiversLeavesWhatAPostForEachWould)
+{
+    struct Case {
+        const char* name;
+        bool inBatch;
+        bool broadcast;
+        std::uint32_t dataLength;
+        std::uint32_t depthOfB;
+    };
+    const Case cases[] = {
+        {"batch, broadcast", true, true, 8, 64},
+        {"batch, to one node", true, false, 8, 64},
+        {"batch, short frame", true, true, 3, 64},
+        {"batch, record longer than a frame", true, true, 12, 64},
+        {"no batch", false, true, 8, 64},
+        {"no batch, to one node", false, false, 5, 64},
+        {"batch, second queue full", true, true, 8, 2},
+        {"no batch, second queue full", false, false, 8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CANFrame f = Numbered(0xFEF1, 0x1234);
+        f.sourceAddress = 0xA0;
+        f.pduFormat = 0xFE;
+        f.pduSpecific = 0xF1;
+        f.timestamp = 777;
+        f.senderIndex = CAN_FRAME_FROM_BUS;
+        f.dataLength = c.dataLength;
+        const ISOReceivePGNDelivery to[] = {
+            {OnReceive, 0, 3}, {OtherReceive, 1, 5}, {OnReceive, 0, 7}, {OtherReceive, 1, 0}, {OnReceive, 1, 2},
+        };
+        // Queues 0 and 1 of each side.
+        std::uint32_t batched[2], single[2];
+        for (std::uint32_t* side : {batched, single}) {
+            side[0] = MsgQCreate(64, ISO_EVENT_MAX_SIZE);
+            side[1] = MsgQCreate(c.depthOfB, ISO_EVENT_MAX_SIZE);
+            ASSERT_NE(side[0], MSGQ_NULL_ID);
+            ASSERT_NE(side[1], MSGQ_NULL_ID);
+        }
+        bool held[2] = {false, false};
+        std::uint32_t dropped[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            std::uint32_t* qs = way == 0 ? batched : single;
+            const std::uint32_t before = ISOGetDroppedMessageCount();
+            std::optional<ISOClientEventBatch> batch;
+            if (c.inBatch)
+                batch.emplace();
+            if (way == 0) {
+                ISOReceivePGNDelivery mapped[std::size(to)];
+                for (std::size_t i = 0; i < std::size(to); ++i)
+                    mapped[i] = {to[i].callback, qs[to[i].queue], to[i].node};
+                ISOPostReceivePGNEvents(f, mapped, std::uint32_t(std::size(mapped)), c.broadcast);
+            } else {
+                std::optional<ISOBroadcastEvents> broadcasts;
+                if (c.broadcast)
+                    broadcasts.emplace();
+                for (const auto& d : to) {
+                    CANFrame copy = f;
+                    copy.bus = d.node;
+                    copy.dataLength = std::min<std::uint32_t>(f.dataLength, 8);
+                    ISOPostReceivePGNEvent(d.callback, nullptr, copy, copy.data, copy.dataLength, qs[d.queue]);
+                }
+            }
+            if (batch)
+                held[way] = batch->WakeUrgent();
+            batch.reset();
+            dropped[way] = ISOGetDroppedMessageCount() - before;
+        }
+        EXPECT_EQ(held[0], held[1]);
+        EXPECT_EQ(held[0], c.inBatch && c.broadcast) << "only broadcasts wait for the end of the batch";
+        EXPECT_EQ(dropped[0], dropped[1]);
+        EXPECT_EQ(dropped[0], c.depthOfB == 2 ? 1u : 0u);
+        for (int q = 0; q < 2; ++q) {
+            const auto got = Drain(batched[q]);
+            EXPECT_EQ(got, Drain(single[q])) << "queue " << q;
+            ASSERT_FALSE(got.empty());
+            ISOEventReceivePGN e;
+            std::memcpy(&e, got.back().data(), sizeof e);
+            EXPECT_EQ(e.frame.dataLength, std::min<std::uint32_t>(c.dataLength, 8));
+            EXPECT_EQ(e.frame.timestamp, 777u);
+        }
+        for (std::uint32_t q : {batched[0], batched[1], single[0], single[1]})
+            MsgQDelete(q);
+    }
 }
 
 // Waiting for the receivers from inside a batch hands the batch's events
