@@ -1,12 +1,12 @@
 #include "ISO11783/ISOStack.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <iterator>
 #include <random>
 #include <thread>
 
@@ -87,6 +87,7 @@ IsoStack::Impl::Impl(IsoStack& owner) : stack(owner)
 
 void IsoStack::Impl::ResetTables()
 {
+    RegistrationsChanged();
     internalCount = 0;
     endIndex = ISO_MAX_INTERNAL_NODES;
     for (auto& n : nodes)
@@ -435,8 +436,10 @@ void IsoStack::Impl::DeliverToRegistrations(std::uint8_t node, const CANFrame&)
     for (std::uint32_t i = 0; i < n.registrationCount; ++i) {
         const Registration& r = n.registrations[i];
         if (r.pgn == delivered.pgn && r.queue) {
-            if (deliveryCount == std::size(deliveries))
+            if (deliveryCount == MAX_DELIVERIES) {
                 FlushDeliveries();
+                deliveriesSplit = true;
+            }
             deliveries[deliveryCount++] = {r.callback, r.queue, node};
         }
     }
@@ -516,6 +519,13 @@ void IsoStack::Impl::Dispatch(CANFrame& frame)
     // Most frames only go to registrations, whichever node they reach.
     const bool onlyRegistrations = (frame.priorityPage & 0x03) || !(pf == 0xEB || pf == 0xC7 || pf == 0xEC ||
                                                                      pf == 0xC8 || pf == 0xEA || pf == 0xEE);
+    // A broadcast of that kind reaches every node of its bus.
+    const bool wholeBus = broadcast && onlyRegistrations;
+    if (wholeBus && reached.valid && reached.pgn == delivered.pgn && reached.bus == frame.bus) {
+        ISOPostReceivePGNEvents(delivered, reached.to, reached.count, true);
+        return;
+    }
+    deliveriesSplit = false;
     for (std::uint8_t i = 0; i < internalCount; ++i) {
         if (table[i].bus != frame.bus)
             continue;
@@ -527,6 +537,13 @@ void IsoStack::Impl::Dispatch(CANFrame& frame)
             OfferTo(i, frame);
         if (!broadcast && pf == 0xEA)
             break;
+    }
+    if (wholeBus && !deliveriesSplit) {
+        reached.valid = true;
+        reached.pgn = delivered.pgn;
+        reached.bus = frame.bus;
+        reached.count = deliveryCount;
+        std::copy(deliveries, deliveries + deliveryCount, reached.to);
     }
     FlushDeliveries();
 }
@@ -990,6 +1007,7 @@ std::uint8_t IsoStack::AddInternalNode(std::uint8_t preferredAddress, const ISO_
     for (std::uint8_t i = 0; i < s.internalCount; ++i)
         if (s.table[i].bus == bus && ISONameEqual(s.table[i].name, *name))
             return ISO_NO_NODE;
+    s.RegistrationsChanged();
     std::uint8_t node = std::uint8_t(s.internalCount++);
     Impl::InternalNode& n = s.nodes[node];
     n = Impl::InternalNode{};
@@ -1027,6 +1045,7 @@ std::uint8_t IsoStack::AddSharedNode(const ISO_NAME* name, std::uint8_t bus, ISO
         }
     if (parent == ISO_NO_NODE)
         return ISO_NO_NODE;
+    s.RegistrationsChanged();
     std::uint8_t node = std::uint8_t(s.internalCount++);
     Impl::InternalNode& n = s.nodes[node];
     n = Impl::InternalNode{};
@@ -1324,6 +1343,7 @@ std::uint32_t IsoStack::RegisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc 
         return 1;
     }
     n.registrations[n.registrationCount++] = Impl::Registration{pgn, callback, node, queue};
+    m_impl->RegistrationsChanged();
     return 0;
 }
 
@@ -1339,6 +1359,7 @@ std::uint32_t IsoStack::UnregisterReceivePGN(std::uint32_t pgn, ISOReceivePGNPro
                 for (std::uint32_t j = i; j + 1 < n.registrationCount; ++j)
                     n.registrations[j] = n.registrations[j + 1];
                 --n.registrationCount;
+                m_impl->RegistrationsChanged();
                 return 0;
             }
         }

@@ -136,8 +136,22 @@ struct IsoStack::Impl final : ISOTransportHost {
     // noted so far (stackLock).
     CANFrame delivered{};
     bool deliveredBroadcast = false;
-    ISOReceivePGNDelivery deliveries[64];
+    static constexpr std::uint32_t MAX_DELIVERIES = 64;
+    ISOReceivePGNDelivery deliveries[MAX_DELIVERIES];
     std::uint32_t deliveryCount = 0;
+    bool deliveriesSplit = false;  // some went before the frame's last node
+    // The registrations a broadcast of one parameter group on one bus
+    // reaches, kept from frame to frame while nothing changes them: a busy
+    // bus repeats a few groups over and over (stackLock).
+    struct Reached {
+        bool valid = false;
+        std::uint32_t pgn = 0;
+        std::uint8_t bus = 0;
+        std::uint32_t count = 0;
+        ISOReceivePGNDelivery to[MAX_DELIVERIES];
+    } reached;
+    // Every change of the nodes or their registrations calls this.
+    void RegistrationsChanged() { reached.valid = false; }
 
     std::mutex passMutex;
     std::condition_variable passCv;

@@ -2,6 +2,9 @@
 
 #include "TestSupport/OutputCapture.hpp"
 
+#include <functional>
+#include <set>
+
 class Stack : public IsoStackTest {};
 
 TEST_F(Stack, ReceivedParameterGroupsReachRegisteredClientsOffTheStackThread)
@@ -29,6 +32,69 @@ TEST_F(Stack, ReceivedParameterGroupsReachRegisteredClientsOffTheStackThread)
     for (std::uint32_t t : Rec().callbackThreads)
         EXPECT_NE(t, stack->StackThreadId());
     EXPECT_FALSE(Rec().callbackOffReceiverThread);
+}
+
+// What a broadcast reaches follows every change of the nodes and their
+// registrations, however often the same broadcast came before it.
+TEST_F(Stack, ABroadcastReachesWhoeverIsRegisteredWhenItComes)
+{
+    VirtualCanPeer bus0(0, net), bus1(1, net);
+    const std::uint8_t a = AddClaimedNode(0x90, MakeName(0x50));
+    const std::uint8_t b = AddClaimedNode(0x91, MakeName(0x51));
+    std::uint8_t c = ISO_NO_NODE;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        VirtualCanPeer* from;
+        std::function<std::multiset<std::uint8_t>()> reached;
+    };
+    const Case cases[] = {
+        {"nobody registered", [] {}, &bus0, [] { return std::multiset<std::uint8_t>{}; }},
+        {"the first node registers", [&] { ASSERT_EQ(stack->RegisterReceivePGNCallback(0xFEF1, OnReceive, a), 0u); },
+         &bus0, [&] { return std::multiset<std::uint8_t>{a}; }},
+        {"the same again", [] {}, &bus0, [&] { return std::multiset<std::uint8_t>{a}; }},
+        {"the second node registers", [&] { ASSERT_EQ(stack->RegisterReceivePGNCallback(0xFEF1, OnReceive, b), 0u); },
+         &bus0, [&] { return std::multiset<std::uint8_t>{a, b}; }},
+        {"the first registers twice", [&] { ASSERT_EQ(stack->RegisterReceivePGNCallback(0xFEF1, OnReceive, a), 0u); },
+         &bus0, [&] { return std::multiset<std::uint8_t>{a, a, b}; }},
+        {"the first leaves once",
+         [&] { ASSERT_EQ(stack->UnregisterReceivePGNCallback(0xFEF1, OnReceive, a), 0u); }, &bus0,
+         [&] { return std::multiset<std::uint8_t>{a, b}; }},
+        {"and again", [&] { ASSERT_EQ(stack->UnregisterReceivePGNCallback(0xFEF1, OnReceive, a), 0u); }, &bus0,
+         [&] { return std::multiset<std::uint8_t>{b}; }},
+        {"from the other bus", [] {}, &bus1, [] { return std::multiset<std::uint8_t>{}; }},
+        {"a third node comes and registers",
+         [&] {
+             c = AddClaimedNode(0x92, MakeName(0x52));
+             ASSERT_EQ(stack->RegisterReceivePGNCallback(0xFEF1, OnReceive, c), 0u);
+         },
+         &bus0, [&] { return std::multiset<std::uint8_t>{b, c}; }},
+        {"another group registered", [&] { ASSERT_EQ(stack->RegisterReceivePGNCallback(0xFEF2, OnReceive, b), 0u); },
+         &bus0, [&] { return std::multiset<std::uint8_t>{b, c}; }},
+        {"the stack restarted without nodes",
+         [&] {
+             stack->ShutdownStack();
+             ASSERT_EQ(stack->InitStack(), 0u);
+         },
+         &bus0, [] { return std::multiset<std::uint8_t>{}; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        Rec().Reset();
+        for (int i = 0; i < 2; ++i)
+            k.from->Send(0x18FEF1A0, {std::uint8_t(i), 2, 3, 4, 5, 6, 7, 8});
+        Step(2);
+        ASSERT_TRUE(ISOWaitForClientReceivers(5000));
+        std::multiset<std::uint8_t> first, second;
+        {
+            std::lock_guard lock(Rec().m);
+            for (const auto& r : Rec().received)
+                (r.data[0] == 0 ? first : second).insert(r.frame.bus);
+        }
+        EXPECT_EQ(first, k.reached());
+        EXPECT_EQ(second, k.reached());
+    }
 }
 
 TEST_F(Stack, SendPgnRefusesUnknownNodesAndInvalidPgns)
