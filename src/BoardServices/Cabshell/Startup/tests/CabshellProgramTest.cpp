@@ -5421,9 +5421,13 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
         }, 60000)) << testsupport::HistoryText(BR_DebugHistory());
         paced.Unsubscribe();
     }
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     ASSERT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
+
+// Passes at a self-propelled sprayer's working speed; turns slower.
+constexpr double kPassKmh = 25.0;
+constexpr double kTurnKmh = 8.0;
 
 // The program on the data root with the simulated six-section sprayer and
 // the receiver standing at start.
@@ -5507,9 +5511,9 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
         EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
-        run.gps.DriveTo({85.0, 15.0}, 10.0);
-        run.gps.UTurn(8.0, 8.0, true);
-        run.gps.DriveTo({-15.0, 23.0}, 10.0);
+        run.gps.DriveTo({85.0, 15.0}, kPassKmh);
+        run.gps.UTurn(8.0, kTurnKmh, true);
+        run.gps.DriveTo({-15.0, 23.0}, kPassKmh);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.Commands().back() == kAllOff; }, 30s));
         // All on in the first pass; on the return the three sections on the
@@ -5531,14 +5535,16 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         const std::string shown = dump();
         EXPECT_NE(shown.find("BSC: Loading field start point from bitmap file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Loaded bitmap successfully:"), std::string::npos);
-        run.gps.DriveTo({40.0, 23.0}, 10.0);
+        run.gps.DriveTo({40.0, 23.0}, kPassKmh);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         const std::vector<std::string> again = run.Commands();
         for (const std::string& states : again)
             EXPECT_EQ(states.substr(0, 3), "000") << Joined(again);
-        run.gps.UTurn(18.0, 8.0, false);
-        run.gps.DriveTo({70.0, 41.0}, 10.0);
-        // Killed with the third pass sprayed from 40 m to 65 m.
+        run.gps.UTurn(18.0, kTurnKmh, false);
+        // On towards the east boundary, so that the machine is still going
+        // when it is seen beyond 65 m: standing, every section would be off.
+        run.gps.DriveTo({90.0, 41.0}, kPassKmh);
+        // Killed with the third pass sprayed from 40 m to 65 m or a little more.
         ASSERT_TRUE(testsupport::WaitFor(
             [&] {
                 return run.Commands().size() > again.size() && run.Commands().back() == kAllOn &&
@@ -5565,7 +5571,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         SprayingRun run(dir, root, sprayerArgs, "sprayer3.log", receiver, {{40.0, 41.0}, 90.0, 0.0});
         ASSERT_TRUE(run.Commanded()) << run.Logs();
         EXPECT_NE(dump().find("Loaded bitmap successfully:"), std::string::npos);
-        run.gps.DriveTo({70.0, 41.0}, 10.0);
+        run.gps.DriveTo({70.0, 41.0}, kPassKmh);
         double onAt = -1.0;
         EXPECT_TRUE(testsupport::WaitFor(
             [&] {
@@ -5676,8 +5682,8 @@ TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnIns
     TenHertzReceiver gps(receiver, {{10.0, 30.0}, 90.0, 0.0});
     ASSERT_TRUE(testsupport::WaitFor([&] { return !RateControllerSectionCommands(controller.Log()).empty(); }, 180s))
         << controller.Log() << cabshell.Log();
-    gps.DriveTo({85.0, 30.0}, 10.0);
-    gps.DriveTo({160.0, 30.0}, 10.0);
+    gps.DriveTo({85.0, 30.0}, kPassKmh);
+    gps.DriveTo({160.0, 30.0}, kPassKmh);
     const auto eastWhenLast = [&](const char* bits) {
         double east = -1.0;
         testsupport::WaitFor(

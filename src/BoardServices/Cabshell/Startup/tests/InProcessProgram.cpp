@@ -187,6 +187,13 @@ void KeyOff(InProcessProgram& program)
         << program.Output();
 }
 
+void QuitAsTheWindowCloses()
+{
+    State_SetAppSleepRequest(true);
+    BoardWakeForQuit();
+    SysMgrSendQuit();
+}
+
 void KeyOn(InProcessProgram& program)
 {
     std::string folder;

@@ -78,6 +78,12 @@ public:
     void Reboot() override {}
 };
 
+// The quit as the program's window close sends it: the application's sleep
+// request first, so that the terminal tells its clients the power is going
+// and each reports its stop in turn, then the quit. A bare quit leaves the
+// terminal's clients running until the system manager's stop waits run out.
+void QuitAsTheWindowCloses();
+
 // Key off: the program suspends once the apps data are unloaded and every
 // task's settings saved.
 void KeyOff(InProcessProgram& program);
