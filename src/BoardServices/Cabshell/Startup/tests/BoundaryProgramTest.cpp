@@ -219,7 +219,7 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     EXPECT_TRUE(Contains(CollisionDetectionLog(), "Boundaries Set (Size: 1)"))
         << testsupport::HistoryText(CollisionDetectionLog());
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 

@@ -129,7 +129,7 @@ void RunProgram(const testsupport::TempDir& root, const std::function<void(InPro
                 else
                     ADD_FAILURE() << "field documentation did not run";
                 loads.Unsubscribe();
-                SysMgrSendQuit();
+                QuitAsTheWindowCloses();
                 EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
             }
         }
