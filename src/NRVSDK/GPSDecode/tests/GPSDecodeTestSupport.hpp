@@ -21,7 +21,8 @@
 namespace gpstest {
 
 // The OS wrapper, the platform rows and the timer service on a hand-stepped
-// clock, once for the test program.
+// clock, brought up for each run of the test program's tests (a repeated run
+// sets them up again).
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -39,6 +40,12 @@ public:
         TimerServiceSetClock(nullptr);
         delete Clock();
         Clock() = nullptr;
+        // Queue ids are never reused while the queue set is up, and every
+        // test spawns the task, its CAN receiver and its consumers afresh:
+        // a repeated run starts with a fresh set, as a new start of the
+        // program would, or it runs out of queues after a few rounds. Every
+        // thread that held a queue has ended by now.
+        MsgQReleaseAll();
     }
     static SteppedClock*& Clock()
     {

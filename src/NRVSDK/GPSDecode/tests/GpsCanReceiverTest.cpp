@@ -388,3 +388,33 @@ TEST_F(CanReceiver, RolesFollowTheReceivers)
     }
     EXPECT_EQ(m_task->GetHighPriorityReceiver(), high);
 }
+
+// Each key-off and key-on stops and starts the running task. Nothing it holds
+// may be used up by that: more cycles than the wrapper has queues, with a
+// consumer registering and leaving in each, and it still decodes a receiver.
+TEST_F(CanReceiver, StopsAndStartsLeaveNothingBehind)
+{
+    gpstest::Consumer reply;
+    auto request = IPCMakeMessage<RequestLatestGPSDataMessage>(MT_REQUEST_LATEST_GPS_DATA);
+    request.ReplyQueueId = reply.Queue();
+    request.RequestedType = MT_GPS_DATA;
+    for (std::uint32_t cycle = 0; cycle < MAX_WIN32_MESSAGE_QUEUES + 100; ++cycle) {
+        SCOPED_TRACE(cycle);
+        m_driver.SendSimpleMessage(MT_TASK_STOP_COMMAND);
+        m_driver.SendSimpleMessage(MT_TASK_START_COMMAND);
+        Send(reply.Registration(MT_SYSTEM_GPS_DATA));
+        Send(reply.Registration(MT_SYSTEM_GPS_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
+        Send(request);
+        ASSERT_EQ(reply.Next().size(), 64u);
+        ASSERT_EQ(m_task->GetState(), IPC_TASK_RUNNING);
+    }
+    TaskConsumer machine(MT_GPS_DATA);
+    Settle();
+    Receiver r(0, 0x1C, 0, kOtherMaker);
+    Deliver();
+    SendFix(r);
+    const auto m = Fix(machine);
+    ASSERT_EQ(m.size(), 64u);
+    EXPECT_TRUE(GPSDataObjectReader(m.data()).IsComplete());
+    ExpectDirectionSpeed(GPSDataObjectReader(m.data()));
+}
