@@ -165,14 +165,17 @@ std::uint32_t VT::OnLoadVersion(const VTMessage& message)
     if (pool == nullptr || !ReadLabel(message, label))
         return kFailed;
     pool->ResolveVersionLabel(label);
-    char iopName[kVTVersionFileNameSize];
-    char vtpName[kVTVersionFileNameSize];
-    VTFormatVersionFileName(label, ".iop", iopName, sizeof iopName);
-    VTFormatVersionFileName(label, ".vtp", vtpName, sizeof vtpName);
-    DebugHistoryLog(VTDebugLog(), "(1/2)VT::OnLoadVersion() pHexedFilename= %.8s", iopName);
-    DebugHistoryLog(VTDebugLog(), "(2/2)VT::OnLoadVersion() pHexedFilename= %s\n", iopName + 8);
-    DebugHistoryLog(VTDebugLog(), "(1/2)VT::OnLoadVersion() pHexedVTPFilename= %.8s", vtpName);
-    DebugHistoryLog(VTDebugLog(), "(2/2)VT::OnLoadVersion() pHexedVTPFilename= %s\n", vtpName + 8);
+    // The history keeps its arguments until it is dumped: the names go in
+    // as the label's bytes and constant texts, never as these buffers.
+    const auto byte = [&](int i) { return static_cast<unsigned>(label[i]); };
+    DebugHistoryLog(VTDebugLog(), "(1/2)VT::OnLoadVersion() pHexedFilename= %2.2x%2.2x%2.2x%2.2x", byte(0), byte(1),
+                    byte(2), byte(3));
+    DebugHistoryLog(VTDebugLog(), "(2/2)VT::OnLoadVersion() pHexedFilename= %2.2x%2.2x%2.2x%s\n", byte(4), byte(5),
+                    byte(6), ".iop");
+    DebugHistoryLog(VTDebugLog(), "(1/2)VT::OnLoadVersion() pHexedVTPFilename= %2.2x%2.2x%2.2x%2.2x", byte(0),
+                    byte(1), byte(2), byte(3));
+    DebugHistoryLog(VTDebugLog(), "(2/2)VT::OnLoadVersion() pHexedVTPFilename= %2.2x%2.2x%2.2x%s\n", byte(4),
+                    byte(5), byte(6), ".vtp");
     if (!StorageAllowed())
         return kFailed;
     const std::string iopPath = pool->GetVersionFilePath(label, ".iop");

@@ -56,6 +56,17 @@ public:
     void OnInvalidate(std::uint32_t flags);
     // Once the terminal's resources exist; nothing turns it off.
     void EnableFocusFrame() { m_focusFrameEnabled = true; }
+    // A terminal set up again starts with no input focus: the one it had
+    // named objects of pools that are gone.
+    void ForgetFocus()
+    {
+        m_focusReference = VTPoolObjRef();
+        m_focusIndex = -1;
+        m_dropDownFocusIndex = -1;
+        m_focusRect = VTRect();
+        m_previousFocusRect = VTRect();
+        m_pendingFocus = VTPoolObjRef();
+    }
     // One 200 ms housekeeping tick; the new hint counter.
     std::int32_t HintTick() { return ++m_hintCounter; }
 

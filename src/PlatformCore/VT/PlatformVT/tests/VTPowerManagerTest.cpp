@@ -54,6 +54,9 @@ protected:
         GetSyncComponent();
         SyncComponent::SetSyncFlag(CompMaskLow(COMP_VT_STATUS), CompMaskHigh(COMP_VT_STATUS), SYNC_FLAG_RUNNING);
         peer->TakeAll();
+        // The count of requests heard lives as long as the program: earlier
+        // tests may have left it above 0.
+        countBefore = VTCanGetMaintainPowerCount();
     }
     void TearDown() override
     {
@@ -100,6 +103,21 @@ protected:
     }
     using Notices = std::vector<std::pair<int, int>>;
 
+    // Entering sleep pending forgets the count seen, so a count left from
+    // requests heard before reads as a new request at the first poll; that
+    // poll is not quiet.
+    void FirstPollAfterEntry(bool onChange = false)
+    {
+        if (countBefore == 0)
+            return;
+        if (onChange) {
+            EXPECT_TRUE(Step(true).notices.empty());
+        }
+        const Poll first = Step();
+        EXPECT_TRUE(first.notices.empty());
+        ASSERT_TRUE(StatusRunning());
+    }
+
     void TractorKeepsPower()
     {
         // ISO 11783-9 Maintain Power, byte 1 bits 8-7 = 01: keep ECU power.
@@ -107,6 +125,7 @@ protected:
         StackPasses();
     }
 
+    std::uint32_t countBefore = 0;
     std::unique_ptr<VTPumpTap> recorder;
     std::unique_ptr<VirtualCanPeer> peer = std::make_unique<VirtualCanPeer>(1);
     VTPowerManager manager{kScript};
@@ -123,6 +142,7 @@ TEST_F(PowerManagerTest, AChangeIsFollowedAtOnceAndOnlyPollsCountTheQuiet)
     const Poll entry = Step(true);
     EXPECT_EQ(entry.notices, (Notices{{1, 0}}));
     EXPECT_EQ(entry.maintainPower, 1u);
+    FirstPollAfterEntry(true);
     for (int poll = 1; poll <= 9; ++poll) {
         SCOPED_TRACE(poll);
         const Poll between = Step(true);
@@ -143,7 +163,6 @@ TEST_F(PowerManagerTest, AChangeIsFollowedAtOnceAndOnlyPollsCountTheQuiet)
 
 TEST_F(PowerManagerTest, SleepPendingAsksForPowerAndLetsGoWhenTheBusIsQuiet)
 {
-    ASSERT_EQ(VTCanGetMaintainPowerCount(), 0u);
     EXPECT_TRUE(Step().notices.empty());
 
     // The key goes off; the system manager winds down.
@@ -153,6 +172,7 @@ TEST_F(PowerManagerTest, SleepPendingAsksForPowerAndLetsGoWhenTheBusIsQuiet)
     EXPECT_EQ(entry.notices, (Notices{{1, 0}}));
     EXPECT_EQ(entry.maintainPower, 1u);
     EXPECT_TRUE(quiet.Contains("VT: Sleep pending\n"));
+    FirstPollAfterEntry();
     for (int poll = 1; poll <= 9; ++poll) {
         SCOPED_TRACE(poll);
         const Poll p = Step();
@@ -190,6 +210,7 @@ TEST_F(PowerManagerTest, SleepPendingAsksForPowerAndLetsGoWhenTheBusIsQuiet)
     EXPECT_TRUE(StatusRunning());
     g_state = POWER_STATE_SLEEP_PEND;
     EXPECT_EQ(Step().notices, (Notices{{1, 1}}));
+    EXPECT_EQ(VTCanGetMaintainPowerCount(), countBefore) << "its own requests are not counted";
 }
 
 TEST_F(PowerManagerTest, AnotherNodesRequestsKeepTheStatusRunning)
@@ -210,7 +231,7 @@ TEST_F(PowerManagerTest, AnotherNodesRequestsKeepTheStatusRunning)
     }
     Step();
     EXPECT_FALSE(StatusRunning());
-    EXPECT_EQ(VTCanGetMaintainPowerCount(), 30u);
+    EXPECT_EQ(VTCanGetMaintainPowerCount() - countBefore, 30u);
 }
 
 // A quit from sleep can bring a wake-up notice while the buses stay asleep

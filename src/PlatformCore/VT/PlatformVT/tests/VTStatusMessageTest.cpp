@@ -161,6 +161,28 @@ TEST_F(StatusMessageTest, TheStatusGoesOutOnceASecondAndAtOnceOnAChange)
     EXPECT_EQ(VTBypassInbox::Instance().Take(0x68), (Bytes{0x68, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x30, 0x00}));
 }
 
+// Set up again after it was taken down, the terminal shows none of the
+// working sets of its earlier life: each node names itself again.
+TEST_F(StatusMessageTest, ATerminalSetUpAgainReportsNoWorkingSetOfItsEarlierLife)
+{
+    ShowImplementPool();
+    VT& vt = TheVT();
+    vt.SendStatusMessage(false);
+    EXPECT_EQ(Heard(1, kStatusFromVt),
+              std::vector<Bytes>{Bytes({0xFE, kImplementAddress, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x00})});
+    vt.Destroy();
+    vt.Initialize();
+    Heard(0, kStatusFromVt);
+    VTBypassInbox::Instance().Clear();
+    vt.MarkProprietaryStatusChanged();
+    vt.SendStatusMessage(true);
+    const Bytes own = {0xFE, kVtAddress, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+    const Bytes extended = {0x68, kVtAddress, 0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x00};
+    EXPECT_EQ(Heard(0, kStatusFromVt), (std::vector<Bytes>{extended, own}));
+    EXPECT_EQ(Heard(1, kStatusFromVt), std::vector<Bytes>{own});
+    EXPECT_EQ(VTBypassInbox::Instance().Take(0x68), extended);
+}
+
 TEST_F(StatusMessageTest, AWorkingSetShownInTwoRegionsGetsAStatusForEach)
 {
     ShowImplementPool();

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "IPC/SyncComponent.hpp"
+#include "PlatformVT/VTHistories.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTObjects/VTPoolStorage.hpp"
 #include "VTServerFixture.hpp"
@@ -163,6 +165,14 @@ TEST_F(VersionsTest, AStoredVersionIsListedAndLoadedInsteadOfATransfer)
     ChooseWorkingSet(handle);
     ASSERT_NE(Shown(1001), nullptr);
     EXPECT_EQ(static_cast<VTDisplayable*>(Shown(1001))->GetBackgroundColour(), 5);
+    // The history names the files loaded when it is read, long after the
+    // load itself has returned.
+    const std::string history = testsupport::HistoryText(VTDebugLog());
+    for (const char* line : {"(1/2)VT::OnLoadVersion() pHexedFilename= 5645522d",
+                             "(2/2)VT::OnLoadVersion() pHexedFilename= 616263.iop\n",
+                             "(1/2)VT::OnLoadVersion() pHexedVTPFilename= 5645522d",
+                             "(2/2)VT::OnLoadVersion() pHexedVTPFilename= 616263.vtp\n"})
+        EXPECT_NE(history.find(line), std::string::npos) << line;
 
     // Deleted, it is gone from the list; the blank label then finds none.
     EXPECT_EQ(Ask(Command(0xD2, "VER-abc")), VersionAnswer(0xD2, 0x00));
