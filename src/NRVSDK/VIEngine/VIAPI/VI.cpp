@@ -160,8 +160,12 @@ void VI::InitializeConnectionData()
     c.addressClaimFlags = 0;
     c.receivedCount = 0;
     c.sendOffset = 0;
-    c.sendData = nullptr;
-    c.sendLength = 0;
+    {
+        std::lock_guard lock(c.sendLock);
+        c.sendData = nullptr;
+        c.sendLength = 0;
+        c.sendHold.reset();
+    }
     c.poolTransferPending = 0;
     c.state = VIAPIState::None;
     c.addressClaimCallback = nullptr;

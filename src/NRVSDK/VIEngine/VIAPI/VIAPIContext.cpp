@@ -258,10 +258,17 @@ void Receive(const std::uint8_t* data, std::uint32_t length, std::uint8_t source
     }
 }
 
-std::uint32_t SendChunked(const VIAPILongMessage& message, VIAPIContext* context)
+void SetSendData(VIAPIContext* context, const VIAPILongMessage& message, std::shared_ptr<const void> hold)
 {
+    std::lock_guard lock(context->sendLock);
     context->sendData = message.data;
     context->sendLength = message.length;
+    context->sendHold = std::move(hold);
+}
+
+std::uint32_t SendChunked(const VIAPILongMessage& message, VIAPIContext* context)
+{
+    SetSendData(context, message, nullptr);
     const std::uint32_t length = message.length;
     const std::uint8_t start[8] = {kChunkControl,
                                    0x00,
@@ -617,7 +624,8 @@ void VIAPI_OnTransportData(std::uint32_t direction, const std::uint8_t* data, co
         return;
     if (direction == ISO_DIRECTION_TRANSMIT) {
         // The stack asks for the next window; never more than the message
-        // still holds.
+        // still holds. The stack copies the window before the lock goes.
+        std::lock_guard lock(context->sendLock);
         const std::uint32_t offset = context->sendOffset;
         const std::uint32_t left = context->sendData != nullptr && offset < context->sendLength
                                        ? context->sendLength - offset
@@ -633,10 +641,17 @@ void VIAPI_OnTransportData(std::uint32_t direction, const std::uint8_t* data, co
     ISOAckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress, NodeOf(context));
 }
 
-void VIAPI_OnTransportComplete(std::uint32_t, std::uint32_t, std::uint32_t, VIAPIContext* context)
+void VIAPI_OnTransportComplete(std::uint32_t direction, std::uint32_t, std::uint32_t, VIAPIContext* context)
 {
     if (!Active(context))
         return;
+    if (direction == ISO_DIRECTION_TRANSMIT) {
+        // Nothing reads the message sent any more: its bytes may go.
+        std::lock_guard lock(context->sendLock);
+        context->sendData = nullptr;
+        context->sendLength = 0;
+        context->sendHold.reset();
+    }
     context->transportSemaphore->Give();
     context->poolTransferPending = 0;
     VIAPI_NotifyChange(context);
@@ -651,15 +666,15 @@ std::uint32_t VIAPI_SendMessage(const std::uint8_t* bytes, VIAPIContext* context
     return ISOSendPGN(kPriority, kEcuToVtPgn, context->terminalAddress.load(), bytes, 8, NodeOf(context)) == 0 ? 0 : 1;
 }
 
-std::uint32_t VIAPI_SendLongMessage(std::uint8_t functionCode, const VIAPILongMessage& message,
-                                    VIAPIContext* context)
+namespace {
+
+std::uint32_t SendLong(std::uint8_t functionCode, const VIAPILongMessage& message, VIAPIContext* context,
+                       std::shared_ptr<const void> hold)
 {
     if (!Active(context) || message.data == nullptr)
         return 1;
-    if (functionCode == kObjectPoolTransfer) {
-        context->sendData = message.data;
-        context->sendLength = message.length;
-    }
+    if (functionCode == kObjectPoolTransfer)
+        SetSendData(context, message, std::move(hold));
     if (TerminalOnBypass(context))
         return Bypass(message.data, message.length, context);
     if (message.length > 8) {
@@ -675,13 +690,22 @@ std::uint32_t VIAPI_SendLongMessage(std::uint8_t functionCode, const VIAPILongMe
     return result == 0 ? 0 : 1;
 }
 
-std::uint32_t VIAPI_SendObjectPool(const VIAPILongMessage& message, VIAPIContext* context)
+}  // namespace
+
+std::uint32_t VIAPI_SendLongMessage(std::uint8_t functionCode, const VIAPILongMessage& message,
+                                    VIAPIContext* context)
+{
+    return SendLong(functionCode, message, context, nullptr);
+}
+
+std::uint32_t VIAPI_SendObjectPool(const VIAPILongMessage& message, VIAPIContext* context,
+                                   std::shared_ptr<const void> hold)
 {
     if (!Active(context) || message.data == nullptr)
         return 1;
     const std::uint32_t result = message.length > kChunkLimit && TerminalOnBypass(context)
                                      ? SendChunked(message, context)
-                                     : VIAPI_SendLongMessage(kObjectPoolTransfer, message, context);
+                                     : SendLong(kObjectPoolTransfer, message, context, std::move(hold));
     if (result == 0)
         SetState(context, VIAPIState::PoolSent);
     return result;

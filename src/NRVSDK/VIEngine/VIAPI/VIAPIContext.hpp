@@ -96,8 +96,13 @@ struct VIAPIContext {
     // The transport sessions: one each way at a time.
     std::uint32_t receivedCount = 0;
     std::uint32_t sendOffset = 0;
+    // The message a transfer over the bus reads window by window, on the ISO
+    // receiver's thread, while the sender may already go on: written and read
+    // under sendLock. sendHold keeps its bytes alive until the transfer ends.
+    std::mutex sendLock;
     const std::uint8_t* sendData = nullptr;
     std::uint32_t sendLength = 0;
+    std::shared_ptr<const void> sendHold;
     std::atomic<std::uint32_t> poolTransferPending{0};
     VTMessagePump pump;
     std::atomic<VIAPIState> state{VIAPIState::None};
@@ -221,7 +226,10 @@ void VIAPI_OnTransportComplete(std::uint32_t direction, std::uint32_t pgn, std::
 std::uint32_t VIAPI_SendMessage(const std::uint8_t* bytes, VIAPIContext* context);
 std::uint32_t VIAPI_SendLongMessage(std::uint8_t functionCode, const VIAPILongMessage& message,
                                     VIAPIContext* context);
-std::uint32_t VIAPI_SendObjectPool(const VIAPILongMessage& message, VIAPIContext* context);
+// hold: an owner of the message's bytes, kept until a transfer over the bus
+// has read them (the bypass copies them before this returns).
+std::uint32_t VIAPI_SendObjectPool(const VIAPILongMessage& message, VIAPIContext* context,
+                                   std::shared_ptr<const void> hold = nullptr);
 std::uint32_t VIAPI_SendWorkingSetMaster(std::uint8_t memberCount, VIAPIContext* context);
 
 // The callbacks of one client bound to its context: a client picks a slot of

@@ -226,6 +226,12 @@ std::uint32_t VIObjectPool::AppendPoolData(const std::uint8_t* bytes, std::uint3
         m_poolData.reset(new (std::nothrow) std::vector<std::uint8_t>());
         if (!m_poolData)
             return 0;
+    } else if (m_poolData.use_count() > 1) {
+        // A transfer still reads these bytes: the pool goes on in a copy.
+        std::shared_ptr<std::vector<std::uint8_t>> copy(new (std::nothrow) std::vector<std::uint8_t>(*m_poolData));
+        if (!copy)
+            return 0;
+        m_poolData = std::move(copy);
     }
     if (m_poolData->empty())
         m_poolData->push_back(kObjectPoolTransfer);
@@ -237,7 +243,9 @@ std::uint32_t VIObjectPool::AppendPoolData(const std::uint8_t* bytes, std::uint3
 std::uint32_t VIObjectPool::ClearPoolData()
 {
     std::lock_guard held(m_poolDataLock);
-    if (m_poolData)
+    if (m_poolData.use_count() > 1)
+        m_poolData.reset(new (std::nothrow) std::vector<std::uint8_t>());  // the transfer keeps the old
+    else if (m_poolData)
         m_poolData->clear();
     return 0;
 }
@@ -370,12 +378,15 @@ std::uint32_t VIObjectPool::StoreVersion(const std::uint8_t* label7)
 
 std::uint32_t VIObjectPool::TransferPool()
 {
-    // Held through the send, which reads the bytes in place.
+    // Held through the send, which reads the bytes in place. A transfer over
+    // the bus goes on reading them window by window after this returns, so it
+    // keeps a hold of its own on them: an End of Object Pool answer or the
+    // application clearing and loading its pool meanwhile leave them as sent.
     std::lock_guard held(m_poolDataLock);
     if (m_vi == nullptr || !m_poolData || m_poolData->empty())
         return 0;
     const auto length = static_cast<std::uint32_t>(m_poolData->size());
-    VIAPI_SendObjectPool({m_poolData->data(), length}, VIAPI_GetContext(this));
+    VIAPI_SendObjectPool({m_poolData->data(), length}, VIAPI_GetContext(this), m_poolData);
     return length;
 }
 

@@ -92,7 +92,9 @@ private:
     // the terminal's End of Object Pool answer releases it on the client's
     // message thread.
     mutable std::mutex m_poolDataLock;
-    std::unique_ptr<std::vector<std::uint8_t>> m_poolData;
+    // Shared with a transfer still under way, which then owns these bytes
+    // until it ends; the pool changes only data it alone holds.
+    std::shared_ptr<std::vector<std::uint8_t>> m_poolData;
     // Applications make their run-time objects once connected, while the
     // message thread already looks up the objects its messages name.
     mutable std::mutex m_objectsLock;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CANController/VirtualCanBus.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "VIAPI/VI.hpp"
@@ -301,6 +304,99 @@ TEST_F(VITest, MessagesNoOneHandlesAnswerZero)
     Found(vi.GetContext());
     EXPECT_EQ(vi.HandleMessage(&message), 0u);
     EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x00, 0x01, 0x10, 0x00, 0x20, 0x00, 0x01, 0xFF}}));
+}
+
+
+// A terminal on the bus, not on the bypass, takes a pool above the transport
+// protocol's limit by the extended transport protocol (ISO 11783-3): it asks
+// for the pool window by window, well after TransferPool has returned. An
+// early End of Object Pool answer and the application clearing and loading
+// its pool again come between two windows; the terminal still receives the
+// pool as it stood when it was sent, byte for byte.
+TEST_F(VITest, ALargePoolOverTheBusKeepsItsBytesUntilTheTransferEnds)
+{
+    Connect();
+    constexpr std::uint8_t kOutside = 0x27;
+    VirtualCanPeer terminal(kBus);
+    // Its claim with a terminal's NAME (function 29).
+    terminal.Send(0x18EEFF00u | kOutside, {0x05, 0x00, 0x60, 0x55, 0x00, 0x1D, 0x00, 0xA0});
+    Passes();
+    VIAPIContext& c = client->GetContext();
+    c.terminalNode = VIAPI_NO_NODE;
+    c.terminalAddress = kOutside;
+    const std::uint8_t own = c.ownAddress.load();
+
+    Bytes records(3999);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i] = std::uint8_t(i * 13 + 5);
+    pool.AppendPoolData(records.data(), std::uint32_t(records.size()));
+    Bytes expected = {0x11};
+    expected.insert(expected.end(), records.begin(), records.end());
+    const std::uint32_t total = std::uint32_t(expected.size());
+    ASSERT_EQ(pool.TransferPool(), total);
+
+    const std::uint32_t toClient = (0xC8u << 16) | (std::uint32_t(own) << 8) | kOutside;
+    const auto fromClient = [&](std::uint32_t pf) { return (pf << 16) | (std::uint32_t(kOutside) << 8) | own; };
+    // What the terminal heard: the data packets' bytes in order, and the
+    // connection management frames.
+    Bytes received;
+    std::vector<CanWireFrame> controls;
+    auto step = [&] {
+        clock.Advance(2);
+        Passes();
+        for (const CanWireFrame& f : terminal.TakeAll()) {
+            if ((f.id & 0x00FFFFFFu) == fromClient(0xC7))
+                received.insert(received.end(), f.data.begin() + 1, f.data.begin() + 8);
+            else if ((f.id & 0x00FFFFFFu) == fromClient(0xC8))
+                controls.push_back(f);
+        }
+    };
+    auto control = [&](std::uint8_t code, CanWireFrame* frame) {
+        return testsupport::WaitFor([&] {
+            step();
+            for (auto it = controls.begin(); it != controls.end(); ++it)
+                if (it->data[0] == code) {
+                    *frame = *it;
+                    controls.erase(controls.begin(), it + 1);
+                    return true;
+                }
+            return false;
+        });
+    };
+    CanWireFrame frame;
+    ASSERT_TRUE(control(0x14, &frame)) << "no request to send";
+    EXPECT_EQ(std::uint32_t(frame.data[1] | frame.data[2] << 8 | frame.data[3] << 16 | frame.data[4] << 24), total);
+    const std::uint32_t packets = (total + 6) / 7;
+    std::uint32_t next = 1;
+    while (next <= packets) {
+        // Clear to send: up to 255 packets, from packet `next` on.
+        const std::uint32_t count = std::min<std::uint32_t>(255, packets - next + 1);
+        terminal.Send(0x1C000000u | toClient, {0x15, std::uint8_t(count), std::uint8_t(next), std::uint8_t(next >> 8),
+                                               std::uint8_t(next >> 16), 0x00, 0xE7, 0x00});
+        ASSERT_TRUE(control(0x16, &frame)) << "no data packet offset for packet " << next;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            step();
+            return received.size() >= 7u * (next - 1 + count);
+        })) << "window from packet " << next;
+        next += count;
+        if (next == 256) {
+            // Between the windows: the answer frees the pool data, and the
+            // application starts its pool again with other bytes.
+            pool.OnEndOfObjectPoolResponse(0);
+            pool.ClearPoolData();
+            const Bytes other(5000, 0xEE);
+            pool.AppendPoolData(other.data(), std::uint32_t(other.size()));
+        }
+    }
+    received.resize(total);
+    EXPECT_EQ(received, expected);
+    // End of message acknowledgement: the session ends.
+    terminal.Send(0x1C000000u | toClient, {0x17, std::uint8_t(total), std::uint8_t(total >> 8), 0x00, 0x00, 0x00,
+                                           0xE7, 0x00});
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        step();
+        return c.poolTransferPending.load() == 0;
+    }));
 }
 
 } // namespace
