@@ -1520,7 +1520,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
     };
     scenario();
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1688,7 +1688,7 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
         120000))
         << shown() << testsupport::HistoryText(TrackAndErrorCircleTrackLog());
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
