@@ -180,11 +180,16 @@ TEST_F(MapLoggingDataObjectsTest, CopyFromNeedsBothPointsAndRelinksTheRunTime)
     }
     {
         testsupport::AssertionRecorder asserts;
-        MapLoggingPointDataObjectReader empty;
-        MapLoggingPointDataObjectWriter w(target);
-        EXPECT_EQ(w.CopyFrom(empty), target);
-        EXPECT_TRUE(asserts.Saw("readerToCopyFrom.MapLoggingPointObject != NULL"));
-        EXPECT_FALSE(w.IsConfigurationRevision(1));
+        {
+            MapLoggingPointDataObjectReader empty;
+            MapLoggingPointDataObjectWriter w(target);
+            EXPECT_EQ(w.CopyFrom(empty), target);
+            EXPECT_TRUE(asserts.Saw("readerToCopyFrom.MapLoggingPointObject != NULL"));
+            EXPECT_FALSE(w.IsConfigurationRevision(1));
+        }
+        // The target's writer is given back first, so that the two copies are
+        // always taken source before target, as a copy from one to the other
+        // takes them.
         MapLoggingPointDataObjectWriter none;
         MapLoggingPointDataObjectReader full(source);
         EXPECT_EQ(none.CopyFrom(full), nullptr);

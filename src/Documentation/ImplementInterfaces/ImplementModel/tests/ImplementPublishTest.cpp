@@ -169,6 +169,9 @@ TEST_F(ImplementPublish, EveryValueIsWrittenUnderItsIdAndThePointerIsConsumed)
     EXPECT_TRUE(m_implement.SectionsOn);
     EXPECT_FALSE(m_implement.SectionStateChanged);
     EXPECT_EQ(m_implement.GetRunTimeDataObject(), nullptr);
+    // A publish takes the configuration before the run-time copy: a reader
+    // held across it would take the two the other way round.
+    reader.Release();
 
     // The pointer was consumed: nothing more is written until it is handed in again.
     meter->TargetElement->Value = Number(51, "l1ha-1", 1);
@@ -177,11 +180,12 @@ TEST_F(ImplementPublish, EveryValueIsWrittenUnderItsIdAndThePointerIsConsumed)
     EXPECT_EQ(ValueOf(m_runTime->FindTargetElement(meter->TargetElement->ElementId)), 100.0);
     m_implement.SetRunTimeDataObject(m_runTime.get());
     m_implement.PublishRuntimeData();
+    FDSRRunTimeDataObjectReader after(m_runTime.get());
     EXPECT_EQ(ValueOf(m_runTime->FindTargetElement(meter->TargetElement->ElementId)), 1.0);
-    ASSERT_TRUE(reader.GetMeterState(meter->MeterId, state));
+    ASSERT_TRUE(after.GetMeterState(meter->MeterId, state));
     EXPECT_EQ(MemberOf(&state), IMPLEMENT_MEMBER_METER_OFF);
     std::uint8_t armed = 1;
-    ASSERT_TRUE(reader.GetSectionArmed(left->SectionId, armed));
+    ASSERT_TRUE(after.GetSectionArmed(left->SectionId, armed));
     EXPECT_EQ(armed, 0) << "an off meter does not record";
 }
 
