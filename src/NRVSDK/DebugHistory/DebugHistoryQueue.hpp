@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "DebugHistory/DebugHistElement.hpp"
 
-// The ring of a history: a fixed number of entries allocated once; when full,
-// the oldest entry is overwritten. Not locked: its history guards it.
+// The ring of a history: room for a fixed number of entries taken once; when
+// full, the oldest entry is overwritten. An entry is built in its slot the
+// first time the slot is used: the program starts some seventy histories,
+// most of them of thousands of entries, and building every entry up front
+// touched some 12 MB in the tasks' starts, of rings few ever fill.
+// Not locked: its history guards it.
 class DebugHistoryQueue {
 public:
     explicit DebugHistoryQueue(std::uint32_t capacity);
@@ -24,8 +27,13 @@ public:
     std::uint32_t GetCount() const { return m_count; }
 
 private:
+    DebugHistElement* Slot(std::uint32_t slot);
+
     std::uint32_t m_capacity;
     std::uint32_t m_count = 0;
     std::uint32_t m_oldest = 0;
-    std::unique_ptr<DebugHistElement[]> m_entries;
+    // Slots are first used in order from the front: those before this one
+    // hold entries, those from it on are bare room.
+    std::uint32_t m_built = 0;
+    DebugHistElement* m_entries;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +84,38 @@ TEST(DebugHistoryRingTest, FullRingKeepsTheNewestOldestFirst)
     EXPECT_EQ(testsupport::HistoryText(h), "");
     DebugHistoryLog(h, "again");
     EXPECT_EQ(testsupport::HistoryText(h), ": again\n");
+}
+
+// A ring builds its entries as it first reaches their slots: a reset part-way
+// through the first round leaves some slots built and some bare, and the
+// entries after it must still come out newest last.
+TEST(DebugHistoryRingTest, ResetPartWayThroughTheFirstRoundKeepsTheOrder)
+{
+    struct Case {
+        int before;  // entries logged before the reset
+        int after;   // and after it
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 3, ": b1\n: b2\n: b3\n"},
+        {2, 3, ": b1\n: b2\n: b3\n"},
+        {2, 6, ": b3\n: b4\n: b5\n: b6\n"},
+        {3, 9, ": b6\n: b7\n: b8\n: b9\n"},
+        {6, 2, ": b1\n: b2\n"},
+        {6, 5, ": b2\n: b3\n: b4\n: b5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " before the reset, " << c.after << " after");
+        DebugHistory h("ring", 4, false, true);
+        Untimed(h);
+        for (int i = 1; i <= c.before; ++i)
+            DebugHistoryLog(h, "a%d", i);
+        h.ResetAndStart();
+        for (int i = 1; i <= c.after; ++i)
+            DebugHistoryLog(h, "b%d", i);
+        EXPECT_EQ(h.GetCount(), static_cast<std::uint32_t>(std::min(c.after, 4)));
+        EXPECT_EQ(testsupport::HistoryText(h), c.text);
+    }
 }
 
 TEST(DebugHistoryRingTest, EmptyRingAndDisabledHistoryStoreNothing)
