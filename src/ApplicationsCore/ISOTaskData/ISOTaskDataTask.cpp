@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "BDC/BDC_SetupRoot.hpp"
+#include "DebugHistory/DebugHistKeepText.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -260,7 +261,7 @@ void ISOTaskDataTask::ImportTaskData()
             CreateDefaultTaskData(false);
     } else if (result != TASKDATA_XML_LOADED) {
         if (!WriteImportErrorLog(m_errorLogPath.c_str()))
-            DebugHistoryLog(ISOTaskDataLog(), "Could not write %s", m_errorLogPath.c_str());
+            DebugHistoryLog(ISOTaskDataLog(), "Could not write %s", DebugHistoryKeepText(m_errorLogPath));
         Accessor().DiscardBatch();
         if (hadDatabase) {
             // The reader rolled the tables back; its counters go with them.
@@ -357,7 +358,7 @@ void ISOTaskDataTask::DeleteDatabase()
     accessor.Close();
     const std::string path = accessor.GetDatabasePath();
     if (!path.empty() && FSPathExists(path.c_str()) && !FSDeleteFile(path.c_str()))
-        DebugHistoryLog(ISOTaskDataLog(), "Could not delete %s", path.c_str());
+        DebugHistoryLog(ISOTaskDataLog(), "Could not delete %s", DebugHistoryKeepText(path));
 }
 
 // A failed export is answered as such, so that the data manager does not go

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "DebugHistory/DebugHistKeepText.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
 #include "TaskController/TCE_DebugHistory.hpp"
@@ -299,17 +300,21 @@ void TCE_DeviceConfigurationDescription::Dump() const
 {
     DebugHistory& log = TCE_DebugHistory();
     DebugHistoryLog(log, "----------- ISO Task Controller Device Description ----------------");
+    // A designator's text sits in a ring of buffers that later texts reuse,
+    // so the entries keep their own copies until the history is dumped.
     for (const auto& [id, object] : m_objects) {
         const int objectId = object->GetObjectId();
         switch (object->GetObjectType()) {
         case TCE_OBJECT_DVC:
-            DebugHistoryLog(log, " Type=DVC, ID=%d, Designator=%s", objectId, object->GetDesignatorText());
+            DebugHistoryLog(log, " Type=DVC, ID=%d, Designator=%s", objectId,
+                            DebugHistoryKeepText(object->GetDesignatorText()));
             break;
         case TCE_OBJECT_DET: {
             const auto& element = static_cast<const TCE_DETObject&>(*object);
             DebugHistoryLog(log, " -Type=DET, ID=%d, Element#=%d, ParentID=%d, Designator=%s", objectId,
                             static_cast<int>(element.GetElementNumber()),
-                            static_cast<int>(element.GetParentObjectId()), element.GetDesignatorText());
+                            static_cast<int>(element.GetParentObjectId()),
+                            DebugHistoryKeepText(element.GetDesignatorText()));
             if (!element.GetChildElements().empty()) {
                 DebugHistoryLog(log, " --ChildDETId:");
                 for (const TCE_DETObject* child : element.GetChildElements())
@@ -327,11 +332,13 @@ void TCE_DeviceConfigurationDescription::Dump() const
             const auto& data = static_cast<const TCE_PresentedObject&>(*object);
             if (data.GetObjectType() == TCE_OBJECT_DPD)
                 DebugHistoryLog(log, " --Type=DPD, ID=%d, DDI=%d, Designator=%s", objectId,
-                                static_cast<int>(data.GetDDI()), data.GetDesignatorText());
+                                static_cast<int>(data.GetDDI()),
+                                DebugHistoryKeepText(data.GetDesignatorText()));
             else
                 DebugHistoryLog(log, " --Type=DPT, ID=%d, DDI=%d, Value=%d, Designator=%s", objectId,
                                 static_cast<int>(data.GetDDI()),
-                                static_cast<const TCE_DPTObject&>(data).GetValue(), data.GetDesignatorText());
+                                static_cast<const TCE_DPTObject&>(data).GetValue(),
+                                DebugHistoryKeepText(data.GetDesignatorText()));
             if (data.GetPresentation() != nullptr)
                 DebugHistoryLog(log, "   RefDVPID=%d", static_cast<int>(data.GetPresentation()->GetObjectId()));
             break;
@@ -340,12 +347,14 @@ void TCE_DeviceConfigurationDescription::Dump() const
             const auto& presentation = static_cast<const TCE_DVPObject&>(*object);
             const double scale = presentation.GetScale();
             DebugHistoryLog(log, " ----Type=DVP, ID=%d, Scale=%d.%07u, Offset=%d, Decimals=%d, Designator=%s",
-                            objectId, DoubleIntegerPart(scale), DoubleFractionE7(scale), presentation.GetOffset(),
-                            static_cast<int>(presentation.GetNumberOfDecimals()), presentation.GetDesignatorText());
+                            objectId, DoubleIntegerPart(scale), DoubleFractionE7(scale),
+                            presentation.GetOffset(), static_cast<int>(presentation.GetNumberOfDecimals()),
+                            DebugHistoryKeepText(presentation.GetDesignatorText()));
             break;
         }
         default:
-            DebugHistoryLog(log, " ---Type=UNKNOWN, ID=%d, Designator=%s", objectId, object->GetDesignatorText());
+            DebugHistoryLog(log, " ---Type=UNKNOWN, ID=%d, Designator=%s", objectId,
+                            DebugHistoryKeepText(object->GetDesignatorText()));
             break;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_UUID.hpp"
+#include "DebugHistory/DebugHistory.hpp"
 #include "ElementTestSupport.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -20,6 +21,7 @@
 #include "TaskController/TCE_DeviceConfigurationDescription.hpp"
 #include "TaskController/TCE_Interface.hpp"
 #include "TestSupport/DdopWriter.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
@@ -375,6 +377,26 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileWithoutTaskDataGivesTheDefaults)
               "('Quenby',)\n");
     EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_VPN_ELEMENT_TABLE"), "(16,)\n");
     EXPECT_NE(ReadBytes(HostPersistent("TASKDATA.XML")).find("VPN-16"), std::string::npos);
+}
+
+// The history keeps its entries past the task: the error log that could not
+// be written is still named right when the history is read after the task
+// and its path are gone.
+TEST_F(ISOTaskDataTaskTest, UnwritableErrorLogIsNamedInTheHistoryReadAfterTheTask)
+{
+    const std::string hostLog = HostPersistent("ISOXMLErrorLogFile.txt");
+    std::filesystem::create_directories(hostLog);  // a folder cannot be opened as the log
+    WriteTaskDataXml("<?xml version=\"1.0\"?><ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\">");
+    Command(TASKDATA_COMMAND_DELETE_DATABASE);
+    DebugHistory& log = ISOTaskDataLog();
+    log.Clear();
+    SetupData();
+    EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
+    const std::string expected = "Could not write " + m_task->GetErrorLogPath() + "\n";
+    m_task->Terminate();
+    m_task.reset();
+    EXPECT_NE(testsupport::HistoryText(log).find(expected), std::string::npos) << testsupport::HistoryText(log);
+    std::filesystem::remove_all(hostLog);
 }
 
 TEST_F(ISOTaskDataTaskTest, ExportsAnswerEachCommandAndTheNextSetupDataOnlyAnnounce)

@@ -11,6 +11,7 @@
 #include "CAN_Messages/CAN_61Type4_MeterConfig_T.hpp"
 #include "CAN_Messages/CAN_61Type6_MeterConfigExt_T.hpp"
 #include "CAN_Messages/T11_ID0x03_KRC_SectionCommand_T.hpp"
+#include "DebugHistory/DebugHistKeepText.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "ImplementModel/ImplementModel.hpp"
@@ -200,7 +201,7 @@ void CAN_60_61_Implement::ShowInDisplayUnit(VariableNumber& value, const Impleme
     const std::string unit = GetMeterUnitDomainId(meter);
     if (value.SetTargetUnitOfMeasureById(unit) != SC_SUCCESS)
         DebugHistoryLog(ImplementInterfacesLog(), "ERROR - %s - value cannot be shown in %s", handler,
-                        unit.c_str());
+                        DebugHistoryKeepText(unit));
 }
 
 void CAN_60_61_Implement::SetRateElement(const char* handler, std::uint8_t meterNumber,

@@ -5,6 +5,7 @@
 #include "CAN_Messages/CAN_61Type2_ImplementConfig_T.hpp"
 #include "CAN_Messages/CAN_61Type4_MeterConfig_T.hpp"
 #include "CAN_Messages/T11_ID0x01_ZKVRTotals_T.hpp"
+#include "DebugHistory/DebugHistKeepText.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 
@@ -40,7 +41,8 @@ void Prepare(ImplementElement* element, std::int32_t tag, const char* unit, cons
         return;
     element->Value.SetValueWithUnitId(static_cast<std::uint32_t>(tag), unit, 0.0);
     if (!display.empty() && element->Value.SetTargetUnitOfMeasureById(display) != 0)
-        DebugHistoryLog(ImplementInterfacesLog(), "ERROR - ZKVR - a value cannot be shown in %s", display.c_str());
+        DebugHistoryLog(ImplementInterfacesLog(), "ERROR - ZKVR - a value cannot be shown in %s",
+                        DebugHistoryKeepText(display));
 }
 
 } // namespace

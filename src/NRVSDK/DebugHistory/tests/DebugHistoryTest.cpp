@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "DebugHistory/DebugHistKeepText.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/FileVersions.hpp"
 #include "DebugHistory/LogNumbers.hpp"
@@ -171,6 +174,89 @@ TEST(DebugHistoryRingTest, EntriesAreFormattedOnlyWhenDumped)
     number = 2;
     // The number was copied at the call; the text is read at the dump.
     EXPECT_EQ(testsupport::HistoryText(h), ": after! 1\n");
+}
+
+// A text built at run time goes in through its kept copy; whatever becomes of
+// the caller's own text, the dump shows the text as it was at the call.
+TEST(DebugHistoryKeepTextTest, DumpShowsTheTextAsItWasLogged)
+{
+    struct Case {
+        const char* name;
+        // Logs "Could not delete %s" with a text of its own making, then
+        // frees or overwrites that text.
+        void (*logAndLose)(DebugHistory& h);
+    };
+    const Case cases[] = {
+        {"string freed",
+         [](DebugHistory& h) {
+             auto path = std::make_unique<std::string>("/data/kept/TaskData.db3");
+             DebugHistoryLog(h, "Could not delete %s", DebugHistoryKeepText(*path));
+             path.reset();
+         }},
+        {"string grown and reassigned",
+         [](DebugHistory& h) {
+             std::string path = "/data/kept/TaskData.db3";
+             DebugHistoryLog(h, "Could not delete %s", DebugHistoryKeepText(path));
+             path.assign(200, 'z');
+         }},
+        {"buffer overwritten",
+         [](DebugHistory& h) {
+             char buffer[32];
+             std::snprintf(buffer, sizeof buffer, "/data/kept/%s", "TaskData.db3");
+             DebugHistoryLog(h, "Could not delete %s", DebugHistoryKeepText(buffer));
+             std::memset(buffer, 'q', sizeof buffer - 1);
+         }},
+        {"view of part of a text",
+         [](DebugHistory& h) {
+             auto text = std::make_unique<std::string>("/data/kept/TaskData.db3 and more");
+             DebugHistoryLog(h, "Could not delete %s",
+                             DebugHistoryKeepText(std::string_view(*text).substr(0, 23)));
+             text.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugHistory h("kept", 4, false, true);
+        Untimed(h);
+        c.logAndLose(h);
+        EXPECT_EQ(testsupport::HistoryText(h), ": Could not delete /data/kept/TaskData.db3\n");
+    }
+}
+
+TEST(DebugHistoryKeepTextTest, EqualTextsShareOneCopyAndTheEmptyTextIsKept)
+{
+    const std::string a = "g1ha-1 (shared)";
+    const std::string b = a;
+    EXPECT_EQ(DebugHistoryKeepText(a), DebugHistoryKeepText(b));
+    EXPECT_NE(DebugHistoryKeepText(a), a.c_str());
+    EXPECT_STREQ(DebugHistoryKeepText(""), "");
+}
+
+// A peer that sends ever new texts cannot grow the kept copies without end:
+// past the limit new texts come back as a constant, texts kept before still
+// come back as themselves. Run in a child so that the texts filling the
+// limit do not stay in this process for the tests that follow.
+TEST(DebugHistoryKeepTextTest, KeptTextsAreBounded)
+{
+    EXPECT_EXIT(
+        {
+            const char* early = DebugHistoryKeepText("kept before the limit");
+            std::size_t kept = 0;
+            for (int i = 0; kept < 2 * DEBUG_HIST_KEPT_TEXT_LIMIT; ++i) {
+                const std::string text = "designator " + std::to_string(i);
+                const char* copy = DebugHistoryKeepText(text);
+                if (copy == DEBUG_HIST_TEXT_NOT_KEPT)
+                    break;
+                if (text != copy)
+                    std::_Exit(1);
+                kept += text.size() + 1;
+            }
+            const bool bounded = kept <= DEBUG_HIST_KEPT_TEXT_LIMIT;
+            const bool stillNew = DebugHistoryKeepText("one more new text") == DEBUG_HIST_TEXT_NOT_KEPT;
+            const bool earlySame = DebugHistoryKeepText(std::string("kept before the limit")) == early;
+            std::_Exit(bounded && stillNew && earlySame ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DebugHistoryRingTest, DumpFormatsCycleAndTimeComesFirstInFormatsZeroAndOne)

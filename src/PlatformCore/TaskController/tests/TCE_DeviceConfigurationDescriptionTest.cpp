@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -536,6 +537,44 @@ TEST(TCE_DeviceConfigurationDescription, DumpOfACheckedPoolShowsItsLinks)
         "   RefDVPID=6",
         " -Type=DET, ID=5, Element#=1, ParentID=1, Designator=Boom",
         " ----Type=DVP, ID=6, Scale=-0.5000000, Offset=7, Decimals=1, Designator=m",
+        kDumpTail,
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// The designator texts come from a ring of buffers that later texts reuse and
+// the history formats its entries only when it is read: a dump read after
+// many more designators (another pool's dump, the pool gone) still shows the
+// pool's own.
+TEST(TCE_DeviceConfigurationDescription, DumpReadLaterStillShowsTheDesignators)
+{
+    const auto lines = DumpLines([] {
+        DdopWriter w;
+        w.Add(Dvc()).Add(DeviceDet()).Add(Dpd(2, 0xFFFF, "Work state"));
+        w.Add(DdopWriter::Presentation{.id = 3, .offset = 0, .scale = 1.0f, .decimals = 0, .designator = "ha"});
+        auto pool = std::make_unique<TCE_DeviceConfigurationDescription>();
+        ASSERT_EQ(Load(*pool, w.GetBytes()), 0);  // the parse dumps the pool
+        DdopWriter other;
+        DdopWriter::Device device = Dvc();
+        device.designator = "Other";
+        other.Add(device);
+        TCE_DeviceConfigurationDescription later;
+        ASSERT_EQ(Load(later, other.GetBytes()), 0);
+        for (int i = 0; i < 300; ++i)
+            later.GetDeviceObject()->GetDesignatorText();
+        pool.reset();
+    });
+    const std::vector<std::string> expected = {
+        kDumpHead,
+        " Type=DVC, ID=0, Designator=Sprayer",
+        " -Type=DET, ID=1, Element#=0, ParentID=0, Designator=Device",
+        " --RefIDs:",
+        "     2,",
+        " --Type=DPD, ID=2, DDI=116, Designator=Work state",
+        " ----Type=DVP, ID=3, Scale=1.0000000, Offset=0, Decimals=0, Designator=ha",
+        kDumpTail,
+        kDumpHead,
+        " Type=DVC, ID=0, Designator=Other",
         kDumpTail,
     };
     EXPECT_EQ(lines, expected);

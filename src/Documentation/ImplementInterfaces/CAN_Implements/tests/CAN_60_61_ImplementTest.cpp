@@ -33,11 +33,12 @@ public:
     std::span<const std::uint16_t> GetExpectedMessageTable() const override { return Table; }
     void HANDLER_CAN61Type2(const CAN_MessageBase&) override {}
     void HandleType11Structure(const Type11Sequence_T& sequence) override { Structures.push_back(sequence); }
-    std::string GetUnitDomainId(std::int32_t) const override { return "l1ha-1"; }
+    std::string GetUnitDomainId(std::int32_t) const override { return DisplayUnit; }
     void RestartConfiguration() override {}
     void ProcessCurrentState() override { ++Steps; }
 
     std::vector<std::uint16_t> Table{EXPECT_ANY};
+    std::string DisplayUnit = "l1ha-1";
     std::vector<Type11Sequence_T> Structures;
     int Steps = 0;
 };
@@ -154,6 +155,20 @@ TEST_F(CAN_60_61_ImplementTest, ARateReachesOnlyAnElementOfAMeterThatExists)
     Receive({0x4F, 0x05, 2, 0x10, 0x27, 0x01, 0, 0});
     EXPECT_EQ(second->MeasuredElement->Value.GetSourceValue(), double(0x012710));
     EXPECT_EQ(controller.Steps, 5);
+}
+
+// The display unit is a text made for the call; the line naming it is read
+// from the history long after.
+TEST_F(CAN_60_61_ImplementTest, AUnitThatCannotBeShownIsNamedWhenTheHistoryIsRead)
+{
+    CAN_Meter* meter = AddRateMeter(1);
+    controller.DisplayUnit = "no-such-unit-of-measure";
+    Receive({0x4F, 0x01, 1, 0x05, 0x00, 0x00, 0, 0});
+    EXPECT_EQ(meter->TargetElement->Value.GetSourceValue(), 5.0);
+    controller.DisplayUnit = std::string(64, '?');
+    EXPECT_NE(History().find("ERROR - HANDLER_CAN60Type1 - value cannot be shown in no-such-unit-of-measure\n"),
+              std::string::npos)
+        << History();
 }
 
 TEST_F(CAN_60_61_ImplementTest, GroundSpeedCountsIn256thsOfAKilometrePerHour)
