@@ -1054,7 +1054,8 @@ TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipme
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     // The equipment of the latest publication in the implement interfaces'
     // history, from a dump of its own: the folder lists older dumps in no
-    // particular order.
+    // particular order. The dumps are a pause apart: a publication logged
+    // while one is written loses lines for good (sections went missing).
     const auto latestPublication = [&] {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(debugFiles, ec))
@@ -1074,7 +1075,7 @@ TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipme
             equipment = latestPublication();
             return Occurrences(equipment, "---Section ID") == 5;
         },
-        90s))
+        90s, kDumpPause))
         << equipment << sprayer.Log() << cabshell.Log();
     EXPECT_EQ(Occurrences(equipment, "-Equipment ID "), 1u) << equipment;
     EXPECT_EQ(Occurrences(equipment, "--Meter ID "), 1u) << equipment;
@@ -1095,7 +1096,7 @@ TEST(CabshellProgram, AnIsoSprayerOnTheTaskControllerBecomesDocumentationEquipme
             equipment = latestPublication();
             return !equipment.empty() && equipment.find("-Equipment ID ") == std::string::npos;
         },
-        60s))
+        60s, kDumpPause))
         << equipment << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
