@@ -663,9 +663,12 @@ TEST(MapLoggingTaskStartup, FreeSpacePublishedBeforeTheStartIsKept)
     ASSERT_TRUE(testsupport::WaitFor([&] { return systemManager.GetSimpleDataConsumerListSize() == 7; }));
     EXPECT_EQ(mapLogging.GetState(), IPC_TASK_INITIALIZED);
 
+    // Read the history only once the start is taken, and with it the copy
+    // ahead of it: a dump drops what the task logs while it is written, so
+    // reading it again and again could lose the very line looked for.
     systemManager.SendSimpleMessage(MT_TASK_START_COMMAND);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return Logged("Log Bytes Free -> 4294967295"); }))
-        << testsupport::HistoryText(MapLoggingLog());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return mapLogging.GetState() >= IPC_TASK_STARTING; }));
+    EXPECT_TRUE(Logged("Log Bytes Free -> 4294967295")) << testsupport::HistoryText(MapLoggingLog());
 
     systemManager.SendSimpleMessage(MT_TASK_QUIT_COMMAND);
     mapLoggingThread.Join();
