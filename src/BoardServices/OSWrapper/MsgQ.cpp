@@ -36,12 +36,13 @@ class PlatformQueue {
 public:
     PlatformQueue(std::uint32_t depth, std::uint32_t width, std::size_t bytes)
         : m_depth(depth), m_width(width), m_capacity(std::max(bytes, Align(width))),
-          m_storage(new (std::nothrow) unsigned char[m_capacity]), m_slots(new (std::nothrow) Slot[depth])
+          m_storage(new (std::nothrow) unsigned char[m_capacity]),
+          m_lengths(new (std::nothrow) std::uint32_t[depth])
     {
     }
 
     // A ring place is kept in 32 bits.
-    bool Valid() const { return m_storage && m_slots && m_capacity <= UINT32_MAX; }
+    bool Valid() const { return m_storage && m_lengths && m_capacity <= UINT32_MAX; }
 
     int Write(const void* data, std::uint32_t length, std::uint32_t timeoutMs, bool wake = true)
     {
@@ -54,13 +55,10 @@ public:
         std::size_t skip = 0;
         if (!Wait(lock, m_notFull, timeoutMs, [&] { return m_closed || Room(length, &offset, &skip); }))
             return -1;
-        Slot& slot = m_slots[Tail()];
         if (length != 0)
             std::memcpy(&m_storage[offset], data, length);
-        slot.length = length;
-        slot.offset = static_cast<std::uint32_t>(offset);
+        m_lengths[Tail()] = length;
         Advance(offset, skip, Align(length));
-        slot.end = m_writePos;
         ++m_count;
         lock.unlock();
         if (wake)
@@ -82,7 +80,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed)
             return 0;
-        Slot* const slots = m_slots.get();
+        std::uint32_t* const lengthOf = m_lengths.get();
         unsigned char* const storage = m_storage.get();
         std::uint32_t slot = Tail();
         while (written < count) {
@@ -106,7 +104,7 @@ public:
                     writePos + need - m_readPos > m_capacity)
                     break;
                 writePos += need;
-                slots[slot] = {length, static_cast<std::uint32_t>(place), writePos};
+                lengthOf[slot] = length;
                 slot = slot + 1 == m_depth ? 0 : slot + 1;
                 copy = at - runStart + length;
                 place += need;
@@ -141,17 +139,20 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!Wait(lock, m_notEmpty, timeoutMs, [this] { return m_closed || m_count > 0; }))
             return -1;
-        const Slot& slot = m_slots[m_head];
-        const std::uint32_t length = slot.length;
+        const std::uint32_t length = m_lengths[m_head];
         // The message stays queued so that nothing is lost; the caller learns
         // that its buffer is too small.
         if (buffer == nullptr || bufferSize < length) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
             return -1;
         }
+        std::size_t offset = 0;
+        std::size_t skip = 0;
+        Locate(m_readAt, length, &offset, &skip);
         if (length != 0)
-            std::memcpy(buffer, &m_storage[slot.offset], length);
-        m_readPos = slot.end;
+            std::memcpy(buffer, &m_storage[offset], length);
+        m_readPos += skip + Align(length);
+        m_readAt = NextAt(offset, Align(length));
         m_head = m_head + 1 == m_depth ? 0 : m_head + 1;
         // An empty ring starts again at its front, so any message up to
         // the whole ring fits into it.
@@ -173,14 +174,14 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!Wait(lock, m_notEmpty, timeoutMs, [this] { return m_closed || m_count > 0; }))
             return -1;
-        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < m_slots[m_head].length) {
+        if (buffer == nullptr || lengths == nullptr || maxCount == 0 || bufferSize < m_lengths[m_head]) {
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
             return -1;
         }
         // Messages that lie back to back in the ring lie so in the buffer
         // too: each such run is copied at once, as a receiver of a burst
         // takes hundreds of small events with one read.
-        const Slot* const slots = m_slots.get();
+        const std::uint32_t* const lengthOf = m_lengths.get();
         const unsigned char* const storage = m_storage.get();
         std::uint32_t n = 0;
         std::size_t used = 0;
@@ -191,9 +192,12 @@ public:
         std::uint32_t head = m_head;
         std::uint32_t count = m_count;
         std::uint64_t readPos = m_readPos;
-        while (count > 0 && n < maxCount && used + slots[head].length <= bufferSize) {
-            const std::uint32_t length = slots[head].length;
-            const std::size_t offset = slots[head].offset;
+        std::size_t readAt = m_readAt;
+        while (count > 0 && n < maxCount && used + lengthOf[head] <= bufferSize) {
+            const std::uint32_t length = lengthOf[head];
+            std::size_t offset = 0;
+            std::size_t skip = 0;
+            Locate(readAt, length, &offset, &skip);
             if (runBytes == 0 || offset != next) {
                 if (runBytes != 0)
                     std::memcpy(buffer + runAt, storage + runFrom, runBytes);
@@ -204,7 +208,8 @@ public:
             next = offset + Align(length);
             lengths[n++] = length;
             used += Align(length);
-            readPos = slots[head].end;
+            readPos += skip + Align(length);
+            readAt = NextAt(offset, Align(length));
             head = head + 1 == m_depth ? 0 : head + 1;
             --count;
         }
@@ -213,6 +218,7 @@ public:
         m_head = head;
         m_count = count;
         m_readPos = readPos;
+        m_readAt = readAt;
         if (m_count == 0)
             Restart();
         lock.unlock();
@@ -248,28 +254,36 @@ private:
         return slot >= m_depth ? slot - m_depth : slot;
     }
 
+    std::size_t NextAt(std::size_t offset, std::size_t need) const
+    {
+        return offset + need == m_capacity ? 0 : offset + need;
+    }
+
     void Advance(std::size_t offset, std::size_t skip, std::size_t need)
     {
         m_writePos += skip + need;
-        m_writeAt = offset + need == m_capacity ? 0 : offset + need;
+        m_writeAt = NextAt(offset, need);
     }
 
-    void Restart() { m_readPos = m_writePos = m_writeAt = 0; }
+    void Restart() { m_readPos = m_writePos = m_writeAt = m_readAt = 0; }
 
     // A message takes one piece of the ring; one that does not fit before
     // the ring's end starts again at its front, and the bytes skipped count
-    // as used until the reader passes them.
+    // as used until the reader passes them. The reader follows the same
+    // rule from its own place, so a message's record is its length alone.
+    void Locate(std::size_t at, std::uint32_t length, std::size_t* offset, std::size_t* skip) const
+    {
+        const std::size_t need = Align(length);
+        *skip = at + need > m_capacity ? m_capacity - at : 0;
+        *offset = *skip ? 0 : at;
+    }
+
     bool Room(std::uint32_t length, std::size_t* offset, std::size_t* skip) const
     {
         if (m_count >= m_depth)
             return false;
-        const std::size_t need = Align(length);
-        const std::size_t at = m_writeAt;
-        *skip = at + need > m_capacity ? m_capacity - at : 0;
-        if (m_writePos + *skip + need - m_readPos > m_capacity)
-            return false;
-        *offset = *skip ? 0 : at;
-        return true;
+        Locate(m_writeAt, length, offset, skip);
+        return m_writePos + *skip + Align(length) - m_readPos <= m_capacity;
     }
 
     template <typename Ready>
@@ -301,17 +315,14 @@ private:
     std::condition_variable m_notEmpty;
     std::condition_variable m_notFull;
     std::unique_ptr<unsigned char[]> m_storage;
-    // One record per queued message, side by side: the receive path writes
-    // and reads hundreds of them per burst.
-    struct Slot {
-        std::uint32_t length;
-        std::uint32_t offset;  // in the ring
-        std::uint64_t end;     // bytes ever written once it was
-    };
-    std::unique_ptr<Slot[]> m_slots;
+    // The length of each queued message, side by side: the receive path
+    // writes and reads hundreds of them per burst, and every cache line of
+    // them it fills is one the reader's core held last.
+    std::unique_ptr<std::uint32_t[]> m_lengths;
     std::uint64_t m_writePos = 0;  // bytes ever written (skips included)
     std::uint64_t m_readPos = 0;   // bytes ever freed
     std::size_t m_writeAt = 0;     // m_writePos within the ring
+    std::size_t m_readAt = 0;      // m_readPos within the ring
     std::uint32_t m_roomWaiters = 0;
     std::uint32_t m_head = 0;
     std::uint32_t m_count = 0;
