@@ -20,11 +20,69 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#define NRV_MSGQ_STREAMING_STORES 1
+#endif
+
 // The region and partition list locks live with the shared-memory layer.
 void SharedMemoryListsCreate();
 void SharedMemoryListsDelete();
 
 namespace {
+
+// A batched write fills lines of the reader's ring that the reader's core
+// read last. Ordinary stores would first fetch each such line back only to
+// overwrite it, and the receive path writes hundreds of them per burst for
+// every client; a long run is written around the cache instead, and the
+// write ends with a fence before its lock is given back, so a reader that
+// takes the lock next sees every byte of it.
+constexpr std::size_t STREAMED_RUN_BYTES = 512;
+constexpr std::uint32_t STREAMED_RUN_LENGTHS = 16;
+
+void CopyToReader(unsigned char* to, const unsigned char* from, std::size_t n)
+{
+#if NRV_MSGQ_STREAMING_STORES
+    if (n >= STREAMED_RUN_BYTES && (reinterpret_cast<std::uintptr_t>(to) & 7) == 0) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            long long word;
+            std::memcpy(&word, from + i, 8);
+            _mm_stream_si64(reinterpret_cast<long long*>(to + i), word);
+        }
+        std::memcpy(to + i, from + i, n - i);
+        return;
+    }
+#endif
+    std::memcpy(to, from, n);
+}
+
+// The lengths of such a run, into the ring of lengths from slot on.
+void CopyLengthsToReader(std::uint32_t* ring, std::uint32_t depth, std::uint32_t slot, const std::uint32_t* lengths,
+                         std::uint32_t n)
+{
+    while (n != 0) {
+        const std::uint32_t k = std::min(n, depth - slot);
+#if NRV_MSGQ_STREAMING_STORES
+        if (k >= STREAMED_RUN_LENGTHS) {
+            for (std::uint32_t i = 0; i < k; ++i)
+                _mm_stream_si32(reinterpret_cast<int*>(ring + slot + i), int(lengths[i]));
+        } else
+#endif
+            std::memcpy(ring + slot, lengths, k * sizeof *lengths);
+        lengths += k;
+        n -= k;
+        slot = 0;
+    }
+}
+
+// Makes what the streamed copies wrote visible before the lock is released.
+void EndStreamedWrites()
+{
+#if NRV_MSGQ_STREAMING_STORES
+    _mm_sfence();
+#endif
+}
 
 // The in-process stand-in for one platform message queue: up to depth
 // messages of up to width bytes, in storage allocated once so that send and
@@ -97,6 +155,7 @@ public:
             std::uint32_t inRun = 0;
             std::size_t copy = 0;  // to the last message's end, not its padding
             const std::uint32_t slotsFree = m_depth - m_count;
+            const std::uint32_t firstSlot = slot;
             while (written + inRun < count && inRun < slotsFree) {
                 const std::uint32_t length = lengths[written + inRun];
                 const std::size_t need = Align(length);
@@ -104,7 +163,6 @@ public:
                     writePos + need - m_readPos > m_capacity)
                     break;
                 writePos += need;
-                lengthOf[slot] = length;
                 slot = slot + 1 == m_depth ? 0 : slot + 1;
                 copy = at - runStart + length;
                 place += need;
@@ -112,12 +170,14 @@ public:
                 ++inRun;
             }
             if (copy != 0)
-                std::memcpy(&storage[offset], data + runStart, copy);
+                CopyToReader(&storage[offset], data + runStart, copy);
+            CopyLengthsToReader(lengthOf, m_depth, firstSlot, lengths + written, inRun);
             m_writePos = writePos;
             m_writeAt = place == m_capacity ? 0 : place;
             m_count += inRun;
             written += inRun;
         }
+        EndStreamedWrites();
         if (room)
             *room = m_depth - m_count;
         return written;
