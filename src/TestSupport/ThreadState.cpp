@@ -1,5 +1,6 @@
 #include "TestSupport/ThreadState.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +37,18 @@ bool WaitUntilBlocked(pid_t threadId, std::chrono::milliseconds bound)
             return state == 'S' || state == 'D';
         },
         bound);
+}
+
+bool ThreadNamed(const std::string& name)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string threadName;
+        if (std::getline(comm, threadName) && threadName == name)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <sys/types.h>
 
 namespace testsupport {
@@ -13,5 +14,9 @@ pid_t CurrentThreadId();
 // learns so from the thread's state instead of sleeping and hoping the thread
 // ran meanwhile. False when the bound passes first.
 bool WaitUntilBlocked(pid_t threadId, std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+// True while a thread of this process bears that name (the kernel's, of at
+// most 15 characters, as the task database names the threads it starts).
+bool ThreadNamed(const std::string& name);
 
 }  // namespace testsupport

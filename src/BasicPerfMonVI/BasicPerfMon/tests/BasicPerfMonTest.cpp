@@ -30,6 +30,7 @@
 #include "TestSupport/RecordingClient.hpp"
 #include "TestSupport/RepresentationEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/ThreadState.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VIAPI/VIAPI.hpp"
@@ -350,12 +351,16 @@ TEST_F(BasicPerfMonThread, AConnectionThatNeverComesIsGivenUpAndTheTaskStaysIdle
         return output.Contains("no connection to the VT within 60000 ms; the monitor stays idle");
     }, std::chrono::seconds(30))) << output.Text();
     EXPECT_TRUE(testsupport::WaitFor([&] { return output.Contains("BPM: ERROR - couldn't connect to VT."); }));
+    // The connection's thread prints its failure before it queues it, and a
+    // stopped task no longer takes it: stop only once that thread has ended,
+    // with its outcome ahead of the stop in the task's queue.
+    EXPECT_TRUE(testsupport::WaitFor([] { return !testsupport::ThreadNamed("BPMApp1"); }));
     // A stop and a quit are taken at once: nothing waits for a terminal.
     Command(MT_TASK_STOP_COMMAND);
     QuitAndJoin();
-    EXPECT_TRUE(testsupport::WaitFor([] {
-        return testsupport::HistoryText(BasicPerfMonLog()).find("did not connect") != std::string::npos;
-    }));
+    // The task has ended: one read of its history holds all it logged.
+    const std::string history = testsupport::HistoryText(BasicPerfMonLog());
+    EXPECT_NE(history.find("The client did not connect: the monitor stays idle"), std::string::npos) << history;
 }
 
 // The client connects once per task: a later start after a connection that
