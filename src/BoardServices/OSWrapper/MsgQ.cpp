@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #define NRV_MSGQ_STREAMING_STORES 1
@@ -84,6 +86,27 @@ void EndStreamedWrites()
 #endif
 }
 
+// A writer and the reader hold a queue's lock only while they copy: one
+// that finds it taken spins a moment before it sleeps. Otherwise a sender
+// of frame after frame sleeps whenever the reader takes a batch, and the
+// reader pays a wake-up for it, and both wait on the scheduler to go on.
+void SpinBeforeSleeping(std::mutex& mutex)
+{
+#if defined(__GLIBC__) && defined(PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP)
+    pthread_mutexattr_t attributes;
+    if (pthread_mutexattr_init(&attributes) != 0)
+        return;
+    if (pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP) == 0) {
+        pthread_mutex_t* handle = mutex.native_handle();
+        pthread_mutex_destroy(handle);
+        pthread_mutex_init(handle, &attributes);
+    }
+    pthread_mutexattr_destroy(&attributes);
+#else
+    (void)mutex;
+#endif
+}
+
 // The in-process stand-in for one platform message queue: up to depth
 // messages of up to width bytes, in storage allocated once so that send and
 // receive allocate nothing. Messages lie one after another in a byte ring;
@@ -97,6 +120,7 @@ public:
           m_storage(new (std::nothrow) unsigned char[m_capacity]),
           m_lengths(new (std::nothrow) std::uint32_t[depth])
     {
+        SpinBeforeSleeping(m_mutex);
     }
 
     // A ring place is kept in 32 bits.
