@@ -106,7 +106,7 @@ TEST(BoundaryProgram, TheRecordingTaskAnswersThePagesAndGuidanceFollowsItsCollec
         << testsupport::HistoryText(UIStandInLog());
     EXPECT_FALSE(Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state 2"));
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 

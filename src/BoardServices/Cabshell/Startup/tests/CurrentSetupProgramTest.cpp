@@ -141,6 +141,6 @@ TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycl
     EXPECT_EQ(again.implement, implement);
 
     consumer.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

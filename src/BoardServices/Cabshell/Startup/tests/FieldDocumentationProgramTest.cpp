@@ -189,7 +189,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 
     configuration.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -231,7 +231,7 @@ TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTa
         << testsupport::HistoryText(FDSRLog());
 
     configuration.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -290,7 +290,7 @@ TEST(FieldDocumentationProgram, ATasksTankMixIsPublishedWithItsCarrierAndIngredi
         << seen << testsupport::HistoryText(FDSRLog());
 
     configuration.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 

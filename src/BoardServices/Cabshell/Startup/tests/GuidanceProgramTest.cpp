@@ -569,7 +569,7 @@ TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
     EXPECT_NE(dump.find("MT_GDR_UI_UPDATE UI_TRACKING_MODE 2", history), std::string::npos);
     EXPECT_NE(dump.find("MT_GUIDANCE_STATUS 38 = 1", history), std::string::npos);
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -681,7 +681,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     EXPECT_NE(testsupport::HistoryText(GuidanceMappingPeriodicLog()).find("ProcessMessage: MT_GUIDANCE_TRACK_DATA"),
               std::string::npos);
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 
     // The saved line is in the global catalog file (no field is selected).
@@ -773,7 +773,7 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
     EXPECT_NE(dump.find("SendCircleCenterSave: sent MT_CIRCLE_CENTER_SAVE toclientName = 1"), std::string::npos);
 
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -879,7 +879,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     EXPECT_NE(dump.find("DSGCV008"), std::string::npos);
 
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1005,7 +1005,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     EXPECT_NE(dump.find("DSGAB021"), std::string::npos);
 
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1150,7 +1150,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     ASSERT_NE(future, std::string::npos) << headland;
     EXPECT_EQ(headland.substr(future, 25), "Future Transition: 0x0004");
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1275,7 +1275,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     EXPECT_GT(std::atoi(turn.c_str() + created + 20), 2);
     EXPECT_NE(turn.find("BTLOG 1 - "), std::string::npos) << "the mode navigated the turn: " << turn;
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1359,7 +1359,7 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
     ASSERT_NO_FATAL_FAILURE(subscribe("FdMapLoggingQ", MT_RX_POINT_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
     ASSERT_NO_FATAL_FAILURE(subscribe("AcGpsDecodeQ", MT_SYSTEM_GPS_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
     MsgQDelete(consumer);
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1399,7 +1399,7 @@ TEST(GuidanceProgram, SteeringEngagedAndReleasedSoundTheirTones)
             << testsupport::HistoryText(*SoundManagerLog());
     }
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1770,7 +1770,7 @@ TEST(GuidanceProgram, ATouchOnTheScreenConfirmsTheOperatorToTheSteeringUnit)
     program.DriveUntil([] { return false; }, 1300);
     EXPECT_EQ(PresenceConfirmations(), 1u) << testsupport::HistoryText(NetworkAccessLog());
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -1971,7 +1971,7 @@ TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoade
         << history() << testsupport::HistoryText(UIStandInLog());
 
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -2035,7 +2035,7 @@ TEST(GuidanceProgram, TheVehiclesOfferShowsTheAutomationDisabledAndAFixWithoutRT
         EXPECT_NE(dump.find(line, why), std::string::npos) << line;
 
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -2208,7 +2208,7 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     // while the program still runs.
     paced.reset();
     ASSERT_TRUE(DriveUntilLogged(program, {"AcGpsDecodeQ"}, [] { return true; }, 10000));
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -2283,6 +2283,6 @@ TEST(GuidanceProgram, ATwoDimensionalFixWhileRecordingShowsItsWarningAfterEightS
     drive(true, 4000);
     EXPECT_TRUE(ShownOnTheGenericWarningMask()) << testsupport::HistoryText(DisplayServicesHistory());
 
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

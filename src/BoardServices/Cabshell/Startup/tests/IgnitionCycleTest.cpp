@@ -144,7 +144,7 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         peer.Send(0x18FEF1A6, {1});
         ASSERT_TRUE(driveUntil([] { return ISOGetReceiveCount(0, 0xA6) == 1; }, 30000)) << "receive resumed";
 
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         ASSERT_TRUE(driveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
     };
     scenario();

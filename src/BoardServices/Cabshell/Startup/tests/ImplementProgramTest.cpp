@@ -449,7 +449,7 @@ TEST(ImplementProgram, ASprayerThatDisappearsIsAskedAgainAndLeavesTheDocumentati
     rates.Stop();
     implementData.Unsubscribe();
     runTimeData.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -527,7 +527,7 @@ TEST(ImplementProgram, TheRateControllerFamilysSprayerModeIsDocumentedWithItsMet
 
     rates.Stop();
     implementData.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -619,7 +619,7 @@ TEST(ImplementProgram, ASerialConsoleTheDocumentationNamesIsDetectedAndItsRateRe
 
     rates.Stop();
     runTimeData.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -748,7 +748,7 @@ TEST(ImplementProgram, TheMapLoggingPointsOfADocumentedDriveAreLoggedWithTheDist
     receiverPoints.Unsubscribe();
     points.Unsubscribe();
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }
 
@@ -971,6 +971,6 @@ TEST(ImplementProgram, ASprayerDrivenAcrossAPrescriptionIsSentEachZonesRate)
 
     configurations.Unsubscribe();
     paced.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

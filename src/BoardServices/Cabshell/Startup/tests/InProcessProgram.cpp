@@ -124,8 +124,11 @@ InProcessProgram::~InProcessProgram()
         SetDebugOutputSink(m_previousSink);
         return;
     }
+    // Ended as the window close ends the program: after a bare quit the
+    // terminal's clients would run on until the system manager's stop waits
+    // ran out.
     if (SysMgrIsRunning()) {
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         EXPECT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
     }
     SysMgrDelete();

@@ -30,8 +30,8 @@ class CabshellPlatform;
 // The program's platform services and its real system state, system manager
 // and application tasks in this process, on a hand-stepped clock and a data
 // root of the test's with the shipped unit and representation catalogues. The system manager
-// is spawned by the test; the end quits it when it still runs and takes
-// everything down in order.
+// is spawned by the test; the end quits it as the window close does when it
+// still runs and takes everything down in order.
 class InProcessProgram {
 public:
     InProcessProgram(const std::filesystem::path& root, IPowerManager& power);

@@ -86,12 +86,12 @@ TEST(IsoDocumentationProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInT
         std::copy(client.Name().bytes, client.Name().bytes + 8, name);
         ExpectTheImplementDocumented(database, "Spraying", name, "O'Brien");
         client.Stop();
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
     };
     scenario();
     if (SysMgrIsRunning()) {
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
     }
     EXPECT_EQ(DocumentedTaskInContext(root.Path()), task);

@@ -277,6 +277,6 @@ TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationE
 
     // A task serves its registered consumers until they leave before it ends.
     published.Unsubscribe();
-    SysMgrSendQuit();
+    QuitAsTheWindowCloses();
     EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
 }

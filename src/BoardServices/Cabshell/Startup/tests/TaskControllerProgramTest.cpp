@@ -316,12 +316,12 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
         EXPECT_EQ(engine->CheckDeviceObject(node), TCE_RESULT_NO_WORKING_SET);
         client.Stop();
         subscription.reset();
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
     };
     scenario();
     if (SysMgrIsRunning()) {
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
     }
 }
@@ -441,12 +441,12 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
         EXPECT_TRUE(drive([&] { return held().devices == 0; }, 12000)) << program.Output();
         EXPECT_TRUE(drive([&] { return sprayer.StatusByte4() == 0; }, 2000));
         client.Stop();
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         EXPECT_TRUE(drive([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
     };
     scenario();
     if (SysMgrIsRunning()) {
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
     }
 }

@@ -184,7 +184,7 @@ TEST(TaskDataProgram, TheDeleteCommandImportsTheFileWithTheNextSetupDataAndARefu
             << ReadFile(errorLog);
         EXPECT_EQ(named(), "('Customer 1|Customer 2|Customer 3',)\n");
 
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
         EXPECT_EQ(named(), "('Customer 1|Customer 2|Customer 3',)\n");
         EXPECT_EQ(QueryDatabase(folders.database, "PRAGMA integrity_check"), "('ok',)\n");
@@ -194,7 +194,7 @@ TEST(TaskDataProgram, TheDeleteCommandImportsTheFileWithTheNextSetupDataAndARefu
     };
     scenario();
     if (SysMgrIsRunning()) {
-        SysMgrSendQuit();
+        QuitAsTheWindowCloses();
         program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
     }
 }
