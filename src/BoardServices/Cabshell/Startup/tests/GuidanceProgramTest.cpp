@@ -434,12 +434,15 @@ public:
 
     // Steps the clock until track and error has taken the fix at s: a fix
     // still on its way from the receiver would otherwise come after a
-    // command posted straight to track and error.
+    // command posted straight to track and error. The fix is logged once,
+    // and a read of the history drops what is logged meanwhile: it is read
+    // only once the receiver's tasks and track and error have been quiet.
     void AwaitFix(InProcessProgram& program, double s) const
     {
         double latitude = 0.0, longitude = 0.0, course = 0.0;
         Point(s, latitude, longitude, course);
-        program.DriveUntil(
+        DriveUntilLogged(
+            program, {"AcRS232ControlQ", "AcGpsDecodeQ", "GdTrackErrorQ"},
             [&] {
                 std::istringstream in(testsupport::HistoryText(TrackAndErrorPeriodicLog()));
                 std::string line;
@@ -1075,6 +1078,9 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     // Then it drives 833 mm a fix (15 km/h) to 115 m, short of the headland,
     // each fix sent once the one before has been navigated and its collision
     // found; what collision detection found is what goes out with the fix.
+    // Both are logged once a fix, and a read of the histories drops what is
+    // logged meanwhile: they are read only once the receiver's tasks and
+    // track and error have been quiet.
     struct Seen {
         GPSPosition fix{GPSPosition::UNITS_MILLIMETRES};
         bool complete = false;
@@ -1090,7 +1096,8 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
         CollisionDetectionLog().ResetAndStart();
         receiver.Send(NmeaFix(s.fix, tenth));
         tenth += 2;
-        s.complete = program.DriveUntil(
+        s.complete = DriveUntilLogged(
+            program, {"AcRS232ControlQ", "AcGpsDecodeQ", "GdTrackErrorQ"},
             [&] {
                 return navigated(s.fix) && testsupport::HistoryText(CollisionDetectionLog()).find("BR turn end distance") !=
                                                std::string::npos;
