@@ -4898,14 +4898,16 @@ TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryTheLineAndTheCoverage)
 {
     // The recording task takes the field in one go: once it names the field,
     // the commands below queue behind it. Each look at its history drops what
-    // it logs meanwhile, so the looks are far apart and either line will do.
-    ASSERT_TRUE(testsupport::WaitFor(
+    // it logs meanwhile, so it looks only once the current setup and the task
+    // have had nothing to do for a while, and either line will do.
+    ASSERT_TRUE(WaitUntilLogged(
+        {"AcDataRulesQ", "AcBoundRecordQ"},
         [] {
             const std::string history = testsupport::HistoryText(BR_DebugHistory());
             return history.find("Using field: ") != std::string::npos ||
                    history.find("SetField() : Assigning default values") != std::string::npos;
         },
-        60s, 200ms))
+        60s))
         << testsupport::HistoryText(BR_DebugHistory());
     // The receiver's own position without offset, then an exterior.
     ASSERT_NO_FATAL_FAILURE(ChooseAnExteriorAtTheReceiver());
@@ -5613,13 +5615,16 @@ TEST(CabshellProgram, TheRunPagesSectionBarShowsTheSimulatedSprayersFiveSections
     BackgroundProgram sprayer(dir.Path() / "implement_sim.log",
                               ImplementSimArgs(sim, bus, {"--family", "sprayer", "--sections", "5", "--width", "3000"}));
     // The sprayer modelled and section control on before the run page is
-    // asked for.
-    ASSERT_TRUE(testsupport::WaitFor(
+    // asked for. The model's line is logged once, and a look at the history
+    // drops what is logged meanwhile: it looks only once field documentation
+    // and section control have had nothing to do for a while.
+    ASSERT_TRUE(WaitUntilLogged(
+        {"FdFDSRQ", "FdBSCQ"},
         [] {
             const std::string history = testsupport::HistoryText(BSC_DebugHistory());
             return history.find(" BSC: Implement info: num of section 5\n") != std::string::npos;
         },
-        90s, 200ms))
+        90s))
         << testsupport::HistoryText(BSC_DebugHistory()) << sprayer.Log();
     ConfirmTheAgreementOnTheScreen(dir);
     ASSERT_TRUE(testsupport::WaitFor(

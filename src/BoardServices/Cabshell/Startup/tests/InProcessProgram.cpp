@@ -417,6 +417,24 @@ bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const cha
         limitMs);
 }
 
+bool WaitUntilLogged(std::initializer_list<const char*> queues, const std::function<bool()>& seen,
+                     std::chrono::milliseconds bound)
+{
+    using namespace std::chrono_literals;
+    auto quietSince = std::chrono::steady_clock::now();
+    return testsupport::WaitFor(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!WaitForQueuesToEmpty(queues, 0ms))
+                quietSince = now;
+            if (now - quietSince < 500ms)
+                return false;
+            quietSince = now;
+            return seen();
+        },
+        bound, 5ms);
+}
+
 ProgramConsumer::ProgramConsumer(std::uint32_t depth, std::uint32_t width) : m_queue(MsgQCreate(depth, width)) {}
 
 ProgramConsumer::~ProgramConsumer()

@@ -188,6 +188,10 @@ inline std::filesystem::path TaskDataDatabaseFile(const std::filesystem::path& r
 // clock, when their tasks have nothing left to log.
 bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
                       const std::function<bool()>& seen, std::uint32_t limitMs);
+// The same beside a program that runs on the wall clock: seen is asked (up to
+// bound) only once the given queues have stood empty for half a second.
+bool WaitUntilLogged(std::initializer_list<const char*> queues, const std::function<bool()>& seen,
+                     std::chrono::milliseconds bound);
 
 // The data root as the program leaves it after an operator chose a task and
 // a note for documentation: a task data database holding the one task, and
