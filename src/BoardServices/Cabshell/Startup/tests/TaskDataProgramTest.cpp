@@ -279,13 +279,16 @@ TEST(TaskDataProgram, AKillDuringALargeImportLeavesTheTaskDataOfBefore)
         const std::size_t start = text.find(": TaskData Database ***");
         return start == std::string::npos ? std::string() : text.substr(start, text.find("\nHistory ", start) - start);
     };
+    // The database's open is logged once, and a dump drops what the program
+    // logs while it is written: the dumps come a second apart, not one after
+    // another.
     std::string history;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             history = databaseHistory();
             return history.find("TaskDataDatabase::Open() - SQLite Status 0 - Return Status 0") != std::string::npos;
         },
-        60s))
+        60s, 1s))
         << history << cabshell.Log();
     EXPECT_EQ(folders.Customers(), "(3,)\n");
     EXPECT_EQ(QueryDatabase(folders.database, "PRAGMA integrity_check"), "('ok',)\n");
