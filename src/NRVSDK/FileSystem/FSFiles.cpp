@@ -7,6 +7,7 @@
 #include "OSWrapper/HostFile.hpp"
 
 #include <cctype>
+#include <cfenv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -530,7 +532,16 @@ bool ReplaceIfChanged(const fs::path& source, const fs::path& target)
     return FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size()) == FSSafeWriteResult::Written;
 }
 
-bool CopyContent(const char* contentFolder, ContentCopy mode)
+void EnsureVersionFolderName()
+{
+    char version[32];
+    if (FSGetVersionFolderName(version, sizeof version) == 0)
+        FSBuildVersionFolderName();
+}
+
+// leftTo: a folder installed beside this one whose files take the place of
+// this one's under the same names.
+bool CopyContent(const char* contentFolder, ContentCopy mode, const char* leftTo = nullptr)
 {
     if (contentFolder == nullptr)
         return false;
@@ -539,11 +550,9 @@ bool CopyContent(const char* contentFolder, ContentCopy mode)
     fs::create_directories(root / "NAND Flash" / "apps", ec);
     fs::create_directories(root / "NAND Flash" / "sys", ec);
 
+    EnsureVersionFolderName();
     char version[32];
-    if (FSGetVersionFolderName(version, sizeof version) == 0) {
-        FSBuildVersionFolderName();
-        FSGetVersionFolderName(version, sizeof version);
-    }
+    FSGetVersionFolderName(version, sizeof version);
     const fs::path source = contentFolder;
     bool ok = true;
     fs::recursive_directory_iterator it(source, ec);
@@ -560,6 +569,8 @@ bool CopyContent(const char* contentFolder, ContentCopy mode)
         // taken from the names alone, without resolving each folder again.
         fs::path relative = it->path().lexically_relative(source);
         if (relative.empty() || *relative.begin() == "..")
+            continue;
+        if (leftTo != nullptr && fs::is_regular_file(fs::symlink_status(fs::path(leftTo) / relative, ec)))
             continue;
         // "NAND Flash/sys/V_VERSION/..." becomes "NAND Flash/sys/V_x.y.z/...".
         fs::path mapped;
@@ -599,4 +610,22 @@ bool FSInstallContent(const char* contentFolder) { return CopyContent(contentFol
 bool FSInstallGeneratedContent(const char* contentFolder)
 {
     return CopyContent(contentFolder, ContentCopy::ReplaceChanged);
+}
+
+bool FSInstallContentAndGenerated(const char* contentFolder, const char* generatedFolder)
+{
+    if (contentFolder == nullptr)
+        return generatedFolder == nullptr || FSInstallGeneratedContent(generatedFolder);
+    if (generatedFolder == nullptr)
+        return FSInstallContent(contentFolder);
+    // Read by both copies, written before either starts.
+    EnsureVersionFolderName();
+    bool generatedOk = false;
+    std::thread generated([&] {
+        std::fesetround(FE_TOWARDZERO);
+        generatedOk = FSInstallGeneratedContent(generatedFolder);
+    });
+    const bool contentOk = CopyContent(contentFolder, ContentCopy::KeepExisting, generatedFolder);
+    generated.join();
+    return contentOk && generatedOk;
 }

@@ -114,3 +114,8 @@ bool FSInstallContent(const char* contentFolder);
 // generated one, so a rebuilt program brings its new pools to an existing
 // data root. Files the generated folder does not hold are never touched.
 bool FSInstallGeneratedContent(const char* contentFolder);
+
+// Both of the above at once, each copy on its own thread; a file both
+// folders hold is the generated one's, as when the generated content is
+// installed after the shipped content. Either folder may be nullptr.
+bool FSInstallContentAndGenerated(const char* contentFolder, const char* generatedFolder);

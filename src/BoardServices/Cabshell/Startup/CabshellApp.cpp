@@ -375,10 +375,8 @@ int Cabshell::Run()
     // and the image write their files first.
     std::thread media([this] {
         std::fesetround(FE_TOWARDZERO);
-        if (!m_options.contentFolder.empty())
-            FSInstallContent(m_options.contentFolder.c_str());
-        if (!m_options.generatedFolder.empty())
-            FSInstallGeneratedContent(m_options.generatedFolder.c_str());
+        const auto folder = [](const std::string& name) { return name.empty() ? nullptr : name.c_str(); };
+        FSInstallContentAndGenerated(folder(m_options.contentFolder), folder(m_options.generatedFolder));
     });
     std::thread board([] {
         std::fesetround(FE_TOWARDZERO);

@@ -307,4 +307,66 @@ TEST_F(FSFilesTest, GeneratedContentReplacesOnlyItsOwnChangedFiles)
     EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop")), "new pool");
 }
 
+// The program installs the shipped and the generated content at once; the
+// data root must come out as when the generated content follows the shipped
+// one: a file both hold is the generated one's, the user's own files stay,
+// and a changed pool replaces its installed copy.
+TEST_F(FSFilesTest, ContentAndGeneratedTogetherGiveWhatTheyGiveOneAfterTheOther)
+{
+    testsupport::TempDir content("kx3content");
+    testsupport::TempDir generated("kx3generated");
+    const fs::path versioned = "NAND Flash/sys/V_VERSION/KX3Applications";
+    for (int i = 0; i < 20; ++i) {
+        testsupport::WriteFileBytes(content.Path() / versioned / ("Shipped" + std::to_string(i) + ".xml"), "s");
+        testsupport::WriteFileBytes(generated.Path() / versioned / ("Pool" + std::to_string(i) + ".iop"), "p");
+    }
+    testsupport::WriteFileBytes(content.Path() / versioned / "Both.iop", "shipped copy");
+    testsupport::WriteFileBytes(generated.Path() / versioned / "Both.iop", "generated copy");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm", "default");
+    testsupport::WriteFileBytes(content.Path() / versioned / "Link.vtp", "shipped");
+    fs::create_symlink("/etc/passwd", generated.Path() / versioned / "Link.vtp");
+    const auto prepare = [&] {
+        Put("\\NAND Flash\\sys\\DATA\\StartUp\\ComponentSettings.sdm", "the user's");
+        Put("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool3.iop", "old pool");
+    };
+    const auto tree = [](const fs::path& root) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file())
+                files.emplace_back(entry.path().lexically_relative(root).string(),
+                                   testsupport::ReadFileBytes(entry.path()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+
+    prepare();
+    EXPECT_TRUE(FSInstallContent(content.Str().c_str()));
+    EXPECT_TRUE(FSInstallGeneratedContent(generated.Str().c_str()));
+    const auto oneAfterTheOther = tree(m_root.Path());
+
+    testsupport::TempDir together("kx3together");
+    FSSetDataRoot(together.Str());
+    prepare();
+    EXPECT_TRUE(FSInstallContentAndGenerated(content.Str().c_str(), generated.Str().c_str()));
+    EXPECT_EQ(tree(together.Path()), oneAfterTheOther);
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Both.iop")),
+              "generated copy");
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool3.iop")), "p");
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Link.vtp")),
+              "shipped");
+    EXPECT_EQ(m_log.Text().find("ERROR"), std::string::npos) << m_log.Text();
+
+    // Either folder alone installs as its own install does.
+    testsupport::TempDir alone("kx3alone");
+    FSSetDataRoot(alone.Str());
+    EXPECT_TRUE(FSInstallContentAndGenerated(nullptr, generated.Str().c_str()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Both.iop")),
+              "generated copy");
+    EXPECT_FALSE(fs::exists(Host("\\NAND Flash\\sys\\DATA\\StartUp\\ComponentSettings.sdm")));
+    EXPECT_TRUE(FSInstallContentAndGenerated(content.Str().c_str(), nullptr));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\DATA\\StartUp\\ComponentSettings.sdm")),
+              "default");
+    FSSetDataRoot(m_root.Str());
+}
+
 }  // namespace
