@@ -184,9 +184,16 @@ bool BoardRegQueryDword(std::string_view key, std::string_view valueName, std::u
 
 bool BoardRegSetDword(std::string_view key, std::string_view valueName, std::uint32_t value)
 {
-    if (key.empty() || valueName.empty() || valueName.find_first_of("=\n[]") != std::string_view::npos ||
-        key.find_first_of("\n[]") != std::string_view::npos)
+    return BoardRegSetDwords(key, {{valueName, value}});
+}
+
+bool BoardRegSetDwords(std::string_view key, std::initializer_list<BoardRegDword> values)
+{
+    if (key.empty() || key.find_first_of("\n[]") != std::string_view::npos)
         return false;
+    for (const BoardRegDword& value : values)
+        if (value.name.empty() || value.name.find_first_of("=\n[]") != std::string_view::npos)
+            return false;
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
     Key* k = FindKey(r, key);
@@ -194,14 +201,16 @@ bool BoardRegSetDword(std::string_view key, std::string_view valueName, std::uin
         r.keys.push_back({std::string(key), {}});
         k = &r.keys.back();
     }
-    bool stored = false;
-    for (Value& v : k->values)
-        if (SameName(v.name, valueName)) {
-            v.dword = value;
-            stored = true;
-        }
-    if (!stored)
-        k->values.push_back({std::string(valueName), value});
+    for (const BoardRegDword& value : values) {
+        bool stored = false;
+        for (Value& v : k->values)
+            if (SameName(v.name, value.name)) {
+                v.dword = value.value;
+                stored = true;
+            }
+        if (!stored)
+            k->values.push_back({std::string(value.name), value.value});
+    }
     if (r.file.empty())
         return true;
     if (!Save(r)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 // The few registry values the program uses ("ControlPanel\BackLight" ...),
@@ -15,3 +16,12 @@ bool BoardRegQueryDword(std::string_view key, std::string_view valueName, std::u
 // file so that a failed write loses nothing). False when the file cannot be
 // written; the value is kept in memory all the same.
 bool BoardRegSetDword(std::string_view key, std::string_view valueName, std::uint32_t value);
+
+struct BoardRegDword {
+    std::string_view name;
+    std::uint32_t value;
+};
+// Several values of one key, stored together with one write of the file: a
+// crash leaves all of them or none. False, and nothing stored, when a name
+// cannot be a value's; false after storing when the file cannot be written.
+bool BoardRegSetDwords(std::string_view key, std::initializer_list<BoardRegDword> values);

@@ -42,8 +42,8 @@ void BacklightWinCEKX3::SetLevel(std::uint32_t percent)
     std::uint32_t level = m_minLevel + percent * m_maxLevel / 100;
     if (percent > 0 && level < 1)
         level = 1;
-    BoardRegSetDword(kKey, "ACBacklightLevel", level);
-    BoardRegSetDword(kKey, "BattBacklightLevel", level);
+    // One write of the registry file for both: the ramp steps every 50 ms.
+    BoardRegSetDwords(kKey, {{"ACBacklightLevel", level}, {"BattBacklightLevel", level}});
     m_levelChangeEvent.Set();
     m_currentPercent = percent;
 }

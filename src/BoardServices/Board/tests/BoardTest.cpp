@@ -399,6 +399,29 @@ TEST_F(BoardTest, RegistryValuesSurviveARestartAndIgnoreCaseOfNames)
     EXPECT_FALSE(BoardRegSetDword("ControlPanel\\BackLight", "Bad=Name", 1));
 }
 
+// The backlight writes both of its levels at every step of a ramp: they go
+// to the file together, and a list with one bad name stores none of them.
+TEST_F(BoardTest, SeveralValuesOfAKeyAreStoredTogetherOrNotAtAll)
+{
+    const std::filesystem::path file = m_root.Path() / "sys" / BOARD_REGISTRY_FILE_NAME;
+    ASSERT_TRUE(
+        BoardRegSetDwords("ControlPanel\\BackLight", {{"ACBacklightLevel", 0x10}, {"BattBacklightLevel", 0x20}}));
+    EXPECT_EQ(testsupport::ReadFileBytes(file),
+              "[ControlPanel\\BackLight]\nACBacklightLevel=dword:00000010\nBattBacklightLevel=dword:00000020\n");
+    ASSERT_TRUE(BoardRegSetDwords("controlpanel\\backlight", {{"battbacklightlevel", 0x30}, {"Other", 1}}));
+    EXPECT_EQ(testsupport::ReadFileBytes(file), "[ControlPanel\\BackLight]\nACBacklightLevel=dword:00000010\n"
+                                                "BattBacklightLevel=dword:00000030\nOther=dword:00000001\n");
+
+    EXPECT_FALSE(BoardRegSetDwords("ControlPanel\\BackLight", {{"ACBacklightLevel", 0x40}, {"Bad=Name", 1}}));
+    EXPECT_FALSE(BoardRegSetDwords("ControlPanel\\BackLight", {{"ACBacklightLevel", 0x40}, {"", 1}}));
+    EXPECT_FALSE(BoardRegSetDwords("Bad]Key", {{"ACBacklightLevel", 0x40}}));
+    std::uint32_t value = 0;
+    ASSERT_TRUE(BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &value));
+    EXPECT_EQ(value, 0x10u);
+    EXPECT_EQ(testsupport::ReadFileBytes(file), "[ControlPanel\\BackLight]\nACBacklightLevel=dword:00000010\n"
+                                                "BattBacklightLevel=dword:00000030\nOther=dword:00000001\n");
+}
+
 TEST(BoardRegistryFile, DamagedLinesAreSkippedAndGoodOnesKept)
 {
     testsupport::TempDir root;
