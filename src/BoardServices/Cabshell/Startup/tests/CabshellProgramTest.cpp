@@ -3819,35 +3819,31 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     const std::vector<std::string> goldens = {"basic_performance_monitor_page.png",
                                               "basic_performance_monitor_page_home_focused.png"};
     testsupport::PaletteImage screen;
-    std::vector<testsupport::PaletteImage> displayPages(kRunPage.size());
-    for (std::size_t i = 0; i < kRunPage.size(); ++i)
-        ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + kRunPage[i],
-                                                displayPages[i]));
-    // The display's page in the working set's area, whatever the indicator
-    // says.
-    const auto showsTheDisplaysPage = [&](const testsupport::PaletteImage& s) {
-        return std::any_of(displayPages.begin(), displayPages.end(), [&](const testsupport::PaletteImage& page) {
-            for (int y = 0; y < 400; ++y)
-                for (int x = 160; x < 640; ++x)
-                    if (s.At(x, y) != page.At(x, y))
-                        return false;
-            return true;
-        });
+    // A screen read shows the last frame drawn, which can be from before the
+    // last press, while the VT status names the mask in front as soon as the
+    // press has moved it: presses follow the status, so that a second press
+    // never goes out while the first is still on its way (two would move on
+    // past the monitor's page and back to the display's).
+    constexpr std::uint16_t kRunPageMask = 1338;
+    const auto maskInFront = [&]() -> std::optional<std::uint16_t> {
+        const Bytes status = ws.LastStatus();
+        if (status.size() != 8)
+            return std::nullopt;
+        return static_cast<std::uint16_t>(status[2] | status[3] << 8);
     };
-    // A home press can still be on its way when the monitor's page comes in
-    // front by itself, and would then move on past it: the page counts as
-    // shown only when a second look, with no press since the last, still
-    // finds it.
-    bool pressedSinceLastLook = false;
-    AwaitScreen(ws, dir, [&](const testsupport::PaletteImage& s) {
-        const bool pressed = std::exchange(pressedSinceLastLook, false);
-        if (showsTheDisplaysPage(s)) {
+    ASSERT_TRUE(ws.Await([&] {
+        const std::optional<std::uint16_t> mask = maskInFront();
+        if (mask == kRunPageMask) {
             RunShellbridge(dir, "--board key home");
-            pressedSinceLastLook = true;
+            // A press moves the status on; only one made before the
+            // monitor's pool is in passes over its empty page and leaves the
+            // status on the run page, and only then is another press due.
+            ws.Await([&] { return maskInFront() != kRunPageMask; }, 3s);
             return false;
         }
-        return !pressed && MatchesGolden(s, MatchedGolden(s, goldens));
-    }, &screen);
+        return mask.has_value() && ReadScreen(ws, dir, &screen) &&
+               MatchesGolden(screen, MatchedGolden(screen, goldens));
+    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << cabshell.Log();
     ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 
     // The work button (1962) of the manual source.
