@@ -230,13 +230,9 @@ public:
             SetLastErrorCE(ERROR_CE_INSUFFICIENT_BUFFER);
             return -1;
         }
-        std::size_t offset = 0;
-        std::size_t skip = 0;
-        Locate(m_readAt, length, &offset, &skip);
+        const std::size_t offset = Pass(m_readAt, m_readPos, length);
         if (length != 0)
             std::memcpy(buffer, &m_storage[offset], length);
-        m_readPos += skip + Align(length);
-        m_readAt = NextAt(offset, Align(length));
         m_head = m_head + 1 == m_depth ? 0 : m_head + 1;
         // An empty ring starts again at its front, so any message up to
         // the whole ring fits into it.
@@ -279,9 +275,7 @@ public:
         std::size_t readAt = m_readAt;
         while (count > 0 && n < maxCount && used + lengthOf[head] <= bufferSize) {
             const std::uint32_t length = lengthOf[head];
-            std::size_t offset = 0;
-            std::size_t skip = 0;
-            Locate(readAt, length, &offset, &skip);
+            const std::size_t offset = Pass(readAt, readPos, length);
             if (runBytes == 0 || offset != next) {
                 if (runBytes != 0)
                     std::memcpy(buffer + runAt, storage + runFrom, runBytes);
@@ -292,8 +286,6 @@ public:
             next = offset + Align(length);
             lengths[n++] = length;
             used += Align(length);
-            readPos += skip + Align(length);
-            readAt = NextAt(offset, Align(length));
             head = head + 1 == m_depth ? 0 : head + 1;
             --count;
         }
@@ -360,6 +352,18 @@ private:
         const std::size_t need = Align(length);
         *skip = at + need > m_capacity ? m_capacity - at : 0;
         *offset = *skip ? 0 : at;
+    }
+
+    // The reader passes the message of this length at its place: where it
+    // lies in the ring, with the reader's place moved on beyond it.
+    std::size_t Pass(std::size_t& at, std::uint64_t& pos, std::uint32_t length) const
+    {
+        std::size_t offset = 0;
+        std::size_t skip = 0;
+        Locate(at, length, &offset, &skip);
+        pos += skip + Align(length);
+        at = NextAt(offset, Align(length));
+        return offset;
     }
 
     bool Room(std::uint32_t length, std::size_t* offset, std::size_t* skip) const
