@@ -80,17 +80,3 @@ private:
     std::filesystem::path m_log;
     pid_t m_pid = -1;
 };
-
-// The log without the terminal's two expected complaints: on a display with
-// no card, the display services client asks for its stored versions at start
-// and the terminal says it cannot look; and the readings page polls the
-// diagnostic node's shared record, which no diagnostic node publishes yet.
-inline std::string WithoutExpectedComplaints(std::string log)
-{
-    for (const std::string notice :
-         {"VT: ERROR - VTCardAccessAllowed FALSE\n", "Readings ERROR: Cannot read VT Readings shared data.\n"})
-        for (std::size_t at; (at = log.find(notice)) != std::string::npos;)
-            log.erase(at, notice.size());
-    return log;
-}
-

@@ -329,6 +329,9 @@ std::vector<testsupport::AudioBurst> TonesInAudioFile(const std::filesystem::pat
 TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
 {
     testsupport::TempDir dir("cabshell");
+    // With its card in, as a display normally runs: the working sets' stored
+    // versions live there (a start without one is in the versions test).
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 0).\n"))
         << cabshell.Log();
@@ -376,7 +379,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     EXPECT_EQ(log.find("Cabshell starting...\n"), 0u) << log;
     EXPECT_NE(log.find("Exiting ..."), std::string::npos);
     EXPECT_EQ(log.find("still initialised or running at exit"), std::string::npos) << log;
-    EXPECT_EQ(WithoutExpectedComplaints(log).find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     // The terminal itself ran: initialised before the boot completed, and
     // destroyed on the way out.
     EXPECT_LT(log.find("VT::Initialize()\n"), log.find("Boot completed")) << log;
@@ -1326,6 +1329,7 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
     ASSERT_NO_FATAL_FAILURE(PlaceTheReceiverOnTheFirstPort(dir, receiver));
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
@@ -1345,7 +1349,7 @@ TEST(CabshellProgram, ARecordedReceiverOnTheFirstPortRunsWithoutErrors)
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     const std::string log = cabshell.Log();
-    EXPECT_EQ(WithoutExpectedComplaints(log).find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 namespace {
