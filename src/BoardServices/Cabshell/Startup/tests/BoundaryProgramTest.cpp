@@ -106,8 +106,7 @@ TEST(BoundaryProgram, TheRecordingTaskAnswersThePagesAndGuidanceFollowsItsCollec
         << testsupport::HistoryText(UIStandInLog());
     EXPECT_FALSE(Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state 2"));
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // A field selected as the setup pages select it; an exterior recorded as the
@@ -219,8 +218,7 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     EXPECT_TRUE(Contains(CollisionDetectionLog(), "Boundaries Set (Size: 1)"))
         << testsupport::HistoryText(CollisionDetectionLog());
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 }  // namespace

@@ -5424,8 +5424,7 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
         }, 60000)) << testsupport::HistoryText(BR_DebugHistory());
         paced.Unsubscribe();
     }
-    QuitAsTheWindowCloses();
-    ASSERT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // Passes at a self-propelled sprayer's working speed; turns slower.

@@ -141,6 +141,5 @@ TEST(CurrentSetupProgram, TheOperatorsSelectionsArePublishedAgainAfterAPowerCycl
     EXPECT_EQ(again.implement, implement);
 
     consumer.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }

@@ -189,8 +189,7 @@ TEST(FieldDocumentationProgram, TheOperationsOfAFieldAndTaskAreKeptAndComeBackFr
     ASSERT_TRUE(publishes({4, 8})) << Listed(configuration.Last()) << testsupport::HistoryText(FDSRLog());
 
     configuration.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // The documentation tabs follow the selected task: with no equipment that
@@ -231,8 +230,7 @@ TEST(FieldDocumentationProgram, ASelectedTasksOperationsBecomeItsDocumentationTa
         << testsupport::HistoryText(FDSRLog());
 
     configuration.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // A task whose application sprays a tank mix of the setup data: the
@@ -290,7 +288,6 @@ TEST(FieldDocumentationProgram, ATasksTankMixIsPublishedWithItsCarrierAndIngredi
         << seen << testsupport::HistoryText(FDSRLog());
 
     configuration.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 

@@ -572,8 +572,7 @@ TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
     EXPECT_NE(dump.find("MT_GDR_UI_UPDATE UI_TRACKING_MODE 2", history), std::string::npos);
     EXPECT_NE(dump.find("MT_GUIDANCE_STATUS 38 = 1", history), std::string::npos);
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLightbar)
@@ -684,8 +683,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     EXPECT_NE(testsupport::HistoryText(GuidanceMappingPeriodicLog()).find("ProcessMessage: MT_GUIDANCE_TRACK_DATA"),
               std::string::npos);
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 
     // The saved line is in the global catalog file (no field is selected).
     std::ifstream global(root.Path() / "NAND Flash/apps/NRV/Global.SpatialCatalog", std::ios::binary);
@@ -776,8 +774,7 @@ TEST(GuidanceProgram, ARecordedDriveBesideACircleIsGuidedOnItsRings)
     EXPECT_NE(dump.find("SendCircleCenterSave: sent MT_CIRCLE_CENTER_SAVE toclientName = 1"), std::string::npos);
 
     paced.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // The adaptive curve mode as the business logic drives it, with no field
@@ -882,8 +879,7 @@ TEST(GuidanceProgram, ARecordedCurveGuidesTheCaptureOnAndBesideItsPass)
     EXPECT_NE(dump.find("DSGCV008"), std::string::npos);
 
     paced.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // The AB curves mode as the business logic will drive it, with no field
@@ -1008,8 +1004,7 @@ TEST(GuidanceProgram, ARecordedABCurveGuidesTheCaptureAlongIt)
     EXPECT_NE(dump.find("DSGAB021"), std::string::npos);
 
     paced.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // A 200 m square field with a 20 m headland strip, posted as the boundary
@@ -1157,8 +1152,7 @@ TEST(GuidanceProgram, ADriveTowardAFieldEdgeShowsTheCollisionAhead)
     ASSERT_NE(future, std::string::npos) << headland;
     EXPECT_EQ(headland.substr(future, 25), "Future Transition: 0x0004");
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // The square field again, with the turn radii the automation sends, and a
@@ -1282,8 +1276,7 @@ TEST(GuidanceProgram, AConfirmedHeadlandTurnIsBuiltAndEnteredWhereItStarts)
     EXPECT_GT(std::atoi(turn.c_str() + created + 20), 2);
     EXPECT_NE(turn.find("BTLOG 1 - "), std::string::npos) << "the mode navigated the turn: " << turn;
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // Map logging turns each system GPS update of a receiver on the first port
@@ -1366,8 +1359,7 @@ TEST(DocumentationProgram, AnNmeaReceiverGivesOneRxPointPerSystemGpsUpdate)
     ASSERT_NO_FATAL_FAILURE(subscribe("FdMapLoggingQ", MT_RX_POINT_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
     ASSERT_NO_FATAL_FAILURE(subscribe("AcGpsDecodeQ", MT_SYSTEM_GPS_DATA, MT_UNREGISTER_FOR_COMMON_DATA_UPDATES));
     MsgQDelete(consumer);
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // The business logic times the steering tones 500 ms after the gateway's
@@ -1406,8 +1398,7 @@ TEST(GuidanceProgram, SteeringEngagedAndReleasedSoundTheirTones)
             << testsupport::HistoryText(*SoundManagerLog());
     }
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // A recorded drive along a line typed as its first and last fix: the
@@ -1527,8 +1518,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
     };
     scenario();
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // A circle defined by driving while a receiver's capture comes in on COM2,
@@ -1695,8 +1685,7 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
         120000))
         << shown() << testsupport::HistoryText(TrackAndErrorCircleTrackLog());
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 namespace {
@@ -1777,8 +1766,7 @@ TEST(GuidanceProgram, ATouchOnTheScreenConfirmsTheOperatorToTheSteeringUnit)
     program.DriveUntil([] { return false; }, 1300);
     EXPECT_EQ(PresenceConfirmations(), 1u) << testsupport::HistoryText(NetworkAccessLog());
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 namespace {
@@ -1978,8 +1966,7 @@ TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoade
         << history() << testsupport::HistoryText(UIStandInLog());
 
     paced.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // The gateway reports that the vehicle offers the headland-turn automation:
@@ -2042,8 +2029,7 @@ TEST(GuidanceProgram, TheVehiclesOfferShowsTheAutomationDisabledAndAFixWithoutRT
         EXPECT_NE(dump.find(line, why), std::string::npos) << line;
 
     paced.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 // A machine and an implement selected, a square field with its headland,
@@ -2215,8 +2201,7 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     // while the program still runs.
     paced.reset();
     ASSERT_TRUE(DriveUntilLogged(program, {"AcGpsDecodeQ"}, [] { return true; }, 10000));
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
 namespace {
@@ -2290,6 +2275,5 @@ TEST(GuidanceProgram, ATwoDimensionalFixWhileRecordingShowsItsWarningAfterEightS
     drive(true, 4000);
     EXPECT_TRUE(ShownOnTheGenericWarningMask()) << testsupport::HistoryText(DisplayServicesHistory());
 
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }

@@ -129,8 +129,7 @@ void RunProgram(const testsupport::TempDir& root, const std::function<void(InPro
                 else
                     ADD_FAILURE() << "field documentation did not run";
                 loads.Unsubscribe();
-                QuitAsTheWindowCloses();
-                EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+                EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
             }
         }
         std::fflush(nullptr);

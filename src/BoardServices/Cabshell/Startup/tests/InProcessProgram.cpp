@@ -128,8 +128,7 @@ InProcessProgram::~InProcessProgram()
     // terminal's clients would run on until the system manager's stop waits
     // ran out.
     if (SysMgrIsRunning()) {
-        QuitAsTheWindowCloses();
-        EXPECT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << Output();
+        EXPECT_TRUE(QuitAndDriveToTheEnd()) << Output();
     }
     SysMgrDelete();
     // The services go only once the tasks have released what they hold.
@@ -195,6 +194,12 @@ void QuitAsTheWindowCloses()
     State_SetAppSleepRequest(true);
     BoardWakeForQuit();
     SysMgrSendQuit();
+}
+
+bool InProcessProgram::QuitAndDriveToTheEnd()
+{
+    QuitAsTheWindowCloses();
+    return DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
 }
 
 void KeyOn(InProcessProgram& program)

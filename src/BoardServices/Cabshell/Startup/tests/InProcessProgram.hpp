@@ -45,6 +45,9 @@ public:
     // they do: each step waits for those the system manager waits for) until
     // done, or until limitMs of stepped time; done's last answer.
     bool DriveUntil(const std::function<bool()>& done, std::uint32_t limitMs, std::uint32_t stepMs = 20);
+    // Quits as the window close does (QuitAsTheWindowCloses) and steps the
+    // clock until the system manager has stopped; false when it still runs.
+    bool QuitAndDriveToTheEnd();
     // The program's clock, for simulated devices that keep time with it.
     std::uint32_t NowMs() { return m_clock.NowMs(); }
     std::string Output() const;

@@ -91,8 +91,7 @@ TEST(IsoDocumentationProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInT
     };
     scenario();
     if (SysMgrIsRunning()) {
-        QuitAsTheWindowCloses();
-        program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+        program.QuitAndDriveToTheEnd();
     }
     EXPECT_EQ(DocumentedTaskInContext(root.Path()), task);
 }

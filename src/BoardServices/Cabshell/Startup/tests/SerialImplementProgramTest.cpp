@@ -277,6 +277,5 @@ TEST(ImplementProgram, ASentenceConsoleOnTheFirstSerialPortBecomesDocumentationE
 
     // A task serves its registered consumers until they leave before it ends.
     published.Unsubscribe();
-    QuitAsTheWindowCloses();
-    EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }

@@ -321,8 +321,7 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
     };
     scenario();
     if (SysMgrIsRunning()) {
-        QuitAsTheWindowCloses();
-        program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+        program.QuitAndDriveToTheEnd();
     }
 }
 
@@ -446,7 +445,6 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
     };
     scenario();
     if (SysMgrIsRunning()) {
-        QuitAsTheWindowCloses();
-        program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+        program.QuitAndDriveToTheEnd();
     }
 }

@@ -184,8 +184,7 @@ TEST(TaskDataProgram, TheDeleteCommandImportsTheFileWithTheNextSetupDataAndARefu
             << ReadFile(errorLog);
         EXPECT_EQ(named(), "('Customer 1|Customer 2|Customer 3',)\n");
 
-        QuitAsTheWindowCloses();
-        EXPECT_TRUE(program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000)) << program.Output();
+        EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
         EXPECT_EQ(named(), "('Customer 1|Customer 2|Customer 3',)\n");
         EXPECT_EQ(QueryDatabase(folders.database, "PRAGMA integrity_check"), "('ok',)\n");
         EXPECT_EQ(QueryDatabase(folders.database, "SELECT count(*), min(Designator), max(Designator) FROM "
@@ -194,8 +193,7 @@ TEST(TaskDataProgram, TheDeleteCommandImportsTheFileWithTheNextSetupDataAndARefu
     };
     scenario();
     if (SysMgrIsRunning()) {
-        QuitAsTheWindowCloses();
-        program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+        program.QuitAndDriveToTheEnd();
     }
 }
 
