@@ -80,3 +80,15 @@ private:
     std::filesystem::path m_log;
     pid_t m_pid = -1;
 };
+
+// The log without the readings page's complaint: the settings pool reads the
+// diagnostic node's shared record once a second while it is in front (as it
+// is while the application data notice shows at start), and no diagnostic
+// node publishes that record yet.
+inline std::string WithoutTheReadingsComplaint(std::string log)
+{
+    const std::string notice = "Readings ERROR: Cannot read VT Readings shared data.\n";
+    for (std::size_t at; (at = log.find(notice)) != std::string::npos;)
+        log.erase(at, notice.size());
+    return log;
+}

@@ -293,5 +293,5 @@ TEST(TaskDataProgram, AKillDuringALargeImportLeavesTheTaskDataOfBefore)
     EXPECT_EQ(history.find("ERROR"), std::string::npos) << history;
     EXPECT_EQ(cabshell.Stop(), 0);
     const std::string log = cabshell.Log();
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(WithoutTheReadingsComplaint(log).find("ERROR"), std::string::npos) << log;
 }
