@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <deque>
 #include <chrono>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -688,12 +690,34 @@ TEST(CabshellProgram, UnusableDataRootIsOneFatalMessage)
 
 namespace {
 
+// A port chosen by a test stays this test process's until it ends: tests
+// running side by side would otherwise choose each other's ports in the
+// seconds before their programs bind them. The claim is an abstract local
+// socket named after the port, which leaves nothing behind and goes when the
+// process does, however it ends.
+bool ClaimForThisTest(std::uint16_t port)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    const std::string claim = "cabshell-test-udp-" + std::to_string(port);
+    std::memcpy(name.sun_path + 1, claim.data(), claim.size());  // sun_path[0] = 0: abstract
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + claim.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&name), length) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // the socket stays open, and with it the claim
+}
+
 // Distinct loopback UDP ports nobody holds right now, each bound until all
-// are chosen. They come from below the range the kernel hands out to sockets
-// bound to port 0: a chosen port stays unbound until the program or the
-// test's peer takes it, often only after a boot, and meanwhile any socket of
-// any process could be given it. The search starts at random, so that tests
-// running side by side try different ones.
+// are chosen, and claimed for this test. They come from below the range the
+// kernel hands out to sockets bound to port 0: a chosen port stays unbound
+// until the program or the test's peer takes it, often only after a boot,
+// and meanwhile any socket of any process could be given it. The search
+// starts at random, so that tests running side by side try different ones.
 std::vector<std::uint16_t> FreeLoopbackPorts(std::size_t count)
 {
     constexpr unsigned kFirst = 10000;
@@ -712,7 +736,7 @@ std::vector<std::uint16_t> FreeLoopbackPorts(std::size_t count)
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
-        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !ClaimForThisTest(port)) {
             ::close(s);
             continue;
         }
