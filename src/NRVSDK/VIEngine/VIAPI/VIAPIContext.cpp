@@ -319,6 +319,13 @@ void VIAPI_StopAll()
     ISOWakeClaimWaiters();
     std::lock_guard lock(g_contextsLock);
     for (VIAPIContext* context : g_contexts) {
+        // A client still claiming its address at start would otherwise sit
+        // out the claim's whole wait before it saw the stop.
+        {
+            std::lock_guard changeLock(context->changeLock);
+            if (context->claimRunning && context->claimEvent)
+                context->claimEvent->Give();
+        }
         WakeMessageThread(context);
         VIAPI_NotifyChange(context);
     }
@@ -399,11 +406,17 @@ std::uint32_t VIAPI_InitVIAPI(std::uint8_t preferredAddress, std::uint8_t channe
     // Listening starts with the node: the terminal's status may come while
     // the claim runs, and the next would be a second later.
     const std::uint32_t vt = ISORegisterReceivePGNCallback(kVtToEcuPgn, context->vtMessageCallback, node);
-    if (node != ISO_NO_NODE) {
-        if (!WaitSignal(context, context->claimEvent.get(), kClaimWaitMs))
-            DebugPrintf("VIAPI_InitVIAPI: WARNING - address claim timeout for node %d\n", int(node));
-        else
-            context->ownAddress = ISOGetNodeAddress(node);
+    // The engine's stop ends the claim's wait: it is no time-out, and the
+    // address is not the node's to speak from any more. A stop before the
+    // claim was marked running finds the engine stopped here.
+    if (node != ISO_NO_NODE && VIAPI_IsEngineActive()) {
+        const bool claimed = WaitSignal(context, context->claimEvent.get(), kClaimWaitMs);
+        if (VIAPI_IsEngineActive()) {
+            if (!claimed)
+                DebugPrintf("VIAPI_InitVIAPI: WARNING - address claim timeout for node %d\n", int(node));
+            else
+                context->ownAddress = ISOGetNodeAddress(node);
+        }
     }
 
     ISORegisterMSTAConMgtCallback(context->transportRequestCallback, node);

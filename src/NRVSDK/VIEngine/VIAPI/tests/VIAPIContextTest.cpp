@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "MessageLibrary/VTMessage.hpp"
@@ -297,6 +298,34 @@ TEST_F(VIAPIContextTest, EngineStopEndsBesideAFullPumpWhoseConsumerStopped)
     stop.join();
     shutdown.join();
     EXPECT_FALSE(client->pump.IsInitialized());
+}
+
+// A client whose own claim is still running when the engine stops ends its
+// wait at once: the clock stands, so nothing but the stop can end it.
+TEST_F(VIAPIContextTest, EngineStopEndsTheWaitForTheClientsOwnClaim)
+{
+    const std::array<std::uint32_t, VIAPI_NAME_FIELD_COUNT> fields = {1, 2, 0, 0, 62, 0, 0, 0x2AB, 79};
+    auto client = std::make_unique<VIAPIContext>();
+    testsupport::OutputCapture output;
+    std::atomic<bool> started{false};
+    std::thread start([&] {
+        VIAPI_InitVIAPI(0x32, kBus, fields, ISOGetClientMsgQueue(receiver), client.get());
+        started = true;
+    });
+    const bool claiming = testsupport::WaitFor([&] {
+        std::lock_guard<std::mutex> lock(client->changeLock);
+        return client->claimRunning;
+    });
+    VIAPI_StopAll();
+    const bool ended = testsupport::WaitFor([&] { return started.load(); }, std::chrono::seconds(5));
+    // Else the claim's own time ends it.
+    while (!started.load())
+        clock.Advance(100);
+    start.join();
+    EXPECT_TRUE(claiming);
+    EXPECT_TRUE(ended) << "the start sat out its claim's wait after the stop";
+    EXPECT_EQ(output.Text().find("address claim timeout"), std::string::npos) << output.Text();
+    VIAPI_Shutdown(client.get());
 }
 
 // The stop's wake still reaches a message thread that waits in an empty pump.
