@@ -58,10 +58,13 @@ struct DisplayServicesSlot;
 // task ends it is closed, and every waiter wakes without the pool.
 class DisplayPoolLock {
 public:
+    // Created after a quit was asked for, it is closed from the start.
     void Create()
     {
         std::lock_guard guard(m_lock);
-        m_state = State::Held;
+        const bool quitting = SyncComponent::IsQuitRequested();
+        m_state = quitting ? State::Closed : State::Held;
+        m_starting = !quitting;
     }
     bool Take()
     {
@@ -79,8 +82,23 @@ public:
             if (m_state != State::Held)
                 return;
             m_state = State::Free;
+            m_starting = false;
         }
         m_changed.notify_one();
+    }
+    // A quit while the task still holds the pool for its start: the tasks
+    // waiting for the pool are among those the quit stops first, and the
+    // start they wait for is only stopped after them. They go on without it.
+    void GiveUpStart()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_starting || m_state != State::Held)
+                return;
+            m_state = State::Closed;
+            m_starting = false;
+        }
+        m_changed.notify_all();
     }
     // A user still holding the pool finishes its command first: the client
     // it sends through is about to go. taskHolds: the task never gave it.
@@ -100,6 +118,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     State m_state = State::Absent;
+    bool m_starting = false;  // held by the task from its start until it first gives
 };
 
 DisplayPoolLock& PoolLock()
@@ -270,6 +289,11 @@ void DispServ(DisplayServicesTask& task)
                                  SYNC_FLAG_INITIALIZED);
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
                                  SYNC_FLAG_RUNNING);
+    // Ended before it ever came up: the quit must not wait any longer for it
+    // to come up.
+    if (!connected)
+        SyncComponent::ResetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                                     SYNC_FLAG_ENABLED);
     pool.SetVI(nullptr);
 }
 
@@ -340,3 +364,5 @@ DisplaySrvcVIObjectPool* AcquireDisplayPool()
 }
 
 void ReleaseDisplayPool() { PoolLock().Give(); }
+
+void DisplayServicesQuitRequested() { PoolLock().GiveUpStart(); }

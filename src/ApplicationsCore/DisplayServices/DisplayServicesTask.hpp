@@ -55,6 +55,9 @@ const DisplaySrvcVISettings& TheDisplaySrvcVISettings();
 // it returned nothing.
 DisplaySrvcVIObjectPool* AcquireDisplayPool();
 void ReleaseDisplayPool();
+// A quit was asked for: a pool not yet on the terminal is not waited for
+// any more; those waiting and those to come get nothing.
+void DisplayServicesQuitRequested();
 
 // Loads "CormiraKX3.iop" and sends it, then its language part (in the
 // terminal's language) with End of Object Pool, then its VT+ file.

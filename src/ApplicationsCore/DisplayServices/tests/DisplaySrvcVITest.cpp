@@ -566,5 +566,44 @@ TEST(DisplayServicesTaskLifecycle, AWaiterForThePoolWakesWithNoPoolWhenTheTaskEn
     VIAPI_RestartForTest();
 }
 
+// The tasks that wait for the pool are stopped before the terminal's clients
+// are: a quit during the start lets them go on without it, while the start
+// itself runs until the client engine stops. A task that never came up is
+// not enabled any more once it has ended.
+TEST(DisplayServicesTaskLifecycle, AQuitDuringTheStartLetsThePoolWaitersGoOnWithoutIt)
+{
+    MsgQReleaseAll();
+    OSWrapperInit();
+    GetSyncComponent();
+    VIAPI_RestartForTest();
+    SyncComponent::SetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
+                               SYNC_FLAG_ENABLED);
+    std::thread task(&DisplayServicesTaskBody, nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([] { return TheDisplayServicesTask() != nullptr; }));
+
+    std::atomic<int> woke{0};
+    std::atomic<DisplaySrvcVIObjectPool*> got{&TheDisplaySrvcVIObjectPool()};
+    std::thread waiter([&] {
+        got = AcquireDisplayPool();
+        ReleaseDisplayPool();
+        woke = 1;
+    });
+    SyncComponent::SetQuitRequested(true);
+    DisplayServicesQuitRequested();
+    const bool wokeAtTheQuit = testsupport::WaitFor([&] { return woke.load() == 1; });
+    const bool stillStarting = TheDisplayServicesTask() != nullptr;
+    VIAPI_StopAll();
+    SyncComponent::WakeWaiters();
+    task.join();
+    waiter.join();
+    SyncComponent::SetQuitRequested(false);
+    EXPECT_TRUE(wokeAtTheQuit);
+    EXPECT_TRUE(stillStarting);
+    EXPECT_EQ(got.load(), nullptr);
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_ENABLED) & COMP_DISPLAY_SERVICES, 0u);
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_DISPLAY_SERVICES, 0u);
+    VIAPI_RestartForTest();
+}
+
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "DebugDump/DebugDump.hpp"
+#include "DisplayServices/DisplayServicesTask.hpp"
 #include "FileServer/ISOFSCommTask.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
@@ -187,7 +188,11 @@ void CabshellPlatform::ResetSplashProgress() { SplashResetProgress(); }
 
 void CabshellPlatform::QuitTerminalClients() { VIQuitAll(); }
 
-void CabshellPlatform::WakeWaitersForQuit() { ISOWakeClaimWaiters(); }
+void CabshellPlatform::WakeWaitersForQuit()
+{
+    ISOWakeClaimWaiters();
+    DisplayServicesQuitRequested();
+}
 
 void CabshellPlatform::StopIsoStackTask() { ISOStopStackTask(); }
 

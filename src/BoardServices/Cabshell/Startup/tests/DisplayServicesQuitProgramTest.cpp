@@ -1,0 +1,57 @@
+// A quit while the display services task is still starting: its client
+// claims its address and has not sent the pool, and the tasks that draw wait
+// for the pool. The program stops in order without sitting out any of the
+// waits of that start.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "DisplayServices/DisplayServicesTask.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "VIAPI/VIAPIContext.hpp"
+
+#include "InProcessProgram.hpp"
+
+namespace {
+
+bool ClientClaiming()
+{
+    DisplayServicesTask* task = TheDisplayServicesTask();
+    if (task == nullptr)
+        return false;
+    VIAPIContext& context = task->GetClient().GetContext();
+    std::lock_guard<std::mutex> lock(context.changeLock);
+    return context.claimRunning;
+}
+
+}  // namespace
+
+TEST(DisplayServicesQuit, AQuitWhileTheClientClaimsItsAddressEndsTheProgramWithoutItsWaits)
+{
+    testsupport::TempDir root("dispsvcquit");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    SysMgrSpawn();
+    // Stepped 1 ms at a time: the claim takes a quarter of a second of the
+    // program's time, and the quit must come while it runs.
+    ASSERT_TRUE(program.DriveUntil(&ClientClaiming, 120000, 1)) << program.Output();
+    const std::uint32_t asked = program.NowMs();
+    ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
+    const std::uint32_t took = program.NowMs() - asked;
+    const std::string log = program.Output();
+    EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("address claim timeout"), std::string::npos) << log;
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_DISPLAY_SERVICES, 0u);
+    // The task ended without coming up: the quit does not give it the three
+    // seconds it gives a task still coming up (a stop after the boot takes
+    // under two seconds of the program's time).
+    EXPECT_LT(took, 3000u) << log;
+}
+
