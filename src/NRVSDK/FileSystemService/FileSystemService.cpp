@@ -98,20 +98,19 @@ void FileSystemService::DeleteInstance()
     g_instance = nullptr;
 }
 
+// Held while reading, so that the task's end cannot delete the object under
+// a reader. A reader never makes the service: one made after the task's end
+// would keep its lock until a task that never comes gave it.
 FSMediaStats FileSystemService::InstanceSystemFlashStats()
 {
-    FileSystemService* service = GetInstance();
-    // Held while reading, so that the task's end cannot delete the object
-    // under a reader.
     std::lock_guard<std::mutex> guard(g_instanceLock);
-    return service != nullptr && service == g_instance ? service->GetSystemFlashStats() : FSMediaStats{};
+    return g_instance != nullptr ? g_instance->GetSystemFlashStats() : FSMediaStats{};
 }
 
 FSMediaStats FileSystemService::InstanceCardStats()
 {
-    FileSystemService* service = GetInstance();
     std::lock_guard<std::mutex> guard(g_instanceLock);
-    return service != nullptr && service == g_instance ? service->GetCardStats() : FSMediaStats{};
+    return g_instance != nullptr ? g_instance->GetCardStats() : FSMediaStats{};
 }
 
 FSMediaStats FileSystemService::GetSystemFlashStats()

@@ -12,11 +12,15 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -797,6 +801,17 @@ TEST(FileSystemServiceTaskTest, TheTaskRunsFromItsRowAndServesTheApi)
     IPCTaskCommandMessage quit{{{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0}}};
     ASSERT_EQ(MsgQSend(queue, &quit, 20, MSGQ_WAIT_FOREVER), 0);
     FileSystemServiceWaitForExit();
+    // A task still starting during the quit may ask after the service ended:
+    // it gets no figures, at once.
+    auto asked = std::make_shared<std::atomic<int>>(-1);
+    std::thread late([asked] { *asked = int(FSGetSystemFlashStats().Valid); });
+    const bool answered = testsupport::WaitFor([&] { return asked->load() != -1; }, std::chrono::seconds(5));
+    if (answered)
+        late.join();
+    else
+        late.detach();
+    EXPECT_TRUE(answered) << "a reader after the end waits for a service that is gone";
+    EXPECT_EQ(asked->load(), 0);
     MsgQDelete(consumer);
     TimerServiceExit();
     TimerServiceSetClock(nullptr);
