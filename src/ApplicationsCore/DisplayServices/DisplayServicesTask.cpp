@@ -274,7 +274,7 @@ void DispServ(DisplayServicesTask& task)
             task.GetResponder().Register(static_cast<std::uint8_t>(context.node.load()), "DOC", false);
             PoolLock().Give();
             SetFlag(SYNC_FLAG_INITIALIZED);
-            SetFlag(SYNC_FLAG_RUNNING);
+            client.SetRunningAfterStart();
         }
         VIAPI_WaitForShutdown(&context);
     }

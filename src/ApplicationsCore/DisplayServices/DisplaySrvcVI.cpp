@@ -13,6 +13,8 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "QBXMLUtilities/XMLEncoding.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SysMgrStates.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
@@ -150,6 +152,17 @@ std::uint32_t DisplaySrvcVI::OnLanguageChange(const char* code, bool sendEndOfPo
     return 0;
 }
 
+void DisplaySrvcVI::SetRunningAfterStart()
+{
+    // The power state changes before the terminal tells anyone: a notice
+    // handled before this look leaves a sleeping state to see, one handled
+    // after it resets what this sets.
+    std::lock_guard lock(m_runningLock);
+    const std::uint32_t power = SysMgrGetPowerState();
+    if (power == POWER_STATE_NORMAL || power == POWER_STATE_WAKEUP)
+        SetRunning(true);
+}
+
 std::uint32_t DisplaySrvcVI::OnPowerChange(std::uint8_t powerState)
 {
     DebugHistoryLog(DisplayServicesHistory(), "OnPowerChange - powerState=%s\n",
@@ -167,11 +180,16 @@ std::uint32_t DisplaySrvcVI::OnPowerChange(std::uint8_t powerState)
                 break;
             }
         }
-        SetRunning(true);
+        {
+            std::lock_guard lock(m_runningLock);
+            SetRunning(true);
+        }
         break;
-    case kPowerSleepPending:
+    case kPowerSleepPending: {
+        std::lock_guard lock(m_runningLock);
         SetRunning(false);
         break;
+    }
     case kPowerSleepImminent:
         DebugHistoryLog(DisplayServicesHistory(), "Sleep imminent\n");
         m_sleeping = true;

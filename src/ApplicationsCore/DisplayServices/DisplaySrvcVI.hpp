@@ -35,6 +35,11 @@ public:
         return OnLanguageChange(code, sendEndOfPool, force);
     }
 
+    // The end of the start: RUNNING, unless a sleep has begun. The terminal
+    // tells its clients of a sleep as it begins, and a client that came up
+    // after that notice never hears it.
+    void SetRunningAfterStart();
+
     std::string GetCurrentLanguage() const;
     std::uint16_t GetLastActiveMask() const { return m_lastActiveMask.load(); }
 
@@ -52,5 +57,7 @@ private:
     std::atomic<std::uint16_t> m_lastActiveMask{0x0FE0};
     std::atomic<std::uint16_t> m_lastActiveMaskCopy{0x0FE0};
     std::atomic<bool> m_sleeping{false};
+    // The start's RUNNING and the terminal's power notices, one at a time.
+    std::mutex m_runningLock;
     ClientAssociation m_setupTask;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <string>
 
 #include "DisplayServices/DisplayServicesTask.hpp"
@@ -19,20 +20,26 @@
 
 namespace {
 
-bool ClientClaiming()
+bool ClientClaiming(VIAPIContext& context)
 {
-    DisplayServicesTask* task = TheDisplayServicesTask();
-    if (task == nullptr)
-        return false;
-    VIAPIContext& context = task->GetClient().GetContext();
     std::lock_guard<std::mutex> lock(context.changeLock);
     return context.claimRunning;
 }
 
+struct StartStage {
+    const char* name;
+    bool (*reached)(VIAPIContext&);
+};
+
+void PrintTo(const StartStage& stage, std::ostream* os) { *os << stage.name; }
+
+class DisplayServicesQuit : public ::testing::TestWithParam<StartStage> {};
+
 }  // namespace
 
-TEST(DisplayServicesQuit, AQuitWhileTheClientClaimsItsAddressEndsTheProgramWithoutItsWaits)
+TEST_P(DisplayServicesQuit, EndsTheProgramInOrderWithoutTheStartsWaits)
 {
+    const StartStage& stage = GetParam();
     testsupport::TempDir root("dispsvcquit");
     ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
     NoPower power;
@@ -41,17 +48,28 @@ TEST(DisplayServicesQuit, AQuitWhileTheClientClaimsItsAddressEndsTheProgramWitho
     SysMgrSpawn();
     // Stepped 1 ms at a time: the claim takes a quarter of a second of the
     // program's time, and the quit must come while it runs.
-    ASSERT_TRUE(program.DriveUntil(&ClientClaiming, 120000, 1)) << program.Output();
+    ASSERT_TRUE(program.DriveUntil(
+        [&] {
+            DisplayServicesTask* task = TheDisplayServicesTask();
+            return task != nullptr && stage.reached(task->GetClient().GetContext());
+        },
+        30000, 1))
+        << program.Output();
     const std::uint32_t asked = program.NowMs();
     ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
     const std::uint32_t took = program.NowMs() - asked;
     const std::string log = program.Output();
+    // Every task quit and stopped in time: no reboot asked for either.
     EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("to stop ("), std::string::npos) << log;
     EXPECT_EQ(log.find("address claim timeout"), std::string::npos) << log;
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_DISPLAY_SERVICES, 0u);
-    // The task ended without coming up: the quit does not give it the three
-    // seconds it gives a task still coming up (a stop after the boot takes
-    // under two seconds of the program's time).
+    // A task that ended without coming up is not given the three seconds the
+    // quit gives a task still coming up (a stop after the boot takes under
+    // two seconds of the program's time).
     EXPECT_LT(took, 3000u) << log;
 }
 
+INSTANTIATE_TEST_SUITE_P(StartStages, DisplayServicesQuit,
+                         ::testing::Values(StartStage{"WhileTheClientClaimsItsAddress", &ClientClaiming}),
+                         [](const ::testing::TestParamInfo<StartStage>& info) { return std::string(info.param.name); });
