@@ -534,31 +534,50 @@ TEST_F(DisplayServicesClient, TheProbeFindsTheOlderDisplayOnlyByItsAnswerOnTheBu
 
 namespace {
 
+// The task started without a setup task, so that it never gets past its
+// start, and another task waiting for its pool.
+struct StartingTaskAndAPoolWaiter {
+    StartingTaskAndAPoolWaiter()
+    {
+        MsgQReleaseAll();
+        OSWrapperInit();
+        GetSyncComponent();
+        VIAPI_RestartForTest();
+    }
+    void Start()
+    {
+        task = std::thread(&DisplayServicesTaskBody, nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheDisplayServicesTask() != nullptr; }));
+        waiter = std::thread([this] {
+            got = AcquireDisplayPool();
+            ReleaseDisplayPool();
+            woke = 1;
+        });
+    }
+    void StopAndJoin()
+    {
+        VIAPI_StopAll();
+        SyncComponent::WakeWaiters();
+        task.join();
+        waiter.join();
+    }
+
+    std::thread task;
+    std::thread waiter;
+    std::atomic<int> woke{0};
+    std::atomic<DisplaySrvcVIObjectPool*> got{&TheDisplaySrvcVIObjectPool()};
+};
+
 // The task's start and end without a setup task: a quit during start-up.
 TEST(DisplayServicesTaskLifecycle, AWaiterForThePoolWakesWithNoPoolWhenTheTaskEnds)
 {
-    MsgQReleaseAll();
-    OSWrapperInit();
-    GetSyncComponent();
-    VIAPI_RestartForTest();
-    std::thread task(&DisplayServicesTaskBody, nullptr);
-    ASSERT_TRUE(testsupport::WaitFor([] { return TheDisplayServicesTask() != nullptr; }));
-
-    std::atomic<int> woke{0};
-    std::atomic<DisplaySrvcVIObjectPool*> got{&TheDisplaySrvcVIObjectPool()};
-    std::thread waiter([&] {
-        got = AcquireDisplayPool();
-        ReleaseDisplayPool();
-        woke = 1;
-    });
+    StartingTaskAndAPoolWaiter run;
+    ASSERT_NO_FATAL_FAILURE(run.Start());
     // The pool is not on the terminal yet: the waiter waits.
-    EXPECT_EQ(woke.load(), 0);
-    VIAPI_StopAll();
-    SyncComponent::WakeWaiters();
-    task.join();
-    waiter.join();
-    EXPECT_EQ(woke.load(), 1);
-    EXPECT_EQ(got.load(), nullptr);
+    EXPECT_EQ(run.woke.load(), 0);
+    run.StopAndJoin();
+    EXPECT_EQ(run.woke.load(), 1);
+    EXPECT_EQ(run.got.load(), nullptr);
     EXPECT_EQ(TheDisplayServicesTask(), nullptr);
     // Later callers get nothing at once.
     EXPECT_EQ(AcquireDisplayPool(), nullptr);
@@ -572,34 +591,19 @@ TEST(DisplayServicesTaskLifecycle, AWaiterForThePoolWakesWithNoPoolWhenTheTaskEn
 // not enabled any more once it has ended.
 TEST(DisplayServicesTaskLifecycle, AQuitDuringTheStartLetsThePoolWaitersGoOnWithoutIt)
 {
-    MsgQReleaseAll();
-    OSWrapperInit();
-    GetSyncComponent();
-    VIAPI_RestartForTest();
+    StartingTaskAndAPoolWaiter run;
     SyncComponent::SetSyncFlag(CompMaskLow(COMP_DISPLAY_SERVICES), CompMaskHigh(COMP_DISPLAY_SERVICES),
                                SYNC_FLAG_ENABLED);
-    std::thread task(&DisplayServicesTaskBody, nullptr);
-    ASSERT_TRUE(testsupport::WaitFor([] { return TheDisplayServicesTask() != nullptr; }));
-
-    std::atomic<int> woke{0};
-    std::atomic<DisplaySrvcVIObjectPool*> got{&TheDisplaySrvcVIObjectPool()};
-    std::thread waiter([&] {
-        got = AcquireDisplayPool();
-        ReleaseDisplayPool();
-        woke = 1;
-    });
+    ASSERT_NO_FATAL_FAILURE(run.Start());
     SyncComponent::SetQuitRequested(true);
     DisplayServicesQuitRequested();
-    const bool wokeAtTheQuit = testsupport::WaitFor([&] { return woke.load() == 1; });
+    const bool wokeAtTheQuit = testsupport::WaitFor([&] { return run.woke.load() == 1; });
     const bool stillStarting = TheDisplayServicesTask() != nullptr;
-    VIAPI_StopAll();
-    SyncComponent::WakeWaiters();
-    task.join();
-    waiter.join();
+    run.StopAndJoin();
     SyncComponent::SetQuitRequested(false);
     EXPECT_TRUE(wokeAtTheQuit);
     EXPECT_TRUE(stillStarting);
-    EXPECT_EQ(got.load(), nullptr);
+    EXPECT_EQ(run.got.load(), nullptr);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_ENABLED) & COMP_DISPLAY_SERVICES, 0u);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_DISPLAY_SERVICES, 0u);
     VIAPI_RestartForTest();
