@@ -350,3 +350,19 @@ BENCHMARK(BM_WholeFileOnA250kBus)->Arg(1780)->Arg(65000)->UseManualTime()->Itera
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// Closing note (Release, a machine of 15 cores under a load of about 12,
+// medians of 5):
+//   one read of 1780 bytes   421 us, a plain read 0.52 us  (about 800 times)
+//   one read of 65000 bytes  12.3 ms, a plain read 4.6 us  (about 2600 times)
+//   the 1 MiB file in reads of 1780: 247 ms; a 250 kbit/s bus needs 80.0 s
+//   (152583 frames), 320 times as long
+//   the 1 MiB file in reads of 65000: 178 ms; the bus needs 79.2 s (151068
+//   frames), 440 times as long
+// A short read is the faster one (421 us against 12.3 ms). Read in short
+// pieces the whole file takes longer (247 against 178 ms) for the number of
+// exchanges alone, 590 against 17: each costs a round of about 150 us
+// between the two stacks and the server's receiver, communication and file
+// tasks (a read of 3 bytes, its answer one frame, takes 110 us), while a
+// packet costs about 1 us in a transport session and in an extended one
+// alike. Nothing in them waits on a timer.
