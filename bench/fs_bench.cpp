@@ -1,10 +1,13 @@
-// A client on the implement bus reads a 1 MiB file from the file server: its
-// requests and the answers cross the virtual bus between its own stack and
-// the program's, the server's binding, its communication task and its file
-// task, in reads of 1780 bytes (every answer one transport session) and of
-// 65000 bytes (the extended transport protocol). Beside them, the floor: the
-// same file read through FSOpenFile and fread in the same pieces: a server
-// read's time over the floor's is what the bus and the server cost.
+// A client on the implement bus reads from the file server: its requests and
+// the answers cross the in-process virtual bus between its own stack and the
+// program's, the server's binding, its communication task and its file task.
+// One read of 1780 bytes (its answer one transport session) and one of 65000
+// (the extended transport protocol) stand beside the same read through
+// FSOpenFile and fread, the floor: a server read's time over the floor's is
+// what the bus and the server cost. The whole 1 MiB file read in such pieces
+// stands beside the time a 250 kbit/s bus needs at the least for the frames
+// of the same reads: on the machine's own bus the frames, not the server,
+// must be what a client waits for.
 
 #include <benchmark/benchmark.h>
 
@@ -167,7 +170,7 @@ struct Rig {
         MsgQSend(fileTask->GetQueueId(), message, sizeof message, 1000);
     }
 
-    // One request and its answer; empty when none came.
+        // One request and its answer; empty when none came.
     Bytes Ask(Bytes request)
     {
         request[1] = ++tan;
@@ -179,26 +182,47 @@ struct Rig {
         return answer;
     }
 
-    // Opens the file, reads it whole in pieces and closes it: the bytes read.
-    std::uint32_t ReadWhole(std::uint32_t piece)
+    // The file opened for reading: its handle, or -1.
+    int Open()
     {
         Bytes open = {0x20, 0, 0x00, std::uint8_t(sizeof kFileName - 1), 0};
         open.insert(open.end(), kFileName, kFileName + sizeof kFileName - 1);
         const Bytes opened = Ask(open);
-        if (opened.size() < 4 || opened[2] != 0)
+        return opened.size() >= 4 && opened[2] == 0 ? opened[3] : -1;
+    }
+
+    void Close(int handle) { Ask({0x24, 0, std::uint8_t(handle)}); }
+
+    bool Rewind(int handle)
+    {
+        const Bytes answer = Ask({0x21, 0, std::uint8_t(handle), 0, 0, 0, 0, 0});
+        return answer.size() >= 3 && answer[2] == 0;
+    }
+
+    // One read: the number of bytes it gave, 0 at the end of the file, -1
+    // when it failed.
+    int Read(int handle, std::uint32_t count)
+    {
+        const Bytes answer = Ask({0x22, 0, std::uint8_t(handle), std::uint8_t(count), std::uint8_t(count >> 8), 0});
+        if (answer.size() >= 3 && answer[2] == 45)
             return 0;
-        const std::uint8_t handle = opened[3];
+        if (answer.size() < 5 || answer[2] != 0)
+            return -1;
+        const int got = answer[3] | answer[4] << 8;
+        return answer.size() >= 5u + got ? got : -1;
+    }
+
+    // Opens the file, reads it in pieces until the server tells the end and
+    // closes it: the bytes read.
+    std::uint32_t ReadWhole(std::uint32_t piece)
+    {
+        const int handle = Open();
+        if (handle < 0)
+            return 0;
         std::uint32_t read = 0;
-        // The file task answers a read past the end with an error and no
-        // bytes: each read asks for no more than is left.
-        while (read < kFileSize) {
-            const std::uint32_t count = std::min(piece, kFileSize - read);
-            const Bytes answer = Ask({0x22, 0, handle, std::uint8_t(count), std::uint8_t(count >> 8), 0});
-            if (answer.size() < 5 || answer[2] != 0 || std::uint32_t(answer[3] | answer[4] << 8) != count)
-                break;
-            read += count;
-        }
-        Ask({0x24, 0, handle});
+        for (int got; (got = Read(handle, piece)) > 0;)
+            read += std::uint32_t(got);
+        Close(handle);
         return read;
     }
 };
@@ -209,54 +233,136 @@ Rig& TheRig()
     return rig;
 }
 
-// The file as a program on the display itself reads it.
-std::uint32_t ReadPlainly(const std::string& path, std::uint32_t piece)
+// One read of the argument's size per iteration, each from where the last
+// ended; at the end of the file, outside the time, back to its start.
+void BM_OneReadByTheFileServer(benchmark::State& state)
 {
-    std::FILE* f = FSOpenFile(path.c_str(), "rb");
-    if (f == nullptr)
-        return 0;
-    std::vector<char> buffer(piece);
-    std::uint32_t read = 0;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, piece, f)) > 0;)
-        read += std::uint32_t(n);
-    std::fclose(f);
-    benchmark::DoNotOptimize(buffer.data());
-    return read;
-}
-
-// Reads the whole file once per iteration in pieces of the argument's size.
-template <typename Read> void ReadEachIteration(benchmark::State& state, Read read)
-{
-    const auto piece = std::uint32_t(state.range(0));
-    std::uint64_t bytes = 0;
-    for (auto _ : state) {
-        if (read(piece) != kFileSize) {
-            state.SkipWithError("a read failed");
-            return;
-        }
-        bytes += kFileSize;
+    Rig& rig = TheRig();
+    const int handle = rig.ready ? rig.Open() : -1;
+    if (handle < 0) {
+        state.SkipWithError("the file server did not start");
+        return;
     }
-    state.SetBytesProcessed(std::int64_t(bytes));
+    const auto piece = std::uint32_t(state.range(0));
+    std::uint32_t at = 0;
+    for (auto _ : state) {
+        if (at + piece > kFileSize) {
+            state.PauseTiming();
+            const bool rewound = rig.Rewind(handle);
+            state.ResumeTiming();
+            if (!rewound) {
+                state.SkipWithError("a seek failed");
+                break;
+            }
+            at = 0;
+        }
+        if (rig.Read(handle, piece) != int(piece)) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+        at += piece;
+    }
+    rig.Close(handle);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * piece));
 }
+BENCHMARK(BM_OneReadByTheFileServer)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_ReadByTheFileServer(benchmark::State& state)
+// The floor of one read: fread of the same piece from the file, as a program
+// on the display itself reads it.
+void BM_OnePlainRead(benchmark::State& state)
+{
+    Rig& rig = TheRig();
+    std::FILE* f = FSOpenFile(rig.file.c_str(), "rb");
+    if (f == nullptr) {
+        state.SkipWithError("the file cannot be opened");
+        return;
+    }
+    const auto piece = std::uint32_t(state.range(0));
+    std::vector<char> buffer(piece);
+    for (auto _ : state) {
+        if (std::fread(buffer.data(), 1, piece, f) != piece) {
+            std::rewind(f);
+            if (std::fread(buffer.data(), 1, piece, f) != piece) {
+                state.SkipWithError("a read failed");
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::fclose(f);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * piece));
+}
+BENCHMARK(BM_OnePlainRead)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The whole file, opened, read in pieces of the argument's size until the end
+// and closed, once per iteration.
+void BM_WholeFileByTheFileServer(benchmark::State& state)
 {
     Rig& rig = TheRig();
     if (!rig.ready) {
         state.SkipWithError("the file server did not start");
         return;
     }
-    ReadEachIteration(state, [&](std::uint32_t piece) { return rig.ReadWhole(piece); });
+    const auto piece = std::uint32_t(state.range(0));
+    for (auto _ : state)
+        if (rig.ReadWhole(piece) != kFileSize) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_ReadByTheFileServer)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFileByTheFileServer)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_FloorPlainRead(benchmark::State& state)
+// Frames on the bus of one exchange: the request (one frame) and an answer
+// of that many bytes, in one frame, a transport session (announce, one clear
+// to send, the data packets, the end acknowledgement) or an extended one (a
+// clear to send and a packet offset for each window of 255 packets).
+std::uint64_t FramesOfExchange(std::uint32_t answerBytes)
 {
-    Rig& rig = TheRig();
-    ReadEachIteration(state, [&](std::uint32_t piece) { return ReadPlainly(rig.file, piece); });
+    const std::uint64_t packets = (answerBytes + 6) / 7;
+    if (answerBytes <= 8)
+        return 1 + 1;
+    if (answerBytes <= 1785)
+        return 1 + 1 + 1 + packets + 1;
+    return 1 + 1 + 2 * ((packets + 254) / 255) + packets + 1;
 }
-BENCHMARK(BM_FloorPlainRead)->Arg(1780)->Arg(65000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What a 250 kbit/s bus needs at the least for the reads of the whole file
+// in pieces of the argument's size: the open, the reads (the last one telling
+// the end) and the close, each frame an extended frame of 8 data bytes, 131
+// bits without stuffing. No work is done: the time is that of the frames.
+void BM_WholeFileOnA250kBus(benchmark::State& state)
+{
+    constexpr double kBitsPerFrame = 131;
+    constexpr double kBitsPerSecond = 250000;
+    const auto piece = std::uint32_t(state.range(0));
+    std::uint64_t frames = 2 * FramesOfExchange(8);  // open and close
+    for (std::uint32_t at = 0; at < kFileSize; at += piece)
+        frames += FramesOfExchange(5 + std::min(piece, kFileSize - at));
+    frames += FramesOfExchange(8);  // the end
+    for (auto _ : state)
+        state.SetIterationTime(double(frames) * kBitsPerFrame / kBitsPerSecond);
+    state.counters["frames"] = double(frames);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_WholeFileOnA250kBus)->Arg(1780)->Arg(65000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// Closing note (Release, a machine of 15 cores under a load of about 12,
+// medians of 5):
+//   one read of 1780 bytes   421 us, a plain read 0.52 us  (about 800 times)
+//   one read of 65000 bytes  12.3 ms, a plain read 4.6 us  (about 2600 times)
+//   the 1 MiB file in reads of 1780: 247 ms; a 250 kbit/s bus needs 80.0 s
+//   (152583 frames), 320 times as long
+//   the 1 MiB file in reads of 65000: 178 ms; the bus needs 79.2 s (151068
+//   frames), 440 times as long
+// A short read is the faster one (421 us against 12.3 ms). Read in short
+// pieces the whole file takes longer (247 against 178 ms) for the number of
+// exchanges alone, 590 against 17: each costs a round of about 150 us
+// between the two stacks and the server's receiver, communication and file
+// tasks (a read of 3 bytes, its answer one frame, takes 110 us), while a
+// packet costs about 1 us in a transport session and in an extended one
+// alike. Nothing in them waits on a timer.

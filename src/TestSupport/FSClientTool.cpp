@@ -24,7 +24,7 @@ using testsupport::ScriptedFileServerClient;
 using Bytes = ScriptedFileServerClient::Bytes;
 
 constexpr std::uint16_t kLargestWrite = 1780;
-constexpr std::uint32_t kLargestRead = 1780;
+constexpr std::uint16_t kLargestRead = 1780;
 constexpr std::uint8_t kOpenRead = 0x00;
 constexpr std::uint8_t kOpenWriteCreate = 0x05;
 constexpr std::uint8_t kOpenDirectoryCreate = 0x07;
@@ -36,10 +36,11 @@ int Usage()
                  "usage: fs_client --udp LOCAL0 PEER0 LOCAL1 PEER1 COMMAND...\n"
                  "       fs_client --socketcan IF0 IF1 COMMAND...\n"
                  "Claims an address on the implement bus (bus 1) and talks to the file server at 0xF8.\n"
-                 "Commands: props | cd PATH | ls PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL |\n"
-                 "          attr PATH | probe [NAME]... | hold PATH SECONDS | get PATH LOCAL PIECE\n"
-                 "put writes in pieces of at most 1780 bytes, get reads in pieces of 1780 bytes or PIECE\n"
-                 "(up to 65000); probe asks for paths outside the volume and\n"
+                 "Commands: props | cd PATH | ls PATH [COUNT] | mkdir PATH | put LOCAL PATH |\n"
+                 "          get PATH LOCAL [PIECE] | attr PATH | probe [NAME]... | hold PATH SECONDS\n"
+                 "put writes in pieces of at most 1780 bytes; get reads in pieces of 1780 bytes or PIECE\n"
+                 "(up to 65000) and ls COUNT entries at a time (default 1, up to 65535), each until the\n"
+                 "server tells the end (error 45); probe asks for paths outside the volume and\n"
                  "opens each NAME, all of which must be refused; hold opens PATH, stops the connection\n"
                  "maintenance and waits until the server's open-file count drops back.\n");
     return 2;
@@ -147,34 +148,35 @@ void Close(Session& s, int handle)
     s.Step("close", answer, Succeeded(answer), Succeeded(answer) ? "" : ErrorText(answer));
 }
 
-// One read of count bytes; false when it failed.
-bool ReadExactly(Session& s, int handle, std::uint16_t count, Bytes* data)
-{
-    Bytes request{0x22, 0, std::uint8_t(handle)};
-    PutU16(request, count);
-    request.push_back(0);
-    const Bytes answer = s.Ask(Frame(request));
-    if (!Succeeded(answer) || answer.size() < 5u + count || U16(answer, 3) != count)
-        return s.Step("read", answer, false, ErrorText(answer));
-    data->assign(answer.begin() + 5, answer.begin() + 5 + count);
-    return true;
-}
-
-// The entries of an open directory, one at a time until the server says
-// there are no more (45); false when a read failed.
-bool ReadEntries(Session& s, int handle, Bytes* entries)
+// Reads from an open handle, count at a time, until the server says the end
+// is reached (45): a file's bytes, or a directory's packed entries (count
+// entries at a time). Each answer carries the number of bytes that follow,
+// which must be there and, for a file, no more than asked. False when a
+// read failed; reads counts the answers that carried data.
+bool ReadToTheEnd(Session& s, int handle, std::uint16_t count, bool directory, Bytes* data, int* reads)
 {
     for (;;) {
         Bytes request{0x22, 0, std::uint8_t(handle)};
-        PutU16(request, 1);
+        PutU16(request, count);
         request.push_back(0);
         const Bytes answer = s.Ask(Frame(request));
         if (answer.size() >= 3 && answer[2] == 45)
             return true;
-        if (!Succeeded(answer) || answer.size() < 5u + U16(answer, 3))
+        if (!Succeeded(answer) || answer.size() < 5u + U16(answer, 3) || U16(answer, 3) == 0 ||
+            (!directory && U16(answer, 3) > count))
             return s.Step("read", answer, false, ErrorText(answer));
-        entries->insert(entries->end(), answer.begin() + 5, answer.begin() + 5 + U16(answer, 3));
+        data->insert(data->end(), answer.begin() + 5, answer.begin() + 5 + U16(answer, 3));
+        ++*reads;
     }
+}
+
+// "YYYY-MM-DD hh:mm:ss" of a directory entry's packed date and time.
+std::string DateTimeText(std::uint16_t date, std::uint16_t time)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980u + (date >> 9), (date >> 5) & 0x0Fu,
+                  date & 0x1Fu, time >> 11, (time >> 5) & 0x3Fu, (time & 0x1Fu) * 2);
+    return text;
 }
 
 void Props(Session& s)
@@ -193,26 +195,33 @@ void ChangeDirectory(Session& s, const std::string& path)
     s.Step("cd " + path, answer, Succeeded(answer), Succeeded(answer) ? "" : ErrorText(answer));
 }
 
-void List(Session& s, const std::string& path)
+void List(Session& s, const std::string& path, std::uint16_t count)
 {
     const int handle = Open(s, path, kOpenDirectory);
     if (handle < 0)
         return;
     Bytes entries;
-    if (ReadEntries(s, handle, &entries)) {
+    int reads = 0;
+    if (ReadToTheEnd(s, handle, count, true, &entries, &reads)) {
         // Each entry: name length, name, attributes, date, time, size.
         std::size_t at = 0;
+        int listed = 0;
         while (at < entries.size()) {
             const std::size_t length = entries[at];
             if (at + 1 + length + 9 > entries.size())
                 break;
             const std::string name(entries.begin() + at + 1, entries.begin() + at + 1 + length);
             const std::uint8_t attributes = entries[at + 1 + length];
+            const std::string when = DateTimeText(U16(entries, at + 2 + length), U16(entries, at + 4 + length));
             const std::uint32_t size = U32(entries, at + 1 + length + 5);
-            std::printf("  %-24s %s %u\n", name.c_str(), (attributes & 0x10) != 0 ? "<DIR>" : "     ", size);
+            std::printf("  %-24s %s %10u  %s\n", name.c_str(), (attributes & 0x10) != 0 ? "<DIR>" : "     ", size,
+                        when.c_str());
             at += 1 + length + 9;
+            ++listed;
         }
-        s.Step("ls " + path, {}, at == entries.size(), std::to_string(entries.size()) + " bytes of entries");
+        s.Step("ls " + path, {}, at == entries.size(),
+               std::to_string(listed) + " entries in " + std::to_string(reads) + " reads of " +
+                   std::to_string(count) + ", then the end");
     }
     Close(s, handle);
 }
@@ -247,30 +256,24 @@ void Put(Session& s, const std::string& local, const std::string& path)
     Close(s, handle);
 }
 
-// The server drops the bytes of a read that reaches past the end, so the
-// size comes first and every read asks for what is left at most.
-void Get(Session& s, const std::string& path, const std::string& local, std::uint32_t piece)
+// Reads the file in pieces until the server tells the end; the size the
+// server reports for it must be what came.
+void Get(Session& s, const std::string& path, const std::string& local, std::uint16_t piece)
 {
     const Bytes attributes = s.Ask(PathRequest(0x32, 0, path));
     if (!s.Step("attr " + path, attributes, Succeeded(attributes), Succeeded(attributes) ? "" : ErrorText(attributes)))
         return;
-    std::uint32_t left = U32(attributes, 4);
     const int handle = Open(s, path, kOpenRead);
     if (handle < 0)
         return;
     Bytes data;
-    bool ok = true;
-    while (ok && left > 0) {
-        const std::uint16_t count = static_cast<std::uint16_t>(std::min<std::uint32_t>(left, piece));
-        Bytes piece;
-        ok = ReadExactly(s, handle, count, &piece);
-        data.insert(data.end(), piece.begin(), piece.end());
-        left -= count;
-    }
-    if (ok) {
+    int reads = 0;
+    if (ReadToTheEnd(s, handle, piece, false, &data, &reads)) {
         std::ofstream out(local, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        s.Step("get " + path, {}, out.good(), std::to_string(data.size()) + " bytes to " + local);
+        s.Step("get " + path, {}, out.good() && data.size() == U32(attributes, 4),
+               std::to_string(data.size()) + " bytes in " + std::to_string(reads) + " reads of " +
+                   std::to_string(piece) + " to " + local);
     }
     Close(s, handle);
 }
@@ -339,18 +342,20 @@ int main(int argc, char** argv)
         return Usage();
     const std::string command = argv[i];
     const std::vector<std::string> args(argv + i + 1, argv + argc);
-    const std::size_t wanted = command == "props" || command == "probe"          ? 0
+    const std::size_t wanted = command == "props" || command == "probe"                     ? 0
                                : command == "put" || command == "get" || command == "hold" ? 2
-                                                                                  : 1;
+                                                                                            : 1;
     const bool known = command == "props" || command == "cd" || command == "ls" || command == "mkdir" ||
                        command == "put" || command == "get" || command == "attr" || command == "probe" ||
                        command == "hold";
-    // get may name the size of its reads: above 1780 the answers come by the
-    // extended transport protocol.
-    const bool pieceGiven = command == "get" && args.size() == 3;
+    // get may name the size of its reads (above 1780 the answers come by the
+    // extended transport protocol), ls the number of entries of each.
+    const bool pieceGiven = (command == "get" || command == "ls") && args.size() == wanted + 1;
     if (!known || (command != "probe" && args.size() != wanted && !pieceGiven))
         return Usage();
-    if (pieceGiven && !testsupport::ToolNumber(args[2].c_str(), 65000, &v[1]))
+    v[1] = command == "ls" ? 1 : kLargestRead;
+    if (pieceGiven && (!testsupport::ToolNumber(args[wanted].c_str(), command == "ls" ? 65535 : 65000, &v[1]) ||
+                       v[1] == 0))
         return Usage();
     if (command == "hold" && !testsupport::ToolNumber(args[1].c_str(), 600, &v[0]))
         return Usage();
@@ -373,13 +378,13 @@ int main(int argc, char** argv)
             else if (command == "cd")
                 ChangeDirectory(s, args[0]);
             else if (command == "ls")
-                List(s, args[0]);
+                List(s, args[0], std::uint16_t(v[1]));
             else if (command == "mkdir")
                 MakeDirectory(s, args[0]);
             else if (command == "put")
                 Put(s, args[0], args[1]);
             else if (command == "get")
-                Get(s, args[0], args[1], args.size() > 2 ? std::uint32_t(v[1]) : kLargestRead);
+                Get(s, args[0], args[1], std::uint16_t(v[1]));
             else if (command == "attr")
                 Attributes(s, args[0]);
             else if (command == "probe")

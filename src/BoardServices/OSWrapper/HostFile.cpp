@@ -208,7 +208,8 @@ bool HostListBeneath(int folder, const char* relative, std::vector<HostDirEntry>
         if (kind == HostEntryKind::Other)
             continue;
         entries->push_back(HostDirEntry{entry->d_name, kind,
-                                        kind == HostEntryKind::File ? static_cast<std::uint64_t>(status.st_size) : 0});
+                                        kind == HostEntryKind::File ? static_cast<std::uint64_t>(status.st_size) : 0,
+                                        static_cast<std::int64_t>(status.st_mtime)});
     }
     ::closedir(dir);
     return true;

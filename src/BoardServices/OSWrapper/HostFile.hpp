@@ -54,6 +54,7 @@ struct HostDirEntry {
     std::string name;
     HostEntryKind kind = HostEntryKind::None;
     std::uint64_t size = 0;
+    std::int64_t writeTime = 0;  // last written, whole seconds since 1970 (UTC)
 };
 
 // Opens a folder without following a link in its last component; the

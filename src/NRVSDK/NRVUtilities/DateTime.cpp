@@ -414,7 +414,13 @@ bool DateTime::FromFileTime(const char* path)
     std::int64_t utc = 0;
     if (!HostFileWriteTime(path, &utc))
         return false;
-    return SetFromLocal(utc + HostZoneSeconds(), 0.0f);
+    return FromHostWriteTime(utc);
+}
+
+bool DateTime::FromHostWriteTime(std::int64_t utcSeconds)
+{
+    *this = DateTime();
+    return SetFromLocal(utcSeconds + HostZoneSeconds(), 0.0f);
 }
 
 void DateTime::SetTimeZoneBias(std::int32_t hours, std::int32_t minutes)

@@ -75,6 +75,9 @@ public:
     // The file's last-write time as local date and time; false (and the
     // default value) when the file is not found.
     bool FromFileTime(const char* path);
+    // The same for a write time the caller took itself (whole seconds since
+    // 1970, UTC, as the host's files carry it).
+    bool FromHostWriteTime(std::int64_t utcSeconds);
 
     // bias = hours x 3600 + minutes x 60 (local = UTC + bias).
     static void SetTimeZoneBias(std::int32_t hours, std::int32_t minutes);

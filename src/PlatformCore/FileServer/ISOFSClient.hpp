@@ -23,11 +23,15 @@ public:
     void SetCurrentDirectory(const std::string& directory) { m_currentDirectory = directory; }
 
     ISOFSCommand* GetCurrentCommand() const { return m_command.get(); }
+    // The request's bytes as they came, so that a request under its
+    // transaction number is told apart from a repetition.
+    const std::vector<std::uint8_t>& GetCurrentRequest() const { return m_request; }
     // The previous command is deleted: the caller makes sure the file task
     // does not hold it.
-    void SetCurrentCommand(std::unique_ptr<ISOFSCommand> command)
+    void SetCurrentCommand(std::unique_ptr<ISOFSCommand> command, std::vector<std::uint8_t> request)
     {
         m_command = std::move(command);
+        m_request = std::move(request);
         m_commandOut = false;
     }
     // Between forwarding the current command and getting it back the file
@@ -50,6 +54,7 @@ private:
     std::uint8_t m_key;
     std::string m_currentDirectory = kISOFSVolumeName;
     std::unique_ptr<ISOFSCommand> m_command;
+    std::vector<std::uint8_t> m_request;
     bool m_commandOut = false;
     std::vector<std::uint8_t> m_openHandles;
     std::uint16_t m_ageMs = 0;

@@ -40,13 +40,18 @@ enum : std::int32_t {
     ISOFS_OUT_OF_MEMORY = 43,
     ISOFS_OTHER_ERROR = 44,
     ISOFS_END_OF_FILE = 45,
+    // A request under the transaction number of the client's last one that
+    // is not the same request.
+    ISOFS_TAN_ERROR = 46,
 };
 
-// Attribute bytes of opens, attribute reads and directory entries: long file
-// names and a removable volume, plus directory, plus volume.
-constexpr std::uint8_t ISOFS_ATTR_FILE = 0xA0;
-constexpr std::uint8_t ISOFS_ATTR_DIRECTORY = 0xB0;
-constexpr std::uint8_t ISOFS_ATTR_VOLUME_ROOT = 0xB8;
+// Attribute bytes of opens, attribute reads and directory entries: a volume
+// that supports long file names (bit 5), is removable (bit 6 clear) and, as
+// every lookup ignores case, is not case-sensitive (bit 7 clear); plus
+// directory (bit 4), plus volume (bit 3).
+constexpr std::uint8_t ISOFS_ATTR_FILE = 0x20;
+constexpr std::uint8_t ISOFS_ATTR_DIRECTORY = 0x30;
+constexpr std::uint8_t ISOFS_ATTR_VOLUME_ROOT = 0x38;
 
 // One client request with its result on its way through the server: built by
 // the communication task from the request, checked there, carried out by the

@@ -15,6 +15,9 @@ constexpr std::uint8_t ISOFS_ACCESS_READ_WRITE = 2;
 constexpr std::uint8_t ISOFS_ACCESS_DIRECTORY = 3;
 constexpr std::uint8_t ISOFS_OPEN_CREATE = 0x04;
 constexpr std::uint8_t ISOFS_OPEN_APPEND = 0x08;
+// A file opened so is open to that handle alone: refused while the file is
+// open, and while it is open no other open of it is taken.
+constexpr std::uint8_t ISOFS_OPEN_EXCLUSIVE = 0x10;
 
 // 0x20: byte 2 flags, 3-4 path length, the path from byte 5.
 class ISOFSCmdOpenFile : public ISOFSPathCommand {

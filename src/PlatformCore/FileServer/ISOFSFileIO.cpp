@@ -109,10 +109,11 @@ ISOFSOpenHandle* ISOFSFileIO::FindHandle(std::uint8_t handle)
 
 std::uint8_t ISOFSFileIO::NewHandleNumber()
 {
-    // The table never holds all 256 numbers: opens stop at 20.
+    // 0xFF is what a refused open carries in place of a handle, so it is
+    // never given. The table never holds all 255 others: opens stop at 20.
     do
         m_lastHandle = static_cast<std::uint8_t>(m_lastHandle + 1);
-    while (m_handleMap.count(m_lastHandle) != 0);
+    while (m_lastHandle == kISOFSNoHandle || m_handleMap.count(m_lastHandle) != 0);
     return m_lastHandle;
 }
 
@@ -330,6 +331,10 @@ void ISOFSFileIO::OpenFile(ISOFSCmdOpenFile& command)
     }
     FSConfinedFolder volume(m_volumePath.c_str());
     const std::string local = MapPath(volume, command.GetPath());
+    if (IsRefusedByExclusiveOpen(command, local)) {
+        command.SetErrorCode(ISOFS_ACCESS_DENIED);
+        return;
+    }
     const std::uint8_t handle = NewHandleNumber();
     ISOFSOpenHandle* record = CreateHandle(handle);
     if (record == nullptr) {
@@ -357,6 +362,19 @@ void ISOFSFileIO::OpenFile(ISOFSCmdOpenFile& command)
     }
     command.SetNewHandle(handle);
     ReportVolumeStatus();
+}
+
+bool ISOFSFileIO::IsRefusedByExclusiveOpen(const ISOFSCmdOpenFile& command, const std::string& local) const
+{
+    if ((command.GetOpenFlags() & ISOFS_OPEN_ACCESS_MASK) == ISOFS_ACCESS_DIRECTORY || local.empty())
+        return false;
+    // The mapping finds every existing file by one spelling, so two handles
+    // of one file carry the same place.
+    const bool exclusive = (command.GetOpenFlags() & ISOFS_OPEN_EXCLUSIVE) != 0;
+    return std::any_of(m_handles.begin(), m_handles.end(), [&](const std::unique_ptr<ISOFSOpenHandle>& h) {
+        return h->kind == ISOFSOpenHandle::KIND_FILE && h->path == local &&
+               (exclusive || (h->accessFlags & ISOFS_OPEN_EXCLUSIVE) != 0);
+    });
 }
 
 std::int32_t ISOFSFileIO::OpenFileHandle(const FSConfinedFolder& volume, ISOFSOpenHandle& record)
@@ -466,15 +484,24 @@ void ISOFSFileIO::ReadFile(ISOFSCmdReadFile& command)
         command.SetErrorCode(ISOFS_OUT_OF_MEMORY);
         return;
     }
+    std::FILE* file = record->file;
     // A stream open for update must be positioned between a write and a read.
-    ::fseeko(record->file, 0, SEEK_CUR);
-    const std::size_t read = count == 0 ? 0 : std::fread(buffer.get(), 1, count, record->file);
-    if (read == 0)
-        command.SetErrorCode(ISOFS_READ_FAILURE);
-    else if (read < count)
-        command.SetErrorCode(ISOFS_END_OF_FILE);
+    ::fseeko(file, 0, SEEK_CUR);
+    // What is left up to the end comes back with its count; only a read
+    // from the end itself (or beyond it) is the end of the file.
+    if (count == 0) {
+        const std::int64_t current = Tell(file);
+        const bool atEnd = current >= 0 && ::fseeko(file, 0, SEEK_END) == 0 && Tell(file) <= current;
+        ::fseeko(file, current, SEEK_SET);
+        command.SetErrorCode(atEnd ? ISOFS_END_OF_FILE : ISOFS_READ_FAILURE);
+        return;
+    }
+    std::clearerr(file);
+    const std::size_t read = std::fread(buffer.get(), 1, count, file);
+    if (read > 0)
+        command.SetData(std::move(buffer), static_cast<std::uint16_t>(read));
     else
-        command.SetData(std::move(buffer), count);
+        command.SetErrorCode(std::feof(file) != 0 && std::ferror(file) == 0 ? ISOFS_END_OF_FILE : ISOFS_READ_FAILURE);
 }
 
 void ISOFSFileIO::WriteFile(ISOFSCmdWriteFile& command)

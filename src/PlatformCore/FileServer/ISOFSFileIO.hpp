@@ -110,6 +110,9 @@ private:
     void WriteFile(ISOFSCmdWriteFile& command);
     void CloseFile(ISOFSCmdCloseFile& command);
     void GetFileAttributes(ISOFSCmdGetFileAttributes& command);
+    // A file open exclusively takes no other open; an exclusive open takes a
+    // file open to no handle.
+    bool IsRefusedByExclusiveOpen(const ISOFSCmdOpenFile& command, const std::string& local) const;
     std::int32_t OpenFileHandle(const FSConfinedFolder& volume, ISOFSOpenHandle& record);
     std::int32_t OpenDirectoryHandle(const FSConfinedFolder& volume, ISOFSOpenHandle& record);
 

@@ -27,6 +27,8 @@ inline constexpr std::size_t kISOFSVolumeNameLength = sizeof kISOFSVolumeName - 
 inline constexpr char kISOFSFolderName[] = "FileServer";
 // Open handles of all clients together.
 constexpr std::size_t kISOFSMaxOpenHandles = 20;
+// The handle a refused open answers with; never given to an open.
+constexpr std::uint8_t kISOFSNoHandle = 0xFF;
 
 // Volume states of MT_ISOFS_VOLUME_STATUS.
 constexpr std::uint32_t ISOFS_VOLUME_USABLE = 0;

@@ -37,6 +37,7 @@ void ISOFSOpenHandle::ReadDirectory(const FSConfinedFolder& volume)
         if (entry == nullptr)
             continue;
         entry->SetName(n.upper);
+        entry->SetWriteTime(n.entry->writeTime);
         if (n.entry->kind == HostEntryKind::Directory) {
             entry->SetAttributes(ISOFS_ATTR_DIRECTORY);
             const std::int64_t count = volume.CountEntries(path + "/" + n.entry->name);
@@ -52,11 +53,13 @@ void ISOFSOpenHandle::ReadDirectory(const FSConfinedFolder& volume)
 std::int32_t ISOFSOpenHandle::ReadEntries(std::uint16_t count, std::unique_ptr<std::uint8_t[]>& buffer,
                                           std::uint16_t& length)
 {
-    if (std::size_t(entriesDelivered) + count > entries.size())
+    const std::size_t left = entriesDelivered < entries.size() ? entries.size() - entriesDelivered : 0;
+    if (left == 0 && count != 0)
         return ISOFS_END_OF_FILE;
+    const std::size_t wanted = std::min<std::size_t>(count, left);
     std::size_t packed = 0;
     std::size_t taken = 0;
-    while (taken < count) {
+    while (taken < wanted) {
         const std::size_t next = entries[entriesDelivered + taken]->PackedSize();
         if (packed + next > 0xFFFF)
             break;

@@ -27,10 +27,10 @@ public:
     // the same order whatever the host lists first. A failure leaves the
     // entries listed so far.
     void ReadDirectory(const FSConfinedFolder& volume);
-    // Packs the next `count` entries: 0, or 45 when fewer remain (nothing
-    // delivered), or 43 when no buffer can be had. The count field of the
-    // answer has 16 bits, so only the whole entries that fit 65535 bytes are
-    // delivered.
+    // Packs the next `count` entries, or those that remain when fewer do: 0,
+    // or 45 when none remains, or 43 when no buffer can be had. The count
+    // field of the answer has 16 bits, so only the whole entries that fit
+    // 65535 bytes are delivered.
     std::int32_t ReadEntries(std::uint16_t count, std::unique_ptr<std::uint8_t[]>& buffer, std::uint16_t& length);
     // Positions at an entry index: 0, or 45 outside the listing.
     std::int32_t SeekEntries(std::int32_t mode, std::int32_t offset, std::uint32_t& position);

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::int32_t kConnectionMaintenance = 0x00;
 constexpr std::int32_t kGetProperties = 0x01;
+// Volume Status carries no transaction number and answers in a layout of its
+// own: status, time before removal, then the error in byte 3.
+constexpr std::int32_t kVolumeStatus = 0x02;
 constexpr std::uint8_t kVersion = 0x01;
 constexpr std::uint8_t kMaxOpenFiles = 0x14;
 constexpr char kForwardFailed[] = "ISO File Server - Unable to forward Reference to FS Command for execution";
@@ -85,6 +88,15 @@ void ISOFSRequestHandler::HandleRequest(const ISOProcessDataMessage& request)
         HandleCommand(*rule, request);
         return;
     }
+    if (code == kVolumeStatus) {
+        // Not offered by this version of the server; no volume name follows.
+        ISOProcessDataMessage message;
+        FillMessage(message, request.source,
+                    {static_cast<std::uint8_t>(kVolumeStatus), 0xFF, 0xFF,
+                     static_cast<std::uint8_t>(ISOFS_NOT_SUPPORTED), 0x00, 0x00, 0xFF, 0xFF});
+        m_output.SendMessage(message);
+        return;
+    }
     const std::uint8_t tan = request.dataLength > 1 ? request.GetData()[1] : 0;
     SendErrorResponse(code, request.source, tan, ISOFS_NOT_SUPPORTED);
 }
@@ -96,17 +108,23 @@ void ISOFSRequestHandler::HandleCommand(const CommandRule& rule, const ISOProces
     std::unique_ptr<ISOFSCommand> command = ISOFSMakeCommand(client, request);
     const std::uint8_t tan = request.dataLength > 1 ? request.GetData()[1] : 0;
     ISOFSCommand* current = client != nullptr ? client->GetCurrentCommand() : nullptr;
-    if (command == nullptr || client == nullptr) {
-        const bool closeWithoutClient = command != nullptr && rule.functionCode == ISOFS_FC_CLOSE_FILE;
+    const std::vector<std::uint8_t> bytes(request.GetData(), request.GetData() + request.dataLength);
+    if (command == nullptr) {
+        SendErrorResponse(rule.functionCode, request.source, tan, ISOFS_OUT_OF_MEMORY);
+    } else if (client == nullptr) {
+        // A record that could not be made; or, for the handle codes, only a
+        // client that opened a handle can name it: one the server has
+        // dropped (its handles closed with it) or never knew holds none.
         SendErrorResponse(rule.functionCode, request.source, tan,
-                          closeWithoutClient ? ISOFS_OTHER_ERROR : ISOFS_OUT_OF_MEMORY);
+                          rule.createsClient ? ISOFS_OUT_OF_MEMORY : ISOFS_INVALID_HANDLE);
     } else if (!client->IsConnected()) {
         // Dropped while its command runs: it is gone once that returns.
     } else if (current != nullptr && current->GetTAN() == tan) {
         // The client did not hear the answer and asks again: it is sent
-        // again, never executed twice.
-        if (current->GetFunctionCode() != rule.functionCode)
-            SendErrorResponse(rule.functionCode, request.source, tan, ISOFS_OTHER_ERROR);
+        // again, never executed twice. Anything else under that number is
+        // not a repetition and is not executed either.
+        if (client->GetCurrentRequest() != bytes)
+            SendErrorResponse(rule.functionCode, request.source, tan, ISOFS_TAN_ERROR);
         else if (current->IsResponseSent())
             SendCommandResponse(*current);
     } else if (client->IsCommandOut()) {
@@ -115,7 +133,7 @@ void ISOFSRequestHandler::HandleCommand(const CommandRule& rule, const ISOProces
         // answer, so one that does not is told the server cannot serve it.
         SendErrorResponse(rule.functionCode, request.source, tan, ISOFS_OTHER_ERROR);
     } else {
-        client->SetCurrentCommand(std::move(command));
+        client->SetCurrentCommand(std::move(command), bytes);
         ISOFSCommand& accepted = *client->GetCurrentCommand();
         CheckCommand(rule, *client, accepted);
         if (accepted.GetErrorCode() == ISOFS_SUCCESS) {

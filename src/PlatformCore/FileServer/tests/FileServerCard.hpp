@@ -8,10 +8,45 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
 namespace fstest {
+
+// 2024-03-15 13:45:30 as directory entries pack it: the year from 1980 in
+// bits 15-9, the month in 8-5, the day in 4-0; the hour in 15-11, the minute
+// in 10-5, the second halved in 4-0.
+constexpr std::uint16_t kPackedDate = 44 << 9 | 3 << 5 | 15;
+constexpr std::uint16_t kPackedTime = 13 << 11 | 45 << 5 | 15;
+
+// Sets the write time of a file or folder so that the display's clock, which
+// runs in the host's zone as it is now, reads it as that local time.
+inline void SetLocalWriteTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                              int minute, int second)
+{
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    const std::time_t now = std::time(nullptr);
+    std::tm zone{};
+    ::localtime_r(&now, &zone);
+    const std::time_t utc = ::timegm(&fields) - zone.tm_gmtoff;
+    const struct timespec times[2] = {{utc, 0}, {utc, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+inline void SetExampleWriteTime(const std::filesystem::path& path)
+{
+    SetLocalWriteTime(path, 2024, 3, 15, 13, 45, 30);
+}
 
 // A data root with a card ("Hard Disk") that the file task has taken as its
 // volume, and one client talking to it.

@@ -117,6 +117,29 @@ inline Bytes Cat(Bytes a, const Bytes& b)
 
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// One packed directory entry: name length, name, attributes, date, time,
+// size.
+inline Bytes Entry(const std::string& name, std::uint8_t attributes, std::uint32_t size, std::uint16_t date,
+                   std::uint16_t time)
+{
+    Bytes b{std::uint8_t(name.size())};
+    PutText(b, name);
+    b.push_back(attributes);
+    PutU16(b, date);
+    PutU16(b, time);
+    PutU16(b, size & 0xFFFF);
+    PutU16(b, size >> 16);
+    return b;
+}
+
+// What a read of a directory answers: the byte count, then the entries.
+inline Bytes Entries(std::uint8_t tan, const Bytes& packed)
+{
+    Bytes b{0x22, tan, 0};
+    PutU16(b, packed.size());
+    return Frame(Cat(b, packed));
+}
+
 // What the file task handed back and reported.
 struct Recorder : ISOFSFileIOOutput {
     void ReportVolumeStatus(std::uint32_t openHandles, std::uint32_t volumeState) override

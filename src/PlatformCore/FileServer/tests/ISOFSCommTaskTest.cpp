@@ -235,6 +235,18 @@ TEST_F(FileServerTasks, AFileIsWrittenAndReadBackThroughBothTasks)
         WaitFor([&] { return Statuses().size() > seenStatuses; });
         return Statuses().back()[2] == 0;
     }));
+    // Its handle went with it: a read names a handle it does not hold. It
+    // opens the file again, and a read past the end gives what is there.
+    Ask(1, Read(6, again[3], 3));
+    EXPECT_EQ(Answer(1, ++seen), Error(0x22, 6, 5));
+    Ask(1, Open(7, 0x00, "DATA.TXT"));
+    const Bytes reopened = Answer(1, ++seen);
+    ASSERT_EQ(reopened.size(), 8u);
+    ASSERT_EQ(reopened[2], 0);
+    Ask(1, Read(8, reopened[3], 10));
+    EXPECT_EQ(Answer(1, ++seen), Frame(Cat({0x22, 8, 0, 3, 0}, Text("abc"))));
+    Ask(1, Read(9, reopened[3], 10));
+    EXPECT_EQ(Answer(1, ++seen), Error(0x22, 9, 45));
 }
 
 // Clients that do not wait for their answers, and a card pulled while

@@ -85,10 +85,11 @@ TEST_F(Confinement, LinksAndSpecialFilesNameNothing)
 
     // Only the real file is listed, and counted.
     m_io->ResetHandleNumbers();
-    EXPECT_EQ(Run(PathRequest(0x32, 8, "\\\\CFCARD")), (Bytes{0x32, 8, 0, 0xB8, 1, 0, 0, 0}));
-    EXPECT_EQ(Run(Open(9, 3, "\\\\CFCARD")), (Bytes{0x20, 9, 0, 1, 0xB8, 0xFF, 0xFF, 0xFF}));
+    SetExampleWriteTime(Volume() / "REAL.TXT");
+    EXPECT_EQ(Run(PathRequest(0x32, 8, "\\\\CFCARD")), (Bytes{0x32, 8, 0, 0x38, 1, 0, 0, 0}));
+    EXPECT_EQ(Run(Open(9, 3, "\\\\CFCARD")), (Bytes{0x20, 9, 0, 1, 0x38, 0xFF, 0xFF, 0xFF}));
     const Bytes listing = Run(Read(10, 1, 1));
-    EXPECT_EQ(listing, Cat({0x22, 10, 0, 18, 0}, Cat(Cat({8}, Text("REAL.TXT")), {0xA0, 0, 0, 0, 0, 4, 0, 0, 0})));
+    EXPECT_EQ(listing, Entries(10, Entry("REAL.TXT", 0x20, 4, kPackedDate, kPackedTime)));
     EXPECT_EQ(Run(Read(11, 1, 1)), Error(0x22, 11, 45));
 
     const std::vector<std::string> paths = opened.Paths();

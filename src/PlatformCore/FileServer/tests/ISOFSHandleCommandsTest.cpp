@@ -49,33 +49,33 @@ const std::vector<Case> kCases = {
      {{Open(1, 0, "NEW.TXT"), Error(0x20, 1, 4)}},
      "LOG.TXT",
      "0123456789"},
-    {"the create flag makes an empty file, upper-case; reading it fails",
-     {{Open(1, 0x04, "new.txt"), Opened(1, 1, 0xA0)}, {Read(2, 1, 5), Error(0x22, 2, 11)}},
+    {"the create flag makes an empty file, upper-case; a read of it is at its end",
+     {{Open(1, 0x04, "new.txt"), Opened(1, 1, 0x20)}, {Read(2, 1, 5), Error(0x22, 2, 45)}},
      "NEW.TXT",
      ""},
     {"an existing file's name is found whatever its case",
-     {{Open(1, 0, "log.txt"), Opened(1, 1, 0xA0)}, {Read(2, 1, 4), ReadBack(2, "0123")}},
+     {{Open(1, 0, "log.txt"), Opened(1, 1, 0x20)}, {Read(2, 1, 4), ReadBack(2, "0123")}},
      "LOG.TXT",
      "0123456789"},
     {"write-only keeps the file, refuses reads and overwrites from the start",
-     {{Open(1, 1, "LOG.TXT"), Opened(1, 1, 0xA0)},
+     {{Open(1, 1, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Read(2, 1, 1), Error(0x22, 2, 1)},
       {Write(3, 1, "AB"), Written(3, 2)}},
      "LOG.TXT",
      "AB23456789"},
     {"appends land at the end, even after a seek",
-     {{Open(1, 0x0A, "LOG.TXT"), Opened(1, 1, 0xA0)},
+     {{Open(1, 0x0A, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Write(2, 1, "AB"), Written(2, 2)},
       {Seek(3, 1, 0, 0), Sought(3, 0)},
       {Write(4, 1, "C"), Written(4, 1)}},
      "LOG.TXT",
      "0123456789ABC"},
     {"read-only refuses writes",
-     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0xA0)}, {Write(2, 1, "AB"), Error(0x23, 2, 1)}},
+     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0x20)}, {Write(2, 1, "AB"), Error(0x23, 2, 1)}},
      "LOG.TXT",
      "0123456789"},
     {"a write longer than one frame, then read back",
-     {{Open(1, 2, "LOG.TXT"), Opened(1, 1, 0xA0)},
+     {{Open(1, 2, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Seek(2, 1, 2, 0), Sought(2, 10)},
       {Write(3, 1, "abcdefghij"), Written(3, 10)},
       {Seek(4, 1, 0, 8), Sought(4, 8)},
@@ -85,7 +85,7 @@ const std::vector<Case> kCases = {
      "LOG.TXT",
      "0123456789abcdefghij"},
     {"seek limits",
-     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0xA0)},
+     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Seek(2, 1, 0, -1), Error(0x21, 2, 44)},
       {Seek(3, 1, 1, 11), Error(0x21, 3, 45)},
       {Seek(4, 1, 0, 11), Error(0x21, 4, 45)},
@@ -96,26 +96,47 @@ const std::vector<Case> kCases = {
       {Seek(9, 1, 2, 3), Sought(9, 13)}},
      "LOG.TXT",
      "0123456789"},
-    {"a short read drops its bytes and leaves the position at the end",
-     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0xA0)},
+    {"a read past the end gives what is left; only a read from the end is the end",
+     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Seek(2, 1, 2, -4), Sought(2, 6)},
-      {Read(3, 1, 10), Error(0x22, 3, 45)},
-      {Read(4, 1, 1), Error(0x22, 4, 11)}},
+      {Read(3, 1, 10), ReadBack(3, "6789")},
+      {Read(4, 1, 1), Error(0x22, 4, 45)},
+      {Seek(5, 1, 2, 3), Sought(5, 13)},
+      {Read(6, 1, 1), Error(0x22, 6, 45)},
+      {Seek(7, 1, 0, 9), Sought(7, 9)},
+      {Read(8, 1, 0xFFFF), ReadBack(8, "9")}},
      "LOG.TXT",
      "0123456789"},
-    {"nothing read or written is a failure",
-     {{Open(1, 2, "LOG.TXT"), Opened(1, 1, 0xA0)},
+    {"nothing read or written is a failure, at the end the end",
+     {{Open(1, 2, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Read(2, 1, 0), Error(0x22, 2, 11)},
-      {Write(3, 1, ""), Error(0x23, 3, 9)}},
+      {Write(3, 1, ""), Error(0x23, 3, 9)},
+      {Seek(4, 1, 2, 0), Sought(4, 10)},
+      {Read(5, 1, 0), Error(0x22, 5, 45)}},
      "LOG.TXT",
      "0123456789"},
+    {"an exclusive open takes no file open already, and no other open takes its file",
+     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0x20)},
+      {Open(2, 0x10, "LOG.TXT"), Error(0x20, 2, 1)},
+      {Close(3, 1), Closed(3)},
+      {Open(4, 0x12, "log.txt"), Opened(4, 2, 0x20)},
+      {Open(5, 0x00, "LOG.TXT"), Error(0x20, 5, 1)},
+      {Open(6, 0x12, "LOG.TXT"), Error(0x20, 6, 1)},
+      {Write(7, 2, "AB"), Written(7, 2)},
+      // Other files and folders are not held by it.
+      {Open(8, 0x14, "NEW.TXT"), Opened(8, 3, 0x20)},
+      {Open(9, 0x13, "SUB"), Opened(9, 4, 0x30)},
+      {Close(10, 2), Closed(10)},
+      {Open(11, 0, "LOG.TXT"), Opened(11, 5, 0x20)}},
+     "LOG.TXT",
+     "AB23456789"},
     {"a single-frame write holds three bytes at most",
-     {{Open(1, 2, "LOG.TXT"), Opened(1, 1, 0xA0)},
+     {{Open(1, 2, "LOG.TXT"), Opened(1, 1, 0x20)},
       {Frame({0x23, 2, 1, 4, 0, 'a', 'b', 'c'}), Error(0x23, 2, 44)}},
      "LOG.TXT",
      "0123456789"},
     {"a second close is refused",
-     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0xA0)}, {Close(2, 1), Closed(2)}, {Close(3, 1), Error(0x24, 3, 5)}},
+     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0x20)}, {Close(2, 1), Closed(2)}, {Close(3, 1), Error(0x24, 3, 5)}},
      "LOG.TXT",
      "0123456789"},
     {"an unknown handle",
@@ -123,20 +144,20 @@ const std::vector<Case> kCases = {
      "LOG.TXT",
      "0123456789"},
     {"handles count from 1",
-     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0xA0)},
-      {Open(2, 0, "LOG.TXT"), Opened(2, 2, 0xA0)},
-      {Open(3, 3, "\\\\CFCARD"), Opened(3, 3, 0xB8)}},
+     {{Open(1, 0, "LOG.TXT"), Opened(1, 1, 0x20)},
+      {Open(2, 0, "LOG.TXT"), Opened(2, 2, 0x20)},
+      {Open(3, 3, "\\\\CFCARD"), Opened(3, 3, 0x38)}},
      "LOG.TXT",
      "0123456789"},
     {"a folder opened as a file is refused, a folder cannot be written",
      {{Open(1, 0, "SUB"), Error(0x20, 1, 1)},
       // The failed open used up number 1.
-      {Open(2, 3, "SUB"), Opened(2, 2, 0xB0)},
+      {Open(2, 3, "SUB"), Opened(2, 2, 0x30)},
       {Write(3, 2, "A"), Error(0x23, 3, 1)}},
      "LOG.TXT",
      "0123456789"},
     {"a directory created on open, upper-case",
-     {{Open(1, 3, "NEWDIR"), Error(0x20, 1, 4)}, {Open(2, 7, "newdir"), Opened(2, 2, 0xB0)}},
+     {{Open(1, 3, "NEWDIR"), Error(0x20, 1, 4)}, {Open(2, 7, "newdir"), Opened(2, 2, 0x30)}},
      "LOG.TXT",
      "0123456789",
      "NEWDIR"},
@@ -177,7 +198,7 @@ TEST_F(HandleCommands, TheTwentyFirstOpenIsRefusedWithoutTouchingTheCard)
 {
     Put("A.TXT", "x");
     for (int i = 1; i <= 20; ++i)
-        ASSERT_EQ(Run(Open(std::uint8_t(i), 0, "A.TXT")), Opened(std::uint8_t(i), std::uint8_t(i), 0xA0));
+        ASSERT_EQ(Run(Open(std::uint8_t(i), 0, "A.TXT")), Opened(std::uint8_t(i), std::uint8_t(i), 0x20));
     m_out.reports.clear();
     EXPECT_EQ(Run(Open(21, 0x04, "B.TXT")), Error(0x20, 21, 3));
     EXPECT_EQ(Run(Open(22, 0x07, "C")), Error(0x20, 22, 3));
@@ -185,18 +206,69 @@ TEST_F(HandleCommands, TheTwentyFirstOpenIsRefusedWithoutTouchingTheCard)
     EXPECT_FALSE(std::filesystem::exists(Volume() / "C"));
     EXPECT_TRUE(m_out.reports.empty());
     EXPECT_EQ(Run(Close(23, 5)), Closed(23));
-    EXPECT_EQ(Run(Open(24, 0x04, "B.TXT")), Opened(24, 21, 0xA0));
+    EXPECT_EQ(Run(Open(24, 0x04, "B.TXT")), Opened(24, 21, 0x20));
 }
 
 TEST_F(HandleCommands, ANumberStillOpenIsSkippedAfterTheWrap)
 {
     Put("A.TXT", "x");
-    ASSERT_EQ(Run(Open(1, 0, "A.TXT")), Opened(1, 1, 0xA0));
-    for (int n = 2; n <= 255; ++n)
+    ASSERT_EQ(Run(Open(1, 0, "A.TXT")), Opened(1, 1, 0x20));
+    for (int n = 2; n <= 254; ++n)
         ASSERT_EQ(m_io->NewHandleNumber(), n);
-    EXPECT_EQ(Run(Open(2, 0, "A.TXT")), Opened(2, 0, 0xA0));
-    EXPECT_EQ(Run(Open(3, 0, "A.TXT")), Opened(3, 2, 0xA0));
+    EXPECT_EQ(Run(Open(2, 0, "A.TXT")), Opened(2, 0, 0x20));
+    EXPECT_EQ(Run(Open(3, 0, "A.TXT")), Opened(3, 2, 0x20));
     EXPECT_EQ(m_io->OpenHandleCount(), 3u);
+}
+
+// 0xFF is what a client reads as "no handle" in a refused open's answer.
+TEST_F(HandleCommands, TheNoHandleValueIsNeverGiven)
+{
+    Put("A.TXT", "x");
+    std::vector<int> given(256, 0);
+    for (int i = 0; i < 3 * 256; ++i) {
+        const Bytes opened = Run(Open(std::uint8_t(i), 0, "A.TXT"));
+        ASSERT_EQ(opened.size(), 8u);
+        ASSERT_EQ(opened[2], 0) << "open " << i;
+        ++given[opened[3]];
+        ASSERT_EQ(Run(Close(std::uint8_t(i), opened[3])), Closed(std::uint8_t(i)));
+    }
+    EXPECT_EQ(given[0xFF], 0);
+    for (int h = 0; h < 0xFF; ++h)
+        EXPECT_GE(given[h], 3) << h;
+}
+
+// A file read whole, from its start each time, in reads of every count from
+// 1 to past its end: each read gives the next bytes, as many as asked or as
+// remain, with their count, and the end of the file is told only once no
+// byte remains.
+TEST_F(HandleCommands, AFileReadsWholeInPiecesOfEverySize)
+{
+    std::string content(517, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + i / 13);
+    Put("DATA.BIN", content);
+    ASSERT_EQ(Run(Open(1, 0, "DATA.BIN")), Opened(1, 1, 0x20));
+    std::vector<std::uint16_t> pieces;
+    for (std::uint16_t p = 1; p <= content.size() + 1; ++p)
+        pieces.push_back(p);
+    pieces.insert(pieces.end(), {1780, 0xFFFF});
+    std::uint8_t tan = 2;
+    for (const std::uint16_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        ASSERT_EQ(Run(Seek(tan, 1, 0, 0)), Sought(tan, 0));
+        std::size_t next = 0;
+        while (next < content.size()) {
+            const std::size_t n = std::min<std::size_t>(piece, content.size() - next);
+            ++tan;
+            ASSERT_EQ(Run(Read(tan, 1, piece)), ReadBack(tan, content.substr(next, n))) << "from byte " << next;
+            next += n;
+        }
+        ++tan;
+        ASSERT_EQ(Run(Read(tan, 1, piece)), Error(0x22, tan, 45));
+        ++tan;
+        ASSERT_EQ(Run(Seek(tan, 1, 1, 0)), Sought(tan, std::uint32_t(content.size())));
+        ++tan;
+    }
 }
 
 TEST_F(HandleCommands, EveryOpenAndCloseIsReported)

@@ -40,11 +40,11 @@ TEST_F(PathCommands, AttributesOfTheRootFoldersAndFiles)
         Bytes response;
     };
     const Case cases[] = {
-        {"\\\\CFCARD", Attributes(1, 0xB8, 2)},
-        {"logs", Attributes(1, 0xB0, 2)},
-        {"LOGS\\A.TXT", Attributes(1, 0xA0, 5)},
-        {"LOGS/B.TXT", Attributes(1, 0xA0, 0)},
-        {"TOP.BIN", Attributes(1, 0xA0, 3)},
+        {"\\\\CFCARD", Attributes(1, 0x38, 2)},
+        {"logs", Attributes(1, 0x30, 2)},
+        {"LOGS\\A.TXT", Attributes(1, 0x20, 5)},
+        {"LOGS/B.TXT", Attributes(1, 0x20, 0)},
+        {"TOP.BIN", Attributes(1, 0x20, 3)},
         {"MISSING", Error(0x32, 1, 4)},
         {"LOGS\\..\\..", Error(0x32, 1, 6)},
         {"LOGS\\", Error(0x32, 1, 6)},

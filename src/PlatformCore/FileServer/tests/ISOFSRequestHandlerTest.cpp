@@ -188,11 +188,15 @@ TEST_F(RequestHandler, EachRequestIsAnsweredAsItsFunctionCodeSays)
     };
     const std::vector<Case> cases = {
         {"properties", Frame({0x01}), {0x01, 0x01, 0x14, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"unknown function", Frame({0x02, 9}), Error(0x02, 9, 12)},
-        {"seek without a record", Seek(3, 1, 0, 0), Error(0x21, 3, 43)},
-        {"read without a record", Read(4, 1, 10), Error(0x22, 4, 43)},
-        {"write without a record", Write(5, 1, "x"), Error(0x23, 5, 43)},
-        {"close without a record", Close(6, 1), Error(0x24, 6, 44)},
+        {"unknown function", Frame({0x25, 9}), Error(0x25, 9, 12)},
+        // No transaction number: status, time before removal, then the error.
+        {"volume status", Frame({0x02, 0x00, 0x08, 0x00, '\\', '\\', 'C', 'F'}),
+         {0x02, 0xFF, 0xFF, 12, 0x00, 0x00, 0xFF, 0xFF}},
+        // A node without a record holds no handle.
+        {"seek without a record", Seek(3, 1, 0, 0), Error(0x21, 3, 5)},
+        {"read without a record", Read(4, 1, 10), Error(0x22, 4, 5)},
+        {"write without a record", Write(5, 1, "x"), Error(0x23, 5, 5)},
+        {"close without a record", Close(6, 1), Error(0x24, 6, 5)},
         {"empty path", Open(7, 0, ""), Error(0x20, 7, 44)},
         {"path longer than the frame", Frame({0x11, 8, 5, 0, 'A', 'B', 'C', 'D'}), Error(0x11, 8, 44)},
         {"above the root", PathRequest(0x11, 9, ".."), Error(0x11, 9, 7)},
@@ -203,7 +207,7 @@ TEST_F(RequestHandler, EachRequestIsAnsweredAsItsFunctionCodeSays)
         {"delete", FlagPathRequest(0x31, 14, 0, "A.TXT"), Error(0x31, 14, 12)},
         // A folder's size is the number of its entries.
         {"attributes of the root", PathRequest(0x32, 15, "\\\\CFCARD"),
-         {0x32, 15, 0x00, 0xB8, 0x01, 0x00, 0x00, 0x00}},
+         {0x32, 15, 0x00, 0x38, 0x01, 0x00, 0x00, 0x00}},
     };
     std::uint8_t node = 1;
     for (const Case& c : cases) {
@@ -216,7 +220,8 @@ TEST_F(RequestHandler, EachRequestIsAnsweredAsItsFunctionCodeSays)
     // Properties make a record; requests that need one and find none do not.
     EXPECT_NE(m_handler.Clients().Find(1), nullptr);
     EXPECT_EQ(m_handler.Clients().Find(3), nullptr);
-    EXPECT_EQ(m_handler.Clients().Find(6), nullptr);
+    EXPECT_EQ(m_handler.Clients().Find(4), nullptr);
+    EXPECT_EQ(m_handler.Clients().Find(7), nullptr);
     EXPECT_TRUE(std::filesystem::exists(Volume() / "A.TXT"));
     EXPECT_FALSE(std::filesystem::exists(Volume() / "B.TXT"));
 }
@@ -256,9 +261,15 @@ TEST_F(RequestHandler, ARepeatedRequestIsAnsweredAgainNotExecutedAgain)
     Ask(1, Read(2, handle, 2));
     EXPECT_TRUE(m_wire.forwarded.empty());
     EXPECT_EQ(AnswersTo(1), first);
-    // The same number on another request.
-    Ask(1, Seek(2, handle, 0, 0));
-    EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Error(0x21, 2, 44)});
+    // The same number on another request, or on the same with other
+    // content: refused, not executed, and the last stays the one repeated.
+    for (const Bytes& other : {Seek(2, handle, 0, 0), Read(2, handle, 3), Read(2, handle, 2, 1)}) {
+        Ask(1, other);
+        EXPECT_TRUE(m_wire.forwarded.empty());
+        EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Error(other[0], 2, 46)});
+    }
+    Ask(1, Read(2, handle, 2));
+    EXPECT_EQ(AnswersTo(1), first);
     Ask(1, Read(3, handle, 3));
     RunFileTask();
     EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Cat({0x22, 3, 0, 3, 0}, Text("llo"))});
@@ -367,10 +378,16 @@ TEST_F(RequestHandler, ASilentClientLosesItsFiles)
     TakeSent();
     Step(2000);
     EXPECT_EQ(TakeSent(), StatusAlone(0, 1));
-    // It may come back as a new client.
-    Ask(1, GetCurrentDirectory(tan));
+    // Its handle has gone with it; it comes back as a new client and opens
+    // the file again.
+    Ask(1, Read(tan, reader, 1));
+    EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Error(0x22, tan, 5)});
+    ++tan;
+    const std::uint8_t again = OpenFor(1, tan++, "A.TXT");
+    ASSERT_NE(m_handler.Clients().Find(1), nullptr);
+    Ask(1, Read(tan, again, 3));
     RunFileTask();
-    EXPECT_EQ(AnswersTo(1).size(), 1u);
+    EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Cat({0x22, tan, 0, 3, 0}, Text("aaa"))});
 }
 
 // The volume goes while the file task holds a command: the command comes

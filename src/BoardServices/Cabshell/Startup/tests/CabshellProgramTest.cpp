@@ -1620,6 +1620,33 @@ TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(testsupport::ReadFileBytes(back), data);
 
+    // A read reaching past the end gives what is left; the end itself is
+    // told after the last byte. A folder listed in reads of any count gives
+    // every entry, then the end.
+    const std::string three(data, 0, 3000);
+    testsupport::WriteFileBytes(card / "FileServer/LOG/T3000.BIN", three);
+    std::filesystem::remove(back);
+    run = fsClient("get 'LOG\\T3000.BIN' '" + back.string() + "' 1780");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("3000 bytes in 2 reads of 1780"), std::string::npos) << run.out;
+    EXPECT_EQ(testsupport::ReadFileBytes(back), three);
+    const std::vector<std::string> six = {"A.TXT", "B.TXT", "C.TXT", "D", "E.BIN", "F.BIN"};
+    for (const std::string& name : six)
+        if (name == "D")
+            std::filesystem::create_directories(card / "FileServer/SIX" / name);
+        else
+            testsupport::WriteFileBytes(card / "FileServer/SIX" / name, name);
+    for (const auto& [count, reads] : std::vector<std::pair<int, int>>{{1, 6}, {5, 2}, {6, 1}, {255, 1}}) {
+        run = fsClient("ls SIX " + std::to_string(count));
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("ls SIX: ok [] 6 entries in " + std::to_string(reads) + " reads of " +
+                               std::to_string(count) + ", then the end"),
+                  std::string::npos)
+            << run.out;
+        for (const std::string& name : six)
+            EXPECT_NE(run.out.find("  " + name + " "), std::string::npos) << name << "\n" << run.out;
+    }
+
     std::filesystem::create_symlink("/etc/passwd", card / "FileServer/LINK");
     ASSERT_EQ(::mkfifo((card / "FileServer/FIFO").c_str(), 0600), 0);
     run = fsClient("probe LINK FIFO");
