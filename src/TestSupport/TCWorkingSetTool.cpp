@@ -175,11 +175,19 @@ int Run(ScriptedTaskControllerClient& client, unsigned sections, unsigned long b
     if (!Step("activate", answer[1] == 0x00, "[" + Hex(answer) + "]"))
         return 1;
 
+    // A working set answers a request for a property with its value: the
+    // product form (179) of the sprayer's functions.
+    if (layout != nullptr) {
+        const bool onDevice = layout->rateAt == DdopWriter::RateAt::BinUnderDevice;
+        client.SetOwnValue(onDevice ? 0 : 1, 179, 1);
+        if (layout->rateAt == DdopWriter::RateAt::BinPerBoom)
+            client.SetOwnValue(41, 179, 1);
+    }
     // The work state of the first section, and a value the task controller
     // may ask for.
     client.SetOwnValue(1, 0x00A1, 1);
     const bool sent = client.SendValue(1, 0x00A1, 1) == 0;
-    Step("value", sent, "[03 00 A1 00 01 00 00 00] section 1 works");
+    Step("value", sent, "[13 00 A1 00 01 00 00 00] section 1 works");
 
     if (silentAfter >= 0) {
         std::this_thread::sleep_for(std::chrono::seconds(silentAfter));
