@@ -421,9 +421,11 @@ TEST_F(ISO11783DeviceManagerTest, EveryMeterDosesOverTheSectionsOfItsBoom)
             }
         }
         std::map<std::uint32_t, std::vector<std::uint32_t>> built;
-        for (const auto& meter : device->GetMeterList())
+        for (const auto& meter : device->GetMeterList()) {
+            EXPECT_EQ(meter->Kind, 2) << "applied, as the product form says";
             for (const ISO_DeviceSection* section : dynamic_cast<const ISO_DeviceMeter&>(*meter).GetSections())
                 built[meter->MeterId].push_back(section->GetSectionId());
+        }
         EXPECT_EQ(device->GetMeterList().size(), c.meters.size());
         EXPECT_EQ(built, expected);
 
