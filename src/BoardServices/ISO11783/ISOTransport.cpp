@@ -136,18 +136,21 @@ void ISOTransport::EndTx(TxSession& t, bool report, bool failed)
         StartQueuedBam(node);
 }
 
+ISOTransport::TxSession* ISOTransport::FreeTxSession()
+{
+    for (auto& s : m_tx)
+        if (s.state == ISOTxState::Free)
+            return &s;
+    return nullptr;
+}
+
 void ISOTransport::StartQueuedBam(std::uint8_t node)
 {
     BamQueue& queue = m_bamQueue[node];
     if (queue.count == 0 || m_bamInProgress[node])
         return;
-    TxSession* t = nullptr;
-    for (auto& s : m_tx)
-        if (s.state == ISOTxState::Free) {
-            t = &s;
-            break;
-        }
     // The session of the broadcast that just ended is free, so there is one.
+    TxSession* t = FreeTxSession();
     if (!t)
         return;
     const QueuedBam next = queue.entries[0];
@@ -223,12 +226,7 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
         for (auto& t : m_tx)
             if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.destination == destination)
                 return 2;
-    TxSession* t = nullptr;
-    for (auto& s : m_tx)
-        if (s.state == ISOTxState::Free) {
-            t = &s;
-            break;
-        }
+    TxSession* t = FreeTxSession();
     if (!t)
         return 4;
     if (etp && !m_host.HasConnectionCallback(node))

@@ -223,6 +223,7 @@ private:
     };
 
     int TakeBuffer(std::uint32_t size);
+    TxSession* FreeTxSession();
     // Sends the announce of a broadcast whose bytes are in the buffer.
     void StartBam(TxSession& t, std::uint8_t node, std::uint32_t pgn, int buffer, std::uint32_t length);
     void StartQueuedBam(std::uint8_t node);
