@@ -1,5 +1,6 @@
 #include "TestSupport/DdopWriter.hpp"
 
+#include <algorithm>
 #include <bit>
 
 namespace testsupport {
@@ -165,44 +166,86 @@ DdopWriter DdopWriter::Sections(unsigned sections, const Name& name)
 
 DdopWriter DdopWriter::IsoSprayer(unsigned sections, std::int32_t widthMm, const Name& name)
 {
+    return IsoSprayer(RateAt::Boom, sections, widthMm, name);
+}
+
+DdopWriter DdopWriter::IsoSprayer(RateAt rateAt, unsigned sections, std::int32_t widthMm, const Name& name)
+{
     constexpr std::uint8_t kDefaultSet = 0x01;
     constexpr std::uint8_t kSettable = 0x02;
     constexpr std::uint8_t kTime = 0x01;
     constexpr std::uint8_t kOnChange = 0x08;
     constexpr std::uint8_t kTotal = 0x10;
+    const unsigned booms = rateAt == RateAt::BinPerBoom ? 2 : 1;
+    const bool onBoom = rateAt == RateAt::Boom;
+    const bool underDevice = rateAt == RateAt::BinUnderDevice;
+    const unsigned bins = onBoom ? 0 : booms;
+    const auto at = [](unsigned base, unsigned index) { return static_cast<std::uint16_t>(base + index); };
+
     DdopWriter w;
     w.Add(Device{.designator = "ISO sprayer", .softwareVersion = "3.1", .name = name});
-    w.Add(Element{.id = 1, .type = 1, .designator = "Sprayer", .number = 0, .parent = 0, .children = {2, 100, 101}});
-    Element boom{.id = 2, .type = 2, .designator = "Boom", .number = 1, .parent = 1,
-                 .children = {110, 111, 112, 113, 114, 115, 116}};
-    for (unsigned s = 0; s < sections; ++s)
-        boom.children.push_back(static_cast<std::uint16_t>(10 + s));
-    w.Add(boom);
+    Element device{.id = 1, .type = 1, .designator = "Sprayer", .number = 0, .parent = 0, .children = {}};
+    for (unsigned b = 0; b < booms; ++b)
+        device.children.push_back(at(2, b));
+    device.children.insert(device.children.end(), {100, 101});
+    if (underDevice)
+        device.children.insert(device.children.end(), {5, 110});
+    w.Add(device);
+    for (unsigned b = 0; b < booms; ++b) {
+        const auto objects = at(110, 10 * b);
+        Element boom{.id = at(2, b), .type = 2, .designator = b == 0 ? "Boom" : "Boom " + std::to_string(b + 1),
+                     .number = at(1, 40 * b), .parent = 1, .children = {}};
+        if (!underDevice)
+            boom.children.push_back(objects);
+        boom.children.push_back(at(objects, 1));
+        if (onBoom)
+            boom.children.insert(boom.children.end(), {at(objects, 2), at(objects, 3)});
+        boom.children.insert(boom.children.end(), {at(objects, 4), at(objects, 5), at(objects, 6)});
+        for (unsigned s = 0; s < sections; ++s)
+            boom.children.push_back(at(10, b * sections + s));
+        if (bins != 0 && !underDevice)
+            boom.children.push_back(at(5, b));
+        w.Add(boom);
+    }
+    for (unsigned b = 0; b < bins; ++b) {
+        const auto objects = at(112, 10 * b);
+        w.Add(Element{.id = at(5, b), .type = 3, .designator = b == 0 ? "Tank" : "Tank " + std::to_string(b + 1),
+                      .number = at(30, b), .parent = underDevice ? std::uint16_t(1) : at(2, b),
+                      .children = {objects, at(objects, 1)}});
+    }
     w.Add(ProcessData{.id = 100, .ddi = 141, .properties = kDefaultSet, .triggers = kTime | kOnChange,
                       .designator = "Work state"});
     w.Add(Property{.id = 101, .ddi = 67, .value = widthMm, .designator = "Working width"});
-    w.Add(Property{.id = 110, .ddi = 179, .value = 1, .designator = "Product form"});
-    w.Add(ProcessData{.id = 111, .ddi = 161, .properties = kSettable, .triggers = kOnChange,
-                      .designator = "Sections 1-16"});
-    w.Add(ProcessData{.id = 112, .ddi = 1, .properties = kDefaultSet | kSettable, .triggers = kTime | kOnChange,
-                      .designator = "Setpoint rate"});
-    w.Add(ProcessData{.id = 113, .ddi = 2, .properties = kDefaultSet, .triggers = kTime | kOnChange,
-                      .designator = "Actual rate"});
-    w.Add(ProcessData{.id = 114, .ddi = 116, .properties = kDefaultSet, .triggers = kTotal, .designator = "Area"});
-    w.Add(ProcessData{.id = 115, .ddi = 119, .properties = kDefaultSet, .triggers = kTotal, .designator = "Time"});
-    w.Add(ProcessData{.id = 116, .ddi = 80, .properties = kDefaultSet, .triggers = kTotal, .designator = "Volume"});
-    const std::int32_t width = sections == 0 ? 0 : widthMm / static_cast<std::int32_t>(sections);
-    for (unsigned s = 0; s < sections; ++s) {
-        const auto first = static_cast<std::uint16_t>(200 + 4 * s);
-        w.Add(Element{.id = static_cast<std::uint16_t>(10 + s), .type = 4,
-                      .designator = "Section " + std::to_string(s + 1), .number = static_cast<std::uint16_t>(2 + s),
-                      .parent = 2,
-                      .children = {first, std::uint16_t(first + 1), std::uint16_t(first + 2), std::uint16_t(first + 3)}});
+    for (unsigned b = 0; b < booms; ++b) {
+        const auto objects = at(110, 10 * b);
+        w.Add(Property{.id = objects, .ddi = 179, .value = 1, .designator = "Product form"});
+        w.Add(ProcessData{.id = at(objects, 1), .ddi = 161, .properties = kSettable, .triggers = kOnChange,
+                          .designator = "Sections 1-16"});
+        w.Add(ProcessData{.id = at(objects, 2), .ddi = 1, .properties = kDefaultSet | kSettable,
+                          .triggers = kTime | kOnChange, .designator = "Setpoint rate"});
+        w.Add(ProcessData{.id = at(objects, 3), .ddi = 2, .properties = kDefaultSet, .triggers = kTime | kOnChange,
+                          .designator = "Actual rate"});
+        w.Add(ProcessData{.id = at(objects, 4), .ddi = 116, .properties = kDefaultSet, .triggers = kTotal,
+                          .designator = "Area"});
+        w.Add(ProcessData{.id = at(objects, 5), .ddi = 119, .properties = kDefaultSet, .triggers = kTotal,
+                          .designator = "Time"});
+        w.Add(ProcessData{.id = at(objects, 6), .ddi = 80, .properties = kDefaultSet, .triggers = kTotal,
+                          .designator = "Volume"});
+    }
+    const unsigned all = sections * booms;
+    const unsigned perBoom = std::max(sections, 1u);
+    const std::int32_t width = all == 0 ? 0 : widthMm / static_cast<std::int32_t>(all);
+    for (unsigned s = 0; s < all; ++s) {
+        const auto first = at(200, 4 * s);
+        w.Add(Element{.id = at(10, s), .type = 4, .designator = "Section " + std::to_string(s + 1),
+                      .number = at(2 + 40 * (s / perBoom), s % perBoom),
+                      .parent = at(2, s / perBoom),
+                      .children = {first, at(first, 1), at(first, 2), at(first, 3)}});
         const std::int32_t offsetY = -widthMm / 2 + width / 2 + width * static_cast<std::int32_t>(s);
         w.Add(Property{.id = first, .ddi = 67, .value = width, .designator = "Width"});
-        w.Add(Property{.id = std::uint16_t(first + 1), .ddi = 134, .value = 0, .designator = "Offset X"});
-        w.Add(Property{.id = std::uint16_t(first + 2), .ddi = 135, .value = offsetY, .designator = "Offset Y"});
-        w.Add(ProcessData{.id = std::uint16_t(first + 3), .ddi = 141, .properties = kDefaultSet, .triggers = kOnChange,
+        w.Add(Property{.id = at(first, 1), .ddi = 134, .value = 0, .designator = "Offset X"});
+        w.Add(Property{.id = at(first, 2), .ddi = 135, .value = offsetY, .designator = "Offset Y"});
+        w.Add(ProcessData{.id = at(first, 3), .ddi = 141, .properties = kDefaultSet, .triggers = kOnChange,
                           .designator = "Work state"});
     }
     return w;

@@ -97,6 +97,15 @@ public:
     // state 141, side by side from left to right. Object ids of the
     // device's values: 100 + n in the order above; of section s: 200 + 4s.
     static DdopWriter IsoSprayer(unsigned sections, std::int32_t widthMm, const Name& name);
+    // Where such a sprayer keeps its rate (setpoint 1 and actual 2): on the
+    // boom as above; on a bin (type 3, id 5, number 30) under the boom beside
+    // the sections; on a bin under the device element, which then carries
+    // the product form; or on two booms (ids 2 and 3, numbers 1 and 41),
+    // each with `sections` sections (numbers 2... and 42...) and a bin of
+    // its own (ids 5 and 6, numbers 30 and 31). Sections lie side by side
+    // across widthMm in boom order.
+    enum class RateAt { Boom, BinBesideSections, BinUnderDevice, BinPerBoom };
+    static DdopWriter IsoSprayer(RateAt rateAt, unsigned sections, std::int32_t widthMm, const Name& name);
 
 private:
     void Text(const std::string& text);

@@ -40,7 +40,11 @@ int Usage()
                  "Options: --sections N (1 to 64, default 3) | --bad-pool CODE (2: a missing parent, 13: two\n"
                  "elements each other's parent; the activation must then be refused) | --silent-after S\n"
                  "(stops the task messages S seconds after the activation and checks that the task\n"
-                 "controller then forgets the working set).\n");
+                 "controller then forgets the working set) | --rate-at WHERE (the sections, 1000 mm each,\n"
+                 "under a boom that carries the rate and the condensed work state: boom; bin, a tank\n"
+                 "beside the sections; device-bin, a tank under the device; booms, two booms of N\n"
+                 "sections each with its own tank; without it N sections under the device, each with a\n"
+                 "rate).\n");
     return 2;
 }
 
@@ -80,11 +84,26 @@ bool Step(const char* name, bool ok, const std::string& detail)
 }
 
 // The device description with its fault when one is asked for.
-Bytes Pool(unsigned sections, unsigned long badPool, const ScriptedTaskControllerClient& client)
+struct Layout {
+    const char* name;
+    DdopWriter::RateAt rateAt;
+};
+constexpr Layout kLayouts[] = {
+    {"boom", DdopWriter::RateAt::Boom},
+    {"bin", DdopWriter::RateAt::BinBesideSections},
+    {"device-bin", DdopWriter::RateAt::BinUnderDevice},
+    {"booms", DdopWriter::RateAt::BinPerBoom},
+};
+
+Bytes Pool(unsigned sections, unsigned long badPool, const Layout* layout, const ScriptedTaskControllerClient& client)
 {
     DdopWriter::Name name;
     std::memcpy(name.data(), client.Name().bytes, name.size());
-    DdopWriter w = DdopWriter::Sections(sections, name);
+    const unsigned booms = layout != nullptr && layout->rateAt == DdopWriter::RateAt::BinPerBoom ? 2 : 1;
+    DdopWriter w = layout == nullptr
+                       ? DdopWriter::Sections(sections, name)
+                       : DdopWriter::IsoSprayer(layout->rateAt, sections,
+                                                static_cast<std::int32_t>(1000 * sections * booms), name);
     if (badPool == 2)
         w.Add(DdopWriter::Element{.id = 3, .type = 2, .designator = "Boom", .number = 100, .parent = 7, .children = {}});
     if (badPool == 13) {
@@ -94,7 +113,8 @@ Bytes Pool(unsigned sections, unsigned long badPool, const ScriptedTaskControlle
     return w.GetBytes();
 }
 
-int Run(ScriptedTaskControllerClient& client, unsigned sections, unsigned long badPool, long silentAfter)
+int Run(ScriptedTaskControllerClient& client, unsigned sections, unsigned long badPool, const Layout* layout,
+        long silentAfter)
 {
     const bool started = client.Start();
     const bool claimed = started && client.Await([&] { return client.IsClaimed(); }, 3s);
@@ -132,7 +152,7 @@ int Run(ScriptedTaskControllerClient& client, unsigned sections, unsigned long b
     if (!ask("version", 0x00, 0x10) || !ask("structure label", 0x01, 0x11))
         return 1;
 
-    const Bytes pool = Pool(sections, badPool, client);
+    const Bytes pool = Pool(sections, badPool, layout, client);
     Bytes request, transfer;
     const bool uploaded = client.Upload(pool, &request, &transfer);
     std::snprintf(text, sizeof text, "%zu bytes by %s", pool.size(),
@@ -155,11 +175,19 @@ int Run(ScriptedTaskControllerClient& client, unsigned sections, unsigned long b
     if (!Step("activate", answer[1] == 0x00, "[" + Hex(answer) + "]"))
         return 1;
 
+    // A working set answers a request for a property with its value: the
+    // product form (179) of the sprayer's functions.
+    if (layout != nullptr) {
+        const bool onDevice = layout->rateAt == DdopWriter::RateAt::BinUnderDevice;
+        client.SetOwnValue(onDevice ? 0 : 1, 179, 1);
+        if (layout->rateAt == DdopWriter::RateAt::BinPerBoom)
+            client.SetOwnValue(41, 179, 1);
+    }
     // The work state of the first section, and a value the task controller
     // may ask for.
     client.SetOwnValue(1, 0x00A1, 1);
     const bool sent = client.SendValue(1, 0x00A1, 1) == 0;
-    Step("value", sent, "[03 00 A1 00 01 00 00 00] section 1 works");
+    Step("value", sent, "[13 00 A1 00 01 00 00 00] section 1 works");
 
     if (silentAfter >= 0) {
         std::this_thread::sleep_for(std::chrono::seconds(silentAfter));
@@ -189,6 +217,7 @@ int main(int argc, char** argv)
         return Usage();
     unsigned long sections = 3, badPool = 0, silent = 0;
     long silentAfter = -1;
+    const Layout* layout = nullptr;
     for (; i < argc; i += 2) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -197,6 +226,14 @@ int main(int argc, char** argv)
             continue;
         if (option == "--bad-pool" && testsupport::ToolNumber(argv[i + 1], 255, &badPool) && (badPool == 2 || badPool == 13))
             continue;
+        if (option == "--rate-at") {
+            layout = nullptr;
+            for (const Layout& l : kLayouts)
+                if (std::strcmp(argv[i + 1], l.name) == 0)
+                    layout = &l;
+            if (layout != nullptr)
+                continue;
+        }
         if (option == "--silent-after" && testsupport::ToolNumber(argv[i + 1], 600, &silent)) {
             silentAfter = long(silent);
             continue;
@@ -209,7 +246,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         ScriptedTaskControllerClient client(config);
-        status = Run(client, unsigned(sections), badPool, silentAfter);
+        status = Run(client, unsigned(sections), badPool, layout, silentAfter);
         client.Stop();
     }
     TimerServiceExit();

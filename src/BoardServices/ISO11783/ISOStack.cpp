@@ -1273,6 +1273,14 @@ std::uint32_t IsoStack::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::u
     if (length > 8) {
         int rc = m_impl->transport.Transmit(pgn, destination, data, length, m_impl->SessionNode(node), Now());
         m_impl->Kick();
+        // A node asked for more broadcasts than it can have waiting: the
+        // stack is sound, the asker will ask again.
+        if (rc == ISO_TRANSPORT_BAM_QUEUE_FULL) {
+            DebugPrintf("ISO: WARNING - broadcast of PGN 0x%04x dropped in ISOSendPGN: %u broadcasts of the node "
+                        "already wait\n",
+                        unsigned(pgn), unsigned(ISO_TRANSPORT_BAM_QUEUE));
+            return 1;
+        }
         if (rc != 0) {
             DebugPrintf("ISO: ERROR - byHWJ1939TPTransmitMultiPacket() failed in ISOSendPGN (rc=%d)\n", rc);
             return 1;
@@ -1437,7 +1445,7 @@ std::uint32_t IsoStack::TransmitMultiPacket(std::uint32_t pgn, std::uint8_t dest
         return 4;
     int rc = m_impl->transport.Transmit(pgn, destination, data, length, m_impl->SessionNode(node), Now());
     m_impl->Kick();
-    return std::uint32_t(rc);
+    return rc == ISO_TRANSPORT_BAM_QUEUE_FULL ? 4u : std::uint32_t(rc);
 }
 
 bool IsoStack::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node)

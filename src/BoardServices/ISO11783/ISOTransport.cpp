@@ -74,6 +74,8 @@ void ISOTransport::Reset(std::array<std::uint32_t, 2> reserve, Pacing pacing)
         }
     for (auto& b : m_bamInProgress)
         b = false;
+    for (auto& q : m_bamQueue)
+        q = BamQueue{};
     m_reserve = reserve;
     m_pacing = pacing;
     m_shortOfRoom[0] = m_shortOfRoom[1] = false;
@@ -122,13 +124,59 @@ void ISOTransport::SendAbort(std::uint8_t node, bool etp, std::uint8_t destinati
 void ISOTransport::EndTx(TxSession& t, bool report, bool failed)
 {
     GiveBuffer(t.buffer);
-    if (t.bam && t.node < ISO_MAX_INTERNAL_NODES)
+    const bool bam = t.bam && t.node < ISO_MAX_INTERNAL_NODES;
+    if (bam)
         m_bamInProgress[t.node] = false;
     std::uint8_t node = t.node;
     std::uint32_t pgn = t.pgn;
     t = TxSession{};
     if (report)
         m_host.TpStatus(node, ISO_DIRECTION_TRANSMIT, pgn, failed);
+    if (bam)
+        StartQueuedBam(node);
+}
+
+ISOTransport::TxSession* ISOTransport::FreeTxSession()
+{
+    for (auto& s : m_tx)
+        if (s.state == ISOTxState::Free)
+            return &s;
+    return nullptr;
+}
+
+void ISOTransport::StartQueuedBam(std::uint8_t node)
+{
+    BamQueue& queue = m_bamQueue[node];
+    if (queue.count == 0 || m_bamInProgress[node])
+        return;
+    // The session of the broadcast that just ended is free, so there is one.
+    TxSession* t = FreeTxSession();
+    if (!t)
+        return;
+    const QueuedBam next = queue.entries[0];
+    std::copy(queue.entries.begin() + 1, queue.entries.begin() + queue.count, queue.entries.begin());
+    queue.entries[--queue.count] = QueuedBam{};
+    StartBam(*t, node, next.pgn, next.buffer, next.length);
+}
+
+void ISOTransport::StartBam(TxSession& t, std::uint8_t node, std::uint32_t pgn, int buffer, std::uint32_t length)
+{
+    t = TxSession{};
+    t.node = node;
+    t.destination = ISO_GLOBAL_ADDRESS;
+    t.pgn = pgn;
+    t.bam = true;
+    t.totalSize = length;
+    t.buffer = buffer;
+    t.state = ISOTxState::Sending;
+    t.totalPackets = Packets(length);
+    std::uint8_t b[8] = {TP_BAM, std::uint8_t(length), std::uint8_t(length >> 8), std::uint8_t(t.totalPackets),
+                         0xFF, 0, 0, 0};
+    PutPgn(b, pgn);
+    m_bamInProgress[node] = true;
+    // A broadcast's packets are spaced from the moment each frame left, not
+    // from when its pass began.
+    t.stamp = Send(node, false, false, ISO_GLOBAL_ADDRESS, b);
 }
 
 void ISOTransport::EndRx(RxSession& r, bool report)
@@ -161,18 +209,24 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
     const bool bam = destination == ISO_GLOBAL_ADDRESS;
     const bool etp = length > ISO_TP_MAX_SIZE;
     if (node >= ISO_MAX_INTERNAL_NODES || length < 9 || length > ISO_ETP_MAX_SIZE || (etp && bam) ||
-        (bam && m_bamInProgress[node]))
+        (bam && !data))
         return 4;
+    if (bam && m_bamInProgress[node]) {
+        BamQueue& queue = m_bamQueue[node];
+        if (queue.count == ISO_TRANSPORT_BAM_QUEUE)
+            return ISO_TRANSPORT_BAM_QUEUE_FULL;
+        const int buffer = TakeBuffer(length);
+        if (buffer < 0)
+            return 1;
+        std::memcpy(BufferData(buffer), data, length);
+        queue.entries[queue.count++] = QueuedBam{pgn, length, buffer};
+        return 0;
+    }
     if (!bam)
         for (auto& t : m_tx)
             if (t.state != ISOTxState::Free && !t.bam && t.node == node && t.destination == destination)
                 return 2;
-    TxSession* t = nullptr;
-    for (auto& s : m_tx)
-        if (s.state == ISOTxState::Free) {
-            t = &s;
-            break;
-        }
+    TxSession* t = FreeTxSession();
     if (!t)
         return 4;
     if (etp && !m_host.HasConnectionCallback(node))
@@ -198,18 +252,15 @@ int ISOTransport::Transmit(std::uint32_t pgn, std::uint8_t destination, const st
         return 0;
     }
     std::memcpy(BufferData(buffer), data, length);
+    if (bam) {
+        StartBam(*t, node, pgn, buffer, length);
+        return 0;
+    }
     t->totalPackets = Packets(length);
-    std::uint8_t b[8] = {bam ? TP_BAM : TP_RTS, std::uint8_t(length), std::uint8_t(length >> 8),
-                         std::uint8_t(t->totalPackets), bam ? std::uint8_t(0xFF) : std::uint8_t(t->totalPackets),
-                         0, 0, 0};
+    std::uint8_t b[8] = {TP_RTS, std::uint8_t(length), std::uint8_t(length >> 8), std::uint8_t(t->totalPackets),
+                         std::uint8_t(t->totalPackets), 0, 0, 0};
     PutPgn(b, pgn);
-    if (bam)
-        m_bamInProgress[node] = true;
-    const std::uint32_t left = Send(node, false, false, destination, b);
-    // A broadcast's packets are spaced from the moment each frame left, not
-    // from when its pass began.
-    if (bam)
-        t->stamp = left;
+    Send(node, false, false, destination, b);
     return 0;
 }
 

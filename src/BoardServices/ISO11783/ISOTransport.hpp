@@ -38,6 +38,11 @@ inline constexpr std::uint32_t ISO_TRANSPORT_POOL_BYTES = [] {
     return n;
 }();
 constexpr std::uint32_t ISO_TRANSPORT_TX_SESSIONS = 12;
+// Broadcasts a node may have waiting while its previous one is being sent.
+constexpr std::uint32_t ISO_TRANSPORT_BAM_QUEUE = 4;
+// Transmit's answer when a node's broadcast queue is full (the stack's
+// callers see it as 4).
+constexpr int ISO_TRANSPORT_BAM_QUEUE_FULL = 5;
 constexpr std::uint32_t ISO_TRANSPORT_RX_SESSIONS = 8;
 // With the real-bus pacing, at most this many data frames per bus go out per
 // pass of the stack task.
@@ -117,7 +122,10 @@ public:
 
     // Sets up a TP, BAM or ETP session: 0; 1 no buffer; 2 a session to that
     // destination is active; 3 ETP without a connection callback; 4 length
-    // or destination not allowed, or all transmit sessions busy.
+    // or destination not allowed, or all transmit sessions busy. A broadcast
+    // while the node's previous one is still being sent waits (its bytes
+    // copied) and starts when that one ends; ISO_TRANSPORT_BAM_QUEUE_FULL
+    // when ISO_TRANSPORT_BAM_QUEUE of them wait already.
     int Transmit(std::uint32_t pgn, std::uint8_t destination, const std::uint8_t* data, std::uint32_t length,
                  std::uint8_t node, std::uint32_t now);
     // A transport frame (0xEB, 0xC7, 0xEC, 0xC8) addressed to the node or to
@@ -202,7 +210,23 @@ private:
         bool inUse;
     };
 
+    // A broadcast waiting for its node's previous one: its bytes are in the
+    // buffer.
+    struct QueuedBam {
+        std::uint32_t pgn = 0;
+        std::uint32_t length = 0;
+        int buffer = -1;
+    };
+    struct BamQueue {
+        std::array<QueuedBam, ISO_TRANSPORT_BAM_QUEUE> entries{};
+        std::uint32_t count = 0;
+    };
+
     int TakeBuffer(std::uint32_t size);
+    TxSession* FreeTxSession();
+    // Sends the announce of a broadcast whose bytes are in the buffer.
+    void StartBam(TxSession& t, std::uint8_t node, std::uint32_t pgn, int buffer, std::uint32_t length);
+    void StartQueuedBam(std::uint8_t node);
     void GiveBuffer(int& index);
     std::uint8_t* BufferData(int index) { return m_pool[index].data; }
     // Returns the time the frame left.
@@ -236,4 +260,5 @@ private:
     PoolBuffer m_pool[ISO_TRANSPORT_POOL_BUFFERS];
     std::uint8_t m_poolMemory[ISO_TRANSPORT_POOL_BYTES];
     bool m_bamInProgress[ISO_MAX_INTERNAL_NODES] = {};
+    BamQueue m_bamQueue[ISO_MAX_INTERNAL_NODES] = {};
 };

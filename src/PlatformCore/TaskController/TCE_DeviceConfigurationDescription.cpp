@@ -1,8 +1,10 @@
 #include "TaskController/TCE_DeviceConfigurationDescription.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string_view>
 
 #include "DebugHistory/DebugHistKeepText.hpp"
@@ -42,6 +44,21 @@ ObjectFactory FindFactory(const std::uint8_t* at)
             return entry.make;
     }
     return nullptr;
+}
+
+// An object label is three capital letters.
+bool IsLabel(const std::uint8_t* at)
+{
+    return std::all_of(at, at + kLabelLength, [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Every record starts with its object id.
+std::uint16_t IdAfterLabel(const TCE_TransferBuffer& buffer)
+{
+    const std::uint32_t id = buffer.position + kLabelLength;
+    if (buffer.filled - id < 2)
+        return TCE_NO_OBJECT_ID;
+    return static_cast<std::uint16_t>(buffer.data[id] | buffer.data[id + 1] << 8);
 }
 
 template <typename T>
@@ -89,6 +106,9 @@ int TCE_DeviceConfigurationDescription::AllocateTransferBuffer(std::uint32_t siz
 
 int TCE_DeviceConfigurationDescription::AppendTransferData(std::uint32_t length, const std::uint8_t* data)
 {
+    // A transfer that carries no byte of the pool is no transfer at all.
+    if (length == 0)
+        return 2;
     if (m_currentBuffer == nullptr || length > m_currentBuffer->free)
         return 1;
     if (data == nullptr || !m_currentBuffer->data)
@@ -113,17 +133,35 @@ int TCE_DeviceConfigurationDescription::Parse()
             TCE_TransferBuffer& buffer = *owned;
             m_currentBuffer = &buffer;
             buffer.position = 0;
+            bool afterRecord = false;
+            std::set<std::uint16_t> devicesRead;
             // A label and at least one byte of record; a record never goes on
             // into the next buffer.
             while (result == 0 && buffer.filled - buffer.position >= kLabelLength + 1) {
-                const ObjectFactory make = FindFactory(buffer.data.get() + buffer.position);
+                const std::uint8_t* at = buffer.data.get() + buffer.position;
+                const ObjectFactory make = FindFactory(at);
                 if (make == nullptr) {
+                    // Bytes that are no label are skipped, but a label of a
+                    // kind the pool does not know, where the next record
+                    // begins, is an object it cannot take.
+                    if (afterRecord && IsLabel(at))
+                        m_parseErrors.push_back(TCE_CheckError{TCE_CHECK_UNKNOWN_OBJECT_TYPE, TCE_NO_OBJECT_ID,
+                                                               IdAfterLabel(buffer)});
+                    afterRecord = false;
                     ++buffer.position;
                     continue;
                 }
                 buffer.position += kLabelLength;
                 std::unique_ptr<TCE_DeviceDescriptionObjectBase> object = make();
                 result = object->Parse(buffer);
+                afterRecord = true;
+                // One transfer describes one device; a later transfer may
+                // replace it. A second device object under another id is
+                // found by the check, one under the same id would replace
+                // the first unseen.
+                if (object->GetObjectType() == TCE_OBJECT_DVC && !devicesRead.insert(object->GetObjectId()).second)
+                    m_parseErrors.push_back(
+                        TCE_CheckError{TCE_CHECK_SECOND_DEVICE, TCE_NO_OBJECT_ID, object->GetObjectId()});
                 if (object->GetObjectType() == TCE_OBJECT_DET &&
                     static_cast<const TCE_DETObject&>(*object).GetElementType() == 0)
                     continue;
@@ -155,7 +193,10 @@ bool TCE_DeviceConfigurationDescription::Validate(TCE_CheckErrorList& errors)
     for (auto& [id, object] : m_objects)
         object->ResetReferences();
 
-    bool result = true;
+    // What the parse found wrong comes first: it is what the working set
+    // must mend before anything else.
+    errors.insert(errors.end(), m_parseErrors.begin(), m_parseErrors.end());
+    bool result = m_parseErrors.empty();
     for (auto& [id, object] : m_objects) {
         if (!object->ResolveReferences(*this, errors, TCE_NO_OBJECT_ID)) {
             result = false;
@@ -219,6 +260,7 @@ void TCE_DeviceConfigurationDescription::FreeTransferBuffers()
 
 int TCE_DeviceConfigurationDescription::Clear()
 {
+    m_parseErrors.clear();
     m_elementList.clear();
     m_elementsByNumber.clear();
     m_objects.clear();

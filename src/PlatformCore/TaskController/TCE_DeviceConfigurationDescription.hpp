@@ -26,13 +26,14 @@ public:
     // TCE_MAX_TRANSFER_BYTES or memory runs out.
     int AllocateTransferBuffer(std::uint32_t size);
     // 1 without a buffer or when the bytes do not fit in its rest; 2 for null
-    // data; 0 when stored.
+    // data or none; 0 when stored.
     int AppendTransferData(std::uint32_t length, const std::uint8_t* data);
     // Turns every transfer buffer into objects and frees the buffers. 1 when
     // a record was cut short (the objects before it stay).
     int Parse();
     // Resolves references afresh and runs the checks; true when the pool may
-    // be activated. The errors are appended in the order they are found.
+    // be activated. A transfer that held two device objects, or a record of
+    // an unknown kind, fails it until the pool is cleared. The errors are appended in the order they are found.
     bool Validate(TCE_CheckErrorList& errors);
     int Clear();
     // The objects copied without the transfer buffers, unchecked: the copy
@@ -71,4 +72,6 @@ private:
     std::map<std::uint16_t, std::unique_ptr<TCE_DeviceDescriptionObjectBase>> m_objects;
     std::map<std::uint16_t, TCE_DETObject*> m_elementsByNumber;
     std::vector<TCE_DETObject*> m_elementList;
+    // Faults of the transferred bytes themselves, reported by the next check.
+    TCE_CheckErrorList m_parseErrors;
 };

@@ -236,6 +236,19 @@ bool TCE_DETObject::ParentChainReachesDevice() const
     return false;
 }
 
+bool TCE_DETObject::IsSelfOrAncestor(const TCE_DeviceDescriptionObjectBase* object) const
+{
+    std::set<std::uint16_t> seen;
+    for (const TCE_DeviceDescriptionObjectBase* at = this; at != nullptr && at->GetObjectType() == TCE_OBJECT_DET;) {
+        if (at == object)
+            return true;
+        if (!seen.insert(at->GetObjectId()).second)
+            return false;
+        at = static_cast<const TCE_DETObject*>(at)->GetParentObject();
+    }
+    return false;
+}
+
 bool TCE_DETObject::Validate(TCE_CheckErrorList& errors, std::uint16_t)
 {
     bool ok = TCE_DeviceDescriptionObjectBase::Validate(errors, m_parentObjectId);
@@ -258,6 +271,15 @@ bool TCE_DETObject::Validate(TCE_CheckErrorList& errors, std::uint16_t)
         if (!ParentChainReachesDevice()) {
             AddError(errors, TCE_CHECK_BROKEN_PARENT_CHAIN, m_parentObjectId);
             ok = false;
+        }
+    }
+    // The element tree must stay a tree: walking down from here must never
+    // come back to this element or above it.
+    for (const TCE_DeviceDescriptionObjectBase* child : m_childObjects) {
+        if (child->GetObjectType() == TCE_OBJECT_DET && IsSelfOrAncestor(child)) {
+            AddError(errors, TCE_CHECK_CHILD_IS_ANCESTOR, m_parentObjectId);
+            ok = false;
+            break;
         }
     }
     for (TCE_DeviceDescriptionObjectBase* child : m_childObjects) {

@@ -40,6 +40,10 @@ enum TCE_CheckCode : std::int32_t {
     TCE_CHECK_SECOND_DEVICE_ELEMENT = 16,
     TCE_CHECK_DUPLICATE_ELEMENT_NUMBER = 17,
     TCE_CHECK_NO_DEVICE = 18,
+    // A device element that lists itself or one of its parents as its child.
+    TCE_CHECK_CHILD_IS_ANCESTOR = 19,
+    // A record with a label of no known object type.
+    TCE_CHECK_UNKNOWN_OBJECT_TYPE = 20,
 };
 
 constexpr std::uint16_t TCE_NO_OBJECT_ID = 0xFFFF;
@@ -166,6 +170,8 @@ public:
 
 private:
     bool ParentChainReachesDevice() const;
+    // True for this element and each element on its parent chain.
+    bool IsSelfOrAncestor(const TCE_DeviceDescriptionObjectBase* object) const;
 
     std::uint32_t m_elementType = 0;
     std::uint16_t m_elementNumber = 0;

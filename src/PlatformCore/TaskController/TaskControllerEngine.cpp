@@ -34,6 +34,8 @@ std::uint32_t ObjectPoolErrorFor(std::int32_t checkCode)
         return 2; // a referenced object is missing
     if (checkCode >= TCE_CHECK_INVALID_OBJECT_ID && checkCode <= TCE_CHECK_WRONG_OBJECT_KIND)
         return 1; // an attribute is invalid
+    if (checkCode == TCE_CHECK_UNKNOWN_OBJECT_TYPE)
+        return 1; // an object the task controller does not support
     return 4;     // any other error
 }
 

@@ -179,6 +179,94 @@ TEST_F(TransportEngine, BamHandedOverBetweenPassesWaitsFiftyMillisecondsFromTheA
     EXPECT_EQ(transport.BuffersInUse(), 0u);
 }
 
+// Two broadcasts asked for 100 ms apart, the second while the first is still
+// being sent (a 149-byte broadcast takes 22 packets, over a second): the
+// second waits and follows the first, and every packet of each leaves at
+// least 50 ms after the one before it. Read back as a receiver would, both
+// messages arrive whole.
+TEST_F(TransportEngine, ABroadcastAskedForDuringAnotherFollowsIt)
+{
+    transport.Reset({16, 16}, ISOTransport::Pacing::RealBus);
+    struct Broadcast {
+        std::uint32_t pgn;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t askedAt;
+    };
+    const std::vector<Broadcast> asked = {{0xFEDA, Pattern(149, 1), 1000}, {0xFDC5, Pattern(60, 2), 1100}};
+    for (std::uint32_t t = 1000; t <= 4000; t += 10) {
+        for (const Broadcast& b : asked)
+            if (b.askedAt == t) {
+                host.now = t;
+                ASSERT_EQ(transport.Transmit(b.pgn, 255, b.bytes.data(), std::uint32_t(b.bytes.size()), NODE, t), 0);
+            }
+        TickAt(t);
+    }
+    ASSERT_EQ(host.status.size(), 2u);
+    EXPECT_FALSE(host.status[0].failed);
+    EXPECT_FALSE(host.status[1].failed);
+    EXPECT_EQ(transport.BuffersInUse(), 0u);
+
+    // A receiver's view: an announce opens a message, its packets follow in
+    // order.
+    struct Received {
+        std::uint32_t pgn = 0;
+        std::uint32_t size = 0;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint32_t> times;
+    };
+    std::vector<Received> got;
+    for (const Sent& f : Take()) {
+        ASSERT_EQ(f.destination, 255);
+        if (f.pgn == 0xEC00) {
+            ASSERT_EQ(f.data[0], 32) << "only announces";
+            got.push_back({std::uint32_t(f.data[5] | f.data[6] << 8 | f.data[7] << 16),
+                           std::uint32_t(f.data[1] | f.data[2] << 8), {}, {f.at}});
+            continue;
+        }
+        ASSERT_EQ(f.pgn, 0xEB00u);
+        ASSERT_FALSE(got.empty());
+        Received& r = got.back();
+        ASSERT_EQ(f.data[0], r.times.size()) << "packets in order";
+        r.bytes.insert(r.bytes.end(), f.data.begin() + 1, f.data.end());
+        r.times.push_back(f.at);
+    }
+    ASSERT_EQ(got.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(asked[i].pgn);
+        EXPECT_EQ(got[i].pgn, asked[i].pgn);
+        ASSERT_EQ(got[i].size, asked[i].bytes.size());
+        got[i].bytes.resize(got[i].size);
+        EXPECT_EQ(got[i].bytes, asked[i].bytes);
+        for (std::size_t k = 1; k < got[i].times.size(); ++k)
+            EXPECT_GE(got[i].times[k] - got[i].times[k - 1], ISO_BAM_PACKET_GAP_MS) << "packet " << k;
+    }
+}
+
+// Each node keeps its own few broadcasts waiting; one more than that is
+// refused with its own answer and takes nothing.
+TEST_F(TransportEngine, ANodeKeepsABoundedQueueOfBroadcasts)
+{
+    constexpr std::uint8_t OTHER = 1;
+    auto msg = Pattern(20, 3);
+    ASSERT_EQ(transport.Transmit(PGN, 255, msg.data(), 20, NODE, 0), 0);
+    for (std::uint32_t i = 0; i < ISO_TRANSPORT_BAM_QUEUE; ++i)
+        ASSERT_EQ(transport.Transmit(PGN + 1 + i, 255, msg.data(), 20, NODE, 0), 0) << i;
+    const std::uint32_t buffers = transport.BuffersInUse();
+    EXPECT_EQ(buffers, 1 + ISO_TRANSPORT_BAM_QUEUE);
+    EXPECT_EQ(transport.Transmit(PGN + 9, 255, msg.data(), 20, NODE, 0), ISO_TRANSPORT_BAM_QUEUE_FULL);
+    EXPECT_EQ(transport.BuffersInUse(), buffers);
+    EXPECT_EQ(transport.Transmit(PGN, 255, msg.data(), 20, OTHER, 0), 0) << "another node's broadcast starts";
+    EXPECT_EQ(transport.Transmit(PGN, 0x91, msg.data(), 20, NODE, 0), 0) << "a directed message does not wait";
+    Take();
+    for (std::uint32_t t = 10; host.status.size() < 2 + 1 + ISO_TRANSPORT_BAM_QUEUE && t < 10000; t += 10)
+        TickAt(t);
+    std::vector<std::uint32_t> announced;
+    for (const Sent& f : Take())
+        if (f.pgn == 0xEC00 && f.data[0] == 32)
+            announced.push_back(std::uint32_t(f.data[5] | f.data[6] << 8));
+    EXPECT_EQ(announced, (std::vector<std::uint32_t>{PGN + 1, PGN + 2, PGN + 3, PGN + 4})) << "in the order asked";
+}
+
 // The clock counts whole milliseconds while frames leave at any point of a
 // millisecond, and a pass reads the clock before it sends, some time before
 // the frame leaves. Whatever the phase at which the stack wakes against the

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <random>
 
+#include "ISO11783/ISOTransport.hpp"
 #include "IsoTestFixture.hpp"
 
 namespace {
@@ -154,7 +155,7 @@ TEST_F(Transport, BamOf1785BytesIsPacedFiftyMillisecondsApart)
     peer.TakeAll();
     auto msg = Pattern(1785, 1);
     ASSERT_EQ(stack->SendPGN(6, 0xFECA, 255, msg.data(), std::uint32_t(msg.size()), node), 0u);
-    EXPECT_EQ(stack->SendPGN(6, 0xFECB, 255, msg.data(), 9, node), 1u) << "one BAM at a time per node";
+    ASSERT_EQ(stack->SendPGN(6, 0xFECB, 255, msg.data(), 9, node), 0u) << "one BAM at a time per node, the next waits";
     Settle();
     auto frames = peer.TakeAll();
     ASSERT_EQ(frames.size(), 1u);
@@ -170,16 +171,45 @@ TEST_F(Transport, BamOf1785BytesIsPacedFiftyMillisecondsApart)
         ASSERT_EQ(peer.Count(), 0u) << "packet " << packet << " came early";
         Step(1);
         frames = peer.TakeAll();
-        ASSERT_EQ(frames.size(), 1u) << "packet " << packet;
+        // The waiting broadcast is announced as the first ends.
+        ASSERT_EQ(frames.size(), packet == 255 ? 2u : 1u) << "packet " << packet;
         EXPECT_EQ(frames[0].id, TpDt(255, 0x80));
         EXPECT_EQ(frames[0].data[0], packet);
         got.insert(got.end(), frames[0].data.begin() + 1, frames[0].data.end());
     }
     EXPECT_EQ(got, msg);
+    const std::array<std::uint8_t, 8> next = {32, 9, 0, 2, 0xFF, 0xCB, 0xFE, 0x00};
+    EXPECT_EQ(frames.at(1).id, TpCm(255, 0x80));
+    EXPECT_EQ(frames.at(1).data, next);
     ASSERT_TRUE(T().WaitFor([] { return T().status.size() == 1; }));
     EXPECT_EQ(T().status[0].direction, ISO_DIRECTION_TRANSMIT);
     EXPECT_EQ(T().status[0].failed, 0u);
-    EXPECT_EQ(stack->SendPGN(6, 0xFECB, 255, msg.data(), 9, node), 0u) << "the next BAM may start";
+    for (int packet = 1; packet <= 2; ++packet) {
+        Step(ISO_BAM_PACKET_GAP_MS + 1);
+        frames = peer.TakeAll();
+        ASSERT_EQ(frames.size(), 1u) << "packet " << packet;
+        EXPECT_EQ(frames[0].id, TpDt(255, 0x80));
+        EXPECT_EQ(frames[0].data[0], packet);
+    }
+    ASSERT_TRUE(T().WaitFor([] { return T().status.size() == 2; }));
+    EXPECT_EQ(T().status[1].failed, 0u);
+}
+
+// A node that asks for more broadcasts than may wait gets its refusal as a
+// warning: nothing is wrong with the stack.
+TEST_F(Transport, ABroadcastBeyondTheQueueIsAWarning)
+{
+    std::uint8_t node = AddTransportNode(0x80);
+    auto msg = Pattern(20, 2);
+    testsupport::OutputCapture capture;
+    for (std::uint32_t i = 0; i <= ISO_TRANSPORT_BAM_QUEUE; ++i)
+        ASSERT_EQ(stack->SendPGN(6, 0xFEC0 + i, 255, msg.data(), 20, node), 0u) << i;
+    EXPECT_EQ(stack->SendPGN(6, 0xFECF, 255, msg.data(), 20, node), 1u);
+    EXPECT_EQ(stack->TransmitMultiPacket(0xFECF, 255, 20, msg.data(), node), 4u);
+    EXPECT_EQ(capture.Count("ISO: WARNING - broadcast of PGN 0xfecf dropped in ISOSendPGN: 4 broadcasts of the "
+                            "node already wait\n"),
+              1u);
+    EXPECT_EQ(capture.Count("ISO: ERROR"), 0u);
 }
 
 TEST_F(Transport, TpOf255PacketsFollowsTheClearToSendWindows)

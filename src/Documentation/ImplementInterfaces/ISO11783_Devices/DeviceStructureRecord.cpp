@@ -337,6 +337,7 @@ std::vector<DeviceStructureRecord> AnalyseDeviceDescription(const TCE_DeviceConf
         // a broken one from walking for ever.
         const TCE_DETObject* element = leaf;
         for (std::size_t steps = 0; element != nullptr && steps < elements.size(); ++steps) {
+            record.branch.push_back(BranchElement{element->GetElementNumber(), element->GetElementType()});
             AnalyseElement(record, *element, manufacturerCode);
             if (element->GetElementType() == DEVICE_ELEMENT_DEVICE)
                 break;

@@ -81,10 +81,19 @@ enum RateGroupIndex : std::size_t {
     RATE_GROUP_COUNT_OF_GROUPS = 4,
 };
 
+// An element of a branch: its number and its type.
+struct BranchElement {
+    std::uint16_t number = ELEMENT_NONE;
+    std::uint32_t type = 0;
+};
+
 // One branch of the device element tree (a leaf element and its parents up
 // to the device element): for every value the display understands the first
 // binding that offered it.
 struct DeviceStructureRecord {
+    // The elements walked, the leaf first.
+    std::vector<BranchElement> branch;
+
     // Section of the branch: the nearest section element.
     std::uint16_t sectionElement = ELEMENT_NONE;
     std::uint16_t unitCount = 0;

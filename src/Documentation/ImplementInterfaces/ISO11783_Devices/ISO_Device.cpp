@@ -388,8 +388,49 @@ void ISO_Device::BuildMeters()
             LinkMeter(section, meter, function);
         }
     }
+    LinkMetersBesideSections();
     if (MeterList.empty())
         m_flags |= ISO_BUILD_NO_METER;
+}
+
+// A bin with its rate beside the sections of a boom, or under the device,
+// lies on no section's branch, yet it doses over the sections that hang from
+// the same boom (or device). A meter some section's branch reaches keeps
+// exactly the sections it has.
+void ISO_Device::LinkMetersBesideSections()
+{
+    if (m_deviceSection || m_sections.empty())
+        return;
+    for (const auto& [element, meter] : m_metersByElement) {
+        if (!meter->GetSections().empty())
+            continue;
+        const std::uint16_t function = NearestFunction(element);
+        if (function == ELEMENT_NONE)
+            continue;
+        for (const DeviceStructureRecord& chain : m_chains) {
+            ISO_DeviceSection* section = SectionOf(chain);
+            const bool below = std::any_of(chain.branch.begin(), chain.branch.end(),
+                                           [function](const BranchElement& e) { return e.number == function; });
+            if (section == nullptr || !below)
+                continue;
+            meter->AddSection(section);
+            section->AddMeter(meter);
+        }
+    }
+}
+
+std::uint16_t ISO_Device::NearestFunction(std::uint16_t element) const
+{
+    for (const DeviceStructureRecord& chain : m_chains) {
+        const auto at = std::find_if(chain.branch.begin(), chain.branch.end(),
+                                     [element](const BranchElement& e) { return e.number == element; });
+        const auto function = std::find_if(at, chain.branch.end(), [](const BranchElement& e) {
+            return e.type == DEVICE_ELEMENT_FUNCTION || e.type == DEVICE_ELEMENT_DEVICE;
+        });
+        if (function != chain.branch.end())
+            return function->number;
+    }
+    return ELEMENT_NONE;
 }
 
 ISO_DeviceMeter* ISO_Device::CreateMeter(const DeviceRateGroup& group, const MeterDescription& description,

@@ -127,6 +127,10 @@ private:
     ISO_DeviceMeter* CreateMeter(const DeviceRateGroup& group, const MeterDescription& description,
                                  std::int32_t number, std::int32_t productForm);
     void LinkMeter(ISO_DeviceSection* section, ISO_DeviceMeter* meter, ISO_DeviceFunction* function);
+    void LinkMetersBesideSections();
+    // The function or device element nearest the element, the element
+    // itself included; ELEMENT_NONE when no branch holds it.
+    std::uint16_t NearestFunction(std::uint16_t element) const;
     void BuildCondensedWorkStates();
     void SortSections();
     void UpdateSectionControlCapability();

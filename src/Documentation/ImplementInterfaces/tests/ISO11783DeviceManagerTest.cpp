@@ -4,7 +4,12 @@
 // other tasks and the task controller's status see is read as bytes.
 #include "TaskFixture.hpp"
 
+#include "FDSRDataObjects/FDSRMeter.hpp"
+#include "FDSRDataObjects/FDSRSection.hpp"
 #include "ISO11783_Devices/ISO_Device.hpp"
+#include "ISO11783_Devices/ISO_DeviceMeter.hpp"
+#include "ISO11783_Devices/ISO_DeviceSection.hpp"
+#include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementInterfaces/ISO11783DeviceManager.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -371,6 +377,89 @@ TEST_F(ISO11783DeviceManagerTest, TheTaskControllersTaskBitIsSetWhileADeviceIsHe
     Stop();
     EXPECT_FALSE(TaskActive());
     EXPECT_TRUE(m_task->GetDeviceManager().GetDevices().empty());
+}
+
+// Wherever the description keeps the rate, on the boom or on a bin beside
+// the boom's sections or under the device, the meter doses over the
+// sections of its boom, and the equipment published for the documentation
+// lists exactly those sections under that meter.
+TEST_F(ISO11783DeviceManagerTest, EveryMeterDosesOverTheSectionsOfItsBoom)
+{
+    using RateAt = DdopWriter::RateAt;
+    struct Case {
+        const char* name;
+        RateAt rateAt;
+        // Element of each meter's rate -> its sections' element numbers.
+        std::map<std::uint16_t, std::vector<std::uint16_t>> meters;
+    };
+    const std::vector<Case> cases = {
+        {"rate on the boom", RateAt::Boom, {{1, {2, 3, 4}}}},
+        {"bin under the boom beside the sections", RateAt::BinBesideSections, {{30, {2, 3, 4}}}},
+        {"bin under the device", RateAt::BinUnderDevice, {{30, {2, 3, 4}}}},
+        {"two booms each with its own bin", RateAt::BinPerBoom, {{30, {2, 3, 4}}, {31, {42, 43, 44}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(21, DdopWriter::IsoSprayer(c.rateAt, 3, 6000, NameOf(ISO_CLASS_SPRAYERS)).GetBytes());
+        ISO_Device* device = Device(21);
+        ASSERT_NE(device, nullptr);
+        for (int tick = 0; tick <= ISO_Device::kSettleTicks && !device->Configured; ++tick)
+            Advance(ISO_Device::kTimerPeriodMs);
+        ASSERT_TRUE(device->Configured);
+        Published();
+        Manager().CheckForImplementStatusChange(true);
+
+        std::map<std::uint32_t, std::vector<std::uint32_t>> expected; // meter id -> section ids
+        for (const auto& [element, sections] : c.meters) {
+            const ISO_DeviceMeter* meter = device->FindMeterByElement(element);
+            ASSERT_NE(meter, nullptr) << "element " << element;
+            std::vector<std::uint32_t>& ids = expected[meter->GetMeterId()];
+            for (std::uint16_t number : sections) {
+                const ISO_DeviceSection* section = device->FindSectionByElement(number);
+                ASSERT_NE(section, nullptr) << "section element " << number;
+                ids.push_back(section->GetSectionId());
+            }
+        }
+        std::map<std::uint32_t, std::vector<std::uint32_t>> built;
+        for (const auto& meter : device->GetMeterList()) {
+            EXPECT_EQ(meter->Kind, 2) << "applied, as the product form says";
+            for (const ISO_DeviceSection* section : dynamic_cast<const ISO_DeviceMeter&>(*meter).GetSections())
+                built[meter->MeterId].push_back(section->GetSectionId());
+        }
+        EXPECT_EQ(device->GetMeterList().size(), c.meters.size());
+        EXPECT_EQ(built, expected);
+
+        std::map<std::uint32_t, std::vector<std::uint32_t>> published;
+        std::vector<std::uint32_t> publishedSections;
+        for (const Bytes& m : Published()) {
+            std::uint32_t type = 0;
+            std::memcpy(&type, m.data(), 4);
+            if (type != MT_IMPLEMENT_DATA_OBJECT)
+                continue;
+            published.clear();
+            publishedSections.clear();
+            ImplementInterfacesDataObjectReader reader(m.data());
+            for (const FDSREquipmentConfiguration* equipment : reader.GetEquipmentList()) {
+                if (equipment->EquipmentId != device->ImplementId)
+                    continue;
+                for (const FDSRMeter* meter : equipment->GetMeterList())
+                    published[meter->MeterId] = meter->SectionIds;
+                for (const FDSRSection* section : equipment->GetSectionList())
+                    publishedSections.push_back(section->SectionId);
+            }
+        }
+        EXPECT_EQ(published, expected);
+        std::vector<std::uint32_t> all;
+        for (const auto& [id, sections] : expected)
+            all.insert(all.end(), sections.begin(), sections.end());
+        std::sort(all.begin(), all.end());
+        std::sort(publishedSections.begin(), publishedSections.end());
+        EXPECT_EQ(publishedSections, all);
+
+        Deactivate(21);
+        Published();
+        Notices();
+    }
 }
 
 // Notice 6: from a build the display cannot use (the device is not kept)

@@ -27,6 +27,14 @@ constexpr std::uint32_t kReceiverDepth = 100;
 constexpr std::uint32_t kClaimReminderMs = 2000;
 // A process data message is 8 bytes; the working set messages are too.
 constexpr std::uint32_t kShortestMessage = 8;
+// Only an object-pool transfer is as long as the bytes it carries: a short
+// one must reach the engine, which answers it.
+constexpr std::uint8_t kObjectPoolTransfer = 0x61;
+
+bool LongEnough(const std::uint8_t* data, std::uint32_t length)
+{
+    return length >= kShortestMessage || (length >= 1 && data[0] == kObjectPoolTransfer);
+}
 
 // A message coming by the extended transport protocol, and how much of it is in.
 struct Transfer {
@@ -206,7 +214,7 @@ void TC_ISOBUSHandler::OnReceive(const std::uint8_t* data, const CANFrame* frame
     const std::uint8_t sender = ISOFindNodeByAddress(frame->sourceAddress, ISOGetNodeBus(frame->bus), 0);
     if (sender == ISO_NO_NODE)
         return;
-    if (frame->sourceAddress == g_handler.address.load() || frame->dataLength < kShortestMessage)
+    if (frame->sourceAddress == g_handler.address.load() || !LongEnough(data, frame->dataLength))
         return;
     std::unique_ptr<ISOProcessDataMessage> message(new (std::nothrow) ISOProcessDataMessage);
     if (message == nullptr) {

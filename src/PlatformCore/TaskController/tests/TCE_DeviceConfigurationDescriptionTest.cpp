@@ -332,6 +332,32 @@ TEST(TCE_DeviceConfigurationDescription, ParsingSkipsStrayBytesAndKeepsTheLaterO
     EXPECT_EQ(pool.GetProcessDataObject(7)->GetDesignator(), "second");
 }
 
+// One transfer describes one device: a second device object in it is
+// refused even under the same id, which would hide the first. A later
+// transfer may replace the device object of an earlier one.
+TEST(TCE_DeviceConfigurationDescription, OneTransferHoldsOneDeviceObject)
+{
+    DdopWriter two;
+    two.Add(Dvc()).Add(DeviceDet()).Add(Dpd()).Add(Dvc());
+    TCE_DeviceConfigurationDescription pool;
+    ASSERT_EQ(Load(pool, two.GetBytes()), 0);
+    TCE_CheckErrorList errors;
+    EXPECT_FALSE(pool.Validate(errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), (TCE_CheckError{TCE_CHECK_SECOND_DEVICE, 0xFFFF, 0})) << Describe(errors);
+    pool.Clear();
+
+    DdopWriter first;
+    first.Add(Dvc()).Add(DeviceDet()).Add(Dpd());
+    DdopWriter again;
+    again.Add(DdopWriter::Device{.designator = "Renamed", .name = Dvc().name});
+    ASSERT_EQ(Load(pool, first.GetBytes()), 0);
+    ASSERT_EQ(Load(pool, again.GetBytes()), 0);
+    errors.clear();
+    EXPECT_TRUE(pool.Validate(errors)) << Describe(errors);
+    EXPECT_EQ(pool.GetDeviceObject()->GetDesignator(), "Renamed");
+}
+
 TEST(TCE_DeviceConfigurationDescription, RecordCutShortStopsTheParse)
 {
     DdopWriter w;

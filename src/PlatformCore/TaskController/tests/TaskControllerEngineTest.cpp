@@ -292,7 +292,35 @@ TEST(TaskControllerEngineFailures, AnswerAsTheStandardSays)
     const auto upload = [](Bytes pool) { return [pool](Session& s) { s.Upload(kNode, pool); }; };
     Bytes cut = DdopWriter::Minimal().GetBytes();
     cut.resize(cut.size() - 3);
+    const DdopWriter::Device device{.name = DdopWriter::MakeName(1, 2, 0, 6, 130, 0, 0, 5, 1)};
+    DdopWriter ownChild;
+    ownChild.Add(device)
+        .Add(DdopWriter::Element{.id = 1, .type = 1, .designator = "Device", .parent = 0, .children = {2, 1}})
+        .Add(DdopWriter::ProcessData{.id = 2, .ddi = 0x0074, .designator = "Work state"});
+    DdopWriter parentAsChild;
+    parentAsChild.Add(device)
+        .Add(DdopWriter::Element{.id = 1, .type = 1, .designator = "Device", .parent = 0, .children = {3}})
+        .Add(DdopWriter::Element{.id = 3, .type = 2, .designator = "Boom", .number = 1, .parent = 1, .children = {1}});
+    DdopWriter twoDevices;
+    twoDevices.Add(device)
+        .Add(DdopWriter::Device{.designator = "Other", .name = device.name})
+        .Add(DdopWriter::Element{.id = 1, .type = 1, .designator = "Device", .parent = 0, .children = {2}})
+        .Add(DdopWriter::ProcessData{.id = 2, .ddi = 0x0074, .designator = "Work state"});
+    DdopWriter unknownKind = DdopWriter::Minimal();
+    unknownKind.Raw({'D', 'X', 'Y', 0x09, 0x00, 0x01, 0x02});
     const std::vector<FailureCase> cases = {
+        {"a device element that is its own child", upload(ownChild.GetBytes()), Bytes8({0x81, 0xFF}), kNode,
+         {To(kNode, {0x91, 0x01, 0x00, 0x00, 0x01, 0x00, 0x04, 0xFF})}, {}, {{kNode, 4, 0, 1}}},
+        {"a function that lists the device element as its child", upload(parentAsChild.GetBytes()),
+         Bytes8({0x81, 0xFF}), kNode, {To(kNode, {0x91, 0x01, 0x01, 0x00, 0x03, 0x00, 0x04, 0xFF})}, {},
+         {{kNode, 4, 1, 3}}},
+        {"a transfer with two device objects", upload(twoDevices.GetBytes()), Bytes8({0x81, 0xFF}), kNode,
+         {To(kNode, {0x91, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x04, 0xFF})}, {}, {{kNode, 4, 0xFFFF, 0}}},
+        {"a valid pool followed by an object of an unknown kind", upload(unknownKind.GetBytes()),
+         Bytes8({0x81, 0xFF}), kNode, {To(kNode, {0x91, 0x01, 0xFF, 0xFF, 0x09, 0x00, 0x01, 0xFF})}, {},
+         {{kNode, 1, 0xFFFF, 9}}},
+        {"an empty transfer", [](Session& s) { s.ProcessData(kNode, {0x41, 0x10, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}); },
+         {0x61}, kNode, {To(kNode, {0x71, 0x02, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF})}, {}, {}},
         {"a pool whose device element names a missing parent", upload(PoolWithParent5()), Bytes8({0x81, 0xFF}), kNode,
          {To(kNode, {0x91, 0x01, 0x05, 0x00, 0x01, 0x00, 0x02, 0xFF})}, {}, {{kNode, 2, 5, 1}}},
         {"activation without a pool", nullptr, Bytes8({0x81, 0xFF}), kNode,
@@ -330,6 +358,7 @@ TEST(TaskControllerEngineFailures, AnswerAsTheStandardSays)
         EXPECT_EQ(Answers(s.system), c.answers);
         EXPECT_EQ(s.system.TakeDebugCodes(), c.debugCodes);
         EXPECT_EQ(s.system.TakeFailures(), c.failures);
+        EXPECT_EQ(s.engine.CheckPoolActive(kNode), TCE_RESULT_POOL_NOT_ACTIVE);
     }
 }
 

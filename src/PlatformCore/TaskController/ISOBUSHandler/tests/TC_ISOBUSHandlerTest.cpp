@@ -278,6 +278,15 @@ TEST_F(TaskControllerHandler, OnlyWholeMessagesFromKnownPeersAreForwarded)
         EXPECT_TRUE(Messages().empty());
     }
 
+    // An object-pool transfer is as long as what it carries, even nothing:
+    // the engine must see it to answer it.
+    for (const Bytes& transfer : {Bytes{0x61}, Bytes{0x61, 'D', 'V', 'C'}}) {
+        SendFrame(kProcessData, kClient, transfer);
+        const auto got = NextMessage();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(DataOf(*got), transfer);
+    }
+
     // Whole messages of each group come with the sender's node, the priority
     // and the group.
     struct Served {
