@@ -144,7 +144,9 @@ protected:
     template <class Record, class... Values>
     static bool CompleteFrom(Record& record, const Record& defaults, Values Record::*... fields)
     {
-        return (CompleteValue(record.*fields, defaults.*fields) & ...);
+        bool complete = true;
+        ((complete = CompleteValue(record.*fields, defaults.*fields) && complete), ...);
+        return complete;
     }
 
 private:
