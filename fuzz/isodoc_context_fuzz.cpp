@@ -8,11 +8,8 @@
 //  - whatever the file holds, the documentation task's load ends with a
 //    record it can keep (a failed load starts from the defaults, as the task
 //    does), and a save afterwards loads back as saved.
-#include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
-#include "FileSystem/FSPaths.hpp"
-#include "FuzzSupport.hpp"
-#include "IPC/IPCSerialize.hpp"
+#include "ContextFuzzSupport.hpp"
 #include "ISODocumentation/TaskContextData.hpp"
 
 #include <string>
@@ -20,33 +17,14 @@
 
 namespace {
 
-std::string Serialized(const TaskContextData& record)
-{
-    std::string bytes(record.GetSerializedSize(), '\0');
-    IPCSerialize serializer(bytes.data(), bytes.size());
-    if (record.Serialize(serializer) != SC_SUCCESS || serializer.Remaining() != 0)
-        fuzzsupport::Fail("a record does not serialise into the size it reserves");
-    return bytes;
-}
-
-std::uint32_t Deserialize(TaskContextData& record, std::string_view bytes)
-{
-    std::string copy(bytes);
-    IPCSerialize serializer(copy.data(), copy.size());
-    return record.Deserialize(serializer);
-}
+using fuzzsupport::Deserialize;
+using fuzzsupport::Serialized;
 
 void CheckRecord(std::string_view bytes)
 {
-    TaskContextData first;
-    if (Deserialize(first, bytes) != SC_SUCCESS)
-        return;
-    const std::string written = Serialized(first);
-    TaskContextData second;
-    if (Deserialize(second, written) != SC_SUCCESS)
-        fuzzsupport::Fail("what was written does not read back");
-    if (Serialized(second) != written)
-        fuzzsupport::Fail("what was written reads back as something else");
+    TaskContextData read;
+    if (Deserialize(read, bytes) == SC_SUCCESS)
+        fuzzsupport::ExpectWrittenReadsBackTheSame(read);
 }
 
 StatusCode Load(TaskContextData& record)
@@ -59,14 +37,8 @@ StatusCode Load(TaskContextData& record)
 
 void CheckFile(std::string file)
 {
-    if (file.size() >= CONTEXT_FILE_HEADER_SIZE) {
-        const std::uint32_t crc =
-            ContextDataComputeCrc(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-        for (int i = 0; i < 4; ++i)
-            file[12 + i] = static_cast<char>(crc >> (8 * i));
-    }
-    const std::string folder = FSHostPath(FSGetPath(0, 1, "ContextData", nullptr));
-    fuzzsupport::WriteFile(folder + "/" + ContextDataFileName(CONTEXT_DATA_ISODOC), file);
+    fuzzsupport::MakeCrcRight(file);
+    fuzzsupport::WriteFile(fuzzsupport::ContextFilePath(CONTEXT_DATA_ISODOC), file);
 
     TaskContextData record;
     if (Load(record) != SC_SUCCESS)
@@ -88,13 +60,7 @@ void CheckFile(std::string file)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzsupport::Prepare();
-    static const bool initialised = [] {
-        FSSetDataRoot(fuzzsupport::DataRoot());
-        ContextDataInitialize();
-        return true;
-    }();
-    (void)initialised;
+    fuzzsupport::PrepareContextStore();
     if (size == 0)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
