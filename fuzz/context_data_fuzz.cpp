@@ -10,10 +10,9 @@
 // (unchecked).
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
+#include "ContextFuzzSupport.hpp"
 #include "ContextTestRecords.hpp"
 #include "FileSystem/FSPaths.hpp"
-#include "FuzzSupport.hpp"
-#include "IPC/IPCSerialize.hpp"
 
 #include <memory>
 #include <string>
@@ -86,29 +85,18 @@ std::vector<std::string> ForeignRecords(std::string_view image, bool powerDown)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzsupport::Prepare();
-    static const bool initialised = [] {
-        FSSetDataRoot(fuzzsupport::DataRoot());
-        ContextDataInitialize();
-        return true;
-    }();
-    (void)initialised;
+    fuzzsupport::PrepareContextStore();
     if (size == 0)
         return 0;
     const bool powerDown = data[0] & 1;
     const std::int32_t type = powerDown ? CONTEXT_DATA_POWER_DOWN : CONTEXT_DATA_UNITTEST;
-    const std::string name = ContextDataFileName(type);
-    const std::string folder = FSHostPath(FSGetPath(0, 1, "ContextData", nullptr));
+    const std::string path = fuzzsupport::ContextFilePath(type);
     std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
 #ifndef NRV_FUZZ_RAW
-    if (file.size() >= CONTEXT_FILE_HEADER_SIZE) {
-        const std::uint32_t crc = ContextDataComputeCrc(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-        for (int i = 0; i < 4; ++i)
-            file[12 + i] = static_cast<char>(crc >> (8 * i));
-    }
+    fuzzsupport::MakeCrcRight(file);
 #endif
     const std::string_view image(file);
-    fuzzsupport::WriteFile(folder + "/" + name, image);
+    fuzzsupport::WriteFile(path, image);
     const std::vector<std::string> foreign = ForeignRecords(image, powerDown);
 
     // Whatever the file holds, loading never fails in another way than "not found".
@@ -135,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!LoadsAs(type, powerDown, 2, "changed size") || !LoadsAs(type, powerDown, 4, "a longer second record"))
         fuzzsupport::Fail("a rewrite lost a record");
-    const std::string after = fuzzsupport::ReadFile(folder + "/" + name);
+    const std::string after = fuzzsupport::ReadFile(path);
     for (const std::string& record : foreign)
         if (after.find(record) == std::string::npos)
             fuzzsupport::Fail("a record of a newer key layout was not kept");

@@ -13,30 +13,16 @@
 #include "FDSRDataObjects/FDSRHarvestContext.hpp"
 #include "FDSRDataObjects/FDSRTillageContext.hpp"
 #include "CatalogueFuzzSupport.hpp"
-#include "FileSystem/FSPaths.hpp"
+#include "ContextFuzzSupport.hpp"
 #include "FuzzSupport.hpp"
-#include "IPC/IPCSerialize.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace {
 
-std::string Serialized(const ContextBase& object)
-{
-    std::string bytes(object.GetSerializedSize(), '\0');
-    IPCSerialize serializer(bytes.data(), bytes.size());
-    if (object.Serialize(serializer) != SC_SUCCESS)
-        fuzzsupport::Fail("a context does not serialise into the size it reserves");
-    return bytes;
-}
-
-std::uint32_t Deserialize(ContextBase& object, std::string_view bytes)
-{
-    std::string copy(bytes);
-    IPCSerialize serializer(copy.data(), copy.size());
-    return object.Deserialize(serializer);
-}
+using fuzzsupport::Deserialize;
+using fuzzsupport::Serialized;
 
 // What the task holds when a record is read over it.
 void FillWorking(FDSRContextData& data)
@@ -57,12 +43,7 @@ template <typename Object> void CheckFixedPoint(std::string_view bytes)
             fuzzsupport::Fail("a record that did not read changed the context");
         return;
     }
-    const std::string written = Serialized(first);
-    Object second;
-    if (Deserialize(second, written) != SC_SUCCESS)
-        fuzzsupport::Fail("what was written does not read back");
-    if (Serialized(second) != written)
-        fuzzsupport::Fail("what was written reads back as something else");
+    fuzzsupport::ExpectWrittenReadsBackTheSame(first);
 }
 
 void SelectKey(FDSRContextKey& key)
@@ -73,14 +54,8 @@ void SelectKey(FDSRContextKey& key)
 
 void CheckFile(std::string file)
 {
-    if (file.size() >= CONTEXT_FILE_HEADER_SIZE) {
-        const std::uint32_t crc =
-            ContextDataComputeCrc(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-        for (int i = 0; i < 4; ++i)
-            file[12 + i] = static_cast<char>(crc >> (8 * i));
-    }
-    const std::string folder = FSHostPath(FSGetPath(0, 1, "ContextData", nullptr));
-    fuzzsupport::WriteFile(folder + "/" + ContextDataFileName(CONTEXT_DATA_FDSR), file);
+    fuzzsupport::MakeCrcRight(file);
+    fuzzsupport::WriteFile(fuzzsupport::ContextFilePath(CONTEXT_DATA_FDSR), file);
 
     FDSRContextKey query, fileKey;
     SelectKey(query);

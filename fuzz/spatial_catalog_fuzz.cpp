@@ -1,10 +1,14 @@
 // A catalog file of any content, read as the catalog task reads a field's
-// folder: the first byte picks the file kind the name would give it, the rest
-// is the file. What was read must be written back as files that this reader
-// takes again to their end: a catalog that cannot read its own files loses
-// them at the next write.
+// folder: the first byte picks the file kind the name would give it (its low
+// seven bits) and, with its top bit, the shipped unit and representation
+// catalogues; without it the representation catalogue is empty, as in an
+// installation that lacks the records' defaults. The rest is the file. What
+// was read must be written back as files that this reader takes again to
+// their end: a catalog that cannot read its own files loses them at the next
+// write.
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "CatalogueFuzzSupport.hpp"
 #include "FuzzSupport.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "SpatialCatalog/SpatialCatalogFiles.hpp"
@@ -26,18 +30,19 @@ constexpr std::int32_t kKinds[] = {CATALOG_FILE_GLOBAL, CATALOG_FILE_IMPORT_EXPO
 struct Catalog {
     SpatialCatalogFiles files;
     std::unique_ptr<SpatialCatalogSystem> catalog;
+    RepresentationManager* shipped = nullptr;
+    RepresentationManager empty;
 };
 
 Catalog& TheCatalog()
 {
     static Catalog* made = [] {
         fuzzsupport::Prepare();
-        fuzzsupport::UseShippedContent();
-        UnitSystemStartup();
-        RepresentationManagerCreate();
+        fuzzsupport::LoadShippedCatalogues();
         const std::string root = FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "", "");
         FSCreateDirectoryPath(root.c_str(), true, false);
         auto* c = new Catalog;
+        c->shipped = RepresentationManager::GetManager();
         c->catalog = std::make_unique<SpatialCatalogSystem>(root);
         c->catalog->SetFileStore(&c->files);
         c->catalog->SetCatalogReady();
@@ -63,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SpatialCatalogSystem& catalog = *c.catalog;
     if (size == 0)
         return 0;
-    const std::int32_t kind = kKinds[data[0] % std::size(kKinds)];
+    const std::int32_t kind = kKinds[(data[0] & 0x7F) % std::size(kKinds)];
+    RepresentationManager::Install((data[0] & 0x80) != 0 ? c.shipped : &c.empty);
     const std::string folder = catalog.FieldFolder(BDC_ERID());
     const std::string input = folder + "Input.SpatialCatalog";
     fuzzsupport::WriteFile(FSHostPath(input), std::string(reinterpret_cast<const char*>(data + 1), size - 1));

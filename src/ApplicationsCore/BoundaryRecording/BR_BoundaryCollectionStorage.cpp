@@ -249,13 +249,21 @@ std::uint32_t BR_BoundaryCollectionStorage::SaveBoundaries(BR_BoundaryCollection
         if (damagedLayers.count(stem) != 0)
             status = SC_FAIL;
     }
+    // A changed collection goes under a new identity: its layer is saved
+    // beside the old pair, which the catalog file names until RenewERID has
+    // written it anew.
+    const bool renew = collection.IsModified();
+    if (status == SC_SUCCESS && renew && !openItem->PrepareRenewal(*moniker))
+        status = SC_FAIL;
     if (status == SC_SUCCESS)
         status = layer->SaveLayer(*moniker, 0);
     if (layer != nullptr)
         library->DeleteLayer(layer);
     if (!openItem->ReleaseLayerMoniker(moniker) && status == SC_SUCCESS)
         status = SC_FAIL;
-    if (status == SC_SUCCESS && collection.IsModified() && !openItem->RenewERID())
+    if (renew && status != SC_SUCCESS)
+        openItem->DropRenewal();
+    else if (renew && !openItem->RenewERID())
         status = SC_FAIL;
     return status == SC_SUCCESS ? SC_SUCCESS : SC_FAIL;
 }

@@ -52,3 +52,11 @@ void ABCurveSpatialData::ReadItemAttributes(const XMLPatternNode* itemElement)
     if (const char* text = BDC_AttributeText(itemElement, "numberOfSegments"))
         numberOfSegments = UIntFromText(text);
 }
+
+bool ABCurveSpatialData::CompleteValues()
+{
+    return CompleteFrom(*this, ABCurveSpatialData(0), &ABCurveSpatialData::eastShift,
+                        &ABCurveSpatialData::northShift, &ABCurveSpatialData::aLatitude,
+                        &ABCurveSpatialData::aLongitude, &ABCurveSpatialData::bLatitude,
+                        &ABCurveSpatialData::bLongitude, &ABCurveSpatialData::heading);
+}

@@ -14,6 +14,7 @@ public:
 
     bool WriteXML(QBXMLWRTRElement* parent) const override;
     void ReadItemAttributes(const XMLPatternNode* itemElement) override;
+    bool CompleteValues() override;
 
     std::string name;
     std::uint32_t numberOfSegments = 0;

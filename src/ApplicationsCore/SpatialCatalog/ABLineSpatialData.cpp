@@ -37,3 +37,10 @@ void ABLineSpatialData::ReadItemAttributes(const XMLPatternNode* itemElement)
     ReadStringAttribute(itemElement, "name", name);
     ReadBoolAttribute(itemElement, "active", active);
 }
+
+bool ABLineSpatialData::CompleteValues()
+{
+    return CompleteFrom(*this, ABLineSpatialData(0), &ABLineSpatialData::heading,
+                        &ABLineSpatialData::saveMethod, &ABLineSpatialData::eastShift,
+                        &ABLineSpatialData::northShift);
+}

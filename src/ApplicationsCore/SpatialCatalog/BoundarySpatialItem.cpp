@@ -6,49 +6,93 @@
 #include "SpatialCatalog/SpatialCatalogSystem.hpp"
 #include "SpatialCatalog/SpatialDataCollection.hpp"
 
+#include <utility>
+
+namespace {
+std::string PairName(const BDC_ERID& erid)
+{
+    return "Boundary" + ERIDToText(erid, false);
+}
+}  // namespace
+
+bool BoundarySpatialItem::PrepareRenewal(LayerMoniker& moniker)
+{
+    if (&moniker != m_moniker.load() || !IsLayerFileStem(GetFileName()))
+        return false;
+    m_renewal = BDC_UUID().Generate().GetERID();
+    moniker.SetFileName(PairName(*m_renewal));
+    return true;
+}
+
 bool BoundarySpatialItem::RenewERID()
 {
     if (m_moniker != nullptr || m_catalog == nullptr)
         return false;
     m_semaphore.Take();
+    const std::optional<BDC_ERID> next = std::exchange(m_renewal, std::nullopt);
     BDC_ERID oldErid;
     BDC_ERID fieldId;
     GetERID(oldErid);
     GetFieldERID(fieldId);
-    const BDC_ERID newErid = BDC_UUID().Generate().GetERID();
     const std::string oldName = GetFileName();
-    const std::string newName = "Boundary" + ERIDToText(newErid, false);
-    const std::string folder = m_catalog->FieldFolder(fieldId);
-
-    // The record takes the new name only once both files carry it; a file
-    // moved before a failure goes back, so name and files always agree.
-    if (!IsLayerFileStem(oldName)) {
-        m_semaphore.Give();
-        return false;
-    }
-    const auto path = [&folder](const std::string& name, std::size_t extension) {
-        return folder + name + LayerFileExtensions[extension];
-    };
-    bool moved = false;
-    if (FSMoveFileNoReplace(path(oldName, 0).c_str(), path(newName, 0).c_str())) {
-        if (FSMoveFileNoReplace(path(oldName, 1).c_str(), path(newName, 1).c_str())) {
-            Hold held(m_catalog);
-            SpatialDataCollection* collection = nullptr;
-            moved = m_catalog->FindCollection(fieldId, ITEM_TYPE_BOUNDARY, collection) == SC_SUCCESS &&
-                    collection->ChangeKey(oldErid, newErid) == 1;
-            if (moved) {
-                m_record->erid = newErid;
-                m_record->fileName = newName;
-                MarkModified();
-            } else {
-                FSMoveFileNoReplace(path(newName, 1).c_str(), path(oldName, 1).c_str());
-            }
+    bool renewed = false;
+    if (next) {
+        const std::string newName = PairName(*next);
+        bool complete = true;
+        for (std::size_t extension = 0; extension < LayerFileExtensions.size(); ++extension)
+            complete = complete && FSPathExists(PairFile(newName, extension).c_str());
+        if (!complete) {
+            DeletePair(newName);
+        } else if (TakeIdentity(fieldId, oldErid, *next, newName)) {
+            // The commit: once this file is in place it names the new pair.
+            renewed = m_catalog->WriteFileOf(ITEM_TYPE_BOUNDARY, fieldId);
+            if (renewed)
+                DeletePair(oldName);
+            else
+                TakeIdentity(fieldId, *next, oldErid, oldName);
         }
-        if (!moved)
-            FSMoveFileNoReplace(path(newName, 0).c_str(), path(oldName, 0).c_str());
     }
     m_semaphore.Give();
-    return moved;
+    return renewed;
+}
+
+void BoundarySpatialItem::DropRenewal()
+{
+    if (m_moniker != nullptr)
+        return;
+    m_semaphore.Take();
+    if (const std::optional<BDC_ERID> next = std::exchange(m_renewal, std::nullopt)) {
+        DeletePair(PairName(*next));
+    }
+    m_semaphore.Give();
+}
+
+bool BoundarySpatialItem::TakeIdentity(const BDC_ERID& fieldId, const BDC_ERID& from, const BDC_ERID& to,
+                                       const std::string& name)
+{
+    Hold held(m_catalog);
+    SpatialDataCollection* collection = nullptr;
+    if (m_catalog->FindCollection(fieldId, ITEM_TYPE_BOUNDARY, collection) != SC_SUCCESS ||
+        collection->ChangeKey(from, to) != 1)
+        return false;
+    m_record->erid = to;
+    m_record->fileName = name;
+    MarkModified();
+    return true;
+}
+
+std::string BoundarySpatialItem::PairFile(const std::string& name, std::size_t extension) const
+{
+    return LayerFolder() + name + LayerFileExtensions[extension];
+}
+
+void BoundarySpatialItem::DeletePair(const std::string& name) const
+{
+    for (std::size_t extension = 0; extension < LayerFileExtensions.size(); ++extension) {
+        const std::string path = PairFile(name, extension);
+        if (FSPathExists(path.c_str()))
+            FSDeleteFile(path.c_str());
+    }
 }
 
 const BoundarySpatialData::BoundaryNameEntry* BoundarySpatialItem::FindName(std::uint8_t id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "SpatialCatalog/BoundarySpatialData.hpp"
@@ -12,9 +13,24 @@ class BoundarySpatialItem : public RemovableMediaSpatialItem {
 public:
     using RemovableMediaSpatialItem::RemovableMediaSpatialItem;
 
-    // Keeps the layer files with the identity: on any failed move the old
-    // identity stays, a file already moved goes back, and the answer is false.
+    // A changed layer is saved under a new identity as one commit with the
+    // catalog file, so that a power loss at any moment leaves a catalog file
+    // naming a complete pair of layer files:
+    // 1. PrepareRenewal, by the holder of the layer moniker, picks the new
+    //    identity and names the moniker's files after it; the layer is then
+    //    saved under the new name while the old pair stays as it is.
+    // 2. RenewERID, once the moniker is back, gives the record the new
+    //    identity when the new pair is complete and writes the catalog file
+    //    that lists it; only once that file is written does the old pair go.
+    //    False when nothing was prepared, the new pair is not complete (what
+    //    there is of it goes) or the catalog file could not be written (the
+    //    old identity stays, and both pairs, as the file on the medium may
+    //    name either).
+    // DropRenewal forgets a prepared renewal whose save failed, with the
+    // files of its name.
+    bool PrepareRenewal(LayerMoniker& moniker);
     bool RenewERID() override;
+    void DropRenewal();
 
     // "Unknown" for an id without an entry; getters never add entries.
     std::string GetBoundaryName(std::uint8_t id) const;
@@ -33,4 +49,14 @@ public:
 private:
     BoundarySpatialData& Record() const { return *static_cast<BoundarySpatialData*>(m_record); }
     const BoundarySpatialData::BoundaryNameEntry* FindName(std::uint8_t id) const;
+    // Moves the record to the identity and layer file name, under the
+    // catalog lock; false when the collection refuses the key.
+    bool TakeIdentity(const BDC_ERID& fieldId, const BDC_ERID& from, const BDC_ERID& to, const std::string& name);
+    // The device path of one file of the pair of that name.
+    std::string PairFile(const std::string& name, std::size_t extension) const;
+    void DeletePair(const std::string& name) const;
+
+    // The identity PrepareRenewal picked; set and read by the moniker's
+    // holder, under the item semaphore.
+    std::optional<BDC_ERID> m_renewal;
 };

@@ -36,3 +36,10 @@ void CircleTrackSpatialData::ReadItemAttributes(const XMLPatternNode* itemElemen
     ReadStringAttribute(itemElement, "name", name);
     ReadBoolAttribute(itemElement, "active", active);
 }
+
+bool CircleTrackSpatialData::CompleteValues()
+{
+    return CompleteFrom(*this, CircleTrackSpatialData(0), &CircleTrackSpatialData::radiusOffset,
+                        &CircleTrackSpatialData::radialHeading, &CircleTrackSpatialData::radialShift,
+                        &CircleTrackSpatialData::saveMethod);
+}

@@ -14,6 +14,7 @@ public:
 
     bool WriteXML(QBXMLWRTRElement* parent) const override;
     void ReadItemAttributes(const XMLPatternNode* itemElement) override;
+    bool CompleteValues() override;
 
     double centerLatitude = 0.0;
     double centerLongitude = 0.0;

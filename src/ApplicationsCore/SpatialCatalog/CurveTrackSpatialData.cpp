@@ -30,3 +30,10 @@ void CurveTrackSpatialData::ReadItemAttributes(const XMLPatternNode* itemElement
 {
     ReadCommonAttributes(itemElement);
 }
+
+bool CurveTrackSpatialData::CompleteValues()
+{
+    return CompleteFrom(*this, CurveTrackSpatialData(0), &CurveTrackSpatialData::eastShift,
+                        &CurveTrackSpatialData::northShift, &CurveTrackSpatialData::referenceLatitude,
+                        &CurveTrackSpatialData::referenceLongitude);
+}

@@ -11,6 +11,7 @@ public:
 
     bool WriteXML(QBXMLWRTRElement* parent) const override;
     void ReadItemAttributes(const XMLPatternNode* itemElement) override;
+    bool CompleteValues() override;
 
     VariableNumber eastShift;
     VariableNumber northShift;

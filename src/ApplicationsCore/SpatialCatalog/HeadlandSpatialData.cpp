@@ -31,3 +31,8 @@ void HeadlandSpatialData::ReadItemAttributes(const XMLPatternNode* itemElement)
     ReadBoolAttribute(itemElement, "useAsTurnPredictor", useAsTurnPredictor);
     ReadBoolAttribute(itemElement, "useDrivenExteriorHeadland", useDrivenExteriorHeadland);
 }
+
+bool HeadlandSpatialData::CompleteValues()
+{
+    return CompleteFrom(*this, HeadlandSpatialData(0), &HeadlandSpatialData::headlandOffset);
+}

@@ -43,3 +43,10 @@ void PrescriptionSpatialData::ReadValueLookup(const XMLPatternNode* element)
     if (value != nullptr && encoded != nullptr)
         valueLookup.emplace(static_cast<std::uint8_t>(UIntFromText(encoded)), NumberFromText(value));
 }
+
+bool PrescriptionSpatialData::CompleteValues()
+{
+    return CompleteFrom(*this, PrescriptionSpatialData(), &PrescriptionSpatialData::outOfFieldRate,
+                        &PrescriptionSpatialData::lossOfGPSRate, &PrescriptionSpatialData::minimumRate,
+                        &PrescriptionSpatialData::maximumRate);
+}

@@ -20,6 +20,7 @@ public:
 
     bool WriteXML(QBXMLWRTRElement* parent) const override;
     void ReadItemAttributes(const XMLPatternNode* itemElement) override;
+    bool CompleteValues() override;
     void ReadDataValue(const XMLPatternNode* element);
     void ReadCropInputRef(const XMLPatternNode* element);
     // The first value read for an encoded value is kept.

@@ -264,6 +264,7 @@ std::int32_t SpatialCatalogFiles::ParseCatalogFile(SpatialCatalogSystem& catalog
     m_fileKind = fileKind;
     m_listing = listing;
     m_current.fill(nullptr);
+    m_filed.clear();
     m_versionDiffers = false;
     m_haveSchemaVersion = false;
     m_schemaMajor = 0;
@@ -281,9 +282,12 @@ std::int32_t SpatialCatalogFiles::ParseCatalogFile(SpatialCatalogSystem& catalog
     const std::int32_t parsed =
         XMLSAXParse(document, std::strlen(document), &reader, &content, &lexical, &errors, &error);
     reader.Reset();
+    const std::size_t dropped = CompleteFiledRecords(path);
     // A file cut short, malformed or refused keeps what this program could
-    // not read; the next write must not drop it unseen.
-    const bool complete = parsed == 0 && !m_refused && std::strlen(document) == text.size() - start;
+    // not read, and one that lost records keeps them; the next write must
+    // not drop them unseen.
+    const bool complete =
+        parsed == 0 && !m_refused && dropped == 0 && std::strlen(document) == text.size() - start;
     if (complete)
         m_damaged.erase(path);
     else
@@ -400,8 +404,42 @@ void SpatialCatalogFiles::CreateRecord(std::uint8_t itemType, std::int32_t row, 
     if (!present)
         return;
     SpatialData* filed = record.get();
-    if (m_catalog->GeneralAddData(m_catalog->loadField, record, itemType) == 1)
+    if (m_catalog->GeneralAddData(m_catalog->loadField, record, itemType) == 1) {
         m_current[itemType] = filed;
+        m_filed.emplace_back(itemType, filed->erid);
+    }
+}
+
+std::size_t SpatialCatalogFiles::CompleteFiledRecords(const std::string& path)
+{
+    std::size_t dropped = 0;
+    std::uint32_t droppedTypes = 0;
+    for (const auto& [type, erid] : m_filed) {
+        SpatialDataCollection* collection = nullptr;
+        if (m_catalog->FindCollection(m_catalog->loadField, type, collection) != SC_SUCCESS)
+            continue;
+        SpatialData* record = collection->FindData(erid);
+        if (record == nullptr || record->CompleteValues())
+            continue;
+        // Its layer files stay: the set-aside file still names them.
+        collection->RemoveData(erid);
+        ++dropped;
+        droppedTypes |= 1u << type;
+    }
+    m_filed.clear();
+    if (dropped == 0)
+        return 0;
+    std::string kinds;
+    for (std::uint8_t type = 0; type < TypeCount; ++type)
+        if ((droppedTypes & (1u << type)) != 0)
+            kinds += std::string(kinds.empty() ? "" : ", ") + SpatialItemTypeNames[type].name;
+    DebugHistoryLog(SpatialCatalogHistory(),
+                    "SpatialCatalogSystem::ParseCatalogFile : ERROR - %u item(s) dropped, values without a default\n",
+                    static_cast<unsigned>(dropped));
+    DebugPrintf("SpatialCatalogSystem::ParseCatalogFile : ERROR - %s: %u item(s) (%s) dropped: a value is missing "
+                "and its default cannot be had; the file is kept under a .bad- name when it is next written\n",
+                path.c_str(), static_cast<unsigned>(dropped), kinds.c_str());
+    return dropped;
 }
 
 // --- Writing ---------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_InclusionList.hpp"
@@ -69,6 +71,9 @@ private:
                         QBXMLWRTRElement& root, QBXMLWRTRElement& items);
 
     void CreateRecord(std::uint8_t itemType, std::int32_t row, const XMLPatternNode* element);
+    // Completes the records this parse filed, once all their elements are
+    // read; drops those it cannot complete. The number dropped.
+    std::size_t CompleteFiledRecords(const std::string& path);
     void FileRecord(std::uint8_t itemType);
     // Logs the refusal of the file in its two lines and stops the parse.
     void RefuseFile(const char* what, const char* reason, std::int32_t* stop);
@@ -78,6 +83,7 @@ private:
     std::int32_t m_fileKind = 0;
     std::set<std::string> m_listing;
     std::array<SpatialData*, TypeCount> m_current{};
+    std::vector<std::pair<std::uint8_t, BDC_ERID>> m_filed;
     bool m_versionDiffers = false;
     bool m_haveSchemaVersion = false;
     std::int32_t m_schemaMajor = 0;

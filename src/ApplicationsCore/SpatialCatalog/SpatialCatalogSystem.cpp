@@ -153,9 +153,12 @@ bool SpatialCatalogSystem::WriteCatalogFile(SpatialCatalogFile file, const BDC_E
     DebugHistoryLog(SpatialCatalogHistory(), "SpatialCatalogSystem::%s, Dirty SpatialItems - Writing\n", writer);
     // A file that was not written keeps its records modified, so the next
     // save tries again.
-    if (m_fileStore != nullptr && m_fileStore->WriteFile(*this, file, fieldId))
-        for (const std::uint8_t type : types)
-            IsCollectionModified(field->second[type].get(), true);
+    if (m_fileStore == nullptr)
+        return true;
+    if (!m_fileStore->WriteFile(*this, file, fieldId))
+        return false;
+    for (const std::uint8_t type : types)
+        IsCollectionModified(field->second[type].get(), true);
     return true;
 }
 

@@ -91,8 +91,9 @@ public:
     // Reads the field's catalog files unless the field is in memory already.
     void LoadFieldCatalog(const BDC_ERID& fieldId);
     // Each writer rewrites its file when a record in it changed; false when
-    // the catalog holds nothing of the field. The modified flags are cleared
-    // only once the file was written, so a failed write is tried again.
+    // the catalog holds nothing of the field or the file could not be
+    // written. The modified flags are cleared only once the file was
+    // written, so a failed write is tried again.
     bool WriteGlobalFile();
     bool WriteImportExportFile(const BDC_ERID& fieldId);
     bool WriteABCurvesFile(const BDC_ERID& fieldId);

@@ -80,6 +80,11 @@ public:
     // The attributes of the item element (common and the type's own), read
     // when the loader creates the record.
     virtual void ReadItemAttributes(const XMLPatternNode* itemElement) = 0;
+    // Gives every number and defined type that the file left out, or could
+    // not give, the record's default; false when a default cannot be had
+    // either (the loaded catalogues lack its representation or unit), and a
+    // writer would then stop at the value.
+    virtual bool CompleteValues() { return true; }
 
     // "lastModified", "sourceNode", "erid", and except for the types without
     // layer files "spatialGeometryType" and "fileName".
@@ -132,4 +137,24 @@ public:
     Extent MBR;
     // The item that wraps this record, not owned; the item clears it.
     SpatialItem* SharedCopy = nullptr;
+
+protected:
+    // CompleteValues of a record type: each of the fields that is not valid
+    // takes the value of a freshly made record; true when all are valid.
+    template <class Record, class... Values>
+    static bool CompleteFrom(Record& record, const Record& defaults, Values Record::*... fields)
+    {
+        bool complete = true;
+        ((complete = CompleteValue(record.*fields, defaults.*fields) && complete), ...);
+        return complete;
+    }
+
+private:
+    template <class Value>
+    static bool CompleteValue(Value& value, const Value& fallback)
+    {
+        if (!value.IsValid())
+            value = fallback;
+        return value.IsValid();
+    }
 };

@@ -626,7 +626,11 @@ void ISODocTask::SynchroniseSelections()
 {
     const DateTime now = DateTime::Now();
     const ISODocSelections current = ReadSelections();
-    const auto [config, runTime] = ReadRecords();
+    // Named references, not a structured binding: the lambda below captures
+    // them, which clang allows for bindings only from version 16.
+    const auto records = ReadRecords();
+    const ConfigCopy& config = records.first;
+    const RunTimeCopy& runTime = records.second;
 
     std::int32_t taskId = config.taskId;
     const auto moveTo = [&] {

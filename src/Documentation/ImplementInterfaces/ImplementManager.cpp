@@ -435,11 +435,14 @@ void ImplementManager::ProcessRS232Controllers(FDSRConfigDataObject* configurati
         }
         if (knownPort)
             portUsed[port] = true;
-        const bool exists = std::any_of(m_implements.begin(), m_implements.end(), [&](ImplementBase* i) {
-            auto* serial = dynamic_cast<RS232_Implement*>(i);
-            return serial != nullptr && IsSerialController(i) &&
-                   SameController(serial->GetControllerConfig(), parameters);
-        });
+        // Captured by name: clang takes a structured binding into a lambda
+        // only from version 16.
+        const bool exists =
+            std::any_of(m_implements.begin(), m_implements.end(), [&wanted = parameters](ImplementBase* i) {
+                auto* serial = dynamic_cast<RS232_Implement*>(i);
+                return serial != nullptr && IsSerialController(i) &&
+                       SameController(serial->GetControllerConfig(), wanted);
+            });
         if (exists)
             continue;
         if (!knownPort) {

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,8 +13,10 @@
 #include "BoundaryRings.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "SpatialCatalog/BoundarySpatialItem.hpp"
+#include "SpatialCatalog/SpatialCatalogFiles.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "SpatialCatalog/SpatialData.hpp"
+#include "SpatialLibrary/SpatialLayers.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
 #include "TestSupport/CatalogRoot.hpp"
 #include "TestSupport/OutputCapture.hpp"
@@ -380,6 +385,100 @@ TEST(BoundaryStorage, AnUnreadableLayerIsKeptAsideAndTheFieldStartsEmpty)
         EXPECT_EQ(output.Count("could not be read; kept as"), 2u);
         EXPECT_EQ(store.ReleaseBoundaryItem(reread.collection), SC_SUCCESS);
     }
+}
+
+// The layer files in a field's folder, by extension.
+std::multiset<std::string> LayerFileKinds(const std::filesystem::path& folder)
+{
+    std::multiset<std::string> kinds;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Boundary", 0) == 0)
+            kinds.insert(entry.path().extension().string());
+    return kinds;
+}
+
+// The save of a changed collection, ended after each of its steps (every
+// write and rename of the layer pair and of the catalog file) as a power
+// loss would end it: the saving process stops right there. A fresh catalog
+// then reads the field: it has its old boundaries or its new ones.
+TEST(BoundaryStorage, APowerLossAtAnyStepOfASaveLeavesTheOldOrTheNewBoundaries)
+{
+    constexpr int kCut = 10;
+    constexpr int kSavedWhole = 11;
+    constexpr int kFailed = 12;
+    bool sawNew = false;
+    unsigned stop = 0;
+    for (;; ++stop) {
+        SCOPED_TRACE(stop);
+        testsupport::CatalogRoot root;
+        SpatialCatalogFiles files;
+        root.Catalog().SetFileStore(&files);
+        {
+            BR_BoundaryCollectionStorage storage;
+            Collection old;
+            old.collection.SetFieldId(root.Field());
+            old.Add(kExterior, Rectangle(0, 0, 100, 100));
+            old.collection.SetModified(true);
+            ASSERT_EQ(storage.OpenBoundaryItem(root.Field()), SC_SUCCESS);
+            ASSERT_EQ(storage.SaveCollection(old.collection), SC_SUCCESS);
+            ASSERT_EQ(storage.ReleaseBoundaryItem(old.collection), SC_SUCCESS);
+        }
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            unsigned steps = 0;
+            const FSSafeWriteHook cut = [&steps, stop](FSSafeWriteStep) {
+                if (steps++ == stop)
+                    ::_exit(kCut);
+                return false;
+            };
+            SpatialLayerSetWriteHook(cut);
+            SpatialCatalogFiles::SetWriteFaultHook(cut);
+            BR_BoundaryCollectionStorage storage;
+            Collection changed;
+            changed.collection.SetFieldId(root.Field());
+            changed.Add(kExterior, Rectangle(0, 0, 120, 100));
+            changed.Add(kInterior, Rectangle(40, 40, 60, 60))->SetName("Pond");
+            changed.collection.SetModified(true);
+            const bool saved = storage.OpenBoundaryItem(root.Field()) == SC_SUCCESS &&
+                               storage.SaveCollection(changed.collection) == SC_SUCCESS;
+            ::_exit(saved ? kSavedWhole : kFailed);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int outcome = WEXITSTATUS(status);
+        ASSERT_TRUE(outcome == kCut || outcome == kSavedWhole) << outcome;
+
+        SpatialCatalogSystem& catalog = root.Catalog();
+        catalog.ClearCatalog();
+        catalog.LoadFieldCatalog(root.Field());
+        catalog.SetCatalogReady();
+        BR_BoundaryCollectionStorage storage;
+        Collection loaded;
+        loaded.collection.SetFieldId(root.Field());
+        ASSERT_EQ(storage.OpenBoundaryItem(root.Field()), SC_SUCCESS);
+        ASSERT_EQ(storage.LoadCollection(loaded.collection), SC_SUCCESS);
+        const auto& all = loaded.collection.GetAllBoundaries();
+        ASSERT_TRUE(all.size() == 1 || all.size() == 2) << all.size() << " boundaries";
+        const bool isNew = all.size() == 2;
+        EXPECT_EQ(all[0]->GetPolygonPart()->GetVertices()[1].x, At({isNew ? 120.0 : 100.0, 0}).longitude);
+        EXPECT_FALSE(sawNew && !isNew) << "the old boundaries came back after the new ones";
+        sawNew = sawNew || isNew;
+        EXPECT_EQ(storage.ReleaseBoundaryItem(loaded.collection), SC_SUCCESS);
+        if (outcome == kSavedWhole) {
+            EXPECT_TRUE(isNew);
+            // The old pair is gone with the save.
+            EXPECT_EQ(LayerFileKinds(root.FieldFolder(root.Field())),
+                      (std::multiset<std::string>{".fdData", ".fdShape"}));
+        }
+        catalog.SetFileStore(nullptr);
+        if (outcome == kSavedWhole)
+            break;
+    }
+    // The layer pair's writes and renames, and both catalog writes.
+    EXPECT_GE(stop, 20u);
 }
 
 TEST_F(BoundaryStorageTest, ANewItemLoadsAsAFieldWithoutBoundaries)

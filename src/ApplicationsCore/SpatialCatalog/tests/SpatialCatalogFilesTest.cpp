@@ -2,7 +2,12 @@
 #include <regex>
 
 #include "CatalogFilesFixture.hpp"
+#include "RepresentationSystem/DefinedTypeValue.hpp"
+#include "RepresentationSystem/RepresentationManager.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+#include "SpatialCatalog/PrescriptionSpatialData.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "UnitSystem/UnitOfMeasure.hpp"
 
 namespace {
 
@@ -217,6 +222,193 @@ TEST_F(CatalogFiles, VersionsDecideWhetherAFileIsReadAndWhetherItIsWrittenAgain)
             EXPECT_NE(History().find(c.logged), std::string::npos) << History();
         }
         EXPECT_EQ(files.IsDamaged(catalog.FieldFolder(kField) + "ImportExport.SpatialCatalog"), c.lines == 0);
+    }
+}
+
+// An empty representation catalogue is the program's while it lives: the
+// records' defaults cannot be had, as in an installation that lacks them.
+class WithoutRepresentations {
+public:
+    WithoutRepresentations() : m_previous(RepresentationManager::Install(&m_empty)) {}
+    ~WithoutRepresentations() { RepresentationManager::Install(m_previous); }
+    WithoutRepresentations(const WithoutRepresentations&) = delete;
+    WithoutRepresentations& operator=(const WithoutRepresentations&) = delete;
+
+private:
+    RepresentationManager m_empty;
+    RepresentationManager* m_previous;
+};
+
+// The elements written as "<name />": without value, unit and representation.
+std::string Emptied(std::string text, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        const std::regex element("<" + name + "( [^>]*)?/>");
+        EXPECT_TRUE(std::regex_search(text, element)) << name;
+        text = std::regex_replace(text, element, "<" + name + " />");
+    }
+    return text;
+}
+
+template <typename Record>
+const Record* OnlyRecord(SpatialDataCollection* collection)
+{
+    if (collection == nullptr || collection->GetCount() != 1)
+        return nullptr;
+    return dynamic_cast<const Record*>(collection->GetDataAt(0));
+}
+
+TEST_F(CatalogFiles, AnItemWithoutItsNumbersTakesItsDefaultsOrIsDroppedButNeverStopsAWrite)
+{
+    using Numbers = std::vector<std::pair<const VariableNumber*, const char*>>;
+    struct Case {
+        const char* kind;
+        std::uint8_t type;
+        const char* file;
+        std::function<void(CatalogFiles&)> add;  // the record, written by this program
+        std::vector<std::string> emptied;
+        // The record's numbers as loaded, each with the unit of its default,
+        // and its defined type where it has one.
+        std::function<Numbers(const SpatialData&)> numbers;
+        std::function<const DefinedTypeValue*(const SpatialData&)> definedType;
+    };
+    const auto none = [](const SpatialData&) -> const DefinedTypeValue* { return nullptr; };
+    const std::vector<Case> cases = {
+        {"AB line", ITEM_TYPE_AB_LINE, "ImportExport.SpatialCatalog",
+         [](CatalogFiles& t) { t.Add<ABLineSpatialData>(kField, 1); },
+         {"nrvscbase:vrABLineHeading", "nrvscbase:dtABLineSaveMethod", "nrvscbase:vrABLineEastShiftComponent",
+          "nrvscbase:vrABLineNorthShiftComponent"},
+         [](const SpatialData& r) {
+             const auto& line = static_cast<const ABLineSpatialData&>(r);
+             return Numbers{{&line.heading, "arcdeg"}, {&line.eastShift, "cm"}, {&line.northShift, "cm"}};
+         },
+         [](const SpatialData& r) { return &static_cast<const ABLineSpatialData&>(r).saveMethod; }},
+        {"curve track", ITEM_TYPE_CURVE_TRACK, "ImportExport.SpatialCatalog",
+         [](CatalogFiles& t) { t.Add<CurveTrackSpatialData>(kField, 2); },
+         {"nrvscbase:vrEastShiftComponent", "nrvscbase:vrNorthShiftComponent", "nrvscbase:vrReferenceLatitude",
+          "nrvscbase:vrReferenceLongitude"},
+         [](const SpatialData& r) {
+             const auto& track = static_cast<const CurveTrackSpatialData&>(r);
+             return Numbers{{&track.eastShift, "cm"},
+                            {&track.northShift, "cm"},
+                            {&track.referenceLatitude, "arcdeg"},
+                            {&track.referenceLongitude, "arcdeg"}};
+         },
+         none},
+        {"headland", ITEM_TYPE_HEADLAND, "ImportExport.SpatialCatalog",
+         [](CatalogFiles& t) { t.Add<HeadlandSpatialData>(kField, 3); }, {"vrHeadlandOffset"},
+         [](const SpatialData& r) {
+             return Numbers{{&static_cast<const HeadlandSpatialData&>(r).headlandOffset, "m"}};
+         },
+         none},
+        {"circle track", ITEM_TYPE_CIRCLE_TRACK, "ImportExport.SpatialCatalog",
+         [](CatalogFiles& t) { t.Add<CircleTrackSpatialData>(kField, 4); },
+         {"nrvscbase:dtCircleSaveMethod", "nrvscbase:vrRadiusOffset", "nrvscbase:vrRadialHeading",
+          "nrvscbase:vrRadialShift"},
+         [](const SpatialData& r) {
+             const auto& circle = static_cast<const CircleTrackSpatialData&>(r);
+             return Numbers{{&circle.radiusOffset, "cm"}, {&circle.radialHeading, "arcdeg"}, {&circle.radialShift, "cm"}};
+         },
+         [](const SpatialData& r) { return &static_cast<const CircleTrackSpatialData&>(r).saveMethod; }},
+        {"AB curve", ITEM_TYPE_AB_CURVE, "ABCurves.SpatialCatalog",
+         [](CatalogFiles& t) { t.Add<ABCurveSpatialData>(kField, 5); },
+         {"nrvscbase:vrEastShiftComponent", "nrvscbase:vrNorthShiftComponent", "spatial:vrLatitude",
+          "spatial:vrLongitude", "nrvscbase:vrHeading"},
+         [](const SpatialData& r) {
+             const auto& curve = static_cast<const ABCurveSpatialData&>(r);
+             return Numbers{{&curve.eastShift, "cm"},   {&curve.northShift, "cm"},     {&curve.aLatitude, "arcdeg"},
+                            {&curve.aLongitude, "arcdeg"}, {&curve.bLatitude, "arcdeg"}, {&curve.bLongitude, "arcdeg"},
+                            {&curve.heading, "arcdeg"}};
+         },
+         none},
+        // Never written by this program: read from the file made elsewhere.
+        {"prescription", ITEM_TYPE_PRESCRIPTION, "ExportOnly.SpatialCatalog",
+         [](CatalogFiles& t) {
+             fs::create_directories(t.Folder(kField));
+             for (const char* extension : {".fdShape", ".fdData"})
+                 WriteBytes(t.Folder(kField) / (std::string("Rx1") + extension), "layer");
+             WriteBytes(t.Folder(kField) / "ExportOnly.SpatialCatalog",
+                        "<SpatialCatalog><SpatialItems><PrescriptionLayer name=\"Rx\" fileName=\"Rx1\">"
+                        "<MBR uomSource=\"arcdeg\" /><PrescriptionDataValue dataPlaneID=\"rate\">"
+                        "<OutOfFieldRate value=\"5\" sourceUOM=\"l1ha-1\" variableRepresentation=\"applicationRateVolume\" />"
+                        "<LossOfGPSRate /><MinimumRate /><MaximumRate />"
+                        "</PrescriptionDataValue></PrescriptionLayer></SpatialItems></SpatialCatalog>");
+         },
+         {"OutOfFieldRate"},
+         [](const SpatialData& r) {
+             const auto& rx = static_cast<const PrescriptionSpatialData&>(r);
+             return Numbers{{&rx.outOfFieldRate, "l1ha-1"},
+                            {&rx.lossOfGPSRate, "l1ha-1"},
+                            {&rx.minimumRate, "l1ha-1"},
+                            {&rx.maximumRate, "l1ha-1"}};
+         },
+         none},
+    };
+    auto expectDefaults = [](const Case& c, const SpatialData& record) {
+        for (const auto& [number, unit] : c.numbers(record)) {
+            SCOPED_TRACE(unit);
+            ASSERT_TRUE(number->IsValid());
+            EXPECT_EQ(number->GetSourceValue(), 0.0);
+            EXPECT_EQ(number->GetSourceUnitOfMeasure()->GetDomainId(), unit);
+        }
+        if (const DefinedTypeValue* value = c.definedType(record)) {
+            EXPECT_TRUE(value->IsValid());
+            EXPECT_NE(value->GetEnumerationMember(), nullptr);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path file = Folder(kField) / c.file;
+        const std::string path = catalog.FieldFolder(kField) + c.file;
+        const bool written = c.type != ITEM_TYPE_PRESCRIPTION;
+        catalog.ClearCatalog();
+        catalog.SetCatalogReady();
+        fs::remove_all(Folder(kField));
+        c.add(*this);
+        catalog.SaveAllFiles();
+        const std::string damaged = Emptied(ReadBytes(file), c.emptied);
+        WriteBytes(file, damaged);
+
+        // With the catalogues as shipped: the defaults fill in, and what is
+        // written reads back the same.
+        Reload(kField);
+        const SpatialData* loaded = OnlyRecord<SpatialData>(Collection(kField, c.type));
+        ASSERT_NE(loaded, nullptr);
+        expectDefaults(c, *loaded);
+        EXPECT_FALSE(files.IsDamaged(path));
+        if (written) {
+            Collection(kField, c.type)->modified = 1;
+            catalog.SaveAllFiles();
+            EXPECT_NE(ReadBytes(file), damaged) << "written again";
+            EXPECT_EQ(XmllintErrors(file), "");
+            Reload(kField);
+            loaded = OnlyRecord<SpatialData>(Collection(kField, c.type));
+            ASSERT_NE(loaded, nullptr);
+            expectDefaults(c, *loaded);
+        }
+        EXPECT_TRUE(NamesStartingWith(Folder(kField), std::string(c.file) + ".bad-").empty());
+
+        // Without them the item is dropped and reported with its file, and
+        // the file is kept as it was before it is next written.
+        WriteBytes(file, damaged);
+        {
+            testsupport::OutputCapture output;
+            WithoutRepresentations lacking;
+            Reload(kField);
+            EXPECT_EQ(Count(kField, c.type), 0u);
+            EXPECT_EQ(output.Count(path + ": 1 item(s) (" + SpatialItemTypeNames[c.type].name + ") dropped"), 1u)
+                << output.Text();
+        }
+        EXPECT_TRUE(files.IsDamaged(path));
+        if (written) {
+            c.add(*this);
+            catalog.SaveAllFiles();
+            const std::vector<std::string> kept = NamesStartingWith(Folder(kField), std::string(c.file) + ".bad-");
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(ReadBytes(Folder(kField) / kept[0]), damaged);
+            Reload(kField);
+            EXPECT_EQ(Count(kField, c.type), 1u);
+        }
     }
 }
 

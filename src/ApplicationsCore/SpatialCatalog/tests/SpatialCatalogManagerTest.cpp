@@ -648,68 +648,6 @@ TEST_F(SpatialCatalogManagerTest, AnExtentWithoutUnitIsRefused)
     boundary->Unuse(USE_PURPOSE_BOUNDARY_RECORDING);
 }
 
-TEST_F(SpatialCatalogManagerTest, RenewingABoundaryMovesItsFilesOrKeepsItsIdentity)
-{
-    struct Case {
-        const char* what;
-        bool blockShape;  // a file of the new name exists already
-        bool blockData;
-        bool renewed;
-        std::uint16_t sequence;  // apart from the others' ids
-    };
-    const Case cases[] = {
-        {"free", false, false, true, 0x0100},
-        {"shape target taken", true, false, false, 0x0200},
-        {"data target taken", false, true, false, 0x0300},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BDC_ERID id;
-        ASSERT_EQ(manager.AddBoundary(field, &id), 1u);
-        const std::string oldStem = "Boundary" + ERIDToText(id, false);
-        auto* boundary = Keep<BoundarySpatialItem>(field, ITEM_TYPE_BOUNDARY, id, USE_PURPOSE_BOUNDARY_RECORDING);
-        ASSERT_NE(boundary, nullptr);
-        // Ids are time based: the next one is the stored sequence plus one.
-        BDC_UUID::ForgetGeneratorState();
-        ASSERT_TRUE(BDC_UUID::StoreClockSequence(c.sequence));
-        const BDC_ERID next = BDC_UUID().Generate().GetERID();
-        BDC_UUID::ForgetGeneratorState();
-        ASSERT_TRUE(BDC_UUID::StoreClockSequence(c.sequence));
-        const std::string newStem = "Boundary" + ERIDToText(next, false);
-        if (c.blockShape)
-            std::ofstream(Layer(field, newStem, ".fdShape")) << "other";
-        if (c.blockData)
-            std::ofstream(Layer(field, newStem, ".fdData")) << "other";
-
-        const bool renewed = boundary->RenewERID();
-        BDC_ERID now;
-        boundary->GetERID(now);
-        if (!c.renewed && renewed && now != next) {
-            // The second turned between the prediction and the renewal.
-            boundary->Unuse(USE_PURPOSE_BOUNDARY_RECORDING);
-            continue;
-        }
-        EXPECT_EQ(renewed, c.renewed);
-        if (c.renewed) {
-            EXPECT_NE(now, id);
-            EXPECT_EQ(boundary->GetFileName(), "Boundary" + ERIDToText(now, false));
-            EXPECT_TRUE(fs::exists(Layer(field, boundary->GetFileName(), ".fdShape")));
-            EXPECT_TRUE(fs::exists(Layer(field, boundary->GetFileName(), ".fdData")));
-            EXPECT_EQ(Record(field, ITEM_TYPE_BOUNDARY, id), nullptr);
-            EXPECT_NE(Record(field, ITEM_TYPE_BOUNDARY, now), nullptr) << "re-keyed";
-        } else {
-            EXPECT_EQ(now, id) << "the old identity stays";
-            EXPECT_EQ(boundary->GetFileName(), oldStem);
-            EXPECT_TRUE(fs::exists(Layer(field, oldStem, ".fdShape"))) << "moved back";
-            EXPECT_TRUE(fs::exists(Layer(field, oldStem, ".fdData")));
-            EXPECT_NE(Record(field, ITEM_TYPE_BOUNDARY, id), nullptr);
-            fs::remove(Layer(field, newStem, ".fdShape"));
-            fs::remove(Layer(field, newStem, ".fdData"));
-        }
-        boundary->Unuse(USE_PURPOSE_BOUNDARY_RECORDING);
-    }
-}
-
 // ---- Accessors ----
 
 TEST_F(SpatialCatalogManagerTest, SettersChangeOnlyWithValidValuesAndMarkTheRecord)
@@ -830,6 +768,65 @@ public:
     bool fail = false;
     std::vector<SpatialCatalogFile> written;
 };
+
+TEST_F(SpatialCatalogManagerTest, ARenewedBoundaryTakesItsNewPairOnlyOnceItIsCompleteAndListed)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> saved;  // the files of the new pair that the save left
+        bool written;                    // whether the catalog file can be written
+        bool renewed;
+    };
+    const Case cases[] = {
+        {"both files saved and listed", {".fdShape", ".fdData"}, true, true},
+        {"the data file missing", {".fdShape"}, true, false},
+        {"the catalog file not written", {".fdShape", ".fdData"}, false, false},
+    };
+    RecordingStore store;
+    catalog.SetFileStore(&store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BDC_ERID id;
+        ASSERT_EQ(manager.AddBoundary(field, &id), 1u);
+        const std::string oldStem = "Boundary" + ERIDToText(id, false);
+        for (const char* extension : {".fdShape", ".fdData"})
+            std::ofstream(Layer(field, oldStem, extension)) << "old";
+        auto* boundary = Keep<BoundarySpatialItem>(field, ITEM_TYPE_BOUNDARY, id, USE_PURPOSE_BOUNDARY_RECORDING);
+        ASSERT_NE(boundary, nullptr);
+        EXPECT_FALSE(boundary->RenewERID()) << "nothing prepared";
+
+        LayerMoniker* moniker = boundary->GetLayerMoniker();
+        ASSERT_NE(moniker, nullptr);
+        LayerMoniker foreign;
+        EXPECT_FALSE(boundary->PrepareRenewal(foreign));
+        ASSERT_TRUE(boundary->PrepareRenewal(*moniker));
+        const std::string newStem = moniker->GetFileName();
+        EXPECT_NE(newStem, oldStem);
+        for (const char* extension : c.saved)
+            std::ofstream(Layer(field, newStem, extension)) << "new";
+        EXPECT_FALSE(boundary->RenewERID()) << "the moniker is still out";
+        ASSERT_TRUE(boundary->ReleaseLayerMoniker(moniker));
+
+        store.fail = !c.written;
+        store.written.clear();
+        EXPECT_EQ(boundary->RenewERID(), c.renewed);
+        BDC_ERID now;
+        boundary->GetERID(now);
+        const std::string kept = c.renewed ? newStem : oldStem;
+        EXPECT_EQ(boundary->GetFileName(), kept);
+        EXPECT_EQ(now == id, !c.renewed);
+        EXPECT_NE(Record(field, ITEM_TYPE_BOUNDARY, now), nullptr);
+        EXPECT_EQ(store.written.size(), c.saved.size() == 2 ? 1u : 0u) << "the commit is the catalog write";
+        for (const char* extension : {".fdShape", ".fdData"}) {
+            EXPECT_TRUE(fs::exists(Layer(field, kept, extension))) << extension;
+            // A pair the file on the medium may name stays; an incomplete one goes.
+            EXPECT_EQ(fs::exists(Layer(field, c.renewed ? oldStem : newStem, extension)), !c.written) << extension;
+        }
+        EXPECT_FALSE(boundary->RenewERID()) << "a renewal commits once";
+        boundary->Unuse(USE_PURPOSE_BOUNDARY_RECORDING);
+    }
+    catalog.SetFileStore(nullptr);
+}
 
 TEST_F(SpatialCatalogManagerTest, AFailedWriteKeepsTheRecordsModifiedUntilAWriteSucceeds)
 {

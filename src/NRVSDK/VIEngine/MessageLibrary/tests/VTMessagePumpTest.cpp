@@ -298,7 +298,9 @@ TEST(VTMessagePump, PostsMeetingACloseLandOrAreDropped)
         std::atomic<bool> closed{false};
         std::atomic<unsigned> landed{0};
         std::atomic<unsigned> landedAfterClose{0};
-        std::array<std::atomic<unsigned>, kLengths.size()> posts{};
+        // Sized by the type: clang does not let a local class call a member
+        // of the enclosing function's variable.
+        std::array<std::atomic<unsigned>, std::tuple_size_v<decltype(kLengths)>> posts{};
     };
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
