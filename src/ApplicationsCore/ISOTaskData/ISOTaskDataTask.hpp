@@ -83,6 +83,7 @@ private:
     void OpenDatabase();
     void LoadElementIdCounters();
     void OpenTaskData();
+    void EnsureRoot();
     void ImportTaskData();
     void CreateDefaultTaskData(bool report);
     void ConvertSetupData();

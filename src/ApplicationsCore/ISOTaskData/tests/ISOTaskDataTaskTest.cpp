@@ -277,6 +277,49 @@ TEST_F(ISOTaskDataTaskTest, FirstSetupDataCreateTheDatabaseAndAnnounceItWithoutI
                                "print(len(r), len(r[0]) - 1, sorted(set(r[0][1:])))\n";
     EXPECT_EQ(RunPython(script, testsupport::ShellQuoted(HostDatabasePath())), "1 45 [-1]\n");
     EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_CTR_ELEMENT_TABLE"), "(0,)\n");
+    // The root that everything the display makes hangs from.
+    EXPECT_EQ(Python("SELECT * FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
+              "(1, 24, '2', '0', 'Quenby', '0.1', 'Quenby', '0.1', '2')\n");
+}
+
+// What a display makes from its first start on (the setup data's client,
+// farm and field, a task of its own) is exported under a root of version 2,
+// and the file reads back into a fresh database unchanged.
+TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
+{
+    BDC_ERID client;
+    BDC_ERID farm;
+    BDC_ERID field;
+    ASSERT_EQ(BDC_SUCCESS, m_root->NewClient("Smith", client));
+    ASSERT_EQ(BDC_SUCCESS, m_root->NewFarm(client, "Hill Farm", farm));
+    ASSERT_EQ(BDC_SUCCESS, m_root->NewField(farm, "North", field));
+    SetupData();
+    {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        ASSERT_NE(accessor.NewTask("Spraying", -1, -1, -1), 0);
+    }
+    Command(TASKDATA_COMMAND_EXPORT);
+    const std::string written = ReadBytes(HostPersistent("TASKDATA.XML"));
+    for (const char* element : {"<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" "
+                                "ManagementSoftwareManufacturer=\"Quenby\" ManagementSoftwareVersion=\"0.1\" "
+                                "TaskControllerManufacturer=\"Quenby\" TaskControllerVersion=\"0.1\" "
+                                "DataTransferOrigin=\"2\">",
+                                "<CTR A=\"CTR-0\" B=\"Smith\"", "<FRM A=\"FRM-0\" B=\"Hill Farm\"",
+                                "<PFD A=\"PFD-0\"", "C=\"North\"", "<TSK A=\"TSK-0\" B=\"Spraying\""})
+        EXPECT_NE(written.find(element), std::string::npos) << element << "\n" << written;
+    const std::string schema = std::string(ISOTASKDATA_TEST_DATA) + "/schema/TaskDataVersion2.xsd";
+    EXPECT_EQ(std::system(("xmllint --noout --schema " + testsupport::ShellQuoted(schema) + " " +
+                           testsupport::ShellQuoted(HostPersistent("TASKDATA.XML")))
+                              .c_str()),
+              0);
+
+    // Into a fresh database and out again: the same file.
+    Command(TASKDATA_COMMAND_DELETE_DATABASE);
+    std::filesystem::remove(HostDatabasePath());
+    SetupData();
+    EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{0, 2, 8, 1}));
+    Command(TASKDATA_COMMAND_EXPORT);
+    EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), written);
 }
 
 // Each later setup data message finds the database open: it opens nothing
@@ -319,10 +362,8 @@ TEST_F(ISOTaskDataTaskTest, DeleteAllThenSetupDataCreateTheDefaultTaskData)
                      "TaskControllerVersion, CAST(DataTransferOrigin AS INTEGER), CAST(MajorVersion AS INTEGER), "
                      "CAST(MinorVersion AS INTEGER) "
                      "FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
-              "('Quenby', '0.1', 'Quenby', '0.1', 2, 1, 0)\n");
-    EXPECT_NE(Python("SELECT * FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE")
-                  .find("'xmlns:xsi', 'http://www.w3.org/2001/XMLSchema-instance'"),
-              std::string::npos);
+              "('Quenby', '0.1', 'Quenby', '0.1', 2, 2, 0)\n");
+    EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24"), "(0,)\n");
     EXPECT_EQ(Python("SELECT ElementIdValue, UnitDesignator, CAST(Scale AS REAL), CAST(NumberOfDecimals AS INTEGER), "
                      "CAST(Offset AS INTEGER) "
                      "FROM TASKDATA_VPN_ELEMENT_TABLE ORDER BY ElementIdValue DESC"),
