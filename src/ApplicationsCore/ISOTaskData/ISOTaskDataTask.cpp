@@ -245,6 +245,24 @@ void ISOTaskDataTask::OpenTaskData()
     EnsureRoot();
 }
 
+// The root that earlier default task data stored claims a version 1 that no
+// schema has, with a schema-instance attribute nothing uses: it becomes the
+// root the display stores now. Roots that files brought stay as they came.
+void ISOTaskDataTask::MendOldDisplayRoot(TaskDataDatabaseAccessor& accessor)
+{
+    const std::string oldRoot = std::string("SELECT 1 FROM ") + TaskDataElement::kTable +
+                                " WHERE MajorVersion = '1' AND MinorVersion = '0' AND "
+                                "ManagementSoftwareManufacturer = 'Quenby' AND ManagmentSoftwareVersion = '0.1'";
+    const std::string dropAttribute = std::string("DELETE FROM ") + TASKDATA_UNKNOWN_ATTRIBUTE_TABLE +
+                                      " WHERE ParentId = 1 AND ParentType = 24 AND Name = 'xmlns:xsi' AND EXISTS (" +
+                                      oldRoot + ");";
+    const std::string mendVersion = std::string("UPDATE ") + TaskDataElement::kTable +
+                                    " SET MajorVersion = '2' WHERE EXISTS (" + oldRoot + ");";
+    if (accessor.RunQuery(dropAttribute.c_str(), nullptr) != TASKDATA_DB_OK ||
+        accessor.RunQuery(mendVersion.c_str(), nullptr) != TASKDATA_DB_OK)
+        DebugHistoryLog(ISOTaskDataLog(), "The task data root could not be mended");
+}
+
 // Everything the display makes hangs from the root, and an export writes
 // only what hangs from it: a database never goes without one.
 void ISOTaskDataTask::EnsureRoot()
@@ -258,8 +276,10 @@ void ISOTaskDataTask::EnsureRoot()
     const char* count = result.rowCount == 1 ? result.Cell(1, 0) : nullptr;
     const bool none = count != nullptr && std::strcmp(count, "0") == 0;
     accessor.FreeResult(result.cells);
-    if (!none)
+    if (!none) {
+        MendOldDisplayRoot(accessor);
         return;
+    }
     TaskDataElement root;
     root.SetDisplayAttributes();
     TaskDataStatement insert;

@@ -84,6 +84,7 @@ private:
     void LoadElementIdCounters();
     void OpenTaskData();
     void EnsureRoot();
+    static void MendOldDisplayRoot(TaskDataDatabaseAccessor& accessor);
     void ImportTaskData();
     void CreateDefaultTaskData(bool report);
     void ConvertSetupData();

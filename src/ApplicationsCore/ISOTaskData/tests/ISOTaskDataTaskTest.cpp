@@ -322,6 +322,51 @@ TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
     EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), written);
 }
 
+// A root that earlier default task data stored (version 1, with a
+// schema-instance attribute) becomes the display's root of version 2 when the
+// database opens; a file's root of the same version stays as it came.
+TEST_F(ISOTaskDataTaskTest, AnOldDefaultRootIsMendedWhenTheDatabaseOpens)
+{
+    const struct {
+        const char* manufacturer;
+        const char* root;
+        const char* attributes;
+    } cases[] = {
+        {"Quenby", "('2', 'Quenby')\n", "(0,)\n"},
+        {"Farm Office", "('1', 'Farm Office')\n", "(1,)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manufacturer);
+        SetupData();
+        {
+            TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+            ASSERT_EQ(accessor.RunQuery((std::string("UPDATE TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE SET "
+                                                     "MajorVersion = '1', ManagementSoftwareManufacturer = '") +
+                                         c.manufacturer + "';")
+                                            .c_str(),
+                                        nullptr),
+                      0u);
+            ASSERT_EQ(accessor.RunQuery("INSERT INTO TASKDATA_UNKNOWN_ATTRIBUTE_TABLE (ParentId, ParentType, Name, "
+                                        "Value) VALUES (1, 24, 'xmlns:xsi', "
+                                        "'http://www.w3.org/2001/XMLSchema-instance');",
+                                        nullptr),
+                      0u);
+        }
+        // Nothing to import: the database opens as it was.
+        std::filesystem::remove(HostPersistent("TASKDATA.XML"));
+        Command(TASKDATA_COMMAND_DELETE_DATABASE);
+        SetupData();
+        EXPECT_EQ(Python("SELECT MajorVersion, ManagementSoftwareManufacturer FROM "
+                         "TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
+                  c.root);
+        EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24"),
+                  c.attributes);
+        Command(TASKDATA_COMMAND_DELETE_ALL);
+        Replies();
+        Announcements();
+    }
+}
+
 // Each later setup data message finds the database open: it opens nothing
 // again, so that no false open error waits in the list for the next import.
 TEST_F(ISOTaskDataTaskTest, RepeatedSetupDataAddNoErrorEntry)
@@ -402,7 +447,9 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileKeepsTheTaskDataOfBefore)
     EXPECT_EQ(m_task->GetEngine(), nullptr);
     SetupData();
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
-    EXPECT_TRUE(std::filesystem::exists(HostPersistent("ISOXMLErrorLogFile.txt")));
+    const std::string log = ReadBytes(HostPersistent("ISOXMLErrorLogFile.txt"));
+    EXPECT_EQ(log.rfind("System kept the task data there were because", 0), 0u) << log;
+    EXPECT_NE(log.find("ISO11783_TaskData element\t\t\tXML Loader: No ending tag"), std::string::npos) << log;
     EXPECT_EQ(PythonDump(), before);
     EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), truncated);
 }
@@ -413,7 +460,8 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileWithoutTaskDataGivesTheDefaults)
     Command(TASKDATA_COMMAND_DELETE_DATABASE);
     SetupData();
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
-    EXPECT_TRUE(std::filesystem::exists(HostPersistent("ISOXMLErrorLogFile.txt")));
+    const std::string log = ReadBytes(HostPersistent("ISOXMLErrorLogFile.txt"));
+    EXPECT_EQ(log.rfind("System created default ISO task data because", 0), 0u) << log;
     EXPECT_EQ(Python("SELECT ManagementSoftwareManufacturer FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
               "('Quenby',)\n");
     EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_VPN_ELEMENT_TABLE"), "(16,)\n");
