@@ -129,6 +129,8 @@ TEST_F(TaskDataExchangeTest, AVersionTwoFileGetsNoAttributeOfALaterVersion)
     EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_PGP_ELEMENT_TABLE WHERE ProductType != '_QB_DB_N_D_';"), "1");
     EXPECT_NE(written.find("<PGP A=\"PGP-0\" B=\"Maize\" />"), std::string::npos) << written;
     EXPECT_TRUE(Validates(HostOut(), 2)) << written;
+    // Back without its type, the group is still the crop's: no second one.
+    EXPECT_EQ(ImportAndExport(written), written);
 }
 
 }  // namespace
