@@ -161,6 +161,10 @@ bool IsNonFiniteNumber(const char* text)
 {
     if (text == nullptr)
         return false;
+    // Plain digits of a sane length are finite: most numbers of a file are
+    // known so without reading them twice.
+    if (std::strpbrk(text, "nNiIeE") == nullptr && std::strlen(text) < 300)
+        return false;
     ScopedRoundToNearest nearest;
     errno = 0;
     char* end = nullptr;
