@@ -20,15 +20,18 @@ public:
     void Validate(bool& ok) override;
 
     // The stamp keeps what it holds.
-    void SetPosition(std::unique_ptr<PositionElement> position) { m_position.Set(std::move(position)); }
-    PositionElement* GetPosition() const { return m_position.Get(); }
+    // A start and a stop position may stand under one stamp: this one
+    // replaces all it holds; the getter gives the first.
+    void SetPosition(std::unique_ptr<PositionElement> position) { m_position.Replace(std::move(position)); }
+    PositionElement* GetPosition() const { return m_position.First(); }
+    std::vector<PositionElement*> GetPositions() const { return m_position.Get(); }
     void LoadPosition() { m_position.Load(GetElementId()); }
 
     void LoadOwnedChildren() { LoadPosition(); }
     void WriteOwnedChildren(QBXMLWRTRElement& element) const { m_position.Write(element); }
 
 private:
-    SingleOwnedChild<PositionElement> m_position;
+    OwnedChildren<PositionElement> m_position;
 };
 
 // What the allocations of a task share: at most one stamp of their own.

@@ -94,9 +94,13 @@ bool ProductGroupOfCropTypeExists(TaskDataDatabaseAccessor& accessor, const Crop
         .Append(TASKDATA_PGP_ELEMENT_TABLE)
         .Append(" WHERE Designator = ");
     SQLAppendEscapedText(query, cropType.GetDesignator().value, 0);
-    query.Append(" AND ProductType = ");
+    // A group without a type counts too: files before version 4 have no
+    // group types, so the group this conversion made comes back without one.
+    query.Append(" AND (ProductType = ");
     SQLAppendInt(query, kCropProductType, 0);
-    query.Append(";");
+    query.Append(" OR ProductType = ");
+    SQLAppendQuoted(query, TASKDATA_EMPTY_MARKER, 0);
+    query.Append(");");
     return CountRows(accessor, query) > 0;
 }
 

@@ -61,6 +61,14 @@ public:
         if (child)
             m_children.push_back(std::move(child));
     }
+    // The first loaded, null when there is none.
+    Child* First() const { return m_children.empty() ? nullptr : m_children.front().get(); }
+    // This child alone, or none.
+    void Replace(std::unique_ptr<Child> child)
+    {
+        m_children.clear();
+        Add(std::move(child));
+    }
 
 private:
     std::vector<std::unique_ptr<Child>> m_children;

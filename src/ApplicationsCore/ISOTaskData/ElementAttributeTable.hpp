@@ -32,7 +32,7 @@ enum class ElementAttributeKind {
     Byte,     // an unsigned decimal number, checked against the range when it has one, else cut to 8 bits
     UInt32,   // an unsigned decimal number, checked against the range when it has one; stored as its 32 bits
     UInt16,   // an unsigned decimal number cut to 16 bits, checked against the range when it has one
-    DateTime, // "YYYY-MM-DDThh:mm:ss" local time, in six columns of its fields
+    DateTime, // any xs:dateTime, kept as local time to the second in six columns of its fields
 };
 
 // The limit of a text that a file may give at any length.
@@ -62,8 +62,31 @@ struct ElementAttribute {
     // no range when minimum is not below maximum.
     double minimum = 0;
     double maximum = 0;
+    // The first VersionMajor of ISO 11783-10 that has the attribute: an
+    // export under a root of an older version leaves it out, so that the
+    // file stays valid for the version it claims.
+    std::uint8_t sinceVersion = 0;
 
     bool HasRange() const { return minimum < maximum; }
+};
+
+// The VersionMajor of the root that the export on this thread writes under;
+// every attribute is written outside an export.
+inline thread_local std::uint8_t tExportVersionMajor = 0xFF;
+
+// Holds the export's root version for the lifetime of the scope.
+class TaskDataExportVersionScope {
+public:
+    explicit TaskDataExportVersionScope(std::uint8_t versionMajor) : m_previous(tExportVersionMajor)
+    {
+        tExportVersionMajor = versionMajor;
+    }
+    ~TaskDataExportVersionScope() { tExportVersionMajor = m_previous; }
+    TaskDataExportVersionScope(const TaskDataExportVersionScope&) = delete;
+    TaskDataExportVersionScope& operator=(const TaskDataExportVersionScope&) = delete;
+
+private:
+    std::uint8_t m_previous;
 };
 
 template <typename Element>
@@ -145,7 +168,9 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
                      ? IsDoubleInRange(text, attribute.minimum, attribute.maximum)
                      : IsUnsignedDecimalInRange(text, static_cast<std::uint64_t>(attribute.minimum),
                                                 static_cast<std::uint64_t>(attribute.maximum)));
-            if (!inRange) {
+            // NaN and infinity are no xs:decimal or xs:double a file of
+            // this format may carry, and no number the display can use.
+            if (!inRange || (attribute.kind == ElementAttributeKind::Double && IsNonFiniteNumber(text))) {
                 Report(ownType, idValue, attribute.letter, " attribute invalid / out of range");
                 ok = false;
                 break;
@@ -164,7 +189,7 @@ bool ReadTableAttributes(Element& element, const XMLPatternNode& node, ElementAt
         }
         case ElementAttributeKind::DateTime: {
             DateTime value;
-            if (!IsIsoDateTime(text) || !ParseIsoDateTime(text, value)) {
+            if (!ParseXsDateTime(text, value)) {
                 Report(ownType, idValue, attribute.letter, " attribute is no correct date time string");
                 ok = false;
                 break;
@@ -367,6 +392,8 @@ std::vector<std::string> WriteTableAttributes(const Element& element, QBXMLWRTRE
 {
     std::vector<std::string> written;
     for (const ElementAttribute<Element>& attribute : table) {
+        if (attribute.sinceVersion > tExportVersionMajor)
+            continue;
         switch (attribute.kind) {
         case ElementAttributeKind::XmlId: {
             const ElementRef id = element.GetElementId();

@@ -31,7 +31,6 @@ constexpr std::uint16_t kTaskRow = 5000;
 constexpr std::uint32_t kIsoDeviceStatus = 0x020100BA;  // the implement interfaces' MT_ISO_DEVICE_STATUS
 constexpr std::size_t kWordMessageLength = 24;
 constexpr char kUserInterfaceQueue[] = "UIKX3Task";
-constexpr char kXmlSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
 
 struct DefaultPresentation {
     const char* designator;
@@ -243,6 +242,50 @@ void ISOTaskDataTask::OpenTaskData()
 {
     OpenDatabase();
     LoadElementIdCounters();
+    EnsureRoot();
+}
+
+// The root that earlier default task data stored claims a version 1 that no
+// schema has, with a schema-instance attribute nothing uses: it becomes the
+// root the display stores now. Roots that files brought stay as they came.
+void ISOTaskDataTask::MendOldDisplayRoot(TaskDataDatabaseAccessor& accessor)
+{
+    const std::string oldRoot = std::string("SELECT 1 FROM ") + TaskDataElement::kTable +
+                                " WHERE MajorVersion = '1' AND MinorVersion = '0' AND "
+                                "ManagementSoftwareManufacturer = 'Quenby' AND ManagmentSoftwareVersion = '0.1'";
+    const std::string dropAttribute = std::string("DELETE FROM ") + TASKDATA_UNKNOWN_ATTRIBUTE_TABLE +
+                                      " WHERE ParentId = 1 AND ParentType = 24 AND Name = 'xmlns:xsi' AND EXISTS (" +
+                                      oldRoot + ");";
+    const std::string mendVersion = std::string("UPDATE ") + TaskDataElement::kTable +
+                                    " SET MajorVersion = '2' WHERE EXISTS (" + oldRoot + ");";
+    if (accessor.RunQuery(dropAttribute.c_str(), nullptr) != TASKDATA_DB_OK ||
+        accessor.RunQuery(mendVersion.c_str(), nullptr) != TASKDATA_DB_OK)
+        DebugHistoryLog(ISOTaskDataLog(), "The task data root could not be mended");
+}
+
+// Everything the display makes hangs from the root, and an export writes
+// only what hangs from it: a database never goes without one.
+void ISOTaskDataTask::EnsureRoot()
+{
+    TaskDataDatabaseAccessor accessor = Accessor();
+    TaskDataStatement query;
+    query.Append("SELECT COUNT(*) FROM ").Append(TaskDataElement::kTable).Append(";");
+    TaskDataQueryResult result;
+    if (accessor.RunQuery(query, &result) != TASKDATA_DB_OK)
+        return;
+    const char* count = result.rowCount == 1 ? result.Cell(1, 0) : nullptr;
+    const bool none = count != nullptr && std::strcmp(count, "0") == 0;
+    accessor.FreeResult(result.cells);
+    if (!none) {
+        MendOldDisplayRoot(accessor);
+        return;
+    }
+    TaskDataElement root;
+    root.SetDisplayAttributes();
+    TaskDataStatement insert;
+    root.BuildInsertStatement(&insert);
+    if (accessor.RunQuery(insert, nullptr) != TASKDATA_DB_OK)
+        DebugHistoryLog(ISOTaskDataLog(), "The task data root could not be stored");
 }
 
 // The reader imports in one transaction that empties and reloads the tables,
@@ -260,7 +303,7 @@ void ISOTaskDataTask::ImportTaskData()
         if (!hadDatabase)
             CreateDefaultTaskData(false);
     } else if (result != TASKDATA_XML_LOADED) {
-        if (!WriteImportErrorLog(m_errorLogPath.c_str()))
+        if (!WriteImportErrorLog(m_errorLogPath.c_str(), hadDatabase))
             DebugHistoryLog(ISOTaskDataLog(), "Could not write %s", DebugHistoryKeepText(m_errorLogPath));
         Accessor().DiscardBatch();
         if (hadDatabase) {
@@ -276,24 +319,11 @@ void ISOTaskDataTask::ImportTaskData()
     Reply(TASKDATA_REPLY_IMPORT_FINISHED);
 }
 
+// The root row is there already: opening the database stores it.
 void ISOTaskDataTask::CreateDefaultTaskData(bool report)
 {
     {
         TaskDataDatabaseAccessor accessor = Accessor();
-        TaskDataElement root;
-        root.SetElementTypeAndId(TASKDATA_ROOT_ELEMENT_TYPE, 1);
-        root.SetVersionMajor(1);
-        root.SetVersionMinor(0);
-        root.SetManagementSoftwareManufacturer("Quenby");
-        root.SetManagementSoftwareVersion("0.1");
-        root.SetTaskControllerManufacturer("Quenby");
-        root.SetTaskControllerVersion("0.1");
-        root.SetDataTransferOrigin(2);
-        Queue(accessor, root);
-        root.AddUnknownAttribute({"xmlns:xsi", kXmlSchemaInstance});
-        TaskDataStatement attribute;
-        root.BuildUnknownAttributeInsertStatement(&attribute, 0);
-        accessor.QueueStatement(std::move(attribute));
         for (std::size_t i = 0; i < kDefaultPresentations.size(); ++i) {
             const DefaultPresentation& entry = kDefaultPresentations[i];
             ValuePresentationElement presentation;

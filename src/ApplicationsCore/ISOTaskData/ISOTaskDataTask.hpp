@@ -83,6 +83,8 @@ private:
     void OpenDatabase();
     void LoadElementIdCounters();
     void OpenTaskData();
+    void EnsureRoot();
+    static void MendOldDisplayRoot(TaskDataDatabaseAccessor& accessor);
     void ImportTaskData();
     void CreateDefaultTaskData(bool report);
     void ConvertSetupData();

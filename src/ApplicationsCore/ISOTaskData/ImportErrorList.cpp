@@ -50,7 +50,7 @@ void AddImportError(std::uint32_t kind, std::int32_t elementType, const char* de
     list.entries.push_back(ImportErrorEntry{kind, elementType, description != nullptr ? description : "", elementId});
 }
 
-bool WriteImportErrorLog(const char* path)
+bool WriteImportErrorLog(const char* path, bool taskDataKept)
 {
     std::FILE* file = FSOpenFile(path, "w+");
     if (file == nullptr)
@@ -64,8 +64,10 @@ bool WriteImportErrorLog(const char* path)
         dropped = list.dropped;
         list.dropped = 0;
     }
-    std::fputs("System created default ISO task data because following error occurred during parsing TASKDATA.XML "
-               "file: \n\n",
+    std::fputs(taskDataKept ? "System kept the task data there were because following error occurred during parsing "
+                              "TASKDATA.XML file: \n\n"
+                            : "System created default ISO task data because following error occurred during parsing "
+                              "TASKDATA.XML file: \n\n",
                file);
     std::fputs("\n\tISO XML element  \t\tDescription", file);
     std::fputs("\n\t--------------------------------------------------------------------------------", file);
@@ -77,6 +79,13 @@ bool WriteImportErrorLog(const char* path)
     std::fflush(file);
     std::fclose(file);
     return true;
+}
+
+std::size_t ImportErrorCount()
+{
+    ImportErrorList& list = List();
+    std::lock_guard<std::mutex> guard(list.lock);
+    return list.entries.size() + static_cast<std::size_t>(list.dropped);
 }
 
 std::vector<ImportErrorEntry> TakeImportErrors()

@@ -26,7 +26,10 @@ inline constexpr std::size_t kImportErrorListLimit = 1000;
 
 void AddImportError(std::uint32_t kind, std::int32_t elementType, const char* description, std::int32_t elementId);
 // Writes the list to the file at the (device or host) path and empties it;
-// false, keeping the list, when the file cannot be created.
-bool WriteImportErrorLog(const char* path);
+// false, keeping the list, when the file cannot be created. The header says
+// whether the task data there were are kept or default task data were made.
+bool WriteImportErrorLog(const char* path, bool taskDataKept = false);
+// How many entries were added since the list was last emptied.
+std::size_t ImportErrorCount();
 // The entries kept so far, and the list emptied.
 std::vector<ImportErrorEntry> TakeImportErrors();

@@ -9,8 +9,9 @@ ElementAttributeTable<ProductGroupElement> ProductGroupElement::Attributes()
     static const std::array<Row, 3> kRows{{
         {"A", "ProductGroupId", "ElementIdValue", Kind::XmlId, true, kType, 0},
         {"B", "ProductGroupDesignator", "Designator", Kind::Text, true, 0, 32, &ProductGroupElement::m_designator},
-        {"C", "ProductGroupType", "ProductType", Kind::Integer, false, 0, 0, nullptr, nullptr,
-         &ProductGroupElement::m_productType},
+        {.letter = "C", .isoName = "ProductGroupType", .column = "ProductType", .kind = Kind::Integer,
+         .required = false, .refType = 0, .limit = 0, .integer = &ProductGroupElement::m_productType,
+         .sinceVersion = 4},
     }};
     return kRows;
 }

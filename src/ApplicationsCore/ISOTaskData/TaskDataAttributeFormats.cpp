@@ -1,6 +1,7 @@
 #include "ISOTaskData/TaskDataAttributeFormats.hpp"
 
 #include <cerrno>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -156,6 +157,23 @@ bool IsDoubleInRange(const char* text, double minimum, double maximum)
     return value >= minimum && value <= maximum;
 }
 
+bool IsNonFiniteNumber(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    // Plain digits of a sane length are finite: most numbers of a file are
+    // known so without reading them twice.
+    if (std::strpbrk(text, "nNiIeE") == nullptr && std::strlen(text) < 300)
+        return false;
+    ScopedRoundToNearest nearest;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text)
+        return false;
+    return !std::isfinite(value) || (errno == ERANGE && std::fabs(value) >= 1.0);
+}
+
 void taskdata::WriteIntAttribute(QBXMLWRTRElement* element, const char* name, std::int32_t value)
 {
     char text[16];
@@ -210,6 +228,72 @@ bool ParseIsoDateTime(const char* text, DateTime& value)
     DateTime read;
     if (!read.SetLocalDate(field(0, 4), field(5, 2), field(8, 2)) ||
         !read.SetLocalTime(field(11, 2), field(14, 2), static_cast<float>(field(17, 2))))
+        return false;
+    value = read;
+    return true;
+}
+
+bool ParseXsDateTime(const char* text, DateTime& value)
+{
+    if (text == nullptr)
+        return false;
+    const std::string whole(text);
+    if (whole.size() < 19 || !IsIsoDateTime(whole.substr(0, 19)))
+        return false;
+    std::size_t at = 19;
+    if (at < whole.size() && whole[at] == '.') {
+        const std::size_t digits = whole.find_first_not_of("0123456789", at + 1);
+        const std::size_t end = digits == std::string::npos ? whole.size() : digits;
+        if (end == at + 1)
+            return false;
+        at = end;
+    }
+    bool zoned = false;
+    std::int32_t offsetSeconds = 0;
+    if (at < whole.size()) {
+        const std::string zone = whole.substr(at);
+        if (zone == "Z") {
+            zoned = true;
+        } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+                   std::isdigit(static_cast<unsigned char>(zone[1])) &&
+                   std::isdigit(static_cast<unsigned char>(zone[2])) &&
+                   std::isdigit(static_cast<unsigned char>(zone[4])) &&
+                   std::isdigit(static_cast<unsigned char>(zone[5]))) {
+            const int hours = (zone[1] - '0') * 10 + (zone[2] - '0');
+            const int minutes = (zone[4] - '0') * 10 + (zone[5] - '0');
+            if (minutes > 59 || hours > 14 || (hours == 14 && minutes != 0))
+                return false;
+            zoned = true;
+            offsetSeconds = (zone[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+        } else {
+            return false;
+        }
+    }
+    auto field = [text](std::size_t first, std::size_t length) {
+        return static_cast<std::uint32_t>(std::atoi(std::string(text + first, length).c_str()));
+    };
+    std::uint32_t hour = field(11, 2);
+    const std::uint32_t minute = field(14, 2);
+    const std::uint32_t second = field(17, 2);
+    // The end of a day: only exactly 24:00:00, which is the next midnight.
+    const bool endOfDay = hour == 24;
+    if (endOfDay) {
+        if (minute != 0 || second != 0 || whole.find_first_not_of("0", 20) < at)
+            return false;
+        hour = 0;
+    }
+    DateTime read;
+    if (zoned) {
+        // The fields are those of the zone's clock: as UTC they are off by
+        // the zone's offset.
+        if (!read.SetDate(field(0, 4), field(5, 2), field(8, 2)) ||
+            !read.SetTime(hour, minute, static_cast<float>(second)) || !read.AddSeconds(-offsetSeconds))
+            return false;
+    } else if (!read.SetLocalDate(field(0, 4), field(5, 2), field(8, 2)) ||
+               !read.SetLocalTime(hour, minute, static_cast<float>(second))) {
+        return false;
+    }
+    if (endOfDay && !read.AddSeconds(24 * 3600))
         return false;
     value = read;
     return true;

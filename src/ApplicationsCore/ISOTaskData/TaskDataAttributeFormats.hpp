@@ -38,6 +38,9 @@ std::uint64_t ParseHex64Text(const char* text);
 bool IsSignedDecimalInRange(const char* text, std::int64_t minimum, std::int64_t maximum);
 bool IsUnsignedDecimalInRange(const char* text, std::uint64_t minimum, std::uint64_t maximum);
 bool IsDoubleInRange(const char* text, double minimum, double maximum);
+// True when the text reads as a NaN, an infinity, or a number too large for
+// a double: no value a file may give.
+bool IsNonFiniteNumber(const char* text);
 void WriteInt32Attribute(QBXMLWRTRElement* element, const char* name, std::int32_t value);
 void WriteUInt8Attribute(QBXMLWRTRElement* element, const char* name, std::uint8_t value);
 void WriteInt64Attribute(QBXMLWRTRElement* element, const char* name, std::int64_t value);
@@ -50,6 +53,13 @@ bool IsIsoDateTime(const std::string& value);
 // untouched, when the date or time is not one (month 13, 31 April, hour 24,
 // a year outside 1970 to 2069).
 bool ParseIsoDateTime(const char* text, DateTime& value);
+// Any xs:dateTime of a four-digit year: "YYYY-MM-DDThh:mm:ss", then
+// optionally a fraction of a second and a zone ("Z" or "+hh:mm"/"-hh:mm"),
+// 24:00:00 standing for the next midnight. The value is kept as the
+// display's local time to the whole second: a zoned time is turned into the
+// same instant in local time, a fraction is cut. False, and value untouched,
+// for any other text and for a date or time that is not one.
+bool ParseXsDateTime(const char* text, DateTime& value);
 void WriteDateTimeAttribute(QBXMLWRTRElement* element, const char* name, const DateTime& value);
 
 // A text as the element keeps it: up to its first NUL.

@@ -373,3 +373,8 @@ void TaskDataDatabase::ReportError(int code, sqlite3_stmt* prepared, const char*
     DebugPrintf("\nTaskData DB Error 2 - Request String - %s", expanded != nullptr ? expanded : sql);
     sqlite3_free(expanded);
 }
+
+bool TaskDataDatabase::IsInTransaction() const
+{
+    return m_connection != nullptr && sqlite3_get_autocommit(m_connection) == 0;
+}

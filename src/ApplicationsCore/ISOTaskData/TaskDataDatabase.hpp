@@ -50,6 +50,8 @@ public:
     std::uint32_t Open();
     std::uint32_t Close();
     bool IsConnected() const { return m_connection != nullptr; }
+    // True while a transaction or savepoint is open on the connection.
+    bool IsInTransaction() const;
     // Runs the statement (or each statement of constant text); result may be
     // null when only the effect counts.
     std::uint32_t Execute(const TaskDataStatement& statement, TaskDataQueryResult* result);

@@ -13,7 +13,8 @@ ElementAttributeTable<TaskDataElement> TaskDataElement::Attributes()
     // named otherwise, one of them misspelt, as every database has them.
     static const std::array<ElementAttribute<Element>, 7> kRows{{
         {.letter = "VersionMajor", .isoName = "VersionMajor", .column = "MajorVersion", .kind = Kind::Byte,
-         .required = true, .refType = 0, .limit = 0, .byte = &Element::m_versionMajor, .minimum = 0, .maximum = 2},
+         .required = true, .refType = 0, .limit = 0, .byte = &Element::m_versionMajor, .minimum = 0,
+         .maximum = kNewestVersionMajor},
         {.letter = "VersionMinor", .isoName = "VersionMinor", .column = "MinorVersion", .kind = Kind::Byte,
          .required = true, .refType = 0, .limit = 0, .byte = &Element::m_versionMinor, .minimum = 0, .maximum = 9},
         {.letter = "ManagementSoftwareManufacturer", .isoName = "ManagementSoftwareManufacturer",
@@ -93,6 +94,18 @@ void TaskDataElement::LoadChildren()
     m_lists.Load(GetElementId());
 }
 
+void TaskDataElement::SetDisplayAttributes()
+{
+    SetElementTypeAndId(kType, kIdValue);
+    SetVersionMajor(2);
+    SetVersionMinor(0);
+    SetManagementSoftwareManufacturer("Quenby");
+    SetManagementSoftwareVersion("0.1");
+    SetTaskControllerManufacturer("Quenby");
+    SetTaskControllerVersion("0.1");
+    SetDataTransferOrigin(2);
+}
+
 void TaskDataElement::Clear()
 {
     m_elementType = 0;
@@ -129,6 +142,8 @@ std::int32_t TaskDataElement::WriteXML(QBXMLWRTRElement* documentElement)
         }
     }
     LoadChildren();
+    // Every element below writes only the attributes of the root's version.
+    const TaskDataExportVersionScope version(m_versionMajor.isSet ? m_versionMajor.value : kNewestVersionMajor);
     WriteUnknownAttributes(*documentElement, WriteTableAttributes(*this, *documentElement, Attributes()));
     m_lists.Write(*documentElement);
     for (const auto& unknown : m_unknownElements)

@@ -20,6 +20,13 @@ public:
     static constexpr const char* kTable = TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;
     // The origin of a root nobody gave one; it is never written.
     static constexpr std::int32_t kDataTransferOriginNotSet = 3;
+    // Files of every version up to this one are read: what the display does
+    // not know of a later version is kept as unknown elements and attributes.
+    static constexpr std::uint8_t kNewestVersionMajor = 4;
+    // Makes this the root the display stores itself when it has none: id
+    // 1, version 2.0, the display as management software and task
+    // controller, data from the task controller (origin 2).
+    void SetDisplayAttributes();
 
     // The export's order of the top-level kinds.
     using Lists = TopLevelLists<CodedCommentElement, CodedCommentGroupElement, ColourLegendElement, CropTypeElement,

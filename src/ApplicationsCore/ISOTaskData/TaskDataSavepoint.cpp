@@ -14,7 +14,10 @@ std::uint32_t Run(const char* verb, const char* name)
 
 TaskDataSavepoint::TaskDataSavepoint(const char* name) : m_name(name)
 {
-    Run("SAVEPOINT ", m_name);
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    const TaskDataDatabase* database = accessor.GetDatabase();
+    m_outermost = database != nullptr && !database->IsInTransaction();
+    accessor.RunQuery((std::string("SAVEPOINT ") + m_name + ";").c_str(), nullptr);
 }
 
 // Released, never rolled back: what ran inside stays as it would have
@@ -41,9 +44,14 @@ void TaskDataSavepoint::RollBack()
 {
     if (!m_open)
         return;
-    // ROLLBACK TO keeps the savepoint open; the RELEASE after it then ends it
-    // with nothing left to keep.
+    // ROLLBACK TO keeps the savepoint open. When it began the transaction,
+    // ROLLBACK ends that without writing the file again, so that the
+    // database stays as it was to the byte; a RELEASE would commit the
+    // restored pages and count one more change.
     Run("ROLLBACK TO ", m_name);
-    Run("RELEASE ", m_name);
+    if (m_outermost)
+        Run("ROLLBACK", "");
+    else
+        Run("RELEASE ", m_name);
     m_open = false;
 }

@@ -29,4 +29,5 @@ public:
 private:
     const char* m_name;
     bool m_open = true;
+    bool m_outermost = false;  // no transaction was open when it began
 };

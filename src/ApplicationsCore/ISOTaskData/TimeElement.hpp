@@ -23,8 +23,11 @@ public:
     void Validate(bool& ok) override;
 
     // The time keeps what it holds.
-    void SetPosition(std::unique_ptr<PositionElement> position) { m_position.Set(std::move(position)); }
-    PositionElement* GetPosition() const { return m_position.Get(); }
+    // A start and a stop position may stand under one time: this one
+    // replaces all it holds; the getter gives the first.
+    void SetPosition(std::unique_ptr<PositionElement> position) { m_position.Replace(std::move(position)); }
+    PositionElement* GetPosition() const { return m_position.First(); }
+    std::vector<PositionElement*> GetPositions() const { return m_position.Get(); }
     std::vector<DataLogValueElement*> GetDataLogValues() const { return m_values.Get(); }
     void AddDataLogValue(std::unique_ptr<DataLogValueElement> value) { m_values.Add(std::move(value)); }
     void LoadPosition() { m_position.Load(GetElementId()); }
@@ -42,6 +45,6 @@ public:
     }
 
 private:
-    SingleOwnedChild<PositionElement> m_position;
+    OwnedChildren<PositionElement> m_position;
     OwnedChildren<DataLogValueElement> m_values;
 };

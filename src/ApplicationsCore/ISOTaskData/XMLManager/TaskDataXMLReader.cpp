@@ -77,6 +77,131 @@ constexpr char kSavepoint[] = "TaskDataXMLImport";
 // pattern reader.
 constexpr std::size_t kMaxTextCharacters = 511;
 
+void LogLoader(const char* line);
+
+// What the SAX callbacks share: the pattern reader, the document (to tell
+// where a fault stands) and how deep the parse is.
+struct ParseContext {
+    XMLPatternReader* reader;
+    const char* text;
+    std::int32_t depth = 0;
+    std::int32_t roots = 0;
+};
+
+struct TextPosition {
+    std::uint32_t line;
+    std::uint32_t column;  // in bytes, from 1
+};
+
+TextPosition PositionOf(const char* text, const char* at)
+{
+    TextPosition position{1, 1};
+    for (const char* p = text; p < at && *p != '\0'; ++p) {
+        if (*p == '\n') {
+            ++position.line;
+            position.column = 1;
+        } else {
+            ++position.column;
+        }
+    }
+    return position;
+}
+
+// A fault of the file as a whole: reported for the document, so that the
+// error log shows it.
+void ReportFile(const std::string& reason)
+{
+    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, TASKDATA_ROOT_ELEMENT_TYPE, reason.c_str(), 0);
+}
+
+void ReportFileAt(const std::string& reason, TextPosition position)
+{
+    ReportFile(reason + " at line " + std::to_string(position.line) + ", column " + std::to_string(position.column));
+}
+
+// The loader's history line, and the same reason in the error list.
+void RefuseFile(const char* line)
+{
+    LogLoader(line);
+    std::string reason(line);
+    while (!reason.empty() && reason.back() == '\n')
+        reason.pop_back();
+    ReportFile(reason);
+}
+
+const char* ParserFault(std::uint32_t code)
+{
+    switch (code) {
+    case XMLSAX_ERR_OPEN_ELEMENTS:
+        return "elements left open, or an end tag that closes none";
+    case XMLSAX_ERR_MEMORY:
+        return "out of memory, or entities that expand too far";
+    case XMLSAX_ERR_SECOND_COLON:
+        return "a name with a second colon";
+    case XMLSAX_ERR_UNEXPECTED_END:
+        return "the file ends inside markup";
+    case XMLSAX_ERR_BAD_NAME:
+        return "a name that is none";
+    case XMLSAX_ERR_ATTRIBUTE_SYNTAX:
+        return "a malformed or repeated attribute";
+    case XMLSAX_ERR_TOO_DEEP:
+        return "elements nested more than 50 deep";
+    case XMLSAX_ERR_TOO_MANY_ATTRIBUTES:
+        return "more than 25 attributes on one element";
+    case XMLSAX_ERR_TOO_MANY_NAMESPACES:
+        return "more than 25 namespace declarations";
+    case XMLSAX_ERR_BAD_REFERENCE:
+        return "a malformed reference";
+    case XMLSAX_ERR_CHARREF_RANGE:
+        return "a character reference out of range";
+    case XMLSAX_ERR_UNDECLARED_ENTITY:
+        return "an undeclared entity";
+    case XMLSAX_ERR_QUOTE_EXPECTED:
+        return "a missing quote";
+    default:
+        return "a syntax error";
+    }
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8
+// (shortest form, no surrogates, nothing above U+10FFFF); npos when there is
+// none.
+std::size_t FirstMalformedUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+            return i;
+        for (std::size_t k = 2; k < length; ++k)
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+                return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 // The documentation task's history, found by its name: the reader's lines
 // belong there beside the rest of the import's story. Until that task has
 // registered it they go to the database's history.
@@ -146,9 +271,23 @@ bool FitsOrReport(std::string_view element, std::string_view text, bool utf8, st
 std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName,
                             const XMLSAXAttributeList* attributes)
 {
-    auto* reader = static_cast<XMLPatternReader*>(user);
+    auto* context = static_cast<ParseContext*>(user);
+    XMLPatternReader* reader = context->reader;
     const bool utf8 = reader->GetEncodingGroup() == XML_ENC_UTF8;
     const std::string_view name = View(qualifiedName);
+    // Task data have one document element, and it is the task data root:
+    // anything else is another kind of file, whatever text it holds.
+    if (context->depth++ == 0) {
+        const TextPosition position = PositionOf(context->text, qualifiedName->first);
+        if (++context->roots > 1) {
+            ReportFileAt("XML Loader: A second document element", position);
+            return 1;
+        }
+        if (name != kRootName) {
+            ReportFileAt("XML Loader: The document element is not ISO11783_TaskData", position);
+            return 1;
+        }
+    }
     if (!FitsOrReport(name, name, utf8, "Element name", " is too long"))
         return 1;
     std::int32_t result = reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_START, name, {});
@@ -170,7 +309,9 @@ std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, 
 
 std::int32_t OnElementEnd(void* user, const XMLSAXRange*, const XMLSAXRange*, const XMLSAXRange* qualifiedName)
 {
-    return static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, View(qualifiedName), {});
+    auto* context = static_cast<ParseContext*>(user);
+    --context->depth;
+    return context->reader->HandleSAXEvent(XMLPR_EVENT_ELEMENT_END, View(qualifiedName), {});
 }
 
 std::int32_t OnCharacterData(void* user, const XMLSAXRange* range)
@@ -179,8 +320,18 @@ std::int32_t OnCharacterData(void* user, const XMLSAXRange* range)
     text = text.substr(0, kMaxTextCharacters);
     const std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos)
-        static_cast<XMLPatternReader*>(user)->HandleSAXEvent(XMLPR_EVENT_TEXT, {}, text.substr(start));
+        static_cast<ParseContext*>(user)->reader->HandleSAXEvent(XMLPR_EVENT_TEXT, {}, text.substr(start));
     return 0;
+}
+
+// Task data files have no document type: its entities could only make the
+// file grow or change what it says.
+std::int32_t OnDocumentType(void* user, const XMLSAXRange* name, const XMLSAXRange*, const XMLSAXRange*)
+{
+    auto* context = static_cast<ParseContext*>(user);
+    ReportFileAt("XML Loader: A document type declaration (<!DOCTYPE) is not accepted",
+                 PositionOf(context->text, name != nullptr && name->first != nullptr ? name->first : context->text));
+    return 1;
 }
 
 // The parser's own notifications the reader has no use for.
@@ -197,7 +348,7 @@ void ReportDatabaseFault(TaskDataDatabaseAccessor& accessor)
     const std::string message = database != nullptr && !database->GetLastErrorMessage().empty()
                                     ? database->GetLastErrorMessage()
                                     : std::string("Unable to write Taskdata database");
-    AddImportError(IMPORT_ERROR_DATABASE, 0, message.c_str(), 0);
+    AddImportError(IMPORT_ERROR_DATABASE, TASKDATA_ROOT_ELEMENT_TYPE, message.c_str(), 0);
 }
 
 // Queues the element's row, marks its node and writes its unknown
@@ -451,17 +602,17 @@ struct TextFree {
     void operator()(char* text) const { std::free(text); }
 };
 
-// The whole file as a zero-terminated text; null, with the loader's line
-// logged, when it cannot be had.
-std::unique_ptr<char, TextFree> ReadWhole(std::FILE* file)
+// The whole file as a zero-terminated text of length bytes; null, with the
+// loader's line logged and reported, when it cannot be had.
+std::unique_ptr<char, TextFree> ReadWhole(std::FILE* file, long& length)
 {
     if (std::fseek(file, 0, SEEK_END) != 0) {
-        LogLoader("XML Loader: Another seek error\n");
+        RefuseFile("XML Loader: Another seek error\n");
         return nullptr;
     }
-    const long length = std::ftell(file);
+    length = std::ftell(file);
     if (length < 0) {
-        LogLoader("XML Loader: Another seek error\n");
+        RefuseFile("XML Loader: Another seek error\n");
         return nullptr;
     }
     std::unique_ptr<char, TextFree> text(
@@ -469,22 +620,50 @@ std::unique_ptr<char, TextFree> ReadWhole(std::FILE* file)
             ? static_cast<char*>(std::calloc(static_cast<std::size_t>(length) + 1, 1))
             : nullptr);
     if (text == nullptr) {
-        LogLoader("XML Loader: Out of memory\n");
+        RefuseFile("XML Loader: Out of memory\n");
         return nullptr;
     }
     if (std::fseek(file, 0, SEEK_SET) != 0) {
-        LogLoader("XML Loader: Seek error\n");
+        RefuseFile("XML Loader: Seek error\n");
         return nullptr;
     }
     if (std::fread(text.get(), 1, static_cast<std::size_t>(length), file) != static_cast<std::size_t>(length)) {
-        LogLoader("XML Loader: File read error\n");
+        RefuseFile("XML Loader: File read error\n");
         return nullptr;
     }
     return text;
 }
 
+// The faults that the parser cannot see or would take for others, each
+// reported: true when the text may be parsed.
+bool FitForParsing(const char* text, long length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (length == 0) {
+        RefuseFile("XML Loader: The file is empty\n");
+        return false;
+    }
+    if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF) ||
+                        bytes[0] == 0 || bytes[1] == 0)) {
+        RefuseFile("XML Loader: The file is UTF-16; only UTF-8 and ISO-8859 files are read\n");
+        return false;
+    }
+    const std::size_t characters = std::strlen(text);
+    if (characters != static_cast<std::size_t>(length)) {
+        ReportFileAt("XML Loader: A NUL byte", PositionOf(text, text + characters));
+        LogLoader("XML Loader: NUL byte\n");
+        return false;
+    }
+    if (std::strstr(text, kEndTag) == nullptr) {
+        RefuseFile("XML Loader: No ending tag\n");
+        return false;
+    }
+    return true;
+}
+
 // One pass of the parser and the pattern reader over the text: true when
-// every element was read and stored.
+// every element was read and stored. Every refusal leaves its reason in the
+// error list.
 bool Parse(const char* text)
 {
     Win32Allocator allocator;
@@ -497,18 +676,37 @@ bool Parse(const char* text)
         AssertionFailed("(false)", kSource, __LINE__);
     reader.DetectEncoding(text);
     reader.SetCodePageGroup(XML_ENC_ISO_8859_1);
+    // A byte that is no UTF-8 would reach the database as a "?".
+    if (reader.GetEncodingGroup() == XML_ENC_UTF8) {
+        const std::size_t bad = FirstMalformedUtf8(text);
+        if (bad != std::string_view::npos) {
+            ReportFileAt("XML Loader: Malformed UTF-8", PositionOf(text, text + bad));
+            return false;
+        }
+    }
+    ParseContext context{&reader, text};
     XMLSAXContentHandlers content{};
     content.Characters = &OnCharacterData;
     content.StartElement = &OnElementStart;
     content.EndElement = &OnElementEnd;
     XMLSAXLexicalHandlers lexical{};
+    lexical.StartDTD = &OnDocumentType;
     XMLSAXErrorHandlers errors{};
     errors.Warning = &Ignore;
     errors.Error = &Ignore;
     XMLSAXError error{};
-    const std::int32_t parsed = XMLSAXParse(text, std::strlen(text), &reader, &content, &lexical, &errors, &error);
+    const std::size_t reportedBefore = ImportErrorCount();
+    const std::int32_t parsed = XMLSAXParse(text, std::strlen(text), &context, &content, &lexical, &errors, &error);
     reader.Reset();
-    return parsed == 0;
+    if (parsed == 0)
+        return true;
+    // A stop that a callback asked for has its reason in the list already.
+    if (error.code != XMLSAX_ERR_CALLBACK)
+        ReportFileAt(std::string("XML Loader: Not well-formed XML (") + ParserFault(error.code) + ")",
+                     {error.line, error.column});
+    else if (ImportErrorCount() == reportedBefore)
+        ReportFileAt("XML Loader: Reading stopped", {error.line, error.column});
+    return false;
 }
 
 }  // namespace
@@ -541,14 +739,11 @@ std::int32_t TaskDataXMLReader::Load()
     std::unique_ptr<std::FILE, FileCloser> file(m_path.empty() ? nullptr : FSOpenFile(m_path.c_str(), "rb"));
     if (file == nullptr)
         return TASKDATA_XML_NO_FILE;
-    const std::unique_ptr<char, TextFree> text = ReadWhole(file.get());
+    long length = 0;
+    const std::unique_ptr<char, TextFree> text = ReadWhole(file.get(), length);
     file.reset();
-    if (text == nullptr)
+    if (text == nullptr || !FitForParsing(text.get(), length))
         return TASKDATA_XML_NOT_READ;
-    if (std::strstr(text.get(), kEndTag) == nullptr) {
-        LogLoader("XML Loader: No ending tag\n");
-        return TASKDATA_XML_NOT_READ;
-    }
     // One transaction over the whole import, the emptying of the old task
     // data included: whatever stops it leaves them as they were.
     TaskDataSavepoint transaction(kSavepoint);

@@ -33,8 +33,6 @@ TEST_F(AllocationsTest, ReadingAllocations)
         {"stamp without type", "<WAN A=\"WKR0\"><ASP A=\"2009-05-01T10:20:30\"/></WAN>",
          {"0 1 D attribute can't be read from XML file 0", "2 1 Type attribute isn't valid 0"}},
         {"stamp of type 2", "<WAN A=\"WKR0\"><ASP D=\"2\"/></WAN>", {"2 1 Type attribute isn't valid 0"}},
-        {"stamp with a zone letter", "<WAN A=\"WKR0\"><ASP A=\"2009-05-01T10:20:30Z\" D=\"1\"/></WAN>",
-         {"0 1 A attribute is no correct date time string 0"}},
         {"stamp in month 13", "<WAN A=\"WKR0\"><ASP B=\"2009-13-01T12:30:00\" D=\"4\"/></WAN>",
          {"0 1 B attribute is no correct date time string 0"}},
         {"stamp lasting 32 bits all set", "<WAN A=\"WKR0\"><ASP C=\"4294967295\" D=\"4\"/></WAN>",
@@ -60,13 +58,15 @@ TEST_F(AllocationsTest, AllocationsWriteTheirStampAndItsPosition)
 {
     ExpectTaskChildren("<PAN A=\"PDT0\" B=\"ff\" C=\"2147483647\" D=\"2\" P1_x=\"1\"><P1_Last/>"
                        "<ASP A=\"2009-05-01T10:20:30\" B=\"2009-05-01T11:00:00\" C=\"4294967294\" D=\"4\">"
-                       "<PTN A=\"52.1\" B=\"5.2\" D=\"1\"/></ASP></PAN><PAN A=\"PDT0\" D=\"3\"/>",
+                       "<PTN A=\"52.1\" B=\"5.2\" D=\"1\"/><PTN A=\"52.2\" B=\"5.3\" D=\"1\"/></ASP></PAN>"
+                       "<PAN A=\"PDT0\" D=\"3\"/>",
                        {}, "INSERT INTO TASKDATA_PDT_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
                            "ParentType) VALUES (1, 34, 1, 24);");
     EXPECT_EQ(WrittenTasks(),
               kTask + "<PAN A=\"PDT0\" B=\"00FF\" C=\"2147483647\" D=\"2\" P1_x=\"1\">"
               "<ASP A=\"2009-05-01T10:20:30\" B=\"2009-05-01T11:00:00\" C=\"4294967294\" D=\"4\">"
-              "<PTN A=\"52.100000000\" B=\"5.200000000\" D=\"1\" /></ASP><P1_Last /></PAN>"
+              "<PTN A=\"52.100000000\" B=\"5.200000000\" D=\"1\" /><PTN A=\"52.200000000\" B=\"5.300000000\" "
+              "D=\"1\" /></ASP><P1_Last /></PAN>"
               "<PAN A=\"PDT0\" /></TSK>");
     EXPECT_EQ(PythonRows("SELECT Start_Year, Start_Month, Start_Day, Start_Hour, Start_Minute, Start_Second, "
                          "Duration, Type FROM TASKDATA_ASP_ELEMENT_TABLE"),

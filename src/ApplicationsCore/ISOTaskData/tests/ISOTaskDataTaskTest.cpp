@@ -277,6 +277,94 @@ TEST_F(ISOTaskDataTaskTest, FirstSetupDataCreateTheDatabaseAndAnnounceItWithoutI
                                "print(len(r), len(r[0]) - 1, sorted(set(r[0][1:])))\n";
     EXPECT_EQ(RunPython(script, testsupport::ShellQuoted(HostDatabasePath())), "1 45 [-1]\n");
     EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_CTR_ELEMENT_TABLE"), "(0,)\n");
+    // The root that everything the display makes hangs from.
+    EXPECT_EQ(Python("SELECT * FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
+              "(1, 24, '2', '0', 'Quenby', '0.1', 'Quenby', '0.1', '2')\n");
+}
+
+// What a display makes from its first start on (the setup data's client,
+// farm and field, a task of its own) is exported under a root of version 2,
+// and the file reads back into a fresh database unchanged.
+TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
+{
+    BDC_ERID client;
+    BDC_ERID farm;
+    BDC_ERID field;
+    ASSERT_EQ(BDC_SUCCESS, m_root->NewClient("Smith", client));
+    ASSERT_EQ(BDC_SUCCESS, m_root->NewFarm(client, "Hill Farm", farm));
+    ASSERT_EQ(BDC_SUCCESS, m_root->NewField(farm, "North", field));
+    SetupData();
+    {
+        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+        ASSERT_NE(accessor.NewTask("Spraying", -1, -1, -1), 0);
+    }
+    Command(TASKDATA_COMMAND_EXPORT);
+    const std::string written = ReadBytes(HostPersistent("TASKDATA.XML"));
+    for (const char* element : {"<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" "
+                                "ManagementSoftwareManufacturer=\"Quenby\" ManagementSoftwareVersion=\"0.1\" "
+                                "TaskControllerManufacturer=\"Quenby\" TaskControllerVersion=\"0.1\" "
+                                "DataTransferOrigin=\"2\">",
+                                "<CTR A=\"CTR-0\" B=\"Smith\"", "<FRM A=\"FRM-0\" B=\"Hill Farm\"",
+                                "<PFD A=\"PFD-0\"", "C=\"North\"", "<TSK A=\"TSK-0\" B=\"Spraying\""})
+        EXPECT_NE(written.find(element), std::string::npos) << element << "\n" << written;
+    const std::string schema = std::string(ISOTASKDATA_TEST_DATA) + "/schema/TaskDataVersion2.xsd";
+    EXPECT_EQ(std::system(("xmllint --noout --schema " + testsupport::ShellQuoted(schema) + " " +
+                           testsupport::ShellQuoted(HostPersistent("TASKDATA.XML")))
+                              .c_str()),
+              0);
+
+    // Into a fresh database and out again: the same file.
+    Command(TASKDATA_COMMAND_DELETE_DATABASE);
+    std::filesystem::remove(HostDatabasePath());
+    SetupData();
+    EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{0, 2, 8, 1}));
+    Command(TASKDATA_COMMAND_EXPORT);
+    EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), written);
+}
+
+// A root that earlier default task data stored (version 1, with a
+// schema-instance attribute) becomes the display's root of version 2 when the
+// database opens; a file's root of the same version stays as it came.
+TEST_F(ISOTaskDataTaskTest, AnOldDefaultRootIsMendedWhenTheDatabaseOpens)
+{
+    const struct {
+        const char* manufacturer;
+        const char* root;
+        const char* attributes;
+    } cases[] = {
+        {"Quenby", "('2', 'Quenby')\n", "(0,)\n"},
+        {"Farm Office", "('1', 'Farm Office')\n", "(1,)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manufacturer);
+        SetupData();
+        {
+            TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+            ASSERT_EQ(accessor.RunQuery((std::string("UPDATE TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE SET "
+                                                     "MajorVersion = '1', ManagementSoftwareManufacturer = '") +
+                                         c.manufacturer + "';")
+                                            .c_str(),
+                                        nullptr),
+                      0u);
+            ASSERT_EQ(accessor.RunQuery("INSERT INTO TASKDATA_UNKNOWN_ATTRIBUTE_TABLE (ParentId, ParentType, Name, "
+                                        "Value) VALUES (1, 24, 'xmlns:xsi', "
+                                        "'http://www.w3.org/2001/XMLSchema-instance');",
+                                        nullptr),
+                      0u);
+        }
+        // Nothing to import: the database opens as it was.
+        std::filesystem::remove(HostPersistent("TASKDATA.XML"));
+        Command(TASKDATA_COMMAND_DELETE_DATABASE);
+        SetupData();
+        EXPECT_EQ(Python("SELECT MajorVersion, ManagementSoftwareManufacturer FROM "
+                         "TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
+                  c.root);
+        EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24"),
+                  c.attributes);
+        Command(TASKDATA_COMMAND_DELETE_ALL);
+        Replies();
+        Announcements();
+    }
 }
 
 // Each later setup data message finds the database open: it opens nothing
@@ -319,10 +407,8 @@ TEST_F(ISOTaskDataTaskTest, DeleteAllThenSetupDataCreateTheDefaultTaskData)
                      "TaskControllerVersion, CAST(DataTransferOrigin AS INTEGER), CAST(MajorVersion AS INTEGER), "
                      "CAST(MinorVersion AS INTEGER) "
                      "FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
-              "('Quenby', '0.1', 'Quenby', '0.1', 2, 1, 0)\n");
-    EXPECT_NE(Python("SELECT * FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE")
-                  .find("'xmlns:xsi', 'http://www.w3.org/2001/XMLSchema-instance'"),
-              std::string::npos);
+              "('Quenby', '0.1', 'Quenby', '0.1', 2, 2, 0)\n");
+    EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24"), "(0,)\n");
     EXPECT_EQ(Python("SELECT ElementIdValue, UnitDesignator, CAST(Scale AS REAL), CAST(NumberOfDecimals AS INTEGER), "
                      "CAST(Offset AS INTEGER) "
                      "FROM TASKDATA_VPN_ELEMENT_TABLE ORDER BY ElementIdValue DESC"),
@@ -361,7 +447,9 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileKeepsTheTaskDataOfBefore)
     EXPECT_EQ(m_task->GetEngine(), nullptr);
     SetupData();
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
-    EXPECT_TRUE(std::filesystem::exists(HostPersistent("ISOXMLErrorLogFile.txt")));
+    const std::string log = ReadBytes(HostPersistent("ISOXMLErrorLogFile.txt"));
+    EXPECT_EQ(log.rfind("System kept the task data there were because", 0), 0u) << log;
+    EXPECT_NE(log.find("ISO11783_TaskData element\t\t\tXML Loader: No ending tag"), std::string::npos) << log;
     EXPECT_EQ(PythonDump(), before);
     EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), truncated);
 }
@@ -372,7 +460,8 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileWithoutTaskDataGivesTheDefaults)
     Command(TASKDATA_COMMAND_DELETE_DATABASE);
     SetupData();
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
-    EXPECT_TRUE(std::filesystem::exists(HostPersistent("ISOXMLErrorLogFile.txt")));
+    const std::string log = ReadBytes(HostPersistent("ISOXMLErrorLogFile.txt"));
+    EXPECT_EQ(log.rfind("System created default ISO task data because", 0), 0u) << log;
     EXPECT_EQ(Python("SELECT ManagementSoftwareManufacturer FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
               "('Quenby',)\n");
     EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_VPN_ELEMENT_TABLE"), "(16,)\n");

@@ -141,9 +141,9 @@ TEST_F(PeopleAndProductsTest, ReadingEachKind)
         {"worker without a name",
          "<WKR A=\"WKR2\"/>",
          {"0 42 B attribute can't be read from XML file 3", "2 42 LastName attribute is empty 3"}},
-        {"group type abc", "<PGP A=\"PGP0\" B=\"G\" C=\"abc\"/>", {}, "<PGP A=\"PGP0\" B=\"G\" C=\"0\" />"},
-        {"group type 2", "<PGP A=\"PGP0\" B=\"G\" C=\"2\"/>", {}, "<PGP A=\"PGP0\" B=\"G\" C=\"2\" />"},
-        {"group type 1", "<PGP A=\"PGP0\" B=\"G\" C=\"1\"/>", {}, "<PGP A=\"PGP0\" B=\"G\" C=\"1\" />"},
+        // The group type is of version 4: a version 2 file gets none.
+        {"group type abc", "<PGP A=\"PGP0\" B=\"G\" C=\"abc\"/>", {}, "<PGP A=\"PGP0\" B=\"G\" />"},
+        {"group type 2", "<PGP A=\"PGP0\" B=\"G\" C=\"2\"/>", {}, "<PGP A=\"PGP0\" B=\"G\" />"},
         {"group without type", "<PGP A=\"PGP0\" B=\"G\"/>", {}, "<PGP A=\"PGP0\" B=\"G\" />"},
         {"group name of 33",
          "<PGP A=\"PGP0\" B=\"" + b32 + "x\"/>",
@@ -172,13 +172,21 @@ TEST_F(PeopleAndProductsTest, ReadingEachKind)
     }
 }
 
+// The document of a version 4 file, where product groups have a type.
+std::string VersionFourDocument(const std::string& body)
+{
+    std::string document = Document(body);
+    document.replace(document.find("VersionMajor=\"2\""), 16, "VersionMajor=\"4\"");
+    return document;
+}
+
 // A file's crop type (C="2") goes out as it came in, so that another reader
 // does not take it for a product group; a group made on the display keeps the
 // type it was given. The pages still read 2 for a group without C.
 TEST_F(PeopleAndProductsTest, ProductGroupTypesTravelAsGiven)
 {
     ASSERT_TRUE(
-        ImportTaskDataXml(Document("<PGP A=\"PGP0\" B=\"Wheat\" C=\"2\"/><PGP A=\"PGP1\" B=\"Fertiliser\" "
+        ImportTaskDataXml(VersionFourDocument("<PGP A=\"PGP0\" B=\"Wheat\" C=\"2\"/><PGP A=\"PGP1\" B=\"Fertiliser\" "
                                    "C=\"1\"/><PGP A=\"PGP2\" B=\"Unsorted\"/>"))
             .parsed);
     EXPECT_EQ(PythonRows("SELECT ProductType FROM TASKDATA_PGP_ELEMENT_TABLE ORDER BY ElementIdValue"),
@@ -196,7 +204,7 @@ TEST_F(PeopleAndProductsTest, ProductGroupTypesTravelAsGiven)
     crop.SetProductType(2);
     ASSERT_EQ(Store(crop), "0");
     EXPECT_EQ(Export(),
-              Document("<PGP A=\"PGP0\" B=\"Wheat\" C=\"2\" /><PGP A=\"PGP1\" B=\"Fertiliser\" C=\"1\" />"
+              VersionFourDocument("<PGP A=\"PGP0\" B=\"Wheat\" C=\"2\" /><PGP A=\"PGP1\" B=\"Fertiliser\" C=\"1\" />"
                        "<PGP A=\"PGP2\" B=\"Unsorted\" /><PGP A=\"PGP-0\" B=\"Barley\" C=\"2\" />"));
 }
 

@@ -23,7 +23,6 @@ using namespace elementtest;
 using testsupport::ImportTaskDataXml;
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
 
 // The document element a farm office writes, attribute by attribute.
 const std::vector<std::pair<std::string, std::string>> kOfficeRoot = {
@@ -46,34 +45,22 @@ protected:
                std::to_string(root.GetDataTransferOrigin());
     }
 
-    // The root's identity and values as the default-data job sets them, with
-    // the origin asked for.
-    static void SetAsTheDefaultDataJobDoes(TaskDataElement& root, std::int32_t origin)
+    // The root the display stores itself, with the origin asked for.
+    static void SetAsTheDisplayDoes(TaskDataElement& root, std::int32_t origin)
     {
-        root.SetElementTypeAndId(24, 1);
-        root.SetVersionMajor(1);
-        root.SetVersionMinor(0);
-        root.SetManagementSoftwareManufacturer("Quenby");
-        root.SetManagementSoftwareVersion("0.1");
-        root.SetTaskControllerManufacturer("Quenby");
-        root.SetTaskControllerVersion("0.1");
+        root.SetDisplayAttributes();
         root.SetDataTransferOrigin(origin);
     }
 
-    // Stores a root row with the values the default-data job gives it and the
-    // origin asked for, in place of the one SetUp stored.
+    // Stores the display's root row with the origin asked for, in place of
+    // the one SetUp stored.
     void StoreDefaultRoot(std::int32_t origin)
     {
         ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;"), "");
         ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_UNKNOWN_ATTRIBUTE_TABLE WHERE ParentType = 24;"), "");
         TaskDataElement root;
-        SetAsTheDefaultDataJobDoes(root, origin);
-        root.AddUnknownAttribute({"xmlns:xsi", kSchemaInstance});
+        SetAsTheDisplayDoes(root, origin);
         ASSERT_EQ(Store(root), "0");
-        TaskDataStatement attribute;
-        root.BuildUnknownAttributeInsertStatement(&attribute, 0);
-        TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
-        ASSERT_EQ(accessor.RunQuery(attribute, nullptr), 0u);
     }
 
     // The export of a root written into a document of its own.
@@ -105,10 +92,11 @@ TEST_F(TaskDataRootTest, ReadingTheDocumentElement)
     };
     const std::vector<Case> cases = {
         {"as a farm office writes it", {}, {}, "2 0 'Farm Office' '1.0' - - 1"},
-        // Version 3 and 4 files (the later editions) are refused.
-        {"version 3", {{"VersionMajor", "3"}}, {"0 24 VersionMajor attribute invalid / out of range 0"},
-         "- 0 'Farm Office' '1.0' - - 1"},
-        {"version 4", {{"VersionMajor", "4"}}, {"0 24 VersionMajor attribute invalid / out of range 0"},
+        // Version 3 and 4 files (the later editions) are read; a version
+        // no edition has is refused.
+        {"version 3", {{"VersionMajor", "3"}}, {}, "3 0 'Farm Office' '1.0' - - 1"},
+        {"version 4", {{"VersionMajor", "4"}}, {}, "4 0 'Farm Office' '1.0' - - 1"},
+        {"version 5", {{"VersionMajor", "5"}}, {"0 24 VersionMajor attribute invalid / out of range 0"},
          "- 0 'Farm Office' '1.0' - - 1"},
         {"version 1.5", {{"VersionMajor", "1.5"}}, {}, "1 0 'Farm Office' '1.0' - - 1"},
         {"empty version", {{"VersionMajor", ""}}, {}, "0 0 'Farm Office' '1.0' - - 1"},
@@ -209,7 +197,7 @@ TEST_F(TaskDataRootTest, AnImportStoresTheRootOnlyWhenItReads)
     ClearElements();
     ASSERT_EQ(QueryCell("DELETE FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE;"), "");
     const std::string refused = std::string(kDeclaration) +
-                                "<ISO11783_TaskData VersionMajor=\"4\" VersionMinor=\"2\" "
+                                "<ISO11783_TaskData VersionMajor=\"5\" VersionMinor=\"2\" "
                                 "ManagementSoftwareManufacturer=\"Farm Office\" ManagementSoftwareVersion=\"1.0\" "
                                 "DataTransferOrigin=\"1\" xmlns:xsi=\"urn:x\"><CTR A=\"CTR0\" B=\"Smith\"/>"
                                 "</ISO11783_TaskData>";
@@ -238,11 +226,11 @@ TEST_F(TaskDataRootTest, AnImportStoresTheRootOnlyWhenItReads)
                             "P1_office=\"north\" />");
 }
 
-TEST_F(TaskDataRootTest, TheDefaultRootIsStoredAndWrittenAsTheDefaultDataJobSetsIt)
+TEST_F(TaskDataRootTest, TheDisplaysRootIsStoredAndWrittenAsVersionTwo)
 {
     TaskDataElement root;
-    SetAsTheDefaultDataJobDoes(root, 2);
-    EXPECT_EQ(Rendered(root), "INSERT INTO TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE VALUES (1, 24, 1, 0, 'Quenby', "
+    SetAsTheDisplayDoes(root, 2);
+    EXPECT_EQ(Rendered(root), "INSERT INTO TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE VALUES (1, 24, 2, 0, 'Quenby', "
                               "'0.1', 'Quenby', '0.1', 2);");
     // A new root: nothing set, each text and number as the empty marker but
     // the origin.
@@ -252,7 +240,7 @@ TEST_F(TaskDataRootTest, TheDefaultRootIsStoredAndWrittenAsTheDefaultDataJobSets
 
     StoreDefaultRoot(2);
     EXPECT_EQ(PythonRows("SELECT * FROM TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE"),
-              "(1, 24, b'1', b'0', b'Quenby', b'0.1', b'Quenby', b'0.1', b'2')\n");
+              "(1, 24, b'2', b'0', b'Quenby', b'0.1', b'Quenby', b'0.1', b'2')\n");
     TaskDataQueryResult result;
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
@@ -260,23 +248,22 @@ TEST_F(TaskDataRootTest, TheDefaultRootIsStoredAndWrittenAsTheDefaultDataJobSets
         TaskDataElement back;
         back.ReadFromTableRow(&result, 1);
         accessor.FreeResult(result.cells);
-        EXPECT_EQ(Held(back), "1 0 'Quenby' '0.1' 'Quenby' '0.1' 2");
+        EXPECT_EQ(Held(back), "2 0 'Quenby' '0.1' 'Quenby' '0.1' 2");
         EXPECT_EQ(Rendered(back), Rendered(root));
     }
     EXPECT_EQ(Export(), std::string(kDeclaration) +
-                            "<ISO11783_TaskData VersionMajor=\"1\" VersionMinor=\"0\" "
+                            "<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" "
                             "ManagementSoftwareManufacturer=\"Quenby\" ManagementSoftwareVersion=\"0.1\" "
                             "TaskControllerManufacturer=\"Quenby\" TaskControllerVersion=\"0.1\" "
-                            "DataTransferOrigin=\"2\" xmlns:xsi=\"" +
-                            kSchemaInstance + "\" />");
+                            "DataTransferOrigin=\"2\" />");
 }
 
 TEST_F(TaskDataRootTest, TheOriginIsWrittenUnlessItIsNotSet)
 {
-    const std::string fixed = "<ISO11783_TaskData VersionMajor=\"1\" VersionMinor=\"0\" "
+    const std::string fixed = "<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" "
                               "ManagementSoftwareManufacturer=\"Quenby\" ManagementSoftwareVersion=\"0.1\" "
                               "TaskControllerManufacturer=\"Quenby\" TaskControllerVersion=\"0.1\" ";
-    const std::string tail = std::string("xmlns:xsi=\"") + kSchemaInstance + "\" />";
+    const std::string tail = "/>";
     const struct {
         std::int32_t origin;
         std::string written;

@@ -141,7 +141,9 @@ TEST_F(TaskDataXMLReaderTest, RefusedFilesAndWhatTheyReport)
          Document("<CTR A=\"CTR1\" B=\"A\"/><PFD A=\"PFD3\" C=\"North\" D=\"1\" E=\"CTR1\" F=\"FRM4\" I=\"PFD3\"/>"
                   "<PFD A=\"PFD5\" C=\"South\" D=\"1\" F=\"FRM6\" I=\"PFD8\"/>"),
          TASKDATA_XML_BAD_REFERENCE, {"2 29 Missing or invalid reference within attribute F, FarmIdRef 4"}},
-        {"malformed", Document("<CTR A=\"CTR0\" B=\"A\"><CTR>"), TASKDATA_XML_NOT_READ, {}},
+        {"malformed", Document("<CTR A=\"CTR0\" B=\"A\"><CTR>"), TASKDATA_XML_NOT_READ,
+         {"0 24 XML Loader: Not well-formed XML (elements left open, or an end tag that closes none) at line 1, "
+          "column 241 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,24 +163,72 @@ TEST_F(TaskDataXMLReaderTest, TheLogNamesTheElementOfADuplicatedId)
     EXPECT_NE(ReadBytes(log).find("\n\tCTR element\t\t\tDuplicated element id"), std::string::npos) << ReadBytes(log);
 }
 
-TEST_F(TaskDataXMLReaderTest, FilesTheLoaderCannotTakeAreRefusedBeforeParsing)
+// Every file refused as a whole says why in the error log, and leaves the
+// database as it was to the byte.
+TEST_F(TaskDataXMLReaderTest, EveryRefusedFileNamesItsReasonInTheLogAndChangesNothing)
 {
+    ASSERT_EQ(Load(Document("<CTR A=\"CTR0\" B=\"Old\"/>")), TASKDATA_XML_LOADED);
+    ASSERT_TRUE(TakeImportErrors().empty());
+    const std::string before = ReadBytes(HostDatabasePath());
+    const std::string whole = Document("<CTR A=\"CTR0\" B=\"New\"/>");
+
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : whole)
+        utf16 += std::string{c, '\0'};
+    std::string deep;
+    std::string deepEnd;
+    for (int i = 0; i < 60; ++i) {
+        deep += "<ABC>";
+        deepEnd += "</ABC>";
+    }
+    std::string attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    const std::string utf8Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ISO11783_TaskData VersionMajor=\"2\" "
+                                 "VersionMinor=\"0\" ManagementSoftwareManufacturer=\"F\" "
+                                 "ManagementSoftwareVersion=\"1\" DataTransferOrigin=\"1\">";
+    const std::string time = "<TSK A=\"TSK0\" B=\"Sow\" G=\"1\"><TIM A=\"2020-05-01T10:00:00\" D=\"4\">";
     const struct {
         const char* name;
         std::string file;
-        const char* line;
+        const char* line;  // the log's line: element, then the reason
     } cases[] = {
-        {"no end tag", "<?xml version=\"1.0\"?><ISO11783_TaskData VersionMajor=\"2\"><CTR A=\"CTR0\" B=\"A\"/>",
-         "XML Loader: No ending tag"},
-        {"empty", "", "XML Loader: No ending tag"},
+        {"a file cut short", whole.substr(0, whole.size() / 2), "ISO11783_TaskData element\t\t\tXML Loader: No ending tag"},
+        {"an empty file", "", "ISO11783_TaskData element\t\t\tXML Loader: The file is empty"},
+        {"no XML", "Fields of 2021, see </ISO11783_TaskData>",
+         "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML ("},
+        {"a NUL byte", whole.substr(0, 40) + std::string(1, '\0') + whole.substr(40),
+         "ISO11783_TaskData element\t\t\tXML Loader: A NUL byte at line 1, column 41"},
+        {"UTF-16", utf16, "ISO11783_TaskData element\t\t\tXML Loader: The file is UTF-16"},
+        {"two document elements", whole + "<ISO11783_TaskData/>", "ISO11783_TaskData element\t\t\tXML Loader: "},
+        {"60 levels deep", Document(deep + deepEnd),
+         "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (elements nested more than 50 deep) at "
+         "line 1, column "},
+        {"50,000 attributes", Document("<CTR A=\"CTR0\" B=\"New\"" + attributes + "/>"),
+         "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (more than 25 attributes on one element)"},
+        {"a document type", "<?xml version=\"1.0\"?><!DOCTYPE ISO11783_TaskData [<!ENTITY a \"b\">]>" +
+                                whole.substr(whole.find("<ISO11783_TaskData")),
+         "ISO11783_TaskData element\t\t\tXML Loader: A document type declaration (<!DOCTYPE) is not accepted"},
+        {"another document element, the end tag in a comment",
+         "<Other><CTR A=\"CTR0\" B=\"New\"/></Other><!-- </ISO11783_TaskData> -->",
+         "ISO11783_TaskData element\t\t\tXML Loader: The document element is not ISO11783_TaskData at line 1, "
+         "column 2"},
+        {"a position at NaN", Document(time + "<PTN A=\"NaN\" B=\"1\" D=\"1\"/></TIM></TSK>"),
+         "PTN element\t\t\tA attribute invalid / out of range"},
+        {"a position at infinity", Document(time + "<PTN A=\"1\" B=\"-inf\" D=\"1\"/></TIM></TSK>"),
+         "PTN element\t\t\tB attribute invalid / out of range"},
+        {"malformed UTF-8", utf8Head + "<CTR A=\"CTR0\" B=\"Ren\xC3(\"/></ISO11783_TaskData>",
+         "ISO11783_TaskData element\t\t\tXML Loader: Malformed UTF-8 at line 1, column "},
     };
+    const std::string log = FSHostPath("\\NAND Flash\\apps\\NRV\\ISOXMLErrorLogFile.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LoaderHistory().ResetAndStart();
         EXPECT_EQ(Load(c.file), TASKDATA_XML_NOT_READ);
-        EXPECT_TRUE(TakeImportErrors().empty());
-        const std::string history = testsupport::HistoryText(LoaderHistory());
-        EXPECT_NE(history.find(c.line), std::string::npos) << history;
+        ASSERT_TRUE(WriteImportErrorLog(log.c_str(), true));
+        const std::string written = ReadBytes(log);
+        EXPECT_EQ(written.rfind("System kept the task data there were because", 0), 0u) << written;
+        EXPECT_NE(written.find(std::string("\n\t") + c.line), std::string::npos) << written;
+        EXPECT_EQ(ReadBytes(HostDatabasePath()), before);
     }
 }
 
@@ -189,7 +239,7 @@ TEST_F(TaskDataXMLReaderTest, AFileTooLargeToHoldIsRefusedAsOutOfMemory)
     PutFile(Document(""));
     fs::resize_file(HostXml(), static_cast<std::uintmax_t>(TaskDataXMLReader::kMaxFileBytes) + 1);
     EXPECT_EQ(m_reader.Load(), TASKDATA_XML_NOT_READ);
-    EXPECT_TRUE(TakeImportErrors().empty());
+    EXPECT_EQ(Messages(TakeImportErrors()), std::vector<std::string>{"0 24 XML Loader: Out of memory 0"});
     const std::string history = testsupport::HistoryText(LoaderHistory());
     EXPECT_NE(history.find("XML Loader: Out of memory"), std::string::npos) << history;
 }
@@ -217,18 +267,6 @@ TEST_F(TaskDataXMLReaderTest, ElementsOutsideTheTableAreKeptAsUnknownElements)
     EXPECT_TRUE(TakeImportErrors().empty());
     EXPECT_EQ(Rows(TASKDATA_UNKNOWN_ELEMENT_TABLE, " || ',' || Name"), "-4,1,12,ZZZ -3,-2,46,CTR -2,-1,46,ABC -1,1,24,XFC");
     EXPECT_EQ(Rows(TASKDATA_CTR_ELEMENT_TABLE), "1,1,24");
-}
-
-// No table row takes a root of another name: nothing is stored for it and
-// the elements below it have no parent.
-TEST_F(TaskDataXMLReaderTest, UnderARootOfAnotherNameEveryElementIsUnknownWithoutParent)
-{
-    ASSERT_EQ(Load("<Other Quenby_DB_ElementId=\"1\" Quenby_DB_ElementType=\"24\"><CTR A=\"CTR0\" B=\"A\"/></Other>"
-                   "<!-- </ISO11783_TaskData> -->"),
-              TASKDATA_XML_LOADED);
-    EXPECT_TRUE(TakeImportErrors().empty());
-    EXPECT_EQ(Rows(TASKDATA_UNKNOWN_ELEMENT_TABLE, " || ',' || Name"), "-1,0,0,CTR");
-    EXPECT_EQ(QueryCell("SELECT COUNT(*) FROM TASKDATA_CTR_ELEMENT_TABLE;"), "0");
 }
 
 // The import's own marks on the nodes decide every parent; a file that
@@ -334,7 +372,7 @@ TEST_F(TaskDataXMLReaderTest, AFailedWriteFailsTheImportWithTheDatabaseMessage)
                                     " BEGIN SELECT RAISE(ABORT, 'disk on fire'); END;";
         ASSERT_EQ(QueryCell(trigger.c_str()), "");
         EXPECT_EQ(Load(c.file), TASKDATA_XML_NOT_READ);
-        EXPECT_EQ(Messages(TakeImportErrors()), std::vector<std::string>{"4 0 disk on fire 0"});
+        EXPECT_EQ(Messages(TakeImportErrors()), std::vector<std::string>{"4 24 disk on fire 0"});
         ASSERT_EQ(QueryCell("DROP TRIGGER refuse;"), "");
         EXPECT_EQ(Dump(), before);
     }

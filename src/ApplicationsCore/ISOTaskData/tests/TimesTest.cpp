@@ -38,15 +38,27 @@ TEST_F(TimesTest, ReadingTimes)
         {"start, stop and duration",
          "<TIM A=\"2009-05-01T10:20:30\" B=\"2009-05-01T23:59:59\" C=\"4294967294\" D=\"4\" P1_x=\"y\"/>", {},
          "<TIM A=\"2009-05-01T10:20:30\" B=\"2009-05-01T23:59:59\" C=\"4294967294\" D=\"4\" P1_x=\"y\" />"},
-        {"zone letter", "<TIM A=\"2009-06-01T12:30:00Z\" D=\"1\"/>",
+        // Every xs:dateTime is read, as the display's local time (5:30
+        // behind UTC here) to the second.
+        {"zone letter", "<TIM A=\"2009-06-01T12:30:00Z\" D=\"1\"/>", {}, "<TIM A=\"2009-06-01T07:00:00\" D=\"1\" />"},
+        {"zone ahead of UTC", "<TIM A=\"2009-06-01T01:30:00+02:00\" D=\"1\"/>", {},
+         "<TIM A=\"2009-05-31T18:00:00\" D=\"1\" />"},
+        {"zone behind UTC, with milliseconds", "<TIM A=\"2021-03-23T14:54:04.975-05:30\" D=\"1\"/>", {},
+         "<TIM A=\"2021-03-23T14:54:04\" D=\"1\" />"},
+        {"fraction of a second", "<TIM A=\"2009-06-01T12:30:00.5\" D=\"1\"/>", {},
+         "<TIM A=\"2009-06-01T12:30:00\" D=\"1\" />"},
+        {"a point without digits", "<TIM A=\"2009-06-01T12:30:00.\" D=\"1\"/>",
          {"0 38 A attribute is no correct date time string 0"}, ""},
-        {"fraction of a second", "<TIM A=\"2009-06-01T12:30:00.5\" D=\"1\"/>",
+        {"a zone without minutes", "<TIM A=\"2009-06-01T12:30:00+02\" D=\"1\"/>",
+         {"0 38 A attribute is no correct date time string 0"}, ""},
+        {"a zone past 14 hours", "<TIM A=\"2009-06-01T12:30:00+15:00\" D=\"1\"/>",
          {"0 38 A attribute is no correct date time string 0"}, ""},
         {"one-digit month", "<TIM A=\"2009-6-1T12:30:00\" D=\"1\"/>",
          {"0 38 A attribute is no correct date time string 0"}, ""},
         {"month 13", "<TIM A=\"2009-13-01T12:30:00\" D=\"1\"/>",
          {"0 38 A attribute is no correct date time string 0"}, ""},
-        {"stop at hour 24", "<TIM B=\"2009-06-01T24:00:00\" D=\"1\"/>",
+        {"stop at hour 24", "<TIM B=\"2009-06-01T24:00:00\" D=\"1\"/>", {}, "<TIM B=\"2009-06-02T00:00:00\" D=\"1\" />"},
+        {"stop past hour 24", "<TIM B=\"2009-06-01T24:00:01\" D=\"1\"/>",
          {"0 38 B attribute is no correct date time string 0"}, ""},
         {"duration of 32 bits all set", "<TIM C=\"4294967295\" D=\"1\"/>",
          {"0 38 C attribute invalid / out of range 0"}, ""},
@@ -113,17 +125,20 @@ TEST_F(TimesTest, ATimeWritesItsPositionThenItsValues)
                          "TASKDATA_DLV_ELEMENT_TABLE ORDER BY ElementIdValue DESC"),
               "(b'000000000000DFFE', 5, 17)\n(b'0000000000000000', 1, 17)\n");
 
-    // A second position row under the first time: neither is written.
+    // A start and a stop position under one time: both are written, in the
+    // order the rows come.
     const std::string time = QueryCell("SELECT ElementIdValue FROM TASKDATA_TIM_ELEMENT_TABLE WHERE Type = '1';");
-    PositionElement extra;
-    extra.SetElementTypeAndId(32, -100);
-    extra.SetParentTypeAndId(38, std::atoi(time.c_str()));
-    extra.SetNorth(1);
-    extra.SetEast(2);
-    ASSERT_EQ(Store(extra), "0");
+    PositionElement stop;
+    stop.SetElementTypeAndId(32, -100);
+    stop.SetParentTypeAndId(38, std::atoi(time.c_str()));
+    stop.SetNorth(1);
+    stop.SetEast(2);
+    ASSERT_EQ(Store(stop), "0");
     const std::string written = WrittenTasks();
-    EXPECT_EQ(written.find("<PTN A=\"52.5"), std::string::npos) << written;
-    EXPECT_NE(written.find("<TIM D=\"1\"><DLV A=\"DFFE\""), std::string::npos) << written;
+    EXPECT_NE(written.find("<TIM D=\"1\"><PTN A=\"52.500000000\" B=\"-1.000000000\" D=\"0\" /><PTN A=\"1.000000000\" "
+                           "B=\"2.000000000\" /><DLV A=\"DFFE\""),
+              std::string::npos)
+        << written;
 }
 
 TEST_F(TimesTest, RowsReadBackWithTheirFlags)
