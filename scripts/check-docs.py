@@ -8,8 +8,12 @@ docs/ must be reachable from docs/README.md. The test suite runs this.
 With --run: also runs every fenced block whose info string is "sh runnable",
 from the top of the checkout, each on a fresh temporary data root (the
 examples' "/tmp/kx3" stands for it) and with a private run folder, and stops
-what the block left running. The programs the blocks call must be built
-(make release, and make test for the test tools).
+what the block left running. Words after "runnable" say what the block
+expects to find: "udp", the CAN buses on the loopback UDP bridge, as the
+examples' "Backend = 1" comment asks; "program", the program already running
+on the data root (started and waited for here, as a reader would have it
+running). The programs the blocks call must be built (make release, and
+make test for the test tools).
 """
 
 import argparse
@@ -28,6 +32,9 @@ LINK = re.compile(r"!?\[(?:[^\]\\]|\\.)*\]\(([^()\s]+)(?:\s+\"[^\"]*\")?\)")
 INLINE_CODE = re.compile(r"`+[^`]*`+")
 EXAMPLE_ROOT = re.compile(r"/tmp/kx3(?![\w-])")
 SHELLBRIDGE = "build/release/src/DebugCommandExtension/shellbridge"
+CABSHELL = "build/release/src/BoardServices/Cabshell/Startup/cabshell"
+NETWORK_SETTINGS = "NAND Flash/sys/DATA/NetworkSettings/NetworkSettings.sdm"
+BOOTED = "SystemManager: Boot completed"
 
 
 def pages():
@@ -111,8 +118,9 @@ def check_links():
 def runnable_blocks():
     for page in pages():
         for number, info, body in split_fences(page.read_text(encoding="utf-8")):
-            if body is not None and info.split() == ["sh", "runnable"]:
-                yield f"{page.relative_to(TOP)}:{number}", body
+            words = info.split()
+            if body is not None and words[:2] == ["sh", "runnable"]:
+                yield f"{page.relative_to(TOP)}:{number}", body, set(words[2:])
 
 
 def group_alive(pgid):
@@ -132,7 +140,39 @@ def wait_for(condition, seconds):
     return condition()
 
 
-def run_block(where, body, timeout):
+def use_udp_bridge(root):
+    """The shipped network settings with the UDP bridge as the backend, in
+    place before the first start fills the rest of the data root."""
+    text = (TOP / "content" / NETWORK_SETTINGS).read_text(encoding="latin-1")
+    changed = re.sub(r"(?m)^Backend = \d+", "Backend = 1", text)
+    assert changed != text, "no Backend line in the shipped network settings"
+    (root / NETWORK_SETTINGS).parent.mkdir(parents=True, exist_ok=True)
+    (root / NETWORK_SETTINGS).write_text(changed, encoding="latin-1")
+
+
+def start_program(root, env, log):
+    """The program on the data root, once its console says it booted."""
+    out = open(log, "w")
+    program = subprocess.Popen([str(TOP / CABSHELL), "--root", str(root)], cwd=TOP, env=env, stdout=out,
+                               stderr=subprocess.STDOUT, start_new_session=True)
+    booted = wait_for(lambda: program.poll() is not None or BOOTED in Path(log).read_text(errors="replace"), 120)
+    return program, booted and program.poll() is None
+
+
+def stop_group(pgid, env):
+    """What a block left running: the program is asked to quit as the
+    operator would, the rest of the process group is ended."""
+    if not group_alive(pgid):
+        return
+    subprocess.run([str(TOP / SHELLBRIDGE), "QUIT"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=30)
+    if not wait_for(lambda: not group_alive(pgid), 20):
+        os.killpg(pgid, signal.SIGTERM)
+        if not wait_for(lambda: not group_alive(pgid), 10):
+            os.killpg(pgid, signal.SIGKILL)
+
+
+def run_block(where, body, needs, timeout):
     with tempfile.TemporaryDirectory(prefix="check-docs-") as tmp:
         root = Path(tmp) / "root"
         run_dir = Path(tmp) / "run"
@@ -143,6 +183,16 @@ def run_block(where, body, timeout):
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         log = Path(tmp) / "output"
+        if "udp" in needs:
+            use_udp_bridge(root)
+        program = None
+        if "program" in needs:
+            program, booted = start_program(root, env, Path(tmp) / "program")
+            if not booted:
+                stop_group(program.pid, env)
+                print(f"FAIL {where} (the program did not boot)")
+                print((Path(tmp) / "program").read_text(errors="replace")[-4000:])
+                return False
         with open(log, "w") as out:
             block = subprocess.Popen(["bash", "-e", "-o", "pipefail", "-c", script], cwd=TOP, env=env,
                                      stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
@@ -150,15 +200,9 @@ def run_block(where, body, timeout):
                 status = block.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
                 status = "timed out"
-            # What the block left running: the program is asked to quit as
-            # the operator would, the rest of its process group is ended.
-            if group_alive(block.pid):
-                subprocess.run([str(TOP / SHELLBRIDGE), "QUIT"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=30)
-                if not wait_for(lambda: not group_alive(block.pid), 20):
-                    os.killpg(block.pid, signal.SIGTERM)
-                    if not wait_for(lambda: not group_alive(block.pid), 10):
-                        os.killpg(block.pid, signal.SIGKILL)
+            stop_group(block.pid, env)
+            if program is not None:
+                stop_group(program.pid, env)
         ok = status == 0
         print(f"{'ok  ' if ok else 'FAIL'} {where} ({status})", flush=True)
         if not ok:
@@ -181,9 +225,9 @@ def main():
         if not (TOP / SHELLBRIDGE).exists():
             print(f"{SHELLBRIDGE} is not built: run 'make release' first")
             return 1
-        for where, body in runnable_blocks():
+        for where, body, needs in runnable_blocks():
             if args.only in where:
-                ok = run_block(where, body, args.timeout) and ok
+                ok = run_block(where, body, needs, args.timeout) and ok
     return 0 if ok else 1
 
 
