@@ -31,6 +31,7 @@ TOP = Path(__file__).resolve().parent.parent
 FENCE = re.compile(r"^(```+|~~~+)(.*)$")
 LINK = re.compile(r"!?\[(?:[^\]\\]|\\.)*\]\(([^()\s]+)(?:\s+\"[^\"]*\")?\)")
 INLINE_CODE = re.compile(r"`+[^`]*`+")
+BUILT_PROGRAM = re.compile(r"(?:^|[\s;&|(\"'=])(build/[^\s;&|)\"']+)")
 EXAMPLE_ROOT = re.compile(r"/tmp/kx3(?![\w-])")
 SHELLBRIDGE = "build/release/src/DebugCommandExtension/shellbridge"
 CABSHELL = "build/release/src/BoardServices/Cabshell/Startup/cabshell"
@@ -174,6 +175,11 @@ def stop_group(pgid, env):
 
 
 def run_block(where, body, needs, timeout):
+    # A program the block starts in the background would fail unseen.
+    missing = sorted({p for p in BUILT_PROGRAM.findall(body) if not (TOP / p).exists()})
+    if missing:
+        print(f"FAIL {where} (not built: {', '.join(missing)})", flush=True)
+        return False
     with tempfile.TemporaryDirectory(prefix="check-docs-") as tmp:
         root = Path(tmp) / "root"
         run_dir = Path(tmp) / "run"
