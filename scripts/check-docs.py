@@ -10,10 +10,9 @@ from the top of the checkout, each on a fresh temporary data root (the
 examples' "/tmp/kx3" stands for it) and with a private run folder, and stops
 what the block left running. Words after "runnable" say what the block
 expects to find: "udp", the CAN buses on the loopback UDP bridge, as the
-examples' "Backend = 1" comment asks; "card", the folder that stands for
-the card ("Hard Disk") in the data root; "program", the program already running
-on the data root (started and waited for here, as a reader would have it
-running). The programs the blocks call must be built (make release, and
+examples' "Backend = 1" comment asks; "program", the program already
+running on the data root (started and waited for here, as a reader would have
+it running). The programs the blocks call must be built (make release, and
 make test for the test tools).
 """
 
@@ -154,9 +153,9 @@ def use_udp_bridge(root):
 
 def start_program(root, env, log):
     """The program on the data root, once its console says it booted."""
-    out = open(log, "w")
-    program = subprocess.Popen([str(TOP / CABSHELL), "--root", str(root)], cwd=TOP, env=env, stdout=out,
-                               stderr=subprocess.STDOUT, start_new_session=True)
+    with open(log, "w") as out:
+        program = subprocess.Popen([str(TOP / CABSHELL), "--root", str(root)], cwd=TOP, env=env, stdout=out,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
     booted = wait_for(lambda: program.poll() is not None or BOOTED in Path(log).read_text(errors="replace"), 120)
     return program, booted and program.poll() is None
 
@@ -192,8 +191,6 @@ def run_block(where, body, needs, timeout):
         log = Path(tmp) / "output"
         if "udp" in needs:
             use_udp_bridge(root)
-        if "card" in needs:
-            (root / "Hard Disk").mkdir()
         program = None
         if "program" in needs:
             program, booted = start_program(root, env, Path(tmp) / "program")
