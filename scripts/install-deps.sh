@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libhpdf-dev libsdl2-dev libfreetype-dev fonts-liberation2
   libexpat1-dev libxml2-utils python3 python3-pil libgeographiclib-dev libpng-dev
   libboost-dev sox ccache
+  socat  # the pseudo-terminal pair that plays a recorded NMEA log (docs/guidance.md)
 )
 
 missing=()
