@@ -285,13 +285,11 @@ void ISOFSRequestHandler::OnStatusTimer()
 
 void ISOFSRequestHandler::TickClients()
 {
-    // Only maintenance messages keep a client holding files alive; reads do
-    // not.
+    // Only maintenance messages keep a connection alive; reads do not. A
+    // client holding no file is aged too: once its connection has closed, a
+    // client starting again at that address begins a new one, and must not
+    // find its first transaction number taken by the old connection's last.
     m_clients.ForEach([this](ISOFSClient& client) {
-        if (client.GetOpenHandles().empty()) {
-            client.SetAge(0);
-            return;
-        }
         const std::uint32_t age = std::min<std::uint32_t>(client.GetAge() + kStatusPeriodMs, 0xFFFF);
         client.SetAge(static_cast<std::uint16_t>(age));
         if (age > kClientTimeoutMs)
@@ -301,14 +299,11 @@ void ISOFSRequestHandler::TickClients()
 
 void ISOFSRequestHandler::DropClient(ISOFSClient& client)
 {
-    if (client.GetOpenHandles().empty()) {
-        client.SetAge(0);
-        return;
-    }
     client.SetConnected(false);
     if (client.IsCommandOut())
         return;
-    SendCloseHandles(client.GetOpenHandles());
+    if (!client.GetOpenHandles().empty())
+        SendCloseHandles(client.GetOpenHandles());
     m_clients.Remove(client.GetKey());
 }
 

@@ -390,6 +390,34 @@ TEST_F(RequestHandler, ASilentClientLosesItsFiles)
     EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Cat({0x22, tan, 0, 3, 0}, Text("aaa"))});
 }
 
+// A client without files that falls silent has closed its connection too:
+// the same node starting again with its first transaction number is a new
+// client, served at the volume's root, not refused as a repeated number.
+TEST_F(RequestHandler, ASilentClientWithoutFilesStartsAfreshAtTheSameAddress)
+{
+    std::filesystem::create_directories(Volume() / "LOG");
+    Step(6000);
+    Ask(1, PathRequest(0x11, 0, "LOG"));
+    RunFileTask();
+    EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Error(0x11, 0, 0)});
+    // Within the connection the same number with another request is no
+    // repetition.
+    Ask(1, GetCurrentDirectory(0));
+    EXPECT_EQ(AnswersTo(1), std::vector<Bytes>{Error(0x10, 0, 46)});
+    // Ticks every 2 s: still there at the second, gone at the third.
+    Step(2000);
+    Step(2000);
+    ASSERT_NE(m_handler.Clients().Find(1), nullptr);
+    Step(2000);
+    EXPECT_EQ(m_handler.Clients().Find(1), nullptr);
+    Ask(1, GetCurrentDirectory(0));
+    RunFileTask();
+    const std::vector<Bytes> answers = AnswersTo(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(Bytes(answers[0].begin(), answers[0].begin() + 3), (Bytes{0x10, 0, 0}));
+    EXPECT_EQ(m_handler.Clients().Find(1)->GetCurrentDirectory(), "\\\\CFCARD");
+}
+
 // The volume goes while the file task holds a command: the command comes
 // back unexecuted and its client is dropped then, without an answer.
 TEST_F(RequestHandler, ACommandHeldWhenTheVolumeGoesIsDroppedOnItsReturn)
