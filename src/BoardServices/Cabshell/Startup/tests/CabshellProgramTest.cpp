@@ -2096,7 +2096,8 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
             EXPECT_EQ(stored[1].substr(18), "/76312020202020.vtp 0") << "a bus pool has no VT+ records";
         } else {
             EXPECT_TRUE(stored.empty());
-            EXPECT_NE(cabshell.Log().find("VT: ERROR - VTCardAccessAllowed FALSE\n"), std::string::npos);
+            EXPECT_EQ(cabshell.Log().find("VT: ERROR - VTCardAccessAllowed FALSE\n"), std::string::npos)
+                << "no card, so no access to ask for";
         }
         cabshell.Signal(SIGTERM);
         EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
