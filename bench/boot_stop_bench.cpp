@@ -1,8 +1,8 @@
 // Boot and stop of the real program as a user meets them: from the start of
 // the process to "Boot completed" on its console, and from SIGTERM (sent once
 // the program has run for a moment) to its exit; and between the two, the
-// wake-ups a second of the idle program (the context switches of all its
-// threads over --idle-ms). Every run starts headless on a fresh data root and
+// wake-ups a second of the idle program (the voluntary context switches of
+// all its threads over --idle-ms). Every run starts headless on a fresh data root and
 // run folder. Prints each run, then the median and the range of each over the
 // runs, with the load average before and after: the machine's load moves
 // these times more than anything else.
@@ -106,9 +106,10 @@ private:
     bool m_ended = false;
 };
 
-// Voluntary and involuntary context switches of every thread of the process
-// so far; threads that ended are not counted, which over an idle window
-// changes nothing.
+// Voluntary context switches of every thread of the process so far: each is
+// a thread that blocked and was woken again (preemptions, which the machine's
+// load makes, are not counted). Threads that ended are not counted, which
+// over an idle window changes nothing.
 long long ContextSwitches(pid_t pid)
 {
     long long total = 0;
@@ -117,7 +118,7 @@ long long ContextSwitches(pid_t pid)
         std::ifstream status(task.path() / "status");
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
                 total += std::atoll(line.c_str() + line.find(':') + 1);
     }
     return total;
