@@ -1338,7 +1338,7 @@ void PlaceTheReceiverOnTheFirstPort(const testsupport::TempDir& dir, const tests
     ASSERT_NE(at, std::string::npos) << ports;
     ports.replace(at, shipped.size(), "COM2 = \"" + receiver.Path() + "\"");
     testsupport::WriteFileBytes(dir.Path() / "root" / relative, ports);
-    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/KX3Applications/Documentation.sdm",
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/Documentation.sdm",
                                 "[PortControl]\nPortOne = 1\n");
 }
 
