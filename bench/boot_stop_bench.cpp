@@ -1,11 +1,13 @@
 // Boot and stop of the real program as a user meets them: from the start of
 // the process to "Boot completed" on its console, and from SIGTERM (sent once
-// the program has run for a moment) to its exit. Every run starts headless on
-// a fresh data root and run folder. Prints each run, then the median and the
-// range of both over the runs, with the load average before and after: the
-// machine's load moves these times more than anything else.
+// the program has run for a moment) to its exit; and between the two, the
+// wake-ups a second of the idle program (the voluntary context switches of
+// all its threads over --idle-ms). Every run starts headless on a fresh data root and
+// run folder. Prints each run, then the median and the range of each over the
+// runs, with the load average before and after: the machine's load moves
+// these times more than anything else.
 //
-//   boot_stop_bench [--runs N] [--settle-ms MS] [--program PATH]
+//   boot_stop_bench [--runs N] [--settle-ms MS] [--idle-ms MS] [--program PATH]
 //
 // Google Benchmark's own options (make bench passes them to every bench) are
 // accepted and ignored: there is nothing here to repeat for a steady figure.
@@ -38,12 +40,14 @@ constexpr auto kStopLimit = std::chrono::seconds(30);
 struct Options {
     int runs = 10;
     int settleMs = 500;
+    int idleMs = 2000;
     std::string program = CABSHELL_PROGRAM;
 };
 
 struct RunResult {
     double bootS = 0.0;
     double stopS = 0.0;
+    double wakeupsPerS = 0.0;
     int status = -1;
 };
 
@@ -102,6 +106,24 @@ private:
     bool m_ended = false;
 };
 
+// Voluntary context switches of every thread of the process so far: each is
+// a thread that blocked and was woken again (preemptions, which the machine's
+// load makes, are not counted). Threads that ended are not counted, which
+// over an idle window changes nothing.
+long long ContextSwitches(pid_t pid)
+{
+    long long total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return total;
+}
+
 bool OneRun(const Options& options, const fs::path& scratch, int index, RunResult& result, std::string& error)
 {
     const fs::path root = scratch / ("root" + std::to_string(index));
@@ -146,6 +168,12 @@ bool OneRun(const Options& options, const fs::path& scratch, int index, RunResul
     const Clock::time_point booted = Clock::now();
     if (!console.Drain(booted + std::chrono::milliseconds(options.settleMs)))
         return fail("the program ended by itself");
+    const long long switchesBefore = ContextSwitches(pid);
+    const Clock::time_point idleFrom = Clock::now();
+    if (!console.Drain(idleFrom + std::chrono::milliseconds(options.idleMs)))
+        return fail("the program ended by itself");
+    const long long switches = ContextSwitches(pid) - switchesBefore;
+    const double idleS = Seconds(Clock::now() - idleFrom);
     const Clock::time_point signalled = Clock::now();
     ::kill(pid, SIGTERM);
     if (!console.ReadUntil(nullptr, signalled + kStopLimit))
@@ -155,6 +183,7 @@ bool OneRun(const Options& options, const fs::path& scratch, int index, RunResul
     const Clock::time_point ended = Clock::now();
     result.bootS = Seconds(booted - started);
     result.stopS = Seconds(ended - signalled);
+    result.wakeupsPerS = idleS > 0 ? static_cast<double>(switches) / idleS : 0.0;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
 }
@@ -177,12 +206,14 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.runs = std::atoi(argv[++i]);
         else if (i + 1 < argc && arg == "--settle-ms")
             options.settleMs = std::atoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--idle-ms")
+            options.idleMs = std::atoi(argv[++i]);
         else if (i + 1 < argc && arg == "--program")
             options.program = argv[++i];
         else
             return false;
     }
-    return options.runs > 0 && options.settleMs >= 0;
+    return options.runs > 0 && options.settleMs >= 0 && options.idleMs > 0;
 }
 
 }  // namespace
@@ -191,7 +222,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseArguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--settle-ms MS] [--program PATH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--runs N] [--settle-ms MS] [--idle-ms MS] [--program PATH]\n", argv[0]);
         return 2;
     }
     char scratchName[] = "/tmp/boot_stop.XXXXXX";
@@ -202,7 +233,7 @@ int main(int argc, char** argv)
     const fs::path scratch = scratchName;
     const std::string loadBefore = LoadAverage();
     std::printf("%d runs of %s, headless, each on a fresh data root\n", options.runs, options.program.c_str());
-    std::vector<double> boots, stops;
+    std::vector<double> boots, stops, wakeups;
     int failures = 0;
     for (int i = 0; i < options.runs; ++i) {
         RunResult result;
@@ -212,12 +243,13 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        std::printf("run %2d: boot %.3f s, stop %.3f s, exit status %d\n", i + 1, result.bootS, result.stopS,
-                    result.status);
+        std::printf("run %2d: boot %.3f s, idle %.0f wake-ups/s, stop %.3f s, exit status %d\n", i + 1,
+                    result.bootS, result.wakeupsPerS, result.stopS, result.status);
         if (result.status != 0)
             ++failures;
         boots.push_back(result.bootS);
         stops.push_back(result.stopS);
+        wakeups.push_back(result.wakeupsPerS);
         std::fflush(stdout);
     }
     std::error_code ec;
@@ -225,6 +257,9 @@ int main(int argc, char** argv)
     if (!boots.empty()) {
         PrintSummary("boot (start to Boot completed):", boots);
         PrintSummary("stop (SIGTERM to exit):", stops);
+        std::sort(wakeups.begin(), wakeups.end());
+        std::printf("%-32s median %.0f [%.0f-%.0f]\n", "idle wake-ups a second:", wakeups[wakeups.size() / 2],
+                    wakeups.front(), wakeups.back());
     }
     std::printf("load average before: %s, after: %s (%ld cores)\n", loadBefore.c_str(), LoadAverage().c_str(),
                 ::sysconf(_SC_NPROCESSORS_ONLN));

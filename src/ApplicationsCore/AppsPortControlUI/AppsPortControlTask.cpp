@@ -1,11 +1,13 @@
 #include "AppsPortControlUI/AppsPortControlTask.hpp"
 
 #include <memory>
+#include <string>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "IPC/IPCObjectNames.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "RS232PortControl/RS232Messages.hpp"
 #include "TimerService/TimerService.hpp"
@@ -21,7 +23,10 @@ constexpr std::int32_t kMaxMessageSize = 64;
 // A control message waits this long for room in the serial-port control's queue.
 constexpr std::uint32_t kSendTimeoutMs = 1000;
 
-constexpr std::int32_t kSettingsMedium = FS_MEDIUM_APPS_FLASH;
+// The documentation task keeps its keys in the same file, found the same way.
+constexpr std::int32_t kSettingsMedium = FS_MEDIUM_SYS_FLASH;
+// Where this task kept the file before both found it in one place.
+constexpr std::int32_t kEarlierSettingsMedium = FS_MEDIUM_APPS_FLASH;
 constexpr const char* kSettingsFolder = "KX3Applications";
 constexpr const char* kSettingsFile = "Documentation.sdm";
 constexpr const char* kSection = "PortControl";
@@ -60,6 +65,11 @@ void AppsPortControlTask::Start()
     IPCTaskBase::Start();
     for (PortUse& port : m_ports)
         port.pending = PORT_USE_IMPLEMENT;
+    if (const std::string setAside = SDMergeStrayCopy(kSettingsMedium, FS_PATH_PERSISTENT, kEarlierSettingsMedium,
+                                                      FS_PATH_PERSISTENT, kSettingsFolder, kSettingsFile);
+        !setAside.empty())
+        DebugPrintf("AppsPortControl: settings taken into the documentation settings; the old copy is %s\n",
+                    setAside.c_str());
     ScopedSettingsFile settings(SDOpenSharedData(kSettingsMedium, FS_PATH_PERSISTENT, kSettingsFolder, kSettingsFile, 0, 0));
     if (settings) {
         for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,7 @@
 #include "BDC/BDCMain.hpp"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,8 +19,10 @@
 #include "FileSystem/SettingsFile.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/IPCObjectNames.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/Assert.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "QBXMLUtilities/XMLEncoding.hpp"
@@ -534,6 +537,32 @@ void BDCSetupTask::AppsDataNotLoaded()
     m_statusBits = 0;
 }
 
+namespace {
+
+// The root goes to the user interface task by message, outside any
+// subscription, so the end of this task's loop does not wait for it: a
+// message carrying the root may still lie in that task's queue. The root is
+// freed only once that queue is gone (the task has taken its quit and ended)
+// or the limit has passed.
+void AwaitTheUserInterfaceEnd()
+{
+    constexpr CompMask_T kUserInterface = COMP_APPCORE_KX_KX3;
+    constexpr auto kLimit = std::chrono::seconds(10);
+    const char* queueName = IPCGetObjectName(0x0401002C);
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    for (;;) {
+        const std::uint64_t seen = SyncComponent::ChangeCount();
+        if (MsgQFindByName(queueName) == 0 || std::chrono::steady_clock::now() >= deadline)
+            return;
+        // It lets its initialised flag go just before its queue: from then
+        // on a moment's look is enough.
+        const bool ending = (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & kUserInterface) == 0;
+        SyncComponent::WaitForChange(seen, ending ? 5 : 1000);
+    }
+}
+
+}  // namespace
+
 void BDCSetupTaskMain(void*)
 {
     auto* task = new (std::nothrow) BDCSetupTask;
@@ -542,6 +571,7 @@ void BDCSetupTaskMain(void*)
         return;
     }
     task->Run();
+    AwaitTheUserInterfaceEnd();
     delete task;
 }
 

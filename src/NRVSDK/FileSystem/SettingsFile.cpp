@@ -748,3 +748,44 @@ const char* SDGetPath(const SettingsFile* handle)
 {
     return handle != nullptr ? handle->path.c_str() : "";
 }
+
+std::string SDMergeStrayCopy(std::int32_t medium, std::int32_t kind, std::int32_t strayMedium, std::int32_t strayKind,
+                             const char* folder, const char* file)
+{
+    ScopedSettingsFile stray(SDOpenSharedData(strayMedium, strayKind, folder, file, 0, 0));
+    if (!stray)
+        return "";
+    std::unique_ptr<SettingsFile> into(SDOpenSharedData(medium, kind, folder, file, 1, 0));
+    if (!into)
+        into.reset(SDCreateSharedData(medium, kind, folder, file, 0));
+    // Without the file it belongs in, the stray copy stays as it is: nothing
+    // of it is lost, and the next start tries again.
+    if (!into)
+        return "";
+    const SettingsFile& from = *stray.Get();
+    std::string section;
+    for (std::size_t i = 0; i < from.index.size(); ++i) {
+        const IndexEntry& e = from.index[i];
+        if (e.section) {
+            section = from.content.substr(e.offset + 1, e.length - 1);
+            continue;
+        }
+        std::string key = from.content.substr(e.offset, e.length);
+        while (!key.empty() && IsBlank(key.back()))
+            key.pop_back();
+        // Keys before the first section are read by no one; commented-out
+        // lines are no keys.
+        if (section.empty() || key.empty() || key.compare(0, 2, "//") == 0)
+            continue;
+        const long s = FindSection(*into, section.c_str());
+        if (s >= 0 && FindKey(*into, s, key.c_str()) >= 0)
+            continue;
+        const Span value = LocateValue(from, i, key.size(), true);
+        const std::string text = from.content.substr(value.start, value.stop - value.start);
+        if (ApplySet(*into, section.c_str(), key.c_str(), text) != 0)
+            into->changes.push_back({false, false, section, key, text});
+    }
+    if (!into->changes.empty() && !WriteChanges(*into))
+        return "";
+    return FSSetAsideDamagedFile(from.path.c_str());
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Settings files (".sdm"): text of "[section]" lines and "key = value" lines,
 // with typed values and "//" comments, found by medium, path kind, folder and
@@ -43,6 +44,15 @@ int SDDeleteEntry(SettingsFile* handle, const char* section, const char* key);
 const char* SDGetPath(const SettingsFile* handle);
 // Writes the changes back, closes the file and frees the handle; 1.
 int SDCloseSharedData(SettingsFile* handle);
+
+// A settings file that also lies in a place where an earlier program kept it
+// (another medium or path kind): every key of the stray copy that the file
+// lacks is written into the file (created when missing; its own keys win),
+// and the stray copy is set aside under "<name>.bad-<date>" (FSSetAsideDamagedFile),
+// so that it is taken in only once. The set-aside path, or "" when there was
+// no stray copy or it could not be taken in (it then stays for the next try).
+std::string SDMergeStrayCopy(std::int32_t medium, std::int32_t kind, std::int32_t strayMedium, std::int32_t strayKind,
+                             const char* folder, const char* file);
 
 // Closes its handle at the end of the scope.
 class ScopedSettingsFile {

@@ -299,10 +299,19 @@ void IPCTaskBase::ProcessPendingSubscriptions()
             break;
     }
     if (pending && !m_subscriptions.empty()) {
-        if (m_currentTimeout == -1 || m_currentTimeout > PENDING_RETRY_MS)
-            m_currentTimeout = PENDING_RETRY_MS;
+        if (m_currentTimeout == -1 || m_currentTimeout > m_pendingRetryMs)
+            m_currentTimeout = m_pendingRetryMs;
+        m_pendingRetryMs = std::min(2 * m_pendingRetryMs, PENDING_RETRY_MAX_MS);
+        if (m_pendingRetryMs == PENDING_RETRY_MAX_MS && !m_longWaitLogged) {
+            m_longWaitLogged = true;
+            IPCDebugLog("IPC: queue 0x%x still has registrations waiting for their producers; retried every "
+                        "%d ms\n",
+                        GetQueueId(), int(PENDING_RETRY_MAX_MS));
+        }
         return;
     }
+    m_pendingRetryMs = PENDING_RETRY_MS;
+    m_longWaitLogged = false;
     if (GetState() == IPC_TASK_STARTING)
         SetState(IPC_TASK_RUNNING);
 }
@@ -373,6 +382,15 @@ void IPCTaskBase::CountRegistration(const IPCMessage& message, std::uint32_t sta
 {
     const std::uint32_t type = message.Type();
     if (status != SC_SUCCESS) {
+        // During a quit a producer may have quit before a registration came
+        // (it turns it away, and the consumer's unregistration then finds
+        // nobody), or may have ended its start-up before it made its data
+        // objects: the quit's own order, noted but no fault.
+        if (SyncComponent::IsQuitRequested()) {
+            IPCDebugLog("IPC: %s not served while quitting: to Qid = 0x%x, from Qid = 0x%x, msg = 0x%08x, error=%d\n",
+                        RegistrationName(type), GetQueueId(), message.Word(20), message.Word(24), int(status));
+            return;
+        }
         // One text per message type; only the name differs.
         IPCSevereLog("IPC: ERROR - %s failed: to Qid = 0x%x, from Qid = 0x%x, msg = 0x%08x, error=%d\n",
                      RegistrationName(type), GetQueueId(), message.Word(20), message.Word(24), int(status));
@@ -575,6 +593,8 @@ void IPCTaskBase::AddSubscription(std::unique_ptr<IPCProducerParams> theParams)
     if (theParams) {
         m_subscriptions.push_back(std::move(theParams));
         m_subscriptions.back()->SendRegistration();
+        // A new subscription's producer may be just about to come.
+        m_pendingRetryMs = PENDING_RETRY_MS;
     }
     if (GetState() == IPC_TASK_RUNNING)
         SetState(IPC_TASK_STARTING);

@@ -45,9 +45,13 @@ enum IPCTaskInfoItem : std::uint32_t {
 class IPCTaskBase : public SharedDataRegion, public IPCDataObjectManagerList {
 public:
     static constexpr std::int32_t MIN_QUEUE_DEPTH = 250;
-    // Subscriptions that could not be sent are retried this often at the
-    // latest; a queue named meanwhile has them retried at once.
+    // Subscriptions that could not be sent are retried this often at first;
+    // a queue named meanwhile has them retried at once. A producer that does
+    // not come soon may never come (no task of this program makes that
+    // queue): each retry that still finds one missing waits twice as long,
+    // up to PENDING_RETRY_MAX_MS, until a pass finds nothing missing.
     static constexpr std::int32_t PENDING_RETRY_MS = 200;
+    static constexpr std::int32_t PENDING_RETRY_MAX_MS = 3200;
 
     IPCTaskBase(CompMask_T SyncCompId, std::int32_t queueDepth, std::int32_t option, const char* queueName,
                 std::int32_t receiveTimeout, std::int32_t maxMessageSize);
@@ -145,6 +149,8 @@ private:
     IPCSimpleDataConsumerParamsList m_simpleDataConsumers;
     std::unique_ptr<std::uint8_t[]> m_receiveBuffer;
     std::int32_t m_currentTimeout = -1;
+    std::int32_t m_pendingRetryMs = PENDING_RETRY_MS;
+    bool m_longWaitLogged = false;
     std::uint32_t m_simpleDataConsumerCount = 0;
     std::uint32_t m_dataConsumerCount = 0;
     std::uint32_t m_commonDataConsumerCount = 0;

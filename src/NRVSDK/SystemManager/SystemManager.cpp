@@ -942,8 +942,11 @@ void SystemManager::BackToAppsInitializedSteps()
             const CompMask_T running = Flag(SYNC_FLAG_RUNNING) & ~COMP_VT;
             if (running != 0)
                 platform.MaintainPower();
+            // Apps that do not stop for a sleep reboot the display; a quit
+            // ends the program all the same and only the next start reboots.
             if (!WaitStep(running == 0, m_waitStamp, kAppsStopLimitMs, SMW_APPS_SLEEP,
-                          "reset SMW_APPS_SLEEP watchdog\n", SYSMGR_REBOOT_NOW,
+                          "reset SMW_APPS_SLEEP watchdog\n",
+                          g_quitRequested ? SYSMGR_REBOOT_AT_NEXT_KEY_ON : SYSMGR_REBOOT_NOW,
                           "SystemManager: ERROR - timeout waiting for apps to stop (0x%08x %08x). System will reboot "
                           "on next key on.\n",
                           running)) {
@@ -1018,6 +1021,10 @@ void SystemManager::Quit()
 {
     SysMgrPlatform& platform = Platform();
     SysMgrNoteQuitRequest();
+    // From here on the quit drives the steps itself, and the queue is served
+    // for subscriptions only: a task that has taken a start command may still
+    // be registering for the stop command behind this quit, and must get it.
+    m_quitting = true;
     m_lock.Give();
     if (m_pollingTimer) {
         m_pollingTimer->Stop();
@@ -1029,14 +1036,13 @@ void SystemManager::Quit()
     // A round that moved the state on ends its loop at once; one that waits
     // for components sleeps until a flag changes or the next round is due.
     while (m_state == SYSMGR_STATE_APPS_DATA_LOADED) {
-        const std::uint64_t seen = SyncComponent::ChangeCount();
         m_lock.Take();
         UpdateExtMediaStatus();
         UnloadSteps();
         m_lock.Give();
         if (m_state != SYSMGR_STATE_APPS_DATA_LOADED)
             break;
-        WaitForFlagChange(seen, POLLING_PERIOD_MS);
+        ServeSubscriptions(POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 10, nullptr);
     // The stop steps also undo a start command whose round still waits for
@@ -1047,13 +1053,12 @@ void SystemManager::Quit()
                     GiveUpTheStart("quit while the tasks start: stopping those that started\n");
     m_lock.Give();
     while (stopping) {
-        const std::uint64_t seen = SyncComponent::ChangeCount();
         m_lock.Take();
         BackToAppsInitializedSteps();
         m_lock.Give();
         stopping = m_substate != ST_BAIS_DONE;
         if (stopping)
-            WaitForFlagChange(seen, POLLING_PERIOD_MS);
+            ServeSubscriptions(POLLING_PERIOD_MS);
     }
     Platform().SetSplashProgress(4, 20, nullptr);
     if (m_shutdownLevel == SYSMGR_REBOOT_NOW)
@@ -1065,12 +1070,18 @@ void SystemManager::Quit()
     SetSubstate(SYSMGR_STATE_OFF, ST_BOS_START);
 }
 
+void SystemManager::ServeSubscriptions(std::uint32_t ms)
+{
+    // A flag change posts a request for steps to the queue, which ends the
+    // wait as a registration does.
+    WaitForNotification(TimerServiceGetClock().RunsByItself() ? static_cast<std::int32_t>(ms) : 1);
+}
+
 void SystemManager::BackToOSInitialized()
 {
     SysMgrPlatform& platform = Platform();
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_START);
     SendSimpleMessage(MT_TASK_QUIT_COMMAND);
-    m_quitting = true;
     SetSubstate(SYSMGR_STATE_APPS_INITIALIZED, ST_BOIS_WAIT_APPS);
     QuitWait(kVTClientsAndSelf, kAppsQuitLimitMs,
              "SystemManager: ERROR - timeout waiting for apps to quit (0x%08x %08x).\n");

@@ -91,6 +91,9 @@ private:
     // Waits until no INITIALIZED bit is left outside `ignored`, serving
     // subscriptions meanwhile; false (and timeoutText logged) after limitMs.
     bool QuitWait(CompMask_T ignored, std::uint32_t limitMs, const char* timeoutText);
+    // Between two steps of the quit: serves the subscriptions that come, for
+    // `ms` at most or until a component flag changes.
+    void ServeSubscriptions(std::uint32_t ms);
 
     BinarySemaphore m_lock;
     std::unique_ptr<NRVTimer> m_pollingTimer;
@@ -121,7 +124,7 @@ private:
     int m_lastProgress = -1;
     bool m_renderingOn = false;
     bool m_coldBootWaitEndedByQuit = false;
-    // From the quit broadcast on, only subscriptions are processed.
+    // From the quit request on, only subscriptions are processed.
     bool m_quitting = false;
 
     // Each step family remembers where it stands and when its wait began.

@@ -18,6 +18,14 @@ public:
     virtual std::uint8_t FindNodeByName(const TCE_NameFields& name, std::uint8_t nodeIndex) = 0;
     virtual void SendMessage(TCE_ProcessDataMessageBase* message) = 0;
     virtual bool ControlTimer(bool start, std::uint8_t timerId, std::uint16_t durationMs, bool periodic) = 0;
+    // From any thread: the engine's OnTimer(id) is to run soon on the thread
+    // its timers report to, as if a timer of that id had expired; false when
+    // that could not be arranged (the caller asks again later).
+    virtual bool WakeEngine(std::uint8_t id)
+    {
+        (void)id;
+        return false;
+    }
     virtual void PublishEngine() {}
     virtual void ReportDebugCode(int code, void* engine)
     {

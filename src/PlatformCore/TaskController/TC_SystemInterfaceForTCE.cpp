@@ -3,8 +3,11 @@
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "ISOBUSHandler/ISOProcessDataMessage.hpp"
+#include "IPC/IPCMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "TaskController/TCE_ProcessDataMessageBase.hpp"
+#include "TimerService/TimerService.hpp"
 
 #include <cstring>
 #include <new>
@@ -83,6 +86,21 @@ bool TC_SystemInterfaceForTCE::ControlTimer(bool start, std::uint8_t timerId, st
     }
     timer->Start(periodic ? kPeriodic : kOneShot, durationMs, timerId);
     return true;
+}
+
+bool TC_SystemInterfaceForTCE::WakeEngine(std::uint8_t id)
+{
+    if (m_task == nullptr)
+        return false;
+    struct Expiry {
+        IPCBasicMessage BasicMessage;
+        std::uint32_t TimerId;
+        std::uint32_t Time;
+    };
+    auto expiry = IPCMakeMessage<Expiry>(MT_TIMER_EXPIRED);
+    expiry.TimerId = id;
+    expiry.Time = TimerServiceGetTimestamp();
+    return MsgQSend(m_task->TimerQueueId(), &expiry, sizeof expiry, 0) == 0;
 }
 
 void TC_SystemInterfaceForTCE::StopAllTimers()

@@ -45,6 +45,8 @@ public:
     std::uint8_t FindNodeByName(const TCE_NameFields& name, std::uint8_t nodeIndex) override;
     void SendMessage(TCE_ProcessDataMessageBase* message) override;
     bool ControlTimer(bool start, std::uint8_t timerId, std::uint16_t durationMs, bool periodic) override;
+    // Posts the expiry of `id` to the task's queue.
+    bool WakeEngine(std::uint8_t id) override;
     void PublishEngine() override;
     void ReportDebugCode(int code, void* engine) override;
     void GetNameFields(std::uint8_t nodeIndex, TCE_NameFields* name) override;

@@ -146,6 +146,8 @@ void TaskControllerEngine::Stop()
             m_system->ControlTimer(false, timer, 0, false);
     }
     SemaphoreGuard guard(m_lock);
+    m_sendTicking = false;
+    m_sendWakeAsked = false;
     m_nodeTable.clear();
     m_workingSets.clear();
     m_storage = nullptr;
@@ -165,7 +167,8 @@ void TaskControllerEngine::OnTimer(std::uint32_t timerId)
         OnStartupTimer();
         break;
     case kSendTimer:
-        OnSendTick();
+    case kSendWake:
+        OnSendTick(timerId == kSendWake);
         break;
     default:
         break;
@@ -180,11 +183,12 @@ void TaskControllerEngine::OnStartupTimer()
     m_running = m_system->ControlTimer(true, kAgeingTimer, kAgeingPeriodMs, true);
     if (!m_running)
         return;
-    m_system->ControlTimer(true, kSendTimer, kSendPeriodMs, true);
     {
         SemaphoreGuard guard(m_lock);
         Send(m_status);
     }
+    // Commands queued before the engine ran start the send tick now.
+    OnSendTick(true);
     m_system->PublishEngine();
 }
 
@@ -231,11 +235,26 @@ void TaskControllerEngine::OnAgeingTick()
     }
 }
 
-void TaskControllerEngine::OnSendTick()
+void TaskControllerEngine::OnSendTick(bool wake)
 {
     SemaphoreGuard guard(m_lock);
-    for (auto& workingSet : m_workingSets)
-        workingSet->SendNextMessage();
+    // A wake only starts the tick, so that a working set still gets at most
+    // one message every 10 ms however its commands come.
+    bool queued = false;
+    for (auto& workingSet : m_workingSets) {
+        if (!wake)
+            workingSet->SendNextMessage();
+        queued = queued || workingSet->GetQueuedMessageCount() != 0;
+    }
+    m_sendWakeAsked = false;
+    if (queued == m_sendTicking || m_system == nullptr || !m_running)
+        return;
+    if (queued) {
+        m_sendTicking = m_system->ControlTimer(true, kSendTimer, kSendPeriodMs, true);
+    } else {
+        m_system->ControlTimer(false, kSendTimer, 0, false);
+        m_sendTicking = false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -795,6 +814,9 @@ std::uint8_t TaskControllerEngine::QueueCommand(std::uint8_t nodeIndex, bool nee
     fill(*request);
     request->SetWorkingSet(workingSet);
     workingSet->QueueMessage(request);
+    // Called on any thread: the engine's own thread starts the tick.
+    if (!m_sendTicking && !m_sendWakeAsked && m_system != nullptr)
+        m_sendWakeAsked = m_system->WakeEngine(kSendWake);
     return TCE_RESULT_DONE;
 }
 

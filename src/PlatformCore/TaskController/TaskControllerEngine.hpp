@@ -30,6 +30,9 @@ public:
     static constexpr std::uint8_t kAgeingTimer = 2;
     static constexpr std::uint8_t kStartupTimer = 3;
     static constexpr std::uint8_t kSendTimer = 4;
+    // Not a timer: the system's answer to a request for send ticks
+    // (TCE_SystemInterface::WakeEngine), on the engine's own thread.
+    static constexpr std::uint8_t kSendWake = 5;
     static constexpr std::uint16_t kStatusPeriodMs = 200;
     static constexpr std::uint16_t kAgeingPeriodMs = 2000;
     static constexpr std::uint16_t kStartupDelayMs = 6000;
@@ -97,7 +100,9 @@ private:
     void OnStartupTimer();
     void OnStatusTick();
     void OnAgeingTick();
-    void OnSendTick();
+    // A tick sends one queued message per working set; a wake (or the
+    // start) only looks whether the tick must run.
+    void OnSendTick(bool wake);
 
     void OnProcessData(const Received& message);
     void OnWorkingSetMaster(const Received& message);
@@ -141,6 +146,10 @@ private:
     TCE_PDM_TaskControllerStatus m_status;
     std::uint16_t m_taskActiveCount = 0;
     std::uint8_t m_statusTickCount = 0;
+    // The send tick runs only while a working set has messages queued: an
+    // idle engine does not wake a hundred times a second. Both under m_lock.
+    bool m_sendTicking = false;
+    bool m_sendWakeAsked = false;
     TCE_SystemInterface* m_system = nullptr;
     TCE_DeviceConfigDescriptionStorageInterface* m_storage = nullptr;
     std::vector<TCE_WorkingSetConnectionUpdateInterface*> m_connectionHandlers;

@@ -2,6 +2,8 @@
 
 #include <cfenv>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -143,9 +145,11 @@ protected:
         std::memcpy(m + 24, &use, 4);
         ASSERT_EQ(MsgQSend(m_task->GetQueueId(), m, sizeof m, MSGQ_WAIT_FOREVER), 0);
     }
-    void WriteFile(std::uint32_t one, std::uint32_t two)
+    // The documentation settings, where the documentation task keeps its
+    // keys too; medium 0 is where this task kept them before.
+    void WriteFile(std::uint32_t one, std::uint32_t two, std::int32_t medium = FS_MEDIUM_SYS_FLASH)
     {
-        ScopedSettingsFile f(SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+        ScopedSettingsFile f(SDCreateSharedData(medium, FS_PATH_PERSISTENT, "KX3Applications",
                                                 "Documentation.sdm", 0));
         ASSERT_TRUE(f);
         SDSetValue(f.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &one, 4);
@@ -153,7 +157,7 @@ protected:
     }
     std::uint32_t FileValue(const char* key)
     {
-        ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+        ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
                                               "Documentation.sdm", 0, 0));
         std::uint32_t v = 99;
         if (f)
@@ -227,4 +231,38 @@ TEST_F(AppsPortControlTaskTest, ChoicesFromThePageMoveThePortsAndAreWrittenBackO
     StopTask();
     EXPECT_EQ(FileValue("PortOne"), PORT_USE_NONE);
     EXPECT_EQ(FileValue("PortTwo"), PORT_USE_PRINTER);
+}
+
+// A copy of the file where this task kept it before is taken in once: its
+// keys join those of the documentation task in the one file (whose own keys
+// win), and the copy is set aside under a ".bad-" name where no one reads it.
+TEST_F(AppsPortControlTaskTest, AnEarlierCopyOfTheSettingsIsTakenInOnce)
+{
+    WriteFile(PORT_USE_GPS, PORT_USE_PRINTER, FS_MEDIUM_APPS_FLASH);
+    {
+        ScopedSettingsFile f(SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+                                                "Documentation.sdm", 0));
+        ASSERT_TRUE(f);
+        const std::uint32_t load = 4, none = PORT_USE_NONE;
+        SDSetValue(f.Get(), "Harvest", "ActiveLoad", SD_TYPE_UNSIGNED, &load, 4);
+        SDSetValue(f.Get(), "PortControl", "PortTwo", SD_TYPE_UNSIGNED, &none, 4);
+    }
+    StartTask();
+    EXPECT_EQ(Reports(), std::make_pair(PORT_USE_GPS, PORT_USE_NONE));
+
+    ScopedSettingsFile f(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "KX3Applications",
+                                          "Documentation.sdm", 0, 0));
+    ASSERT_TRUE(f);
+    std::uint32_t load = 0;
+    EXPECT_EQ(SDGetValue(f.Get(), "Harvest", "ActiveLoad", SD_TYPE_UNSIGNED, &load, 4), 4u);
+    EXPECT_EQ(load, 4u);
+    EXPECT_EQ(FileValue("PortOne"), PORT_USE_GPS);
+    EXPECT_EQ(FileValue("PortTwo"), PORT_USE_NONE);
+
+    const std::filesystem::path earlier = m_root.Path() / "NAND Flash/apps/NRV/KX3Applications";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(earlier))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("Documentation.sdm.bad-", 0), 0u) << names[0];
 }

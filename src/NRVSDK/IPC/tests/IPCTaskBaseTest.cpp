@@ -305,6 +305,8 @@ public:
     using IPCTaskBase::Initialize;
     using IPCTaskBase::ProcessPendingSubscriptions;
     using IPCTaskBase::WaitForNotification;
+    using IPCTaskBase::SetCurrentTimeout;
+    using IPCTaskBase::GetCurrentTimeout;
     void ProcessMessage(const IPCMessage& message) override { handed.push_back(message.Type()); }
     std::vector<std::uint32_t> handed;
 };
@@ -349,6 +351,40 @@ TEST_F(IPCTaskBaseTest, ASubscriptionWaitingForItsProducerLooksAgainWhenAQueueIs
     ASSERT_EQ(MsgQDelete(other), 0);
     consumer.UnregisterFromSimpleData("GdMapSupportQ", MT_TEST_DATA);
     ASSERT_EQ(MsgQDelete(producer), 0);
+}
+
+// A producer that does not come may never come: each retry that still finds
+// it missing waits twice as long, up to a few seconds, and the wait is noted
+// once. A new subscription, or a pass with nothing missing, starts again at
+// the short retry.
+TEST_F(IPCTaskBaseTest, ARegistrationWhoseProducerNeverComesIsRetriedEverLessOften)
+{
+    LogCapture log;
+    SteppedTask consumer(COMP_GUID_TURN_PREDICTOR, "GdTurnPredictQ");
+    ASSERT_EQ(consumer.Initialize(0), SC_SUCCESS);
+    consumer.RegisterForSimpleData("GdMapSupportQ", MT_TEST_DATA, 0);
+    auto pass = [&consumer] {
+        consumer.SetCurrentTimeout(-1);
+        consumer.ProcessPendingSubscriptions();
+        return consumer.GetCurrentTimeout();
+    };
+    std::vector<std::int32_t> retries;
+    for (int i = 0; i < 7; ++i)
+        retries.push_back(pass());
+    EXPECT_EQ(retries, (std::vector<std::int32_t>{200, 400, 800, 1600, 3200, 3200, 3200}));
+    EXPECT_EQ(log.CountContaining("registrations waiting for their producers"), 1u);
+
+    consumer.RegisterForSimpleData("GdTrackTonesQ", MT_TEST_DATA, 0);
+    EXPECT_EQ(pass(), 200);
+
+    // A queue's own shorter time-out is kept.
+    consumer.SetCurrentTimeout(50);
+    consumer.ProcessPendingSubscriptions();
+    EXPECT_EQ(consumer.GetCurrentTimeout(), 50);
+
+    consumer.UnregisterFromSimpleData("GdMapSupportQ", MT_TEST_DATA);
+    consumer.UnregisterFromSimpleData("GdTrackTonesQ", MT_TEST_DATA);
+    EXPECT_EQ(pass(), -1) << "nothing left to wait for";
 }
 
 TEST_F(IPCTaskBaseTest, TaskInformationAnswers)
@@ -421,6 +457,33 @@ TEST_F(IPCTaskBaseTest, UnregistrationBeyondTheCountIsExecutedAndWarned)
     ASSERT_TRUE(WaitFor([&] { return log.Contains(failed); }));
     EXPECT_TRUE(log.Contains(tooMany)) << "executed although the count was zero";
     EXPECT_EQ(driver.GetSimpleDataConsumerListSize(), 0u);
+    driver.End();
+    driverThread.Join();
+}
+
+// Once the program quits, a producer that turned a registration away (it had
+// quit) or never made its data objects (it ended its start-up early) cannot
+// serve those consumers: their registrations and unregistrations fail, which
+// is the quit's order and no error for the severe log.
+TEST_F(IPCTaskBaseTest, RegistrationsAQuitLeavesUnservedAreNoErrors)
+{
+    LogCapture log;
+    TestDriver driver;
+    TaskThread driverThread(driver);
+    ASSERT_TRUE(WaitFor([&] { return driver.GetQueueId() != 0; }));
+    SyncComponent::SetQuitRequested(true);
+    auto unknown = IPCMakeMessage<IPCDataRegistrationMessage>(MT_UNREGISTER_FOR_SIMPLE_DATA);
+    unknown.ConsumerQueueId = 4242;
+    unknown.SubscribedType = MT_TEST_DATA;
+    auto noManager = IPCMakeMessage<IPCCommonDataRegistrationMessage>(MT_REGISTER_FOR_COMMON_DATA_UPDATES);
+    noManager.ConsumerQueueId = 4243;
+    noManager.SubscribedType = MT_TEST_DATA;
+    ASSERT_EQ(MsgQSend(driver.GetQueueId(), &unknown, 44, MSGQ_WAIT_FOREVER), 0);
+    ASSERT_EQ(MsgQSend(driver.GetQueueId(), &noManager, 36, MSGQ_WAIT_FOREVER), 0);
+    const bool taken = WaitFor([&] { return log.CountContaining("not served while quitting") == 2; });
+    SyncComponent::SetQuitRequested(false);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(log.CountContaining("Severe Log|"), 0u);
     driver.End();
     driverThread.Join();
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "IPC/IPCMessage.hpp"
+#include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -286,4 +289,70 @@ TEST_F(SystemManagerTest, KeyOffWhileTheTasksStartOnAWarmBootStopsThoseThatStart
         << Output();
     EXPECT_TRUE(DriveUntil([] { return SysMgrInstance()->Substate() == ST_BAIS_DONE; }, 5000)) << Output();
     EXPECT_EQ(Output().find("timeout"), std::string::npos) << Output();
+}
+
+// A task comes up while the start command is out: its registration for the
+// start command is served (and hands it the start), and the stop is asked
+// for before its registrations for the stop and quit commands are served.
+// The stop must still reach it, so that it lets its running flag go: the
+// program ends in order, without waiting out a limit or asking for a reboot.
+TEST_F(SystemManagerTest, ATaskRegisteringForTheCommandsAsTheStopComesIsStopped)
+{
+    constexpr CompMask_T kLateTask = COMP_GUID_MAPPING_SUPPORT;
+    m_platform.withTasks = true;
+    m_platform.terminalFollowsQuit = true;
+    SysMgrSpawn();
+    ASSERT_TRUE(DriveUntil(
+        [] {
+            const SystemManager* sm = SysMgrInstance();
+            return sm != nullptr && sm->Substate() == ST_ARS_WAIT_APPS;
+        },
+        60000))
+        << Output();
+    Set(kLateTask, SYNC_FLAG_ENABLED);
+    Set(kLateTask, SYNC_FLAG_INITIALIZED);
+    const std::uint32_t own = MsgQCreate(20, 64);
+    ASSERT_NE(own, 0u);
+    const std::uint32_t manager = MsgQFindByName(IPCGetObjectName(IPC_SYSTEM_MANAGER_QUEUE_ID));
+    auto registration = [own, manager](std::uint32_t type, std::uint32_t command) {
+        auto m = IPCMakeMessage<IPCDataRegistrationMessage>(type);
+        m.ConsumerQueueId = own;
+        m.SubscribedType = command;
+        ASSERT_EQ(MsgQSend(manager, &m, sizeof m, MSGQ_WAIT_FOREVER), 0);
+    };
+    registration(MT_REGISTER_FOR_SIMPLE_DATA, MT_TASK_START_COMMAND);
+    SysMgrSendQuit();
+    registration(MT_REGISTER_FOR_SIMPLE_DATA, MT_TASK_STOP_COMMAND);
+    registration(MT_REGISTER_FOR_SIMPLE_DATA, MT_TASK_QUIT_COMMAND);
+
+    // The task follows the commands it is sent, and on the quit withdraws
+    // its registrations as a task's quit does.
+    auto task = [&] {
+        std::uint8_t buffer[64];
+        while (MsgQReceive(own, buffer, sizeof buffer, 0) > 0) {
+            switch (IPCMessage(buffer, sizeof buffer).Type()) {
+            case MT_TASK_START_COMMAND:
+                Set(kLateTask, SYNC_FLAG_RUNNING);
+                break;
+            case MT_TASK_STOP_COMMAND:
+                Reset(kLateTask, SYNC_FLAG_RUNNING);
+                break;
+            case MT_TASK_QUIT_COMMAND:
+                Reset(kLateTask, SYNC_FLAG_INITIALIZED);
+                for (std::uint32_t command : {MT_TASK_START_COMMAND, MT_TASK_STOP_COMMAND, MT_TASK_QUIT_COMMAND})
+                    registration(MT_UNREGISTER_FOR_SIMPLE_DATA, command);
+                break;
+            default:
+                break;
+            }
+        }
+    };
+    EXPECT_TRUE(m_harness.DriveUntil([] { return !SysMgrIsRunning(); }, 60000, [&] {
+        m_platform.React();
+        task();
+    })) << Output();
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & kLateTask, 0u);
+    EXPECT_EQ(Output().find("timeout"), std::string::npos) << Output();
+    EXPECT_NE(SysMgrGetShutdownLevel(), SYSMGR_REBOOT_NOW);
+    MsgQDelete(own);
 }

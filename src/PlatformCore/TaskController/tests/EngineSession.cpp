@@ -73,6 +73,13 @@ bool FakeSystem::ControlTimer(bool start, std::uint8_t timerId, std::uint16_t du
     return !start || std::find(refusedTimers.begin(), refusedTimers.end(), timerId) == refusedTimers.end();
 }
 
+bool FakeSystem::WakeEngine(std::uint8_t id)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_wakes.push_back(id);
+    return true;
+}
+
 void FakeSystem::PublishEngine()
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -124,6 +131,11 @@ std::vector<int> FakeSystem::TakeDebugCodes()
 std::vector<TimerCall> FakeSystem::TakeTimerCalls()
 {
     return TakeAll(m_mutex, m_timerCalls);
+}
+
+std::vector<std::uint8_t> FakeSystem::TakeWakes()
+{
+    return TakeAll(m_mutex, m_wakes);
 }
 
 std::vector<ActivationFailure> FakeSystem::TakeFailures()

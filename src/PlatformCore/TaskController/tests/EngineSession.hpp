@@ -53,6 +53,8 @@ public:
     std::uint8_t FindNodeByName(const TCE_NameFields& name, std::uint8_t nodeIndex) override;
     void SendMessage(TCE_ProcessDataMessageBase* message) override;
     bool ControlTimer(bool start, std::uint8_t timerId, std::uint16_t durationMs, bool periodic) override;
+    // Recorded; the test runs the engine's OnTimer for it by hand.
+    bool WakeEngine(std::uint8_t id) override;
     void PublishEngine() override;
     void ReportDebugCode(int code, void* engine) override;
     void GetNameFields(std::uint8_t nodeIndex, TCE_NameFields* name) override;
@@ -66,6 +68,7 @@ public:
     std::vector<Sent> TakeSent();
     std::vector<int> TakeDebugCodes();
     std::vector<TimerCall> TakeTimerCalls();
+    std::vector<std::uint8_t> TakeWakes();
     std::vector<ActivationFailure> TakeFailures();
     int PublishCount() const;
 
@@ -77,6 +80,7 @@ private:
     std::vector<Sent> m_sent;
     std::vector<int> m_debugCodes;
     std::vector<TimerCall> m_timerCalls;
+    std::vector<std::uint8_t> m_wakes;
     std::vector<ActivationFailure> m_failures;
     std::map<std::uint8_t, Name> m_nodes;
     int m_published = 0;

@@ -65,8 +65,8 @@ TEST(TaskControllerEngineStartUp, RefusesMessagesUntilTheStartUpTimerThenRunsIts
     EXPECT_TRUE(Answers(s.system).empty()) << "no status before the engine runs";
 
     s.engine.OnTimer(TaskControllerEngine::kStartupTimer);
-    EXPECT_EQ(s.system.TakeTimerCalls(),
-              (std::vector<TimerCall>{{true, 1, 200, true}, {true, 2, 2000, true}, {true, 4, 10, true}}));
+    // The send tick waits for something to send.
+    EXPECT_EQ(s.system.TakeTimerCalls(), (std::vector<TimerCall>{{true, 1, 200, true}, {true, 2, 2000, true}}));
     EXPECT_EQ(Answers(s.system), (std::vector<std::string>{"255: FE FF FF FF 00 00 00 00"}));
     EXPECT_EQ(s.system.PublishCount(), 1);
 
@@ -591,15 +591,27 @@ TEST(TaskControllerEngineOperations, MeasurementCommandsNeedTheTaskAndLeaveOnePe
     EXPECT_EQ(s.engine.SetTimeInterval(kNode, 1, 141, 200), 8);
     EXPECT_EQ(s.engine.SetThreshold(kNode, 1, 141, 200, false), 8);
     EXPECT_EQ(s.engine.SetDistanceInterval(kNode, 1, 141, 200), 8);
+    s.system.TakeTimerCalls();
+    s.system.TakeWakes();
     EXPECT_EQ(s.engine.RequestValue(kNode, 0x015, 0x74), 0);
     EXPECT_EQ(s.engine.RequestValue(kNode, 0x015, 0x75), 0);
     EXPECT_TRUE(Answers(s.system).empty()) << "queued, not sent at once";
+    // The first command wakes the engine, which starts the send tick; the
+    // tick runs while messages wait and stops when none is left.
+    EXPECT_EQ(s.system.TakeWakes(), (std::vector<std::uint8_t>{TaskControllerEngine::kSendWake}));
+    s.engine.OnTimer(TaskControllerEngine::kSendWake);
+    EXPECT_TRUE(Answers(s.system).empty()) << "a wake sends nothing: one message per tick";
+    EXPECT_EQ(s.system.TakeTimerCalls(), (std::vector<TimerCall>{{true, 4, 10, true}}));
     s.engine.OnTimer(TaskControllerEngine::kSendTimer);
     EXPECT_EQ(Answers(s.system), (std::vector<std::string>{To(kNode, {0x52, 0x01, 0x74, 0x00, 0xFF, 0xFF, 0xFF, 0xFF})}));
     s.engine.OnTimer(TaskControllerEngine::kSendTimer);
     EXPECT_EQ(Answers(s.system), (std::vector<std::string>{To(kNode, {0x52, 0x01, 0x75, 0x00, 0xFF, 0xFF, 0xFF, 0xFF})}));
+    EXPECT_EQ(s.system.TakeTimerCalls(), (std::vector<TimerCall>{{false, 4, 0, false}}));
+    EXPECT_TRUE(s.system.TakeWakes().empty()) << "no wake while the tick ran";
     s.engine.OnTimer(TaskControllerEngine::kSendTimer);
     EXPECT_TRUE(Answers(s.system).empty());
+    EXPECT_EQ(s.engine.RequestValue(kNode, 0x015, 0x74), 0);
+    EXPECT_EQ(s.system.TakeWakes(), (std::vector<std::uint8_t>{TaskControllerEngine::kSendWake}));
 
     s.Task(kNode, true);
     EXPECT_EQ(s.engine.SetChangeThreshold(kNode, 2, 67, 1), 0);

@@ -103,6 +103,9 @@ void VT::InitializeAfterSettings()
     DebugPrintf("VT::InitializeSynchronization()\n");
     InitializeActiveApplications();
     InitializeWorkingSetMembers();
+    // A card in at the start is the terminal's before any working set asks
+    // for its stored versions, not only from the first tick on.
+    FollowVersionsCard();
     m_busyFlags &= static_cast<std::uint8_t>(~0x04);
     DebugPrintf("VT::Initialize()\n");
 }

@@ -271,9 +271,9 @@ public:
     std::uint32_t OnLoadVersion(const VTMessage& message);
     std::uint32_t OnDeleteVersion(const VTMessage& message);
     std::uint32_t OnGetVersions(const VTMessage& message);
-    // From the tick: while its versions are kept on the card and the card is
-    // in, the terminal is one of the card's users (its bit of the
-    // external-media flag is set); with the card out, or at the end, not.
+    // From the start and the tick: while its versions are kept on the card
+    // and the card is in, the terminal is one of the card's users (its bit of
+    // the external-media flag is set); with the card out, or at the end, not.
     void FollowVersionsCard();
     void ReleaseVersionsCard();
     // The display's own clients (node handles below 15) and the internal
@@ -458,7 +458,10 @@ private:
     std::vector<std::unique_ptr<VTRegion>> m_regions;
     std::atomic<std::uint8_t> m_busyFlags{0};
     std::uint8_t m_functionInstance = 0;
-    bool m_usingCard = false;
+    // Followed from the tick's thread and the message handler's.
+    std::atomic<bool> m_usingCard{false};
+    // Whether a version operation may use its storage now.
+    bool VersionStorageAllowed();
 };
 
 // The program's terminal.

@@ -130,7 +130,9 @@ void VTInputTask(const std::atomic<bool>& running)
                 continue;
             }
         }
-        const int length = TimeBaseReceive(queue, record, sizeof record, stamp, kWaitMs);
+        // No time-out: the stop posts a record to end this wait, so an idle
+        // terminal does not look at an empty queue twenty times a second.
+        const int length = TimeBaseReceive(queue, record, sizeof record, stamp, TIME_BASE_WAIT_FOREVER);
         if (length < 0 && !MsgQIsTimeout(GetLastErrorCE())) {
             // The window took its queue away: look for it again, without
             // spinning on the dead one.

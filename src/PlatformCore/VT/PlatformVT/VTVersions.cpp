@@ -43,9 +43,16 @@ bool ReadLabel(const VTMessage& message, Label label)
     return true;
 }
 
-bool StorageAllowed() { return VTMetricsGetStoreVersionOnCF() != 1 || VTIsVersionStorageAllowed(); }
-
 } // namespace
+
+bool VT::VersionStorageAllowed()
+{
+    if (VTMetricsGetStoreVersionOnCF() != 1)
+        return true;
+    // Without a card there is no access to ask for: the working set finds no
+    // stored versions, as on any terminal without storage.
+    return SysMgrIsExtMediaPresent() && VTIsVersionStorageAllowed();
+}
 
 bool VTIsVersionStorageAllowed()
 {
@@ -58,9 +65,8 @@ bool VTIsVersionStorageAllowed()
 void VT::FollowVersionsCard()
 {
     const bool use = VTMetricsGetStoreVersionOnCF() == 1 && SysMgrIsExtMediaPresent();
-    if (use == m_usingCard)
+    if (m_usingCard.exchange(use) == use)
         return;
-    m_usingCard = use;
     if (use)
         SyncComponent::SetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), SYNC_FLAG_EXT_MEDIA_IN_USE);
     else
@@ -69,9 +75,8 @@ void VT::FollowVersionsCard()
 
 void VT::ReleaseVersionsCard()
 {
-    if (!m_usingCard)
+    if (!m_usingCard.exchange(false))
         return;
-    m_usingCard = false;
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_VT), CompMaskHigh(COMP_VT), SYNC_FLAG_EXT_MEDIA_IN_USE);
 }
 
@@ -106,7 +111,7 @@ std::uint32_t VT::OnStoreVersion(const VTMessage& message)
     DebugHistoryLog(VTDebugLog(), "VT::OnStoreVersion(): source= %u\n", source);
     std::uint32_t result = kFailed;
     const std::uint32_t length = message.GetMessageLength() > 0 ? message.GetMessageLength() - 1 : 0;
-    if (IsVersionLabelValid(message.GetBuffer() + 1, length) && StorageAllowed()) {
+    if (IsVersionLabelValid(message.GetBuffer() + 1, length) && VersionStorageAllowed()) {
         DebugHistoryLog(VTDebugLog(), "VT::OnStoreVersion(): Storing\n");
         m_busyFlags.fetch_or(kBusyStoring);
         VTObjectPool* pool = GetObjectPool(static_cast<std::uint16_t>(source));
@@ -131,7 +136,7 @@ std::uint32_t VT::OnGetVersions(const VTMessage& message)
     if (pool == nullptr)
         return kNoPool;
     std::vector<std::uint8_t> answer = {kGetVersionsResponse, 0};
-    if (StorageAllowed()) {
+    if (VersionStorageAllowed()) {
         const Label any = {};
         const std::string file = pool->GetVersionFilePath(any, ".iop");
         char folder[kFSMaxPath] = "";
@@ -176,7 +181,7 @@ std::uint32_t VT::OnLoadVersion(const VTMessage& message)
                     byte(1), byte(2), byte(3));
     DebugHistoryLog(VTDebugLog(), "(2/2)VT::OnLoadVersion() pHexedVTPFilename= %2.2x%2.2x%2.2x%s\n", byte(4),
                     byte(5), byte(6), ".vtp");
-    if (!StorageAllowed())
+    if (!VersionStorageAllowed())
         return kFailed;
     const std::string iopPath = pool->GetVersionFilePath(label, ".iop");
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FSOpenFile(iopPath.c_str(), "rb"), &std::fclose);
@@ -223,7 +228,7 @@ std::uint32_t VT::OnDeleteVersion(const VTMessage& message)
         return kNoPool;
     DebugHistoryLog(VTDebugLog(), "VT::OnDeleteVersion(): source= %u\n", source);
     Label label;
-    if (!ReadLabel(message, label) || !pool->ResolveVersionLabel(label) || !StorageAllowed())
+    if (!ReadLabel(message, label) || !pool->ResolveVersionLabel(label) || !VersionStorageAllowed())
         return kFailed;
     FSDeleteFile(pool->GetVersionFilePath(label, ".vtp").c_str());
     return FSDeleteFile(pool->GetVersionFilePath(label, ".iop").c_str()) ? 0 : kFailed;

@@ -1338,7 +1338,7 @@ void PlaceTheReceiverOnTheFirstPort(const testsupport::TempDir& dir, const tests
     ASSERT_NE(at, std::string::npos) << ports;
     ports.replace(at, shipped.size(), "COM2 = \"" + receiver.Path() + "\"");
     testsupport::WriteFileBytes(dir.Path() / "root" / relative, ports);
-    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/apps/NRV/KX3Applications/Documentation.sdm",
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/Documentation.sdm",
                                 "[PortControl]\nPortOne = 1\n");
 }
 
@@ -2123,7 +2123,8 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
             EXPECT_EQ(stored[1].substr(18), "/76312020202020.vtp 0") << "a bus pool has no VT+ records";
         } else {
             EXPECT_TRUE(stored.empty());
-            EXPECT_NE(cabshell.Log().find("VT: ERROR - VTCardAccessAllowed FALSE\n"), std::string::npos);
+            EXPECT_EQ(cabshell.Log().find("VT: ERROR - VTCardAccessAllowed FALSE\n"), std::string::npos)
+                << "no card, so no access to ask for";
         }
         cabshell.Signal(SIGTERM);
         EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();

@@ -121,7 +121,7 @@ void LendTheFirstPort(const testsupport::PtyPair& line)
 void LendTheFirstPortToTheReceiver()
 {
     ScopedSettingsFile uses(
-        SDCreateSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0));
+        SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0));
     ASSERT_TRUE(uses);
     const std::uint32_t gpsDecode = 1;
     ASSERT_NE(SDSetValue(uses.Get(), "PortControl", "PortOne", SD_TYPE_UNSIGNED, &gpsDecode, sizeof gpsDecode), 0u);

@@ -59,7 +59,7 @@ bool VTNumberPad::LoadPool()
         if (VTObject* mask = GetMaskObject(workingSet->GetActiveMaskId()))
             if (auto* displayable = dynamic_cast<VTDisplayable*>(mask))
                 displayable->SetRenderSize(kWidth, kHeight);
-    if (LoadVTPlusFile() == 0)
+    if (HasVTPlusRecords() && LoadVTPlusFile() == 0)
         DebugPrintf("VTNumberPad: Warning - LoadVTPlusFile() failed\n");
     SetTransferFlag(false);
     return loaded;

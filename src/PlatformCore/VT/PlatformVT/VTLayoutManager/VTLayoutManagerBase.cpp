@@ -54,7 +54,7 @@ bool VTLayoutManagerBase::LoadPool()
     const std::string folder = std::string("PlatformVT\\") + GetPoolName();
     const bool loaded = LoadFromFileSys(FS_PATH_VERSIONED, folder.c_str(), GetPoolFileName());
     ReadSettings();
-    if (LoadVTPlusFile() == 0)
+    if (HasVTPlusRecords() && LoadVTPlusFile() == 0)
         DebugPrintf("VTLayoutManagerBase: Warning - LoadVTPlusFile() failed\n");
     CreateControls();
     SetTransferFlag(false);

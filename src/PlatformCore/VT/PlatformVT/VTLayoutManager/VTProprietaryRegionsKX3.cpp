@@ -66,7 +66,7 @@ bool VTProprietaryRegionsKX3::LoadPool()
         for (const FixedMask& fixed : kFixedMasks)
             if (auto* mask = dynamic_cast<VTDisplayable*>(GetMaskObject(fixed.id)))
                 mask->SetRenderSize(fixed.width, fixed.height);
-        if (LoadVTPlusFile() == 0)
+        if (HasVTPlusRecords() && LoadVTPlusFile() == 0)
             DebugPrintf("VTProprietaryRegions: Warning - LoadVTPlusFile() failed\n");
         const std::uint16_t self = GetPoolIdValue();
         // The clock has its face from the first frame on.

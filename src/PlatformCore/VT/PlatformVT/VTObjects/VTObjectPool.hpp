@@ -98,6 +98,10 @@ public:
     std::uint32_t LoadLanguageFile(const char* code);
     // "<name>.vtp" beside the remembered file; the bytes consumed.
     std::uint32_t LoadVTPlusFile();
+    // A VT+ file with records lies beside the remembered file. The terminal's
+    // own pools ship none (or an empty one, on an older data root), and are
+    // not read for it: a warning a user cannot act on helps nobody.
+    bool HasVTPlusRecords() const;
     // Applies every 8-byte command of a VT+ file as if the working set had
     // sent it; the bytes consumed.
     virtual std::uint32_t LoadVTPFromFile(const char* path);

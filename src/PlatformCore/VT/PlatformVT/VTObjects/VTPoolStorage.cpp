@@ -404,13 +404,25 @@ std::uint32_t VTObjectPool::LoadLanguageFile(const char* code)
     }
 }
 
+namespace {
+// "<name>.vtp" for the pool file "<name>.iop"; "" when it has no such suffix.
+std::string VTPlusPath(const std::string& poolFile)
+{
+    const std::size_t cut = SuffixStart(poolFile);
+    return cut == std::string::npos ? std::string() : poolFile.substr(0, cut) + "vtp";
+}
+}  // namespace
+
 std::uint32_t VTObjectPool::LoadVTPlusFile()
 {
-    const std::size_t cut = SuffixStart(GetPoolFilePath());
-    if (cut == std::string::npos)
-        return 0;
-    const std::string path = GetPoolFilePath().substr(0, cut) + "vtp";
-    return FileExists(path.c_str()) ? LoadVTPFromFile(path.c_str()) : 0;
+    const std::string path = VTPlusPath(GetPoolFilePath());
+    return !path.empty() && FileExists(path.c_str()) ? LoadVTPFromFile(path.c_str()) : 0;
+}
+
+bool VTObjectPool::HasVTPlusRecords() const
+{
+    const std::string path = VTPlusPath(GetPoolFilePath());
+    return !path.empty() && FSGetFileSize(path.c_str()) > 0;
 }
 
 std::uint32_t VTObjectPool::LoadVTPFromFile(const char* path)

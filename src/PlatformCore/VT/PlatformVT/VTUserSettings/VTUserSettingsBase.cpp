@@ -185,7 +185,7 @@ bool VTUserSettingsBase::LoadPool()
     SetTransferFlag(true);
     const std::string folder = "PlatformVT\\" + GetPoolFolderName();
     const bool loaded = LoadFromFileSys(FS_PATH_VERSIONED, folder.c_str(), GetPoolFileName().c_str());
-    if (loaded && LoadVTPlusFile() == 0)
+    if (loaded && HasVTPlusRecords() && LoadVTPlusFile() == 0)
         DebugPrintf("VTUserSettingsKX3: Warning - LoadVTPlusFile() failed\n");
     SetTransferFlag(false);
     return loaded;

@@ -111,7 +111,11 @@ TEST_F(InputTaskTest, RecordsWaitInTheQueueUntilTheFirstRender)
     EXPECT_TRUE(tap->WaitForCount(1));
     EXPECT_EQ(Events(), std::vector<Bytes>{kKeyEnterDown});
 
+    // As the terminal's stop does: the flag, then a record that ends the
+    // task's wait for input.
     running = false;
+    const std::uint8_t wake[kVTInputRecordSize] = {};
+    ASSERT_EQ(MsgQSend(queue, wake, sizeof wake, 0), 0);
     std::atomic<bool> ended{false};
     std::thread stopper([&] {
         task.join();

@@ -232,8 +232,11 @@ TEST_F(VersionsTest, WithoutTheCardEveryVersionCommandFails)
         const char* what;
         bool present;
         bool used;
+        // Only a card that is in is asked for; without one there is no
+        // access to complain about.
+        bool complaint;
     };
-    for (const Case& c : {Case{"no card", false, true}, Case{"a card no one uses", true, false}}) {
+    for (const Case& c : {Case{"no card", false, true, false}, Case{"a card no one uses", true, false, true}}) {
         SCOPED_TRACE(c.what);
         card.present = c.present;
         if (!c.used)
@@ -246,7 +249,7 @@ TEST_F(VersionsTest, WithoutTheCardEveryVersionCommandFails)
         EXPECT_EQ(Ask(Command(0xD1, "VER-abc")), VersionAnswer(0xD1, 0x02));
         EXPECT_EQ(Ask(Command(0xD2, "VER-abc")), VersionAnswer(0xD2, 0x02));
         EXPECT_EQ(GetVersions(), (Bytes{0xE0, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-        EXPECT_TRUE(quiet.Contains("VT: ERROR - VTCardAccessAllowed FALSE\n"));
+        EXPECT_EQ(quiet.Contains("VT: ERROR - VTCardAccessAllowed FALSE\n"), c.complaint);
         EXPECT_TRUE(fs::exists(Folder() / "5645522d616263.iop"));
     }
     // Kept on the internal flash, versions do not ask for the card.
