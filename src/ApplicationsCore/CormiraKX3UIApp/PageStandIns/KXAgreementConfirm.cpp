@@ -1,7 +1,7 @@
 #include "CormiraKX3UIApp/PageStandIns/KXAgreementConfirm.hpp"
 
-#include "CormiraKX3UIApp/KXGeneralCoordinator.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXGeneralCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"

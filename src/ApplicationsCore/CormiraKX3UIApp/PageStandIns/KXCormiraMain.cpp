@@ -1,8 +1,8 @@
 #include "CormiraKX3UIApp/PageStandIns/KXCormiraMain.hpp"
 
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
-#include "CormiraKX3UIApp/KXMappingCoordinator.hpp"
-#include "CormiraKX3UIApp/KXSetupCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMappingCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXSetupCoordinator.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "UISupport/UIEvents.hpp"
-#include "CormiraKX3UIApp/KXInteractivePopupPage.hpp"
+#include "CormiraKX3UIApp/Controls/KXInteractivePopupPage.hpp"
 #include "UISupport/UIHandlerKey.hpp"
 #include "UISupport/UIPage.hpp"
 

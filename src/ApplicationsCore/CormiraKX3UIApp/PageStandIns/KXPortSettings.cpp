@@ -1,7 +1,7 @@
 #include "CormiraKX3UIApp/PageStandIns/KXPortSettings.hpp"
 
-#include "CormiraKX3UIApp/KXGeneralCoordinator.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXGeneralCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIManager.hpp"
 

@@ -2,7 +2,7 @@
 // database, opened on the test's data root.
 #include <string>
 
-#include "CormiraKX3UIApp/KXCommitSetupData.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXCommitSetupData.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "ISOTaskData/TaskDataSchema.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Board/Board.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/IPCMessage.hpp"
