@@ -210,7 +210,7 @@ void KXDataManagerCoordinator::SetUsbPresent(bool present)
     m_usbPresent = present;
     KXMainCoordinator* main = Main();
     if (KXMainCoordinator::IsAdvancedDisplay()) {
-        UIManager::ChangeNumericValueShort(pool::MediumIndicator.id, present ? pool::MediumIcon.id : 0xFFFF);
+        UIManager::ChangeNumericValueShort(pool::MediumIndicator.id, present ? pool::DataManagementButton.id : 0xFFFF);
         if (present || !m_managementOpen)
             return;
     } else if (present) {

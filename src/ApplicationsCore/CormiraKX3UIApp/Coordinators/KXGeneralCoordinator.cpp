@@ -7,6 +7,7 @@
 
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXBoundaryCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXDataManagerCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXDiagnosticsCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXGPSDataModel.hpp"
@@ -117,8 +118,13 @@ int KXGeneralCoordinator::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
     case MT_PORT_ASSIGNMENT: {
+        // The display has two ports: a report of any other, or one cut
+        // short, says nothing about them.
+        if (message.Size() < sizeof(PortAssignmentMessage))
+            break;
         const auto report = message.As<PortAssignmentMessage>();
-        m_portAssignment[report.Port == 0 ? 0 : 1] = report.Use;
+        if (report.Port < 2)
+            m_portAssignment[report.Port] = report.Use;
         break;
     }
     case MT_ISO_TASK_DATA_STATE:
@@ -228,7 +234,7 @@ void KXGeneralCoordinator::ShowAccuracyLossAlarms(std::uint8_t checks)
         MaskManagerShowPopup("CoverageAccuracyLoss");
 }
 
-void KXGeneralCoordinator::AcceptAgreement()
+void KXGeneralCoordinator::AcceptAgreementUntilRestart()
 {
     m_appsSettings.SetAgreementAccepted(true);
     MaskManagerEndWizard();
@@ -246,7 +252,7 @@ void KXGeneralCoordinator::DeclineAgreement()
     ShowApplicationDisabledPage();
 }
 
-void KXGeneralCoordinator::ConfirmAgreement()
+void KXGeneralCoordinator::AcceptAgreement()
 {
     m_appsSettings.StoreAgreementAccepted();
     ApplyAgreementState();
@@ -269,13 +275,22 @@ void KXGeneralCoordinator::ApplyAgreementState()
 
 void KXGeneralCoordinator::ShowApplicationDisabledPage() { m_appDisabled.Show(); }
 
-void KXGeneralCoordinator::RequestPortAssignment(std::uint8_t port, std::uint32_t use)
+bool KXGeneralCoordinator::IsApplicationEnabled() const
+{
+    KXMainCoordinator* main = KXMainCoordinator::Instance();
+    if (main == nullptr)
+        return false;
+    return main->GetBoundaryCoordinator().IsRecording() || main->GetMappingCoordinator().IsCoverageRecording() ||
+           main->GetGuidanceCoordinator().IsHelmsureEngaged();
+}
+
+void KXGeneralCoordinator::SendPortSetting(std::uint8_t port, std::uint32_t use)
 {
     auto request = IPCMakeMessage<PortAssignmentMessage>(MT_PORT_ASSIGNMENT_REQUEST);
     request.Port = port;
     request.Use = use;
     if (m_portControl.SendMessage(&request, 0, 0) != 0)
-        DebugHistoryLog(Log(), "KXGeneralCoordinator::RequestPortAssignment ERROR!\n");
+        DebugHistoryLog(Log(), "KXGeneralCoordinator::SendPortSetting ERROR!\n");
 }
 
 void KXGeneralCoordinator::SendReportTexts()

@@ -5,12 +5,12 @@
 
 #include "CormiraKX3UIApp/KXAppsSettings.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXReportTexts.hpp"
+#include "CormiraKX3UIApp/Pages/Home/KXAgreementConfirm.hpp"
+#include "CormiraKX3UIApp/Pages/Home/KXCormiraMain.hpp"
+#include "CormiraKX3UIApp/Pages/Home/KXSoftwareLicenseAgreement.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXAccuracyLoss.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXAgreementConfirm.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXCormiraMain.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXDataCleanupManager.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXPortSettings.hpp"
-#include "CormiraKX3UIApp/PageStandIns/KXSoftwareLicenseAgreement.hpp"
+#include "CormiraKX3UIApp/Pages/Settings/KXPortSettings.hpp"
 #include "CormiraKX3UIApp/PageStandIns/KXTranslationStringContainer.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/ClientAssociation.hpp"
@@ -48,14 +48,21 @@ public:
     void CheckFlashMemory();
     void ShowAccuracyLossAlarms(std::uint8_t checks);
 
+    // Until the next start only.
+    void AcceptAgreementUntilRestart();
+    // For good: stored, and not asked again.
     void AcceptAgreement();
     void DeclineAgreement();
-    void ConfirmAgreement();
     void ApplyAgreementState();
     void ShowApplicationDisabledPage();
 
-    void RequestPortAssignment(std::uint8_t port, std::uint32_t use);
+    // Asks the serial-port task to give a port (0 or 1) to a use; the
+    // port's use changes here only when the task reports it.
+    void SendPortSetting(std::uint8_t port, std::uint32_t use);
     std::uint32_t GetPortAssignment(std::uint8_t port) const { return m_portAssignment[port == 0 ? 0 : 1]; }
+    // True while an application is busy: a boundary or coverage recording,
+    // or automatic steering engaged.
+    bool IsApplicationEnabled() const;
 
     void OpenClientCleanup();
     void OpenFarmCleanup();
@@ -72,6 +79,8 @@ public:
     KXAppsSettings& GetAppsSettings() { return m_appsSettings; }
     KXCormiraMain& GetMainPage() { return m_mainPage; }
     KXPortSettings& GetPortSettingsPage() { return m_portSettings; }
+    KXSoftwareLicenseAgreement& GetAgreementPage() { return m_agreement; }
+    KXAgreementConfirm& GetAgreementConfirmPage() { return m_agreementConfirm; }
     KXDataCleanupManager& GetDataCleanupManager() { return m_dataCleanup; }
     KXTranslationStringContainer& GetTranslationStrings() { return m_translations; }
     const KXReportTexts& GetReportTexts() const { return m_reportTexts; }

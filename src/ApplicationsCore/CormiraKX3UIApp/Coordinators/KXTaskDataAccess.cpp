@@ -19,6 +19,7 @@ public:
         return false;
     }
     bool GetTaskReferences(std::uint32_t, TaskReferences&) override { return false; }
+    bool GetTaskDesignator(std::int32_t, std::string&) override { return false; }
 };
 
 // Each call is one accessor: the database's lock is held only for that call,
@@ -40,6 +41,18 @@ public:
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
         return accessor.NewPartfieldForField(name, area, field, client, farm) != 0;
+    }
+    bool GetTaskDesignator(std::int32_t taskId, std::string& designator) override
+    {
+        std::unique_ptr<TaskElement> task;
+        {
+            TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+            task = accessor.GetTaskElement(taskId);
+        }
+        if (task == nullptr || !task->GetDesignator().isSet)
+            return false;
+        designator = task->GetDesignator().value;
+        return true;
     }
     bool GetTaskReferences(std::uint32_t taskHandle, TaskReferences& references) override
     {

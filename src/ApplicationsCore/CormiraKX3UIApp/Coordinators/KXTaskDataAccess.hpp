@@ -26,6 +26,9 @@ public:
     // False when no task has the handle; a reference the task lacks stays
     // undefined.
     virtual bool GetTaskReferences(std::uint32_t taskHandle, TaskReferences& references) = 0;
+    // True with the task's designator when the task is stored and its
+    // designator is set (an empty one too).
+    virtual bool GetTaskDesignator(std::int32_t taskId, std::string& designator) = 0;
 
     // The program's one access; until one is installed, a database that is
     // never available.

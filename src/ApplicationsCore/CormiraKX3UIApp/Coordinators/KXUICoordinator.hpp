@@ -37,6 +37,10 @@ public:
     bool IsSetupComplete() const;
 
     bool IsEasyStartActive() const { return m_easyStartActive; }
+    // Another part asks for the help region; the main page switches it on
+    // when it is shown and forgets the request when it is hidden.
+    bool IsHelpPending() const { return m_helpPending; }
+    void SetHelpPending(bool pending) { m_helpPending = pending; }
     bool IsOwnWorkingSetActive() const { return m_ownWorkingSetActive; }
     bool IsInitialized() const { return m_initialized; }
     void SetInitialized(bool initialized) { m_initialized = initialized; }
@@ -59,6 +63,7 @@ private:
     UIHandlerRouter* m_router;
     KXSettingsSoftKeyMask m_settingsSoftKeyMask;
     bool m_easyStartActive = false;
+    bool m_helpPending = false;
     bool m_ownWorkingSetActive = false;
     bool m_initialized = false;
     std::uint32_t m_easyStartCancelHandle = UIHandlerKey::kNoHandle;

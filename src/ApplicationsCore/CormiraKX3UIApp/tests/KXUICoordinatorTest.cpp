@@ -61,6 +61,8 @@ TEST_F(UICoordinator, TheAgreementsButtonsStoreTheAcceptanceAndShowTheMainPage)
     main.ProcessMessage(IPCMessage(update.data(), update.size()));
     Pump();
     ASSERT_EQ(Visible(), Page("KXSoftwareLicenseAgreement"));
+    // Ticked, the accept button asks for the confirmation.
+    Route({0x05, std::uint8_t(5749), std::uint8_t(5749 >> 8), 0xFF, 1, 0, 0, 0});
     Release(7883);
     ASSERT_EQ(Visible(), Page("KXAgreementConfirm"));
     EXPECT_EQ(LicenseAccepted(), 0u);

@@ -50,6 +50,8 @@ public:
         return true;
     }
 
+    bool GetTaskDesignator(std::int32_t, std::string&) override { return false; }
+
     bool available = true;
     std::vector<Call> calls;
     std::uint32_t taskHandle = 0;

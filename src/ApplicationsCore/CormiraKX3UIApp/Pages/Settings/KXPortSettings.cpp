@@ -1,4 +1,4 @@
-#include "CormiraKX3UIApp/PageStandIns/KXPortSettings.hpp"
+#include "CormiraKX3UIApp/Pages/Settings/KXPortSettings.hpp"
 
 #include "CormiraKX3UIApp/Coordinators/KXGeneralCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
@@ -40,5 +40,5 @@ void KXPortSettings::OnPortChoice(UINumberChangeEvent* event)
     if (main == nullptr)
         return;
     const std::uint8_t port = event->GetObjectId() == kPortLists[0] ? 0 : 1;
-    main->GetGeneralCoordinator().RequestPortAssignment(port, event->GetValue());
+    main->GetGeneralCoordinator().SendPortSetting(port, event->GetValue());
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIHandlerKey.hpp"
 #include "UISupport/UIWarningPage.hpp"
 
-// Stands in for the confirmation of the agreement: its button stores the
-// acceptance for good.
+// The confirmation that the end-user agreement is accepted for good: yes
+// stores it and shows the main page; no goes back to the agreement as it was.
 class KXAgreementConfirm : public UIWarningPage {
 public:
     static constexpr std::uint16_t kDataMask = 6729;
     static constexpr std::uint16_t kConfirmButton = 5734;
+    static constexpr std::uint16_t kBackButton = 5761;
 
     explicit KXAgreementConfirm(UIHandlerRouter* router);
     ~KXAgreementConfirm() override;
@@ -20,6 +22,7 @@ public:
 
 private:
     void OnConfirm(UIButtonActivationEvent* event);
+    void OnBack(UIButtonActivationEvent* event);
 
-    std::uint32_t m_confirmHandle = UIHandlerKey::kNoHandle;
+    std::array<std::uint32_t, 2> m_handles{};
 };

@@ -6,9 +6,10 @@
 #include "UISupport/UIHandlerKey.hpp"
 #include "UISupport/UIPage.hpp"
 
-// Stands in for the port settings page: a choice per serial port between no
-// GPS and the GPS receiver input, set from the uses the serial-port task
-// last reported and sent back to it through the general coordinator.
+// The port settings page: a choice per serial port between no GPS and the
+// GPS receiver input, set from the uses the serial-port task last reported
+// and sent back to it through the general coordinator. The page keeps no
+// state of its own: the task's report changes what it shows next time.
 class KXPortSettings : public UIPage {
 public:
     static constexpr std::uint16_t kDataMask = 2748;
