@@ -16,23 +16,6 @@ namespace {
 
 constexpr std::uint16_t kText1 = 7886, kViewport1 = 7885, kUp1 = 7889, kDown1 = 7890;
 
-Bytes CurrentSetupUpdate()
-{
-    auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(0x02010009);
-    Bytes bytes(sizeof update);
-    std::memcpy(bytes.data(), &update, sizeof update);
-    return bytes;
-}
-
-std::uint32_t LicenseAccepted()
-{
-    ScopedSettingsFile file(SDOpenSharedData(1, 0, "KX3Applications", "GlobalSettings.sdm", 0, 0));
-    std::uint32_t value = 0;
-    if (file)
-        SDGetValue(file.Get(), "QXAApps", "LicenseAccepted", SD_TYPE_UNSIGNED, &value, sizeof value);
-    return value;
-}
-
 class Agreement : public UIApp {
 protected:
     void TearDown() override

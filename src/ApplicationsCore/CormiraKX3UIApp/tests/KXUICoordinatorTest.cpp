@@ -14,23 +14,6 @@ namespace {
 
 using UICoordinator = UIApp;
 
-Bytes CurrentSetupUpdate()
-{
-    auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(0x02010009);
-    Bytes bytes(sizeof update);
-    std::memcpy(bytes.data(), &update, sizeof update);
-    return bytes;
-}
-
-std::uint32_t LicenseAccepted()
-{
-    ScopedSettingsFile file(SDOpenSharedData(1, 0, "KX3Applications", "GlobalSettings.sdm", 0, 0));
-    std::uint32_t value = 0;
-    if (file)
-        SDGetValue(file.Get(), "QXAApps", "LicenseAccepted", SD_TYPE_UNSIGNED, &value, sizeof value);
-    return value;
-}
-
 bool PlacedInHomeRegion(const std::vector<Bytes>& sent)
 {
     for (const Bytes& c : sent)
