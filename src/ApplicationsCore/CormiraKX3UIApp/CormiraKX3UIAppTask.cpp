@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "BDC/BDCMain.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
-#include "CormiraKX3UIApp/KXTaskDataAccess.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXTaskDataAccess.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"

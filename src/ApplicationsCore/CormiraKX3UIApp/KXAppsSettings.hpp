@@ -21,8 +21,10 @@ public:
     void SetStandardModeState(bool state);
 
     void StoreAgreementAccepted();
-    bool IsAgreementStored() const { return m_agreementStored != 0; }
-    bool IsAgreementAccepted() const { return m_agreementStored != 0 || m_agreementAccepted; }
+    // Only a stored 1 is an acceptance: anything else the file may hold is
+    // none, and the agreement is asked for.
+    bool IsAgreementStored() const { return m_agreementStored == 1; }
+    bool IsAgreementAccepted() const { return IsAgreementStored() || m_agreementAccepted; }
     void SetAgreementAccepted(bool accepted) { m_agreementAccepted = accepted; }
     bool IsAgreementAcceptedForThisPowerCycle() const { return m_agreementAccepted; }
     void SetAgreementDeclined() { m_agreementDeclined = true; }

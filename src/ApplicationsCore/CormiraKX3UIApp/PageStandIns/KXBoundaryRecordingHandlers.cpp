@@ -1,7 +1,7 @@
 #include "CormiraKX3UIApp/PageStandIns/KXBoundaryRecordingHandlers.hpp"
 
 #include "BoundaryRecording/BR_Messages.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/MaskManager.hpp"
 

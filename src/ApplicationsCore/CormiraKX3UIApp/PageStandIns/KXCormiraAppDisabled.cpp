@@ -1,6 +1,6 @@
 #include "CormiraKX3UIApp/PageStandIns/KXCormiraAppDisabled.hpp"
 
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 
 KXCormiraAppDisabled::KXCormiraAppDisabled(UIHandlerRouter* router) : UIPage(router, kDataMask, "KXCormiraAppDisabled")

@@ -1,6 +1,6 @@
 #include "CormiraKX3UIApp/PageStandIns/KXDataManagerWarningPage.hpp"
 
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 
 KXDataManagerWarningPage::KXDataManagerWarningPage(UIHandlerRouter* router, const std::string& name,
                                                    std::uint16_t firstText, std::uint16_t secondText)

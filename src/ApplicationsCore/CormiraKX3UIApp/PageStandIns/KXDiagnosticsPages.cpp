@@ -1,6 +1,6 @@
 #include "CormiraKX3UIApp/PageStandIns/KXDiagnosticsPages.hpp"
 
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 
 KXDiagnosticsPage::KXDiagnosticsPage(UIHandlerRouter* router, std::uint16_t dataMask, const std::string& name,

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 
 namespace pool = kx3::cormira;
 

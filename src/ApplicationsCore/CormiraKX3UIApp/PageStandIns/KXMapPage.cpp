@@ -1,6 +1,6 @@
 #include "CormiraKX3UIApp/PageStandIns/KXMapPage.hpp"
 
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 
 KXMapPage::KXMapPage(UIHandlerRouter* router, std::uint16_t dataMask, const std::string& name,
                      const std::string& mapName, KXMapViewSettings& settings, std::int32_t viewKind,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CormiraKX3UIApp/KXInteractivePopupPage.hpp"
+#include "CormiraKX3UIApp/Controls/KXInteractivePopupPage.hpp"
 
 // Stands in for the popup that tells why the run page cannot be shown, with
 // the setup wizard and guidance quick change as its shortcuts. Until it is

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "CormiraKX3UIApp/KXTaskControllerCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXTaskControllerCoordinator.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 
 namespace pool = kx3::cormira;

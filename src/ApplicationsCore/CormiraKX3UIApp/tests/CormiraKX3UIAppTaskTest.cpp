@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CormiraKX3UIApp/CormiraKX3UIAppTask.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
-#include "CormiraKX3UIApp/KXTaskDataAccess.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXTaskDataAccess.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"

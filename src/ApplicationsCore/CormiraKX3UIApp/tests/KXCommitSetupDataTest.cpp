@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CormiraKX3UIApp/KXCommitSetupData.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXCommitSetupData.hpp"
 #include "IPC/IPCSerialize.hpp"
 #include "RepresentationSystem/DefinedTypeValueIPCHelper.hpp"
 #include "SetupFixture.hpp"

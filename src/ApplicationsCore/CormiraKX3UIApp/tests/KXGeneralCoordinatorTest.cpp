@@ -207,7 +207,7 @@ TEST_F(GeneralCoordinator, PortUsesGoToTheSerialPortTaskAndComeBackAsItsReports)
 {
     KXMainCoordinator& main = Create();
     KXGeneralCoordinator& general = main.GetGeneralCoordinator();
-    general.RequestPortAssignment(0, 1);
+    general.SendPortSetting(0, 1);
     const std::vector<Bytes> requests = Drain(portControl);
     ASSERT_EQ(requests.size(), 1u);
     const IPCMessage request(requests[0].data(), requests[0].size());
@@ -218,15 +218,22 @@ TEST_F(GeneralCoordinator, PortUsesGoToTheSerialPortTaskAndComeBackAsItsReports)
     // Nothing changes until the report.
     EXPECT_EQ(general.GetPortAssignment(0), 0u);
 
+    // The display has two ports: a report naming another, or cut short,
+    // changes neither.
     struct Report {
         std::uint8_t port;
         std::uint32_t use;
+        std::uint32_t length;
         std::uint32_t port1, port2;
     };
-    const Report reports[] = {{0, 1, 1, 0}, {1, 3, 1, 3}, {7, 2, 1, 2}, {0, 0, 0, 2}};
+    const Report reports[] = {{0, 1, 28, 1, 0}, {1, 3, 28, 1, 3}, {2, 2, 28, 1, 3},
+                              {7, 2, 28, 1, 3}, {0, 2, 27, 1, 3}, {0, 0, 28, 0, 3}};
     for (const Report& r : reports) {
+        SCOPED_TRACE(testing::Message() << "port " << int(r.port) << " in " << r.length << " bytes");
         Bytes report = Message(0x020100B4, 28, {r.port});
         std::memcpy(report.data() + 24, &r.use, 4);
+        report.resize(r.length);
+        std::memcpy(report.data() + 4, &r.length, 4);
         main.ProcessMessage(IPCMessage(report.data(), report.size()));
         EXPECT_EQ(general.GetPortAssignment(0), r.port1);
         EXPECT_EQ(general.GetPortAssignment(1), r.port2);
@@ -238,6 +245,42 @@ TEST_F(GeneralCoordinator, PortUsesGoToTheSerialPortTaskAndComeBackAsItsReports)
     std::memcpy(report.data() + 24, &gps, 4);
     main.ProcessMessage(IPCMessage(report.data(), report.size()));
     ExpectThePortPageShows(1, 0);
+}
+
+// A choice on the page goes to the serial-port task as it stands; the page
+// shows a port used otherwise (the printer, use 3) as not the GPS receiver.
+TEST_F(GeneralCoordinator, ThePortPagesChoiceGoesToTheSerialPortTaskAsItsUse)
+{
+    KXMainCoordinator& main = Create();
+    Bytes printer = Message(0x020100B4, 28, {0});
+    const std::uint32_t printerUse = 3;
+    std::memcpy(printer.data() + 24, &printerUse, 4);
+    main.ProcessMessage(IPCMessage(printer.data(), printer.size()));
+    ExpectThePortPageShows(0, 0);
+    const std::uint16_t page = main.GetGeneralCoordinator().GetPortSettingsPage().GetPageHandle();
+    Route({UI_PAGE_SHOWN, std::uint8_t(page), std::uint8_t(page >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    Drain(portControl);
+
+    struct Case {
+        std::uint16_t list;
+        std::uint8_t index;
+        std::uint8_t port;
+    };
+    const Case cases[] = {{2789, 1, 0}, {2789, 0, 0}, {2809, 1, 1}, {2809, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " index " << int(c.index));
+        Route({0x05, std::uint8_t(c.list), std::uint8_t(c.list >> 8), 0xFF, c.index, 0, 0, 0});
+        const std::vector<Bytes> requests = Drain(portControl);
+        ASSERT_EQ(requests.size(), 1u);
+        Bytes expected = Message(0x0201008A, 28, {c.port});
+        expected[24] = c.index;
+        // The header's sender and time are the queue's; the body is exact.
+        ASSERT_EQ(requests[0].size(), 28u);
+        EXPECT_EQ(Bytes(requests[0].begin(), requests[0].begin() + 8), Bytes(expected.begin(), expected.begin() + 8));
+        EXPECT_EQ(Bytes(requests[0].begin() + 20, requests[0].end()), Bytes(expected.begin() + 20, expected.end()));
+    }
+    // The page changes nothing itself: only the task's report does.
+    EXPECT_EQ(main.GetGeneralCoordinator().GetPortAssignment(0), 3u);
 }
 
 // The serial-port control task itself on threads of the test's own, started
@@ -305,7 +348,7 @@ TEST_F(GeneralCoordinator, APortGivenToTheGpsReceiverComesBackFromTheSerialPortT
         }, 30s);
     };
     EXPECT_TRUE(uses(PORT_USE_IMPLEMENT, PORT_USE_IMPLEMENT));
-    general.RequestPortAssignment(0, PORT_USE_GPS);
+    general.SendPortSetting(0, PORT_USE_GPS);
     EXPECT_TRUE(uses(PORT_USE_GPS, PORT_USE_IMPLEMENT));
     EXPECT_TRUE(Drain(portControl).empty());
     ExpectThePortPageShows(1, 0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CormiraKX3UIApp/KXTrackModeHandlers.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXTrackModeHandlers.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "UIAppFixture.hpp"

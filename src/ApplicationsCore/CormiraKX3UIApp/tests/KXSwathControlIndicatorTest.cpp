@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CormiraKX3UIApp/KXSwathControlIndicator.hpp"
+#include "CormiraKX3UIApp/Controls/KXSwathControlIndicator.hpp"
 #include "FieldTestSupport.hpp"
 #include "RecordedTerminal.hpp"
 #include "VTObjects/VTContainer.hpp"

@@ -14,23 +14,6 @@ namespace {
 
 using UICoordinator = UIApp;
 
-Bytes CurrentSetupUpdate()
-{
-    auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(0x02010009);
-    Bytes bytes(sizeof update);
-    std::memcpy(bytes.data(), &update, sizeof update);
-    return bytes;
-}
-
-std::uint32_t LicenseAccepted()
-{
-    ScopedSettingsFile file(SDOpenSharedData(1, 0, "KX3Applications", "GlobalSettings.sdm", 0, 0));
-    std::uint32_t value = 0;
-    if (file)
-        SDGetValue(file.Get(), "QXAApps", "LicenseAccepted", SD_TYPE_UNSIGNED, &value, sizeof value);
-    return value;
-}
-
 bool PlacedInHomeRegion(const std::vector<Bytes>& sent)
 {
     for (const Bytes& c : sent)
@@ -61,6 +44,8 @@ TEST_F(UICoordinator, TheAgreementsButtonsStoreTheAcceptanceAndShowTheMainPage)
     main.ProcessMessage(IPCMessage(update.data(), update.size()));
     Pump();
     ASSERT_EQ(Visible(), Page("KXSoftwareLicenseAgreement"));
+    // Ticked, the accept button asks for the confirmation.
+    Route({0x05, std::uint8_t(5749), std::uint8_t(5749 >> 8), 0xFF, 1, 0, 0, 0});
     Release(7883);
     ASSERT_EQ(Visible(), Page("KXAgreementConfirm"));
     EXPECT_EQ(LicenseAccepted(), 0u);

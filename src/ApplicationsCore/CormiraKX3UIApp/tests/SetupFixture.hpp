@@ -11,7 +11,7 @@
 #include "CSDR/CSDRDataObject.hpp"
 #include "CSDR/CSDRDataObjectWriter.hpp"
 #include "CSDR/CSDRValues.hpp"
-#include "CormiraKX3UIApp/KXTaskDataAccess.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXTaskDataAccess.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "UIAppFixture.hpp"
 
@@ -49,6 +49,8 @@ public:
         references = task;
         return true;
     }
+
+    bool GetTaskDesignator(std::int32_t, std::string&) override { return false; }
 
     bool available = true;
     std::vector<Call> calls;

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "Board/Board.hpp"
-#include "CormiraKX3UIApp/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileSystem/SettingsFile.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
@@ -67,6 +68,26 @@ inline Bytes Message(std::uint32_t type, std::uint32_t length, const Bytes& body
     if (!body.empty())
         std::memcpy(bytes.data() + 20, body.data(), std::min<std::size_t>(body.size(), length - 20));
     return bytes;
+}
+
+// The current setup data task's update, whose first one of a start brings
+// the agreement or the run page.
+inline Bytes CurrentSetupUpdate()
+{
+    auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(0x02010009);
+    Bytes bytes(sizeof update);
+    std::memcpy(bytes.data(), &update, sizeof update);
+    return bytes;
+}
+
+// What "GlobalSettings.sdm" holds under "LicenseAccepted"; 0 when nothing.
+inline std::uint32_t LicenseAccepted()
+{
+    ScopedSettingsFile file(SDOpenSharedData(1, 0, "KX3Applications", "GlobalSettings.sdm", 0, 0));
+    std::uint32_t value = 0;
+    if (file)
+        SDGetValue(file.Get(), "QXAApps", "LicenseAccepted", SD_TYPE_UNSIGNED, &value, sizeof value);
+    return value;
 }
 
 // A guidance UI update as the business logic sends it: the event at byte 20,

@@ -39,6 +39,8 @@
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsFile.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -57,9 +59,11 @@
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTHistories.hpp"
 #include "SystemState/PowerManagement.hpp"
+#include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTOutputString.hpp"
@@ -1444,11 +1448,9 @@ private:
 void ExpectScreenMatchesGolden(const testsupport::PaletteImage& actual, const std::string& name);
 bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& name);
 
-// The display's main page as the terminal draws it: the focus on its first
-// button, or on the side panel's Home when the layout page was drawn before
-// the working set came to the first home page (the first screen the terminal
-// draws gives the focus to its first field, and it stays there).
-const std::vector<std::string> kMainPage = {"ui_main_page.png", "ui_main_page_home_focused.png"};
+// The display's main page on a fresh root as the terminal draws it: no
+// setup chosen, guidance off, no task; the focus on its first button.
+const std::vector<std::string> kMainPage = {"ui_main_page.png"};
 
 // The run page as the first current setup update brings it once nothing
 // stands in front of it (the agreement accepted), and as the main page's run
@@ -1457,13 +1459,9 @@ const std::vector<std::string> kMainPage = {"ui_main_page.png", "ui_main_page_ho
 // Home.
 const std::vector<std::string> kRunPage = {"ui_run_page.png"};
 
-// The end-user agreement as the terminal draws it at start: the focus on its
-// Accept button, or on the side panel's Acknowledge when a notice of the
-// terminal's own (the apps data loading) came first and left it there. Which
-// of the two has the cursor is the history of the start, not what the
-// agreement looks like, so either is the agreement.
-const std::vector<std::string> kAgreementAtStart = {"ui_agreement_at_start.png",
-                                                    "ui_agreement_at_start_acknowledge_focused.png"};
+// The end-user agreement as the terminal draws it at start: its first text
+// at the top, the focus on the text's down button.
+const std::vector<std::string> kAgreementAtStart = {"ui_agreement_at_start.png"};
 
 // The first of the golden images the screen matches, else the first.
 std::string MatchedGolden(const testsupport::PaletteImage& actual, const std::vector<std::string>& names)
@@ -2808,6 +2806,55 @@ bool InFront(std::uint16_t mask)
     return front;
 }
 
+// Whether the front pool's button takes touches.
+bool ButtonEnabled(std::uint16_t id)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    const auto* button = front != nullptr ? dynamic_cast<const VTButton*>(front->FindObject(id)) : nullptr;
+    return button != nullptr && button->IsEnabledFlagSet();
+}
+
+// The agreement's box, its accept-for-good button and its first text's down
+// button, and the confirmation's yes, where the terminal draws them.
+constexpr const char* kAgreementBox = "--board touch 188 372";
+// Low on the accept button, where the confirmation in front of it has no
+// button: a touch repeated as the confirmation comes touches nothing there.
+constexpr const char* kAgreementAccept = "--board touch 584 466";
+constexpr const char* kAgreementDown = "--board touch 602 319";
+constexpr const char* kConfirmationYes = "--board touch 400 428";
+
+// The first text's down button touched until the up button comes on, one
+// step down: the user interface may not yet take the agreement's buttons
+// when the terminal shows it first.
+bool StepTheAgreementDown(const testsupport::TempDir& dir)
+{
+    constexpr std::uint16_t kUp = 7889;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (RunShellbridge(dir, kAgreementDown).status != 0)
+            return false;
+        if (testsupport::WaitFor([] { return ButtonEnabled(kUp); }, 3s))
+            return true;
+    }
+    return false;
+}
+
+// The agreement's accept-for-good button touched until the confirmation is
+// in front: the terminal may take the first touch before it has drawn the
+// button enabled.
+bool AcceptTheAgreementForGood(const testsupport::TempDir& dir)
+{
+    constexpr std::uint16_t kConfirmation = 6729;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (RunShellbridge(dir, kAgreementAccept).status != 0)
+            return false;
+        if (testsupport::WaitFor([] { return InFront(kConfirmation); }, 1s))
+            return true;
+    }
+    return false;
+}
+
 // Whether the terminal has ended its start-up: its layout manager shows its
 // first home page at the first tick after rendering began, which may be
 // after the agreement is drawn.
@@ -2849,12 +2896,11 @@ bool TheAgreementTakesTouches()
 // behind it.
 bool ConfirmTheAgreementOnTheScreen(const testsupport::TempDir& dir)
 {
-    constexpr std::uint16_t kConfirmation = 6729, kMainPage = 1251;
-    // Both warnings' buttons, where the terminal draws them.
-    const std::string button = "--board touch 400 428";
-    const bool accepted = TheAgreementTakesTouches() && RunShellbridge(dir, button).status == 0 &&
-                          testsupport::WaitFor([&] { return InFront(kConfirmation); }, 30s) &&
-                          RunShellbridge(dir, button).status == 0;
+    constexpr std::uint16_t kMainPage = 1251, kAcceptForGood = 7883;
+    // The accept button takes a touch only once the ticked box has enabled it.
+    const bool accepted = TheAgreementTakesTouches() && RunShellbridge(dir, kAgreementBox).status == 0 &&
+                          testsupport::WaitFor([] { return ButtonEnabled(kAcceptForGood); }, 30s) &&
+                          AcceptTheAgreementForGood(dir) && RunShellbridge(dir, kConfirmationYes).status == 0;
     // Waited for on the terminal, never on the history: a history read stops
     // the history, and the page's line logged meanwhile would be lost.
     return accepted && testsupport::WaitFor([&] { return InFront(kMainPage); }, 30s);
@@ -3106,6 +3152,14 @@ std::string TouchAt(int maskX, int maskY)
     return "--board touch " + std::to_string(kMaskLeft + maskX) + " " + std::to_string(maskY);
 }
 
+// The main page's buttons, each at the middle of its place in the page's
+// three rows of three.
+std::string MainPageButton(int row, int column) { return TouchAt(80 + 160 * column, 242 + 92 * row); }
+std::string MainPageRunButton() { return MainPageButton(0, 0); }
+std::string MainPageGuidanceSettingsButton() { return MainPageButton(0, 2); }
+// The second row of the port settings page's open lists.
+constexpr int kPortListSecondRowY = 250;
+
 // Whether the front pool holds that container, shown.
 bool ContainerShown(std::uint16_t id)
 {
@@ -3185,7 +3239,7 @@ TEST(CabshellProgram, TheGuidanceSettingsShowTheSteeringDoorOnceTheUnitCanAdjust
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, kMainPage);
 
-    ASSERT_EQ(RunShellbridge(dir, TouchAt(360, 156)).status, 0);
+    ASSERT_EQ(RunShellbridge(dir, MainPageGuidanceSettingsButton()).status, 0);
     ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
     EXPECT_FALSE(ContainerShown(pool::SteeringSettingsDoor.id));
     ExpectSnapshotMatchesGolden(dir, "guidance_settings.png");
@@ -3259,7 +3313,7 @@ TEST(CabshellProgram, TheCompatibleSteeringUnitsSettingsOpenFromTheGuidanceSetti
     const AutomatedTestMode testMode;
     const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(RunShellbridge(dir, TouchAt(360, 156)).status, 0);
+    ASSERT_EQ(RunShellbridge(dir, MainPageGuidanceSettingsButton()).status, 0);
     ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
 
     // The unit reports itself, then its settings through the business logic.
@@ -3394,7 +3448,7 @@ TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
     // The run page: the line just added offers A where the machine is, A
     // typed in and cancel.
     if (InFront(pool::KXCormiraMain))
-        touch(TouchAt(120, 156));
+        touch(MainPageRunButton());
     ASSERT_TRUE(testsupport::WaitFor([&] {
         return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys;
     }, 60s)) << SoftKeyMaskInTheStatus();
@@ -3438,7 +3492,7 @@ TEST(CabshellProgram, TheTrackShiftAndATypedPointAOnTheDisplaysOwnTerminal)
 
     // The track shift from the guidance settings: in straight tracking all
     // three choices are offered.
-    touch(TouchAt(360, 156));
+    touch(MainPageGuidanceSettingsButton());
     ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
     touch(TouchAt(120, 368));
     ASSERT_TRUE(inFront(pool::KXShiftTrack.id)) << testsupport::HistoryText(DisplayServicesHistory());
@@ -3680,8 +3734,7 @@ TEST(CabshellProgram, TheRunButtonShowsTheRunPageWhoseLightbarFollowsAReceiversD
 
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::KXCormiraMain); }, 30s));
-    // The run button (1438, at 20, 96 of the main page, 200 by 120).
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+    ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::PerspectiveHomePage); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, kRunPage);
@@ -4142,8 +4195,6 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
             return at != std::string::npos && histories.find(entry, at) != std::string::npos;
         }, 60s);
     };
-    // The buttons of both warnings, where the terminal draws them.
-    const std::string button = "--board touch 400 428";
     {
         // In this process, to touch only once the user interface took its
         // first current setup update and the terminal has started up (see
@@ -4153,9 +4204,17 @@ TEST(CabshellProgram, TheAgreementIsShownOnAFreshRootAndOnceConfirmedTheMainPage
         const AutomatedTestMode testMode;
         ExpectSnapshotMatchesGolden(dir, kAgreementAtStart);
         ASSERT_TRUE(TheAgreementTakesTouches());
-        ASSERT_EQ(RunShellbridge(dir, button).status, 0);
+        // A step down the first text brings its up button on. (The device's
+        // snapshot is not taken of it: its Home press shows the agreement
+        // again, and every showing starts the texts at their tops.)
+        ASSERT_TRUE(StepTheAgreementDown(dir));
+        // Ticked, the box enables accepting for good, which asks for the
+        // confirmation.
+        ASSERT_EQ(RunShellbridge(dir, kAgreementBox).status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(7883); }, 30s));
+        ASSERT_TRUE(AcceptTheAgreementForGood(dir));
         ExpectSnapshotMatchesGolden(dir, "ui_agreement_confirmation.png");
-        ASSERT_EQ(RunShellbridge(dir, button).status, 0);
+        ASSERT_EQ(RunShellbridge(dir, kConfirmationYes).status, 0);
         // The screen first: a history read stops the history while it runs,
         // and the page's line, logged as the page goes to the terminal, is in
         // before the terminal has drawn it.
@@ -4250,6 +4309,114 @@ constexpr const char* kUnsupportedGolden = R"(<TestEvent>
 )";
 
 }  // namespace
+
+namespace {
+
+// The title the generic popup mask shows: a popup's own title text.
+std::uint16_t PopupTitleShown()
+{
+    constexpr std::uint16_t kPopupMask = 1006, kPopupTitle = 1031;
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    const auto* title = front != nullptr ? dynamic_cast<const VTOutputString*>(front->FindObject(kPopupTitle)) : nullptr;
+    return vt.GetActiveMaskId() == kPopupMask && title != nullptr ? title->GetVariableReference() : 0xFFFF;
+}
+
+}  // namespace
+
+// The main page's nine buttons on the display's own terminal, one a
+// program: each reaches its page from the main page, the quick changes their
+// popups while the setup is not complete. The data management button shows
+// on the advanced model with a card in.
+struct MainPageButtonCase {
+    const char* name;
+    int row, column;
+    std::uint16_t mask;
+    std::uint16_t popupTitle;  // 0xFFFF: a page of its own
+};
+
+void PrintTo(const MainPageButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class MainPageButtons : public ::testing::TestWithParam<MainPageButtonCase> {};
+
+TEST_P(MainPageButtons, ReachesItsPage)
+{
+    const MainPageButtonCase& c = GetParam();
+    testsupport::TempDir dir("mainpage");
+    const bool dataManagement = c.row == 2 && c.column == 0;
+    if (dataManagement) {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
+        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+        std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
+    }
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    if (dataManagement)
+        ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
+    ASSERT_EQ(RunShellbridge(dir, MainPageButton(c.row, c.column)).status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return InFront(c.mask) && (c.popupTitle == 0xFFFF || PopupTitleShown() == c.popupTitle); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CabshellProgram, MainPageButtons,
+    ::testing::Values(MainPageButtonCase{"RunPage", 0, 0, kx3::cormira::PerspectiveHomePage.id, 0xFFFF},
+                      MainPageButtonCase{"SetupWizard", 0, 1, 7088, 0xFFFF},
+                      MainPageButtonCase{"GuidanceSettings", 0, 2, kx3::cormira::KXGuidanceSettings.id, 0xFFFF},
+                      MainPageButtonCase{"WidthQuickChange", 1, 0, 1006, 7554},
+                      MainPageButtonCase{"FieldQuickChange", 1, 1, 1006, 5638},
+                      MainPageButtonCase{"GuidanceQuickChange", 1, 2, 1006, 5640},
+                      MainPageButtonCase{"DataManagement", 2, 0, 1144, 0xFFFF},
+                      MainPageButtonCase{"DocumentationQuickChange", 2, 1, 1006, 7544},
+                      MainPageButtonCase{"Diagnostics", 2, 2, 4489, 0xFFFF}),
+    [](const ::testing::TestParamInfo<MainPageButtonCase>& info) { return std::string(info.param.name); });
+
+// The port settings page from the guidance settings' soft key: the GPS
+// receiver chosen for port 2 is what the serial-port task stored when the
+// program has stopped, read where that task resolves its file.
+TEST(CabshellProgram, ThePortPageGivesTheSecondPortToTheReceiverAndItIsStored)
+{
+    testsupport::TempDir dir("ports");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    {
+        ProgramInThisProcess program(dir);
+        ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+        const AutomatedTestMode testMode;
+        namespace pool = kx3::cormira;
+        const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+        ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_EQ(RunShellbridge(dir, MainPageGuidanceSettingsButton()).status, 0);
+        ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 760 360").status, 0);  // the ports soft key, 2446
+        ASSERT_TRUE(inFront(pool::KXPortSettings.id)) << testsupport::HistoryText(DisplayServicesHistory());
+        // Port 2's list, then its second entry: the GPS receiver.
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(335, 176)).status, 0);
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(335, kPortListSecondRowY)).status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            VT& vt = TheVT();
+            VTHold messages(vt.MessageLock());
+            const VTObjectPool* front = vt.GetActivePool();
+            const auto* list = front != nullptr ? dynamic_cast<const VTInputList*>(front->FindObject(2809)) : nullptr;
+            return list != nullptr && list->GetValue() == 1;
+        }, 30s));
+        EXPECT_EQ(program.Stop(), 0) << program.Output();
+    }
+    FSSetDataRoot(dir.Str() + "/root");
+    ScopedSettingsFile uses(
+        SDOpenSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0, 0));
+    ASSERT_TRUE(uses);
+    std::uint32_t portTwo = 0;
+    ASSERT_NE(SDGetValue(uses.Get(), "PortControl", "PortTwo", SD_TYPE_UNSIGNED, &portTwo, sizeof portTwo), 0u);
+    EXPECT_EQ(portTwo, 1u);
+}
 
 // A test harness on the bus drives the terminal in its automated test mode:
 // the scripted working set asks which pools are loaded, selects its input
@@ -5097,7 +5264,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
             [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
             << testsupport::HistoryText(DisplayServicesHistory());
         if (InFront(pool::KXCormiraMain)) {
-            ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+            ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
         }
         const auto runPageWithKeys = [](std::uint16_t keys) {
             return testsupport::WaitFor(
@@ -5242,7 +5409,7 @@ TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage
         [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
     if (InFront(pool::KXCormiraMain)) {
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
     }
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
@@ -5682,7 +5849,7 @@ TEST(CabshellProgram, TheRunPagesSectionBarShowsTheSimulatedSprayersFiveSections
         [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
     if (InFront(pool::KXCormiraMain)) {
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 280 156").status, 0);
+        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
     }
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());

@@ -1,0 +1,282 @@
+#include "CormiraKX3UIApp/Coordinators/KXBoundaryCoordinator.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "BoundaryRecording/BR_Boundary.hpp"
+#include "BoundaryRecording/BR_BoundaryCollection.hpp"
+#include "BoundaryRecording/BR_BoundaryCollectionAccess.hpp"
+#include "BoundaryRecording/BR_Messages.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/IPCObjectNames.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "UISupport/MaskManager.hpp"
+
+namespace {
+
+constexpr IPCId_T kRecordingQueue = 0x04010003;  // "AcBoundRecordQ"
+constexpr std::uint16_t kAccept = 1143;
+constexpr std::uint16_t kNone = 0xFFFF;
+
+// Where the task's reports put their values.
+constexpr std::size_t kKindAt = 20;
+constexpr std::size_t kPopupKindAt = 24;
+constexpr std::size_t kPopupShowAt = offsetof(BR_StatusNotice, show);
+constexpr std::size_t kRecordingDataEnd = offsetof(BR_SettingsNotice, machineKind) + 4;
+constexpr std::size_t kStateFlagsEnd = offsetof(BR_StateNotice, pauseReasons) + 2;
+constexpr std::size_t kSummaryEnd = offsetof(BR_CollectionNotice, nothingDrawn) + 1;
+constexpr std::size_t kCollectionAt = offsetof(IPCDataObjectUpdateMessage, DataObject);
+
+// Popup kinds the task asks for.
+constexpr std::uint8_t kGpsLost = 0;
+constexpr std::uint8_t kNothingRecorded = 2;
+constexpr std::uint8_t kDiscarded = 4;
+
+// Run-page states of boundary recording.
+constexpr std::int32_t kBoundaryIdle = 18;
+constexpr std::int32_t kBoundaryIdleFlagged = 19;
+constexpr std::int32_t kBoundaryRecording = 20;
+constexpr std::int32_t kBoundaryPaused = 21;
+constexpr std::int32_t kBoundaryPausedFlagged = 22;
+constexpr std::uint16_t kStateFlag = 0x0002;
+
+KXMainCoordinator* Main() { return KXMainCoordinator::Instance(); }
+
+template <class T> T At(const IPCMessage& message, std::size_t at)
+{
+    T value{};
+    std::memcpy(&value, message.Bytes() + at, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+KXBoundaryCoordinator::KXBoundaryCoordinator(UIHandlerRouter* router)
+    : m_offsetsPage(router),
+      m_recordingHandlers(router),
+      m_invalidBoundaryPopup(router, "InvalidBoundaryPopup", 3286, 3290, kAccept, kNone, kNone),
+      m_gpsLossAlarm(router, "LossOfGPSWhileRecordingBoundaryAlarm", 1066, 1127, 64, kAccept, kNone, kNone, kNone,
+                     1010, 1002)
+{
+}
+
+KXBoundaryCoordinator::~KXBoundaryCoordinator() = default;
+
+// Commands
+
+template <class Command> bool KXBoundaryCoordinator::Send(Command& command, std::uint32_t number)
+{
+    command.header.MessageType = MT_BR_UI_COMMAND;
+    command.header.MessageLength = sizeof command;
+    command.command = number;
+    if (m_queue == 0)
+        m_queue = MsgQFindByName(IPCGetObjectName(kRecordingQueue));
+    if (m_queue == 0 || MsgQSend(m_queue, &command, sizeof command, 0, 0) != 0) {
+        DebugHistoryLog(KXMainCoordinator::GetDebugHistory(),
+                        "KXBoundaryCoordinator::SendRecordingCommand(): ERROR sending command %u!\n", number);
+        return false;
+    }
+    return true;
+}
+
+bool KXBoundaryCoordinator::SendSelection(std::uint32_t number)
+{
+    BR_BoundaryCommand command{};
+    command.boundaryType = m_offsetsPage.boundaryType;
+    command.interiorId = kNoIndex;
+    if (command.boundaryType == kInterior) {
+        const int item = m_offsetsPage.selectedItem;
+        if (item >= KXBoundaryOffsets::kFixedItems)
+            command.interiorId = GetInteriorEntry(item - KXBoundaryOffsets::kFixedItems).index;
+    } else if (command.boundaryType == kExterior) {
+        command.interiorId = GetExteriorEntry().index;
+    }
+    return Send(command, number);
+}
+
+bool KXBoundaryCoordinator::ApplyOffsets()
+{
+    BR_OffsetCommand command{};
+    // An offset the page never set goes as 0 without a unit: a number
+    // without one cannot be read.
+    const BaseNumber& offset = m_offsetsPage.offset;
+    command.offset = offset.IsValid() ? offset.GetSourceValue() : 0.0;
+    command.unit = offset.IsValid() ? offset.GetSourceUnitOfMeasure() : nullptr;
+    command.side = m_offsetsPage.direction;
+    command.positionSource = m_offsetsPage.mode;
+    const bool offsetSent = Send(command, BR_COMMAND_SET_OFFSET);
+    const bool typeSent = SendSelection(BR_COMMAND_SELECT_TYPE);
+    return offsetSent && typeSent;
+}
+
+bool KXBoundaryCoordinator::PrepareSelectedBoundary() { return SendSelection(BR_COMMAND_CLEAR_POINTS); }
+
+bool KXBoundaryCoordinator::RenameInterior(const std::string& name)
+{
+    BR_NameInteriorCommand command{};
+    command.boundaryType = kInterior;
+    const std::size_t length = std::min(name.size(), kNameLength);
+    std::memcpy(command.name, name.data(), length);
+    return Send(command, BR_COMMAND_NAME_INTERIOR);
+}
+
+bool KXBoundaryCoordinator::SendRecordingState(std::uint32_t request)
+{
+    BR_RecordingStateCommand command{};
+    command.request = request;
+    return Send(command, BR_COMMAND_SET_RECORDING_STATE);
+}
+
+// Reports
+
+int KXBoundaryCoordinator::ProcessMessage(const IPCMessage& message)
+{
+    if (message.Bytes() == nullptr)
+        return 0;
+    if (message.Type() == MT_BR_UI_NOTIFICATION && message.Size() >= kKindAt + 4)
+        OnNotification(message);
+    else if (message.Type() == MT_BOUNDARY_DATA_CHANGED && message.Size() >= kCollectionAt + sizeof(void*))
+        OnCollectionChanged(message);
+    else
+        return 0;
+    return 1;
+}
+
+void KXBoundaryCoordinator::OnNotification(const IPCMessage& message)
+{
+    KXMainCoordinator* main = Main();
+    // A report shorter than its kind's layout is not read at all.
+    switch (message.Word(kKindAt)) {
+    case BR_NOTICE_STATUS: {
+        if (message.Size() < kPopupShowAt + 1 || At<std::uint8_t>(message, kPopupShowAt) == 0)
+            return;
+        const std::uint8_t kind = At<std::uint8_t>(message, kPopupKindAt);
+        if (kind == kGpsLost)
+            MaskManagerShowWarning("LossOfGPSWhileRecordingBoundaryAlarm");
+        else if (kind == kNothingRecorded || kind == kDiscarded)
+            MaskManagerShowPopup("InvalidBoundaryPopup");
+        return;
+    }
+    case BR_NOTICE_SETTINGS: {
+        if (message.Size() < kRecordingDataEnd)
+            return;
+        const BR_SettingsNotice notice = At<BR_SettingsNotice>(message, 0);
+        m_recordingData.interiorIndex = notice.interiorId;
+        m_recordingData.offset.SetValue(notice.lateralOffset.value,
+                                        const_cast<UnitOfMeasure*>(notice.lateralOffset.sourceUnit));
+        if (notice.lateralOffset.targetUnit != nullptr)
+            m_recordingData.offset.SetTargetUnitOfMeasure(const_cast<UnitOfMeasure*>(notice.lateralOffset.targetUnit));
+        // The page offers only the two sides: the task's 1 is shown as 2.
+        m_recordingData.direction = notice.offsetSide == 1 ? 2 : notice.offsetSide;
+        m_recordingData.mode = notice.positionSource;
+        m_recordingData.machineKind = notice.machineKind;
+        RefreshPage();
+        return;
+    }
+    case BR_NOTICE_STATE:
+        if (message.Size() < kStateFlagsEnd)
+            return;
+        m_recordingState = At<std::uint8_t>(message, offsetof(BR_StateNotice, state));
+        m_recordingFlags = At<std::uint16_t>(message, offsetof(BR_StateNotice, pauseReasons));
+        UpdateRecordingPageState(false);
+        return;
+    case BR_NOTICE_COLLECTION:
+        if (message.Size() < kSummaryEnd)
+            return;
+        m_fieldId = BDC_ERID(message.Bytes() + offsetof(BR_CollectionNotice, fieldId));
+        m_fieldArea = At<double>(message, offsetof(BR_CollectionNotice, netAreaAcres));
+        m_summaryFlag = At<std::uint8_t>(message, offsetof(BR_CollectionNotice, nothingDrawn));
+        if (main != nullptr)
+            main->GetSetupCoordinator().GetFieldPage().Refresh();
+        return;
+    default: return;
+    }
+}
+
+void KXBoundaryCoordinator::OnCollectionChanged(const IPCMessage& message)
+{
+    m_collection = At<BoundaryCollectionHandle*>(message, kCollectionAt);
+    m_listDirty = 1;
+    if (m_offsetsPage.IsShown())
+        m_offsetsPage.RefreshList();
+    if (KXMainCoordinator* main = Main()) {
+        KXField& field = main->GetSetupCoordinator().GetFieldPage();
+        field.BoundariesChanged();
+        field.Refresh();
+        main->GetMappingCoordinator().SetRedrawPending();
+    }
+}
+
+// The list
+
+void KXBoundaryCoordinator::RebuildListIfDirty()
+{
+    if (m_listDirty == 0)
+        return;
+    // Never forced: the user interface does not wait out the task's long
+    // work on the collection; it keeps the list it has and reads again at
+    // the next look.
+    BR_BoundaryCollectionAccess access(m_collection, 0);
+    const BR_BoundaryCollection* collection = access.GetCollection();
+    if (collection == nullptr && m_collection != nullptr && m_collection->busy.load() != 0)
+        return;
+    m_exteriorEntry = {{}, kNoIndex, 1};
+    m_interiorEntries.clear();
+    if (collection != nullptr) {
+        for (const BR_Boundary* item : collection->GetBoundaries()) {
+            if (item == nullptr || item->IsEmpty() || item->GetShape() == nullptr)
+                continue;
+            const BoundaryEntry entry{{}, item->GetIndex(), item->IsPassable() ? std::uint8_t(1) : std::uint8_t(0)};
+            if (item->GetBoundaryType() == kExterior)
+                m_exteriorEntry = entry;
+            else if (item->GetBoundaryType() == kInterior && item->IsValid())
+                m_interiorEntries.push_back({item->GetName(), entry.index, entry.flag});
+        }
+    }
+    m_listDirty = 0;
+}
+
+KXBoundaryCoordinator::BoundaryEntry KXBoundaryCoordinator::GetExteriorEntry()
+{
+    RebuildListIfDirty();
+    return m_exteriorEntry;
+}
+
+KXBoundaryCoordinator::BoundaryEntry KXBoundaryCoordinator::GetInteriorEntry(std::int32_t index)
+{
+    RebuildListIfDirty();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_interiorEntries.size())
+        return {};
+    return m_interiorEntries[static_cast<std::size_t>(index)];
+}
+
+std::size_t KXBoundaryCoordinator::GetInteriorCount()
+{
+    RebuildListIfDirty();
+    return m_interiorEntries.size();
+}
+
+// The run page
+
+void KXBoundaryCoordinator::UpdateRecordingPageState(bool force)
+{
+    KXMainCoordinator* main = Main();
+    if (main == nullptr)
+        return;
+    KXPageStateController& pageState = main->GetPageStateController();
+    const bool flagged = (m_recordingFlags & kStateFlag) != 0;
+    switch (m_recordingState) {
+    case 0: {
+        const std::int32_t current = pageState.CurrentState();
+        if (force || current == kBoundaryIdle || current == kBoundaryIdleFlagged)
+            pageState.SetState(flagged ? kBoundaryIdleFlagged : kBoundaryIdle);
+        break;
+    }
+    case 2: pageState.SetState(kBoundaryRecording); break;
+    case 3: pageState.SetState(flagged ? kBoundaryPausedFlagged : kBoundaryPaused); break;
+    default: break;
+    }
+}

@@ -1,6 +1,0 @@
-#include "CormiraKX3UIApp/KXHelmsureIntegratedSettings.hpp"
-
-KXHelmsureIntegratedSettings::KXHelmsureIntegratedSettings(UIHandlerRouter* router)
-    : UIPopupPage(router, kDataMask, "KXHelmsureIntegratedSettings", 1143, 1141, 0xFFFF)
-{
-}
