@@ -436,6 +436,7 @@ DiagSession* DiagTransport::OpenReceiveSlot(std::uint32_t pgn, std::uint8_t send
     free->done = done;
     free->user = user;
     free->buffer = buffer;
+    m_port.WatchTransport(pgn, sender, true);
     return &*free;
 }
 
@@ -491,8 +492,14 @@ void DiagTransport::ReleaseSession(DiagSession* session)
     }
     if (session < m_sessions.data() || session >= m_sessions.data() + DIAG_SESSIONS)
         return;
+    bool receiving = session->state >= DiagSessionState::SlotOpen;
+    std::uint32_t pgn = session->pgn;
+    std::uint8_t peer = session->peer;
     GiveBuffer(session->buffer);
     *session = DiagSession{};
+    // Another slot for the same sender and group keeps the stack's watch.
+    if (receiving && !FindSession(255, pgn, peer))
+        m_port.WatchTransport(pgn, peer, false);
 }
 
 void DiagTransport::HandleRts(DiagSession& s, const DiagRxRecord& r)

@@ -179,6 +179,9 @@ public:
     // Fills out with up to max claimed nodes; returns how many.
     virtual std::uint32_t ClaimedNodes(DiagClaimedNode* out, std::uint32_t max) = 0;
     virtual bool TransferInProgress(std::uint32_t pgn, std::uint8_t address) = 0;
+    // The layer has a receive slot open (on) or closed for the group from
+    // that sender: the stack is to leave those transport sessions to it.
+    virtual void WatchTransport(std::uint32_t /*pgn*/, std::uint8_t /*source*/, bool /*on*/) {}
 };
 
 // The memory-access read of pointer 0 that the TLA service starts; the
