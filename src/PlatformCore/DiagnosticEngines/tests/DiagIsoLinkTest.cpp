@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "CANController/SocketCanBackend.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "DiagnosticEngines/DiagIsoLink.hpp"
 #include "ISO11783/ISOClient.hpp"
@@ -43,10 +44,12 @@ struct Arrived {
     }
 };
 
-CANControllerConfig Controller(VirtualCanNetwork& net, const std::string& tag)
+CANControllerConfig Controller(CanBackendKind backend, VirtualCanNetwork& net, const std::string& tag)
 {
     CANControllerConfig c;
+    c.backend = backend;
     c.network = &net;
+    c.interfaces[0] = "vcan0";
     c.deviceName = "SPI" + tag + ":";
     c.rxQueueName = tag + "Rx";
     c.txQueueNames[0] = tag + "Tx1";
@@ -55,17 +58,20 @@ CANControllerConfig Controller(VirtualCanNetwork& net, const std::string& tag)
 }
 
 // The layer on one stack, a peer that speaks through its own stack's
-// transport on another, one virtual bus between them.
-class DiagIsoLinkTest : public ::testing::Test {
+// transport on another, one bus between them: the in-process virtual bus,
+// or vcan0 through SocketCAN where the machine has it.
+class DiagIsoLinkTest : public ::testing::TestWithParam<CanBackendKind> {
 protected:
     SteppedClock clock{1000};
     VirtualCanNetwork net;
-    CANControllerConfig ca = Controller(net, "DiagA");
-    CANControllerConfig cb = Controller(net, "DiagB");
+    CANControllerConfig ca = Controller(GetParam(), net, "DiagA");
+    CANControllerConfig cb = Controller(GetParam(), net, "DiagB");
     testsupport::ScriptedNode own, peer;
 
     void SetUp() override
     {
+        if (GetParam() == CanBackendKind::SocketCan && !SocketCanBackend::InterfaceExists("vcan0"))
+            GTEST_SKIP() << "skipped: no vcan0 interface on this machine (modprobe vcan; ip link add vcan0 type vcan)";
         TimerServiceSetClock(&clock);
         ASSERT_TRUE(own.Start(ca, 0, 0x80, 0x301, 71));
         ASSERT_TRUE(peer.Start(cb, 0, 0x90, 0x302, 72));
@@ -96,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(DiagIsoLinkTest, HundredBytesEachWayWithThePeersOwnTransport)
+TEST_P(DiagIsoLinkTest, HundredBytesEachWayWithThePeersOwnTransport)
 {
     DiagIsoLink link(*own.stack, own.node);
     {
@@ -146,8 +152,16 @@ TEST_F(DiagIsoLinkTest, HundredBytesEachWayWithThePeersOwnTransport)
         cts += fromUs && f.data[0] == 17;
         endOfMessage += fromUs && f.data[0] == 19;
     }
-    EXPECT_EQ(cts, 1) << "one request to send, one clear to send";
-    EXPECT_EQ(endOfMessage, 1);
+    // Only the in-process bus lets a third party listen here.
+    if (GetParam() == CanBackendKind::Virtual) {
+        EXPECT_EQ(cts, 1) << "one request to send, one clear to send";
+        EXPECT_EQ(endOfMessage, 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Buses, DiagIsoLinkTest, ::testing::Values(CanBackendKind::Virtual, CanBackendKind::SocketCan),
+                         [](const auto& info) {
+                             return std::string(info.param == CanBackendKind::Virtual ? "VirtualBus" : "SocketCan");
+                         });
 
 }  // namespace
