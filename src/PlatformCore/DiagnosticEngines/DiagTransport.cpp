@@ -414,14 +414,9 @@ std::uint32_t DiagTransport::FreeBuffers() const
     return std::uint32_t(std::count(m_bufferTaken.begin(), m_bufferTaken.end(), false));
 }
 
-DiagSession* DiagTransport::OpenReceiveSlot(std::uint32_t pgn, std::uint8_t sender, DiagSessionDone done, void* user)
+DiagSession* DiagTransport::TakeSession(std::uint32_t pgn, std::uint8_t peer, DiagSessionState state,
+                                        DiagSessionDone done, void* user)
 {
-    if (sender == DIAG_GLOBAL)
-        return nullptr;
-    for (auto& s : m_sessions)
-        if (s.pgn == pgn && s.peer == sender &&
-            (s.state == DiagSessionState::SlotOpen || s.state == DiagSessionState::Receiving))
-            return nullptr;
     auto free = std::find_if(m_sessions.begin(), m_sessions.end(),
                              [](const DiagSession& s) { return s.state == DiagSessionState::Free; });
     if (free == m_sessions.end())
@@ -431,13 +426,26 @@ DiagSession* DiagTransport::OpenReceiveSlot(std::uint32_t pgn, std::uint8_t send
         return nullptr;
     *free = DiagSession{};
     free->pgn = pgn;
-    free->peer = sender;
-    free->state = DiagSessionState::SlotOpen;
+    free->peer = peer;
+    free->state = state;
     free->done = done;
     free->user = user;
     free->buffer = buffer;
-    m_port.WatchTransport(pgn, sender, true);
     return &*free;
+}
+
+DiagSession* DiagTransport::OpenReceiveSlot(std::uint32_t pgn, std::uint8_t sender, DiagSessionDone done, void* user)
+{
+    if (sender == DIAG_GLOBAL)
+        return nullptr;
+    for (auto& s : m_sessions)
+        if (s.pgn == pgn && s.peer == sender &&
+            (s.state == DiagSessionState::SlotOpen || s.state == DiagSessionState::Receiving))
+            return nullptr;
+    DiagSession* slot = TakeSession(pgn, sender, DiagSessionState::SlotOpen, done, user);
+    if (slot)
+        m_port.WatchTransport(pgn, sender, true);
+    return slot;
 }
 
 DiagSession* DiagTransport::OpenSendSession(std::uint32_t pgn, std::uint8_t destination, DiagSessionDone done,
@@ -456,21 +464,7 @@ DiagSession* DiagTransport::OpenSendSession(std::uint32_t pgn, std::uint8_t dest
         m_bamSession.broadcastSender = true;
         return &m_bamSession;
     }
-    auto free = std::find_if(m_sessions.begin(), m_sessions.end(),
-                             [](const DiagSession& s) { return s.state == DiagSessionState::Free; });
-    if (free == m_sessions.end())
-        return nullptr;
-    std::uint8_t* buffer = TakeBuffer();
-    if (!buffer)
-        return nullptr;
-    *free = DiagSession{};
-    free->pgn = pgn;
-    free->peer = destination;
-    free->state = DiagSessionState::NewSending;
-    free->done = done;
-    free->user = user;
-    free->buffer = buffer;
-    return &*free;
+    return TakeSession(pgn, destination, DiagSessionState::NewSending, done, user);
 }
 
 DiagSession* DiagTransport::FindSession(std::uint8_t state, std::uint32_t pgn, std::uint8_t peer) const

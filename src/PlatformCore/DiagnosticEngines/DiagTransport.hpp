@@ -341,6 +341,8 @@ private:
 
     bool QueueControl(std::uint8_t destination, const std::array<std::uint8_t, 8>& bytes, std::uint32_t pgn,
                       DiagTxDone done = nullptr, void* user = nullptr);
+    DiagSession* TakeSession(std::uint32_t pgn, std::uint8_t peer, DiagSessionState state, DiagSessionDone done,
+                             void* user);
     std::uint8_t* TakeBuffer();
     void GiveBuffer(std::uint8_t*& buffer);
     void HandleRts(DiagSession& s, const DiagRxRecord& r);
