@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "OSWrapper/DebugPrint.hpp"
+#include "TimerService/TimerService.hpp"
+
 namespace {
 
 constexpr std::uint32_t TP_CM = DiagPgnOf(DiagPgn::TpCm);
@@ -298,6 +301,7 @@ void DiagTransport::Receive(std::uint32_t pgn, std::uint8_t source, std::uint8_t
     m_record.node = 0;
     m_record.length = std::uint16_t(std::min(length, DIAG_MAX_MESSAGE));
     std::copy_n(data, m_record.length, m_record.data.begin());
+    TraceDm("Rx", pgn, source);
     // A handler may unregister itself (or another): the count is read again
     // after every call.
     for (std::uint32_t i = 0; i < m_rxRegCount; ++i) {
@@ -340,8 +344,21 @@ bool DiagTransport::QueueControl(std::uint8_t destination, const std::array<std:
     return QueueFrame(f, done, user) == 1;
 }
 
+void DiagTransport::TraceDm(const char* direction, std::uint32_t pgn, std::uint8_t node) const
+{
+    if (!m_verbose)
+        return;
+    int number = pgn == DiagPgnOf(DiagPgn::DM1) ? 1 : pgn == DiagPgnOf(DiagPgn::DM2) ? 2
+                                                 : pgn == DiagPgnOf(DiagPgn::DM5) ? 5 : 0;
+    if (number)
+        DebugPrintf("%s DM%d: node=0x%x tick=0x%x\n", direction, number, unsigned(node),
+                    unsigned(TimerServiceGetTimestamp()));
+}
+
 bool DiagTransport::SendRequest(std::uint32_t pgn, std::uint8_t destination)
 {
+    if (destination == DIAG_GLOBAL)
+        TraceDm("Tx", pgn, destination);
     DiagFrame* f = AllocateFrame();
     if (!f)
         return false;

@@ -222,6 +222,9 @@ public:
     DiagTransport& operator=(const DiagTransport&) = delete;
 
     void Init(const DiagNameFields& name, const char* tla, std::uint8_t bus, std::uint8_t address);
+    // The tool engine's verbose switch: its DM1, DM2 and DM5 traffic is
+    // traced to the debug console.
+    void SetVerbose(bool on) { m_verbose = on; }
 
     // Frame pool.
     DiagFrame* AllocateFrame();
@@ -352,6 +355,7 @@ private:
     void ResetBroadcast();
     void FailBroadcast();
     int SendEntry(const TxEntry& e);
+    void TraceDm(const char* direction, std::uint32_t pgn, std::uint8_t node) const;
 
     DiagStackPort& m_port;
     DiagTlaReader* m_tlaReader;
@@ -388,4 +392,5 @@ private:
     std::array<std::uint8_t, DIAG_NODE_SLOTS> m_order{};
     std::array<TlaPoll, DIAG_NODE_SLOTS> m_poll{};
     std::uint32_t m_startupMs = 0;
+    bool m_verbose = false;
 };

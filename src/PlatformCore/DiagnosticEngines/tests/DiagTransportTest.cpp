@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "DiagnosticEngines/DiagTransport.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerClock.hpp"
 
 namespace {
 
@@ -225,6 +228,22 @@ TEST_F(DiagTransportTest, AcknowledgementAndRequestFrames)
     ExpectFrame(port.sent[0], 0, 0xE800, 255, {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xCA, 0xFE, 0x00});
     ExpectFrame(port.sent[1], 0, 0xE800, 255, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xD9, 0x00});
     ExpectFrame(port.sent[2], 6, 0xEA00, 0x1C, {0x09, 0xFF, 0x00});
+}
+
+TEST_F(DiagTransportTest, VerboseSwitchTracesTheTroubleCodeTraffic)
+{
+    SteppedClock clock{0x1234};
+    TimerServiceSetClock(&clock);
+    testsupport::OutputCapture capture;
+    layer.SendRequest(0xFECA, 255);
+    FromPeer(0xFECA, Bytes(8, 0), 255);
+    EXPECT_EQ(capture.Text(), "");
+    layer.SetVerbose(true);
+    layer.SendRequest(0xFECB, 255);
+    layer.SendRequest(0xFECE, 0x26);  // to one node: not traced
+    layer.SendRequest(0xFF09, 255);
+    FromPeer(0xFECE, Bytes(8, 0), 255, 0x26);
+    EXPECT_EQ(capture.Text(), "Tx DM2: node=0xff tick=0x1234\nRx DM5: node=0x26 tick=0x1234\n");
 }
 
 // ---- registrations ---------------------------------------------------------------
