@@ -49,6 +49,13 @@ bool IsTableRow(std::uint32_t pgn, DiagPgn& row)
     return false;
 }
 
+DiagPgn IsTableRowOf(std::uint32_t pgn)
+{
+    DiagPgn row = DiagPgn::Last;
+    IsTableRow(pgn, row);
+    return row;
+}
+
 }  // namespace
 
 DiagTransport::DiagTransport(DiagStackPort& port, DiagTlaReader* tlaReader) : m_port(port), m_tlaReader(tlaReader)
@@ -56,8 +63,20 @@ DiagTransport::DiagTransport(DiagStackPort& port, DiagTlaReader* tlaReader) : m_
     m_order.fill(DIAG_NO_SLOT);
 }
 
+void DiagTransport::Close()
+{
+    for (auto& s : m_sessions)
+        if (s.state != DiagSessionState::Free)
+            ReleaseSession(&s);
+    while (m_rxRegCount)
+        UnregisterReceive(IsTableRowOf(m_rxRegs[0].pgn), m_rxRegs[0].handler, m_rxRegs[0].user);
+    while (m_reqRegCount)
+        UnregisterRequest(m_reqRegs[0].pgn, m_reqRegs[0].handler, m_reqRegs[0].user);
+}
+
 void DiagTransport::Init(const DiagNameFields& n, const char* tla, std::uint8_t bus, std::uint8_t address)
 {
+    Close();
     for (auto& e : m_tx)
         e = TxEntry{};
     m_txWrite = m_txRead = 0;

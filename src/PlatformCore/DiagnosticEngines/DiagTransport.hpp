@@ -222,6 +222,9 @@ public:
     DiagTransport& operator=(const DiagTransport&) = delete;
 
     void Init(const DiagNameFields& name, const char* tla, std::uint8_t bus, std::uint8_t address);
+    // At engine close (and before a second Init): every registration and
+    // watch the layer holds at the stack is removed.
+    void Close();
     // The tool engine's verbose switch: its DM1, DM2 and DM5 traffic is
     // traced to the debug console.
     void SetVerbose(bool on) { m_verbose = on; }

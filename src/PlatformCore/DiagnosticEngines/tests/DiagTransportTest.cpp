@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,14 @@ TEST_F(DiagTransportTest, HandlersShareOneStackRegistrationAndMayUnregisterThems
     EXPECT_EQ(c.log, (std::vector<std::string>{"A300", "B300", "B8"}));
     EXPECT_EQ(layer.UnregisterReceive(DiagPgn::DM1, &Calls::B, &c), 0);
     EXPECT_EQ(std::count(port.receiveRegs.begin(), port.receiveRegs.end(), 0xFECAu), 0);
+
+    // A second init, like a close, leaves nothing registered twice at the stack.
+    layer.Init(DiagNameFields{}, "VTD", 0, OWN);
+    auto registrations = port.receiveRegs;
+    std::sort(registrations.begin(), registrations.end());
+    EXPECT_EQ(registrations, (std::vector<std::uint32_t>{0xD700, 0xEB00, 0xEC00, 0xFF09}));
+    layer.Close();
+    EXPECT_TRUE(port.receiveRegs.empty());
 
     c.log.clear();
     ASSERT_EQ(layer.RegisterRequest(0xFECA, &Calls::Req, &c), 0);
