@@ -88,6 +88,7 @@ IsoStack::Impl::Impl(IsoStack& owner) : stack(owner)
 void IsoStack::Impl::ResetTables()
 {
     RegistrationsChanged();
+    divert.Reset();
     internalCount = 0;
     endIndex = ISO_MAX_INTERNAL_NODES;
     for (auto& n : nodes)
@@ -466,6 +467,10 @@ void IsoStack::Impl::OfferTo(std::uint8_t node, const CANFrame& frame)
     case 0xEC:
     case 0xC8:
         if (!n.sharesAddress) {
+            if (divert.Takes(node, frame, Now())) {
+                DeliverToRegistrations(node, frame);
+                break;
+            }
             FlushDeliveries();
             transport.Receive(node, frame, Now());
         }
@@ -1383,6 +1388,14 @@ std::uint32_t IsoStack::RegisterReceivePGNCallback(std::uint32_t pgn, ISOReceive
     if (!m_impl->ValidInternal(node))
         return 1;
     return RegisterReceivePGN(pgn, callback, node, m_impl->nodes[node].clientQueue);
+}
+
+std::uint32_t IsoStack::DivertTransport(std::uint32_t pgn, std::uint8_t source, std::uint8_t node, bool on)
+{
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
+        return 1;
+    return m_impl->divert.Watch(node, pgn, source, on) ? 0 : 1;
 }
 
 std::uint32_t IsoStack::UnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback,

@@ -134,6 +134,11 @@ public:
                                        std::uint32_t queue);
     std::uint32_t RegisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node);
     std::uint32_t UnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node);
+    // Transport sessions of that group from that sender to the node go to
+    // the node's TP.CM and TP.DT registrations while on: the client has a
+    // receive slot open and runs the protocol itself. 1 for a bad node or a
+    // full table.
+    std::uint32_t DivertTransport(std::uint32_t pgn, std::uint8_t source, std::uint8_t node, bool on);
     std::uint32_t RegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node);
     std::uint32_t RegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node);
     // The largest multi-packet message the node's client takes (all the
@@ -232,6 +237,7 @@ std::uint32_t ISOUnregisterReceivePGN(std::uint32_t pgn, ISOReceivePGNProc callb
                                       std::uint32_t queue);
 std::uint32_t ISORegisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node);
 std::uint32_t ISOUnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNProc callback, std::uint8_t node);
+std::uint32_t ISODivertTransport(std::uint32_t pgn, std::uint8_t source, std::uint8_t node, bool on);
 std::uint32_t ISORegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node);
 std::uint32_t ISORegisterMSTAConMgtCallback(ISOETPConnectionProc callback, std::uint8_t node);
 std::uint32_t ISOSetMultiPacketReceiveLimit(std::uint32_t bytes, std::uint8_t node);

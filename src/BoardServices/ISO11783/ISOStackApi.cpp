@@ -117,6 +117,10 @@ std::uint32_t ISOUnregisterReceivePGNCallback(std::uint32_t pgn, ISOReceivePGNPr
 {
     return ISOTheStack().UnregisterReceivePGNCallback(pgn, callback, node);
 }
+std::uint32_t ISODivertTransport(std::uint32_t pgn, std::uint8_t source, std::uint8_t node, bool on)
+{
+    return ISOTheStack().DivertTransport(pgn, source, node, on);
+}
 std::uint32_t ISORegisterTPStatusCallback(ISOTPStatusProc callback, std::uint8_t node)
 {
     return ISOTheStack().RegisterTPStatusCallback(callback, node);

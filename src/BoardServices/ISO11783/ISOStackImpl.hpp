@@ -10,6 +10,7 @@
 #include "ISO11783/ISOExternalNodes.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "ISO11783/ISOTransport.hpp"
+#include "ISO11783/ISOTransportDivert.hpp"
 #include "OSWrapper/ServiceTask.hpp"
 
 // The 29-bit identifier of a parameter group from a source to a destination.
@@ -131,6 +132,7 @@ struct IsoStack::Impl final : ISOTransportHost {
     std::minstd_rand random;
 
     ISOTransport transport{*this};
+    ISOTransportDivert divert;
 
     // The frame being dispatched as its receivers get it, and the receivers
     // noted so far (stackLock).

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "DiagnosticEngines/DiagTransport.hpp"
+#include "ISO11783/ISOStack.hpp"
+
+// One engine's transport layer over one internal node of the stack: the
+// stack calls of the node, and the stack's receive and request callbacks
+// handed to the layer. The callbacks arrive on the node's client receiver
+// thread and the cycle on the engine's task, so both go through Lock().
+// The stack's callbacks carry only the node index: one link per node.
+class DiagIsoLink final : public DiagStackPort {
+public:
+    DiagIsoLink(IsoStack& stack, std::uint8_t node, DiagTlaReader* tlaReader = nullptr);
+    ~DiagIsoLink() override;
+    DiagIsoLink(const DiagIsoLink&) = delete;
+    DiagIsoLink& operator=(const DiagIsoLink&) = delete;
+
+    DiagTransport& Layer() { return m_layer; }
+    std::mutex& Lock() { return m_lock; }
+    // The layer's cycle under the lock, with the own address and claim
+    // taken from the stack first.
+    void Cycle();
+
+    int SendPGN(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination, const std::uint8_t* data,
+                std::uint32_t length) override;
+    int RegisterReceive(std::uint32_t pgn) override;
+    void UnregisterReceive(std::uint32_t pgn) override;
+    int RegisterRequest(std::uint32_t pgn) override;
+    void UnregisterRequest(std::uint32_t pgn) override;
+    std::uint32_t ClaimedNodes(DiagClaimedNode* out, std::uint32_t max) override;
+    bool TransferInProgress(std::uint32_t pgn, std::uint8_t address) override;
+    void WatchTransport(std::uint32_t pgn, std::uint8_t source, bool on) override;
+
+private:
+    static void OnReceive(const std::uint8_t* data, const CANFrame* frame);
+    static void OnRequest(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node);
+
+    IsoStack& m_stack;
+    std::uint8_t m_node;
+    std::mutex m_lock;
+    DiagTransport m_layer;
+};

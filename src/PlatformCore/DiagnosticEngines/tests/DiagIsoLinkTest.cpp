@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "CANController/SocketCanBackend.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "DiagnosticEngines/DiagIsoLink.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/ScriptedNode.hpp"
+#include "TimerService/SteppedClock.hpp"
+
+namespace {
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+// What the peer's own stack delivered (a plain callback, so one record).
+struct PeerInbox {
+    std::mutex m;
+    std::vector<std::vector<std::uint8_t>> messages;
+};
+PeerInbox& Inbox()
+{
+    static PeerInbox inbox;
+    return inbox;
+}
+void OnPeerMessage(const std::uint8_t* data, const CANFrame* frame)
+{
+    std::lock_guard lock(Inbox().m);
+    Inbox().messages.emplace_back(data, data + frame->dataLength);
+}
+
+struct Arrived {
+    DiagSessionState state = DiagSessionState::Free;
+    std::vector<std::uint8_t> data;
+    static void Done(void* user, DiagSession& s)
+    {
+        auto& self = *static_cast<Arrived*>(user);
+        self.state = s.state;
+        if (s.state == DiagSessionState::Received)
+            self.data.assign(s.buffer, s.buffer + s.size);
+    }
+};
+
+CANControllerConfig Controller(CanBackendKind backend, VirtualCanNetwork& net, const std::string& tag)
+{
+    CANControllerConfig c;
+    c.backend = backend;
+    c.network = &net;
+    c.interfaces[0] = "vcan0";
+    c.deviceName = "SPI" + tag + ":";
+    c.rxQueueName = tag + "Rx";
+    c.txQueueNames[0] = tag + "Tx1";
+    c.txQueueNames[1] = tag + "Tx2";
+    return c;
+}
+
+// The layer on one stack, a peer that speaks through its own stack's
+// transport on another, one bus between them: the in-process virtual bus,
+// or vcan0 through SocketCAN where the machine has it.
+class DiagIsoLinkTest : public ::testing::TestWithParam<CanBackendKind> {
+protected:
+    SteppedClock clock{1000};
+    VirtualCanNetwork net;
+    CANControllerConfig ca = Controller(GetParam(), net, "DiagA");
+    CANControllerConfig cb = Controller(GetParam(), net, "DiagB");
+    testsupport::ScriptedNode own, peer;
+
+    void SetUp() override
+    {
+        if (GetParam() == CanBackendKind::SocketCan && !SocketCanBackend::InterfaceExists("vcan0"))
+            GTEST_SKIP() << "skipped: no vcan0 interface on this machine (modprobe vcan; ip link add vcan0 type vcan)";
+        TimerServiceSetClock(&clock);
+        ASSERT_TRUE(own.Start(ca, 0, 0x80, 0x301, 71));
+        ASSERT_TRUE(peer.Start(cb, 0, 0x90, 0x302, 72));
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        ASSERT_TRUE(own.IsClaimed());
+        ASSERT_TRUE(peer.IsClaimed());
+        std::lock_guard lock(Inbox().m);
+        Inbox().messages.clear();
+    }
+    void TearDown() override
+    {
+        peer.Stop();
+        own.Stop();
+    }
+    // Time moves on; both stacks run, the bus carries what they sent and
+    // the receivers handle what arrived, twice over for answers to answers.
+    void Step(std::uint32_t ms)
+    {
+        clock.Advance(ms);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(own.stack->WaitForPasses(2));
+            ASSERT_TRUE(peer.stack->WaitForPasses(2));
+            CANControllerSettle(ca.deviceName);
+            CANControllerSettle(cb.deviceName);
+            ASSERT_TRUE(ISOWaitForClientReceivers(5000));
+        }
+    }
+};
+
+TEST_P(DiagIsoLinkTest, HundredBytesEachWayWithThePeersOwnTransport)
+{
+    DiagIsoLink link(*own.stack, own.node);
+    {
+        std::lock_guard lock(link.Lock());
+        link.Layer().Init(DiagNameFields{}, "TOL", 0, 0x80);
+    }
+    ASSERT_EQ(peer.stack->RegisterReceivePGNCallback(0xD700, OnPeerMessage, peer.node), 0u);
+    std::vector<std::uint8_t> out(100), in(100);
+    for (std::size_t i = 0; i < 100; ++i) {
+        out[i] = std::uint8_t(i * 3 + 1);
+        in[i] = std::uint8_t(250 - i);
+    }
+
+    {
+        std::lock_guard lock(link.Lock());
+        ASSERT_TRUE(link.Layer().SendMessage(0xD700, 0x90, out.data(), 100));
+    }
+    bool delivered = false;
+    for (int i = 0; i < 40 && !delivered; ++i) {
+        link.Cycle();
+        Step(50);
+        std::lock_guard lock(Inbox().m);
+        delivered = !Inbox().messages.empty();
+    }
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(Inbox().messages[0], out);
+
+    VirtualCanPeer spy(0, net);
+    Arrived arrived;
+    {
+        std::lock_guard lock(link.Lock());
+        ASSERT_NE(link.Layer().OpenReceiveSlot(0xD700, 0x90, &Arrived::Done, &arrived), nullptr);
+    }
+    ASSERT_EQ(peer.stack->SendPGN(6, 0xD700, 0x80, in.data(), 100, peer.node), 0u);
+    for (int i = 0; i < 40 && arrived.state == DiagSessionState::Free; ++i) {
+        Step(50);
+        link.Cycle();
+    }
+    Step(50);
+    EXPECT_EQ(arrived.state, DiagSessionState::Received);
+    EXPECT_EQ(arrived.data, in);
+    EXPECT_FALSE(peer.stack->IsTransmitSessionActive(0xD700, 0x80, peer.node))
+        << "the peer's session ended with the acknowledgement";
+    int cts = 0, endOfMessage = 0;
+    for (const CanWireFrame& f : spy.TakeAll()) {
+        bool fromUs = (f.id & 0xFFFFFF) == 0xEC9080u;
+        cts += fromUs && f.data[0] == 17;
+        endOfMessage += fromUs && f.data[0] == 19;
+    }
+    // Only the in-process bus lets a third party listen here.
+    if (GetParam() == CanBackendKind::Virtual) {
+        EXPECT_EQ(cts, 1) << "one request to send, one clear to send";
+        EXPECT_EQ(endOfMessage, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, DiagIsoLinkTest, ::testing::Values(CanBackendKind::Virtual, CanBackendKind::SocketCan),
+                         [](const auto& info) {
+                             return std::string(info.param == CanBackendKind::Virtual ? "VirtualBus" : "SocketCan");
+                         });
+
+}  // namespace
