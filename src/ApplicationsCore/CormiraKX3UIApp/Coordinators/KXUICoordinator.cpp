@@ -136,7 +136,7 @@ void KXUICoordinator::ShowSetupWizard()
         return;
     }
     MaskManagerSetLeftRegionVisible(true);
-    Main().GetSetupCoordinator().BuildWizard(0);
+    Main().GetSetupCoordinator().BuildWizard(KXSetupCoordinator::kEasyStartModeSetup);
     m_easyStartActive = true;
     Main().GetGuidanceCoordinator().NotifyEasyStart(true);
 }

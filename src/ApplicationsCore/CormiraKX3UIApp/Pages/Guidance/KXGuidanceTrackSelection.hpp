@@ -56,7 +56,7 @@ public:
     void RefreshData() override;
     void InitializePage() override;
     void NextEvent() override;
-    void CommitValues() override {}
+    void CommitWizardValues() override {}
 
     void ReloadTracks();
     void ShowTrackDetails();
