@@ -129,7 +129,7 @@ int KXUICoordinator::ShowRunPage()
     return 1;
 }
 
-void KXUICoordinator::ShowSetupWizard()
+void KXUICoordinator::OpenSetupWizard()
 {
     if (Main().GetDataManagerCoordinator().AreApplicationsDisabled()) {
         MaskManagerShowPopup("SetupWizardDisabledPopup");

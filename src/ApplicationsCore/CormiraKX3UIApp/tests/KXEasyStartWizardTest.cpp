@@ -29,7 +29,7 @@ protected:
     // the mode page, then the machine steps behind it.
     void OpenEasyStartAt(const std::string& page)
     {
-        UI().ShowSetupWizard();
+        UI().OpenSetupWizard();
         Coordinator().BuildWizard(KXSetupCoordinator::kMachineSteps);
         Pump();
         while (Visible() != Page(page) && MaskManagerNextWizardPage() != 0)
@@ -124,7 +124,7 @@ TEST_F(EasyStartWizard, TheSetupWizardWithTheApplicationsDisabledShowsOnlyItsPop
     ASSERT_EQ(before, Handles({"KXImplementWidth"}));
     const int refreshes = Coordinator().GetMachinePage().GetRefreshRequests();
     Main().GetDataManagerCoordinator().SetTransferInProgress(true);
-    UI().ShowSetupWizard();
+    UI().OpenSetupWizard();
     Pump();
     EXPECT_EQ(Visible(), Page("SetupWizardDisabledPopup"));
     EXPECT_EQ(Steps(), before);
