@@ -1,61 +1,85 @@
 #include "CormiraKX3UIApp/Controls/KXBDCListField.hpp"
 
-#include <algorithm>
-#include <string>
-
-#include "UISupport/UIListFill.hpp"
-
 KXBDCListField::KXBDCListField(UIHandlerRouter& router, std::uint16_t listId, std::uint8_t optionFlags,
                                std::uint16_t stringObjectId, std::uint16_t addButtonId)
     : UIListField(router, listId, optionFlags, stringObjectId, 0xFFFF, addButtonId)
 {
-}
-
-void KXBDCListField::SetNameIdPairs(const std::vector<BDC_NameIDPair>& pairs)
-{
-    std::vector<std::string> names;
-    names.reserve(pairs.size());
-    for (const BDC_NameIDPair& pair : pairs)
-        names.push_back(pair.GetName());
-    if (names.empty())
-        RemoveItemsFrom(0);
-    else
-        UIFillListItems(*this, FirstRecordIndex(), names);
-    // Items the list had no room for have no pair either.
-    const std::size_t shown = static_cast<std::size_t>(std::max(0, GetItemCount() - FirstRecordIndex()));
-    m_pairs.assign(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(std::min(shown, pairs.size())));
-}
-
-int KXBDCListField::AddItem(const std::string& text)
-{
-    const int index = UIListField::AddItem(text);
-    if (index >= FirstRecordIndex())
-        m_pairs.resize(static_cast<std::size_t>(index - FirstRecordIndex() + 1), BDC_NameIDPair(text, BDC_ERID()));
-    return index;
+    if (HasLeadingEntry())
+        m_pairs.emplace_back();
+    if (HasAddEntry())
+        m_pairs.emplace_back();
 }
 
 void KXBDCListField::RemoveItemsFrom(int index)
 {
+    const int first = ToListIndex(index);
+    if (first < 0 || first >= GetItemCount())
+        return;
+    if (first < GetPairCount())
+        m_pairs.erase(m_pairs.begin() + first, m_pairs.end());
     UIListField::RemoveItemsFrom(index);
-    const int first = ToListIndex(index) - FirstRecordIndex();
-    if (first >= 0 && static_cast<std::size_t>(first) < m_pairs.size())
-        m_pairs.resize(static_cast<std::size_t>(first));
 }
 
-bool KXBDCListField::SelectById(const BDC_ERID& id)
+int KXBDCListField::AddItem(const BDC_NameIDPair& pair)
 {
-    for (std::size_t i = 0; i < m_pairs.size(); ++i)
-        if (m_pairs[i].GetID() == id) {
-            SetSelectedIndex(FirstRecordIndex() + static_cast<int>(i));
-            return true;
-        }
-    return false;
+    if (GetPairCount() < GetItemCount()) {
+        // The operator's typed name: the pair is its own.
+        const int index = GetPairCount();
+        m_pairs.push_back(pair);
+        UIListField::SetItem(index, pair.GetName());
+        return index;
+    }
+    const int index = UIListField::AddItem(pair.GetName());
+    if (index >= 0)
+        m_pairs.push_back(pair);
+    return index;
 }
 
-BDC_NameIDPair KXBDCListField::GetSelectedPair() const
+int KXBDCListField::SetItem(int index, const BDC_NameIDPair& pair)
 {
-    const int at = GetSelectedIndex() - FirstRecordIndex();
-    if (at < 0 || static_cast<std::size_t>(at) >= m_pairs.size())
+    if (index < 0 || index >= GetPairCount())
+        return AddItem(pair);
+    m_pairs[static_cast<std::size_t>(index)] = pair;
+    return UIListField::SetItem(index, pair.GetName());
+}
+
+void KXBDCListField::SetItems(const std::vector<BDC_NameIDPair>& pairs)
+{
+    int index = ToListIndex(0);
+    auto pair = pairs.begin();
+    for (; pair != pairs.end() && index < GetPairCount(); ++pair, ++index)
+        SetItem(index, *pair);
+    if (pair == pairs.end()) {
+        RemoveItemsFrom(index);
+        return;
+    }
+    for (; pair != pairs.end(); ++pair)
+        AddItem(*pair);
+}
+
+BDC_NameIDPair KXBDCListField::GetPair(int index) const
+{
+    if (index < 0 || index >= GetPairCount())
         return {};
-    return m_pairs[static_cast<std::size_t>(at)];
+    return m_pairs[static_cast<std::size_t>(index)];
+}
+
+int KXBDCListField::FindERID(const BDC_ERID& erid) const
+{
+    if (erid.IsUndefined())
+        return -1;
+    for (int i = 0; i < GetPairCount(); ++i)
+        if (m_pairs[static_cast<std::size_t>(i)].GetID() == erid)
+            return i;
+    return -1;
+}
+
+int KXBDCListField::SelectERID(const BDC_ERID& erid)
+{
+    const int found = FindERID(erid);
+    if (found >= 0)
+        SetSelectedIndex(found);
+    else if (HasLeadingEntry())
+        SetSelectedIndex(0);
+    return found;
 }

@@ -68,7 +68,7 @@ void KXInteractivePopupPage::OpenSetupWizard()
 {
     Close();
     if (KXMainCoordinator* main = KXMainCoordinator::Instance())
-        main->GetUICoordinator().ShowSetupWizard();
+        main->GetUICoordinator().OpenSetupWizard();
 }
 
 void KXInteractivePopupPage::OpenGuidanceQuickChange()

@@ -1,5 +1,7 @@
 #include "CormiraKX3UIApp/Coordinators/KXSetupCoordinator.hpp"
 
+#include <algorithm>
+
 #include "BDC/BDC_ClientInterface.hpp"
 #include "BDC/BDC_FarmInterface.hpp"
 #include "BDC/BDC_FieldInterface.hpp"
@@ -908,49 +910,40 @@ void KXSetupCoordinator::RefreshCurveRecordingPages()
 
 void KXSetupCoordinator::BuildWizard(std::uint32_t type)
 {
-    struct Wizard {
-        bool clear;
-        std::vector<const char*> pages;
-        bool start;
+    static const std::vector<const char*> kPages[] = {
+        {"KXModeSetup"},
+        {"KXImplementWidth"},
+        {"KXField"},
+        {"KXGuidanceTrackSelection"},
+        {"KXDocumentation"},
+        {"KXImplementWidth", "KXRecordingSource", "KXGuidanceTrackSelection"},
+        {"KXMachine", "KXMachineOffsets"},
+        {"KXImplementSelection", "KXImplementOffsets", "KXImplementWidth", "KXRecordingSource", "KXDocumentation",
+         "KXField"},
+        {"KXGuidanceTrackSelection"},
+        {"KXBoundaryOffsets"},
     };
-    static const Wizard kWizards[] = {
-        {true, {"KXModeSetup"}, true},
-        {true, {"KXImplementWidth"}, true},
-        {true, {"KXField"}, true},
-        {true, {"KXGuidanceTrackSelection"}, true},
-        {true, {"KXDocumentation"}, true},
-        {false, {"KXImplementWidth", "KXRecordingSource", "KXGuidanceTrackSelection"}, false},
-        {false, {"KXMachine", "KXMachineOffsets"}, false},
-        {false,
-         {"KXImplementSelection", "KXImplementOffsets", "KXImplementWidth", "KXRecordingSource", "KXDocumentation",
-          "KXField"},
-         false},
-        {false, {"KXGuidanceTrackSelection"}, false},
-        {false, {"KXBoundaryOffsets"}, false},
-        {false, {"KXBoundaryOffsets"}, false},
-        {false, {"KXBoundaryOffsets"}, false},
-    };
-    if (type >= std::size(kWizards))
-        return;
-    const Wizard& wizard = kWizards[type];
-    if (wizard.clear)
+    const std::uint32_t kind = std::min<std::uint32_t>(type, kBoundaryOffsetsStep);
+    // The first kinds open a wizard of their own; the others are the steps
+    // that follow from a choice on the current page.
+    const bool opensWizard = kind < kBasicSetupSteps;
+    if (opensWizard)
         MaskManagerClearWizardPages();
     else
         MaskManagerRemoveWizardPagesAfterCurrent();
-    KXMainCoordinator* main = Main();
-    if (type <= 8)
-        RefreshWizardPages();
-    else if (main != nullptr)
-        main->GetBoundaryCoordinator().RefreshPage();
-    const MachineType_E chosen = type == 7 ? GetUserSelectedMachineTypeEnum() : 0;
+    RefreshWizardPages();
+    if (kind == kBoundaryOffsetsStep)
+        if (KXMainCoordinator* main = Main())
+            main->GetBoundaryCoordinator().RefreshPage();
     // Machines of these types carry no implement whose offsets the operator sets.
+    const MachineType_E chosen = kind == kImplementSteps ? GetUserSelectedMachineTypeEnum() : 0;
     const bool skipImplementOffsets = chosen == kMachineTypeNoAxle || chosen == kMachineTypeNoImplementOffsets;
-    for (const char* page : wizard.pages) {
+    for (const char* page : kPages[kind]) {
         if (skipImplementOffsets && std::string(page) == "KXImplementOffsets")
             continue;
         MaskManagerAddWizardPage(page);
     }
-    if (wizard.start)
+    if (opensWizard)
         MaskManagerStartWizard();
 }
 

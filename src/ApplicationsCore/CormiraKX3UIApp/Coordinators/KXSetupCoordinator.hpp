@@ -182,9 +182,20 @@ public:
     void SetShowRunPageOnNextUpdate(bool show) { m_showRunPageOnNextUpdate = show; }
     bool GetShowRunPageOnNextUpdate() const { return m_showRunPageOnNextUpdate; }
 
-    // Wizard types: 0 easy start, 1 to 4 quick changes of width, field,
-    // guidance and documentation, 5 to 11 the steps the wizard pages add.
-    void BuildWizard(std::uint32_t type);
+    // Wizard kinds: 0 easy start, 1 to 4 the quick changes of width, field,
+    // guidance and documentation (each a wizard of its own), 5 to 9 the
+    // steps the wizard pages add behind the current one; above 9 as 9.
+    static constexpr std::uint32_t kEasyStartModeSetup = 0;
+    static constexpr std::uint32_t kQuickChangeWidth = 1;
+    static constexpr std::uint32_t kQuickChangeField = 2;
+    static constexpr std::uint32_t kQuickChangeGuidance = 3;
+    static constexpr std::uint32_t kQuickChangeDocumentation = 4;
+    static constexpr std::uint32_t kBasicSetupSteps = 5;
+    static constexpr std::uint32_t kMachineSteps = 6;
+    static constexpr std::uint32_t kImplementSteps = 7;
+    static constexpr std::uint32_t kGuidanceStep = 8;
+    static constexpr std::uint32_t kBoundaryOffsetsStep = 9;
+    void BuildWizard(std::uint32_t kind);
     void RefreshWizardPages();
     void RefreshSteeringPages();
     void RefreshMachineDependentPages();

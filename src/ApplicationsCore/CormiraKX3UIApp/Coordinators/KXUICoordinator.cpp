@@ -129,14 +129,14 @@ int KXUICoordinator::ShowRunPage()
     return 1;
 }
 
-void KXUICoordinator::ShowSetupWizard()
+void KXUICoordinator::OpenSetupWizard()
 {
     if (Main().GetDataManagerCoordinator().AreApplicationsDisabled()) {
         MaskManagerShowPopup("SetupWizardDisabledPopup");
         return;
     }
     MaskManagerSetLeftRegionVisible(true);
-    Main().GetSetupCoordinator().BuildWizard(0);
+    Main().GetSetupCoordinator().BuildWizard(KXSetupCoordinator::kEasyStartModeSetup);
     m_easyStartActive = true;
     Main().GetGuidanceCoordinator().NotifyEasyStart(true);
 }

@@ -27,7 +27,7 @@ public:
     void ShowMainPage();
     // 0 when a blocking page was shown instead.
     int ShowRunPage();
-    void ShowSetupWizard();
+    void OpenSetupWizard();
     void LeaveEasyStart();
     void EndWizardAndShowMainPage();
     void ShowQuickChangeWidth();

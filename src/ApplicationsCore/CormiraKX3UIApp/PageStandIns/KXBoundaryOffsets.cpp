@@ -3,6 +3,6 @@
 #include "DisplayServices/CormiraKX3Pool.hpp"
 
 KXBoundaryOffsets::KXBoundaryOffsets(UIHandlerRouter* router)
-    : UIWizardPage(router, kx3::cormira::KXBoundaryOffsets.id, "KXBoundaryOffsets", {})
+    : KXEasyStartPage(router, kx3::cormira::KXBoundaryOffsets.id, "KXBoundaryOffsets", {})
 {
 }

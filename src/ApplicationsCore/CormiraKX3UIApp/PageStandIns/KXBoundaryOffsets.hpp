@@ -3,16 +3,19 @@
 #include <cstdint>
 
 #include "RepresentationSystem/BaseNumber.hpp"
-#include "UISupport/UIWizardPage.hpp"
+#include "CormiraKX3UIApp/Pages/Setup/KXEasyStartPage.hpp"
 
 // Stands in for the boundary recording wizard's offsets page: the boundary
 // type, the lateral offset with its direction and mode, and the selected
 // row of its boundary list, whose first rows are the list's own.
-class KXBoundaryOffsets : public UIWizardPage {
+class KXBoundaryOffsets : public KXEasyStartPage {
 public:
     static constexpr int kFixedItems = 2;
 
     explicit KXBoundaryOffsets(UIHandlerRouter* router);
+
+    // The stand-in holds nothing to hand on.
+    void CommitWizardValues() override {}
 
     std::uint32_t boundaryType = 0;
     BaseNumber offset;

@@ -3,17 +3,21 @@
 #include <cstdint>
 #include <string>
 
-#include "UISupport/UIWizardPage.hpp"
+#include "CormiraKX3UIApp/Pages/Setup/KXEasyStartPage.hpp"
 
 // What the setup coordinator's stand-in wizard pages share until the pages
-// are built: a refresh that counts the coordinator's requests, and whether
-// the page accepts its values.
-class KXSetupStandInPage : public UIWizardPage {
+// are built: a refresh that counts the coordinator's requests, a commit that
+// counts how often the wizard asked for it, and whether the page accepts its
+// values.
+class KXSetupStandInPage : public KXEasyStartPage {
 public:
     KXSetupStandInPage(UIHandlerRouter* router, std::uint16_t dataMaskId, const std::string& name)
-        : UIWizardPage(router, dataMaskId, name, name + "Help")
+        : KXEasyStartPage(router, dataMaskId, name, name + "Help")
     {
     }
+
+    void CommitWizardValues() override { ++m_commits; }
+    int GetCommits() const { return m_commits; }
 
     void Refresh()
     {
@@ -26,5 +30,6 @@ public:
 
 private:
     int m_refreshRequests = 0;
+    int m_commits = 0;
     bool m_accepts = true;
 };

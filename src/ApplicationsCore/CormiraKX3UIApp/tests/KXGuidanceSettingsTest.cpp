@@ -196,7 +196,7 @@ TEST_F(GuidanceSettings, TheSettingsSoftKeysOpenTheirPagesAndHomeLeavesForTheMai
     Release(2425);
     EXPECT_EQ(Visible(), Page("KXGuidanceSettings"));
     // From inside a wizard during easy start.
-    main.GetUICoordinator().ShowSetupWizard();
+    main.GetUICoordinator().OpenSetupWizard();
     Guidance().OpenCurveTrackSettings();
     ASSERT_EQ(Visible(), Page("KXCurveTrackSettings"));
     Press(KXSettingsSoftKeyMask::kHomeKey);

@@ -253,7 +253,7 @@ TEST_F(Mapping, TheLeftMapModeTakesTheFirstRuleThatApplies)
         settings.SetAgreementAccepted(c.accepted);
         data.SetTransferInProgress(false);
         if (c.easyStart)
-            main.GetUICoordinator().ShowSetupWizard();
+            main.GetUICoordinator().OpenSetupWizard();
         else
             main.GetUICoordinator().LeaveEasyStart();
         Pump();  // the wizard's own page events first

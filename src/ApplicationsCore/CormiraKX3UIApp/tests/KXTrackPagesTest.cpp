@@ -167,7 +167,7 @@ TEST_F(TrackPages, TheSelectionPagesDispositionFollowsTheLockAndWhetherATrackIsC
         SetMode(c.mode);
         SetHelmsureState(c.helmsure);
         Guidance().SetCurveRecordingActive(c.curveRecording);
-        Selection().GetTrackList().SetNameIdPairs({BDC_NameIDPair("Line", BDC_ERID(kIdA))});
+        Selection().GetTrackList().SetItems({BDC_NameIDPair("Line", BDC_ERID(kIdA))});
         Selection().GetTrackList().SetSelectedIndex(c.trackIndex);
         Selection().RequestRefresh(true);
         EXPECT_EQ(LastNumber(2386), c.edit);
@@ -184,7 +184,7 @@ TEST_F(TrackPages, TheSelectionPagesDispositionFollowsTheLockAndWhetherATrackIsC
 TEST_F(TrackPages, NextLeavesTheSelectionPageOnlyOnceATrackIsChosen)
 {
     SetMode(2);
-    Selection().GetTrackList().SetNameIdPairs({BDC_NameIDPair("Line", BDC_ERID(kIdA))});
+    Selection().GetTrackList().SetItems({BDC_NameIDPair("Line", BDC_ERID(kIdA))});
     Selection().GetTrackList().SetSelectedIndex(0);
     MaskManagerClearWizardPages();
     MaskManagerAddWizardPage("KXGuidanceTrackSelection");
@@ -255,7 +255,7 @@ TEST_F(TrackPages, ATypedNameIsAddedWithItsRowsTypeOrReselectsTheTrackItRepeats)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Selection().GetModeList().SetSelectedIndex(c.row);
-        list.SetNameIdPairs({BDC_NameIDPair("Alpha", BDC_ERID(kIdA)), BDC_NameIDPair("Bravo", BDC_ERID(kIdB))});
+        list.SetItems({BDC_NameIDPair("Alpha", BDC_ERID(kIdA)), BDC_NameIDPair("Bravo", BDC_ERID(kIdB))});
         list.SetSelectedIndex(2);
         MaskManagerCloseAllPopupsAndWarnings();
         Route(NumberChange(2120, 1));
@@ -273,15 +273,19 @@ TEST_F(TrackPages, ATypedNameIsAddedWithItsRowsTypeOrReselectsTheTrackItRepeats)
         const std::uint8_t zero[16] = {};
         EXPECT_EQ(std::memcmp(sent[0].bytes.data() + 32, c.id != nullptr ? c.id : zero, 16), 0);
     }
-    // The added name stands in the list without an id until it is filled again.
-    EXPECT_EQ(list.GetSelectedPair().GetName(), "Pivot 2");
+    // The added name stands in the list without a pair until it is filled again.
+    std::string typed;
+    EXPECT_TRUE(list.GetItemText(list.GetSelectedIndex(), typed));
+    EXPECT_EQ(typed, "Pivot 2");
+    EXPECT_TRUE(list.GetSelectedERID().IsUndefined());
+    EXPECT_EQ(list.GetPairCount(), list.GetItemCount() - 1);
 }
 
 TEST_F(TrackPages, ChoosingAModeOrTrackSendsOnlyAChange)
 {
     SetMode(2);
     Model().SetSelectedTrack(BDC_NameIDPair("Alpha", BDC_ERID(kIdA)));
-    Selection().GetTrackList().SetNameIdPairs(
+    Selection().GetTrackList().SetItems(
         {BDC_NameIDPair("Alpha", BDC_ERID(kIdA)), BDC_NameIDPair("Bravo", BDC_ERID(kIdB))});
     Route(NumberChange(1925, 1));
     Route(NumberChange(2120, 2));

@@ -277,7 +277,7 @@ inline void ChooseTrack(KXGuidanceTrackSelection& page, std::int32_t row, const 
                         std::int32_t index)
 {
     page.GetModeList().SetSelectedIndex(row);
-    page.GetTrackList().SetNameIdPairs({track});
+    page.GetTrackList().SetItems({track});
     page.GetTrackList().SetSelectedIndex(index);
 }
 

@@ -78,3 +78,12 @@ void UIManagedWizardPageList::ClampIndex()
     if (m_index >= GetCount())
         m_index = GetCount() - 1;
 }
+
+std::vector<std::uint16_t> UIManagedWizardPageList::GetHandles() const
+{
+    std::vector<std::uint16_t> handles;
+    handles.reserve(m_pages.size());
+    for (const UIPageRef& page : m_pages)
+        handles.push_back(page.GetHandle());
+    return handles;
+}

@@ -28,6 +28,8 @@ public:
     bool GoTo(std::uint16_t handle);
 
     std::uint16_t GetCurrentHandle() const;
+    // The steps' page handles in order.
+    std::vector<std::uint16_t> GetHandles() const;
     bool Contains(std::uint16_t handle) const;
     bool IsActive() const { return m_index != -1; }
     std::int32_t GetIndex() const { return m_index; }

@@ -57,6 +57,7 @@ public:
     std::uint32_t PreviousWizardPage();
     std::uint32_t GoToWizardPage(std::uint16_t handle);
     std::uint32_t EndWizard();
+    const UIManagedWizardPageList& GetWizardPages() const { return m_wizard; }
 
     void CloseAllPopupsAndWarnings();
     void CloseAllPopups();

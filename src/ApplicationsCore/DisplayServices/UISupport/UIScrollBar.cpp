@@ -26,6 +26,8 @@ void UIScrollBar::SetThumbHeight(std::uint16_t height)
     if (height == m_thumbHeight)
         return;
     m_thumbHeight = height;
+    if (!HasThumb())
+        return;
     UIManager::ChangeRectangleHeight(kx3::PoolObject<kx3::VTType::Rectangle>{m_thumb}, height);
 }
 
@@ -34,6 +36,10 @@ void UIScrollBar::MoveThumbTo(int offset)
     const int d = offset - m_thumbOffset;
     if (d == 0)
         return;
+    if (!HasThumb()) {
+        m_thumbOffset = offset;
+        return;
+    }
     const int sign = d < 0 ? -1 : 1;
     for (int steps = std::abs(d) / kMaxStep; steps > 0; --steps)
         UIManager::ChangeChildLocation(m_parent, m_thumb, 0, sign * kMaxStep);

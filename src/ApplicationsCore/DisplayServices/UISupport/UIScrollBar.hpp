@@ -24,6 +24,9 @@ public:
     int GetTopRow() const { return m_topRow; }
 
 private:
+    // A bar without a thumb object (0xFFFF) keeps its figures but draws nothing.
+    bool HasThumb() const { return m_thumb != 0xFFFF; }
+
     std::uint16_t m_parent;
     int m_trackHeight;
     bool m_firstRowMode;

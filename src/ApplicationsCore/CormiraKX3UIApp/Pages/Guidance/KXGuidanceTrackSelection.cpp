@@ -191,7 +191,7 @@ void KXGuidanceTrackSelection::SelectModeRow()
     if (HasStoredTracks(mode))
         SetInputObject(kTrackList);
     else
-        m_trackList.SetNameIdPairs({});
+        m_trackList.SetItems(std::vector<BDC_NameIDPair>{});
     UpdateDisposition();
 }
 
@@ -276,7 +276,7 @@ void KXGuidanceTrackSelection::ShowTrackDetails()
 void KXGuidanceTrackSelection::ReloadTracks()
 {
     m_reloadPending = true;
-    m_trackList.SetNameIdPairs({});
+    m_trackList.SetItems(std::vector<BDC_NameIDPair>{});
     KXMainCoordinator* main = Main();
     if (main == nullptr)
         return;
@@ -285,10 +285,13 @@ void KXGuidanceTrackSelection::ReloadTracks()
     if (main->GetSetupCoordinator().GetCurrentFieldERID(field)) {
         std::vector<BDC_NameIDPair> tracks;
         guidance.GetTracksForSelectedMode(field, tracks);
-        m_trackList.SetNameIdPairs(tracks);
+        m_trackList.SetItems(tracks);
         m_trackList.SetSelectedIndex(kLeadingEntry);
     }
-    m_trackList.SelectById(guidance.GetGuidanceDataModel().GetSelectedTrack().GetID());
+    // A track the list does not hold leaves the selection as it was.
+    const int track = m_trackList.FindERID(guidance.GetGuidanceDataModel().GetSelectedTrack().GetID());
+    if (track >= 0)
+        m_trackList.SetSelectedIndex(track);
     UpdateDisposition();
 }
 
@@ -308,7 +311,7 @@ void KXGuidanceTrackSelection::TrackChosen()
     if (main == nullptr || m_trackList.GetSelectedIndex() == kAddEntry)
         return;
     KXGuidanceCoordinator& guidance = main->GetGuidanceCoordinator();
-    if (!(m_trackList.GetSelectedId() == guidance.GetGuidanceDataModel().GetSelectedTrack().GetID()))
+    if (!(m_trackList.GetSelectedERID() == guidance.GetGuidanceDataModel().GetSelectedTrack().GetID()))
         guidance.SendNameIdPairMessage();
 }
 

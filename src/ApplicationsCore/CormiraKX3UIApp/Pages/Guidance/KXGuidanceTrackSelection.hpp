@@ -56,7 +56,7 @@ public:
     void RefreshData() override;
     void InitializePage() override;
     void NextEvent() override;
-    void CommitValues() override {}
+    void CommitWizardValues() override {}
 
     void ReloadTracks();
     void ShowTrackDetails();
@@ -64,7 +64,7 @@ public:
 
     std::int32_t GetModeRow() const;
     BDC_NameIDPair GetSelectedTrack() const { return m_trackList.GetSelectedPair(); }
-    BDC_ERID GetSelectedTrackId() const { return m_trackList.GetSelectedId(); }
+    BDC_ERID GetSelectedTrackId() const { return m_trackList.GetSelectedERID(); }
     std::int32_t GetSelectedTrackIndex() const { return m_trackList.GetSelectedIndex(); }
     bool IsLocked() const;
     bool IsSelectionComplete() const;

@@ -219,7 +219,7 @@ void KXCormiraMain::OnDataManagement(UIButtonActivationEvent* event)
 void KXCormiraMain::OnSetupWizard(UIButtonActivationEvent* event)
 {
     if (Released(event) && Main() != nullptr)
-        Main()->GetUICoordinator().ShowSetupWizard();
+        Main()->GetUICoordinator().OpenSetupWizard();
 }
 
 void KXCormiraMain::OnWidthQuickChange(UIButtonActivationEvent* event)

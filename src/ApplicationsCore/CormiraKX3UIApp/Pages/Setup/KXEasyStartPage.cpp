@@ -1,22 +1,30 @@
 #include "CormiraKX3UIApp/Pages/Setup/KXEasyStartPage.hpp"
 
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXUICoordinator.hpp"
 #include "UISupport/MaskManager.hpp"
 
 void KXEasyStartPage::NextEvent()
 {
-    CommitValues();
+    CommitWizardValues();
     UIWizardPage::NextEvent();
 }
 
 void KXEasyStartPage::PreviousEvent()
 {
-    CommitValues();
+    CommitWizardValues();
     UIWizardPage::PreviousEvent();
 }
 
 void KXEasyStartPage::CancelEvent()
 {
-    CommitValues();
+    CommitWizardValues();
+    MaskManagerEndWizard();
+    // Through the coordinator, so that the agreement or an
+    // application-disabled page still comes before the main page.
+    if (KXMainCoordinator* main = KXMainCoordinator::Instance()) {
+        main->GetUICoordinator().LeaveEasyStart();
+        main->GetUICoordinator().ShowMainPage();
+    }
     UIWizardPage::CancelEvent();
-    MaskManagerShowPage("KXCormiraMain");
 }
