@@ -4357,8 +4357,9 @@ TEST_P(MainPageButtons, ReachesItsPage)
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
-    if (dataManagement)
+    if (dataManagement) {
         ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
+    }
     ASSERT_EQ(RunShellbridge(dir, MainPageButton(c.row, c.column)).status, 0);
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return InFront(c.mask) && (c.popupTitle == 0xFFFF || PopupTitleShown() == c.popupTitle); }, 30s))
