@@ -1,0 +1,48 @@
+#include "ReportTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include "BDC/BDC_ImplementType.hpp"
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BDC/BDC_SetupRootLock.hpp"
+#include "OSWrapper/SharedDataRegion.hpp"
+
+namespace reporttest {
+
+std::string Document(const std::string& body)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+           "<ISO11783_TaskData VersionMajor=\"2\" VersionMinor=\"0\" ManagementSoftwareManufacturer=\"Farm "
+           "Office\" ManagementSoftwareVersion=\"1.0\" DataTransferOrigin=\"1\">" +
+           body + "</ISO11783_TaskData>";
+}
+
+BDC_SetupRoot* SetupRoot()
+{
+    static BDC_SetupRoot* const root = [] {
+        // Kept to the end, as the root lives in its partition.
+        static SharedDataRegion* const region = new SharedDataRegion;
+        region->SetName("AcBdcRegion");
+        MemoryPartition* partition = region->AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
+        EXPECT_EQ(region->Create(), SC_SUCCESS);
+        BDC_SetupRoot* made = BDC_SetupRoot::CreateStatic(nullptr, partition);
+        made->Initialize();
+        return made;
+    }();
+    return root;
+}
+
+void AddImplementType(const std::string& name, unsigned value)
+{
+    BDC_SetupRoot* root = SetupRoot();
+    BDC_SetupRootLock lock(root);
+    BDC_ERID machineType;
+    EXPECT_EQ(0u, root->NewMachineType("Tractors for " + name, machineType));
+    BDC_ERID implementType;
+    EXPECT_EQ(0u, root->NewImplementType(name, implementType, machineType));
+    BDC_ImplementType* type = nullptr;
+    ASSERT_EQ(0u, root->GetImplementType(implementType, type));
+    type->SetImplementTypeValue(value);
+}
+
+}  // namespace reporttest
