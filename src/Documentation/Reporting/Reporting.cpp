@@ -85,7 +85,13 @@ int Reporting::GetReportSpecification(std::string& specification, const TaskRepo
         Log("Reporting::GetReportSpecification : Report folder path too long");
         return 1;
     }
-    CutTo(names, kMaxSpecification - fixed);
+    const std::size_t room = kMaxSpecification - fixed;
+    if (names.size() > room) {
+        // Still ended by its "_", so that the date stays apart.
+        CutTo(names, room > 0 ? room - 1 : 0);
+        if (room > 0)
+            names += '_';
+    }
     std::string built = prefix + names + stamp;
     // The file name part can hold no separator: the files stay in the folder.
     if (built.compare(0, folder.size() + 1, folder + "\\") != 0 ||
