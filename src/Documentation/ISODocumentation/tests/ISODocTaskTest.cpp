@@ -31,10 +31,10 @@
 #include "ISOTaskData/TaskDataEridMaps.hpp"
 #include "ISOTaskData/TaskElement.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "OSWrapper/SharedDataRegion.hpp"
 #include "Reporting/ReportTextSource.hpp"
 #include "RecordingEngine.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
+#include "TestSupport/ProgramSetupRoot.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TimerService/TimerService.hpp"
@@ -120,22 +120,7 @@ Bytes Update(std::uint32_t type, IPCCommonDataObject* object)
     return m;
 }
 
-// The program's setup data root, made once for the test program as the
-// setup task makes it once for the program's run.
-BDC_SetupRoot* SetupRoot()
-{
-    static BDC_SetupRoot* const root = [] {
-        // Kept to the end, as the root lives in its partition.
-        static SharedDataRegion* const region = new SharedDataRegion;
-        region->SetName("AcBdcRegion");
-        MemoryPartition* partition = region->AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
-        EXPECT_EQ(region->Create(), SC_SUCCESS);
-        BDC_SetupRoot* made = BDC_SetupRoot::CreateStatic(nullptr, partition);
-        made->Initialize();
-        return made;
-    }();
-    return root;
-}
+BDC_SetupRoot* SetupRoot() { return testsupport::ProgramSetupRoot(); }
 
 // A machine of a machine type and an implement of an implement type of the
 // setup data, with their type values.

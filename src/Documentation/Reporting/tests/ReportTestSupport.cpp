@@ -5,7 +5,7 @@
 #include "BDC/BDC_ImplementType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
-#include "OSWrapper/SharedDataRegion.hpp"
+#include "TestSupport/ProgramSetupRoot.hpp"
 
 namespace reporttest {
 
@@ -17,20 +17,7 @@ std::string Document(const std::string& body)
            body + "</ISO11783_TaskData>";
 }
 
-BDC_SetupRoot* SetupRoot()
-{
-    static BDC_SetupRoot* const root = [] {
-        // Kept to the end, as the root lives in its partition.
-        static SharedDataRegion* const region = new SharedDataRegion;
-        region->SetName("AcBdcRegion");
-        MemoryPartition* partition = region->AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
-        EXPECT_EQ(region->Create(), SC_SUCCESS);
-        BDC_SetupRoot* made = BDC_SetupRoot::CreateStatic(nullptr, partition);
-        made->Initialize();
-        return made;
-    }();
-    return root;
-}
+BDC_SetupRoot* SetupRoot() { return testsupport::ProgramSetupRoot(); }
 
 void AddImplementType(const std::string& name, unsigned value)
 {

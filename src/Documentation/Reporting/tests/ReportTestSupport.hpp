@@ -9,8 +9,7 @@ namespace reporttest {
 // A TASKDATA.XML document around the body, of the version the reader takes.
 std::string Document(const std::string& body);
 
-// The test program's setup data root, made once as the setup task makes it
-// once for the program's run.
+// The test program's setup data root.
 BDC_SetupRoot* SetupRoot();
 
 // A new implement type of the setup data with that value.
