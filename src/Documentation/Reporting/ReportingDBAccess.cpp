@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr std::int32_t kPlannedTime = 2;
 constexpr std::int32_t kEffectiveTime = 4;
 
 void Log(const char* message) { DebugHistoryLog(&ReportingLog(), message); }
