@@ -25,9 +25,11 @@
 #include "ISOTaskData/ProductElement.hpp"
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
+#include "ISOTaskData/TaskElement.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "Reporting/ReportTextSource.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "TaskController/TCE_Interface.hpp"
@@ -348,7 +350,7 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
         }
         return;
     case MT_ISODOC_SETUP_STATUS:
-        OnSetupCommand(WordAt(message, 20), WordAt(message, 24));
+        OnSetupCommand(message);
         return;
     case ISODocManager::kImplementStatusMessage:
         if (ByteAt(message, 21) != 0 && m_taskDataOpen)
@@ -375,9 +377,9 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
     }
 }
 
-void ISODocTask::OnSetupCommand(std::uint32_t command, std::uint32_t value)
+void ISODocTask::OnSetupCommand(const IPCMessage& message)
 {
-    switch (command) {
+    switch (WordAt(message, 20)) {
     case ISODOC_DOCUMENTATION_OFF:
         SynchroniseCurrentTask();
         break;
@@ -385,8 +387,9 @@ void ISODocTask::OnSetupCommand(std::uint32_t command, std::uint32_t value)
         if (IsImplementConnected())
             SynchroniseCurrentTask();
         break;
-    case ISODOC_REPORT_SETTINGS:
-        m_reporting->SetSettings(value);
+    case ISODOC_REPORT_TEXTS:
+        // The user interface's text table, pointer-wide at 24.
+        m_reporting->SetReportTextSource(static_cast<const ReportTextSource*>(PointerAt(message, 24)));
         break;
     default:
         break;
@@ -441,7 +444,7 @@ void ISODocTask::GenerateNextReport(bool first)
         SendReportStatus(ISODOC_REPORTS_ALL_DONE, 0);
         return;
     }
-    m_reporting->GenerateReport(*m_reports[m_reportCursor], m_setupRoot);
+    m_reporting->GenerateReport(m_reports[m_reportCursor].get(), m_setupRoot);
     ++m_reportCursor;
     ++m_reportsGenerated;
     if (m_reportCursor >= m_reports.size())

@@ -11,10 +11,10 @@
 #include "ContextData/PowerDownContextKey.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 #include "ISODocumentation/ISODocManager.hpp"
-#include "ISODocumentation/Reporting.hpp"
 #include "ISODocumentation/TaskContextData.hpp"
 #include "ISOTaskData/TaskDataDisplayRecord.hpp"
 #include "NRVUtilities/DateTime.hpp"
+#include "Reporting/Reporting.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 
 class BDC_SetupRoot;
@@ -31,7 +31,7 @@ constexpr std::uint32_t MT_ISODOC_REPORTS = 0x020100BB;
 enum ISODocSetupCommand : std::uint32_t {
     ISODOC_DOCUMENTATION_OFF = 1,
     ISODOC_SETUP_COMPLETE = 2,
-    ISODOC_REPORT_SETTINGS = 6,
+    ISODOC_REPORT_TEXTS = 6,
 };
 enum ISODocSetupStatus : std::uint32_t {
     ISODOC_STATUS_CHOICES_RESTORED = 4,
@@ -90,7 +90,7 @@ public:
     static constexpr std::int32_t QUEUE_DEPTH = 100;
     static constexpr std::int32_t MAX_MESSAGE_SIZE = 255;
 
-    // The report generator: the stand-in unless one is given.
+    // The report generator: the real one unless one is given.
     explicit ISODocTask(std::unique_ptr<Reporting> reporting = nullptr);
     ~ISODocTask() override;
 
@@ -135,7 +135,7 @@ private:
     void SendReportStatus(std::uint32_t status, std::uint32_t count);
     void HandleReportCommand(std::uint32_t command);
     void GenerateNextReport(bool first);
-    void OnSetupCommand(std::uint32_t command, std::uint32_t value);
+    void OnSetupCommand(const IPCMessage& message);
     void OnImplementWidth(const IPCMessage& message);
 
     // The documentation of the current task.
@@ -173,7 +173,7 @@ private:
     bool m_recording = false;
     VariableNumber m_implementWidth;
     ISODocManager m_manager;
-    std::vector<std::unique_ptr<ReportRecord>> m_reports;
+    std::vector<std::unique_ptr<TaskElement>> m_reports;
     std::size_t m_reportCursor = 0;
     std::uint32_t m_reportTotal = 0;
     std::uint32_t m_reportsGenerated = 0;

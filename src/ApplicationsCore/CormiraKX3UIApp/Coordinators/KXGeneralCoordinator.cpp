@@ -63,7 +63,7 @@ static_assert(offsetof(PortAssignmentMessage, Use) == 24);
 struct ReportTextsMessage {
     IPCMessageHeader Header;
     std::uint32_t Command;
-    const KXReportTexts* Texts;
+    const ReportTextSource* Texts;
 };
 static_assert(offsetof(ReportTextsMessage, Command) == 20);
 static_assert(offsetof(ReportTextsMessage, Texts) == 24);

@@ -6,21 +6,21 @@
 #include <mutex>
 #include <string>
 
+#include "Reporting/ReportTextSource.hpp"
+
 // The translated texts the documentation task puts in its reports, by
 // string object id. The user interface fills them as the terminal answers
 // while the documentation task may be generating a report, so the task never
 // reads a map being written: each change replaces the whole map, and a
 // reader holds on to the snapshot it took for as long as it needs it.
-class KXReportTexts {
+class KXReportTexts : public ReportTextSource {
 public:
-    using Map = std::map<std::uint16_t, std::string>;
-
     KXReportTexts();
     KXReportTexts(const KXReportTexts&) = delete;
     KXReportTexts& operator=(const KXReportTexts&) = delete;
 
     // Any thread.
-    std::shared_ptr<const Map> Snapshot() const;
+    std::shared_ptr<const Map> Snapshot() const override;
     void Replace(Map texts);
 
 private:

@@ -363,7 +363,7 @@ TEST_F(GeneralCoordinator, TheReportTextsGoToTheDocumentationTaskAsAnImmutableSn
     EXPECT_EQ(message.Type(), 0x020100B9u);
     EXPECT_EQ(message.Length(), 24u + sizeof(void*));
     EXPECT_EQ(message.Word(20), 6u);
-    const KXReportTexts* holder = nullptr;
+    const ReportTextSource* holder = nullptr;
     std::memcpy(&holder, reports[0].data() + 24, sizeof holder);
     ASSERT_EQ(holder, &general.GetReportTexts());
 

@@ -29,10 +29,12 @@
 #include "ISODocumentation/TaskDocumentationWrites.hpp"
 #include "ISOTaskData/DCDStorage.hpp"
 #include "ISOTaskData/TaskDataEridMaps.hpp"
+#include "ISOTaskData/TaskElement.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "OSWrapper/SharedDataRegion.hpp"
+#include "Reporting/ReportTextSource.hpp"
 #include "RecordingEngine.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
+#include "TestSupport/ProgramSetupRoot.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TimerService/TimerService.hpp"
@@ -63,28 +65,31 @@ public:
     using ISODocTask::ProcessMessage;
 };
 
-struct FakeRecord : ReportRecord {
-    explicit FakeRecord(int n) : number(n) {}
-    int number;
-};
-
-// Three report records; what was generated and cleaned up, recorded.
+// Three tasks, made here; which were generated and how often the reports
+// were cleaned up, recorded.
 class FakeReporting : public Reporting {
 public:
     explicit FakeReporting(std::vector<int>* generated, int* cleanUps) : m_generated(generated), m_cleanUps(cleanUps)
     {
     }
-    void GetAllReports(std::vector<std::unique_ptr<ReportRecord>>& records) override
+    int GetAllReports(std::vector<std::unique_ptr<TaskElement>>& tasks) override
     {
-        records.clear();
-        for (int n = 1; n <= 3; ++n)
-            records.push_back(std::make_unique<FakeRecord>(n));
+        for (int n = 1; n <= 3; ++n) {
+            tasks.push_back(std::make_unique<TaskElement>());
+            tasks.back()->SetElementTypeAndId(TaskElement::kType, n);
+        }
+        return 0;
     }
-    void GenerateReport(const ReportRecord& record, BDC_SetupRoot*) override
+    int GenerateReport(TaskElement* task, BDC_SetupRoot*) override
     {
-        m_generated->push_back(static_cast<const FakeRecord&>(record).number);
+        m_generated->push_back(task->GetElementId().id);
+        return 0;
     }
-    void CleanUpAllReports() override { ++*m_cleanUps; }
+    int CleanUpAllReports() override
+    {
+        ++*m_cleanUps;
+        return 0;
+    }
 
 private:
     std::vector<int>* m_generated;
@@ -115,22 +120,7 @@ Bytes Update(std::uint32_t type, IPCCommonDataObject* object)
     return m;
 }
 
-// The program's setup data root, made once for the test program as the
-// setup task makes it once for the program's run.
-BDC_SetupRoot* SetupRoot()
-{
-    static BDC_SetupRoot* const root = [] {
-        // Kept to the end, as the root lives in its partition.
-        static SharedDataRegion* const region = new SharedDataRegion;
-        region->SetName("AcBdcRegion");
-        MemoryPartition* partition = region->AddPartition(1, sizeof(BDC_SetupRoot), "AcBdcPart1");
-        EXPECT_EQ(region->Create(), SC_SUCCESS);
-        BDC_SetupRoot* made = BDC_SetupRoot::CreateStatic(nullptr, partition);
-        made->Initialize();
-        return made;
-    }();
-    return root;
-}
+BDC_SetupRoot* SetupRoot() { return testsupport::ProgramSetupRoot(); }
 
 // A machine of a machine type and an implement of an implement type of the
 // setup data, with their type values.
@@ -344,7 +334,7 @@ TEST_F(ISODocTaskTest, ReportCommandEightResetsBothRecordsWithoutAnAnswer)
 }
 
 // Setup complete documents only with an implement on the task controller;
-// documentation off always synchronises; command 6 is the reports' settings.
+// documentation off always synchronises.
 TEST_F(ISODocTaskTest, SetupCommandsSynchroniseOnlyUnderTheirConditions)
 {
     Send(Words(kTaskDataStatus, 1));
@@ -359,8 +349,44 @@ TEST_F(ISODocTaskTest, SetupCommandsSynchroniseOnlyUnderTheirConditions)
     EXPECT_NE(RunTimeTask(), 0);
     EXPECT_EQ(Count("TASKDATA_TSK_ELEMENT_TABLE", "Status = 2"), "1");
 
-    Send(Words(MT_ISODOC_SETUP_STATUS, 6, 0x15));
-    EXPECT_EQ(m_task->GetReporting().GetSettings(), 0x15u);
+}
+
+// Command 6 hands over the user interface's text table, pointer-wide.
+TEST_F(ISODocTaskTest, SetupCommandSixGivesTheReportsTheirTextTable)
+{
+    struct Texts : ReportTextSource {
+        std::shared_ptr<const Map> Snapshot() const override { return nullptr; }
+    } texts;
+    const ReportTextSource* pointer = &texts;
+    Bytes message = Message(MT_ISODOC_SETUP_STATUS, 24 + sizeof pointer);
+    const std::uint32_t command = 6;
+    std::memcpy(message.data() + 20, &command, 4);
+    std::memcpy(message.data() + 24, &pointer, sizeof pointer);
+    Send(message);
+    EXPECT_EQ(m_task->GetReporting().GetReportTextSource(), pointer);
+}
+
+// The real generator over three reportable tasks: one report per command,
+// and the folder they went to removed by the clean-up.
+TEST_F(ISODocTaskTest, ReportCommandsRunTheReportGeneratorOverTheDatabasesTasks)
+{
+    Send(Words(kTaskDataStatus, 1));
+    for (const char* name : {"Spraying", "Seeding", "Rolling"})
+        Time(Task(name), DateTime::Now(), 2);
+    m_task = std::make_unique<Probe>();
+    Send(Words(MT_ISODOC_REPORTS, 0));
+    EXPECT_EQ(Sent(MT_ISODOC_REPORTS), (Replies{{1, 3}}));
+    Send(Words(MT_ISODOC_REPORTS, 2));
+    EXPECT_EQ(Sent(MT_ISODOC_REPORTS), (Replies{{3, 1}}));
+    const std::filesystem::path folder = m_root.Path() / "NAND Flash/apps/Reporting";
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    Send(Words(MT_ISODOC_REPORTS, 4));
+    EXPECT_EQ(Sent(MT_ISODOC_REPORTS), (Replies{{5, 2}}));
+    Send(Words(MT_ISODOC_REPORTS, 4));
+    EXPECT_EQ(Sent(MT_ISODOC_REPORTS), (Replies{{6, 3}}));
+    Send(Words(MT_ISODOC_REPORTS, 7));
+    EXPECT_EQ(Sent(MT_ISODOC_REPORTS), (Replies{{8, 0}}));
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST_F(ISODocTaskTest, ChoicesAreRestoredAtTheStartAndSavedWhenTheDataBecomeUnsafe)
