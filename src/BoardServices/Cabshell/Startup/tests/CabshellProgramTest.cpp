@@ -4412,7 +4412,7 @@ TEST(CabshellProgram, ThePortPageGivesTheSecondPortToTheReceiverAndItIsStored)
     }
     FSSetDataRoot(dir.Str() + "/root");
     ScopedSettingsFile uses(
-        SDOpenSharedData(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0, 0));
+        SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "KX3Applications", "Documentation.sdm", 0, 0));
     ASSERT_TRUE(uses);
     std::uint32_t portTwo = 0;
     ASSERT_NE(SDGetValue(uses.Get(), "PortControl", "PortTwo", SD_TYPE_UNSIGNED, &portTwo, sizeof portTwo), 0u);
