@@ -103,16 +103,30 @@ template <typename T> Bytes Image(const T& message)
     return b;
 }
 
-Pool ParsedPool()
+Bytes SmallPool()
 {
     testsupport::DdopWriter writer;
     writer.Add(testsupport::DdopWriter::Device{.name = testsupport::DdopWriter::MakeName(1, 2, 0, 4, 0, 0, 0, 0, 0)});
     writer.Add(testsupport::DdopWriter::Element{.id = 1, .type = 1, .designator = "Boom", .parent = 0, .children = {}});
-    const Bytes bytes = writer.GetBytes();
+    return writer.GetBytes();
+}
+
+Pool ParsedPool(const Bytes& bytes = SmallPool())
+{
     auto pool = std::make_shared<TCE_DeviceConfigurationDescription>();
     EXPECT_EQ(pool->AllocateTransferBuffer(static_cast<std::uint32_t>(bytes.size())), 0);
     EXPECT_EQ(pool->AppendTransferData(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
     EXPECT_EQ(pool->Parse(), 0);
+    return pool;
+}
+
+// As the engine hands out a pool it activated: parsed and checked, which
+// resolves the elements and the objects they name.
+Pool ActivatedPool(const Bytes& bytes)
+{
+    Pool pool = ParsedPool(bytes);
+    TCE_CheckErrorList errors;
+    EXPECT_TRUE(std::const_pointer_cast<TCE_DeviceConfigurationDescription>(pool)->Validate(errors)) << errors.size();
     return pool;
 }
 
@@ -283,8 +297,9 @@ TEST_F(ISOTaskDataTaskTest, FirstSetupDataCreateTheDatabaseAndAnnounceItWithoutI
 }
 
 // What a display makes from its first start on (the setup data's client,
-// farm and field, a task of its own) is exported under a root of version 2,
-// and the file reads back into a fresh database unchanged.
+// farm and field, a task of its own, the description of the implement
+// connected then) is exported under a root of version 2, and the file reads
+// back into a fresh database unchanged.
 TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
 {
     BDC_ERID client;
@@ -293,7 +308,13 @@ TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
     ASSERT_EQ(BDC_SUCCESS, m_root->NewClient("Smith", client));
     ASSERT_EQ(BDC_SUCCESS, m_root->NewFarm(client, "Hill Farm", farm));
     ASSERT_EQ(BDC_SUCCESS, m_root->NewField(farm, "North", field));
+    FakeEngine engine;
+    engine.result = TCE_RESULT_DONE;
+    engine.pool = ActivatedPool(testsupport::DdopWriter::Sprayer().GetBytes());
+    Engine(&engine);
+    DeviceStatus(3, 1);
     SetupData();
+    ASSERT_EQ(Python("SELECT count(*) FROM TASKDATA_DVC_ELEMENT_TABLE"), "(1,)\n");
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
         ASSERT_NE(accessor.NewTask("Spraying", -1, -1, -1), 0);
@@ -307,17 +328,33 @@ TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
                                 "<CTR A=\"CTR-0\" B=\"Smith\"", "<FRM A=\"FRM-0\" B=\"Hill Farm\"",
                                 "<PFD A=\"PFD-0\"", "C=\"North\"", "<TSK A=\"TSK-0\" B=\"Spraying\""})
         EXPECT_NE(written.find(element), std::string::npos) << element << "\n" << written;
+    // The implement as its pool described it: NAME and labels in hex, the
+    // elements with their numbers and parents, each value they name.
+    for (const char* element :
+         {"<DVC A=\"DVC-0\" B=\"Field sprayer\" C=\"4.2.1\" D=\"A00C82000DE01267\" E=\"12345\" "
+          "F=\"53545255435431\" G=\"656E50005555FF\">",
+          "<DET A=\"DET-0\" B=\"1\" C=\"1\" D=\"Sprayer\" E=\"0\" F=\"0\">",
+          "<DET A=\"DET-1\" B=\"2\" C=\"2\" D=\"Boom\" E=\"1\" F=\"1\">",
+          "<DET A=\"DET-4\" B=\"5\" C=\"4\" D=\"Section 3\" E=\"4\" F=\"2\">",
+          "<DOR A=\"20\" />", "<DPD A=\"12\" B=\"0001\" C=\"3\" D=\"9\" E=\"Setpoint rate\" F=\"31\"",
+          "<DPT A=\"20\" B=\"0043\" C=\"18000\" D=\"Working width\" E=\"32\"",
+          "<DVP A=\"31\" B=\"0\" C=\"0.010000000\" D=\"1\" E=\"l/ha\""})
+        EXPECT_NE(written.find(element), std::string::npos) << element << "\n" << written;
     const std::string schema = std::string(ISOTASKDATA_TEST_DATA) + "/schema/TaskDataVersion2.xsd";
     EXPECT_EQ(std::system(("xmllint --noout --schema " + testsupport::ShellQuoted(schema) + " " +
                            testsupport::ShellQuoted(HostPersistent("TASKDATA.XML")))
                               .c_str()),
               0);
 
-    // Into a fresh database and out again: the same file.
+    // Into a fresh database and out again: the same file. The implement is
+    // gone by then, so the device read back is the file's, not a new copy.
+    DeviceStatus(3, 0);
+    Engine(nullptr);
     Command(TASKDATA_COMMAND_DELETE_DATABASE);
     std::filesystem::remove(HostDatabasePath());
     SetupData();
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{0, 2, 8, 1}));
+    EXPECT_EQ(Python("SELECT count(*) FROM TASKDATA_DVC_ELEMENT_TABLE"), "(1,)\n");
     Command(TASKDATA_COMMAND_EXPORT);
     EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), written);
 }
