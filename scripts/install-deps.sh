@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libhpdf-dev libsdl2-dev libfreetype-dev fonts-liberation2
   libexpat1-dev libxml2-utils python3 python3-pil libgeographiclib-dev libpng-dev
-  libboost-dev sox
+  libboost-dev sox ccache
 )
 
 missing=()
