@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ISO11783/CANBypass.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace testsupport {
 
@@ -45,7 +46,7 @@ public:
     {
         std::unique_lock lock(m_lock);
         Bytes found;
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] {
+        m_changed.wait_for(lock, kWaitBound, [&] {
             for (auto it = m_messages.begin(); it != m_messages.end(); ++it)
                 if (!it->empty() && (*it)[0] == code) {
                     found = *it;
@@ -61,7 +62,7 @@ public:
     std::vector<Bytes> TakeCount(std::size_t count)
     {
         std::unique_lock lock(m_lock);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_messages.size() >= count; });
+        m_changed.wait_for(lock, kWaitBound, [&] { return m_messages.size() >= count; });
         std::vector<Bytes> taken;
         taken.swap(m_messages);
         return taken;

@@ -12,6 +12,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "TestSupport/ScriptedNode.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace testsupport {
 
@@ -62,7 +63,7 @@ public:
     // code and transaction number (-1: any; the properties answer has none);
     // takes it and the answers before it.
     bool WaitForAnswer(std::uint8_t code, int tan, Bytes* out,
-                       std::chrono::milliseconds bound = std::chrono::seconds(5));
+                       std::chrono::milliseconds bound = kWaitBound);
     std::vector<Bytes> TakeAnswers();
     std::vector<Bytes> Statuses();
     bool Await(const std::function<bool()>& pred, std::chrono::milliseconds bound);

@@ -14,6 +14,7 @@
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "TestSupport/ScriptedNode.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace testsupport {
 
@@ -73,7 +74,7 @@ public:
 
     // Asks to transfer the pool, transfers it and gives both answers.
     bool Upload(const Bytes& pool, Bytes* requestAnswer, Bytes* transferAnswer,
-                std::chrono::milliseconds bound = std::chrono::seconds(10));
+                std::chrono::milliseconds bound = kWaitBound);
 
     void SetOwnValue(std::uint16_t element, std::uint16_t ddi, std::int32_t value);
     std::int32_t OwnValue(std::uint16_t element, std::uint16_t ddi);
@@ -83,7 +84,7 @@ public:
     // Waits in real time (a guard only) for a message of the task controller
     // to this client whose first byte is `first`; takes it and the ones
     // before it from the answers.
-    bool WaitForAnswer(std::uint8_t first, Bytes* out, std::chrono::milliseconds bound = std::chrono::seconds(5));
+    bool WaitForAnswer(std::uint8_t first, Bytes* out, std::chrono::milliseconds bound = kWaitBound);
     // Everything the task controller sent that this client heard, in order.
     std::vector<Heard> AllHeard();
     bool Await(const std::function<bool()>& pred, std::chrono::milliseconds bound);

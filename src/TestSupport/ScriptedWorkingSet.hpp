@@ -12,6 +12,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "TestSupport/ScriptedNode.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace testsupport {
 
@@ -108,7 +109,7 @@ public:
     // Asks for the terminal's screen (0x7F) and gives it as a BMP file's
     // bytes: its bottom-up RLE8 data under a header with the display's
     // palette. False when no well-formed answer came in time.
-    bool PrintScreen(Bytes* bmp, std::chrono::milliseconds bound = std::chrono::seconds(10));
+    bool PrintScreen(Bytes* bmp, std::chrono::milliseconds bound = kWaitBound);
 
     Bytes LastStatus();
     // Acknowledgements (PGN 0xE800) addressed to it.
@@ -119,7 +120,7 @@ public:
     std::vector<Bytes> TakeResponses();
     // Waits in real time (a guard only) for a response with that function
     // code; takes it and the responses before it.
-    bool WaitForResponse(std::uint8_t code, Bytes* out, std::chrono::milliseconds bound = std::chrono::seconds(5));
+    bool WaitForResponse(std::uint8_t code, Bytes* out, std::chrono::milliseconds bound = kWaitBound);
 
 private:
     static void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);

@@ -12,13 +12,14 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace testsupport {
 
 namespace {
 
 // How long a passing test's task may take to end after the test told it to.
-constexpr std::chrono::seconds kEndBound{8};
+constexpr std::chrono::milliseconds kEndBound = kWaitBound;
 // How long a task may take to end once it was sent the quit command.
 constexpr std::chrono::seconds kQuitBound{5};
 constexpr std::uint32_t kQuitSendTimeoutMs = 100;

@@ -5,6 +5,7 @@
 
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 
@@ -114,7 +115,7 @@ bool UITestLoop::Run(const std::function<void()>& work)
     guard.unlock();
     SendOwn(m_queue, kRunWork);
     guard.lock();
-    return m_done.wait_for(guard, std::chrono::seconds(10), [&] { return m_ran >= target; });
+    return m_done.wait_for(guard, kWaitBound, [&] { return m_ran >= target; });
 }
 
 } // namespace testsupport

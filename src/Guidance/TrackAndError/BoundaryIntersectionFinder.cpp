@@ -23,6 +23,28 @@ LonLat LonLatOf(const GPSPosition& position)
     return p;
 }
 
+// The rectangle is the boundaries' own extent, so the extended line ends on
+// their outermost edges, and whether a crossing there is found would hang on
+// the last bits of the doubles that made the corners and the ends (which
+// the build's choice of operations and the thread's rounding toward zero
+// move). Each end goes on by a billionth of a degree, a tenth of a
+// millimetre: far below what a receiver resolves, far above those bits
+// (about 1e-14 degree near 93 degrees).
+constexpr double kEdgeStretchDegrees = 1e-9;
+
+void StretchAcrossTheRectangleEdges(LonLat& e1, LonLat& e2)
+{
+    const double dx = e2.longitude - e1.longitude;
+    const double dy = e2.latitude - e1.latitude;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.0))
+        return;
+    const double sx = dx / length * kEdgeStretchDegrees;
+    const double sy = dy / length * kEdgeStretchDegrees;
+    e1 = {e1.longitude - sx, e1.latitude - sy};
+    e2 = {e2.longitude + sx, e2.latitude + sy};
+}
+
 } // namespace
 
 void BoundaryIntersectionFinder::Initialize() { m_polygonIntersection.Initialize(); }
@@ -75,6 +97,7 @@ bool BoundaryIntersectionFinder::FindStraight(const PathStraight& path, PathInte
         e1 = {b.longitude - (b.latitude - c1.latitude) * m, c1.latitude};
         e2 = {a.longitude + (c2.latitude - a.latitude) * m, c2.latitude};
     }
+    StretchAcrossTheRectangleEdges(e1, e2);
     m_polygonIntersection.SetTestSegment(e1.longitude, e1.latitude, e2.longitude, e2.latitude);
     m_polygonIntersection.SetReferenceSegment(a.longitude, a.latitude, b.longitude, b.latitude);
     m_polygonIntersection.SetReferenceLatitude(path.GetReferenceLatitude());

@@ -281,8 +281,11 @@ bool DecodeFloat(const std::string& v, float& value)
 {
     if (v.empty() || v.find_first_not_of("0123456789-.") != std::string::npos)
         return false;
+    // Parsed straight to float inside the scope: a double's conversion to
+    // float is an instruction the optimiser may move past the restoring
+    // call, which would round it toward zero (0.001 read as 0.000999999).
     ScopedRoundToNearest nearest;
-    value = static_cast<float>(std::strtod(v.c_str(), nullptr));
+    value = std::strtof(v.c_str(), nullptr);
     return true;
 }
 

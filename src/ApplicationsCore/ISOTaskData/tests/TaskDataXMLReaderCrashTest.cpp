@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -35,8 +36,6 @@ constexpr char kInspectScript[] =
     "print(sum(c.execute('SELECT COUNT(*) FROM \"%s\"' % t.decode()).fetchone()[0] for t in elements))\n"
     "if sum(c.execute('SELECT COUNT(*) FROM \"%s\"' % t.decode()).fetchone()[0] for t in tables) < 1000:\n"
     "  for t in tables: print(t, sorted(c.execute('SELECT * FROM \"%s\"' % t.decode()).fetchall()))\n";
-
-constexpr int kKills = 8;
 
 class TaskDataXMLReaderCrashTest : public ElementTest {
 protected:
@@ -103,31 +102,51 @@ TEST_F(TaskDataXMLReaderCrashTest, AnImportKilledAnywhereLeavesTheTaskDataOfBefo
     std::ofstream(xml, std::ios::binary | std::ios::trunc) << generated.xml;
     const std::string whole = "ok\n" + std::to_string(generated.elements) + "\n";
 
-    // One import run to its end gives the length of a run and the state a
-    // finished import leaves.
+    // One import run to its end gives the state a finished import leaves and
+    // when its write transaction had a journal on the disk: from its first
+    // write to its commit.
+    const std::string journal = HostDatabasePath() + "-journal";
     int started = -1;
     pid_t child = StartImport(started);
     ASSERT_GT(child, 0);
     ASSERT_TRUE(AwaitStart(started));
-    const auto begin = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    std::optional<Clock::duration> firstWrite, commit;
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const auto run = std::chrono::steady_clock::now() - begin;
+    for (;;) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        ASSERT_NE(ended, -1);
+        const bool inTransaction = fs::exists(journal);
+        const auto now = Clock::now() - begin;
+        if (inTransaction && !firstWrite)
+            firstWrite = now;
+        if (inTransaction || !commit)
+            commit = now;
+        if (ended == child)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Inspect(), whole);
+    ASSERT_TRUE(firstWrite.has_value()) << "the import wrote without a journal";
 
-    // The moments are chosen, not waited for: kill k of kKills falls at
-    // k / (kKills + 1) of a run, from the parse to the final commit. Under
-    // load a run takes longer, which only moves the kills earlier into it.
+    // The moments are chosen, not waited for: one in the parse before the
+    // first write, one at that write, then through the transaction to just
+    // before its commit. Under load a run takes longer, which only moves the
+    // kills earlier into it.
+    const Clock::duration writing = *commit - *firstWrite;
+    const Clock::duration kills[] = {*firstWrite / 2, *firstWrite, *firstWrite + writing / 3,
+                                     *firstWrite + writing * 2 / 3, *firstWrite + writing * 19 / 20};
     int sawBefore = 0;
-    for (int k = 1; k <= kKills; ++k) {
-        SCOPED_TRACE("kill " + std::to_string(k));
+    for (const Clock::duration& at : kills) {
+        SCOPED_TRACE("kill at " + std::to_string(std::chrono::duration<double>(at).count()) + " s");
         fs::copy_file(saved, HostDatabasePath(), fs::copy_options::overwrite_existing);
-        fs::remove(HostDatabasePath() + "-journal");
+        fs::remove(journal);
         child = StartImport(started);
         ASSERT_GT(child, 0);
         ASSERT_TRUE(AwaitStart(started));
-        std::this_thread::sleep_for(run * k / (kKills + 1));
+        std::this_thread::sleep_for(at);
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         const std::string after = Inspect();

@@ -109,8 +109,13 @@ TEST_F(FieldBoundaries, TheStartPointPutsTheCentreInTheMiddleOfTheGrid)
     const BscPoint c = Grid(centre);
     EXPECT_NEAR(c.x, kCentre, 1e-6);
     EXPECT_NEAR(c.y, kCentre, 1e-6);
-    EXPECT_EQ(std::uint32_t(c.x / 12.0 + 1e-9), 26368u);
-    EXPECT_EQ(std::uint32_t(c.y / 12.0 + 1e-9), 26368u);
+    // The centre's cell, from where it lies within the micro-inch above. The
+    // program computes with rounding toward zero, but an optimised build
+    // folds this test's own degrees of the centre with rounding to nearest,
+    // which can put it a unit in the last place (6e-8 in) short of the
+    // cell's edge; a bare truncation would name the cell before.
+    EXPECT_EQ(std::floor((c.x + 1e-6) / BSC_CELL_SIZE), 26368.0);
+    EXPECT_EQ(std::floor((c.y + 1e-6) / BSC_CELL_SIZE), 26368.0);
     // The field's corners are where its size says, in inches.
     EXPECT_NEAR(Grid({200, 0}).x - Grid({0, 0}).x, 200.0 / kMetresPerDegreeLongitude * m_local.GetLongitudeFactor(),
                 1e-6);

@@ -78,7 +78,7 @@ TEST_F(SettingsFileTest, ValueTypesRoundTrip)
         "ends with slash /",
     };
     const std::uint32_t unsignedValues[] = {0, 255, 256, 65535, 65536, 0xFFFFFFFFu};
-    const float floats[] = {0.0f, 1.5f, -273.15f, 0.1f, 123456.789f};
+    const float floats[] = {0.0f, 1.5f, -273.15f, 0.1f, 123456.789f, 0.001f};
     std::vector<std::string> binaries = {std::string(), std::string("\x01\xAB\xFF", 3), allBytes + '\0'};
 
     {
@@ -110,8 +110,10 @@ TEST_F(SettingsFileTest, ValueTypesRoundTrip)
     for (std::size_t i = 0; i < std::size(floats); ++i) {
         float v = -1;
         EXPECT_EQ(SDGetValue(f.Get(), "Numbers", ("f" + std::to_string(i)).c_str(), SD_TYPE_FLOAT, &v, 4), 4u);
-        // "%f" keeps six decimals: exact for these, within 1e-6 relative for others.
-        EXPECT_NEAR(v, floats[i], std::fabs(floats[i]) * 1e-7 + 1e-6) << i;
+        // "%f" keeps six decimals, enough to tell each of these from its
+        // neighbours, so each comes back as the very float written, though
+        // the thread computes with rounding toward zero.
+        EXPECT_EQ(v, floats[i]) << i;
     }
     EXPECT_EQ(SDGetValue(f.Get(), "Numbers", "f3", SD_TYPE_FLOAT, nullptr, 0), 4u);
     for (std::size_t i = 0; i < binaries.size(); ++i) {

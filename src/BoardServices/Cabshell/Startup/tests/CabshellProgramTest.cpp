@@ -4030,7 +4030,10 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
         return dumps.find("The BPM is running") != std::string::npos;
     })) << cabshell.Log();
 
-    while (Clock::now() - sourced < 60s)
+    // Twenty seconds of counting: the window the seconds are known in (a
+    // dump pause and the stop, two or three seconds) stays a small share of
+    // them, and a count one second in ten off shows.
+    while (Clock::now() - sourced < 20s)
         std::this_thread::sleep_for(200ms);
     const Clock::time_point stopAsked = Clock::now();
     cabshell.Signal(SIGTERM);

@@ -175,6 +175,42 @@ TEST_F(CrossingsTest, EastWestPassRunsFromCornerToCorner)
         EXPECT_NEAR(alongs[std::size_t(i)], expected[i], 0.01) << i;
 }
 
+// The same pass with the rectangle's west and east sides a few units in the
+// last place inside or outside the pond's west and the field's east edge, as
+// corners computed by other operations come out: the crossings at the ends
+// of the extended line are still found.
+TEST_F(CrossingsTest, CrossingsAtTheEndsOfTheLineDoNotHangOnTheLastBits)
+{
+    TestField field;
+    field.Add(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, false, kSquare);
+    field.Add(BR_Boundary::BOUNDARY_TYPE_INTERIOR, false, {{-300, 40}, {-250, 40}, {-250, 60}, {-300, 60}});
+    LayPass(*pass, {40, 50}, {60, 50}, 0.0);
+    const auto nudged = [](double degrees, int ulps) {
+        for (; ulps > 0; --ulps)
+            degrees = std::nextafter(degrees, 0.0);
+        for (; ulps < 0; ++ulps)
+            degrees = std::nextafter(degrees, -180.0);
+        return degrees;
+    };
+    // Positive: toward 0 degrees, that is east; the west side moves inside
+    // the pond and the east side outside the field with positive values.
+    for (int ulps : {-8, -1, 1, 8}) {
+        SCOPED_TRACE(ulps);
+        BR_MinimumBoundingRectangle r;
+        r.IncludePoint(nudged(Longitude({-300, 0}), ulps), Latitude({-300, 0}));
+        r.IncludePoint(nudged(Longitude({100, 100}), -ulps), Latitude({100, 100}));
+        rectangle = r;
+        store.Initialize(&manager, 1);
+        store.SetBoundaries(&rectangle, field.List());
+        PathIntersectionList out;
+        store.Update(kList, out, false, false);
+        ASSERT_EQ(out.size(), 4u);
+        const double expected[] = {-340.0, -290.0, -40.0, 60.0};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(out[i].alongDistance / 1000.0, expected[i], 0.01) << i;
+    }
+}
+
 // A turn that leaves the field, comes back and leaves again, its first two
 // segments already driven.
 class TurnCrossingsTest : public ::testing::Test {
