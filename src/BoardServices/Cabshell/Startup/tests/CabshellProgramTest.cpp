@@ -3157,6 +3157,9 @@ std::string TouchAt(int maskX, int maskY)
 std::string MainPageButton(int row, int column) { return TouchAt(80 + 160 * column, 242 + 92 * row); }
 std::string MainPageRunButton() { return MainPageButton(0, 0); }
 std::string MainPageGuidanceSettingsButton() { return MainPageButton(0, 2); }
+// The first soft key, at the top of the right column: the run pages' first
+// key, and the wizard steps' cancel.
+constexpr const char* kFirstSoftKey = "--board touch 760 40";
 // The second row of the port settings page's open lists.
 constexpr int kPortListSecondRowY = 250;
 
@@ -4383,6 +4386,54 @@ INSTANTIATE_TEST_SUITE_P(
                       MainPageButtonCase{"Diagnostics", 2, 2, 4489, 0xFFFF}),
     [](const ::testing::TestParamInfo<MainPageButtonCase>& info) { return std::string(info.param.name); });
 
+// The setup wizard from the main page and out again by its cancel soft key:
+// the main page comes back, through the wizard step's own cancel. On a fresh root the setup is not complete, so the field quick
+// change only explains that in its popup and opens no wizard step.
+TEST(CabshellProgram, TheSetupWizardsCancelBringsTheMainPageBackAndTheFieldQuickChangeOpensNoStep)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    constexpr std::uint16_t kMainPageMask = 1251, kModeSetup = 7088, kPopupMask = 1006, kFieldPopupTitle = 5638;
+    testsupport::TempDir dir("wizardcancel");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+
+    ASSERT_EQ(RunShellbridge(dir, MainPageButton(0, 1)).status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return InFront(kModeSetup); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_EQ(RunShellbridge(dir, kFirstSoftKey).status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return InFront(kMainPageMask); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    // The screen first: a history read stops the history while it runs. It is
+    // the main page as at start but for the focus: the terminal keeps it on
+    // the item where the cancel touch left it, the main page's first soft key.
+    ExpectSnapshotMatchesGolden(dir, "ui_main_page_cancel_focused.png");
+
+    // With the setup still not complete, the field quick change shows only
+    // its popup.
+    ASSERT_EQ(RunShellbridge(dir, MainPageButton(1, 1)).status, 0);
+    bool wizardInFront = false;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        wizardInFront = wizardInFront || InFront(kModeSetup);
+        return InFront(kPopupMask) && PopupTitleShown() == kFieldPopupTitle;
+    }, 30s)) << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_FALSE(wizardInFront);
+
+    const std::string history = testsupport::HistoryText(DisplayServicesHistory());
+    const auto cancelled = history.find("UIWizardPage::CancelEvent() - DataMaskId: 7088");
+    EXPECT_NE(cancelled, std::string::npos) << history;
+    // Once the wizard was left, no wizard step shows again: not the mode
+    // setup, nor the field step the quick change would open.
+    if (cancelled != std::string::npos) {
+        EXPECT_EQ(history.find("ShowPage() - DataMaskId: 7088", cancelled), std::string::npos) << history;
+        EXPECT_EQ(history.find("ShowPage() - DataMaskId: 2758", cancelled), std::string::npos) << history;
+    }
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 // The port settings page from the guidance settings' soft key: the GPS
 // receiver chosen for port 2 is what the serial-port task stored when the
 // program has stopped, read where that task resolves its file.
@@ -5227,9 +5278,6 @@ std::uint16_t RunPageMessage(std::uint16_t poolId)
     vt.MessageLock().Give();
     return variable;
 }
-
-// The run pages' first soft key, at the top of the right column.
-constexpr const char* kFirstSoftKey = "--board touch 760 40";
 
 }  // namespace
 
