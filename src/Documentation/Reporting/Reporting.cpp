@@ -58,9 +58,9 @@ int Reporting::GetReportDestination(std::string& path) const
     return 0;
 }
 
-int Reporting::GetReportSpecification(std::string& specification, const TaskReportData& record) const
+int Reporting::GetReportSpecification(std::string& reportPath, const TaskReportData& record) const
 {
-    specification.clear();
+    reportPath.clear();
     std::string folder;
     const int status = GetReportDestination(folder);
     if (status != 0) {
@@ -81,11 +81,11 @@ int Reporting::GetReportSpecification(std::string& specification, const TaskRepo
                   when.GetLocalSecond());
     const std::string prefix = folder + "\\TSK_";
     const std::size_t fixed = prefix.size() + std::strlen(stamp);
-    if (fixed > kMaxSpecification) {
+    if (fixed > kMaxReportPath) {
         Log("Reporting::GetReportSpecification : Report folder path too long");
         return 1;
     }
-    const std::size_t room = kMaxSpecification - fixed;
+    const std::size_t room = kMaxReportPath - fixed;
     if (names.size() > room) {
         // Still ended by its "_", so that the date stays apart.
         CutTo(names, room > 0 ? room - 1 : 0);
@@ -99,7 +99,7 @@ int Reporting::GetReportSpecification(std::string& specification, const TaskRepo
         Log("Reporting::GetReportSpecification : Report file would leave the report folder");
         return 1;
     }
-    specification = std::move(built);
+    reportPath = std::move(built);
     return 0;
 }
 
@@ -114,7 +114,7 @@ int Reporting::GetAllReports(std::vector<std::unique_ptr<TaskElement>>& tasks)
 int Reporting::GenerateReport(TaskElement* task, BDC_SetupRoot* setupRoot)
 {
     TaskReportData record;
-    std::string specification;
+    std::string reportPath;
     if (task == nullptr)
         return 0;
     record.reportDateTime = DateTime::Now();
@@ -126,14 +126,14 @@ int Reporting::GenerateReport(TaskElement* task, BDC_SetupRoot* setupRoot)
         Log("Reporting::GenerateReport : GetDBAllTaskAttributes failed");
         return status;
     }
-    if ((status = GetReportSpecification(specification, record)) != 0) {
+    if ((status = GetReportSpecification(reportPath, record)) != 0) {
         Log("Reporting::GenerateReport : GetReportSpecification failed");
         return status;
     }
     const std::shared_ptr<const ReportTextSource::Map> table =
         m_textSource != nullptr ? m_textSource->Snapshot() : nullptr;
     const ReportTexts texts(table.get(), nullptr);
-    WriteReport(record, texts, specification);
+    WriteReport(record, texts, reportPath);
     return 0;
 }
 

@@ -17,9 +17,9 @@ class TaskElement;
 // task calls it from its own.
 class Reporting {
 public:
-    // The longest specification: a path of 259 characters less the
+    // The longest report path: 259 characters less the
     // extension ".csv" or ".pdf".
-    static constexpr std::size_t kMaxSpecification = 259 - 4;
+    static constexpr std::size_t kMaxReportPath = 259 - 4;
 
     Reporting() = default;
     virtual ~Reporting() = default;
@@ -34,7 +34,7 @@ public:
     int GetReportDestination(std::string& path) const;
     // The files' path without extension; empty, with a nonzero result, when
     // it cannot lie inside the report folder.
-    int GetReportSpecification(std::string& specification, const TaskReportData& record) const;
+    int GetReportSpecification(std::string& reportPath, const TaskReportData& record) const;
     virtual int GetAllReports(std::vector<std::unique_ptr<TaskElement>>& tasks);
     // The task's child lists are reloaded. 0 also when the task is null or
     // cannot be reported.
@@ -43,7 +43,7 @@ public:
 
 protected:
     // Writes the files of one report from its record.
-    virtual void WriteReport(const TaskReportData& record, const ReportTexts& texts, const std::string& specification);
+    virtual void WriteReport(const TaskReportData& record, const ReportTexts& texts, const std::string& reportPath);
 
 private:
     const ReportTextSource* m_textSource = nullptr;

@@ -19,7 +19,7 @@ namespace {
 // What the back ends would have been given.
 struct Written {
     TaskReportData record;
-    std::string specification;
+    std::string reportPath;
     std::string title;
     std::string farmLabel;
 };
@@ -29,9 +29,9 @@ public:
     std::vector<Written> written;
 
 protected:
-    void WriteReport(const TaskReportData& record, const ReportTexts& texts, const std::string& specification) override
+    void WriteReport(const TaskReportData& record, const ReportTexts& texts, const std::string& reportPath) override
     {
-        written.push_back({record, specification, texts.texts[0], texts.texts[3]});
+        written.push_back({record, reportPath, texts.texts[0], texts.texts[3]});
     }
 };
 
@@ -97,9 +97,9 @@ TEST_F(ReportingTest, SpecificationsStayInsideTheReportFolder)
         record.taskStart = At(2024, 5, 1, 9, 30, 5);
         record.taskStartValid = 1;
         record.reportDateTime = At(2025, 1, 2, 3, 4, 5);
-        std::string specification;
-        ASSERT_EQ(0, m_reporting.GetReportSpecification(specification, record));
-        EXPECT_EQ(m_folder + "\\" + c.fileName, specification);
+        std::string reportPath;
+        ASSERT_EQ(0, m_reporting.GetReportSpecification(reportPath, record));
+        EXPECT_EQ(m_folder + "\\" + c.fileName, reportPath);
     }
     EXPECT_TRUE(std::filesystem::is_directory(FSHostPath(m_folder.c_str())));
 }
@@ -109,9 +109,9 @@ TEST_F(ReportingTest, WithoutAValidStartTheReportsOwnTimeNamesTheFiles)
     TaskReportData record;
     record.taskStart = At(2024, 5, 1, 9, 30, 5);
     record.reportDateTime = At(2025, 1, 2, 3, 4, 5);
-    std::string specification;
-    ASSERT_EQ(0, m_reporting.GetReportSpecification(specification, record));
-    EXPECT_EQ(m_folder + "\\TSK_20250102_030405", specification);
+    std::string reportPath;
+    ASSERT_EQ(0, m_reporting.GetReportSpecification(reportPath, record));
+    EXPECT_EQ(m_folder + "\\TSK_20250102_030405", reportPath);
 }
 
 TEST_F(ReportingTest, ALongNameIsShortenedWithinTheNamePart)
@@ -123,16 +123,16 @@ TEST_F(ReportingTest, ALongNameIsShortenedWithinTheNamePart)
     for (int i = 0; i < 200; ++i)
         record.clientLastName += "é";
     record.taskName = "Spraying";
-    std::string specification;
-    ASSERT_EQ(0, m_reporting.GetReportSpecification(specification, record));
-    EXPECT_LE(specification.size() + 4, 259u);
-    EXPECT_GE(specification.size() + 5, 259u);
-    EXPECT_EQ(0u, specification.rfind(m_folder + "\\TSK_é", 0));
-    EXPECT_EQ("_20240501_093005", specification.substr(specification.size() - 16));
-    const std::string names = specification.substr(m_folder.size() + 5, specification.size() - m_folder.size() - 21);
+    std::string reportPath;
+    ASSERT_EQ(0, m_reporting.GetReportSpecification(reportPath, record));
+    EXPECT_LE(reportPath.size() + 4, 259u);
+    EXPECT_GE(reportPath.size() + 5, 259u);
+    EXPECT_EQ(0u, reportPath.rfind(m_folder + "\\TSK_é", 0));
+    EXPECT_EQ("_20240501_093005", reportPath.substr(reportPath.size() - 16));
+    const std::string names = reportPath.substr(m_folder.size() + 5, reportPath.size() - m_folder.size() - 21);
     EXPECT_EQ(0u, names.size() % 2) << "a character was cut";
     // The file can be made where the path says.
-    const std::string host = FSHostPath((specification + ".csv").c_str());
+    const std::string host = FSHostPath((reportPath + ".csv").c_str());
     ASSERT_FALSE(host.empty());
     std::FILE* file = std::fopen(host.c_str(), "wb");
     ASSERT_NE(nullptr, file);
@@ -158,7 +158,7 @@ TEST_F(ReportingTest, GenerateReportWritesOnlyReportableTasks)
     ASSERT_EQ(1u, m_reporting.written.size());
     const Written& written = m_reporting.written.front();
     EXPECT_EQ("..\\x", written.record.taskName);
-    EXPECT_EQ(m_folder + "\\TSK___x_20240501_093005", written.specification);
+    EXPECT_EQ(m_folder + "\\TSK___x_20240501_093005", written.reportPath);
     EXPECT_EQ("TSK-4", written.record.taskIdText);
     EXPECT_EQ("Quenby Documentation Basics", written.title);
     EXPECT_EQ("Farm", written.farmLabel);
