@@ -6327,9 +6327,22 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
                   << testsupport::HistoryText(KXRecordingControl::GetHistory())
                   << testsupport::HistoryText(KXMappingCoordinator::GetRecordingHistory());
         ASSERT_NO_FATAL_FAILURE(driveTo(60.0));
+        // The map picture is redrawn on the page's own timer, so a snapshot
+        // right after the last move may still show the machine's earlier
+        // pose: the first one counts once a further fix at the same spot
+        // changes nothing outside the record icon.
         testsupport::PaletteImage first, second;
-        ASSERT_TRUE(testsupport::WaitFor([&] { return drive.At({30.0, 60.0}, 0.0, 8.099) && SnapshotScreen(dir, &first); },
-                                         60s));
+        const auto onlyTheIconChanged = [](const testsupport::PaletteImage& a, const testsupport::PaletteImage& b) {
+            for (const auto& [x, y] : Differences(a, b))
+                if (!InTheRecordIcon(x, y))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            testsupport::PaletteImage earlier;
+            return SnapshotScreen(dir, &earlier) && drive.At({30.0, 60.0}, 0.0, 8.099) &&
+                   SnapshotScreen(dir, &first) && onlyTheIconChanged(earlier, first);
+        }, 60s));
         std::vector<std::pair<int, int>> changed;
         ASSERT_TRUE(testsupport::WaitFor([&] {
             if (!drive.At({30.0, 60.0}, 0.0, 8.099) || !SnapshotScreen(dir, &second))
