@@ -38,6 +38,12 @@ std::condition_variable g_quitChanged;
 
 bool QuitRequested() { return g_quit.load(); }
 
+const KXD4EPowerSystem kSystemManager{&SysMgrGetPowerState, &SysMgrIsSleepRequestActive};
+std::atomic<const KXD4EPowerSystem*> g_power{&kSystemManager};
+
+std::uint32_t PowerState() { return g_power.load()->powerState(); }
+bool SleepRequestActive() { return g_power.load()->sleepRequestActive(); }
+
 // Sleeps ms of the time base, or less when the program quits (or, with
 // answerEnds, when the answer comes). True unless it quit.
 bool Pause(std::uint32_t ms, bool answerEnds = false)
@@ -94,9 +100,9 @@ std::int32_t CKXD4EmulatorApp::DetectKXD4()
                 break;
             const std::uint32_t sent = TimerServiceGetTimestamp();
             while (g_answerSeen.load() == 0 && TimerServiceElapsed(sent) < kAnswerWaitMs) {
-                if (SysMgrIsSleepRequestActive())
+                if (SleepRequestActive())
                     tries = kTries;
-                if (SysMgrGetPowerState() == POWER_STATE_SLEEP_IMMINENT) {
+                if (PowerState() == POWER_STATE_SLEEP_IMMINENT) {
                     DebugPrintf("KXD4E: System sleeping, don't launch the emulator.\n");
                     g_answerSeen = 1;
                 }
@@ -110,14 +116,13 @@ std::int32_t CKXD4EmulatorApp::DetectKXD4()
         }
         if (g_answerSeen.load() == 0)
             break;
-        SysMgrGetPowerState();
         DebugPrintf("KXD4E: KXD4 display attached, emulation not needed.\n");
         // The display stays attached until the system has slept; a display
         // removed meanwhile is noticed at the next start of the buses.
         bool ended = false;
         for (std::uint32_t wanted : {std::uint32_t(POWER_STATE_SLEEP_IMMINENT), std::uint32_t(POWER_STATE_NORMAL)}) {
             for (;;) {
-                const std::uint32_t state = SysMgrGetPowerState();
+                const std::uint32_t state = PowerState();
                 if (state == POWER_STATE_SHUTDOWN || g_quit.load()) {
                     ended = true;
                     break;
@@ -192,6 +197,8 @@ void KXD4EmulatorQuit()
 }
 
 void KXD4EmulatorReset() { g_quit = false; }
+
+void KXD4EmulatorSetPowerSystem(const KXD4EPowerSystem* system) { g_power = system != nullptr ? system : &kSystemManager; }
 
 void KXD4EmulatorMain(void*)
 {
