@@ -7,6 +7,7 @@
 #include "CANController/CANFrame.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "KXD4/FwMain.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -154,10 +155,20 @@ std::uint32_t CKXD4EmulatorApp::Startup()
         0)
         return 2;
     CKXD4EDisplayPage* page = m_client.Pool().DisplayPage();
-    NRVSetRenderProc([](const std::uint8_t* video, std::uint32_t offset) {
+    NRVHost host;
+    host.render = [](const std::uint8_t* video, std::uint32_t offset, std::uint32_t shown) {
         if (CKXD4EmulatorApp* app = g_app.load(); app != nullptr)
-            app->Client().Render(video, offset, NRVShownPage() * kKXD4PageBytes);
-    });
+            app->Client().Render(video, offset, shown);
+    };
+    host.selectMask = [](bool normalPage) {
+        if (CKXD4EmulatorApp* app = g_app.load(); app != nullptr)
+            app->Client().SelectMask(normalPage, app->Settings().preferredAddress);
+    };
+    host.messageCenterAlarm = [](bool show, std::uint8_t kind, std::uint16_t value) {
+        if (CKXD4EmulatorApp* app = g_app.load(); app != nullptr)
+            app->Client().MessageCenterAlarm(show, kind, value);
+    };
+    NRVSetHost(host);
     const auto data = m_client.GetLanguageData();
     if (NRVKXD4Init(m_client.GetNode(), folder, "KXD4EEPROM.dat", data.data(), "LANGUAGE",
                     page != nullptr ? page->Buffer() : nullptr, m_client.Audio().GetQueue()) != 0) {
@@ -172,7 +183,7 @@ std::uint32_t CKXD4EmulatorApp::Startup()
 
 void CKXD4EmulatorApp::Run()
 {
-    NRVKXD4Run();
+    FwMain();
     NRVCleanup();
 }
 

@@ -192,12 +192,12 @@ TEST_F(KXD4EVITest, ASetBitLandsInItsBufferByteAndTheTerminalIsToldToRedraw)
     CKXD4EDisplayPage* page = client.Pool().DisplayPage();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->Buffer(), nullptr);
-    std::vector<std::uint8_t> video(kKXD4PageBytes * 2, 0);
+    std::vector<std::uint8_t> video(kKXD4VideoBytes, 0);
     struct Pixel {
         std::uint32_t x, y;
     };
     const Pixel pixels[] = {{0, 0}, {199, 319}, {5, 9}, {120, 200}};
-    const std::uint32_t offset = kKXD4PageBytes;  // the second page
+    const std::uint32_t offset = HalPageOffset(2);
     for (const Pixel& p : pixels)
         video[offset + kKXD4PageHead + kKXD4ColumnBytes * p.x + p.y / 8] |= static_cast<std::uint8_t>(0x80 >> (p.y % 8));
     Sent();
