@@ -2598,8 +2598,10 @@ bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the
 // language list is announced on the bus and kept in PlatformVT.sdm when the
-// display goes to sleep. Started again, the network page's Apply writes
-// ComponentSettings.sdm and restarts the display (exit status 75).
+// display goes to sleep; the older-display emulator (no KXD4 answers on the
+// bridge) takes the command into its EEPROM image as region 3. Started
+// again, the network page's Apply writes ComponentSettings.sdm and restarts
+// the display (exit status 75).
 TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDisplay)
 {
     if (!testsupport::PillowAvailable())
@@ -2613,6 +2615,8 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     {
         RunningCabshell cabshell(dir, root);
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+        ASSERT_TRUE(cabshell.WaitFor("KXD4E: No KXD4 found. Starting emulation.\n")) << cabshell.Log();
+        ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
         SettingsOperator op(cabshell, dir, peerPorts, program);
         ASSERT_TRUE(op.Join());
         ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
@@ -2633,6 +2637,17 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
         EXPECT_NE(testsupport::ReadFileBytes(metrics).find("ActiveLanguage=\"de\""), std::string::npos)
             << testsupport::ReadFileBytes(metrics);
+        // "de" is the firmware's language 2, region 3; without its language
+        // file the shown language stays 1.
+        std::string eeprom;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+            if (entry.path().filename() == "KXD4EEPROM.dat")
+                eeprom = testsupport::ReadFileBytes(entry.path());
+        ASSERT_EQ(eeprom.size(), 1024u) << cabshell.Log();
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[404]), 3);
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[405]), 0);
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[406]), 1);
+        EXPECT_EQ(cabshell.Log().find("KXD4E: ERROR"), std::string::npos) << cabshell.Log();
         EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
             << cabshell.Log();

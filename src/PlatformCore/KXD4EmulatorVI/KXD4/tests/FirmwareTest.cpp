@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Board/Board.hpp"
+#include "CCDServ/CCDServ.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
@@ -461,6 +462,26 @@ TEST_F(FirmwareTest, AFullTransmitRingRaisesAlarm25WhichIsStoredButNotBroadcast)
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0][0], 25);
+}
+
+// A buffer the CCD service refuses stays pending and is tried again before
+// the next one is built; a bus that is not connected drops it.
+TEST_F(FirmwareTest, ARefusedCcdBufferStaysPendingUntilTheBusIsGone)
+{
+    const std::uint8_t first[] = {100, 1, 2, 3};
+    const std::uint8_t second[] = {100, 9};
+    // Connected, but the service does not take it (it is not running).
+    CCDServ.SetBusConnected(true);
+    EXPECT_TRUE(CcdSetTx(first, sizeof first));
+    EXPECT_TRUE(CcdTxBusy());
+    EXPECT_FALSE(CcdSetTx(second, sizeof second)) << "the refused one goes first";
+    EXPECT_EQ(NRV().ccdTxLength, sizeof first);
+    EXPECT_EQ(NRV().ccdTx[3], 3);
+    CCDServ.SetBusConnected(false);
+    EXPECT_FALSE(CcdTxBusy());
+    EXPECT_EQ(NRV().ccdTxLength, 0u);
+    EXPECT_TRUE(CcdSetTx(second, sizeof second));
+    EXPECT_EQ(NRV().ccdTxLength, 0u) << "dropped at once without a bus";
 }
 
 // --- Language command ---

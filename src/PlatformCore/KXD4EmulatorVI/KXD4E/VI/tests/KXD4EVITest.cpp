@@ -186,6 +186,21 @@ TEST_F(KXD4EVITest, TheAlarmPageRaisesTheAlarmMaskOnlyWhenAnotherWorkingSetIsVis
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{0xAD, 0x00, 0x01, 0x01, 0x01, 0xFF, 0xFF, 0xFF}}));
 }
 
+// The firmware's message-center alarms: shown with the alarm objects of
+// their kind, taken away by value.
+TEST_F(KXD4EVITest, AMessageCenterAlarmIsEnqueuedWithItsKindsObjectsAndDequeuedByValue)
+{
+    Sent();
+    client.MessageCenterAlarm(true, 1, 0x80E7);
+    client.MessageCenterAlarm(true, 2, 0x2603);
+    client.MessageCenterAlarm(false, 2, 0x80E7);
+    const std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], (Bytes{0x61, 0x09, 0xE7, 0x80, 0x47, 0x04, 0x46, 0x04, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[1], (Bytes{0x61, 0x0A, 0x03, 0x26, 0x49, 0x04, 0x48, 0x04, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[2], (Bytes{0x61, 0x00, 0xE7, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST_F(KXD4EVITest, ASetBitLandsInItsBufferByteAndTheTerminalIsToldToRedraw)
 {
     ASSERT_EQ(client.Pool().CreatePageAndButtons(), 0u);
