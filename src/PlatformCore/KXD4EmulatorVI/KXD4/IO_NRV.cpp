@@ -16,7 +16,6 @@
 #include "OSWrapper/BinarySemaphore.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "OSWrapper/SyncObjectList.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemState/TimeBaseWait.hpp"
@@ -56,10 +55,11 @@ const KXD4Hal kProgramHal{
     [](std::uint32_t waitMs) { return g_tickEvent != nullptr && g_tickEvent->Take(waitMs) == SC_SUCCESS; },
     []() -> std::uint32_t {
         if (g_tickEvent == nullptr) {
+            // A named semaphore enters the list of synchronisation objects
+            // by itself.
             g_tickEvent.reset(new (std::nothrow) BinarySemaphore(false, "KXD4ETickEv"));
             if (g_tickEvent == nullptr)
                 return 4;
-            SyncObjectListAdd(SyncObjectHandleOf(g_tickEvent.get()), "KXD4ETickEv");
         }
         return TimerServiceAddTimer(kTickTimerId, TIMER_REPORT_EVENT, TickTarget(), TIMER_PERIODIC, kTickMs) == 0
                    ? 0
@@ -69,7 +69,6 @@ const KXD4Hal kProgramHal{
         if (g_tickEvent == nullptr)
             return;
         TimerServiceRemoveTimer(kTickTimerId, TIMER_REPORT_EVENT, TickTarget());
-        SyncObjectListRemove(SyncObjectHandleOf(g_tickEvent.get()));
         g_tickEvent.reset();
     },
     [](std::uint32_t ms) { TimeBaseSleep(ms); },

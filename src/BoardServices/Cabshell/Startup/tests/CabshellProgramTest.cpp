@@ -1510,12 +1510,15 @@ struct ProgramWithACard {
 // its tag.
 template <typename Scripted> class UdpBusPeer {
 public:
+    // configure: changes the peer's configuration before it starts.
     UdpBusPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program,
-               const std::string& tag)
+               const std::string& tag, const std::function<void(typename Scripted::Config&)>& configure = nullptr)
     {
         OSWrapperInit();
         TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
         typename Scripted::Config config;
+        if (configure)
+            configure(config);
         config.controller.deviceName = "SPI" + tag + ":";
         config.controller.rxQueueName = tag + "Rx";
         config.controller.txQueueNames[0] = tag + "Tx1";
@@ -2504,9 +2507,12 @@ bool LanguageListOpen(const testsupport::PaletteImage& s) { return s.At(200, 150
 // terminal's automated test mode, its touches.
 class SettingsOperator {
 public:
+    // address: the keypad's own (another than the older-display emulator's
+    // 128 where that runs from the start).
     SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir, const std::vector<std::uint16_t>& local,
-                     const std::vector<std::uint16_t>& program)
-        : m_cabshell(cabshell), m_dir(dir), m_peer(local, program, "WS")
+                     const std::vector<std::uint16_t>& program, std::uint8_t address = 0x80)
+        : m_cabshell(cabshell), m_dir(dir),
+          m_peer(local, program, "WS", [address](testsupport::ScriptedWorkingSet::Config& c) { c.address = address; })
     {
     }
     bool Join() { return m_peer.Started() && JoinTheTerminal(Ws()); }
@@ -2593,6 +2599,41 @@ bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
 }
 
 }  // namespace
+
+// Emulation forced on, the emulator's working set chosen in the working-set
+// menu: the older display's screen (blank, its firmware has drawn nothing
+// yet) with its keys, in the device's own snapshot.
+TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSetIsChosen)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]"));
+    ASSERT_NE(value, std::string::npos) << settings;
+    settings.replace(value, 11, "Enabled = 1");
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+    ASSERT_TRUE(op.Join()) << cabshell.Log();
+    op.Press({0xE0, 0x1F});
+    ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
+    // Its letter F (F6) is the menu's first: the emulator joined first.
+    op.Press({0x0B});
+    testsupport::PaletteImage screen;
+    // The snapshot is taken again until the terminal has drawn the page.
+    testsupport::WaitFor([&] {
+        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png");
+    }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_screen.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
 
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its

@@ -562,6 +562,30 @@ TEST_F(FirmwareTest, TheSameCommandTwiceChangesNothingAndASecondWithinOnePassIsR
     EXPECT_TRUE(out.Contains("KXD4E: ERROR - invalid length for PGN 0xFE0F\n"));
 }
 
+// Start-up takes the terminal's language at once and writes it before the
+// firmware runs; a missing image is created first.
+TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
+{
+    testsupport::TempDir data;
+    const Bytes german = LanguageCommand("de", 0, 0, 1, 0);
+    testsupport::OutputCapture out;
+    ASSERT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 0);
+    EXPECT_TRUE(out.Contains("KXD4E: Bulk erase EEPROM\n"));
+    EXPECT_EQ(NRV().eepromPath, data.Str() + "\\KXD4EEPROM.dat");
+    EXPECT_EQ(NRV().languagePath, data.Str() + "\\LANGUAGE\\");
+    EXPECT_FALSE(NRV().languagePending.load());
+    EXPECT_FALSE(EeIsMarked());
+    const std::string file = testsupport::ReadFileBytes(data.Path() / "KXD4EEPROM.dat");
+    ASSERT_EQ(file.size(), 1024u);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[404]), 3);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[443]), 1);
+    EXPECT_EQ(NRV().frameCounter, 0);
+    EXPECT_FALSE(NRV().messageHandling.load()) << "set once the firmware registered its callbacks";
+    ASSERT_NE(NRVVideoMemory(), nullptr);
+    NRVCleanup();
+    EXPECT_EQ(NRVVideoMemory(), nullptr);
+}
+
 // --- Alarms and the local queue ---
 
 TEST_F(FirmwareTest, RaisedAlarmsFillTheHistoryInOrderAndAreBroadcastByRule)
