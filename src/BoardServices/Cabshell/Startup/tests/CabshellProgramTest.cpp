@@ -2600,6 +2600,34 @@ bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
 
 }  // namespace
 
+// Detection (the shipped mode) with a KXD4 answering at 128 on the bridge:
+// the emulator finds it and joins the terminal with no working set of its
+// own; it still ends with the program.
+TEST(CabshellProgram, TheOlderDisplayEmulatorStaysAwayWhileAKXD4Answers)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    BackgroundProgram kxd4(dir.Path() / "older_display.log",
+                           {OLDER_DISPLAY_PROGRAM, "--udp", std::to_string(bridged.peer[0]),
+                            std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                            std::to_string(bridged.program[1]), "--kxd4"});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return kxd4.Log().find("older display: started at 128") != std::string::npos; }))
+        << kxd4.Log();
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: KXD4 display attached, emulation not needed.\n")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    EXPECT_NE(kxd4.Log().find("older display: answered request 1\n"), std::string::npos) << kxd4.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    EXPECT_EQ(log.find("KXD4E: No KXD4 found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KXD4E: pool transfer completed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KXD4E: ERROR"), std::string::npos) << log;
+    EXPECT_EQ(kxd4.Stop(), 0) << kxd4.Log();
+    EXPECT_NE(kxd4.Log().find("older display: 1 requests, 1 answered\n"), std::string::npos) << kxd4.Log();
+}
+
 // Emulation forced on, the emulator's working set chosen in the working-set
 // menu: the older display's screen (blank, its firmware has drawn nothing
 // yet) with its keys, in the device's own snapshot.
