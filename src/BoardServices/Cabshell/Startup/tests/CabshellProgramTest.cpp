@@ -495,17 +495,30 @@ TEST(CabshellProgram, ARepresentationFileWithAnUnknownReferenceStillBootsAndStop
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The shipped component settings with the older-display emulator's mode
+// ("Enabled") changed from its shipped 2 (detect) to mode.
+bool SetTheEmulatorMode(const testsupport::TempDir& dir, char mode)
+{
+    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]\n"));
+    if (value == std::string::npos)
+        return false;
+    settings[value + 10] = mode;
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    return true;
+}
+
+}  // namespace
+
 // Emulation forced on: the emulator never asks the bus, connects its own
 // client with its pool, creates its EEPROM image and stops with the program.
 TEST(CabshellProgram, TheOlderDisplayEmulatorForcedOnConnectsItsClientAndStopsWithTheProgram)
 {
     testsupport::TempDir dir("cabshell");
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]"));
-    ASSERT_NE(value, std::string::npos) << settings;
-    settings.replace(value, 11, "Enabled = 1");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
@@ -926,17 +939,7 @@ const char* const kAppsSettingsFile = "NAND Flash/sys/V_2.13.1023/KX3Application
 
 // The shipped component settings with the older-display emulator off, for
 // checks an extra working set on the terminal would change.
-void DisableTheEmulator(const testsupport::TempDir& dir)
-{
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const std::string shipped = "[KXD4Emulator]\n";
-    const auto section = settings.find(shipped);
-    const auto value = settings.find("Enabled = 2", section);
-    if (section != std::string::npos && value != std::string::npos)
-        settings.replace(value, 11, "Enabled = 0");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
-}
+void DisableTheEmulator(const testsupport::TempDir& dir) { SetTheEmulatorMode(dir, '0'); }
 
 void AcceptTheAgreement(const testsupport::TempDir& dir)
 {
@@ -2638,12 +2641,7 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSet
     testsupport::TempDir dir("cabshell");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]"));
-    ASSERT_NE(value, std::string::npos) << settings;
-    settings.replace(value, 11, "Enabled = 1");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
