@@ -14,6 +14,7 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "ImageFixture.hpp"
 
 namespace {
 
@@ -74,15 +75,13 @@ struct McCall {
 };
 std::vector<McCall> g_mcCalls;
 
-class FirmwareTest : public ::testing::Test {
+class FirmwareTest : public ImageFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(BoardInit(m_sys.Path()));
-        ASSERT_EQ(MfgInfoInit(), 0u);
-        ASSERT_EQ(MfgInfoRepair("WQ613097", "ABCDEFG004711", 0x03050000, 2, 0, 1), 0u);
-        m_file = (m_dir.Path() / "KXD4EEPROM.dat").string();
-        EeSetPath(m_file.c_str());
+        ImageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(EeBulkErase(), 0);
         EeInit();
         NRVReset();
@@ -104,8 +103,7 @@ protected:
         NRVSetHal(nullptr);
         NRVSetHost({});
         NRVReset();
-        MfgInfoExit();
-        BoardRelease();
+        ImageFixture::TearDown();
     }
 
     // The firmware started as the main task starts it, ready to send.
@@ -147,10 +145,6 @@ protected:
             out.push_back(Rings().history[i]);
         return out;
     }
-
-    testsupport::TempDir m_sys;
-    testsupport::TempDir m_dir;
-    std::string m_file;
 };
 
 // --- Pacing and the scheduler ---
@@ -531,8 +525,7 @@ TEST_F(FirmwareTest, TheLanguageCommandSetsLanguageRegionUnitsAndFormats)
     }
     // Written to the image file by the next flush.
     EXPECT_FALSE(EeFlush());
-    const std::string file = testsupport::ReadFileBytes(m_file);
-    EXPECT_EQ(static_cast<std::uint8_t>(file[404]), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(File()[404]), 1);
 }
 
 TEST_F(FirmwareTest, TheSameCommandTwiceChangesNothingAndASecondWithinOnePassIsRefused)
