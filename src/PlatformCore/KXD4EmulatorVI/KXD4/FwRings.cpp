@@ -65,6 +65,15 @@ std::uint16_t FillOf(std::size_t queue)
     return static_cast<std::uint16_t>(fill < 0 ? fill + static_cast<std::int32_t>(ring.size) : fill);
 }
 
+// [128][4][0x12][high nibbles of x and y][x low][y low].
+int PostMoveTo(std::uint16_t x, std::uint16_t y)
+{
+    const std::uint8_t header[3] = {kOwnSource, 4, 0x12};
+    const std::uint8_t params[3] = {static_cast<std::uint8_t>(((x >> 8) & 0x0F) << 4 | ((y >> 8) & 0x0F)),
+                                    static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+    return CmdPostLocalCopy(header, params);
+}
+
 void BroadcastOverload(std::uint8_t on)
 {
     const std::uint8_t msg[] = {2, 0x60, on};
@@ -96,6 +105,9 @@ void RingsResetAll()
     g_rings.transmitDisabled = false;
     g_rings.nullAddressMode = false;
     g_rings.addressClaimed = false;
+    g_rings.valueX = 0;
+    g_rings.valueY = 0;
+    g_rings.valueAttribute = 0;
     g_rings.mcAlarms.fill({});
     g_rings.mcCount = 0;
     g_rings.ownAlarmMask = 0xFFFFFFFF;
@@ -254,12 +266,30 @@ int CmdPostLocalPatched(const std::uint8_t* record, std::uint8_t byte3, std::uin
 
 int CmdPostRecordAt(const std::uint8_t* record, std::uint16_t x, std::uint16_t y)
 {
-    const std::uint8_t moveHeader[3] = {kOwnSource, 4, 0x12};
-    const std::uint8_t moveParams[3] = {static_cast<std::uint8_t>((x >> 8) << 4 | ((y >> 8) & 0x0F)),
-                                        static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
-    if (CmdPostLocalCopy(moveHeader, moveParams) == 0)
+    if (PostMoveTo(x, y) == 0)
         return 0;
     return CmdPostLocalCopy(record, record + 3);
+}
+
+int CmdPostValueText(const std::uint8_t* textRecord, std::uint8_t fontIndex, std::uint8_t pageKind)
+{
+    static constexpr std::uint8_t kFonts[5] = {12, 14, 16, 46, 48};
+    static constexpr std::uint8_t kCellWidths[5] = {8, 9, 10, 11, 12};
+    static constexpr std::uint8_t kClosePage[] = {kOwnSource, 2, 0x10, 0, 0, 255};
+    if (fontIndex >= 5)
+        return 0;
+    const std::uint8_t openHeader[3] = {kOwnSource, 3, 0x10};
+    const std::uint8_t openParams[2] = {pageKind, 255};
+    const std::uint8_t fontHeader[3] = {kOwnSource, 3, 0x11};
+    const std::uint8_t fontParams[2] = {kFonts[fontIndex], g_rings.valueAttribute};
+    // n + 1 is the text record's length byte: n characters after the command.
+    const int characters = textRecord[1] - 1;
+    const int x = g_rings.valueX - (characters - 1) * (kCellWidths[fontIndex] / 2);
+    if (CmdPostLocalCopy(openHeader, openParams) == 0 || CmdPostLocalCopy(fontHeader, fontParams) == 0 ||
+        PostMoveTo(static_cast<std::uint16_t>(x), g_rings.valueY) == 0 ||
+        CmdPostLocalCopy(textRecord, textRecord + 3) == 0)
+        return 0;
+    return CmdPostLocal(kClosePage);
 }
 
 const std::uint8_t* CmdLocalPeek()

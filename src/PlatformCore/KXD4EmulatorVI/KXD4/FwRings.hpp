@@ -55,6 +55,11 @@ struct RingState {
     std::uint32_t historyWrite = 0;
     std::uint32_t historyRead = 0;
 
+    // The value-field registers: where and how the next value text goes.
+    std::uint16_t valueX = 0;
+    std::uint16_t valueY = 0;
+    std::uint8_t valueAttribute = 0;
+
     std::array<std::uint16_t, kRingCount> maxFill{};
     std::uint16_t streamMaxFill = 0;
     bool ring2Overloaded = false;
@@ -84,6 +89,9 @@ int CmdPostLocal(const std::uint8_t* record);
 int CmdPostLocalCopy(const std::uint8_t header[3], const std::uint8_t* params);
 int CmdPostLocalPatched(const std::uint8_t* record, std::uint8_t byte3, std::uint8_t byte4);
 int CmdPostRecordAt(const std::uint8_t* record, std::uint16_t x, std::uint16_t y);
+// A text record centred on the value-field registers' point in font 12, 14,
+// 16, 46 or 48 (index 0-4), as one page of kind pageKind.
+int CmdPostValueText(const std::uint8_t* textRecord, std::uint8_t fontIndex, std::uint8_t pageKind);
 const std::uint8_t* CmdLocalPeek();
 void CmdLocalConsume();
 void CmdLocalReset();

@@ -229,6 +229,8 @@ void NRVReset()
     g_nrv.languageAccepted = false;
     g_nrv.languagePending = false;
     g_nrv.remoteFlag = 0;
+    g_nrv.soundPattern = 0;
+    g_nrv.soundMode = 0;
     g_nrv.ownAddress = 128;
     pendingKey = 0;
     addressLost = false;
@@ -286,6 +288,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
     g_nrv.pixelBuffer = pixelBuffer;
 
     EeSetPath(g_nrv.eepromPath.c_str());
+    EeSetSoundReset(&SndStop);
     if (std::FILE* file = FSOpenFile(g_nrv.eepromPath.c_str(), "rb+"); file != nullptr)
         std::fclose(file);
     else if (EeBulkErase() != 0)
@@ -462,6 +465,19 @@ void SndPost(std::uint8_t sound)
 }
 
 void SndStopAll() { SndPost(0); }
+
+void SndPlay(std::uint8_t pattern, std::uint8_t mode)
+{
+    g_nrv.soundPattern = pattern;
+    g_nrv.soundMode = mode;
+    SndPost(pattern);
+}
+
+void SndStop()
+{
+    g_nrv.soundPattern = 0;
+    g_nrv.soundMode = 0;
+}
 
 // --- CCD ---
 

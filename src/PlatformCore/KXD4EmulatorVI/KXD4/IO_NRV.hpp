@@ -97,6 +97,9 @@ struct NRVState {
     bool languageAccepted = false;
     std::atomic<bool> languagePending{false};
     std::atomic<std::uint8_t> remoteFlag{0};
+    // The sound pattern (0 none) and mode the firmware's sequencer plays.
+    std::uint8_t soundPattern = 0;
+    std::uint8_t soundMode = 0;
     // The firmware's working own address, as the receive handler reads it.
     std::atomic<std::uint8_t> ownAddress{128};
 };
@@ -181,6 +184,10 @@ void HalAlarmSoundEnded(std::uint16_t id);
 void HalClearPage(std::uint32_t page, bool withMargin);
 void SndPost(std::uint8_t sound);
 void SndStopAll();
+// The firmware's sound start: the pattern and mode its sequencer plays, the
+// pattern posted to the tone task. SndStop forgets them.
+void SndPlay(std::uint8_t pattern, std::uint8_t mode);
+void SndStop();
 
 // The CCD side: the receive queue and its first bytes, one message a pass.
 void CcdRxStart();

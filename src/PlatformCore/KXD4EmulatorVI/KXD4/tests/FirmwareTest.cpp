@@ -12,6 +12,7 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "ImageFixture.hpp"
@@ -82,6 +83,8 @@ protected:
         ImageFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // Queues: the CCD receive queue, the tone task's.
+        OSWrapperInit();
         ASSERT_EQ(EeBulkErase(), 0);
         EeInit();
         NRVReset();
@@ -667,6 +670,53 @@ TEST_F(FirmwareTest, TheLocalQueueFollowsChainsAndResetsOnOverflow)
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0][0], 23);
+}
+
+TEST_F(FirmwareTest, AValueTextIsCentredOnTheValueFieldAsOnePage)
+{
+    Rings().valueX = 100;
+    Rings().valueY = 50;
+    Rings().valueAttribute = 1;
+    static const std::uint8_t kText[] = {128, 4, 0x13, '1', '2', '3'};
+    ASSERT_EQ(CmdPostValueText(kText, 4, 12), 1);
+    std::vector<Bytes> posted;
+    for (const std::uint8_t* record = CmdLocalPeek(); record != nullptr; record = CmdLocalPeek()) {
+        posted.emplace_back(record, record + record[1] + 2);
+        CmdLocalConsume();
+    }
+    // Font 48 has cells of 12: three characters start 2 * 6 left of the centre.
+    EXPECT_EQ(posted, (std::vector<Bytes>{{128, 3, 0x10, 12, 255},
+                                          {128, 3, 0x11, 48, 1},
+                                          {128, 4, 0x12, 0x00, 88, 50},
+                                          {128, 4, 0x13, '1', '2', '3'},
+                                          {128, 2, 0x10, 0}}));
+    EXPECT_FALSE(Rings().pagePending);
+    EXPECT_EQ(RingPeek(kLocalCopyRing), nullptr) << "every copy freed";
+    EXPECT_EQ(CmdPostValueText(kText, 5, 12), 0) << "five fonts only";
+}
+
+TEST_F(FirmwareTest, SoundsGoToTheToneTaskAndSleepStopsThem)
+{
+    const std::uint32_t queue = MsgQCreate(8, 1);
+    ASSERT_NE(queue, 0u);
+    NRV().audioQueue = queue;
+    auto next = [&] {
+        std::uint8_t byte = 0xEE;
+        return MsgQReceive(queue, &byte, 1, 0) == 1 ? int(byte) : -1;
+    };
+    SndPlay(4, 0);
+    EXPECT_EQ(NRV().soundPattern, 4);
+    EXPECT_EQ(next(), 4);
+    SndStop();
+    EXPECT_EQ(NRV().soundPattern, 0);
+    EXPECT_EQ(next(), -1) << "forgetting the pattern sends nothing";
+
+    Start();
+    ASSERT_TRUE(NRVSleep(true));
+    SteppedHal::onPause = [] { NRVSleep(false); };
+    Run(11);
+    EXPECT_EQ(next(), 0) << "sleep stops every sound";
+    MsgQDelete(queue);
 }
 
 // --- Initialisation checks ---
