@@ -103,6 +103,7 @@ protected:
     }
     void TearDown() override
     {
+        NRVCleanup();
         NRVSetHal(nullptr);
         NRVSetHost({});
         NRVReset();
