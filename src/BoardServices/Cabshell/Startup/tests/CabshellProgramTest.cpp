@@ -495,17 +495,30 @@ TEST(CabshellProgram, ARepresentationFileWithAnUnknownReferenceStillBootsAndStop
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The shipped component settings with the older-display emulator's mode
+// ("Enabled") changed from its shipped 2 (detect) to mode.
+bool SetTheEmulatorMode(const testsupport::TempDir& dir, char mode)
+{
+    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]\n"));
+    if (value == std::string::npos)
+        return false;
+    settings[value + 10] = mode;
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    return true;
+}
+
+}  // namespace
+
 // Emulation forced on: the emulator never asks the bus, connects its own
 // client with its pool, creates its EEPROM image and stops with the program.
 TEST(CabshellProgram, TheOlderDisplayEmulatorForcedOnConnectsItsClientAndStopsWithTheProgram)
 {
     testsupport::TempDir dir("cabshell");
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]"));
-    ASSERT_NE(value, std::string::npos) << settings;
-    settings.replace(value, 11, "Enabled = 1");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
@@ -926,17 +939,7 @@ const char* const kAppsSettingsFile = "NAND Flash/sys/V_2.13.1023/KX3Application
 
 // The shipped component settings with the older-display emulator off, for
 // checks an extra working set on the terminal would change.
-void DisableTheEmulator(const testsupport::TempDir& dir)
-{
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const std::string shipped = "[KXD4Emulator]\n";
-    const auto section = settings.find(shipped);
-    const auto value = settings.find("Enabled = 2", section);
-    if (section != std::string::npos && value != std::string::npos)
-        settings.replace(value, 11, "Enabled = 0");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
-}
+void DisableTheEmulator(const testsupport::TempDir& dir) { SetTheEmulatorMode(dir, '0'); }
 
 void AcceptTheAgreement(const testsupport::TempDir& dir)
 {
@@ -1510,12 +1513,15 @@ struct ProgramWithACard {
 // its tag.
 template <typename Scripted> class UdpBusPeer {
 public:
+    // configure: changes the peer's configuration before it starts.
     UdpBusPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program,
-               const std::string& tag)
+               const std::string& tag, const std::function<void(typename Scripted::Config&)>& configure = nullptr)
     {
         OSWrapperInit();
         TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
         typename Scripted::Config config;
+        if (configure)
+            configure(config);
         config.controller.deviceName = "SPI" + tag + ":";
         config.controller.rxQueueName = tag + "Rx";
         config.controller.txQueueNames[0] = tag + "Tx1";
@@ -2504,9 +2510,12 @@ bool LanguageListOpen(const testsupport::PaletteImage& s) { return s.At(200, 150
 // terminal's automated test mode, its touches.
 class SettingsOperator {
 public:
+    // address: the keypad's own (another than the older-display emulator's
+    // 128 where that runs from the start).
     SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir, const std::vector<std::uint16_t>& local,
-                     const std::vector<std::uint16_t>& program)
-        : m_cabshell(cabshell), m_dir(dir), m_peer(local, program, "WS")
+                     const std::vector<std::uint16_t>& program, std::uint8_t address = 0x80)
+        : m_cabshell(cabshell), m_dir(dir),
+          m_peer(local, program, "WS", [address](testsupport::ScriptedWorkingSet::Config& c) { c.address = address; })
     {
     }
     bool Join() { return m_peer.Started() && JoinTheTerminal(Ws()); }
@@ -2594,12 +2603,72 @@ bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
 
 }  // namespace
 
+// Detection (the shipped mode) with a KXD4 answering at 128 on the bridge:
+// the emulator finds it and joins the terminal with no working set of its
+// own; it still ends with the program.
+TEST(CabshellProgram, TheOlderDisplayEmulatorStaysAwayWhileAKXD4Answers)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    BackgroundProgram kxd4(dir.Path() / "older_display.log",
+                           {OLDER_DISPLAY_PROGRAM, "--udp", std::to_string(bridged.peer[0]),
+                            std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                            std::to_string(bridged.program[1]), "--kxd4"});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return kxd4.Log().find("older display: started at 128") != std::string::npos; }))
+        << kxd4.Log();
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: KXD4 display attached, emulation not needed.\n")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    EXPECT_NE(kxd4.Log().find("older display: answered request 1\n"), std::string::npos) << kxd4.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    EXPECT_EQ(log.find("KXD4E: No KXD4 found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KXD4E: pool transfer completed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KXD4E: ERROR"), std::string::npos) << log;
+    EXPECT_EQ(kxd4.Stop(), 0) << kxd4.Log();
+    EXPECT_NE(kxd4.Log().find("older display: 1 requests, 1 answered\n"), std::string::npos) << kxd4.Log();
+}
+
+// Emulation forced on, the emulator's working set chosen in the working-set
+// menu: the older display's screen (blank, its firmware has drawn nothing
+// yet) with its keys, in the device's own snapshot.
+TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSetIsChosen)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+    ASSERT_TRUE(op.Join()) << cabshell.Log();
+    op.Press({0xE0, 0x1F});
+    ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
+    // Its letter F (F6) is the menu's first: the emulator joined first.
+    op.Press({0x0B});
+    testsupport::PaletteImage screen;
+    // The snapshot is taken again until the terminal has drawn the page.
+    testsupport::WaitFor([&] {
+        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png");
+    }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_screen.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the
 // language list is announced on the bus and kept in PlatformVT.sdm when the
-// display goes to sleep. Started again, the network page's Apply writes
-// ComponentSettings.sdm and restarts the display (exit status 75).
+// display goes to sleep; the older-display emulator (no KXD4 answers on the
+// bridge) takes the command into its EEPROM image as region 3. Started
+// again, the network page's Apply writes ComponentSettings.sdm and restarts
+// the display (exit status 75).
 TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDisplay)
 {
     if (!testsupport::PillowAvailable())
@@ -2613,7 +2682,9 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     {
         RunningCabshell cabshell(dir, root);
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-        SettingsOperator op(cabshell, dir, peerPorts, program);
+        ASSERT_TRUE(cabshell.WaitFor("KXD4E: No KXD4 found. Starting emulation.\n")) << cabshell.Log();
+        ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+        SettingsOperator op(cabshell, dir, peerPorts, program, 0x81);
         ASSERT_TRUE(op.Join());
         ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
         ASSERT_TRUE(op.TouchForPage(160 + 16 + 52, 384 + 20, 2213)) << cabshell.Log();  // language and formats
@@ -2633,6 +2704,17 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
         EXPECT_NE(testsupport::ReadFileBytes(metrics).find("ActiveLanguage=\"de\""), std::string::npos)
             << testsupport::ReadFileBytes(metrics);
+        // "de" is the firmware's language 2, region 3; without its language
+        // file the shown language stays 1.
+        std::string eeprom;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+            if (entry.path().filename() == "KXD4EEPROM.dat")
+                eeprom = testsupport::ReadFileBytes(entry.path());
+        ASSERT_EQ(eeprom.size(), 1024u) << cabshell.Log();
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[404]), 3);
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[405]), 0);
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[406]), 1);
+        EXPECT_EQ(cabshell.Log().find("KXD4E: ERROR"), std::string::npos) << cabshell.Log();
         EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
             << cabshell.Log();
@@ -2644,7 +2726,7 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     // is missing) cleared, Apply.
     RunningCabshell cabshell(dir, root);
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    SettingsOperator op(cabshell, dir, peerPorts, program);
+    SettingsOperator op(cabshell, dir, peerPorts, program, 0x81);
     ASSERT_TRUE(op.Join());
     ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
     ASSERT_TRUE(op.TouchForPage(160 + 352 + 56, 384 + 20, 2282)) << cabshell.Log();
