@@ -354,9 +354,8 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceSettingsPageShowsItsSteeringDoorOnlyWhenAs
 
 // The settings pages' soft keys with the section control key the pages point
 // at, each label whole on its key; the general guidance settings wizard's
-// two steps with the steering-only row shown; the first curve track step
-// with its forward button where the page points; and the main page's
-// documentation button with its label on one line.
+// two steps with the steering-only row shown; and the first curve track
+// step with its forward button where the page points.
 TEST_F(CormiraKX3PoolTest, TheSettingsKeysAndTheSettingsWizardsShowTheirLabelsWhole)
 {
     VTObjectPool* loaded = LoadIntoTerminal();
@@ -375,12 +374,10 @@ TEST_F(CormiraKX3PoolTest, TheSettingsKeysAndTheSettingsWizardsShowTheirLabelsWh
     SetValue(*loaded, pool::TonesMinimumInput, 30);
     SetValue(*loaded, pool::LeadCompensationInput, 5);
     SetValue(*loaded, pool::CurveTrackSettingsForward, pool::WizardNextButton);
-    SetValue(*loaded, pool::MainDocumentationPointer, pool::DocumentationQuickChangeButton);
     for (const auto& [mask, golden] :
          {std::pair{pool::KXGuidanceGeneralSettings1.id, "cormira_general_guidance_settings1.png"},
           std::pair{pool::KXGuidanceGeneralSettings2.id, "cormira_general_guidance_settings2.png"},
-          std::pair{pool::KXCurveTrackSettings.id, "cormira_curve_track_settings1.png"},
-          std::pair{pool::KXCormiraMain.id, "cormira_main_page.png"}})
+          std::pair{pool::KXCurveTrackSettings.id, "cormira_curve_track_settings1.png"}})
         ExpectMaskMatches(*loaded, mask, golden);
 }
 

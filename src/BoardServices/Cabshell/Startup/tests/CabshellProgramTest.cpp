@@ -5155,6 +5155,91 @@ TEST(CabshellProgram, ThePortPageGivesTheSecondPortToTheReceiverAndItIsStored)
     EXPECT_EQ(portTwo, 1u);
 }
 
+// The display's own pages as the operator walks them, each touch or bezel
+// key in turn: the main page's buttons, the guidance settings' buttons, the
+// settings soft keys and the section control settings with their help. Each
+// brings a mask the terminal shows (read back from it) or a notice (the
+// generic popup with its title), and the way back leads to a page whose
+// buttons act again. On a fresh root the setup is not complete, so the run
+// button and the quick changes explain that instead of opening their pages.
+TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice)
+{
+    testsupport::TempDir dir("everybutton");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    namespace pool = kx3::cormira;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s));
+
+    constexpr std::uint16_t kAnyTitle = 0xFFFF, kNotice = pool::GenericPopupMask.id;
+    const std::string popupOk = TouchAt(82, 432), stepCancel = TouchAt(240, 432), stepNext = TouchAt(82, 432);
+    const std::string sectionsKey = kFirstSoftKey, guidanceKey = "--board touch 760 120",
+                      mapKey = "--board touch 760 200", dataKey = "--board touch 760 280",
+                      portsKey = "--board touch 760 360", homeKey = "--board touch 680 40";
+    struct Step {
+        const char* what;
+        std::string action;
+        std::uint16_t mask;
+        std::uint16_t title = kAnyTitle;
+    };
+    const Step steps[] = {
+        {"run page, refused on a fresh root", MainPageRunButton(), kNotice, 5637},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"setup wizard", MainPageButton(0, 1), pool::KXModeSetup},
+        {"its cancel soft key", kFirstSoftKey, pool::KXCormiraMain},
+        {"implement width quick change", MainPageButton(1, 0), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"field quick change", MainPageButton(1, 1), kNotice, 5638},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"guidance quick change", MainPageButton(1, 2), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"documentation quick change", MainPageButton(2, 1), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"diagnostics", MainPageButton(2, 2), pool::KXGPSDiagnostics1},
+        {"its home button", TouchAt(61, 449), pool::KXCormiraMain},
+        {"guidance settings", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+        {"curve track settings", TouchAt(360, 128), pool::KXCurveTrackSettings},
+        {"their cancel", stepCancel, pool::KXGuidanceSettings},
+        {"general settings", TouchAt(120, 248), pool::KXGuidanceGeneralSettings1},
+        {"bezel key F, bound to the forward button", "--board key f", pool::KXGuidanceGeneralSettings2},
+        {"back", TouchAt(398, 432), pool::KXGuidanceGeneralSettings1},
+        {"next", stepNext, pool::KXGuidanceGeneralSettings2},
+        {"cancel", stepCancel, pool::KXGuidanceSettings},
+        {"lightbar settings", TouchAt(360, 248), pool::KXLightbarSettings1},
+        {"bezel key F accepts the single step", "--board key f", pool::KXGuidanceSettings},
+        {"shift track", TouchAt(120, 368), pool::KXShiftTrack},
+        {"its cancel", stepCancel, pool::KXGuidanceSettings},
+        {"guidance soft key", guidanceKey, pool::KXGuidanceSettings},
+        {"map soft key", mapKey, pool::KXMapSettings},
+        {"data soft key from the map settings", dataKey, pool::KXDataCleanupSettings},
+        {"ports soft key from the data settings", portsKey, pool::KXPortSettings},
+        {"sections soft key from the port settings", sectionsKey, pool::KXSwathControlSettings},
+        {"its help", TouchAt(440, 28), pool::KXSwathControlSettingsHelp1},
+        {"the help's next", TouchAt(240, 432), pool::KXSwathControlSettingsHelp2},
+        {"the help's back", TouchAt(240, 432), pool::KXSwathControlSettingsHelp1},
+        {"the help's OK", popupOk, pool::KXSwathControlSettings},
+        {"map soft key from the section control settings", mapKey, pool::KXMapSettings},
+        {"sections soft key again", sectionsKey, pool::KXSwathControlSettings},
+        {"guidance soft key from the section control settings", guidanceKey, pool::KXGuidanceSettings},
+        {"sections by its bezel key", "--board key f", pool::KXSwathControlSettings},
+        {"home soft key", homeKey, pool::KXCormiraMain},
+        {"and the main page still acts", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A touch that comes before the terminal drew the page meets the page before.
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        const ShellRun run = RunShellbridge(dir, step.action);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return InFront(step.mask) && (step.title == kAnyTitle || PopupTitleShown() == step.title);
+        }, 30s)) << "title " << PopupTitleShown() << "\n" << testsupport::HistoryText(DisplayServicesHistory());
+    }
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 // A serial printer on the first port: the port settings give it the printer,
 // the print task sets its line up and prints what a task asks of it.
 TEST(CabshellProgram, APrinterOnTheFirstPortPrintsARequestInLinesOf24Bytes)
