@@ -5203,7 +5203,7 @@ TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice
         {"curve track settings", TouchAt(360, 128), pool::KXCurveTrackSettings},
         {"their cancel", stepCancel, pool::KXGuidanceSettings},
         {"general settings", TouchAt(120, 248), pool::KXGuidanceGeneralSettings1},
-        {"bezel key F, bound to the forward button", "--board key f", pool::KXGuidanceGeneralSettings2},
+        {"next", stepNext, pool::KXGuidanceGeneralSettings2},
         {"back", TouchAt(398, 432), pool::KXGuidanceGeneralSettings1},
         {"next", stepNext, pool::KXGuidanceGeneralSettings2},
         {"cancel", stepCancel, pool::KXGuidanceSettings},

@@ -55,6 +55,17 @@ public:
         screen.RenderPass(surface);
     }
 
+    // The left side panel (x 0 to 160), as a surface of its own.
+    VTGALWin32 LeftPanel() const
+    {
+        constexpr int kWidth = 160;
+        constexpr int kHeight = 480;
+        VTGALWin32 panel;
+        panel.Create(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(panel.GetPixels() + y * panel.GetStride(), surface.GetPixels() + y * surface.GetStride(), kWidth);
+        return panel;
+    }
     // The page between the side panels (x 160 to 640), as a surface of its own.
     VTGALWin32 Page() const
     {

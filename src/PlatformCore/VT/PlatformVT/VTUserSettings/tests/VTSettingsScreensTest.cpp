@@ -90,6 +90,10 @@ TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
     ASSERT_FALSE(terminal.languageBroadcasts.empty());
     EXPECT_EQ(terminal.languageBroadcasts.back()[0], 'd');
     EXPECT_EQ(terminal.languageBroadcasts.back()[1], 'e');
+    // The side panel follows, as the terminal refreshes its own pools.
+    terminal.sides.Refresh();
+    terminal.Draw();
+    vtgaltest::ExpectMatchesGolden(terminal.LeftPanel(), "side_panel_german.png");
 }
 
 // The time zone page at 10:20 on the 24-hour clock, no offset.
