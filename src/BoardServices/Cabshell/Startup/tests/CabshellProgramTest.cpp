@@ -5201,6 +5201,8 @@ TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice
         {"its home button", TouchAt(61, 449), pool::KXCormiraMain},
         {"guidance settings", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
         {"curve track settings", TouchAt(360, 128), pool::KXCurveTrackSettings},
+        {"bezel key F, bound to their next button", "--board key f", pool::KXGuidanceCurveTrackSettings2},
+        {"their back button", TouchAt(398, 432), pool::KXCurveTrackSettings},
         {"their cancel", stepCancel, pool::KXGuidanceSettings},
         {"general settings", TouchAt(120, 248), pool::KXGuidanceGeneralSettings1},
         {"next", stepNext, pool::KXGuidanceGeneralSettings2},
