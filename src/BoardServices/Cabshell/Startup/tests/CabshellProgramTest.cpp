@@ -4623,6 +4623,43 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
+// The data management pages' arrows on the advanced model with a card in:
+// back on the first step leaves for the main page, next goes to the backup
+// step and back returns to the choice, whose cancel leaves for the main page.
+TEST(CabshellProgram, TheDataManagementArrowsMoveBetweenTheStepsAndBackToTheMainPage)
+{
+    constexpr std::uint16_t kDataManagement = 1144, kBackup = 1269;
+    testsupport::TempDir dir("dataarrows");
+    const std::filesystem::path root = dir.Path() / "root";
+    {
+        RunningCabshell cabshell(dir, root.string());
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
+        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    }
+    std::filesystem::create_directories(root / "Hard Disk");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
+    const std::string previousKey = "--board touch 760 120", nextKey = "--board touch 760 200";
+    const std::pair<std::string, std::uint16_t> steps[] = {
+        {MainPageButton(2, 0), kDataManagement}, {previousKey, kx3::cormira::KXCormiraMain},
+        {MainPageButton(2, 0), kDataManagement}, {nextKey, kBackup},
+        {previousKey, kDataManagement},          {kFirstSoftKey, kx3::cormira::KXCormiraMain},
+    };
+    for (const auto& [action, mask] : steps) {
+        SCOPED_TRACE(action);
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, action).status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([mask] { return InFront(mask); }, 30s))
+            << testsupport::HistoryText(DisplayServicesHistory());
+    }
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 // The setup wizard from the main page and out again by its cancel soft key:
 // the main page comes back, through the wizard step's own cancel. On a fresh root the setup is not complete, so the field quick
 // change only explains that in its popup and opens no wizard step.
