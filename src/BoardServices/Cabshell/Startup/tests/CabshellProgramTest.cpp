@@ -4623,6 +4623,36 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
+namespace {
+
+constexpr std::uint16_t kAnyPopupTitle = 0xFFFF;
+
+// One touch or key of the operator's walk and the mask it must bring (with
+// the generic popup, also its title).
+struct WalkStep {
+    const char* what;
+    std::string action;
+    std::uint16_t mask;
+    std::uint16_t title = kAnyPopupTitle;
+};
+
+// Each step in turn, once the terminal has drawn what the one before
+// brought: a touch before that meets the page before.
+void ExpectEachStepBringsItsMask(const testsupport::TempDir& dir, const std::vector<WalkStep>& steps)
+{
+    for (const WalkStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        const ShellRun run = RunShellbridge(dir, step.action);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return InFront(step.mask) && (step.title == kAnyPopupTitle || PopupTitleShown() == step.title);
+        }, 30s)) << "title " << PopupTitleShown() << "\n" << testsupport::HistoryText(DisplayServicesHistory());
+    }
+}
+
+}  // namespace
+
 // The data management pages' arrows on the advanced model with a card in:
 // back on the first step leaves for the main page, next goes to the backup
 // step and back returns to the choice, whose cancel leaves for the main page.
@@ -4645,18 +4675,12 @@ TEST(CabshellProgram, TheDataManagementArrowsMoveBetweenTheStepsAndBackToTheMain
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
     const std::string previousKey = "--board touch 760 120", nextKey = "--board touch 760 200";
-    const std::pair<std::string, std::uint16_t> steps[] = {
-        {MainPageButton(2, 0), kDataManagement}, {previousKey, kx3::cormira::KXCormiraMain},
-        {MainPageButton(2, 0), kDataManagement}, {nextKey, kBackup},
-        {previousKey, kDataManagement},          {kFirstSoftKey, kx3::cormira::KXCormiraMain},
-    };
-    for (const auto& [action, mask] : steps) {
-        SCOPED_TRACE(action);
-        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
-        ASSERT_EQ(RunShellbridge(dir, action).status, 0);
-        ASSERT_TRUE(testsupport::WaitFor([mask] { return InFront(mask); }, 30s))
-            << testsupport::HistoryText(DisplayServicesHistory());
-    }
+    ExpectEachStepBringsItsMask(dir, {{"data management", MainPageButton(2, 0), kDataManagement},
+                                      {"back on the first step", previousKey, kx3::cormira::KXCormiraMain},
+                                      {"data management again", MainPageButton(2, 0), kDataManagement},
+                                      {"next", nextKey, kBackup},
+                                      {"back", previousKey, kDataManagement},
+                                      {"cancel", kFirstSoftKey, kx3::cormira::KXCormiraMain}});
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
@@ -5210,18 +5234,12 @@ TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s));
 
-    constexpr std::uint16_t kAnyTitle = 0xFFFF, kNotice = pool::GenericPopupMask.id;
+    constexpr std::uint16_t kNotice = pool::GenericPopupMask.id;
     const std::string popupOk = TouchAt(82, 432), stepCancel = TouchAt(240, 432), stepNext = TouchAt(82, 432);
     const std::string sectionsKey = kFirstSoftKey, guidanceKey = "--board touch 760 120",
                       mapKey = "--board touch 760 200", dataKey = "--board touch 760 280",
                       portsKey = "--board touch 760 360", homeKey = "--board touch 680 40";
-    struct Step {
-        const char* what;
-        std::string action;
-        std::uint16_t mask;
-        std::uint16_t title = kAnyTitle;
-    };
-    const Step steps[] = {
+    const std::vector<WalkStep> steps = {
         {"run page, refused on a fresh root", MainPageRunButton(), kNotice, 5637},
         {"its OK", popupOk, pool::KXCormiraMain},
         {"setup wizard", MainPageButton(0, 1), pool::KXModeSetup},
@@ -5266,16 +5284,7 @@ TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice
         {"home soft key", homeKey, pool::KXCormiraMain},
         {"and the main page still acts", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        // A touch that comes before the terminal drew the page meets the page before.
-        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
-        const ShellRun run = RunShellbridge(dir, step.action);
-        ASSERT_EQ(run.status, 0) << run.out;
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            return InFront(step.mask) && (step.title == kAnyTitle || PopupTitleShown() == step.title);
-        }, 30s)) << "title " << PopupTitleShown() << "\n" << testsupport::HistoryText(DisplayServicesHistory());
-    }
+    ExpectEachStepBringsItsMask(dir, steps);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
