@@ -4705,6 +4705,67 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
+namespace {
+
+constexpr std::uint16_t kAnyPopupTitle = 0xFFFF;
+
+// One touch or key of the operator's walk and the mask it must bring (with
+// the generic popup, also its title).
+struct WalkStep {
+    const char* what;
+    std::string action;
+    std::uint16_t mask;
+    std::uint16_t title = kAnyPopupTitle;
+};
+
+// Each step in turn, once the terminal has drawn what the one before
+// brought: a touch before that meets the page before.
+void ExpectEachStepBringsItsMask(const testsupport::TempDir& dir, const std::vector<WalkStep>& steps)
+{
+    for (const WalkStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        const ShellRun run = RunShellbridge(dir, step.action);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return InFront(step.mask) && (step.title == kAnyPopupTitle || PopupTitleShown() == step.title);
+        }, 30s)) << "title " << PopupTitleShown() << "\n" << testsupport::HistoryText(DisplayServicesHistory());
+    }
+}
+
+}  // namespace
+
+// The data management pages' arrows on the advanced model with a card in:
+// back on the first step leaves for the main page, next goes to the backup
+// step and back returns to the choice, whose cancel leaves for the main page.
+TEST(CabshellProgram, TheDataManagementArrowsMoveBetweenTheStepsAndBackToTheMainPage)
+{
+    constexpr std::uint16_t kDataManagement = 1144, kBackup = 1269;
+    testsupport::TempDir dir("dataarrows");
+    const std::filesystem::path root = dir.Path() / "root";
+    {
+        RunningCabshell cabshell(dir, root.string());
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
+        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    }
+    std::filesystem::create_directories(root / "Hard Disk");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
+    const std::string previousKey = "--board touch 760 120", nextKey = "--board touch 760 200";
+    ExpectEachStepBringsItsMask(dir, {{"data management", MainPageButton(2, 0), kDataManagement},
+                                      {"back on the first step", previousKey, kx3::cormira::KXCormiraMain},
+                                      {"data management again", MainPageButton(2, 0), kDataManagement},
+                                      {"next", nextKey, kBackup},
+                                      {"back", previousKey, kDataManagement},
+                                      {"cancel", kFirstSoftKey, kx3::cormira::KXCormiraMain}});
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 // The setup wizard from the main page and out again by its cancel soft key:
 // the main page comes back, through the wizard step's own cancel. On a fresh root the setup is not complete, so the field quick
 // change only explains that in its popup and opens no wizard step.
@@ -5235,6 +5296,78 @@ TEST(CabshellProgram, ThePortPageGivesTheSecondPortToTheReceiverAndItIsStored)
     std::uint32_t portTwo = 0;
     ASSERT_NE(SDGetValue(uses.Get(), "PortControl", "PortTwo", SD_TYPE_UNSIGNED, &portTwo, sizeof portTwo), 0u);
     EXPECT_EQ(portTwo, 1u);
+}
+
+// The display's own pages as the operator walks them, each touch or bezel
+// key in turn: the main page's buttons, the guidance settings' buttons, the
+// settings soft keys and the section control settings with their help. Each
+// brings a mask the terminal shows (read back from it) or a notice (the
+// generic popup with its title), and the way back leads to a page whose
+// buttons act again. On a fresh root the setup is not complete, so the run
+// button and the quick changes explain that instead of opening their pages.
+TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice)
+{
+    testsupport::TempDir dir("everybutton");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    namespace pool = kx3::cormira;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s));
+
+    constexpr std::uint16_t kNotice = pool::GenericPopupMask.id;
+    const std::string popupOk = TouchAt(82, 432), stepCancel = TouchAt(240, 432), stepNext = TouchAt(82, 432);
+    const std::string sectionsKey = kFirstSoftKey, guidanceKey = "--board touch 760 120",
+                      mapKey = "--board touch 760 200", dataKey = "--board touch 760 280",
+                      portsKey = "--board touch 760 360", homeKey = "--board touch 680 40";
+    const std::vector<WalkStep> steps = {
+        {"run page, refused on a fresh root", MainPageRunButton(), kNotice, 5637},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"setup wizard", MainPageButton(0, 1), pool::KXModeSetup},
+        {"its cancel soft key", kFirstSoftKey, pool::KXCormiraMain},
+        {"implement width quick change", MainPageButton(1, 0), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"field quick change", MainPageButton(1, 1), kNotice, 5638},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"guidance quick change", MainPageButton(1, 2), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"documentation quick change", MainPageButton(2, 1), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"diagnostics", MainPageButton(2, 2), pool::KXGPSDiagnostics1},
+        {"its home button", TouchAt(61, 449), pool::KXCormiraMain},
+        {"guidance settings", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+        {"curve track settings", TouchAt(360, 128), pool::KXCurveTrackSettings},
+        {"bezel key F, bound to their next button", "--board key f", pool::KXGuidanceCurveTrackSettings2},
+        {"their back button", TouchAt(398, 432), pool::KXCurveTrackSettings},
+        {"their cancel", stepCancel, pool::KXGuidanceSettings},
+        {"general settings", TouchAt(120, 248), pool::KXGuidanceGeneralSettings1},
+        {"next", stepNext, pool::KXGuidanceGeneralSettings2},
+        {"back", TouchAt(398, 432), pool::KXGuidanceGeneralSettings1},
+        {"next", stepNext, pool::KXGuidanceGeneralSettings2},
+        {"cancel", stepCancel, pool::KXGuidanceSettings},
+        {"lightbar settings", TouchAt(360, 248), pool::KXLightbarSettings1},
+        {"bezel key F accepts the single step", "--board key f", pool::KXGuidanceSettings},
+        {"shift track", TouchAt(120, 368), pool::KXShiftTrack},
+        {"its cancel", stepCancel, pool::KXGuidanceSettings},
+        {"guidance soft key", guidanceKey, pool::KXGuidanceSettings},
+        {"map soft key", mapKey, pool::KXMapSettings},
+        {"data soft key from the map settings", dataKey, pool::KXDataCleanupSettings},
+        {"ports soft key from the data settings", portsKey, pool::KXPortSettings},
+        {"sections soft key from the port settings", sectionsKey, pool::KXSwathControlSettings},
+        {"its help", TouchAt(440, 28), pool::KXSwathControlSettingsHelp1},
+        {"the help's next", TouchAt(240, 432), pool::KXSwathControlSettingsHelp2},
+        {"the help's back", TouchAt(240, 432), pool::KXSwathControlSettingsHelp1},
+        {"the help's OK", popupOk, pool::KXSwathControlSettings},
+        {"map soft key from the section control settings", mapKey, pool::KXMapSettings},
+        {"sections soft key again", sectionsKey, pool::KXSwathControlSettings},
+        {"guidance soft key from the section control settings", guidanceKey, pool::KXGuidanceSettings},
+        {"sections by its bezel key", "--board key f", pool::KXSwathControlSettings},
+        {"home soft key", homeKey, pool::KXCormiraMain},
+        {"and the main page still acts", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+    };
+    ExpectEachStepBringsItsMask(dir, steps);
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
 // A serial printer on the first port: the port settings give it the printer,
