@@ -2195,6 +2195,129 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The pitches of an audio file the disk driver writes at 22050 samples a
+// second, as runs of 20 ms windows of one pitch: tones that follow each other
+// without a pause still come apart, and a pause parts two tones of one pitch.
+struct PitchRun {
+    double hz = 0.0;
+    int windows = 0;
+    bool afterSilence = false;
+};
+std::vector<PitchRun> PitchRunsInAudioFile(const std::filesystem::path& audio)
+{
+    constexpr std::size_t kWindow = 441;
+    const std::string bytes = testsupport::ReadFileBytes(audio);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    std::vector<PitchRun> runs;
+    bool silent = true;
+    for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+        std::size_t crossings = 0;
+        for (const auto& burst : testsupport::FindBursts(samples.data() + at, kWindow, 22050))
+            crossings += burst.crossings;
+        if (crossings < 4) {
+            silent = true;
+            continue;
+        }
+        const double hz = double(crossings) * 50.0 / 2.0;
+        if (!silent && !runs.empty() && std::abs(hz - runs.back().hz) < 0.15 * runs.back().hz) {
+            PitchRun& run = runs.back();
+            run.hz = (run.hz * run.windows + hz) / (run.windows + 1);
+            ++run.windows;
+        } else {
+            runs.push_back({hz, 1, silent});
+        }
+        silent = false;
+    }
+    // A window across the change from one tone to the next, or across a
+    // tone's end, reads neither pitch: it is left out, and the runs it
+    // parted join again.
+    std::vector<PitchRun> joined;
+    bool parted = false;
+    for (const PitchRun& run : runs) {
+        if (run.windows < 2) {
+            parted = parted || run.afterSilence;
+            continue;
+        }
+        parted = parted || run.afterSilence;
+        if (!joined.empty() && !parted && std::abs(run.hz - joined.back().hz) < 0.15 * joined.back().hz) {
+            PitchRun& last = joined.back();
+            last.hz = (last.hz * last.windows + run.hz * run.windows) / (last.windows + run.windows);
+            last.windows += run.windows;
+        } else {
+            joined.push_back(run);
+        }
+        parted = false;
+    }
+    return joined;
+}
+
+}  // namespace
+
+// The older-display emulator's tones are heard: a sequence asked of its tone
+// task, as the firmware asks for one, reaches the terminal as Control Audio
+// Signals and stands in the stream of the sound device (SDL's disk driver):
+// its second sequence, low, long high, three times, then nothing.
+TEST(CabshellProgram, TheOlderDisplayEmulatorsTonesAreHeardOnTheSoundDevice)
+{
+    testsupport::TempDir dir("kxd4tones");
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    const std::filesystem::path audio = dir.Path() / "audio.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    // The sound device opens at the first sound, in this process: the driver
+    // stays chosen while the program runs.
+    struct Unset {
+        ~Unset()
+        {
+            ::unsetenv("SDL_AUDIODRIVER");
+            ::unsetenv("SDL_DISKAUDIOFILE");
+        }
+    } unset;
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return program.Output().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << program.Output();
+    const std::uint32_t tones = MsgQFindByName("KXD4EAudioQ");
+    ASSERT_NE(tones, 0u);
+    const std::uint8_t sequence = 2;
+    ASSERT_EQ(MsgQSend(tones, &sequence, 1, 1000), 0);
+
+    // Pitches of 523 and 784 Hz, as heard: a window is 20 ms, so a pitch reads
+    // within about 25 Hz.
+    const auto low = [](const PitchRun& r) { return std::abs(r.hz - 523.0) < 40.0; };
+    const auto high = [](const PitchRun& r) { return std::abs(r.hz - 784.0) < 40.0; };
+    std::vector<PitchRun> runs;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        runs = PitchRunsInAudioFile(audio);
+        return std::count_if(runs.begin(), runs.end(), high) >= 3;
+    }, 60s)) << [&] {
+        std::string text;
+        for (const PitchRun& r : runs)
+            text += std::to_string(int(r.hz)) + " Hz x " + std::to_string(r.windows) + "; ";
+        return text;
+    }() << "\n" << program.Output();
+    // A second more of stream: nothing follows the third high tone.
+    const std::size_t heard = testsupport::ReadFileBytes(audio).size();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::ReadFileBytes(audio).size() > heard + 44100; }, 30s));
+    runs = PitchRunsInAudioFile(audio);
+    std::string shown;
+    for (const PitchRun& r : runs)
+        shown += std::to_string(int(r.hz)) + " Hz x " + std::to_string(r.windows) + "; ";
+    ASSERT_EQ(runs.size(), 6u) << shown;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(shown);
+        EXPECT_TRUE(i % 2 == 0 ? low(runs[i]) : high(runs[i])) << i;
+        // 150 ms and 600 ms: 7 or 8 and 30 windows, a window's edge apart.
+        EXPECT_NEAR(runs[i].windows, i % 2 == 0 ? 7.5 : 30.0, 2.0) << i;
+    }
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 // A working set keeps its pool as a version on the card, loses the pool and
 // loads the version back in place of a transfer, all in the running program:
 // the card counts as in while its folder exists in the data root. Without it
