@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OBDTool/DiagnosticTables.hpp"
+#include "OBDTool/OBDToolFormats.hpp"
+
+namespace {
+
+TEST(OBDToolFormats, TheValueTextTakesTheSmallerFontAboveFourteenCharactersAfterTrimming)
+{
+    struct Case {
+        const char* text;
+        const char* trimmed;
+        std::uint16_t font;
+    } const cases[] = {
+        {"  123456789012345  ", "123456789012345", OBD_FONT_VALUE_SMALL},
+        {"12345678901234", "12345678901234", OBD_FONT_VALUE},
+        {"\t12345678901234 \r\n", "12345678901234", OBD_FONT_VALUE},
+        {"   ", "", OBD_FONT_VALUE},
+        {"", "", OBD_FONT_VALUE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OBDTrimmed(c.text), c.trimmed) << '"' << c.text << '"';
+        EXPECT_EQ(OBDValueFont(OBDTrimmed(c.text)), c.font) << '"' << c.text << '"';
+    }
+}
+
+TEST(OBDToolFormats, AnInputAddressSetsUpTheNumberInputFromItsText)
+{
+    struct Case {
+        const char* text;
+        std::uint32_t digits, decimals;
+        bool formatFlag;
+        std::int32_t raw;
+        std::uint32_t value, maximum;
+        std::int32_t offset;
+        float scale;
+        std::uint8_t options;
+        std::uint16_t width;
+        std::int16_t x;
+    } const cases[] = {
+        // Three digits and one decimal: -9.9 is the raw -99, the minimum.
+        {"-9.9", 3, 1, false, -99, 0, 1098, -99, 0.1f, 2, 138, 171},
+        {" 12.5", 3, 1, true, 125, 224, 1098, -99, 0.1f, 0, 138, 171},
+        // The fraction alone, and nothing readable at all.
+        {".75", 2, 2, false, 75, 84, 108, -9, 0.01f, 2, 32 * 4 + 10, (480 - 138) / 2},
+        {"abc", 1, 0, false, 0, 0, 9, 0, 1.0f, 2, 42, 219},
+        {"7", 0, 0, false, 7, 7, 9, 0, 1.0f, 2, 42, 219},
+        {"123456", 12, 0, false, 123456, 123456 + 99999999, 1099999998, -99999999, 1.0f, 2, 32 * 12 + 10, 43},
+    };
+    for (const Case& c : cases) {
+        const OBDNumberInput in = OBDNumberInputOf(c.text, c.digits, c.decimals, c.formatFlag);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(in.raw, c.raw);
+        EXPECT_EQ(in.value, c.value);
+        EXPECT_EQ(in.maximum, c.maximum);
+        EXPECT_EQ(in.offset, c.offset);
+        EXPECT_FLOAT_EQ(in.scale, c.scale);
+        EXPECT_EQ(in.decimals, c.decimals);
+        EXPECT_EQ(in.options, c.options);
+        EXPECT_EQ(in.width, c.width);
+        EXPECT_EQ(in.x, c.x);
+        EXPECT_EQ(in.y, 197);
+    }
+}
+
+TEST(OBDToolFormats, KindsNameTheirTextsAndAKindAboveEightHasNone)
+{
+    EXPECT_STREQ(OBDGetKindText(0).name, "Unused");
+    EXPECT_EQ(OBDGetKindText(0).object, 4043);
+    EXPECT_EQ(OBDGetKindText(1).object, 4043);
+    EXPECT_STREQ(OBDGetKindText(7).name, "Input");
+    EXPECT_EQ(OBDGetKindText(7).object, 4058);
+    EXPECT_EQ(OBDGetKindText(8).object, 4059);
+    EXPECT_STREQ(OBDGetKindText(9).name, "");
+    EXPECT_EQ(OBDGetKindText(9).object, -1);
+    // A list row refers to no text for Unused and Unknown, the unused-kind
+    // text above 8.
+    EXPECT_EQ(OBDRowKindVariable(0), 0xFFFF);
+    EXPECT_EQ(OBDRowKindVariable(1), 0xFFFF);
+    EXPECT_EQ(OBDRowKindVariable(2), 4053);
+    EXPECT_EQ(OBDRowKindVariable(200), 4043);
+}
+
+TEST(OBDToolFormats, AListRowShowsTwelveCharactersWholeAndCutsLongerOnes)
+{
+    struct Case {
+        const char* text;
+        std::uint16_t variable;
+        std::string shown;
+    } const cases[] = {
+        {"123456789012", 0xFFFF, "123456789012"},
+        {"  123456789012  ", 0xFFFF, "123456789012"},
+        {"12345678901234567890", 0xFFFF, "1234567890..."},
+        {"1234567890123", 0xFFFF, "1234567890..."},
+        {"   ", 0xFFFF, std::string(1, '\0')},
+        {"(Has Codes)", 4306, ""},
+        {"(No Codes)", 4301, ""},
+    };
+    for (const Case& c : cases) {
+        const OBDRowValue row = OBDRowValueOf(c.text);
+        EXPECT_EQ(row.variable, c.variable) << c.text;
+        EXPECT_EQ(row.text, c.shown) << c.text;
+    }
+}
+
+CDTC Code(std::uint32_t spn, std::uint8_t fmi, bool active, CNode* node = nullptr)
+{
+    CDTCData d;
+    d.spn = spn;
+    d.fmi = fmi;
+    d.active = active ? 1 : 0;
+    return CDTC(d, node);
+}
+
+TEST(OBDToolFormats, CodesSortActiveFirstThenBySpnAndFmiAsTextKeepingEqualKeysInOrder)
+{
+    OBDTE_NodeInfo info;
+    std::memcpy(info.tla, "ABC", 4);
+    CNode node(info, 1);
+    EXPECT_EQ(OBDCodeKey(Code(520, 4, true, &node), "ABC"), "0 0000520 4 ABC");
+    EXPECT_EQ(OBDCodeKey(Code(520, 12, false), nullptr), "1 0000520 12");
+
+    std::vector<CDTC> table = {Code(900, 1, false, &node), Code(520, 5, true, &node), Code(520, 12, true, &node),
+                               Code(100, 3, false, &node), Code(520, 5, true, &node)};
+    std::vector<const CDTC*> rows;
+    for (const CDTC& c : table)
+        rows.push_back(&c);
+    OBDSortCodes(rows);
+    // FMI 12 before 5 (" 12" < " 5"), inactive codes last, the two equal
+    // keys in table order.
+    const std::vector<const CDTC*> expected = {&table[2], &table[1], &table[4], &table[3], &table[0]};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(OBDToolFormats, OnlyTwoLowerCaseLettersNameALanguagePool)
+{
+    EXPECT_TRUE(OBDLanguageLettersValid('e', 'n'));
+    EXPECT_TRUE(OBDLanguageLettersValid('d', 'e'));
+    for (const char* letters : {"e1", "..", "./", "EN", "e\0", "\0\0", "e/"})
+        EXPECT_FALSE(OBDLanguageLettersValid(letters[0], letters[1])) << letters;
+}
+
+TEST(OBDToolFormats, FixedTextsAreCutToTheObjectsLengthAndPaddedWithBlanks)
+{
+    EXPECT_EQ(OBDFixedText("abcdef", 4), "abcd");
+    EXPECT_EQ(OBDFixedText("ab", 4), "ab  ");
+    EXPECT_EQ(OBDFixedText("", 2), "  ");
+    EXPECT_EQ(OBDNodeText("ABC", 38), "ABC.038");
+    EXPECT_EQ(OBDNodeText("ABCDEFG", 1234), "ABCD.1234");
+}
+
+}  // namespace
