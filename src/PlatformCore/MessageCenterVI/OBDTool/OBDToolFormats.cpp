@@ -171,3 +171,50 @@ std::string OBDFixedText(std::string_view text, std::size_t length)
     fixed.resize(length, ' ');
     return fixed;
 }
+
+std::vector<OBDListedAddress> OBDListedAddresses(const CDiagAddressTable& table, bool all)
+{
+    std::vector<OBDListedAddress> listed;
+    for (std::uint32_t i = 0; i < table.Size(); ++i) {
+        const CDiagAddress* record = table.At(i);
+        if (record->GetKind() != DIAG_ADDRESS_UNUSED || all)
+            listed.push_back({i, record});
+    }
+    return listed;
+}
+
+std::vector<const CDTC*> OBDListedCodes(const CDTCTable& table)
+{
+    std::vector<const CDTC*> codes;
+    for (std::uint32_t i = 0; i < std::min(table.Size(), OBD_MAX_LISTED_CODES); ++i)
+        codes.push_back(table.At(i));
+    OBDSortCodes(codes);
+    return codes;
+}
+
+OBDAddressRowChange OBDAddressRowChanges(const CDiagAddress& shown, bool kindSent, const CDiagAddress& record)
+{
+    OBDAddressRowChange change;
+    if (shown == record)
+        return change;
+    change.number = shown.GetNumber() != record.GetNumber();
+    change.kind = !kindSent || shown.GetKind() != record.GetKind();
+    change.value = std::strcmp(shown.GetText(), record.GetText()) != 0;
+    return change;
+}
+
+bool OBDNodeSelectionRows(const CNodeTable& nodes, bool toolNodeSet, std::vector<OBDNodeSelectionRow>* rows)
+{
+    if (nodes.Size() > OBD_NODE_SELECTION_ROWS)
+        return false;
+    rows->clear();
+    // The prompt's text is also the one of "(No Codes)".
+    rows->push_back({"", OBD_TEXT_NO_CODES, OBD_NO_OBJECT});
+    for (std::uint32_t i = 0; i < nodes.Size(); ++i) {
+        const CNode& node = *nodes.At(i);
+        const bool second = node.GetBus() != 0 && toolNodeSet;
+        rows->push_back({OBDNodeText(node.GetNodeInfo().tla, node.GetAddress()), OBD_NO_OBJECT,
+                         second ? OBD_TEXT_SECOND_BUS : OBD_TEXT_FIRST_BUS});
+    }
+    return true;
+}

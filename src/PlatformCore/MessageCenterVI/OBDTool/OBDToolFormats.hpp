@@ -84,3 +84,46 @@ bool OBDLanguageLettersValid(char letter1, char letter2);
 // At most length bytes of text for a fixed output string of that length,
 // padded with blanks to it: never more than the object holds.
 std::string OBDFixedText(std::string_view text, std::size_t length);
+
+class CDiagAddress;
+class CDiagAddressTable;
+class CDTCTable;
+class CNodeTable;
+
+// The records the addresses list shows, by position: every record of the
+// table in its order, those of kind Unused only with the all flag. The
+// positions close up; each entry keeps its record's table position, whose
+// item shows it.
+struct OBDListedAddress {
+    std::uint32_t tablePosition;
+    const CDiagAddress* record;
+};
+std::vector<OBDListedAddress> OBDListedAddresses(const CDiagAddressTable& table, bool all);
+
+// The codes the trouble-code list shows: the first 500 of the table, sorted.
+constexpr std::uint32_t OBD_MAX_LISTED_CODES = 500;
+std::vector<const CDTC*> OBDListedCodes(const CDTCTable& table);
+
+// What an addresses list row sends for a record, against the copy last
+// written into it: the number when it changed, the kind when it changed or
+// was never sent, the value when the text changed. Nothing for an unchanged
+// record.
+struct OBDAddressRowChange {
+    bool number = false;
+    bool kind = false;
+    bool value = false;
+    bool Any() const { return number || kind || value; }
+};
+OBDAddressRowChange OBDAddressRowChanges(const CDiagAddress& shown, bool kindSent, const CDiagAddress& record);
+
+// The rows of the node selection list: row 0 the prompt, row i + 1 node i's
+// text and bus text. More nodes than its 254 rows leave it as it is (none).
+constexpr std::uint32_t OBD_NODE_SELECTION_ROWS = 254;
+constexpr std::uint16_t OBD_TEXT_FIRST_BUS = 4060;
+constexpr std::uint16_t OBD_TEXT_SECOND_BUS = 4066;
+struct OBDNodeSelectionRow {
+    std::string name;
+    std::uint16_t nameVariable = OBD_NO_OBJECT;
+    std::uint16_t busText = OBD_NO_OBJECT;
+};
+bool OBDNodeSelectionRows(const CNodeTable& nodes, bool toolNodeSet, std::vector<OBDNodeSelectionRow>* rows);

@@ -153,4 +153,93 @@ TEST(OBDToolFormats, FixedTextsAreCutToTheObjectsLengthAndPaddedWithBlanks)
     EXPECT_EQ(OBDNodeText("ABCDEFG", 1234), "ABCD.1234");
 }
 
+CDiagAddress Address(std::uint32_t number, std::uint32_t kind, const char* text)
+{
+    CDiagAddress a(number);
+    a.SetKind(kind);
+    a.SetText(text, std::uint32_t(std::strlen(text)));
+    return a;
+}
+
+TEST(OBDToolLists, UnusedAddressesAreListedOnlyWithTheAllFlagAndThePositionsCloseUp)
+{
+    CDiagAddressTable table;
+    table.Add(Address(0, DIAG_ADDRESS_DEVICE_ID, "VTi"));
+    table.Add(Address(1, DIAG_ADDRESS_UNUSED, "x"));
+    table.Add(Address(2, DIAG_ADDRESS_DATA, "12.5"));
+    table.Add(Address(3, DIAG_ADDRESS_UNUSED, "y"));
+    table.Add(Address(4, DIAG_ADDRESS_INPUT, "7"));
+    const std::vector<OBDListedAddress> used = OBDListedAddresses(table, false);
+    ASSERT_EQ(used.size(), 3u);
+    const std::uint32_t positions[] = {0, 2, 4};
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        EXPECT_EQ(used[i].tablePosition, positions[i]);
+        EXPECT_EQ(used[i].record, table.At(positions[i]));
+    }
+    EXPECT_EQ(OBDListedAddresses(table, true).size(), 5u);
+}
+
+TEST(OBDToolLists, ACodeTableOfMoreThanFiveHundredListsTheFirstFiveHundredSorted)
+{
+    CDTCTable table;
+    for (std::uint32_t i = 0; i < 520; ++i)
+        table.Add(Code(1000 - i, 1, false));
+    const std::vector<const CDTC*> listed = OBDListedCodes(table);
+    ASSERT_EQ(listed.size(), 500u);
+    // The 500 first of the table (SPN 1000 down to 501), lowest SPN first.
+    EXPECT_EQ(listed.front()->GetData().spn, 501u);
+    EXPECT_EQ(listed.back()->GetData().spn, 1000u);
+}
+
+TEST(OBDToolLists, AnUnchangedAddressRowSendsNothingAndAFirstShownRowAlwaysSendsItsKind)
+{
+    const CDiagAddress record = Address(10, DIAG_ADDRESS_DATA, "1234");
+    EXPECT_FALSE(OBDAddressRowChanges(record, true, record).Any());
+    // A row shown for the first time: its copy is all zero.
+    const OBDAddressRowChange first = OBDAddressRowChanges(CDiagAddress(), false, record);
+    EXPECT_TRUE(first.number);
+    EXPECT_TRUE(first.kind);
+    EXPECT_TRUE(first.value);
+    // Only the text changed.
+    const OBDAddressRowChange text = OBDAddressRowChanges(record, true, Address(10, DIAG_ADDRESS_DATA, "1235"));
+    EXPECT_FALSE(text.number);
+    EXPECT_FALSE(text.kind);
+    EXPECT_TRUE(text.value);
+}
+
+TEST(OBDToolLists, TheNodeSelectionHoldsThePromptAndEveryNodeUpToItsRows)
+{
+    CNodeTable nodes;
+    OBDTE_NodeInfo info;
+    std::memcpy(info.tla, "NOD", 4);
+    info.address = 48;
+    info.stackIndex = 1;
+    nodes.AddOrUpdate(CNode(info, 1));
+    std::memcpy(info.tla, "VTv", 4);
+    info.address = 38;
+    info.stackIndex = 2;
+    nodes.AddOrUpdate(CNode(info, 0));
+    std::vector<OBDNodeSelectionRow> rows;
+    ASSERT_TRUE(OBDNodeSelectionRows(nodes, true, &rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].nameVariable, 4301);
+    EXPECT_EQ(rows[1].name, "NOD.048");
+    EXPECT_EQ(rows[1].busText, 4066);
+    EXPECT_EQ(rows[2].name, "VTv.038");
+    EXPECT_EQ(rows[2].busText, 4060);
+    // Without the tool's vehicle node every node reads as the first bus.
+    ASSERT_TRUE(OBDNodeSelectionRows(nodes, false, &rows));
+    EXPECT_EQ(rows[1].busText, 4060);
+
+    CNodeTable many;
+    for (std::uint16_t i = 0; i < 255; ++i) {
+        info.stackIndex = i;
+        many.AddOrUpdate(CNode(info, 0));
+    }
+    rows = {{"kept", 1, 2}};
+    EXPECT_FALSE(OBDNodeSelectionRows(many, true, &rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "kept");
+}
+
 }  // namespace
