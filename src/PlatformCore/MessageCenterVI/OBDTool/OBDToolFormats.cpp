@@ -213,7 +213,7 @@ bool OBDNodeSelectionRows(const CNodeTable& nodes, bool toolNodeSet, std::vector
     for (std::uint32_t i = 0; i < nodes.Size(); ++i) {
         const CNode& node = *nodes.At(i);
         const bool second = node.GetBus() != 0 && toolNodeSet;
-        rows->push_back({OBDNodeText(node.GetNodeInfo().tla, node.GetAddress()), OBD_NO_OBJECT,
+        rows->push_back({OBDNodeText(node.GetNodeInfo().tla, node.GetNodeInfo().instance), OBD_NO_OBJECT,
                          second ? OBD_TEXT_SECOND_BUS : OBD_TEXT_FIRST_BUS});
     }
     return true;

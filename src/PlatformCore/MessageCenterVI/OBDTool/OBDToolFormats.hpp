@@ -67,7 +67,7 @@ OBDNumberInput OBDNumberInputOf(const char* text, std::uint32_t digits, std::uin
                                 bool formatFlag);
 
 // "%s.%.3d" of a node's name (its first four characters at most) and its
-// number, as every node text of the screens.
+// 16-bit instance number, as every node text of the screens.
 std::string OBDNodeText(const char* name, std::uint32_t number);
 
 // The sort key of a trouble-code row: active codes first, then the SPN in

@@ -213,19 +213,21 @@ TEST(OBDToolLists, TheNodeSelectionHoldsThePromptAndEveryNodeUpToItsRows)
     OBDTE_NodeInfo info;
     std::memcpy(info.tla, "NOD", 4);
     info.address = 48;
+    info.instance = 2;
     info.stackIndex = 1;
     nodes.AddOrUpdate(CNode(info, 1));
     std::memcpy(info.tla, "VTv", 4);
     info.address = 38;
+    info.instance = 0;
     info.stackIndex = 2;
     nodes.AddOrUpdate(CNode(info, 0));
     std::vector<OBDNodeSelectionRow> rows;
     ASSERT_TRUE(OBDNodeSelectionRows(nodes, true, &rows));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].nameVariable, 4301);
-    EXPECT_EQ(rows[1].name, "NOD.048");
+    EXPECT_EQ(rows[1].name, "NOD.002");
     EXPECT_EQ(rows[1].busText, 4066);
-    EXPECT_EQ(rows[2].name, "VTv.038");
+    EXPECT_EQ(rows[2].name, "VTv.000");
     EXPECT_EQ(rows[2].busText, 4060);
     // Without the tool's vehicle node every node reads as the first bus.
     ASSERT_TRUE(OBDNodeSelectionRows(nodes, false, &rows));
