@@ -218,3 +218,17 @@ bool OBDNodeSelectionRows(const CNodeTable& nodes, bool toolNodeSet, std::vector
     }
     return true;
 }
+
+CDTC* OBDUpdateCodeDetails(CDTCTable& table, const CDTCData& answer, std::uint16_t nodeIndex)
+{
+    for (std::uint32_t i = 0; i < std::min(table.Size(), OBD_MAX_LISTED_CODES); ++i) {
+        CDTC* code = table.At(i);
+        const CNode* node = code->GetNode();
+        if (node == nullptr || node->GetIsoIndex() != nodeIndex || code->GetData().spn != answer.spn ||
+            code->GetData().fmi != answer.fmi)
+            continue;
+        code->SetData(answer);
+        return code;
+    }
+    return nullptr;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CDTC;
+struct CDTCData;
 
 // How the tool's screens write the diagnostic records: the texts, numbers
 // and object references its output strings and its number input get. Kept
@@ -127,3 +128,8 @@ struct OBDNodeSelectionRow {
     std::uint16_t busText = OBD_NO_OBJECT;
 };
 bool OBDNodeSelectionRows(const CNodeTable& nodes, bool toolNodeSet, std::vector<OBDNodeSelectionRow>* rows);
+
+// The code a details answer belongs to: among the listed codes in table
+// order, the first of the node with that ISO index and with the answer's SPN
+// and FMI takes the answer's data; none when no such code is listed.
+CDTC* OBDUpdateCodeDetails(CDTCTable& table, const CDTCData& answer, std::uint16_t nodeIndex);

@@ -207,6 +207,37 @@ TEST(OBDToolLists, AnUnchangedAddressRowSendsNothingAndAFirstShownRowAlwaysSends
     EXPECT_TRUE(text.value);
 }
 
+TEST(OBDToolLists, ADetailsAnswerGoesToTheFirstListedCodeOfItsNodeWithItsSpnAndFmi)
+{
+    OBDTE_NodeInfo info;
+    info.stackIndex = 3;
+    CNode asked(info, 1);
+    info.stackIndex = 4;
+    CNode other(info, 1);
+    CDTCTable table;
+    table.Add(Code(520, 4, true, &other));
+    table.Add(Code(520, 4, true, &asked));
+    table.Add(Code(520, 4, false, &asked));
+    CDTCData answer = Code(520, 4, true).GetData();
+    answer.details[0] = 77;
+    answer.detailsKind = 2;
+    EXPECT_EQ(OBDUpdateCodeDetails(table, answer, 3), table.At(1));
+    EXPECT_EQ(table.At(1)->GetData().details[0], 77);
+    EXPECT_EQ(table.At(1)->GetData().detailsKind, 2);
+    EXPECT_EQ(table.At(0)->GetData().details[0], DTC_DETAILS_NOT_READ);
+    EXPECT_EQ(table.At(2)->GetData().details[0], DTC_DETAILS_NOT_READ) << "later codes are not looked at";
+    answer.fmi = 5;
+    EXPECT_EQ(OBDUpdateCodeDetails(table, answer, 3), nullptr);
+
+    // A code beyond the 500 listed is never updated.
+    CDTCTable many;
+    for (int i = 0; i < 500; ++i)
+        many.Add(Code(1, 1, true, &other));
+    many.Add(Code(520, 4, true, &asked));
+    answer.fmi = 4;
+    EXPECT_EQ(OBDUpdateCodeDetails(many, answer, 3), nullptr);
+}
+
 TEST(OBDToolLists, TheNodeSelectionHoldsThePromptAndEveryNodeUpToItsRows)
 {
     CNodeTable nodes;
