@@ -97,8 +97,10 @@ std::uint32_t CUserInterfaceManager::Run()
     std::uint32_t last = 0;
     OBDEvent_T event;
     for (;;) {
+        // A wait for ever that fails has lost its queue (the program is
+        // ending): no event, the quit included, can come any more.
         if (!queue.Receive(event, true))
-            continue;
+            break;
         if (event.source == OBD_SOURCE_MESSAGE_CENTER && event.code == OBD_MC_QUIT)
             break;
         std::uint32_t r = 0;

@@ -7807,6 +7807,89 @@ TEST(CabshellProgram, TheDisplaysDiagnosticNodeAnswersTheServiceTool)
     EXPECT_EQ(static_cast<unsigned char>(nor[0x1C0000 + 52]), 55);
 }
 
+namespace {
+
+// The device's snapshot, taken again until it shows what the test waits for.
+bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
+                   testsupport::PaletteImage* screen)
+{
+    return testsupport::WaitFor([&] {
+        std::filesystem::path snapshot;
+        std::string pixels, palette, mode;
+        if (!TakeDeviceSnapshot(dir, &snapshot) ||
+            !testsupport::WaitFor(
+                [&] { return testsupport::DecodeWithPillow(snapshot, dir.Path(), &pixels, &palette, &mode); }, 30s) ||
+            mode != "P 800x480")
+            return false;
+        screen->width = 800;
+        screen->height = 480;
+        screen->pixels.assign(pixels.begin(), pixels.end());
+        return shows(*screen);
+    }, 90s, kDumpPause);
+}
+
+// The lines of one history in the last dump.
+std::string LastHistory(const std::string& dumps, const std::string& name)
+{
+    const std::size_t at = dumps.rfind(name + " *");
+    return at == std::string::npos ? std::string() : dumps.substr(at, dumps.find("History", at + 1) - at);
+}
+
+}  // namespace
+
+// The message center's OBD tool key opens the OBD tool over a controller of
+// the implement bus: its task starts, its engine reads the controller's
+// three letters, the node list holds it, and the message list key hides the
+// tool again, its engine closed.
+TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessageKeyHidesIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdtool");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    const auto p = [&](std::uint16_t port) { return std::to_string(port); };
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    // On the bus once the display is there: a claim on a bridge without its
+    // far end is never heard.
+    BackgroundProgram node(dir.Path() / "node.log",
+                           {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
+                            p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table", (dir.Path() / "table.txt").string(),
+                            "--tla", "NOD"});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node.Log();
+
+    // The message center through the working-set menu (letter H), then its
+    // OBD tool key (H).
+    testsupport::PaletteImage screen;
+    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+    // Its soft keys: the settings key silver where the menu was.
+    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+    }, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTool") != std::string::npos; }, 30s)) << tasks();
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& dumps) {
+        return LastHistory(dumps, "OBD Tool stand-in").find("node - bus 1 - address 48 - TLA NOD") != std::string::npos;
+    }, 60s)) << AllDebugFiles(debugFiles);
+    // The controller answered the display's memory read of its pointer 0
+    // with its three letters.
+    EXPECT_NE(node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF"), std::string::npos) << node.Log();
+    // The message list key: the tool leaves the screen and closes its
+    // engine, its task waits for the next open.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
+    EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The terminal's readings page shows what the diagnostic node samples: the
 // supply voltage of the board's stand-in among them, in the device's own
 // snapshot (Home+F9).

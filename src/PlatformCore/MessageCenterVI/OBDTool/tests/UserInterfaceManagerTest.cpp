@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OBDTool/CUserInterfaceManager.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "ToolFixture.hpp"
 
 namespace {
@@ -207,6 +210,24 @@ TEST(UserInterfaceManager, QuitEndsTheLoopAndLaterEventsStayUnread)
     OBDEvent_T left;
     ASSERT_TRUE(q.Receive(left, false));
     EXPECT_EQ(left.code, std::uint32_t(OBD_MC_LANGUAGE));
+}
+
+// A queue gone (as at the program's end, when the OS wrapper lets go of
+// its queues) ends the loop instead of failing its wait over and over.
+TEST(UserInterfaceManager, ALostQueueEndsTheLoop)
+{
+    Tool tool;
+    std::atomic<bool> ended{false};
+    std::thread loop([&] {
+        tool.Ui().Run();
+        ended = true;
+    });
+    const bool returned = testsupport::WaitFor([&] { return ended.load(); });
+    EXPECT_TRUE(returned);
+    if (returned)
+        loop.join();
+    else
+        loop.detach();
 }
 
 }  // namespace
