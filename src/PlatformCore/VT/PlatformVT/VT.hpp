@@ -273,7 +273,9 @@ public:
     // Free memory a pool needs to be shown.
     static constexpr std::uint64_t kMinFreeMemory = 8u << 20;
     std::uint32_t OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length);
-    std::uint32_t OnEndOfObjectPool(std::uint32_t source);
+    // faultyObject, when given, gets the first object the pool's error list
+    // names when the pool is refused (0xFFFF when none).
+    std::uint32_t OnEndOfObjectPool(std::uint32_t source, std::uint16_t* faultyObject = nullptr);
     std::uint32_t OnDeleteObjectPool(std::uint32_t poolId, bool erase);
     std::uint32_t OnWorkingSetMaster(std::uint8_t source, std::uint8_t memberCount);
     void RejectPool(VTObjectPool& pool);

@@ -1691,7 +1691,7 @@ TEST(CabshellProgram, AWorkingSetsAuxiliaryObjectsAreShownThroughTheirDesignator
 }
 
 // An auxiliary input of type 2 with attribute bit 6 set is refused at End of
-// Object Pool.
+// Object Pool, and the answer names the input (3200) as the faulty object.
 TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
 {
     const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
@@ -1708,8 +1708,44 @@ TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
                                     std::to_string(program[1]) + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     EXPECT_NE(run.out.find("Object Pool Transfer: ok"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("End of Object Pool: ok 12 01 FF FF FF FF 0F FF"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("End of Object Pool: ok 12 01 FF FF 80 0C 0F FF"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Bring Home"), std::string::npos) << run.out;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// Both sides of auxiliary control on the implement bus, played by aux_peer:
+// the implement's Preferred Assignment is answered without error, and the
+// input unit whose maintenance (0x23) stops is lost with popup 1305, which
+// the screen the implement asks for shows.
+TEST(CabshellProgram, AnAuxiliaryPeersAssignmentIsAnsweredAndItsSilentInputUnitIsLost)
+{
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
+    testsupport::TempDir dir("cabshell");
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
+    EXPECT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    const std::filesystem::path screen = dir.Path() / "lost.bmp";
+    const ShellRun run = RunCommand("'" AUX_PEER_PROGRAM "' --stop-maintenance --hold-ms 2000 --screen '" +
+                                    screen.string() + "' --udp " + std::to_string(tool[0]) + " " +
+                                    std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
+                                    std::to_string(program[1]) + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
+    for (const char* step : {"unit End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+                             "implement End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+                             "Preferred Assignment: ok 22 00 FF FF FF FF FF FF", "unit maintenance stopped: ok",
+                             "Print Screen: ok"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    // Disabled at start: nothing is assigned on the bus.
+    EXPECT_EQ(run.out.find("implement received: 24"), std::string::npos) << run.out;
+    if (testsupport::PillowAvailable())
+        ExpectScreenFileMatchesGolden(screen, dir, {"aux_input_unit_lost.png"});
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
