@@ -273,7 +273,8 @@ int main(int argc, char** argv)
                     Serve(implement, unit, silent, busyCodes);
                     if (!screenFile.empty()) {
                         Bytes file;
-                        if (Step("Print Screen", implement.PrintScreen(&file), std::to_string(file.size()) + " bytes")) {
+                        const bool printed = implement.PrintScreen(&file);
+                        if (Step("Print Screen", printed, std::to_string(file.size()) + " bytes")) {
                             std::FILE* out = std::fopen(screenFile.c_str(), "wb");
                             const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
                             const bool closed = out != nullptr && std::fclose(out) == 0;

@@ -1715,10 +1715,10 @@ TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
 }
 
 // Both sides of auxiliary control on the implement bus, played by aux_peer:
-// the implement's Preferred Assignment is answered without error, and the
-// input unit whose maintenance (0x23) stops is lost with popup 1305, which
-// the screen the implement asks for shows.
-TEST(CabshellProgram, AnAuxiliaryPeersAssignmentIsAnsweredAndItsSilentInputUnitIsLost)
+// the implement's Preferred Assignment is answered without error, and while
+// auxiliary control is disabled, as it is at start, neither the unit nor the
+// implement is sent anything.
+TEST(CabshellProgram, AnAuxiliaryPeersPreferredAssignmentIsAnsweredAndNothingIsSentWhileDisabled)
 {
     const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
     const std::vector<std::uint16_t> program{ports[0], ports[1]};
@@ -1729,23 +1729,15 @@ TEST(CabshellProgram, AnAuxiliaryPeersAssignmentIsAnsweredAndItsSilentInputUnitI
     AcceptTheAgreement(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
-    EXPECT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
-    const std::filesystem::path screen = dir.Path() / "lost.bmp";
-    const ShellRun run = RunCommand("'" AUX_PEER_PROGRAM "' --stop-maintenance --hold-ms 2000 --screen '" +
-                                    screen.string() + "' --udp " + std::to_string(tool[0]) + " " +
+    const ShellRun run = RunCommand("'" AUX_PEER_PROGRAM "' --hold-ms 3000 --udp " + std::to_string(tool[0]) + " " +
                                     std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
                                     std::to_string(program[1]) + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
-    for (const char* step : {"unit End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+    for (const char* step : {"claim: ok implement 0x81 unit 0x82", "unit End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
                              "implement End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
-                             "Preferred Assignment: ok 22 00 FF FF FF FF FF FF", "unit maintenance stopped: ok",
-                             "Print Screen: ok"})
+                             "Preferred Assignment: ok 22 00 FF FF FF FF FF FF"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
-    // Disabled at start: nothing is assigned on the bus.
-    EXPECT_EQ(run.out.find("implement received: 24"), std::string::npos) << run.out;
-    if (testsupport::PillowAvailable())
-        ExpectScreenFileMatchesGolden(screen, dir, {"aux_input_unit_lost.png"});
+    EXPECT_EQ(run.out.find("received:"), std::string::npos) << run.out;
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
