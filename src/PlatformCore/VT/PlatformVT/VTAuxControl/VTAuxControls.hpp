@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -64,7 +66,9 @@ public:
     void OnSleepStateChange(bool sleep);
     void CheckAvailability();
     void NotifyPoolIsDeleting(bool deleting);
-    void RebuildView() {}
+    // The rows over the table's list under the filter; the lists disabled
+    // and the status set to disabled when nothing can be assigned.
+    void RebuildView();
 
     // --- Messages ---
     std::uint32_t ProcessMessage(const VTMessage& message) override;
@@ -100,6 +104,29 @@ public:
     void SetScrollPos(std::uint32_t position) { m_scrollPos = position; }
     // The assignments listed on the screen, in its order.
     void RefreshAssignmentList();
+
+    // --- The screen (mask 257) ---
+    void OnChangeFilter(std::uint8_t index);
+    void RedrawRows();
+    void UpdateMappingScreen();
+    void ShowRow(std::uint8_t row);
+    void OnChangeStatus(int choice);
+    void OnSelectInputUnit(std::uint16_t listId);
+    void OnChangeInputAssignment(bool unassign);
+    // What an enter on one of the screen's objects does.
+    void OnScreenObject(std::uint16_t objectId);
+    // A navigation key opens its settings mask; false for other ids.
+    bool OnNavigationKey(std::uint16_t objectId);
+    std::uint32_t OnEnterRelease() override;
+    void RefreshInputListOfType(std::uint32_t type);
+    bool IsAnyAuxFunctionAvailable();
+    bool IsAnyAuxInputAvailable();
+    std::uint8_t GetFocusRow() const { return m_focusRow; }
+    std::uint8_t GetFilter() const { return m_filter; }
+    bool AreListControlsEnabled() const { return m_listControlsEnabled; }
+    const std::vector<VTAuxControlAssignment*>& GetCurrentAssignmentList() const { return m_currentAssignmentList; }
+    // The first id new list items may take.
+    void SetNextListPointerId(std::uint32_t id) { m_nextListPointerId = id; }
 
     // --- Sending (the task's body; tests drive it directly) ---
     void SendQueuedAssignments();
@@ -140,16 +167,32 @@ private:
     void ChangeNumericValue(std::uint16_t objectId, std::uint32_t value);
     void ShowNotice(std::uint16_t maskId) { ChangeActiveMask(maskId); }
     void SetListValue(std::uint16_t listId, std::uint8_t value);
-    void RedrawRows() {}
+    void PostCommand(std::uint8_t code, std::uint16_t objectId, std::initializer_list<std::uint8_t> rest);
+    void HideShow(std::uint16_t objectId, bool show);
+    void EnableObject(std::uint16_t objectId, bool enable);
+    void ChangeAttribute(std::uint16_t objectId, std::uint8_t attribute, std::uint32_t value);
+    void ChangeWidth(std::uint16_t objectId, std::uint16_t width);
+    void PointAt(std::uint16_t pointerId, VTPoolObjRef target);
+    void PointAtOwn(std::uint16_t pointerId, std::uint16_t objectId);
+    void MoveCursor();
+    VTPoolObjRef WorkingSetOf(std::uint16_t poolId);
+    // The entry a row shows, none past the list's ends.
+    VTAuxControlAssignment* EntryOfRow(std::uint8_t row) const;
+    VTAuxControlAssignment* FocusEntry() const;
+    void ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t row, std::uint32_t type);
+    void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
+    class VTPointer* NewListPointer();
+    void OnScroll(bool down);
+    bool IsSleeping() const;
 
     // VTAuxSenderEvents.
     void SendAuxMessage(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override;
     std::array<std::uint8_t, 8> GetNodeName(std::uint16_t poolId) override { return m_host.GetNodeName(poolId); }
     void ShowFailurePopup(std::uint16_t maskId, std::uint32_t functionKey, std::uint32_t inputKey) override;
-    void RefreshLists() override { RefreshAssignmentList(); }
+    void RefreshLists() override;
     void RefreshDesignators(std::uint32_t inputKey, std::uint32_t functionKey) override;
     void RefreshRegionsIndicator() override { m_host.RefreshRegionsAuxIndicator(); }
-    void EnableListControls(bool enabled) override { m_listControlsEnabled = enabled; }
+    void EnableListControls(bool enable) override;
 
     static void TaskEntry(void* self);
     void MonitorAssignmentQueue();
@@ -183,6 +226,14 @@ private:
     std::uint8_t m_queuedPowerChange = 0;
     bool m_notAvailableShown = false;
     bool m_listControlsEnabled = false;
+    bool m_listControlsApplied = false;
+    std::uint8_t m_filter = 0;
+    bool m_filterActive = false;
+    std::vector<std::uint32_t> m_inputChoiceKeys;
+    std::uint32_t m_nextListPointerId = 2500;
+    // What each row's function pointers show, for the failure popups.
+    std::array<VTPoolObjRef, 5> m_rowFunction{};
+    std::array<VTPoolObjRef, 5> m_rowFunctionWorkingSet{};
     bool m_wasAvailable = true;
     bool m_firstActivation = true;
     bool m_blink = false;
