@@ -94,6 +94,11 @@ public:
     void SendMessageOnCAN(VTMessage& message) override;
     std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) override;
     void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
+    static constexpr std::uint32_t kReasonAuxScreen = 7;
+    // The settings page's entry to the auxiliary assignment screen; the
+    // screen itself tells when auxiliary control is not available here.
+    bool IsAuxScreenAvailable() override { return !m_auxControls.IsEntryLocked(); }
+    void ShowAuxScreen() override { ChangeActivePool(kReasonAuxScreen, VT_POOL_AUX_CONTROLS, VTAuxControls::kMainMask); }
     void EndOperatorInput(std::uint32_t flag) override;
     void MatchWorkingSetMembers() override;
     // The pool of a bus node belongs to its NAME: when the stack has given

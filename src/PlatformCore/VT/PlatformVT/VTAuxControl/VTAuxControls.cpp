@@ -140,11 +140,19 @@ void VTAuxControls::Initialize()
 void VTAuxControls::Lock(const char* reason)
 {
     DebugHistoryLog(VTAuxControlLog(), "%s", reason);
+    m_entryLocked = true;
     m_host.LockSettingsEntry();
+}
+
+void VTAuxControls::AttachScreenObjects()
+{
+    m_scrollBar.Attach(this, kx3::auxcontrols::ScrollBar, kx3::auxcontrols::ScrollTrack, kx3::auxcontrols::ScrollThumb,
+                       kx3::auxcontrols::ScrollUp, kx3::auxcontrols::ScrollDown, 5);
 }
 
 void VTAuxControls::OnPostLoad()
 {
+    AttachScreenObjects();
     if (GetWorkingSet() == nullptr)
         Lock("VTAuxControls::OnPostLoad() - ERROR: Couldn't determine WS. Aux Control LOCKED.");
     if (auto* list = dynamic_cast<VTInputList*>(GetInputList(kStatusList)))
@@ -163,6 +171,7 @@ void VTAuxControls::OnPostLoad()
                             "VTAuxControls::OnPostLoad() - ERROR: Couldn't find conflict number variable (id=%d). Aux "
                             "Control LOCKED",
                             int(id));
+            m_entryLocked = true;
             m_host.LockSettingsEntry();
         }
 }

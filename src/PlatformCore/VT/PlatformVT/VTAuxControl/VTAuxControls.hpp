@@ -15,6 +15,7 @@
 #include "VTAuxControl/VTAuxControlHost.hpp"
 #include "VTAuxControl/VTAuxControlTable.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
+#include "VTLayoutManager/VTScrollBar.hpp"
 #include "VTObjects/VTInternalPool.hpp"
 
 class VTMessage;
@@ -99,6 +100,8 @@ public:
     std::uint16_t GetStatusIcon();
     void UpdateStatusIndicator();
     bool IsAuxControlEnabled() const { return m_auxControlEnabled; }
+    // Whether the screen took its entry off the settings page.
+    bool IsEntryLocked() const { return m_entryLocked; }
     bool IsSoleInstanceZeroTerminal();
     std::uint32_t GetScrollPos() const { return m_scrollPos; }
     void SetScrollPos(std::uint32_t position) { m_scrollPos = position; }
@@ -125,6 +128,9 @@ public:
     std::uint8_t GetFilter() const { return m_filter; }
     bool AreListControlsEnabled() const { return m_listControlsEnabled; }
     const std::vector<VTAuxControlAssignment*>& GetCurrentAssignmentList() const { return m_currentAssignmentList; }
+    const VTScrollBar& GetScrollBar() const { return m_scrollBar; }
+    // The scroll bar over the pool's objects, once they are loaded.
+    void AttachScreenObjects();
     // The first id new list items may take.
     void SetNextListPointerId(std::uint32_t id) { m_nextListPointerId = id; }
 
@@ -206,6 +212,7 @@ private:
     ServiceThread m_task;
 
     bool m_auxControlEnabled = true;
+    bool m_entryLocked = false;
     bool m_stopping = false;
     bool m_poolDeleting = false;
     bool m_screenInitialised = false;
@@ -231,6 +238,7 @@ private:
     bool m_filterActive = false;
     std::vector<std::uint32_t> m_inputChoiceKeys;
     std::uint32_t m_nextListPointerId = 2500;
+    VTScrollBar m_scrollBar;
     // What each row's function pointers show, for the failure popups.
     std::array<VTPoolObjRef, 5> m_rowFunction{};
     std::array<VTPoolObjRef, 5> m_rowFunctionWorkingSet{};

@@ -229,7 +229,7 @@ void VTAuxControls::OnChangeFilter(std::uint8_t index)
     if (m_focusRow > m_scrollPos)
         m_focusRow = static_cast<std::uint8_t>(m_scrollPos);
     MoveCursor();
-    ChangeNumericValue(ids::ScrollBar, static_cast<std::uint32_t>(m_currentAssignmentList.size()));
+    m_scrollBar.SetItemCount(static_cast<std::uint16_t>(std::min<std::size_t>(m_currentAssignmentList.size(), 0xFFFF)));
     RedrawRows();
 }
 
@@ -268,7 +268,7 @@ void VTAuxControls::UpdateMappingScreen()
     if (!m_currentAssignmentList.empty())
         for (std::uint8_t r = 0; r < kRows; ++r)
             ShowRow(r);
-    ChangeNumericValue(ids::ScrollThumb, m_scrollPos);
+    m_scrollBar.SetPosition(static_cast<std::uint16_t>(m_scrollPos));
 }
 
 // The working set object of a pool, or nothing.

@@ -68,9 +68,14 @@ protected:
                                  .Size(100, 72)
                                  .Items({static_cast<std::uint16_t>(2400 + type)}));
         }
+        screen.push_back(pw::Container(1017).Size(8, 380).Children({{1026, 0, 0}, {1064, 0, 40}, {1038, 0, 344}}));
+        screen.push_back(pw::Button(1026).Size(8, 36));
+        screen.push_back(pw::Button(1038).Size(8, 36));
+        screen.push_back(pw::OutputRectangle(1064).Size(8, 60));
         const Bytes bytes = pw::Join(screen);
         ASSERT_EQ(controls->ParseObjects(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0u);
         controls->Initialize();
+        controls->AttachScreenObjects();
         for (std::uint16_t pool : {kImplement, kUnit, kOtherUnit})
             Pool(pool).SetWorkingSetObjectId(kWorkingSet);
     }
@@ -179,7 +184,7 @@ TEST_F(AuxScreenTest, ScrollingMovesTheCursorToTheLastRowThenTheListAndStopsAtTh
     controls->RebuildView();
     ASSERT_EQ(controls->GetCurrentAssignmentList().size(), 7u);
     EXPECT_EQ(CursorY(), 92);
-    EXPECT_EQ(Value(1017), 7u) << "the scroll bar's item count";
+    EXPECT_EQ(controls->GetScrollBar().GetItemCount(), 7u);
 
     struct Step {
         bool down;
@@ -195,7 +200,7 @@ TEST_F(AuxScreenTest, ScrollingMovesTheCursorToTheLastRowThenTheListAndStopsAtTh
         EXPECT_EQ(controls->GetScrollPos(), step.scrollPos);
         EXPECT_EQ(controls->GetFocusRow(), step.focusRow);
         EXPECT_EQ(CursorY(), 92 + 76 * step.focusRow);
-        EXPECT_EQ(Value(1064), step.scrollPos) << "the thumb";
+        EXPECT_EQ(controls->GetScrollBar().GetPosition(), step.scrollPos);
     }
 
     // At either end nothing more happens, not even a redraw.
@@ -228,7 +233,7 @@ TEST_F(AuxScreenTest, AFilterWithFewerEntriesMovesTheSelectionToItsLastEntry)
     EXPECT_EQ(controls->GetScrollPos(), 1u);
     EXPECT_LE(controls->GetFocusRow(), 1);
     EXPECT_EQ(CursorY(), 92 + 76 * controls->GetFocusRow());
-    EXPECT_EQ(Value(1017), 2u);
+    EXPECT_EQ(controls->GetScrollBar().GetItemCount(), 2u);
     // Rows 0 and 1 hold the entries; the others are hidden.
     for (std::uint16_t r = 0; r < 5; ++r)
         EXPECT_EQ(Shown(static_cast<std::uint16_t>(2000 + r)), r < 2 ? 1 : 0) << r;
