@@ -40,7 +40,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
-                 "                [--activate ID]... [--stop-maintenance] [--screen FILE]\n"
+                 "                [--keys HEX | --test CMD ARG POOL OBJECT]... [--activate ID]... [--stop-maintenance]\n"
+                 "                [--screen FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
                  "auxiliary inputs 3200 (type 1) and 3201 (type 2) and which sends its maintenance (0x23)\n"
                  "every 100 ms, and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
@@ -49,7 +50,10 @@ int Usage()
                  "sends: the unit each input status enable (0x25), the implement each assignment (0x24),\n"
                  "unless --silent. --activate sends an input status (0x26) of that input operated in learn\n"
                  "mode, then released; --stop-maintenance stops the unit's 0x23 after the set-up; --screen\n"
-                 "asks for the terminal's screen at the end and writes it to FILE as a BMP.\n");
+                 "asks for the terminal's screen at the end and writes it to FILE as a BMP. Before that, in\n"
+                 "the order given, the implement plays an input module: --keys presses and releases the\n"
+                 "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode;\n"
+                 "a second passes after each.\n");
     return 2;
 }
 
@@ -155,6 +159,30 @@ bool SetUp(ScriptedWorkingSet& ws, const std::string& who, const Bytes& pool)
                 ok && response == Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}, Hex(response));
 }
 
+// What the implement does as an input module once the set-up is done.
+struct OperatorStep {
+    Bytes keys;  // scan codes, else a test command
+    std::uint8_t command = 0;
+    std::uint8_t argument = 0;
+    std::uint16_t pool = 0;
+    std::uint16_t object = 0;
+};
+
+bool HexBytes(const char* text, Bytes* out)
+{
+    const std::string digits = text;
+    if (digits.empty() || digits.size() % 2 != 0 || digits.size() > 10)
+        return false;
+    out->clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned long byte = 0;
+        if (!testsupport::ToolNumber(("0x" + digits.substr(i, 2)).c_str(), 0xFF, &byte))
+            return false;
+        out->push_back(std::uint8_t(byte));
+    }
+    return true;
+}
+
 // Prints what each member got and answers it as its part asks.
 void Serve(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes)
 {
@@ -191,6 +219,7 @@ int main(int argc, char** argv)
     bool stopMaintenance = false;
     unsigned long holdMs = 3000;
     std::vector<std::uint16_t> activations;
+    std::vector<OperatorStep> operatorSteps;
     std::string screenFile;
     for (int i = 1; i < argc;) {
         const std::string arg = argv[i];
@@ -208,6 +237,20 @@ int main(int argc, char** argv)
         } else if (arg == "--activate" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 0xFFFE, &value)) {
             activations.push_back(std::uint16_t(value));
             i += 2;
+        } else if (arg == "--keys" && i + 1 < argc) {
+            OperatorStep step;
+            if (!HexBytes(argv[i + 1], &step.keys))
+                return Usage();
+            operatorSteps.push_back(step);
+            i += 2;
+        } else if (arg == "--test" && i + 4 < argc) {
+            unsigned long v[4];
+            const unsigned long max[4] = {0xFF, 0xFF, 0xFFFF, 0xFFFF};
+            for (int k = 0; k < 4; ++k)
+                if (!testsupport::ToolNumber(argv[i + 1 + k], max[k], &v[k]))
+                    return Usage();
+            operatorSteps.push_back({{}, std::uint8_t(v[0]), std::uint8_t(v[1]), std::uint16_t(v[2]), std::uint16_t(v[3])});
+            i += 5;
         } else if (arg == "--screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
             screenFile = argv[i + 1];
             i += 2;
@@ -247,6 +290,25 @@ int main(int argc, char** argv)
                     const bool ok = Answer(implement, PreferredAssignment(), response);
                     Step("Preferred Assignment", ok, Hex(response));
                     std::uint8_t busyCodes = 0;
+                    for (const OperatorStep& step : operatorSteps) {
+                        bool sent = false;
+                        if (!step.keys.empty()) {
+                            Bytes release = step.keys;
+                            release.insert(release.end() - 1, 0xF0);
+                            sent = implement.SendKeys(step.keys) == 0 && implement.SendKeys(release) == 0;
+                        } else {
+                            sent = implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
+                        }
+                        Step(step.keys.empty() ? "test command" : "keys", sent,
+                             step.keys.empty() ? std::to_string(step.command) + " " + std::to_string(step.pool) + " " +
+                                                     std::to_string(step.object)
+                                               : Hex(step.keys));
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                        while (std::chrono::steady_clock::now() < until) {
+                            Serve(implement, unit, silent, busyCodes);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        }
+                    }
                     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
                     if (stopMaintenance) {
                         unitMaintenance.Stop();

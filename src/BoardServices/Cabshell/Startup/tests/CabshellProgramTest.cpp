@@ -7782,3 +7782,39 @@ TEST(CabshellProgram, TheSteeringControllerDiagnosticsShowTheScriptedControllers
     ExpectScreenMatchesGolden(screen, golden);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
+
+// The operator opens the auxiliary screen from the settings page's entry and
+// enables auxiliary control in its status list, as aux_peer's implement
+// drives the terminal in its automated test mode: the preferred assignments
+// go out, the input status enable to the unit before the first, then both
+// assignments to the implement with the unit's NAME; the screen lists the
+// implement's functions with them, and the side panel shows the active icon.
+TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsThePreferredAssignments)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::filesystem::path screen = dir.Path() / "aux.bmp";
+    const std::string bus = "--udp " + std::to_string(bridged.peer[0]) + " " + std::to_string(bridged.program[0]) +
+                            " " + std::to_string(bridged.peer[1]) + " " + std::to_string(bridged.program[1]);
+    // The menu key, F9 for the settings pool, the entry, item 0 of the
+    // status list, then OK on the notice that auxiliary control is enabled.
+    const ShellRun run = RunCommand("'" AUX_PEER_PROGRAM "' --hold-ms 2000 --keys E01F --keys 01 --test 0 0 3205 1102 "
+                                    "--test 2 0 3203 1159 --test 0 0 3203 1202 --screen '" +
+                                    screen.string() + "' " + bus + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
+    const std::string name = "02 5A 60 55 00 82 00 A0";
+    for (const std::string& step : {std::string("Preferred Assignment: ok 22 00 FF FF FF FF FF FF"),
+                                    std::string("unit received: 25 80 0C 01 FF FF FF FF"),
+                                    "implement received: 24 " + name + " 01 80 0C 1C 0C",
+                                    "implement received: 24 " + name + " 01 80 0C 1D 0C"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out << cabshell.Log();
+    EXPECT_LT(run.out.find("unit received: 25"), run.out.find("implement received: 24")) << run.out;
+    if (testsupport::PillowAvailable())
+        ExpectScreenFileMatchesGolden(screen, dir, {"aux_screen_assigned.png"});
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+

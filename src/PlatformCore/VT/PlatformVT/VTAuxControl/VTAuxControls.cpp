@@ -986,6 +986,7 @@ void VTAuxControls::ChangeActiveMask(std::uint16_t maskId)
 {
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::ChangeActiveMask() - INFO: PoolId: [%d], MaskId: [%d]",
                     int(kPoolId), int(maskId));
+    m_shownMask = maskId;
     if (GetWorkingSet() == nullptr)
         return;
     const std::uint16_t ws = GetWorkingSetObjectId();

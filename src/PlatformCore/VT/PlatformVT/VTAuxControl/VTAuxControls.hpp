@@ -109,6 +109,8 @@ public:
     void RefreshAssignmentList();
 
     // --- The screen (mask 257) ---
+    // A notice or popup of this pool in front.
+    void ShowNotice(std::uint16_t maskId) { ChangeActiveMask(maskId); }
     void OnChangeFilter(std::uint8_t index);
     void RedrawRows();
     void UpdateMappingScreen();
@@ -171,7 +173,6 @@ private:
     // Own commands and screen.
     void ChangeActiveMask(std::uint16_t maskId);
     void ChangeNumericValue(std::uint16_t objectId, std::uint32_t value);
-    void ShowNotice(std::uint16_t maskId) { ChangeActiveMask(maskId); }
     void SetListValue(std::uint16_t listId, std::uint8_t value);
     void PostCommand(std::uint8_t code, std::uint16_t objectId, std::initializer_list<std::uint8_t> rest);
     void HideShow(std::uint16_t objectId, bool show);
@@ -189,6 +190,9 @@ private:
     void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
     class VTPointer* NewListPointer();
     void OnScroll(bool down);
+    void OnNoticeChoice(std::uint16_t objectId);
+    void OnNoticeDecision(bool back);
+    void ReturnToMainMask();
     bool IsSleeping() const;
 
     // VTAuxSenderEvents.
@@ -239,6 +243,8 @@ private:
     std::vector<std::uint32_t> m_inputChoiceKeys;
     std::uint32_t m_nextListPointerId = 2500;
     VTScrollBar m_scrollBar;
+    std::uint16_t m_shownMask = kNoObject;
+    bool m_operatorChoiceEnable = false;
     // What each row's function pointers show, for the failure popups.
     std::array<VTPoolObjRef, 5> m_rowFunction{};
     std::array<VTPoolObjRef, 5> m_rowFunctionWorkingSet{};

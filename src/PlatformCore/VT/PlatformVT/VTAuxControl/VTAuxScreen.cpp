@@ -10,6 +10,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "VTAuxControl/VTAuxControls.hpp"
 #include "VTObjects/VTAuxObjects.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectServices.hpp"
@@ -36,6 +37,9 @@ constexpr std::uint16_t kWideColumn = 100;
 constexpr std::uint16_t kNarrowColumn = 72;
 constexpr std::uint16_t kNoId = 0xFFFF;
 constexpr std::uint32_t kReasonOwnPool = 7;
+// The working set object's proprietary attribute that names the mask to
+// come back to.
+constexpr std::uint8_t kReturnMaskAttribute = 207;
 
 constexpr std::array<std::uint16_t, kRows> kRowAssigned = {ids::RowAssigned0, ids::RowAssigned1, ids::RowAssigned2,
                                                             ids::RowAssigned3, ids::RowAssigned4};
@@ -634,6 +638,24 @@ void VTAuxControls::OnScreenObject(std::uint16_t objectId)
         if (m_host.IsAlarmMaskOfPoolShown(kPoolId))
             ChangeActiveMask(kMainMask);
         return;
+    case ids::ChoiceEnable:
+    case ids::ChoiceDisable:
+        OnNoticeChoice(objectId);
+        return;
+    case ids::OkButton:
+    case ids::CancelButton:
+        OnNoticeDecision(false);
+        ChangeActiveMask(kMainMask);
+        return;
+    case ids::BackButton:
+        OnNoticeDecision(true);
+        ReturnToMainMask();
+        return;
+    case ids::DownKey:
+        if (m_shownMask == ids::PreferredConflict)
+            OnChangeStatus(kDisabled);
+        ReturnToMainMask();
+        return;
     case ids::UpKey:
     case ids::PageUpKey:
     case ids::PageDownKey:
@@ -644,6 +666,43 @@ void VTAuxControls::OnScreenObject(std::uint16_t objectId)
     }
     if (objectId >= ids::UnitList0 && objectId <= ids::UnitList14)
         OnSelectInputUnit(objectId);
+}
+
+// The two exclusive choices of the first preferred-assignment notice.
+void VTAuxControls::OnNoticeChoice(std::uint16_t objectId)
+{
+    const std::uint16_t other = objectId == ids::ChoiceEnable ? ids::ChoiceDisable.id : ids::ChoiceEnable.id;
+    const auto* pressed = dynamic_cast<const VTNumberField*>(FindObject(objectId));
+    const auto* partner = dynamic_cast<const VTNumberField*>(FindObject(other));
+    const bool set = pressed != nullptr && pressed->GetValue() != 0;
+    if (set) {
+        ChangeNumericValue(other, 0);
+        m_operatorChoiceEnable = objectId == ids::ChoiceEnable;
+    } else if (partner == nullptr || partner->GetValue() == 0) {
+        ChangeNumericValue(objectId, 1);
+    }
+}
+
+void VTAuxControls::OnNoticeDecision(bool back)
+{
+    if (m_shownMask == ids::PreferredFirst) {
+        if (back && m_preferredNoticePending)
+            m_preferredNoticePending = false;
+        else
+            OnChangeStatus(m_operatorChoiceEnable ? kEnabled : kDisabled);
+    } else if (m_shownMask == ids::Changed) {
+        if (m_preferredNoticePending)
+            m_preferredNoticePending = false;
+        else if (m_status != kDisabled)
+            OnChangeStatus(kEnabled);
+    }
+}
+
+void VTAuxControls::ReturnToMainMask()
+{
+    ChangeActiveMask(kMainMask);
+    if (GetWorkingSet() != nullptr)
+        ChangeAttribute(GetWorkingSetObjectId(), kReturnMaskAttribute, kMainMask);
 }
 
 void VTAuxControls::OnChangeStatus(int choice)
@@ -657,15 +716,17 @@ void VTAuxControls::OnChangeStatus(int choice)
 
 std::uint32_t VTAuxControls::OnEnterRelease()
 {
+    // What the release acts on, read before the pool's own handling lets go
+    // of the pressed button: a touched key of this pool, else the focus.
+    const VTPoolObjRef pressed = VTPressedButtonRecord();
+    const std::uint16_t focus =
+        !pressed.IsNull() && pressed.GetPoolId() == kPoolId ? pressed.GetObjectId() : GetFocusObjectId();
     const std::uint32_t result = VTInternalPool::OnEnterRelease();
     std::lock_guard lock(m_lock);
-    const std::uint16_t focus = GetFocusObjectId();
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::OnEnterRelease() - INFO: CursorObjectId: [%d]", int(focus));
     if (!m_screenInitialised || IsSleeping())
         return result;
-    // A touched key of this pool, else the object in focus.
-    const VTPoolObjRef pressed = VTPressedButtonRecord();
-    OnScreenObject(!pressed.IsNull() && pressed.GetPoolId() == kPoolId ? pressed.GetObjectId() : focus);
+    OnScreenObject(focus);
     return result;
 }
 

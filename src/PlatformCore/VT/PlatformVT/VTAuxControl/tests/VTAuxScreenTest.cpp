@@ -10,6 +10,7 @@
 #include "VTAuxControl/VTAuxControls.hpp"
 #include "VTAuxFakeHost.hpp"
 #include "VTObjects/VTAuxObjects.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTPointer.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
@@ -493,6 +494,50 @@ TEST_F(AuxScreenTest, ListItemsTakeNoIdPastTheLastFreeOne)
     ASSERT_EQ(list->GetItemCount(), 2) << "one unit got 0xFFFE, the other nothing";
     EXPECT_EQ(list->GetItemObject(1)->GetObjectId(), 0xFFFE);
     EXPECT_NE(Log().find("No free object id left for a list item"), std::string::npos) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuxScreenTest, TheNoticesKeysDecideTheStatusAndLeadBackToTheMainMask)
+{
+    Functions(1);
+    Input(kUnit, kInput);
+    // The two choices of the first preferred notice (1309) stay exclusive,
+    // and its OK applies the one recorded.
+    const Bytes two = pw::Join({pw::InputBoolean(1175).Value(0), pw::InputBoolean(1179).Value(1)});
+    ASSERT_EQ(controls->ParseObjects(two.data(), static_cast<std::uint32_t>(two.size())), 0u);
+    struct Case {
+        std::uint16_t notice;
+        std::uint16_t key;
+        int before;
+        int after;
+        bool returnAttribute;
+    };
+    const Case cases[] = {
+        {1309, 1202, VTAuxControls::kDisabled, VTAuxControls::kEnabled, false},
+        {1310, 1205, VTAuxControls::kEnabled, VTAuxControls::kEnabled, false},
+        {1310, 1202, VTAuxControls::kDisabled, VTAuxControls::kDisabled, false},
+        {1368, 1229, VTAuxControls::kEnabled, VTAuxControls::kDisabled, true},
+        {1219, 1202, VTAuxControls::kEnabled, VTAuxControls::kEnabled, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        controls->ChangeAuxControlStatus(c.before);
+        // The notice as the pool shows it, through its own command.
+        host.own.clear();
+        controls->OnScreenObject(1175);  // pressed while clear, the other set: stays clear
+        dynamic_cast<VTNumberField*>(controls->FindObject(1175))->SetValue(1, false);
+        controls->OnScreenObject(1175);
+        EXPECT_EQ(Value(1179), 0u) << "the other choice cleared";
+        host.own.clear();
+        controls->ShowNotice(c.notice);
+        controls->OnScreenObject(c.key);
+        EXPECT_EQ(controls->GetStatus(), c.after);
+        EXPECT_EQ(host.Masks().back(), 257);
+        EXPECT_EQ(Attribute(0, 207) == 257, c.returnAttribute);
+    }
 }
 
 }  // namespace
