@@ -7783,38 +7783,73 @@ TEST(CabshellProgram, TheSteeringControllerDiagnosticsShowTheScriptedControllers
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
-// The operator opens the auxiliary screen from the settings page's entry and
-// enables auxiliary control in its status list, as aux_peer's implement
-// drives the terminal in its automated test mode: the preferred assignments
-// go out, the input status enable to the unit before the first, then both
-// assignments to the implement with the unit's NAME; the screen lists the
-// implement's functions with them, and the side panel shows the active icon.
-TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsThePreferredAssignments)
+namespace {
+
+// aux_peer against the program: the operator opens the auxiliary screen from
+// the settings page's entry (the menu key, F9 for the settings pool, the
+// entry), chooses a status in its list, and OK closes the notice that comes;
+// then what aux_peer's further arguments ask, and the screen at the end.
+struct AuxScreenRun {
+    ShellRun run;
+    std::string log;
+};
+AuxScreenRun RunAuxPeerOnTheScreen(std::uint8_t status, const std::string& more, const std::string& golden)
 {
     testsupport::TempDir dir("cabshell");
     BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    EXPECT_TRUE(PrepareBridgedRoot(dir, &bridged));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    EXPECT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     const std::filesystem::path screen = dir.Path() / "aux.bmp";
     const std::string bus = "--udp " + std::to_string(bridged.peer[0]) + " " + std::to_string(bridged.program[0]) +
                             " " + std::to_string(bridged.peer[1]) + " " + std::to_string(bridged.program[1]);
-    // The menu key, F9 for the settings pool, the entry, item 0 of the
-    // status list, then OK on the notice that auxiliary control is enabled.
-    const ShellRun run = RunCommand("'" AUX_PEER_PROGRAM "' --hold-ms 2000 --keys E01F --keys 01 --test 0 0 3205 1102 "
-                                    "--test 2 0 3203 1159 --test 0 0 3203 1202 --screen '" +
-                                    screen.string() + "' " + bus + " 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
-    const std::string name = "02 5A 60 55 00 82 00 A0";
-    for (const std::string& step : {std::string("Preferred Assignment: ok 22 00 FF FF FF FF FF FF"),
-                                    std::string("unit received: 25 80 0C 01 FF FF FF FF"),
-                                    "implement received: 24 " + name + " 01 80 0C 1C 0C",
-                                    "implement received: 24 " + name + " 01 80 0C 1D 0C"})
-        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out << cabshell.Log();
-    EXPECT_LT(run.out.find("unit received: 25"), run.out.find("implement received: 24")) << run.out;
+    AuxScreenRun result;
+    result.run = RunCommand("'" AUX_PEER_PROGRAM "' --keys E01F --keys 01 --test 0 0 3205 1102 --test 2 " +
+                            std::to_string(status) + " 3203 1159 --test 0 0 3203 1202 " + more + " --screen '" +
+                            screen.string() + "' " + bus + " 2>&1");
+    EXPECT_EQ(result.run.status, 0) << result.run.out << cabshell.Log();
     if (testsupport::PillowAvailable())
-        ExpectScreenFileMatchesGolden(screen, dir, {"aux_screen_assigned.png"});
+        ExpectScreenFileMatchesGolden(screen, dir, {golden});
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    result.log = cabshell.Log();
+    return result;
 }
 
+const std::string kAuxUnitName = "02 5A 60 55 00 82 00 A0";
+
+}  // namespace
+
+// Enabling sends the preferred assignments: the input status enable to the
+// unit before the first, then both assignments to the implement with the
+// unit's NAME; the screen lists the implement's functions with them, and the
+// side panel shows the active icon.
+TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsThePreferredAssignments)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--hold-ms 2000", "aux_screen_assigned.png");
+    for (const std::string& step : {std::string("Preferred Assignment: ok 22 00 FF FF FF FF FF FF"),
+                                    std::string("unit received: 25 80 0C 01 FF FF FF FF"),
+                                    "implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C",
+                                    "implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"})
+        EXPECT_NE(r.run.out.find(step), std::string::npos) << step << "\n" << r.run.out << r.log;
+    EXPECT_LT(r.run.out.find("unit received: 25"), r.run.out.find("implement received: 24")) << r.run.out;
+}
+
+// An implement that never answers gets the assignment three times, 2 s
+// apart, and the popup that it was not acknowledged shows after 6 s.
+TEST(CabshellProgram, AnAuxiliaryAssignmentNeverAnsweredShowsItsPopupAfterSixSeconds)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--silent --hold-ms 7000", "aux_assignment_not_acknowledged.png");
+    const std::string first = "implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C";
+    std::size_t tries = 0;
+    for (std::size_t at = r.run.out.find(first); at != std::string::npos; at = r.run.out.find(first, at + 1))
+        ++tries;
+    EXPECT_EQ(tries, 3u) << r.run.out;
+}
+
+// The unit whose maintenance stops is lost with its popup.
+TEST(CabshellProgram, AnAuxiliaryInputUnitWhoseMaintenanceStopsShowsItsPopup)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(1, "--stop-maintenance --hold-ms 1500", "aux_input_unit_lost.png");
+    EXPECT_NE(r.run.out.find("unit maintenance stopped: ok"), std::string::npos) << r.run.out;
+}
