@@ -469,4 +469,19 @@ TEST_F(AuxControlsTest, AUnitWhoseMaintenanceStopsIsLostOnceAfter300ms)
               nullptr);
 }
 
+// A unit lost while an assignment of its input waits in the table: nothing
+// is sent that names the input the table no longer holds.
+TEST_F(AuxControlsTest, ALostUnitsQueuedInputIsNotSent)
+{
+    controls->WithTable([](VTAuxControlTable& table) { return table.QueueInput(Key(kImplement, kFunction), Key(kUnit, kInput)); });
+    host.maintenance[kUnit] = 0;
+    host.now = 400;
+    ASSERT_TRUE(controls->HasAuxInputDeviceTimedOut());
+    At(400);
+    At(2400);
+    EXPECT_TRUE(host.SentWith(0x24).empty());
+    EXPECT_TRUE(host.SentWith(0x25).empty());
+    EXPECT_NE(Log().find("is no longer known"), std::string::npos) << Log();
+}
+
 } // namespace
