@@ -7853,3 +7853,13 @@ TEST(CabshellProgram, AnAuxiliaryInputUnitWhoseMaintenanceStopsShowsItsPopup)
     const AuxScreenRun r = RunAuxPeerOnTheScreen(1, "--stop-maintenance --hold-ms 1500", "aux_input_unit_lost.png");
     EXPECT_NE(r.run.out.find("unit maintenance stopped: ok"), std::string::npos) << r.run.out;
 }
+
+// Learn mode chosen in the status list sets the learn bit of the VT status
+// (0x40 of its busy codes), and the screen shows the status while the unit's
+// input is operated.
+TEST(CabshellProgram, LearnModeSetsTheStatusBitAndLearnsTheOperatedInput)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(2, "--activate 3200 --hold-ms 1000", "aux_screen_learned.png");
+    EXPECT_NE(r.run.out.find("VT status busy codes: 40"), std::string::npos) << r.run.out;
+    EXPECT_NE(r.run.out.find("input activated: ok 3200"), std::string::npos) << r.run.out;
+}
