@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ISO11783/ISOName.hpp"
+#include "TestSupport/HexText.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
 #include "TimerService/TimerService.hpp"
@@ -57,18 +58,7 @@ int Usage()
     return 2;
 }
 
-std::string Hex(const Bytes& bytes)
-{
-    std::string text;
-    char b[4];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", byte);
-        text += b;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
-}
+std::string Hex(const Bytes& bytes) { return testsupport::HexText(bytes); }
 
 void Put16(Bytes& out, std::uint16_t value)
 {

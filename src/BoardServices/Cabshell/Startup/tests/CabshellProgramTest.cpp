@@ -1690,28 +1690,47 @@ TEST(CabshellProgram, AWorkingSetsAuxiliaryObjectsAreShownThroughTheirDesignator
                                    true, "working_set_aux_designator.png");
 }
 
+namespace {
+
+// A bus tool of the build run once against the program booted on a fresh
+// root with the buses on the UDP bridge; the tool's bus arguments follow the
+// given ones. Its output, and the program's log.
+struct ToolRun {
+    ShellRun run;
+    std::string log;
+};
+ToolRun RunToolAgainstTheProgram(const std::string& program, const std::string& args)
+{
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> own{ports[0], ports[1]};
+    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
+    testsupport::TempDir dir("cabshell");
+    EXPECT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(own, tool)));
+    EXPECT_TRUE(WithoutImplementNotice(dir));
+    AcceptTheAgreement(dir);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    EXPECT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ToolRun result;
+    result.run = RunCommand("'" + program + "' " + args + " --udp " + std::to_string(tool[0]) + " " +
+                            std::to_string(own[0]) + " " + std::to_string(tool[1]) + " " + std::to_string(own[1]) +
+                            " 2>&1");
+    EXPECT_EQ(result.run.status, 0) << result.run.out << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    result.log = cabshell.Log();
+    return result;
+}
+
+}  // namespace
+
 // An auxiliary input of type 2 with attribute bit 6 set is refused at End of
 // Object Pool, and the answer names the input (3200) as the faulty object.
 TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
 {
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
-    testsupport::TempDir dir("cabshell");
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --aux-faulty --udp " + std::to_string(tool[0]) + " " +
-                                    std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
-                                    std::to_string(program[1]) + " 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
+    const ShellRun run = RunToolAgainstTheProgram(VT_WORKING_SET_PROGRAM, "--aux-faulty").run;
     EXPECT_NE(run.out.find("Object Pool Transfer: ok"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("End of Object Pool: ok 12 01 FF FF 80 0C 0F FF"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Bring Home"), std::string::npos) << run.out;
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
 // Both sides of auxiliary control on the implement bus, played by aux_peer:
@@ -1720,26 +1739,12 @@ TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
 // implement is sent anything.
 TEST(CabshellProgram, AnAuxiliaryPeersPreferredAssignmentIsAnsweredAndNothingIsSentWhileDisabled)
 {
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
-    testsupport::TempDir dir("cabshell");
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    const ShellRun run = RunCommand("'" AUX_PEER_PROGRAM "' --hold-ms 3000 --udp " + std::to_string(tool[0]) + " " +
-                                    std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
-                                    std::to_string(program[1]) + " 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
+    const ShellRun run = RunToolAgainstTheProgram(AUX_PEER_PROGRAM, "--hold-ms 3000").run;
     for (const char* step : {"claim: ok implement 0x81 unit 0x82", "unit End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
                              "implement End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
                              "Preferred Assignment: ok 22 00 FF FF FF FF FF FF"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(run.out.find("received:"), std::string::npos) << run.out;
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
 // A file server client on the implement bus, as a user runs it against the
