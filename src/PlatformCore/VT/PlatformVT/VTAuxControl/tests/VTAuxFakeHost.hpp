@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VTAuxControl/VTAuxControls.hpp"
+#include "VTAuxControlTestSupport.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 
 namespace auxcontrol_test {
@@ -26,27 +27,8 @@ struct Sent {
 // The terminal around the pool: pools by id, the bus as a recording of
 // every message with the time it left, the own commands, and the node table
 // as the test sets it.
-class FakeHost : public VTAuxControlHost {
+class FakeHost : public MapEnvironment<VTAuxControlHost> {
 public:
-    VTObjectPool* GetObjectPool(std::uint16_t poolId) override
-    {
-        auto it = pools.find(poolId);
-        return it != pools.end() ? it->second.get() : nullptr;
-    }
-    std::uint8_t GetAuxInputUnitStatus(std::uint16_t poolId) override
-    {
-        auto it = unitStatus.find(poolId);
-        return it != unitStatus.end() ? it->second : 2;
-    }
-    bool FindNodeByName(const std::uint8_t name[8], std::uint16_t& poolId) override
-    {
-        for (const auto& [node, nodeName] : names)
-            if (std::equal(nodeName.begin(), nodeName.end(), name)) {
-                poolId = node;
-                return true;
-            }
-        return false;
-    }
     void SendMessage(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override
     {
         sent.push_back({poolId, Bytes(bytes, bytes + length), now});
@@ -111,9 +93,6 @@ public:
         return list;
     }
 
-    std::map<std::uint16_t, std::unique_ptr<VTObjectPool>> pools;
-    std::map<std::uint16_t, std::uint8_t> unitStatus;
-    std::map<std::uint16_t, Name> names;
     std::map<std::uint16_t, std::uint32_t> maintenance;
     std::map<std::uint16_t, std::uint16_t> indicator;
     std::vector<Sent> sent;
