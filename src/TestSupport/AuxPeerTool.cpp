@@ -27,12 +27,13 @@ namespace pw = vtpoolwriter;
 constexpr std::uint16_t kText = 999;
 constexpr std::uint16_t kModel = 0x1234;
 // The implement's functions: plain, locked (bit 6), critical (bit 5) of
-// another type; the unit's inputs, one of each type.
+// another type; the unit's inputs, two of type 1 and one of type 2.
 constexpr std::uint16_t kFunction = 3100;
 constexpr std::uint16_t kLockedFunction = 3101;
 constexpr std::uint16_t kCriticalFunction = 3102;
 constexpr std::uint16_t kInput = 3200;
 constexpr std::uint16_t kSecondInput = 3201;
+constexpr std::uint16_t kThirdInput = 3202;
 constexpr std::uint32_t kUnitIdentity = 0x5A02;
 constexpr std::uint8_t kReady = 1;
 constexpr std::uint8_t kLearnActivated = 3;
@@ -44,7 +45,7 @@ int Usage()
                  "                [--keys HEX | --test CMD ARG POOL OBJECT]... [--activate ID]... [--stop-maintenance]\n"
                  "                [--screen FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
-                 "auxiliary inputs 3200 (type 1) and 3201 (type 2) and which sends its maintenance (0x23)\n"
+                 "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
                  "every 100 ms, and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
                  "locked) and 3102 (type 2, critical). The implement sends its Preferred Assignment (0x22)\n"
                  "of 3200 to 3100 and 3101. For --hold-ms (3000 by default) both answer what the terminal\n"
@@ -91,6 +92,7 @@ Bytes UnitPool()
     std::vector<Bytes> records = pw::ImplementPool();
     records.push_back(pw::AuxObject(kInput, 32, 2, 0x01, {{kText, 4, 20}}));
     records.push_back(pw::AuxObject(kSecondInput, 32, 2, 0x02, {{kText, 4, 20}}));
+    records.push_back(pw::AuxObject(kThirdInput, 32, 2, 0x01, {{kText, 4, 20}}));
     return pw::Join(records);
 }
 

@@ -7868,3 +7868,20 @@ TEST(CabshellProgram, LearnModeSetsTheStatusLearnBit)
     EXPECT_NE(r.run.out.find("VT status busy codes: 40"), std::string::npos) << r.run.out;
     EXPECT_NE(r.run.out.find("input activated: ok 3200"), std::string::npos) << r.run.out;
 }
+
+// On the focus row the operator chooses the unit in the row's unit list and
+// then its other input: the implement hears the un-assignment of the
+// function, then the new assignment; item 0 of the unit list then removes it.
+TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        0, "--test 2 1 3203 1291 --test 2 1 3203 1122 --test 2 0 3203 1291 --hold-ms 1000", "");
+    const std::string removal = "implement received: 24 FF FF FF FF FF FF FF FF 1F FF FF 1C 0C";
+    const std::string other = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
+    const std::size_t first = r.run.out.find(removal);
+    const std::size_t assigned = r.run.out.find(other);
+    ASSERT_NE(first, std::string::npos) << r.run.out << r.log;
+    ASSERT_NE(assigned, std::string::npos) << r.run.out << r.log;
+    EXPECT_LT(first, assigned) << r.run.out;
+    EXPECT_NE(r.run.out.find(removal, assigned), std::string::npos) << "item 0 removes it again\n" << r.run.out;
+}

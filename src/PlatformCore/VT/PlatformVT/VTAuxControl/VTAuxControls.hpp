@@ -241,6 +241,7 @@ private:
     std::uint8_t m_filter = 0;
     bool m_filterActive = false;
     std::vector<std::uint32_t> m_inputChoiceKeys;
+    std::vector<std::uint16_t> m_inputChoicePointers;
     std::uint32_t m_nextListPointerId = 2500;
     VTScrollBar m_scrollBar;
     std::uint16_t m_shownMask = kNoObject;

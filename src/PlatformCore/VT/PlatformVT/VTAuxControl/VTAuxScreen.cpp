@@ -510,9 +510,20 @@ void VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
         if (choices != nullptr) {
             choices->RemoveAllItems();
             m_inputChoiceKeys.clear();
+            // Each input through a pointer of this pool, as the list's items
+            // must be; the pointers are reused from one choice to the next.
             if (unit != nullptr)
                 for (VTAuxFunction* input : m_table.GetInputChoices(unit->GetValuePoolId(), entry->GetFunctionKey())) {
-                    choices->AddItem(input);
+                    const std::size_t n = m_inputChoiceKeys.size();
+                    if (n == m_inputChoicePointers.size()) {
+                        VTPointer* pointer = NewListPointer();
+                        if (pointer == nullptr)
+                            break;
+                        m_inputChoicePointers.push_back(pointer->GetObjectId());
+                    }
+                    const std::uint16_t pointerId = m_inputChoicePointers[n];
+                    PointAt(pointerId, VTPoolObjRef(input->GetPoolId(), input->GetObjectId()));
+                    choices->AddItem(pointerId);
                     m_inputChoiceKeys.push_back((std::uint32_t{input->GetPoolId()} << 16) | input->GetObjectId());
                 }
             choices->SetValue(0, false);
