@@ -20,6 +20,7 @@
 
 class VTMessage;
 class VTObject;
+class VTPointer;
 
 // The terminal's own auxiliary control (pool 3203): assigns the type 2
 // auxiliary inputs of input units to the type 2 auxiliary functions of
@@ -188,7 +189,7 @@ private:
     VTAuxControlAssignment* FocusEntry() const;
     void ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t row, std::uint32_t type);
     void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
-    class VTPointer* NewListPointer();
+    VTPointer* NewListPointer();
     void OnScroll(bool down);
     void OnNoticeChoice(std::uint16_t objectId);
     void OnNoticeDecision(bool back);
