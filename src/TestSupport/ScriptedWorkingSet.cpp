@@ -1,6 +1,7 @@
 #include "TestSupport/ScriptedWorkingSet.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -30,7 +31,54 @@ void PutLE(ScriptedWorkingSet::Bytes& out, std::uint32_t value, int bytes)
         out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
-std::atomic<ScriptedWorkingSet*> g_active{nullptr};
+// The stack's callbacks carry no context: each working set of a process
+// takes a slot whose callbacks know it.
+std::array<std::atomic<ScriptedWorkingSet*>, ScriptedWorkingSet::kSlots> g_active{};
+
+}  // namespace
+
+template <int Slot>
+struct ScriptedWorkingSet::SlotCallbacks {
+    static ScriptedWorkingSet* Self() { return g_active[Slot].load(); }
+    static void VtToEcu(const std::uint8_t* data, const CANFrame* frame)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnVtToEcu(data, frame);
+    }
+    static void Acknowledgement(const std::uint8_t* data, const CANFrame* frame)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnAcknowledgement(data, frame);
+    }
+    static void LanguageCommand(const std::uint8_t* data, const CANFrame* frame)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnLanguageCommand(data, frame);
+    }
+    static void Connection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnConnection(direction, pgn, size, peer);
+    }
+    static void Block(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
+                      std::uint16_t blocks)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnBlock(direction, data, frame, block, blocks);
+    }
+    static void SessionStatus(std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnSessionStatus(direction, pgn, failed);
+    }
+    static constexpr Callbacks kCallbacks = {&VtToEcu, &Acknowledgement, &LanguageCommand,
+                                             &Connection, &Block, &SessionStatus};
+};
+
+namespace {
+
+constexpr std::array<const ScriptedWorkingSet::Callbacks*, ScriptedWorkingSet::kSlots> kSlotCallbacks = {
+    &ScriptedWorkingSet::SlotCallbacks<0>::kCallbacks, &ScriptedWorkingSet::SlotCallbacks<1>::kCallbacks};
 
 }  // namespace
 
@@ -40,18 +88,39 @@ ScriptedWorkingSet::~ScriptedWorkingSet() { Stop(); }
 
 bool ScriptedWorkingSet::Start()
 {
-    ScriptedWorkingSet* none = nullptr;
-    if (!g_active.compare_exchange_strong(none, this))
+    for (int slot = 0; slot < kSlots && m_slot < 0; ++slot) {
+        ScriptedWorkingSet* none = nullptr;
+        if (g_active[std::size_t(slot)].compare_exchange_strong(none, this))
+            m_slot = slot;
+    }
+    if (m_slot < 0)
         return false;
-    if (!m_peer.Start(m_config.controller, m_config.bus, m_config.address, m_config.identity,
-                      m_config.receiverInstance))
-        return false;
-    const std::uint32_t queue = m_peer.Queue();
-    m_peer.stack->RegisterReceivePGN(kVtToEcuPgn, &OnVtToEcu, m_peer.node, queue);
-    m_peer.stack->RegisterReceivePGN(ISO_PGN_ACKNOWLEDGEMENT, &OnAcknowledgement, m_peer.node, queue);
-    m_peer.stack->RegisterReceivePGN(kLanguagePgn, &OnLanguageCommand, m_peer.node, queue);
-    m_peer.stack->RegisterMSTAConMgtCallback(&OnConnection, m_peer.node);
-    m_peer.stack->RegisterTPStatusCallback(&OnSessionStatus, m_peer.node);
+    m_callbacks = kSlotCallbacks[std::size_t(m_slot)];
+    std::uint32_t queue = 0;
+    if (m_config.sharedWith != nullptr) {
+        ScriptedWorkingSet& host = *m_config.sharedWith;
+        if (host.m_stack == nullptr)
+            return false;
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, m_config.identity, &name);
+        queue = host.m_peer.Queue();
+        m_node = host.m_stack->AddInternalNode(m_config.address, &name, host.m_config.bus, nullptr, queue);
+        if (m_node == ISO_NO_NODE)
+            return false;
+        m_stack = host.m_stack;
+    } else {
+        if (!m_peer.Start(m_config.controller, m_config.bus, m_config.address, m_config.identity,
+                          m_config.receiverInstance))
+            return false;
+        m_stack = m_peer.stack.get();
+        m_node = m_peer.node;
+        queue = m_peer.Queue();
+    }
+    m_stack->RegisterReceivePGN(kVtToEcuPgn, m_callbacks->vtToEcu, m_node, queue);
+    m_stack->RegisterReceivePGN(ISO_PGN_ACKNOWLEDGEMENT, m_callbacks->acknowledgement, m_node, queue);
+    m_stack->RegisterReceivePGN(kLanguagePgn, m_callbacks->languageCommand, m_node, queue);
+    m_stack->RegisterMSTAConMgtCallback(m_callbacks->connection, m_node);
+    m_stack->RegisterTPStatusCallback(m_callbacks->sessionStatus, m_node);
     return true;
 }
 
@@ -76,27 +145,34 @@ void ScriptedWorkingSet::Stop()
         m_maintainer.request_stop();
         m_maintainer.join();
     }
-    m_peer.Stop();
-    ScriptedWorkingSet* self = this;
-    g_active.compare_exchange_strong(self, nullptr);
+    // A working set on another's stack leaves the stack to its owner.
+    if (m_config.sharedWith == nullptr)
+        m_peer.Stop();
+    m_stack = nullptr;
+    m_node = ISO_NO_NODE;
+    if (m_slot >= 0) {
+        ScriptedWorkingSet* self = this;
+        g_active[std::size_t(m_slot)].compare_exchange_strong(self, nullptr);
+        m_slot = -1;
+    }
 }
 
 bool ScriptedWorkingSet::IsClaimed()
 {
-    return m_peer.IsClaimed();
+    return m_stack != nullptr && m_node != ISO_NO_NODE && m_stack->GetAddressClaimStatus(m_node) == ISO_AC_SUCCESS;
 }
 
 std::uint8_t ScriptedWorkingSet::Address()
 {
-    return m_peer.Address();
+    return m_stack != nullptr && m_node != ISO_NO_NODE ? m_stack->GetNodeAddress(m_node) : ISO_NULL_ADDRESS;
 }
 
 void ScriptedWorkingSet::RequestAddressClaims() { RequestPGN(ISO_PGN_ADDRESS_CLAIMED, ISO_GLOBAL_ADDRESS); }
 
 void ScriptedWorkingSet::RequestPGN(std::uint32_t pgn, std::uint8_t destination)
 {
-    if (m_peer.stack && m_peer.node != ISO_NO_NODE)
-        m_peer.stack->SendRequestPGN(pgn, destination, m_peer.node);
+    if (m_stack && m_node != ISO_NO_NODE)
+        m_stack->SendRequestPGN(pgn, destination, m_node);
 }
 
 std::uint8_t ScriptedWorkingSet::FindTerminal()
@@ -106,13 +182,13 @@ std::uint8_t ScriptedWorkingSet::FindTerminal()
         if (m_terminal != ISO_NULL_ADDRESS)
             return m_terminal;
     }
-    if (!m_peer.stack)
+    if (!m_stack)
         return ISO_NULL_ADDRESS;
     ISO_NAME wanted, mask;
     ISOBuildNAME(0, 0, 0, 0, kVtFunction, 0, 0, 0, 0, &wanted);
     ISOBuildNAME(0, 0, 0, 0, 0xFF, 0, 0, 0, 0, &mask);
     std::uint8_t address = ISO_NULL_ADDRESS;
-    if (m_peer.stack->GetAddressByNAME(&wanted, &mask, m_config.bus, &address, 0) == ISO_NO_NODE)
+    if (m_stack->GetAddressByNAME(&wanted, &mask, m_config.bus, &address, 0) == ISO_NO_NODE)
         return ISO_NULL_ADDRESS;
     std::lock_guard lock(m_lock);
     m_terminal = address;
@@ -134,7 +210,7 @@ void ScriptedWorkingSet::SetTerminal(std::uint8_t address)
 std::uint32_t ScriptedWorkingSet::SendWorkingSetMaster()
 {
     const std::uint8_t master[8] = {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return m_peer.stack ? m_peer.stack->SendPGN(kPriority, kWorkingSetMasterPgn, ISO_GLOBAL_ADDRESS, master, 8, m_peer.node) : 1;
+    return m_stack ? m_stack->SendPGN(kPriority, kWorkingSetMasterPgn, ISO_GLOBAL_ADDRESS, master, 8, m_node) : 1;
 }
 
 std::uint32_t ScriptedWorkingSet::SendMaintenance(bool initiating)
@@ -155,7 +231,7 @@ void ScriptedWorkingSet::Tick(std::uint32_t nowMs)
 std::uint32_t ScriptedWorkingSet::Send(const Bytes& bytes)
 {
     const std::uint8_t terminal = Terminal();
-    if (!m_peer.stack || terminal == ISO_NULL_ADDRESS)
+    if (!m_stack || terminal == ISO_NULL_ADDRESS)
         return 1;
     if (bytes.size() > ISO_TP_MAX_SIZE) {
         // The stack asks for an ETP session's bytes as it goes.
@@ -163,7 +239,7 @@ std::uint32_t ScriptedWorkingSet::Send(const Bytes& bytes)
         m_outgoing = bytes;
         m_supplied = 0;
     }
-    return m_peer.stack->SendPGN(kPriority, kEcuToVtPgn, terminal, bytes.data(), std::uint32_t(bytes.size()), m_peer.node);
+    return m_stack->SendPGN(kPriority, kEcuToVtPgn, terminal, bytes.data(), std::uint32_t(bytes.size()), m_node);
 }
 
 std::uint32_t ScriptedWorkingSet::SessionsDone()
@@ -195,28 +271,28 @@ std::uint32_t ScriptedWorkingSet::SendPointer(bool press, std::uint16_t x, std::
 {
     const std::uint8_t data[8] = {0x02, 0x2C, 0xFF, std::uint8_t(press ? 2 : 0), std::uint8_t(x), std::uint8_t(x >> 8),
                                   std::uint8_t(y), std::uint8_t(y >> 8)};
-    return m_peer.stack ? m_peer.stack->SendPGN(kInputModulePriority, kInputModuleBroadcastPgn, ISO_GLOBAL_ADDRESS, data, 8,
-                                      m_peer.node)
+    return m_stack ? m_stack->SendPGN(kInputModulePriority, kInputModuleBroadcastPgn, ISO_GLOBAL_ADDRESS, data, 8,
+                                      m_node)
                    : 1;
 }
 
 std::uint32_t ScriptedWorkingSet::SendKeys(const Bytes& scanCodes, std::uint8_t repeat)
 {
     const std::uint8_t terminal = Terminal();
-    if (!m_peer.stack || terminal == ISO_NULL_ADDRESS || scanCodes.empty() || scanCodes.size() > 5)
+    if (!m_stack || terminal == ISO_NULL_ADDRESS || scanCodes.empty() || scanCodes.size() > 5)
         return 1;
     m_keySequence = std::uint8_t((m_keySequence + 1) & 0x07);
     Bytes data = {0xF2, 0x27, std::uint8_t(m_keySequence << 5 | (repeat & 0x1F))};
     data.insert(data.end(), scanCodes.begin(), scanCodes.end());
-    return m_peer.stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data.data(),
-                            std::uint32_t(data.size()), m_peer.node);
+    return m_stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data.data(),
+                            std::uint32_t(data.size()), m_node);
 }
 
 std::uint32_t ScriptedWorkingSet::SendTestCommand(std::uint8_t command, std::uint8_t argument, std::uint16_t poolId,
                                                   std::uint16_t objectId)
 {
     const std::uint8_t terminal = Terminal();
-    if (!m_peer.stack || terminal == ISO_NULL_ADDRESS)
+    if (!m_stack || terminal == ISO_NULL_ADDRESS)
         return 1;
     const std::uint8_t data[8] = {0xF4,
                                   0x00,
@@ -226,7 +302,7 @@ std::uint32_t ScriptedWorkingSet::SendTestCommand(std::uint8_t command, std::uin
                                   std::uint8_t(poolId >> 8),
                                   std::uint8_t(objectId),
                                   std::uint8_t(objectId >> 8)};
-    return m_peer.stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data, 8, m_peer.node);
+    return m_stack->SendPGN(kInputModulePriority, kInputModuleDirectedPgn, terminal, data, 8, m_node);
 }
 
 bool ScriptedWorkingSet::BringHome(std::uint16_t object, std::uint8_t region, Bytes* answer)
@@ -318,8 +394,11 @@ bool ScriptedWorkingSet::WaitForResponse(std::uint8_t code, Bytes* out, std::chr
 
 void ScriptedWorkingSet::OnVtToEcu(const std::uint8_t* data, const CANFrame* frame)
 {
-    ScriptedWorkingSet* self = g_active.load();
-    if (self == nullptr || data == nullptr || frame == nullptr || frame->dataLength == 0)
+    ScriptedWorkingSet* self = this;
+    if (data == nullptr || frame == nullptr || frame->dataLength == 0)
+        return;
+    // Two members on one stack: what went to the other is not ours.
+    if (frame->pduSpecific != ISO_GLOBAL_ADDRESS && frame->pduSpecific != Address())
         return;
     Bytes bytes(data, data + frame->dataLength);
     std::lock_guard lock(self->m_lock);
@@ -334,8 +413,8 @@ void ScriptedWorkingSet::OnVtToEcu(const std::uint8_t* data, const CANFrame* fra
 
 void ScriptedWorkingSet::OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame)
 {
-    ScriptedWorkingSet* self = g_active.load();
-    if (self == nullptr || data == nullptr || frame == nullptr)
+    ScriptedWorkingSet* self = this;
+    if (data == nullptr || frame == nullptr)
         return;
     std::lock_guard lock(self->m_lock);
     self->m_acknowledgements.emplace_back(data, data + frame->dataLength);
@@ -344,8 +423,8 @@ void ScriptedWorkingSet::OnAcknowledgement(const std::uint8_t* data, const CANFr
 
 void ScriptedWorkingSet::OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame)
 {
-    ScriptedWorkingSet* self = g_active.load();
-    if (self == nullptr || data == nullptr || frame == nullptr)
+    ScriptedWorkingSet* self = this;
+    if (data == nullptr || frame == nullptr)
         return;
     std::lock_guard lock(self->m_lock);
     self->m_languageCommands.emplace_back(data, data + frame->dataLength);
@@ -360,17 +439,16 @@ std::vector<ScriptedWorkingSet::Bytes> ScriptedWorkingSet::LanguageCommands()
 
 void ScriptedWorkingSet::OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t, std::uint8_t peer)
 {
-    ScriptedWorkingSet* self = g_active.load();
     // Its own outgoing sessions, and the terminal's long answers (a screen).
-    if (self != nullptr && (direction == ISO_DIRECTION_TRANSMIT || pgn == kVtToEcuPgn))
-        self->m_peer.stack->AcceptMultiPacketSession(direction, pgn, &OnBlock, peer, self->m_peer.node);
+    if (direction == ISO_DIRECTION_TRANSMIT || pgn == kVtToEcuPgn)
+        m_stack->AcceptMultiPacketSession(direction, pgn, m_callbacks->block, peer, m_node);
 }
 
 void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame,
                                  std::uint16_t number, std::uint16_t count)
 {
-    ScriptedWorkingSet* self = g_active.load();
-    if (self == nullptr || frame == nullptr)
+    ScriptedWorkingSet* self = this;
+    if (frame == nullptr)
         return;
     if (direction != ISO_DIRECTION_TRANSMIT) {
         {
@@ -384,8 +462,8 @@ void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* da
         // Taken: the stack asks for the next window, or ends the session. The
         // message is kept only after that, so a test that saw it may stop
         // the stack.
-        self->m_peer.stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
-                                          self->m_peer.node);
+        self->m_stack->AckMultiPacketData(direction, frame->pgn, frame->dataLength, data, frame->sourceAddress,
+                                          self->m_node);
         if (number >= count) {
             std::lock_guard lock(self->m_lock);
             self->m_responses.push_back(std::move(self->m_incoming));
@@ -402,14 +480,14 @@ void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* da
         block.assign(self->m_outgoing.begin() + offset, self->m_outgoing.begin() + offset + length);
         self->m_supplied = offset + length;
     }
-    self->m_peer.stack->AckMultiPacketData(direction, frame->pgn, std::uint32_t(block.size()), block.data(),
-                                      frame->pduSpecific, self->m_peer.node);
+    self->m_stack->AckMultiPacketData(direction, frame->pgn, std::uint32_t(block.size()), block.data(),
+                                      frame->pduSpecific, self->m_node);
 }
 
 void ScriptedWorkingSet::OnSessionStatus(std::uint32_t direction, std::uint32_t, std::uint32_t failed)
 {
-    ScriptedWorkingSet* self = g_active.load();
-    if (self == nullptr || direction != ISO_DIRECTION_TRANSMIT)
+    ScriptedWorkingSet* self = this;
+    if (direction != ISO_DIRECTION_TRANSMIT)
         return;
     std::lock_guard lock(self->m_lock);
     ++(failed != 0 ? self->m_sessionsFailed : self->m_sessionsDone);

@@ -21,8 +21,9 @@ namespace testsupport {
 // in-process virtual bus, the UDP bridge or SocketCAN). It claims its NAME,
 // announces itself as a one-member working set, keeps its maintenance going,
 // sends ECU-to-VT commands (TP or ETP when long) to the terminal and keeps
-// every VT-to-ECU message it gets, short or long. One may run per process at
-// a time: the stack's callbacks carry no context.
+// every VT-to-ECU message it gets, short or long. Two may run per process at
+// a time, the second on a controller of its own or as a further node on the
+// first one's stack (Config::sharedWith), as one peer with two members.
 class ScriptedWorkingSet {
 public:
     struct Config {
@@ -31,7 +32,21 @@ public:
         std::uint8_t address = 0x80;
         std::uint32_t identity = 0x5A5A;
         int receiverInstance = 90;
+        // Started already; this one adds its node to that one's stack and
+        // must stop before it.
+        ScriptedWorkingSet* sharedWith = nullptr;
     };
+    static constexpr int kSlots = 2;
+    struct Callbacks {
+        ISOReceivePGNProc vtToEcu;
+        ISOReceivePGNProc acknowledgement;
+        ISOReceivePGNProc languageCommand;
+        ISOETPConnectionProc connection;
+        ISOETPDataProc block;
+        ISOTPStatusProc sessionStatus;
+    };
+    template <int Slot>
+    struct SlotCallbacks;
     using Bytes = std::vector<std::uint8_t>;
 
     static constexpr std::uint32_t kVtToEcuPgn = 0xE600;
@@ -51,8 +66,8 @@ public:
     // clock. False when any part could not start.
     bool Start();
     void Stop();
-    IsoStack& Stack() { return *m_peer.stack; }
-    std::uint8_t Node() const { return m_peer.node; }
+    IsoStack& Stack() { return *m_stack; }
+    std::uint8_t Node() const { return m_node; }
     bool IsClaimed();
     std::uint8_t Address();
 
@@ -123,16 +138,20 @@ public:
     bool WaitForResponse(std::uint8_t code, Bytes* out, std::chrono::milliseconds bound = kWaitBound);
 
 private:
-    static void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);
-    static void OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame);
-    static void OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame);
-    static void OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer);
-    static void OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
-                        std::uint16_t blocks);
-    static void OnSessionStatus(std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed);
+    void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);
+    void OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame);
+    void OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame);
+    void OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer);
+    void OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
+                 std::uint16_t blocks);
+    void OnSessionStatus(std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed);
 
     Config m_config;
     ScriptedNode m_peer;
+    IsoStack* m_stack = nullptr;
+    std::uint8_t m_node = ISO_NO_NODE;
+    int m_slot = -1;
+    const Callbacks* m_callbacks = nullptr;
     std::mutex m_tickLock;
     std::uint32_t m_lastMaintenance = 0;
     bool m_maintained = false;

@@ -94,6 +94,11 @@ public:
     void SendMessageOnCAN(VTMessage& message) override;
     std::uint32_t SendNack(std::uint32_t pgn, std::uint32_t nodeHandle) override;
     void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
+    static constexpr std::uint32_t kReasonAuxScreen = 7;
+    // The settings page's entry to the auxiliary assignment screen; the
+    // screen itself tells when auxiliary control is not available here.
+    bool IsAuxScreenAvailable() override { return !m_auxControls.IsEntryLocked(); }
+    void ShowAuxScreen() override { ChangeActivePool(kReasonAuxScreen, VT_POOL_AUX_CONTROLS, VTAuxControls::kMainMask); }
     void EndOperatorInput(std::uint32_t flag) override;
     void MatchWorkingSetMembers() override;
     // The pool of a bus node belongs to its NAME: when the stack has given
@@ -273,7 +278,9 @@ public:
     // Free memory a pool needs to be shown.
     static constexpr std::uint64_t kMinFreeMemory = 8u << 20;
     std::uint32_t OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t* data, std::uint32_t length);
-    std::uint32_t OnEndOfObjectPool(std::uint32_t source);
+    // faultyObject, when given, gets the first object the pool's error list
+    // names when the pool is refused (0xFFFF when none).
+    std::uint32_t OnEndOfObjectPool(std::uint32_t source, std::uint16_t* faultyObject = nullptr);
     std::uint32_t OnDeleteObjectPool(std::uint32_t poolId, bool erase);
     std::uint32_t OnWorkingSetMaster(std::uint8_t source, std::uint8_t memberCount);
     void RejectPool(VTObjectPool& pool);

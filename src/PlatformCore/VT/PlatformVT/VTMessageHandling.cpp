@@ -465,7 +465,15 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
     }
     case 0x12: {  // End of Object Pool
         VTHold resources(m_resBusy);
-        return OnEndOfObjectPool(source) | kAnswer;
+        std::uint16_t faulty = 0xFFFF;
+        const std::uint32_t result = OnEndOfObjectPool(source, &faulty);
+        // The answer's faulty object id (bytes 4-5); its parent stays
+        // unknown (0xFFFF).
+        if (result != 0 && m.GetMessageLength() >= 8) {
+            m.SetUCHAR(4, static_cast<std::uint8_t>(faulty));
+            m.SetUCHAR(5, static_cast<std::uint8_t>(faulty >> 8));
+        }
+        return result | kAnswer;
     }
     case 0x22:
     case 0x25:

@@ -137,8 +137,9 @@ std::uint32_t VT::OnObjectPoolTransfer(std::uint32_t source, const std::uint8_t*
     return result;
 }
 
-std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
+std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source, std::uint16_t* faultyObject)
 {
+    std::uint16_t faulty = 0xFFFF;
     DebugHistoryLog(VTDebugLog(), "VT::OnEndOfObjectPool(): source= %u\n", source);
     m_busyFlags.fetch_or(kBusyTransfer);
     const auto id = static_cast<std::uint16_t>(source);
@@ -153,6 +154,7 @@ std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
         result = kNoSourcePool;
     } else if (!pool->IsInTransfer()) {
         result = pool->GetEndOfPoolResult();
+        faulty = pool->GetEndOfPoolFaultyObject();
     } else {
         VTGALWin32::BusyCursor(true);
         if (IsExternalPool(id))
@@ -174,15 +176,20 @@ std::uint32_t VT::OnEndOfObjectPool(std::uint32_t source)
                 result |= kNotEnoughMemory;
             }
         } else {
+            faulty = pool->FirstFaultyObject();
             RejectPool(*pool);
         }
         pool = GetObjectPool(id);
-        if (pool != nullptr)
+        if (pool != nullptr) {
             pool->SetEndOfPoolResult(result);
+            pool->SetEndOfPoolFaultyObject(faulty);
+        }
         VTGALWin32::BusyCursor(false);
         Invalidate(0x01);
     }
     m_busyFlags.fetch_and(std::uint8_t(~kBusyTransfer));
+    if (faultyObject != nullptr)
+        *faultyObject = result != 0 ? faulty : 0xFFFF;
     return result;
 }
 

@@ -227,9 +227,10 @@ bool CanBeOperated(VTObject& object)
     return shown != nullptr && shown->IsEnabled(0);
 }
 
+// The terminal's own pools that act on the operator's enter themselves.
 bool IsSettingsOrLayoutPool(std::uint16_t poolId)
 {
-    return poolId == VT_POOL_USER_SETTINGS || poolId == VT_POOL_LAYOUT_MANAGER;
+    return poolId == VT_POOL_USER_SETTINGS || poolId == VT_POOL_LAYOUT_MANAGER || poolId == VT_POOL_AUX_CONTROLS;
 }
 
 // The selection cursor put on the object, as the operator would.

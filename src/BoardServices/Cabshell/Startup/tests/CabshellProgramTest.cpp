@@ -1696,28 +1696,61 @@ TEST(CabshellProgram, AWorkingSetsAuxiliaryObjectsAreShownThroughTheirDesignator
                                    true, "working_set_aux_designator.png");
 }
 
-// An auxiliary input of type 2 with attribute bit 6 set is refused at End of
-// Object Pool.
-TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
+namespace {
+
+// A bus tool of the build run once against the program booted on a fresh
+// root with the buses on the UDP bridge; the tool's bus arguments follow the
+// given ones. Its output, and the program's log.
+struct ToolRun {
+    ShellRun run;
+    std::string log;
+};
+ToolRun RunToolAgainstTheProgram(const std::string& program, const std::string& args)
 {
     const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> own{ports[0], ports[1]};
     const std::vector<std::uint16_t> tool{ports[2], ports[3]};
     testsupport::TempDir dir("cabshell");
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
-    ASSERT_TRUE(WithoutImplementNotice(dir));
+    EXPECT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(own, tool)));
+    EXPECT_TRUE(WithoutImplementNotice(dir));
     AcceptTheAgreement(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --aux-faulty --udp " + std::to_string(tool[0]) + " " +
-                                    std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
-                                    std::to_string(program[1]) + " 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
-    EXPECT_NE(run.out.find("Object Pool Transfer: ok"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("End of Object Pool: ok 12 01 FF FF FF FF 0F FF"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("Bring Home"), std::string::npos) << run.out;
+    EXPECT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    ToolRun result;
+    result.run = RunCommand("'" + program + "' " + args + " --udp " + std::to_string(tool[0]) + " " +
+                            std::to_string(own[0]) + " " + std::to_string(tool[1]) + " " + std::to_string(own[1]) +
+                            " 2>&1");
+    EXPECT_EQ(result.run.status, 0) << result.run.out << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    result.log = cabshell.Log();
+    return result;
+}
+
+}  // namespace
+
+// An auxiliary input of type 2 with attribute bit 6 set is refused at End of
+// Object Pool, and the answer names the input (3200) as the faulty object.
+TEST(CabshellProgram, AnAuxiliaryInputWithBitSixIsRefusedAtEndOfObjectPool)
+{
+    const ShellRun run = RunToolAgainstTheProgram(VT_WORKING_SET_PROGRAM, "--aux-faulty").run;
+    EXPECT_NE(run.out.find("Object Pool Transfer: ok"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("End of Object Pool: ok 12 01 FF FF 80 0C 0F FF"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Bring Home"), std::string::npos) << run.out;
+}
+
+// Both sides of auxiliary control on the implement bus, played by aux_peer:
+// the implement's Preferred Assignment is answered without error, and while
+// auxiliary control is disabled, as it is at start, neither the unit nor the
+// implement is sent anything.
+TEST(CabshellProgram, AnAuxiliaryPeersPreferredAssignmentIsAnsweredAndNothingIsSentWhileDisabled)
+{
+    const ShellRun run = RunToolAgainstTheProgram(AUX_PEER_PROGRAM, "--hold-ms 3000").run;
+    for (const char* step : {"claim: ok implement 0x81 unit 0x82", "unit End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+                             "implement End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
+                             "Preferred Assignment: ok 22 00 FF FF FF FF FF FF"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    EXPECT_EQ(run.out.find("received:"), std::string::npos) << run.out;
 }
 
 // A file server client on the implement bus, as a user runs it against the
@@ -8187,4 +8220,102 @@ TEST(CabshellProgram, TheSteeringControllerDiagnosticsShowTheScriptedControllers
     testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden); }, 30s);
     ExpectScreenMatchesGolden(screen, golden);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
+// aux_peer against the program: the operator opens the auxiliary screen from
+// the settings page's entry (the menu key, F9 for the settings pool, the
+// entry), chooses a status in its list, and OK closes the notice that comes;
+// then what aux_peer's further arguments ask, and the screen at the end.
+struct AuxScreenRun {
+    ShellRun run;
+    std::string log;
+};
+AuxScreenRun RunAuxPeerOnTheScreen(std::uint8_t status, const std::string& more, const std::string& golden)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    EXPECT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    EXPECT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::filesystem::path screen = dir.Path() / "aux.bmp";
+    const std::string bus = "--udp " + std::to_string(bridged.peer[0]) + " " + std::to_string(bridged.program[0]) +
+                            " " + std::to_string(bridged.peer[1]) + " " + std::to_string(bridged.program[1]);
+    AuxScreenRun result;
+    const std::string screenArg = golden.empty() ? "" : " --screen '" + screen.string() + "'";
+    result.run = RunCommand("'" AUX_PEER_PROGRAM "' --keys E01F --keys 01 --test 0 0 3205 1102 --test 2 " +
+                            std::to_string(status) + " 3203 1159 --test 0 0 3203 1202 " + more + screenArg + " " +
+                            bus + " 2>&1");
+    EXPECT_EQ(result.run.status, 0) << result.run.out << cabshell.Log();
+    if (!golden.empty() && testsupport::PillowAvailable())
+        ExpectScreenFileMatchesGolden(screen, dir, {golden});
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    result.log = cabshell.Log();
+    return result;
+}
+
+const std::string kAuxUnitName = "02 5A 60 55 00 82 00 A0";
+
+}  // namespace
+
+// Enabling sends the preferred assignments: the input status enable to the
+// unit before the first, then both assignments to the implement with the
+// unit's NAME; the screen lists the implement's functions with them, and the
+// side panel shows the active icon.
+TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsThePreferredAssignments)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--hold-ms 2000", "aux_screen_assigned.png");
+    for (const std::string& step : {std::string("Preferred Assignment: ok 22 00 FF FF FF FF FF FF"),
+                                    std::string("unit received: 25 80 0C 01 FF FF FF FF"),
+                                    "implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C",
+                                    "implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"})
+        EXPECT_NE(r.run.out.find(step), std::string::npos) << step << "\n" << r.run.out << r.log;
+    EXPECT_LT(r.run.out.find("unit received: 25"), r.run.out.find("implement received: 24")) << r.run.out;
+}
+
+// An implement that never answers gets the assignment three times, 2 s
+// apart, and the popup that it was not acknowledged shows after 6 s.
+TEST(CabshellProgram, AnAuxiliaryAssignmentNeverAnsweredShowsItsPopupAfterSixSeconds)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--silent --hold-ms 7000", "aux_assignment_not_acknowledged.png");
+    const std::string first = "implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C";
+    std::size_t tries = 0;
+    for (std::size_t at = r.run.out.find(first); at != std::string::npos; at = r.run.out.find(first, at + 1))
+        ++tries;
+    EXPECT_EQ(tries, 3u) << r.run.out;
+}
+
+// The unit whose maintenance stops is lost with its popup.
+TEST(CabshellProgram, AnAuxiliaryInputUnitWhoseMaintenanceStopsShowsItsPopup)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(1, "--stop-maintenance --hold-ms 1500", "aux_input_unit_lost.png");
+    EXPECT_NE(r.run.out.find("unit maintenance stopped: ok"), std::string::npos) << r.run.out;
+}
+
+// Learn mode chosen in the status list sets the learn bit of the VT status
+// (0x40 of its busy codes) while the unit's input is operated.
+TEST(CabshellProgram, LearnModeSetsTheStatusLearnBit)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(2, "--activate 3200 --hold-ms 1000", "");
+    EXPECT_NE(r.run.out.find("VT status busy codes: 40"), std::string::npos) << r.run.out;
+    EXPECT_NE(r.run.out.find("input activated: ok 3200"), std::string::npos) << r.run.out;
+}
+
+// On the focus row the operator chooses the unit in the row's unit list and
+// then its other input: the implement hears the un-assignment of the
+// function, then the new assignment; item 0 of the unit list then removes it.
+TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        0, "--test 2 1 3203 1291 --test 2 1 3203 1122 --test 2 0 3203 1291 --hold-ms 1000", "");
+    const std::string removal = "implement received: 24 FF FF FF FF FF FF FF FF 1F FF FF 1C 0C";
+    const std::string other = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
+    const std::size_t first = r.run.out.find(removal);
+    const std::size_t assigned = r.run.out.find(other);
+    ASSERT_NE(first, std::string::npos) << r.run.out << r.log;
+    ASSERT_NE(assigned, std::string::npos) << r.run.out << r.log;
+    EXPECT_LT(first, assigned) << r.run.out;
+    EXPECT_NE(r.run.out.find(removal, assigned), std::string::npos) << "item 0 removes it again\n" << r.run.out;
 }

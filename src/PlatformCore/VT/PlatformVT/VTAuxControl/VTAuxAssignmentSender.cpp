@@ -98,6 +98,14 @@ void VTAuxAssignmentSender::SendQueuedAssignments()
                         PoolOf(assigned), IdOf(assigned));
         if (queued == 0)
             continue;
+        // An input forgotten with its unit is assigned to nobody.
+        if (queued != kUnmapped && m_table.GetAuxInput(queued) == nullptr) {
+            DebugHistoryLog(VTAuxControlLog(),
+                            "VTAuxControls::SendQueuedAssignments() - INFO: Queued input PoolId[%d] Id[%d] is no longer "
+                            "known; not sent.",
+                            PoolOf(queued), IdOf(queued));
+            continue;
+        }
         // The new input follows once the implement confirms the removal.
         if (assigned != 0)
             RemoveAssignment(function, 1, 0);

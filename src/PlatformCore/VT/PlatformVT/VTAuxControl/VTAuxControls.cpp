@@ -71,6 +71,8 @@ VTAuxControls::~VTAuxControls()
 
 // --- Life cycle ---
 
+bool VTAuxControls::IsSleeping() const { return g_sleeping; }
+
 void VTAuxControls::InitMembers()
 {
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::InitMembers() - INFO: Got called");
@@ -90,6 +92,9 @@ void VTAuxControls::InitMembers()
     m_powerChangeInProgress = false;
     m_queuedPowerChange = 0;
     m_listControlsEnabled = false;
+    m_listControlsApplied = false;
+    m_filter = 0;
+    m_filterActive = false;
     g_sleeping = false;
     m_sender.SetSleeping(false);
 }
@@ -120,6 +125,9 @@ void VTAuxControls::Initialize()
     m_preferredNoticePending = false;
     m_powerChangeInProgress = false;
     m_listControlsEnabled = false;
+    m_listControlsApplied = false;
+    m_filter = 0;
+    m_filterActive = false;
     g_sleeping = false;
     m_sender.SetSleeping(false);
     m_sender.Reset();
@@ -132,11 +140,19 @@ void VTAuxControls::Initialize()
 void VTAuxControls::Lock(const char* reason)
 {
     DebugHistoryLog(VTAuxControlLog(), "%s", reason);
+    m_entryLocked = true;
     m_host.LockSettingsEntry();
+}
+
+void VTAuxControls::AttachScreenObjects()
+{
+    m_scrollBar.Attach(this, kx3::auxcontrols::ScrollBar, kx3::auxcontrols::ScrollTrack, kx3::auxcontrols::ScrollThumb,
+                       kx3::auxcontrols::ScrollUp, kx3::auxcontrols::ScrollDown, 5);
 }
 
 void VTAuxControls::OnPostLoad()
 {
+    AttachScreenObjects();
     if (GetWorkingSet() == nullptr)
         Lock("VTAuxControls::OnPostLoad() - ERROR: Couldn't determine WS. Aux Control LOCKED.");
     if (auto* list = dynamic_cast<VTInputList*>(GetInputList(kStatusList)))
@@ -155,6 +171,7 @@ void VTAuxControls::OnPostLoad()
                             "VTAuxControls::OnPostLoad() - ERROR: Couldn't find conflict number variable (id=%d). Aux "
                             "Control LOCKED",
                             int(id));
+            m_entryLocked = true;
             m_host.LockSettingsEntry();
         }
 }
@@ -211,7 +228,7 @@ void VTAuxControls::OnActivateLocked(std::uint32_t reason)
         m_scrollPos = 0;
         m_focusRow = 0;
         RedrawRows();
-        RefreshAssignmentList();
+        RefreshLists();
         if (m_auxControlEnabled)
             StartTask();
         ChangeNumericValue(kIndicatorPointer, kNoObject);
@@ -969,6 +986,7 @@ void VTAuxControls::ChangeActiveMask(std::uint16_t maskId)
 {
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::ChangeActiveMask() - INFO: PoolId: [%d], MaskId: [%d]",
                     int(kPoolId), int(maskId));
+    m_shownMask = maskId;
     if (GetWorkingSet() == nullptr)
         return;
     const std::uint16_t ws = GetWorkingSetObjectId();
@@ -990,11 +1008,6 @@ void VTAuxControls::ChangeNumericValue(std::uint16_t objectId, std::uint32_t val
 void VTAuxControls::SendAuxMessage(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length)
 {
     m_host.SendMessage(poolId, bytes, length);
-}
-
-void VTAuxControls::ShowFailurePopup(std::uint16_t maskId, std::uint32_t /*functionKey*/, std::uint32_t /*inputKey*/)
-{
-    ShowNotice(maskId);
 }
 
 void VTAuxControls::RefreshDesignators(std::uint32_t inputKey, std::uint32_t functionKey)

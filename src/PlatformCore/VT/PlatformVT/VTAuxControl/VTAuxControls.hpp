@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -13,10 +15,12 @@
 #include "VTAuxControl/VTAuxControlHost.hpp"
 #include "VTAuxControl/VTAuxControlTable.hpp"
 #include "VTCommon/VTPoolObjRef.hpp"
+#include "VTLayoutManager/VTScrollBar.hpp"
 #include "VTObjects/VTInternalPool.hpp"
 
 class VTMessage;
 class VTObject;
+class VTPointer;
 
 // The terminal's own auxiliary control (pool 3203): assigns the type 2
 // auxiliary inputs of input units to the type 2 auxiliary functions of
@@ -64,7 +68,9 @@ public:
     void OnSleepStateChange(bool sleep);
     void CheckAvailability();
     void NotifyPoolIsDeleting(bool deleting);
-    void RebuildView() {}
+    // The rows over the table's list under the filter; the lists disabled
+    // and the status set to disabled when nothing can be assigned.
+    void RebuildView();
 
     // --- Messages ---
     std::uint32_t ProcessMessage(const VTMessage& message) override;
@@ -95,11 +101,41 @@ public:
     std::uint16_t GetStatusIcon();
     void UpdateStatusIndicator();
     bool IsAuxControlEnabled() const { return m_auxControlEnabled; }
+    // Whether the screen took its entry off the settings page.
+    bool IsEntryLocked() const { return m_entryLocked; }
     bool IsSoleInstanceZeroTerminal();
     std::uint32_t GetScrollPos() const { return m_scrollPos; }
     void SetScrollPos(std::uint32_t position) { m_scrollPos = position; }
     // The assignments listed on the screen, in its order.
     void RefreshAssignmentList();
+
+    // --- The screen (mask 257) ---
+    // A notice or popup of this pool in front.
+    void ShowNotice(std::uint16_t maskId) { ChangeActiveMask(maskId); }
+    void OnChangeFilter(std::uint8_t index);
+    void RedrawRows();
+    void UpdateMappingScreen();
+    void ShowRow(std::uint8_t row);
+    void OnChangeStatus(int choice);
+    void OnSelectInputUnit(std::uint16_t listId);
+    void OnChangeInputAssignment(bool unassign);
+    // What an enter on one of the screen's objects does.
+    void OnScreenObject(std::uint16_t objectId);
+    // A navigation key opens its settings mask; false for other ids.
+    bool OnNavigationKey(std::uint16_t objectId);
+    std::uint32_t OnEnterRelease() override;
+    void RefreshInputListOfType(std::uint32_t type);
+    bool IsAnyAuxFunctionAvailable();
+    bool IsAnyAuxInputAvailable();
+    std::uint8_t GetFocusRow() const { return m_focusRow; }
+    std::uint8_t GetFilter() const { return m_filter; }
+    bool AreListControlsEnabled() const { return m_listControlsEnabled; }
+    const std::vector<VTAuxControlAssignment*>& GetCurrentAssignmentList() const { return m_currentAssignmentList; }
+    const VTScrollBar& GetScrollBar() const { return m_scrollBar; }
+    // The scroll bar over the pool's objects, once they are loaded.
+    void AttachScreenObjects();
+    // The first id new list items may take.
+    void SetNextListPointerId(std::uint32_t id) { m_nextListPointerId = id; }
 
     // --- Sending (the task's body; tests drive it directly) ---
     void SendQueuedAssignments();
@@ -138,18 +174,36 @@ private:
     // Own commands and screen.
     void ChangeActiveMask(std::uint16_t maskId);
     void ChangeNumericValue(std::uint16_t objectId, std::uint32_t value);
-    void ShowNotice(std::uint16_t maskId) { ChangeActiveMask(maskId); }
     void SetListValue(std::uint16_t listId, std::uint8_t value);
-    void RedrawRows() {}
+    void PostCommand(std::uint8_t code, std::uint16_t objectId, std::initializer_list<std::uint8_t> rest);
+    void HideShow(std::uint16_t objectId, bool show);
+    void EnableObject(std::uint16_t objectId, bool enable);
+    void ChangeAttribute(std::uint16_t objectId, std::uint8_t attribute, std::uint32_t value);
+    void ChangeWidth(std::uint16_t objectId, std::uint16_t width);
+    void PointAt(std::uint16_t pointerId, VTPoolObjRef target);
+    void PointAtOwn(std::uint16_t pointerId, std::uint16_t objectId);
+    void MoveCursor();
+    VTPoolObjRef WorkingSetOf(std::uint16_t poolId);
+    // The entry a row shows, none past the list's ends.
+    VTAuxControlAssignment* EntryOfRow(std::uint8_t row) const;
+    VTAuxControlAssignment* FocusEntry() const;
+    void ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t row, std::uint32_t type);
+    void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
+    VTPointer* NewListPointer();
+    void OnScroll(bool down);
+    void OnNoticeChoice(std::uint16_t objectId);
+    void OnNoticeDecision(bool back);
+    void ReturnToMainMask();
+    bool IsSleeping() const;
 
     // VTAuxSenderEvents.
     void SendAuxMessage(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override;
     std::array<std::uint8_t, 8> GetNodeName(std::uint16_t poolId) override { return m_host.GetNodeName(poolId); }
     void ShowFailurePopup(std::uint16_t maskId, std::uint32_t functionKey, std::uint32_t inputKey) override;
-    void RefreshLists() override { RefreshAssignmentList(); }
+    void RefreshLists() override;
     void RefreshDesignators(std::uint32_t inputKey, std::uint32_t functionKey) override;
     void RefreshRegionsIndicator() override { m_host.RefreshRegionsAuxIndicator(); }
-    void EnableListControls(bool enabled) override { m_listControlsEnabled = enabled; }
+    void EnableListControls(bool enable) override;
 
     static void TaskEntry(void* self);
     void MonitorAssignmentQueue();
@@ -163,6 +217,7 @@ private:
     ServiceThread m_task;
 
     bool m_auxControlEnabled = true;
+    bool m_entryLocked = false;
     bool m_stopping = false;
     bool m_poolDeleting = false;
     bool m_screenInitialised = false;
@@ -183,6 +238,18 @@ private:
     std::uint8_t m_queuedPowerChange = 0;
     bool m_notAvailableShown = false;
     bool m_listControlsEnabled = false;
+    bool m_listControlsApplied = false;
+    std::uint8_t m_filter = 0;
+    bool m_filterActive = false;
+    std::vector<std::uint32_t> m_inputChoiceKeys;
+    std::vector<std::uint16_t> m_inputChoicePointers;
+    std::uint32_t m_nextListPointerId = 2500;
+    VTScrollBar m_scrollBar;
+    std::uint16_t m_shownMask = kNoObject;
+    bool m_operatorChoiceEnable = false;
+    // What each row's function pointers show, for the failure popups.
+    std::array<VTPoolObjRef, 5> m_rowFunction{};
+    std::array<VTPoolObjRef, 5> m_rowFunctionWorkingSet{};
     bool m_wasAvailable = true;
     bool m_firstActivation = true;
     bool m_blink = false;

@@ -200,6 +200,16 @@ std::uint32_t VTObjectPool::RunEndOfPoolChecks()
     return result;
 }
 
+std::uint16_t VTObjectPool::FirstFaultyObject() const
+{
+    for (std::uint32_t i = 0; i < m_errorCount; ++i) {
+        const std::uint32_t entry = m_errors[i];
+        if ((entry & 0xFF) != kErrorWorkingSets)
+            return static_cast<std::uint16_t>(entry >> 16);
+    }
+    return kNoId;
+}
+
 bool VTObjectPool::AcceptsEndOfPoolResult(std::uint32_t result) const
 {
     return result == 0 || result == VT_RESULT_TRIVIAL || (result == VT_RESULT_INVALID_VALUE && IsProprietaryPool());

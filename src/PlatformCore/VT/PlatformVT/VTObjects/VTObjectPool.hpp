@@ -225,6 +225,11 @@ public:
     const std::string& GetPoolFilePath() const { return m_poolFilePath; }
     std::uint32_t GetEndOfPoolResult() const { return m_endOfPoolResult; }
     void SetEndOfPoolResult(std::uint32_t result) { m_endOfPoolResult = result; }
+    // The object a refusal names: the first entry of the error list that
+    // names one (the working set count's entry does not), else 0xFFFF.
+    std::uint16_t FirstFaultyObject() const;
+    std::uint16_t GetEndOfPoolFaultyObject() const { return m_endOfPoolFaulty; }
+    void SetEndOfPoolFaultyObject(std::uint16_t id) { m_endOfPoolFaulty = id; }
     bool GetClickFlag() const { return m_clickFlag != 0; }
     void SetClickFlag(bool click) { m_clickFlag = click ? 1 : 0; }
     bool GetLayoutInputFlag() const { return m_layoutInput != 0; }
@@ -264,6 +269,7 @@ private:
     std::string m_poolFilePath;
     std::uint8_t m_layoutInput = 1;
     std::uint32_t m_endOfPoolResult = 0;
+    std::uint16_t m_endOfPoolFaulty = kNoId;
     std::uint32_t m_activityState = 0;
     std::uint8_t m_designator = 0;
     // A record failed to parse since the last End of Object Pool checks.

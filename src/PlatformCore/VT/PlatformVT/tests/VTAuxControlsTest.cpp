@@ -100,6 +100,9 @@ TEST_F(AuxControlsTest, AnInputWithBitSixFailsTheEndOfPoolWithCodeNineForIt)
     const Bytes answer = Ask(kEndOfPool);
     ASSERT_EQ(answer.size(), 8u);
     EXPECT_EQ(answer[1] & 0x01, 0x01);
+    // The faulty object is the input, its parent unknown.
+    EXPECT_EQ((Bytes{answer[2], answer[3], answer[4], answer[5]}),
+              (Bytes{0xFF, 0xFF, std::uint8_t(kInput), std::uint8_t(kInput >> 8)}));
     const std::uint16_t pool = handle;
     Locked([&](VT& vt) {
         const VTObjectPool* rejected = vt.GetObjectPool(pool);

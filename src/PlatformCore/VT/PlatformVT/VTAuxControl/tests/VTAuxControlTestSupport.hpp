@@ -23,16 +23,12 @@ constexpr std::uint8_t kSingle = 0x80;
 
 inline std::uint32_t Key(std::uint16_t pool, std::uint16_t id) { return (std::uint32_t{pool} << 16) | id; }
 
-// Real pools with parsed type 2 objects around the table; the bus's nodes
-// and their maintenance status as the test sets them.
-class AuxTableTest : public ::testing::Test, public VTAuxControlEnvironment {
-protected:
-    void SetUp() override
-    {
-        VTAuxControlAssignmentMapLog().Clear();
-        VTAuxControlLog().Clear();
-    }
-
+// The environment's lookups over what the test puts in its maps: pools by
+// id, the units' maintenance status (2, unknown, when not set) and the
+// nodes' NAMEs.
+template <typename Environment>
+class MapEnvironment : public Environment {
+public:
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override
     {
         auto it = pools.find(poolId);
@@ -40,8 +36,8 @@ protected:
     }
     std::uint8_t GetAuxInputUnitStatus(std::uint16_t poolId) override
     {
-        auto it = status.find(poolId);
-        return it != status.end() ? it->second : 2;
+        auto it = unitStatus.find(poolId);
+        return it != unitStatus.end() ? it->second : 2;
     }
     bool FindNodeByName(const std::uint8_t name[8], std::uint16_t& poolId) override
     {
@@ -52,6 +48,22 @@ protected:
             }
         return false;
     }
+
+    std::map<std::uint16_t, std::unique_ptr<VTObjectPool>> pools;
+    std::map<std::uint16_t, std::uint8_t> unitStatus;
+    std::map<std::uint16_t, std::array<std::uint8_t, 8>> names;
+};
+
+// Real pools with parsed type 2 objects around the table; the bus's nodes
+// and their maintenance status as the test sets them.
+class AuxTableTest : public ::testing::Test, public MapEnvironment<VTAuxControlEnvironment> {
+protected:
+    void SetUp() override
+    {
+        VTAuxControlAssignmentMapLog().Clear();
+        VTAuxControlLog().Clear();
+    }
+
 
     VTObjectPool& Pool(std::uint16_t poolId)
     {
@@ -96,9 +108,6 @@ protected:
         return keys;
     }
 
-    std::map<std::uint16_t, std::unique_ptr<VTObjectPool>> pools;
-    std::map<std::uint16_t, std::uint8_t> status;
-    std::map<std::uint16_t, std::array<std::uint8_t, 8>> names;
     VTAuxControlTable table{*this};
 };
 

@@ -18,14 +18,17 @@
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
+#include "VTAuxFakeHost.hpp"
 
 namespace {
 
 const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
 
 namespace pw = vtpoolwriter;
-using Bytes = std::vector<std::uint8_t>;
-using Name = std::array<std::uint8_t, 8>;
+using auxcontrol_test::Bytes;
+using auxcontrol_test::FakeHost;
+using auxcontrol_test::Name;
+using auxcontrol_test::Sent;
 
 constexpr std::uint16_t kImplement = 40;
 constexpr std::uint16_t kOtherImplement = 41;
@@ -40,116 +43,6 @@ constexpr std::uint8_t kLocked = 0x40;
 const Name kUnitName = {0x11, 0x22, 0x20, 0x01, 0x00, 0x1D, 0x00, 0xA0};
 
 std::uint32_t Key(std::uint16_t pool, std::uint16_t id) { return (std::uint32_t{pool} << 16) | id; }
-
-struct Sent {
-    std::uint16_t pool;
-    Bytes bytes;
-    std::uint32_t at;
-};
-
-// The terminal around the pool: pools by id, the bus as a recording of
-// every message with the time it left, the own commands, and the node table
-// as the test sets it.
-class FakeHost : public VTAuxControlHost {
-public:
-    VTObjectPool* GetObjectPool(std::uint16_t poolId) override
-    {
-        auto it = pools.find(poolId);
-        return it != pools.end() ? it->second.get() : nullptr;
-    }
-    std::uint8_t GetAuxInputUnitStatus(std::uint16_t poolId) override
-    {
-        auto it = unitStatus.find(poolId);
-        return it != unitStatus.end() ? it->second : 2;
-    }
-    bool FindNodeByName(const std::uint8_t name[8], std::uint16_t& poolId) override
-    {
-        for (const auto& [node, nodeName] : names)
-            if (std::equal(nodeName.begin(), nodeName.end(), name)) {
-                poolId = node;
-                return true;
-            }
-        return false;
-    }
-    void SendMessage(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override
-    {
-        sent.push_back({poolId, Bytes(bytes, bytes + length), now});
-    }
-    void PostOwnCommand(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override
-    {
-        EXPECT_EQ(poolId, VTAuxControls::kPoolId);
-        own.emplace_back(bytes, bytes + length);
-        if (onOwnCommand)
-            onOwnCommand();
-    }
-    Name GetNodeName(std::uint16_t poolId) override
-    {
-        auto it = names.find(poolId);
-        return it != names.end() ? it->second : Name{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    }
-    std::uint32_t CountInstanceZeroTerminals() override { return terminals; }
-    std::uint8_t GetOwnFunctionInstance() override { return instance; }
-    void SetRegionsAuxIndicator(std::uint16_t poolId, std::uint16_t iconId) override { indicator[poolId] = iconId; }
-    void RefreshRegionsAuxIndicator() override {}
-    void SetAuxControlLearnMode(bool on) override { learnMode = on; }
-    void LockSettingsEntry() override { locked = true; }
-    void RefreshAuxDesignators(std::uint16_t, std::uint16_t) override {}
-    void ChangeActivePool(std::uint32_t, std::uint16_t poolId, std::uint16_t maskId) override
-    {
-        activePools.emplace_back(poolId, maskId);
-    }
-    bool IsAlarmMaskOfPoolShown(std::uint16_t) override { return false; }
-    void SetLastShownInternalPool(std::uint16_t) override {}
-    std::uint32_t GetWorkingSetAddressCount() override { return 0; }
-    std::vector<std::uint16_t> GetAuxInputUnits() override
-    {
-        std::vector<std::uint16_t> units;
-        for (const auto& [node, time] : maintenance)
-            units.push_back(node);
-        return units;
-    }
-    bool HasAuxInputUnitTimedOut(std::uint16_t node) override
-    {
-        auto it = maintenance.find(node);
-        return it != maintenance.end() && now - it->second >= 300;
-    }
-    void ForgetAuxInputUnit(std::uint16_t node) override { maintenance.erase(node); }
-    bool TakeAuxInputUnitsChanged() override { return false; }
-    std::uint32_t NowMs() override { return now; }
-
-    // The mask ids of the Change Active Mask commands posted, in order.
-    std::vector<std::uint16_t> Masks() const
-    {
-        std::vector<std::uint16_t> masks;
-        for (const Bytes& command : own)
-            if (command.size() == 8 && command[0] == 0xAD)
-                masks.push_back(static_cast<std::uint16_t>(command[3] | (command[4] << 8)));
-        return masks;
-    }
-    std::vector<Sent> SentWith(std::uint8_t code) const
-    {
-        std::vector<Sent> list;
-        for (const Sent& s : sent)
-            if (!s.bytes.empty() && s.bytes[0] == code)
-                list.push_back(s);
-        return list;
-    }
-
-    std::map<std::uint16_t, std::unique_ptr<VTObjectPool>> pools;
-    std::map<std::uint16_t, std::uint8_t> unitStatus;
-    std::map<std::uint16_t, Name> names;
-    std::map<std::uint16_t, std::uint32_t> maintenance;
-    std::map<std::uint16_t, std::uint16_t> indicator;
-    std::vector<Sent> sent;
-    std::vector<Bytes> own;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> activePools;
-    std::function<void()> onOwnCommand;
-    std::uint32_t now = 0;
-    std::uint32_t terminals = 1;
-    std::uint8_t instance = 0;
-    bool learnMode = false;
-    bool locked = false;
-};
 
 class AuxControlsTest : public ::testing::Test {
 protected:
@@ -574,6 +467,21 @@ TEST_F(AuxControlsTest, AUnitWhoseMaintenanceStopsIsLostOnceAfter300ms)
     EXPECT_EQ(host.Masks(), std::vector<std::uint16_t>{1305});
     EXPECT_EQ(controls->WithTable([](VTAuxControlTable& table) { return table.GetAuxInput(Key(kUnit, kInput)); }),
               nullptr);
+}
+
+// A unit lost while an assignment of its input waits in the table: nothing
+// is sent that names the input the table no longer holds.
+TEST_F(AuxControlsTest, ALostUnitsQueuedInputIsNotSent)
+{
+    controls->WithTable([](VTAuxControlTable& table) { return table.QueueInput(Key(kImplement, kFunction), Key(kUnit, kInput)); });
+    host.maintenance[kUnit] = 0;
+    host.now = 400;
+    ASSERT_TRUE(controls->HasAuxInputDeviceTimedOut());
+    At(400);
+    At(2400);
+    EXPECT_TRUE(host.SentWith(0x24).empty());
+    EXPECT_TRUE(host.SentWith(0x25).empty());
+    EXPECT_NE(Log().find("is no longer known"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
         Pool(kBusyUnit).SetTransferFlag(true);
         names = {{kJoystick, kJoystickName}, {kBusyUnit, kBusyName}, {kNoPoolUnit, kNoPoolName},
                  {kSleepyUnit, kSleepyName}};
-        status = {{kJoystick, 1}, {kBusyUnit, 1}, {kNoPoolUnit, 1}, {kSleepyUnit, 0}};
+        unitStatus = {{kJoystick, 1}, {kBusyUnit, 1}, {kNoPoolUnit, 1}, {kSleepyUnit, 0}};
         // A present assignment that every processed command withdraws.
         table.GetAssignment(Key(kImplement, 1))->SetAssignedInputKey(Key(kJoystick, 8));
     }

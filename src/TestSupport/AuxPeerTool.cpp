@@ -1,0 +1,347 @@
+// Plays both sides of auxiliary control type 2 against a running program
+// over the UDP bridge or SocketCAN: an input unit and an implement, two
+// members on one stack. Prints one line per step and every auxiliary message
+// either member receives, as bytes. Exit status 0 when every step passed, 1
+// when one failed, 2 for a bad command line.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ISO11783/ISOName.hpp"
+#include "TestSupport/HexText.hpp"
+#include "TestSupport/ScriptedWorkingSet.hpp"
+#include "TestSupport/ToolCommandLine.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VTPoolWriter/VTPoolWriter.hpp"
+#include "VTPoolWriter/VTPoolWriterGraphics.hpp"
+
+namespace {
+
+using testsupport::ScriptedWorkingSet;
+using Bytes = ScriptedWorkingSet::Bytes;
+namespace pw = vtpoolwriter;
+
+constexpr std::uint16_t kText = 999;
+constexpr std::uint16_t kModel = 0x1234;
+// The implement's functions: plain, locked (bit 6), critical (bit 5) of
+// another type; the unit's inputs, two of type 1 and one of type 2.
+constexpr std::uint16_t kFunction = 3100;
+constexpr std::uint16_t kLockedFunction = 3101;
+constexpr std::uint16_t kCriticalFunction = 3102;
+constexpr std::uint16_t kInput = 3200;
+constexpr std::uint16_t kSecondInput = 3201;
+constexpr std::uint16_t kThirdInput = 3202;
+constexpr std::uint32_t kUnitIdentity = 0x5A02;
+constexpr std::uint8_t kReady = 1;
+constexpr std::uint8_t kLearnActivated = 3;
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
+                 "                [--keys HEX | --test CMD ARG POOL OBJECT]... [--activate ID]... [--stop-maintenance]\n"
+                 "                [--screen FILE]\n"
+                 "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
+                 "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
+                 "every 100 ms, and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
+                 "locked) and 3102 (type 2, critical). The implement sends its Preferred Assignment (0x22)\n"
+                 "of 3200 to 3100 and 3101. For --hold-ms (3000 by default) both answer what the terminal\n"
+                 "sends: the unit each input status enable (0x25), the implement each assignment (0x24),\n"
+                 "unless --silent. --activate sends an input status (0x26) of that input operated in learn\n"
+                 "mode, then released; --stop-maintenance stops the unit's 0x23 after the set-up; --screen\n"
+                 "asks for the terminal's screen at the end and writes it to FILE as a BMP. Before that, in\n"
+                 "the order given, the implement plays an input module: --keys presses and releases the\n"
+                 "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode;\n"
+                 "a second passes after each.\n");
+    return 2;
+}
+
+std::string Hex(const Bytes& bytes) { return testsupport::HexText(bytes); }
+
+void Put16(Bytes& out, std::uint16_t value)
+{
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+Bytes UnitName()
+{
+    ISO_NAME name;
+    ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, kUnitIdentity, &name);
+    const std::uint64_t value = ISONameToU64(name);
+    Bytes bytes;
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(std::uint8_t(value >> (8 * i)));
+    return bytes;
+}
+
+Bytes ImplementPool()
+{
+    std::vector<Bytes> records = pw::ImplementPool();
+    records.push_back(pw::AuxObject(kFunction, 31, 1, 0x01, {{kText, 4, 20}}));
+    records.push_back(pw::AuxObject(kLockedFunction, 31, 1, 0x41, {{kText, 4, 20}}));
+    records.push_back(pw::AuxObject(kCriticalFunction, 31, 1, 0x22, {{kText, 4, 20}}));
+    return pw::Join(records);
+}
+
+Bytes UnitPool()
+{
+    std::vector<Bytes> records = pw::ImplementPool();
+    records.push_back(pw::AuxObject(kInput, 32, 2, 0x01, {{kText, 4, 20}}));
+    records.push_back(pw::AuxObject(kSecondInput, 32, 2, 0x02, {{kText, 4, 20}}));
+    records.push_back(pw::AuxObject(kThirdInput, 32, 2, 0x01, {{kText, 4, 20}}));
+    return pw::Join(records);
+}
+
+// One unit, the unit's first input on the plain and the locked function.
+Bytes PreferredAssignment()
+{
+    Bytes bytes = {0x22, 1};
+    const Bytes name = UnitName();
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    Put16(bytes, kModel);
+    bytes.push_back(2);
+    for (std::uint16_t function : {kFunction, kLockedFunction}) {
+        Put16(bytes, function);
+        Put16(bytes, kInput);
+    }
+    return bytes;
+}
+
+int g_status = 0;
+
+bool Step(const char* name, bool ok, const std::string& detail)
+{
+    std::printf("%s: %s%s%s\n", name, ok ? "ok" : "FAILED", detail.empty() ? "" : " ", detail.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        g_status = 1;
+    return ok;
+}
+
+bool Answer(ScriptedWorkingSet& ws, const Bytes& request, Bytes& response)
+{
+    return ws.Send(request) == 0 &&
+           ws.Await([&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
+                    std::chrono::seconds(5));
+}
+
+// Claimed, announced, maintained and its pool accepted.
+bool SetUp(ScriptedWorkingSet& ws, const std::string& who, const Bytes& pool)
+{
+    if (!Step((who + " working set master").c_str(), ws.SendWorkingSetMaster() == 0, ""))
+        return false;
+    ws.SendMaintenance(true);
+    ws.KeepMaintained();
+    Bytes transfer = {0x11};
+    transfer.insert(transfer.end(), pool.begin(), pool.end());
+    const std::uint32_t before = ws.SessionsDone();
+    const bool sent = ws.Send(transfer) == 0 &&
+                      ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; },
+                               std::chrono::seconds(5)) &&
+                      ws.SessionsFailed() == 0;
+    if (!Step((who + " Object Pool Transfer").c_str(), sent, std::to_string(transfer.size()) + " bytes"))
+        return false;
+    Bytes response;
+    const bool ok = Answer(ws, {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, response);
+    return Step((who + " End of Object Pool").c_str(),
+                ok && response == Bytes{0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}, Hex(response));
+}
+
+// What the implement does as an input module once the set-up is done.
+struct OperatorStep {
+    Bytes keys;  // scan codes, else a test command
+    std::uint8_t command = 0;
+    std::uint8_t argument = 0;
+    std::uint16_t pool = 0;
+    std::uint16_t object = 0;
+};
+
+bool HexBytes(const char* text, Bytes* out)
+{
+    const std::string digits = text;
+    if (digits.empty() || digits.size() % 2 != 0 || digits.size() > 10)
+        return false;
+    out->clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned long byte = 0;
+        if (!testsupport::ToolNumber(("0x" + digits.substr(i, 2)).c_str(), 0xFF, &byte))
+            return false;
+        out->push_back(std::uint8_t(byte));
+    }
+    return true;
+}
+
+// Prints what each member got and answers it as its part asks.
+void Serve(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes)
+{
+    for (const Bytes& message : unit.TakeResponses()) {
+        std::printf("unit received: %s\n", Hex(message).c_str());
+        if (message.size() == 8 && message[0] == 0x25)
+            unit.Send({0x25, message[1], message[2], message[3], 0x00, 0xFF, 0xFF, 0xFF});
+    }
+    for (const Bytes& message : implement.TakeResponses()) {
+        std::printf("implement received: %s\n", Hex(message).c_str());
+        if (!silent && message.size() == 14 && message[0] == 0x24)
+            implement.Send({0x24, message[12], message[13], 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    }
+    const Bytes status = implement.LastStatus();
+    if (status.size() == 8 && status[6] != busyCodes) {
+        busyCodes = status[6];
+        std::printf("VT status busy codes: %02X\n", busyCodes);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ScriptedWorkingSet::Config config;
+    config.controller.deviceName = "SPIAuxPeer:";
+    config.controller.rxQueueName = "AuxPeerRx";
+    config.controller.txQueueNames[0] = "AuxPeerTx1";
+    config.controller.txQueueNames[1] = "AuxPeerTx2";
+    config.address = 0x81;
+    bool haveBus = false;
+    bool silent = false;
+    bool stopMaintenance = false;
+    unsigned long holdMs = 3000;
+    std::vector<std::uint16_t> activations;
+    std::vector<OperatorStep> operatorSteps;
+    std::string screenFile;
+    for (int i = 1; i < argc;) {
+        const std::string arg = argv[i];
+        unsigned long value = 0;
+        if (testsupport::ToolBusOption(argc, argv, i, config.controller)) {
+            haveBus = true;
+        } else if (arg == "--silent") {
+            silent = true;
+            ++i;
+        } else if (arg == "--stop-maintenance") {
+            stopMaintenance = true;
+            ++i;
+        } else if (arg == "--hold-ms" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 600000, &holdMs)) {
+            i += 2;
+        } else if (arg == "--activate" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 0xFFFE, &value)) {
+            activations.push_back(std::uint16_t(value));
+            i += 2;
+        } else if (arg == "--keys" && i + 1 < argc) {
+            OperatorStep step;
+            if (!HexBytes(argv[i + 1], &step.keys))
+                return Usage();
+            operatorSteps.push_back(step);
+            i += 2;
+        } else if (arg == "--test" && i + 4 < argc) {
+            unsigned long v[4];
+            const unsigned long max[4] = {0xFF, 0xFF, 0xFFFF, 0xFFFF};
+            for (int k = 0; k < 4; ++k)
+                if (!testsupport::ToolNumber(argv[i + 1 + k], max[k], &v[k]))
+                    return Usage();
+            operatorSteps.push_back({{}, std::uint8_t(v[0]), std::uint8_t(v[1]), std::uint16_t(v[2]), std::uint16_t(v[3])});
+            i += 5;
+        } else if (arg == "--screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            screenFile = argv[i + 1];
+            i += 2;
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveBus)
+        return Usage();
+    if (!testsupport::ToolStartPlatform())
+        return 1;
+    {
+        ScriptedWorkingSet implement(config);
+        ScriptedWorkingSet::Config unitConfig;
+        unitConfig.sharedWith = &implement;
+        unitConfig.address = 0x82;
+        unitConfig.identity = kUnitIdentity;
+        ScriptedWorkingSet unit(unitConfig);
+        testsupport::PeriodicThread unitMaintenance;
+        const bool started = Step("start", implement.Start() && unit.Start(), "");
+        const bool claimed =
+            started && implement.Await([&] { return implement.IsClaimed() && unit.IsClaimed(); }, std::chrono::seconds(3));
+        char text[64];
+        std::snprintf(text, sizeof text, "implement 0x%02X unit 0x%02X", implement.Address(), unit.Address());
+        if (started && Step("claim", claimed, text)) {
+            implement.RequestAddressClaims();
+            const bool found = implement.Await([&] { return implement.FindTerminal() != ISO_NULL_ADDRESS; },
+                                               std::chrono::seconds(3));
+            std::snprintf(text, sizeof text, "0x%02X", implement.Terminal());
+            unit.SetTerminal(implement.Terminal());
+            if (Step("terminal", found, found ? text : "") && SetUp(unit, "unit", UnitPool())) {
+                unitMaintenance.Start(std::chrono::milliseconds(100),
+                                      [&] { unit.Send({0x23, std::uint8_t(kModel), std::uint8_t(kModel >> 8), kReady,
+                                                       0xFF, 0xFF, 0xFF, 0xFF}); });
+                if (SetUp(implement, "implement", ImplementPool())) {
+                    Bytes response;
+                    const bool ok = Answer(implement, PreferredAssignment(), response);
+                    Step("Preferred Assignment", ok, Hex(response));
+                    std::uint8_t busyCodes = 0;
+                    for (const OperatorStep& step : operatorSteps) {
+                        bool sent = false;
+                        if (!step.keys.empty()) {
+                            Bytes release = step.keys;
+                            release.insert(release.end() - 1, 0xF0);
+                            sent = implement.SendKeys(step.keys) == 0 && implement.SendKeys(release) == 0;
+                        } else {
+                            sent = implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
+                        }
+                        Step(step.keys.empty() ? "test command" : "keys", sent,
+                             step.keys.empty() ? std::to_string(step.command) + " " + std::to_string(step.pool) + " " +
+                                                     std::to_string(step.object)
+                                               : Hex(step.keys));
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                        while (std::chrono::steady_clock::now() < until) {
+                            Serve(implement, unit, silent, busyCodes);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        }
+                    }
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+                    if (stopMaintenance) {
+                        unitMaintenance.Stop();
+                        Step("unit maintenance stopped", true, "");
+                    }
+                    for (std::uint16_t input : activations) {
+                        for (std::uint8_t state : {kLearnActivated, std::uint8_t(0)}) {
+                            Bytes status = {0x26};
+                            Put16(status, input);
+                            Put16(status, state != 0 ? 1 : 0);
+                            Put16(status, 0xFFFF);
+                            status.push_back(state);
+                            unit.Send(status);
+                            implement.Await([] { return false; }, std::chrono::milliseconds(300));
+                            Serve(implement, unit, silent, busyCodes);
+                        }
+                        std::snprintf(text, sizeof text, "%u", unsigned(input));
+                        Step("input activated", true, text);
+                    }
+                    while (std::chrono::steady_clock::now() < end) {
+                        Serve(implement, unit, silent, busyCodes);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    Serve(implement, unit, silent, busyCodes);
+                    if (!screenFile.empty()) {
+                        Bytes file;
+                        const bool printed = implement.PrintScreen(&file);
+                        if (Step("Print Screen", printed, std::to_string(file.size()) + " bytes")) {
+                            std::FILE* out = std::fopen(screenFile.c_str(), "wb");
+                            const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+                            const bool closed = out != nullptr && std::fclose(out) == 0;
+                            Step("screen file", written && closed, screenFile);
+                        }
+                    }
+                }
+            }
+        }
+        unitMaintenance.Stop();
+        unit.Stop();
+        implement.Stop();
+    }
+    TimerServiceExit();
+    return g_status;
+}
