@@ -12,9 +12,7 @@
 #include "OSWrapper/Crc.hpp"
 #include "Reprogramming/ManifestFile.hpp"
 #include "Reprogramming/RpgCommon.hpp"
-#include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/OutputCapture.hpp"
-#include "TestSupport/PlatformEnvironment.hpp"
 
 #include "UpdateCard.hpp"
 
@@ -23,8 +21,6 @@ namespace {
 using namespace rpg_test;
 namespace fs = std::filesystem;
 
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
-const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
 
 // Python's zlib CRC-32 of a file, or -1 without Python.
 long long PythonCrc(const fs::path& path)
