@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "BuildPaths.hpp"
+#include "MfgInfo/BuildInfo.hpp"
 #include "MfgInfo/MfgInfo.hpp"
+#include "Reprogramming/DisplayUpdate.hpp"
 #include "OSWrapper/Crc.hpp"
 #include "Reprogramming/ManifestFile.hpp"
 #include "Reprogramming/RpgCommon.hpp"
@@ -254,4 +257,21 @@ TEST_F(ManifestTest, AManifestWithoutADisplayVersionIsValid)
     EXPECT_FALSE(manifest.HasDisplayPayload());
     EXPECT_EQ(manifest.MinHardwareVersion(), "000000");
     EXPECT_FALSE(manifest.IsVersionNewer());
+}
+
+// The shipped content records the build's own version for both display
+// sections, so a card's version is compared with what runs.
+TEST_F(ManifestTest, TheShippedInstalledManifestNamesTheBuildsVersion)
+{
+    FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());
+    FSBuildVersionFolderName();
+    const std::string running = DisplayUpdate::RunningVersion();
+    const std::string shipped = testsupport::ReadFileBytes(std::string(NRV_CONTENT_DIR) +
+                                                           "/NAND Flash/sys/V_VERSION/PlatformVI/ManifestFile.sdm");
+    ASSERT_FALSE(shipped.empty());
+    Write(Sys() / running / "PlatformVI" / "ManifestFile.sdm", shipped);
+    EXPECT_EQ(ManifestFile::InstalledPayloadVersion(FS_PATH_VERSIONED, ManifestFile::kInstalledFolder), running);
+    for (const char* section : {"[KX3B]", "[ZQDA]"})
+        EXPECT_NE(shipped.find(std::string(section) + "\r\nPayloadVersion=\"" + running + "\""), std::string::npos)
+            << section;
 }
