@@ -347,3 +347,41 @@ TEST_F(ReprogrammingTaskTest, ControllerReprogrammingOffSendsNoDeviceList)
     EXPECT_TRUE(Values(m_ui->Peek(), MT_RPG_LIST_DEVICE).empty());
     EXPECT_EQ(Values(m_ui->Peek(), MT_RPG_DISPLAY_UPDATE), (std::vector<std::uint32_t>{1}));
 }
+
+// The display's row offers the installed versions that may run and the
+// card's, marked "[USB]"; choosing an installed one switches to it, and its
+// success acknowledgement restarts the display as an installation's does.
+TEST_F(ReprogrammingTaskTest, TheDisplayRowOffersVersionsAndSwitchesToAnInstalledOne)
+{
+    for (const char* version : {"V_2.0.900", "V_2.0.500"}) {
+        Write(Sys() / version / "PlatformVI" / "ManifestFile.sdm", "[KX3B]\r\n");
+        Write(Sys() / version / "launcher.lnk", std::string("boot file of ") + version);
+    }
+    Write(Sys() / "V_1.5.0" / "launcher.lnk", "no manifest: not a version");
+    ASSERT_NO_FATAL_FAILURE(NewerCard(1));
+    ASSERT_NO_FATAL_FAILURE(StartTask());
+    card.present = true;
+    ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE));
+    (void)m_ui->Take();
+
+    Send({1, 0, 0, 0}, MT_RPG_ROW_SELECTED);
+    std::vector<std::string> offered;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const Heard& h : m_ui->Take())
+            if (h.type == MT_RPG_AVAILABLE_VERSION)
+                offered.push_back(h.Text(20));
+        return offered.size() >= 2;
+    }));
+    EXPECT_EQ(offered, (std::vector<std::string>{"V_2.0.900", "V_2.2.0[USB]"}));
+
+    const std::string chosen = "V_2.0.900";
+    std::vector<std::uint8_t> body = {1};
+    body.insert(body.end(), chosen.begin(), chosen.end());
+    body.resize(40, 0);
+    Send(body, MT_RPG_VERSION_SELECTED);
+    ASSERT_TRUE(WaitForState(RPG_STATE_COMPLETED));
+    EXPECT_EQ(testsupport::ReadFileBytes(Sys() / "launcher.lnk"), "boot file of V_2.0.900");
+    EXPECT_FALSE(std::filesystem::exists(Sys() / "V_2.2.0")) << "nothing copied from the card";
+    Ack(RPG_ACK_SUCCESS);
+    EXPECT_TRUE(WaitFor([&] { return card.sleepRequested.load(); }));
+}
