@@ -114,12 +114,15 @@ std::uint32_t ReprogrammingTask::InitializeTask()
     if (!ControllerReprogrammingSetting())
         m_controllerEnabled = false;
     m_timer = std::make_unique<NRVTimer>(GetQueueId());
-    for (std::uint32_t type : {MT_RPG_USER_ACK, MT_RPG_ROW_SELECTED, MT_RPG_VERSION_SELECTED, MT_RPG_RESCAN})
-        RegisterForSimpleData("PlatformUI", type, 0);
-    RegisterForSimpleData("PlReprogPF", MT_RPG_DEVICE_STATUS, 0);
+    // The user interface's requests and the controllers' device status come
+    // from "PlatformUI" and "PlReprogPF", still placeholders that publish
+    // nothing: a placeholder that quits waits for its consumers to go, which
+    // held up an early quit. Their tasks subscribe this one when they land;
+    // until then the requests reach "PlReprog" directly.
     RegisterForSimpleData("SystemManagerQ", MT_SYS_MGR_EXTMEDIA_STATUS, 0);
     return status;
 }
+
 
 void ReprogrammingTask::Start()
 {
