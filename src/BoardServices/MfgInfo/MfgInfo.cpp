@@ -277,6 +277,19 @@ std::uint32_t MfgInfoGetHWVersion(std::uint32_t* word)
     return SC_SUCCESS;
 }
 
+std::uint32_t MfgInfoGetHardwareRevision(std::uint8_t* bytes)
+{
+    if (bytes == nullptr)
+        return kNoOutput;
+    std::uint32_t word = 0;
+    const std::uint32_t status = MfgInfoGetHWVersion(&word);
+    if (status != SC_SUCCESS)
+        return status;
+    for (int n = 0; n < 4; ++n)
+        bytes[n] = static_cast<std::uint8_t>(word >> (8 * n));
+    return SC_SUCCESS;
+}
+
 namespace {
 
 template <typename T, typename Field>

@@ -66,6 +66,9 @@ std::uint32_t MfgInfoGetPartNumber(char* text);
 std::uint32_t MfgInfoGetPIN(char* text);  // 20 bytes
 std::uint32_t MfgInfoGetSerialNumber(std::uint32_t* number);
 std::uint32_t MfgInfoGetHWVersion(std::uint32_t* word);
+// The four hardware revision bytes as they stand in the block: compatibility
+// low and high, minor and major revision.
+std::uint32_t MfgInfoGetHardwareRevision(std::uint8_t* bytes);
 std::uint32_t MfgInfoGetOrigVehModel(std::int32_t* value);
 std::uint32_t MfgInfoGetOrigVehSerial(std::int32_t* value);
 std::uint32_t MfgInfoGetTouchScreenPresentFlag(std::int32_t* value);

@@ -747,6 +747,8 @@ int SDCloseSharedData(SettingsFile* handle)
     return 1;
 }
 
+std::string SDGetText(const SettingsFile* handle) { return handle == nullptr ? std::string() : handle->content; }
+
 const char* SDGetPath(const SettingsFile* handle)
 {
     return handle != nullptr ? handle->path.c_str() : "";

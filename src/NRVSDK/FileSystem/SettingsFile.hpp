@@ -40,6 +40,10 @@ std::uint32_t SDSetValue(SettingsFile* handle, const char* section, const char* 
 // (0 when it exceeds a non-zero size).
 std::uint32_t SDListNames(SettingsFile* handle, const char* section, char* destination, std::uint32_t size);
 int SDDeleteEntry(SettingsFile* handle, const char* section, const char* key);
+// The text as the handle holds it, with the changes made through it that
+// are not written yet: a handle opened read-only keeps its changes here and
+// never writes them ("" for a null handle).
+std::string SDGetText(const SettingsFile* handle);
 // The host path of an open file, for messages ("" for a null handle).
 const char* SDGetPath(const SettingsFile* handle);
 // Writes the changes back, closes the file and frees the handle; 1.

@@ -159,6 +159,11 @@ std::uint32_t SysMgrGetWarmBootTime()
     return Read([](SystemManager& sm) { return sm.WarmBootTime(); }, std::uint32_t(0));
 }
 
+std::uint32_t SysMgrGetStartTime()
+{
+    return Read([](SystemManager& sm) { return sm.StartTime(); }, TimerServiceGetTimestamp());
+}
+
 std::uint32_t SysMgrGetWarmBootCount()
 {
     return Read([](SystemManager& sm) { return sm.WarmBootCount(); }, std::uint32_t(0));

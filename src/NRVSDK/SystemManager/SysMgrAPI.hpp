@@ -22,6 +22,9 @@ bool SysMgrIsSleepRequestActive();
 bool SysMgrIsStoppingApps();
 std::uint32_t SysMgrGetState();
 std::uint32_t SysMgrGetWarmBootTime();
+// The time base when the applications were last being brought up; without a
+// running system manager, now.
+std::uint32_t SysMgrGetStartTime();
 std::uint32_t SysMgrGetWarmBootCount();
 bool SysMgrIsColdBoot();
 bool SysMgrIsExtMediaPresent();

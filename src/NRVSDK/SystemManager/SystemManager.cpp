@@ -666,6 +666,7 @@ void SystemManager::RunningSteps()
             m_reasonCode = ADNLRC_NULL;
             m_stepInProgress = true;
             m_stepStart = Now();
+            m_startTime = m_stepStart;
             m_waitStamp = m_stepStart;
             m_runningStep = m_coldBoot ? ST_ARS_WAIT_VT : ST_ARS_WAIT_MOUNT_FFS;
             SetSubstate(m_state, m_runningStep);

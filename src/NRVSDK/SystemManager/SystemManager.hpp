@@ -31,6 +31,7 @@ public:
     std::uint32_t AvailabilityReason() const { return m_reasonCode; }
     bool IsColdBoot() const { return m_coldBoot; }
     std::uint32_t WarmBootTime() const { return m_warmBootTime; }
+    std::uint32_t StartTime() const { return m_startTime; }
     std::uint32_t WarmBootCount() const { return m_warmBootCount; }
     std::uint32_t ShutdownLevel() const { return m_shutdownLevel; }
     std::uint8_t DataErrorFlag() const { return m_dataError; }
@@ -117,6 +118,8 @@ private:
     std::array<std::atomic<std::uint8_t>, SMW_COUNT> m_watchdogReset{};
     std::atomic<std::uint32_t> m_shutdownLevel{SYSMGR_SHUTDOWN_NONE};
     std::atomic<std::uint32_t> m_warmBootTime{0};
+    // When the applications were last being brought up.
+    std::atomic<std::uint32_t> m_startTime{0};
     std::atomic<std::uint32_t> m_warmBootCount{0};
     std::atomic<std::uint32_t> m_warmBootMaximum{0};
     std::atomic<bool> m_coldBoot{true};

@@ -2,18 +2,18 @@
 
 #include "DiagnosticNode/OBDNodeTask.hpp"
 #include "PlatformVI/PlatformVIApp.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
 #include "Startup/PlaceholderTask.hpp"
 
 namespace {
 
-constexpr PlaceholderTaskInfo kReprogrammingStart{"PlReprog", COMP_REPROG_TASK, PlaceholderKind::Task, 0, 0, 6000};
 constexpr PlaceholderTaskInfo kReprogrammingPFStart{"PlReprogPF", COMP_REPROG_PF_DEVICES, PlaceholderKind::Task, 0, 0,
                                                     3500};
 constexpr PlaceholderTaskInfo kPlatformUIStart{"PlatformUI", COMP_PLATFORM_UI, PlaceholderKind::Task, 0, 0, 4300};
 
-void StartReprogramming(PlatformVIKX3*)
+void StartReprogramming(PlatformVIKX3* app)
 {
-    PlaceholderStart(kReprogrammingStart);
+    ReprogrammingTaskSpawn(app);
     PlaceholderStart(kReprogrammingPFStart);
 }
 

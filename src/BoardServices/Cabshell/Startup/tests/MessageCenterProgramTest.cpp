@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "CANController/VirtualCanBus.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "NetworkSettings/NetworkSettings.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OBDTool/COBDToolApp.hpp"
 #include "PlatformVI/CToolTask.hpp"
@@ -82,3 +88,48 @@ TEST_P(MessageCenterProgram, AttributeOneGoesToTheToolsOnlyWithTheVehicleNetwork
 
 INSTANTIATE_TEST_SUITE_P(VehNetEnabled, MessageCenterProgram, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// A peer on the implement bus hears the message center claim its address
+// with the NAME of internal CAN function 3.
+TEST(MessageCenterClaim, ThePeerOnBusOneHearsTheClaimWithFunctionThreesName)
+{
+    testsupport::TempDir root("messagecenterclaim");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    std::mutex lock;
+    std::vector<CanWireFrame> claims;
+    VirtualCanPeer peer(1);
+    peer.SetResponder([&](VirtualCanPeer&, const CanWireFrame& f) {
+        if ((f.id & 0x03FFFF00u) == 0x00EEFF00u) {
+            std::lock_guard guard(lock);
+            claims.push_back(f);
+        }
+    });
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    SysMgrSpawn();
+    ASSERT_TRUE(program.DriveUntil(
+        [] {
+            return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER), CompMaskHigh(COMP_MESSAGE_CENTER),
+                                                 SYNC_FLAG_RUNNING, 0);
+        },
+        120000))
+        << program.Output();
+    EXPECT_EQ(NetworkSettingsGetCanNode(NS_PLATFORM_VI_AUX_COMBINE), 1u);
+    ISO_NAME name{};
+    NetworkSettingsGetCANName(&name, NS_PLATFORM_VI_AUX_COMBINE);
+    const std::uint64_t expected = ISONameToU64(name);
+    const std::uint8_t address = ISOGetNodeAddress(NetworkSettingsGetClaimedAddress(NS_PLATFORM_VI_AUX_COMBINE));
+    bool heard = false;
+    {
+        std::lock_guard guard(lock);
+        for (const CanWireFrame& f : claims) {
+            std::uint64_t value = 0;
+            for (int n = 0; n < 8; ++n)
+                value |= std::uint64_t{f.data[n]} << (8 * n);
+            heard = heard || ((f.id & 0xFF) == address && f.length == 8 && value == expected);
+        }
+    }
+    EXPECT_TRUE(heard) << "address " << int(address) << ", " << claims.size() << " claims heard";
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
+}

@@ -17,6 +17,7 @@
 #include "NRVUtilities/DateTime.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "PlatformVI/CToolTask.hpp"
+#include "PlatformVI/PlatformVIApp.hpp"
 #include "PlatformVI/PlatformVIBase.hpp"
 #include "PlatformVI/PlatformVIKX3.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -346,6 +347,39 @@ TEST_F(MessageCenterTest, SoftKeysAskTheToolsToLeaveTheScreenFirst)
         SoftKey(key, 0);
         EXPECT_TRUE(tools.Take().empty()) << "key " << key;
     }
+}
+
+// The language code the pool already has: the list's rows are written
+// again in it, and nothing else happens: no pool part goes to the terminal,
+// the tools hear nothing and the companions hear of no change.
+TEST_F(MessageCenterTest, ARepeatedLanguageCodeOnlyRefreshesTheList)
+{
+    RecordingTools tools;
+    std::vector<std::pair<std::string, bool>> heard;
+    static std::vector<std::pair<std::string, bool>>* s_heard = nullptr;
+    s_heard = &heard;
+    PlatformVICompanions companions;
+    companions.language = [](const char* code, bool changed) { s_heard->emplace_back(code, changed); };
+    PlatformVISetCompanions(&companions);
+    FromTerminal(QueueRequest(1, 1, 0x80, "Boom fault", "Section 3"));
+    app->OnLanguageChange("de", false, true);
+    char current[3];
+    app->CurrentLanguage(current);
+    ASSERT_STREQ(current, "de");
+    (void)Sent();
+    (void)tools.Take();
+    heard.clear();
+
+    app->OnLanguageChange("de", true, true);
+    const std::vector<Bytes> sent = Sent();
+    MessageCenterDisplayEntry* row = app->Messages().GetLister().GetDisplayEntry(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(LastText(sent, row->TitleVariable()->GetObjectId()), "Boom fault") << "the first row is written again";
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const Bytes& m) { return m[0] == 0x11 || m[0] == 0x12; }))
+        << "no pool data, no End of Object Pool";
+    EXPECT_TRUE(tools.Take().empty());
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"de", false}}));
+    PlatformVISetCompanions(nullptr);
 }
 
 // A press of the settings key held 3.5 s shows the service section, a second

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "PlatformVI/PlatformVIKX3.hpp"
 #include "PlatformVI/PlatformVISettings.hpp"
 #include "SystemManager/SysMgrStates.hpp"
+#include "TimerService/TimerService.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 #include "Board/BoardSim.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
@@ -212,4 +216,36 @@ TEST_F(VehicleNodeTest, AddressEventsReachTheToolsAndAClaimAsksForTheOthers)
     g_PlatformVISettings.vehNode = PlatformVISettings::kNoNode;
     PlatformVIOnVehicleAddressClaim(0x02 | 0x04);
     EXPECT_TRUE(tools.Take().empty());
+}
+
+// The wait for a node's claim gives up after 50 polls 20 ms apart with the
+// warning line, and at once, with no warning, when the client engine stops.
+TEST_F(VehicleNodeTest, TheClaimWaitTimesOutWithAWarningAndEndsWhenTheEngineStops)
+{
+    const auto silent = static_cast<std::uint8_t>(node + 1);  // no node behind it: it never claims
+    ASSERT_EQ(ISOGetAddressClaimStatus(silent) & ISO_AC_SUCCESS, 0u);
+    {
+        testsupport::OutputCapture output;
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        EXPECT_FALSE(PlatformVIWaitForVehicleClaim(silent));
+        EXPECT_GE(TimerServiceGetTimestamp() - start, 50u * 20u);
+        EXPECT_EQ(output.Count("PlatformVI: WARNING - veh bus address claim timeout"), 1u);
+    }
+    testsupport::OutputCapture output;
+    std::atomic<bool> ended{false};
+    std::atomic<bool> claimed{true};
+    std::atomic<std::uint32_t> took{0};
+    std::thread waiter([&] {
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        claimed = PlatformVIWaitForVehicleClaim(silent);
+        took = TimerServiceGetTimestamp() - start;
+        ended = true;
+    });
+    VIAPI_StopAll();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ended.load(); }));
+    waiter.join();
+    VIAPI_RestartForTest();
+    EXPECT_FALSE(claimed.load());
+    EXPECT_LT(took.load(), 50u * 20u) << "the wait ended before its bound";
+    EXPECT_FALSE(output.Contains("WARNING")) << "a stop is no time-out";
 }

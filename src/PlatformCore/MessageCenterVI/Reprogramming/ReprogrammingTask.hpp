@@ -1,0 +1,127 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "IPC/IPCTaskBase.hpp"
+#include "Reprogramming/DisplayUpdate.hpp"
+#include "Reprogramming/ManifestFile.hpp"
+#include "TimerService/NRVTimer.hpp"
+
+// Messages of the reprogramming task ("PlReprog"), received from the user
+// interface and the system manager.
+constexpr std::uint32_t MT_RPG_USER_ACK = 0x02040010;
+constexpr std::uint32_t MT_RPG_LANGUAGE = 0x02040011;
+constexpr std::uint32_t MT_RPG_RESCAN = 0x02040014;
+constexpr std::uint32_t MT_RPG_ROW_SELECTED = 0x0204001B;
+constexpr std::uint32_t MT_RPG_VERSION_SELECTED = 0x0204001D;
+constexpr std::uint32_t MT_RPG_NEW_DEVICE = 0x0204001E;
+// Sent to every consumer registered for the type (the same number may mean
+// another thing received).
+constexpr std::uint32_t MT_RPG_SESSION_STATE = 0x02040010;
+constexpr std::uint32_t MT_RPG_PROGRESS = 0x02040013;
+constexpr std::uint32_t MT_RPG_LIST_ENTRY = 0x02040014;
+constexpr std::uint32_t MT_RPG_LIST_DEVICE = 0x02040015;
+constexpr std::uint32_t MT_RPG_DEVICE_STATUS = 0x02040016;
+constexpr std::uint32_t MT_RPG_ERROR = 0x02040017;
+constexpr std::uint32_t MT_RPG_AVAILABLE_VERSION = 0x0204001C;
+constexpr std::uint32_t MT_RPG_SELECT_ENABLE = 0x0204001F;
+constexpr std::uint32_t MT_RPG_REBOOTING = 0x02040020;
+constexpr std::uint32_t MT_RPG_DISPLAY_UPDATE = 0x02040021;
+constexpr std::uint32_t MT_RPG_SYSTEM_BUNDLE = 0x02040022;
+
+// The operator's acknowledgements.
+enum : std::uint16_t {
+    RPG_ACK_START = 3,
+    RPG_ACK_SUCCESS = 6,
+    RPG_ACK_ERROR = 7,
+    RPG_ACK_CANCEL = 8,
+};
+
+// Session states.
+enum : std::uint32_t {
+    RPG_STATE_CHECKING = 0,
+    RPG_STATE_IDLE = 1,
+    RPG_STATE_UPDATE_AVAILABLE = 2,
+    RPG_STATE_DISPLAY_PROGRAMMING = 3,
+    RPG_STATE_CONTROLLER_PROGRAMMING = 4,
+    RPG_STATE_COMPLETED = 6,
+    RPG_STATE_CANCELLED = 7,
+    RPG_STATE_ERROR = 8,
+};
+
+// "RpgMain": decides whether the card holds a display update (AutoCheck:
+// 10 s after start, on a card and on a new device), tells the user interface
+// and installs or switches display versions on the operator's word. The
+// controllers' sessions are not built: the manifest's controller lists are
+// read and kept, and no controller is offered.
+class ReprogrammingTask : public IPCTaskBase, private DisplayUpdateHost {
+public:
+    static constexpr const char* kQueueName = "PlReprog";
+    static constexpr std::uint32_t kDevicesOnlineMs = 10000;
+    static constexpr std::uint32_t kDevicesOnlineTimer = 2;
+
+    explicit ReprogrammingTask(void* application);
+    ~ReprogrammingTask() override;
+
+    bool ControllerReprogrammingEnabled() const { return m_controllerEnabled; }
+
+protected:
+    std::uint32_t InitializeTask() override;
+    void Start() override;
+    void Stop() override;
+    void Quit() override;
+    void ProcessMessage(const IPCMessage& message) override;
+
+private:
+    // DisplayUpdateHost
+    void SetSessionState(std::uint32_t state, std::uint32_t value) override;
+    std::uint32_t SessionState() const override { return m_state; }
+    void ReportError(std::uint16_t code) override { SendError(0, code, true); }
+    void SendProgress(std::uint32_t percent) override;
+    bool CardPresent() const override;
+    bool ControllerUpdatePending() const override { return m_controllerUpdate || m_languageUpdate; }
+
+    void AutoCheck();
+    void OnUserAck(std::uint16_t code);
+    void OnRowSelected(std::uint8_t row);
+    void OnVersionSelected(std::uint8_t row, const std::string& version);
+    void OnMediaStatus(std::uint8_t now, std::uint8_t before);
+    void OnTimer(std::uint32_t id);
+    void HandleRemoval();
+    void ResumeAutoCheck(const char* text);
+    void InstallFromCard();
+
+    void SendError(std::uint8_t address, std::uint16_t code, bool alarm);
+    void SendFlag(std::uint32_t type, bool flag);
+    void SendText(std::uint32_t type, const std::string& text);
+    void SendListEntry(std::uint32_t row, std::uint32_t column, const std::string& text);
+    void SendDisplayRow();
+    void Publish(void* message, const char* failure);
+
+    void* m_application;
+    std::uint32_t m_state = RPG_STATE_IDLE;
+    ManifestFile m_manifest;
+    DisplayUpdate m_update{*this};
+    bool m_displayUpdate = false;
+    bool m_controllerUpdate = false;
+    bool m_languageUpdate = false;
+    bool m_displayInstalled = false;
+    std::unique_ptr<NRVTimer> m_timer;
+    bool m_powerCycleNeeded = false;
+    bool m_devicesOnline = true;
+    bool m_autoCheckAllowed = true;
+    bool m_removalPending = false;
+    bool m_listOnBoardVersions = true;
+    bool m_controllerEnabled = true;
+};
+
+// The session state as the last state change left it, for the bus callbacks.
+std::uint32_t ReprogrammingSessionState();
+
+// "RpgMain" (row 0/6000) with the message center's application object.
+void ReprogrammingTaskMain(void* application);
+// Sets the task's enabled bit and spawns it: 0, or 81.
+std::uint32_t ReprogrammingTaskSpawn(void* application);
