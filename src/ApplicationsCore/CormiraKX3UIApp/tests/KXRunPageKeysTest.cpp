@@ -25,6 +25,9 @@ constexpr std::uint16_t kNothing = 0xFFFF;
 constexpr std::array<std::uint16_t, 4> kRunPages = {4103, 2077, 1338, 4240};
 const std::array<const char*, 4> kRunPageNames = {"FixedHomePage", "MovingHomePage", "PerspectiveHomePage",
                                                   "TurningViewPage"};
+const std::array<KXMappingCoordinator::Page, 4> kRunPageMembers = {
+    KXMappingCoordinator::kFixedPage, KXMappingCoordinator::kMovingPage, KXMappingCoordinator::kPerspectivePage,
+    KXMappingCoordinator::kTurningPage};
 // The masks of the map's soft-key modes 1 to 3, by run page.
 const std::map<std::int32_t, std::array<std::uint16_t, 4>> kModeMasks = {
     {1, {5662, 5693, 5693, 6205}}, {2, {5708, 5708, 5708, 5708}}, {3, {7685, 7685, 7685, 7685}}};
@@ -77,7 +80,14 @@ protected:
         engine.reset();
     }
 
-    void Enter(std::int32_t state, std::int32_t mode, const char* page = "PerspectiveHomePage")
+    // The run page of this coordinator (a name finds the first page that
+    // took it in the program's life).
+    std::uint16_t RunPage(std::size_t page)
+    {
+        return Main().GetMappingCoordinator().GetMapPage(kRunPageMembers[page]).GetPageHandle();
+    }
+
+    void Enter(std::int32_t state, std::int32_t mode, std::size_t page = 2)
     {
         MaskManagerCloseAllPopupsAndWarnings();
         MaskManagerEndWizard();
@@ -86,7 +96,7 @@ protected:
         for (std::int32_t level = 0; level < KXPageStateController::kLevelCount; ++level)
             States().ClearLevel(level);
         States().SetState(state);
-        MaskManagerShowPage(page);
+        MaskManagerShowPageById(RunPage(page));
         States().SetMode(mode);
         Main().GetRunPageController().UpdateShortcutDispositions();
         Pump();
@@ -149,15 +159,18 @@ protected:
         return keys;
     }
 
-    // Pressed and released as the operator does: whether the terminal was
-    // sent anything (a page, a notice, other keys) or another task a request.
+    // Pressed and released as the operator does: whether another page or a
+    // notice came to the front, the terminal was sent anything (other keys)
+    // or another task a request.
     bool Answers(std::uint16_t key)
     {
         const std::size_t before = sent.size();
+        const std::uint16_t shown = Visible();
+        const std::string views = Views();
         for (std::uint8_t code : {1, 0})
             Route({0x01, code, std::uint8_t(key), std::uint8_t(key >> 8), 0xFF, 0xFF, 0x01, 0xFF});
         Keep(terminal.Sent());
-        bool answered = sent.size() > before;
+        bool answered = sent.size() > before || Visible() != shown || Views() != views;
         for (std::uint32_t queue : outside)
             answered = !Drain(queue).empty() || answered;
         if (answered)
@@ -167,18 +180,31 @@ protected:
         return testsupport::WaitFor([this] { return !engine->Take().empty(); }, std::chrono::seconds(5));
     }
 
+    // How the four map views are zoomed and panned, which the map's keys
+    // change at once and the map's redraw shows.
+    std::string Views()
+    {
+        std::string bytes;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const MapViewState& view =
+                Main().GetMappingCoordinator().GetViewSettings(KXMappingCoordinator::Settings(i));
+            bytes.append(reinterpret_cast<const char*>(&view), sizeof view);
+        }
+        return bytes;
+    }
+
     // Each key shown in the state and mode answers, and the run page takes
     // the state's keys again afterwards.
     void ExpectEveryKeyAnswers(std::int32_t state, std::int32_t mode, const std::array<std::uint16_t, 4>& masks)
     {
         for (std::size_t page = 0; page < kRunPages.size(); ++page) {
-            Enter(state, mode, kRunPageNames[page]);
+            Enter(state, mode, page);
             for (std::uint16_t key : KeysShown(masks[page])) {
                 SCOPED_TRACE(::testing::Message() << kRunPageNames[page] << " mask " << masks[page] << " key " << key);
-                Enter(state, mode, kRunPageNames[page]);
+                Enter(state, mode, page);
                 EXPECT_TRUE(Answers(key));
-                Enter(state, mode, kRunPageNames[page]);
-                EXPECT_EQ(Visible(), Page(kRunPageNames[page]));
+                Enter(state, mode, page);
+                EXPECT_EQ(Visible(), RunPage(page));
                 const std::size_t from = sent.size();
                 States().ApplySoftKeyMasks();
                 Keep(terminal.Sent());
@@ -223,11 +249,14 @@ TEST_F(RunPageKeys, EveryStatesAndModesKeysAreInThePoolAndEachAnswers)
     const std::vector<std::uint16_t> shortcuts = KeysShown(7685);
     for (std::uint16_t key : {2015, 6464, 5675})
         EXPECT_NE(std::find(shortcuts.begin(), shortcuts.end(), key), shortcuts.end()) << key;
+    // Leaving by either, the run page comes back with its state's keys.
     EXPECT_TRUE(Answers(2015));
     EXPECT_EQ(Visible(), Page("KXCormiraMain"));
+    EXPECT_EQ(States().GetMode(), 0);
     Enter(0, 3);
     EXPECT_TRUE(Answers(6464));
     EXPECT_EQ(Visible(), Page("QuickChangeGuidancePopup"));
+    EXPECT_EQ(States().GetMode(), 0);
 }
 
 }  // namespace
