@@ -6550,6 +6550,13 @@ std::uint16_t SoftKeyMaskInTheStatus()
     return TheVT().GetActivePoolInfo(info) != 0 ? info.softKeyMaskId : 0;
 }
 
+// The run page in front with the keys, as the terminal's status names them.
+bool TheRunPageShowsKeys(std::uint16_t keys)
+{
+    return testsupport::WaitFor(
+        [keys] { return InFront(kx3::cormira::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
+}
+
 // The text the run pages' message area shows, by its string variable.
 std::uint16_t RunPageMessage(std::uint16_t poolId)
 {
@@ -6604,11 +6611,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         if (InFront(pool::KXCormiraMain)) {
             ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
         }
-        const auto runPageWithKeys = [](std::uint16_t keys) {
-            return testsupport::WaitFor(
-                [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
-        };
-        ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
         VT& vt = TheVT();
         vt.MessageLock().Take();
         const std::uint16_t displayPool = vt.GetActivePoolId();
@@ -6620,7 +6623,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
             << testsupport::HistoryText(DisplayServicesHistory());
         ExpectSnapshotMatchesGolden(dir, "ui_shift_disabled_for_mode.png");
         ASSERT_EQ(RunShellbridge(dir, TouchAt(82, 432)).status, 0);
-        ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
 
         // What the track selection page sends: straight tracking, a new line.
         const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
@@ -6706,14 +6709,10 @@ TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidan
         ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
         ASSERT_EQ(RunShellbridge(dir, where).status, 0);
     };
-    const auto runPageWithKeys = [](std::uint16_t keys) {
-        return testsupport::WaitFor(
-            [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
-    };
     if (InFront(pool::KXCormiraMain)) {
         ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
     }
-    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
     // No soft key has the focus as the run page opens: a stray Enter moves
     // no line.
     {
@@ -6733,15 +6732,15 @@ TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidan
     const std::string homeKey = kFirstSoftKey;
     const std::string lineKey = "--board touch 760 120";
     ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
-    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
     ASSERT_NO_FATAL_FAILURE(touch(homeKey));
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
 
     ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
-    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
     ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
-    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
     ASSERT_NO_FATAL_FAILURE(touch(lineKey));
     EXPECT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXGuidanceTrackSelection); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
