@@ -22,16 +22,22 @@ std::atomic<ScriptedOlderDisplay*> g_current{nullptr};
 
 bool ScriptedOlderDisplay::Start(std::uint32_t identity, int receiverInstance, std::uint8_t address)
 {
-    m_address = address;
-    {
-        std::lock_guard lock(m_logLock);
-        m_log.clear();
-    }
     CANControllerConfig bus;
     bus.deviceName = "SPIOld:";
     bus.rxQueueName = "OldDisplayRx";
     bus.txQueueNames[0] = "OldDisplayTx1";
     bus.txQueueNames[1] = "OldDisplayTx2";
+    return Start(bus, identity, receiverInstance, address);
+}
+
+bool ScriptedOlderDisplay::Start(const CANControllerConfig& bus, std::uint32_t identity, int receiverInstance,
+                                 std::uint8_t address)
+{
+    m_address = address;
+    {
+        std::lock_guard lock(m_logLock);
+        m_log.clear();
+    }
     g_current = this;
     m_started = true;
     return m_node.Start(bus, kImplementBus, address, identity, receiverInstance) &&

@@ -12,8 +12,8 @@ struct CANFrame;
 
 namespace testsupport {
 
-// An older display on the implement bus, on a controller of its own on the
-// in-process virtual bus, in one of two roles: at 0xE1 it hears the display
+// An older display on the implement bus, on a controller of its own (on the
+// in-process virtual bus unless given one), in one of two roles: at 0xE1 it hears the display
 // services' probe, at 128 (a KXD4) the emulator's detection request. It
 // counts the requests it hears and answers each with the reply it is given
 // (none: it stays silent). One at a time.
@@ -29,6 +29,8 @@ public:
 
     // False when its node could not start or listen.
     bool Start(std::uint32_t identity, int receiverInstance, std::uint8_t address = kAddress);
+    // The same on a controller of the caller's (the UDP bridge of a tool).
+    bool Start(const CANControllerConfig& bus, std::uint32_t identity, int receiverInstance, std::uint8_t address);
     void Stop();
 
     // Set before the probe comes.

@@ -338,6 +338,23 @@ TEST_F(MapControl, ApplyViewSendsModeZoomPanAndWidthOrFitsOnce)
     EXPECT_TRUE(Of(ME_CMD_CENTER_ON_MAP_EXTENT).empty());
 }
 
+TEST_F(MapControl, ARedrawWaitsUntilTheEngineHasAppliedTheViewRequestsBeforeIt)
+{
+    auto control = Control(KXMapControl::kPerspectiveView);
+    control->SetZoom(2.0f);
+    control->SetPan(3.0f, 4.0f);
+    control->Redraw();
+    // What reached the engine by the time the redraw was asked for, without
+    // the test's own wait: the view requests, then the wait for them.
+    std::vector<std::uint32_t> arrived;
+    for (const MapEngineRequest& r : engine->Arrived())
+        arrived.push_back(r.command);
+    ASSERT_GE(arrived.size(), 3u);
+    EXPECT_EQ(arrived.back(), ME_CMD_SYNCHRONIZE);
+    EXPECT_NE(std::find(arrived.begin(), arrived.end(), ME_CMD_SET_ZOOM), arrived.end());
+    EXPECT_NE(std::find(arrived.begin(), arrived.end(), ME_CMD_SET_OFFSETS), arrived.end());
+}
+
 TEST_F(MapControl, WithoutTheMapTheViewStateStillFollowsAndNothingIsSent)
 {
     auto control = Control(KXMapControl::kFixedView, "NoSuchMap");

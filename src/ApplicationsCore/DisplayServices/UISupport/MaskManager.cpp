@@ -199,4 +199,9 @@ void MaskManagerSetDefaultPage(const std::string& name)
     WithNamedPage(name, [](UIPageManager& m, std::uint16_t h) { m.SetDefaultPage(h); });
 }
 
+void MaskManagerRefuseShownPage(std::uint16_t maskId)
+{
+    WithManager([&](UIPageManager& m) { m.RefuseShownPage(maskId); });
+}
+
 void MaskManagerDestroyLock() { ManagerLock().Destroy(); }

@@ -62,6 +62,9 @@ std::uint32_t MaskManagerEndWizard();
 void MaskManagerCloseAllPopupsAndWarnings();
 void MaskManagerCloseAllPopups();
 void MaskManagerSetDefaultPage(const std::string& name);
+// The terminal refused to show this mask: when it is the visible page's,
+// the manager goes back to the page it showed before.
+void MaskManagerRefuseShownPage(std::uint16_t maskId);
 
 // At the end of the display services task; a later caller creates it anew.
 void MaskManagerDestroyLock();

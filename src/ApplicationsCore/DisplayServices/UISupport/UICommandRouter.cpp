@@ -28,6 +28,7 @@ bool Forwarded(const std::uint8_t* bytes, std::int32_t length)
     case 0x66:  // reply to the string-value request
     case 0xA1:  // Enable/Disable Object response
     case 0xA8:  // Change Numeric Value response
+    case 0xAD:  // Change Active Mask response
         return true;
     case 0xAF:  // only the containers' navigation notices
         return length > 3 && bytes[3] == kContainerNavigation;

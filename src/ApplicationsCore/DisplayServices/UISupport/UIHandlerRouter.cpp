@@ -8,6 +8,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/UICommandRouter.hpp"
+#include "UISupport/UIManager.hpp"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr std::uint32_t kLongRecord = sizeof(IPCLongDataMessage);
 constexpr std::uint32_t kPayloadOffset = offsetof(IPCShortDataMessage, Payload);
 constexpr std::uint32_t kTimerBytesOffset = IPC_HEADER_SIZE;
 constexpr std::int32_t kTimerBytes = 8;
+constexpr std::uint8_t kChangeActiveMaskResponse = 0xAD;
 
 std::atomic<std::uint32_t> g_nextHandle{0};
 
@@ -85,6 +87,8 @@ void UIHandlerRouter::Decode(const std::uint8_t* p, std::int32_t length)
     if (p == nullptr || length <= 0)
         return;
     std::uint8_t type = p[0];
+    if (type == kChangeActiveMaskResponse)
+        UIManager::TakeChangeActiveMaskResponse(p, length);
     std::uint16_t objectId = UI_ANY_ID;
     if (type == 0x00 || type == 0x01) {
         type = UI_EVENT_BUTTON_ACTIVATION;

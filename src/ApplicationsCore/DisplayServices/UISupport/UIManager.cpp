@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "VIAPI/VI.hpp"
 #include "VIAPI/VIAPI.hpp"
 #include "VIAPI/VIObjectPool.hpp"
+#include "UISupport/MaskManager.hpp"
 
 namespace {
 
@@ -107,9 +110,51 @@ void UIManager::ActivateInputObject(std::uint16_t id)
     WithClient([&](VIAPIContext* c) { VIAPI_SelectInputObject(id, c); });
 }
 
+namespace {
+
+// The masks asked for whose answers have not come yet, oldest first; a
+// pool sent again may swallow answers, so the list is kept short.
+constexpr std::size_t kMostMasksAwaited = 16;
+std::mutex g_awaitedLock;
+std::deque<std::uint16_t> g_awaitedMasks;
+
+}  // namespace
+
 void UIManager::ChangeActiveMask(DataMask mask)
 {
-    WithClient([&](VIAPIContext* c) { VIAPI_ChangeActiveMask(kWorkingSet, mask, c); });
+    WithClient([&](VIAPIContext* c) {
+        if (VIAPI_ChangeActiveMask(kWorkingSet, mask, c) != 0)
+            return;
+        std::lock_guard guard(g_awaitedLock);
+        if (g_awaitedMasks.size() == kMostMasksAwaited)
+            g_awaitedMasks.pop_front();
+        g_awaitedMasks.push_back(mask);
+    });
+}
+
+void UIManager::TakeChangeActiveMaskResponse(const std::uint8_t* bytes, std::int32_t length)
+{
+    constexpr std::int32_t kErrorAt = 3;
+    if (bytes == nullptr || length <= kErrorAt)
+        return;
+    const auto active = static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8);
+    std::uint16_t refused = 0xFFFF;
+    {
+        std::lock_guard guard(g_awaitedLock);
+        if (g_awaitedMasks.empty())
+            return;
+        if (bytes[kErrorAt] != 0) {
+            refused = g_awaitedMasks.front();
+            g_awaitedMasks.pop_front();
+        } else {
+            // An accepted mask also accounts for any older answer lost on the way.
+            const auto taken = std::find(g_awaitedMasks.begin(), g_awaitedMasks.end(), active);
+            g_awaitedMasks.erase(g_awaitedMasks.begin(),
+                                 taken == g_awaitedMasks.end() ? g_awaitedMasks.begin() + 1 : taken + 1);
+        }
+    }
+    if (refused != 0xFFFF)
+        MaskManagerRefuseShownPage(refused);
 }
 
 void UIManager::ChangeSoftKeyMask(DataMask mask, SoftKeyMask softKeys)

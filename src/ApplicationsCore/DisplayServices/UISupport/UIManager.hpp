@@ -185,6 +185,10 @@ public:
     static void SelectInputObject(std::uint16_t id);
     static void ActivateInputObject(std::uint16_t id);
     static void ChangeActiveMask(DataMask mask);
+    // The terminal's answer to a Change Active Mask, in the order the
+    // masks were asked for: a refused mask is handed to the page manager,
+    // which stops counting its page as shown.
+    static void TakeChangeActiveMaskResponse(const std::uint8_t* bytes, std::int32_t length);
     static void ChangeSoftKeyMask(DataMask mask, SoftKeyMask softKeys);
     static void ChangeSoftKeyMask(AlarmMask mask, SoftKeyMask softKeys);
     // 0xFFFF empties the region.

@@ -43,6 +43,8 @@ void UIPageManager::ShowPage(std::uint16_t handle)
         case UIPageKind::FullPage:
         case UIPageKind::WizardStep:
             // A step shown on its own is a full page; it does not join the wizard.
+            if (m_currentPage.GetHandle() != page->GetHandle())
+                m_pageBefore = m_currentPage;
             m_currentPage = *page;
             break;
         case UIPageKind::Warning:
@@ -166,6 +168,7 @@ std::uint32_t UIPageManager::StartWizard()
 {
     if (m_wizard.GetCount() == 0)
         return 0;
+    m_stepBefore = m_wizard.GetCurrentHandle();
     m_wizard.Start();
     UpdateDisplay();
     return 1;
@@ -176,6 +179,7 @@ std::uint32_t UIPageManager::NextWizardPage()
     if (m_wizard.GetCount() == 0)
         return 0;
     const bool wasActive = m_wizard.IsActive();
+    m_stepBefore = m_wizard.GetCurrentHandle();
     m_wizard.Next();
     if (wasActive && !m_wizard.IsActive()) {
         CommandRouterWizardEnded();
@@ -191,6 +195,7 @@ std::uint32_t UIPageManager::PreviousWizardPage()
     if (m_wizard.GetCount() == 0)
         return 0;
     const bool wasActive = m_wizard.IsActive();
+    m_stepBefore = m_wizard.GetCurrentHandle();
     m_wizard.Previous();
     if (wasActive && !m_wizard.IsActive())
         CommandRouterWizardEnded();
@@ -200,10 +205,41 @@ std::uint32_t UIPageManager::PreviousWizardPage()
 
 std::uint32_t UIPageManager::GoToWizardPage(std::uint16_t handle)
 {
+    const std::uint16_t before = m_wizard.GetCurrentHandle();
     if (!m_wizard.GoTo(handle))
         return 0;
+    m_stepBefore = before;
     UpdateDisplay();
     return 1;
+}
+
+void UIPageManager::RefuseShownPage(std::uint16_t maskId)
+{
+    const std::uint16_t refused = m_lastVisible;
+    const UIPageRef* shown = Find(refused);
+    if (shown == nullptr || shown->GetDataMaskId() != maskId)
+        return;
+    bool wizardEnded = false;
+    if (m_warnings.GetTopHandle() == refused) {
+        m_warnings.Remove(refused);
+    } else if (m_popups.GetTopHandle() == refused) {
+        m_popups.Remove(refused);
+    } else if (m_wizard.IsActive() && m_wizard.GetCurrentHandle() == refused) {
+        // A wizard that began on the refused step had not begun at all.
+        if (m_stepBefore == refused || !m_wizard.GoTo(m_stepBefore)) {
+            m_wizard.Clear();
+            wizardEnded = true;
+        }
+    } else if (m_currentPage.GetHandle() == refused && m_pageBefore.GetHandle() != refused) {
+        m_currentPage = m_pageBefore;
+    } else {
+        // The default page has nothing before it.
+        return;
+    }
+    m_stepBefore = UIPageRef::kNoHandle;
+    UpdateDisplay();
+    if (wizardEnded)
+        CommandRouterWizardEnded();
 }
 
 std::uint32_t UIPageManager::EndWizard()

@@ -64,6 +64,10 @@ public:
     void SetDefaultPage(std::uint16_t handle);
 
     std::uint16_t GetVisiblePage() const;
+    // The terminal refused the visible page's mask (an older page's mask
+    // changes nothing): the page is taken back as if it had never been
+    // shown, and the page before it is visible again.
+    void RefuseShownPage(std::uint16_t maskId);
     std::uint16_t GetLastVisibleHandle() const { return m_lastVisible; }
     std::uint16_t GetLastLeftRegionHandle() const { return m_lastLeftRegion; }
 
@@ -78,6 +82,10 @@ private:
     // Nothing sets it: closing the left-region page leaves the region empty.
     std::uint16_t m_defaultLeftRegionPage = UIPageRef::kNoHandle;
     UIPageRef m_currentPage;
+    // What the last full page and the last wizard move replaced, for a page
+    // the terminal refuses.
+    UIPageRef m_pageBefore;
+    std::uint16_t m_stepBefore = UIPageRef::kNoHandle;
     UIPageRef m_leftRegionPage;
     UIManagedPopupList m_warnings;
     UIManagedPopupList m_popups;

@@ -120,6 +120,12 @@ void KXMapControl::Redraw()
 {
     if (m_state->FitPending != 0)
         ApplyView();
+    // The view requests carry no answer and the engine applies them on its
+    // own thread, while the terminal draws the picture on its thread: without
+    // the wait the map could be drawn with the view before the change.
+    if (m_map != nullptr)
+        if (MappingEngineProxyAPI* proxy = MappingEngineProxyAPI::GetInstance())
+            proxy->Synchronize();
     UIManager::ChangePictureGraphicAttribute201(UIManager::PictureGraphic{m_picture},
                                                 static_cast<std::uint32_t>(m_mapId));
 }

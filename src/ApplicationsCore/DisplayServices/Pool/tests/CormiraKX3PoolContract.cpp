@@ -77,8 +77,8 @@ static_assert(Is<VTType::Key>(pool::EasyStartCancelKey, 2174));
 static_assert(Is<VTType::Key>(pool::PreviousKey, 2175));
 static_assert(Is<VTType::Key>(pool::NextKey, 2176));
 static_assert(Is<VTType::Key>(pool::HelpKey, 2177));
-static_assert(Is<VTType::Key>(pool::WizardPreviousKey, 4024));
-static_assert(Is<VTType::Key>(pool::WizardNextKey, 4025));
+static_assert(Is<VTType::Button>(pool::WizardPreviousButton, 4024));
+static_assert(Is<VTType::Button>(pool::WizardNextButton, 4025));
 
 // What fields and run-time objects refer to.
 static_assert(Is<VTType::StringVariable>(pool::EmptyText, 1247));

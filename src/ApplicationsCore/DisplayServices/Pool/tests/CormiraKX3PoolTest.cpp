@@ -352,6 +352,35 @@ TEST_F(CormiraKX3PoolTest, TheGuidanceSettingsPageShowsItsSteeringDoorOnlyWhenAs
     ExpectMaskMatches(*loaded, pool::KXHelmsureIntegratedSettings, "cormira_helmsure_integrated_settings.png");
 }
 
+// The settings pages' soft keys with the section control key the pages point
+// at, each label whole on its key; the general guidance settings wizard's
+// two steps with the steering-only row shown; and the first curve track
+// step with its forward button where the page points.
+TEST_F(CormiraKX3PoolTest, TheSettingsKeysAndTheSettingsWizardsShowTheirLabelsWhole)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    SetValue(*loaded, pool::SettingsSectionControlPointer, pool::SectionControlSettingsKey);
+    VTGALWin32 keys = vtgaltest::Surface(160, 400);
+    vtobjects_test::DrawMask(*loaded, pool::SettingsSoftKeys, keys);
+    vtgaltest::ExpectMatchesGolden(keys, "cormira_settings_soft_keys.png");
+
+    Send(*loaded, {0xA0, std::uint8_t(pool::DeactivationMessageRow.id), std::uint8_t(pool::DeactivationMessageRow.id >> 8),
+                   0x01, 0xFF, 0xFF, 0xFF, 0xFF});
+    SetValue(*loaded, pool::TurningViewCheck, 1);
+    SetValue(*loaded, pool::TrackingTonesCheck, 1);
+    SetValue(*loaded, pool::TonesMinimumInput, 30);
+    SetValue(*loaded, pool::LeadCompensationInput, 5);
+    SetValue(*loaded, pool::CurveTrackSettingsForward, pool::WizardNextButton);
+    for (const auto& [mask, golden] :
+         {std::pair{pool::KXGuidanceGeneralSettings1.id, "cormira_general_guidance_settings1.png"},
+          std::pair{pool::KXGuidanceGeneralSettings2.id, "cormira_general_guidance_settings2.png"},
+          std::pair{pool::KXCurveTrackSettings.id, "cormira_curve_track_settings1.png"}})
+        ExpectMaskMatches(*loaded, mask, golden);
+}
+
 // The port settings page as the terminal draws it once the page has set its
 // lists from the serial-port task's report: port 1 for the GPS receiver,
 // port 2 not.

@@ -28,6 +28,7 @@ struct Ev {
 std::ostream& operator<<(std::ostream& out, const Ev& e) { return out << int(e.code) << ":" << e.id; }
 
 constexpr std::uint16_t kNone = 0xFFFF;
+constexpr std::int64_t kAnyResult = -1;
 
 // Registered in this order into a fresh manager, so their handles are these.
 enum : std::uint16_t { kMain, kField, kPopupA, kPopupB, kWarningA, kWarningB, kWarningHigh, kStep1, kStep2, kStep3 };
@@ -78,11 +79,24 @@ protected:
         return events;
     }
 
+    // Each step on a manager of its own, with the events and result it must give.
+    template <class Steps> void RunOnAFreshManager(const Steps& steps)
+    {
+        TearDown();
+        SetUp();
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.what);
+            const std::uint32_t result = s.call(*manager);
+            if (s.result != kAnyResult) {
+                EXPECT_EQ(result, std::uint32_t(s.result));
+            }
+            EXPECT_EQ(Events(), s.events);
+        }
+    }
+
     std::uint32_t queue = 0;
     std::unique_ptr<UIPageManager> manager;
 };
-
-constexpr std::int64_t kAnyResult = -1;
 
 struct Step {
     const char* what;
@@ -118,16 +132,17 @@ const auto End = [](UIPageManager& m) { return m.EndWizard(); };
 const auto CloseAll = [](UIPageManager& m) { m.CloseAllPopupsAndWarnings(); return 0u; };
 const auto Clear = [](UIPageManager& m) { m.ClearWizardPages(); return 0u; };
 
+struct Case {
+    const char* what;
+    std::vector<Step> steps;
+};
+
 constexpr std::uint8_t n = UI_PAGE_SHOWN;
 constexpr std::uint8_t o = UI_PAGE_HIDDEN;
 constexpr std::uint8_t ended = UI_PAGE_WIZARD_ENDED;
 
 TEST_F(PageManagerSequences, WhatEachChangeTellsThePages)
 {
-    struct Case {
-        const char* what;
-        std::vector<Step> steps;
-    };
     const Case cases[] = {
         {"nothing visible at the start: a redraw sends nothing",
          {{"redraw", Show(999), {}}}},
@@ -200,16 +215,54 @@ TEST_F(PageManagerSequences, WhatEachChangeTellsThePages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        for (const Step& s : c.steps) {
-            SCOPED_TRACE(s.what);
-            const std::uint32_t result = s.call(*manager);
-            if (s.result != kAnyResult) {
-                EXPECT_EQ(result, std::uint32_t(s.result));
-            }
-            EXPECT_EQ(Events(), s.events);
-        }
+        RunOnAFreshManager(c.steps);
+    }
+}
+
+std::function<std::uint32_t(UIPageManager&)> Refuse(std::uint16_t mask)
+{
+    return [mask](UIPageManager& m) { m.RefuseShownPage(mask); return 0u; };
+}
+
+// A page whose mask the terminal refuses was never shown: the manager goes
+// back to the page before it, which is told so and shows itself again.
+TEST_F(PageManagerSequences, APageTheTerminalRefusesIsNotRecordedAsShown)
+{
+    const Case cases[] = {
+        {"a full page: the page before comes back; the same refusal again changes nothing",
+         {{"main", Show(kMain), {{o, kNone}, {n, kMain}}},
+          {"field", Show(kField), {{o, kMain}, {n, kField}}},
+          {"field refused", Refuse(101), {{o, kField}, {n, kMain}}},
+          {"again", Refuse(101), {}},
+          {"the main page has nothing before it", Refuse(100), {}},
+          {"field again", Show(kField), {{o, kMain}, {n, kField}}}}},
+        {"a wizard refused on its first step never began; it starts again later",
+         {{"field", Show(kField), {{o, kNone}, {n, kField}}},
+          {"steps", Steps({kStep1, kStep2}), {}},
+          {"start", Start, {{o, kField}, {n, kStep1}}, 1},
+          {"step 1 refused", Refuse(200), {{o, kStep1}, {n, kField}, {ended, kNone}}},
+          {"steps again", Steps({kStep1, kStep2}), {}},
+          {"start again", Start, {{o, kField}, {n, kStep1}}, 1}}},
+        {"a refused next step goes back to the step before, and a refused previous step forward again",
+         {{"steps", Steps({kStep1, kStep2, kStep3}), {}},
+          {"start", Start, {{o, kNone}, {n, kStep1}}, 1},
+          {"next", Next, {{o, kStep1}, {n, kStep2}}, 1},
+          {"step 2 refused", Refuse(201), {{o, kStep2}, {n, kStep1}}},
+          {"next", Next, {{o, kStep1}, {n, kStep2}}, 1},
+          {"next", Next, {{o, kStep2}, {n, kStep3}}, 1},
+          {"previous", Previous, {{o, kStep3}, {n, kStep2}}, 1},
+          {"step 2 refused", Refuse(201), {{o, kStep2}, {n, kStep3}}}}},
+        {"a popup and a warning over it: each refused goes, the page below stays",
+         {{"field", Show(kField), {{o, kNone}, {n, kField}}},
+          {"popup", Show(kPopupA), {{o, kField}, {n, kPopupA}}},
+          {"warning", Show(kWarningA), {{o, kPopupA}, {n, kWarningA}}},
+          {"the field's mask is not the one shown", Refuse(101), {}},
+          {"warning refused", Refuse(3938), {{o, kWarningA}, {n, kPopupA}}},
+          {"popup refused", Refuse(1006), {{o, kPopupA}, {n, kField}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOnAFreshManager(c.steps);
     }
 }
 

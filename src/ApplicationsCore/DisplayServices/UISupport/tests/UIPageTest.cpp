@@ -272,6 +272,47 @@ TEST_F(Pages, WizardStepsMoveThroughThePageManager)
     EXPECT_EQ(MaskManagerStartWizard(), 0u) << "accept ended the wizard";
 }
 
+// The terminal's answers to Change Active Mask come in the order the masks
+// were asked for; a refused one takes its page back, and the page before it
+// shows itself again and takes the operator's keys.
+TEST_F(Pages, AStepWhoseMaskTheTerminalRefusesLeavesThePageBeforeInFront)
+{
+    const auto answer = [this](std::uint16_t active, std::uint8_t error) {
+        const std::uint8_t response[8] = {0xAD, std::uint8_t(active), std::uint8_t(active >> 8), error, 0xFF, 0xFF, 0xFF,
+                                          0xFF};
+        router.Decode(response, sizeof response);
+        Pump();
+    };
+    // The answers to the masks earlier tests asked for, none of them these.
+    for (int i = 0; i < 16; ++i)
+        answer(0xFFFF, 0);
+    UIPage settings(&router, 100, "KXSettingsPage");
+    UIWizardPage missing(&router, 2517, "KXMissingStep", "");
+    settings.Show();
+    Pump();
+    ASSERT_TRUE(settings.IsShown());
+    answer(100, 0);
+    MaskManagerClearWizardPages();
+    missing.AddToWizard();
+    ASSERT_EQ(MaskManagerStartWizard(), 1u);
+    Pump();
+    ASSERT_TRUE(missing.IsShown());
+    // Refused: the terminal still shows the page before.
+    answer(100, 0x02);
+    EXPECT_EQ(Visible(), settings.GetPageHandle());
+    EXPECT_TRUE(settings.IsShown());
+    EXPECT_FALSE(missing.IsShown());
+    EXPECT_EQ(MaskManagerNextWizardPage(), 0u) << "the wizard ended";
+    EXPECT_EQ(router.GetShownPageHandle(), settings.GetPageHandle());
+
+    // An answer that accepts changes nothing.
+    UIPage other(&router, 101, "KXOtherPage");
+    other.Show();
+    Pump();
+    answer(101, 0);
+    EXPECT_EQ(Visible(), other.GetPageHandle());
+}
+
 TEST_F(Pages, WarningIconsFollowThePriority)
 {
     struct Case {

@@ -495,17 +495,30 @@ TEST(CabshellProgram, ARepresentationFileWithAnUnknownReferenceStillBootsAndStop
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The shipped component settings with the older-display emulator's mode
+// ("Enabled") changed from its shipped 2 (detect) to mode.
+bool SetTheEmulatorMode(const testsupport::TempDir& dir, char mode)
+{
+    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
+    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]\n"));
+    if (value == std::string::npos)
+        return false;
+    settings[value + 10] = mode;
+    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    return true;
+}
+
+}  // namespace
+
 // Emulation forced on: the emulator never asks the bus, connects its own
 // client with its pool, creates its EEPROM image and stops with the program.
 TEST(CabshellProgram, TheOlderDisplayEmulatorForcedOnConnectsItsClientAndStopsWithTheProgram)
 {
     testsupport::TempDir dir("cabshell");
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const auto value = settings.find("Enabled = 2", settings.find("[KXD4Emulator]"));
-    ASSERT_NE(value, std::string::npos) << settings;
-    settings.replace(value, 11, "Enabled = 1");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
@@ -926,17 +939,7 @@ const char* const kAppsSettingsFile = "NAND Flash/sys/V_2.13.1023/KX3Application
 
 // The shipped component settings with the older-display emulator off, for
 // checks an extra working set on the terminal would change.
-void DisableTheEmulator(const testsupport::TempDir& dir)
-{
-    const std::string relative = "NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
-    std::string settings = testsupport::ReadFileBytes(std::filesystem::path(NRV_CONTENT_DIR) / relative);
-    const std::string shipped = "[KXD4Emulator]\n";
-    const auto section = settings.find(shipped);
-    const auto value = settings.find("Enabled = 2", section);
-    if (section != std::string::npos && value != std::string::npos)
-        settings.replace(value, 11, "Enabled = 0");
-    testsupport::WriteFileBytes(dir.Path() / "root" / relative, settings);
-}
+void DisableTheEmulator(const testsupport::TempDir& dir) { SetTheEmulatorMode(dir, '0'); }
 
 void AcceptTheAgreement(const testsupport::TempDir& dir)
 {
@@ -1510,12 +1513,15 @@ struct ProgramWithACard {
 // its tag.
 template <typename Scripted> class UdpBusPeer {
 public:
+    // configure: changes the peer's configuration before it starts.
     UdpBusPeer(const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program,
-               const std::string& tag)
+               const std::string& tag, const std::function<void(typename Scripted::Config&)>& configure = nullptr)
     {
         OSWrapperInit();
         TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
         typename Scripted::Config config;
+        if (configure)
+            configure(config);
         config.controller.deviceName = "SPI" + tag + ":";
         config.controller.rxQueueName = tag + "Rx";
         config.controller.txQueueNames[0] = tag + "Tx1";
@@ -2504,9 +2510,12 @@ bool LanguageListOpen(const testsupport::PaletteImage& s) { return s.At(200, 150
 // terminal's automated test mode, its touches.
 class SettingsOperator {
 public:
+    // address: the keypad's own (another than the older-display emulator's
+    // 128 where that runs from the start).
     SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir, const std::vector<std::uint16_t>& local,
-                     const std::vector<std::uint16_t>& program)
-        : m_cabshell(cabshell), m_dir(dir), m_peer(local, program, "WS")
+                     const std::vector<std::uint16_t>& program, std::uint8_t address = 0x80)
+        : m_cabshell(cabshell), m_dir(dir),
+          m_peer(local, program, "WS", [address](testsupport::ScriptedWorkingSet::Config& c) { c.address = address; })
     {
     }
     bool Join() { return m_peer.Started() && JoinTheTerminal(Ws()); }
@@ -2594,12 +2603,72 @@ bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
 
 }  // namespace
 
+// Detection (the shipped mode) with a KXD4 answering at 128 on the bridge:
+// the emulator finds it and joins the terminal with no working set of its
+// own; it still ends with the program.
+TEST(CabshellProgram, TheOlderDisplayEmulatorStaysAwayWhileAKXD4Answers)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    BackgroundProgram kxd4(dir.Path() / "older_display.log",
+                           {OLDER_DISPLAY_PROGRAM, "--udp", std::to_string(bridged.peer[0]),
+                            std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                            std::to_string(bridged.program[1]), "--kxd4"});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return kxd4.Log().find("older display: started at 128") != std::string::npos; }))
+        << kxd4.Log();
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: KXD4 display attached, emulation not needed.\n")) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+    EXPECT_NE(kxd4.Log().find("older display: answered request 1\n"), std::string::npos) << kxd4.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    EXPECT_EQ(log.find("KXD4E: No KXD4 found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KXD4E: pool transfer completed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KXD4E: ERROR"), std::string::npos) << log;
+    EXPECT_EQ(kxd4.Stop(), 0) << kxd4.Log();
+    EXPECT_NE(kxd4.Log().find("older display: 1 requests, 1 answered\n"), std::string::npos) << kxd4.Log();
+}
+
+// Emulation forced on, the emulator's working set chosen in the working-set
+// menu: the older display's screen (blank, its firmware has drawn nothing
+// yet) with its keys, in the device's own snapshot.
+TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSetIsChosen)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+    ASSERT_TRUE(op.Join()) << cabshell.Log();
+    op.Press({0xE0, 0x1F});
+    ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
+    // Its letter F (F6) is the menu's first: the emulator joined first.
+    op.Press({0x0B});
+    testsupport::PaletteImage screen;
+    // The snapshot is taken again until the terminal has drawn the page.
+    testsupport::WaitFor([&] {
+        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png");
+    }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_screen.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the
 // language list is announced on the bus and kept in PlatformVT.sdm when the
-// display goes to sleep. Started again, the network page's Apply writes
-// ComponentSettings.sdm and restarts the display (exit status 75).
+// display goes to sleep; the older-display emulator (no KXD4 answers on the
+// bridge) takes the command into its EEPROM image as region 3. Started
+// again, the network page's Apply writes ComponentSettings.sdm and restarts
+// the display (exit status 75).
 TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDisplay)
 {
     if (!testsupport::PillowAvailable())
@@ -2613,7 +2682,9 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     {
         RunningCabshell cabshell(dir, root);
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-        SettingsOperator op(cabshell, dir, peerPorts, program);
+        ASSERT_TRUE(cabshell.WaitFor("KXD4E: No KXD4 found. Starting emulation.\n")) << cabshell.Log();
+        ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+        SettingsOperator op(cabshell, dir, peerPorts, program, 0x81);
         ASSERT_TRUE(op.Join());
         ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
         ASSERT_TRUE(op.TouchForPage(160 + 16 + 52, 384 + 20, 2213)) << cabshell.Log();  // language and formats
@@ -2633,6 +2704,17 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         ASSERT_TRUE(cabshell.WaitFor("SystemState: proceed to sleep")) << cabshell.Log();
         EXPECT_NE(testsupport::ReadFileBytes(metrics).find("ActiveLanguage=\"de\""), std::string::npos)
             << testsupport::ReadFileBytes(metrics);
+        // "de" is the firmware's language 2, region 3; without its language
+        // file the shown language stays 1.
+        std::string eeprom;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+            if (entry.path().filename() == "KXD4EEPROM.dat")
+                eeprom = testsupport::ReadFileBytes(entry.path());
+        ASSERT_EQ(eeprom.size(), 1024u) << cabshell.Log();
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[404]), 3);
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[405]), 0);
+        EXPECT_EQ(static_cast<std::uint8_t>(eeprom[406]), 1);
+        EXPECT_EQ(cabshell.Log().find("KXD4E: ERROR"), std::string::npos) << cabshell.Log();
         EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
             << cabshell.Log();
@@ -2644,7 +2726,7 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     // is missing) cleared, Apply.
     RunningCabshell cabshell(dir, root);
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    SettingsOperator op(cabshell, dir, peerPorts, program);
+    SettingsOperator op(cabshell, dir, peerPorts, program, 0x81);
     ASSERT_TRUE(op.Join());
     ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
     ASSERT_TRUE(op.TouchForPage(160 + 352 + 56, 384 + 20, 2282)) << cabshell.Log();
@@ -4623,6 +4705,67 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
     EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
+namespace {
+
+constexpr std::uint16_t kAnyPopupTitle = 0xFFFF;
+
+// One touch or key of the operator's walk and the mask it must bring (with
+// the generic popup, also its title).
+struct WalkStep {
+    const char* what;
+    std::string action;
+    std::uint16_t mask;
+    std::uint16_t title = kAnyPopupTitle;
+};
+
+// Each step in turn, once the terminal has drawn what the one before
+// brought: a touch before that meets the page before.
+void ExpectEachStepBringsItsMask(const testsupport::TempDir& dir, const std::vector<WalkStep>& steps)
+{
+    for (const WalkStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        const ShellRun run = RunShellbridge(dir, step.action);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return InFront(step.mask) && (step.title == kAnyPopupTitle || PopupTitleShown() == step.title);
+        }, 30s)) << "title " << PopupTitleShown() << "\n" << testsupport::HistoryText(DisplayServicesHistory());
+    }
+}
+
+}  // namespace
+
+// The data management pages' arrows on the advanced model with a card in:
+// back on the first step leaves for the main page, next goes to the backup
+// step and back returns to the choice, whose cancel leaves for the main page.
+TEST(CabshellProgram, TheDataManagementArrowsMoveBetweenTheStepsAndBackToTheMainPage)
+{
+    constexpr std::uint16_t kDataManagement = 1144, kBackup = 1269;
+    testsupport::TempDir dir("dataarrows");
+    const std::filesystem::path root = dir.Path() / "root";
+    {
+        RunningCabshell cabshell(dir, root.string());
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
+        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    }
+    std::filesystem::create_directories(root / "Hard Disk");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
+    const std::string previousKey = "--board touch 760 120", nextKey = "--board touch 760 200";
+    ExpectEachStepBringsItsMask(dir, {{"data management", MainPageButton(2, 0), kDataManagement},
+                                      {"back on the first step", previousKey, kx3::cormira::KXCormiraMain},
+                                      {"data management again", MainPageButton(2, 0), kDataManagement},
+                                      {"next", nextKey, kBackup},
+                                      {"back", previousKey, kDataManagement},
+                                      {"cancel", kFirstSoftKey, kx3::cormira::KXCormiraMain}});
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 // The setup wizard from the main page and out again by its cancel soft key:
 // the main page comes back, through the wizard step's own cancel. On a fresh root the setup is not complete, so the field quick
 // change only explains that in its popup and opens no wizard step.
@@ -5153,6 +5296,78 @@ TEST(CabshellProgram, ThePortPageGivesTheSecondPortToTheReceiverAndItIsStored)
     std::uint32_t portTwo = 0;
     ASSERT_NE(SDGetValue(uses.Get(), "PortControl", "PortTwo", SD_TYPE_UNSIGNED, &portTwo, sizeof portTwo), 0u);
     EXPECT_EQ(portTwo, 1u);
+}
+
+// The display's own pages as the operator walks them, each touch or bezel
+// key in turn: the main page's buttons, the guidance settings' buttons, the
+// settings soft keys and the section control settings with their help. Each
+// brings a mask the terminal shows (read back from it) or a notice (the
+// generic popup with its title), and the way back leads to a page whose
+// buttons act again. On a fresh root the setup is not complete, so the run
+// button and the quick changes explain that instead of opening their pages.
+TEST(CabshellProgram, EveryButtonAndSoftKeyOfTheSettingsPagesShowsAPageOrANotice)
+{
+    testsupport::TempDir dir("everybutton");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    namespace pool = kx3::cormira;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s));
+
+    constexpr std::uint16_t kNotice = pool::GenericPopupMask.id;
+    const std::string popupOk = TouchAt(82, 432), stepCancel = TouchAt(240, 432), stepNext = TouchAt(82, 432);
+    const std::string sectionsKey = kFirstSoftKey, guidanceKey = "--board touch 760 120",
+                      mapKey = "--board touch 760 200", dataKey = "--board touch 760 280",
+                      portsKey = "--board touch 760 360", homeKey = "--board touch 680 40";
+    const std::vector<WalkStep> steps = {
+        {"run page, refused on a fresh root", MainPageRunButton(), kNotice, 5637},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"setup wizard", MainPageButton(0, 1), pool::KXModeSetup},
+        {"its cancel soft key", kFirstSoftKey, pool::KXCormiraMain},
+        {"implement width quick change", MainPageButton(1, 0), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"field quick change", MainPageButton(1, 1), kNotice, 5638},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"guidance quick change", MainPageButton(1, 2), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"documentation quick change", MainPageButton(2, 1), kNotice},
+        {"its OK", popupOk, pool::KXCormiraMain},
+        {"diagnostics", MainPageButton(2, 2), pool::KXGPSDiagnostics1},
+        {"its home button", TouchAt(61, 449), pool::KXCormiraMain},
+        {"guidance settings", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+        {"curve track settings", TouchAt(360, 128), pool::KXCurveTrackSettings},
+        {"bezel key F, bound to their next button", "--board key f", pool::KXGuidanceCurveTrackSettings2},
+        {"their back button", TouchAt(398, 432), pool::KXCurveTrackSettings},
+        {"their cancel", stepCancel, pool::KXGuidanceSettings},
+        {"general settings", TouchAt(120, 248), pool::KXGuidanceGeneralSettings1},
+        {"next", stepNext, pool::KXGuidanceGeneralSettings2},
+        {"back", TouchAt(398, 432), pool::KXGuidanceGeneralSettings1},
+        {"next", stepNext, pool::KXGuidanceGeneralSettings2},
+        {"cancel", stepCancel, pool::KXGuidanceSettings},
+        {"lightbar settings", TouchAt(360, 248), pool::KXLightbarSettings1},
+        {"bezel key F accepts the single step", "--board key f", pool::KXGuidanceSettings},
+        {"shift track", TouchAt(120, 368), pool::KXShiftTrack},
+        {"its cancel", stepCancel, pool::KXGuidanceSettings},
+        {"guidance soft key", guidanceKey, pool::KXGuidanceSettings},
+        {"map soft key", mapKey, pool::KXMapSettings},
+        {"data soft key from the map settings", dataKey, pool::KXDataCleanupSettings},
+        {"ports soft key from the data settings", portsKey, pool::KXPortSettings},
+        {"sections soft key from the port settings", sectionsKey, pool::KXSwathControlSettings},
+        {"its help", TouchAt(440, 28), pool::KXSwathControlSettingsHelp1},
+        {"the help's next", TouchAt(240, 432), pool::KXSwathControlSettingsHelp2},
+        {"the help's back", TouchAt(240, 432), pool::KXSwathControlSettingsHelp1},
+        {"the help's OK", popupOk, pool::KXSwathControlSettings},
+        {"map soft key from the section control settings", mapKey, pool::KXMapSettings},
+        {"sections soft key again", sectionsKey, pool::KXSwathControlSettings},
+        {"guidance soft key from the section control settings", guidanceKey, pool::KXGuidanceSettings},
+        {"sections by its bezel key", "--board key f", pool::KXSwathControlSettings},
+        {"home soft key", homeKey, pool::KXCormiraMain},
+        {"and the main page still acts", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+    };
+    ExpectEachStepBringsItsMask(dir, steps);
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
 // A serial printer on the first port: the port settings give it the printer,
@@ -6327,9 +6542,22 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
                   << testsupport::HistoryText(KXRecordingControl::GetHistory())
                   << testsupport::HistoryText(KXMappingCoordinator::GetRecordingHistory());
         ASSERT_NO_FATAL_FAILURE(driveTo(60.0));
+        // The map picture is redrawn on the page's own timer, so a snapshot
+        // right after the last move may still show the machine's earlier
+        // pose: the first one counts once a further fix at the same spot
+        // changes nothing outside the record icon.
         testsupport::PaletteImage first, second;
-        ASSERT_TRUE(testsupport::WaitFor([&] { return drive.At({30.0, 60.0}, 0.0, 8.099) && SnapshotScreen(dir, &first); },
-                                         60s));
+        const auto onlyTheIconChanged = [](const testsupport::PaletteImage& a, const testsupport::PaletteImage& b) {
+            for (const auto& [x, y] : Differences(a, b))
+                if (!InTheRecordIcon(x, y))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            testsupport::PaletteImage earlier;
+            return SnapshotScreen(dir, &earlier) && drive.At({30.0, 60.0}, 0.0, 8.099) &&
+                   SnapshotScreen(dir, &first) && onlyTheIconChanged(earlier, first);
+        }, 60s));
         std::vector<std::pair<int, int>> changed;
         ASSERT_TRUE(testsupport::WaitFor([&] {
             if (!drive.At({30.0, 60.0}, 0.0, 8.099) || !SnapshotScreen(dir, &second))

@@ -8,6 +8,7 @@
 #include "MfgInfo/MfgInfo.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "ImageFixture.hpp"
 
 namespace {
 
@@ -38,28 +39,7 @@ double F64(const std::string& bytes, std::size_t offset)
     return value;
 }
 
-class EepromTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BoardInit(m_sys.Path()));
-        ASSERT_EQ(MfgInfoInit(), 0u);
-        // Part number "WQ613097" with revision C, serial 004711.
-        ASSERT_EQ(MfgInfoRepair("WQ613097", "ABCDEFG004711", 0x03050000, 2, 0, 1), 0u);
-        m_file = (m_dir.Path() / "KXD4EEPROM.dat").string();
-        EeSetPath(m_file.c_str());
-    }
-    void TearDown() override
-    {
-        MfgInfoExit();
-        BoardRelease();
-    }
-    std::string File() const { return ReadFileBytes(m_file); }
-
-    testsupport::TempDir m_sys;
-    testsupport::TempDir m_dir;
-    std::string m_file;
-};
+class EepromTest : public ImageFixture {};
 
 TEST_F(EepromTest, MissingFileBecomesFormattedImageWithManufacturingInformation)
 {

@@ -127,7 +127,7 @@ std::uint32_t CKXD4EButton::OnButtonActivation(std::uint8_t code, std::uint16_t 
     // The key is taken at the press; holding and releasing add nothing.
     if (code == 1)
         if (const std::uint8_t key = KeyCodeOf(buttonId); key != 0)
-            pendingKey = key;
+            NRVSetPendingKey(key, true);
     return VIInputButton::OnButtonActivation(code, buttonId, parentId, keyCode);
 }
 
@@ -326,6 +326,16 @@ void CKXD4EVI::Render(const std::uint8_t* videoMemory, std::uint32_t pageOffset,
     RefreshDisplayPage();
 }
 
+void CKXD4EVI::MessageCenterAlarm(bool show, std::uint8_t kind, std::uint16_t value)
+{
+    if (!show) {
+        VIAPI_EnqueueDequeueMCAlarmShort(value, &GetContext());
+        return;
+    }
+    const bool first = kind == 1;
+    VIAPI_EnqueueDequeueMCAlarm(kind, value, first ? 1095 : 1097, first ? 1094 : 1096, 0xFFFF, &GetContext());
+}
+
 std::uint32_t CKXD4EVI::OnVTStatusMessage(std::uint8_t master, std::uint16_t maskId, std::uint16_t softKeyMaskId,
                                           std::uint8_t busyCodes, std::uint8_t functionCode)
 {
@@ -388,7 +398,7 @@ void CKXD4EVI::OnAddressClaim(std::uint32_t flags)
     if (client == nullptr)
         return;
     if ((flags & 0x04) != 0) {
-        addressLost = true;
+        NRVOnAddressLost();
         return;
     }
     if ((flags & (0x02 | 0x10)) == 0)

@@ -75,6 +75,9 @@ public:
     void Shutdown();
     void RefreshDisplayPage();
     void SelectMask(bool normalPage, std::uint8_t preferredAddress);
+    // show: enqueue the message-center alarm of that kind (1 or 2) and value,
+    // else dequeue it.
+    void MessageCenterAlarm(bool show, std::uint8_t kind, std::uint16_t value);
     // The firmware's screen into the picture's buffer, when that page is shown.
     void Render(const std::uint8_t* videoMemory, std::uint32_t pageOffset, std::uint32_t shownOffset);
 

@@ -7,6 +7,7 @@
 #include "CANController/CANFrame.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "KXD4/FwMain.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -37,6 +38,12 @@ std::mutex g_quitLock;
 std::condition_variable g_quitChanged;
 
 bool QuitRequested() { return g_quit.load(); }
+
+const KXD4EPowerSystem kSystemManager{&SysMgrGetPowerState, &SysMgrIsSleepRequestActive};
+std::atomic<const KXD4EPowerSystem*> g_power{&kSystemManager};
+
+std::uint32_t PowerState() { return g_power.load()->powerState(); }
+bool SleepRequestActive() { return g_power.load()->sleepRequestActive(); }
 
 // Sleeps ms of the time base, or less when the program quits (or, with
 // answerEnds, when the answer comes). True unless it quit.
@@ -94,9 +101,9 @@ std::int32_t CKXD4EmulatorApp::DetectKXD4()
                 break;
             const std::uint32_t sent = TimerServiceGetTimestamp();
             while (g_answerSeen.load() == 0 && TimerServiceElapsed(sent) < kAnswerWaitMs) {
-                if (SysMgrIsSleepRequestActive())
+                if (SleepRequestActive())
                     tries = kTries;
-                if (SysMgrGetPowerState() == POWER_STATE_SLEEP_IMMINENT) {
+                if (PowerState() == POWER_STATE_SLEEP_IMMINENT) {
                     DebugPrintf("KXD4E: System sleeping, don't launch the emulator.\n");
                     g_answerSeen = 1;
                 }
@@ -110,14 +117,13 @@ std::int32_t CKXD4EmulatorApp::DetectKXD4()
         }
         if (g_answerSeen.load() == 0)
             break;
-        SysMgrGetPowerState();
         DebugPrintf("KXD4E: KXD4 display attached, emulation not needed.\n");
         // The display stays attached until the system has slept; a display
         // removed meanwhile is noticed at the next start of the buses.
         bool ended = false;
         for (std::uint32_t wanted : {std::uint32_t(POWER_STATE_SLEEP_IMMINENT), std::uint32_t(POWER_STATE_NORMAL)}) {
             for (;;) {
-                const std::uint32_t state = SysMgrGetPowerState();
+                const std::uint32_t state = PowerState();
                 if (state == POWER_STATE_SHUTDOWN || g_quit.load()) {
                     ended = true;
                     break;
@@ -149,10 +155,20 @@ std::uint32_t CKXD4EmulatorApp::Startup()
         0)
         return 2;
     CKXD4EDisplayPage* page = m_client.Pool().DisplayPage();
-    NRVSetRenderProc([](const std::uint8_t* video, std::uint32_t offset) {
+    NRVHost host;
+    host.render = [](const std::uint8_t* video, std::uint32_t offset, std::uint32_t shown) {
         if (CKXD4EmulatorApp* app = g_app.load(); app != nullptr)
-            app->Client().Render(video, offset, NRVShownPage() * kKXD4PageBytes);
-    });
+            app->Client().Render(video, offset, shown);
+    };
+    host.selectMask = [](bool normalPage) {
+        if (CKXD4EmulatorApp* app = g_app.load(); app != nullptr)
+            app->Client().SelectMask(normalPage, app->Settings().preferredAddress);
+    };
+    host.messageCenterAlarm = [](bool show, std::uint8_t kind, std::uint16_t value) {
+        if (CKXD4EmulatorApp* app = g_app.load(); app != nullptr)
+            app->Client().MessageCenterAlarm(show, kind, value);
+    };
+    NRVSetHost(host);
     const auto data = m_client.GetLanguageData();
     if (NRVKXD4Init(m_client.GetNode(), folder, "KXD4EEPROM.dat", data.data(), "LANGUAGE",
                     page != nullptr ? page->Buffer() : nullptr, m_client.Audio().GetQueue()) != 0) {
@@ -167,7 +183,7 @@ std::uint32_t CKXD4EmulatorApp::Startup()
 
 void CKXD4EmulatorApp::Run()
 {
-    NRVKXD4Run();
+    FwMain();
     NRVCleanup();
 }
 
@@ -192,6 +208,8 @@ void KXD4EmulatorQuit()
 }
 
 void KXD4EmulatorReset() { g_quit = false; }
+
+void KXD4EmulatorSetPowerSystem(const KXD4EPowerSystem* system) { g_power = system != nullptr ? system : &kSystemManager; }
 
 void KXD4EmulatorMain(void*)
 {

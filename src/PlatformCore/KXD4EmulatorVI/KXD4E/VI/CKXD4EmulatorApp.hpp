@@ -41,6 +41,15 @@ private:
     std::uint32_t m_receiverQueue = 0;
 };
 
+// Where detection reads the power state and the sleep request (the system
+// manager unless a test scripts them).
+struct KXD4EPowerSystem {
+    std::uint32_t (*powerState)();
+    bool (*sleepRequestActive)();
+};
+// nullptr: back to the system manager.
+void KXD4EmulatorSetPowerSystem(const KXD4EPowerSystem* system);
+
 // The start hook: spawns "KXD4EMain"; 0 whatever happens.
 std::uint32_t KXD4EmulatorStartHook();
 void KXD4EmulatorMain(void* unused);

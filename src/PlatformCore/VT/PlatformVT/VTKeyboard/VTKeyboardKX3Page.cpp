@@ -19,7 +19,7 @@ void VTKeyboardKX3Page::Build()
     m_keyIndex.clear();
     BuildKeyIds();
     if (m_buttons.size() != count || m_labels.size() != count || m_keyIndex.size() != count) {
-        DebugPrintf("VTKeyboardKX3Page: Warning - Pool key layout error\n");
+        DebugPrintf("VTKeyboardKX3Page: Warning - Pool specification error\n");
         m_buttons.resize(count, 0);
         m_labels.resize(count, 0);
     }

@@ -58,6 +58,11 @@ bool VTProprietaryRegionsKX3::IsMenuOpen() { return g_menuOpen.load() != 0; }
 
 VTWorkingSet* VTProprietaryRegionsKX3::GetOwnWorkingSet() const { return dynamic_cast<VTWorkingSet*>(GetWorkingSet()); }
 
+void VTProprietaryRegionsKX3::Refresh()
+{
+    LoadLanguageFile(VTMetricsGetActiveLanguage().c_str());
+}
+
 bool VTProprietaryRegionsKX3::LoadPool()
 {
     SetTransferFlag(true);

@@ -47,7 +47,8 @@ public:
     std::uint32_t OnEsc() override;
     void Render(const VTRect& clip, VTScreenItemList& items, std::int32_t x, std::int32_t y,
                 bool selectable) override;
-    void Refresh() override {}
+    // The side panel's texts in the terminal's language.
+    void Refresh() override;
     void OnSleep(bool sleeping) override;
     bool LoadPool() override;
 

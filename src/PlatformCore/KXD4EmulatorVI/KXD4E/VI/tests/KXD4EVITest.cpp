@@ -186,18 +186,33 @@ TEST_F(KXD4EVITest, TheAlarmPageRaisesTheAlarmMaskOnlyWhenAnotherWorkingSetIsVis
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{0xAD, 0x00, 0x01, 0x01, 0x01, 0xFF, 0xFF, 0xFF}}));
 }
 
+// The firmware's message-center alarms: shown with the alarm objects of
+// their kind, taken away by value.
+TEST_F(KXD4EVITest, AMessageCenterAlarmIsEnqueuedWithItsKindsObjectsAndDequeuedByValue)
+{
+    Sent();
+    client.MessageCenterAlarm(true, 1, 0x80E7);
+    client.MessageCenterAlarm(true, 2, 0x2603);
+    client.MessageCenterAlarm(false, 2, 0x80E7);
+    const std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], (Bytes{0x61, 0x09, 0xE7, 0x80, 0x47, 0x04, 0x46, 0x04, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[1], (Bytes{0x61, 0x0A, 0x03, 0x26, 0x49, 0x04, 0x48, 0x04, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[2], (Bytes{0x61, 0x00, 0xE7, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST_F(KXD4EVITest, ASetBitLandsInItsBufferByteAndTheTerminalIsToldToRedraw)
 {
     ASSERT_EQ(client.Pool().CreatePageAndButtons(), 0u);
     CKXD4EDisplayPage* page = client.Pool().DisplayPage();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->Buffer(), nullptr);
-    std::vector<std::uint8_t> video(kKXD4PageBytes * 2, 0);
+    std::vector<std::uint8_t> video(kKXD4VideoBytes, 0);
     struct Pixel {
         std::uint32_t x, y;
     };
     const Pixel pixels[] = {{0, 0}, {199, 319}, {5, 9}, {120, 200}};
-    const std::uint32_t offset = kKXD4PageBytes;  // the second page
+    const std::uint32_t offset = HalPageOffset(2);
     for (const Pixel& p : pixels)
         video[offset + kKXD4PageHead + kKXD4ColumnBytes * p.x + p.y / 8] |= static_cast<std::uint8_t>(0x80 >> (p.y % 8));
     Sent();

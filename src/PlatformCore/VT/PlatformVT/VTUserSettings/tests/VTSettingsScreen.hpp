@@ -55,17 +55,20 @@ public:
         screen.RenderPass(surface);
     }
 
+    // The left side panel (x 0 to 160), as a surface of its own.
+    VTGALWin32 LeftPanel() const { return Cut(0, 160); }
     // The page between the side panels (x 160 to 640), as a surface of its own.
-    VTGALWin32 Page() const
+    VTGALWin32 Page() const { return Cut(160, 480); }
+    // The screen's full height from x left, width pixels wide.
+    VTGALWin32 Cut(int left, int width) const
     {
-        constexpr int kLeft = 160;
-        constexpr int kSide = 480;
-        VTGALWin32 page;
-        page.Create(kSide, kSide);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(page.GetPixels() + y * page.GetStride(), surface.GetPixels() + y * surface.GetStride() + kLeft,
-                        kSide);
-        return page;
+        constexpr int kHeight = 480;
+        VTGALWin32 part;
+        part.Create(width, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(part.GetPixels() + y * part.GetStride(), surface.GetPixels() + y * surface.GetStride() + left,
+                        static_cast<std::size_t>(width));
+        return part;
     }
 
     void Invalidate(std::uint32_t flags) override { screen.OnInvalidate(flags); }

@@ -11,6 +11,7 @@
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTGALTestSupport.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 #include "VTSettingsScreen.hpp"
 #include "VTUserSettingsTestSupport.hpp"
 
@@ -89,6 +90,10 @@ TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
     ASSERT_FALSE(terminal.languageBroadcasts.empty());
     EXPECT_EQ(terminal.languageBroadcasts.back()[0], 'd');
     EXPECT_EQ(terminal.languageBroadcasts.back()[1], 'e');
+    // The side panel follows, as the terminal refreshes its own pools.
+    terminal.sides.Refresh();
+    terminal.Draw();
+    vtgaltest::ExpectMatchesGolden(terminal.LeftPanel(), "side_panel_german.png");
 }
 
 // The time zone page at 10:20 on the 24-hour clock, no offset.
@@ -104,6 +109,27 @@ TEST_F(SettingsScreensTest, TheTimeZonePage)
     terminal.Draw();
     ASSERT_EQ(Shown(), 2265);
     vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_time_zone_page.png");
+}
+
+// The network page and the two notices with their texts whole: the
+// network page's rows and its note on one line each, the notices' texts
+// wrapped over two lines.
+TEST_F(SettingsScreensTest, TheNetworkPageAndTheNoticesShowTheirTextsWhole)
+{
+    terminal.settings.ShowMainPage();
+    terminal.settings.OnObjectActivated(2600);
+    terminal.Draw();
+    ASSERT_EQ(Shown(), 2282);
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_network_page.png");
+    auto* workingSet = dynamic_cast<VTWorkingSet*>(terminal.settings.GetWorkingSet());
+    ASSERT_NE(workingSet, nullptr);
+    for (const auto& [mask, golden] : {std::pair<std::uint16_t, const char*>{1449, "settings_implement_notice.png"},
+                                       std::pair<std::uint16_t, const char*>{1594, "settings_connection_notice.png"}}) {
+        ASSERT_EQ(workingSet->OnChangeActiveMask(mask), 0u);
+        terminal.Draw();
+        ASSERT_EQ(Shown(), mask);
+        vtgaltest::ExpectMatchesGolden(terminal.Page(), golden);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "KXD4/FwSteps.hpp"
+
+#include "KXD4/FwRings.hpp"
+
+void InfoModeStep() {}
+void SetupModeStep() {}
+void RunModeStep() {}
+void ClientPageModeStep() {}
+
+void ServiceReminderCheck() {}
+void SettingsChangeApply() {}
+void DisplayStatusSend() {}
+void RemoteSelectFollow() {}
+void SpeedValueRecompute() {}
+void CcdTransmitStep() {}
+void AlarmShowNext() {}
+void WarnShowNext() {}
+void LabelDrawStep() {}
+void RunQueueDrawNext() {}
+void CcdRelaySend() {}
+void ShareStep() {}
+void CcdValueBroadcast() {}
+void DiagListAge() {}
+void ShareNamesDraw200() {}
+void ShareNamesDraw233() {}
+
+void GuidanceStep() {}
+void SpeedRequestCheck() {}
+void SpeedSelect() {}
+void SpeedDeviationWatch() {}
+void DistanceCount() {}
+void WindowValueRefresh() {}
+void SpeedDistanceSend() {}
+void WheelSpeedSend() {}
+
+void WorkInputPoll() {}
+void WindowStep() {}
+void HelmsureValueSend() {}
+void GuidanceStatusBroadcast() {}
+void SendDisplayStatus() {}
+void AreaCount() {}
+void FuelEstimate() {}
+void GpsWatch() {}
+void GuidanceRefreshRequest() {}
+void RefreshWatch() {}
+void SteeringStatusFlag() {}
+void RemoteStatusWatch() {}
+void PageRefreshPost() {}
+void StatusAreaFlag() {}
+void NodeSupervise() {}
+void StatusValuesRefreshRequest() {}
+
+void TransferTablesReset() {}
+void CcdRelayTableReset() {}
+void LangListsBuild() {}
+void NodeInitOwn() {}
+void StartupRecordsPost() {}
+void GuidanceOptionStart() {}
+void RunTopLinesAssign() {}
+void GuidanceReference() {}
+void NavSelectPoint() {}
+void LangFilesRelease() {}
+
+void LangUnitsRedraw() {}
+void SettingsMarkChanged() {}
+void SettingsStatusSend() {}
+void SettingsRedraw() {}
+void RunStateStatusSend() {}
+void WakeStatusQueue() {}
+void ControllerSlotsRelease() {}
+void NodeFlagsReset() {}
+void MachineValuesClear() {}
+void NodeOwnPageReset() {}
+void CcdAfterDispatch() {}
+
+void AnnounceDisplay(std::uint8_t) {}
+void DisplayStatusCode(std::uint8_t) {}
+void StartupTextDraw(std::uint8_t) {}
+void CcdSubscribeAtPrimary(std::uint8_t) {}
+void LangSelect(std::uint8_t) {}
+void DiagCodeStore(std::uint8_t) {}
+void CalibrationResultShow(std::uint16_t) {}
+
+namespace {
+
+bool DropOne(std::size_t queue)
+{
+    if (RingPeek(queue) == nullptr)
+        return false;
+    RingPop(queue);
+    return true;
+}
+
+}  // namespace
+
+bool RxRing0Poll() { return DropOne(0); }
+bool RxRing1Poll() { return DropOne(1); }
+bool RxRing2Poll() { return DropOne(2); }
+
+bool LocalCmdPoll()
+{
+    if (CmdLocalPeek() == nullptr)
+        return false;
+    CmdLocalConsume();
+    return true;
+}
+
+bool CcdHasHandler(std::uint8_t firstByte)
+{
+    static constexpr std::uint8_t kHandled[] = {25, 40, 59, 72, 73, 104, 113, 122, 153, 177, 182, 188, 199};
+    for (std::uint8_t byte : kHandled)
+        if (byte == firstByte)
+            return true;
+    return false;
+}
+
+void CcdHandle(const std::uint8_t*, std::uint32_t) {}
+
+bool LangFilesLoad() { return true; }
+
+std::uint16_t StreamBufferMaxFill() { return 0; }

@@ -1,0 +1,768 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Board/Board.hpp"
+#include "CCDServ/CCDServ.hpp"
+#include "KXD4/Eeprom.hpp"
+#include "KXD4/FwMain.hpp"
+#include "KXD4/FwRings.hpp"
+#include "KXD4/IO_NRV.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "ImageFixture.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The stepped clock of these tests: time moves only when a test steps it,
+// and every 131 ms it crossed signals the tick event once.
+struct SteppedHal {
+    static inline std::uint32_t now = 0;
+    static inline std::uint32_t nextTick = 0;
+    static inline bool signalled = false;
+    static inline std::uint32_t pauses = 0;
+    static inline std::function<void()> onPause;
+
+    static void Reset(std::uint32_t start)
+    {
+        now = start;
+        nextTick = start + 131;
+        signalled = false;
+        pauses = 0;
+        onPause = nullptr;
+    }
+    static void Advance(std::uint32_t ms)
+    {
+        now += ms;
+        while (now >= nextTick) {
+            signalled = true;
+            nextTick += 131;
+        }
+    }
+};
+
+const KXD4Hal kStepped{
+    [] { return SteppedHal::now; },
+    [](std::uint32_t) {
+        const bool was = SteppedHal::signalled;
+        SteppedHal::signalled = false;
+        return was;
+    },
+    []() -> std::uint32_t {
+        SteppedHal::nextTick = SteppedHal::now + 131;
+        SteppedHal::signalled = false;
+        return 0;
+    },
+    [] {},
+    [](std::uint32_t) {
+        ++SteppedHal::pauses;
+        if (SteppedHal::onPause)
+            SteppedHal::onPause();
+    },
+    [] { return true; },
+};
+
+struct McCall {
+    bool show;
+    std::uint8_t kind;
+    std::uint16_t value;
+};
+std::vector<McCall> g_mcCalls;
+
+class FirmwareTest : public ImageFixture {
+protected:
+    void SetUp() override
+    {
+        ImageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Queues: the CCD receive queue, the tone task's.
+        OSWrapperInit();
+        ASSERT_EQ(EeBulkErase(), 0);
+        EeInit();
+        NRVReset();
+        FwReset();
+        RingsResetAll();
+        SteppedHal::Reset(5000);
+        NRVSetHal(&kStepped);
+        g_mcCalls.clear();
+        NRVHost host;
+        host.messageCenterAlarm = [](bool show, std::uint8_t kind, std::uint16_t value) {
+            g_mcCalls.push_back({show, kind, value});
+        };
+        NRVSetHost(host);
+        NRV().video.reset(new std::uint8_t[kKXD4VideoBytes]());
+        HalStartTicks();
+    }
+    void TearDown() override
+    {
+        NRVCleanup();
+        NRVSetHal(nullptr);
+        NRVSetHost({});
+        NRVReset();
+        ImageFixture::TearDown();
+    }
+
+    // The firmware started as the main task starts it, ready to send.
+    void Start()
+    {
+        testsupport::OutputCapture quiet;
+        FwInit();
+        Rings().addressClaimed = true;
+    }
+    // Passes with the clock stepped by step ms before each, for ms in all.
+    void Run(std::uint32_t ms, std::uint32_t step = 11)
+    {
+        for (std::uint32_t done = 0; done < ms; done += step) {
+            SteppedHal::Advance(step);
+            ASSERT_TRUE(FwPass());
+        }
+    }
+    // The frame records waiting in the transmit ring, oldest first.
+    std::vector<CanOutgoing> Queued()
+    {
+        std::vector<CanOutgoing> out;
+        const RingState::Ring& ring = Rings().rings[kTxRing];
+        std::uint32_t at = ring.read.load();
+        while (at != ring.write.load()) {
+            CanOutgoing frame;
+            EXPECT_TRUE(CanDecodeRecord(ring.start + at, frame));
+            out.push_back(frame);
+            at += ring.start[at];
+            if (ring.size - 1 - at <= 14)
+                at = 0;
+        }
+        return out;
+    }
+    static Bytes DataOf(const CanOutgoing& frame) { return Bytes(frame.data, frame.data + frame.length); }
+    std::vector<std::array<std::uint8_t, 3>> History() const
+    {
+        std::vector<std::array<std::uint8_t, 3>> out;
+        for (std::uint32_t i = Rings().historyRead; i != Rings().historyWrite; i = (i + 1) % 12)
+            out.push_back(Rings().history[i]);
+        return out;
+    }
+};
+
+// --- Pacing and the scheduler ---
+
+TEST_F(FirmwareTest, TicksPaceTheFramesAndTheJobsRunAtTheirPeriods)
+{
+    Start();
+    // Each tick advances the frame counter by 4.
+    for (std::uint16_t tick = 1; tick <= 3; ++tick) {
+        Run(131);
+        EXPECT_EQ(NRV().frameCounter, 4 * tick) << "after tick " << tick;
+    }
+    const FwState before = Fw();
+    // 128 ticks more.
+    Run(128 * 131);
+    const FwState& after = Fw();
+    const std::uint32_t frames = 128 * 4;
+    EXPECT_NEAR(double(after.frameJobRuns - before.frameJobRuns), frames / 2.0, 1);
+    EXPECT_NEAR(double(after.frame16Runs - before.frame16Runs), frames / 16.0, 1);
+    EXPECT_NEAR(double(after.tickChainRuns - before.tickChainRuns), 128 / 2.0, 1);
+    EXPECT_NEAR(double(after.linkWatchRuns - before.linkWatchRuns), 128 / 4.0, 1);
+    EXPECT_NEAR(double(after.secondJobRuns - before.secondJobRuns), 128 / 8.0, 1);
+    EXPECT_NEAR(double(after.statusJobRuns - before.statusJobRuns), 128 / 32.0, 1);
+    EXPECT_NEAR(double(after.slowJobRuns - before.slowJobRuns), 128 / 64.0, 1);
+    // The first status job brought the firmware from mode 0 to 3.
+    EXPECT_EQ(after.mode, 3);
+}
+
+TEST_F(FirmwareTest, TwoTicksBetweenPassesCountAsOne)
+{
+    Start();
+    Run(50);
+    const std::uint16_t ticks = Fw().tickCounter;
+    SteppedHal::Advance(262);
+    ASSERT_TRUE(FwPass());
+    EXPECT_EQ(Fw().tickCounter, ticks + 4);
+}
+
+TEST_F(FirmwareTest, AfterSleepAndWakeEveryJobIsArmedAgainAndTheGroupMessageGoesOut)
+{
+    Start();
+    Run(40 * 131);
+    ASSERT_EQ(Fw().mode, 3);
+    while (!Queued().empty())
+        Run(11);
+    ASSERT_TRUE(NRVSleep(true));
+    EXPECT_FALSE(NRVSleep(true)) << "a request is pending";
+    SteppedHal::onPause = [] {
+        EXPECT_TRUE(NRVIsAsleep());
+        if (SteppedHal::pauses == 3) {
+            EXPECT_TRUE(NRVSleep(false));
+        }
+    };
+    SteppedHal::Advance(11);
+    ASSERT_TRUE(FwPass());
+    EXPECT_EQ(SteppedHal::pauses, 3u);
+    EXPECT_FALSE(NRVIsAsleep());
+    EXPECT_EQ(Fw().armed, 0xFFFF);
+    EXPECT_EQ(Fw().tickCounter, 0);
+    EXPECT_EQ(NRV().frameCounter, 0);
+    EXPECT_EQ(Fw().mode, 0);
+    const std::vector<CanOutgoing> queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].pgn, 0xEF00u);
+    EXPECT_EQ(queued[0].destination, 252);
+    EXPECT_EQ(queued[0].priority, 4);
+    EXPECT_EQ(DataOf(queued[0]), (Bytes{0x4F, 18}));
+    // Started over: the second job runs again from its first stage, and
+    // the first status job brings back mode 3.
+    const std::uint32_t seconds = Fw().secondJobRuns;
+    Run(20 * 131);
+    EXPECT_GT(Fw().secondJobRuns, seconds);
+    EXPECT_EQ(Fw().mode, 3);
+}
+
+TEST_F(FirmwareTest, AStopWhileAsleepEndsTheFirmware)
+{
+    Start();
+    Run(131);
+    ASSERT_TRUE(NRVSleep(true));
+    SteppedHal::onPause = [] { NRVStopFirmware(); };
+    SteppedHal::Advance(11);
+    EXPECT_FALSE(FwPass());
+    EXPECT_EQ(SteppedHal::pauses, 1u);
+}
+
+TEST_F(FirmwareTest, AKeyIsTakenOnceAndTheNextThreeFrameJobsDeliverNone)
+{
+    Start();
+    NRVSetPendingKey(5, true);
+    NRVSetPendingKey(9, false);
+    const std::uint32_t runs = Fw().frameJobRuns;
+    while (Fw().frameJobRuns == runs)
+        Run(11);
+    EXPECT_EQ(Fw().keyIndex, 5);
+    EXPECT_EQ(Fw().keyCharacter, 'A');
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t before = Fw().frameJobRuns;
+        NRVSetPendingKey(14, true);
+        while (Fw().frameJobRuns == before)
+            Run(11);
+        EXPECT_NE(Fw().keyCharacter, '0') << "frame job " << i;
+    }
+    const std::uint32_t before = Fw().frameJobRuns;
+    NRVSetPendingKey(14, true);
+    while (Fw().frameJobRuns == before)
+        Run(11);
+    EXPECT_EQ(Fw().keyCharacter, '0');
+}
+
+TEST_F(FirmwareTest, AModeAboveFourIsResetAndRunsNoHandler)
+{
+    Start();
+    Fw().modeRequest = 5;
+    Run(11);
+    EXPECT_EQ(Fw().mode, 0);
+}
+
+TEST_F(FirmwareTest, TheProgressWordHoldsTheLastTwoStepCodes)
+{
+    Start();
+    Run(11);
+    EXPECT_EQ(Fw().progress, 30 << 8 | 31);
+}
+
+// --- Receive routing ---
+
+struct RouteCase {
+    const char* name;
+    std::uint32_t pgn;
+    std::uint8_t pduFormat;
+    std::uint8_t source;
+    std::uint8_t destination;
+    std::uint8_t priority;
+    bool maker;
+    int ring;  // -1 none
+};
+
+TEST_F(FirmwareTest, ReceivedMessagesGoToTheirRings)
+{
+    static const RouteCase kCases[] = {
+        {"to the display at priority 6", 0xEF00, 0xEF, 0x26, 128, 6, true, 2},
+        {"to the display at priority 3", 0xEF00, 0xEF, 0x26, 128, 3, true, 1},
+        {"to another destination", 0xEF00, 0xEF, 0x26, 0x40, 6, true, 0},
+        {"global from a non-tractor", 0xEF00, 0xEF, 0x26, 255, 6, true, -1},
+        {"proprietary B", 0xFFFF, 0xFF, 0x26, 255, 6, true, 0},
+        {"from another maker", 0xEF00, 0xEF, 0x27, 128, 6, false, -1},
+    };
+    Start();
+    for (const RouteCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RingsResetAll();
+        for (std::atomic<bool>& maker : makerNodes)
+            maker = false;
+        makerNodes[c.source] = c.maker;
+        const std::uint32_t heard = CanIn().sourceCount.load();
+        const std::uint8_t data[] = {0x33, 1, 2, 3, 4, 5, 6, 7};
+        CanOnMessage(c.priority, c.destination, c.pduFormat, c.source, data, 8, c.pgn);
+        for (int ring = 0; ring < 3; ++ring) {
+            const std::uint8_t* record = RingPeek(static_cast<std::size_t>(ring));
+            if (ring != c.ring) {
+                EXPECT_EQ(record, nullptr) << "ring " << ring;
+                continue;
+            }
+            ASSERT_NE(record, nullptr) << "ring " << ring;
+            EXPECT_EQ(Bytes(record, record + 10), (Bytes{c.source, 8, 0x33, 1, 2, 3, 4, 5, 6, 7}));
+        }
+        EXPECT_GE(CanIn().sourceCount.load(), heard) << "every source is counted";
+    }
+    // A node of another maker is counted, not queued.
+    bool counted = false;
+    for (std::size_t i = 0; i < CanIn().sourceCount.load(); ++i)
+        counted = counted || CanIn().sources[i].load() == 0x27;
+    EXPECT_TRUE(counted);
+}
+
+TEST_F(FirmwareTest, ARingWith24FreeBytesRefusesAndItsAlarmFollowsOnTheNextPass)
+{
+    struct Case {
+        std::size_t ring;
+        std::uint8_t destination;
+        std::uint8_t priority;
+        std::uint8_t alarm;
+    };
+    static const Case kCases[] = {{2, 128, 6, 32}, {1, 128, 3, 164}, {0, 0x40, 6, 161}};
+    Start();
+    makerNodes[0x26] = true;
+    const std::uint8_t data[] = {0x33, 1, 2, 3};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.ring);
+        RingState::Ring& ring = Rings().rings[c.ring];
+        for (std::uint32_t free : {25u, 24u}) {
+            ring.read = 100;
+            ring.write = 100 - free;
+            ASSERT_EQ(RingFree(c.ring), free);
+            CanOnMessage(c.priority, c.destination, 0xEF, 0x26, data, 4, 0xEF00);
+            EXPECT_EQ(ring.write.load() != 100 - free, free == 25) << free << " free";
+        }
+        Run(11);
+        const auto history = History();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back()[0], c.alarm);
+        EXPECT_EQ(CanIn().overflow.load(), 0);
+    }
+}
+
+TEST_F(FirmwareTest, RingRecordsNeverWrapAndA25ByteRoomIsKept)
+{
+    const std::uint8_t header[3] = {128, 22, 0x10};
+    std::uint8_t params[21] = {};
+    RingState::Ring& ring = Rings().rings[1];
+    // Records of 24 bytes: after the 20th, 32 bytes are left before the end;
+    // the 21st ends 8 before the last byte, so the next starts at 0.
+    for (int i = 0; i < 21; ++i) {
+        ASSERT_EQ(RingPut(1, header, params), 1) << i;
+        RingPop(1);
+    }
+    EXPECT_EQ(ring.write.load(), 0u);
+    EXPECT_EQ(ring.read.load(), 0u) << "the reader follows the same rule";
+}
+
+TEST_F(FirmwareTest, GpsRecordsAndSpeedsComeFromTheirSources)
+{
+    Start();
+    const std::uint8_t position[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    CanOnMessage(6, 255, 0xFE, 29, position, 8, 0xFEF3);
+    EXPECT_EQ(CanIn().gpsReceived.load(), 0) << "only from source 28";
+    CanOnMessage(6, 255, 0xFE, 28, position, 8, 0xFEF3);
+    EXPECT_EQ(CanIn().gpsReceived.load(), CanInputs::kGpsPosition);
+    EXPECT_EQ(CanIn().gps[0][7].load(), 8);
+
+    const std::uint8_t speed[] = {0xE8, 0x03, 0, 0, 0, 0, 0, 0};  // 1000 mm/s
+    CanOnMessage(3, 255, 0xFE, 0x30, speed, 8, 0xFE48);
+    EXPECT_EQ(CanIn().wheelSpeed.load(), 3600u);
+    EXPECT_EQ(CanIn().stopCountDown.load(), 5);
+    const std::uint8_t unknown[] = {0x00, 0xFB, 0, 0, 0, 0, 0, 0x0C};  // 64256: not available
+    CanOnMessage(3, 255, 0xFE, 0x30, unknown, 8, 0xFE49);
+    EXPECT_EQ(CanIn().groundSpeed.load(), 0u);
+
+    CanOnMessage(3, 255, 0xFE, 0x30, speed, 0, 0xFE48);
+    EXPECT_EQ(CanIn().receiveStatus.load() & CanInputs::kBadLength, CanInputs::kBadLength);
+}
+
+// --- Transmit ---
+
+TEST_F(FirmwareTest, UntilTheAddressIsClaimedOnlyAddressClaimAndAcknowledgementLeave)
+{
+    const std::uint8_t msg[] = {2, 0x4F, 18};
+    Rings().addressClaimed = false;
+    EXPECT_EQ(CanQueueMessage(6, 0xEE, 128, 255, msg), 1);
+    EXPECT_EQ(CanQueueMessage(6, 0xE8, 128, 255, msg), 1);
+    EXPECT_EQ(CanQueueMessage(6, 0xEF, 128, 0x26, msg), 0);
+    EXPECT_EQ(Queued().size(), 2u);
+    Rings().addressClaimed = true;
+    EXPECT_EQ(CanQueueMessage(6, 0xEF, 128, 0x26, msg), 1);
+    Rings().nullAddressMode = true;
+    EXPECT_EQ(CanQueueMessage(6, 0xEF, 128, 0x26, msg), 0);
+    EXPECT_EQ(CanQueueMessage(6, 0xEF, 254, 0x26, msg), 1);
+}
+
+TEST_F(FirmwareTest, RecordsLeaveAsTheirParameterGroups)
+{
+    Rings().addressClaimed = true;
+    const std::uint8_t msg[] = {3, 0x4E, 7, 9};
+    ASSERT_EQ(CanQueueMessage(3, 0xEF, 128, 0x2A, msg), 1);
+    ASSERT_EQ(CanQueueMessage(6, 0xF0, 128, 0x12, msg), 1);
+    const std::vector<CanOutgoing> queued = Queued();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].pgn, 0xEF00u);
+    EXPECT_EQ(queued[0].destination, 0x2A);
+    EXPECT_EQ(queued[0].priority, 3);
+    EXPECT_EQ(DataOf(queued[0]), (Bytes{0x4E, 7, 9}));
+    EXPECT_EQ(queued[1].pgn, 0xF012u);
+    EXPECT_EQ(queued[1].destination, 0);
+    EXPECT_EQ(queued[1].priority, 6);
+    // The record's own layout: length + 6, identifier << 3, length * 16 + 12.
+    const std::uint8_t* record = Rings().rings[kTxRing].start;
+    EXPECT_EQ(Bytes(record, record + 6), (Bytes{9, 0x67, 0x79, 0x54, 0x00, 0x3C}));
+}
+
+TEST_F(FirmwareTest, TwoQueuedRecordsLeaveAtLeastTenMillisecondsApart)
+{
+    Rings().addressClaimed = true;
+    const std::uint8_t msg[] = {2, 0x4F, 18};
+    ASSERT_EQ(CanQueueMessage(4, 0xEF, 128, 252, msg), 1);
+    ASSERT_EQ(CanQueueMessage(4, 0xEF, 128, 252, msg), 1);
+    NRV().timeMark = SteppedHal::now - 10;
+    std::vector<std::uint32_t> left;
+    for (int ms = 0; ms < 40 && left.size() < 2; ++ms) {
+        const std::size_t before = Queued().size();
+        CanTxPoll();
+        if (Queued().size() < before)
+            left.push_back(SteppedHal::now);
+        SteppedHal::Advance(1);
+    }
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_GE(left[1] - left[0], 10u);
+    EXPECT_LE(left[1] - left[0], 11u);
+}
+
+TEST_F(FirmwareTest, AFullTransmitRingRaisesAlarm25WhichIsStoredButNotBroadcast)
+{
+    Rings().addressClaimed = true;
+    const std::uint8_t msg[] = {8, 1, 2, 3, 4, 5, 6, 7, 8};
+    int queued = 0;
+    while (CanQueueMessage(6, 0xEF, 128, 0x26, msg) == 1)
+        ++queued;
+    EXPECT_EQ(queued, 72);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0][0], 25);
+}
+
+// A buffer the CCD service refuses stays pending and is tried again before
+// the next one is built; a bus that is not connected drops it.
+TEST_F(FirmwareTest, ARefusedCcdBufferStaysPendingUntilTheBusIsGone)
+{
+    const std::uint8_t first[] = {100, 1, 2, 3};
+    const std::uint8_t second[] = {100, 9};
+    // Connected, but the service does not take it (it is not running).
+    CCDServ.SetBusConnected(true);
+    EXPECT_TRUE(CcdSetTx(first, sizeof first));
+    EXPECT_TRUE(CcdTxBusy());
+    EXPECT_FALSE(CcdSetTx(second, sizeof second)) << "the refused one goes first";
+    EXPECT_EQ(NRV().ccdTxLength, sizeof first);
+    EXPECT_EQ(NRV().ccdTx[3], 3);
+    CCDServ.SetBusConnected(false);
+    EXPECT_FALSE(CcdTxBusy());
+    EXPECT_EQ(NRV().ccdTxLength, 0u);
+    EXPECT_TRUE(CcdSetTx(second, sizeof second));
+    EXPECT_EQ(NRV().ccdTxLength, 0u) << "dropped at once without a bus";
+}
+
+// --- Language command ---
+
+Bytes LanguageCommand(const char* code, std::uint8_t decimal, std::uint8_t time, std::uint8_t date, std::uint8_t units)
+{
+    return {static_cast<std::uint8_t>(code[0]),
+            static_cast<std::uint8_t>(code[1]),
+            static_cast<std::uint8_t>(decimal << 6 | time << 4 | 0x0F),
+            date,
+            0xFF,
+            static_cast<std::uint8_t>(0xFC | units),
+            0xFF,
+            0xFF};
+}
+
+TEST_F(FirmwareTest, TheLanguageCommandSetsLanguageRegionUnitsAndFormats)
+{
+    struct Case {
+        const char* name;
+        Bytes command;
+        std::uint8_t language;
+        std::uint16_t region;
+        std::uint8_t metric, dayFirst, clock24, decimalComma;
+    };
+    const Case kCases[] = {
+        {"English, imperial", LanguageCommand("en", 1, 1, 2, 1), 1, 2, 0, 0, 0, 0},
+        {"English, metric", LanguageCommand("en", 0, 0, 0, 0), 1, 1, 1, 1, 1, 1},
+        {"English, US units", LanguageCommand("en", 2, 2, 5, 2), 1, 1, 0, 1, 1, 1},
+        {"German", LanguageCommand("de", 3, 0, 1, 0), 2, 3, 1, 1, 1, 1},
+        {"Polish", LanguageCommand("pl", 1, 0, 3, 0), 12, 13, 1, 0, 1, 0},
+        {"Czech", LanguageCommand("cs", 0, 0, 0, 0), 14, 14, 1, 1, 1, 1},
+        {"Norwegian", LanguageCommand("no", 0, 0, 0, 0), 15, 15, 1, 1, 1, 1},
+        {"Russian", LanguageCommand("ru", 0, 0, 0, 0), 16, 0, 1, 1, 1, 1},
+        {"unknown", LanguageCommand("xx", 0, 0, 0, 0), 1, 1, 1, 1, 1, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LangOnCommand(c.command.data(), 8);
+        LangApplyCommand();
+        EXPECT_EQ(LangNumberOf(static_cast<char>(c.command[0]), static_cast<char>(c.command[1])), c.language);
+        EXPECT_EQ(eeImage[404] | eeImage[405] << 8, c.region);
+        EXPECT_EQ(eeImage[443], c.metric);
+        EXPECT_EQ(eeImage[489], c.dayFirst);
+        EXPECT_EQ(eeImage[490], c.clock24);
+        EXPECT_EQ(eeImage[491], c.decimalComma);
+    }
+    // Written to the image file by the next flush.
+    EXPECT_FALSE(EeFlush());
+    EXPECT_EQ(static_cast<std::uint8_t>(File()[404]), 1);
+}
+
+TEST_F(FirmwareTest, TheSameCommandTwiceChangesNothingAndASecondWithinOnePassIsRefused)
+{
+    Start();
+    const Bytes english = LanguageCommand("en", 1, 1, 2, 1);
+    LangOnCommand(english.data(), 8);
+    Run(11);
+    ASSERT_EQ(eeImage[404], 2);
+    ASSERT_FALSE(EeIsMarked());
+    while (!Queued().empty())
+        Run(11);
+    LangOnCommand(english.data(), 8);
+    EXPECT_FALSE(NRV().languagePending.load());
+    Run(11);
+    EXPECT_FALSE(EeIsMarked());
+
+    testsupport::OutputCapture out;
+    const Bytes german = LanguageCommand("de", 0, 0, 0, 0);
+    const Bytes french = LanguageCommand("fr", 0, 0, 0, 0);
+    LangOnCommand(german.data(), 8);
+    LangOnCommand(french.data(), 8);
+    EXPECT_EQ(out.Count("KXD4E: ERROR - settings change received too quickly\n"), 1u);
+    Run(11);
+    EXPECT_EQ(eeImage[404], 3) << "the first one holds";
+    LangOnCommand(german.data(), 7);
+    EXPECT_TRUE(out.Contains("KXD4E: ERROR - invalid length for PGN 0xFE0F\n"));
+}
+
+// Start-up takes the terminal's language at once and writes it before the
+// firmware runs; a missing image is created first.
+TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
+{
+    testsupport::TempDir data;
+    const Bytes german = LanguageCommand("de", 0, 0, 1, 0);
+    testsupport::OutputCapture out;
+    ASSERT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 0);
+    EXPECT_TRUE(out.Contains("KXD4E: Bulk erase EEPROM\n"));
+    EXPECT_EQ(NRV().eepromPath, data.Str() + "\\KXD4EEPROM.dat");
+    EXPECT_EQ(NRV().languagePath, data.Str() + "\\LANGUAGE\\");
+    EXPECT_FALSE(NRV().languagePending.load());
+    EXPECT_FALSE(EeIsMarked());
+    const std::string file = testsupport::ReadFileBytes(data.Path() / "KXD4EEPROM.dat");
+    ASSERT_EQ(file.size(), 1024u);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[404]), 3);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[443]), 1);
+    EXPECT_EQ(NRV().frameCounter, 0);
+    EXPECT_FALSE(NRV().messageHandling.load()) << "set once the firmware registered its callbacks";
+    ASSERT_NE(NRVVideoMemory(), nullptr);
+    NRVCleanup();
+    EXPECT_EQ(NRVVideoMemory(), nullptr);
+}
+
+// --- Alarms and the local queue ---
+
+TEST_F(FirmwareTest, RaisedAlarmsFillTheHistoryInOrderAndAreBroadcastByRule)
+{
+    Start();
+    while (!Queued().empty())
+        Run(11);
+    for (std::uint8_t code : {1, 6, 7})
+        AlarmRaise(code, code, static_cast<std::uint8_t>(code + 1));
+    AlarmRaise(210, 0, 0);
+    AlarmRaise(25, 0, 0);
+    auto history = History();
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[0], (std::array<std::uint8_t, 3>{1, 1, 2}));
+    EXPECT_EQ(history[2], (std::array<std::uint8_t, 3>{7, 7, 8}));
+    EXPECT_EQ(history[3][0], 25);
+    const std::vector<CanOutgoing> queued = Queued();
+    ASSERT_EQ(queued.size(), 3u) << "210 and 25 are not broadcast";
+    EXPECT_EQ(queued[0].pgn, 0xFFFFu);
+    EXPECT_EQ(queued[0].priority, 5);
+    EXPECT_EQ(DataOf(queued[0]), (Bytes{0x4E, 1, 1, 2}));
+    // Twelve slots: the twelfth record moves the read index on, the 13th
+    // overwrites the first.
+    for (std::uint8_t code = 40; code < 49; ++code)
+        AlarmRaise(code, 0, 0);
+    history = History();
+    ASSERT_EQ(history.size(), 11u);
+    EXPECT_EQ(history.front()[0], 7);
+    EXPECT_EQ(Rings().history[0][0], 48);
+    EXPECT_EQ(history.back()[0], 48);
+}
+
+TEST_F(FirmwareTest, MessageCenterAlarmsKeepTheirRankOrderAndReachTheHost)
+{
+    EXPECT_EQ(McAlarmInsert(0x26, 1, 5), 1);
+    EXPECT_EQ(McAlarmInsert(128, 231, 7), 1);
+    EXPECT_EQ(McAlarmInsert(0x27, 2, 5), 1);
+    const auto& list = Rings().mcAlarms;
+    EXPECT_EQ(list[0].code, 231);
+    EXPECT_EQ(list[1].code, 1);
+    EXPECT_EQ(list[2].code, 2);
+    EXPECT_EQ(Rings().ownAlarmMask & (1u << 16), 0u);
+    for (std::uint8_t code = 3; Rings().mcCount < 16; ++code)
+        ASSERT_EQ(McAlarmInsert(0x26, code, 1), 1);
+    EXPECT_EQ(McAlarmInsert(0x26, 99, 9), 0) << "the list is full";
+    EXPECT_TRUE(McAlarmCancel(0x26, 0));
+    EXPECT_EQ(Rings().mcCount, 2u);
+
+    HalMessageCenterAlarm(0x80E7, true, true);
+    HalMessageCenterAlarm(0x80E7, false, false);
+    ASSERT_EQ(g_mcCalls.size(), 2u);
+    EXPECT_TRUE(g_mcCalls[0].show);
+    EXPECT_EQ(g_mcCalls[0].kind, 1);
+    EXPECT_EQ(g_mcCalls[0].value, 0x80E7);
+    EXPECT_FALSE(g_mcCalls[1].show);
+    EXPECT_EQ(g_mcCalls[1].kind, 2);
+}
+
+TEST_F(FirmwareTest, TheLocalQueueFollowsChainsAndResetsOnOverflow)
+{
+    // A constant chain of two records closing a page (0, 255).
+    static const std::uint8_t kChain[] = {128, 2, 0x10, 1, 128, 1, 0x20, 0, 255};
+    Rings().pageBufferRecord = kChain;
+    ASSERT_EQ(CmdPostLocal(kChain), 1);
+    EXPECT_TRUE(Rings().pagePending);
+    EXPECT_EQ(CmdLocalPeek(), kChain);
+    CmdLocalConsume();
+    EXPECT_EQ(CmdLocalPeek(), kChain + 4) << "the chain goes on";
+    CmdLocalConsume();
+    EXPECT_EQ(CmdLocalPeek(), nullptr);
+    EXPECT_FALSE(Rings().pagePending);
+
+    const std::uint8_t header[3] = {128, 3, 0x11};
+    const std::uint8_t params[2] = {12, 1};
+    ASSERT_EQ(CmdPostLocalCopy(header, params), 1);
+    const std::uint8_t* copy = CmdLocalPeek();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Bytes(copy, copy + 5), (Bytes{128, 3, 0x11, 12, 1}));
+    CmdLocalConsume();
+    EXPECT_EQ(RingPeek(kLocalCopyRing), nullptr) << "the copy is freed";
+
+    for (int i = 0; i < 255; ++i)
+        ASSERT_EQ(CmdPostLocal(kChain + 4), 1) << i;
+    EXPECT_EQ(CmdPostLocal(kChain + 4), 0);
+    EXPECT_EQ(CmdLocalPeek(), nullptr) << "reset";
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0][0], 23);
+}
+
+TEST_F(FirmwareTest, AValueTextIsCentredOnTheValueFieldAsOnePage)
+{
+    Rings().valueX = 100;
+    Rings().valueY = 50;
+    Rings().valueAttribute = 1;
+    static const std::uint8_t kText[] = {128, 4, 0x13, '1', '2', '3'};
+    ASSERT_EQ(CmdPostValueText(kText, 4, 12), 1);
+    std::vector<Bytes> posted;
+    for (const std::uint8_t* record = CmdLocalPeek(); record != nullptr; record = CmdLocalPeek()) {
+        posted.emplace_back(record, record + record[1] + 2);
+        CmdLocalConsume();
+    }
+    // Font 48 has cells of 12: three characters start 2 * 6 left of the centre.
+    EXPECT_EQ(posted, (std::vector<Bytes>{{128, 3, 0x10, 12, 255},
+                                          {128, 3, 0x11, 48, 1},
+                                          {128, 4, 0x12, 0x00, 88, 50},
+                                          {128, 4, 0x13, '1', '2', '3'},
+                                          {128, 2, 0x10, 0}}));
+    EXPECT_FALSE(Rings().pagePending);
+    EXPECT_EQ(RingPeek(kLocalCopyRing), nullptr) << "every copy freed";
+    EXPECT_EQ(CmdPostValueText(kText, 5, 12), 0) << "five fonts only";
+}
+
+TEST_F(FirmwareTest, SoundsGoToTheToneTaskAndSleepStopsThem)
+{
+    const std::uint32_t queue = MsgQCreate(8, 1);
+    ASSERT_NE(queue, 0u);
+    NRV().audioQueue = queue;
+    auto next = [&] {
+        std::uint8_t byte = 0xEE;
+        return MsgQReceive(queue, &byte, 1, 0) == 1 ? int(byte) : -1;
+    };
+    SndPlay(4, 0);
+    EXPECT_EQ(NRV().soundPattern, 4);
+    EXPECT_EQ(next(), 4);
+    SndStop();
+    EXPECT_EQ(NRV().soundPattern, 0);
+    EXPECT_EQ(next(), -1) << "forgetting the pattern sends nothing";
+
+    Start();
+    ASSERT_TRUE(NRVSleep(true));
+    SteppedHal::onPause = [] { NRVSleep(false); };
+    Run(11);
+    EXPECT_EQ(next(), 0) << "sleep stops every sound";
+    MsgQDelete(queue);
+}
+
+// --- Initialisation checks ---
+
+TEST_F(FirmwareTest, ASerialNumberOutsideItsRangeIsReplaced)
+{
+    struct Case {
+        std::uint8_t bytes[3];
+        std::uint8_t expected[3];
+    };
+    static const Case kCases[] = {
+        {{0x00, 0x09, 0x99}, {0x00, 0x20, 0x01}},
+        {{0x99, 0x99, 0x99}, {0x00, 0x20, 0x01}},
+        {{0x00, 0x47, 0x11}, {0x00, 0x47, 0x11}},
+        {{0x99, 0x99, 0x98}, {0x99, 0x99, 0x98}},
+        {{0x00, 0x4A, 0x11}, {0x00, 0x20, 0x01}},
+    };
+    for (const Case& c : kCases) {
+        std::memcpy(eeImage.data() + EE_SERIAL_NUMBER, c.bytes, 3);
+        FwCheckSerialNumber();
+        EXPECT_EQ(Bytes(eeImage.begin() + EE_SERIAL_NUMBER, eeImage.begin() + EE_SERIAL_NUMBER + 3),
+                  Bytes(c.expected, c.expected + 3));
+    }
+}
+
+TEST_F(FirmwareTest, SpeedCalibrationCountsOutsideTheirRangeAreRejected)
+{
+    struct Case {
+        std::uint32_t count;
+        std::uint16_t text;
+    };
+    // Scaled by 24030 / 65536: 272 gives 99, 273 gives 100, 40911 gives
+    // 15000 and 40912 gives 15001.
+    static const Case kCases[] = {{272, 203}, {273, 204}, {40911, 204}, {40912, 203}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.count);
+        eeImage[EE_SPEED_CALIBRATION] = 0x6E;
+        eeImage[EE_SPEED_CALIBRATION + 1] = 0x16;
+        Fw().calibrationCount = c.count;
+        FwEvaluateCalibration(false);
+        EXPECT_EQ(Fw().calibrationText, c.text);
+        const std::uint16_t stored =
+            static_cast<std::uint16_t>(eeImage[EE_SPEED_CALIBRATION] | eeImage[EE_SPEED_CALIBRATION + 1] << 8);
+        EXPECT_EQ(stored, c.text == 204 ? c.count * 24030 / 65536 : 5742u);
+    }
+}
+
+}  // namespace
