@@ -6785,6 +6785,24 @@ bool TheRunPageShowsKeys(std::uint16_t keys)
         [keys] { return InFront(kx3::cormira::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
 }
 
+// The operator confirms the agreement on the screen and ends on the run
+// page: a current setup update after the confirmation brings it in place of
+// the main page, else the main page's run button does.
+void ToTheRunPageAfterTheAgreement(const testsupport::TempDir& dir)
+{
+    namespace pool = kx3::cormira;
+    ConfirmTheAgreementOnTheScreen(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
+    }
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+}
+
 // The text the run pages' message area shows, by its string variable.
 std::uint16_t RunPageMessage(std::uint16_t poolId)
 {
@@ -6830,15 +6848,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         ProgramInThisProcess program(dir);
         ASSERT_TRUE(program.WaitForBoot()) << program.Output();
         const AutomatedTestMode testMode;
-        // A current setup update after the confirmation brings the run page
-        // in place of the main page; else the main page's run button does.
-        ConfirmTheAgreementOnTheScreen(dir);
-        ASSERT_TRUE(testsupport::WaitFor(
-            [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-            << testsupport::HistoryText(DisplayServicesHistory());
-        if (InFront(pool::KXCormiraMain)) {
-            ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
         ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
         VT& vt = TheVT();
         vt.MessageLock().Take();
@@ -6929,17 +6939,11 @@ TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidan
     ProgramInThisProcess program(dir);
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
-    ConfirmTheAgreementOnTheScreen(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
     const auto touch = [&](const std::string& where) {
         ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
         ASSERT_EQ(RunShellbridge(dir, where).status, 0);
     };
-    if (InFront(pool::KXCormiraMain)) {
-        ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
-    }
     ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
     // No soft key has the focus as the run page opens: a stray Enter moves
     // no line.
@@ -7038,17 +7042,7 @@ TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage
     ProgramInThisProcess program(dir);
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
-    // A current setup update after the confirmation brings the run page in
-    // place of the main page; else the main page's run button does.
-    ConfirmTheAgreementOnTheScreen(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
-    if (InFront(pool::KXCormiraMain)) {
-        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
-    }
-    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
     VT& vt = TheVT();
     vt.MessageLock().Take();
     const std::uint16_t displayPool = vt.GetActivePoolId();
@@ -7509,15 +7503,7 @@ TEST(CabshellProgram, TheRunPagesSectionBarShowsTheSimulatedSprayersFiveSections
     SectionControlledSprayer run("sectionbar");
     ASSERT_NO_FATAL_FAILURE(run.Start(5));
     const testsupport::TempDir& dir = run.dir;
-    ConfirmTheAgreementOnTheScreen(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
-    if (InFront(pool::KXCormiraMain)) {
-        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
-    }
-    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
     ExpectSnapshotMatchesGolden(dir, "section_bar_five_sections.png");
     run.Stop();
 }
