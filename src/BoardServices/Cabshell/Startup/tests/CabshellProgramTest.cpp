@@ -7454,10 +7454,16 @@ public:
     explicit SectionControlledSprayer(const char* name) : dir(name) {}
     void Start(int sections)
     {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(StartSprayer(sections));
+    }
+    // The program on its bus, no implement on it yet.
+    void StartProgram()
+    {
         ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
         const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-        const std::vector<std::uint16_t> bus{ports[0], ports[1]};
-        const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+        bus = {ports[0], ports[1]};
+        sim = {ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(bus, sim)));
         ASSERT_TRUE(WithoutImplementNotice(dir));
         testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
@@ -7465,6 +7471,10 @@ public:
         program = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(program->WaitForBoot()) << program->Output();
         testMode = std::make_unique<AutomatedTestMode>();
+    }
+    // The simulated sprayer comes onto the bus and section control models it.
+    void StartSprayer(int sections)
+    {
         const std::string count = std::to_string(sections);
         sprayer = std::make_unique<BackgroundProgram>(
             dir.Path() / "implement_sim.log",
@@ -7483,12 +7493,33 @@ public:
     }
 
     testsupport::TempDir dir;
+    std::vector<std::uint16_t> bus;
+    std::vector<std::uint16_t> sim;
     std::unique_ptr<ProgramInThisProcess> program;
     std::unique_ptr<AutomatedTestMode> testMode;
     std::unique_ptr<BackgroundProgram> sprayer;
 };
 
 }  // namespace
+
+// A sprayer that comes onto the bus while the operator is on the run page
+// leaves the run page in front: its section bar comes on it.
+TEST(CabshellProgram, ASprayerComingOntoTheBusLeavesTheRunPageInFront)
+{
+    namespace pool = kx3::cormira;
+    SectionControlledSprayer run("sprayercomes");
+    ASSERT_NO_FATAL_FAILURE(run.StartProgram());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(run.dir));
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const std::uint16_t displayPool = vt.GetActivePoolId();
+    vt.MessageLock().Give();
+    ASSERT_NO_FATAL_FAILURE(run.StartSprayer(5));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !SprayerRowInTheTerminal(displayPool).empty(); }, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_TRUE(InFront(pool::PerspectiveHomePage)) << vt.GetActiveMaskId();
+    run.Stop();
+}
 
 // The run page's section bar drawn from what section control makes of the
 // maker's simulated sprayer on the implement bus: its five sections, with
