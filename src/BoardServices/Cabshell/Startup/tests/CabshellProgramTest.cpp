@@ -6934,6 +6934,31 @@ std::uint16_t SoftKeyMaskInTheStatus()
     return TheVT().GetActivePoolInfo(info) != 0 ? info.softKeyMaskId : 0;
 }
 
+// The run page in front with the keys, as the terminal's status names them.
+bool TheRunPageShowsKeys(std::uint16_t keys)
+{
+    return testsupport::WaitFor(
+        [keys] { return InFront(kx3::cormira::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
+}
+
+// The operator confirms the agreement on the screen and ends on the run
+// page: a current setup update after the confirmation brings it in place of
+// the main page, else the main page's run button does.
+void ToTheRunPageAfterTheAgreement(const testsupport::TempDir& dir)
+{
+    namespace pool = kx3::cormira;
+    ConfirmTheAgreementOnTheScreen(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
+    }
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+}
+
 // The text the run pages' message area shows, by its string variable.
 std::uint16_t RunPageMessage(std::uint16_t poolId)
 {
@@ -6979,20 +7004,8 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         ProgramInThisProcess program(dir);
         ASSERT_TRUE(program.WaitForBoot()) << program.Output();
         const AutomatedTestMode testMode;
-        // A current setup update after the confirmation brings the run page
-        // in place of the main page; else the main page's run button does.
-        ConfirmTheAgreementOnTheScreen(dir);
-        ASSERT_TRUE(testsupport::WaitFor(
-            [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-            << testsupport::HistoryText(DisplayServicesHistory());
-        if (InFront(pool::KXCormiraMain)) {
-            ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
-        }
-        const auto runPageWithKeys = [](std::uint16_t keys) {
-            return testsupport::WaitFor(
-                [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
-        };
-        ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
+        ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
         VT& vt = TheVT();
         vt.MessageLock().Take();
         const std::uint16_t displayPool = vt.GetActivePoolId();
@@ -7004,7 +7017,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
             << testsupport::HistoryText(DisplayServicesHistory());
         ExpectSnapshotMatchesGolden(dir, "ui_shift_disabled_for_mode.png");
         ASSERT_EQ(RunShellbridge(dir, TouchAt(82, 432)).status, 0);
-        ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
 
         // What the track selection page sends: straight tracking, a new line.
         const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
@@ -7065,6 +7078,61 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
     EXPECT_NE(catalog.find("<ABLine "), std::string::npos) << catalog;
     EXPECT_NE(catalog.find(" name=\"North\""), std::string::npos) << catalog;
     EXPECT_EQ(testsupport::ReadFileBytes(apps / "Global.SpatialCatalog").find(" name=\"North\""), std::string::npos);
+}
+
+// The run page's way back to the main page and on to the guidance line,
+// on the display's own terminal with a complete setup: the base state's
+// shortcut key brings the shortcuts, whose Home shows the main page; the
+// main page's run button brings the run page back with its base keys, and
+// the shortcuts' line key opens the guidance line's quick change on the
+// track step. Each soft key mask is read back from the terminal's status.
+TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidanceLine)
+{
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("runshortcuts");
+    ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
+    const auto touch = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0);
+    };
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+    // No soft key has the focus as the run page opens: a stray Enter moves
+    // no line.
+    {
+        VT& vt = TheVT();
+        vt.MessageLock().Take();
+        const VTPoolObjRef focus = vt.GetFocusObject();
+        const VTObjectPool* display = vt.GetObjectPool(focus.GetPoolId());
+        const VTObject* focused = display != nullptr ? display->FindObject(focus.GetObjectId()) : nullptr;
+        const bool onAKey = focused != nullptr && focused->GetType() == VT_TYPE_KEY;
+        vt.MessageLock().Give();
+        EXPECT_FALSE(onAKey) << focus.GetObjectId();
+    }
+
+    // The shortcut key is the base keys' last, at the foot of the left column;
+    // Home is the shortcuts' first, the line key their second.
+    const std::string shortcutKey = "--board touch 680 360";
+    const std::string homeKey = kFirstSoftKey;
+    const std::string lineKey = "--board touch 760 120";
+    ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(homeKey));
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
+    ASSERT_TRUE(TheRunPageShowsKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(lineKey));
+    EXPECT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXGuidanceTrackSelection); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
 namespace {
@@ -7130,17 +7198,7 @@ TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage
     ProgramInThisProcess program(dir);
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
-    // A current setup update after the confirmation brings the run page in
-    // place of the main page; else the main page's run button does.
-    ConfirmTheAgreementOnTheScreen(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
-    if (InFront(pool::KXCormiraMain)) {
-        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
-    }
-    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
     VT& vt = TheVT();
     vt.MessageLock().Take();
     const std::uint16_t displayPool = vt.GetActivePoolId();
@@ -7552,10 +7610,16 @@ public:
     explicit SectionControlledSprayer(const char* name) : dir(name) {}
     void Start(int sections)
     {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(StartSprayer(sections));
+    }
+    // The program on its bus, no implement on it yet.
+    void StartProgram()
+    {
         ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
         const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-        const std::vector<std::uint16_t> bus{ports[0], ports[1]};
-        const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+        bus = {ports[0], ports[1]};
+        sim = {ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(bus, sim)));
         ASSERT_TRUE(WithoutImplementNotice(dir));
         testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
@@ -7563,6 +7627,10 @@ public:
         program = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(program->WaitForBoot()) << program->Output();
         testMode = std::make_unique<AutomatedTestMode>();
+    }
+    // The simulated sprayer comes onto the bus and section control models it.
+    void StartSprayer(int sections)
+    {
         const std::string count = std::to_string(sections);
         sprayer = std::make_unique<BackgroundProgram>(
             dir.Path() / "implement_sim.log",
@@ -7581,12 +7649,33 @@ public:
     }
 
     testsupport::TempDir dir;
+    std::vector<std::uint16_t> bus;
+    std::vector<std::uint16_t> sim;
     std::unique_ptr<ProgramInThisProcess> program;
     std::unique_ptr<AutomatedTestMode> testMode;
     std::unique_ptr<BackgroundProgram> sprayer;
 };
 
 }  // namespace
+
+// A sprayer that comes onto the bus while the operator is on the run page
+// leaves the run page in front: its section bar comes on it.
+TEST(CabshellProgram, ASprayerComingOntoTheBusLeavesTheRunPageInFront)
+{
+    namespace pool = kx3::cormira;
+    SectionControlledSprayer run("sprayercomes");
+    ASSERT_NO_FATAL_FAILURE(run.StartProgram());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(run.dir));
+    VT& vt = TheVT();
+    vt.MessageLock().Take();
+    const std::uint16_t displayPool = vt.GetActivePoolId();
+    vt.MessageLock().Give();
+    ASSERT_NO_FATAL_FAILURE(run.StartSprayer(5));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !SprayerRowInTheTerminal(displayPool).empty(); }, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_TRUE(InFront(pool::PerspectiveHomePage)) << vt.GetActiveMaskId();
+    run.Stop();
+}
 
 // The run page's section bar drawn from what section control makes of the
 // maker's simulated sprayer on the implement bus: its five sections, with
@@ -7601,15 +7690,7 @@ TEST(CabshellProgram, TheRunPagesSectionBarShowsTheSimulatedSprayersFiveSections
     SectionControlledSprayer run("sectionbar");
     ASSERT_NO_FATAL_FAILURE(run.Start(5));
     const testsupport::TempDir& dir = run.dir;
-    ConfirmTheAgreementOnTheScreen(dir);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
-    if (InFront(pool::KXCormiraMain)) {
-        ASSERT_EQ(RunShellbridge(dir, MainPageRunButton()).status, 0);
-    }
-    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 30s))
-        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(ToTheRunPageAfterTheAgreement(dir));
     ExpectSnapshotMatchesGolden(dir, "section_bar_five_sections.png");
     run.Stop();
 }
