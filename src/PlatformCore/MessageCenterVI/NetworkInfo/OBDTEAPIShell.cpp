@@ -74,11 +74,18 @@ OBDTEAPIShell::~OBDTEAPIShell()
 {
     if (m_state != OBDTE_STATE_CLOSED && m_engine->Close() != OBDTE_OK)
         DebugPrintf("Network Info: ERROR - couldn't close OBDTEShell in ~OBDTEAPIShell()\n");
-    if (m_requestsRegistered)
-        for (std::uint32_t pgn : kIdentificationPgns)
-            Stack().UnregisterReceivePGNCallback(pgn, &AnswerCallback, m_requestNode);
+    UnregisterAnswers();
     OBDTEAPIShell* self = this;
     g_shell.compare_exchange_strong(self, nullptr);
+}
+
+void OBDTEAPIShell::UnregisterAnswers()
+{
+    if (!m_requestsRegistered)
+        return;
+    for (std::uint32_t pgn : kIdentificationPgns)
+        Stack().UnregisterReceivePGNCallback(pgn, &AnswerCallback, m_requestNode);
+    m_requestsRegistered = false;
 }
 
 IsoStack& OBDTEAPIShell::Stack() const { return m_stack != nullptr ? *m_stack : ISOTheStack(); }

@@ -73,6 +73,9 @@ public:
     std::uint32_t TimeoutCount() const { return m_timeouts.load(); }
     std::uint32_t LastTimeout() const { return m_lastTimeout.load(); }
 
+    // Stops taking identification answers (before the stack goes).
+    void UnregisterAnswers();
+
     // The identification answer handler (the stack's receive thread).
     void Answer(const std::uint8_t* data, const CANFrame& frame);
 

@@ -35,7 +35,7 @@ struct DisplayOnBus {
 
     bool Start()
     {
-        if (!display.Start(cd, 0, kDisplay, 0x512, 81))
+        if (!display.Start(cd, 0, kDisplay, 0x512, 8))
             return false;
         Step(ISO_CLAIM_WAIT_MS + 2);
         Step(ISO_CLAIM_WAIT_MS + 2);
