@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +29,17 @@ constexpr std::array<std::uint8_t, NIM_DETAIL_SLOTS> NIM_READ_ORDER = {
 // The texts of a node's diagnostic addresses as the engine reported them.
 class COBDNodeDetails {
 public:
-    std::uint32_t readState = NIM_READ_NOT_STARTED;
+    COBDNodeDetails() = default;
+    COBDNodeDetails(const COBDNodeDetails& other) : readState(other.readState.load()), m_slots(other.m_slots) {}
+    COBDNodeDetails& operator=(const COBDNodeDetails& other)
+    {
+        readState = other.readState.load();
+        m_slots = other.m_slots;
+        return *this;
+    }
+
+    // Written by the data updater, read by the pages.
+    std::atomic<std::uint32_t> readState{NIM_READ_NOT_STARTED};
 
     // A text that does not fit its slot leaves the slot as it was.
     void SetByAddress(std::uint8_t address, const char* text);

@@ -1,5 +1,6 @@
 #include "NetworkInfo/OBDTEAPIShell.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ISO11783/ISOName.hpp"
@@ -373,8 +374,12 @@ std::uint32_t OBDTEAPIShell::IDResponder(CNIMNode& node, std::int32_t bus)
             break;
     }
     bool all = LastAnswers().all;
-    for (std::uint32_t polls = 0; !all && !Stopped(); ++polls) {
-        if (polls >= kAnswerPolls) {
+    // The 200 polls are counted on the time base, so that a late wake-up
+    // does not stretch the wait.
+    const std::uint32_t pollStart = TimerServiceGetTimestamp();
+    while (!all && !Stopped()) {
+        const std::uint32_t waited = TimerServiceElapsed(pollStart);
+        if (waited >= kAnswerPolls * kPollMs) {
             const Answers a = LastAnswers();
             auto yes = [](bool b) { return b ? "Yes" : "No"; };
             Trace("\n<OBDTEAPIShell> PGN requests timed out!");
@@ -387,7 +392,7 @@ std::uint32_t OBDTEAPIShell::IDResponder(CNIMNode& node, std::int32_t bus)
             m_lastTimeout = TimerServiceGetTimestamp();
             break;
         }
-        if (!Sleep(kPollMs))
+        if (!Sleep(std::min<std::uint32_t>(kPollMs, kAnswerPolls * kPollMs - waited)))
             break;
         all = LastAnswers().all;
     }

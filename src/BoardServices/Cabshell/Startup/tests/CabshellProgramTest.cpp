@@ -429,7 +429,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
 
 // The message center starts in place of its placeholder: its tools hear
 // initialise, then the application object, the implement-bus node, the
-// vehicle-bus node and the CCD flag, in that order (as tool 2's stand-in
+// vehicle-bus node and the CCD flag, in that order (as Network Info's stand-in
 // logs them: tool 1 is the OBD tool, which hears the same calls first); SIGTERM still ends the
 // program cleanly, the message center's task after the client engine's stop.
 TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
@@ -443,7 +443,7 @@ TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
     const auto toolTwoStart = [](const std::string& dump) {
         // (command, a) of tool 2's commands 0 and 1 in the last dump's history.
         std::vector<std::pair<int, int>> calls;
-        const std::size_t at = dump.rfind("Tool stand-in *");
+        const std::size_t at = dump.rfind("Network Info stand-in *");
         if (at == std::string::npos)
             return calls;
         std::istringstream lines(dump.substr(at, dump.find("History", at + 1) - at));
