@@ -37,9 +37,12 @@ std::uint32_t CDataUpdater::Spawn()
 {
     m_stop.Clear();
     m_running = false;
+    m_ended = false;
     m_task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, NIM_UPDATER_TASK_ID, TASKDB_NO_INDEX, &TaskBody, 1, this);
-    if (m_task == nullptr)
+    if (m_task == nullptr) {
+        m_ended = true;
         return 1;
+    }
     m_stopped = false;
     return 0;
 }
@@ -57,6 +60,8 @@ void CDataUpdater::Signal(bool running)
     {
         std::lock_guard lock(m_lock);
         m_running = running;
+        if (!running)
+            m_ended = true;
     }
     m_changed.notify_all();
 }
@@ -69,22 +74,18 @@ void CDataUpdater::Suspend()
     m_selectionTime = 0;
     m_stop.Set();
     const std::uint32_t start = TimerServiceGetTimestamp();
-    if (!TimeBaseWaitUntil(m_changed, lock, kSuspendBoundMs, start, [this] { return !m_running; })) {
+    if (!TimeBaseWaitUntil(m_changed, lock, kSuspendBoundMs, start, [this] { return m_ended; })) {
         DebugPrintf("CDataUpdater::Suspend: DataUpdaterTask task state is unknown. Killing task after waiting for 10 "
                     "secs.");
-        m_changed.wait(lock, [this] { return !m_running; });
+        m_changed.wait(lock, [this] { return m_ended; });
     }
-    lock.unlock();
-    Join();
-}
-
-void CDataUpdater::Join()
-{
-    std::lock_guard lock(m_lock);
-    if (m_task != nullptr)
-        WaitForThreadExit(m_task);
+    ThreadHandle task = m_task;
     m_task = nullptr;
     m_stopped = true;
+    lock.unlock();
+    // Its loop has ended: the thread only returns.
+    if (task != nullptr)
+        WaitForThreadExit(task);
 }
 
 void CDataUpdater::Resume(std::int32_t bus)
@@ -95,7 +96,7 @@ void CDataUpdater::Resume(std::int32_t bus)
         return;
     if (Spawn() != 0)
         return;
-    m_changed.wait(lock, [this] { return m_running; });
+    m_changed.wait(lock, [this] { return m_running || m_ended; });
 }
 
 void CDataUpdater::Close()

@@ -49,14 +49,14 @@ private:
     void DetailCycle();
     CNIMNode* CursorNode();
     void Post(std::uint32_t type, std::uint32_t b = 0);
-    void Join();
 
     CNIMApp& m_app;
     ThreadHandle m_task = nullptr;
     CStopFlag m_stop;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    bool m_running = false;
+    bool m_running = false;  // the loop has started and not ended
+    bool m_ended = true;     // the loop of the last spawned task has ended
     bool m_stopped = true;
     std::atomic<std::int32_t> m_bus{-1};
     std::atomic<std::uint32_t> m_selectionTime{0};

@@ -3,6 +3,8 @@
 
 #include "NIMFixture.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "DebugHistory/DebugHistory.hpp"
+#include "TestSupport/HistoryText.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -30,6 +32,40 @@ TEST(NIMCommandEntry, TheFirstOpenBeforeAnyAttributeStartsTheTaskWhichFailsWitho
                              "objects.\n"))
         << out.Text();
     EXPECT_EQ(out.Count("couldn't initialize VI objects"), 1u);
+}
+
+// The whole life of the task over the stand-in pages, on the CCD bus alone:
+// started on the bus page, it refreshes the bus every second, gives up the
+// screen on command 10 with its updater ended, and quits on command 11.
+TEST(NIMCommandEntry, TheTaskStartsOnItsPageRunsTheUpdaterAndSuspendsAndQuitsOnCommand)
+{
+    CNIMApp app;
+    CNIMPagesStandIn pages(app);
+    app.SetPages(&pages);
+    NIMStandInLog().Clear();
+    int client = 0;
+    app.Command(1, 0, reinterpret_cast<std::intptr_t>(&client));
+    app.Command(1, 3, 1);
+    EXPECT_EQ(app.Command(7, NIM_KEY_BUS, 0), 1u);
+    ASSERT_TRUE(StepUntil([&] { return !app.UserIM().IsSuspended() && !app.UserIM().IsBusy(); }));
+    EXPECT_FALSE(app.Updater().IsStopped());
+    EXPECT_EQ(app.Updater().Bus(), NIM_CCD_BUS);
+    const auto statuses = [] {
+        const std::string log = testsupport::HistoryText(NIMStandInLog());
+        std::size_t n = 0;
+        for (std::size_t at = log.find("status - bus 2"); at != std::string::npos; at = log.find("status - bus 2", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(StepUntil([&] { return statuses() >= 3; }, 10000)) << testsupport::HistoryText(NIMStandInLog());
+
+    EXPECT_EQ(app.Command(10, 0, 0), 1u);
+    ASSERT_TRUE(StepUntil([&] { return app.UserIM().IsSuspended(); }));
+    EXPECT_TRUE(app.Updater().IsStopped());
+    EXPECT_EQ(app.Command(11, 0, 0), 1u);
+    nimtest::RunStepped([&] { app.JoinTask(); });
+    EXPECT_FALSE(app.Events().IsOpen());
+    EXPECT_EQ(app.Command(10, 0, 0), 1u) << "nothing to suspend any more";
 }
 
 TEST(NIMCommandEntry, BeforeAnyStartSuspendAndReleaseReturnAtOnceAndSendNothing)
