@@ -7801,7 +7801,6 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
     const std::vector<std::uint16_t> peer{ports[2], ports[3]};
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peer)));
     ASSERT_TRUE(WithoutImplementNotice(dir));
-    AcceptTheAgreement(dir);
     testsupport::WriteFileBytes(dir.Path() / "table.txt", "1 1 - 0 0 0\n235 0 - 0 1 8 hello\nfault 520 4 3 1 0\n");
     BackgroundProgram node(dir.Path() / "diag_node.log",
                            {DIAG_NODE_PROGRAM, "--udp", std::to_string(peer[0]), std::to_string(program[0]),
@@ -7810,13 +7809,22 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
     ProgramInThisProcess cabshell(dir);
     ASSERT_TRUE(cabshell.WaitForBoot()) << cabshell.Output();
     const AutomatedTestMode testMode;
-    ASSERT_TRUE(testsupport::WaitFor([] { return TerminalStartedUp() && TheScreenIsDrawn(); }, 60s));
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << cabshell.Output();
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::KXCormiraMain) && TheScreenIsDrawn(); }, 30s));
     ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("switched on") != std::string::npos; }, 60s))
         << node.Log();
 
-    // The working-set menu, then the message center's cell (letter H).
+    // The working-set menu (the terminal's own, over the main page), then the
+    // message center's cell (letter H).
     ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-    ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        bool open = false;
+        {
+            VTHold messages(TheVT().MessageLock());
+            open = TheVT().IsMenuOpen();
+        }
+        return open && TheScreenIsDrawn();
+    }, 30s));
     ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kMessageList) && TheScreenIsDrawn(); }, 30s))
         << cabshell.Output();
