@@ -85,8 +85,10 @@ std::uint32_t CUserIM::Run()
     std::uint32_t last = 0;
     NIMEvent_T event;
     for (;;) {
+        // A wait without end fails only once the queue itself is gone (the
+        // OS wrapper shut down): nothing can come any more.
         if (!queue.Receive(event, true))
-            continue;
+            break;
         if (event.source == NIM_SOURCE_MESSAGE_CENTER && event.type == NIM_MC_QUIT)
             break;
         if (event.source == NIM_SOURCE_MESSAGE_CENTER)
