@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DiagnosticEngines/DiagIsoLink.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NetworkInfo/CStopFlag.hpp"
@@ -32,22 +33,6 @@ const std::uint32_t kIdentificationPgns[4] = {NIM_PGN_ECU_IDENTIFICATION, NIM_PG
 
 // Nothing of it is printed: the traces of this module are off.
 template <typename... Args> void Trace(const char* format, Args... args) { DebugPrintfOff(format, args...); }
-
-DiagNameFields NameFields(const ISO_NAME& name)
-{
-    const ISONameFields f = ISODecodeNAME(name);
-    DiagNameFields d;
-    d.arbitraryAddressCapable = f.selfConfigurable != 0;
-    d.industryGroup = std::uint8_t(f.industryGroup);
-    d.vehicleSystemInstance = std::uint8_t(f.vehicleSystemInstance);
-    d.vehicleSystem = std::uint8_t(f.vehicleSystem);
-    d.function = std::uint8_t(f.function);
-    d.functionInstance = std::uint8_t(f.functionInstance);
-    d.ecuInstance = std::uint8_t(f.ecuInstance);
-    d.manufacturerCode = std::uint16_t(f.manufacturerCode);
-    d.identityNumber = f.identityNumber;
-    return d;
-}
 
 // Fields end at each separator; what follows the last one is not a field.
 // A field longer than it is kept is cut.
@@ -147,7 +132,7 @@ std::uint32_t OBDTEAPIShell::Open(std::uint8_t bus)
     ISO_NAME name{};
     Stack().GetNodeNAME(node, &name);
     const std::uint8_t address = Stack().GetNodeAddress(node);
-    if (m_engine->Init(Stack(), node, NameFields(name), bus == 0 ? "VTv" : "VTi", bus, address) != OBDTE_OK)
+    if (m_engine->Init(Stack(), node, DiagNameFieldsOf(name), bus == 0 ? "VTv" : "VTi", bus, address) != OBDTE_OK)
         return 0;
     m_engine->ScanNodes(bus, true);
     if (m_engine->Open(&StateCallback, &ReportCallback) != OBDTE_OK) {
