@@ -1,5 +1,6 @@
 #include "TestSupport/DiagNode.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,47 @@ bool Number(const std::string& text, long min, long max, long& out)
 
 // The engine's callbacks: plain functions, to the one node of the process.
 struct DiagNodeCallbacks {
+    static void Identification(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t)
+    {
+        DiagNode* self = g_node;
+        if (!self)
+            return;
+        char line[48];
+        std::snprintf(line, sizeof line, "rx request %u from %02X", unsigned(pgn), addressToAnswer);
+        self->Print(line);
+        const DiagNodeIdentification& id = self->m_identification;
+        std::vector<std::uint8_t> data;
+        switch (pgn) {
+        case kEcuIdentification:
+            data.assign(id.ecu.begin(), id.ecu.end());
+            break;
+        case kSoftwareIdentification:
+            data.push_back(std::uint8_t(std::count(id.software.begin(), id.software.end(), '*')));
+            data.insert(data.end(), id.software.begin(), id.software.end());
+            break;
+        case kDiagnosticProtocol:
+            data = {std::uint8_t(id.protocol), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            break;
+        case kCertification:
+            data = id.certification;
+            break;
+        default:
+            return;
+        }
+        // Answers shorter than a frame are padded as the standard asks, except
+        // a certification, which is sent as given.
+        if (pgn != kCertification)
+            while (data.size() < 8)
+                data.push_back(0xFF);
+        self->m_node.stack->SendPGN(6, pgn, addressToAnswer, data.data(), std::uint32_t(data.size()),
+                                    self->m_node.node);
+    }
+
+    static constexpr std::uint32_t kEcuIdentification = 64965;
+    static constexpr std::uint32_t kSoftwareIdentification = 65242;
+    static constexpr std::uint32_t kDiagnosticProtocol = 64818;
+    static constexpr std::uint32_t kCertification = 64834;
+
     static void State(int stateOrEvent, int index)
     {
         DiagNode* self = g_node;
@@ -353,6 +395,16 @@ int DiagNode::StartEngine(const std::string& tla, const DiagNodeTable& table)
     // Faults are switched from the moment the task runs.
     if (rc == OBDNE_OK && !WaitFor([] { return OBDNE_GetState() >= OBDNE_STATE_RUNNING; }))
         rc = OBDNE_WRONG_STATE;
+    const DiagNodeIdentification& id = m_identification;
+    const std::pair<std::uint32_t, bool> answers[] = {
+        {DiagNodeCallbacks::kEcuIdentification, !id.ecu.empty()},
+        {DiagNodeCallbacks::kSoftwareIdentification, !id.software.empty()},
+        {DiagNodeCallbacks::kDiagnosticProtocol, id.protocol >= 0},
+        {DiagNodeCallbacks::kCertification, !id.certification.empty()}};
+    for (const auto& [pgn, on] : answers)
+        if (rc == OBDNE_OK && on &&
+            m_node.stack->RegisterRequestPGNCallback(pgn, &DiagNodeCallbacks::Identification, m_node.node) != 0)
+            rc = OBDNE_WRONG_STATE;
     if (rc != OBDNE_OK) {
         OBDNE_Stop();
         g_node = nullptr;

@@ -33,6 +33,19 @@ struct DiagNodeTable {
 // False with the line and what is wrong with it in error.
 bool ParseDiagNodeTable(std::istream& in, DiagNodeTable& table, std::string& error);
 
+// The node's answers to the identification requests: ECU identification
+// (64965) and software identification (65242) as "*"-separated texts sent as
+// they stand (the software one after its field-count byte), the diagnostic
+// protocol byte (64818) and the certification bytes (64834). What is not set
+// is not answered.
+struct DiagNodeIdentification {
+    std::string ecu;
+    std::string software;
+    int protocol = -1;
+    std::vector<std::uint8_t> certification;
+    bool Any() const { return !ecu.empty() || !software.empty() || protocol >= 0 || !certification.empty(); }
+};
+
 // A controller on the bus that the node engine makes diagnosable: its
 // faults are switched by commands, its values are read and written by
 // tools, and every diagnostic frame it sends and every change of its
@@ -53,6 +66,8 @@ public:
     // Once claimed: the engine over the node, with the table; the engine's
     // result code.
     int StartEngine(const std::string& tla, const DiagNodeTable& table);
+    // Before StartEngine: the identification answers it gives.
+    void SetIdentification(const DiagNodeIdentification& identification) { m_identification = identification; }
     void Stop();
 
     // "on SPN FMI" or "off SPN FMI": the answer line.
@@ -73,6 +88,7 @@ private:
     DiagNodeTable m_table;
     std::vector<bool> m_switched;
     std::unique_ptr<DiagStackPort> m_port;
+    DiagNodeIdentification m_identification;
     int m_lastState = -1;
     int m_lastEngineering = -1;
 };

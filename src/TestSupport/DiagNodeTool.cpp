@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TestSupport/DiagNode.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
@@ -32,11 +33,16 @@ int Usage()
     std::fprintf(stderr,
                  "usage: diag_node --udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1\n"
                  "                 --table FILE [--address A] [--tla ABC] [--bus 0|1]\n"
+                 "                 [--ecu-id TEXT] [--software-id TEXT] [--protocol BYTE] [--certification HEX]\n"
+                 "                 [--on SPN:FMI]...\n"
                  "Claims address A (default 0x26) on the bus and serves the addresses of FILE:\n"
                  "  ADDRESS TYPE LEVEL CLASS FLAGS WIDTH VALUE   (LEVEL - for none; for a text\n"
                  "                                               the value is the rest of the line)\n"
                  "  fault SPN FMI LAMP LATCH DELAYMS [BLANKMS]\n"
-                 "Standard input: \"on SPN FMI\", \"off SPN FMI\", \"quit\".\n");
+                 "Standard input: \"on SPN FMI\", \"off SPN FMI\", \"quit\"; --on switches a fault on at start.\n"
+                 "The identification options answer the requests for 64965 (TEXT of \"*\"-ended\n"
+                 "fields), 65242 (the same, after its field count), 64818 and 64834 (HEX: the\n"
+                 "data bytes, 16 digits for the standard's 8 bytes).\n");
     return 2;
 }
 
@@ -67,6 +73,8 @@ int main(int argc, char** argv)
         return Usage();
     unsigned long address = 0x26, bus = 0;
     std::string tla = "DGN", tablePath;
+    testsupport::DiagNodeIdentification identification;
+    std::vector<std::string> switchedOn;
     for (; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -84,6 +92,28 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (option == "--table") {
             tablePath = value;
+        } else if (option == "--on") {
+            std::string fault = value;
+            const std::size_t colon = fault.find(':');
+            if (colon == std::string::npos)
+                return Usage();
+            fault[colon] = ' ';
+            switchedOn.push_back("on " + fault);
+        } else if (option == "--ecu-id") {
+            identification.ecu = value;
+        } else if (option == "--software-id") {
+            identification.software = value;
+        } else if (option == "--protocol") {
+            unsigned long protocol = 0;
+            if (!testsupport::ToolNumber(value, 255, &protocol))
+                return Usage();
+            identification.protocol = int(protocol);
+        } else if (option == "--certification") {
+            const std::string hex = value;
+            if (hex.empty() || hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return Usage();
+            for (std::size_t at = 0; at < hex.size(); at += 2)
+                identification.certification.push_back(std::uint8_t(std::stoul(hex.substr(at, 2), nullptr, 16)));
         } else {
             return Usage();
         }
@@ -113,6 +143,7 @@ int main(int argc, char** argv)
         char text[48];
         std::snprintf(text, sizeof text, "claim: %s 0x%02X", claimed ? "ok" : "FAILED", node.Address());
         Say(text);
+        node.SetIdentification(identification);
         const int rc = claimed ? node.StartEngine(tla, table) : -1;
         if (rc != OBDNE_OK) {
             if (claimed)
@@ -121,6 +152,8 @@ int main(int argc, char** argv)
         } else {
             Say("ready: " + tla + ", " + std::to_string(table.addresses.size()) + " addresses, " +
                 std::to_string(table.faults.size()) + " faults");
+            for (const std::string& line : switchedOn)
+                Say(node.Command(line));
             // Standard input is read on a thread of its own; the main thread
             // only waits for a stop signal, which "quit" sends too.
             // The reader outlives the node when it sits in a read at the stop:

@@ -214,6 +214,28 @@ void CCDServBase::GetBusStatus(std::uint8_t record[8])
     }
 }
 
+std::int32_t CCDServBase::GetMessageCount() const { return m_initialized ? m_messageCount.load() : -1; }
+
+void CCDServBase::ResetMessageCount() { m_messageCount = 0; }
+
+void CCDServBase::GetCounters(std::uint16_t counters[3])
+{
+    SemaphoreGuard guard(m_statusLock);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        std::uint16_t counter = 0;
+        counters[i] = m_initialized && DriverCounter(i, &counter) ? std::uint16_t(counter - m_counterBase[i]) : 0;
+    }
+}
+
+void CCDServBase::ResetCounters()
+{
+    SemaphoreGuard guard(m_statusLock);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        std::uint16_t counter = 0;
+        m_counterBase[i] = m_initialized && DriverCounter(i, &counter) ? counter : 0;
+    }
+}
+
 void CCDServBase::RestartDriver()
 {
     if (m_initialized)
@@ -251,6 +273,7 @@ void CCDServBase::ReceiveLoop()
             m_pauseEnd.wait_for(pause, kIdlePause, [this] { return !m_initialized; });
             continue;
         }
+        ++m_messageCount;
         SemaphoreGuard guard(*m_registrationLock);
         for (Registration& r : m_registrations[message[0]]) {
             if (MsgQSend(r.queueId, message, static_cast<std::uint32_t>(n), 0) != 0) {

@@ -52,6 +52,14 @@ public:
     virtual void ResetDriver();
     // record: byte 0 bus active, bytes 2-3, 4-5, 6-7 the driver's counters.
     virtual void GetBusStatus(std::uint8_t record[8]);
+    // Messages received since the service opened or the count was reset; -1
+    // while the service is not open.
+    std::int32_t GetMessageCount() const;
+    void ResetMessageCount();
+    // The driver's three counters as counted since their last reset: the
+    // driver itself cannot clear them, so the reset keeps where they stood.
+    void GetCounters(std::uint16_t counters[3]);
+    void ResetCounters();
     virtual void RestartDriver();
     virtual void SetSleep(bool sleep);
     virtual void SetTestMode(bool mode, std::uint8_t id);
@@ -87,6 +95,8 @@ private:
     std::atomic<bool> m_testMode{false};
     std::atomic<std::uint8_t> m_testMsgId{CCD_DEFAULT_TEST_MSG_ID};
     std::atomic<bool> m_busActive{false};
+    std::atomic<std::int32_t> m_messageCount{0};
+    std::uint16_t m_counterBase[3] = {0, 0, 0};
     std::uint32_t m_statusTime = 0;
     std::int32_t m_lastStatus = -1;
     ServiceThread m_receiveTask;

@@ -1,5 +1,7 @@
 #include "DiagnosticEngines/DiagIsoLink.hpp"
 
+#include "ISO11783/ISOName.hpp"
+
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -137,4 +139,20 @@ void DiagIsoLink::DeliverRequest(std::uint8_t slot, std::uint32_t pgn, std::uint
         return;
     std::lock_guard lock(link->m_lock);
     link->m_layer.OnRequest(pgn, addressToAnswer);
+}
+
+DiagNameFields DiagNameFieldsOf(const ISO_NAME& name)
+{
+    const ISONameFields f = ISODecodeNAME(name);
+    DiagNameFields d;
+    d.arbitraryAddressCapable = f.selfConfigurable != 0;
+    d.industryGroup = std::uint8_t(f.industryGroup);
+    d.vehicleSystemInstance = std::uint8_t(f.vehicleSystemInstance);
+    d.vehicleSystem = std::uint8_t(f.vehicleSystem);
+    d.function = std::uint8_t(f.function);
+    d.functionInstance = std::uint8_t(f.functionInstance);
+    d.ecuInstance = std::uint8_t(f.ecuInstance);
+    d.manufacturerCode = std::uint16_t(f.manufacturerCode);
+    d.identityNumber = f.identityNumber;
+    return d;
 }

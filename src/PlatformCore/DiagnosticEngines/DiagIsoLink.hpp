@@ -49,3 +49,6 @@ private:
     std::mutex m_lock;
     DiagTransport m_layer;
 };
+
+// A node's NAME from the stack as the fields an engine is opened with.
+DiagNameFields DiagNameFieldsOf(const ISO_NAME& name);

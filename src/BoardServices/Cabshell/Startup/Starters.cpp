@@ -35,8 +35,8 @@
 #include "Startup/MessageCenterCompanions.hpp"
 #include "Startup/PlaceholderTask.hpp"
 #include "PlatformVI/PlatformVIApp.hpp"
+#include "Startup/NetworkInfoStandIn.hpp"
 #include "Startup/OBDToolStandIn.hpp"
-#include "Startup/ToolStandIn.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
 #include "VIAPI/VIAPIContext.hpp"
@@ -79,8 +79,8 @@ std::uint32_t PerformanceDataStart()
 }
 std::uint32_t MessageCenterStart()
 {
-    ToolStandInInstall();
     OBDToolInstall();
+    NetworkInfoInstall();
     MessageCenterCompanionsInstall();
     return PlatformVIStart();
 }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "DiagnosticEngines/DiagIsoLink.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
@@ -29,22 +30,6 @@ ModuleData g;
 constexpr std::uint32_t kAddressListMs = 3000;
 
 std::uint32_t EngineError(int result) { return OBD_ERR_ENGINE | std::uint32_t(result); }
-
-DiagNameFields DiagName(const ISO_NAME& name)
-{
-    const ISONameFields f = ISODecodeNAME(name);
-    DiagNameFields d;
-    d.arbitraryAddressCapable = f.selfConfigurable != 0;
-    d.industryGroup = std::uint8_t(f.industryGroup);
-    d.vehicleSystemInstance = std::uint8_t(f.vehicleSystemInstance);
-    d.vehicleSystem = std::uint8_t(f.vehicleSystem);
-    d.function = std::uint8_t(f.function);
-    d.functionInstance = std::uint8_t(f.functionInstance);
-    d.ecuInstance = std::uint8_t(f.ecuInstance);
-    d.manufacturerCode = std::uint16_t(f.manufacturerCode);
-    d.identityNumber = f.identityNumber;
-    return d;
-}
 
 }  // namespace
 
@@ -165,7 +150,7 @@ std::uint32_t CDiagnosticManager::StartEngine()
     m_port->IsoGetNodeNAME(node, &name);
     const std::uint8_t address = m_port->IsoGetNodeAddress(node);
     g.manager = this;
-    int r = m_port->Init(node, DiagName(name), bus == 0 ? "VTv" : "VTi", bus, address);
+    int r = m_port->Init(node, DiagNameFieldsOf(name), bus == 0 ? "VTv" : "VTi", bus, address);
     if (r == OBDTE_OK)
         r = m_port->ScanNodes(bus, true);
     if (r == OBDTE_OK) {

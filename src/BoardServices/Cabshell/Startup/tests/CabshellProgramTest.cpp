@@ -62,6 +62,8 @@
 #include "IPC/IPCMessageSender.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
+#include "NetworkInfo/CNIMApp.hpp"
+#include "NetworkInfo/CNIMPagesStandIn.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "Cabshell/Palette.hpp"
@@ -429,7 +431,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
 
 // The message center starts in place of its placeholder: its tools hear
 // initialise, then the application object, the implement-bus node, the
-// vehicle-bus node and the CCD flag, in that order (as tool 2's stand-in
+// vehicle-bus node and the CCD flag, in that order (as Network Info's stand-in
 // logs them: tool 1 is the OBD tool, which hears the same calls first); SIGTERM still ends the
 // program cleanly, the message center's task after the client engine's stop.
 TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
@@ -443,7 +445,7 @@ TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
     const auto toolTwoStart = [](const std::string& dump) {
         // (command, a) of tool 2's commands 0 and 1 in the last dump's history.
         std::vector<std::pair<int, int>> calls;
-        const std::size_t at = dump.rfind("Tool stand-in *");
+        const std::size_t at = dump.rfind("Network Info stand-in *");
         if (at == std::string::npos)
             return calls;
         std::istringstream lines(dump.substr(at, dump.find("History", at + 1) - at));
@@ -8399,4 +8401,118 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
     ASSERT_NE(assigned, std::string::npos) << r.run.out << r.log;
     EXPECT_LT(first, assigned) << r.run.out;
     EXPECT_NE(r.run.out.find(removal, assigned), std::string::npos) << "item 0 removes it again\n" << r.run.out;
+}
+
+namespace {
+
+// The thread names of this process.
+std::set<std::string> ThreadNames()
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name = testsupport::ReadFileBytes(entry.path() / "comm");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        names.insert(name);
+    }
+    return names;
+}
+
+// The message counts Network Info's stand-in logged for a node, in order.
+std::vector<unsigned> LoggedCounts(const std::string& history, int bus, int address)
+{
+    std::vector<unsigned> counts;
+    const std::string key = "node - bus " + std::to_string(bus) + " - address " + std::to_string(address) + " - count ";
+    for (std::size_t at = history.find(key); at != std::string::npos; at = history.find(key, at + 1))
+        counts.push_back(unsigned(std::stoul(history.substr(at + key.size()))));
+    return counts;
+}
+
+}  // namespace
+
+// Network Info in the running program, with diag_node's controller (a fault
+// on, so that it sends its DM1 every second) on the implement bus: the
+// message center's "Network" key starts the tool's task and its data
+// updater, whose stand-in pages log bus 1's nodes with the controller's
+// rising message count and the bus's status; the message list key suspends
+// the tool: the updater ends and the counts stay.
+TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMessageListIsShown)
+{
+    constexpr std::uint16_t kMessageList = 1193;
+    constexpr int kController = 0x30;
+    testsupport::TempDir dir("networkinfo");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peer{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peer)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "1 1 - 0 0 0\n235 0 - 0 1 8 hello\nfault 520 4 3 1 0\n");
+    BackgroundProgram node(dir.Path() / "diag_node.log",
+                           {DIAG_NODE_PROGRAM, "--udp", std::to_string(peer[0]), std::to_string(program[0]),
+                            std::to_string(peer[1]), std::to_string(program[1]), "--bus", "1", "--address", "0x30",
+                            "--tla", "NOD", "--table", (dir.Path() / "table.txt").string(), "--on", "520:4"});
+    ProgramInThisProcess cabshell(dir);
+    ASSERT_TRUE(cabshell.WaitForBoot()) << cabshell.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << cabshell.Output();
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::KXCormiraMain) && TheScreenIsDrawn(); }, 30s));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("switched on") != std::string::npos; }, 60s))
+        << node.Log();
+
+    // The working-set menu (the terminal's own, over the main page), then the
+    // message center's cell (letter H).
+    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        bool open = false;
+        {
+            VTHold messages(TheVT().MessageLock());
+            open = TheVT().IsMenuOpen();
+        }
+        return open && TheScreenIsDrawn();
+    }, 30s));
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kMessageList) && TheScreenIsDrawn(); }, 30s))
+        << cabshell.Output();
+    EXPECT_FALSE(ThreadNames().contains("NIM"));
+    // "Network" (1100), the controllers page.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 360").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        const std::set<std::string> names = ThreadNames();
+        return names.contains("NIM") && names.contains("NIMD");
+    }, 60s)) << cabshell.Output();
+    EXPECT_EQ(NIMApp().StartPage(), NIM_PAGE_CONTROLLERS);
+
+    std::vector<unsigned> counts;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        counts = LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController);
+        return counts.size() >= 3 && counts.back() > counts.front();
+    }, 60s)) << testsupport::HistoryText(NIMStandInLog()) << node.Log();
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    const std::string history = testsupport::HistoryText(NIMStandInLog());
+    EXPECT_NE(history.find("status - bus 1 - online 1 - count "), std::string::npos) << history;
+    EXPECT_NE(history.find("SelectBus - handler 0 - bus 1"), std::string::npos) << history;
+
+    // The message list key (F): the tool gives up the screen and suspends.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().IsSuspended() && NIMApp().Updater().IsStopped(); },
+                                     30s))
+        << cabshell.Output();
+    EXPECT_FALSE(ThreadNames().contains("NIMD")) << "the updater has ended";
+    const CNIMNode* controller = NIMApp().Buses().ByBusId(1)->Nodes().Get(kController);
+    ASSERT_NE(controller, nullptr);
+    const std::uint32_t kept = controller->messageCount;
+    const std::size_t logged = LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController).size();
+    const std::size_t sent = node.Log().size();
+    // Two more of the controller's DM1s go by unnoticed.
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        const std::string log = node.Log();
+        std::size_t dm1 = 0;
+        for (std::size_t at = log.find("tx DM1", sent); at != std::string::npos; at = log.find("tx DM1", at + 1))
+            ++dm1;
+        return dm1 >= 2;
+    }, 30s)) << node.Log();
+    EXPECT_EQ(controller->messageCount, kept);
+    EXPECT_EQ(LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController).size(), logged);
+    EXPECT_EQ(cabshell.Stop(), 0) << cabshell.Output();
 }

@@ -15,7 +15,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "OBDTool/COBDToolApp.hpp"
 #include "PlatformVI/CToolTask.hpp"
-#include "Startup/ToolStandIn.hpp"
+#include "NetworkInfo/CNIMPagesStandIn.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -54,7 +54,7 @@ TEST_P(MessageCenterProgram, AttributeOneGoesToTheToolsOnlyWithTheVehicleNetwork
             text.replace(at, shipped.size(), "[PlatformVIBusConfig]\nImpNetEnabled = 1\nVehNetEnabled = 0\n");
         testsupport::WriteFileBytes(settings, text);
 
-        const std::string before = testsupport::HistoryText(ToolStandInLog());
+        const std::string before = testsupport::HistoryText(NIMStandInLog());
         // Tool 1 is the OBD tool, which keeps what it is given: a node
         // handle no message center uses shows whether attribute 1 came.
         constexpr std::intptr_t kUnsent = 77;
@@ -74,7 +74,7 @@ TEST_P(MessageCenterProgram, AttributeOneGoesToTheToolsOnlyWithTheVehicleNetwork
         };
         scenario();
         EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
-        const std::string after = testsupport::HistoryText(ToolStandInLog());
+        const std::string after = testsupport::HistoryText(NIMStandInLog());
         EXPECT_EQ(Occurrences(after, "Tool 2 - command 1 - a 1 - ") - Occurrences(before, "Tool 2 - command 1 - a 1 - "),
                   vehicle ? 1u : 0u)
             << after;

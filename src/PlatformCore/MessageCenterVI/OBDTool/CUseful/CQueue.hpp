@@ -9,8 +9,15 @@
 // A typed first-in-first-out queue of fixed-size records over one OS-wrapper
 // message queue: any thread posts, the owner's task receives. Posting never
 // waits, because the posters are receive threads that must not stall on the
-// owner; a post to a closed or full queue is dropped.
-template <typename T> class CQueue {
+// owner; a post to a closed or full queue is dropped. Each tool names its
+// queue, its failure line and its source file through Names.
+struct CQueueOBDNames {
+    static constexpr const char* kQueueName = "OBDToolCmdQ";
+    static constexpr const char* kCreateFailed = "OBD Tool: ERROR - couldn't create queue with depth %d.\n";
+    static constexpr const char* kFile = "CUseful/CQueue";
+};
+
+template <typename T, typename Names = CQueueOBDNames> class CQueue {
 public:
     CQueue() = default;
     virtual ~CQueue()
@@ -27,8 +34,8 @@ public:
         m_queueId = MsgQCreate(depth, sizeof(T), kFile, __LINE__);
         const bool created = m_queueId != 0;
         if (!created)
-            DebugPrintf("OBD Tool: ERROR - couldn't create queue with depth %d.\n", int(depth));
-        SetName("OBDToolCmdQ");
+            DebugPrintf(Names::kCreateFailed, int(depth));
+        SetName(Names::kQueueName);
         return created;
     }
     void SetName(const char* name)
@@ -64,7 +71,7 @@ public:
     std::uint32_t Id() const { return m_queueId; }
 
 private:
-    static constexpr const char* kFile = "CUseful/CQueue";
+    static constexpr const char* kFile = Names::kFile;
     std::uint32_t m_queueId = 0;
     std::atomic<bool> m_open{false};
 };
