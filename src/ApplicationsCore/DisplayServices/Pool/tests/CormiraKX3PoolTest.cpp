@@ -160,6 +160,7 @@ protected:
         fill(1436, 3699);
         for (std::uint16_t segment : {1451, 1452, 1453})
             fill(segment, 4262);
+        SetValue(pool, kx3::cormira::LightbarErrorPointer, kx3::cormira::LightbarErrorReadout);
         SetValue(pool, 1437, 2300);
     }
     // The mask as the terminal draws it, against its golden image.
