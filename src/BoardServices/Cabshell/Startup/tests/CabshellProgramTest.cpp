@@ -6395,17 +6395,17 @@ std::uint16_t RunPageMessagePool()
 }
 
 // What the record button's icon pointer points at.
-std::uint16_t RecordIcon(std::uint16_t poolId)
+std::uint16_t PointerValue(std::uint16_t poolId, std::uint16_t pointerId)
 {
     VT& vt = TheVT();
     vt.MessageLock().Take();
     VTObjectPool* display = vt.GetObjectPool(poolId);
-    const auto* pointer =
-        display != nullptr ? dynamic_cast<const VTPointer*>(display->FindObject(kx3::cormira::RecordIconPointer)) : nullptr;
-    const std::uint16_t icon = pointer != nullptr ? pointer->GetValue() : 0;
+    const auto* pointer = display != nullptr ? dynamic_cast<const VTPointer*>(display->FindObject(pointerId)) : nullptr;
+    const std::uint16_t value = pointer != nullptr ? pointer->GetValue() : 0;
     vt.MessageLock().Give();
-    return icon;
+    return value;
 }
+std::uint16_t RecordIcon(std::uint16_t poolId) { return PointerValue(poolId, kx3::cormira::RecordIconPointer); }
 
 // The mask the terminal shows in front.
 std::uint16_t ActiveMask()
@@ -6827,17 +6827,20 @@ bool DirectoryHasFiles(const std::filesystem::path& folder)
 // After the field map's drive the operator clears every coverage map but the
 // current field's through the map settings (settings soft key, "Clear
 // Coverage Maps", all but the current field, yes): the map support hears the
-// clear and the other field's stored layers go. Then, with the left column
+// clear and the other field's stored layers go; curved tracks chosen, the
+// small map's tracking-mode icon shows them. Then, with the left column
 // assigned to the display's small map (mask 5991) and the terminal's settings
 // on the first custom home page, the program starts again: the run page
 // still draws the current field's coverage, and beside the settings page the
-// left column shows the small map with the field and the machine.
+// left column shows the small map with the field, the machine and the
+// curved-track icon.
 TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrentFieldsCoverage)
 {
     namespace pool = kx3::cormira;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
-    const std::string displayPool = PoolNameOnTheTerminal(RunPageMessagePool());
+    const std::uint16_t displayPoolId = RunPageMessagePool();
+    const std::string displayPool = PoolNameOnTheTerminal(displayPoolId);
     ASSERT_FALSE(displayPool.empty());
     const std::uint16_t settingsWorkingSet = WorkingSetObjectOf(VT_POOL_USER_SETTINGS);
     ASSERT_NE(settingsWorkingSet, 0xFFFF);
@@ -6867,6 +6870,17 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
         60s))
         << testsupport::HistoryText(GuidanceMappingPeriodicLog());
     EXPECT_TRUE(testsupport::WaitFor([&] { return !std::filesystem::exists(other); }, 60s)) << other;
+
+    // Curved tracks chosen as the guidance pages choose them: the small map's
+    // tracking-mode icon shows them, and the choice is kept for the next start.
+    constexpr std::uint16_t kLeftTrackingModeIcon = 6145, kCurvedTrackIcon = 6001;
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+    ASSERT_TRUE(
+        GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 3.0, -1, 0));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return PointerValue(displayPoolId, kLeftTrackingModeIcon) == kCurvedTrackIcon; }, 30s))
+        << PointerValue(displayPoolId, kLeftTrackingModeIcon);
 
     // The stop stores the current field's coverage.
     ASSERT_EQ(running->Stop(), 0) << running->Output();
