@@ -6813,6 +6813,19 @@ std::uint16_t WorkingSetObjectOf(std::uint16_t poolId)
     return pool != nullptr ? pool->GetWorkingSetObjectId() : 0xFFFF;
 }
 
+// A pool's masks that the layout page offers for the left column.
+std::vector<std::uint16_t> LeftColumnPanes(std::uint16_t poolId)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    std::vector<std::uint16_t> masks;
+    VTObjectPool* pool = vt.GetObjectPool(poolId);
+    for (std::uint16_t height : {480, 400})
+        if (const auto* ids = pool != nullptr ? pool->GetPanes().GetPaneList(160, height, VT_TYPE_DATA_MASK) : nullptr)
+            masks.insert(masks.end(), ids->begin(), ids->end());
+    return masks;
+}
+
 bool DirectoryHasFiles(const std::filesystem::path& folder)
 {
     std::error_code ec;
@@ -6842,6 +6855,9 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     const std::uint16_t displayPoolId = RunPageMessagePool();
     const std::string displayPool = PoolNameOnTheTerminal(displayPoolId);
     ASSERT_FALSE(displayPool.empty());
+    // The small map is the display's one candidate for the left column; the
+    // page manager's own left-region masks are not offered.
+    EXPECT_EQ(LeftColumnPanes(displayPoolId), std::vector<std::uint16_t>{pool::KXLeftMapDataMask.id});
     const std::uint16_t settingsWorkingSet = WorkingSetObjectOf(VT_POOL_USER_SETTINGS);
     ASSERT_NE(settingsWorkingSet, 0xFFFF);
 
