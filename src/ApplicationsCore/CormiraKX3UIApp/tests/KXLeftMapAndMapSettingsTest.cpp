@@ -207,6 +207,16 @@ TEST_F(LeftMap, TicksRedrawOnlyWhileTheSmallMapIsNeeded)
     EXPECT_EQ(Redraws(Commands()), 3);
     EXPECT_GE(record.GetTickCount(), ticks + 3);
 
+    // Another working set in front: the left column stays beside its masks,
+    // and the small map is the operator's only one.
+    Route({UI_PAGE_WORKING_SET_INACTIVE, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    Pump();
+    Commands();
+    Advance(2 * KXLeftMapDataMask::kRefreshMs);
+    EXPECT_EQ(Redraws(Commands()), 2);
+    Route({UI_PAGE_WORKING_SET_ACTIVE, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    Pump();
+
     // A full map page in front, the left region hidden: the small map
     // would repeat the large one.
     Show("PerspectiveHomePageFull");

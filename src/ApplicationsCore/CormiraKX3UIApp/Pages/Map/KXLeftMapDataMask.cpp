@@ -180,11 +180,10 @@ void KXLeftMapDataMask::Refresh()
 {
     if (!IsActive())
         return;
+    // Unlike a full map page, the small map is drawn beside another working
+    // set's masks too: there it is the operator's only map.
+    CurrentControl().Redraw();
     KXMainCoordinator* main = Main();
-    // While another working set is in front the terminal would take the
-    // redraw for the screen it shows.
-    if (main == nullptr || main->GetUICoordinator().IsOwnWorkingSetActive())
-        CurrentControl().Redraw();
     if (main == nullptr)
         return;
     main->GetMappingCoordinator().GetRecordingControl().Tick();

@@ -251,7 +251,8 @@ TEST_F(CormiraKX3PoolTest, TheGermanFileCarriesTheTextsInIsoLatin1)
 }
 
 // Each VT+ record: a 32-bit little-endian length, then that many bytes of one
-// command. The shared left-region masks get their size from the first load.
+// command. The left-region masks get their size from the first load; the
+// page manager's stay out of the pool's panes, the small map is one of them.
 TEST_F(CormiraKX3PoolTest, TheVTPlusFileHoldsTheLeftRegionSizes)
 {
     const fs::path path = kGenerated / "CormiraKX3.vtp";
@@ -266,7 +267,8 @@ TEST_F(CormiraKX3PoolTest, TheVTPlusFileHoldsTheLeftRegionSizes)
     const std::vector<Bytes> expected = {
         {0xA6, 0xF9, 0x0E, 0xA0, 0x00, 0x90, 0x01, 101},  // 3833: 160 x 400
         {0xA6, 0x00, 0x17, 0xA0, 0x00, 0xE0, 0x01, 101},  // 5888: 160 x 480
-        {0xA6, 0x67, 0x17, 0xA0, 0x00, 0xE0, 0x01, 101},  // 5991: 160 x 480
+        // 5991: 160 x 480, the one pane the layout manager offers for the left column
+        {0xA6, 0x67, 0x17, 0xA0, 0x00, 0xE0, 0x01, 0},
     };
     EXPECT_EQ(records, expected);
 

@@ -132,6 +132,7 @@
 #include "MapLogging/MapLoggingTask.hpp"
 #include "SpatialCatalog/SpatialCatalogCommonFunctions.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "MappingSupport/MappingSupportLog.hpp"
 #include "MappingUtilities/MapCoordinates.hpp"
 #include "MappingUtilities/MapCoordinatorContext.hpp"
 #include "ContextData/FieldContextKey.hpp"
@@ -6552,17 +6553,17 @@ std::uint16_t RunPageMessagePool()
 }
 
 // What the record button's icon pointer points at.
-std::uint16_t RecordIcon(std::uint16_t poolId)
+std::uint16_t PointerValue(std::uint16_t poolId, std::uint16_t pointerId)
 {
     VT& vt = TheVT();
     vt.MessageLock().Take();
     VTObjectPool* display = vt.GetObjectPool(poolId);
-    const auto* pointer =
-        display != nullptr ? dynamic_cast<const VTPointer*>(display->FindObject(kx3::cormira::RecordIconPointer)) : nullptr;
-    const std::uint16_t icon = pointer != nullptr ? pointer->GetValue() : 0;
+    const auto* pointer = display != nullptr ? dynamic_cast<const VTPointer*>(display->FindObject(pointerId)) : nullptr;
+    const std::uint16_t value = pointer != nullptr ? pointer->GetValue() : 0;
     vt.MessageLock().Give();
-    return icon;
+    return value;
 }
+std::uint16_t RecordIcon(std::uint16_t poolId) { return PointerValue(poolId, kx3::cormira::RecordIconPointer); }
 
 // The mask the terminal shows in front.
 std::uint16_t ActiveMask()
@@ -6924,6 +6925,173 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
     ASSERT_TRUE(InFrontSoon(kx3::cormira::GenericPopupMask)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "ui_boundary_overwrite_interior.png");
+}
+
+namespace {
+
+// The field map's drive from the main page (the agreement confirmed on the
+// screen), on a farm with a second field beside the one driven.
+class LeftMapProgram : public BoundaryPagesProgram {
+protected:
+    void SetUp() override
+    {
+        BoundaryPagesProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        BDC_SetupRoot* setup = BDC_SetupRoot::GetStatic();
+        BDC_SetupRootLock lock(setup);
+        setup->NewField(farm.farm, "South 40", otherField);
+    }
+    BDC_ERID otherField;
+};
+
+// Where the map engine keeps a field's stored layers: under the undefined
+// farm, as the map support and the coordinator name them.
+std::filesystem::path StoredLayersFolder(const BDC_ERID& field)
+{
+    return FSHostPath(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "StoredMaps", nullptr) + "\\" +
+                      BDC_UUID(BDC_ERID()).ToString(false) + "\\" + BDC_UUID(field).ToString(false));
+}
+
+// The pool name the layout manager stores for a pool of the terminal.
+std::string PoolNameOnTheTerminal(std::uint16_t poolId)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* pool = vt.GetObjectPool(poolId);
+    return pool != nullptr ? vt.GetPoolName(*pool) : std::string();
+}
+
+// The working set object of a pool of the terminal.
+std::uint16_t WorkingSetObjectOf(std::uint16_t poolId)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* pool = vt.GetObjectPool(poolId);
+    return pool != nullptr ? pool->GetWorkingSetObjectId() : 0xFFFF;
+}
+
+// A pool's masks that the layout page offers for the left column.
+std::vector<std::uint16_t> LeftColumnPanes(std::uint16_t poolId)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    std::vector<std::uint16_t> masks;
+    VTObjectPool* pool = vt.GetObjectPool(poolId);
+    for (std::uint16_t height : {480, 400})
+        if (const auto* ids = pool != nullptr ? pool->GetPanes().GetPaneList(160, height, VT_TYPE_DATA_MASK) : nullptr)
+            masks.insert(masks.end(), ids->begin(), ids->end());
+    return masks;
+}
+
+bool DirectoryHasFiles(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// After the field map's drive the operator clears every coverage map but the
+// current field's through the map settings (settings soft key, "Clear
+// Coverage Maps", all but the current field, yes): the map support hears the
+// clear and the other field's stored layers go; curved tracks chosen, the
+// small map's tracking-mode icon shows them. Then, with the left column
+// assigned to the display's small map (mask 5991) and the terminal's settings
+// on the first custom home page, the program starts again: the run page
+// still draws the current field's coverage, and beside the settings page the
+// left column shows the small map with the field, the machine and the
+// curved-track icon.
+TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrentFieldsCoverage)
+{
+    namespace pool = kx3::cormira;
+    ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
+    ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+    const std::uint16_t displayPoolId = RunPageMessagePool();
+    const std::string displayPool = PoolNameOnTheTerminal(displayPoolId);
+    ASSERT_FALSE(displayPool.empty());
+    // The small map is the display's one candidate for the left column; the
+    // page manager's own left-region masks are not offered.
+    EXPECT_EQ(LeftColumnPanes(displayPoolId), std::vector<std::uint16_t>{pool::KXLeftMapDataMask.id});
+    const std::uint16_t settingsWorkingSet = WorkingSetObjectOf(VT_POOL_USER_SETTINGS);
+    ASSERT_NE(settingsWorkingSet, 0xFFFF);
+
+    // A stored layer of the other field's from an earlier day (never read:
+    // only the current field's layers are loaded).
+    const std::filesystem::path other = StoredLayersFolder(otherField);
+    std::filesystem::create_directories(other);
+    testsupport::WriteFileBytes(other / "CoverageLayer.dat", std::string(64, '\x5A'));
+
+    const std::string mapKey = "--board touch 760 200", popupYes = TouchAt(82, 432);
+    ExpectEachStepBringsItsMask(
+        dir, {
+                 {"guidance settings", MainPageGuidanceSettingsButton(), pool::KXGuidanceSettings},
+                 {"map soft key", mapKey, pool::KXMapSettings},
+                 {"clear coverage maps", TouchAt(240, 120), pool::ClearCoveragePopup},
+                 {"all but the current field's", TouchAt(240, 268), pool::GenericPopupMask, 3387},
+             });
+    ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+    ASSERT_EQ(RunShellbridge(dir, popupYes).status, 0);
+    EXPECT_TRUE(WaitUntilLogged(
+        {"GdMapSupportQ"},
+        [] {
+            return testsupport::HistoryText(GuidanceMappingPeriodicLog()).find("ProcessMessage: MT_MAPPING_CLEAR_DATA") !=
+                   std::string::npos;
+        },
+        60s))
+        << testsupport::HistoryText(GuidanceMappingPeriodicLog());
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !std::filesystem::exists(other); }, 60s)) << other;
+
+    // Curved tracks chosen as the guidance pages choose them: the small map's
+    // tracking-mode icon shows them, and the choice is kept for the next start.
+    constexpr std::uint16_t kLeftTrackingModeIcon = 6145, kCurvedTrackIcon = 6001;
+    const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
+    ASSERT_NE(logic, 0u);
+    ASSERT_TRUE(
+        GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 3.0, -1, 0));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return PointerValue(displayPoolId, kLeftTrackingModeIcon) == kCurvedTrackIcon; }, 30s))
+        << PointerValue(displayPoolId, kLeftTrackingModeIcon);
+
+    // The stop stores the current field's coverage.
+    ASSERT_EQ(running->Stop(), 0) << running->Output();
+    running.reset();
+    const std::filesystem::path current = StoredLayersFolder(farm.fields[0]);
+    EXPECT_TRUE(DirectoryHasFiles(current)) << current;
+
+    const std::filesystem::path layout = dir.Path() / "root/NAND Flash/sys/DATA/LayoutManager/LayoutManager.sdm";
+    std::filesystem::create_directories(layout.parent_path());
+    testsupport::WriteFileBytes(layout, "[LeftPage00]\nPane00Pool = \"" + displayPool +
+                                            "\"\nPane00Mask = 5991\n[CustomPage00]\nPane00Pool = \"" +
+                                            std::to_string(VT_POOL_USER_SETTINGS) + "\"\nPane00Mask = " +
+                                            std::to_string(settingsWorkingSet) + "\nIsIncluded = 1\n");
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed", 180s)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
+    // The machine stands where the drive left it.
+    unsigned tenth = drivenTenths;
+    const auto standingSnapshotMatches = [&](const std::string& golden) {
+        testsupport::PaletteImage screen;
+        const bool matched = testsupport::WaitFor([&] {
+            receiver.Send(NmeaFix(fieldtest::At({30.0, 30.0}), tenth, 0.0, 0.0));
+            tenth += 2;
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
+        }, 120s);
+        if (!matched)
+            ExpectScreenMatchesGolden(screen, golden);
+        return matched;
+    };
+    EXPECT_TRUE(standingSnapshotMatches("left_map_run_page_after_the_clear.png")) << cabshell.Log();
+    EXPECT_FALSE(std::filesystem::exists(other));
+    // Home: the settings pool's main page, the small map beside it.
+    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+    EXPECT_TRUE(standingSnapshotMatches("left_map_beside_the_settings_page.png")) << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
 namespace {
