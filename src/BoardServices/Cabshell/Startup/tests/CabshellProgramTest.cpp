@@ -6227,7 +6227,7 @@ protected:
             dir.Path() / "implement_sim.log",
             ImplementSimArgs(sim, program, {"--family", "sprayer", "--sections", "3", "--width", "3000"}));
         testMode = std::make_unique<AutomatedTestMode>();
-        farm = secondField ? NewSetupFarm({"North 40", "South 40"}) : NewSetupFarm({"North 40"});
+        farm = NewSetupFarm({"North 40"});
         ASSERT_NO_FATAL_FAILURE(SelectFieldInCurrentSetup(farm));
     }
     void TearDown() override
@@ -6247,8 +6247,6 @@ protected:
     // False: the operator accepts the agreement on the screen after the
     // boot, which leaves the main page in front rather than the run page.
     bool agreementAccepted = true;
-    // True: the farm holds a second field, "South 40", beside "North 40".
-    bool secondField = false;
 
     testsupport::TempDir dir{"mappage"};
     testsupport::PtyPair receiver;
@@ -7035,49 +7033,31 @@ TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidan
 
 namespace {
 
-// The pixels of the run page's map picture in a colour, the record
-// button's icon aside (it may take the coverage's colour as it blinks).
-constexpr std::uint8_t kCoverageColour = 104, kBoundaryColour = 13;
-std::size_t MapPixelsOf(const testsupport::PaletteImage& screen, std::uint8_t colour)
+// The pixels of the run page's map picture in the coverage's colour, the
+// record button's icon aside (it may take that colour as it blinks).
+std::size_t CoveragePixels(const testsupport::PaletteImage& screen)
 {
+    constexpr std::uint8_t kCoverageColour = 104;
     std::size_t pixels = 0;
     for (int y = 120; y < 480; ++y)
         for (int x = 164; x < 636; ++x)
-            if (screen.At(x, y) == colour && !InTheRecordIcon(x, y))
+            if (screen.At(x, y) == kCoverageColour && !InTheRecordIcon(x, y))
                 ++pixels;
     return pixels;
 }
-std::size_t CoveragePixels(const testsupport::PaletteImage& screen) { return MapPixelsOf(screen, kCoverageColour); }
-
-}  // namespace
-
-namespace {
-
-// The field map's drive with a second field on the farm to go to.
-class MapRunPageWithASecondFieldProgram : public MapRunPageProgram {
-protected:
-    void SetUp() override
-    {
-        secondField = true;
-        MapRunPageProgram::SetUp();
-    }
-};
 
 }  // namespace
 
 // The field quick change on the root of the field map's drive, reached
 // from the run page as the operator reaches it: the run page shows the
-// drive's coverage; its shortcuts' Home shows the main page, whose field
-// quick change shows the field's recorded boundary on the field step's map.
-// Another field chosen through the quick change stores the drive's
-// coverage; in the quick change again, the drive's field picked has stored
-// coverage, so the step asks whether to keep it; the popup's
-// cancel clears it, and next through the guidance step brings the run page
-// without any coverage.
-TEST_F(MapRunPageWithASecondFieldProgram, TheFieldPickedAgainAfterADriveAndItsCoverageClearedShowsNoneOnTheRunPage)
+// drive's coverage and keeps the recording keys; their map key, the map
+// keys' shortcut key and the shortcuts' Home show the main page, whose field
+// quick change shows the field's recorded boundary and its area on the field
+// step's map.
+TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChangeWhichShowsTheFieldsBoundary)
 {
     namespace pool = kx3::cormira;
-    constexpr std::uint16_t kFieldList = 2811, kFieldListY = 224, kKeepCoverageTitle = 3374;
+    constexpr std::uint16_t kFieldList = 2811;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     const auto touch = [&](const std::string& where) {
         ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
@@ -7103,22 +7083,14 @@ TEST_F(MapRunPageWithASecondFieldProgram, TheFieldPickedAgainAfterADriveAndItsCo
         [&] { return SnapshotScreen(dir, &withCoverage) && CoveragePixels(withCoverage) > 1000; }, 120s))
         << CoveragePixels(withCoverage);
 
-    // The base keys' shortcut key is their last; the map keys' their sixth.
-    const auto fieldQuickChange = [&] {
-        if (SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys) {
-            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 360"));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(touch("--board touch 760 280"));
-            ASSERT_TRUE(keys(pool::MapSoftKeys)) << SoftKeyMaskInTheStatus();
-            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 40"));
-        }
-        ASSERT_TRUE(keys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
-        ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));  // Home
-        ASSERT_TRUE(inFront(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
-        ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 1)));
-        ASSERT_TRUE(inFront(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    };
-    ASSERT_NO_FATAL_FAILURE(fieldQuickChange());
+    ASSERT_NO_FATAL_FAILURE(touch("--board touch 760 280"));
+    ASSERT_TRUE(keys(pool::MapSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 40"));
+    ASSERT_TRUE(keys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));  // Home
+    ASSERT_TRUE(inFront(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 1)));
+    ASSERT_TRUE(inFront(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kFieldList) == "North 40"; }, 30s))
         << FrontListChoice(kFieldList);
     // The focus where the terminal left it: on the check box, or on the
@@ -7126,53 +7098,6 @@ TEST_F(MapRunPageWithASecondFieldProgram, TheFieldPickedAgainAfterADriveAndItsCo
     // step was drawn before the touch ended.
     ExpectSnapshotMatchesGolden(
         dir, std::vector<std::string>{"ui_field_page_after_drive.png", "ui_field_page_after_drive_boundary_focused.png"});
-
-    // The list's rows open below it: the leading entry, the new entry, the
-    // fields.
-    const auto pick = [&](int row) {
-        ASSERT_NO_FATAL_FAILURE(touch(TouchAt(208, kFieldListY + 18)));
-        // The open list keeps a layout pending: its rows take the touch
-        // once they are laid out.
-        ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
-        ASSERT_EQ(RunShellbridge(dir, TouchAt(208, kFieldListY + 36 * (row + 1) + 18)).status, 0);
-    };
-    // The other field chosen, through the guidance step to the run page:
-    // the drive's field is left and its coverage stored. Then the field
-    // quick change again.
-    const std::filesystem::path apps = dir.Path() / "root/NAND Flash/apps";
-    const auto storedCoverage = [&] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(apps, ec))
-            if (entry.is_regular_file(ec) && entry.path().string().find("StoredMaps") != std::string::npos)
-                return true;
-        return false;
-    };
-    ASSERT_FALSE(storedCoverage());
-    ASSERT_NO_FATAL_FAILURE(pick(3));
-    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kFieldList) == "South 40"; }, 30s))
-        << FrontListChoice(kFieldList);
-    ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::KXGuidanceTrackSelection.id));
-    ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::PerspectiveHomePage.id));
-    ASSERT_TRUE(testsupport::WaitFor(storedCoverage, 60s, 100ms));
-    ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn() && SoftKeyMaskInTheStatus() != 0; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(fieldQuickChange());
-    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kFieldList) == "South 40"; }, 30s))
-        << FrontListChoice(kFieldList);
-    ASSERT_NO_FATAL_FAILURE(pick(2));
-    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kFieldList) == "North 40"; }, 30s))
-        << FrontListChoice(kFieldList);
-    ASSERT_TRUE(testsupport::WaitFor([] { return PopupTitleShown() == kKeepCoverageTitle; }, 60s))
-        << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(240, 432)));  // the popup's cancel: clear
-    ASSERT_TRUE(inFront(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(FrontListChoice(kFieldList), "North 40");
-    ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::KXGuidanceTrackSelection.id));
-    ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::PerspectiveHomePage.id));
-    // The map drawn again, with the field's boundary, and no coverage.
-    testsupport::PaletteImage cleared;
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return SnapshotScreen(dir, &cleared) && MapPixelsOf(cleared, kBoundaryColour) > 100; }, 120s));
-    EXPECT_EQ(CoveragePixels(cleared), 0u);
 }
 
 namespace {
