@@ -85,6 +85,7 @@
 #include "VTObjects/VTInputBoolean.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTOutputGraphics.hpp"
 #include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTOutputString.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -4799,6 +4800,57 @@ std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folde
     return files;
 }
 
+namespace {
+
+// A complete setup on the advanced model, whose main page offers data
+// management, with a card in.
+void PrepareTheAdvancedModelWithACard(const testsupport::TempDir& dir, const std::filesystem::path& root)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(root));
+    {
+        RunningCabshell cabshell(dir, root.string());
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
+        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    }
+    std::filesystem::create_directories(root / "Hard Disk");
+}
+
+// Next on a wizard step until the mask is in front: a touch the busy
+// terminal takes before the page is ready is made again.
+void NextUntilInFront(const testsupport::TempDir& dir, std::uint16_t mask)
+{
+    for (int attempt = 0; attempt < 6 && !InFront(mask); ++attempt) {
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
+        testsupport::WaitFor([&] { return InFront(mask); }, 10s);
+    }
+    ASSERT_TRUE(InFront(mask)) << testsupport::HistoryText(DisplayServicesHistory());
+}
+
+// From the main page: data management, then Next with its choice as it
+// stands (backup) on to the given step. After a choice the pages are built
+// anew, and a Next the busy terminal takes before then is made again (on
+// the backup step a second Next would start the copy).
+void OpenTheDataManagementStep(const testsupport::TempDir& dir, std::uint16_t step,
+                               const std::function<void()>& choose = {})
+{
+    constexpr std::uint16_t kDataManagement = 1144;
+    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
+    ASSERT_EQ(RunShellbridge(dir, MainPageButton(2, 0)).status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kDataManagement); }, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    if (choose) {
+        ASSERT_NO_FATAL_FAILURE(choose());
+        ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, step));
+        return;
+    }
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);  // Next, the third soft key
+    ASSERT_TRUE(testsupport::WaitFor([&] { return InFront(step); }, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+}
+
+}  // namespace
+
 // A backup through the data management pages on the advanced model with a
 // card in: data management from the main page, Next (backup, "Default"),
 // Next; the progress popup is in front while the copy runs, then the
@@ -4808,18 +4860,11 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
 {
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    constexpr std::uint16_t kDataManagement = 1144, kBackup = 1269, kFileAccess = 1339;
+    constexpr std::uint16_t kBackup = 1269, kFileAccess = 1339;
     constexpr std::uint16_t kTransferCompleteTitle = 1282;
     testsupport::TempDir dir("backup");
     const std::filesystem::path root = dir.Path() / "root";
-    ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(root));
-    {
-        RunningCabshell cabshell(dir, root.string());
-        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
-        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
-    }
-    std::filesystem::create_directories(root / "Hard Disk");
+    ASSERT_NO_FATAL_FAILURE(PrepareTheAdvancedModelWithACard(dir, root));
     // A season's logs, so that the copy takes long enough to be seen.
     const std::filesystem::path apps = root / "NAND Flash/apps";
     for (int i = 0; i < 40; ++i)
@@ -4829,18 +4874,49 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
     ProgramInThisProcess program(dir);
     ASSERT_TRUE(program.WaitForBoot()) << program.Output();
     const AutomatedTestMode testMode;
-    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
     ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(TheMainPageShowsTheCompleteSetup());
-    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kx3::cormira::DataManagementButton.id); }, 30s));
 
-    ASSERT_EQ(RunShellbridge(dir, MainPageButton(2, 0)).status, 0);
-    ASSERT_TRUE(inFront(kDataManagement)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);  // Next, the third soft key
-    ASSERT_TRUE(inFront(kBackup)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(OpenTheDataManagementStep(dir, kBackup));
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
     EXPECT_TRUE(testsupport::WaitFor([] { return InFront(kFileAccess); }, 60s))
         << testsupport::HistoryText(DisplayServicesHistory());
+    // The popup as the terminal holds it while the files are copied, read
+    // again and again until it goes: the copying step's text shows alone,
+    // and the bar's value never falls nor passes 95.
+    {
+        constexpr std::uint16_t kPreparing = 5882, kCopying = 5884, kTaskDataImport = 7538, kReports = 7668,
+                                kBar = 1346;
+        bool copyingShown = false, othersShownWithIt = false;
+        int lastBar = 0, highestBar = 0;
+        bool barFell = false;
+        testsupport::WaitFor([&] {
+            if (!InFront(kFileAccess))
+                return true;
+            const bool copying = ContainerShown(kCopying);
+            const bool others = ContainerShown(kPreparing) || ContainerShown(kTaskDataImport) || ContainerShown(kReports);
+            copyingShown = copyingShown || (copying && InFront(kFileAccess));
+            othersShownWithIt = othersShownWithIt || (copying && others);
+            int bar = lastBar;
+            OnTheTerminal([&](VT& vt) {
+                const VTObjectPool* front = vt.GetActivePool();
+                const auto* graph =
+                    front != nullptr ? dynamic_cast<const VTLinearBarGraph*>(front->FindObject(kBar)) : nullptr;
+                if (graph != nullptr && vt.GetActiveMaskId() == kFileAccess)
+                    bar = graph->GetValue();
+                return true;
+            });
+            barFell = barFell || bar < lastBar;
+            lastBar = bar;
+            highestBar = std::max(highestBar, bar);
+            return false;
+        }, 120s, 1ms);
+        EXPECT_TRUE(copyingShown);
+        EXPECT_FALSE(othersShownWithIt);
+        EXPECT_FALSE(barFell);
+        EXPECT_GT(highestBar, 0);
+        EXPECT_LE(highestBar, 95);
+    }
     EXPECT_TRUE(testsupport::WaitFor([] { return PopupTitleShown() == kTransferCompleteTitle; }, 120s))
         << testsupport::HistoryText(DisplayServicesHistory());
 
@@ -5194,6 +5270,42 @@ bool ReadSavedCurrentSetup(const std::string& image, CSDRContextData& saved)
     return false;
 }
 
+// Where the program saves the current setup below the test's folder.
+constexpr const char* kSavedCurrentSetup = "root/NAND Flash/apps/NRV/ContextData/PWR_DOWN.BIN";
+
+// On the width step of a 30 ft implement: the spacing's input, then the
+// number pad's keys 1, 5 and Enter, which halve the bar.
+void TypeAHalfTrackSpacing(const testsupport::TempDir& dir)
+{
+    constexpr std::uint16_t kSpacing = 3004, kPercent = 3485;
+    VT& vt = TheVT();
+    const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontField(kPercent).value == 100; }, 30s))
+        << FrontField(kPercent).value;
+    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(236, 126)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsNumberPadOpen(); }, 30s));
+    for (const char* key : {"292 267", "366 201", "514 333"})
+        ASSERT_NO_FATAL_FAILURE(touch(std::string("--board touch ") + key));
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return !vt.IsNumberPadOpen() && FrontField(kSpacing).value == 150 && FrontField(kPercent).value == 50;
+    }, 30s)) << FrontField(kSpacing).value << " " << FrontField(kPercent).value
+             << testsupport::HistoryText(DisplayServicesHistory());
+}
+
+// The first implement's width settings in the current setup a power-down
+// context file holds.
+bool SavedWidthSettings(const std::filesystem::path& file, ImplementWidthSettings& settings)
+{
+    CSDRContextData saved;
+    if (!ReadSavedCurrentSetup(testsupport::ReadFileBytes(file), saved))
+        return false;
+    const Implement* implement = saved.GetEquipment().GetImplement(1);
+    if (implement == nullptr)
+        return false;
+    settings = implement->GetImplementWidthSettings();
+    return true;
+}
+
 }  // namespace
 
 // The width quick change from the main page on a complete setup: a track
@@ -5205,7 +5317,7 @@ TEST(CabshellProgram, TheWidthQuickChangeHalvesTheBarAndItsSpacingIsSaved)
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     namespace pool = kx3::cormira;
-    constexpr std::uint16_t kSpacing = 3004, kPercent = 3485, kFeetMode = 3479, kRowsMode = 2992;
+    constexpr std::uint16_t kFeetMode = 3479, kRowsMode = 2992;
     testsupport::TempDir dir("widthchange");
     ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
     ASSERT_TRUE(WithoutImplementNotice(dir));
@@ -5215,23 +5327,12 @@ TEST(CabshellProgram, TheWidthQuickChangeHalvesTheBarAndItsSpacingIsSaved)
         const AutomatedTestMode testMode;
         ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
         ASSERT_TRUE(TheMainPageShowsTheCompleteSetup());
-        VT& vt = TheVT();
         const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
         const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 30s); };
 
         touch(MainPageButton(1, 0));  // the width quick change, 7546
         ASSERT_TRUE(inFront(pool::KXImplementWidth.id)) << testsupport::HistoryText(DisplayServicesHistory());
-        ASSERT_TRUE(testsupport::WaitFor([] { return FrontField(kPercent).value == 100; }, 30s))
-            << FrontField(kPercent).value;
-        // The spacing's input, then the pad's keys 1, 5 and Enter.
-        touch(TouchAt(236, 126));
-        ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsNumberPadOpen(); }, 30s));
-        for (const char* key : {"292 267", "366 201", "514 333"})
-            touch(std::string("--board touch ") + key);
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            return !vt.IsNumberPadOpen() && FrontField(kSpacing).value == 150 && FrontField(kPercent).value == 50;
-        }, 30s)) << FrontField(kSpacing).value << " " << FrontField(kPercent).value
-                 << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(TypeAHalfTrackSpacing(dir));
         // In feet still: no touch on the pad reached the feet/rows button.
         EXPECT_FALSE(FrontHidden(kFeetMode));
         EXPECT_TRUE(FrontHidden(kRowsMode));
@@ -5242,18 +5343,12 @@ TEST(CabshellProgram, TheWidthQuickChangeHalvesTheBarAndItsSpacingIsSaved)
         EXPECT_EQ(program.StopBySignal(SIGTERM), 0) << program.Output();
     }
 
-    std::string image;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
-        if (entry.path().filename() == "PWR_DOWN.BIN")
-            image = testsupport::ReadFileBytes(entry.path());
-    CSDRContextData saved;
-    ASSERT_TRUE(ReadSavedCurrentSetup(image, saved)) << image.size();
-    const Implement* implement = saved.GetEquipment().GetImplement(1);
-    ASSERT_NE(implement, nullptr);
+    ImplementWidthSettings width;
+    ASSERT_TRUE(SavedWidthSettings(dir.Path() / kSavedCurrentSetup, width));
     double feet = 0.0;
-    ASSERT_EQ(implement->GetImplementWidthSettings().trackSpacing.GetValueInUnit(&feet, "ft"), SC_SUCCESS);
+    ASSERT_EQ(width.trackSpacing.GetValueInUnit(&feet, "ft"), SC_SUCCESS);
     EXPECT_NEAR(feet, 15.0, 1e-6);
-    EXPECT_FALSE(implement->GetImplementWidthSettings().useRows);
+    EXPECT_FALSE(width.useRows);
 }
 
 // The basic setup from the main page on a fresh root, as an operator makes
@@ -5361,7 +5456,6 @@ TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
         VT& vt = TheVT();
         const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
         const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 30s); };
-        constexpr const char* kNext = "--board touch 760 200";
 
         touch(MainPageButton(1, 1));
         ASSERT_TRUE(inFront(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
@@ -5383,17 +5477,8 @@ TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
             << FrontListChoice(kFieldList);
         ASSERT_TRUE(testsupport::WaitFor([] { return FrontPointer(3188) == 2176; }, 30s)) << FrontPointer(3188);
 
-        // Next as the full setup makes it: a touch the busy terminal takes
-        // before the page is ready is made again.
-        const auto next = [&](std::uint16_t mask) {
-            for (int attempt = 0; attempt < 6 && !InFront(mask); ++attempt) {
-                touch(kNext);
-                testsupport::WaitFor([&] { return InFront(mask); }, 10s);
-            }
-            ASSERT_TRUE(InFront(mask)) << testsupport::HistoryText(DisplayServicesHistory());
-        };
-        ASSERT_NO_FATAL_FAILURE(next(pool::KXGuidanceTrackSelection.id));
-        ASSERT_NO_FATAL_FAILURE(next(pool::PerspectiveHomePage.id));
+        ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::KXGuidanceTrackSelection.id));
+        ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::PerspectiveHomePage.id));
         EXPECT_EQ(program.Stop(), 0) << program.Output();
     }
 
@@ -5416,6 +5501,109 @@ TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
                             "SELECT count(*), max(ElementIdValue) < 0 FROM TASKDATA_PFD_ELEMENT_TABLE "
                             "WHERE Designator = 'south'"),
               "(1, 1)\n");
+}
+
+// The data management pages on the advanced model with a card in, after a
+// backup to "Default": the completion popup's Ok leaves the run page, whose
+// shortcuts' Home shows the main page again. A second backup to "Default"
+// asks whether to overwrite it, and "no" goes back to the backup step with
+// the card as it was. The width quick change then halves the track spacing;
+// an import of "Default", confirmed, brings the saved spacing of the full
+// implement back: the program started anew has it and saves it.
+TEST(CabshellProgram, ASecondBackupAsksToOverwriteAndAnImportBringsTheBackedUpSpacingBack)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    constexpr std::uint16_t kBackup = 1269, kImport = 1242, kTransferModeList = 1212, kImportList = 1249;
+    constexpr std::uint16_t kTransferCompleteTitle = 1282, kBackupOverwriteTitle = 5413,
+                            kImportOverwriteTitle = 2533;
+    constexpr const char* kNext = "--board touch 760 200";
+    const std::string popupYes = TouchAt(82, 432), popupNo = TouchAt(240, 432);
+    testsupport::TempDir dir("backupimport");
+    const std::filesystem::path root = dir.Path() / "root";
+    const std::filesystem::path card = root / "Hard Disk/KX2_7700/Default";
+    ASSERT_NO_FATAL_FAILURE(PrepareTheAdvancedModelWithACard(dir, root));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    {
+        ProgramInThisProcess program(dir);
+        ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+        const AutomatedTestMode testMode;
+        const auto touch = [&](const std::string& where) {
+            ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+            ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+        };
+        const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+        const auto popupShown = [](std::uint16_t title) {
+            return testsupport::WaitFor([&] { return PopupTitleShown() == title; }, 120s);
+        };
+        // The run page's shortcut key (the base keys' last), then Home.
+        const auto backToTheMainPage = [&] {
+            ASSERT_TRUE(testsupport::WaitFor([] {
+                return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys;
+            }, 60s)) << SoftKeyMaskInTheStatus() << testsupport::HistoryText(DisplayServicesHistory());
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 360"));
+            ASSERT_TRUE(testsupport::WaitFor([] { return SoftKeyMaskInTheStatus() == pool::ShortcutModeSoftKeys; },
+                                             60s))
+                << SoftKeyMaskInTheStatus();
+            ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
+            ASSERT_TRUE(inFront(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+        };
+        ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_TRUE(TheMainPageShowsTheCompleteSetup());
+
+        ASSERT_NO_FATAL_FAILURE(OpenTheDataManagementStep(dir, kBackup));
+        ASSERT_NO_FATAL_FAILURE(touch(kNext));
+        ASSERT_TRUE(popupShown(kTransferCompleteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(touch(popupYes));
+        ASSERT_NO_FATAL_FAILURE(backToTheMainPage());
+
+        const std::map<std::string, std::string> backedUp = FilesBelow(card);
+        ASSERT_NO_FATAL_FAILURE(OpenTheDataManagementStep(dir, kBackup));
+        ASSERT_NO_FATAL_FAILURE(touch(kNext));
+        ASSERT_TRUE(popupShown(kBackupOverwriteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(touch(popupNo));
+        ASSERT_TRUE(inFront(kBackup)) << testsupport::HistoryText(DisplayServicesHistory());
+        EXPECT_TRUE(FilesBelow(card) == backedUp);
+        ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));  // the wizard's cancel
+        ASSERT_TRUE(inFront(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 0)));
+        ASSERT_TRUE(inFront(pool::KXImplementWidth.id)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(TypeAHalfTrackSpacing(dir));
+        ASSERT_NO_FATAL_FAILURE(NextUntilInFront(dir, pool::PerspectiveHomePage.id));
+        ASSERT_NO_FATAL_FAILURE(backToTheMainPage());
+
+        // Import, the choice list's first entry: the list opens below itself.
+        ASSERT_NO_FATAL_FAILURE(OpenTheDataManagementStep(dir, kImport, [&] {
+            ASSERT_NO_FATAL_FAILURE(touch(TouchAt(170, 160 + 18)));
+            ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
+            ASSERT_EQ(RunShellbridge(dir, TouchAt(170, 160 + 36 + 18)).status, 0);
+            ASSERT_TRUE(testsupport::WaitFor([&] {
+                VT& vt = TheVT();
+                VTHold messages(vt.MessageLock());
+                const VTInputList* list = FrontList(vt, kTransferModeList);
+                return list != nullptr && list->GetValue() == 0;
+            }, 30s));
+        }));
+        ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kImportList) == "Default"; }, 30s))
+            << FrontListChoice(kImportList);
+        ASSERT_NO_FATAL_FAILURE(touch(kNext));
+        ASSERT_TRUE(popupShown(kImportOverwriteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(touch(popupYes));
+        ASSERT_TRUE(popupShown(kTransferCompleteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
+        EXPECT_EQ(program.Stop(), 0) << program.Output();
+    }
+
+    RunningCabshell again(dir, root.string());
+    ASSERT_TRUE(again.WaitFor("SystemManager: Boot completed")) << again.Log();
+    again.Signal(SIGTERM);
+    ASSERT_EQ(again.WaitExit(), 0) << again.Log();
+    ImplementWidthSettings width;
+    ASSERT_TRUE(SavedWidthSettings(dir.Path() / kSavedCurrentSetup, width));
+    double feet = 0.0;
+    ASSERT_EQ(width.trackSpacing.GetValueInUnit(&feet, "ft"), SC_SUCCESS);
+    EXPECT_NEAR(feet, 30.0, 1e-6);
 }
 
 // The port settings page from the guidance settings' soft key: the GPS
@@ -7303,6 +7491,75 @@ TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidan
     EXPECT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXGuidanceTrackSelection); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
     EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+namespace {
+
+// The pixels of the run page's map picture in the coverage's colour, the
+// record button's icon aside (it may take that colour as it blinks).
+std::size_t CoveragePixels(const testsupport::PaletteImage& screen)
+{
+    constexpr std::uint8_t kCoverageColour = 104;
+    std::size_t pixels = 0;
+    for (int y = 120; y < 480; ++y)
+        for (int x = 164; x < 636; ++x)
+            if (screen.At(x, y) == kCoverageColour && !InTheRecordIcon(x, y))
+                ++pixels;
+    return pixels;
+}
+
+}  // namespace
+
+// The field quick change on the root of the field map's drive, reached
+// from the run page as the operator reaches it: the run page shows the
+// drive's coverage and keeps the recording keys; their map key, the map
+// keys' shortcut key and the shortcuts' Home show the main page, whose field
+// quick change shows the field's recorded boundary and its area on the field
+// step's map.
+TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChangeWhichShowsTheFieldsBoundary)
+{
+    namespace pool = kx3::cormira;
+    constexpr std::uint16_t kFieldList = 2811;
+    ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
+    const auto touch = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+    };
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    }
+    const auto keys = [](std::uint16_t mask) {
+        return testsupport::WaitFor(
+            [mask] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == mask; }, 60s);
+    };
+    // The recording keys stay after the drive's boundary: its map key, the
+    // map keys' shortcut key (their sixth, at the head of the left column).
+    ASSERT_TRUE(keys(pool::BoundaryRecordingSoftKeys)) << SoftKeyMaskInTheStatus();
+    // The drive's coverage on the run page's map, once it is drawn.
+    testsupport::PaletteImage withCoverage;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return SnapshotScreen(dir, &withCoverage) && CoveragePixels(withCoverage) > 1000; }, 120s))
+        << CoveragePixels(withCoverage);
+
+    ASSERT_NO_FATAL_FAILURE(touch("--board touch 760 280"));
+    ASSERT_TRUE(keys(pool::MapSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 40"));
+    ASSERT_TRUE(keys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));  // Home
+    ASSERT_TRUE(inFront(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 1)));
+    ASSERT_TRUE(inFront(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kFieldList) == "North 40"; }, 30s))
+        << FrontListChoice(kFieldList);
+    // The focus where the terminal left it: on the check box, or on the
+    // boundary button under the main page button's touch when the field
+    // step was drawn before the touch ended.
+    ExpectSnapshotMatchesGolden(
+        dir, std::vector<std::string>{"ui_field_page_after_drive.png", "ui_field_page_after_drive_boundary_focused.png"});
 }
 
 namespace {
