@@ -29,6 +29,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "MappingEngineProxy/PathLayer.hpp"
 #include "UISupport/MaskManager.hpp"
+#include "UISupport/UIPageManager.hpp"
 
 namespace {
 
@@ -837,7 +838,10 @@ void KXSetupCoordinator::OnRulesFlagsChanged(std::uint8_t bits)
         m_documentationPage.ApplyEquipmentChange();
         m_documentationPage.Refresh();
         KXMainCoordinator* main = Main();
-        if (!IsSetupComplete() && main != nullptr) {
+        // A wizard's steps may no longer fit the equipment; any other page,
+        // above all the run page the operator drives by, stays in front as
+        // an implement comes or goes.
+        if (!IsSetupComplete() && main != nullptr && TheUIPageManager().GetWizardPages().IsActive()) {
             MaskManagerEndWizard();
             main->GetUICoordinator().LeaveEasyStart();
             main->GetUICoordinator().ShowMainPage();

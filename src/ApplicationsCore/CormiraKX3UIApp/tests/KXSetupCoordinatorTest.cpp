@@ -216,6 +216,24 @@ TEST_F(SetupCoordinator, TheRulesFlagsRefreshAndEndTheWizardOnlyWhenTheMachineBi
     }
 }
 
+// Outside a wizard (the run page in front) a change of the machine bits
+// leaves the page where it is, with the setup incomplete as much as complete.
+TEST_F(SetupCoordinator, TheRulesFlagsLeaveAPageOutsideAWizardInFront)
+{
+    MaskManagerEndWizard();
+    MaskManagerShowPage("PerspectiveHomePage");
+    const std::uint16_t runPage = Page("PerspectiveHomePage");
+    ASSERT_EQ(Visible(), runPage);
+    ASSERT_FALSE(Coordinator().IsSetupComplete());
+    for (std::uint8_t bits : {0x01, 0x03, 0x00}) {
+        SCOPED_TRACE(int(bits));
+        const Bytes flags = Message(0x02020022, 24, {bits});
+        Main().ProcessMessage(IPCMessage(flags.data(), flags.size()));
+        EXPECT_EQ(Visible(), runPage);
+        EXPECT_EQ(Coordinator().GetRulesFlag0(), (bits & 1) != 0);
+    }
+}
+
 TEST_F(SetupCoordinator, TheDocumentationMessagesLandOnTheirPages)
 {
     KXSetupCoordinator& setup = Coordinator();

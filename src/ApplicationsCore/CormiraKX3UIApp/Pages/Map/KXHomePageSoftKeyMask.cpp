@@ -156,6 +156,9 @@ void KXHomePageSoftKeyMask::OnKey(UIButtonActivationEvent* event)
     KXGuidanceCoordinator& guidance = main->GetGuidanceCoordinator();
     const std::uint16_t key = event->GetObjectId();
     if (key == kEndWizardKey) {
+        // The run page comes back with its state's keys, not the shortcuts
+        // this key was on.
+        main->GetPageStateController().SetMode(0);
         MaskManagerEndWizard();
         main->GetUICoordinator().LeaveEasyStart();
         main->GetUICoordinator().ShowMainPage();
@@ -186,6 +189,7 @@ void KXHomePageSoftKeyMask::OnKey(UIButtonActivationEvent* event)
     } else if (Among(key, kVehicleDirectionKeys)) {
         guidance.ToggleVehicleDirection();
     } else if (key == kQuickChangeKey) {
+        main->GetPageStateController().SetMode(0);
         main->GetUICoordinator().ShowQuickChangeGuidance();
     }
 }

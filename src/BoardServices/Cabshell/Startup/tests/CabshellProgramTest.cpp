@@ -6911,6 +6911,71 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
     EXPECT_EQ(testsupport::ReadFileBytes(apps / "Global.SpatialCatalog").find(" name=\"North\""), std::string::npos);
 }
 
+// The run page's way back to the main page and on to the guidance line,
+// on the display's own terminal with a complete setup: the base state's
+// shortcut key brings the shortcuts, whose Home shows the main page; the
+// main page's run button brings the run page back with its base keys, and
+// the shortcuts' line key opens the guidance line's quick change on the
+// track step. Each soft key mask is read back from the terminal's status.
+TEST(CabshellProgram, TheRunPagesShortcutsLeadToTheMainPageAndBackAndToTheGuidanceLine)
+{
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("runshortcuts");
+    ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    ConfirmTheAgreementOnTheScreen(dir);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    const auto touch = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0);
+    };
+    const auto runPageWithKeys = [](std::uint16_t keys) {
+        return testsupport::WaitFor(
+            [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
+    };
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    }
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << testsupport::HistoryText(DisplayServicesHistory());
+    // No soft key has the focus as the run page opens: a stray Enter moves
+    // no line.
+    {
+        VT& vt = TheVT();
+        vt.MessageLock().Take();
+        const VTPoolObjRef focus = vt.GetFocusObject();
+        const VTObjectPool* display = vt.GetObjectPool(focus.GetPoolId());
+        const VTObject* focused = display != nullptr ? display->FindObject(focus.GetObjectId()) : nullptr;
+        const bool onAKey = focused != nullptr && focused->GetType() == VT_TYPE_KEY;
+        vt.MessageLock().Give();
+        EXPECT_FALSE(onAKey) << focus.GetObjectId();
+    }
+
+    // The shortcut key is the base keys' last, at the foot of the left column;
+    // Home is the shortcuts' first, the line key their second.
+    const std::string shortcutKey = "--board touch 680 360";
+    const std::string homeKey = kFirstSoftKey;
+    const std::string lineKey = "--board touch 760 120";
+    ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(homeKey));
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXCormiraMain); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(lineKey));
+    EXPECT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXGuidanceTrackSelection); }, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
 namespace {
 
 // A report of the section control task, as it sends it to the user

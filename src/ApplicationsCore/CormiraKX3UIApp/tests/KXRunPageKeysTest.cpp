@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BuildPaths.hpp"
+#include "MappingEngineProxy/MEPSender.hpp"
+#include "TestSupport/RecordingMapEngine.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "UIAppFixture.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTObjectTypes.hpp"
+#include "VTObjects/VTPointer.hpp"
+
+using namespace uiapp_test;
+
+namespace {
+
+constexpr std::uint16_t kNothing = 0xFFFF;
+constexpr std::array<std::uint16_t, 4> kRunPages = {4103, 2077, 1338, 4240};
+const std::array<const char*, 4> kRunPageNames = {"FixedHomePage", "MovingHomePage", "PerspectiveHomePage",
+                                                  "TurningViewPage"};
+const std::array<KXMappingCoordinator::Page, 4> kRunPageMembers = {
+    KXMappingCoordinator::kFixedPage, KXMappingCoordinator::kMovingPage, KXMappingCoordinator::kPerspectivePage,
+    KXMappingCoordinator::kTurningPage};
+// The masks of the map's soft-key modes 1 to 3, by run page.
+const std::map<std::int32_t, std::array<std::uint16_t, 4>> kModeMasks = {
+    {1, {5662, 5693, 5693, 6205}}, {2, {5708, 5708, 5708, 5708}}, {3, {7685, 7685, 7685, 7685}}};
+
+// The pool the build made, as the terminal parses it.
+const std::filesystem::path kPoolFile = std::filesystem::path(NRV_BINARY_DIR) / "content" / "NAND Flash" / "sys" /
+                                        "V_VERSION" / "KX3Applications" / "CormiraKX3.iop";
+
+// The tracking mode the business logic reports while a state is requested:
+// each state belongs to the keys of one mode's track.
+std::int32_t TrackingModeOf(std::int32_t state)
+{
+    if (state >= 7 && state <= 10)
+        return 4;
+    if (state >= 11 && state <= 14)
+        return 3;
+    if (state >= 15 && state <= 17)
+        return 5;
+    return 2;
+}
+
+class RunPageKeys : public UIApp {
+protected:
+    void SetUp() override
+    {
+        UIApp::SetUp();
+        const std::string bytes = testsupport::ReadFileBytes(kPoolFile);
+        ASSERT_FALSE(bytes.empty()) << kPoolFile;
+        ASSERT_EQ(pool.ParseObjects(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::uint32_t(bytes.size())),
+                  0u);
+        for (const char* name : {"GdBusinessLogicQ", "FdBSCQ", "AcGpsDecodeQ", "AcBoundRecordQ"})
+            outside.push_back(NamedQueue(name));
+        // The map keys answer through the engine that draws the run pages' map.
+        MEPSender::Initialize();
+        engine = std::make_unique<testsupport::RecordingMapEngine>();
+        Create();
+        Main().GetGeneralCoordinator().GetAppsSettings().SetAgreementAccepted(true);
+        Route({UI_PAGE_WORKING_SET_ACTIVE, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+        Offer(GuidanceUpdate(1, 2));
+    }
+
+    KXPageStateController& States() { return Main().GetPageStateController(); }
+
+    // The run page in front in the state and the soft-key mode, with the
+    // tracking mode its keys belong to; what the terminal and the other
+    // tasks were sent until then is forgotten.
+    void TearDown() override
+    {
+        UIApp::TearDown();
+        engine.reset();
+    }
+
+    // The run page of this coordinator (a name finds the first page that
+    // took it in the program's life).
+    std::uint16_t RunPage(std::size_t page)
+    {
+        return Main().GetMappingCoordinator().GetMapPage(kRunPageMembers[page]).GetPageHandle();
+    }
+
+    void Enter(std::int32_t state, std::int32_t mode, std::size_t page = 2)
+    {
+        MaskManagerCloseAllPopupsAndWarnings();
+        MaskManagerEndWizard();
+        Offer(GuidanceUpdate(1, std::uint32_t(TrackingModeOf(state))));
+        Main().GetGuidanceCoordinator().SetCurveRecordingActive(state != 0 && state < 18);
+        for (std::int32_t level = 0; level < KXPageStateController::kLevelCount; ++level)
+            States().ClearLevel(level);
+        States().SetState(state);
+        MaskManagerShowPageById(RunPage(page));
+        States().SetMode(mode);
+        Main().GetRunPageController().UpdateShortcutDispositions();
+        Pump();
+        terminal.Sent();
+        for (std::uint32_t queue : outside)
+            Drain(queue);
+        engine->Take();
+    }
+
+    // The soft key mask the terminal was last told for each run page.
+    std::map<std::uint16_t, std::uint16_t> SoftKeyMasks(const std::vector<Bytes>& commands) const
+    {
+        std::map<std::uint16_t, std::uint16_t> masks;
+        for (const Bytes& c : commands)
+            if (c.size() >= 6 && c[0] == 0xAE && c[1] == 1)
+                masks[std::uint16_t(c[2] | c[3] << 8)] = std::uint16_t(c[4] | c[5] << 8);
+        return masks;
+    }
+
+    // The object a pointer shows: the last value the terminal was sent for
+    // it, else the pool's own.
+    std::uint16_t PointedAt(std::uint16_t pointer) const
+    {
+        for (auto c = sent.rbegin(); c != sent.rend(); ++c)
+            if (c->size() >= 6 && (*c)[0] == 0xA8 && Addresses(*c, pointer))
+                return std::uint16_t((*c)[4] | (*c)[5] << 8);
+        const auto* object = dynamic_cast<const VTPointer*>(pool.FindObject(pointer));
+        return object != nullptr ? object->GetValue() : kNothing;
+    }
+
+    // The keys a soft key mask shows now (a pointer at nothing shows none),
+    // each checked to be a key of the pool.
+    std::vector<std::uint16_t> KeysShown(std::uint16_t mask)
+    {
+        std::vector<std::uint16_t> keys;
+        const auto* object = dynamic_cast<const VTParent*>(pool.FindObject(mask));
+        EXPECT_NE(object, nullptr) << mask;
+        if (object == nullptr)
+            return keys;
+        EXPECT_EQ(object->GetType(), VT_TYPE_SOFT_KEY_MASK) << mask;
+        EXPECT_LE(object->GetChildren().size(), 10u) << mask;
+        for (const VTObjectRef& child : object->GetChildren()) {
+            const VTObject* shown = pool.FindObject(child.objectId);
+            EXPECT_NE(shown, nullptr) << mask << " " << child.objectId;
+            if (shown == nullptr)
+                continue;
+            std::uint16_t key = child.objectId;
+            if (shown->GetType() == VT_TYPE_OBJECT_POINTER) {
+                key = PointedAt(child.objectId);
+                if (key == kNothing)
+                    continue;
+                shown = pool.FindObject(key);
+                EXPECT_NE(shown, nullptr) << mask << " " << child.objectId << " -> " << key;
+                if (shown == nullptr)
+                    continue;
+            }
+            EXPECT_EQ(shown->GetType(), VT_TYPE_KEY) << mask << " " << key;
+            keys.push_back(key);
+        }
+        return keys;
+    }
+
+    // Pressed and released as the operator does: whether another page or a
+    // notice came to the front, the terminal was sent anything (other keys)
+    // or another task a request.
+    bool Answers(std::uint16_t key)
+    {
+        const std::size_t before = sent.size();
+        const std::uint16_t shown = Visible();
+        const std::string views = Views();
+        for (std::uint8_t code : {1, 0})
+            Route({0x01, code, std::uint8_t(key), std::uint8_t(key >> 8), 0xFF, 0xFF, 0x01, 0xFF});
+        Keep(terminal.Sent());
+        bool answered = sent.size() > before || Visible() != shown || Views() != views;
+        for (std::uint32_t queue : outside)
+            answered = !Drain(queue).empty() || answered;
+        if (answered)
+            return true;
+        // The map's keys are answered by the engine that draws the map, on
+        // its own thread.
+        return testsupport::WaitFor([this] { return !engine->Take().empty(); }, std::chrono::seconds(5));
+    }
+
+    // How the four map views are zoomed and panned, which the map's keys
+    // change at once and the map's redraw shows.
+    std::string Views()
+    {
+        std::string bytes;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const MapViewState& view =
+                Main().GetMappingCoordinator().GetViewSettings(KXMappingCoordinator::Settings(i));
+            bytes.append(reinterpret_cast<const char*>(&view), sizeof view);
+        }
+        return bytes;
+    }
+
+    // Each key shown in the state and mode answers, and the run page takes
+    // the state's keys again afterwards.
+    void ExpectEveryKeyAnswers(std::int32_t state, std::int32_t mode, const std::array<std::uint16_t, 4>& masks)
+    {
+        for (std::size_t page = 0; page < kRunPages.size(); ++page) {
+            Enter(state, mode, page);
+            for (std::uint16_t key : KeysShown(masks[page])) {
+                SCOPED_TRACE(::testing::Message() << kRunPageNames[page] << " mask " << masks[page] << " key " << key);
+                Enter(state, mode, page);
+                EXPECT_TRUE(Answers(key));
+                Enter(state, mode, page);
+                EXPECT_EQ(Visible(), RunPage(page));
+                const std::size_t from = sent.size();
+                States().ApplySoftKeyMasks();
+                Keep(terminal.Sent());
+                const std::map<std::uint16_t, std::uint16_t> shown =
+                    SoftKeyMasks(std::vector<Bytes>(sent.begin() + std::ptrdiff_t(from), sent.end()));
+                for (std::size_t i = 0; i < kRunPages.size(); ++i)
+                    EXPECT_EQ(shown.count(kRunPages[i]) != 0 ? shown.at(kRunPages[i]) : 0, masks[i]) << kRunPages[i];
+            }
+        }
+    }
+
+    VTObjectPool pool{3};
+    std::vector<std::uint32_t> outside;
+    std::unique_ptr<testsupport::RecordingMapEngine> engine;
+};
+
+// Every page state gives the four run pages a soft key mask of the pool,
+// and every key shown on it (the shortcuts as the run-page controller points
+// them) does something the operator sees or sends its request; so do the
+// keys of the map's soft-key modes. The shortcuts lead back to the main page
+// and to the guidance line's quick change.
+//
+// One coordinator for all: the terminal's last values, which the user
+// interface sends only when they change, are kept for the program's life.
+TEST_F(RunPageKeys, EveryStatesAndModesKeysAreInThePoolAndEachAnswers)
+{
+    for (std::int32_t state = 0; state < KXPageStateController::kStateCount; ++state) {
+        SCOPED_TRACE(::testing::Message() << "state " << state);
+        std::array<std::uint16_t, 4> masks;
+        masks.fill(KXPageStateController::PageStateInfoArray[std::size_t(state)].SoftKeyMask);
+        ExpectEveryKeyAnswers(state, 0, masks);
+    }
+    for (const auto& [mode, masks] : kModeMasks) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        ExpectEveryKeyAnswers(0, mode, masks);
+    }
+
+    Enter(0, 0);
+    ASSERT_EQ(PointedAt(4200), 7693);
+    EXPECT_TRUE(Answers(7693));
+    EXPECT_EQ(States().GetMode(), 3);
+    const std::vector<std::uint16_t> shortcuts = KeysShown(7685);
+    for (std::uint16_t key : {2015, 6464, 5675})
+        EXPECT_NE(std::find(shortcuts.begin(), shortcuts.end(), key), shortcuts.end()) << key;
+    // Leaving by either, the run page comes back with its state's keys.
+    EXPECT_TRUE(Answers(2015));
+    EXPECT_EQ(Visible(), Page("KXCormiraMain"));
+    EXPECT_EQ(States().GetMode(), 0);
+    Enter(0, 3);
+    EXPECT_TRUE(Answers(6464));
+    EXPECT_EQ(Visible(), Page("QuickChangeGuidancePopup"));
+    EXPECT_EQ(States().GetMode(), 0);
+}
+
+}  // namespace
