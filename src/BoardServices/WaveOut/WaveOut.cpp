@@ -31,6 +31,9 @@ std::mutex s_lock;
 SDL_AudioDeviceID s_device = 0;
 bool s_subsystemStarted = false;
 bool s_openFailed = false;
+// A terminal without a sound device works all the same: that is said once
+// in the program's life, as a warning, however often the device is tried.
+bool s_noDeviceWarned = false;
 // Opened, still paused: the device starts once s_lock is let go.
 bool s_startPending = false;
 std::string s_driver;
@@ -91,6 +94,15 @@ void CutAt(std::uint64_t position)
 }
 
 // Called with s_lock held.
+void WarnNoDevice(const char* what)
+{
+    if (s_noDeviceWarned)
+        return;
+    s_noDeviceWarned = true;
+    DebugPrintf("WaveOut: WARNING - %s (%s); sounds are not heard\n", what, SDL_GetError());
+}
+
+// Called with s_lock held.
 bool OpenDevice()
 {
     if (s_device != 0)
@@ -102,7 +114,7 @@ bool OpenDevice()
     if (!HasDisplay() && std::getenv("SDL_AUDIODRIVER") == nullptr)
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        DebugPrintf("WaveOut: ERROR - cannot start the audio system (%s); sounds are not heard\n", SDL_GetError());
+        WarnNoDevice("cannot start the audio system");
         s_openFailed = true;
         return false;
     }
@@ -117,7 +129,7 @@ bool OpenDevice()
     // No changes allowed: SDL converts to whatever the hardware takes.
     s_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s_device == 0) {
-        DebugPrintf("WaveOut: ERROR - cannot open the audio device (%s); sounds are not heard\n", SDL_GetError());
+        WarnNoDevice("cannot open the audio device");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s_subsystemStarted = false;
         s_openFailed = true;

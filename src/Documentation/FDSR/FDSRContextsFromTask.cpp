@@ -247,16 +247,25 @@ void FDSRTask::UpdateContextProductAppOperationFromBDC(const BDC_OperationInterf
                         context->SetCarrierRate(rate);
                     continue;
                 }
-                // Six ingredients are documented, in the mix's order, of
-                // those that name a product; one of the built-in type
-                // "Carrier" is a carrier wherever the mix lists it.
-                if (!isProduct || type == CarrierERID || slot >= kIngredientSlots)
+                // Six ingredients are documented, in the mix's order; one of
+                // the built-in type "Carrier" is a carrier wherever the mix
+                // lists it. An ingredient without a product keeps its place
+                // in the order, its slot left undefined, and a rate is kept
+                // only with the product type it is a rate of.
+                if ((isProduct && type == CarrierERID) || slot >= kIngredientSlots)
                     continue;
+                if (!isProduct) {
+                    context->SetProductName(slot, BDC_ERID());
+                    context->SetProductType(slot, BDC_ERID());
+                    ++slot;
+                    continue;
+                }
                 context->SetProductName(slot, product);
-                if (!type.IsEqualToNumber(0))
+                if (!type.IsEqualToNumber(0)) {
                     context->SetProductType(slot, type);
-                if (hasRate)
-                    context->SetIngredientRate(slot, rate);
+                    if (hasRate)
+                        context->SetIngredientRate(slot, rate);
+                }
                 ++slot;
             }
         }

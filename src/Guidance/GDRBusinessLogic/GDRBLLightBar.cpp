@@ -1,5 +1,7 @@
 #include "GDRBusinessLogic/GDRBLLightBar.hpp"
 
+#include <limits>
+
 #include "GDRBusinessLogic/GDRBusinessLogicTask.hpp"
 #include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
@@ -91,7 +93,7 @@ bool GDRBLLightBar::ProcessMessage(const IPCMessage& m)
     }
 }
 
-void GDRBLLightBar::HandleTrackData(double error, bool valid)
+void GDRBLLightBar::HandleTrackData(double error, bool valid, bool errorKnown)
 {
     // Below 9 mph the raw error jumps with every fix; the operator sees it smoothed.
     if (m_task->GetVehicleSpeed() >= UNFILTERED_SPEED || m_filterReset != 0) {
@@ -100,7 +102,7 @@ void GDRBLLightBar::HandleTrackData(double error, bool valid)
     } else {
         m_filteredError += kFilterGain * (error - m_filteredError);
     }
-    m_task->SendUI_LateralTrackError(m_filteredError);
+    m_task->SendUI_LateralTrackError(errorKnown ? m_filteredError : std::numeric_limits<double>::quiet_NaN());
 
     switch (m_displayMode) {
     case DISPLAY_ALL_OFF: Driver().SendLedPattern(ExternalLightbar::ALL_OFF); break;

@@ -33,9 +33,10 @@ public:
 
     // True when the message is one of the lightbar's.
     bool ProcessMessage(const IPCMessage& message);
-    // Once per track data: the error of the guided track and whether the
-    // track data could be read.
-    void HandleTrackData(double error, bool valid);
+    // Once per track data: the error of the guided track, whether the
+    // track data could be read and whether there is a guided track whose
+    // error it is; without one the display is told NaN, no error known.
+    void HandleTrackData(double error, bool valid, bool errorKnown = true);
     // The next error is taken unfiltered.
     void ResetFilter() { m_filterReset = 1; }
     bool IsFilterResetPending() const { return m_filterReset != 0; }

@@ -373,7 +373,7 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
             m_noGPSTimerRunning = 1;
         }
         m_iVRAMode.UpdateAutomation();
-        m_lightBar.HandleTrackData(0.0, false);
+        m_lightBar.HandleTrackData(0.0, false, false);
         return;
     }
 
@@ -399,7 +399,8 @@ void GDRBusinessLogicTask::HandleGuidanceTrackDataMessage(const IPCMessage& m)
         m_lateralErrorValid = 0;
         m_vehicleSpeed = 0.0;
     }
-    m_lightBar.HandleTrackData(m_implementGuidanceMode == IMPLEMENT_MODE_OPEN_LOOP ? alternateError : primaryError, true);
+    m_lightBar.HandleTrackData(m_implementGuidanceMode == IMPLEMENT_MODE_OPEN_LOOP ? alternateError : primaryError, true,
+                               reader.GetGuidanceTrackDataValid() == 1);
 
     if (reader.GetGear() != m_gear) {
         m_gear = reader.GetGear();

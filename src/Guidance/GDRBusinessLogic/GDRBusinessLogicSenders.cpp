@@ -15,6 +15,7 @@
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceMessages.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
@@ -62,7 +63,11 @@ GuidanceRecord GDRBusinessLogicTask::UIEvent(std::uint32_t type, std::uint32_t l
 
 const char* GDRBusinessLogicTask::QueueName(std::uint32_t index) const
 {
-    return m_names.GuidanceQueueName(GetClientId(index));
+    // The guidance domain's table names only its own queues: a destination
+    // of another domain goes by its queue's name, not by the table's error
+    // entry.
+    const IPCId_T id = GetClientId(index);
+    return IPCIdDomainOf(id) == IPC_DOMAIN_GUIDANCE ? m_names.GuidanceQueueName(id) : GetClientQueueName(index);
 }
 
 // ---- User interface event messages ----

@@ -22,6 +22,13 @@ constexpr IPCId_T kClientIds[GDRBusinessLogicTask::CLIENT_COUNT] = {
     0x04010026,  // "AcMapplicationQ"
 };
 
+// Their queues' names, for the history where the guidance domain's own
+// table of queue names has none.
+constexpr const char* kClientQueueNames[GDRBusinessLogicTask::CLIENT_COUNT] = {
+    "AcDataRulesQ", "AcTimerSvcQ", "GdMapSupportQ", "GdNetAccessQ", "GdTrackErrorQ",  "GdTrackTonesQ",
+    "GdTurnPredictQ", "UIKX3Task", "none",         "AcGpsDecodeQ", "UIKX3Task", "AcMapplicationQ",
+};
+
 // The task's own associations skip the empty entry.
 constexpr std::size_t OwnIndex(std::size_t index) { return index < 8 ? index : index - 1; }
 
@@ -53,6 +60,11 @@ GDRBusinessLogicTask::~GDRBusinessLogicTask() = default;
 IPCId_T GDRBusinessLogicTask::GetClientId(std::uint32_t index)
 {
     return index < CLIENT_COUNT ? kClientIds[index] : 0;
+}
+
+const char* GDRBusinessLogicTask::GetClientQueueName(std::uint32_t index)
+{
+    return index < CLIENT_COUNT ? kClientQueueNames[index] : "none";
 }
 
 IClientAssociation* GDRBusinessLogicTask::GetClient(std::uint32_t index) const

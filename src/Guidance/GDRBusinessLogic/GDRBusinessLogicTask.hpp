@@ -87,6 +87,8 @@ public:
 
     // The IPC id of an entry's destination queue (0 for the empty entry).
     static IPCId_T GetClientId(std::uint32_t index);
+    // The name of an entry's destination queue.
+    static const char* GetClientQueueName(std::uint32_t index);
     IClientAssociation* GetClient(std::uint32_t index) const;
     // Puts another association in an entry (tests record what is sent); null
     // gives the task's own back.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIManager.hpp"
 
 namespace {
@@ -31,17 +32,23 @@ std::int32_t KXLightbarControl::LitSegments(double error) const
 
 void KXLightbarControl::Update(double error)
 {
+    namespace pool = kx3::cormira;
     const double size = std::fabs(error);
-    if (std::isfinite(size)) {
+    // Without a number to show the bar says "--", not the last error.
+    const bool known = std::isfinite(size);
+    if (known)
         m_number.SetValue(size > kCoarseAboveMm ? kCoarseRepresentation : kFineRepresentation, "mm", size);
+    if (known != m_errorShown) {
+        m_errorShown = known;
+        UIManager::ChangeNumericValue(pool::LightbarErrorPointer,
+                                      known ? std::uint16_t(pool::LightbarErrorReadout)
+                                            : std::uint16_t(pool::LightbarErrorUnknown));
     }
-    if (!std::isnan(size)) {
-        const std::int32_t range = size < m_stepSize ? kWithinStep : kBeyondStep;
-        if (range != m_rangeState) {
-            m_rangeState = range;
-            UIManager::ChangeRectangleFillAttributes(Rectangle{kRangeRectangle},
-                                                     range == kWithinStep ? kWithinStepFill : kBeyondStepFill);
-        }
+    const std::int32_t range = std::isnan(size) ? kNoRange : size < m_stepSize ? kWithinStep : kBeyondStep;
+    if (range != m_rangeState) {
+        m_rangeState = range;
+        const std::uint16_t fills[] = {pool::LightbarNoErrorFill, kWithinStepFill, kBeyondStepFill};
+        UIManager::ChangeRectangleFillAttributes(Rectangle{kRangeRectangle}, fills[range]);
     }
     m_lastError = error;
 

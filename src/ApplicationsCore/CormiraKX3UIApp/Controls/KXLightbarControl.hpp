@@ -34,7 +34,7 @@ public:
     KXLightbarControl(const KXLightbarControl&) = delete;
     KXLightbarControl& operator=(const KXLightbarControl&) = delete;
 
-    // The lateral track error in millimetres.
+    // The lateral track error in millimetres; NaN while none is known.
     void Update(double error);
     void SetStepSize(double stepSize) { m_stepSize = stepSize; }
     void SetSteerStyle(bool styleOne) { m_steerStyleOne = styleOne; }
@@ -55,7 +55,9 @@ private:
     double m_stepSize = 76.2;
     double m_lastError = 0.0;
     UINumberField m_number;
+    // What the pool starts the bar with: no error known.
     std::int32_t m_rangeState = kNoRange;
+    bool m_errorShown = false;
     std::array<Segment, kSegmentCount> m_current;
     std::array<Segment, kSegmentCount> m_next;
 };

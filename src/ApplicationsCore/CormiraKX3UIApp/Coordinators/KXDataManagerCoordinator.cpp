@@ -167,6 +167,7 @@ KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
     UIManager::ChangeVariableReference(UIManager::OutputString{pool::CardInUseMessage.id},
                                       UIManager::StringVariable{pool::CardInUseText.id});
     UIManager::ChangeNumericValueShort(pool::CardInUseAccept.id, kAccept);
+    UIManager::ChangeMaskObjectAttribute(pool::KXCardInUse, kAccept, 'F');
 }
 
 KXDataManagerCoordinator::~KXDataManagerCoordinator()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "BDC/BDC_NameIDPair.hpp"
 #include "NRVUtilities/DateTime.hpp"
@@ -190,7 +191,8 @@ private:
     bool m_turningViewEnabled = false;
     bool m_deactivationMessageEnabled = false;
     bool m_smoothTightTurns = false;
-    double m_lateralTrackError = 0.0;
+    // No error is known until the business logic reports one.
+    double m_lateralTrackError = std::numeric_limits<double>::quiet_NaN();
     std::int32_t m_trackChangeArrow = 0;
     std::int32_t m_trackChangeNumber = 0;
     std::int32_t m_helmsureState = 0;

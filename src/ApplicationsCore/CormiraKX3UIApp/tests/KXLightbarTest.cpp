@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "FieldTestSupport.hpp"
 #include "UIAppFixture.hpp"
 
@@ -162,6 +163,53 @@ TEST_F(Lightbar, OnlySegmentsThatChangeAreSent)
     EXPECT_EQ(Fills(), (std::vector<Bytes>{Attribute(1436, kFillAttributes, 5361), Attribute(1451, kFillAttributes, 2637),
                                            Attribute(1452, kFillAttributes, 2637)}));
     EXPECT_TRUE(Lit().empty());
+}
+
+TEST_F(Lightbar, WhileNoErrorIsKnownTheBarSaysSoInsteadOfKeepingTheLastOne)
+{
+    namespace pool = kx3::cormira;
+    // What went to the readout's pointer and the frame, in order.
+    const auto readoutAndFrame = [this] {
+        std::vector<Bytes> out;
+        for (const Bytes& c : terminal.Sent())
+            if ((c[0] == 0xA8 && c[1] == (pool::LightbarErrorPointer & 0xFF) && c[2] == (pool::LightbarErrorPointer >> 8)) ||
+                (c[0] == 0xAF && c[1] == (1436 & 0xFF) && c[2] == (1436 >> 8) && c[3] == kFillAttributes))
+                out.push_back(c);
+        return out;
+    };
+    // Change Numeric Value of the pointer: the number or "--".
+    const auto pointTo = [](std::uint16_t object) {
+        return Bytes{0xA8, std::uint8_t(pool::LightbarErrorPointer & 0xFF), std::uint8_t(pool::LightbarErrorPointer >> 8),
+                     0xFF, std::uint8_t(object & 0xFF), std::uint8_t(object >> 8), 0, 0};
+    };
+    const Bytes number = pointTo(pool::LightbarErrorReadout);
+    const Bytes dashes = pointTo(pool::LightbarErrorUnknown);
+    Create();
+    Control().SetStepSize(76.2);
+    Control().SetSteerStyle(true);
+    terminal.Sent();
+    // The pool starts the bar as unknown: no guidance yet sends nothing.
+    Control().Update(kNaN);
+    EXPECT_TRUE(readoutAndFrame().empty());
+
+    Control().Update(50.0);
+    EXPECT_EQ(readoutAndFrame(), (std::vector<Bytes>{number, Attribute(1436, kFillAttributes, 5361)}));
+    Control().Update(230.0);
+    EXPECT_EQ(readoutAndFrame(), (std::vector<Bytes>{Attribute(1436, kFillAttributes, 3699)}));
+
+    // Guidance lost: "--", a neutral frame and no segment lit.
+    Control().Update(kNaN);
+    EXPECT_EQ(readoutAndFrame(),
+              (std::vector<Bytes>{dashes, Attribute(1436, kFillAttributes, pool::LightbarNoErrorFill)}));
+    EXPECT_TRUE(Lit().empty());
+    EXPECT_EQ(Control().GetRangeState(), KXLightbarControl::kNoRange);
+
+    // An error too large for a number lights half the bar but shows no number.
+    Control().Update(kInf);
+    EXPECT_EQ(readoutAndFrame(), (std::vector<Bytes>{Attribute(1436, kFillAttributes, 3699)}));
+    EXPECT_EQ(Lit().size(), KXLightbarControl::kCentre);
+    Control().Update(-20.0);
+    EXPECT_EQ(readoutAndFrame(), (std::vector<Bytes>{number, Attribute(1436, kFillAttributes, 5361)}));
 }
 
 TEST_F(Lightbar, ReportsOfTheBusinessLogicAreKeptAndReachTheOnScreenBar)

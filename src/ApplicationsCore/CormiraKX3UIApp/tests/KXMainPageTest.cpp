@@ -2,6 +2,7 @@
 // where its buttons lead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -153,6 +154,19 @@ TEST_F(MainPage, DataManagementWhileAnApplicationIsBusyShowsOnlyTheCardInUsePopu
 
 // Without setup data, as the guidance coordinator runs before it comes.
 using MainPageGuidance = UIApp;
+
+// The notice that data management waits for the recording: its text, its Ok
+// and the Ok on key F are told the terminal as the user interface starts.
+TEST_F(MainPageGuidance, TheCardInUseNoticeGetsItsTextAndItsOkOnKeyF)
+{
+    Create();
+    const auto has = [this](const Bytes& command) {
+        return std::find(created.begin(), created.end(), command) != created.end();
+    };
+    EXPECT_TRUE(has({0xAF, 0xE4, 0x18, kVariableReference, 0x3B, 0x19, 0, 0})) << "6372 shows 6459";
+    EXPECT_TRUE(has({0xA8, 0x0C, 0x18, 0xFF, 0x77, 0x04, 0, 0})) << "6156 points at 1143";
+    EXPECT_TRUE(has({0xAF, 0xB7, 0x18, 0xCD, 'F', 0x77, 0x04, 0xFF})) << "1143 on key F of 6327";
+}
 
 TEST_F(MainPageGuidance, TheGuidanceLineShowsTheModesTextOrTheTracksName)
 {

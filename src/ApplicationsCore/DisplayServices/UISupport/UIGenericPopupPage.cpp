@@ -8,15 +8,18 @@ namespace {
 namespace pool = kx3::cormira;
 
 // What the generic popups last sent, per object, shared by all of them:
-// the terminal's mask is one.
+// the terminal's mask is one. Before any popup was sent the mask holds what
+// the pool starts it with, so a popup that leaves out a button the pool puts
+// there (its Ok or Cancel) takes that button away instead of leaving one
+// nobody answers.
 struct SentValues {
     std::uint16_t title = 0xFFFF;
     std::uint16_t text = 0xFFFF;
     std::uint16_t extraText = 0xFFFF;
-    std::uint16_t layout = 0xFFFF;
+    std::uint16_t layout = pool::PopupTextLayout;
     std::uint16_t extraButtons[3] = {0xFFFF, 0xFFFF, 0xFFFF};
     std::uint16_t extraLabels[3] = {0xFFFF, 0xFFFF, 0xFFFF};
-    std::uint16_t buttons[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    std::uint16_t buttons[3] = {pool::OkButton, pool::CancelButton, 0xFFFF};
     // Key letters A, B, C, D, F, J.
     std::uint16_t keys[6] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 };

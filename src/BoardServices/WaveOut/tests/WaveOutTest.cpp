@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport/AudioCheck.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "WaveOut/WaveOut.hpp"
@@ -136,6 +137,23 @@ TEST_F(WaveOutTest, AnExplicitDriverIsRespected)
     }));
     EXPECT_NEAR(double(bursts[0].length), double(SamplesOf(200)), 10);
     EXPECT_NEAR(double(bursts[0].crossings), 400, 2);
+}
+
+// No sound device: the sounds are dropped, and the program says so once, as
+// a warning, however often it is asked to play and the device is closed.
+TEST_F(WaveOutTest, WithoutASoundDeviceOneWarningAndNoError)
+{
+    testsupport::OutputCapture output;
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const WaveOut::ToneEntry tone{440, 50};
+    for (int i = 0; i < 3; ++i) {
+        WaveOut::PlayToneSequence(&tone, 1, 50);
+        EXPECT_EQ(WaveOut::DriverName(), "") << "no device";
+        WaveOut::Close();
+    }
+    EXPECT_EQ(output.Count("WaveOut: WARNING - "), 1u) << output.Text();
+    EXPECT_TRUE(output.Contains("sounds are not heard")) << output.Text();
+    EXPECT_FALSE(output.Contains("ERROR")) << output.Text();
 }
 
 TEST_F(WaveOutTest, WaveDataIsDecodedIntoTheDeviceFormat)

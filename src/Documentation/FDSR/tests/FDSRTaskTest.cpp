@@ -999,6 +999,46 @@ TEST_F(FDSRTaskFromSetupTest, ACarrierListedAsAnOrdinaryComponentTakesNoIngredie
     EXPECT_TRUE(product.IsUndefined());
 }
 
+// An ingredient naming no product of the setup keeps its place in the
+// mix's order: the next ingredient takes the slot after it, and its own slot
+// holds no product, no type and, without a product type, no rate.
+TEST_F(FDSRTaskFromSetupTest, AnIngredientWithoutAProductUsesUpItsSlot)
+{
+    const BDC_ERID herbicides = fdsrtest::NewChemicalType("herbicides");
+    const BDC_ERID first = fdsrtest::NewChemical(herbicides, "first");
+    const BDC_ERID second = fdsrtest::NewChemical(herbicides, "second");
+    const BDC_ERID nowhere = BDC_ERID::FromWords(7, 7, 7, 7);
+    const BDC_ERID erid = NewTask();
+    auto* mix = new BDC_OperationProductMix();
+    double litres = 1.0;
+    for (const BDC_ERID& product : {first, nowhere, second}) {
+        const BDC_OperationProductMixComponent component(product, fdsrtest::Number(31, "l1ac-1", litres), false);
+        ASSERT_EQ(mix->AddComponent(&component), 0u);
+        litres += 1.0;
+    }
+    ASSERT_EQ(Add(5073, 1, 1)->SetProductMix(mix), 0u);
+    SelectTask(erid, 1);
+    const auto* context = ContextOf<FDSRProductAppContext>(FDSR_OP_TASK_TYPE_APPLICATION_1);
+    ASSERT_NE(context, nullptr);
+    struct Slot {
+        BDC_ERID product;
+        BDC_ERID type;
+        double litres;  // 0: none stored
+    };
+    const Slot slots[] = {{first, herbicides, 1.0}, {BDC_ERID(), BDC_ERID(), 0.0}, {second, herbicides, 3.0}};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        BDC_ERID product, type;
+        context->GetProductName(i, product);
+        context->GetProductType(i, type);
+        EXPECT_EQ(product, slots[i].product);
+        EXPECT_EQ(type, slots[i].type);
+        VariableNumber rate;
+        const double stored = context->GetIngredientRate(i, &rate) && rate.IsValid() ? InUnit(rate, "l1ac-1") : 0.0;
+        EXPECT_DOUBLE_EQ(stored, slots[i].litres);
+    }
+}
+
 TEST_F(FDSRTaskFromSetupTest, OfTwoTillageTypesOrPracticesTheLastIsKept)
 {
     BDC_SetupRoot* root = BDC_SetupRoot::GetStatic();

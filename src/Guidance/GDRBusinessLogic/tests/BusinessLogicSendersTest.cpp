@@ -409,7 +409,7 @@ TEST_F(BusinessLogicSendersTest, MessagesToTheOtherTasks)
     EXPECT_NE(log.find("CFFT Lock message sent successfully\n"), std::string::npos) << log;
 }
 
-// Destinations outside the guidance domain log under the name table's error entry.
+// Destinations outside the guidance domain log under their queues' names.
 TEST_F(BusinessLogicSendersTest, DestinationsAreLoggedByTheirQueueNames)
 {
     task.SendUInt32Message(0x020300B4, 1, Task::CLIENT_NET_ACCESS);
@@ -418,8 +418,11 @@ TEST_F(BusinessLogicSendersTest, DestinationsAreLoggedByTheirQueueNames)
     EXPECT_NE(log.find("SendUInt32Message(MT_MA_LEARNING_MODE_STATUS, 1) to QUEUE_GUIDANCE_NETWORK_ACCESS"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("SendBoolMessage(MT_TURNING_VIEW_STATUS, 0) to [ERROR in message type]"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("SendBoolMessage(MT_TURNING_VIEW_STATUS, 0) to UIKX3Task"), std::string::npos) << log;
+    task.SendUInt32Message(0x020300B4, 1, Task::CLIENT_MAPPLICATION);
+    EXPECT_NE(DebugLogText().find("SendUInt32Message(MT_MA_LEARNING_MODE_STATUS, 1) to AcMapplicationQ"),
+              std::string::npos);
+    EXPECT_EQ(DebugLogText().find("[ERROR in message type]"), std::string::npos);
 }
 
 TEST_F(BusinessLogicSendersTest, SteeringGainGoesToTheGatewayOnlyBelow256)

@@ -97,12 +97,13 @@ TEST_F(BusinessLogicTaskTest, TrackDataDriveValidityGPSStateTracksAndSpeed)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(OfType(sent, MT_GPS_TRACK_DATA_VALID, 20), (std::vector<Seen>{{7, 0}}));
 
-    // Without a position the no-GPS timer runs 1000 ms; the lightbar shows no error.
+    // Without a position the no-GPS timer runs 1000 ms; the display is told
+    // that no error is known.
     Post(data.Publish({.position = false}).data(), sizeof(IPCDataObjectUpdateMessage));
     sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ValueAt<std::uint32_t>(sent[0], 20), UI_LATERAL_TRACK_ERROR);
-    EXPECT_EQ(ValueAt<double>(sent[0], 24), 0.0);
+    EXPECT_TRUE(std::isnan(ValueAt<double>(sent[0], 24)));
     Advance(999, 0);
     EXPECT_TRUE(Take().empty());
     Advance(1, 1);
@@ -392,6 +393,16 @@ TEST_F(BusinessLogicTaskTest, EachTrackDataDrivesTheLightbarOnceOneIsPresent)
     Post(data.Publish({.speed = 1000.0, .error = 450.0}).data(), sizeof(IPCDataObjectUpdateMessage));
     EXPECT_EQ(sink.Take(), (std::vector<Pattern>{{Kind::Error, ExternalLightbar::Side::Right, 1, 1, 75}}));
     EXPECT_DOUBLE_EQ(task->GetLightBar().GetFilteredError(), -150.0);
+
+    // Track data without a guided track's error: the display is told none is known.
+    Take();
+    Post(data.Publish({.computed = 0, .speed = 5000.0}).data(), sizeof(IPCDataObjectUpdateMessage));
+    shown.clear();
+    for (const SentRecord& r : Take())
+        if (r.type == MT_GDR_UI_UPDATE && ValueAt<std::uint32_t>(r, 20) == UI_LATERAL_TRACK_ERROR)
+            shown.push_back(ValueAt<double>(r, 24));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(std::isnan(shown[0]));
 }
 
 TEST_F(BusinessLogicTaskTest, AnEmptySeatForSevenSecondsSwitchesTheTurnPredictorBackOn)

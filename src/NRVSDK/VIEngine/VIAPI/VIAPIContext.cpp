@@ -245,6 +245,17 @@ void Receive(const std::uint8_t* data, std::uint32_t length, std::uint8_t source
         return;
     switch (data[0]) {
     case 0x12:
+        // Error bits in the answer: the terminal refused the pool, which is
+        // not to be taken as shown.
+        if (length >= 2 && data[1] != 0) {
+            const auto word = [&](std::uint32_t at) {
+                return at + 1 < length ? unsigned(data[at] | (data[at + 1] << 8)) : 0xFFFFu;
+            };
+            DebugPrintf("VIAPI: WARNING - the terminal refused the object pool: error bits 0x%02X, object %u, "
+                        "parent %u, pool error bits 0x%02X\n",
+                        unsigned(data[1]), word(4), word(2), length > 6 ? unsigned(data[6]) : 0u);
+            break;
+        }
         SetState(context, VIAPIState::PoolAccepted);
         break;
     case 0xFE:

@@ -4,6 +4,7 @@
 #include "FileSystem/NonRecursiveDirectorySearcher.hpp"
 #include "MappingEngine/MEMapEngine.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "VTGAL/VTGALWin32.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -312,6 +313,9 @@ void MEPathLayer::OnStoreLayer(const MapEngineRequest& request, MapEngineReply& 
 void MEPathLayer::OnLoadLayer(const MapEngineRequest& request, MapEngineReply& reply)
 {
     Pause();
+    // Reading a whole field's coverage takes a while: the operator sees the
+    // terminal is busy.
+    VTGALWin32::BusyCursor(true);
     bool ok = false;
     if (const std::string folder = Folder(request, false); !folder.empty()) {
         const std::string path = folder + "\\" + FileName();
@@ -339,6 +343,7 @@ void MEPathLayer::OnLoadLayer(const MapEngineRequest& request, MapEngineReply& r
             }
         }
     }
+    VTGALWin32::BusyCursor(false);
     Pause();
     if (!ok)
         reply.status |= MEP_EC_FAILED;

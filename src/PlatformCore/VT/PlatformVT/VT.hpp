@@ -153,6 +153,10 @@ public:
     // The shortcut key regions, in region order.
     void GetShortcutRegions(std::vector<VTShortcutRegion>& regions) override;
     void ForceFocus(const VTPoolObjRef& object) override;
+    void SetFocus(const VTPoolObjRef& object, bool byOperator) override
+    {
+        m_screenManager.SetFocus(object.GetPoolId(), object.GetObjectId(), byOperator);
+    }
     void ReleaseFocusItem() override { m_screenManager.ReleaseFocusItem(); }
     void SendEscMessage() override { SendInputEsc(); }
     bool IsTouchMode() override { return m_screenManager.IsTouchMode(); }

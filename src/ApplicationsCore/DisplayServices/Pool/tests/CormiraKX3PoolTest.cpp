@@ -160,6 +160,7 @@ protected:
         fill(1436, 3699);
         for (std::uint16_t segment : {1451, 1452, 1453})
             fill(segment, 4262);
+        SetValue(pool, kx3::cormira::LightbarErrorPointer, kx3::cormira::LightbarErrorReadout);
         SetValue(pool, 1437, 2300);
     }
     // The mask as the terminal draws it, against its golden image.
@@ -619,6 +620,34 @@ TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheLightbarAsItsCommandsLightIt)
                 differing += other.GetPixel(x, y) != perspective.GetPixel(x, y) ? 1 : 0;
         EXPECT_EQ(differing, 0) << mask;
     }
+}
+
+// The run page's GPS status as its control sets it: a fix with RTK in 3D,
+// the signal steady and the no-signal mark hidden, the steering unit engaged
+// (state 4, the full pie); without a signal the icon flashes under the mark
+// and the control's commands are taken all the same.
+TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheGPSStatusItsControlSets)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto signalOptions = [&](std::uint8_t options) {
+        Send(*loaded, {0xAF, std::uint8_t(pool::GPSSignalIcon.id), std::uint8_t(pool::GPSSignalIcon.id >> 8), 2,
+                       options, 0, 0, 0});
+    };
+    const auto showNoSignal = [&](bool show) {
+        Send(*loaded, {0xA0, std::uint8_t(pool::GPSNoSignalMark.id), std::uint8_t(pool::GPSNoSignalMark.id >> 8),
+                       std::uint8_t(show ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF});
+    };
+    signalOptions(3);
+    showNoSignal(true);
+    ShowVariable(*loaded, pool::GPSDifferentialLabel, pool::DiagnosticsDifferentialRTK);
+    ShowVariable(*loaded, pool::GPSModeLabel, pool::DiagnosticsPositionMode3D);
+    SetValue(*loaded, pool::SteeringPiePointer, pool::SteeringPieFull);
+    signalOptions(1);
+    showNoSignal(false);
+    ExpectMaskMatches(*loaded, pool::PerspectiveHomePage, "cormira_run_page_gps_status.png");
 }
 
 // The run pages' soft keys as the terminal draws them: the base state's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,13 +388,40 @@ TEST_F(Pages, GenericWarningsSendTheirAlarmOnlyOnChange)
     EXPECT_EQ(terminal.Sent(), std::vector<Bytes>{ActiveMask(3938)});
 }
 
+TEST_F(Pages, TheFirstOneButtonNoticeTakesAwayThePoolsCancelAndACancelShownCloses)
+{
+    UIPage field(&router, 100, "KXField");
+    UIGenericPopupPage notice(&router, "KXNotice", 1002, 1247, 1143, 0xFFFF, 0xFFFF);
+    UIGenericPopupPage question(&router, "KXQuestion", 1002, 1247, 1143, 1141, 0xFFFF);
+    field.Show();
+    Pump();
+    // The pool starts the mask with Ok and Cancel and the text layout: the
+    // notice has no Cancel, so that one goes.
+    notice.ShowPage();
+    EXPECT_EQ(terminal.Sent(), (std::vector<Bytes>{Attribute(1031, 6, 1002), Attribute(1032, 6, 1247),
+                                                   Number(4022, 0xFFFF), Key(1006, 'F', 1143), ActiveMask(1006)}));
+    notice.Show();
+    Pump();
+    ASSERT_EQ(Visible(), notice.GetPageHandle());
+    Event(UI_PAGE_ACCEPT, notice.GetPageHandle());
+    EXPECT_EQ(Visible(), field.GetPageHandle());
+
+    question.Show();
+    loop->Pump();
+    const std::vector<Bytes> sent = terminal.Sent();
+    ASSERT_EQ(Visible(), question.GetPageHandle());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Number(4022, 1141)), sent.end()) << "Cancel is back";
+    Event(UI_PAGE_CANCEL, question.GetPageHandle());
+    EXPECT_EQ(Visible(), field.GetPageHandle()) << "the Cancel it shows closes it";
+}
+
 TEST_F(Pages, AGenericPopupShownTwiceSendsOnlyTheMaskTheSecondTime)
 {
     UIGenericPopupPage popup(&router, "KXGenericPopup", 1002, 1247, 1143, 1141, 0xFFFF);
     popup.ShowPage();
-    const std::vector<Bytes> first = {
-        Attribute(1031, 6, 1002), Attribute(1032, 6, 1247), Number(5947, 5944), Number(4022, 1141),
-        Number(4023, 1143),       Key(1006, 'F', 1143),     Key(1006, 'J', 1141), ActiveMask(1006)};
+    // Ok, Cancel and the text layout are what the pool starts the mask with.
+    const std::vector<Bytes> first = {Attribute(1031, 6, 1002), Attribute(1032, 6, 1247), Key(1006, 'F', 1143),
+                                      Key(1006, 'J', 1141), ActiveMask(1006)};
     EXPECT_EQ(terminal.Sent(), first);
     popup.ShowPage();
     EXPECT_EQ(terminal.Sent(), std::vector<Bytes>{ActiveMask(1006)});

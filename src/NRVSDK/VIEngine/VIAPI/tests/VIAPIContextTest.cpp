@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "MessageLibrary/VTMessage.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/ThreadState.hpp"
 #include "VIAPI/VIAPI.hpp"
@@ -90,14 +91,25 @@ TEST_F(VIAPIContextTest, ClientStatesFollowPoolAndEndOfPool)
     ASSERT_EQ(VIAPI_EndOfObjectPool(&context), 0u);
     EXPECT_EQ(context.state.load(), VIAPIState::PoolAccepted);
 
-    // A language part later: sent, ended, answered.
+    // A language part later: sent, ended, answered with errors, which is
+    // no acceptance: the client stays where it was and says why.
     ASSERT_EQ(VIAPI_SendObjectPool({pool.data(), std::uint32_t(pool.size())}, &context), 0u);
     EXPECT_EQ(context.state.load(), VIAPIState::PoolSent);
     ASSERT_EQ(VIAPI_EndOfObjectPool(&context), 0u);
-    Deliver({0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, terminal);
-    EXPECT_EQ(context.state.load(), VIAPIState::PoolAccepted);
+    {
+        testsupport::OutputCapture output;
+        Deliver({0x12, 0x01, 0x10, 0x00, 0x2A, 0x00, 0x02, 0xFF}, terminal);
+        EXPECT_EQ(context.state.load(), VIAPIState::EndOfPoolSent);
+        EXPECT_TRUE(output.Contains("refused the object pool: error bits 0x01, object 42, parent 16, "
+                                    "pool error bits 0x02"))
+            << output.Text();
+    }
     // The answer still reaches the client's handlers, error code and all.
-    EXPECT_EQ(Posted(), (std::vector<Bytes>{{0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}));
+    EXPECT_EQ(Posted(), (std::vector<Bytes>{{0x12, 0x01, 0x10, 0x00, 0x2A, 0x00, 0x02, 0xFF}}));
+    // Answered without errors: accepted.
+    Deliver({0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, terminal);
+    EXPECT_EQ(context.state.load(), VIAPIState::PoolAccepted);
+    EXPECT_EQ(Posted().size(), 1u);
     const std::vector<Bytes> sent = Sent(5);
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0], pool);

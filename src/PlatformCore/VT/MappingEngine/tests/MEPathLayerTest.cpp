@@ -4,11 +4,13 @@
 #include "MappingEngine/MEPathLayer.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "VTGAL/VTGALWin32.hpp"
 
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,33 @@ TEST_F(PathLayerTest, AStoredLayerLoadsWithItsCoverageThumbnailAndExtent)
     MEMemorySink again;
     ASSERT_TRUE(Layer(loaded).GetGrid()->Store(again));
     EXPECT_EQ(again.Bytes(), record.Bytes());
+}
+
+// Whether the busy indicator showed at each pause of the file work.
+std::vector<bool> g_busyAtPause;
+void RecordingPause(std::uint32_t) { g_busyAtPause.push_back(VTGALWin32::IsBusyCursorShown()); }
+
+// Loading switches the busy indicator on after the first pause and off
+// before the last, found or not; the render loop then hides it.
+TEST_F(PathLayerTest, LoadingShowsTheBusyIndicatorWhetherTheFileIsThereOrNot)
+{
+    const std::int32_t stored = Sectional("Busy", 2);
+    Drive(stored, 2, 0.0f, 100.0f);
+    ASSERT_EQ(Tagged(ME_CMD_STORE_LAYER, stored).status, 0u);
+    VTGALWin32::SetBusyCursorEnabled(true);
+    MEPathLayer::SetFileWorkPause(&RecordingPause);
+    for (const char* field : {"North", "Nowhere"}) {
+        SCOPED_TRACE(field);
+        g_busyAtPause.clear();
+        const std::int32_t loaded = Sectional("Busy", 2);
+        const MapEngineReply reply = Tagged(ME_CMD_LOAD_LAYER, loaded, "FarmA", field);
+        EXPECT_EQ(reply.status == 0, std::string(field) == "North");
+        EXPECT_EQ(g_busyAtPause, (std::vector<bool>{false, true}));
+        VTGALWin32::UpdateBusyCursor();
+        EXPECT_FALSE(VTGALWin32::IsBusyCursorShown()) << "no request left open";
+    }
+    MEPathLayer::SetFileWorkPause(&NoPause);
+    VTGALWin32::SetBusyCursorEnabled(false);
 }
 
 TEST_F(PathLayerTest, FilesAreFoundByNameAndSectionCount)

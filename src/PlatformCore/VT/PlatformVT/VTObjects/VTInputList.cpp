@@ -594,7 +594,8 @@ void VTInputList::Close()
 
 std::uint32_t VTInputList::OnEsc()
 {
-    if (m_open != 0 || VTOpenDropDownRecord() == SelfOf(*this)) {
+    const bool open = m_open != 0 || VTOpenDropDownRecord() == SelfOf(*this);
+    if (open) {
         Close();
         State().items.Clear();
         HighlightSelectedItem(false);
@@ -603,7 +604,12 @@ std::uint32_t VTInputList::OnEsc()
         else
             SetValue(m_valueAtOpening, false);
     }
-    return VTInputOutputField::OnEsc();
+    const std::uint32_t result = VTInputOutputField::OnEsc();
+    // The rows leave the screen as after a choice, so the field takes the
+    // next touch again.
+    if (open)
+        OnChange(VT_CHANGE_FULL_REDRAW);
+    return result;
 }
 
 // --- Drawing ---

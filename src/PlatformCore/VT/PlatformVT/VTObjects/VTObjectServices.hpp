@@ -128,6 +128,9 @@ public:
     virtual void TypeOnKeyboard(std::uint8_t /*character*/) {}
     virtual bool OnNumberPadKey(std::uint32_t /*code*/, std::uint8_t /*character*/) { return false; }
     virtual void ForceFocus(const VTPoolObjRef& /*object*/) {}
+    // The focus moves to the object as the screen's own focus rule allows,
+    // as the operator's doing when byOperator.
+    virtual void SetFocus(const VTPoolObjRef& /*object*/, bool /*byOperator*/) {}
     // The object of the focused screen item; none when nothing has the focus.
     virtual VTPoolObjRef GetFocusObject() { return VTPoolObjRef(); }
     // The focus goes to that object at the next pass, once it is on screen.

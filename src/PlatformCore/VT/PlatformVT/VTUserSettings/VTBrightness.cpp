@@ -358,8 +358,9 @@ bool VTBrightnessKX3::OnButton(std::uint16_t objectId)
     case kBrightnessEditButton:
         if (m_owner == nullptr)
             return true;
+        // The operator's own doing only when the button was touched.
         if (services != nullptr)
-            services->ForceFocus(VTPoolObjRef(m_owner->GetObjectId(), kBrightnessValue));
+            services->SetFocus(VTPoolObjRef(m_owner->GetObjectId(), kBrightnessValue), services->IsTouchMode());
         if (VTObject* number = m_owner->GetInputNumber(kBrightnessValue))
             number->OnEnterRelease();
         return true;

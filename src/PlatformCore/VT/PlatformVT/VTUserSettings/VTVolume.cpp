@@ -80,8 +80,9 @@ bool VTVolumeKX3::OnButton(std::uint16_t objectId)
         return false;
     if (m_owner == nullptr)
         return true;
+    // The operator's own doing only when the button was touched.
     if (VTObjectServices* services = VTGetObjectServices())
-        services->ForceFocus(VTPoolObjRef(m_owner->GetObjectId(), kVolumeValue));
+        services->SetFocus(VTPoolObjRef(m_owner->GetObjectId(), kVolumeValue), services->IsTouchMode());
     if (VTObject* number = m_owner->GetInputNumber(kVolumeValue))
         number->OnEnterRelease();
     return true;

@@ -8,6 +8,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MessageLibrary/VTMessage.hpp"
@@ -78,6 +79,7 @@ public:
     }
     void ReleaseHeldButton() override { ++heldButtonReleases; }
     void ForceFocus(const VTPoolObjRef& object) override { forcedFocus.push_back(object); }
+    void SetFocus(const VTPoolObjRef& object, bool byOperator) override { setFocus.push_back({object, byOperator}); }
     bool IsNewestOpenGroup(const VTPoolObjRef& container) override { return container == newestGroup; }
     void OpenGroup(const VTPoolObjRef& container) override { openedGroups.push_back(container); }
     void CloseGroupsFrom(const VTPoolObjRef& container) override { closedGroups.push_back(container); }
@@ -198,6 +200,7 @@ public:
     std::vector<std::uint16_t> alarmAcks;
     std::vector<std::uint16_t> changeActiveMaskSentTo;
     std::vector<VTPoolObjRef> forcedFocus;
+    std::vector<std::pair<VTPoolObjRef, bool>> setFocus;
     std::vector<VTPoolObjRef> openedGroups;
     std::vector<VTPoolObjRef> closedGroups;
     std::vector<std::uint16_t> resizedMasks;

@@ -377,6 +377,8 @@ protected:
         services.sent.clear();
     }
 
+    VTInputList& List() { return *dynamic_cast<VTInputList*>(services.pools[m_pool]->GetInputList(kList)); }
+
     std::uint16_t m_pool = kPool;
 };
 
@@ -431,6 +433,47 @@ TEST_F(DropDownTest, APressBesideTheRowsOrEscapeAbandonsTheList)
     EXPECT_TRUE(Values().empty());
     auto* list = dynamic_cast<VTInputList*>(services.pools[kPool]->GetInputList(kList));
     EXPECT_EQ(list->GetValue(), 0);
+}
+
+// ESC closes an open list whatever row the keys have moved to, opened by a
+// touch or by Enter, and keeps the value it had; the next touch opens the
+// list again.
+TEST_F(DropDownTest, EscapeClosesTheListAfterTheRowsWereStepped)
+{
+    struct Case {
+        const char* how;
+        bool touch;
+        std::vector<std::uint32_t> keys;
+    };
+    const Case cases[] = {
+        {"touched, no step", true, {}},
+        {"touched, one row down", true, {VTScreenManager::kKeyNext}},
+        {"touched, down and up", true,
+         {VTScreenManager::kKeyNext, VTScreenManager::kKeyNext, VTScreenManager::kKeyPrevious}},
+        {"by Enter, one row down", false, {VTScreenManager::kKeyNext}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.touch) {
+            Open();
+        } else {
+            Key(VTScreenManager::kKeyEnterPressed);
+            Key(VTScreenManager::kKeyEnterReleased);
+            screen.RenderPass(surface);
+            ASSERT_EQ(VTOpenDropDownRecord(), VTPoolObjRef(kPool, kList));
+            services.sent.clear();
+        }
+        for (std::uint32_t key : c.keys) {
+            Key(key);
+            screen.RenderPass(surface);
+        }
+        Key(VTScreenManager::kKeyEscape);
+        screen.RenderPass(surface);
+        EXPECT_TRUE(VTOpenDropDownRecord().IsNull());
+        EXPECT_TRUE(Values().empty());
+        EXPECT_EQ(List().GetValue(), 0);
+        EXPECT_EQ(Focus(), VTPoolObjRef(kPool, kList)) << "the focus is back on the field";
+    }
 }
 
 // Twelve rows 60 high under a field at (10, 10): six fit below it, so the

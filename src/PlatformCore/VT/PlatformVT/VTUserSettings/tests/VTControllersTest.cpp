@@ -253,6 +253,25 @@ protected:
     VTVolumeKX3& volume = pool.GetVolume();
 };
 
+// The value buttons of the brightness and the volume put the focus on their
+// number, as the operator's doing only when the last action was a touch.
+TEST_F(VolumeTest, TheValueButtonsFocusTheirNumberAsTheOperatorOnlyAfterATouch)
+{
+    VTBrightnessKX3& brightness = pool.GetBrightness();
+    for (const bool touch : {true, false}) {
+        SCOPED_TRACE(touch ? "touched" : "by keys");
+        services.touchMode = touch;
+        services.setFocus.clear();
+        EXPECT_TRUE(brightness.OnButton(VTBrightnessKX3::kBrightnessEditButton));
+        EXPECT_TRUE(volume.OnButton(VTVolumeKX3::kVolumeEditButton));
+        const std::vector<std::pair<VTPoolObjRef, bool>> expected = {
+            {VTPoolObjRef(pool.GetObjectId(), VTBrightnessKX3::kBrightnessValue), touch},
+            {VTPoolObjRef(pool.GetObjectId(), VTVolumeKX3::kVolumeValue), touch}};
+        EXPECT_EQ(services.setFocus, expected);
+        EXPECT_TRUE(services.forcedFocus.empty());
+    }
+}
+
 TEST_F(VolumeTest, TheSettingScalesIntoTheUserLevelAboveTheMinimum)
 {
     struct Case {

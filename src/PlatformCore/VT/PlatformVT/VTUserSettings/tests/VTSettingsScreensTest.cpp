@@ -66,6 +66,15 @@ TEST_F(SettingsScreensTest, TheMainPage)
     ASSERT_EQ(Shown(), 2325);
     vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_main_page.png");
     EXPECT_EQ(terminal.surface.GetPixel(720, 200), kWhite) << "the default soft keys take the page's background";
+    // Brightness and volume at 5 of 10: each bar is filled from its left
+    // edge to its middle.
+    const auto page = terminal.Page();
+    for (const int y : {108, 344}) {
+        SCOPED_TRACE(y);
+        EXPECT_NE(page.GetPixel(16 + 75, y), kWhite) << "filled";
+        EXPECT_NE(page.GetPixel(16 + 145, y), kWhite) << "filled to the middle";
+        EXPECT_EQ(page.GetPixel(16 + 155, y), kWhite) << "empty beyond it";
+    }
 }
 
 // The language page, reached by its button on the main page, and German

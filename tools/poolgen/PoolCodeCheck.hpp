@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PoolDefinition.hpp"
+
+// Finds the objects the user interface's code writes by number, where no
+// typed id of the pool's header stands guard, and holds them against the
+// compiled pool: an object that is missing, or of a type the command cannot
+// change, is an error at the place in the code that writes it.
+//
+// What counts as written: the first object of the display commands below
+// (their object-typed parameters, and the typed-id wrappers such as
+// OutputString{...}), named as a number or as a constant the same file, its
+// header, or else one constant of the whole code, defines. Ids the code
+// computes are not followed.
+namespace poolgen {
+
+struct CodeCheckResult {
+    // Ids written that the pool lacks, or has with another type, but the
+    // list of known gaps names: reported, not refused.
+    std::set<std::uint16_t> knownMissing;
+    // Of those, the ones the pool has, with another type.
+    std::set<std::uint16_t> listedAndWrong;
+    // Listed as known gaps, yet in the pool as the code needs them: the
+    // list can drop them.
+    std::set<std::uint16_t> nowPresent;
+    std::size_t writesChecked = 0;
+};
+
+// A C++ source as text, with the path it is reported under.
+struct CodeFile {
+    std::string path;
+    std::string text;
+};
+
+// Every .cpp and .hpp below each directory, tests folders left out.
+std::vector<CodeFile> ReadCodeFiles(const std::vector<std::string>& directories, Diagnostics& diagnostics);
+
+// The ids of a list file: one per line, "#" starts a comment.
+std::set<std::uint16_t> ReadIdList(const std::string& path, Diagnostics& diagnostics);
+
+// pool: after compiling, every object with its id and type.
+CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vector<CodeFile>& code,
+                                     const std::set<std::uint16_t>& knownMissing, Diagnostics& diagnostics);
+
+} // namespace poolgen

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BuildPaths.hpp"
+#include "PoolCodeCheck.hpp"
+#include "PoolCompiler.hpp"
+#include "PoolSourceReader.hpp"
+#include "PoolTextReader.hpp"
+#include "TestSupport/TempDir.hpp"
+
+namespace {
+
+// A pool with one of each kind the commands below address; ids 300 to 399
+// are the user interface's own at run time.
+const std::string kSource = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ObjectPool file="Test.iop" folder="TestApp" namespace="test::pool" ids="100-199" reserved="300-399">
+  <FontAttributes name="Font" id="20" colour="black" size="2"/>
+  <DataMask name="Mask" id="10" background="white">
+    <Container name="Box" id="30" x="0" y="0" width="10" height="10"/>
+    <OutputString name="Label" id="40" x="0" y="20" width="50" height="20" font="Font" value="x"/>
+    <OutputNumber name="Value" id="50" x="0" y="40" width="50" height="20" font="Font"/>
+  </DataMask>
+  <WorkingSet name="Set" id="0" activeMask="Mask"><Child ref="Label" x="0" y="0"/></WorkingSet>
+</ObjectPool>
+)";
+
+const std::string kEnglish = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Texts>
+</Texts>
+)";
+
+struct Checked {
+    poolgen::Diagnostics diagnostics;
+    poolgen::CodeCheckResult result;
+
+    std::string Errors() const
+    {
+        std::string all;
+        for (const std::string& error : diagnostics.Errors())
+            all += error + "\n";
+        return all;
+    }
+};
+
+class PoolCodeCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::WriteFileBytes((dir.Path() / "Pool.xml").string(), kSource);
+        testsupport::WriteFileBytes((dir.Path() / "Text.en.xml").string(), kEnglish);
+        poolgen::PoolSourceReader(pool, diagnostics).ReadFile((dir.Path() / "Pool.xml").string());
+        std::vector<poolgen::LanguageTexts> texts(1);
+        poolgen::PoolTextReader(texts[0], diagnostics).ReadFile((dir.Path() / "Text.en.xml").string());
+        poolgen::CompiledPool compiled;
+        ASSERT_TRUE(poolgen::PoolCompiler(pool, texts, diagnostics).Compile(compiled));
+    }
+
+    Checked Check(const std::vector<poolgen::CodeFile>& code, const std::set<std::uint16_t>& gaps = {})
+    {
+        Checked checked;
+        checked.result = poolgen::CheckCodeAgainstPool(pool, code, gaps, checked.diagnostics);
+        return checked;
+    }
+
+    testsupport::TempDir dir{"poolcodecheck"};
+    poolgen::Diagnostics diagnostics;
+    poolgen::PoolDefinition pool;
+};
+
+// Each way the code writes an object by number, against the pool.
+TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
+{
+    struct Case {
+        const char* name;
+        std::string header;  // Page.hpp
+        std::string code;    // Page.cpp, the write on line 2
+        std::string error;   // empty: accepted
+    };
+    const Case cases[] = {
+        {"a number the pool has", "", "void F() {\n  UIManager::ShowHideObject(30, true);\n}", ""},
+        {"a number it lacks", "", "void F() {\n  UIManager::ShowHideObject(31, true);\n}",
+         "Page.cpp:2: error: UIManager::ShowHideObject writes object 31 (31), which the pool does not have"},
+        {"a constant of the header", "static constexpr std::uint16_t kBox = 32;",
+         "void F() {\n  UIManager::ShowHideObject(kBox, true);\n}", "object 32 (kBox), which the pool does not"},
+        {"a constant of the class", "struct Page { static constexpr std::uint16_t kBox = 33; };",
+         "void F() {\n  UIManager::ShowHideObject(Page::kBox, true);\n}", "object 33 (Page::kBox)"},
+        {"another type than the command changes", "",
+         "void F() {\n  UIManager::ShowHideObject(40, true);\n}",
+         "object 40 (40), a OutputString named Label, but needs one of Container"},
+        {"a typed wrapper", "using Number = kx3::PoolObject<kx3::VTType::OutputNumber>;",
+         "void F() {\n  UIManager::ChangeOutputNumberScale(Number{40}, 2);\n}", "a OutputString named Label"},
+        {"a string to a number", "", "void F() {\n  UIManager::ChangeStringValue(0x32, \"a\");\n}",
+         "object 50 (0x32), a OutputNumber named Value"},
+        {"a number to a number", "", "void F() {\n  UIManager::ChangeNumericValue(50, 1);\n}", ""},
+        {"in a comment", "", "void F() {\n  // UIManager::ShowHideObject(31, true);\n}", ""},
+        {"in a text", "", "void F() {\n  Log(\"UIManager::ShowHideObject(31, true)\");\n}", ""},
+        {"an id of its own at run time", "", "void F() {\n  UIManager::ShowHideObject(301, true);\n}", ""},
+        {"no object", "", "void F() {\n  UIManager::ShowHideObject(0xFFFF, true);\n}", ""},
+        {"a computed id is not followed", "", "void F(int i) {\n  UIManager::ShowHideObject(kBase + i, true);\n}",
+         ""},
+        {"one name, two values in one file", "struct A { static constexpr std::uint16_t kBox = 30; };\n"
+                                             "struct B { static constexpr std::uint16_t kBox = 31; };",
+         "void F() {\n  UIManager::ShowHideObject(kBox, true);\n}", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked = Check({{"ui/Page.hpp", c.header}, {"ui/Page.cpp", c.code}});
+        if (c.error.empty()) {
+            EXPECT_FALSE(checked.diagnostics.Failed()) << checked.Errors();
+        } else {
+            ASSERT_TRUE(checked.diagnostics.Failed());
+            EXPECT_NE(checked.Errors().find(c.error), std::string::npos) << checked.Errors();
+            EXPECT_NE(checked.Errors().find("ui/Page.cpp:2:"), std::string::npos) << checked.Errors();
+        }
+    }
+}
+
+// The list of known gaps turns a refusal into a report, and says when an
+// id it names is no longer needed.
+TEST_F(PoolCodeCheckTest, KnownGapsAreReportedAndPresentOnesNamed)
+{
+    const std::vector<poolgen::CodeFile> code = {
+        {"ui/Page.cpp", "void F() {\n  UIManager::ShowHideObject(31, true);\n  UIManager::ShowHideObject(40, true);\n"
+                        "  UIManager::ShowHideObject(32, true);\n}"}};
+    const Checked checked = Check(code, {31, 40, 30});
+    EXPECT_NE(checked.Errors().find("object 32"), std::string::npos) << "not listed: refused";
+    EXPECT_EQ(checked.diagnostics.Errors().size(), 1u) << checked.Errors();
+    EXPECT_EQ(checked.result.knownMissing, (std::set<std::uint16_t>{31, 40}));
+    EXPECT_EQ(checked.result.listedAndWrong, (std::set<std::uint16_t>{40}));
+    EXPECT_EQ(checked.result.nowPresent, (std::set<std::uint16_t>{30}));
+}
+
+// In the build: the generator run on a folder of code fails and names the
+// place; with the id listed as a known gap it passes.
+TEST_F(PoolCodeCheckTest, TheGeneratorRefusesTheCodeAndTakesTheListedGaps)
+{
+    const std::filesystem::path code = dir.Path() / "code";
+    std::filesystem::create_directories(code / "tests");
+    testsupport::WriteFileBytes((code / "Page.cpp").string(), "void F() {\n  UIManager::ShowHideObject(31, true);\n}\n");
+    testsupport::WriteFileBytes((code / "tests" / "PageTest.cpp").string(),
+                                "void T() {\n  UIManager::ShowHideObject(77, true);\n}\n");
+    const std::string gaps = (dir.Path() / "gaps.txt").string();
+    testsupport::WriteFileBytes(gaps, "# none yet\n");
+    const auto run = [&](const std::string& err) {
+        const std::string command = std::string(POOLGEN_PROGRAM) + " --check-code '" + code.string() +
+                                    "' --known-missing '" + gaps + "' --texts '" + (dir.Path() / "Text.en.xml").string() +
+                                    "' '" + (dir.Path() / "Pool.xml").string() + "' >/dev/null 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string err = (dir.Path() / "err.txt").string();
+    EXPECT_EQ(run(err), 1);
+    const std::string errors = testsupport::ReadFileBytes(err);
+    EXPECT_NE(errors.find("Page.cpp:2: error: UIManager::ShowHideObject writes object 31"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("77"), std::string::npos) << "tests are not the user interface's code";
+    testsupport::WriteFileBytes(gaps, "# the box comes later\n31\n");
+    EXPECT_EQ(run(err), 0) << testsupport::ReadFileBytes(err);
+}
+
+} // namespace
