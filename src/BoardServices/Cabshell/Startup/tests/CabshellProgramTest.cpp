@@ -6778,6 +6778,21 @@ std::uint16_t SoftKeyMaskInTheStatus()
     return TheVT().GetActivePoolInfo(info) != 0 ? info.softKeyMaskId : 0;
 }
 
+// A capture's fixes from one to another, round after round, each once the
+// one before was taken, until the condition holds after a fix.
+bool DriveUntil(PacedReceiver& paced, const std::vector<std::string>& epochs,
+                const std::vector<std::pair<double, double>>& decoded, std::size_t from, std::size_t to,
+                const std::function<bool()>& until, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = from; i <= to; ++i) {
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+            if (until())
+                return true;
+        }
+    return false;
+}
+
 // The text the run pages' message area shows, by its string variable.
 std::uint16_t RunPageMessage(std::uint16_t poolId)
 {
@@ -6863,13 +6878,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         // is good for guidance (the port opens some time after the boot).
         PacedReceiver paced(receiver);
         const auto drive = [&](std::size_t from, std::size_t to, const std::function<bool()>& until, int rounds) {
-            for (int round = 0; round < rounds; ++round)
-                for (std::size_t i = from; i <= to; ++i) {
-                    paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
-                    if (until())
-                        return true;
-                }
-            return false;
+            return DriveUntil(paced, epochs, decoded, from, to, until, rounds);
         };
         const std::size_t last = epochs.size() - 1;
         EXPECT_TRUE(drive(0, last, [&] {
@@ -8257,13 +8266,7 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
     // after the boot); A at the first fix, B at the last.
     PacedReceiver paced(receiver);
     const auto drive = [&](std::size_t from, std::size_t to, const std::function<bool()>& until, int rounds) {
-        for (int round = 0; round < rounds; ++round)
-            for (std::size_t i = from; i <= to; ++i) {
-                paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
-                if (until())
-                    return true;
-            }
-        return false;
+        return DriveUntil(paced, epochs, decoded, from, to, until, rounds);
     };
     const std::size_t last = epochs.size() - 1;
     ASSERT_TRUE(drive(0, last, [&] {
