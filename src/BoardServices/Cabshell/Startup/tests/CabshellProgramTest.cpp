@@ -7317,6 +7317,21 @@ void ToTheRunPageAfterTheAgreement(const testsupport::TempDir& dir)
         << testsupport::HistoryText(DisplayServicesHistory());
 }
 
+// A capture's fixes from one to another, round after round, each once the
+// one before was taken, until the condition holds after a fix.
+bool DriveUntil(PacedReceiver& paced, const std::vector<std::string>& epochs,
+                const std::vector<std::pair<double, double>>& decoded, std::size_t from, std::size_t to,
+                const std::function<bool()>& until, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = from; i <= to; ++i) {
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+            if (until())
+                return true;
+        }
+    return false;
+}
+
 // The text the run pages' message area shows, by its string variable.
 std::uint16_t RunPageMessage(std::uint16_t poolId)
 {
@@ -7390,13 +7405,7 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         // is good for guidance (the port opens some time after the boot).
         PacedReceiver paced(receiver);
         const auto drive = [&](std::size_t from, std::size_t to, const std::function<bool()>& until, int rounds) {
-            for (int round = 0; round < rounds; ++round)
-                for (std::size_t i = from; i <= to; ++i) {
-                    paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
-                    if (until())
-                        return true;
-                }
-            return false;
+            return DriveUntil(paced, epochs, decoded, from, to, until, rounds);
         };
         const std::size_t last = epochs.size() - 1;
         EXPECT_TRUE(drive(0, last, [&] {
@@ -8940,4 +8949,304 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
     EXPECT_EQ(controller->messageCount, kept);
     EXPECT_EQ(LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController).size(), logged);
     EXPECT_EQ(cabshell.Stop(), 0) << cabshell.Output();
+}
+
+namespace {
+
+// The run page's GPS status on the terminal: the no-signal mark hidden and
+// the position mode label naming a fix (not "None").
+bool GpsStatusShowsAFix(std::uint16_t poolId)
+{
+    constexpr std::uint16_t kNoSignalMark = 3810, kModeLabel = 3794, kNoneText = 1247;
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* display = vt.GetObjectPool(poolId);
+    if (display == nullptr)
+        return false;
+    const auto* mark = dynamic_cast<const VTContainer*>(display->FindObject(kNoSignalMark));
+    const auto* mode = dynamic_cast<const VTOutputString*>(display->FindObject(kModeLabel));
+    return mark != nullptr && mark->IsHidden() && mode != nullptr && mode->GetVariableReference() != kNoneText &&
+           mode->GetVariableReference() != 0xFFFF;
+}
+
+}  // namespace
+
+// The operator's day on a fresh data root with a card in, only through the
+// screen's touches and a receiver's capture on the first serial port: the
+// agreement; the full setup wizard (a new machine, a new implement, a new
+// client, farm and field, the guidance step); from the run page's
+// shortcuts the guidance line's quick change, where straight tracking and a
+// new line typed on the keyboard are chosen; A and B set from the run page's
+// keys as the capture drives; the capture played again, the lightbar's
+// number and lit segments follow the cross-track error and the GPS status
+// shows the fix; home, into the guidance settings and out; and back on the
+// run page, a simulated sprayer joining over the implement bus leaves it in
+// front with its keys.
+TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayerJoining)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
+    const std::vector<std::pair<double, double>> decoded =
+        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    ASSERT_GE(epochs.size(), 7u);
+    ASSERT_EQ(decoded.size(), epochs.size());
+    testsupport::TempDir dir("operatorsday");
+    // The advanced model, as the dealer sets it before the day: on the basic
+    // model a card disables the applications.
+    {
+        RunningCabshell cabshell(dir, (dir.Path() / "root").string());
+        ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
+        ASSERT_EQ(RunShellbridge(dir, "Personality 1").status, 0);
+        ASSERT_EQ(cabshell.WaitExit(), 75) << cabshell.Log();
+    }
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> bus{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(bus, sim)));
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PlaceTheReceiverOnTheFirstPort(dir, receiver));
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    // Section control on, so that its model of the sprayer tells when the
+    // sprayer has joined.
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
+                                "[BscSettings]\nControlMode=1\n");
+    ProgramInThisProcess program(dir);
+    ASSERT_TRUE(program.WaitForBoot()) << program.Output();
+    const AutomatedTestMode testMode;
+    VT& vt = TheVT();
+
+    const auto touch = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+    };
+    // A row of an open list: the drop-down keeps the screen from counting
+    // as drawn.
+    const auto touchRow = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
+    const auto inFront = [](std::uint16_t mask) {
+        return testsupport::WaitFor([&] { return InFront(mask); }, 30s);
+    };
+    const auto runPageWithKeys = [](std::uint16_t keys) {
+        return testsupport::WaitFor(
+            [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 30s);
+    };
+    const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
+    constexpr const char* kNext = "--board touch 760 200";
+    const std::string shortcutKey = "--board touch 680 360", homeKey = kFirstSoftKey,
+                      lineKey = "--board touch 760 120", settingsHomeKey = "--board touch 680 40";
+
+    // Text typed on the terminal's keyboard and accepted there.
+    const auto type = [&](const std::string& text) {
+        ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s));
+        for (char c : text)
+            ASSERT_NO_FATAL_FAILURE(touchRow(KeyboardKey(c)));
+        ASSERT_NO_FATAL_FAILURE(touchRow("--board touch 760 40"));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !vt.IsKeyboardOpen(); }, 30s));
+    };
+    // A list opens below itself, one row of its height per item. Each
+    // choice comes back as a current setup update that enables the next
+    // list: a touch before it meets the list still disabled and is made
+    // again, as is a new entry the update has put back.
+    const auto choose = [&](int x, int listY, int row, std::uint16_t list, const std::string& typed) {
+        for (int attempt = 0; attempt < 6 && (typed.empty() || FrontListChoice(list) != typed); ++attempt) {
+            ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+            ASSERT_NO_FATAL_FAILURE(touchRow(TouchAt(x, listY + 18)));
+            if (!testsupport::WaitFor(DropDownRowsShown, 10s))
+                continue;
+            ASSERT_NO_FATAL_FAILURE(touchRow(TouchAt(x, listY + 36 + 36 * row + 18)));
+            if (typed.empty())
+                break;
+            if (!testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 10s))
+                continue;
+            ASSERT_NO_FATAL_FAILURE(type(typed));
+            testsupport::WaitFor([&] { return FrontListChoice(list) == typed; }, 10s);
+        }
+        ASSERT_TRUE(testsupport::WaitFor([] {
+            return OnTheTerminal([](VT& terminal) { return !terminal.GetScreenManager().IsDropDownOpen(); });
+        }, 30s)) << list;
+        if (!typed.empty()) {
+            ASSERT_EQ(FrontListChoice(list), typed);
+        }
+    };
+    const auto mask = [&] {
+        VTHold messages(vt.MessageLock());
+        return vt.GetActiveMaskId();
+    };
+    // Next, made again when the busy terminal took the touch before the
+    // page was ready.
+    const auto next = [&](const std::string& key, std::uint16_t to) {
+        for (int attempt = 0; attempt < 6 && !InFront(to); ++attempt) {
+            ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+            ASSERT_NO_FATAL_FAILURE(touchRow(key));
+            testsupport::WaitFor([&] { return InFront(to); }, 10s);
+        }
+        ASSERT_TRUE(InFront(to)) << mask() << "\n" << history();
+    };
+
+    // The agreement, then the full setup wizard from the main page: a new
+    // tractor on its drawbar, a new implement, its offsets, width,
+    // recording source and documentation as they come, and a new client,
+    // farm and field; the guidance step's next brings the run page.
+    constexpr std::uint16_t kMachineTypes = 2820, kMachineModels = 2824, kMachineNames = 2828,
+                            kConnections = 2889, kImplementTypes = 2925, kImplementModels = 2926,
+                            kImplementNames = 2927, kClients = 2806, kFarms = 2807, kFields = 2811;
+    constexpr std::uint16_t kMachine = 2812, kMachineOffsets = 2979, kImplement = 2875, kImplementOffsets = 2880,
+                            kWidth = 2877, kSource = 2893, kDocumentation = 7213;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << history();
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << history();
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(0, 1)));
+    ASSERT_TRUE(inFront(pool::KXModeSetup.id)) << history();
+    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(240, 282)));
+    ASSERT_TRUE(inFront(kMachine)) << history();
+    ASSERT_NO_FATAL_FAILURE(choose(332, 68, 1, kMachineTypes, ""));
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kMachineTypes) == "Tractor"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(choose(332, 120, 1, kMachineModels, "ares"));
+    ASSERT_NO_FATAL_FAILURE(choose(332, 172, 1, kMachineNames, "north"));
+    // The connection is put back by the machine's commit when picked before
+    // it arrives, and next refused: both made again.
+    for (int attempt = 0; attempt < 6 && !InFront(kMachineOffsets); ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(choose(332, 224, 3, kConnections, ""));
+        testsupport::WaitFor([&] { return FrontPointer(3202) == 2176; }, 30s);
+        ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+        ASSERT_NO_FATAL_FAILURE(touchRow(kNext));
+        testsupport::WaitFor([&] { return InFront(kMachineOffsets); }, 10s);
+    }
+    ASSERT_TRUE(InFront(kMachineOffsets)) << history();
+    ASSERT_NO_FATAL_FAILURE(next(kNext, kImplement));
+    ASSERT_NO_FATAL_FAILURE(choose(332, 68, 1, kImplementTypes, ""));
+    ASSERT_NO_FATAL_FAILURE(choose(332, 120, 1, kImplementModels, "boom"));
+    ASSERT_NO_FATAL_FAILURE(choose(332, 172, 1, kImplementNames, "sprayer"));
+    ASSERT_NO_FATAL_FAILURE(next(kNext, kImplementOffsets));
+    ASSERT_NO_FATAL_FAILURE(next(kNext, kWidth));
+    ASSERT_NO_FATAL_FAILURE(next(kNext, kSource));
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(2639) == "Manual"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(next(kNext, kDocumentation));
+    ASSERT_NO_FATAL_FAILURE(next(TouchAt(308 + 80, 380 + 22), pool::KXField.id));
+    ASSERT_NO_FATAL_FAILURE(choose(208, 120, 1, kClients, "smith"));
+    ASSERT_NO_FATAL_FAILURE(choose(208, 172, 1, kFarms, "home"));
+    ASSERT_NO_FATAL_FAILURE(choose(208, 224, 1, kFields, "east"));
+    ASSERT_NO_FATAL_FAILURE(next(kNext, pool::KXGuidanceTrackSelection.id));
+    ASSERT_NO_FATAL_FAILURE(next(kNext, pool::PerspectiveHomePage.id));
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus() << "\n" << history();
+    vt.MessageLock().Take();
+    const std::uint16_t displayPool = vt.GetActivePoolId();
+    vt.MessageLock().Give();
+
+    // The guidance line's quick change from the run page's shortcuts:
+    // straight tracking (the mode list's second row), and a new line named
+    // on the keyboard, which goes on to the run page with the line's keys.
+    ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(lineKey));
+    ASSERT_TRUE(inFront(pool::KXGuidanceTrackSelection.id)) << history();
+    constexpr std::uint16_t kModeList = 1925, kNewLineButton = 6747;
+    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(122, 96 + 18)));
+    ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
+    ASSERT_NO_FATAL_FAILURE(touchRow(TouchAt(122, 96 + 36 + 36 + 18)));
+    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kNewLineButton); }, 30s))
+        << FrontListChoice(kModeList);
+    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(320 + 74, 170 + 22)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s)) << history();
+    for (char c : std::string("north"))
+        ASSERT_NO_FATAL_FAILURE(touch(KeyboardKey(c)));
+    ASSERT_NO_FATAL_FAILURE(touch("--board touch 760 40"));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !vt.IsKeyboardOpen(); }, 30s));
+
+    // The capture round after round until the line's keys are in front and
+    // the message says the line is being made (the port opens some time
+    // after the boot); A at the first fix, B at the last.
+    PacedReceiver paced(receiver);
+    const auto drive = [&](std::size_t from, std::size_t to, const std::function<bool()>& until, int rounds) {
+        return DriveUntil(paced, epochs, decoded, from, to, until, rounds);
+    };
+    const std::size_t last = epochs.size() - 1;
+    ASSERT_TRUE(drive(0, last, [&] {
+        return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
+               RunPageMessage(displayPool) == pool::RunPageMessage2226;
+    }, 40)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n" << history();
+    ASSERT_TRUE(paced.Send(epochs[0], decoded[0].first, decoded[0].second, 5s));
+    ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
+    ASSERT_TRUE(drive(0, 0, [&] { return SoftKeyMaskInTheStatus() == pool::StraightASetSoftKeys; }, 100))
+        << SoftKeyMaskInTheStatus();
+    for (std::size_t i = 1; i <= last; ++i)
+        paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+    ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
+    ASSERT_TRUE(drive(last, last, [&] { return SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys; }, 100))
+        << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
+
+    // The capture again along the line: the machine held at two of its fixes,
+    // about 10 and 3 inches off the line, the lightbar shows two errors and
+    // two patterns of lit segments, each in its snapshot.
+    std::vector<ShownLightbar> held;
+    for (const auto& [fix, golden] : {std::pair<std::size_t, const char*>{2, "day_lightbar_far_off.png"},
+                                      std::pair<std::size_t, const char*>{5, "day_lightbar_near.png"}}) {
+        SCOPED_TRACE(golden);
+        for (std::size_t i = 0; i <= fix; ++i)
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+        std::optional<ShownLightbar> shown;
+        // The page reads the error five times a second: the fix held until
+        // the lightbar shows it twice the same.
+        ASSERT_TRUE(drive(fix, fix, [&] {
+            const std::optional<ShownLightbar> now = LightbarOfThePool(displayPool);
+            const bool settled = now && shown && now->number == shown->number && now->segments == shown->segments;
+            shown = now;
+            return settled && GpsStatusShowsAFix(displayPool);
+        }, 50)) << GpsStatusShowsAFix(displayPool);
+        // Held there while the screen is taken: without fixes the position
+        // goes stale and guidance with it.
+        const auto hold = [&] { paced.Send(epochs[fix], decoded[fix].first, decoded[fix].second, 5s); };
+        // Compared outside the number's unit label, which is at times drawn
+        // empty (a fault of the run page left open).
+        testsupport::PaletteImage expected, screen;
+        ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + golden, expected));
+        const auto outsideTheUnit = [&] {
+            if (screen.width != expected.width || screen.height != expected.height)
+                return false;
+            for (int y = 0; y < screen.height; ++y)
+                for (int x = 0; x < screen.width; ++x)
+                    if (!(x >= 424 && x < 472 && y >= 56 && y < 76) && screen.At(x, y) != expected.At(x, y))
+                        return false;
+            return true;
+        };
+        if (!testsupport::WaitFor([&] { return hold(), SnapshotScreen(dir, &screen) && outsideTheUnit(); }, 120s))
+            ExpectSnapshotMatchesGolden(dir, golden, hold);
+        const std::optional<ShownLightbar> taken = LightbarOfThePool(displayPool);
+        ASSERT_TRUE(taken);
+        held.push_back(*taken);
+    }
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_NE(held[0].number, held[1].number);
+    EXPECT_NE(held[0].segments, held[1].segments) << held[0].segments;
+    paced.Unsubscribe();
+
+    // Home through the shortcuts, into the guidance settings and out again
+    // by their home key, and the run page back with its keys.
+    ASSERT_NO_FATAL_FAILURE(touch(shortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(touch(homeKey));
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << history();
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageGuidanceSettingsButton()));
+    ASSERT_TRUE(inFront(pool::KXGuidanceSettings.id)) << history();
+    ASSERT_NO_FATAL_FAILURE(touch(settingsHomeKey));
+    ASSERT_TRUE(inFront(pool::KXCormiraMain.id)) << history();
+    ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus() << "\n" << history();
+
+    // The sprayer joins; once field documentation has modelled it, the run
+    // page is still in front with its keys.
+    BackgroundProgram sprayer(dir.Path() / "implement_sim.log",
+                              ImplementSimArgs(sim, bus, {"--family", "sprayer", "--sections", "5", "--width", "3000"}));
+    const std::string modelled = " BSC: Implement info: num of section 5\n";
+    EXPECT_TRUE(WaitUntilLogged(
+        {"FdFDSRQ", "FdBSCQ"},
+        [&] { return testsupport::HistoryText(BSC_DebugHistory()).find(modelled) != std::string::npos; }, 90s))
+        << testsupport::HistoryText(BSC_DebugHistory()) << sprayer.Log();
+    EXPECT_TRUE(WaitForQueuesToEmpty({"UIKX3Task"}, 30s));
+    EXPECT_TRUE(InFront(pool::PerspectiveHomePage)) << history();
+    EXPECT_EQ(SoftKeyMaskInTheStatus(), pool::RunPageSoftKeys.id);
+    EXPECT_EQ(program.Stop(), 0) << program.Output();
+    EXPECT_EQ(sprayer.Stop(), 0) << sprayer.Log();
 }

@@ -282,10 +282,15 @@ bool TheMainPageShowsTheCompleteSetup()
     }, 60s);
 }
 
-void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name)
+void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name,
+                                 const std::function<void()>& beforeEach)
 {
     testsupport::PaletteImage screen;
-    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, name); }, 120s);
+    testsupport::WaitFor([&] {
+        if (beforeEach)
+            beforeEach();
+        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, name);
+    }, 120s);
     if (MatchesGolden(screen, name))
         return;
     testsupport::PngPalette palette{};

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -137,7 +138,9 @@ bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& n
 
 // Takes the device's snapshots until one equals the golden image of this
 // folder (the terminal draws in its own time); else fails the test and
-// writes the last screen beside the build as cabshell-actual-<name>.
-void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name);
+// writes the last screen beside the build as cabshell-actual-<name>. What
+// keeps the screen as it should be (a receiver's fix held) runs before each.
+void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name,
+                                 const std::function<void()>& beforeEach = {});
 
 }  // namespace onscreen
