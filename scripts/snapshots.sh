@@ -108,8 +108,18 @@ wait_for_console 'SystemManager: Boot completed' 120 || { echo "snapshots: no bo
 "$shellbridge" VTSetAutomatedTestMode 1 >/dev/null
 wait_for_console ', +5725 (success|PushActiveAlarmMask)' 60   # the agreement
 
-touch_until_mask 400 428 6729   # Accept: the confirmation
-touch_until_mask 400 428 1251   # Confirm: the main page
+sleep 2                          # the agreement takes touches once drawn
+"$shellbridge" --board touch 188 372 >/dev/null   # its box enables accept
+sleep 1
+touch_until_mask 584 466 6729   # Accept for good: the confirmation
+touch_until_mask 400 428 1251   # Yes: the main page
 settled_picture main-page.png
-touch_until_mask 280 156 1338   # the run button: the perspective run page
-settled_picture run-page.png
+# The run button on a fresh root: the run page is refused while the setup is
+# incomplete, and its notice comes instead; the run page's picture is then
+# left as it is.
+"$shellbridge" --board touch 280 156 >/dev/null
+if wait_for_console ', +1338 (success|PushActiveAlarmMask)' 10; then
+  settled_picture run-page.png
+else
+  echo "snapshots: the run page needs a complete setup; $out/run-page.png left as it is"
+fi
