@@ -4014,6 +4014,16 @@ std::vector<std::string> CaptureFixes(const std::string& sentences)
     return fixes;
 }
 
+// A recorded receiver's fixes, each as the receiver sent it and as the
+// independent decoder read it.
+void ReadTheCapture(const std::string& name, std::vector<std::string>& epochs,
+                    std::vector<std::pair<double, double>>& decoded)
+{
+    epochs = CaptureFixes(NmeaCapture(name));
+    decoded = DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/" + name + ".chk"));
+    ASSERT_EQ(decoded.size(), epochs.size());
+}
+
 }  // namespace
 
 namespace {
@@ -4088,11 +4098,10 @@ TEST(CabshellProgram, TheRunButtonShowsTheRunPageWhoseLightbarFollowsAReceiversD
 {
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
-    const std::vector<std::pair<double, double>> decoded =
-        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    std::vector<std::string> epochs;
+    std::vector<std::pair<double, double>> decoded;
+    ASSERT_NO_FATAL_FAILURE(ReadTheCapture("garmin15x.log", epochs, decoded));
     ASSERT_GE(epochs.size(), 5u);
-    ASSERT_EQ(decoded.size(), epochs.size());
     testsupport::TempDir dir("runpage");
     ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
     testsupport::PtyPair receiver;
@@ -7361,11 +7370,10 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     namespace pool = kx3::cormira;
-    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
-    const std::vector<std::pair<double, double>> decoded =
-        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    std::vector<std::string> epochs;
+    std::vector<std::pair<double, double>> decoded;
+    ASSERT_NO_FATAL_FAILURE(ReadTheCapture("garmin15x.log", epochs, decoded));
     ASSERT_GE(epochs.size(), 5u);
-    ASSERT_EQ(decoded.size(), epochs.size());
     testsupport::TempDir dir("runkeys");
     ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
     testsupport::PtyPair receiver;
@@ -8229,11 +8237,10 @@ TEST(CabshellProgram, TheDiagnosticsButtonShowsTheGPSPagesOfAReceiverOnTheFirstP
 {
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
-    const std::vector<std::pair<double, double>> decoded =
-        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    std::vector<std::string> epochs;
+    std::vector<std::pair<double, double>> decoded;
+    ASSERT_NO_FATAL_FAILURE(ReadTheCapture("garmin15x.log", epochs, decoded));
     ASSERT_GT(epochs.size(), kShownFix);
-    ASSERT_EQ(decoded.size(), epochs.size());
     testsupport::TempDir dir("diagnostics");
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
@@ -8987,11 +8994,10 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     namespace pool = kx3::cormira;
-    const std::vector<std::string> epochs = CaptureFixes(NmeaCapture("garmin15x.log"));
-    const std::vector<std::pair<double, double>> decoded =
-        DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/garmin15x.log.chk"));
+    std::vector<std::string> epochs;
+    std::vector<std::pair<double, double>> decoded;
+    ASSERT_NO_FATAL_FAILURE(ReadTheCapture("garmin15x.log", epochs, decoded));
     ASSERT_GE(epochs.size(), 7u);
-    ASSERT_EQ(decoded.size(), epochs.size());
     testsupport::TempDir dir("operatorsday");
     // The advanced model, as the dealer sets it before the day: on the basic
     // model a card disables the applications.
