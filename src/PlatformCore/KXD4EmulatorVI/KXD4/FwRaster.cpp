@@ -296,11 +296,9 @@ void GfxTabOutline(std::int16_t width, std::int16_t height)
         VRun(column, start, 2, 1);
     // Back from the point: the first run of an odd height is one pixel, a
     // line higher.
-    for (int j = 0; j < slant; ++j) {
-        start -= 2;
+    for (int j = 0; j < slant; ++j, --column, start -= 2) {
         const bool point = j == 0 && h % 2 == 1;
         VRun(column, point ? start + 1 : start, point ? 1 : 2, 1);
-        --column;
     }
     gGfxThick = 1;
 }
