@@ -1,5 +1,6 @@
 #include "KXD4/FwSteps.hpp"
 
+#include "KXD4/FwLang.hpp"
 #include "KXD4/FwRings.hpp"
 
 void InfoModeStep() {}
@@ -59,7 +60,7 @@ void GuidanceOptionStart() {}
 void RunTopLinesAssign() {}
 void GuidanceReference() {}
 void NavSelectPoint() {}
-void LangFilesRelease() {}
+void LangFilesRelease() { LangFree(); }
 
 void LangUnitsRedraw() {}
 void SettingsMarkChanged() {}
@@ -75,9 +76,8 @@ void CcdAfterDispatch() {}
 
 void AnnounceDisplay(std::uint8_t) {}
 void DisplayStatusCode(std::uint8_t) {}
-void StartupTextDraw(std::uint8_t) {}
+void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
-void LangSelect(std::uint8_t) {}
 void DiagCodeStore(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
 
@@ -116,6 +116,6 @@ bool CcdHasHandler(std::uint8_t firstByte)
 
 void CcdHandle(const std::uint8_t*, std::uint32_t) {}
 
-bool LangFilesLoad() { return true; }
+bool LangFilesLoad() { return LangInit() == 0; }
 
 std::uint16_t StreamBufferMaxFill() { return 0; }

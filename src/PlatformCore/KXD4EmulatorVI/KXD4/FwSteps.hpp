@@ -87,9 +87,8 @@ void CcdAfterDispatch();
 // With a value.
 void AnnounceDisplay(std::uint8_t destination);
 void DisplayStatusCode(std::uint8_t code);
-void StartupTextDraw(std::uint8_t textItem);
+void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
-void LangSelect(std::uint8_t language);
 void DiagCodeStore(std::uint8_t code);
 void CalibrationResultShow(std::uint16_t text);
 

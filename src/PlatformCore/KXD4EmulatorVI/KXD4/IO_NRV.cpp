@@ -11,6 +11,8 @@
 #include "ISO11783/ISOStack.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwNumbers.hpp"
+#include "KXD4/FwLang.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
@@ -23,7 +25,11 @@
 
 std::atomic<std::uint8_t> pendingKey{0};
 std::atomic<bool> addressLost{false};
+// Every node counts as the maker's until the node scan says otherwise.
 std::atomic<bool> makerNodes[256];
+namespace {
+[[maybe_unused]] const bool kMakerNodesSet = (MakerNodeSetAll(), true);
+}  // namespace
 
 namespace {
 
@@ -234,8 +240,7 @@ void NRVReset()
     g_nrv.ownAddress = 128;
     pendingKey = 0;
     addressLost = false;
-    for (std::atomic<bool>& maker : makerNodes)
-        maker = false;
+    MakerNodeSetAll();
     g_in.sourceCount = 0;
     for (std::size_t i = 0; i < g_in.sources.size(); ++i) {
         g_in.sources[i] = 0;
@@ -816,6 +821,7 @@ int NRVSleepPoll()
     Fw().requestTable.fill(255);
     ControllerSlotsRelease();
     NodeFlagsReset();
+    MakerNodeSetAll();
     NodeInitOwn();
     Fw().secondStage = 0;
     MachineValuesClear();

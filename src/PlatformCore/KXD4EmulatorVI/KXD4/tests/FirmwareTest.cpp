@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Board/Board.hpp"
+#include "BuildPaths.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -566,7 +569,15 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     testsupport::TempDir data;
     const Bytes german = LanguageCommand("de", 0, 0, 1, 0);
     testsupport::OutputCapture out;
+    // Without its language files the firmware cannot start.
+    EXPECT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 3);
+    EXPECT_TRUE(out.Contains("LANGUAGE\\LANG01.LAN'\n"));
+    NRVCleanup();
+    std::filesystem::create_directories(data.Path() / "LANGUAGE");
+    std::filesystem::copy_file(std::filesystem::path(NRV_BINARY_DIR) / "content/KXD4EmulatorVI/LANGUAGE/LANG01.LAN",
+                               data.Path() / "LANGUAGE" / "LANG01.LAN");
     ASSERT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 0);
+    EXPECT_EQ(Lang().primarySize, std::filesystem::file_size(data.Path() / "LANGUAGE" / "LANG01.LAN"));
     EXPECT_TRUE(out.Contains("KXD4E: Bulk erase EEPROM\n"));
     EXPECT_EQ(NRV().eepromPath, data.Str() + "\\KXD4EEPROM.dat");
     EXPECT_EQ(NRV().languagePath, data.Str() + "\\LANGUAGE\\");
@@ -581,6 +592,7 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     ASSERT_NE(NRVVideoMemory(), nullptr);
     NRVCleanup();
     EXPECT_EQ(NRVVideoMemory(), nullptr);
+    EXPECT_EQ(Lang().block, nullptr) << "the language block is released";
 }
 
 // --- Alarms and the local queue ---
