@@ -14,26 +14,6 @@ constexpr std::size_t kVersionBytes = 12;
 constexpr std::size_t kNameBytes = 40;
 constexpr std::uint16_t kMarker = 0xFFFF;
 
-std::uint16_t Get16(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | std::uint32_t{b[at + 3]}
-                                                                                      << 24;
-}
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    Put16(b, at, v);
-    Put16(b, at + 2, v >> 16);
-}
-
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -135,7 +115,29 @@ std::string FixedText(const std::vector<std::uint8_t>& b, std::size_t at, std::s
     return text;
 }
 
-} // namespace
+}  // namespace
+
+std::uint16_t Get16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(Get16(b, at)) | static_cast<std::uint32_t>(Get16(b, at + 2)) << 16;
+}
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    Put16(b, at, v);
+    Put16(b, at + 2, v >> 16);
+}
 
 bool ParseSource(std::string_view source, Language& language, std::string& error)
 {
@@ -438,4 +440,4 @@ std::vector<TextUse> FindTextUses(std::string_view code, const std::string& file
     return uses;
 }
 
-} // namespace lan
+}  // namespace lan

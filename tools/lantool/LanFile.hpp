@@ -59,6 +59,12 @@ bool ReadFile(const std::vector<std::uint8_t>& file, Language& language, std::st
 // The source form of a language (ParseSource reads it back unchanged).
 std::string WriteSource(const Language& language);
 
+// Little-endian fields of a file, as the firmware reads them.
+std::uint16_t Get16(const std::vector<std::uint8_t>& bytes, std::size_t at);
+std::uint32_t Get32(const std::vector<std::uint8_t>& bytes, std::size_t at);
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
 // The file name of a language number: LANG01.LAN, LANG100.LAN.
 std::string FileName(unsigned number);
 

@@ -119,7 +119,7 @@ int Dump(const fs::path& path)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -134,7 +134,7 @@ std::uint32_t SizeOf(const std::uint8_t* file)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 LangState& Lang()
 {

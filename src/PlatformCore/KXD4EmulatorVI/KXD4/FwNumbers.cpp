@@ -46,7 +46,7 @@ void Put(char character, bool replaceInitialZero)
     SndPlay(kClickPattern, 0);
 }
 
-} // namespace
+}  // namespace
 
 NumberState& Numbers()
 {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Board/Board.hpp"
-#include "BuildPaths.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwLang.hpp"
@@ -19,6 +18,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "ImageFixture.hpp"
+#include "LanguageFolder.hpp"
 
 namespace {
 
@@ -574,8 +574,7 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     EXPECT_TRUE(out.Contains("LANGUAGE\\LANG01.LAN'\n"));
     NRVCleanup();
     std::filesystem::create_directories(data.Path() / "LANGUAGE");
-    std::filesystem::copy_file(std::filesystem::path(NRV_BINARY_DIR) / "content/KXD4EmulatorVI/LANGUAGE/LANG01.LAN",
-                               data.Path() / "LANGUAGE" / "LANG01.LAN");
+    std::filesystem::copy_file(ShippedEnglishFile(), data.Path() / "LANGUAGE" / "LANG01.LAN");
     ASSERT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 0);
     EXPECT_EQ(Lang().primarySize, std::filesystem::file_size(data.Path() / "LANGUAGE" / "LANG01.LAN"));
     EXPECT_TRUE(out.Contains("KXD4E: Bulk erase EEPROM\n"));

@@ -11,24 +11,11 @@
 
 namespace {
 
-std::uint16_t Get16(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(Get16(b, at) | Get16(b, at + 2) << 16);
-}
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    Put16(b, at, v);
-    Put16(b, at + 2, v >> 16);
-}
+using lan::Get16;
+using lan::Get32;
+using lan::Put16;
+using lan::Put32;
+
 std::uint32_t RecordOffset(const std::vector<std::uint8_t>& b, std::size_t number)
 {
     return Get32(b, Get16(b, 4) + 4 * number);

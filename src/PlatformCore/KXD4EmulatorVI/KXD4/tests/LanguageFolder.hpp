@@ -13,6 +13,13 @@
 #include "LanFile.hpp"
 #include "TestSupport/TempDir.hpp"
 
+// The English file the build ships.
+inline std::filesystem::path ShippedEnglishFile()
+{
+    return std::filesystem::path(NRV_BINARY_DIR) / "content" / "NAND Flash" / "sys" / "V_VERSION" / "KXD4EmulatorVI" /
+           "LANGUAGE" / "LANG01.LAN";
+}
+
 // A folder of language files built by the same tool as the shipped one, set
 // as the firmware's language folder; the firmware's language state starts
 // fresh and is released at the end.
@@ -65,8 +72,7 @@ protected:
     // The shipped English file.
     void InstallShipped() const
     {
-        std::filesystem::copy_file(std::filesystem::path(NRV_BINARY_DIR) / "content/KXD4EmulatorVI/LANGUAGE/LANG01.LAN",
-                                   PathOf(1), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(ShippedEnglishFile(), PathOf(1), std::filesystem::copy_options::overwrite_existing);
     }
     // Whether p points into the half of the language block at `start`.
     static bool Within(const void* p, const std::uint8_t* start)
