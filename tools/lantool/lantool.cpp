@@ -7,8 +7,6 @@
 // With --check-code, every text number that the code in DIR names must
 // have a text with at least one item in SOURCE, else nothing is written and
 // the build fails.
-#include "LanFile.hpp"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,8 @@
 #include <iterator>
 #include <map>
 #include <regex>
+
+#include "LanFile.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,14 @@
 #include "KXD4/FwLang.hpp"
 
-#include "FileSystem/FSFiles.hpp"
-#include "KXD4/IO_NRV.hpp"
-#include "OSWrapper/DebugPrint.hpp"
-
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
+
+#include "FileSystem/FSFiles.hpp"
+#include "KXD4/IO_NRV.hpp"
+#include "OSWrapper/DebugPrint.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "KXD4/FwNumbers.hpp"
 
+#include <algorithm>
+
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
-
-#include <algorithm>
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "KXD4/FwSteps.hpp"
 
-#include "KXD4/FwLang.hpp"
 #include "KXD4/FwRings.hpp"
 
 void InfoModeStep() {}
@@ -60,7 +59,6 @@ void GuidanceOptionStart() {}
 void RunTopLinesAssign() {}
 void GuidanceReference() {}
 void NavSelectPoint() {}
-void LangFilesRelease() { LangFree(); }
 
 void LangUnitsRedraw() {}
 void SettingsMarkChanged() {}
@@ -115,7 +113,5 @@ bool CcdHasHandler(std::uint8_t firstByte)
 }
 
 void CcdHandle(const std::uint8_t*, std::uint32_t) {}
-
-bool LangFilesLoad() { return LangInit() == 0; }
 
 std::uint16_t StreamBufferMaxFill() { return 0; }

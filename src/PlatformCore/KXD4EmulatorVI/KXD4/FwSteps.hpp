@@ -69,7 +69,6 @@ void GuidanceOptionStart();
 void RunTopLinesAssign();
 void GuidanceReference();
 void NavSelectPoint();
-void LangFilesRelease();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();
@@ -101,9 +100,6 @@ bool LocalCmdPoll();
 // The CCD handlers: whether a first byte has one, and the call.
 bool CcdHasHandler(std::uint8_t firstByte);
 void CcdHandle(const std::uint8_t* message, std::uint32_t count);
-
-// The language files: false when they cannot be loaded.
-bool LangFilesLoad();
 
 // The highest fill of the client stream buffers.
 std::uint16_t StreamBufferMaxFill();

@@ -306,7 +306,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
     }
     while (EeFlush()) {
     }
-    if (!LangFilesLoad())
+    if (LangInit() != 0)
         return 3;
 
     g_nrv.isoNode = isoNode;
@@ -328,7 +328,7 @@ void NRVCleanup()
         MsgQDelete(g_nrv.ccdQueue);
     g_nrv.ccdQueue = 0;
     CanUnregisterPgns();
-    LangFilesRelease();
+    LangFree();
     g_nrv.video.reset();
     g_nrv.shownOffset = kKXD4NoPage;
 }
