@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwTexts.hpp"
@@ -138,7 +140,12 @@ void OverflowAlarms()
 
 FwState& Fw() { return g_fw; }
 
-void FwReset() { g_fw = FwState{}; }
+void FwReset()
+{
+    g_fw = FwState{};
+    GfxReset();
+    CmdReset();
+}
 
 std::uint8_t FwOwnAddress() { return NRV().ownAddress.load(); }
 
@@ -203,6 +210,8 @@ void FwInit()
     g_fw.requestTable.fill(255);
 
     g_fw.displayType = 3;
+    // Display types above 2 keep an 800-byte margin before the columns.
+    gGfxMargin = g_fw.displayType > 2;
     if (std::uint8_t* video = NRVVideoMemory(); video != nullptr)
         std::memset(video, 0, kKXD4VideoBytes);
     HalShowPage(1);

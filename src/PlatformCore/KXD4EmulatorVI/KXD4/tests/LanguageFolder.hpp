@@ -23,11 +23,11 @@ inline std::filesystem::path ShippedEnglishFile()
 // A folder of language files built by the same tool as the shipped one, set
 // as the firmware's language folder; the firmware's language state starts
 // fresh and is released at the end.
-class LanguageFolder : public ::testing::Test {
-protected:
+class LanguageFiles {
+public:
     using Bytes = std::vector<std::uint8_t>;
 
-    void SetUp() override
+    LanguageFiles()
     {
         LangReset();
         std::filesystem::create_directories(m_root.Path() / "LANGUAGE");
@@ -35,12 +35,14 @@ protected:
         NRV().languagePath = m_root.Str() + "\\LANGUAGE\\";
         NRVSetHal(&kQuietHal);
     }
-    void TearDown() override
+    ~LanguageFiles()
     {
         LangFree();
         LangReset();
         NRVSetHal(nullptr);
     }
+    LanguageFiles(const LanguageFiles&) = delete;
+    LanguageFiles& operator=(const LanguageFiles&) = delete;
 
     std::filesystem::path PathOf(unsigned number) const { return m_root.Path() / "LANGUAGE" / lan::FileName(number); }
 
@@ -85,5 +87,8 @@ protected:
         [] { return std::uint32_t{0}; }, [](std::uint32_t) { return false; }, [] { return std::uint32_t{0}; },
         [] {}, [](std::uint32_t) {}, [] { return true; },
     };
+private:
     testsupport::TempDir m_root;
 };
+
+class LanguageFolder : public ::testing::Test, protected LanguageFiles {};
