@@ -153,7 +153,8 @@ protected:
         EXPECT_EQ(field[1], text.size() + 2) << "the record's length follows the text";
         return text;
     }
-    static inline const std::uint8_t kClear[] = {128, 1, 0x40};
+    // One record, then the end of its chain.
+    static inline const std::uint8_t kClear[] = {128, 1, 0x40, 0, 0};
 };
 
 TEST_F(FwNumericEntry, DigitsPointAndClearBuildTheFieldWithinItsLimits)
