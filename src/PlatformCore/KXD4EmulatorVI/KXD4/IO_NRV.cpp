@@ -614,7 +614,7 @@ void CanOnMessage(std::uint8_t priority, std::uint8_t destination, std::uint8_t 
     // Short frames read as zeros beyond their length.
     std::uint8_t bytes[8] = {};
     std::memcpy(bytes, data, length);
-    const bool maker = makerNodes[source].load(std::memory_order_acquire);
+    const bool maker = MakerNodeTest(source);
     switch (pgn) {
     case 0xEFFF:
     case 0xFFFF:

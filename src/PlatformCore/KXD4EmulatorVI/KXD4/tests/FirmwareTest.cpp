@@ -11,6 +11,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -592,6 +593,39 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     NRVCleanup();
     EXPECT_EQ(NRVVideoMemory(), nullptr);
     EXPECT_EQ(Lang().block, nullptr) << "the language block is released";
+}
+
+// The firmware starts in the language kept in the image when its file is
+// there, else in language 1; the terminal's command selects one the same way.
+TEST_F(FirmwareTest, TheKeptLanguageIsSelectedAtStartAndLanguageOneStandsInForAMissingFile)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    lan::Language german = LanguageFiles::Numbered(2, 3, "de ");
+    files.Write(german);
+    testsupport::OutputCapture quiet;
+    ASSERT_EQ(LangInit(), 0);
+    struct Case {
+        std::uint16_t kept;
+        std::uint16_t current;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}, Case{5, 1}, Case{1, 1}}) {
+        SCOPED_TRACE(c.kept);
+        eeImage[EE_LANGUAGE] = static_cast<std::uint8_t>(c.kept);
+        eeImage[EE_LANGUAGE + 1] = 0;
+        LangSelect(1);
+        Start();
+        EXPECT_EQ(LangCurrentNumber(), c.current);
+        EXPECT_EQ(eeImage[EE_LANGUAGE], c.kept == 0 ? 1 : c.kept) << "0 reads as 1; the rest is left";
+    }
+    eeImage[EE_LANGUAGE] = 1;
+    LangSelect(1);
+    const Bytes command = LanguageCommand("de", 0, 0, 0, 0);
+    LangOnCommand(command.data(), 8);
+    LangApplyCommand();
+    EXPECT_EQ(LangCurrentNumber(), 2);
+    EXPECT_STREQ(LangText(1), "de 1");
+    EXPECT_STREQ(LangText(kTxtCalibrationDone), "Calibration done") << "from language 1";
 }
 
 // --- Alarms and the local queue ---

@@ -27,19 +27,22 @@ class LanguageFiles {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    LanguageFiles()
+    // quietHal: a clock that never moves, for tests that set none of their own.
+    explicit LanguageFiles(bool quietHal = true) : m_quietHal(quietHal)
     {
         LangReset();
         std::filesystem::create_directories(m_root.Path() / "LANGUAGE");
         // The firmware's own form of the folder name, as the host builds it.
         NRV().languagePath = m_root.Str() + "\\LANGUAGE\\";
-        NRVSetHal(&kQuietHal);
+        if (m_quietHal)
+            NRVSetHal(&kQuietHal);
     }
     ~LanguageFiles()
     {
         LangFree();
         LangReset();
-        NRVSetHal(nullptr);
+        if (m_quietHal)
+            NRVSetHal(nullptr);
     }
     LanguageFiles(const LanguageFiles&) = delete;
     LanguageFiles& operator=(const LanguageFiles&) = delete;
@@ -89,6 +92,7 @@ public:
     };
 private:
     testsupport::TempDir m_root;
+    bool m_quietHal;
 };
 
 class LanguageFolder : public ::testing::Test, protected LanguageFiles {};
