@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCmdBuf.hpp"
+#include "KXD4/FwCommands.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
@@ -238,6 +241,9 @@ void FwInit()
     ComputeSpeedFactor();
 
     FreeControllerSlots();
+    NodesResetAll();
+    AreasResetAll();
+    CommandsResetAll();
     NodeInitOwn();
     if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0) {
         std::memset(eeImage.data() + EE_MACHINE_TABLE, 0, kMachineTableBytes);
@@ -335,7 +341,7 @@ bool FwPass()
     }
     if (!NRV().runFlag.load())
         return false;
-    while (LocalCmdPoll()) {
+    while (LocalCmdPoll() == 0) {
     }
     if (!SetupState(6) && !g_fw.transferOpen) {
         AlarmShowNext();

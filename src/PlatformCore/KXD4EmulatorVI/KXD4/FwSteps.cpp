@@ -37,7 +37,6 @@ void WorkInputPoll() {}
 void WindowStep() {}
 void HelmsureValueSend() {}
 void GuidanceStatusBroadcast() {}
-void SendDisplayStatus() {}
 void AreaCount() {}
 void FuelEstimate() {}
 void GpsWatch() {}
@@ -47,13 +46,11 @@ void SteeringStatusFlag() {}
 void RemoteStatusWatch() {}
 void PageRefreshPost() {}
 void StatusAreaFlag() {}
-void NodeSupervise() {}
 void StatusValuesRefreshRequest() {}
 
 void TransferTablesReset() {}
 void CcdRelayTableReset() {}
 void LangListsBuild() {}
-void NodeInitOwn() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
 void RunTopLinesAssign() {}
@@ -66,42 +63,15 @@ void SettingsStatusSend() {}
 void SettingsRedraw() {}
 void RunStateStatusSend() {}
 void WakeStatusQueue() {}
-void ControllerSlotsRelease() {}
 void NodeFlagsReset() {}
 void MachineValuesClear() {}
-void NodeOwnPageReset() {}
 void CcdAfterDispatch() {}
 
-void AnnounceDisplay(std::uint8_t) {}
 void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
 void DiagCodeStore(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
-
-namespace {
-
-bool DropOne(std::size_t queue)
-{
-    if (RingPeek(queue) == nullptr)
-        return false;
-    RingPop(queue);
-    return true;
-}
-
-}  // namespace
-
-bool RxRing0Poll() { return DropOne(0); }
-bool RxRing1Poll() { return DropOne(1); }
-bool RxRing2Poll() { return DropOne(2); }
-
-bool LocalCmdPoll()
-{
-    if (CmdLocalPeek() == nullptr)
-        return false;
-    CmdLocalConsume();
-    return true;
-}
 
 bool CcdHasHandler(std::uint8_t firstByte)
 {
@@ -113,5 +83,3 @@ bool CcdHasHandler(std::uint8_t firstByte)
 }
 
 void CcdHandle(const std::uint8_t*, std::uint32_t) {}
-
-std::uint16_t StreamBufferMaxFill() { return 0; }
