@@ -261,11 +261,8 @@ void HandlePageControl()
     case 5:
     case 6:
         FullScreenPage(*node, subcommand, subcommand == 5 ? 64 : 128, subcommand == 5 ? 255 : s.fullScreenParam);
-        if (Fw().setupState == 6 && Fw().mode == 2) {
-            node->pageState = 0;
-            node->pageKind = 0;
-            node->redraw = false;
-        }
+        if (Fw().setupState == 6 && Fw().mode == 2)
+            NodeClosePage(*node);
         return;
     case 7:
         FullScreenPage(*node, 7, 192, parameter);

@@ -219,13 +219,14 @@ void ControllerSlotsRelease()
     WindowsFreeAll();
 }
 
-void NodeOwnPageReset()
+void NodeClosePage(NodeEntry& node)
 {
-    NodeEntry& own = g_nodes.table[kOwnEntry];
-    own.pageState = 0;
-    own.pageKind = 0;
-    own.redraw = false;
+    node.pageState = 0;
+    node.pageKind = 0;
+    node.redraw = false;
 }
+
+void NodeOwnPageReset() { NodeClosePage(g_nodes.table[kOwnEntry]); }
 
 void NodeSupervise()
 {
@@ -425,11 +426,8 @@ bool StreamAppend(const std::uint8_t* record, int index)
     }
     std::memcpy(stream.bytes.data() + stream.write, record, length);
     stream.write = static_cast<std::uint16_t>(stream.write + length);
-    if (record[2] == 0x10 && record[1] >= 2 && record[3] == 0 && stream.node != nullptr) {
-        stream.node->pageState = 0;
-        stream.node->pageKind = 0;
-        stream.node->redraw = false;
-    }
+    if (record[2] == 0x10 && record[1] >= 2 && record[3] == 0 && stream.node != nullptr)
+        NodeClosePage(*stream.node);
     return true;
 }
 
@@ -481,11 +479,8 @@ void StreamClose(int index)
 void StreamReset()
 {
     ClientStream& replay = g_nodes.streams[8];
-    if (replay.node != nullptr && replay.node->pageKind == 5) {
-        replay.node->pageKind = 0;
-        replay.node->pageState = 0;
-        replay.node->redraw = false;
-    }
+    if (replay.node != nullptr && replay.node->pageKind == 5)
+        NodeClosePage(*replay.node);
     replay = ClientStream{};
 }
 

@@ -139,6 +139,8 @@ void NodePresenceGuard(unsigned counter, void (*clear)());
 // The table emptied (cells and windows released) at start and wake-up.
 void ControllerSlotsRelease();
 void NodeOwnPageReset();
+// Page state, page kind and redraw flag 0.
+void NodeClosePage(NodeEntry& node);
 void LostNodeAdd(LostNodeList& list, std::uint8_t address, const char* name);
 
 void CmdDispatch();

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
+#include "ISO11783/ISOStack.hpp"
+#include "KXD4/FwNumbers.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/RecordingClient.hpp"
+#include "TestSupport/ScriptedKxd4Controller.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+#include "ControllerFixture.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::ScriptedKxd4Controller;
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+// The display's firmware on the program's stack at 128, the scripted
+// controller of the maker on a controller of its own, both on the
+// in-process bus. The test runs the firmware's polls itself.
+class FwBusTest : public ControllerFixture {
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        ASSERT_TRUE(recorder.Ready());
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 29, 1, 0, ScriptedKxd4Controller::kManufacturer, 4711, &name);
+        display = ISOAddInternalNode(128, &name, 1, nullptr, ISOGetClientMsgQueue(recorder.Receiver()));
+        ASSERT_NE(display, ISO_NO_NODE);
+        ASSERT_TRUE(controller.Start(kController, 83, 5));
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            Settle();
+            recorder.Clock().Advance(ISO_CLAIM_WAIT_MS + 2);
+            Settle();
+            return controller.Node().IsClaimed() && ISOGetAddressClaimStatus(display) == ISO_AC_SUCCESS;
+        }));
+        ASSERT_EQ(ISOGetNodeAddress(display), 128);
+        NRV().isoNode = display;
+        MakerNodePut(controller.Node().Address(), ScriptedKxd4Controller::kManufacturer);
+        CanRegisterPgns();
+        ASSERT_TRUE(Rings().addressClaimed);
+    }
+    void TearDown() override
+    {
+        CanUnregisterPgns();
+        controller.Stop();
+        ControllerFixture::TearDown();
+    }
+    void Settle()
+    {
+        ISOTheStack().WaitForPasses(2);
+        controller.Node().stack->WaitForPasses(2);
+        CANControllerSettle();
+        CANControllerSettle("SPIKxd4:");
+        ISOTheStack().WaitForPasses(2);
+    }
+    // Runs the firmware's receive polls and sends what it queued until done holds.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        return testsupport::WaitFor([&] {
+            Settle();
+            while (RxRing1Poll() || RxRing2Poll()) {
+            }
+            while (const std::uint8_t* record = TxPeek()) {
+                CanSendFrame(record);
+                TxPop();
+            }
+            Settle();
+            return done();
+        });
+    }
+
+    static constexpr std::uint8_t kController = 0x70;
+    testsupport::TempDir root{"kxd4bus"};
+    testsupport::RecordingClient recorder{root.Str().c_str()};
+    ScriptedKxd4Controller controller;
+    std::uint8_t display = ISO_NO_NODE;
+};
+
+TEST_F(FwBusTest, AControllerRegistersDrawsAndReadsItsLayerBackThroughAPageDump)
+{
+    const std::uint8_t address = controller.Node().Address();
+    Fw().mode = 3;
+    ASSERT_TRUE(controller.Register("Sprayer"));
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0x04).empty(); }));
+    const NodeEntry* node = NodeFind(address);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->registration, 2);
+    EXPECT_STREQ(node->name, "Sprayer");
+    const auto hello = controller.With(0x04);
+    EXPECT_EQ(hello[0].data, (Bytes{0x04, 0, 0x21}));
+    EXPECT_EQ(hello[0].destination, address);
+
+    ASSERT_TRUE(controller.Send({0xF1, 0, 0, 0xEF, 0, 0xF1, 5}));
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0xF1).empty(); }));
+    EXPECT_EQ(controller.With(0xF1)[0].data, (Bytes{0xF1, 5, 0x11, address, 255, 255, 255, 255}));
+
+    // A page on run page 1, a rectangle and a text, on the drawing queue.
+    for (const Bytes& record : {Bytes{0x10, 1, 0}, Cmd(0x12, XY(20, 30)), Cmd(0x18, XY(40, 25)),
+                                Cmd(0x12, XY(70, 100)), Bytes{0x14, 'K', 'X', 'D', '4'}})
+        ASSERT_TRUE(controller.Send(record, 6));
+    ASSERT_TRUE(RunUntil([&] { return RingPeek(2) == nullptr && NodeFind(address)->cursorX > 70; }));
+    EXPECT_EQ(SetPixels(1) > 1000, true);
+
+    controller.Take();
+    std::size_t expected = 5;
+    for (int round = 0; round < 400 && (round == 0 || Dump().running); ++round) {
+        ASSERT_TRUE(controller.Send({0x90, 0, 1}));
+        ASSERT_TRUE(RunUntil([&] { return controller.With(0x90).size() >= expected || !Dump().running; }));
+        expected += 5;
+    }
+    ASSERT_FALSE(Dump().running);
+    const std::uint8_t* layer = Video() + HalPageOffset(1) + kKXD4PageHead;
+    EXPECT_EQ(ScriptedKxd4Controller::DecodeDump(controller.With(0x90)), Bytes(layer, layer + kDumpBytes));
+}
+
+}  // namespace
