@@ -2791,6 +2791,32 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorStaysAwayWhileAKXD4Answers)
     EXPECT_NE(kxd4.Log().find("older display: 1 requests, 1 answered\n"), std::string::npos) << kxd4.Log();
 }
 
+// Emulation forced on, a controller of the maker on the bridge: it registers
+// with the emulated display, gets the address list, draws a rectangle and a
+// text on run page 1, and the page dumps it asks for decode to exactly the
+// page the same records draw.
+TEST(CabshellProgram, AControllerDrawsOnTheEmulatedDisplayAndReadsItBackThroughAPageDump)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
+                                 {KXD4_CONTROLLER_PROGRAM, "--udp", std::to_string(bridged.peer[0]),
+                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                                  std::to_string(bridged.program[1])});
+    EXPECT_EQ(controller.WaitExit(std::chrono::seconds(180)), 0) << controller.Log() << cabshell.Log();
+    const std::string log = controller.Log();
+    EXPECT_NE(log.find("kxd4 controller: registered"), std::string::npos) << log;
+    EXPECT_NE(log.find("kxd4 controller: address list 112"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 8000 bytes, "), std::string::npos) << log;
+    EXPECT_NE(log.find(", 0 bytes differ\n"), std::string::npos) << log;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // Emulation forced on, the emulator's working set chosen in the working-set
 // menu: the older display's screen (blank, its firmware has drawn nothing
 // yet) with its keys, in the device's own snapshot.
