@@ -276,3 +276,82 @@ TEST_F(NodesTest, StreamsStoreRecordsAndReplayThemAsTheStreamNode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NodesTest, RegistrationSideEffectsOnTheEepromTheMenuEntryAndTheRefusalList)
+{
+    eeImage[497] = 0x11;
+    Register(28, "Tractor");
+    EXPECT_EQ(eeImage[497], 0x10);
+    EXPECT_TRUE(EeIsMarked());
+    Send(1, 28, {0x1F, 7});
+    EXPECT_EQ(eeImage[497], 0x11);
+    EXPECT_EQ(Nodes().tractorAddress, kNoAddress);
+
+    EXPECT_EQ(Nodes().table[kMenuEntry].capability, 2);
+    Register(40, "Seeder", 0x12);
+    EXPECT_EQ(NodeFind(40)->capability, 0x12);
+    EXPECT_EQ(Nodes().table[kMenuEntry].capability, 0);
+    EXPECT_NE(Areas().windowFlags & 0x04, 0);
+    Send(1, 40, {0x1F, 5, 1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(Bytes(NodeFind(40)->identity, NodeFind(40)->identity + 6), (Bytes{1, 2, 3, 4, 5, 6}));
+
+    // A 0x62 with byte 4 of 255 right after a settings broadcast is a refusal.
+    Send(1, 40, {0x62, 0, 255});
+    EXPECT_FALSE(HasAlarm(227));
+    Nodes().languageChanged = true;
+    SendDisplayStatus();
+    Send(1, 40, {0x62, 0, 255});
+    EXPECT_TRUE(HasAlarm(227));
+    ASSERT_EQ(Nodes().refused.count, 1);
+    EXPECT_EQ(Nodes().refused.entries[0].address, 40);
+    Send(1, 40, {0x62, 0, 255});
+    EXPECT_EQ(Nodes().refused.count, 1);
+}
+
+TEST_F(NodesTest, TheOwnNodesFontRecordSwitchesTheLanguageAndRestoresIt)
+{
+    eeImage[EE_LANGUAGE] = 1;
+    Own({0x11, 12, 0, 16});
+    EXPECT_EQ(GfxLanguage(), 16);
+    Own({0x11, 12, 0, 0});
+    EXPECT_EQ(GfxLanguage(), 1);
+    // From a client the fourth byte changes nothing.
+    Register(40, "Seeder");
+    const std::uint8_t record[] = {40, 4, 0x11, 12, 0, 16};
+    gCurMsg = record;
+    gCurNode = NodeFind(40);
+    CmdDispatch();
+    EXPECT_EQ(GfxLanguage(), 1);
+}
+
+TEST_F(NodesTest, FullScreenPageRequestsSetTheOwnerAndTheLayout)
+{
+    struct Case {
+        std::uint8_t source;
+        Bytes record;
+        std::uint8_t kind, state, layout;
+    };
+    const Case cases[] = {{40, {0x10, 7, 9}, 7, 192, 5},
+                          {252, {0x10, 7, 9}, 7, 192, 6},
+                          {40, {0x10, 7, 9, 3}, 7, 192, 3},
+                          {40, {0x10, 5}, 5, 64, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.source) * 100 + c.record.size());
+        NodesResetAll();
+        Register(c.source, "Client");
+        NodeEntry* node = NodeFind(c.source);
+        std::vector<std::uint8_t> record = {c.source, static_cast<std::uint8_t>(c.record.size())};
+        record.insert(record.end(), c.record.begin(), c.record.end());
+        gCurMsg = record.data();
+        gCurNode = node;
+        CmdDispatch();
+        EXPECT_EQ(node->pageKind, c.kind);
+        EXPECT_EQ(node->pageState, c.state);
+        EXPECT_EQ(Nodes().fullScreenOwner, c.source);
+        EXPECT_EQ(Nodes().shareLayout, c.layout);
+    }
+}
+
+}  // namespace
