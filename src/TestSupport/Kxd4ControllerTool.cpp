@@ -6,12 +6,6 @@
 // this process give the picture the dump must decode to. Exit status 0 when
 // it does, 1 when a step failed (printed), 2 for a bad command line.
 
-#include <chrono>
-#include <cstdio>
-#include <memory>
-#include <thread>
-#include <vector>
-
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCommands.hpp"
@@ -21,6 +15,12 @@
 #include "KXD4/IO_NRV.hpp"
 #include "TestSupport/ScriptedKxd4Controller.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -91,7 +91,7 @@ Bytes Expected(const std::vector<Bytes>& records)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -145,9 +145,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const std::vector<Bytes> records = {
-        {0x10, 1, 0},          {0x1B},
-        With(0x12, Xy(20, 60)), With(0x18, Xy(50, 30)),
-        With(0x12, Xy(30, 150)), {0x14, 'K', 'X', 'D', '4'},
+        {0x10, 1, 0},
+        {0x1B},
+        With(0x12, Xy(20, 60)),
+        With(0x18, Xy(50, 30)),
+        With(0x12, Xy(30, 150)),
+        {0x14, 'K', 'X', 'D', '4'},
     };
     for (const Bytes& record : records)
         peer.Send(record, 6);
@@ -181,8 +184,9 @@ int main(int argc, char** argv)
     for (std::uint8_t byte : expected)
         for (int bit = 0; bit < 8; ++bit)
             set += (byte >> bit) & 1u;
-    std::printf("kxd4 controller: dump of %zu messages, %zu bytes, %zu set pixels expected, %zu bytes differ\n",
-                messages, decoded.size(), set, differing);
+    std::printf(
+        "kxd4 controller: dump of %zu messages, %zu bytes, %zu set pixels expected, %zu bytes differ\n",
+        messages, decoded.size(), set, differing);
     peer.Send({0x1F, 7});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     peer.Stop();

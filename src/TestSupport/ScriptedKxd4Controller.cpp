@@ -14,7 +14,7 @@ constexpr std::uint8_t kImplementBus = 1;
 
 std::atomic<ScriptedKxd4Controller*> g_current{nullptr};
 
-}  // namespace
+} // namespace
 
 bool ScriptedKxd4Controller::Start(std::uint8_t address, std::uint32_t identity, int receiverInstance)
 {
@@ -26,8 +26,8 @@ bool ScriptedKxd4Controller::Start(std::uint8_t address, std::uint32_t identity,
     return Start(bus, address, identity, receiverInstance);
 }
 
-bool ScriptedKxd4Controller::Start(const CANControllerConfig& bus, std::uint8_t address, std::uint32_t identity,
-                                   int receiverInstance)
+bool ScriptedKxd4Controller::Start(const CANControllerConfig& bus, std::uint8_t address,
+                                   std::uint32_t identity, int receiverInstance)
 {
     {
         std::lock_guard lock(m_lock);
@@ -39,7 +39,8 @@ bool ScriptedKxd4Controller::Start(const CANControllerConfig& bus, std::uint8_t 
     ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, kManufacturer, identity, &name);
     return m_node.Start(bus, kImplementBus, address, name, receiverInstance) &&
            m_node.stack->RegisterReceivePGN(kProprietaryAPgn, &OnMessage, m_node.node, m_node.Queue()) == 0 &&
-           m_node.stack->RegisterReceivePGN(kProprietaryBroadcastPgn, &OnMessage, m_node.node, m_node.Queue()) == 0;
+           m_node.stack->RegisterReceivePGN(kProprietaryBroadcastPgn, &OnMessage, m_node.node,
+                                            m_node.Queue()) == 0;
 }
 
 void ScriptedKxd4Controller::Stop()
@@ -102,6 +103,11 @@ ScriptedKxd4Controller::Bytes ScriptedKxd4Controller::DecodeDump(const std::vect
     for (const Message& message : dumpMessages)
         if (message.data.size() == 8)
             emitted.insert(emitted.end(), message.data.begin() + 2, message.data.end());
+    return DecodeRuns(emitted, bytes);
+}
+
+ScriptedKxd4Controller::Bytes ScriptedKxd4Controller::DecodeRuns(const Bytes& emitted, std::size_t bytes)
+{
     Bytes out;
     for (std::size_t i = 0; i < emitted.size() && out.size() < bytes; ++i) {
         if (emitted[i] != 0)
@@ -126,4 +132,4 @@ void ScriptedKxd4Controller::OnMessage(const std::uint8_t* data, const CANFrame*
     self->m_received.push_back(std::move(message));
 }
 
-}  // namespace testsupport
+} // namespace testsupport

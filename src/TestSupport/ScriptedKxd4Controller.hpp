@@ -1,12 +1,12 @@
 #pragma once
 
+#include "TestSupport/ScriptedNode.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "TestSupport/ScriptedNode.hpp"
 
 struct CANFrame;
 
@@ -37,7 +37,8 @@ public:
     // On the in-process virtual bus; false when its node could not start or listen.
     bool Start(std::uint8_t address, std::uint32_t identity, int receiverInstance);
     // The same on a controller of the caller's (the UDP bridge of a tool).
-    bool Start(const CANControllerConfig& bus, std::uint8_t address, std::uint32_t identity, int receiverInstance);
+    bool Start(const CANControllerConfig& bus, std::uint8_t address, std::uint32_t identity,
+               int receiverInstance);
     void Stop();
 
     // [command][parameters] to the display: priority 6 goes to its drawing
@@ -54,6 +55,8 @@ public:
 
     // The bytes a page dump's messages (0x90, in order) stand for.
     static Bytes DecodeDump(const std::vector<Message>& dumpMessages, std::size_t bytes = 8000);
+    // The same for the bytes the messages carry, back to back.
+    static Bytes DecodeRuns(const Bytes& emitted, std::size_t bytes = 8000);
 
     ScriptedNode& Node() { return m_node; }
 
@@ -66,4 +69,4 @@ private:
     bool m_started = false;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

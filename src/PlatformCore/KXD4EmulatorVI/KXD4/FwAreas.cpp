@@ -21,9 +21,15 @@ void InitCells()
         routing.fill(kNoAddress);
 }
 
-bool ValidPage(std::uint8_t runPage) { return runPage == 1 || runPage == 2; }
+bool ValidPage(std::uint8_t runPage)
+{
+    return runPage == 1 || runPage == 2;
+}
 
-auto& CellsOf(std::uint8_t runPage) { return g_areas.cells[runPage - 1u]; }
+auto& CellsOf(std::uint8_t runPage)
+{
+    return g_areas.cells[runPage - 1u];
+}
 
 // Free for a request: nobody's, the menu entry's or the display's.
 bool IsFree(const AreaCell& cell)
@@ -66,7 +72,8 @@ bool PositionRows(std::uint8_t position, std::uint8_t& first, std::uint8_t& last
     return true;
 }
 
-void Fill(std::uint8_t runPage, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, std::uint8_t colour)
+void Fill(std::uint8_t runPage, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h,
+          std::uint8_t colour)
 {
     gGfxLayer = runPage;
     gGfxX = x;
@@ -116,9 +123,12 @@ void RemoveWindowsOnRows(std::uint8_t runPage, std::uint8_t firstRow, std::uint8
     }
 }
 
-}  // namespace
+} // namespace
 
-AreaState& Areas() { return g_areas; }
+AreaState& Areas()
+{
+    return g_areas;
+}
 
 void AreasResetAll()
 {
@@ -126,9 +136,15 @@ void AreasResetAll()
     InitCells();
 }
 
-void WindowsFreeAll() { g_areas.windows.fill(AreaWindow{}); }
+void WindowsFreeAll()
+{
+    g_areas.windows.fill(AreaWindow{});
+}
 
-std::int16_t SoftkeyRowBase(std::uint8_t row) { return static_cast<std::int16_t>(42 * (7 - row)); }
+std::int16_t SoftkeyRowBase(std::uint8_t row)
+{
+    return static_cast<std::int16_t>(42 * (7 - row));
+}
 
 std::uint8_t SoftkeyCheck(SoftkeyRequest& r)
 {
@@ -154,7 +170,8 @@ std::uint8_t SoftkeyCheck(SoftkeyRequest& r)
         }
         const bool taken = !EveryCell(r, [&](const AreaCell& cell) { return IsFree(cell) || owned(cell); });
         if (r.mode == 1 && taken && !Nodes().setupCollecting && r.owner != kOwnSource)
-            AlarmRaise(r.runPage == 1 ? 180 : 181, r.owner, static_cast<std::uint8_t>(r.firstRow * 16 + r.lastRow));
+            AlarmRaise(r.runPage == 1 ? 180 : 181, r.owner,
+                       static_cast<std::uint8_t>(r.firstRow * 16 + r.lastRow));
         return 0;
     }
     case 3:
@@ -197,7 +214,8 @@ void SoftkeyRelease(const SoftkeyRequest& r)
     if (r.cells == 1) {
         const AreaCell& partner = CellsOf(r.runPage)[r.firstRow][r.type == 2 ? 1 : 0];
         if (partner.owner != kNoAddress) {
-            Fill(r.runPage, r.type == 2 ? 0 : 100, static_cast<std::int16_t>(base + 1), r.type == 2 ? 99 : 100, 41, 1);
+            Fill(r.runPage, r.type == 2 ? 0 : 100, static_cast<std::int16_t>(base + 1),
+                 r.type == 2 ? 99 : 100, 41, 1);
             return;
         }
     }
@@ -271,7 +289,8 @@ bool SoftkeyOwnsArea(std::uint8_t address, std::uint8_t runPage, std::uint8_t pa
 bool WindowAt(std::uint8_t runPage, std::uint8_t position)
 {
     for (const AreaWindow& window : g_areas.windows)
-        if (window.owner != kNoAddress && ((window.kind & 0x80) != 0) == (runPage == 2) && window.position == position)
+        if (window.owner != kNoAddress && ((window.kind & 0x80) != 0) == (runPage == 2) &&
+            window.position == position)
             return true;
     return false;
 }
@@ -281,11 +300,14 @@ int SoftkeyPlaceFullWidth(SoftkeyRequest& r, std::uint8_t runPage)
     if (!ValidPage(runPage) || r.type != 1 || r.cells < 2)
         return 0;
     const int span = r.lastRow - r.firstRow;
-    auto freeForPlacement = [](const AreaCell& cell) { return cell.owner == kNoAddress || cell.owner == kOwnSource; };
+    auto freeForPlacement = [](const AreaCell& cell) {
+        return cell.owner == kNoAddress || cell.owner == kOwnSource;
+    };
     for (int start = 1; start + span <= 6; ++start) {
         bool free = true;
         for (int row = start; row <= start + span; ++row)
-            free = free && freeForPlacement(CellsOf(runPage)[row][0]) && freeForPlacement(CellsOf(runPage)[row][1]);
+            free = free && freeForPlacement(CellsOf(runPage)[row][0]) &&
+                   freeForPlacement(CellsOf(runPage)[row][1]);
         if (!free)
             continue;
         const int move = start - r.firstRow;

@@ -1,8 +1,5 @@
 #include "KXD4/FwCommands.hpp"
 
-#include <algorithm>
-#include <cstring>
-
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwMain.hpp"
@@ -10,6 +7,9 @@
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -20,7 +20,8 @@ constexpr std::size_t EE_GUIDANCE_VIEW = 484;
 std::int16_t Signed12(unsigned value)
 {
     value &= 0xFFF;
-    return static_cast<std::int16_t>(value >= 0x800 ? static_cast<int>(value) - 0x1000 : static_cast<int>(value));
+    return static_cast<std::int16_t>(value >= 0x800 ? static_cast<int>(value) - 0x1000
+                                                    : static_cast<int>(value));
 }
 
 // The three coordinate bytes starting at record byte 3.
@@ -67,8 +68,8 @@ void FillAtCursor(std::uint8_t colour)
 
 std::uint32_t Address32()
 {
-    return std::uint32_t(CmdByte(4)) << 24 | std::uint32_t(CmdByte(5)) << 16 | std::uint32_t(CmdByte(6)) << 8 |
-           CmdByte(7);
+    return std::uint32_t(CmdByte(4)) << 24 | std::uint32_t(CmdByte(5)) << 16 |
+           std::uint32_t(CmdByte(6)) << 8 | CmdByte(7);
 }
 
 bool Accepted(std::uint32_t address)
@@ -77,7 +78,10 @@ bool Accepted(std::uint32_t address)
            (address >= 0x120000 && address <= 0x13FFFF);
 }
 
-bool InEeWindow(std::uint32_t address) { return address >= kEeWindowStart && address < kEeWindowEnd; }
+bool InEeWindow(std::uint32_t address)
+{
+    return address >= kEeWindowStart && address < kEeWindowEnd;
+}
 
 // EEPROM bytes behind the window; 0 for the rest of the window beyond the
 // 560-byte image and for accepted addresses with no memory behind them.
@@ -133,7 +137,10 @@ std::uint8_t DumpLayer(std::uint8_t parameter)
     return gGfxLayer;
 }
 
-bool RunPageKind(std::uint8_t kind) { return kind == 1 || kind == 2; }
+bool RunPageKind(std::uint8_t kind)
+{
+    return kind == 1 || kind == 2;
+}
 
 std::uint8_t OpenRunPageArea(NodeEntry& node, std::uint8_t subcommand, std::uint8_t parameter)
 {
@@ -179,8 +186,9 @@ void TakeOverScreen(NodeEntry& node, std::uint8_t parameter)
     NodeState& s = Nodes();
     node.pageKind = 8;
     const std::uint8_t mode = Fw().mode;
-    const bool granted = (mode == 3 && s.pageOwner == kNoAddress) || (mode == 4 && s.pageOwner == node.address) ||
-                         (mode == 3 && s.pageOwner == kOwnSource && (s.shareState == 240 || s.shareState == 176));
+    const bool granted =
+        (mode == 3 && s.pageOwner == kNoAddress) || (mode == 4 && s.pageOwner == node.address) ||
+        (mode == 3 && s.pageOwner == kOwnSource && (s.shareState == 240 || s.shareState == 176));
     if (!granted) {
         node.pageState = 0;
         if (node.address != kOwnSource) {
@@ -203,11 +211,17 @@ void TakeOverScreen(NodeEntry& node, std::uint8_t parameter)
     }
 }
 
-}  // namespace
+} // namespace
 
-DumpState& Dump() { return g_dump; }
+DumpState& Dump()
+{
+    return g_dump;
+}
 
-void CommandsResetAll() { g_dump = DumpState{}; }
+void CommandsResetAll()
+{
+    g_dump = DumpState{};
+}
 
 void CmdUnpackXY(const std::uint8_t* bytes, std::int16_t& x, std::int16_t& y)
 {
@@ -260,7 +274,8 @@ void HandlePageControl()
         return;
     case 5:
     case 6:
-        FullScreenPage(*node, subcommand, subcommand == 5 ? 64 : 128, subcommand == 5 ? 255 : s.fullScreenParam);
+        FullScreenPage(*node, subcommand, subcommand == 5 ? 64 : 128,
+                       subcommand == 5 ? 255 : s.fullScreenParam);
         if (Fw().setupState == 6 && Fw().mode == 2)
             NodeClosePage(*node);
         return;
@@ -410,12 +425,19 @@ void HandleFrame()
     edge(x, y, true, w);
     edge(x, static_cast<std::int16_t>(y + h - t), true, w);
     edge(x, static_cast<std::int16_t>(y + t), false, static_cast<std::int16_t>(h - t));
-    edge(static_cast<std::int16_t>(x + w - t), static_cast<std::int16_t>(y + t), false, static_cast<std::int16_t>(h - t));
+    edge(static_cast<std::int16_t>(x + w - t), static_cast<std::int16_t>(y + t), false,
+         static_cast<std::int16_t>(h - t));
 }
 
-void HandleClearRect() { FillAtCursor(1); }
+void HandleClearRect()
+{
+    FillAtCursor(1);
+}
 
-void HandleFillRect() { FillAtCursor(0); }
+void HandleFillRect()
+{
+    FillAtCursor(0);
+}
 
 void HandleTab()
 {
@@ -524,7 +546,7 @@ void HandleDefineSymbol()
             node->symbolMemory[node->symbolWrite + 1u] = height;
             node->symbolWrite = static_cast<std::uint16_t>(node->symbolWrite + 2);
             node->symbolState = 1;
-            node->work[0] = static_cast<std::uint8_t>(index);
+            node->symbolDefining = static_cast<std::uint8_t>(index);
             result = 1;
         }
         const std::uint8_t msg[] = {3, 0x4C, 0, result};
@@ -536,7 +558,7 @@ void HandleDefineSymbol()
             AlarmRaise(193, node->address, 0);
             return;
         }
-        node->symbols[node->work[0]].defined = true;
+        node->symbols[node->symbolDefining].defined = true;
         node->symbolState = 0;
         return;
     }
@@ -590,9 +612,9 @@ void HandleDrawSymbol()
     if (code >= 96) {
         const std::size_t start = static_cast<std::size_t>(image - node->symbolMemory.data());
         if (start + 2u + std::size_t(image[0]) * image[1] > kSymbolMemoryBytes ||
-            (mask != nullptr &&
-             static_cast<std::size_t>(mask - node->symbolMemory.data()) + 2u + std::size_t(mask[0]) * mask[1] >
-                 kSymbolMemoryBytes)) {
+            (mask != nullptr && static_cast<std::size_t>(mask - node->symbolMemory.data()) + 2u +
+                                        std::size_t(mask[0]) * mask[1] >
+                                    kSymbolMemoryBytes)) {
             AlarmRaise(198, gCurMsg[0], code);
             return;
         }

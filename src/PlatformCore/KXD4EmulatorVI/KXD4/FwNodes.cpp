@@ -1,8 +1,5 @@
 #include "KXD4/FwNodes.hpp"
 
-#include <algorithm>
-#include <cstring>
-
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCommands.hpp"
@@ -10,6 +7,9 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
+
+#include <algorithm>
+#include <cstring>
 
 const std::uint8_t* gCurMsg = nullptr;
 NodeEntry* gCurNode = nullptr;
@@ -27,16 +27,25 @@ constexpr std::size_t EE_UNITS = 443;
 constexpr std::size_t EE_LEGACY_LANGUAGE = 450;
 constexpr std::size_t EE_NODE28_FLAGS = 497;
 
-std::uint8_t OwnAddress() { return FwOwnAddress(); }
+std::uint8_t OwnAddress()
+{
+    return FwOwnAddress();
+}
 
-bool IsGuidance(std::uint8_t address) { return address == kGuidanceA || address == kGuidanceB; }
+bool IsGuidance(std::uint8_t address)
+{
+    return address == kGuidanceA || address == kGuidanceB;
+}
 
 void SendTo(std::uint8_t priority, std::uint8_t destination, const std::uint8_t* msg)
 {
     CanQueueMessage(priority, destination == 255 ? 0xFF : 0xEF, OwnAddress(), destination, msg);
 }
 
-void Broadcast(std::uint8_t priority, const std::uint8_t* msg) { CanQueueMessage(priority, 0xFF, OwnAddress(), 0xFF, msg); }
+void Broadcast(std::uint8_t priority, const std::uint8_t* msg)
+{
+    CanQueueMessage(priority, 0xFF, OwnAddress(), 0xFF, msg);
+}
 
 void ClearEntry(NodeEntry& node)
 {
@@ -88,13 +97,14 @@ struct CommandTable {
     {
         entries.fill(&HandleUnrecognised);
         // Accepted, with no effect on the emulated display.
-        for (std::uint8_t c : {0x05, 0x1D, 0x1E, 0x21, 0x23, 0x28, 0x29, 0x2D, 0x30, 0x31, 0x32, 0x34, 0x40, 0x41,
-                               0x42, 0x43, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4E, 0x50, 0x61, 0xC0, 0xC1, 0xC2})
+        for (std::uint8_t c :
+             {0x05, 0x1D, 0x1E, 0x21, 0x23, 0x28, 0x29, 0x2D, 0x30, 0x31, 0x32, 0x34, 0x40, 0x41,
+              0x42, 0x43, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4E, 0x50, 0x61, 0xC0, 0xC1, 0xC2})
             entries[c] = &HandleIgnored;
         // Handled by the modes, status and machine modules, which are not
         // part of the display yet: taken without effect until they are.
-        for (std::uint8_t c : {0x03, 0x04, 0x06, 0x07, 0x33, 0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54, 0x5E,
-                               0x71, 0x76, 0xE1, 0xF2})
+        for (std::uint8_t c : {0x03, 0x04, 0x06, 0x07, 0x33, 0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
+                               0x5E, 0x71, 0x76, 0xE1, 0xF2})
             entries[c] = &HandleIgnored;
         entries[0x1C] = &HandleSettingsRequest;
         entries[0x1F] = &HandleRegistration;
@@ -131,9 +141,12 @@ void DispatchWith(const std::uint8_t* record, NodeEntry* node, int ring)
     CmdDispatch();
 }
 
-}  // namespace
+} // namespace
 
-NodeState& Nodes() { return g_nodes; }
+NodeState& Nodes()
+{
+    return g_nodes;
+}
 
 void NodesResetAll()
 {
@@ -226,7 +239,10 @@ void NodeClosePage(NodeEntry& node)
     node.redraw = false;
 }
 
-void NodeOwnPageReset() { NodeClosePage(g_nodes.table[kOwnEntry]); }
+void NodeOwnPageReset()
+{
+    NodeClosePage(g_nodes.table[kOwnEntry]);
+}
 
 void NodeSupervise()
 {
@@ -292,7 +308,9 @@ int CmdRunSequence(const std::uint8_t* records)
     return count;
 }
 
-void HandleIgnored() {}
+void HandleIgnored()
+{
+}
 
 void HandleUnrecognised()
 {
@@ -506,13 +524,8 @@ void SendDisplayStatus()
     for (unsigned bit = 0; bit < 3; ++bit)
         if (eeImage[491 - bit] != 0)
             flags = static_cast<std::uint8_t>(flags | 1u << bit);
-    const std::uint8_t msg[] = {6,
-                                0x62,
-                                eeImage[EE_UNITS],
-                                eeImage[EE_LANGUAGE],
-                                eeImage[EE_REGION],
-                                eeImage[EE_REGION + 1],
-                                flags};
+    const std::uint8_t msg[] = {
+        6, 0x62, eeImage[EE_UNITS], eeImage[EE_LANGUAGE], eeImage[EE_REGION], eeImage[EE_REGION + 1], flags};
     Broadcast(4, msg);
     if (g_nodes.languageChanged) {
         g_nodes.languageChanged = false;

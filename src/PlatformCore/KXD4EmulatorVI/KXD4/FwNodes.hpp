@@ -40,6 +40,8 @@ struct NodeEntry {
     bool redraw = false;
     // The open symbol definition: 0 none, else the next chunk number.
     std::uint8_t symbolState = 0;
+    // The user symbol (0-31) the open definition is for.
+    std::uint8_t symbolDefining = 0;
     std::uint16_t symbolWrite = 0;
     std::array<std::uint8_t, kSymbolMemoryBytes> symbolMemory{};
     std::array<NodeSymbol, 32> symbols{};

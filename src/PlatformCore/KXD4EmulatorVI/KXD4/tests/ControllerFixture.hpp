@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCommands.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "RasterFixture.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // A raster fixture with fresh node, area and command states, the address
 // claimed (so replies reach the transmit ring) and a controller's view of

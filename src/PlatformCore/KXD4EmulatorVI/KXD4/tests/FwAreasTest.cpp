@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "ControllerFixture.hpp"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -27,11 +26,11 @@ protected:
         EXPECT_EQ(replies.size(), 1u);
         return replies.empty() ? Bytes{} : replies[0].data;
     }
-    static const AreaCell& Cell(int runPage, int row, int column) { return Areas().cells[runPage - 1][row][column]; }
-    static void Blacken(int layer)
+    static const AreaCell& Cell(int runPage, int row, int column)
     {
-        std::fill(Column(0, layer), Column(0, layer) + kKXD4PageColumns, 0xFF);
+        return Areas().cells[runPage - 1][row][column];
     }
+    static void Blacken(int layer) { std::fill(Column(0, layer), Column(0, layer) + kKXD4PageColumns, 0xFF); }
 
     static constexpr std::uint8_t kA = 40;
     static constexpr std::uint8_t kB = 41;
@@ -255,4 +254,4 @@ TEST_F(AreasTest, AutomaticPlacementFindsTheFirstFreeRows)
     EXPECT_EQ(right.mask, 0x20);
 }
 
-}  // namespace
+} // namespace

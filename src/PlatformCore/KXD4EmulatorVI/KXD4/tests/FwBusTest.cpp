@@ -1,9 +1,5 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
-
 #include "CANController/CANControllerService.hpp"
+#include "ControllerFixture.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -13,7 +9,10 @@
 #include "TestSupport/ScriptedKxd4Controller.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
-#include "ControllerFixture.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -122,4 +121,4 @@ TEST_F(FwBusTest, AControllerRegistersDrawsAndReadsItsLayerBackThroughAPageDump)
     EXPECT_EQ(ScriptedKxd4Controller::DecodeDump(controller.With(0x90)), Bytes(layer, layer + kDumpBytes));
 }
 
-}  // namespace
+} // namespace

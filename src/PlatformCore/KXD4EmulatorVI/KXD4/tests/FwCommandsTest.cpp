@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "ControllerFixture.hpp"
+#include "TestSupport/ScriptedKxd4Controller.hpp"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "ControllerFixture.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(CommandsTest, DrawingCommandsAsGoldenMiniBitmaps)
         const char* what;
         Bytes record;
         int endX, endY;
-        const char* picture;  // x 0..7, y 0..5, top row first
+        const char* picture; // x 0..7, y 0..5, top row first
     };
     const Case cases[] = {
         {"line by 0, 0 draws nothing", Cmd(0x15, XY(0, 0), {0x01}), 2, 1,
@@ -141,9 +141,15 @@ TEST_F(CommandsTest, TextInFontThirteenDrawsAsFontTwelveAndAdvancesTheCursor)
 TEST_F(CommandsTest, OversizeAndMalformedRecordsStayInsideTheirLayer)
 {
     const Bytes records[] = {
-        Cmd(0x18, XY(2047, 2047)),          Cmd(0x18, XY(-2048, -2048)),        Cmd(0x17, XY(2047, 2047)),
-        Cmd(0x16, XY(2047, 2047), {0x0F}),  Cmd(0x15, XY(2047, 0), {0x0F}),     Cmd(0x15, XY(0, -2047), {0x0F}),
-        Cmd(0x15, XY(2047, 2047), {0x0F}),  Cmd(0x20, XY(2047, 2047), {0x00}),  {0x1A, 0, 255, 37, 1},
+        Cmd(0x18, XY(2047, 2047)),
+        Cmd(0x18, XY(-2048, -2048)),
+        Cmd(0x17, XY(2047, 2047)),
+        Cmd(0x16, XY(2047, 2047), {0x0F}),
+        Cmd(0x15, XY(2047, 0), {0x0F}),
+        Cmd(0x15, XY(0, -2047), {0x0F}),
+        Cmd(0x15, XY(2047, 2047), {0x0F}),
+        Cmd(0x20, XY(2047, 2047), {0x00}),
+        {0x1A, 0, 255, 37, 1},
         {0x1A, 0, 255, 255, 0},
     };
     for (std::uint8_t layer = 0; layer < kKXD4Pages; ++layer) {
@@ -267,9 +273,10 @@ TEST_F(CommandsTest, MemoryAccessReadsAndWritesOnlyTheEepromImage)
         Run(MemoryRecord(0, address));
         const auto sent = SentWith(0x44);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].data, (Bytes{0x44, 3, static_cast<std::uint8_t>(address >> 24),
-                                       static_cast<std::uint8_t>(address >> 16),
-                                       static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)}));
+        EXPECT_EQ(sent[0].data,
+                  (Bytes{0x44, 3, static_cast<std::uint8_t>(address >> 24),
+                         static_cast<std::uint8_t>(address >> 16), static_cast<std::uint8_t>(address >> 8),
+                         static_cast<std::uint8_t>(address)}));
     }
 }
 
@@ -297,17 +304,6 @@ protected:
         } while (Dump().running && out.records < 1000);
         return out;
     }
-    static std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& emitted)
-    {
-        std::vector<std::uint8_t> out;
-        for (std::size_t i = 0; i < emitted.size() && out.size() < kDumpBytes; ++i) {
-            if (emitted[i] != 0)
-                out.push_back(emitted[i]);
-            else if (i + 1 < emitted.size())
-                out.insert(out.end(), emitted[++i], 0);
-        }
-        return out;
-    }
 };
 
 TEST_F(DumpTest, AllZeroLayerEmitsRunsOf255ThenNinetyFiveAndTheClosingZero)
@@ -320,7 +316,8 @@ TEST_F(DumpTest, AllZeroLayerEmitsRunsOf255ThenNinetyFiveAndTheClosingZero)
     }
     expected.insert(expected.end(), {0, 95, 0});
     ASSERT_GE(result.emitted.size(), expected.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(result.emitted.begin(), result.emitted.begin() + expected.size()), expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(result.emitted.begin(), result.emitted.begin() + expected.size()),
+              expected);
     EXPECT_EQ(result.messages, 11);
     // Five messages per 0x90 record.
     EXPECT_EQ(result.records, 3);
@@ -336,7 +333,8 @@ TEST_F(DumpTest, ADumpDecodesToTheLayerItWasTakenFrom)
     Run({0x14, 'K', 'X'});
     const DumpResult result = RunDump(12);
     const std::uint8_t* layer = Video() + HalPageOffset(12) + kKXD4PageHead;
-    EXPECT_EQ(Decode(result.emitted), std::vector<std::uint8_t>(layer, layer + kDumpBytes));
+    EXPECT_EQ(testsupport::ScriptedKxd4Controller::DecodeRuns(result.emitted),
+              std::vector<std::uint8_t>(layer, layer + kDumpBytes));
     EXPECT_FALSE(Dump().running);
 }
 
@@ -388,4 +386,4 @@ TEST_F(CommandsTest, SoundsAndTheirAlarm)
     EXPECT_TRUE(HasAlarm(6));
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "ControllerFixture.hpp"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -17,8 +16,11 @@ TEST_F(NodesTest, RegistrationCompletesWithStateTwoFontTwelveAndTheModeReply)
         std::uint8_t runPage;
         Bytes reply;
     };
-    const Case cases[] = {{3, 1, {0x04, 0, 0x21}}, {3, 2, {0x04, 0, 0x22}}, {2, 1, {0x04, 1, 0}},
-                          {1, 1, {0x04, 6, 0}},    {0, 1, {0x04, 0, 0}}};
+    const Case cases[] = {{3, 1, {0x04, 0, 0x21}},
+                          {3, 2, {0x04, 0, 0x22}},
+                          {2, 1, {0x04, 1, 0}},
+                          {1, 1, {0x04, 6, 0}},
+                          {0, 1, {0x04, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
         NodesResetAll();
@@ -275,7 +277,7 @@ TEST_F(NodesTest, StreamsStoreRecordsAndReplayThemAsTheStreamNode)
     EXPECT_EQ(Nodes().streams[0].owner, kNoAddress);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -354,4 +356,4 @@ TEST_F(NodesTest, FullScreenPageRequestsSetTheOwnerAndTheLayout)
     }
 }
 
-}  // namespace
+} // namespace
