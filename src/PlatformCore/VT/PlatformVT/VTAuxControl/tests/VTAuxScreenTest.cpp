@@ -316,8 +316,8 @@ TEST_F(AuxScreenTest, TheFocusRowOffersItsTypesUnitListAndOtherRowsThePlainForm)
     EXPECT_EQ((std::pair{Width(2051), Width(2061)}), (std::pair<std::uint16_t, std::uint16_t>{72, 72}));
     EXPECT_EQ(Shown(1260), 1) << "the row's assigned container";
     EXPECT_EQ(Value(1116), 1280u) << "its frame";
-    EXPECT_EQ(Attribute(1280, 3), 1352u);
-    EXPECT_EQ(Attribute(1280, 4), 1288u);
+    EXPECT_EQ(Attribute(1280, 1), 1352u);
+    EXPECT_EQ(Attribute(1280, 5), 1288u);
     EXPECT_EQ(Shown(1177), 0);
 
     // On the focus row the type 2 function gets list 1292; the locked one
@@ -404,8 +404,12 @@ TEST_F(AuxScreenTest, AConflictMemberShowsItsQueuedInputMarkerAndGroupWithTheSec
         EXPECT_EQ(Value(1239), 1244u) << "its marker";
         EXPECT_EQ(Value(1254), 1u) << "its group number";
         EXPECT_EQ(Value(1264), 1258u) << "the input's single-assignment icon";
-        EXPECT_EQ(Attribute(1280, 3), c.line);
-        EXPECT_EQ(Attribute(1280, 4), c.fill);
+        // A rectangle's line and fill attributes are its attributes 1 and
+        // 5; 3 and 4 would change its height and its line suppression.
+        EXPECT_EQ(Attribute(1280, 1), c.line);
+        EXPECT_EQ(Attribute(1280, 5), c.fill);
+        EXPECT_EQ(Attribute(1280, 3), 0xEEEEu) << "no command";
+        EXPECT_EQ(Attribute(1280, 4), 0xEEEEu) << "no command";
     }
 }
 
