@@ -739,8 +739,17 @@ std::uint32_t VTAuxControls::OnEnterRelease()
     const std::uint32_t result = VTInternalPool::OnEnterRelease();
     std::lock_guard lock(m_lock);
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::OnEnterRelease() - INFO: CursorObjectId: [%d]", int(focus));
-    if (!m_screenInitialised || IsSleeping())
+    if (!m_screenInitialised || IsSleeping() || OnNavigationKey(focus))
         return result;
+    if (!m_host.IsShownPool(kPoolId)) {
+        // The filter list touched while another pool is in front brings the
+        // screen forward; nothing else acts from behind.
+        if (focus == kFilterList && m_host.IsTouchMode()) {
+            SetFocusObjectId(kNoId);
+            m_host.ChangeActivePool(kReasonOwnPool, kPoolId, kMainMask);
+        }
+        return result;
+    }
     OnScreenObject(focus);
     return result;
 }

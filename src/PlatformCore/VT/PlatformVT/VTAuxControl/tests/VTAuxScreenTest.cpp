@@ -219,6 +219,52 @@ TEST_F(AuxScreenTest, ScrollingMovesTheCursorToTheLastRowThenTheListAndStopsAtTh
     EXPECT_EQ(Attribute(1045, 3), 0xFFFFu);
 }
 
+// The operator's Enter acts on the screen only while its pool is in front;
+// from behind, only a touch on the filter list brings the screen forward,
+// its focus cleared, and the navigation keys still open their pages.
+TEST_F(AuxScreenTest, FromBehindOnlyATouchOnTheFilterListBringsTheScreenForward)
+{
+    Functions(7);
+    Input(kUnit, kInput);
+    controls->RebuildView();
+    constexpr std::uint16_t kFilter = 1102, kDown = 1038, kNavigation = 1371, kOther = kImplement;
+    struct Case {
+        const char* what;
+        std::uint16_t shown;
+        bool touch;
+        std::uint16_t focus;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> pools;  // what the terminal is asked to show
+        bool filtered;
+        std::uint32_t scrollPos;
+    };
+    const Case cases[] = {
+        {"filter touched from behind", kOther, true, kFilter, {{VTAuxControls::kPoolId, 257}}, false, 0},
+        {"filter keyed from behind", kOther, false, kFilter, {}, false, 0},
+        {"down touched from behind", kOther, true, kDown, {}, false, 0},
+        {"navigation key from behind", kOther, true, kNavigation, {{3205, 2251}}, false, 0},
+        {"filter touched in front", VTAuxControls::kPoolId, true, kFilter, {}, true, 0},
+        {"down touched in front", VTAuxControls::kPoolId, true, kDown, {}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controls->OnChangeFilter(0);
+        while (controls->GetScrollPos() > 0)
+            Up();
+        host.activePools.clear();
+        host.shownPool = c.shown;
+        host.touchMode = c.touch;
+        controls->SetFocusObjectId(c.focus);
+        VTAuxControlLog().Clear();
+        controls->OnEnterRelease();
+        EXPECT_EQ(host.activePools, c.pools);
+        EXPECT_EQ(Log().find("OnChangeFilter() - INFO: New list index") != std::string::npos, c.filtered) << Log();
+        EXPECT_EQ(controls->GetScrollPos(), c.scrollPos);
+        if (c.pools.size() == 1 && c.pools.front().first == VTAuxControls::kPoolId) {
+            EXPECT_EQ(controls->GetFocusObjectId(), 0xFFFF);
+        }
+    }
+}
+
 TEST_F(AuxScreenTest, AFilterWithFewerEntriesMovesTheSelectionToItsLastEntry)
 {
     Functions(7);
