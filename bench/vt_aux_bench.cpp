@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchScreenServices.hpp"
 #include "BuildPaths.hpp"
 #include "Cabshell/FrameBuffer.hpp"
 #include "Cabshell/WindowServices.hpp"
@@ -23,7 +24,6 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "VTAuxFakeHost.hpp"
 #include "VTGAL/VTGALWin32.hpp"
-#include "VTObjects/VTObjectServices.hpp"
 #include "VTObjects/VTPointer.hpp"
 #include "VTScreens/VTScreenManager.hpp"
 
@@ -75,7 +75,7 @@ protected:
 
 // The screen's pool loaded from the generated content, the peers' pools and
 // the table filled; the screen manager around all of them.
-class AuxTerminal : private Platform, public VTObjectServices {
+class AuxTerminal : private Platform, public BenchScreenServices {
 public:
     AuxTerminal()
     {
@@ -109,42 +109,15 @@ public:
         host.own.clear();
     }
 
-    void Invalidate(std::uint32_t flags) override { screen.OnInvalidate(flags); }
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override
     {
         return poolId == VTAuxControls::kPoolId ? &controls : host.GetObjectPool(poolId);
     }
-    void SendMessage(VTMessage&) override {}
-    std::uint32_t SendNack(std::uint32_t, std::uint32_t) override { return 0; }
-    void ChangeActivePool(std::uint32_t, std::uint16_t, std::uint16_t) override {}
-    void EndOperatorInput(std::uint32_t) override {}
-    void MatchWorkingSetMembers() override {}
-    bool InvalidateUsersOf(const VTPoolObjRef& object) override
-    {
-        return screen.InvalidateDependants(object.GetPoolId(), object.GetObjectId());
-    }
-    bool IsObjectShown(const VTPoolObjRef& object) override
-    {
-        return screen.IsObjectShown(object.GetPoolId(), object.GetObjectId());
-    }
-    bool InvalidateItemsOf(const VTPoolObjRef& object) override
-    {
-        return screen.InvalidateObject(object.GetPoolId(), object.GetObjectId());
-    }
-    bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& area) override
-    {
-        return screen.InvalidateObjectArea(parent.GetPoolId(), parent.GetObjectId(), area);
-    }
-    void HideKeyboard() override {}
-    void ClosePad() override {}
-    void PlayEnterClick() override {}
-    bool LayoutShowsActiveMaskIn(std::uint32_t) override { return false; }
     std::uint16_t GetActivePoolId() override { return VTAuxControls::kPoolId; }
     std::uint16_t GetActiveMaskId() override { return kMainMask; }
 
     FakeHost host;
     VTAuxControls controls{host};
-    VTScreenManager screen;
     VTGALWin32 surface;
     bool loaded = false;
 

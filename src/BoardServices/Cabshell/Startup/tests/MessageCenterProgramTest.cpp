@@ -164,14 +164,7 @@ TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosed
     NoPower power;
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
-    SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [] {
-            return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER), CompMaskHigh(COMP_MESSAGE_CENTER),
-                                                 SYNC_FLAG_RUNNING, 0);
-        },
-        120000))
-        << program.Output();
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_MESSAGE_CENTER));
     const std::vector<std::string> before = RunningTasks();
     ASSERT_TRUE(AnyStartsWith(before, "PlatVIInit")) << testing::PrintToString(before);
     ASSERT_TRUE(AnyStartsWith(before, "PlatISORx")) << testing::PrintToString(before);
