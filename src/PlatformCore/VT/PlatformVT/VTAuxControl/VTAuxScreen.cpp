@@ -739,7 +739,9 @@ std::uint32_t VTAuxControls::OnEnterRelease()
     const std::uint32_t result = VTInternalPool::OnEnterRelease();
     std::lock_guard lock(m_lock);
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::OnEnterRelease() - INFO: CursorObjectId: [%d]", int(focus));
-    if (!m_screenInitialised || IsSleeping() || OnNavigationKey(focus))
+    const VTObjectPool* settings = m_host.GetObjectPool(VT_POOL_USER_SETTINGS);
+    if (settings == nullptr || settings->GetWorkingSet() == nullptr || !m_screenInitialised || IsSleeping() ||
+        OnNavigationKey(focus))
         return result;
     if (!m_host.IsShownPool(kPoolId)) {
         // The filter list touched while another pool is in front brings the

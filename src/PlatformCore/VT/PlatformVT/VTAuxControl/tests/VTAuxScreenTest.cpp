@@ -227,6 +227,15 @@ TEST_F(AuxScreenTest, FromBehindOnlyATouchOnTheFilterListBringsTheScreenForward)
     Functions(7);
     Input(kUnit, kInput);
     controls->RebuildView();
+    // The user settings pool with its working set, without which no Enter
+    // acts.
+    constexpr std::uint16_t kSettingsPool = 3205;
+    controls->SetFocusObjectId(1038);
+    controls->OnEnterRelease();
+    EXPECT_EQ(controls->GetScrollPos(), 0u) << "no settings pool";
+    const Bytes settings = pw::WorkingSet(0).ActiveMask(2251);
+    ASSERT_EQ(Pool(kSettingsPool).ParseObjects(settings.data(), static_cast<std::uint32_t>(settings.size())), 0u);
+    Pool(kSettingsPool).SetWorkingSetObjectId(0);
     constexpr std::uint16_t kFilter = 1102, kDown = 1038, kNavigation = 1371, kOther = kImplement;
     struct Case {
         const char* what;
