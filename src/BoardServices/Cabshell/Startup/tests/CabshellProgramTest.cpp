@@ -7673,20 +7673,22 @@ namespace {
 
 // A receiver with RTK corrections on the program's first serial port, on its
 // own clock: a fix (GGA of quality 4, GSA and RMC) every 100 ms along the
-// route it is given, then standing where the route ended. Its clock may run
-// a whole number of times faster than the wall clock, where what a test
-// checks is where the program switches, not how long it takes: the program
-// takes the fixes as they come, with the speed they report.
+// route it is given, then standing where the route ended. On a straight
+// stretch its clock may run a whole number of times faster than the wall
+// clock, where what a test checks there is where the program switches, not
+// how long it takes: the program takes the fixes as they come, with the
+// speed they report. Turns go in real time: the program reads the yaw rate
+// from the time between the fixes.
 class TenHertzReceiver {
 public:
     struct Pose {
         fieldtest::Metres at;
         double course;  // compass degrees
         double kmh;
+        unsigned pace = 1;  // receiver seconds per second of the wall clock
     };
 
-    explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start, unsigned pace = 1)
-        : m_line(line), m_last(start), m_period(100ms / pace)
+    explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start) : m_line(line), m_last(start)
     {
         m_last.kmh = 0.0;
         m_thread = std::thread([this] { Run(); });
@@ -7699,8 +7701,9 @@ public:
     TenHertzReceiver(const TenHertzReceiver&) = delete;
     TenHertzReceiver& operator=(const TenHertzReceiver&) = delete;
 
-    // Straight on from where the route ends.
-    void DriveTo(fieldtest::Metres to, double kmh)
+    // Straight on from where the route ends, that many times faster than
+    // the wall clock.
+    void DriveTo(fieldtest::Metres to, double kmh, unsigned pace = 1)
     {
         std::lock_guard lock(m_lock);
         const fieldtest::Metres from = m_end.value_or(m_last).at;
@@ -7712,7 +7715,7 @@ public:
         for (double d = step; d <= length + 1e-9; d += step) {
             const double t = d / length;
             m_route.push_back({{from.east + t * (to.east - from.east), from.north + t * (to.north - from.north)},
-                               course, kmh});
+                               course, kmh, pace});
         }
         m_end = m_route.back();
     }
@@ -7768,13 +7771,14 @@ private:
                     m_route.pop_front();
                 } else {
                     m_last.kmh = 0.0;
+                    m_last.pace = 1;
                     m_end.reset();
                 }
                 pose = m_last;
             }
             m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
             m_line.Receive();
-            next += m_period;
+            next += 100ms / pose.pace;
             std::this_thread::sleep_until(next);
         }
     }
@@ -7784,7 +7788,6 @@ private:
     std::deque<Pose> m_route;
     Pose m_last;
     std::optional<Pose> m_end;
-    std::chrono::steady_clock::duration m_period;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -8192,14 +8195,14 @@ TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnIns
     // A pass east along the middle of the field (its 15 m boom from 22.5 m
     // to 37.5 m north), on across the east boundary at 100 m and 60 m
     // beyond it without stopping: standing, every section would be off
-    // anyway. The receiver's clock runs three times as fast as the wall
-    // clock: the checks are of where the sections switch, with a margin of
-    // metres for the program's delay.
-    TenHertzReceiver gps(receiver, {{10.0, 30.0}, 90.0, 0.0}, 3);
+    // anyway.
+    TenHertzReceiver gps(receiver, {{10.0, 30.0}, 90.0, 0.0});
     ASSERT_TRUE(testsupport::WaitFor([&] { return !RateControllerSectionCommands(controller.Log()).empty(); }, 180s))
         << controller.Log() << cabshell.Log();
-    gps.DriveTo({85.0, 30.0}, kPassKmh);
-    gps.DriveTo({160.0, 30.0}, kPassKmh);
+    // Three times as fast as the wall clock: the checks are of where the
+    // sections switch, with margins of metres for the program's delay.
+    gps.DriveTo({85.0, 30.0}, kPassKmh, 3);
+    gps.DriveTo({160.0, 30.0}, kPassKmh, 3);
     const auto eastWhenLast = [&](const char* bits) {
         double east = -1.0;
         testsupport::WaitFor(
