@@ -2020,7 +2020,7 @@ struct DocumentingProgram {
 
 }  // namespace
 
-// A boom sprayer of another maker works 20 s beside the running program on
+// A boom sprayer of another maker works 5 s beside the running program on
 // the task the operator chose before the last power-down: once its working
 // set has gone, the task data hold the task documented with the sprayer's
 // device and allocation, a time log holding the totals it ended with, and
@@ -2029,15 +2029,15 @@ TEST(CabshellProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInTheChosen
 {
     DocumentingProgram p;
     ASSERT_TRUE(p.Boot()) << p.Log();
-    auto sprayer = p.Sprayer("20");
+    auto sprayer = p.Sprayer("5");
     ASSERT_EQ(sprayer->WaitExit(120s), 0) << sprayer->Log() << p.Log();
     const std::string log = sprayer->Log();
     std::uint8_t name[8];
     int totals[3];
     ASSERT_TRUE(PrintedName(log, name)) << log;
     ASSERT_TRUE(PrintedTotals(log, totals)) << log;
-    // It worked its 20 s with its sections on.
-    EXPECT_EQ(totals[1], 20) << log;
+    // It worked its 5 s with its sections on.
+    EXPECT_EQ(totals[1], 5) << log;
     EXPECT_GT(totals[0], 0) << log;
 
     // Its totals are written once the task controller has let the silent
@@ -7013,6 +7013,9 @@ protected:
         namespace pool = kx3::cormira;
         ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
         for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
+            // The key takes a touch once a render pass has drawn it offered:
+            // a touch before meets the step as it was, and is lost.
+            ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
             ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
             testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 10s);
         }
@@ -7333,14 +7336,15 @@ void ToTheRunPageAfterTheAgreement(const testsupport::TempDir& dir)
 }
 
 // A capture's fixes from one to another, round after round, each once the
-// one before was taken, until the condition holds after a fix.
+// one before was taken (or once it was given up after the limit), until the
+// condition holds after a fix.
 bool DriveUntil(PacedReceiver& paced, const std::vector<std::string>& epochs,
                 const std::vector<std::pair<double, double>>& decoded, std::size_t from, std::size_t to,
-                const std::function<bool()>& until, int rounds)
+                const std::function<bool()>& until, int rounds, std::chrono::milliseconds limit = 5s)
 {
     for (int round = 0; round < rounds; ++round)
         for (std::size_t i = from; i <= to; ++i) {
-            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, limit);
             if (until())
                 return true;
         }
@@ -7675,13 +7679,19 @@ namespace {
 
 // A receiver with RTK corrections on the program's first serial port, on its
 // own clock: a fix (GGA of quality 4, GSA and RMC) every 100 ms along the
-// route it is given, then standing where the route ended.
+// route it is given, then standing where the route ended. On a straight
+// stretch its clock may run a whole number of times faster than the wall
+// clock, where what a test checks there is where the program switches, not
+// how long it takes: the program takes the fixes as they come, with the
+// speed they report. Turns go in real time: the program reads the yaw rate
+// from the time between the fixes.
 class TenHertzReceiver {
 public:
     struct Pose {
         fieldtest::Metres at;
         double course;  // compass degrees
         double kmh;
+        unsigned pace = 1;  // receiver seconds per second of the wall clock
     };
 
     explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start) : m_line(line), m_last(start)
@@ -7697,8 +7707,9 @@ public:
     TenHertzReceiver(const TenHertzReceiver&) = delete;
     TenHertzReceiver& operator=(const TenHertzReceiver&) = delete;
 
-    // Straight on from where the route ends.
-    void DriveTo(fieldtest::Metres to, double kmh)
+    // Straight on from where the route ends, that many times faster than
+    // the wall clock.
+    void DriveTo(fieldtest::Metres to, double kmh, unsigned pace = 1)
     {
         std::lock_guard lock(m_lock);
         const fieldtest::Metres from = m_end.value_or(m_last).at;
@@ -7710,7 +7721,7 @@ public:
         for (double d = step; d <= length + 1e-9; d += step) {
             const double t = d / length;
             m_route.push_back({{from.east + t * (to.east - from.east), from.north + t * (to.north - from.north)},
-                               course, kmh});
+                               course, kmh, pace});
         }
         m_end = m_route.back();
     }
@@ -7766,13 +7777,14 @@ private:
                     m_route.pop_front();
                 } else {
                     m_last.kmh = 0.0;
+                    m_last.pace = 1;
                     m_end.reset();
                 }
                 pose = m_last;
             }
             m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
             m_line.Receive();
-            next += 100ms;
+            next += 100ms / pose.pace;
             std::this_thread::sleep_until(next);
         }
     }
@@ -8193,8 +8205,10 @@ TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnIns
     TenHertzReceiver gps(receiver, {{10.0, 30.0}, 90.0, 0.0});
     ASSERT_TRUE(testsupport::WaitFor([&] { return !RateControllerSectionCommands(controller.Log()).empty(); }, 180s))
         << controller.Log() << cabshell.Log();
-    gps.DriveTo({85.0, 30.0}, kPassKmh);
-    gps.DriveTo({160.0, 30.0}, kPassKmh);
+    // Three times as fast as the wall clock: the checks are of where the
+    // sections switch, with margins of metres for the program's delay.
+    gps.DriveTo({85.0, 30.0}, kPassKmh, 3);
+    gps.DriveTo({160.0, 30.0}, kPassKmh, 3);
     const auto eastWhenLast = [&](const char* bits) {
         double east = -1.0;
         testsupport::WaitFor(
@@ -8304,33 +8318,60 @@ ShellRun RunDiagTool(const std::vector<std::uint16_t>& tool, const std::vector<s
                       " --bus 1 " + command + " 2>&1");
 }
 
+// The display as a diagnosable node of the implement bus, its service tool
+// on the far end: the program booted until the tool reads the supply voltage
+// (address 8), and at the end stopped without errors. Each test starts the
+// tool afresh for every command, as a service engineer plugs it in.
+class DiagnosticNodeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        program = {ports[0], ports[1]};
+        tool = {ports[2], ports[3]};
+        ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+        cabshell = std::make_unique<RunningCabshell>(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell->WaitFor("SystemManager: Boot completed")) << cabshell->Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            firstRead = Tool("read 0x26 8");
+            return firstRead.status == 0;
+        }, 60s)) << firstRead.out << cabshell->Log();
+    }
+    void TearDown() override
+    {
+        if (cabshell != nullptr && !stopped)
+            Stop();
+    }
+    ShellRun Tool(const std::string& command) const { return RunDiagTool(tool, program, command); }
+    // SIGTERM: the program ends in order, and its console holds no error.
+    void Stop()
+    {
+        stopped = true;
+        cabshell->Signal(SIGTERM);
+        EXPECT_EQ(cabshell->WaitExit(), 0) << cabshell->Log();
+        const std::string log = cabshell->Log();
+        // The readings page may look once before the node's first cycle.
+        EXPECT_EQ(WithoutTheReadingsComplaint(log).find("ERROR"), std::string::npos) << log;
+    }
+
+    testsupport::TempDir dir{"obdnode"};
+    std::vector<std::uint16_t> program;
+    std::vector<std::uint16_t> tool;
+    std::unique_ptr<RunningCabshell> cabshell;
+    ShellRun firstRead;
+    bool stopped = false;
+};
+
 }  // namespace
 
-// The display is a diagnosable node of the implement bus: a service tool lists
-// its served addresses, reads the supply voltage, sees the board temperature's
-// trouble code, changes the vehicle model in "OBDData.sdm" and, only in
-// engineering mode, the original vehicle model in the manufacturing block.
-TEST(CabshellProgram, TheDisplaysDiagnosticNodeAnswersTheServiceTool)
+// A service tool reads the display's supply voltage and lists it under its
+// three-letter name with its served addresses.
+TEST_F(DiagnosticNodeProgram, TheServiceToolReadsTheSupplyAndListsTheServedAddresses)
 {
-    testsupport::TempDir dir("obdnode");
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-
-    ShellRun run;
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        run = RunDiagTool(tool, program, "read 0x26 8");
-        return run.status == 0;
-    }, 60s)) << run.out << cabshell.Log();
-    EXPECT_NE(run.out.find("address 8: 13.8"), std::string::npos) << run.out;
-
-    // Listed under its three-letter name, with its served addresses.
-    run = RunDiagTool(tool, program, "nodes");
+    EXPECT_NE(firstRead.out.find("address 8: 13.8"), std::string::npos) << firstRead.out;
+    ShellRun run = Tool("nodes");
     EXPECT_NE(run.out.find("node 0x26 VTi diagnostic addresses readable"), std::string::npos) << run.out;
-    run = RunDiagTool(tool, program, "addresses 0x26");
+    run = Tool("addresses 0x26");
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* served : {"address 8: ", "address 10: ", "address 58: ", "address 235: ", "address 247: "}) {
         EXPECT_NE(run.out.find(served), std::string::npos) << served << "\n" << run.out;
@@ -8338,36 +8379,43 @@ TEST(CabshellProgram, TheDisplaysDiagnosticNodeAnswersTheServiceTool)
     for (const char* unserved : {"address 20: ", "address 44: ", "address 62: "}) {
         EXPECT_EQ(run.out.find(unserved), std::string::npos) << unserved << "\n" << run.out;
     }
+}
 
+// The service tool changes the vehicle model in "OBDData.sdm" and, only in
+// engineering mode, the original vehicle model in the manufacturing block.
+TEST_F(DiagnosticNodeProgram, TheServiceToolWritesTheVehicleModelAndOnlyInEngineeringModeTheOriginalOne)
+{
     const std::filesystem::path settings = dir.Path() / "root/NAND Flash/sys/DATA/OBDNode/OBDData.sdm";
-    run = RunDiagTool(tool, program, "write 0x26 247 1234");
+    ShellRun run = Tool("write 0x26 247 1234");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return testsupport::ReadFileBytes(settings).find("CurVehModelNum=1234") != std::string::npos; }, 10s))
         << testsupport::ReadFileBytes(settings);
 
-    run = RunDiagTool(tool, program, "write 0x26 249 55");
+    run = Tool("write 0x26 249 55");
     EXPECT_NE(run.status, 0) << run.out;
-    run = RunDiagTool(tool, program, "--engineering write 0x26 249 55");
+    run = Tool("--engineering write 0x26 249 55");
     EXPECT_EQ(run.status, 0) << run.out;
 
+    Stop();
+    const std::string nor = testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/sys/NRF1.img");
+    ASSERT_GE(nor.size(), 0x1C0000u + 60);
+    EXPECT_EQ(static_cast<unsigned char>(nor[0x1C0000 + 52]), 55);
+}
+
+// The service tool sees the board temperature's trouble code active once the
+// board runs too hot.
+TEST_F(DiagnosticNodeProgram, TheServiceToolSeesTheBoardTemperaturesTroubleCode)
+{
     ASSERT_EQ(RunShellbridge(dir, "adcServSetTemp 805").status, 0);
+    ShellRun run;
     EXPECT_TRUE(testsupport::WaitFor([&] {
-        run = RunDiagTool(tool, program, "dtcs 0x26");
+        run = Tool("dtcs 0x26");
         // Active once the code's five seconds of debounce have passed.
         const std::size_t at = run.out.find("dtc SPN 1386 FMI 0 count ");
         return at != std::string::npos && run.out.substr(at, run.out.find('\n', at) - at).ends_with(" active") &&
                run.out.substr(at, run.out.find('\n', at) - at).find("previously") == std::string::npos;
     }, 60s, 1s)) << run.out;
-
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
-    const std::string log = cabshell.Log();
-    // The readings page may look once before the node's first cycle.
-    EXPECT_EQ(WithoutTheReadingsComplaint(log).find("ERROR"), std::string::npos) << log;
-    const std::string nor = testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/sys/NRF1.img");
-    ASSERT_GE(nor.size(), 0x1C0000u + 60);
-    EXPECT_EQ(static_cast<unsigned char>(nor[0x1C0000 + 52]), 55);
 }
 
 namespace {
@@ -9216,10 +9264,12 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
         return DriveUntil(paced, epochs, decoded, from, to, until, rounds);
     };
     const std::size_t last = epochs.size() - 1;
-    ASSERT_TRUE(drive(0, last, [&] {
+    // Until the port is open a fix goes nowhere: the next comes after a
+    // second rather than after the five a taken fix is given.
+    ASSERT_TRUE(DriveUntil(paced, epochs, decoded, 0, last, [&] {
         return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
                RunPageMessage(displayPool) == pool::RunPageMessage2226;
-    }, 40)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n" << history();
+    }, 200, 1s)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n" << history();
     ASSERT_TRUE(paced.Send(epochs[0], decoded[0].first, decoded[0].second, 5s));
     ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
     ASSERT_TRUE(drive(0, 0, [&] { return SoftKeyMaskInTheStatus() == pool::StraightASetSoftKeys; }, 100))
