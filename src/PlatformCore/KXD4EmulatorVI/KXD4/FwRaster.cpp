@@ -414,6 +414,21 @@ void GfxDrawText(const std::uint8_t* record)
     }
 }
 
+void GfxRenderPicture(const std::uint8_t* videoMemory, std::uint32_t pageOffset, std::uint8_t* picture)
+{
+    std::memset(picture, kPictureWhite, kKXD4ScreenWidth * kKXD4ScreenHeight);
+    for (int x = 0; x < kColumns; ++x) {
+        const std::uint8_t* column = videoMemory + pageOffset + kKXD4PageHead + kColumnBytes * x;
+        for (int byte = 0; byte < kColumnBytes; ++byte) {
+            if (column[byte] == 0)
+                continue;
+            for (int bit = 0; bit < 8; ++bit)
+                if ((column[byte] & (0x80 >> bit)) != 0)
+                    picture[(kLines - 1 - (8 * byte + bit)) * kColumns + x] = kPictureBlack;
+        }
+    }
+}
+
 std::uint16_t GfxTextWidth(const char* text, std::uint8_t font)
 {
     const int proportional = ProportionalIndex(font);
