@@ -321,7 +321,7 @@ void GfxBitmap(const std::uint8_t* image, const std::uint8_t* mask, bool masked)
                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const bool useMask = masked && mask != nullptr && mask[0] == image[0] && mask[1] == image[1];
     std::uint8_t* ptr = gGfxPtr;
-    for (unsigned c = 0; c < image[1]; ++c, ptr += kColumnBytes) {
+    for (unsigned c = 0; c < image[1] && gGfxX + c < static_cast<unsigned>(kColumns); ++c, ptr += kColumnBytes) {
         const std::uint8_t* column = image + 2 + static_cast<std::size_t>(image[0]) * c;
         GfxShiftBytes(bytes, useMask ? mask + 2 + static_cast<std::size_t>(image[0]) * c : kFull, g_maskShifted);
         GfxShiftBytes(bytes, column, g_shifted);
@@ -362,8 +362,10 @@ void GfxGlyph(const std::uint8_t* glyph)
     const std::uint8_t bytes = glyph[0];
     const std::uint8_t columns = glyph[1];
     gGfxX = static_cast<std::int16_t>(gGfxX + columns + 1);
+    if (gGfxPtr == nullptr)
+        return;
     for (unsigned c = 0; c <= columns; ++c) {
-        if (gGfxPtr == nullptr || gGfxPtr >= gGfxLayerEnd) {
+        if (gGfxPtr >= gGfxLayerEnd) {
             AlarmRaise(2, 0, 0);
             return;
         }
