@@ -436,7 +436,9 @@ TEST_F(RasterTest, OversizeOperationsStayInsideTheLayer)
     longText[0] = 0x90;
     longText[1] = 255;
     longText[2] = 0x14;
-    const std::uint8_t wide[] = {40, 1};
+    std::vector<std::uint8_t> wide(2 + 40, 0xFF);
+    wide[0] = 40;
+    wide[1] = 1;
     std::vector<std::uint8_t> tall(2 + 40 * 200, 0xFF);
     tall[0] = 40;
     tall[1] = 200;
@@ -449,7 +451,7 @@ TEST_F(RasterTest, OversizeOperationsStayInsideTheLayer)
         [] { GfxLine(2047, 2047); },
         [] { GfxLine(-2047, -2047); },
         [&] { GfxBitmap(tall.data(), tall.data(), true); },
-        [&] { GfxBitmap(wide, nullptr, false); },
+        [&] { GfxBitmap(wide.data(), nullptr, false); },
         [&] { for (std::uint8_t font : {12, 14, 16, 46, 48, 52}) { gGfxFont = font; GfxDrawText(longText.data()); } },
     };
     const int pens[][2] = {{0, 0}, {199, 319}, {200, 312}, {150, 300}, {-5, 2047}};
