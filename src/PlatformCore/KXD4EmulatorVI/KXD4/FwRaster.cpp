@@ -359,7 +359,9 @@ void GfxGlyph(const std::uint8_t* glyph)
         std::memset(g_cellMask, 0xFF, sizeof g_cellMask);
         g_glyphMask = g_cellMask;
     }
-    const std::uint8_t bytes = glyph[0];
+    const std::uint8_t stride = glyph[0];
+    // The cell masks hold a column of at most 5 bytes.
+    const std::uint8_t bytes = std::min<std::uint8_t>(stride, sizeof g_cellMask - 1);
     const std::uint8_t columns = glyph[1];
     gGfxX = static_cast<std::int16_t>(gGfxX + columns + 1);
     if (gGfxPtr == nullptr)
@@ -369,7 +371,7 @@ void GfxGlyph(const std::uint8_t* glyph)
             AlarmRaise(2, 0, 0);
             return;
         }
-        GfxBlitColumn(bytes, c < columns ? glyph + 2 + static_cast<std::size_t>(bytes) * c : kBlank, g_glyphMask);
+        GfxBlitColumn(bytes, c < columns ? glyph + 2 + static_cast<std::size_t>(stride) * c : kBlank, g_glyphMask);
         gGfxPtr += kColumnBytes;
     }
 }
