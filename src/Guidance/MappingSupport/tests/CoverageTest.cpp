@@ -75,6 +75,15 @@ struct Coverage : ::testing::Test {
             rig.Send(points.Publish(kLat + ++step * kStep, kLon, 0.0f));
     }
     std::size_t PointsSent() { return Only(rig.Requests(), ME_CMD_ADD_POINT).size(); }
+    // A point on a field (its id's last byte) with the equipment reference
+    // given, after what was sent so far is put aside.
+    void MoveTo(std::uint8_t field, std::int32_t revision)
+    {
+        rig.Requests();
+        rig.journal.sent.clear();
+        points.Configure(2, 3000.0, field, revision);
+        rig.Send(points.Publish(kLat, kLon, 0.0f));
+    }
     // One store of the field left and then one load of the field taken up,
     // and the layer's status to section control and the user interface.
     void ExpectStoredAndLoaded(std::uint8_t from, std::uint8_t to);
@@ -125,10 +134,7 @@ TEST_F(Coverage, TheHundredthPointChecksTheFillAndAFullLayerStopsRecording)
 TEST_F(Coverage, AFieldChangeStoresTheOldFieldAndLoadsTheNew)
 {
     Record(3);
-    rig.Requests();
-    rig.journal.sent.clear();
-    points.Configure(2, 3000.0, 2, 8);
-    rig.Send(points.Publish(kLat, kLon, 0.0f));
+    MoveTo(2, 8);
     ExpectStoredAndLoaded(1, 2);
 }
 
@@ -136,16 +142,11 @@ TEST_F(Coverage, AFieldChangeStoresTheOldFieldAndLoadsTheNew)
 TEST_F(Coverage, AnotherFieldWithTheSameEquipmentStoresTheOldFieldAndLoadsTheNew)
 {
     Record(3);
-    rig.Requests();
-    rig.journal.sent.clear();
-    points.Configure(2, 3000.0, 2, 7);
-    rig.Send(points.Publish(kLat, kLon, 0.0f));
+    MoveTo(2, 7);
     ExpectStoredAndLoaded(1, 2);
     // And back: the point sprayed on the second field is stored with it, not
     // with the first.
-    rig.journal.sent.clear();
-    points.Configure(2, 3000.0, 1, 7);
-    rig.Send(points.Publish(kLat, kLon, 0.0f));
+    MoveTo(1, 7);
     ExpectStoredAndLoaded(2, 1);
 }
 
