@@ -68,6 +68,10 @@ protected:
         layer.Init(DiagNameFields{}, "TOL", 0, OWN);
         layer.RegisterReceive(DiagPgn::DM15, &DiagMemoryAccess::OnDm15, &client);
     }
+    // The records live in the test's body and are gone before the client's
+    // destructor would end their exchanges: a test leaving one running must
+    // end it itself.
+    void TearDown() override { EXPECT_TRUE(client.Idle()) << "an exchange is still linked to a record that is gone"; }
     void Cycle()
     {
         layer.StepSessions();
@@ -180,6 +184,7 @@ TEST_F(DiagMemoryAccessTest, ProceedWithoutTheDataIsAskedThreeTimes1250MsApartTh
         Cycle();
     EXPECT_TRUE(Take(DM14, NODE_A).empty());
     EXPECT_EQ(o2.calls, 0);
+    client.Clear();
 }
 
 TEST_F(DiagMemoryAccessTest, WritesOfEightBytesOrMoreGoByTheTransportProtocol)
@@ -247,6 +252,7 @@ TEST_F(DiagMemoryAccessTest, SecondExchangeWithTheSameNodeWaitsForTheFirst)
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0].data[1], 0x19) << "the first one's operation completed";
     EXPECT_EQ(a[1].data[2], 11) << "then the second";
+    client.Clear();
 }
 
 TEST_F(DiagMemoryAccessTest, ShortDm15AndAnswersOfOtherNodesAreIgnored)
@@ -262,6 +268,7 @@ TEST_F(DiagMemoryAccessTest, ShortDm15AndAnswersOfOtherNodesAreIgnored)
     Cycle();
     EXPECT_TRUE(Take(DM14, NODE_A).empty()) << "no repeat: neither busy counted";
     EXPECT_EQ(o.calls, 0);
+    client.Clear();
 }
 
 }  // namespace

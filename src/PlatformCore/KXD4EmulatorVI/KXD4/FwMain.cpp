@@ -3,8 +3,12 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCmdBuf.hpp"
+#include "KXD4/FwLang.hpp"
+#include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
+#include "KXD4/FwTexts.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
@@ -136,7 +140,12 @@ void OverflowAlarms()
 
 FwState& Fw() { return g_fw; }
 
-void FwReset() { g_fw = FwState{}; }
+void FwReset()
+{
+    g_fw = FwState{};
+    GfxReset();
+    CmdReset();
+}
 
 std::uint8_t FwOwnAddress() { return NRV().ownAddress.load(); }
 
@@ -179,7 +188,7 @@ void FwEvaluateCalibration(bool metric)
     const std::uint32_t scaled = static_cast<std::uint32_t>(std::uint64_t(g_fw.calibrationCount) * 24030u / 65536u);
     if (scaled < 100 || scaled > 15000) {
         g_fw.calibrationText = 203;
-        CalibrationResultShow(203);
+        CalibrationResultShow(kTxtCalibrationFailed);
         return;
     }
     eeImage[EE_SPEED_CALIBRATION] = static_cast<std::uint8_t>(scaled);
@@ -188,7 +197,7 @@ void FwEvaluateCalibration(bool metric)
     ComputeSpeedFactor();
     g_fw.calibrationCount = metric ? (scaled * 2000 + 1609) / 3218 : scaled;
     g_fw.calibrationText = 204;
-    CalibrationResultShow(204);
+    CalibrationResultShow(kTxtCalibrationDone);
 }
 
 void FwInit()
@@ -201,6 +210,8 @@ void FwInit()
     g_fw.requestTable.fill(255);
 
     g_fw.displayType = 3;
+    // Display types above 2 keep an 800-byte margin before the columns.
+    gGfxMargin = g_fw.displayType > 2;
     if (std::uint8_t* video = NRVVideoMemory(); video != nullptr)
         std::memset(video, 0, kKXD4VideoBytes);
     HalShowPage(1);
@@ -214,10 +225,13 @@ void FwInit()
     NRV().ownAddress = g_fw.ownAddress;
 
     LangListsBuild();
-    LangSelect(static_cast<std::uint8_t>(Ee16(EE_LANGUAGE)));
+    if (LangSelect(Ee16(EE_LANGUAGE)) == 0)
+        LangSelect(1);
 
     if (g_fw.ownAddress != kPrimaryAddress)
-        StartupTextDraw(g_fw.ownAddress == 130 ? 9 : g_fw.ownAddress == 131 ? 10 : 8);
+        StartupTextDraw(g_fw.ownAddress == 130   ? kTxtSecondaryDisplay130
+                        : g_fw.ownAddress == 131 ? kTxtSecondaryDisplay131
+                                                 : kTxtSecondaryDisplay);
 
     FwProgress(0);
     g_fw.analogueLevels = {};

@@ -59,7 +59,6 @@ void GuidanceOptionStart() {}
 void RunTopLinesAssign() {}
 void GuidanceReference() {}
 void NavSelectPoint() {}
-void LangFilesRelease() {}
 
 void LangUnitsRedraw() {}
 void SettingsMarkChanged() {}
@@ -75,9 +74,8 @@ void CcdAfterDispatch() {}
 
 void AnnounceDisplay(std::uint8_t) {}
 void DisplayStatusCode(std::uint8_t) {}
-void StartupTextDraw(std::uint8_t) {}
+void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
-void LangSelect(std::uint8_t) {}
 void DiagCodeStore(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
 
@@ -115,7 +113,5 @@ bool CcdHasHandler(std::uint8_t firstByte)
 }
 
 void CcdHandle(const std::uint8_t*, std::uint32_t) {}
-
-bool LangFilesLoad() { return true; }
 
 std::uint16_t StreamBufferMaxFill() { return 0; }

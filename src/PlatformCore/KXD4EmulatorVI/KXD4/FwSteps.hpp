@@ -69,7 +69,6 @@ void GuidanceOptionStart();
 void RunTopLinesAssign();
 void GuidanceReference();
 void NavSelectPoint();
-void LangFilesRelease();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();
@@ -87,9 +86,8 @@ void CcdAfterDispatch();
 // With a value.
 void AnnounceDisplay(std::uint8_t destination);
 void DisplayStatusCode(std::uint8_t code);
-void StartupTextDraw(std::uint8_t textItem);
+void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
-void LangSelect(std::uint8_t language);
 void DiagCodeStore(std::uint8_t code);
 void CalibrationResultShow(std::uint16_t text);
 
@@ -102,9 +100,6 @@ bool LocalCmdPoll();
 // The CCD handlers: whether a first byte has one, and the call.
 bool CcdHasHandler(std::uint8_t firstByte);
 void CcdHandle(const std::uint8_t* message, std::uint32_t count);
-
-// The language files: false when they cannot be loaded.
-bool LangFilesLoad();
 
 // The highest fill of the client stream buffers.
 std::uint16_t StreamBufferMaxFill();

@@ -11,6 +11,8 @@
 #include "ISO11783/ISOStack.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwNumbers.hpp"
+#include "KXD4/FwLang.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
@@ -23,7 +25,11 @@
 
 std::atomic<std::uint8_t> pendingKey{0};
 std::atomic<bool> addressLost{false};
+// Every node counts as the maker's until the node scan says otherwise.
 std::atomic<bool> makerNodes[256];
+namespace {
+[[maybe_unused]] const bool kMakerNodesSet = (MakerNodeSetAll(), true);
+}  // namespace
 
 namespace {
 
@@ -234,8 +240,7 @@ void NRVReset()
     g_nrv.ownAddress = 128;
     pendingKey = 0;
     addressLost = false;
-    for (std::atomic<bool>& maker : makerNodes)
-        maker = false;
+    MakerNodeSetAll();
     g_in.sourceCount = 0;
     for (std::size_t i = 0; i < g_in.sources.size(); ++i) {
         g_in.sources[i] = 0;
@@ -301,7 +306,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
     }
     while (EeFlush()) {
     }
-    if (!LangFilesLoad())
+    if (LangInit() != 0)
         return 3;
 
     g_nrv.isoNode = isoNode;
@@ -323,7 +328,7 @@ void NRVCleanup()
         MsgQDelete(g_nrv.ccdQueue);
     g_nrv.ccdQueue = 0;
     CanUnregisterPgns();
-    LangFilesRelease();
+    LangFree();
     g_nrv.video.reset();
     g_nrv.shownOffset = kKXD4NoPage;
 }
@@ -609,7 +614,7 @@ void CanOnMessage(std::uint8_t priority, std::uint8_t destination, std::uint8_t 
     // Short frames read as zeros beyond their length.
     std::uint8_t bytes[8] = {};
     std::memcpy(bytes, data, length);
-    const bool maker = makerNodes[source].load(std::memory_order_acquire);
+    const bool maker = MakerNodeTest(source);
     switch (pgn) {
     case 0xEFFF:
     case 0xFFFF:
@@ -816,6 +821,7 @@ int NRVSleepPoll()
     Fw().requestTable.fill(255);
     ControllerSlotsRelease();
     NodeFlagsReset();
+    MakerNodeSetAll();
     NodeInitOwn();
     Fw().secondStage = 0;
     MachineValuesClear();

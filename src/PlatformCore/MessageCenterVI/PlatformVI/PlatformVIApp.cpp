@@ -276,7 +276,10 @@ void PlatformVITaskEntry(void*)
     PlatformVINotifyPower(POWER_STATE_SHUTDOWN);
     if (receiver != nullptr)
         ISOCloseClientMsgReceiver(receiver);
+    // A quit between the last running check and the bits going up leaves
+    // both set: the task has ended either way.
     SetMessageCenterBit(SYNC_FLAG_INITIALIZED, false);
+    SetMessageCenterBit(SYNC_FLAG_RUNNING, false);
     g_app = nullptr;
     delete app;
 }

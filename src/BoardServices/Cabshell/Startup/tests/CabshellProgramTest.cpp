@@ -2874,7 +2874,13 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[404]), 3);
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[405]), 0);
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[406]), 1);
-        EXPECT_EQ(cabshell.Log().find("KXD4E: ERROR"), std::string::npos) << cabshell.Log();
+        // The firmware tried German's file, which is not shipped, and said so;
+        // nothing else went wrong.
+        const std::string log = cabshell.Log();
+        const std::string missing = "KXD4E: ERROR - Can't open language file '";
+        EXPECT_EQ(Occurrences(log, "KXD4E: ERROR"), Occurrences(log, missing)) << log;
+        EXPECT_NE(log.find("KXD4EmulatorVI\\LANGUAGE\\LANG02.LAN'\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("LANG01.LAN"), std::string::npos) << "English is shipped";
         EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
             << cabshell.Log();
@@ -8996,6 +9002,47 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
     ASSERT_NE(assigned, std::string::npos) << r.run.out << r.log;
     EXPECT_LT(first, assigned) << r.run.out;
     EXPECT_NE(r.run.out.find(removal, assigned), std::string::npos) << "item 0 removes it again\n" << r.run.out;
+}
+
+// The filter "unassigned" leaves only the function without an assignment
+// (3102): one row, the cursor on it.
+TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignment)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
+    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
+        << r.run.out;
+}
+
+// In learn mode the unit's other input, operated, is queued for the
+// function of the focus row (3100); enabling again sends it to the
+// implement, and nothing was sent for it before.
+TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        2, "--activate 3202 --test 2 0 3203 1159 --test 0 0 3203 1202 --hold-ms 1000", "");
+    const std::string learned = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
+    const std::size_t activated = r.run.out.find("input activated: ok 3202");
+    const std::size_t learnBit = r.run.out.find("VT status busy codes: 40");
+    ASSERT_NE(activated, std::string::npos) << r.run.out;
+    ASSERT_NE(learnBit, std::string::npos) << r.run.out;
+    EXPECT_LT(learnBit, activated) << r.run.out;
+    EXPECT_EQ(r.run.out.find(learned), r.run.out.rfind(learned)) << "sent once\n" << r.run.out;
+    EXPECT_GT(r.run.out.find(learned), activated) << r.run.out << r.log;
+}
+
+// With the single-assignment input preferred for both functions, the
+// locked function (3101) conflicts with the first: on its row, the focus
+// row once scrolled to, the lock icon, the conflict marker and its group
+// number show, and the row offers no unit list (the plain form).
+TEST(CabshellProgram, TheLockedFunctionsRowShowsTheLockIconAndOffersNoUnitList)
+{
+    const AuxScreenRun r =
+        RunAuxPeerOnTheScreen(0, "--single-input --test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
+    // Only the conflict's origin (3100) is assigned.
+    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C"), std::string::npos)
+        << r.run.out;
+    EXPECT_EQ(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
+        << r.run.out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "Board/Board.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -16,6 +19,7 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "ImageFixture.hpp"
+#include "LanguageFolder.hpp"
 
 namespace {
 
@@ -566,7 +570,14 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     testsupport::TempDir data;
     const Bytes german = LanguageCommand("de", 0, 0, 1, 0);
     testsupport::OutputCapture out;
+    // Without its language files the firmware cannot start.
+    EXPECT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 3);
+    EXPECT_TRUE(out.Contains("LANGUAGE\\LANG01.LAN'\n"));
+    NRVCleanup();
+    std::filesystem::create_directories(data.Path() / "LANGUAGE");
+    std::filesystem::copy_file(ShippedEnglishFile(), data.Path() / "LANGUAGE" / "LANG01.LAN");
     ASSERT_EQ(NRVKXD4Init(0xFF, data.Str().c_str(), "KXD4EEPROM.dat", german.data(), "LANGUAGE", nullptr, 0), 0);
+    EXPECT_EQ(Lang().primarySize, std::filesystem::file_size(data.Path() / "LANGUAGE" / "LANG01.LAN"));
     EXPECT_TRUE(out.Contains("KXD4E: Bulk erase EEPROM\n"));
     EXPECT_EQ(NRV().eepromPath, data.Str() + "\\KXD4EEPROM.dat");
     EXPECT_EQ(NRV().languagePath, data.Str() + "\\LANGUAGE\\");
@@ -581,6 +592,40 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     ASSERT_NE(NRVVideoMemory(), nullptr);
     NRVCleanup();
     EXPECT_EQ(NRVVideoMemory(), nullptr);
+    EXPECT_EQ(Lang().block, nullptr) << "the language block is released";
+}
+
+// The firmware starts in the language kept in the image when its file is
+// there, else in language 1; the terminal's command selects one the same way.
+TEST_F(FirmwareTest, TheKeptLanguageIsSelectedAtStartAndLanguageOneStandsInForAMissingFile)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    lan::Language german = LanguageFiles::Numbered(2, 3, "de ");
+    files.Write(german);
+    testsupport::OutputCapture quiet;
+    ASSERT_EQ(LangInit(), 0);
+    struct Case {
+        std::uint16_t kept;
+        std::uint16_t current;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}, Case{5, 1}, Case{1, 1}}) {
+        SCOPED_TRACE(c.kept);
+        eeImage[EE_LANGUAGE] = static_cast<std::uint8_t>(c.kept);
+        eeImage[EE_LANGUAGE + 1] = 0;
+        LangSelect(1);
+        Start();
+        EXPECT_EQ(LangCurrentNumber(), c.current);
+        EXPECT_EQ(eeImage[EE_LANGUAGE], c.kept == 0 ? 1 : c.kept) << "0 reads as 1; the rest is left";
+    }
+    eeImage[EE_LANGUAGE] = 1;
+    LangSelect(1);
+    const Bytes command = LanguageCommand("de", 0, 0, 0, 0);
+    LangOnCommand(command.data(), 8);
+    LangApplyCommand();
+    EXPECT_EQ(LangCurrentNumber(), 2);
+    EXPECT_STREQ(LangText(1), "de 1");
+    EXPECT_STREQ(LangText(kTxtCalibrationDone), "Calibration done") << "from language 1";
 }
 
 // --- Alarms and the local queue ---

@@ -9,6 +9,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "KXD4/FwNumbers.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -35,7 +36,6 @@ constexpr std::uint32_t kPoolTransportLimitMs = 30000;
 constexpr std::uint16_t kPicture = 1001;
 constexpr std::uint8_t kColourBackground = 230;
 constexpr std::uint8_t kColourSet = 0;
-constexpr std::uint8_t kMakerCode = 33;
 
 struct KeyRow {
     std::uint16_t button;
@@ -411,6 +411,6 @@ void CKXD4EVI::OnAddressClaim(std::uint32_t flags)
         if (ISOGetNodeEntry(static_cast<std::uint8_t>(n), &entry) != 0 || entry.inUse == 0 || entry.bus != bus ||
             entry.address == 254 || entry.address == own)
             continue;
-        makerNodes[entry.address] = ISODecodeNAME(entry.name).manufacturerCode == kMakerCode;
+        MakerNodePut(entry.address, ISODecodeNAME(entry.name).manufacturerCode);
     }
 }
