@@ -7591,6 +7591,160 @@ TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChan
 
 namespace {
 
+// The drop-down row an input list of the front pool shows an item in: its
+// place among the items the terminal shows; -1 when none reads so.
+int FrontListRow(std::uint16_t list, const std::string& text)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTInputList* field = FrontList(vt, list);
+    if (field == nullptr)
+        return -1;
+    int row = 0;
+    for (std::size_t i = 0; i < field->GetItems().size(); ++i) {
+        const VTObject* item = field->GetItemObject(static_cast<std::uint32_t>(i));
+        if (item == nullptr)
+            continue;
+        if (ListItemText(item) == text)
+            return row;
+        ++row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The stored coverage of a field asked about when the operator comes back
+// to it: after the drive a new field is typed in the field quick change and
+// the quick change is finished without guidance, which leaves the drive's
+// coverage stored with its field; a second quick change back to the driven
+// field asks whether to keep it, and "No" clears it: the run page then
+// shows no coverage.
+TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeavesTheRunPageWithout)
+{
+    namespace pool = kx3::cormira;
+    constexpr std::uint16_t kFieldList = 2811, kPopupCancel = 4022, kNoButton = 4045;
+    constexpr const char* kNext = "--board touch 760 200";
+    ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
+    VT& vt = TheVT();
+    const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
+    const auto touch = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+    };
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+    const auto coverage = [&] {
+        testsupport::PaletteImage screen;
+        return SnapshotScreen(dir, &screen) ? CoveragePixels(screen) : std::size_t(-1);
+    };
+    // From the run page, whichever keys it shows, home and into the field
+    // quick change: the base keys' shortcut key, else the map key first.
+    const auto toTheFieldStep = [&](const std::string& field) {
+        ASSERT_TRUE(inFront(pool::PerspectiveHomePage)) << history();
+        if (SoftKeyMaskInTheStatus() != pool::RunPageSoftKeys) {
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 760 280"));
+            ASSERT_TRUE(testsupport::WaitFor([] { return SoftKeyMaskInTheStatus() == pool::MapSoftKeys; }, 60s))
+                << SoftKeyMaskInTheStatus();
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 40"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 360"));
+        }
+        ASSERT_TRUE(testsupport::WaitFor([] { return SoftKeyMaskInTheStatus() == pool::ShortcutModeSoftKeys; }, 60s))
+            << SoftKeyMaskInTheStatus();
+        ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
+        ASSERT_TRUE(inFront(pool::KXCormiraMain)) << history();
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 1)));
+        ASSERT_TRUE(inFront(pool::KXField.id)) << history();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return FrontListChoice(kFieldList) == field; }, 30s))
+            << FrontListChoice(kFieldList);
+    };
+    // A row of a list opened at (x, y); touched again when the busy
+    // terminal took the touch before the list could open.
+    const auto pickRow = [&](int x, int y, int row) {
+        for (int attempt = 0; attempt < 6 && !DropDownRowsShown(); ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(touch(TouchAt(x, y + 18)));
+            testsupport::WaitFor(DropDownRowsShown, 10s);
+        }
+        ASSERT_TRUE(DropDownRowsShown());
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(x, y + 36 + 36 * row + 18)).status, 0);
+    };
+    // Next until the page is in front: the guidance step takes it once the
+    // business logic has answered the mode.
+    const auto next = [&](std::uint16_t to) {
+        for (int attempt = 0; attempt < 6 && !InFront(to); ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(touch(kNext));
+            testsupport::WaitFor([&] { return InFront(to); }, 10s);
+        }
+        ASSERT_TRUE(InFront(to)) << history();
+    };
+    // The machine standing at the end of the drive, a fix at a time until
+    // the points made there reached the map support: its coverage follows
+    // the field in use.
+    unsigned tenth = drivenTenths;
+    const auto stand = [&] {
+        FieldDrive drive(receiver, "GdMapSupportQ", true, 2, tenth);
+        for (int fix = 0; fix < 3; ++fix)
+            ASSERT_TRUE(drive.At({30.0, 30.0}, 0.0, 0.0));
+        tenth = drive.NextTenth();
+        drive.Unsubscribe();
+    };
+    // The guidance step without guidance (the mode list's first row), which
+    // lets the quick change end on the run page, and the machine there.
+    const auto withoutGuidanceToTheRunPage = [&] {
+        ASSERT_NO_FATAL_FAILURE(next(pool::KXGuidanceTrackSelection.id));
+        ASSERT_NO_FATAL_FAILURE(pickRow(122, 96, 0));
+        ASSERT_NO_FATAL_FAILURE(next(pool::PerspectiveHomePage.id));
+        ASSERT_NO_FATAL_FAILURE(stand());
+    };
+
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 60s))
+        << history();
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    }
+    ASSERT_TRUE(inFront(pool::PerspectiveHomePage)) << history();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return coverage() > 1000; }, 120s)) << coverage();
+
+    // A new field typed into the list's new entry (its second row).
+    ASSERT_NO_FATAL_FAILURE(toTheFieldStep("North 40"));
+    ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, 1));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s)) << history();
+    for (char c : std::string("south"))
+        ASSERT_EQ(RunShellbridge(dir, KeyboardKey(c)).status, 0);
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return FrontListChoice(kFieldList) == "south"; }, 30s))
+        << FrontListChoice(kFieldList);
+    ASSERT_NO_FATAL_FAILURE(withoutGuidanceToTheRunPage());
+
+    // Back to the driven field: its stored coverage is asked about; "No"
+    // (the popup's second button) does not keep it.
+    ASSERT_NO_FATAL_FAILURE(toTheFieldStep("south"));
+    const int driven = FrontListRow(kFieldList, "North 40");
+    ASSERT_GE(driven, 0);
+    ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, driven));
+    // The coverage files stored, for a popup that does not come.
+    const auto stored = [&] {
+        std::string files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+            if (entry.path().string().find("StoredMaps") != std::string::npos)
+                files += entry.path().string() + "\n";
+        return files;
+    };
+    ASSERT_TRUE(testsupport::WaitFor([] { return PopupTitleShown() == 3374; }, 60s))
+        << FrontListChoice(kFieldList) << "\n" << stored() << history();
+    ASSERT_EQ(FrontPointer(kPopupCancel), kNoButton);
+    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(170 + 70, 400 + 32)));
+    ASSERT_TRUE(inFront(pool::KXField.id)) << history();
+    EXPECT_EQ(FrontListChoice(kFieldList), "North 40");
+    ASSERT_NO_FATAL_FAILURE(withoutGuidanceToTheRunPage());
+    // The driven field's map drawn again, without its coverage.
+    std::size_t left = 0;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (left = coverage()) == 0; }, 60s)) << left;
+}
+
+namespace {
+
 // A report of the section control task, as it sends it to the user
 // interface: the kind at byte 20, a value at 32, a layout's fields from 40.
 Bytes SectionControlReport(std::uint32_t kind, std::uint32_t value, const std::vector<std::int32_t>& layout = {},
