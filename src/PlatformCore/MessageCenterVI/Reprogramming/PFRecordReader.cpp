@@ -231,45 +231,36 @@ std::uint32_t PFRecordReader::Check(std::uint16_t format) const
 }
 
 std::uint32_t PFPreScan(const std::string& path, std::uint16_t format, std::uint32_t offset, std::uint32_t size,
-                        std::string& why)
+                        PFScanFault& fault)
 {
-    char line[160];
+    fault = {};
     const std::int64_t length = FSGetFileSize(path.c_str());
-    if (length < 0) {
-        why = "cannot be read";
+    PFRecordReader reader;
+    if (length < 0 || !reader.Open(path, offset)) {
+        fault.text = "the file cannot be read";
         return RPG_ERR_OPEN;
     }
     if (offset >= static_cast<std::uint64_t>(length)) {
-        std::snprintf(line, sizeof line, "data offset %u lies beyond the file's %lld bytes", offset,
-                      static_cast<long long>(length));
-        why = line;
+        fault.text = "the data offset lies beyond the file";
         return PF_READ_SHORT;
     }
     if (size != 0 && static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(length)) {
-        std::snprintf(line, sizeof line, "data of %u bytes from offset %u runs past the file's %lld bytes", size,
-                      offset, static_cast<long long>(length));
-        why = line;
+        fault.text = "the data size runs past the file";
         return PF_READ_SHORT;
     }
-    PFRecordReader reader;
-    if (!reader.Open(path, offset)) {
-        why = "cannot be read";
-        return RPG_ERR_OPEN;
-    }
-    for (unsigned record = 1;; ++record) {
+    for (std::uint32_t record = 1;; ++record) {
         std::uint32_t result = reader.Next(format);
         if (result == PF_READ_END && record > 1)
             return RPG_OK;
         if (result == RPG_OK)
             result = reader.Check(format);
-        if (result != RPG_OK) {
-            std::snprintf(line, sizeof line, "record %u %s", record,
-                          result == PF_READ_END        ? "missing: the data part is empty"
-                          : result == PF_READ_CHECKSUM ? "has a wrong checksum"
-                          : result == PF_READ_BAD_FORMAT ? "is of an unknown format"
-                                                         : "is cut short or malformed");
-            why = line;
-            return result == PF_READ_END ? PF_READ_SHORT : result;
-        }
+        if (result == RPG_OK)
+            continue;
+        fault.record = record;
+        fault.text = result == PF_READ_END          ? "the data part holds no record"
+                     : result == PF_READ_CHECKSUM   ? "a record has a wrong checksum"
+                     : result == PF_READ_BAD_FORMAT ? "the record format is unknown"
+                                                    : "a record is cut short or malformed";
+        return result == PF_READ_END ? PF_READ_SHORT : result;
     }
 }

@@ -67,7 +67,11 @@ private:
 // The whole data part of a file checked before anything goes on the bus:
 // every record's syntax, byte count and checksum, and the data offset and
 // size against the file's length (a size of 0 is not checked). RPG_OK, or
-// the reader's code of the first fault with a line for the history in
-// `why`.
+// the reader's code of the first fault, with what it is (a constant text)
+// and the record it is in (0 for the offset and size).
+struct PFScanFault {
+    const char* text = "";
+    std::uint32_t record = 0;
+};
 std::uint32_t PFPreScan(const std::string& path, std::uint16_t format, std::uint32_t offset, std::uint32_t size,
-                        std::string& why);
+                        PFScanFault& fault);

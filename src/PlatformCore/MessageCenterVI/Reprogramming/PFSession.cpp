@@ -52,10 +52,11 @@ std::uint32_t PFSession::Open(const std::string& path, std::uint16_t format, std
     }
     m_reader.Close();
     // Nothing goes on the bus for a file that would fail on the way.
-    std::string why;
-    const std::uint32_t scan = PFPreScan(path, format, offset, size, why);
+    PFScanFault fault;
+    const std::uint32_t scan = PFPreScan(path, format, offset, size, fault);
     if (scan != RPG_OK) {
-        DebugHistoryLog(&RpgHistory(), "PF file for device 0x%02x refused: %s", m_address, why.c_str());
+        DebugHistoryLog(&RpgHistory(), "PF file for device 0x%02x refused at record %u: %s", m_address,
+                        static_cast<unsigned>(fault.record), fault.text);
         return scan;
     }
     if (!m_reader.Open(path, offset)) {

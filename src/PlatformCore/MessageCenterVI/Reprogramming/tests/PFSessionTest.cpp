@@ -48,6 +48,27 @@ CANControllerConfig Controller(VirtualCanNetwork& net, const std::string& tag)
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
+// The records of a HEX or S-record text as the binary formats hold them:
+// each line's bytes, for S-records with the type byte first.
+std::string BinaryRecords(const std::string& text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        std::string line = text.substr(at, end - at);
+        at = end + 2;
+        std::size_t from = 1;
+        if (line[0] == 'S') {
+            out.push_back(static_cast<char>(line[1] - '0'));
+            from = 2;
+        }
+        for (std::size_t i = from; i + 1 < line.size(); i += 2)
+            out.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
 struct Status {
     std::uint32_t status;
     std::uint32_t value;
@@ -270,4 +291,201 @@ TEST_F(PFSessionTest, TheStepsFollowTheControllersReadyAnswers)
     EXPECT_EQ(sent[3], (std::array<std::uint8_t, 8>{0x19, '0', 'F', 'C', '\r', '\n', 0, 0}));
     EXPECT_EQ(statuses.back().status, PF_STATUS_DONE);
 }
+}  // namespace
+
+namespace {
+
+// Formats 3 and 5: the controller hears the text records and twice the size.
+TEST_F(PFSessionTest, BinaryRecordsGoOutAsTextAndAnnounceTwiceTheirSize)
+{
+    const std::string hex = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    const std::string srec = testsupport::ReadFileBytes(dir.Path() / "image.srec");
+    std::ofstream(dir.Path() / "image.h3", std::ios::binary) << BinaryRecords(hex);
+    std::ofstream(dir.Path() / "image.s5", std::ios::binary) << BinaryRecords(srec);
+    StartBus();
+    struct Case {
+        const char* file;
+        std::uint16_t format;
+        const std::string* text;
+    };
+    for (const Case& c : {Case{"image.h3", PF_FORMAT_HEX_BINARY, &hex}, Case{"image.s5", PF_FORMAT_SREC_BINARY, &srec}}) {
+        SCOPED_TRACE(c.file);
+        PFSession session(kController, *this);
+        const auto size = static_cast<std::uint32_t>(std::filesystem::file_size(dir.Path() / c.file));
+        PFApplicationStart start = App(c.file, c.format, size);
+        start.sizeCommand = 1;
+        ASSERT_EQ(session.StartApplication(start, TimerServiceGetTimestamp()), 0u);
+        Drive(session);
+        EXPECT_EQ(statuses.back().status, PF_STATUS_DONE);
+        EXPECT_EQ(controller.AnnouncedSize(), 2 * size);
+        EXPECT_EQ(Stored(), *c.text);
+        controller.Stop();
+        ASSERT_TRUE(controller.Start(cc, config, 7, kBus));
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        Step(ISO_CLAIM_WAIT_MS + 2);
+    }
+}
+
+// A controller that stops answering fails the session with 61 after more
+// than 20 s of the time base, and not before.
+TEST_F(PFSessionTest, ASilentControllerFailsWithTimeOut)
+{
+    config.silent = true;
+    StartBus();
+    PFSession session(kController, *this);
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    ASSERT_EQ(session.StartApplication(App("image.hex", PF_FORMAT_HEX), start), 0u);
+    EXPECT_EQ(session.State(), PF_SESSION_STARTED);
+    // The 10 s supervision looks at 10 s and at 20 s: still alive.
+    EXPECT_FALSE(session.CheckTimeout(start + 10000));
+    EXPECT_FALSE(session.CheckTimeout(start + 20000));
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_TRUE(session.CheckTimeout(start + 30000));
+    EXPECT_EQ(session.State(), PF_SESSION_FAILED);
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].status, PF_STATUS_FAILED);
+    EXPECT_EQ(statuses[0].value, PF_ERR_TIMEOUT);
+    EXPECT_NE(testsupport::HistoryText(RpgHistory()).find("Network device 0x80 has timed out"), std::string::npos);
+    // Only the start went out; an ended session is not timed out twice.
+    Step(20);
+    Step(20);
+    EXPECT_EQ(controller.Frames().size(), 1u);
+    EXPECT_FALSE(session.CheckTimeout(start + 60000));
+}
+
+// A record that fails on the controller ends the session with its code.
+TEST_F(PFSessionTest, AControllersFailureEndsTheSessionWithItsCode)
+{
+    config.failAt = 3;
+    config.failD1 = 3;
+    config.failD2 = 2;
+    StartBus();
+    PFSession session(kController, *this);
+    ASSERT_EQ(session.StartApplication(App("image.hex", PF_FORMAT_HEX), TimerServiceGetTimestamp()), 0u);
+    Drive(session);
+    EXPECT_EQ(session.State(), PF_SESSION_FAILED);
+    EXPECT_EQ(controller.Records().size(), 3u);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, PF_STATUS_FAILED);
+    EXPECT_EQ(statuses.back().value, 56u);
+    EXPECT_NE(testsupport::HistoryText(RpgHistory()).find("PF Reprogramming session error 56 from device 0x80"),
+              std::string::npos);
+}
+
+// The controllers' failure answers and the codes they end in.
+TEST(PFResponseErrorTest, EveryAnswerOfTheTableGivesItsCode)
+{
+    struct Row {
+        std::uint8_t d0, d1, d2;
+        std::uint32_t code;
+    };
+    const Row rows[] = {
+        {0x19, 3, 1, 59}, {0x19, 3, 2, 56}, {0x19, 3, 3, 60}, {0x19, 3, 9, 63}, {0x19, 1, 0, 55},
+        {0x50, 4, 1, 44}, {0x50, 4, 2, 56}, {0x50, 4, 3, 55}, {0x50, 4, 4, 57}, {0x50, 4, 5, 60},
+        {0x50, 4, 6, 58}, {0x50, 4, 7, 59}, {0x50, 4, 9, 63}, {0x42, 0, 0, 63},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(r.d0) << " " << int(r.d1) << " " << int(r.d2));
+        const std::uint8_t d[8] = {r.d0, r.d1, r.d2, 0, 0, 0, 0, 0};
+        EXPECT_EQ(PFResponseError(d), r.code);
+    }
+}
+
+// A faulty image is refused before anything goes on the bus.
+TEST_F(PFSessionTest, AFaultyImageIsRefusedBeforeTheStartFrame)
+{
+    std::string hex = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    std::string wrongSum = hex;
+    // The first record's last data digit changed: its checksum no longer fits.
+    const std::size_t firstEnd = wrongSum.find("\r\n");
+    wrongSum[firstEnd - 3] = wrongSum[firstEnd - 3] == '0' ? '1' : '0';
+    std::ofstream(dir.Path() / "sum.hex", std::ios::binary) << wrongSum;
+    std::ofstream(dir.Path() / "cut.hex", std::ios::binary) << hex.substr(0, hex.size() - 4);
+    std::ofstream(dir.Path() / "nodata.hex", std::ios::binary) << hex;
+    StartBus();
+    struct Case {
+        const char* file;
+        std::uint16_t offset;
+        std::uint32_t code;
+        const char* why;
+    };
+    const std::uint16_t beyond = static_cast<std::uint16_t>(hex.size() + 10);
+    for (const Case& c : {Case{"sum.hex", 0, 44, "refused at record 1: a record has a wrong checksum"},
+                          Case{"cut.hex", 0, 14, "a record is cut short or malformed"},
+                          Case{"nodata.hex", beyond, 14, "lies beyond the file"}}) {
+        SCOPED_TRACE(c.file);
+        PFSession session(kController, *this);
+        PFApplicationStart start = App(c.file, PF_FORMAT_HEX);
+        start.offset = c.offset;
+        EXPECT_EQ(session.StartApplication(start, TimerServiceGetTimestamp()), c.code);
+        EXPECT_EQ(session.State(), PF_SESSION_IDLE);
+        EXPECT_NE(testsupport::HistoryText(RpgHistory()).find(c.why), std::string::npos)
+            << testsupport::HistoryText(RpgHistory());
+    }
+    // A missing file and an unknown format are refused too.
+    PFSession session(kController, *this);
+    EXPECT_EQ(session.StartApplication(App("image.hex", 4), TimerServiceGetTimestamp()), 81u);
+    PFApplicationStart missing = App("image.hex", PF_FORMAT_HEX);
+    missing.path = Path("gone.hex");
+    EXPECT_EQ(session.StartApplication(missing, TimerServiceGetTimestamp()), 12u);
+    Step(20);
+    Step(20);
+    EXPECT_TRUE(controller.Frames().empty());
+    EXPECT_FALSE(controller.SawStart());
+}
+
+// A language file: start, records in 6-character frames, the end with the
+// character sum, and the language selected afterwards.
+TEST_F(PFSessionTest, ALanguageSessionEndsWithTheSumAndTheSelection)
+{
+    StartBus();
+    const std::string hex = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    PFSession session(kController, *this);
+    PFLanguageStart start;
+    start.address = kController;
+    start.total = static_cast<std::uint32_t>(3 * hex.size());
+    start.language = 2;
+    start.lastLanguage = 5;
+    start.size = static_cast<std::uint32_t>(hex.size());
+    start.countInProgress = 1;
+    start.selectLanguage = 1;
+    start.path = Path("image.hex");
+    ASSERT_EQ(session.StartLanguage(start, TimerServiceGetTimestamp()), 0u);
+    Drive(session);
+    EXPECT_EQ(session.State(), PF_SESSION_IDLE);
+    const auto frames = controller.Frames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0], (std::array<std::uint8_t, 8>{'P', 1, 2, 0, std::uint8_t(hex.size()),
+                                                       std::uint8_t(hex.size() >> 8), 0, 0}));
+    EXPECT_EQ(frames[1][0], 'P');
+    EXPECT_EQ(frames[1][1], 3);
+    EXPECT_EQ(frames.back(), (std::array<std::uint8_t, 8>{'P', 7, 5, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    std::string joined;
+    for (const std::string& r : controller.LanguageRecords())
+        joined += r;
+    EXPECT_EQ(joined, hex);
+    EXPECT_EQ(CountStatus(PF_STATUS_LANGUAGE_DATA), static_cast<int>(controller.LanguageRecords().size()) + 1);
+    EXPECT_EQ(statuses.back().status, PF_STATUS_DONE);
+    for (bool keycard : keycardFrames)
+        EXPECT_TRUE(keycard);
+}
+
+// The overall progress: the first value only sets the mark, then higher
+// values go out, and after 100 the mark starts again.
+TEST(PFProgressTest, PublishesRisingValuesAfterTheFirst)
+{
+    PFProgress progress;
+    std::uint32_t out = 0;
+    EXPECT_FALSE(progress.Update(10, 10, out));
+    EXPECT_FALSE(progress.Update(10, 40, out));
+    EXPECT_TRUE(progress.Update(30, 40, out));
+    EXPECT_EQ(out, 30u);
+    EXPECT_TRUE(progress.Update(80, 35, out));
+    EXPECT_EQ(out, 35u);
+    EXPECT_TRUE(progress.Update(100, 100, out));
+    EXPECT_EQ(out, 100u);
+    EXPECT_TRUE(progress.Update(5, 5, out));
+    EXPECT_EQ(out, 5u);
+}
+
 }  // namespace
