@@ -99,6 +99,7 @@ bool IsProtected(const std::string& version)
 }  // namespace
 
 std::uint32_t ReprogrammingSessionState() { return g_sessionState.load(); }
+void ReprogrammingSetSessionStateCopy(std::uint32_t state) { g_sessionState = state; }
 
 ReprogrammingTask::ReprogrammingTask(void* application)
     : IPCTaskBase(COMP_REPROG_TASK, kQueueDepth, 1, kQueueName, -1, kMaxMessage), m_application(application)

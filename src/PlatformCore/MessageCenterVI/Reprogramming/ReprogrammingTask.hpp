@@ -120,6 +120,8 @@ private:
 
 // The session state as the last state change left it, for the bus callbacks.
 std::uint32_t ReprogrammingSessionState();
+// The bus callback's own change of that copy (0 after a new device notice).
+void ReprogrammingSetSessionStateCopy(std::uint32_t state);
 
 // "RpgMain" (row 0/6000) with the message center's application object.
 void ReprogrammingTaskMain(void* application);
