@@ -12,6 +12,8 @@
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "Reprogramming/ReprogrammingPFDevices.hpp"
+#include "Reprogramming/RpgCan.hpp"
 #include "Reprogramming/RpgCommon.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/TimeBaseWait.hpp"
@@ -31,28 +33,7 @@ constexpr std::size_t kOfferedCut = 23;
 
 std::atomic<std::uint32_t> g_sessionState{RPG_STATE_IDLE};
 
-// A message of `length` bytes with its header; the body is zero.
-struct Outgoing {
-    explicit Outgoing(std::uint32_t type, std::uint32_t length) : size(length)
-    {
-        IPCMessageHeader header{};
-        header.MessageType = type;
-        header.MessageLength = length;
-        std::memcpy(bytes, &header, sizeof header);
-    }
-    template <typename T>
-    void Put(std::size_t at, T value)
-    {
-        std::memcpy(bytes + at, &value, sizeof value);
-    }
-    void PutText(std::size_t at, const std::string& text)
-    {
-        const std::size_t n = std::min(text.size(), std::min(kTextField - 1, size - at - 1));
-        std::memcpy(bytes + at, text.data(), n);
-    }
-    std::uint8_t bytes[kMaxMessage] = {};
-    std::uint32_t size;
-};
+using Outgoing = RpgMessage;
 
 void SetReprogrammingFlags(bool on)
 {
@@ -114,12 +95,17 @@ std::uint32_t ReprogrammingTask::InitializeTask()
     const std::uint32_t status = IPCTaskBase::InitializeTask();
     if (!ControllerReprogrammingSetting())
         m_controllerEnabled = false;
+    if (m_controllerEnabled && !RpgCanSetUp(true)) {
+        DebugHistoryLog(&RpgHistory(), "CAN initialization failed. Disabling controller reprogramming");
+        m_controllerEnabled = false;
+    }
     m_timer = std::make_unique<NRVTimer>(GetQueueId());
-    // The user interface's requests and the controllers' device status come
-    // from "PlatformUI" and "PlReprogPF", still placeholders that publish
-    // nothing: a placeholder that quits waits for its consumers to go, which
-    // held up an early quit. Their tasks subscribe this one when they land;
-    // until then the requests reach "PlReprog" directly.
+    // The user interface's requests come from "PlatformUI", still a
+    // placeholder that publishes nothing: a placeholder that quits waits for
+    // its consumers to go, which held up an early quit. Its task subscribes
+    // this one when it lands; until then the requests reach "PlReprog"
+    // directly.
+    RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_DEVICE_STATUS, 0);
     RegisterForSimpleData("SystemManagerQ", MT_SYS_MGR_EXTMEDIA_STATUS, 0);
     return status;
 }
@@ -128,6 +114,8 @@ std::uint32_t ReprogrammingTask::InitializeTask()
 void ReprogrammingTask::Start()
 {
     IPCTaskBase::Start();
+    if (m_controllerEnabled)
+        RpgCanRegisterHandlers();
     if (m_state == RPG_STATE_COMPLETED) {
         Outgoing m(MT_RPG_SESSION_STATE, 28);
         m.Put<std::uint32_t>(20, RPG_STATE_COMPLETED);
@@ -143,6 +131,7 @@ void ReprogrammingTask::Start()
         Publish(m.bytes, "Unable to send Session State message");
     }
     m_autoCheckAllowed = true;
+    EmptyLists();
     SendListEntry(kCommandRow, 0, "Clear");
     const std::int32_t since = TimestampDiff(TimerServiceGetTimestamp(), SysMgrGetStartTime());
     if (since > static_cast<std::int32_t>(kDevicesOnlineMs) - 1) {
@@ -158,6 +147,7 @@ void ReprogrammingTask::Start()
 
 void ReprogrammingTask::Stop()
 {
+    RpgCanUnregisterHandlers();
     IPCTaskBase::Stop();
     DebugHistoryLog(&RpgHistory(), "Reprogramming Task stopped\n");
 }
@@ -166,6 +156,7 @@ void ReprogrammingTask::Quit()
 {
     if (m_timer)
         m_timer->Stop();
+    RpgCanClose();
     IPCTaskBase::Quit();
 }
 
@@ -174,6 +165,12 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
     const std::uint8_t* body = message.Bytes();
     auto byte = [&](std::size_t at) -> std::uint8_t { return at < message.Size() ? body[at] : 0; };
     switch (message.Type()) {
+    case MT_TASK_START_COMMAND:
+        if (m_controllerEnabled && !RpgCanReclaim()) {
+            DebugHistoryLog(&RpgHistory(), "Failed to Reclaim address. Disabling controller reprogramming");
+            m_controllerEnabled = false;
+        }
+        break;
     case MT_TASK_STOP_COMMAND:
         // Programming holds the card and the shut-down until it ends.
         if (m_state == RPG_STATE_DISPLAY_PROGRAMMING || m_state == RPG_STATE_CONTROLLER_PROGRAMMING)
@@ -204,11 +201,18 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
     case MT_SYS_MGR_EXTMEDIA_STATUS:
         OnMediaStatus(byte(20), byte(21));
         return;
-    case MT_RPG_LANGUAGE:
+    case MT_RPG_LANGUAGE: {
+        const char code[3] = {static_cast<char>(byte(20)), static_cast<char>(byte(21)), 0};
+        OnLanguage(code);
+        return;
+    }
     case MT_RPG_RESCAN:
+        OnRescan();
+        return;
     case MT_RPG_DEVICE_STATUS:
+        OnDeviceStatus(byte(21), message.Word(24), message.Word(28));
+        return;
     case MT_SYS_MGR_APPSDATA_AVAILABILITY:
-        // The controllers' sessions are not built: nothing to start or scan.
         return;
     default:
         break;
@@ -229,6 +233,7 @@ void ReprogrammingTask::SetSessionState(std::uint32_t state, std::uint32_t value
     if (state == RPG_STATE_IDLE) {
         m_displayUpdate = m_controllerUpdate = m_languageUpdate = false;
         m_powerCycleNeeded = false;
+        m_awaited = m_finished = 0;
     }
     if (m_removalPending && (state == RPG_STATE_IDLE || state == RPG_STATE_COMPLETED))
         HandleRemoval();
@@ -249,6 +254,8 @@ void ReprogrammingTask::AutoCheck()
     SetSessionState(RPG_STATE_CHECKING, 0);
     SendFlag(MT_RPG_SELECT_ENABLE, false);
     m_autoCheckAllowed = false;
+    EmptyLists();
+    QueryAll();
     const std::uint32_t result = m_manifest.ReadFromCard();
     if (result != RPG_OK) {
         TimeBaseSleep(kManifestWaitMs);
@@ -260,17 +267,41 @@ void ReprogrammingTask::AutoCheck()
         DebugHistoryLog(&RpgHistory(), "Found a valid manifest file on external media");
         SendText(MT_RPG_SYSTEM_BUNDLE, m_manifest.SystemBundleVersion());
         TimeBaseSleep(kManifestWaitMs);
-        m_displayUpdate = m_manifest.HasDisplayPayload() && m_manifest.IsVersionNewer();
         m_controllerUpdate = false;
         m_languageUpdate = false;
+        if (m_controllerEnabled) {
+            ReadControllerFiles();
+            RpgReadProgramFolder(FSGetPath(FS_MEDIUM_CARD, FS_PATH_MEDIA_ROOT, "", "PROGRAMS"), m_nextRow,
+                                 m_targets, m_images);
+            {
+                std::lock_guard lock(RpgDevices().Lock());
+                RpgDevices().DropStale();
+            }
+            DecideControllerNeeds();
+        }
+        m_displayUpdate = m_manifest.HasDisplayPayload() && m_manifest.IsVersionNewer();
         if (m_displayUpdate || m_controllerUpdate) {
             SendFlag(MT_RPG_DISPLAY_UPDATE, m_displayUpdate);
+            OfferDevices();
             SetSessionState(RPG_STATE_UPDATE_AVAILABLE, 0);
         }
         // A card for the controllers alone has no display range to fit.
         if (m_manifest.HasDisplayPayload() && !m_manifest.CheckHardware())
             SendError(0, RPG_ERR_HARDWARE, true);
+        if (m_languageUpdate && !m_controllerUpdate && m_state == RPG_STATE_CHECKING) {
+            {
+                std::lock_guard lock(RpgDevices().Lock());
+                for (const RpgDevice& device : RpgDevices().Devices())
+                    if (device.needsLanguage)
+                        ++m_awaited;
+            }
+            StartUpdateSessions(false);
+        }
         SendDisplayRow();
+        if (m_controllerEnabled) {
+            SendDeviceList();
+            AddSpecialDevice();
+        }
     }
     if (m_state == RPG_STATE_CHECKING && !m_languageUpdate) {
         SetSessionState(RPG_STATE_IDLE, 0);
@@ -291,6 +322,10 @@ void ReprogrammingTask::OnUserAck(std::uint16_t code)
     case RPG_ACK_START:
         if (m_state != RPG_STATE_ERROR && m_displayUpdate)
             InstallFromCard();
+        if ((m_controllerUpdate || m_languageUpdate) && m_state != RPG_STATE_ERROR) {
+            SetSessionState(RPG_STATE_CONTROLLER_PROGRAMMING, 0);
+            StartUpdateSessions(true);
+        }
         return;
     case RPG_ACK_SUCCESS:
         if (m_displayInstalled) {
@@ -324,8 +359,11 @@ void ReprogrammingTask::ResumeAutoCheck(const char* text)
 
 void ReprogrammingTask::OnRowSelected(std::uint8_t row)
 {
-    if (row != kDisplayRow)
+    if (row != kDisplayRow) {
+        if (const RpgTargetEntry* target = TargetRow(row))
+            OfferDeviceVersions(*target);
         return;
+    }
     const std::string running = DisplayUpdate::RunningVersion();
     const std::string card = m_manifest.PayloadVersion();
     bool offerCard = CardPresent() && m_manifest.HasDisplayPayload() && m_manifest.CheckCrc() && card != running &&
@@ -345,8 +383,13 @@ void ReprogrammingTask::OnRowSelected(std::uint8_t row)
 
 void ReprogrammingTask::OnVersionSelected(std::uint8_t row, const std::string& version)
 {
-    if (row != kDisplayRow)
+    if (row != kDisplayRow) {
+        if (const RpgTargetEntry* target = TargetRow(row)) {
+            m_displayUpdate = false;
+            StartDeviceVersion(*target, version);
+        }
         return;
+    }
     m_displayUpdate = true;
     m_controllerUpdate = m_languageUpdate = false;
     if (m_listOnBoardVersions) {
@@ -418,6 +461,10 @@ void ReprogrammingTask::OnMediaStatus(std::uint8_t now, std::uint8_t before)
 
 void ReprogrammingTask::OnTimer(std::uint32_t id)
 {
+    if (id == kPowerCycleTimer) {
+        OnPowerCycleTick();
+        return;
+    }
     if (id != kDevicesOnlineTimer)
         return;
     m_devicesOnline = true;

@@ -26,6 +26,9 @@ constexpr std::uint32_t kReceiverDepth = 100;
 constexpr std::uint32_t kProprietaryA = 0xEF00;
 constexpr std::uint32_t kBroadcast = 0xFFFF;
 constexpr std::uint32_t kClaimPollMs = 20;
+// A claim settles within a few hundred ms; a node still unsettled after 2 s
+// counts as failed rather than hold the task for ever.
+constexpr int kClaimPolls = 100;
 constexpr std::uint8_t kSpecialAddress = 0xC4;
 
 struct CanState {
@@ -70,7 +73,7 @@ void OnClaim(std::uint32_t bits)
 
 bool WaitForClaim(std::uint8_t node)
 {
-    for (;;) {
+    for (int poll = 0; poll < kClaimPolls; ++poll) {
         const std::uint32_t status = ISOGetAddressClaimStatus(node);
         if (status & ISO_AC_SUCCESS)
             return true;
@@ -78,6 +81,7 @@ bool WaitForClaim(std::uint8_t node)
             return false;
         TimeBaseSleep(kClaimPollMs);
     }
+    return false;
 }
 
 std::uint8_t AddNode(std::uint32_t function, std::uint32_t queue)
@@ -137,6 +141,8 @@ bool RpgCanSetUp(bool enabled)
     CanState& can = Can();
     if (!enabled || can.ready)
         return true;
+    if (ISOIsStackUnavailable())
+        return false;
     can.receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, TASKDB_NO_INDEX, kReceiverDepth);
     if (can.receiver == nullptr) {
         DebugHistoryLog(&RpgHistory(), "The ReprogrammingCAN receive task could not be created");
