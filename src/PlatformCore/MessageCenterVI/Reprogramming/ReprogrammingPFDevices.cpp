@@ -34,13 +34,19 @@ T Field(const IPCMessage& message, std::size_t at)
 }
 
 // The name the start message points to, copied now: the sender's text may
-// go with its next check while this session still reads the file.
+// go with its next check while this session still reads the file. Only a
+// file on the card is read.
 std::string CardFile(const IPCMessage& message)
 {
     const char* name = Field<const char*>(message, kNameAt);
     if (name == nullptr)
         return {};
-    return FSGetPath(FS_MEDIUM_CARD, FS_PATH_MEDIA_ROOT, "", name);
+    const std::string path = FSGetPath(FS_MEDIUM_CARD, FS_PATH_MEDIA_ROOT, "", name);
+    if (path.empty() || !FSIsInsideMedium(FS_MEDIUM_CARD, path.c_str())) {
+        DebugHistoryLog(&RpgHistory(), "PF file outside the card refused");
+        return {};
+    }
+    return path;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
 #include "Reprogramming/RpgCan.hpp"
@@ -528,6 +529,18 @@ void ReprogrammingTask::SendDisplayRow()
 {
     SendListEntry(kDisplayRow, 5, m_manifest.PayloadVersion());
     SendListEntry(kCommandRow, 0, "Update");
+}
+
+void ReprogrammingTaskLanguage(const char* code)
+{
+    if (code == nullptr || code[0] == 0)
+        return;
+    Outgoing m(MT_RPG_LANGUAGE, 24);
+    m.Put<char>(20, code[0]);
+    m.Put<char>(21, code[1]);
+    const std::uint32_t queue = MsgQFindByName(ReprogrammingTask::kQueueName);
+    if (queue != MSGQ_NULL_ID)
+        MsgQSend(queue, m.bytes, m.size, 0);
 }
 
 void ReprogrammingTaskMain(void* application)

@@ -182,6 +182,9 @@ std::uint32_t ReprogrammingSessionState();
 // The bus callback's own change of that copy (0 after a new device notice).
 void ReprogrammingSetSessionStateCopy(std::uint32_t state);
 
+// Posts the display's new language code (two letters) to "PlReprog".
+void ReprogrammingTaskLanguage(const char* code);
+
 // "RpgMain" (row 0/6000) with the message center's application object.
 void ReprogrammingTaskMain(void* application);
 // Sets the task's enabled bit and spawns it: 0, or 81.
