@@ -95,7 +95,9 @@ void ScriptedPFController::Answer(std::uint8_t destination, std::initializer_lis
 
 void ScriptedPFController::AnswerQuery(std::uint8_t destination)
 {
-    ++m_queries;
+    const unsigned heard = static_cast<unsigned>(++m_queries);
+    if (m_config.maxQueries != 0 && heard > m_config.maxQueries)
+        return;
     if (m_config.bootMode) {
         Answer(destination, {0x19, 0x07});
         return;

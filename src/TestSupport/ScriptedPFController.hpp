@@ -31,6 +31,7 @@ struct PFControllerConfig {
     std::uint8_t failD2 = 1;
     bool silent = false;    // answers the query but no session frame
     bool bootMode = false;  // answers the query with 0x19 0x07 alone
+    unsigned maxQueries = 0;  // answers only so many status queries (0: all)
     std::string storePath;  // the program records, appended as they complete
 };
 
