@@ -9,23 +9,13 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool HexByte(const std::string& text, std::size_t at, std::uint8_t& value)
 {
     if (at + 1 >= text.size())
         return false;
-    const int high = HexValue(text[at]);
-    const int low = HexValue(text[at + 1]);
+    const int high = RpgHexValue(text[at]);
+    const int low = RpgHexValue(text[at + 1]);
     if (high < 0 || low < 0)
         return false;
     value = static_cast<std::uint8_t>(high * 16 + low);

@@ -125,12 +125,8 @@ void ReprogrammingPFDevices::StartApplication(const IPCMessage& message)
     start.sizeCommand = Field<std::uint8_t>(message, 36);
     start.eraseVariant = Field<std::uint8_t>(message, 37);
     start.path = CardFile(message);
-    if (message.Size() < kRpgStartAppLength || start.address >= m_sessions.size())
-        return;
-    const std::uint32_t result = start.path.empty() ? RPG_ERR_OPEN
-                                                    : Session(start.address).StartApplication(start, TimerServiceGetTimestamp());
-    if (result != RPG_OK)
-        PublishStatus(start.address, PF_STATUS_FAILED, result);
+    Begin(message.Size() >= kRpgStartAppLength, start.address, start.path.empty(),
+          [&] { return Session(start.address).StartApplication(start, TimerServiceGetTimestamp()); });
 }
 
 void ReprogrammingPFDevices::StartLanguage(const IPCMessage& message)
@@ -145,12 +141,18 @@ void ReprogrammingPFDevices::StartLanguage(const IPCMessage& message)
     start.countInProgress = Field<std::uint8_t>(message, 38);
     start.selectLanguage = Field<std::uint8_t>(message, 39);
     start.path = CardFile(message);
-    if (message.Size() < kRpgStartLanguageLength || start.address >= m_sessions.size())
+    Begin(message.Size() >= kRpgStartLanguageLength, start.address, start.path.empty(),
+          [&] { return Session(start.address).StartLanguage(start, TimerServiceGetTimestamp()); });
+}
+
+void ReprogrammingPFDevices::Begin(bool whole, std::uint8_t address, bool noFile,
+                                   const std::function<std::uint32_t()>& start)
+{
+    if (!whole || address >= m_sessions.size())
         return;
-    const std::uint32_t result = start.path.empty() ? RPG_ERR_OPEN
-                                                    : Session(start.address).StartLanguage(start, TimerServiceGetTimestamp());
+    const std::uint32_t result = noFile ? RPG_ERR_OPEN : start();
     if (result != RPG_OK)
-        PublishStatus(start.address, PF_STATUS_FAILED, result);
+        PublishStatus(address, PF_STATUS_FAILED, result);
 }
 
 void ReprogrammingPFDevices::OnResponse(const IPCMessage& message)

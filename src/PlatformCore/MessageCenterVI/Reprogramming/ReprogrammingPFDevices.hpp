@@ -51,6 +51,9 @@ private:
     void StartApplication(const IPCMessage& message);
     void StartLanguage(const IPCMessage& message);
     void OnResponse(const IPCMessage& message);
+    // A start message in full for a known address starts its session; a
+    // refused start is reported as status 8 with its code.
+    void Begin(bool whole, std::uint8_t address, bool noFile, const std::function<std::uint32_t()>& start);
 
     PFFrameSender m_sender;
     std::array<std::unique_ptr<PFSession>, 255> m_sessions;

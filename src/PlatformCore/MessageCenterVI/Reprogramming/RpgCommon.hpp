@@ -34,6 +34,9 @@ bool RpgFileCrc(const char* path, std::uint32_t& crc);
 // The first three numbers of a version text ("V_2.10.0" gives 2, 10, 0),
 // split at every "V", "_" and "."; missing ones are 0.
 void RpgVersionNumbers(const std::string& version, std::uint32_t numbers[3]);
+// The value of a hexadecimal digit, -1 for any other character.
+int RpgHexValue(char c);
+
 // Versions 2.0.0 to 2.0.600 are never offered.
 bool RpgIsVersionAcceptable(const std::string& version);
 

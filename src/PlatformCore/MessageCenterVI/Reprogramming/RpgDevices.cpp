@@ -6,6 +6,7 @@
 
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/NonRecursiveDirectorySearcher.hpp"
+#include "Reprogramming/RpgCommon.hpp"
 
 namespace {
 
@@ -24,16 +25,6 @@ bool TakeText(const std::uint8_t* data, std::uint32_t length, std::uint32_t from
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string ReadSmallFile(const std::string& path)
 {
@@ -199,8 +190,8 @@ std::vector<RpgTargetEntry> RpgParseTargetFile(const std::string& text, std::uin
             row.pop_back();
         if (row.size() < 3)
             continue;
-        const int high = HexDigit(row[0]);
-        const int low = HexDigit(row[1]);
+        const int high = RpgHexValue(row[0]);
+        const int low = RpgHexValue(row[1]);
         if (high < 0 || low < 0)
             continue;
         RpgTargetEntry entry;

@@ -33,6 +33,7 @@
 #include "TimerService/TimerService.hpp"
 
 #include "PreppedFile.hpp"
+#include "RpgConsumer.hpp"
 #include "UpdateCard.hpp"
 
 namespace {
@@ -48,57 +49,23 @@ public:
     std::atomic<bool> present{false};
 };
 
-struct Heard {
-    std::uint32_t type;
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t Word(std::size_t at) const
-    {
-        std::uint32_t w = 0;
-        std::memcpy(&w, bytes.data() + at, 4);
-        return w;
-    }
-    std::string Text(std::size_t at) const { return reinterpret_cast<const char*>(bytes.data() + at); }
-};
-
 constexpr std::uint32_t kTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_LIST_ENTRY, MT_RPG_LIST_DEVICE,
                                     MT_RPG_DEVICE_STATUS, MT_RPG_ERROR,    MT_RPG_SELECT_ENABLE};
 
 // Hears "PlReprog" as the user interface will, and "PlReprogPF"'s progress.
-class Consumer : public IPCTaskBase {
+class Consumer : public RpgConsumer {
 public:
-    Consumer() : IPCTaskBase(COMP_PLATFORM_UI, 10, 1, "RpgTestCtlQ", -1, 72) {}
-    std::vector<Heard> Peek()
-    {
-        std::lock_guard guard(m_lock);
-        return m_heard;
-    }
-
-protected:
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = IPCTaskBase::InitializeTask();
-        for (std::uint32_t type : kTypes)
-            RegisterForSimpleData(ReprogrammingTask::kQueueName, type, 0);
-        RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS, 0);
-        return status;
-    }
-    void ProcessMessage(const IPCMessage& message) override
-    {
-        if (message.Type() == MT_TASK_STOP_COMMAND)
-            return;
-        for (std::uint32_t type : kTypes) {
-            if (message.Type() == type) {
-                std::lock_guard guard(m_lock);
-                m_heard.push_back({type, std::vector<std::uint8_t>(message.Bytes(), message.Bytes() + message.Size())});
-                return;
-            }
-        }
-        IPCTaskBase::ProcessMessage(message);
-    }
+    Consumer() : RpgConsumer("RpgTestCtlQ", Subscriptions()) {}
 
 private:
-    std::mutex m_lock;
-    std::vector<Heard> m_heard;
+    static RpgConsumer::Subscriptions Subscriptions()
+    {
+        RpgConsumer::Subscriptions subscriptions;
+        for (std::uint32_t type : kTypes)
+            subscriptions.emplace_back(ReprogrammingTask::kQueueName, type);
+        subscriptions.emplace_back(ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS);
+        return subscriptions;
+    }
 };
 
 class ControllerUpdateTest : public UpdateRoot {

@@ -25,6 +25,8 @@
 #include "TestSupport/ScriptedPFController.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
+
+#include "ErrorAnswers.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -375,16 +377,7 @@ TEST_F(PFSessionTest, AControllersFailureEndsTheSessionWithItsCode)
 // The controllers' failure answers and the codes they end in.
 TEST(PFResponseErrorTest, EveryAnswerOfTheTableGivesItsCode)
 {
-    struct Row {
-        std::uint8_t d0, d1, d2;
-        std::uint32_t code;
-    };
-    const Row rows[] = {
-        {0x19, 3, 1, 59}, {0x19, 3, 2, 56}, {0x19, 3, 3, 60}, {0x19, 3, 9, 63}, {0x19, 1, 0, 55},
-        {0x50, 4, 1, 44}, {0x50, 4, 2, 56}, {0x50, 4, 3, 55}, {0x50, 4, 4, 57}, {0x50, 4, 5, 60},
-        {0x50, 4, 6, 58}, {0x50, 4, 7, 59}, {0x50, 4, 9, 63}, {0x42, 0, 0, 63},
-    };
-    for (const Row& r : rows) {
+    for (const rpg_test::ErrorAnswer& r : rpg_test::kErrorAnswers) {
         SCOPED_TRACE(testing::Message() << std::hex << int(r.d0) << " " << int(r.d1) << " " << int(r.d2));
         const std::uint8_t d[8] = {r.d0, r.d1, r.d2, 0, 0, 0, 0, 0};
         EXPECT_EQ(PFResponseError(d), r.code);

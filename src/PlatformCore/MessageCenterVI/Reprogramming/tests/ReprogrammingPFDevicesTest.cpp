@@ -25,62 +25,29 @@
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 
+#include "ErrorAnswers.hpp"
+#include "RpgConsumer.hpp"
 #include "UpdateCard.hpp"
 
 namespace {
 
 using testsupport::WaitFor;
 
-struct Status {
-    std::uint8_t address;
-    std::uint32_t status;
-    std::uint32_t value;
-    std::uint32_t at;
-};
-
-class StatusConsumer : public IPCTaskBase {
+class StatusConsumer : public rpg_test::RpgConsumer {
 public:
-    StatusConsumer() : IPCTaskBase(COMP_PLATFORM_UI, 10, 1, "RpgTestPFQ", -1, 72) {}
-    std::vector<Status> Statuses()
+    StatusConsumer()
+        : RpgConsumer("RpgTestPFQ", {{ReprogrammingPFDevices::kQueueName, MT_RPG_DEVICE_STATUS},
+                                     {ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS}})
     {
-        std::lock_guard guard(m_lock);
-        return m_statuses;
     }
-    std::vector<std::uint32_t> Progress()
+    std::vector<rpg_test::Heard> Statuses()
     {
-        std::lock_guard guard(m_lock);
-        return m_progress;
+        std::vector<rpg_test::Heard> out;
+        for (const rpg_test::Heard& h : Peek())
+            if (h.type == MT_RPG_DEVICE_STATUS)
+                out.push_back(h);
+        return out;
     }
-
-protected:
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = IPCTaskBase::InitializeTask();
-        RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_DEVICE_STATUS, 0);
-        RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS, 0);
-        return status;
-    }
-    void ProcessMessage(const IPCMessage& message) override
-    {
-        if (message.Type() == MT_TASK_STOP_COMMAND)
-            return;
-        if (message.Type() == MT_RPG_DEVICE_STATUS) {
-            std::lock_guard guard(m_lock);
-            m_statuses.push_back({message.Bytes()[21], message.Word(24), message.Word(28), TimerServiceGetTimestamp()});
-            return;
-        }
-        if (message.Type() == MT_RPG_PROGRESS) {
-            std::lock_guard guard(m_lock);
-            m_progress.push_back(message.Word(20));
-            return;
-        }
-        IPCTaskBase::ProcessMessage(message);
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Status> m_statuses;
-    std::vector<std::uint32_t> m_progress;
 };
 
 class ReprogrammingPFDevicesTest : public rpg_test::UpdateRoot {
@@ -176,8 +143,8 @@ protected:
     }
     bool StatusOf(std::uint8_t address, std::uint32_t status, std::uint32_t value)
     {
-        for (const Status& s : m_consumer.Statuses())
-            if (s.address == address && s.status == status && s.value == value)
+        for (const rpg_test::Heard& h : m_consumer.Statuses())
+            if (h.bytes[21] == address && h.Word(24) == status && h.Word(28) == value)
                 return true;
         return false;
     }
@@ -228,24 +195,21 @@ TEST_F(ReprogrammingPFDevicesTest, TheFileNameOutlivesTheSendersText)
 // with its code.
 TEST_F(ReprogrammingPFDevicesTest, EveryErrorCodeReachesTheDeviceStatus)
 {
-    struct Row {
-        std::uint8_t d0, d1, d2;
-        std::uint32_t code;
-    };
-    const Row rows[] = {
-        {0x19, 3, 1, 59}, {0x19, 3, 2, 56}, {0x19, 3, 3, 60}, {0x19, 3, 9, 63}, {0x19, 1, 0, 55},
-        {0x50, 4, 1, 44}, {0x50, 4, 2, 56}, {0x50, 4, 3, 55}, {0x50, 4, 4, 57}, {0x50, 4, 5, 60},
-        {0x50, 4, 6, 58}, {0x50, 4, 7, 59}, {0x50, 4, 9, 63}, {0x50, 9, 0, 63},
-    };
+    // The bus receiver passes on session answers (0x19 and 0x50) alone.
+    auto passed = [](const rpg_test::ErrorAnswer& r) { return r.d0 == 0x19 || r.d0 == 0x50; };
     std::uint8_t address = 0x20;
-    for (const Row& r : rows) {
+    for (const rpg_test::ErrorAnswer& r : rpg_test::kErrorAnswers) {
+        if (!passed(r))
+            continue;
         StartApp(address, "PF\\app.hex");
         ASSERT_TRUE(WaitFor([&] { return FramesTo(address, 0x29, 'P') == 1; }));
         Answer(address, {r.d0, r.d1, r.d2, 0x00});
         ++address;
     }
     address = 0x20;
-    for (const Row& r : rows) {
+    for (const rpg_test::ErrorAnswer& r : rpg_test::kErrorAnswers) {
+        if (!passed(r))
+            continue;
         EXPECT_TRUE(WaitFor([&] { return StatusOf(address, PF_STATUS_FAILED, r.code); }))
             << std::hex << int(r.d0) << " " << int(r.d1) << " " << int(r.d2);
         ++address;
@@ -291,7 +255,7 @@ TEST_F(ReprogrammingPFDevicesTest, ASilentControllerTimesOutOnTheSupervision)
         WaitFor([this] { return StatusOf(0x50, PF_STATUS_FAILED, PF_ERR_TIMEOUT); }, std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(WaitFor([this] { return StatusOf(0x50, PF_STATUS_FAILED, PF_ERR_TIMEOUT); }));
-    const std::vector<Status> statuses = m_consumer.Statuses();
+    const std::vector<rpg_test::Heard> statuses = m_consumer.Statuses();
     ASSERT_EQ(statuses.size(), 1u);
     const std::int32_t after = TimestampDiff(statuses[0].at, start);
     EXPECT_GT(after, 20000);
