@@ -38,13 +38,12 @@
 
 #include "BackgroundProgram.hpp"
 #include "InProcessProgram.hpp"
+#include "UpdateCardText.hpp"
 #include "Startup/CabshellPlatform.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t Crc(const std::string& bytes) { return testsupport::ReferenceCrc32(bytes, 0xFFFFFFFFu); }
 
 // Stands for the user interface: the reprogramming task's messages and the
 // sessions' progress.
@@ -189,35 +188,17 @@ std::string PreppedFile(const std::string& data)
     return h + "\r\n$\r\n" + data;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out + "\"";
-}
 
 void WriteCard(const fs::path& card, const std::string& image)
 {
     testsupport::WriteFileBytes(card / "PF" / "combine.prp", PreppedFile(image));
     testsupport::WriteFileBytes(card / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
-    std::string text = "[Manifest]\r\nVersion=3\r\nSystemBundleVersion=\"KX-2.14\"\r\nManifestCRC=\"0000000000\"\r\n";
-    text += "[PF]\r\nNumPFAppFiles=1\r\nPFAppFile1=" + Quoted("PF\\combine.prp") + "\r\nNumPFLangFiles=0\r\n";
-    char value[16];
-    std::snprintf(value, sizeof value, "%010u", Crc(text));
-    text.replace(text.find("0000000000"), 10, value);
-    testsupport::WriteFileBytes(card / "ManifestFile.sdm", text);
+    testsupport::WriteFileBytes(
+        card / "ManifestFile.sdm",
+        UpdateCardManifest("[PF]\r\nNumPFAppFiles=1\r\nPFAppFile1=" + UpdateCardQuoted("PF\\combine.prp") +
+                           "\r\nNumPFLangFiles=0\r\n"));
 }
 
-void Post(std::uint32_t type, std::uint16_t code)
-{
-    std::uint8_t bytes[24] = {};
-    const IPCMessageHeader header{type, sizeof bytes, 0, 0, 0};
-    std::memcpy(bytes, &header, sizeof header);
-    bytes[20] = static_cast<std::uint8_t>(code);
-    bytes[21] = static_cast<std::uint8_t>(code >> 8);
-    ASSERT_EQ(MsgQSend(MsgQFindByName(ReprogrammingTask::kQueueName), bytes, sizeof bytes, MSGQ_WAIT_FOREVER), 0);
-}
 
 }  // namespace
 
@@ -277,7 +258,7 @@ TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgram
                                               "entry 3 02.00", "entry 5 02.10"}));
 
     // The operator's start, as the user interface will send it.
-    Post(MT_RPG_USER_ACK, RPG_ACK_START);
+    UpdateCardPost(MT_RPG_USER_ACK, RPG_ACK_START);
     ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardState(RPG_STATE_COMPLETED, 2); }, 120000))
         << program.Output() << testsupport::HistoryText(RpgHistory()) << controller.Log();
     EXPECT_EQ(testsupport::ReadFileBytes(stored), image);
