@@ -50,7 +50,8 @@ public:
 };
 
 constexpr std::uint32_t kTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_LIST_ENTRY, MT_RPG_LIST_DEVICE,
-                                    MT_RPG_DEVICE_STATUS, MT_RPG_ERROR,    MT_RPG_SELECT_ENABLE};
+                                    MT_RPG_DEVICE_STATUS, MT_RPG_ERROR,    MT_RPG_SELECT_ENABLE,
+                                    MT_RPG_AVAILABLE_VERSION};
 
 // Hears "PlReprog" as the user interface will, and "PlReprogPF"'s progress.
 class Consumer : public RpgConsumer {
@@ -134,9 +135,12 @@ protected:
 
     // The card: a manifest naming one prepped file, the file itself (its
     // data an image objcopy made) and a target file.
-    void MakeCard(std::uint8_t powerCycle)
+    void MakeCard(std::uint8_t powerCycle, const char* lowestPart = "00010", std::uint16_t kind = 8,
+                  const char* target = "1C Talvor Combine\r\n")
     {
         HeaderBytes h = AppHeader();
+        h.Text(38, lowestPart);
+        h.U16(56, kind);
         h.bytes[59] = char(powerCycle);
         h.bytes[142] = 0;
         h.bytes[147] = 0;
@@ -148,13 +152,14 @@ protected:
         m.displaySection = false;
         m.pf = {"NumPFAppFiles=1", "PFAppFile1=" + Manifest::Quoted("PF\\combine.prp"), "NumPFLangFiles=0"};
         WriteManifest(m);
-        Write(Card() / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
+        Write(Card() / "PROGRAMS" / "Target.txt", target);
     }
 
-    void StartAll(unsigned maxQueries = 0)
+    void StartAll(unsigned maxQueries = 0, bool bootMode = false)
     {
         testsupport::PFControllerConfig config;
         config.maxQueries = maxQueries;
+        config.bootMode = bootMode;
         config.address = kCombine;
         config.applicationVersion = "02.00";
         config.bootVersion = "01.50";
@@ -301,6 +306,50 @@ TEST_F(ControllerUpdateTest, AControllerThatNeverComesBackEndsWithSixtyOne)
     EXPECT_GE(took, 200000);
     EXPECT_LE(took, 240000);
     EXPECT_EQ(controller.Queries(), 2 + 21);
+}
+
+// A controller in boot mode (it tells nothing but that: part number
+// "00000", no kind) is offered a file that fits those whatever version it
+// had; its row also offers the program images of its address, and the one
+// chosen is what it receives.
+TEST_F(ControllerUpdateTest, ABootModeControllerIsOfferedItsFileAndAChosenImageGoesToIt)
+{
+    MakeCard(1, "00000", 0xFFFF, "1C Wetcheck Probe\r\n");
+    const std::string image = "S00600004844521B\r\nS107000001020304EE\r\nS9030000FC\r\n";
+    Write(Card() / "PROGRAMS" / "combine_v3.gst", image);
+    ASSERT_NO_FATAL_FAILURE(StartAll(0, true));
+    slot.present = true;
+    ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE, 0)) << testsupport::HistoryText(RpgHistory());
+    std::vector<std::string> installed;
+    for (const Heard& h : m_consumer->Peek())
+        if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2 && h.Word(24) == 3)
+            installed.push_back(h.Text(28));
+    EXPECT_EQ(installed, (std::vector<std::string>{"??????"}));
+
+    Send({2}, MT_RPG_ROW_SELECTED);
+    std::vector<std::string> offered;
+    ASSERT_TRUE(WaitFor([&] {
+        Step(5);
+        offered.clear();
+        for (const Heard& h : m_consumer->Peek())
+            if (h.type == MT_RPG_AVAILABLE_VERSION)
+                offered.push_back(h.Text(20));
+        return offered.size() >= 2;
+    }));
+    EXPECT_EQ(offered, (std::vector<std::string>{"02.10", "combine_v3.gst"}));
+
+    std::vector<std::uint8_t> body = {2};
+    const std::string chosen = "combine_v3.gst";
+    body.insert(body.end(), chosen.begin(), chosen.end());
+    body.resize(40, 0);
+    Send(body, MT_RPG_VERSION_SELECTED);
+    ASSERT_TRUE(WaitForState(RPG_STATE_COMPLETED, 2)) << testsupport::HistoryText(RpgHistory());
+    EXPECT_EQ(testsupport::ReadFileBytes(root.Path() / "stored.txt"), image);
+    std::vector<std::string> names;
+    for (const Heard& h : m_consumer->Peek())
+        if (h.type == MT_RPG_LIST_DEVICE)
+            names.push_back(h.Text(21));
+    EXPECT_EQ(names, (std::vector<std::string>{"Combine controller", "combine_v3.gst"}));
 }
 
 // A rescan without the card does nothing at all.
