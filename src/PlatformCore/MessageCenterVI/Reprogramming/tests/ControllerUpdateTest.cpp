@@ -155,13 +155,15 @@ protected:
         Write(Card() / "PROGRAMS" / "Target.txt", target);
     }
 
-    void StartAll(unsigned maxQueries = 0, bool bootMode = false)
+    void StartAll(unsigned maxQueries = 0, bool bootMode = false, std::string version = "02.00",
+                  std::vector<std::pair<std::uint16_t, std::string>> languages = {})
     {
         testsupport::PFControllerConfig config;
         config.maxQueries = maxQueries;
         config.bootMode = bootMode;
+        config.languages = std::move(languages);
         config.address = kCombine;
-        config.applicationVersion = "02.00";
+        config.applicationVersion = version;
         config.bootVersion = "01.50";
         config.partNumber = "00042";
         config.kind = 8;
@@ -350,6 +352,53 @@ TEST_F(ControllerUpdateTest, ABootModeControllerIsOfferedItsFileAndAChosenImageG
         if (h.type == MT_RPG_LIST_DEVICE)
             names.push_back(h.Text(21));
     EXPECT_EQ(names, (std::vector<std::string>{"Combine controller", "combine_v3.gst"}));
+}
+
+// An up-to-date controller without the display's language gets that
+// language's file at once, and no other language's.
+TEST_F(ControllerUpdateTest, AMissingLanguageGetsItsFileAndNoOther)
+{
+    HeaderBytes german = LanguageHeader(108);
+    german.U32(88, static_cast<std::uint32_t>(kData.size()));
+    HeaderBytes french = german;
+    french.U16(68, 4);
+    const std::string frenchData = ":0400000005060708E2\r\n:00000001FF\r\n";
+    french.bytes = french.bytes.substr(0, french.bytes.size() - kData.size()) + frenchData;
+    Write(Card() / "PF" / "combine_de.prp", german.bytes);
+    Write(Card() / "PF" / "combine_fr.prp", french.bytes);
+    HeaderBytes app = AppHeader();
+    app.U32(128, static_cast<std::uint32_t>(kData.size()));
+    app.U32(132, static_cast<std::uint32_t>(kData.size()));
+    Write(Card() / "PF" / "combine.prp", app.bytes);
+    Manifest m;
+    m.displaySection = false;
+    m.pf = {"NumPFAppFiles=1", "PFAppFile1=" + Manifest::Quoted("PF\\combine.prp"), "NumPFLangFiles=2",
+            "PFLangFile1=" + Manifest::Quoted("PF\\combine_fr.prp"),
+            "PFLangFile2=" + Manifest::Quoted("PF\\combine_de.prp")};
+    WriteManifest(m);
+    Write(Card() / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
+    // Up to date, with English alone.
+    ASSERT_NO_FATAL_FAILURE(StartAll(0, false, "02.10", {{1, "02.10"}}));
+    ReprogrammingTaskLanguage("de");
+    slot.present = true;
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            Step(20);
+            return !controller.LanguageRecords().empty() &&
+                   !Words(MT_RPG_DEVICE_STATUS, 24).empty() && Words(MT_RPG_DEVICE_STATUS, 24).back() == 6;
+        },
+        std::chrono::milliseconds(30000)))
+        << testsupport::HistoryText(RpgHistory());
+    std::string received;
+    for (const std::string& record : controller.LanguageRecords())
+        received += record;
+    EXPECT_EQ(received, kData);
+    EXPECT_EQ(received.find(frenchData), std::string::npos);
+    EXPECT_TRUE(controller.Records().empty()) << "the application is up to date";
+    ASSERT_TRUE(WaitForState(RPG_STATE_IDLE, 0));
+    for (const Heard& h : m_consumer->Peek())
+        EXPECT_FALSE(h.type == MT_RPG_SESSION_STATE && h.Word(20) == RPG_STATE_UPDATE_AVAILABLE);
+    EXPECT_TRUE(Words(MT_RPG_ERROR, 20).empty());
 }
 
 // A rescan without the card does nothing at all.
