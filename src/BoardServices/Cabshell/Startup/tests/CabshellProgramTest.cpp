@@ -4898,7 +4898,9 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
         << testsupport::HistoryText(DisplayServicesHistory());
     // The popup as the terminal holds it while the files are copied, read
     // again and again until it goes: the copying step's text shows alone,
-    // and the bar's value never falls nor passes 95.
+    // the bar's value never passes 95, and while the copying text shows it
+    // never falls (the reports step before fills the same bar, and the count
+    // of the files takes it back to 0 before the copy starts).
     {
         constexpr std::uint16_t kPreparing = 5882, kCopying = 5884, kTaskDataImport = 7538, kReports = 7668,
                                 kBar = 1346;
@@ -4921,8 +4923,10 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
                     bar = graph->GetValue();
                 return true;
             });
-            barFell = barFell || bar < lastBar;
-            lastBar = bar;
+            if (copying && ContainerShown(kCopying)) {
+                barFell = barFell || bar < lastBar;
+                lastBar = bar;
+            }
             highestBar = std::max(highestBar, bar);
             return false;
         }, 120s, 1ms);
