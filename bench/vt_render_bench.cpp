@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchScreenServices.hpp"
 #include "BuildPaths.hpp"
 #include "Cabshell/FrameBuffer.hpp"
 #include "Cabshell/WindowServices.hpp"
@@ -35,7 +36,7 @@ namespace {
 constexpr std::uint16_t kPool = 7;
 
 // The server around the screen manager: one pool, shown.
-class Terminal : public VTObjectServices {
+class Terminal : public BenchScreenServices {
 public:
     Terminal()
     {
@@ -53,38 +54,11 @@ public:
         VTSetObjectServices(nullptr);
     }
 
-    void Invalidate(std::uint32_t flags) override { screen.OnInvalidate(flags); }
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override { return poolId == kPool ? &pool : nullptr; }
-    void SendMessage(VTMessage&) override {}
-    std::uint32_t SendNack(std::uint32_t, std::uint32_t) override { return 0; }
-    void ChangeActivePool(std::uint32_t, std::uint16_t, std::uint16_t) override {}
-    void EndOperatorInput(std::uint32_t) override {}
-    void MatchWorkingSetMembers() override {}
-    bool InvalidateUsersOf(const VTPoolObjRef& object) override
-    {
-        return screen.InvalidateDependants(object.GetPoolId(), object.GetObjectId());
-    }
-    bool IsObjectShown(const VTPoolObjRef& object) override
-    {
-        return screen.IsObjectShown(object.GetPoolId(), object.GetObjectId());
-    }
-    bool InvalidateItemsOf(const VTPoolObjRef& object) override
-    {
-        return screen.InvalidateObject(object.GetPoolId(), object.GetObjectId());
-    }
-    bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& area) override
-    {
-        return screen.InvalidateObjectArea(parent.GetPoolId(), parent.GetObjectId(), area);
-    }
-    void HideKeyboard() override {}
-    void ClosePad() override {}
-    void PlayEnterClick() override {}
-    bool LayoutShowsActiveMaskIn(std::uint32_t) override { return false; }
     std::uint16_t GetActivePoolId() override { return kPool; }
     std::uint16_t GetActiveMaskId() override { return vtrealistic::kMask; }
 
     VTObjectPool pool{kPool};
-    VTScreenManager screen;
     VTGALWin32 surface;
 
 private:

@@ -42,20 +42,20 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
-                 "                [--keys HEX | --test CMD ARG POOL OBJECT]... [--activate ID]... [--stop-maintenance]\n"
-                 "                [--screen FILE]\n"
+                 "                [--keys HEX | --test CMD ARG POOL OBJECT | --activate ID]... [--stop-maintenance]\n"
+                 "                [--single-input] [--screen FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
                  "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
-                 "every 100 ms, and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
+                 "every 100 ms (3200 single-assignment with --single-input), and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
                  "locked) and 3102 (type 2, critical). The implement sends its Preferred Assignment (0x22)\n"
                  "of 3200 to 3100 and 3101. For --hold-ms (3000 by default) both answer what the terminal\n"
                  "sends: the unit each input status enable (0x25), the implement each assignment (0x24),\n"
-                 "unless --silent. --activate sends an input status (0x26) of that input operated in learn\n"
-                 "mode, then released; --stop-maintenance stops the unit's 0x23 after the set-up; --screen\n"
+                 "unless --silent. --stop-maintenance stops the unit's 0x23 after the set-up; --screen\n"
                  "asks for the terminal's screen at the end and writes it to FILE as a BMP. Before that, in\n"
                  "the order given, the implement plays an input module: --keys presses and releases the\n"
-                 "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode;\n"
-                 "a second passes after each.\n");
+                 "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode,\n"
+                 "and the unit's --activate sends an input status (0x26) of that input operated in learn\n"
+                 "mode, then released; a second passes after each.\n");
     return 2;
 }
 
@@ -87,10 +87,12 @@ Bytes ImplementPool()
     return pw::Join(records);
 }
 
-Bytes UnitPool()
+// With the single-assignment flag (bit 7) on the first input, the preferred
+// assignment of it to two functions is a conflict.
+Bytes UnitPool(bool singleInput)
 {
     std::vector<Bytes> records = pw::ImplementPool();
-    records.push_back(pw::AuxObject(kInput, 32, 2, 0x01, {{kText, 4, 20}}));
+    records.push_back(pw::AuxObject(kInput, 32, 2, singleInput ? 0x81 : 0x01, {{kText, 4, 20}}));
     records.push_back(pw::AuxObject(kSecondInput, 32, 2, 0x02, {{kText, 4, 20}}));
     records.push_back(pw::AuxObject(kThirdInput, 32, 2, 0x01, {{kText, 4, 20}}));
     return pw::Join(records);
@@ -158,6 +160,7 @@ struct OperatorStep {
     std::uint8_t argument = 0;
     std::uint16_t pool = 0;
     std::uint16_t object = 0;
+    std::uint16_t activate = 0;  // an input operated in learn mode, when not 0
 };
 
 bool HexBytes(const char* text, Bytes* out)
@@ -209,8 +212,8 @@ int main(int argc, char** argv)
     bool haveBus = false;
     bool silent = false;
     bool stopMaintenance = false;
+    bool singleInput = false;
     unsigned long holdMs = 3000;
-    std::vector<std::uint16_t> activations;
     std::vector<OperatorStep> operatorSteps;
     std::string screenFile;
     for (int i = 1; i < argc;) {
@@ -224,10 +227,15 @@ int main(int argc, char** argv)
         } else if (arg == "--stop-maintenance") {
             stopMaintenance = true;
             ++i;
+        } else if (arg == "--single-input") {
+            singleInput = true;
+            ++i;
         } else if (arg == "--hold-ms" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 600000, &holdMs)) {
             i += 2;
         } else if (arg == "--activate" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 0xFFFE, &value)) {
-            activations.push_back(std::uint16_t(value));
+            OperatorStep step;
+            step.activate = std::uint16_t(value);
+            operatorSteps.push_back(step);
             i += 2;
         } else if (arg == "--keys" && i + 1 < argc) {
             OperatorStep step;
@@ -273,7 +281,7 @@ int main(int argc, char** argv)
                                                std::chrono::seconds(3));
             std::snprintf(text, sizeof text, "0x%02X", implement.Terminal());
             unit.SetTerminal(implement.Terminal());
-            if (Step("terminal", found, found ? text : "") && SetUp(unit, "unit", UnitPool())) {
+            if (Step("terminal", found, found ? text : "") && SetUp(unit, "unit", UnitPool(singleInput))) {
                 unitMaintenance.Start(std::chrono::milliseconds(100),
                                       [&] { unit.Send({0x23, std::uint8_t(kModel), std::uint8_t(kModel >> 8), kReady,
                                                        0xFF, 0xFF, 0xFF, 0xFF}); });
@@ -283,18 +291,30 @@ int main(int argc, char** argv)
                     Step("Preferred Assignment", ok, Hex(response));
                     std::uint8_t busyCodes = 0;
                     for (const OperatorStep& step : operatorSteps) {
-                        bool sent = false;
-                        if (!step.keys.empty()) {
+                        if (step.activate != 0) {
+                            for (std::uint8_t state : {kLearnActivated, std::uint8_t(0)}) {
+                                Bytes status = {0x26};
+                                Put16(status, step.activate);
+                                Put16(status, state != 0 ? 1 : 0);
+                                Put16(status, 0xFFFF);
+                                status.push_back(state);
+                                unit.Send(status);
+                                implement.Await([] { return false; }, std::chrono::milliseconds(300));
+                                Serve(implement, unit, silent, busyCodes);
+                            }
+                            Step("input activated", true, std::to_string(step.activate));
+                        } else if (!step.keys.empty()) {
                             Bytes release = step.keys;
                             release.insert(release.end() - 1, 0xF0);
-                            sent = implement.SendKeys(step.keys) == 0 && implement.SendKeys(release) == 0;
+                            const bool sent = implement.SendKeys(step.keys) == 0 && implement.SendKeys(release) == 0;
+                            Step("keys", sent, Hex(step.keys));
                         } else {
-                            sent = implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
+                            const bool sent =
+                                implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
+                            Step("test command", sent,
+                                 std::to_string(step.command) + " " + std::to_string(step.pool) + " " +
+                                     std::to_string(step.object));
                         }
-                        Step(step.keys.empty() ? "test command" : "keys", sent,
-                             step.keys.empty() ? std::to_string(step.command) + " " + std::to_string(step.pool) + " " +
-                                                     std::to_string(step.object)
-                                               : Hex(step.keys));
                         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
                         while (std::chrono::steady_clock::now() < until) {
                             Serve(implement, unit, silent, busyCodes);
@@ -305,20 +325,6 @@ int main(int argc, char** argv)
                     if (stopMaintenance) {
                         unitMaintenance.Stop();
                         Step("unit maintenance stopped", true, "");
-                    }
-                    for (std::uint16_t input : activations) {
-                        for (std::uint8_t state : {kLearnActivated, std::uint8_t(0)}) {
-                            Bytes status = {0x26};
-                            Put16(status, input);
-                            Put16(status, state != 0 ? 1 : 0);
-                            Put16(status, 0xFFFF);
-                            status.push_back(state);
-                            unit.Send(status);
-                            implement.Await([] { return false; }, std::chrono::milliseconds(300));
-                            Serve(implement, unit, silent, busyCodes);
-                        }
-                        std::snprintf(text, sizeof text, "%u", unsigned(input));
-                        Step("input activated", true, text);
                     }
                     while (std::chrono::steady_clock::now() < end) {
                         Serve(implement, unit, silent, busyCodes);

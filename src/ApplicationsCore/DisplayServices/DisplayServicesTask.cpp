@@ -184,7 +184,7 @@ std::uint8_t WaitForAuxCombineNode()
         if (node != ISO_NO_NODE && ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS)
             return node;
         const std::int32_t left = TimeBaseLeft(kAuxCombineClaimLimitMs, start);
-        if (!VIAPI_IsEngineActive() || left <= 0)
+        if (!VIAPI_IsEngineActive() || SyncComponent::IsQuitRequested() || left <= 0)
             return ISO_NO_NODE;
         ISOWaitForClaimChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
     }
@@ -265,8 +265,9 @@ void DispServ(DisplayServicesTask& task)
         client.SetObjectPool(&pool);
         pool.SetVI(&client);
         client.Connect(task.GetConnection(), receiverQueue);
-        // A quit during the connection leaves no address to speak from.
-        connected = VIAPI_IsEngineActive();
+        // A quit during the connection leaves no address to speak from, and
+        // no pool is sent once the stop was asked for.
+        connected = VIAPI_IsEngineActive() && !SyncComponent::IsQuitRequested();
         if (connected) {
             g_settings.claimedAddress = context.ownAddress.load();
             NetworkSettingsSetClaimedAddress(NS_DISPLAY_SERVICES, static_cast<std::uint8_t>(context.node.load()));

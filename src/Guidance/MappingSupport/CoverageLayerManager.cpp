@@ -155,7 +155,12 @@ void CoverageLayerManager::HandlePoint(const IPCMessage& message)
         return;
     FDSRConfigDataObjectReader config(point.GetConfigurationData());
     const std::int32_t equipment = config.GetImplementDataRevision();
-    if (!m_equipmentSeen || equipment != m_lastEquipment) {
+    // Another field with the same equipment is a change too: its passes
+    // would otherwise be drawn into, and stored with, the last field's
+    // coverage, and the last field's coverage never stored.
+    BDC_ERID field;
+    const bool otherField = m_equipmentSeen && config.GetFieldERID(field) && field != m_currentField;
+    if (!m_equipmentSeen || equipment != m_lastEquipment || otherField) {
         m_equipmentSeen = true;
         m_lastEquipment = equipment;
         OnConfigurationChanged(config);

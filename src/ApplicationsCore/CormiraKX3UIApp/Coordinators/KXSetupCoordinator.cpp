@@ -578,8 +578,10 @@ bool ReadMachineSettings(const char* method, const BDC_ERID& machine, Read read)
 }
 
 // The map of the mapping coordinator's view that holds the fields' stored
-// coverage.
+// coverage, and the view's coverage layer, which the mapping support task
+// makes and stores for each field.
 constexpr std::size_t kFieldCoverageMap = 8;
+constexpr const char* kCoverageLayer = "CoverageLayer";
 
 }  // namespace
 
@@ -620,8 +622,14 @@ bool KXSetupCoordinator::GetMachineOffsetKinds(const BDC_ERID& machine, std::vec
 bool KXSetupCoordinator::SelectedFieldHasCoverage()
 {
     KXMainCoordinator* main = KXMainCoordinator::Instance();
-    PathLayer* layer =
-        main != nullptr ? main->GetMappingCoordinator().GetMapView().GetPathLayer(kFieldCoverageMap) : nullptr;
+    if (main == nullptr)
+        return false;
+    KXMapView& view = main->GetMappingCoordinator().GetMapView();
+    // Nothing registers a layer for the map in the running program: without
+    // the view's own coverage layer no field would ever be asked about.
+    PathLayer* layer = view.GetPathLayer(kFieldCoverageMap);
+    if (layer == nullptr)
+        layer = dynamic_cast<PathLayer*>(view.FindLayer(kCoverageLayer));
     if (layer == nullptr)
         return false;
     return layer->StoredLayerExists(BDC_UUID(BDC_ERID()).ToString(false).c_str(),

@@ -521,9 +521,9 @@ TEST_F(FieldCoverage, AFieldWithStoredCoverageAsksAndOnlyCancelClearsIt)
         const BDC_ERID other = Field().field == north ? south : north;
         Pick(Field().GetFieldList(), Field().GetFieldList().FindERID(other));
         EXPECT_EQ(Visible(), Page("ClearCoverageMapPopup"));
-        EXPECT_EQ(LastEnable(KXField::kCancelKey), 0);
+        EXPECT_EQ(LastNumericValue(KXField::kCancelPointer), kNone);
         PageEvent(clear ? UI_PAGE_CANCEL : UI_PAGE_ACCEPT, "ClearCoverageMapPopup");
-        EXPECT_EQ(LastEnable(KXField::kCancelKey), 1);
+        EXPECT_EQ(LastNumericValue(KXField::kCancelPointer), KXField::kCancelKey);
         EXPECT_EQ(Cleared(), clear ? std::vector<std::string>{BDC_UUID(other).ToString(false)}
                                    : std::vector<std::string>{});
     }
@@ -533,7 +533,24 @@ TEST_F(FieldCoverage, AFieldWithStoredCoverageAsksAndOnlyCancelClearsIt)
     Pump();
     Pick(Field().GetFieldList(), Field().GetFieldList().FindERID(Field().field == north ? south : north));
     EXPECT_EQ(Visible(), Page("KXField"));
-    EXPECT_EQ(LastEnable(KXField::kCancelKey), 1);
+    EXPECT_EQ(LastNumericValue(KXField::kCancelPointer), KXField::kCancelKey);
+    // The key is only ever left out, never sent a disable the terminal
+    // refuses for a key.
+    EXPECT_EQ(LastEnable(KXField::kCancelKey), -1);
+}
+
+// In the running program no layer is registered for the map: the view's own
+// coverage layer, which the mapping support task makes, is asked.
+TEST_F(FieldCoverage, WithoutARegisteredLayerTheViewsCoverageLayerIsAsked)
+{
+    Main().GetMappingCoordinator().GetMapView().SetPathLayer(8, nullptr);
+    ASSERT_NE(MappingEngineProxyAPI::GetInstance()->CreatePathLayer("CoverageLayer", MEPPathParameters{}), nullptr);
+    engine->Answer(ME_CMD_STORED_LAYER_EXISTS, 1);
+    ChooseNorthField();
+    ShowFieldStep();
+    const BDC_ERID other = Field().field == north ? south : north;
+    Pick(Field().GetFieldList(), Field().GetFieldList().FindERID(other));
+    EXPECT_EQ(Visible(), Page("ClearCoverageMapPopup"));
 }
 
 // ---- The basic setup ----

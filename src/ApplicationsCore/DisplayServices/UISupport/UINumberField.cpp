@@ -10,7 +10,10 @@ UINumberField::UINumberField(std::uint16_t objectId, std::uint16_t unitLabelId, 
 void UINumberField::SetValue(const VariableNumber& number)
 {
     UINumericField::SetValue(number);
-    if (UnitsChanged())
+    // A value set before the language or the unit system was known is not
+    // shown: remembering the system then would keep its unit and label from
+    // ever being looked up.
+    if (IsFollowingUnits() && UnitsChanged())
         RememberUnitSystem();
     SetDrawn(true);
 }

@@ -28,7 +28,7 @@ void UINumberInputField::SetValue(const VariableNumber& number)
         return;
     }
     UINumericField::SetValue(number);
-    if (UnitsChanged()) {
+    if (IsFollowingUnits() && UnitsChanged()) {
         double minimum = 0.0;
         double maximum = 0.0;
         if (Value().GetPresentationRange(GetDisplayedUnitOfMeasure(), minimum, maximum))

@@ -64,7 +64,8 @@ void UINumericField::SetValue(const VariableNumber& number)
         m_drawn = false;
     }
     m_value = number;
-    if (!FollowUnitsAndLanguage())
+    m_following = FollowUnitsAndLanguage();
+    if (!m_following)
         return;
     const auto decimals = static_cast<std::uint8_t>(m_value.GetDecimals());
     Draw(UINumericValue(decimals, m_value.GetValue(), m_numeric.GetOffset()));

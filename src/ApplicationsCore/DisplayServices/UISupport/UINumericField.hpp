@@ -42,6 +42,9 @@ public:
     bool UnitsChanged() const;
     void RememberUnitSystem();
     bool LanguageChanged() const;
+    // Whether the last value could be shown in a unit: until then no unit
+    // system counts as shown.
+    bool IsFollowingUnits() const { return m_following; }
 
     // Written by the display services task, then page event 'x' follows.
     // An empty or unknown system name and an empty code are ignored.
@@ -61,6 +64,7 @@ private:
     std::string m_unitSystem;
     std::string m_language;
     UnitOfMeasure* m_displayedUnit = nullptr;
+    bool m_following = false;
     UINumericValue m_numeric;
     VariableNumber m_value;
     bool m_drawn = false;

@@ -2,19 +2,18 @@
 
 #include "DiagnosticNode/OBDNodeTask.hpp"
 #include "PlatformVI/PlatformVIApp.hpp"
+#include "Reprogramming/ReprogrammingPFDevices.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "Startup/PlaceholderTask.hpp"
 
 namespace {
 
-constexpr PlaceholderTaskInfo kReprogrammingPFStart{"PlReprogPF", COMP_REPROG_PF_DEVICES, PlaceholderKind::Task, 0, 0,
-                                                    3500};
 constexpr PlaceholderTaskInfo kPlatformUIStart{"PlatformUI", COMP_PLATFORM_UI, PlaceholderKind::Task, 0, 0, 4300};
 
 void StartReprogramming(PlatformVIKX3* app)
 {
     ReprogrammingTaskSpawn(app);
-    PlaceholderStart(kReprogrammingPFStart);
+    ReprogrammingPFDevicesSpawn();
 }
 
 void StartPlatformUI(PlatformVIKX3*) { PlaceholderStart(kPlatformUIStart); }
@@ -34,8 +33,14 @@ void OBDNodeAddress(std::uint8_t address, bool claimed)
 
 void OBDNodePower(std::uint8_t powerState) { OBDNodePowerStateChanged(powerState); }
 
+void LanguageChanged(const char* code, bool changed)
+{
+    if (changed)
+        ReprogrammingTaskLanguage(code);
+}
+
 constexpr PlatformVICompanions kCompanions{&StartReprogramming, &StartPlatformUI, &StartOBDNode,
-                                           &OBDNodeAddress,     &OBDNodePower,    nullptr};
+                                           &OBDNodeAddress,     &OBDNodePower,    &LanguageChanged};
 
 }  // namespace
 

@@ -75,6 +75,18 @@ struct Coverage : ::testing::Test {
             rig.Send(points.Publish(kLat + ++step * kStep, kLon, 0.0f));
     }
     std::size_t PointsSent() { return Only(rig.Requests(), ME_CMD_ADD_POINT).size(); }
+    // A point on a field (its id's last byte) with the equipment reference
+    // given, after what was sent so far is put aside.
+    void MoveTo(std::uint8_t field, std::int32_t revision)
+    {
+        rig.Requests();
+        rig.journal.sent.clear();
+        points.Configure(2, 3000.0, field, revision);
+        rig.Send(points.Publish(kLat, kLon, 0.0f));
+    }
+    // One store of the field left and then one load of the field taken up,
+    // and the layer's status to section control and the user interface.
+    void ExpectStoredAndLoaded(std::uint8_t from, std::uint8_t to);
     std::vector<std::uint32_t> UiMessages()
     {
         std::vector<std::uint32_t> out;
@@ -122,10 +134,24 @@ TEST_F(Coverage, TheHundredthPointChecksTheFillAndAFullLayerStopsRecording)
 TEST_F(Coverage, AFieldChangeStoresTheOldFieldAndLoadsTheNew)
 {
     Record(3);
-    rig.Requests();
-    rig.journal.sent.clear();
-    points.Configure(2, 3000.0, 2, 8);
-    rig.Send(points.Publish(kLat, kLon, 0.0f));
+    MoveTo(2, 8);
+    ExpectStoredAndLoaded(1, 2);
+}
+
+// The operator's field quick change leaves the equipment as it was.
+TEST_F(Coverage, AnotherFieldWithTheSameEquipmentStoresTheOldFieldAndLoadsTheNew)
+{
+    Record(3);
+    MoveTo(2, 7);
+    ExpectStoredAndLoaded(1, 2);
+    // And back: the point sprayed on the second field is stored with it, not
+    // with the first.
+    MoveTo(1, 7);
+    ExpectStoredAndLoaded(2, 1);
+}
+
+void Coverage::ExpectStoredAndLoaded(std::uint8_t from, std::uint8_t to)
+{
     const auto sent = rig.Requests();
     std::vector<std::uint32_t> order;
     for (const auto& r : sent)
@@ -134,9 +160,9 @@ TEST_F(Coverage, AFieldChangeStoresTheOldFieldAndLoadsTheNew)
     ASSERT_EQ(order, (std::vector<std::uint32_t>{ME_CMD_STORE_LAYER, ME_CMD_LOAD_LAYER}));
     char field[65];
     Only(sent, ME_CMD_STORE_LAYER)[0].Text(80, 64, field);
-    EXPECT_EQ(field, FieldText(1));
+    EXPECT_EQ(field, FieldText(from));
     Only(sent, ME_CMD_LOAD_LAYER)[0].Text(80, 64, field);
-    EXPECT_EQ(field, FieldText(2));
+    EXPECT_EQ(field, FieldText(to));
     Only(sent, ME_CMD_LOAD_LAYER)[0].Text(16, 64, field);
     EXPECT_EQ(field, FieldText(0));
     // Body byte 0 tells section control the layer is in.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "IPC/SyncComponent.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/TimeBaseWait.hpp"
@@ -64,10 +65,13 @@ std::uint32_t VI::Connect(const VIConnection& connection, std::uint32_t receiver
     m_messageThread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, kClientTaskId, instance, &VI::MessageThread, 1, this);
     auto found = [this] { return m_context.state.load() >= VIAPIState::TerminalFound; };
     auto asked = [this] { return m_context.state.load() == VIAPIState::StartupRequestsSent; };
+    // A stop asked for during the start ends the connection's waits: the
+    // client then ends with the others instead of holding the stop back.
+    auto stopping = [] { return SyncComponent::IsQuitRequested(); };
     std::uint32_t waits = 0;
-    while (!found() && WaitFor(kConnectPollMs, found))
+    while (!found() && !stopping() && WaitFor(kConnectPollMs, found))
         ++waits;
-    while (!asked() && Running()) {
+    while (!asked() && !stopping() && Running()) {
         VIAPI_SendStartupRequests(connection.GetMemorySize(), &m_context);
         WaitFor(kConnectPollMs, asked);
         ++waits;

@@ -321,7 +321,7 @@ void GfxBitmap(const std::uint8_t* image, const std::uint8_t* mask, bool masked)
                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const bool useMask = masked && mask != nullptr && mask[0] == image[0] && mask[1] == image[1];
     std::uint8_t* ptr = gGfxPtr;
-    for (unsigned c = 0; c < image[1]; ++c, ptr += kColumnBytes) {
+    for (unsigned c = 0; c < image[1] && gGfxX + c < static_cast<unsigned>(kColumns); ++c, ptr += kColumnBytes) {
         const std::uint8_t* column = image + 2 + static_cast<std::size_t>(image[0]) * c;
         GfxShiftBytes(bytes, useMask ? mask + 2 + static_cast<std::size_t>(image[0]) * c : kFull, g_maskShifted);
         GfxShiftBytes(bytes, column, g_shifted);
@@ -359,15 +359,19 @@ void GfxGlyph(const std::uint8_t* glyph)
         std::memset(g_cellMask, 0xFF, sizeof g_cellMask);
         g_glyphMask = g_cellMask;
     }
-    const std::uint8_t bytes = glyph[0];
+    const std::uint8_t stride = glyph[0];
+    // The cell masks hold a column of at most 5 bytes.
+    const std::uint8_t bytes = std::min<std::uint8_t>(stride, sizeof g_cellMask - 1);
     const std::uint8_t columns = glyph[1];
     gGfxX = static_cast<std::int16_t>(gGfxX + columns + 1);
+    if (gGfxPtr == nullptr)
+        return;
     for (unsigned c = 0; c <= columns; ++c) {
-        if (gGfxPtr == nullptr || gGfxPtr >= gGfxLayerEnd) {
+        if (gGfxPtr >= gGfxLayerEnd) {
             AlarmRaise(2, 0, 0);
             return;
         }
-        GfxBlitColumn(bytes, c < columns ? glyph + 2 + static_cast<std::size_t>(bytes) * c : kBlank, g_glyphMask);
+        GfxBlitColumn(bytes, c < columns ? glyph + 2 + static_cast<std::size_t>(stride) * c : kBlank, g_glyphMask);
         gGfxPtr += kColumnBytes;
     }
 }
@@ -411,6 +415,21 @@ void GfxDrawText(const std::uint8_t* record)
             glyph = (text[++i] - 64u) & 63u;
         }
         GfxGlyph(glyphs[glyph]);
+    }
+}
+
+void GfxRenderPicture(const std::uint8_t* videoMemory, std::uint32_t pageOffset, std::uint8_t* picture)
+{
+    std::memset(picture, kPictureWhite, kKXD4ScreenWidth * kKXD4ScreenHeight);
+    for (int x = 0; x < kColumns; ++x) {
+        const std::uint8_t* column = videoMemory + pageOffset + kKXD4PageHead + kColumnBytes * x;
+        for (int byte = 0; byte < kColumnBytes; ++byte) {
+            if (column[byte] == 0)
+                continue;
+            for (int bit = 0; bit < 8; ++bit)
+                if ((column[byte] & (0x80 >> bit)) != 0)
+                    picture[(kLines - 1 - (8 * byte + bit)) * kColumns + x] = kPictureBlack;
+        }
     }
 }
 

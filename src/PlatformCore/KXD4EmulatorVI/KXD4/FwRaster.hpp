@@ -47,6 +47,12 @@ void GfxGlyph(const std::uint8_t* glyph);
 // record: [source][length][opcode][length - 1 characters].
 void GfxDrawText(const std::uint8_t* record);
 
+// The shown page as the terminal's picture: 200 x 320 colour indexes, top
+// line first, 0 for a set bit and 230 for a clear one.
+constexpr std::uint8_t kPictureBlack = 0;
+constexpr std::uint8_t kPictureWhite = 230;
+void GfxRenderPicture(const std::uint8_t* videoMemory, std::uint32_t pageOffset, std::uint8_t* picture);
+
 // The glyph set of a language number: 1 for 16, 2 for 20, else 0.
 std::uint8_t GfxGlyphSetOf(std::uint16_t language);
 // The current language number (EEPROM word 406).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -90,6 +91,7 @@ RingState::RingState()
         rings[i].size = kRingSizes[i];
         start += kRingSizes[i];
     }
+    pageBufferRecord = gCmdBuf;
 }
 
 RingState& Rings() { return g_rings; }
@@ -101,7 +103,8 @@ void RingsResetAll()
     g_rings.bytes.fill(0);
     CmdLocalReset();
     g_rings.lastPosted = nullptr;
-    g_rings.pageBufferRecord = nullptr;
+    // The list the screen builders fill with a whole page.
+    g_rings.pageBufferRecord = gCmdBuf;
     g_rings.transmitDisabled = false;
     g_rings.nullAddressMode = false;
     g_rings.addressClaimed = false;

@@ -35,7 +35,8 @@ constexpr std::uint8_t kGlobal = 255;
 constexpr std::uint32_t kClaimedBit = 0x02;
 constexpr std::uint32_t kLostBits = 0x04 | 0x08;
 constexpr std::uint32_t kClaimedBits = 0x02 | 0x10;
-constexpr CompMask_T kStartedBits = COMP_MESSAGE_CENTER | COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES;
+constexpr CompMask_T kCompanionBits = COMP_REPROG_TASK | COMP_PLATFORM_UI | COMP_REPROG_PF_DEVICES;
+constexpr CompMask_T kStartedBits = COMP_MESSAGE_CENTER | kCompanionBits;
 
 std::atomic<PlatformVIKX3*> g_app{nullptr};
 std::atomic<const PlatformVICompanions*> g_companions{nullptr};
@@ -49,9 +50,14 @@ void Store(std::uint8_t& field, std::uint8_t value) { std::atomic_ref<std::uint8
 
 const PlatformVICompanions* Companions() { return g_companions.load(); }
 
-bool EngineStopped() { return !VIAPI_IsEngineActive(); }
+// A quit during the start ends the wait for the combined node's claim: the
+// task then ends without coming up.
+bool EngineStopped() { return !VIAPI_IsEngineActive() || SyncComponent::IsQuitRequested(); }
 
-bool ClientRunning(const VIAPIContext& context) { return VIAPI_IsEngineActive() && context.runFlag.load() != 0; }
+bool ClientRunning(const VIAPIContext& context)
+{
+    return VIAPI_IsEngineActive() && context.runFlag.load() != 0 && !SyncComponent::IsQuitRequested();
+}
 
 void SetMessageCenterBit(std::uint32_t flag, bool on)
 {
@@ -243,6 +249,7 @@ void PlatformVITaskEntry(void*)
     const std::uint32_t receiverQueue = receiver != nullptr ? ISOGetClientMsgQueue(receiver) : 0;
 
     bool connected = false;
+    bool companionsStarted = false;
     if (NetworkSettingsWaitForAddressUnless(NS_VT_AUX_COMBINE, true, &EngineStopped) != ISO_NO_NODE) {
         VIAPI_SetAddressClaimCallback(&PlatformVIOnImplementAddressClaim, &context);
         app->Connect(ImplementConnection(context, settings), receiverQueue);
@@ -265,11 +272,15 @@ void PlatformVITaskEntry(void*)
         // Tasks started after the stop would outlive the waits of the quit.
         if (ClientRunning(context)) {
             StartCompanions(app, settings);
+            companionsStarted = true;
             SetMessageCenterBit(SYNC_FLAG_INITIALIZED, true);
             SetMessageCenterBit(SYNC_FLAG_RUNNING, true);
         }
     }
 
+    // Companions it does not start are not waited for by the stop.
+    if (!companionsStarted)
+        SyncComponent::ResetSyncFlag(CompMaskLow(kCompanionBits), CompMaskHigh(kCompanionBits), SYNC_FLAG_ENABLED);
     if (connected)
         VIAPI_WaitForShutdown(&context);
     // The OBD node sends through this client: it ends before the client goes.
@@ -280,6 +291,9 @@ void PlatformVITaskEntry(void*)
     // both set: the task has ended either way.
     SetMessageCenterBit(SYNC_FLAG_INITIALIZED, false);
     SetMessageCenterBit(SYNC_FLAG_RUNNING, false);
+    // Ended before it came up: the stop must not wait for it to come up.
+    if (!companionsStarted)
+        SetMessageCenterBit(SYNC_FLAG_ENABLED, false);
     g_app = nullptr;
     delete app;
 }

@@ -11,7 +11,10 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "Reprogramming/ReprogrammingPFDevices.hpp"
+#include "Reprogramming/RpgCan.hpp"
 #include "Reprogramming/RpgCommon.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/TimeBaseWait.hpp"
@@ -31,28 +34,7 @@ constexpr std::size_t kOfferedCut = 23;
 
 std::atomic<std::uint32_t> g_sessionState{RPG_STATE_IDLE};
 
-// A message of `length` bytes with its header; the body is zero.
-struct Outgoing {
-    explicit Outgoing(std::uint32_t type, std::uint32_t length) : size(length)
-    {
-        IPCMessageHeader header{};
-        header.MessageType = type;
-        header.MessageLength = length;
-        std::memcpy(bytes, &header, sizeof header);
-    }
-    template <typename T>
-    void Put(std::size_t at, T value)
-    {
-        std::memcpy(bytes + at, &value, sizeof value);
-    }
-    void PutText(std::size_t at, const std::string& text)
-    {
-        const std::size_t n = std::min(text.size(), std::min(kTextField - 1, size - at - 1));
-        std::memcpy(bytes + at, text.data(), n);
-    }
-    std::uint8_t bytes[kMaxMessage] = {};
-    std::uint32_t size;
-};
+using Outgoing = RpgMessage;
 
 void SetReprogrammingFlags(bool on)
 {
@@ -99,6 +81,7 @@ bool IsProtected(const std::string& version)
 }  // namespace
 
 std::uint32_t ReprogrammingSessionState() { return g_sessionState.load(); }
+void ReprogrammingSetSessionStateCopy(std::uint32_t state) { g_sessionState = state; }
 
 ReprogrammingTask::ReprogrammingTask(void* application)
     : IPCTaskBase(COMP_REPROG_TASK, kQueueDepth, 1, kQueueName, -1, kMaxMessage), m_application(application)
@@ -113,12 +96,17 @@ std::uint32_t ReprogrammingTask::InitializeTask()
     const std::uint32_t status = IPCTaskBase::InitializeTask();
     if (!ControllerReprogrammingSetting())
         m_controllerEnabled = false;
+    if (m_controllerEnabled && !RpgCanSetUp(true)) {
+        DebugHistoryLog(&RpgHistory(), "CAN initialization failed. Disabling controller reprogramming");
+        m_controllerEnabled = false;
+    }
     m_timer = std::make_unique<NRVTimer>(GetQueueId());
-    // The user interface's requests and the controllers' device status come
-    // from "PlatformUI" and "PlReprogPF", still placeholders that publish
-    // nothing: a placeholder that quits waits for its consumers to go, which
-    // held up an early quit. Their tasks subscribe this one when they land;
-    // until then the requests reach "PlReprog" directly.
+    // The user interface's requests come from "PlatformUI", still a
+    // placeholder that publishes nothing: a placeholder that quits waits for
+    // its consumers to go, which held up an early quit. Its task subscribes
+    // this one when it lands; until then the requests reach "PlReprog"
+    // directly.
+    RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_DEVICE_STATUS, 0);
     RegisterForSimpleData("SystemManagerQ", MT_SYS_MGR_EXTMEDIA_STATUS, 0);
     return status;
 }
@@ -127,6 +115,8 @@ std::uint32_t ReprogrammingTask::InitializeTask()
 void ReprogrammingTask::Start()
 {
     IPCTaskBase::Start();
+    if (m_controllerEnabled)
+        RpgCanRegisterHandlers();
     if (m_state == RPG_STATE_COMPLETED) {
         Outgoing m(MT_RPG_SESSION_STATE, 28);
         m.Put<std::uint32_t>(20, RPG_STATE_COMPLETED);
@@ -142,6 +132,7 @@ void ReprogrammingTask::Start()
         Publish(m.bytes, "Unable to send Session State message");
     }
     m_autoCheckAllowed = true;
+    EmptyLists();
     SendListEntry(kCommandRow, 0, "Clear");
     const std::int32_t since = TimestampDiff(TimerServiceGetTimestamp(), SysMgrGetStartTime());
     if (since > static_cast<std::int32_t>(kDevicesOnlineMs) - 1) {
@@ -157,6 +148,7 @@ void ReprogrammingTask::Start()
 
 void ReprogrammingTask::Stop()
 {
+    RpgCanUnregisterHandlers();
     IPCTaskBase::Stop();
     DebugHistoryLog(&RpgHistory(), "Reprogramming Task stopped\n");
 }
@@ -165,6 +157,7 @@ void ReprogrammingTask::Quit()
 {
     if (m_timer)
         m_timer->Stop();
+    RpgCanClose();
     IPCTaskBase::Quit();
 }
 
@@ -173,6 +166,12 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
     const std::uint8_t* body = message.Bytes();
     auto byte = [&](std::size_t at) -> std::uint8_t { return at < message.Size() ? body[at] : 0; };
     switch (message.Type()) {
+    case MT_TASK_START_COMMAND:
+        if (m_controllerEnabled && !RpgCanReclaim()) {
+            DebugHistoryLog(&RpgHistory(), "Failed to Reclaim address. Disabling controller reprogramming");
+            m_controllerEnabled = false;
+        }
+        break;
     case MT_TASK_STOP_COMMAND:
         // Programming holds the card and the shut-down until it ends.
         if (m_state == RPG_STATE_DISPLAY_PROGRAMMING || m_state == RPG_STATE_CONTROLLER_PROGRAMMING)
@@ -203,11 +202,18 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
     case MT_SYS_MGR_EXTMEDIA_STATUS:
         OnMediaStatus(byte(20), byte(21));
         return;
-    case MT_RPG_LANGUAGE:
+    case MT_RPG_LANGUAGE: {
+        const char code[3] = {static_cast<char>(byte(20)), static_cast<char>(byte(21)), 0};
+        OnLanguage(code);
+        return;
+    }
     case MT_RPG_RESCAN:
+        OnRescan();
+        return;
     case MT_RPG_DEVICE_STATUS:
+        OnDeviceStatus(byte(21), message.Word(24), message.Word(28));
+        return;
     case MT_SYS_MGR_APPSDATA_AVAILABILITY:
-        // The controllers' sessions are not built: nothing to start or scan.
         return;
     default:
         break;
@@ -228,6 +234,7 @@ void ReprogrammingTask::SetSessionState(std::uint32_t state, std::uint32_t value
     if (state == RPG_STATE_IDLE) {
         m_displayUpdate = m_controllerUpdate = m_languageUpdate = false;
         m_powerCycleNeeded = false;
+        m_awaited = m_finished = 0;
     }
     if (m_removalPending && (state == RPG_STATE_IDLE || state == RPG_STATE_COMPLETED))
         HandleRemoval();
@@ -248,6 +255,8 @@ void ReprogrammingTask::AutoCheck()
     SetSessionState(RPG_STATE_CHECKING, 0);
     SendFlag(MT_RPG_SELECT_ENABLE, false);
     m_autoCheckAllowed = false;
+    EmptyLists();
+    QueryAll();
     const std::uint32_t result = m_manifest.ReadFromCard();
     if (result != RPG_OK) {
         TimeBaseSleep(kManifestWaitMs);
@@ -259,17 +268,41 @@ void ReprogrammingTask::AutoCheck()
         DebugHistoryLog(&RpgHistory(), "Found a valid manifest file on external media");
         SendText(MT_RPG_SYSTEM_BUNDLE, m_manifest.SystemBundleVersion());
         TimeBaseSleep(kManifestWaitMs);
-        m_displayUpdate = m_manifest.HasDisplayPayload() && m_manifest.IsVersionNewer();
         m_controllerUpdate = false;
         m_languageUpdate = false;
+        if (m_controllerEnabled) {
+            ReadControllerFiles();
+            RpgReadProgramFolder(FSGetPath(FS_MEDIUM_CARD, FS_PATH_MEDIA_ROOT, "", "PROGRAMS"), m_nextRow,
+                                 m_targets, m_images);
+            {
+                std::lock_guard lock(RpgDevices().Lock());
+                RpgDevices().DropStale();
+            }
+            DecideControllerNeeds();
+        }
+        m_displayUpdate = m_manifest.HasDisplayPayload() && m_manifest.IsVersionNewer();
         if (m_displayUpdate || m_controllerUpdate) {
             SendFlag(MT_RPG_DISPLAY_UPDATE, m_displayUpdate);
+            OfferDevices();
             SetSessionState(RPG_STATE_UPDATE_AVAILABLE, 0);
         }
         // A card for the controllers alone has no display range to fit.
         if (m_manifest.HasDisplayPayload() && !m_manifest.CheckHardware())
             SendError(0, RPG_ERR_HARDWARE, true);
+        if (m_languageUpdate && !m_controllerUpdate && m_state == RPG_STATE_CHECKING) {
+            {
+                std::lock_guard lock(RpgDevices().Lock());
+                for (const RpgDevice& device : RpgDevices().Devices())
+                    if (device.needsLanguage)
+                        ++m_awaited;
+            }
+            StartUpdateSessions(false);
+        }
         SendDisplayRow();
+        if (m_controllerEnabled) {
+            SendDeviceList();
+            AddSpecialDevice();
+        }
     }
     if (m_state == RPG_STATE_CHECKING && !m_languageUpdate) {
         SetSessionState(RPG_STATE_IDLE, 0);
@@ -290,6 +323,10 @@ void ReprogrammingTask::OnUserAck(std::uint16_t code)
     case RPG_ACK_START:
         if (m_state != RPG_STATE_ERROR && m_displayUpdate)
             InstallFromCard();
+        if ((m_controllerUpdate || m_languageUpdate) && m_state != RPG_STATE_ERROR) {
+            SetSessionState(RPG_STATE_CONTROLLER_PROGRAMMING, 0);
+            StartUpdateSessions(true);
+        }
         return;
     case RPG_ACK_SUCCESS:
         if (m_displayInstalled) {
@@ -323,8 +360,11 @@ void ReprogrammingTask::ResumeAutoCheck(const char* text)
 
 void ReprogrammingTask::OnRowSelected(std::uint8_t row)
 {
-    if (row != kDisplayRow)
+    if (row != kDisplayRow) {
+        if (const RpgTargetEntry* target = TargetRow(row))
+            OfferDeviceVersions(*target);
         return;
+    }
     const std::string running = DisplayUpdate::RunningVersion();
     const std::string card = m_manifest.PayloadVersion();
     bool offerCard = CardPresent() && m_manifest.HasDisplayPayload() && m_manifest.CheckCrc() && card != running &&
@@ -344,8 +384,13 @@ void ReprogrammingTask::OnRowSelected(std::uint8_t row)
 
 void ReprogrammingTask::OnVersionSelected(std::uint8_t row, const std::string& version)
 {
-    if (row != kDisplayRow)
+    if (row != kDisplayRow) {
+        if (const RpgTargetEntry* target = TargetRow(row)) {
+            m_displayUpdate = false;
+            StartDeviceVersion(*target, version);
+        }
         return;
+    }
     m_displayUpdate = true;
     m_controllerUpdate = m_languageUpdate = false;
     if (m_listOnBoardVersions) {
@@ -417,6 +462,10 @@ void ReprogrammingTask::OnMediaStatus(std::uint8_t now, std::uint8_t before)
 
 void ReprogrammingTask::OnTimer(std::uint32_t id)
 {
+    if (id == kPowerCycleTimer) {
+        OnPowerCycleTick();
+        return;
+    }
     if (id != kDevicesOnlineTimer)
         return;
     m_devicesOnline = true;
@@ -480,6 +529,18 @@ void ReprogrammingTask::SendDisplayRow()
 {
     SendListEntry(kDisplayRow, 5, m_manifest.PayloadVersion());
     SendListEntry(kCommandRow, 0, "Update");
+}
+
+void ReprogrammingTaskLanguage(const char* code)
+{
+    if (code == nullptr || code[0] == 0)
+        return;
+    Outgoing m(MT_RPG_LANGUAGE, 24);
+    m.Put<char>(20, code[0]);
+    m.Put<char>(21, code[1]);
+    const std::uint32_t queue = MsgQFindByName(ReprogrammingTask::kQueueName);
+    if (queue != MSGQ_NULL_ID)
+        MsgQSend(queue, m.bytes, m.size, 0);
 }
 
 void ReprogrammingTaskMain(void* application)

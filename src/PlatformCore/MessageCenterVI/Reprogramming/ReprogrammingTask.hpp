@@ -3,11 +3,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "IPC/IPCTaskBase.hpp"
 #include "Reprogramming/DisplayUpdate.hpp"
 #include "Reprogramming/ManifestFile.hpp"
+#include "Reprogramming/RpgDevices.hpp"
+#include "Reprogramming/RpgSelection.hpp"
 #include "TimerService/NRVTimer.hpp"
 
 // Messages of the reprogramming task ("PlReprog"), received from the user
@@ -52,16 +57,19 @@ enum : std::uint32_t {
     RPG_STATE_ERROR = 8,
 };
 
-// "RpgMain": decides whether the card holds a display update (AutoCheck:
-// 10 s after start, on a card and on a new device), tells the user interface
-// and installs or switches display versions on the operator's word. The
-// controllers' sessions are not built: the manifest's controller lists are
-// read and kept, and no controller is offered.
+// "RpgMain": decides whether the card holds a display update or files for
+// the controllers on the bus (AutoCheck: 10 s after start, on a card and on
+// a new device), tells the user interface, installs or switches display
+// versions on the operator's word and starts and follows the controllers'
+// sessions that "RpgPF" runs.
 class ReprogrammingTask : public IPCTaskBase, private DisplayUpdateHost {
 public:
     static constexpr const char* kQueueName = "PlReprog";
     static constexpr std::uint32_t kDevicesOnlineMs = 10000;
     static constexpr std::uint32_t kDevicesOnlineTimer = 2;
+    static constexpr std::uint32_t kPowerCycleTimer = 1;
+    static constexpr std::uint32_t kPowerCycleMs = 10000;
+    static constexpr std::uint8_t kRestartQueries = 21;
 
     explicit ReprogrammingTask(void* application);
     ~ReprogrammingTask() override;
@@ -101,6 +109,57 @@ private:
     void SendDisplayRow();
     void Publish(void* message, const char* failure);
 
+    // The controllers' part.
+    struct PreppedApp {
+        RpgAppHeader header;
+        std::string file;
+    };
+    struct PreppedLanguage {
+        RpgLanguageHeader header;
+        std::string file;
+    };
+    void EmptyLists();
+    void QueryAll();
+    void ReadControllerFiles();
+    void WaitForInformation(std::uint8_t address);
+    void DecideControllerNeeds();
+    void OfferDevices();
+    void SendDeviceList();
+    void AddSpecialDevice();
+    const RpgTargetEntry* TargetOf(std::uint8_t address) const;
+    const RpgTargetEntry* TargetRow(std::uint8_t row) const;
+    bool IncompatiblePair(std::uint8_t address);
+    void OfferDeviceVersions(const RpgTargetEntry& target);
+    void StartDeviceVersion(const RpgTargetEntry& target, const std::string& version);
+    void StartUpdateSessions(bool operatorStart);
+    void CollectLanguages(RpgDevice& device);
+    void StartAppSession(const RpgDevice& device, const PreppedApp& file);
+    void StartImageSession(const RpgDevice& device, const RpgProgramImage& image);
+    bool StartNextLanguage(RpgDevice& device, bool countInProgress, bool select);
+    void StartLanguageSession(const RpgDevice& device, std::size_t file, bool countInProgress, bool select);
+    void OnDeviceStatus(std::uint8_t address, std::uint32_t status, std::uint32_t value);
+    void OnPowerCycleTick();
+    void OnRescan();
+    void OnLanguage(const char* code);
+    void SendListDevice(std::uint8_t row, const std::string& name);
+    void SendRowStatus(std::uint8_t row, std::uint32_t status, std::uint32_t value, const char* failure);
+    void StartPowerCycleTimer();
+
+    std::vector<PreppedApp> m_appFiles;
+    std::vector<std::size_t> m_pendingApps;
+    std::vector<PreppedLanguage> m_langFiles;
+    std::vector<std::size_t> m_pendingLangs;
+    // (address, language file) pairs whose session was started in this run.
+    std::set<std::pair<std::uint8_t, std::size_t>> m_langStarted;
+    std::vector<RpgProgramImage> m_images;
+    std::vector<RpgTargetEntry> m_targets;
+    std::uint8_t m_awaited = 0;
+    std::uint8_t m_finished = 0;
+    std::uint8_t m_nextRow = 2;
+    std::uint32_t m_deviceError = 0;
+    std::uint16_t m_displayLanguage = 0;
+    std::string m_imageName;
+
     void* m_application;
     std::uint32_t m_state = RPG_STATE_IDLE;
     ManifestFile m_manifest;
@@ -120,6 +179,11 @@ private:
 
 // The session state as the last state change left it, for the bus callbacks.
 std::uint32_t ReprogrammingSessionState();
+// The bus callback's own change of that copy (0 after a new device notice).
+void ReprogrammingSetSessionStateCopy(std::uint32_t state);
+
+// Posts the display's new language code (two letters) to "PlReprog".
+void ReprogrammingTaskLanguage(const char* code);
 
 // "RpgMain" (row 0/6000) with the message center's application object.
 void ReprogrammingTaskMain(void* application);

@@ -54,3 +54,14 @@ bool RpgIsVersionAcceptable(const std::string& version)
     RpgVersionNumbers(version, n);
     return !(n[0] == 2 && n[1] == 0 && n[2] <= 600);
 }
+
+int RpgHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}

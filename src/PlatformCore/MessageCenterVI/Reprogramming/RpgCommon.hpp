@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "IPC/IPCMessage.hpp"
 
 // Error codes of the display update and the manifest, as the operator's
 // alarms name them.
@@ -31,5 +34,35 @@ bool RpgFileCrc(const char* path, std::uint32_t& crc);
 // The first three numbers of a version text ("V_2.10.0" gives 2, 10, 0),
 // split at every "V", "_" and "."; missing ones are 0.
 void RpgVersionNumbers(const std::string& version, std::uint32_t numbers[3]);
+// The value of a hexadecimal digit, -1 for any other character.
+int RpgHexValue(char c);
+
 // Versions 2.0.0 to 2.0.600 are never offered.
 bool RpgIsVersionAcceptable(const std::string& version);
+
+// A reprogramming message of `length` bytes with its header; the body is
+// zero. Texts are cut to 29 characters and the terminator.
+struct RpgMessage {
+    static constexpr std::size_t kMax = 72;
+    static constexpr std::size_t kTextField = 30;
+
+    explicit RpgMessage(std::uint32_t type, std::uint32_t length) : size(length)
+    {
+        IPCMessageHeader header{};
+        header.MessageType = type;
+        header.MessageLength = length;
+        std::memcpy(bytes, &header, sizeof header);
+    }
+    template <typename T>
+    void Put(std::size_t at, T value)
+    {
+        std::memcpy(bytes + at, &value, sizeof value);
+    }
+    void PutText(std::size_t at, const std::string& text, std::size_t field = kTextField)
+    {
+        const std::size_t n = std::min(text.size(), std::min(field - 1, size - at - 1));
+        std::memcpy(bytes + at, text.data(), n);
+    }
+    std::uint8_t bytes[kMax] = {};
+    std::uint32_t size;
+};

@@ -118,6 +118,10 @@ bool VTAuxControlLink::IsAlarmMaskOfPoolShown(std::uint16_t poolId)
     return false;
 }
 
+bool VTAuxControlLink::IsShownPool(std::uint16_t poolId) { return m_vt.GetActivePoolId() == poolId; }
+
+bool VTAuxControlLink::IsTouchMode() { return m_vt.IsTouchMode(); }
+
 void VTAuxControlLink::SetLastShownInternalPool(std::uint16_t poolId) { m_vt.SetShownSettingsPool(poolId); }
 
 std::uint32_t VTAuxControlLink::GetWorkingSetAddressCount() { return m_vt.CountWorkingSetPools(); }

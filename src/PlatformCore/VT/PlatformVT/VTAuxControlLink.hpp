@@ -27,6 +27,8 @@ public:
     void RefreshAuxDesignators(std::uint16_t poolId, std::uint16_t objectId) override;
     void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) override;
     bool IsAlarmMaskOfPoolShown(std::uint16_t poolId) override;
+    bool IsShownPool(std::uint16_t poolId) override;
+    bool IsTouchMode() override;
     void SetLastShownInternalPool(std::uint16_t poolId) override;
     std::uint32_t GetWorkingSetAddressCount() override;
     std::vector<std::uint16_t> GetAuxInputUnits() override;

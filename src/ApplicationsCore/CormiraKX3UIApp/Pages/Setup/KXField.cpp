@@ -363,15 +363,20 @@ void KXField::UpdateFieldArea(double acres)
 
 // ---- Coverage and boundary acknowledgement ----
 
+void KXField::OfferCancel(bool offered)
+{
+    UIManager::ChangeNumericValue(kCancelPointer, offered ? kCancelKey : kNone);
+}
+
 void KXField::AskAboutCoverage()
 {
-    UIManager::EnableDisableObject(kCancelKey, false);
+    OfferCancel(false);
     KXMainCoordinator* main = Main();
     TakeSelections();
     if (main != nullptr && MayGoOn() && IsChosen(m_fieldList) && main->GetSetupCoordinator().SelectedFieldHasCoverage())
         MaskManagerShowPopup("ClearCoverageMapPopup");
     else
-        UIManager::EnableDisableObject(kCancelKey, true);
+        OfferCancel(true);
 }
 
 void KXField::ResetBoundaryAcknowledgement()
@@ -383,11 +388,11 @@ void KXField::ResetBoundaryAcknowledgement()
     main->GetGuidanceWarningCoordinator().SetAccuracyAlarmCheck(false);
 }
 
-void KXField::OnKeepCoverage(UIPageEvent*) { UIManager::EnableDisableObject(kCancelKey, true); }
+void KXField::OnKeepCoverage(UIPageEvent*) { OfferCancel(true); }
 
 void KXField::OnClearCoverage(UIPageEvent*)
 {
-    UIManager::EnableDisableObject(kCancelKey, true);
+    OfferCancel(true);
     if (KXMainCoordinator* main = Main())
         main->GetMappingCoordinator().ClearThisFieldMap(m_fieldList.GetSelectedERID());
 }

@@ -9,6 +9,7 @@
 #include "CormiraKX3UIApp/Pages/Map/KXMapControl.hpp"
 #include "CormiraKX3UIApp/Pages/Map/KXMapView.hpp"
 #include "CormiraKX3UIApp/Pages/Setup/KXEasyStartPage.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIBooleanDisposition.hpp"
 #include "UISupport/UICheckField.hpp"
 #include "UISupport/UIEvents.hpp"
@@ -43,7 +44,8 @@ public:
     static constexpr std::uint16_t kNextIndicator = 3188;
     static constexpr std::uint16_t kNextShown = 2176;
     static constexpr std::uint16_t kReportedMark = 4410;
-    static constexpr std::uint16_t kCancelKey = 2174;
+    static constexpr std::uint16_t kCancelPointer = kx3::cormira::FieldCancelPointer.id;
+    static constexpr std::uint16_t kCancelKey = kx3::cormira::EasyStartCancelKey.id;
     static constexpr std::uint16_t kManageEntry = 7228;
     static constexpr std::uint8_t kManageIndex = 254;
     static constexpr std::uint32_t kMapLayers = 0x4C00;
@@ -115,6 +117,8 @@ private:
     void MoveFocus();
     void RedrawMap();
     void AskAboutCoverage();
+    // The cancel key shown, or left out while the coverage question is open.
+    void OfferCancel(bool offered);
     void ResetBoundaryAcknowledgement();
     bool OfferBasicName(KXBDCListField& list, const char* failure);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -249,6 +250,46 @@ TEST_F(NumericFields, AUnitInputFieldSendsItsRangeAndTakesTheOperatorsNumber)
     sent = Commands(terminal.Sent());
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), Attribute(5120, 8, Raw(330.0, footDecimals)));
+}
+
+// At the start the display services set the unit system before the
+// language: a value given in between cannot be shown, and must not keep the
+// field from showing its unit once the language is known, at the next value
+// or at the refresh the language's arrival brings.
+TEST_F(NumericFields, AValueGivenBeforeTheLanguageIsShownWithItsUnitOnceTheLanguageIsKnown)
+{
+    testsupport::AssertionRecorder recorder;
+    const std::uint16_t metre = UIUnitLabelPool::GetLabelObjectId("m");
+    terminal.Sent();
+    const auto has = [](const std::vector<Bytes>& sent, const Bytes& command) {
+        return std::find(sent.begin(), sent.end(), command) != sent.end();
+    };
+    for (bool refresh : {false, true}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "set again");
+        UISetGlobalLanguage("");
+        UINumberField output(5140, 5141);
+        UINumberInputField input(router, 5142, 5143);
+        output.SetValue(kImplementWidth, "m", 12.5);
+        input.SetValue(kImplementWidth, "m", 12.5);
+        EXPECT_TRUE(recorder.Saw("false == GlobalLanguage.empty()"));
+        EXPECT_TRUE(Commands(terminal.Sent()).empty());
+
+        UISetGlobalLanguage("en");
+        if (refresh) {
+            output.Refresh();
+            input.Refresh();
+        } else {
+            output.SetValue(kImplementWidth, "m", 12.5);
+            input.SetValue(kImplementWidth, "m", 12.5);
+        }
+        const std::vector<Bytes> sent = Commands(terminal.Sent());
+        const std::uint32_t decimals = output.GetNumericValue().GetDecimals();
+        EXPECT_TRUE(has(sent, Attribute(5141, 6, metre)));
+        EXPECT_TRUE(has(sent, Numeric(5140, Raw(12.5, decimals))));
+        EXPECT_TRUE(has(sent, Attribute(5143, 6, metre)));
+        EXPECT_TRUE(has(sent, Attribute(5142, 8, Raw(100.0, input.GetNumericValue().GetDecimals()))))
+            << "the input field's range";
+    }
 }
 
 TEST_F(NumericFields, UsingAFieldWithoutUnitsOrAValidNumberIsReported)

@@ -2020,7 +2020,7 @@ struct DocumentingProgram {
 
 }  // namespace
 
-// A boom sprayer of another maker works 20 s beside the running program on
+// A boom sprayer of another maker works 5 s beside the running program on
 // the task the operator chose before the last power-down: once its working
 // set has gone, the task data hold the task documented with the sprayer's
 // device and allocation, a time log holding the totals it ended with, and
@@ -2029,15 +2029,15 @@ TEST(CabshellProgram, AnIsoSprayerWorkingBesideTheProgramIsDocumentedInTheChosen
 {
     DocumentingProgram p;
     ASSERT_TRUE(p.Boot()) << p.Log();
-    auto sprayer = p.Sprayer("20");
+    auto sprayer = p.Sprayer("5");
     ASSERT_EQ(sprayer->WaitExit(120s), 0) << sprayer->Log() << p.Log();
     const std::string log = sprayer->Log();
     std::uint8_t name[8];
     int totals[3];
     ASSERT_TRUE(PrintedName(log, name)) << log;
     ASSERT_TRUE(PrintedTotals(log, totals)) << log;
-    // It worked its 20 s with its sections on.
-    EXPECT_EQ(totals[1], 20) << log;
+    // It worked its 5 s with its sections on.
+    EXPECT_EQ(totals[1], 5) << log;
     EXPECT_GT(totals[0], 0) << log;
 
     // Its totals are written once the task controller has let the silent
@@ -4924,7 +4924,9 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
         << testsupport::HistoryText(DisplayServicesHistory());
     // The popup as the terminal holds it while the files are copied, read
     // again and again until it goes: the copying step's text shows alone,
-    // and the bar's value never falls nor passes 95.
+    // the bar's value never passes 95, and while the copying text shows it
+    // never falls (the reports step before fills the same bar, and the count
+    // of the files takes it back to 0 before the copy starts).
     {
         constexpr std::uint16_t kPreparing = 5882, kCopying = 5884, kTaskDataImport = 7538, kReports = 7668,
                                 kBar = 1346;
@@ -4947,8 +4949,10 @@ TEST(CabshellProgram, ABackupThroughTheDataManagementPagesCopiesTheAppsMediumOnt
                     bar = graph->GetValue();
                 return true;
             });
-            barFell = barFell || bar < lastBar;
-            lastBar = bar;
+            if (copying && ContainerShown(kCopying)) {
+                barFell = barFell || bar < lastBar;
+                lastBar = bar;
+            }
             highestBar = std::max(highestBar, bar);
             return false;
         }, 120s, 1ms);
@@ -7039,6 +7043,9 @@ protected:
         namespace pool = kx3::cormira;
         ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
         for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
+            // The key takes a touch once a render pass has drawn it offered:
+            // a touch before meets the step as it was, and is lost.
+            ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
             ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
             testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 10s);
         }
@@ -7359,14 +7366,15 @@ void ToTheRunPageAfterTheAgreement(const testsupport::TempDir& dir)
 }
 
 // A capture's fixes from one to another, round after round, each once the
-// one before was taken, until the condition holds after a fix.
+// one before was taken (or once it was given up after the limit), until the
+// condition holds after a fix.
 bool DriveUntil(PacedReceiver& paced, const std::vector<std::string>& epochs,
                 const std::vector<std::pair<double, double>>& decoded, std::size_t from, std::size_t to,
-                const std::function<bool()>& until, int rounds)
+                const std::function<bool()>& until, int rounds, std::chrono::milliseconds limit = 5s)
 {
     for (int round = 0; round < rounds; ++round)
         for (std::size_t i = from; i <= to; ++i) {
-            paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
+            paced.Send(epochs[i], decoded[i].first, decoded[i].second, limit);
             if (until())
                 return true;
         }
@@ -7613,6 +7621,160 @@ TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChan
 
 namespace {
 
+// The drop-down row an input list of the front pool shows an item in: its
+// place among the items the terminal shows; -1 when none reads so.
+int FrontListRow(std::uint16_t list, const std::string& text)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTInputList* field = FrontList(vt, list);
+    if (field == nullptr)
+        return -1;
+    int row = 0;
+    for (std::size_t i = 0; i < field->GetItems().size(); ++i) {
+        const VTObject* item = field->GetItemObject(static_cast<std::uint32_t>(i));
+        if (item == nullptr)
+            continue;
+        if (ListItemText(item) == text)
+            return row;
+        ++row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The stored coverage of a field asked about when the operator comes back
+// to it: after the drive a new field is typed in the field quick change and
+// the quick change is finished without guidance, which leaves the drive's
+// coverage stored with its field; a second quick change back to the driven
+// field asks whether to keep it, and "No" clears it: the run page then
+// shows no coverage.
+TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeavesTheRunPageWithout)
+{
+    namespace pool = kx3::cormira;
+    constexpr std::uint16_t kFieldList = 2811, kPopupCancel = 4022, kNoButton = 4045;
+    constexpr const char* kNext = "--board touch 760 200";
+    ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
+    VT& vt = TheVT();
+    const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
+    const auto touch = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+    };
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+    const auto coverage = [&] {
+        testsupport::PaletteImage screen;
+        return SnapshotScreen(dir, &screen) ? CoveragePixels(screen) : std::size_t(-1);
+    };
+    // From the run page, whichever keys it shows, home and into the field
+    // quick change: the base keys' shortcut key, else the map key first.
+    const auto toTheFieldStep = [&](const std::string& field) {
+        ASSERT_TRUE(inFront(pool::PerspectiveHomePage)) << history();
+        if (SoftKeyMaskInTheStatus() != pool::RunPageSoftKeys) {
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 760 280"));
+            ASSERT_TRUE(testsupport::WaitFor([] { return SoftKeyMaskInTheStatus() == pool::MapSoftKeys; }, 60s))
+                << SoftKeyMaskInTheStatus();
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 40"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(touch("--board touch 680 360"));
+        }
+        ASSERT_TRUE(testsupport::WaitFor([] { return SoftKeyMaskInTheStatus() == pool::ShortcutModeSoftKeys; }, 60s))
+            << SoftKeyMaskInTheStatus();
+        ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
+        ASSERT_TRUE(inFront(pool::KXCormiraMain)) << history();
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 1)));
+        ASSERT_TRUE(inFront(pool::KXField.id)) << history();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return FrontListChoice(kFieldList) == field; }, 30s))
+            << FrontListChoice(kFieldList);
+    };
+    // A row of a list opened at (x, y); touched again when the busy
+    // terminal took the touch before the list could open.
+    const auto pickRow = [&](int x, int y, int row) {
+        for (int attempt = 0; attempt < 6 && !DropDownRowsShown(); ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(touch(TouchAt(x, y + 18)));
+            testsupport::WaitFor(DropDownRowsShown, 10s);
+        }
+        ASSERT_TRUE(DropDownRowsShown());
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(x, y + 36 + 36 * row + 18)).status, 0);
+    };
+    // Next until the page is in front: the guidance step takes it once the
+    // business logic has answered the mode.
+    const auto next = [&](std::uint16_t to) {
+        for (int attempt = 0; attempt < 6 && !InFront(to); ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(touch(kNext));
+            testsupport::WaitFor([&] { return InFront(to); }, 10s);
+        }
+        ASSERT_TRUE(InFront(to)) << history();
+    };
+    // The machine standing at the end of the drive, a fix at a time until
+    // the points made there reached the map support: its coverage follows
+    // the field in use.
+    unsigned tenth = drivenTenths;
+    const auto stand = [&] {
+        FieldDrive drive(receiver, "GdMapSupportQ", true, 2, tenth);
+        for (int fix = 0; fix < 3; ++fix)
+            ASSERT_TRUE(drive.At({30.0, 30.0}, 0.0, 0.0));
+        tenth = drive.NextTenth();
+        drive.Unsubscribe();
+    };
+    // The guidance step without guidance (the mode list's first row), which
+    // lets the quick change end on the run page, and the machine there.
+    const auto withoutGuidanceToTheRunPage = [&] {
+        ASSERT_NO_FATAL_FAILURE(next(pool::KXGuidanceTrackSelection.id));
+        ASSERT_NO_FATAL_FAILURE(pickRow(122, 96, 0));
+        ASSERT_NO_FATAL_FAILURE(next(pool::PerspectiveHomePage.id));
+        ASSERT_NO_FATAL_FAILURE(stand());
+    };
+
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return InFront(pool::KXCormiraMain) || InFront(pool::PerspectiveHomePage); }, 60s))
+        << history();
+    if (InFront(pool::KXCormiraMain)) {
+        ASSERT_NO_FATAL_FAILURE(touch(MainPageRunButton()));
+    }
+    ASSERT_TRUE(inFront(pool::PerspectiveHomePage)) << history();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return coverage() > 1000; }, 120s)) << coverage();
+
+    // A new field typed into the list's new entry (its second row).
+    ASSERT_NO_FATAL_FAILURE(toTheFieldStep("North 40"));
+    ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, 1));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s)) << history();
+    for (char c : std::string("south"))
+        ASSERT_EQ(RunShellbridge(dir, KeyboardKey(c)).status, 0);
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return FrontListChoice(kFieldList) == "south"; }, 30s))
+        << FrontListChoice(kFieldList);
+    ASSERT_NO_FATAL_FAILURE(withoutGuidanceToTheRunPage());
+
+    // Back to the driven field: its stored coverage is asked about; "No"
+    // (the popup's second button) does not keep it.
+    ASSERT_NO_FATAL_FAILURE(toTheFieldStep("south"));
+    const int driven = FrontListRow(kFieldList, "North 40");
+    ASSERT_GE(driven, 0);
+    ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, driven));
+    // The coverage files stored, for a popup that does not come.
+    const auto stored = [&] {
+        std::string files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+            if (entry.path().string().find("StoredMaps") != std::string::npos)
+                files += entry.path().string() + "\n";
+        return files;
+    };
+    ASSERT_TRUE(testsupport::WaitFor([] { return PopupTitleShown() == 3374; }, 60s))
+        << FrontListChoice(kFieldList) << "\n" << stored() << history();
+    ASSERT_EQ(FrontPointer(kPopupCancel), kNoButton);
+    ASSERT_NO_FATAL_FAILURE(touch(TouchAt(170 + 70, 400 + 32)));
+    ASSERT_TRUE(inFront(pool::KXField.id)) << history();
+    EXPECT_EQ(FrontListChoice(kFieldList), "North 40");
+    ASSERT_NO_FATAL_FAILURE(withoutGuidanceToTheRunPage());
+    // The driven field's map drawn again, without its coverage.
+    std::size_t left = 0;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (left = coverage()) == 0; }, 60s)) << left;
+}
+
+namespace {
+
 // A report of the section control task, as it sends it to the user
 // interface: the kind at byte 20, a value at 32, a layout's fields from 40.
 Bytes SectionControlReport(std::uint32_t kind, std::uint32_t value, const std::vector<std::int32_t>& layout = {},
@@ -7701,13 +7863,19 @@ namespace {
 
 // A receiver with RTK corrections on the program's first serial port, on its
 // own clock: a fix (GGA of quality 4, GSA and RMC) every 100 ms along the
-// route it is given, then standing where the route ended.
+// route it is given, then standing where the route ended. On a straight
+// stretch its clock may run a whole number of times faster than the wall
+// clock, where what a test checks there is where the program switches, not
+// how long it takes: the program takes the fixes as they come, with the
+// speed they report. Turns go in real time: the program reads the yaw rate
+// from the time between the fixes.
 class TenHertzReceiver {
 public:
     struct Pose {
         fieldtest::Metres at;
         double course;  // compass degrees
         double kmh;
+        unsigned pace = 1;  // receiver seconds per second of the wall clock
     };
 
     explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start) : m_line(line), m_last(start)
@@ -7723,8 +7891,9 @@ public:
     TenHertzReceiver(const TenHertzReceiver&) = delete;
     TenHertzReceiver& operator=(const TenHertzReceiver&) = delete;
 
-    // Straight on from where the route ends.
-    void DriveTo(fieldtest::Metres to, double kmh)
+    // Straight on from where the route ends, that many times faster than
+    // the wall clock.
+    void DriveTo(fieldtest::Metres to, double kmh, unsigned pace = 1)
     {
         std::lock_guard lock(m_lock);
         const fieldtest::Metres from = m_end.value_or(m_last).at;
@@ -7736,7 +7905,7 @@ public:
         for (double d = step; d <= length + 1e-9; d += step) {
             const double t = d / length;
             m_route.push_back({{from.east + t * (to.east - from.east), from.north + t * (to.north - from.north)},
-                               course, kmh});
+                               course, kmh, pace});
         }
         m_end = m_route.back();
     }
@@ -7792,13 +7961,14 @@ private:
                     m_route.pop_front();
                 } else {
                     m_last.kmh = 0.0;
+                    m_last.pace = 1;
                     m_end.reset();
                 }
                 pose = m_last;
             }
             m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
             m_line.Receive();
-            next += 100ms;
+            next += 100ms / pose.pace;
             std::this_thread::sleep_until(next);
         }
     }
@@ -8219,8 +8389,10 @@ TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnIns
     TenHertzReceiver gps(receiver, {{10.0, 30.0}, 90.0, 0.0});
     ASSERT_TRUE(testsupport::WaitFor([&] { return !RateControllerSectionCommands(controller.Log()).empty(); }, 180s))
         << controller.Log() << cabshell.Log();
-    gps.DriveTo({85.0, 30.0}, kPassKmh);
-    gps.DriveTo({160.0, 30.0}, kPassKmh);
+    // Three times as fast as the wall clock: the checks are of where the
+    // sections switch, with margins of metres for the program's delay.
+    gps.DriveTo({85.0, 30.0}, kPassKmh, 3);
+    gps.DriveTo({160.0, 30.0}, kPassKmh, 3);
     const auto eastWhenLast = [&](const char* bits) {
         double east = -1.0;
         testsupport::WaitFor(
@@ -8330,33 +8502,60 @@ ShellRun RunDiagTool(const std::vector<std::uint16_t>& tool, const std::vector<s
                       " --bus 1 " + command + " 2>&1");
 }
 
+// The display as a diagnosable node of the implement bus, its service tool
+// on the far end: the program booted until the tool reads the supply voltage
+// (address 8), and at the end stopped without errors. Each test starts the
+// tool afresh for every command, as a service engineer plugs it in.
+class DiagnosticNodeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+        program = {ports[0], ports[1]};
+        tool = {ports[2], ports[3]};
+        ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
+        cabshell = std::make_unique<RunningCabshell>(dir, dir.Str() + "/root");
+        ASSERT_TRUE(cabshell->WaitFor("SystemManager: Boot completed")) << cabshell->Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            firstRead = Tool("read 0x26 8");
+            return firstRead.status == 0;
+        }, 60s)) << firstRead.out << cabshell->Log();
+    }
+    void TearDown() override
+    {
+        if (cabshell != nullptr && !stopped)
+            Stop();
+    }
+    ShellRun Tool(const std::string& command) const { return RunDiagTool(tool, program, command); }
+    // SIGTERM: the program ends in order, and its console holds no error.
+    void Stop()
+    {
+        stopped = true;
+        cabshell->Signal(SIGTERM);
+        EXPECT_EQ(cabshell->WaitExit(), 0) << cabshell->Log();
+        const std::string log = cabshell->Log();
+        // The readings page may look once before the node's first cycle.
+        EXPECT_EQ(WithoutTheReadingsComplaint(log).find("ERROR"), std::string::npos) << log;
+    }
+
+    testsupport::TempDir dir{"obdnode"};
+    std::vector<std::uint16_t> program;
+    std::vector<std::uint16_t> tool;
+    std::unique_ptr<RunningCabshell> cabshell;
+    ShellRun firstRead;
+    bool stopped = false;
+};
+
 }  // namespace
 
-// The display is a diagnosable node of the implement bus: a service tool lists
-// its served addresses, reads the supply voltage, sees the board temperature's
-// trouble code, changes the vehicle model in "OBDData.sdm" and, only in
-// engineering mode, the original vehicle model in the manufacturing block.
-TEST(CabshellProgram, TheDisplaysDiagnosticNodeAnswersTheServiceTool)
+// A service tool reads the display's supply voltage and lists it under its
+// three-letter name with its served addresses.
+TEST_F(DiagnosticNodeProgram, TheServiceToolReadsTheSupplyAndListsTheServedAddresses)
 {
-    testsupport::TempDir dir("obdnode");
-    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
-    const std::vector<std::uint16_t> program{ports[0], ports[1]};
-    const std::vector<std::uint16_t> tool{ports[2], ports[3]};
-    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, tool)));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
-
-    ShellRun run;
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        run = RunDiagTool(tool, program, "read 0x26 8");
-        return run.status == 0;
-    }, 60s)) << run.out << cabshell.Log();
-    EXPECT_NE(run.out.find("address 8: 13.8"), std::string::npos) << run.out;
-
-    // Listed under its three-letter name, with its served addresses.
-    run = RunDiagTool(tool, program, "nodes");
+    EXPECT_NE(firstRead.out.find("address 8: 13.8"), std::string::npos) << firstRead.out;
+    ShellRun run = Tool("nodes");
     EXPECT_NE(run.out.find("node 0x26 VTi diagnostic addresses readable"), std::string::npos) << run.out;
-    run = RunDiagTool(tool, program, "addresses 0x26");
+    run = Tool("addresses 0x26");
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* served : {"address 8: ", "address 10: ", "address 58: ", "address 235: ", "address 247: "}) {
         EXPECT_NE(run.out.find(served), std::string::npos) << served << "\n" << run.out;
@@ -8364,36 +8563,43 @@ TEST(CabshellProgram, TheDisplaysDiagnosticNodeAnswersTheServiceTool)
     for (const char* unserved : {"address 20: ", "address 44: ", "address 62: "}) {
         EXPECT_EQ(run.out.find(unserved), std::string::npos) << unserved << "\n" << run.out;
     }
+}
 
+// The service tool changes the vehicle model in "OBDData.sdm" and, only in
+// engineering mode, the original vehicle model in the manufacturing block.
+TEST_F(DiagnosticNodeProgram, TheServiceToolWritesTheVehicleModelAndOnlyInEngineeringModeTheOriginalOne)
+{
     const std::filesystem::path settings = dir.Path() / "root/NAND Flash/sys/DATA/OBDNode/OBDData.sdm";
-    run = RunDiagTool(tool, program, "write 0x26 247 1234");
+    ShellRun run = Tool("write 0x26 247 1234");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return testsupport::ReadFileBytes(settings).find("CurVehModelNum=1234") != std::string::npos; }, 10s))
         << testsupport::ReadFileBytes(settings);
 
-    run = RunDiagTool(tool, program, "write 0x26 249 55");
+    run = Tool("write 0x26 249 55");
     EXPECT_NE(run.status, 0) << run.out;
-    run = RunDiagTool(tool, program, "--engineering write 0x26 249 55");
+    run = Tool("--engineering write 0x26 249 55");
     EXPECT_EQ(run.status, 0) << run.out;
 
+    Stop();
+    const std::string nor = testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/sys/NRF1.img");
+    ASSERT_GE(nor.size(), 0x1C0000u + 60);
+    EXPECT_EQ(static_cast<unsigned char>(nor[0x1C0000 + 52]), 55);
+}
+
+// The service tool sees the board temperature's trouble code active once the
+// board runs too hot.
+TEST_F(DiagnosticNodeProgram, TheServiceToolSeesTheBoardTemperaturesTroubleCode)
+{
     ASSERT_EQ(RunShellbridge(dir, "adcServSetTemp 805").status, 0);
+    ShellRun run;
     EXPECT_TRUE(testsupport::WaitFor([&] {
-        run = RunDiagTool(tool, program, "dtcs 0x26");
+        run = Tool("dtcs 0x26");
         // Active once the code's five seconds of debounce have passed.
         const std::size_t at = run.out.find("dtc SPN 1386 FMI 0 count ");
         return at != std::string::npos && run.out.substr(at, run.out.find('\n', at) - at).ends_with(" active") &&
                run.out.substr(at, run.out.find('\n', at) - at).find("previously") == std::string::npos;
     }, 60s, 1s)) << run.out;
-
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
-    const std::string log = cabshell.Log();
-    // The readings page may look once before the node's first cycle.
-    EXPECT_EQ(WithoutTheReadingsComplaint(log).find("ERROR"), std::string::npos) << log;
-    const std::string nor = testsupport::ReadFileBytes(dir.Path() / "root/NAND Flash/sys/NRF1.img");
-    ASSERT_GE(nor.size(), 0x1C0000u + 60);
-    EXPECT_EQ(static_cast<unsigned char>(nor[0x1C0000 + 52]), 55);
 }
 
 namespace {
@@ -8876,6 +9082,47 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
     EXPECT_NE(r.run.out.find(removal, assigned), std::string::npos) << "item 0 removes it again\n" << r.run.out;
 }
 
+// The filter "unassigned" leaves only the function without an assignment
+// (3102): one row, the cursor on it.
+TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignment)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
+    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
+        << r.run.out;
+}
+
+// In learn mode the unit's other input, operated, is queued for the
+// function of the focus row (3100); enabling again sends it to the
+// implement, and nothing was sent for it before.
+TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        2, "--activate 3202 --test 2 0 3203 1159 --test 0 0 3203 1202 --hold-ms 1000", "");
+    const std::string learned = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
+    const std::size_t activated = r.run.out.find("input activated: ok 3202");
+    const std::size_t learnBit = r.run.out.find("VT status busy codes: 40");
+    ASSERT_NE(activated, std::string::npos) << r.run.out;
+    ASSERT_NE(learnBit, std::string::npos) << r.run.out;
+    EXPECT_LT(learnBit, activated) << r.run.out;
+    EXPECT_EQ(r.run.out.find(learned), r.run.out.rfind(learned)) << "sent once\n" << r.run.out;
+    EXPECT_GT(r.run.out.find(learned), activated) << r.run.out << r.log;
+}
+
+// With the single-assignment input preferred for both functions, the
+// locked function (3101) conflicts with the first: on its row, the focus
+// row once scrolled to, the lock icon, the conflict marker and its group
+// number show, and the row offers no unit list (the plain form).
+TEST(CabshellProgram, TheLockedFunctionsRowShowsTheLockIconAndOffersNoUnitList)
+{
+    const AuxScreenRun r =
+        RunAuxPeerOnTheScreen(0, "--single-input --test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
+    // Only the conflict's origin (3100) is assigned.
+    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C"), std::string::npos)
+        << r.run.out;
+    EXPECT_EQ(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
+        << r.run.out;
+}
+
 namespace {
 
 // The thread names of this process.
@@ -9201,10 +9448,12 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
         return DriveUntil(paced, epochs, decoded, from, to, until, rounds);
     };
     const std::size_t last = epochs.size() - 1;
-    ASSERT_TRUE(drive(0, last, [&] {
+    // Until the port is open a fix goes nowhere: the next comes after a
+    // second rather than after the five a taken fix is given.
+    ASSERT_TRUE(DriveUntil(paced, epochs, decoded, 0, last, [&] {
         return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
                RunPageMessage(displayPool) == pool::RunPageMessage2226;
-    }, 40)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n" << history();
+    }, 200, 1s)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n" << history();
     ASSERT_TRUE(paced.Send(epochs[0], decoded[0].first, decoded[0].second, 5s));
     ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));
     ASSERT_TRUE(drive(0, 0, [&] { return SoftKeyMaskInTheStatus() == pool::StraightASetSoftKeys; }, 100))

@@ -2,9 +2,13 @@
 // vehicle-bus node follows "VehNetEnabled" of "PlatformVIBusConfig".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
@@ -16,10 +20,12 @@
 #include "OBDTool/COBDToolApp.hpp"
 #include "PlatformVI/CToolTask.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 
 #include "InProcessProgram.hpp"
 
@@ -31,6 +37,17 @@ std::size_t Occurrences(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         ++count;
     return count;
+}
+
+// The tasks of the task table that are running now.
+std::vector<std::string> RunningTasks()
+{
+    return TaskDBWaitForTasksSpawnedSince(0, std::chrono::milliseconds(0));
+}
+
+bool AnyStartsWith(const std::vector<std::string>& names, const std::string& prefix)
+{
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
 }
 
 }  // namespace
@@ -132,4 +149,57 @@ TEST(MessageCenterClaim, ThePeerOnBusOneHearsTheClaimWithFunctionThreesName)
     }
     EXPECT_TRUE(heard) << "address " << int(address) << ", " << claims.size() << " claims heard";
     EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
+}
+
+// The stop as SIGTERM asks for it (the window's close): the client engine
+// shuts down first; then the message center closes its ISO 11783 receiver
+// ("PlatISORx"), clears its initialised bit, and only then its task
+// ("PlatVIInit") ends. Each step's state stays once reached, so the later
+// ones are read first: a later step seen without an earlier one is out of
+// order.
+TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosedAndItsBitCleared)
+{
+    testsupport::TempDir root("messagecenterstop");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, COMP_MESSAGE_CENTER));
+    const std::vector<std::string> before = RunningTasks();
+    ASSERT_TRUE(AnyStartsWith(before, "PlatVIInit")) << testing::PrintToString(before);
+    ASSERT_TRUE(AnyStartsWith(before, "PlatISORx")) << testing::PrintToString(before);
+    ASSERT_TRUE(VIAPI_IsEngineActive());
+
+    // Read without pause beside the program as it stops, on the wall clock:
+    // the steps follow each other faster than the program's clock steps.
+    std::vector<std::string> outOfOrder;
+    std::atomic<bool> taskEnded{false};
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done.load() && !taskEnded.load()) {
+            const bool ended = !AnyStartsWith(RunningTasks(), "PlatVIInit");
+            const bool cleared = (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_MESSAGE_CENTER) == 0;
+            const bool closed = !AnyStartsWith(RunningTasks(), "PlatISORx");
+            const bool engineDown = !VIAPI_IsEngineActive();
+            if (ended && !(cleared && closed && engineDown))
+                outOfOrder.push_back("the task ended: bit cleared " + std::to_string(cleared) + ", receiver closed " +
+                                     std::to_string(closed) + ", engine down " + std::to_string(engineDown));
+            if (cleared && !(closed && engineDown))
+                outOfOrder.push_back("the bit cleared: receiver closed " + std::to_string(closed) + ", engine down " +
+                                     std::to_string(engineDown));
+            if (closed && !engineDown)
+                outOfOrder.push_back("the receiver closed with the engine up");
+            taskEnded = ended;
+        }
+    });
+    QuitAsTheWindowCloses();
+    const bool stopped = program.DriveUntil([] { return !SysMgrIsRunning(); }, 600000);
+    done = true;
+    watcher.join();
+    EXPECT_TRUE(stopped) << program.Output();
+    EXPECT_TRUE(taskEnded.load()) << program.Output();
+    EXPECT_TRUE(outOfOrder.empty()) << testing::PrintToString(outOfOrder);
+    // No stop ran out of time.
+    EXPECT_EQ(program.Output().find("to quit ("), std::string::npos) << program.Output();
+    EXPECT_EQ(program.Output().find("to stop ("), std::string::npos) << program.Output();
 }

@@ -160,7 +160,10 @@ bool AcceptTheAgreementForGood(const testsupport::TempDir& dir)
 {
     constexpr std::uint16_t kConfirmation = 6729;
     for (int attempt = 0; attempt < 30; ++attempt) {
-        if (RunShellbridge(dir, kAgreementAccept).status != 0)
+        // A touch before the render pass that draws the button enabled
+        // meets it disabled.
+        if (!testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s) ||
+            RunShellbridge(dir, kAgreementAccept).status != 0)
             return false;
         if (testsupport::WaitFor([] { return InFront(kConfirmation); }, 1s))
             return true;

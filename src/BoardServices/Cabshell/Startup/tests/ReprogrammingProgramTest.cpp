@@ -26,6 +26,7 @@
 #include "TestSupport/TempDir.hpp"
 
 #include "InProcessProgram.hpp"
+#include "UpdateCardText.hpp"
 #include "Startup/CabshellPlatform.hpp"
 
 namespace {
@@ -104,13 +105,6 @@ public:
     std::atomic<bool> rebooted{false};
 };
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out + "\"";
-}
 
 // A format-3 manifest for V_2.14.0 with nine files and a boot file, for
 // either personality, and the CRC of its text with ten zeros in its place.
@@ -125,26 +119,13 @@ void WriteCard(const fs::path& card)
         const std::string name = "V_2.14.0\\Bin\\part" + std::to_string(n) + ".dat";
         const std::string content = "part " + std::to_string(n) + std::string(1000u * n, char('A' + n));
         testsupport::WriteFileBytes(card / "V_2.14.0" / "Bin" / ("part" + std::to_string(n) + ".dat"), content);
-        display += "File" + std::to_string(n) + "=" + Quoted(name) + "\r\nFileCRC" + std::to_string(n) + "=" +
+        display += "File" + std::to_string(n) + "=" + UpdateCardQuoted(name) + "\r\nFileCRC" + std::to_string(n) + "=" +
                    std::to_string(Crc(content)) + "\r\n";
     }
-    std::string text = "[Manifest]\r\nVersion=3\r\nSystemBundleVersion=\"KX-2.14\"\r\nManifestCRC=\"0000000000\"\r\n";
-    text += "[KX3B]\r\n" + display + "[ZQDA]\r\n" + display;
-    char value[16];
-    std::snprintf(value, sizeof value, "%010u", Crc(text));
-    text.replace(text.find("0000000000"), 10, value);
-    testsupport::WriteFileBytes(card / "ManifestFile.sdm", text);
+    testsupport::WriteFileBytes(card / "ManifestFile.sdm",
+                                UpdateCardManifest("[KX3B]\r\n" + display + "[ZQDA]\r\n" + display));
 }
 
-void Post(std::uint32_t type, std::uint16_t code)
-{
-    std::uint8_t bytes[24] = {};
-    const IPCMessageHeader header{type, sizeof bytes, 0, 0, 0};
-    std::memcpy(bytes, &header, sizeof header);
-    bytes[20] = static_cast<std::uint8_t>(code);
-    bytes[21] = static_cast<std::uint8_t>(code >> 8);
-    ASSERT_EQ(MsgQSend(MsgQFindByName(ReprogrammingTask::kQueueName), bytes, sizeof bytes, MSGQ_WAIT_FOREVER), 0);
-}
 
 }  // namespace
 
@@ -174,7 +155,7 @@ TEST(ReprogrammingProgram, ANewerDisplayVersionOnTheCardIsInstalledAndTheDisplay
     EXPECT_NE(history.find("Media present on boot - Performing AutoCheck"), std::string::npos) << history;
     EXPECT_NE(history.find("Found a valid manifest file on external media"), std::string::npos) << history;
 
-    Post(MT_RPG_USER_ACK, RPG_ACK_START);
+    UpdateCardPost(MT_RPG_USER_ACK, RPG_ACK_START);
     ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardValue(MT_RPG_SESSION_STATE, RPG_STATE_COMPLETED); }, 60000))
         << program.Output() << testsupport::HistoryText(RpgHistory());
     EXPECT_EQ(ui.Values(MT_RPG_PROGRESS), (std::vector<std::uint32_t>{20, 30, 40, 50, 60, 70, 80, 90, 100}));
@@ -186,7 +167,7 @@ TEST(ReprogrammingProgram, ANewerDisplayVersionOnTheCardIsInstalledAndTheDisplay
     ASSERT_GE(nor.size(), 0x1E0000u + 1740u);
     EXPECT_EQ(nor.substr(0x1E0000 + 68, 4), std::string("\x01\x00\x00\x00", 4));
 
-    Post(MT_RPG_USER_ACK, RPG_ACK_SUCCESS);
+    UpdateCardPost(MT_RPG_USER_ACK, RPG_ACK_SUCCESS);
     EXPECT_TRUE(program.DriveUntil([&] { return !SysMgrIsRunning(); }, 120000)) << program.Output();
     EXPECT_TRUE(ui.HeardValue(MT_RPG_REBOOTING, 1));
     EXPECT_TRUE(power.rebooted.load()) << program.Output();

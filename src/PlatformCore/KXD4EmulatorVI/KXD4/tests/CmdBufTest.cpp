@@ -356,3 +356,24 @@ TEST_F(CmdBufTest, ARecordThatDoesNotFitIsNotWrittenAndTheListStaysTerminated)
 }
 
 }  // namespace
+
+namespace {
+
+// The finished list, posted as the page buffer, holds keys back until the
+// local queue has consumed it to its 0, 255 end.
+TEST_F(CmdBufTest, APostedPageIsPendingUntilItsEndIsConsumed)
+{
+    CmdRule(42);
+    CmdEnd();
+    CmdPostLocal(gCmdBuf);
+    EXPECT_TRUE(Rings().pagePending);
+    int records = 0;
+    while (CmdLocalPeek() != nullptr && records < 10) {
+        ++records;
+        CmdLocalConsume();
+    }
+    EXPECT_EQ(records, 4);
+    EXPECT_FALSE(Rings().pagePending);
+}
+
+}  // namespace

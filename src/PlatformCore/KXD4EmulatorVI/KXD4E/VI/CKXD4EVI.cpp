@@ -10,6 +10,7 @@
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "KXD4/FwNumbers.hpp"
+#include "KXD4/FwRaster.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -34,8 +35,6 @@ constexpr std::uint32_t kSinglePacketSessionLimit = 1785;
 // stop ends the wait too.
 constexpr std::uint32_t kPoolTransportLimitMs = 30000;
 constexpr std::uint16_t kPicture = 1001;
-constexpr std::uint8_t kColourBackground = 230;
-constexpr std::uint8_t kColourSet = 0;
 
 struct KeyRow {
     std::uint16_t button;
@@ -315,14 +314,7 @@ void CKXD4EVI::Render(const std::uint8_t* videoMemory, std::uint32_t pageOffset,
     CKXD4EDisplayPage* page = m_pool.DisplayPage();
     if (pageOffset != shownOffset || page == nullptr || page->Buffer() == nullptr || videoMemory == nullptr)
         return;
-    std::uint8_t* buffer = page->Buffer();
-    std::memset(buffer, kColourBackground, CKXD4EDisplayPage::kBufferBytes);
-    for (std::uint32_t x = 0; x < kKXD4ScreenWidth; ++x) {
-        const std::uint8_t* column = videoMemory + pageOffset + kKXD4PageHead + kKXD4ColumnBytes * x;
-        for (std::uint32_t y = 0; y < kKXD4ScreenHeight; ++y)
-            if ((column[y / 8] & (0x80u >> (y % 8))) != 0)
-                buffer[(kKXD4ScreenHeight - 1 - y) * kKXD4ScreenWidth + x] = kColourSet;
-    }
+    GfxRenderPicture(videoMemory, pageOffset, page->Buffer());
     RefreshDisplayPage();
 }
 

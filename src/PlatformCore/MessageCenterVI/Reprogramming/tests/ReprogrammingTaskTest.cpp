@@ -24,6 +24,7 @@
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 
+#include "RpgConsumer.hpp"
 #include "UpdateCard.hpp"
 
 namespace {
@@ -47,63 +48,21 @@ public:
     std::atomic<bool> sleepRequested{false};
 };
 
-// One message as the user interface got it.
-struct Heard {
-    std::uint32_t type;
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t Word(std::size_t at) const
-    {
-        std::uint32_t w = 0;
-        std::memcpy(&w, bytes.data() + at, 4);
-        return w;
-    }
-    std::string Text(std::size_t at) const { return reinterpret_cast<const char*>(bytes.data() + at); }
-};
-
 constexpr std::uint32_t kUiTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_LIST_ENTRY, MT_RPG_LIST_DEVICE,
                                       MT_RPG_ERROR, MT_RPG_AVAILABLE_VERSION, MT_RPG_SELECT_ENABLE,
                                       MT_RPG_REBOOTING, MT_RPG_DISPLAY_UPDATE, MT_RPG_SYSTEM_BUNDLE};
 
-class UiConsumer : public IPCTaskBase {
+RpgConsumer::Subscriptions UiSubscriptions()
+{
+    RpgConsumer::Subscriptions subscriptions;
+    for (std::uint32_t type : kUiTypes)
+        subscriptions.emplace_back(ReprogrammingTask::kQueueName, type);
+    return subscriptions;
+}
+
+class UiConsumer : public RpgConsumer {
 public:
-    UiConsumer() : IPCTaskBase(COMP_PLATFORM_UI, 10, 1, "RpgTestUiQ", -1, 72) {}
-    std::vector<Heard> Take()
-    {
-        std::lock_guard guard(m_lock);
-        return std::exchange(m_heard, {});
-    }
-    std::vector<Heard> Peek()
-    {
-        std::lock_guard guard(m_lock);
-        return m_heard;
-    }
-
-protected:
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = IPCTaskBase::InitializeTask();
-        for (std::uint32_t type : kUiTypes)
-            RegisterForSimpleData(ReprogrammingTask::kQueueName, type, 0);
-        return status;
-    }
-    void ProcessMessage(const IPCMessage& message) override
-    {
-        // It keeps listening while the test stops the task.
-        if (message.Type() == MT_TASK_STOP_COMMAND)
-            return;
-        for (std::uint32_t type : kUiTypes) {
-            if (message.Type() == type) {
-                std::lock_guard guard(m_lock);
-                m_heard.push_back({type, std::vector<std::uint8_t>(message.Bytes(), message.Bytes() + message.Size())});
-                return;
-            }
-        }
-        IPCTaskBase::ProcessMessage(message);
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Heard> m_heard;
+    UiConsumer() : RpgConsumer("RpgTestUiQ", UiSubscriptions()) {}
 };
 
 std::vector<std::uint32_t> Values(const std::vector<Heard>& heard, std::uint32_t type, std::size_t at = 20)

@@ -30,6 +30,7 @@ struct Manifest {
     std::vector<std::string> extra;         // more lines of the display section
     std::vector<std::string> manifestKeys;  // more lines of "Manifest"
     bool displaySection = true;
+    std::vector<std::string> pf;  // the controllers' section (none: no files)
 
     static std::string Quoted(const std::string& text)
     {
@@ -62,7 +63,11 @@ struct Manifest {
             for (const std::string& line : extra)
                 t += line + "\r\n";
         }
-        t += "[PF]\r\nNumPFAppFiles=0\r\nNumPFLangFiles=0\r\n";
+        t += "[PF]\r\n";
+        if (pf.empty())
+            t += "NumPFAppFiles=0\r\nNumPFLangFiles=0\r\n";
+        for (const std::string& line : pf)
+            t += line + "\r\n";
         return t;
     }
     std::string Text() const

@@ -35,6 +35,11 @@ public:
     virtual void RefreshAuxDesignators(std::uint16_t poolId, std::uint16_t objectId) = 0;
     virtual void ChangeActivePool(std::uint32_t reason, std::uint16_t poolId, std::uint16_t maskId) = 0;
     virtual bool IsAlarmMaskOfPoolShown(std::uint16_t poolId) = 0;
+    // Whether that pool is the one the terminal shows.
+    virtual bool IsShownPool(std::uint16_t poolId) = 0;
+    // The screen manager's touch mode: the operator's last action was a
+    // touch.
+    virtual bool IsTouchMode() = 0;
     virtual void SetLastShownInternalPool(std::uint16_t poolId) = 0;
     virtual std::uint32_t GetWorkingSetAddressCount() = 0;
 

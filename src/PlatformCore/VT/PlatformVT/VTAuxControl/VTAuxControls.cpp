@@ -742,6 +742,7 @@ void VTAuxControls::AdvanceLearnMode()
         const std::uint32_t distance = static_cast<std::uint32_t>(next - m_scrollPos);
         m_scrollPos = static_cast<std::uint32_t>(next);
         m_focusRow = static_cast<std::uint8_t>(std::min<std::uint32_t>(m_focusRow + distance, kVisibleRows - 1));
+        MoveCursor();
         RedrawRows();
         return;
     }

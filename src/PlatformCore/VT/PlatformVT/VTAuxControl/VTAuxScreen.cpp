@@ -25,8 +25,12 @@ constexpr std::uint8_t kEnableDisable = 0xA1;
 constexpr std::uint8_t kChangeSize = 0xA6;
 constexpr std::uint8_t kChangeAttribute = 0xAF;
 constexpr std::uint8_t kChangeChildPosition = 0xB4;
+// Attribute ids differ by object type: a polygon's line and fill
+// attributes are 3 and 4, a rectangle's 1 and 5.
 constexpr std::uint8_t kLineAttributesAttribute = 3;
 constexpr std::uint8_t kFillAttributesAttribute = 4;
+constexpr std::uint8_t kRectangleLineAttributes = 1;
+constexpr std::uint8_t kRectangleFillAttributes = 5;
 constexpr std::uint8_t kRows = 5;
 constexpr std::uint32_t kUnmapped = VTAuxControlAssignment::kRemoval;
 constexpr std::uint32_t kListedFunctionTypes = 15;
@@ -329,8 +333,8 @@ void VTAuxControls::ShowRow(std::uint8_t r)
         const std::uint16_t line = disabled ? (member ? ids::DisabledMemberLine.id : ids::DisabledFrameLine.id)
                                             : ids::FrameLine.id;
         const std::uint16_t fill = disabled ? kNoId : (member ? ids::MemberFill.id : ids::RowFill.id);
-        ChangeAttribute(frame, kLineAttributesAttribute, line);
-        ChangeAttribute(frame, kFillAttributesAttribute, fill);
+        ChangeAttribute(frame, kRectangleLineAttributes, line);
+        ChangeAttribute(frame, kRectangleFillAttributes, fill);
     }
     if (inGroup) {
         const VTAuxFunction* inputObject = input != 0 ? m_table.GetAuxInput(input) : nullptr;
@@ -735,8 +739,19 @@ std::uint32_t VTAuxControls::OnEnterRelease()
     const std::uint32_t result = VTInternalPool::OnEnterRelease();
     std::lock_guard lock(m_lock);
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::OnEnterRelease() - INFO: CursorObjectId: [%d]", int(focus));
-    if (!m_screenInitialised || IsSleeping())
+    const VTObjectPool* settings = m_host.GetObjectPool(VT_POOL_USER_SETTINGS);
+    if (settings == nullptr || settings->GetWorkingSet() == nullptr || !m_screenInitialised || IsSleeping() ||
+        OnNavigationKey(focus))
         return result;
+    if (!m_host.IsShownPool(kPoolId)) {
+        // The filter list touched while another pool is in front brings the
+        // screen forward; nothing else acts from behind.
+        if (focus == kFilterList && m_host.IsTouchMode()) {
+            SetFocusObjectId(kNoId);
+            m_host.ChangeActivePool(kReasonOwnPool, kPoolId, kMainMask);
+        }
+        return result;
+    }
     OnScreenObject(focus);
     return result;
 }

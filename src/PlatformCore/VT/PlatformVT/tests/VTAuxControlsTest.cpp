@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "BuildPaths.hpp"
+
 #include "PlatformVT/VT.hpp"
 #include "VTObjects/VTAuxObjects.hpp"
+#include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTInputList.hpp"
+#include "VTObjects/VTPointer.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 #include "VTServerFixture.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "FileSystem/FSPaths.hpp"
+#include "FileSystem/FSFiles.hpp"
+#include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
 namespace {
@@ -120,26 +128,40 @@ TEST_F(AuxControlsTest, AnInputWithBitSixFailsTheEndOfPoolWithCodeNineForIt)
     });
 }
 
+// The implement, its pool accepted and its Preferred Assignment answered,
+// ready as an input unit of its own.
+class ReadyUnitTest : public VTServerFixture {
+protected:
+    // The pool's handle; 0 when a step failed.
+    std::uint16_t StartReadyUnit()
+    {
+        Upload(AuxPool(), kPointer);
+        if (Ask(kEndOfPool) != kAccepted)
+            return 0;
+        const std::uint16_t pool = handle;
+        // As the terminal's start does; the sending task starts with it.
+        Locked([](VT& vt) {
+            vt.GetAuxControls().Activate(15);
+            return 0;
+        });
+        EXPECT_EQ(Ask({0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+                  (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        // Ready, as its maintenance says.
+        if (ws->Send({0x23, 0x34, 0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}) != 0u)
+            return 0;
+        const bool ready = testsupport::WaitFor(
+            [&] { return Locked([&](VT& vt) { return vt.GetHandConnection().GetAuxInputUnitStatus(pool) == 1; }); });
+        return ready ? pool : 0;
+    }
+};
+
 // The implement's own input on its own function: the terminal answers its
 // Preferred Assignment, enables the input's status messages and sends the
 // assignment with the unit's NAME, on the bus, from its sending task.
-TEST_F(AuxControlsTest, TheRunningTerminalAnswersAndSendsOnTheBus)
+TEST_F(ReadyUnitTest, TheRunningTerminalAnswersAndSendsOnTheBus)
 {
-    Upload(AuxPool(), kPointer);
-    ASSERT_EQ(Ask(kEndOfPool), kAccepted);
-    const std::uint16_t pool = handle;
-    // As the terminal's start does; the sending task starts with it.
-    Locked([](VT& vt) {
-        vt.GetAuxControls().Activate(15);
-        return 0;
-    });
-    EXPECT_EQ(Ask({0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
-              (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-
-    // Ready, as its maintenance says.
-    ASSERT_EQ(ws->Send({0x23, 0x34, 0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return Locked([&](VT& vt) { return vt.GetHandConnection().GetAuxInputUnitStatus(pool) == 1; }); }));
+    const std::uint16_t pool = StartReadyUnit();
+    ASSERT_NE(pool, 0u);
     Locked([&](VT& vt) {
         VTAuxControls& aux = vt.GetAuxControls();
         aux.WithTable([&](VTAuxControlTable& table) { return table.QueueInput(Key(pool, kFunction), Key(pool, kInput)); });
@@ -170,6 +192,73 @@ TEST_F(AuxControlsTest, TheRunningTerminalAnswersAndSendsOnTheBus)
             });
         });
     }));
+}
+
+// The screen's own pool as the terminal loads it: the unit list of the
+// function type starts with its empty item (item 0, no input) and lists the
+// ready unit's working set after it; the input list is offered inside the
+// object a row's input pointer shows while it is; each row's conflict marker
+// carries that row's group number, so the number shows only with the marker.
+TEST_F(ReadyUnitTest, TheScreensUnitListsStartWithNoInputAndTheMarkersCarryTheirRowsNumber)
+{
+    const std::string before = FSGetDataRoot();
+    testsupport::TempDir root{"auxscreenpool"};
+    FSSetDataRoot(root.Str());
+    const bool installed = FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR);
+    const int loaded = Locked([](VT& vt) { return vt.LoadInternalPools(); });
+    FSSetDataRoot(before);
+    ASSERT_TRUE(installed);
+    ASSERT_EQ(loaded, 1);
+    const std::uint16_t pool = StartReadyUnit();
+    ASSERT_NE(pool, 0u);
+    Locked([&](VT& vt) {
+        vt.GetAuxControls().RebuildView();
+        return 0;
+    });
+    // The item's target goes through the pool's own command path.
+    const auto unitItem = [&](VT& vt) -> const VTPointer* {
+        const auto* list = dynamic_cast<const VTInputList*>(vt.GetAuxControls().GetInputList(1291));
+        return list != nullptr && list->GetItemCount() > 1 ? dynamic_cast<const VTPointer*>(list->GetItemObject(1))
+                                                           : nullptr;
+    };
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        return Locked([&](VT& vt) {
+            const VTPointer* unit = unitItem(vt);
+            return unit != nullptr && unit->GetValuePoolId() == pool &&
+                   unit->GetValue() == vt.GetObjectPool(pool)->GetWorkingSetObjectId();
+        });
+    }));
+    Locked([&](VT& vt) {
+        VTAuxControls& aux = vt.GetAuxControls();
+        const auto* list = dynamic_cast<const VTInputList*>(aux.GetInputList(1291));
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr)
+            return 0;
+        EXPECT_EQ(list->GetItemCount(), 2u);
+        EXPECT_EQ(list->GetItems().front(), 1059);
+        const auto* empty = dynamic_cast<const VTParent*>(aux.FindObject(1059));
+        EXPECT_TRUE(empty != nullptr && empty->GetChildren().empty());
+
+        const auto* offered = dynamic_cast<const VTParent*>(aux.FindObject(1020));
+        EXPECT_TRUE(offered != nullptr && offered->GetChildren().size() == 1 &&
+                    offered->GetChildren().front().objectId == 1122);
+        for (std::uint16_t r = 0; r < 5; ++r) {
+            SCOPED_TRACE(r);
+            std::vector<std::uint16_t> variables;
+            if (const auto* marker = dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(1243 + r))))
+                for (const VTObjectRef& child : marker->GetChildren())
+                    if (const auto* number = dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)))
+                        variables.push_back(number->GetVariableReference());
+            EXPECT_EQ(variables, std::vector<std::uint16_t>{static_cast<std::uint16_t>(1253 + r)});
+            const auto* row = dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(2000 + r)));
+            EXPECT_NE(row, nullptr);
+            for (const VTObjectRef& child : row != nullptr ? row->GetChildren() : std::vector<VTObjectRef>{}) {
+                EXPECT_EQ(dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)), nullptr)
+                    << "a number outside the marker shows on every row";
+            }
+        }
+        return 0;
+    });
 }
 
 } // namespace

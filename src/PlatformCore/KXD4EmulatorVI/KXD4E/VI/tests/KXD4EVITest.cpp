@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "Cabshell/Palette.hpp"
+#include "KXD4/FwRaster.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RecordingClient.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -321,3 +325,94 @@ TEST_F(KXD4EVITest, TheToneTaskPlaysFromItsQueueAndIgnoresEverythingWithSoundOff
 }
 
 }  // namespace
+
+namespace {
+
+// Everything the raster draws, on the page the terminal shows.
+void DrawTestPage()
+{
+    auto text = [](int x, int y, std::uint8_t font, std::uint8_t colour, const std::string& s) {
+        std::vector<std::uint8_t> record = {0x90, static_cast<std::uint8_t>(s.size() + 1), 0x14};
+        record.insert(record.end(), s.begin(), s.end());
+        gGfxX = static_cast<std::int16_t>(x);
+        gGfxY = static_cast<std::int16_t>(y);
+        gGfxFont = font;
+        gGfxColour = colour;
+        GfxDrawText(record.data());
+    };
+    gGfxLayer = 1;
+    gGfxColour = 0;
+    gGfxThick = 2;
+    gGfxX = 0;
+    gGfxY = 294;
+    GfxHLine(200);
+    text(2, 300, 16, 0, "Test page 16");
+    text(2, 276, 14, 0, "Font 14: AaBbGgJj \xC4\xD6\xDC\xDF \xE9");
+    text(2, 258, 12, 0, "Font 12: The quick brown fox, 0-9.");
+    gGfxX = 0;
+    gGfxY = 236;
+    gGfxColour = 0;
+    GfxFillRect(200, 18);
+    text(4, 237, 16, 1, "Inverse 16 ^A^B^C");
+    text(2, 214, 46, 0, "-12\x0F" "5+");
+    text(80, 214, 48, 0, "\x0E" "3\x0F" "14\x10");
+    text(2, 188, 52, 0, "1234567890");
+    gGfxColour = 0;
+    gGfxX = 4;
+    gGfxY = 140;
+    GfxTab(70, 37);
+    gGfxX = 90;
+    gGfxY = 140;
+    GfxTabOutline(70, 37);
+    gGfxX = 170;
+    gGfxY = 140;
+    gGfxThick = 1;
+    GfxLine(196, 180);
+    for (unsigned i = 0; i < kIconCount; ++i) {
+        gGfxX = static_cast<std::int16_t>(4 + (i % 7) * 28);
+        gGfxY = static_cast<std::int16_t>(96 - (i / 7) * 32);
+        gGfxColour = 0;
+        GfxBitmap(kIcons[i].image, kIcons[i].mask, i % 2 == 1);
+    }
+    gGfxX = 0;
+    gGfxY = 0;
+    gGfxThick = 1;
+    GfxHLine(200);
+}
+
+}  // namespace
+
+// The raster's output through the real picture path, against the committed
+// image (looked at by eye when it was made).
+TEST_F(KXD4EVITest, TheRasterTestPageShowsAsItsGoldenPicture)
+{
+    ASSERT_EQ(client.Pool().CreatePageAndButtons(), 0u);
+    CKXD4EDisplayPage* page = client.Pool().DisplayPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Buffer(), nullptr);
+    NRVReset();
+    NRV().video = std::make_unique<std::uint8_t[]>(kKXD4VideoBytes);
+    GfxReset();
+    gGfxMargin = true;
+    DrawTestPage();
+    const std::uint32_t offset = HalPageOffset(1);
+    client.Render(NRVVideoMemory(), offset, offset);
+    testsupport::PaletteImage actual;
+    actual.width = 200;
+    actual.height = 320;
+    actual.pixels.assign(page->Buffer(), page->Buffer() + CKXD4EDisplayPage::kBufferBytes);
+    NRVReset();
+
+    const std::string name = "kxd4_raster_test_page.png";
+    testsupport::PaletteImage golden;
+    const bool read = testsupport::ReadPalettePng(std::string(KXD4E_GOLDEN_DIR) + "/" + name, golden);
+    if (read && golden.width == actual.width && golden.height == actual.height && golden.pixels == actual.pixels)
+        return;
+    testsupport::PngPalette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {DisplayPalette()[i].red, DisplayPalette()[i].green, DisplayPalette()[i].blue};
+    const std::string out = std::string(NRV_BINARY_DIR) + "/kxd4e-actual-" + name;
+    testsupport::WritePalettePng(out, actual, palette);
+    ADD_FAILURE() << name << (read ? " differs from its golden image" : " has no golden image")
+                  << "; the drawn image is " << out;
+}

@@ -429,6 +429,13 @@ TEST_F(AuxControlsTest, LearnModeLearnsOncePerActivationAndSkipsLockedFunctions)
     EXPECT_EQ(Queued(kFunction), Key(kUnit, kInput)) << Log();
     EXPECT_EQ(controls->GetScrollPos(), 2u) << "past the locked function";
     EXPECT_EQ(Queued(kLockedFunction), 0u);
+    // The cursor follows the selection to its row.
+    std::uint16_t cursorY = 0;
+    for (const Bytes& command : host.own)
+        if (command.size() >= 9 && command[0] == 0xB4 && (command[1] | command[2] << 8) == 257)
+            cursorY = static_cast<std::uint16_t>(command[7] | command[8] << 8);
+    EXPECT_EQ(cursorY, 92 + 76 * controls->GetFocusRow());
+    EXPECT_EQ(controls->GetFocusRow(), 2);
 
     status(kInput, 3);
     EXPECT_EQ(Queued(kThirdFunction), 0u) << "still the same activation";

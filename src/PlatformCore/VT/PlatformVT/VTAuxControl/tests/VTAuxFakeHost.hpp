@@ -57,6 +57,8 @@ public:
         activePools.emplace_back(poolId, maskId);
     }
     bool IsAlarmMaskOfPoolShown(std::uint16_t) override { return false; }
+    bool IsShownPool(std::uint16_t poolId) override { return poolId == shownPool; }
+    bool IsTouchMode() override { return touchMode; }
     void SetLastShownInternalPool(std::uint16_t) override {}
     std::uint32_t GetWorkingSetAddressCount() override { return 0; }
     std::vector<std::uint16_t> GetAuxInputUnits() override
@@ -104,6 +106,8 @@ public:
     std::uint8_t instance = 0;
     bool learnMode = false;
     bool locked = false;
+    std::uint16_t shownPool = VTAuxControls::kPoolId;
+    bool touchMode = false;
 };
 
 } // namespace auxcontrol_test

@@ -219,6 +219,61 @@ TEST_F(AuxScreenTest, ScrollingMovesTheCursorToTheLastRowThenTheListAndStopsAtTh
     EXPECT_EQ(Attribute(1045, 3), 0xFFFFu);
 }
 
+// The operator's Enter acts on the screen only while its pool is in front;
+// from behind, only a touch on the filter list brings the screen forward,
+// its focus cleared, and the navigation keys still open their pages.
+TEST_F(AuxScreenTest, FromBehindOnlyATouchOnTheFilterListBringsTheScreenForward)
+{
+    Functions(7);
+    Input(kUnit, kInput);
+    controls->RebuildView();
+    // The user settings pool with its working set, without which no Enter
+    // acts.
+    constexpr std::uint16_t kSettingsPool = 3205;
+    controls->SetFocusObjectId(1038);
+    controls->OnEnterRelease();
+    EXPECT_EQ(controls->GetScrollPos(), 0u) << "no settings pool";
+    const Bytes settings = pw::WorkingSet(0).ActiveMask(2251);
+    ASSERT_EQ(Pool(kSettingsPool).ParseObjects(settings.data(), static_cast<std::uint32_t>(settings.size())), 0u);
+    Pool(kSettingsPool).SetWorkingSetObjectId(0);
+    constexpr std::uint16_t kFilter = 1102, kDown = 1038, kNavigation = 1371, kOther = kImplement;
+    struct Case {
+        const char* what;
+        std::uint16_t shown;
+        bool touch;
+        std::uint16_t focus;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> pools;  // what the terminal is asked to show
+        bool filtered;
+        std::uint32_t scrollPos;
+    };
+    const Case cases[] = {
+        {"filter touched from behind", kOther, true, kFilter, {{VTAuxControls::kPoolId, 257}}, false, 0},
+        {"filter keyed from behind", kOther, false, kFilter, {}, false, 0},
+        {"down touched from behind", kOther, true, kDown, {}, false, 0},
+        {"navigation key from behind", kOther, true, kNavigation, {{3205, 2251}}, false, 0},
+        {"filter touched in front", VTAuxControls::kPoolId, true, kFilter, {}, true, 0},
+        {"down touched in front", VTAuxControls::kPoolId, true, kDown, {}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controls->OnChangeFilter(0);
+        while (controls->GetScrollPos() > 0)
+            Up();
+        host.activePools.clear();
+        host.shownPool = c.shown;
+        host.touchMode = c.touch;
+        controls->SetFocusObjectId(c.focus);
+        VTAuxControlLog().Clear();
+        controls->OnEnterRelease();
+        EXPECT_EQ(host.activePools, c.pools);
+        EXPECT_EQ(Log().find("OnChangeFilter() - INFO: New list index") != std::string::npos, c.filtered) << Log();
+        EXPECT_EQ(controls->GetScrollPos(), c.scrollPos);
+        if (c.pools.size() == 1 && c.pools.front().first == VTAuxControls::kPoolId) {
+            EXPECT_EQ(controls->GetFocusObjectId(), 0xFFFF);
+        }
+    }
+}
+
 TEST_F(AuxScreenTest, AFilterWithFewerEntriesMovesTheSelectionToItsLastEntry)
 {
     Functions(7);
@@ -316,8 +371,8 @@ TEST_F(AuxScreenTest, TheFocusRowOffersItsTypesUnitListAndOtherRowsThePlainForm)
     EXPECT_EQ((std::pair{Width(2051), Width(2061)}), (std::pair<std::uint16_t, std::uint16_t>{72, 72}));
     EXPECT_EQ(Shown(1260), 1) << "the row's assigned container";
     EXPECT_EQ(Value(1116), 1280u) << "its frame";
-    EXPECT_EQ(Attribute(1280, 3), 1352u);
-    EXPECT_EQ(Attribute(1280, 4), 1288u);
+    EXPECT_EQ(Attribute(1280, 1), 1352u);
+    EXPECT_EQ(Attribute(1280, 5), 1288u);
     EXPECT_EQ(Shown(1177), 0);
 
     // On the focus row the type 2 function gets list 1292; the locked one
@@ -404,8 +459,12 @@ TEST_F(AuxScreenTest, AConflictMemberShowsItsQueuedInputMarkerAndGroupWithTheSec
         EXPECT_EQ(Value(1239), 1244u) << "its marker";
         EXPECT_EQ(Value(1254), 1u) << "its group number";
         EXPECT_EQ(Value(1264), 1258u) << "the input's single-assignment icon";
-        EXPECT_EQ(Attribute(1280, 3), c.line);
-        EXPECT_EQ(Attribute(1280, 4), c.fill);
+        // A rectangle's line and fill attributes are its attributes 1 and
+        // 5; 3 and 4 would change its height and its line suppression.
+        EXPECT_EQ(Attribute(1280, 1), c.line);
+        EXPECT_EQ(Attribute(1280, 5), c.fill);
+        EXPECT_EQ(Attribute(1280, 3), 0xEEEEu) << "no command";
+        EXPECT_EQ(Attribute(1280, 4), 0xEEEEu) << "no command";
     }
 }
 

@@ -1,0 +1,280 @@
+// A controller reprogrammed by the running program, on the stepped clock: the
+// card holds a prepped file for it and a target file; the controller is the
+// pf_controller tool, a process of its own on bus 1 behind the UDP bridge,
+// which a relay in this process joins to the program's in-process bus.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BuildPaths.hpp"
+#include "CANController/UdpCanBackend.hpp"
+#include "CANController/VirtualCanBus.hpp"
+#include "IPC/IPCMessage.hpp"
+#include "IPC/IPCTaskBase.hpp"
+#include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "Reprogramming/ReprogrammingPFDevices.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
+#include "Reprogramming/RpgCommon.hpp"
+#include "SystemManager/SysMgrAPI.hpp"
+#include "SystemManager/SystemManager.hpp"
+#include "TestSupport/HistoryText.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
+#include "TestSupport/TaskThread.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
+
+#include "BackgroundProgram.hpp"
+#include "InProcessProgram.hpp"
+#include "UpdateCardText.hpp"
+#include "Startup/CabshellPlatform.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands for the user interface: the reprogramming task's messages and the
+// sessions' progress.
+class Ui : public IPCTaskBase {
+public:
+    Ui() : IPCTaskBase(COMP_PLATFORM_UI, 10, 1, "RpgCtlProgramUiQ", -1, 72) {}
+    struct Heard {
+        std::uint32_t type;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t Word(std::size_t at) const
+        {
+            std::uint32_t w = 0;
+            std::memcpy(&w, bytes.data() + at, 4);
+            return w;
+        }
+    };
+    std::vector<Heard> All()
+    {
+        std::lock_guard guard(m_lock);
+        return m_heard;
+    }
+    bool HeardState(std::uint32_t state, std::uint32_t value)
+    {
+        for (const Heard& h : All())
+            if (h.type == MT_RPG_SESSION_STATE && h.Word(20) == state && h.Word(24) == value)
+                return true;
+        return false;
+    }
+
+protected:
+    void SetInitializedFlag() override {}
+    void ResetInitializedFlag() override {}
+    void SetRunningFlag() override {}
+    void ResetRunningFlag() override {}
+    std::uint32_t InitializeTask() override
+    {
+        const std::uint32_t status = Initialize(0);
+        for (std::uint32_t type : kTypes)
+            RegisterForSimpleData(ReprogrammingTask::kQueueName, type, 0);
+        RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS, 0);
+        SetState(IPC_TASK_STARTING);
+        return status;
+    }
+    void ProcessMessage(const IPCMessage& message) override
+    {
+        for (std::uint32_t type : kTypes) {
+            if (message.Type() == type) {
+                std::lock_guard guard(m_lock);
+                m_heard.push_back({type, std::vector<std::uint8_t>(message.Bytes(), message.Bytes() + message.Size())});
+                return;
+            }
+        }
+        IPCTaskBase::ProcessMessage(message);
+    }
+
+private:
+    static constexpr std::uint32_t kTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_LIST_ENTRY,
+                                               MT_RPG_LIST_DEVICE, MT_RPG_DEVICE_STATUS, MT_RPG_ERROR};
+    std::mutex m_lock;
+    std::vector<Heard> m_heard;
+};
+
+// Two loopback ports free right now (the tool binds them a moment later).
+std::vector<std::uint16_t> FreePorts()
+{
+    std::vector<std::uint16_t> ports;
+    std::vector<int> sockets;
+    for (int i = 0; i < 2; ++i) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+            ports.push_back(ntohs(a.sin_port));
+        sockets.push_back(s);
+    }
+    for (int s : sockets)
+        ::close(s);
+    return ports;
+}
+
+// Joins bus 1 of the in-process network to the tool's UDP ports.
+class Relay {
+public:
+    explicit Relay(const std::vector<std::uint16_t>& tool)
+        : m_udp({0, tool[0]}, {0, tool[1]}), m_peer(1)
+    {
+        m_open = m_udp.Open([this](std::uint8_t bus, const CanWireFrame& frame) {
+                     if (bus == 1)
+                         m_peer.Send(frame);
+                 }) == 0;
+        m_peer.SetResponder([this](VirtualCanPeer&, const CanWireFrame& heard) { m_udp.Send(1, heard); });
+    }
+    ~Relay()
+    {
+        m_peer.SetResponder(nullptr);
+        m_udp.Close();
+    }
+    bool Open() const { return m_open; }
+    std::uint16_t Port(std::uint8_t bus) const { return m_udp.LocalPort(bus); }
+
+private:
+    UdpCanBackend m_udp;
+    VirtualCanPeer m_peer;
+    bool m_open = false;
+};
+
+// A header of version 978 with its version 8 extension, the marker
+// and the data; the fields of the controller below.
+std::string PreppedFile(const std::string& data)
+{
+    std::string h(152, '\0');
+    auto u16 = [&](std::size_t at, std::uint32_t v) {
+        h[at] = char(v & 0xFF);
+        h[at + 1] = char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](std::size_t at, std::uint32_t v) {
+        u16(at, v & 0xFFFF);
+        u16(at + 2, v >> 16);
+    };
+    auto text = [&](std::size_t at, const std::string& t) { h.replace(at, t.size(), t); };
+    u32(0, 978);
+    text(18, "02.10");
+    text(38, "00010");
+    u16(56, 8);
+    h[58] = char(0x1C);
+    h[59] = 1;
+    text(64, "Combine controller");
+    text(94, "EXT_PREP");
+    text(102, "00090");
+    text(108, "NONE ");
+    text(114, "NONE ");
+    u16(120, 152);
+    u16(122, 8);
+    u16(126, 1);
+    u32(128, static_cast<std::uint32_t>(data.size()));
+    u32(132, static_cast<std::uint32_t>(data.size()));
+    u16(136, 16);
+    h[138] = 1;
+    return h + "\r\n$\r\n" + data;
+}
+
+
+void WriteCard(const fs::path& card, const std::string& image)
+{
+    testsupport::WriteFileBytes(card / "PF" / "combine.prp", PreppedFile(image));
+    testsupport::WriteFileBytes(card / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
+    testsupport::WriteFileBytes(
+        card / "ManifestFile.sdm",
+        UpdateCardManifest("[PF]\r\nNumPFAppFiles=1\r\nPFAppFile1=" + UpdateCardQuoted("PF\\combine.prp") +
+                           "\r\nNumPFLangFiles=0\r\n"));
+}
+
+
+}  // namespace
+
+TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgrammed)
+{
+    testsupport::TempDir root("ctlreprogram");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    // The image: 5 KiB of random bytes as Intel HEX from objcopy.
+    std::string binary(5 * 1024, '\0');
+    std::mt19937 random(14);
+    for (char& c : binary)
+        c = static_cast<char>(random() & 0xFF);
+    testsupport::WriteFileBytes(root.Path() / "source.bin", binary);
+    const std::string objcopy = "objcopy -I binary -O ihex " + (root.Path() / "source.bin").string() + " " +
+                                (root.Path() / "image.hex").string();
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    const std::string image = testsupport::ReadFileBytes(root.Path() / "image.hex");
+    WriteCard(root.Path() / "Hard Disk", image);
+
+    const std::vector<std::uint16_t> tool = FreePorts();
+    ASSERT_EQ(tool.size(), 2u);
+    Relay relay(tool);
+    ASSERT_TRUE(relay.Open());
+    const fs::path stored = root.Path() / "stored.hex";
+    BackgroundProgram controller(
+        root.Path() / "pf_controller.log",
+        {PF_CONTROLLER_PROGRAM, "--udp", std::to_string(tool[0]), std::to_string(relay.Port(0)),
+         std::to_string(tool[1]), std::to_string(relay.Port(1)), "--address", "0x1C", "--name", "A00A8200012C3A5",
+         "--app-version", "02.00", "--boot-version", "01.50", "--part", "00042", "--kind", "8", "--store",
+         stored.string()});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return controller.Log().find("pf controller: started") != std::string::npos; },
+        std::chrono::seconds(10)))
+        << controller.Log();
+
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_EQ(MfgInfoInit(), 0u);
+    program.Platform().cardPresent = true;
+    Ui ui;
+    testsupport::TaskThread uiThread(ui);
+    SysMgrSpawn();
+    ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardState(RPG_STATE_UPDATE_AVAILABLE, 0); }, 120000))
+        << program.Output() << testsupport::HistoryText(RpgHistory()) << controller.Log();
+    const std::string history = testsupport::HistoryText(RpgHistory());
+    EXPECT_NE(history.find("Found a valid manifest file on external media"), std::string::npos) << history;
+    EXPECT_NE(controller.Log().find("answered query"), std::string::npos) << controller.Log();
+    std::vector<std::string> rows;
+    for (const Ui::Heard& h : ui.All()) {
+        if (h.type == MT_RPG_LIST_DEVICE)
+            rows.push_back("device " + std::to_string(h.bytes[20]) + " " + reinterpret_cast<const char*>(&h.bytes[21]));
+        if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2)
+            rows.push_back("entry " + std::to_string(h.Word(24)) + " " + reinterpret_cast<const char*>(&h.bytes[28]));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"device 2 Combine controller", "entry 1 Talvor Combine", "entry 2 ",
+                                              "entry 3 02.00", "entry 5 02.10"}));
+
+    // The operator's start, as the user interface will send it.
+    UpdateCardPost(MT_RPG_USER_ACK, RPG_ACK_START);
+    ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardState(RPG_STATE_COMPLETED, 2); }, 120000))
+        << program.Output() << testsupport::HistoryText(RpgHistory()) << controller.Log();
+    EXPECT_EQ(testsupport::ReadFileBytes(stored), image);
+    std::vector<std::uint32_t> progress;
+    for (const Ui::Heard& h : ui.All())
+        if (h.type == MT_RPG_PROGRESS)
+            progress.push_back(h.Word(20));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100u);
+    for (const Ui::Heard& h : ui.All())
+        EXPECT_NE(h.type, MT_RPG_ERROR) << h.Word(22);
+
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
+    EXPECT_EQ(controller.Stop(), 0) << controller.Log();
+    const IPCMessageHeader quit{MT_TASK_QUIT_COMMAND, 20, 0, 0, 0};
+    MsgQSend(ui.GetQueueId(), &quit, sizeof quit, MSGQ_WAIT_FOREVER);
+    uiThread.Join();
+    MfgInfoExit();
+}
