@@ -434,31 +434,31 @@ void CNIMVIObjects::ShowMask(std::uint16_t mask) { VIAPI_ChangeActiveMask(kWorki
 
 void CNIMVIObjects::SetBusyCursor(bool on) { VIAPI_BusyCursor(on); }
 
-void CNIMVIObjects::SendNumber(std::uint16_t id, std::uint32_t value)
+bool CNIMVIObjects::Changes(std::uint16_t id, std::uint32_t value)
 {
     const auto sent = m_sent.find(id);
     if (sent != m_sent.end() && sent->second == value)
-        return;
+        return false;
     m_sent[id] = value;
-    VIAPI_ChangeNumericValue(id, value, m_context);
+    return true;
+}
+
+void CNIMVIObjects::SendNumber(std::uint16_t id, std::uint32_t value)
+{
+    if (Changes(id, value))
+        VIAPI_ChangeNumericValue(id, value, m_context);
 }
 
 void CNIMVIObjects::SendPointer(std::uint16_t id, std::uint16_t value)
 {
-    const auto sent = m_sent.find(id);
-    if (sent != m_sent.end() && sent->second == value)
-        return;
-    m_sent[id] = value;
-    VIAPI_ChangeNumericValueShort(id, value, m_context);
+    if (Changes(id, value))
+        VIAPI_ChangeNumericValueShort(id, value, m_context);
 }
 
 void CNIMVIObjects::SendReference(std::uint16_t id, std::uint16_t reference)
 {
-    const auto sent = m_sent.find(id);
-    if (sent != m_sent.end() && sent->second == reference)
-        return;
-    m_sent[id] = reference;
-    VIAPI_ChangeAttribute(id, kTextAttribute, reference, m_context);
+    if (Changes(id, reference))
+        VIAPI_ChangeAttribute(id, kTextAttribute, reference, m_context);
 }
 
 void CNIMVIObjects::ShowExtendedViewIndicator(bool on) { SendPointer(kExtendedViewSlot, on ? kExtendedView : 0xFFFF); }

@@ -191,6 +191,8 @@ public:
 private:
     std::uint32_t CreateObjects();
     std::string ResetTimeText(const DateTime& stamp) const;
+    // Remembers the value; false when it is the one last sent.
+    bool Changes(std::uint16_t id, std::uint32_t value);
     void SendNumber(std::uint16_t id, std::uint32_t value);
     void SendReference(std::uint16_t id, std::uint16_t reference);
     void SendPointer(std::uint16_t id, std::uint16_t value);

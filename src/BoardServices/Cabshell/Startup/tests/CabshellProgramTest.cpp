@@ -176,6 +176,7 @@ using onscreen::AutomatedTestMode;
 using onscreen::ButtonEnabled;
 using onscreen::ConfirmTheAgreementOnTheScreen;
 using onscreen::ExpectSnapshotMatchesGolden;
+using onscreen::ExpectSnapshotMatchesGoldenBeside;
 using onscreen::InFront;
 using onscreen::kAgreementAccept;
 using onscreen::kAgreementBox;
@@ -8961,39 +8962,6 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
 
 namespace {
 
-struct ScreenRect {
-    int left, top, right, bottom;
-};
-
-// Like ExpectSnapshotMatchesGolden, with the parts of the screen that change
-// from one second to the next (message counts of a live bus) painted over
-// in both, so that the rest is held against the golden image.
-void ExpectSnapshotMatchesGoldenBeside(const testsupport::TempDir& dir, const std::string& name,
-                                       const std::vector<ScreenRect>& changing)
-{
-    const auto paintOver = [&](testsupport::PaletteImage& image) {
-        for (const ScreenRect& r : changing)
-            for (int y = r.top; y < r.bottom && y < image.height; ++y)
-                for (int x = r.left; x < r.right && x < image.width; ++x)
-                    image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)] = 0;
-    };
-    testsupport::PaletteImage screen;
-    testsupport::WaitFor([&] {
-        if (!SnapshotScreen(dir, &screen))
-            return false;
-        paintOver(screen);
-        return MatchesGolden(screen, name);
-    }, 120s);
-    if (MatchesGolden(screen, name))
-        return;
-    testsupport::PngPalette palette{};
-    for (int i = 0; i < 256; ++i)
-        palette[i] = {DisplayPalette()[i].red, DisplayPalette()[i].green, DisplayPalette()[i].blue};
-    const std::string out = std::string(NRV_BINARY_DIR) + "/cabshell-actual-" + name;
-    testsupport::WritePalettePng(out, screen, palette);
-    ADD_FAILURE() << name << " differs from its golden image (or has none); the screen is " << out;
-}
-
 // The text of a string variable of the pool shown in front.
 std::string FrontText(std::uint16_t id)
 {
@@ -9089,7 +9057,7 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
         CNIMBus* bus = NIMApp().Buses().ByBusId(1);
         const CNIMNode* controller = bus != nullptr ? bus->Nodes().Get(kController) : nullptr;
         return controller != nullptr && controller->iso.certificationReceived &&
-               controller->obd.readState == NIM_READ_DONE && objects->DetailItemsInUse() > 0;
+               controller->obd.readState == NIM_READ_DONE && objects->DetailItemsInUse() > 40;
     }, 60s)) << "selected " << int(NIMApp().UserIM().SelectedAddress()) << " at "
              << NIMApp().Updater().SelectionTime() << " cycle " << NIMApp().Updater().DetailState() << " read "
              << NIMApp().Buses().ByBusId(1)->Nodes().Get(kController)->obd.readState.load() << " lines "
@@ -9097,6 +9065,14 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
              << node.Log();
     for (const char* pgn : {"64965", "65242", "64818", "64834"})
         EXPECT_NE(node.Log().find(std::string("rx request ") + pgn + " from "), std::string::npos) << pgn;
+    // All of them listed: the count holds still.
+    std::uint32_t listed = 0;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        const std::uint32_t now = objects->DetailItemsInUse();
+        const bool still = now == listed;
+        listed = now;
+        return still && TheScreenIsDrawn();
+    }, 30s));
     std::vector<std::string> lines;
     for (const auto& item : objects->Details().Items())
         lines.push_back(item->text);
@@ -9117,8 +9093,11 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
     ASSERT_TRUE(testsupport::WaitFor([] { return InFront(NIM_PAGE_BUS) && TheScreenIsDrawn(); }, 60s))
         << cabshell.Output();
     EXPECT_EQ(NIMApp().UserIM().SelectedBus(), 1);
-    // The bus's frame count changes by the second.
-    ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_bus.png", {{490, 118, 612, 142}, {490, 268, 612, 375}});
+    // The values of the bridge's controller state and counters change by
+    // the second; the labels, voltages and the CAN block are held.
+    ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_bus.png",
+                                      {{490, 86, 612, 108}, {490, 118, 612, 142}, {490, 186, 612, 262},
+                                       {490, 268, 612, 375}});
     const std::uint32_t before = NIMApp().Buses().ByBusId(1)->Info()->messageCount;
     ASSERT_GT(before, 100u);
     ASSERT_EQ(RunShellbridge(dir, TouchAt(417, 60)).status, 0);
