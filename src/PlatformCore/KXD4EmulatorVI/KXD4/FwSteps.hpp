@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwSpeed.hpp"
 
 // The steps of the firmware's modules that are not built yet: each is
 // called where the main program calls it and does nothing.
@@ -19,7 +20,6 @@ void SettingsChangeApply();
 void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void CcdTransmitStep();
 void AlarmShowNext();
 void WarnShowNext();
 void LabelDrawStep();
@@ -33,9 +33,6 @@ void ShareNamesDraw233();
 
 // The scheduler's chains.
 void GuidanceStep();
-void SpeedRequestCheck();
-void SpeedSelect();
-void SpeedDeviationWatch();
 void DistanceCount();
 void WindowValueRefresh();
 void SpeedDistanceSend();
@@ -84,8 +81,3 @@ void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
 void DiagCodeStore(std::uint8_t code);
 void CalibrationResultShow(std::uint16_t text);
-
-// The CCD handlers: whether a first byte has one, and the call.
-bool CcdHasHandler(std::uint8_t firstByte);
-void CcdHandle(const std::uint8_t* message, std::uint32_t count);
-
