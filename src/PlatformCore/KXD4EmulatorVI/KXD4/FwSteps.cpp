@@ -7,7 +7,6 @@ void SetupModeStep() {}
 void RunModeStep() {}
 void ClientPageModeStep() {}
 
-void ServiceReminderCheck() {}
 void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
@@ -24,7 +23,6 @@ void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
 void GuidanceStep() {}
-void DistanceCount() {}
 void WindowValueRefresh() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
@@ -33,8 +31,6 @@ void WorkInputPoll() {}
 void WindowStep() {}
 void HelmsureValueSend() {}
 void GuidanceStatusBroadcast() {}
-void AreaCount() {}
-void FuelEstimate() {}
 void GpsWatch() {}
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}

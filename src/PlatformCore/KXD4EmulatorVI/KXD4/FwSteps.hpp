@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwFuel.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwWork.hpp"
 
 // The steps of the firmware's modules that are not built yet: each is
 // called where the main program calls it and does nothing.
@@ -15,7 +17,6 @@ void RunModeStep();
 void ClientPageModeStep();
 
 // Steps of the pass.
-void ServiceReminderCheck();
 void SettingsChangeApply();
 void DisplayStatusSend();
 void RemoteSelectFollow();
@@ -33,7 +34,6 @@ void ShareNamesDraw233();
 
 // The scheduler's chains.
 void GuidanceStep();
-void DistanceCount();
 void WindowValueRefresh();
 void SpeedDistanceSend();
 void WheelSpeedSend();
@@ -43,8 +43,6 @@ void WorkInputPoll();
 void WindowStep();
 void HelmsureValueSend();
 void GuidanceStatusBroadcast();
-void AreaCount();
-void FuelEstimate();
 void GpsWatch();
 void GuidanceRefreshRequest();
 void RefreshWatch();
