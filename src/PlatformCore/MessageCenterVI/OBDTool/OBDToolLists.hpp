@@ -50,7 +50,14 @@ private:
     VIOutputString* m_kind = nullptr;
     VIOutputString* m_value = nullptr;
     VIInputButton* m_button = nullptr;
-    CDiagAddress m_shown{0};
+    // All zero until a record is written: kind 0 too.
+    CDiagAddress m_shown = Zero();
+    static CDiagAddress Zero()
+    {
+        CDiagAddress zero(0);
+        zero.SetKind(0);
+        return zero;
+    }
     bool m_kindSent = false;
 };
 

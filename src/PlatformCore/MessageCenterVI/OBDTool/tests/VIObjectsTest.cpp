@@ -379,3 +379,165 @@ TEST_F(OBDToolVIObjectsTest, TheNumberInputFollowsTheAddressUntilTheOperatorChan
 }
 
 }  // namespace
+
+namespace {
+
+CDiagAddress Address(std::uint32_t number, std::uint32_t kind, const std::string& text)
+{
+    CDiagAddress address(number);
+    address.SetKind(kind);
+    if (!text.empty())
+        address.SetText(text.data(), std::uint32_t(text.size()));
+    return address;
+}
+
+// The texts sent to one object, in order.
+std::vector<std::string> StringsOf(const std::vector<Bytes>& sent, std::uint16_t id)
+{
+    std::vector<std::string> texts;
+    for (const Bytes& b : sent)
+        if (b.size() >= 5 && b[0] == 0xB3 && U16(b, 1) == id)
+            texts.emplace_back(b.begin() + 5, b.begin() + 5 + U16(b, 3));
+    return texts;
+}
+
+// The addresses list: without the all flag Unused addresses are left out and
+// the positions close up; a row writes only what changed, and its kind on
+// its first showing even when the kind is the zero one.
+TEST_F(OBDToolVIObjectsTest, TheAddressesListLeavesOutUnusedAddressesAndSendsOnlyChanges)
+{
+    ASSERT_EQ(Initialize(), 0);
+    CDiagAddressTable table;
+    for (const CDiagAddress& a : {Address(0, DIAG_ADDRESS_UNUSED, ""), Address(1, DIAG_ADDRESS_DATA, "123456789012"),
+                                  Address(2, DIAG_ADDRESS_UNUSED, ""),
+                                  Address(3, DIAG_ADDRESS_INPUT, "12345678901234567890"),
+                                  Address(4, DIAG_ADDRESS_DATA, " (No Codes)")})
+        table.Add(a);
+    (void)Sent();
+    objects().FillAddressList(table, false);
+    EXPECT_EQ(objects().Addresses().NumberOfListItems(), 3);
+    EXPECT_EQ(objects().GetListedAddress(0), table.At(1));
+    EXPECT_EQ(objects().GetListedAddress(1), table.At(3));
+    EXPECT_EQ(objects().GetListedAddress(2), table.At(4));
+    EXPECT_EQ(objects().GetListedAddress(3), nullptr);
+    const std::vector<Bytes> sent = Sent();
+    const std::uint16_t first = objects().Addresses().GetDisplayEntry(0)->Value()->GetObjectId();
+    const std::uint16_t second = objects().Addresses().GetDisplayEntry(1)->Value()->GetObjectId();
+    EXPECT_EQ(StringsOf(sent, first), (std::vector<std::string>{"123456789012 "}));
+    EXPECT_EQ(StringsOf(sent, second), (std::vector<std::string>{"1234567890..."}));
+    EXPECT_EQ(StringsOf(sent, objects().Addresses().GetDisplayEntry(0)->Number()->GetObjectId()),
+              (std::vector<std::string>{"001"}));
+
+    objects().FillAddressList(table, true);
+    EXPECT_EQ(objects().Addresses().NumberOfListItems(), 5);
+    EXPECT_EQ(objects().GetListedAddress(0), table.At(0));
+    (void)Sent();
+
+    // Row 8 has shown nothing yet: an Unused address at 0 still gets its
+    // kind (no text), once.
+    COBDAddressesDispEntry* row = objects().Addresses().GetDisplayEntry(8);
+    const CDiagAddress unused = Address(9, DIAG_ADDRESS_UNUSED, "");
+    objects().UpdateAddressRow(8, unused);
+    std::vector<Bytes> first8 = Sent();
+    const Bytes* kind = Attribute(first8, row->Kind()->GetObjectId(), 6);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(U16(*kind, 4), 0xFFFF);
+    objects().UpdateAddressRow(8, unused);
+    EXPECT_TRUE(Sent().empty()) << "an unchanged row sends nothing";
+    objects().UpdateAddressRow(8, Address(9, DIAG_ADDRESS_UNUSED, "7"));
+    const std::vector<Bytes> changed = Sent();
+    EXPECT_EQ(Attribute(changed, row->Kind()->GetObjectId(), 6), nullptr);
+    EXPECT_EQ(StringsOf(changed, row->Number()->GetObjectId()), std::vector<std::string>{});
+    EXPECT_EQ(StringsOf(changed, row->Value()->GetObjectId()), (std::vector<std::string>{"7            "}));
+}
+
+// The trouble codes: the first 500 of a longer table; active first, FMI as
+// text after a blank (12 before 5), equal keys in table order.
+TEST_F(OBDToolVIObjectsTest, TheCodeListTakesTheFirst500InKeyOrder)
+{
+    ASSERT_EQ(Initialize(), 0);
+    CNode node(Info("NOD", 0x30), 1);
+    const auto code = [&](std::uint32_t spn, std::uint8_t fmi, bool active, std::uint8_t count) {
+        CDTCData d;
+        d.spn = spn;
+        d.fmi = fmi;
+        d.active = active ? 1 : 0;
+        d.occurrences = count;
+        return CDTC(d, &node);
+    };
+    CDTCTable codes;
+    codes.Add(code(200, 5, false, 1));
+    codes.Add(code(100, 5, true, 2));
+    codes.Add(code(100, 12, true, 3));
+    codes.Add(code(100, 5, true, 4));
+    objects().FillCodeList(codes);
+    std::vector<int> order;
+    for (const auto& item : objects().Codes().Items())
+        order.push_back(item->Code()->GetData().occurrences);
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 4, 1}));
+
+    for (int i = 0; i < 516; ++i)
+        codes.Add(code(300 + std::uint32_t(i), 1, false, 0));
+    objects().FillCodeList(codes);
+    EXPECT_EQ(objects().Codes().NumberOfListItems(), 500);
+}
+
+// The buttons: a pool button posts its release with its key number however
+// long it was held; the addresses list's down button posts code 1 and
+// scrolls; its up button held over 3000 ms posts code 4 first and still
+// scrolls up; 3000 ms exactly is no long press.
+TEST_F(OBDToolVIObjectsTest, ButtonsPostTheirReleaseAndTheLongUpPressComesFirst)
+{
+    ASSERT_EQ(Initialize(), 0);
+    CDiagAddressTable table;
+    for (std::uint32_t i = 0; i < 20; ++i)
+        table.Add(Address(i, DIAG_ADDRESS_DATA, std::to_string(i)));
+    objects().FillAddressList(table, true);
+    (void)Events();
+
+    Button(4094, 1);
+    clock.Advance(5000);
+    Button(4094, 0);
+    std::vector<OBDEvent_T> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].source, OBD_SOURCE_USER_INTERFACE);
+    EXPECT_EQ(events[0].code, 4094u);
+    EXPECT_EQ(events[0].param2, 3u);
+
+    const std::uint16_t up = objects().Addresses().GetUpButton()->GetObjectId();
+    const std::uint16_t down = objects().Addresses().GetDownButton()->GetObjectId();
+    struct Case {
+        std::uint32_t heldMs;
+        std::vector<std::uint32_t> codes;
+    };
+    for (const Case& c : {Case{3000, {1}}, Case{3001, {4, 1}}}) {
+        Button(down, 1);
+        Button(down, 0);
+        events = Events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].code, 1u);
+        EXPECT_EQ(objects().Addresses().TopIndex(), 9);
+        Button(up, 1);
+        clock.Advance(c.heldMs);
+        Button(up, 0);
+        std::vector<std::uint32_t> codes;
+        for (const OBDEvent_T& e : Events())
+            codes.push_back(e.code);
+        EXPECT_EQ(codes, c.codes) << c.heldMs;
+        EXPECT_EQ(objects().Addresses().TopIndex(), 0) << c.heldMs;
+    }
+}
+
+// A row chosen in the node selection list is posted with its index, unless
+// the tool is busy.
+TEST_F(OBDToolVIObjectsTest, TheNodeSelectionPostsTheChosenRow)
+{
+    ASSERT_EQ(Initialize(), 0);
+    FromTerminal({0x05, 0xFC, 0x0F, 0xFF, 2, 0, 0, 0});
+    const std::vector<OBDEvent_T> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, 4092u);
+    EXPECT_EQ(events[0].param1, 2u);
+}
+
+}  // namespace
