@@ -15,14 +15,17 @@ std::uint32_t CDAMsgHandler::Activate()
 
 std::uint32_t CDAMsgHandler::Enter()
 {
-    if (m_screens)
+    if (m_screens) {
+        m_screens->ShowCurrentMask();
         m_screens->EnableNodeSelection(true);
+    }
     return 0;
 }
 
 std::uint32_t CTCMsgHandler::Enter()
 {
     if (m_screens && m_nodes) {
+        m_screens->ShowCurrentMask();
         m_screens->FillNodeList(*m_nodes);
         m_screens->ShowNodeList(true);
         m_screens->EnableAllCodesButton(true);

@@ -8385,13 +8385,6 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
     }, 90s, kDumpPause);
 }
 
-// The lines of one history in the last dump.
-std::string LastHistory(const std::string& dumps, const std::string& name)
-{
-    const std::size_t at = dumps.rfind(name + " *");
-    return at == std::string::npos ? std::string() : dumps.substr(at, dumps.find("History", at + 1) - at);
-}
-
 }  // namespace
 
 // The message center's OBD tool key opens the OBD tool over a controller of
@@ -8481,10 +8474,35 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         ASSERT_TRUE(testsupport::WaitFor(
             [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s))
             << node.Log();
+        // The node selection list opened: the prompt, the display's own node
+        // and the controller.
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 320 60").status, 0);
         ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+        ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
         ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
         ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
     }
+    // German on the terminal's language page: the working-set menu's letter
+    // I is the settings pool.
+    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, WorkingSetMenuShown, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 280").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, SettingsMainPageShown, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 228 404").status, 0);
+    ASSERT_TRUE(cabshell.WaitFor("OnChangeActiveMask 3205,  2213 success")) << cabshell.Log();
+    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(200, 60) == kWhite; }, &screen));
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 492 72").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, LanguageListOpen, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 492 96").status, 0);
+    // The message center again, and the tool's key.
+    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+    }, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses_german.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
