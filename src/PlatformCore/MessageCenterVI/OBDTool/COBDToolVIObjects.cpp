@@ -681,20 +681,13 @@ void COBDToolVIObjects::OnButton(std::uint8_t code, std::uint16_t buttonId, std:
 
 void COBDToolVIObjects::Post(std::uint32_t code, std::uint32_t param1, std::uint32_t param2)
 {
-    OBDEvent_T event;
-    event.source = OBD_SOURCE_USER_INTERFACE;
-    event.code = code;
-    event.param1 = param1;
-    event.param2 = param2;
-    m_app.Events().Post(event);
+    m_app.Events().Post(OBDMakeEvent(OBD_SOURCE_USER_INTERFACE, code, param1, param2));
 }
 
 void COBDToolVIObjects::PostRecord(std::uint32_t code, const void* record)
 {
-    OBDEvent_T event;
-    event.source = OBD_SOURCE_USER_INTERFACE;
-    event.code = code;
-    event.param1 = std::uint32_t(reinterpret_cast<std::uintptr_t>(record));
+    OBDEvent_T event =
+        OBDMakeEvent(OBD_SOURCE_USER_INTERFACE, code, std::uint32_t(reinterpret_cast<std::uintptr_t>(record)));
     event.SetPayload(record);
     m_app.Events().Post(event);
 }

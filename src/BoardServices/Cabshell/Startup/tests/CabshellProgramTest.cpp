@@ -8477,6 +8477,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         // The node selection list opened: the prompt, the display's own node
         // and the controller.
         ASSERT_EQ(RunShellbridge(dir, "--board touch 320 60").status, 0);
+        ASSERT_EQ(RunShellbridge(dir, "--board key enter").status, 0);
         ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
         ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
         ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
@@ -8485,6 +8486,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
     ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_tmp_menu.png");
     ASSERT_TRUE(AwaitSnapshot(dir, WorkingSetMenuShown, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 720 280").status, 0);
     ASSERT_TRUE(AwaitSnapshot(dir, SettingsMainPageShown, &screen)) << cabshell.Log();
