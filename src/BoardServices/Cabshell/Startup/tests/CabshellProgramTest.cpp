@@ -8368,7 +8368,7 @@ namespace {
 
 // The device's snapshot, taken again until it shows what the test waits for.
 bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
-                   testsupport::PaletteImage* screen)
+                   testsupport::PaletteImage* screen, std::chrono::seconds limit = 90s)
 {
     return testsupport::WaitFor([&] {
         std::filesystem::path snapshot;
@@ -8382,7 +8382,21 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
         screen->height = 480;
         screen->pixels.assign(pixels.begin(), pixels.end());
         return shows(*screen);
-    }, 90s, kDumpPause);
+    }, limit, kDumpPause);
+}
+
+// The working-set menu, its key pressed again while something else comes to
+// the front before it is seen.
+bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
+                 testsupport::PaletteImage* screen)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (RunShellbridge(dir, "--board key menu").status != 0)
+            return false;
+        if (AwaitSnapshot(dir, shows, screen, 20s))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -8441,10 +8455,10 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
 
 // The OBD tool's screens in the display's own snapshot (Home+F9), with a
 // controller on the implement bus: the OBD tool key shows the addresses
-// screen, whose node selection list holds the display's own node and the
-// controller's three letters; the trouble-code key shows the trouble-code
-// screen with its node list; with the terminal's language set to German on
-// the settings page, the tool opened again speaks German.
+// screen with the node selection list, its prompt chosen; the trouble-code
+// key shows the trouble-code screen whose node list holds the controller's
+// three letters and the display's own node; with the terminal's language
+// set to German on the settings page, the tool opened again speaks German.
 TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage)
 {
     if (!testsupport::PillowAvailable())
@@ -8457,37 +8471,35 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     testsupport::PaletteImage screen;
-    {
-        BackgroundProgram node(dir.Path() / "node.log",
-                               {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
-                                p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table",
-                                (dir.Path() / "table.txt").string(), "--tla", "NOD"});
-        ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
-            << node.Log();
-        ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-        ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
-        ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-            return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
-        }, &screen)) << cabshell.Log();
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s))
-            << node.Log();
-        // The node selection list opened: the prompt, the display's own node
-        // and the controller.
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 320 60").status, 0);
-        ASSERT_EQ(RunShellbridge(dir, "--board key enter").status, 0);
-        ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
-        ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
-        ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
-        ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
-    }
+    // The controller stays on the bus: its leaving would change the network,
+    // and the tool would come to the front again to say so.
+    BackgroundProgram node(dir.Path() / "node.log",
+                           {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
+                            p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table",
+                            (dir.Path() / "table.txt").string(), "--tla", "NOD"});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node.Log();
+    ASSERT_TRUE(OpenTheMenu(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+    }, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s))
+        << node.Log();
+    // The node selection with its prompt chosen; the trouble-code
+    // screen's node list with the controller and the display's own node.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
-    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_tmp_menu.png");
-    ASSERT_TRUE(AwaitSnapshot(dir, WorkingSetMenuShown, &screen)) << cabshell.Log();
+    // The tool, told of each new device on the network, comes to the front
+    // again: the menu is opened until it is seen.
+    ASSERT_TRUE(OpenTheMenu(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(720, 280) == kNavy && s.At(720, 40) == kNavy;
+    }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 720 280").status, 0);
     ASSERT_TRUE(AwaitSnapshot(dir, SettingsMainPageShown, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 228 404").status, 0);
@@ -8496,9 +8508,11 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     ASSERT_EQ(RunShellbridge(dir, "--board touch 492 72").status, 0);
     ASSERT_TRUE(AwaitSnapshot(dir, LanguageListOpen, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 492 96").status, 0);
-    // The message center again, and the tool's key.
-    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-    ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    // The message center again (its cell no longer the current one), and
+    // the tool's key.
+    ASSERT_TRUE(OpenTheMenu(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(720, 40) == kNavy && s.At(720, 360) == kNavy;
+    }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
     ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
         return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
