@@ -8444,8 +8444,10 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s))
         << node.Log();
-    // The message list key: the tool leaves the screen and closes its
-    // engine, its task waits for the next open.
+    // The message list key, once the tool is on the screen (a busy tool
+    // keeps it): the tool leaves the screen and closes its engine, its task
+    // waits for the next open.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
     EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
     EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
