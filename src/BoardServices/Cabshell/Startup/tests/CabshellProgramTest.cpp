@@ -8385,6 +8385,42 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
     }, limit, kDumpPause);
 }
 
+// diag_node as the controller "NOD" at 0x30 on the bridge's implement bus,
+// started once the display is there: a claim on a bridge without its far end
+// is never heard.
+std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged)
+{
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    return std::make_unique<BackgroundProgram>(
+        dir.Path() / "node.log",
+        std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
+                                 p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
+                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"});
+}
+
+// The message center through the working-set menu (letter H), then its OBD
+// tool key (H), once its soft keys show (the settings key silver where the
+// menu was).
+bool TouchTheOBDToolKey(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    return RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
+           RunShellbridge(dir, "--board touch 720 200").status == 0 &&
+           AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+               return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+           }, &screen) &&
+           RunShellbridge(dir, "--board touch 760 200").status == 0;
+}
+
+// The controller's answer to the display's memory read of its pointer 0: its
+// three letters.
+bool TheControllerToldItsLetters(BackgroundProgram& node)
+{
+    return testsupport::WaitFor(
+        [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s);
+}
+
 // The working-set menu, its key pressed again while something else comes to
 // the front before it is seen.
 bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
@@ -8412,38 +8448,17 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     testsupport::TempDir dir("obdtool");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
-    const auto p = [&](std::uint16_t port) { return std::to_string(port); };
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    // On the bus once the display is there: a claim on a bridge without its
-    // far end is never heard.
-    BackgroundProgram node(dir.Path() / "node.log",
-                           {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
-                            p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table", (dir.Path() / "table.txt").string(),
-                            "--tla", "NOD"});
-    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node.Log();
-
-    // The message center through the working-set menu (letter H), then its
-    // OBD tool key (H).
-    testsupport::PaletteImage screen;
-    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-    ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
-    // Its soft keys: the settings key silver where the menu was.
-    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-        return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
-    }, &screen)) << cabshell.Log();
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
     EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTool") != std::string::npos; }, 30s)) << tasks();
-    // The controller answered the display's memory read of its pointer 0
-    // with its three letters (the node list with them is on the tool's
-    // screen, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage).
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s))
-        << node.Log();
+    // The node list with the letters is on the tool's screen
+    // (TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage).
+    EXPECT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
     // The message list key, once the tool is on the screen (a busy tool
     // keeps it): the tool leaves the screen and closes its engine, its task
     // waits for the next open.
@@ -8468,28 +8483,16 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     testsupport::TempDir dir("obdscreens");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
-    const auto p = [&](std::uint16_t port) { return std::to_string(port); };
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     testsupport::PaletteImage screen;
     // The controller stays on the bus: its leaving would change the network,
     // and the tool would come to the front again to say so.
-    BackgroundProgram node(dir.Path() / "node.log",
-                           {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
-                            p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table",
-                            (dir.Path() / "table.txt").string(), "--tla", "NOD"});
-    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node.Log();
-    ASSERT_TRUE(OpenTheMenu(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
-    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-        return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
-    }, &screen)) << cabshell.Log();
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s))
-        << node.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
     // The node selection with its prompt chosen; the trouble-code
     // screen's node list with the controller and the display's own node.
     ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
