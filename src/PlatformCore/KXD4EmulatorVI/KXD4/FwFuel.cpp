@@ -22,6 +22,9 @@ void FuelReset()
 
 void FuelEstimate()
 {
+    // Every measured rate that arrived since the last pass is shown.
+    if (CanIn().fuelRateReceived.exchange(false, std::memory_order_acquire))
+        FuelMeasured(CanIn().gpsStatus.load());
     if (g_fuel.fuelMeasured)
         return;
     const std::uint32_t k = Spd().fuelLoadFactor * 625u / 1000;

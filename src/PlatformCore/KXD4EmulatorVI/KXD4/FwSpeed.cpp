@@ -394,8 +394,23 @@ void CcdHandle(const std::uint8_t* message, std::uint32_t count)
         handler(message, count);
 }
 
+void SpeedIsoIntake()
+{
+    const std::uint8_t received = CanIn().speedReceived.exchange(0, std::memory_order_acq_rel);
+    const auto clamp = [](std::uint32_t mh) { return static_cast<std::uint16_t>(mh > 0xFFFF ? 0xFFFF : mh); };
+    if (received & CanInputs::kWheelSpeed) {
+        g_speed.isoWheelSpeed = clamp(CanIn().wheelSpeed.load());
+        Present(kSrcIsoWheel);
+    }
+    if (received & CanInputs::kGroundSpeed) {
+        g_speed.isoGroundSpeed = clamp(CanIn().groundSpeed.load());
+        Present(kSrcIsoGround);
+    }
+}
+
 void SpeedSelect()
 {
+    SpeedIsoIntake();
     const std::uint8_t s = g_speed.speedSources;
     bool chosen = false;
     if (s & kSrcIsoWheel)

@@ -102,6 +102,9 @@ void SpeedReset();
 bool CcdHasHandler(std::uint8_t firstByte);
 void CcdHandle(const std::uint8_t* message, std::uint32_t count);
 
+// The ISO wheel- and ground-based speeds received since the last call
+// become present and fresh sources; SpeedSelect takes them first.
+void SpeedIsoIntake();
 void SpeedSelect();
 void SpeedSourcesAge();
 void SpeedRequestCheck();

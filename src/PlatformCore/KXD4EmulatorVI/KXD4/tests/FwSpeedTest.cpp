@@ -125,6 +125,32 @@ TEST_F(FwSpeedTest, GroundAgainstWheelAtFortyAndFortyOnePercent)
     EXPECT_EQ(Spd().agreeTotal, 1);
 }
 
+// The tractor's ISO speeds reach the choice through the receive handler:
+// 2778 mm/s is 10000 m/h, and a wheel speed beside it is cross-checked.
+TEST_F(FwSpeedTest, IsoSpeedsFromTheBusBecomeSources)
+{
+    const std::uint8_t ground[] = {0xDA, 0x0A, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // 2778 mm/s
+    CanOnMessage(3, 255, 0xFE, 0x30, ground, 8, 0xFE49);
+    SpeedSelect();
+    EXPECT_EQ(Spd().speedType, 4);
+    EXPECT_EQ(Spd().groundSpeed, 10000);
+    EXPECT_EQ(Spd().speedSources, kSrcIsoGround);
+
+    const std::uint8_t wheel[] = {0x88, 0x13, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // 5000 mm/s
+    CanOnMessage(3, 255, 0xFE, 0x30, wheel, 8, 0xFE48);
+    SpeedSelect();
+    EXPECT_EQ(Spd().speedType, 5) << "10000 deviates from 18000 by 44 %";
+    EXPECT_EQ(Spd().groundSpeed, 18000);
+    EXPECT_EQ(Spd().deviationCount, 1);
+
+    // Nothing new arrived: the sources stay until they age out.
+    SpeedSourcesAge();
+    SpeedSourcesAge();
+    SpeedSelect();
+    EXPECT_EQ(Spd().speedSources, 0);
+    EXPECT_EQ(Spd().speedType, 0);
+}
+
 TEST_F(FwSpeedTest, WithoutCrossChecksTheFirstPresentSourceWins)
 {
     SpeedSelect();

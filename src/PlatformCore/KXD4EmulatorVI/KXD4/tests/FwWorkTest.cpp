@@ -237,13 +237,23 @@ TEST_F(FwWorkTest, FuelEstimateSettlesAndAMeasuredRateEndsIt)
     EXPECT_EQ(Fuel().fuelRate, 574) << "400 x 2000 / 835 x 60 / 100";
     EXPECT_EQ(Fuel().fuelPerArea, 574u * 10000 / 600 * 1000 / 8000);
 
-    FuelMeasured(123);
+    // The tractor's fuel economy message: 246 x 0.05 L/h = 12.3 L/h.
+    const std::uint8_t economy[] = {0xF6, 0x00, 0, 0, 0, 0, 0, 0};
+    CanOnMessage(6, 255, 0xFE, 0x30, economy, 8, 0xFEF2);
+    FuelEstimate();
+    EXPECT_TRUE(Fuel().fuelMeasured);
     EXPECT_EQ(Fuel().fuelRate, 123);
     Spd().fuelLoadValue = 4000;
     for (int i = 0; i < 10; ++i)
         FuelEstimate();
     EXPECT_EQ(Fuel().fuelRate, 123);
     EXPECT_EQ(Fuel().fuelLoadSum, 6400u);
+    // A later measured rate is shown; the estimate stays stopped.
+    const std::uint8_t later[] = {0x90, 0x01, 0, 0, 0, 0, 0, 0};  // 400: 20.0 L/h
+    CanOnMessage(6, 255, 0xFE, 0x30, later, 8, 0xFEF2);
+    FuelEstimate();
+    EXPECT_EQ(Fuel().fuelRate, 200);
+    EXPECT_EQ(Fuel().fuelPerArea, 416);
 }
 
 }  // namespace
