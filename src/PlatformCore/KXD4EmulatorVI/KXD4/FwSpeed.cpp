@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwAreas.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
@@ -110,6 +112,7 @@ void OnWorkSwitch(const std::uint8_t* m, std::uint32_t n)
     g_speed.workSwitch = on;
     g_speed.statusChanged = true;
     g_speed.workSwitchChanged = true;
+    Areas().windowFlags |= kWindowWorkSwitchChanged;
 }
 
 void OnRemoteSelect(const std::uint8_t* m, std::uint32_t n)

@@ -13,7 +13,6 @@ void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
 void AlarmShowNext() {}
 void WarnShowNext() {}
-void LabelDrawStep() {}
 void RunQueueDrawNext() {}
 void CcdRelaySend() {}
 void ShareStep() {}
@@ -23,12 +22,9 @@ void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
 void GuidanceStep() {}
-void WindowValueRefresh() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
-void WorkInputPoll() {}
-void WindowStep() {}
 void HelmsureValueSend() {}
 void GuidanceStatusBroadcast() {}
 void GpsWatch() {}

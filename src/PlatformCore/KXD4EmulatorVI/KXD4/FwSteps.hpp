@@ -5,6 +5,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
 
 // The steps of the firmware's modules that are not built yet: each is
@@ -23,7 +24,6 @@ void RemoteSelectFollow();
 void SpeedValueRecompute();
 void AlarmShowNext();
 void WarnShowNext();
-void LabelDrawStep();
 void RunQueueDrawNext();
 void CcdRelaySend();
 void ShareStep();
@@ -34,13 +34,10 @@ void ShareNamesDraw233();
 
 // The scheduler's chains.
 void GuidanceStep();
-void WindowValueRefresh();
 void SpeedDistanceSend();
 void WheelSpeedSend();
 
 // Inside the periodic jobs.
-void WorkInputPoll();
-void WindowStep();
 void HelmsureValueSend();
 void GuidanceStatusBroadcast();
 void GpsWatch();
