@@ -246,6 +246,9 @@ void FwInit()
     WindowsReset();
     if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0)
         WindowsClear();
+    // The windows kept in the image are set up again once the loop runs.
+    WindowsLoad();
+    Areas().windowFlags |= kWindowReinit;
     StartupRecordsPost();
 
     CanRegisterPgns();

@@ -477,6 +477,31 @@ void WindowsClear()
     EeMarkDirty(kEeMachineTable, kEeMachineTableBytes);
 }
 
+void WindowsLoad()
+{
+    AreaState& a = Areas();
+    for (std::size_t i = 0; i < a.windows.size(); ++i) {
+        const std::uint8_t kind = eeImage[kEeMachineTable + 2 * i];
+        const std::uint8_t position = eeImage[kEeMachineTable + 2 * i + 1];
+        a.windows[i] = position == 0 ? AreaWindow{} : AreaWindow{kOwnSource, kind, position};
+    }
+}
+
+void WindowsSave()
+{
+    const AreaState& a = Areas();
+    std::uint8_t table[kEeMachineTableBytes] = {};
+    for (std::size_t i = 0; i < a.windows.size(); ++i)
+        if (Used(a.windows[i])) {
+            table[2 * i] = a.windows[i].kind;
+            table[2 * i + 1] = a.windows[i].position;
+        }
+    if (std::memcmp(table, eeImage.data() + kEeMachineTable, sizeof table) == 0)
+        return;
+    std::memcpy(eeImage.data() + kEeMachineTable, table, sizeof table);
+    EeMarkDirty(kEeMachineTable, kEeMachineTableBytes);
+}
+
 void WorkInputPoll()
 {
     const std::uint8_t value = g_windows.workInputReading;
@@ -494,11 +519,13 @@ void WindowStep()
         Reinitialise();
     if (a.windowFlags & kWindowInitialising) {
         InitialiseNext();
-        return;
+    } else {
+        AreaKeyCheck();
+        DistanceKeyCheck();
+        g_windows.pressedRow = 0;
     }
-    AreaKeyCheck();
-    DistanceKeyCheck();
-    g_windows.pressedRow = 0;
+    // Placements and removals of every module end up in the image here.
+    WindowsSave();
 }
 
 void WindowValueRefresh(std::uint8_t kind)

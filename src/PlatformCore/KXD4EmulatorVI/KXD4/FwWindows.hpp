@@ -41,6 +41,10 @@ WindowState& Windows();
 void WindowsReset();
 
 void WindowsClear();
+// The table's kinds and positions kept in the settings image: loaded at
+// start (as the display's own windows) and saved when they changed.
+void WindowsLoad();
+void WindowsSave();
 void WorkInputPoll();
 void WindowStep();
 // The kind's value texts, posted to its windows when they changed.

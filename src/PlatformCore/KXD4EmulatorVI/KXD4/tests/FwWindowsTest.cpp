@@ -11,6 +11,7 @@
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
+#include "TestSupport/TempDir.hpp"
 
 namespace {
 
@@ -25,8 +26,14 @@ protected:
         WorkReset();
         FuelReset();
         WindowsReset();
+        // The image file of this test alone, so the saves it triggers land here.
+        m_image = (m_dir.Path() / "KXD4EEPROM.dat").string();
+        EeSetPath(m_image.c_str());
+        ASSERT_EQ(EeBulkErase(), 0);
         eeImage[443] = 1;  // metric
     }
+    testsupport::TempDir m_dir;
+    std::string m_image;
     // The window step until every slot was set up.
     static void SetUpAll()
     {
@@ -102,6 +109,14 @@ TEST_F(WindowsTest, TheDisplaysOwnWindowsGoOnRowDOfBothRunPages)
             EXPECT_EQ(cell.first, 0x41);
         }
     EXPECT_EQ(Captions(), (std::vector<Caption>{{3, 1, 200}, {5, 1, 200}, {0, 2, 200}, {2, 2, 200}}));
+    // Kept in the image, and loaded as the display's own at the next start.
+    EXPECT_EQ(Bytes(eeImage.begin() + 340, eeImage.begin() + 346), (Bytes{2, 200, 0x80, 200, 0, 0}));
+    EXPECT_TRUE(EeIsMarked());
+    WindowsFreeAll();
+    WindowsLoad();
+    EXPECT_EQ(Areas().windows[1].owner, kOwnSource);
+    EXPECT_EQ(Areas().windows[1].kind, 0x80 | kWindowWorkRate);
+    EXPECT_EQ(Areas().windows[2].owner, kNoAddress);
 
     // Own windows off: the table is emptied and nothing placed.
     eeImage[456] = 1;
@@ -157,6 +172,7 @@ TEST_F(WindowsTest, TheAreaWindowsKeyAndTheWorkInputsSwitchCounting)
     Place(0, kWindowArea, 1, 0x82);  // row B, left
     SetUpPlaced();
     EXPECT_EQ(Captions(), (std::vector<Caption>{{9, 1, 0x82}, {11, 1, 0x82}, {15, 1, 0x82}}));
+    EXPECT_FALSE(EeFlush());
 
     Windows().pressedRow = 3;  // another row
     WindowStep();
@@ -167,7 +183,8 @@ TEST_F(WindowsTest, TheAreaWindowsKeyAndTheWorkInputsSwitchCounting)
     EXPECT_EQ(NRV().soundPattern, 4) << "key click";
     EXPECT_EQ(Captions(), (std::vector<Caption>{{14, 1, 0x82}}));
     EXPECT_EQ(Windows().pressedRow, 0);
-    ASSERT_FALSE(EeIsMarked());
+    EXPECT_FALSE(EeFlush());
+    ASSERT_FALSE(EeIsMarked()) << "switching on saves nothing";
     Windows().pressedRow = 2;
     WindowStep();
     EXPECT_EQ(Areas().windowFlags & kWindowCountingOn, 0);
