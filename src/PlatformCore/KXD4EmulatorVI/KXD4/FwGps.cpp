@@ -215,7 +215,20 @@ CrossTrack CrossTrackNormalise(std::int32_t e, std::int32_t x)
 std::uint32_t ImplementWidthUpdate()
 {
     const std::uint32_t w = Le32(eeImage.data() + EE_IMPLEMENT_WIDTH);
-    const std::uint32_t inches = (w + 635) / 1270;
+    const std::uint32_t rounded = (w + 635) / 1270;
+    const std::uint32_t s = g_gps.slope * 10000u / 65536;
+    const std::uint32_t f = g_gps.segmentFactor * 10000u / 65536;
+    std::uint32_t inches = rounded;
+    if (!GpsCurveMode()) {
+        // Straight lines and circles use the width as set.
+    } else if (!g_gps.curveTransfer || g_gps.currentSegment != 0) {
+        if (f != 0)
+            inches = (w / 2540 * (s != 0 ? s + f : f + 10000) + 5000) / 10000;
+        else if (s != 0)
+            inches = (w / 2540 * (s + 10000) + 5000) / 10000;
+    } else if (s != 0) {
+        inches = (rounded * s + 5000) / 10000;
+    }
     Fw().implementWidthInches = inches;
     return inches;
 }

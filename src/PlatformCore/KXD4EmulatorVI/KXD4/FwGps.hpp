@@ -60,6 +60,9 @@ struct GpsState {
     bool offLineFlag = false;
     bool curveTransfer = false;
     bool curveOffLineChecks = false;
+    // The recorded path's current segment and its width factor (65536 = 1).
+    std::uint16_t currentSegment = 0;
+    std::uint16_t segmentFactor = 0;
 };
 GpsState& Gps();
 void GpsReset();
@@ -78,6 +81,7 @@ struct CrossTrack {
 };
 CrossTrack CrossTrackNormalise(std::int32_t headingError, std::int32_t crossTrack);
 
-// The working implement width in inches for machine types below 112.
+// The working implement width in inches; on recorded curves scaled by the
+// slope value and the current segment's factor.
 std::uint32_t ImplementWidthUpdate();
 bool GuidanceActive(bool guidanceFlag);

@@ -231,6 +231,34 @@ TEST_F(FwGpsTest, ImplementWidthAndGuidanceActive)
     EXPECT_EQ(ImplementWidthUpdate(), 360u);
     PutLe32(eeImage.data() + 436, 1270 * 240 - 636);
     EXPECT_EQ(ImplementWidthUpdate(), 239u) << "rounded to the nearest inch";
+
+    // Recorded curves: the slope value and the segment's factor scale it.
+    // w = 457200 (360 in): w / 2540 = 180.
+    PutLe32(eeImage.data() + 436, 457200);
+    Fw().machineType = 112;
+    struct Case {
+        std::uint16_t slope, factor;
+        bool transfer;
+        std::uint16_t segment;
+        std::uint32_t inches;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0, 360},                 // neither: rounded
+        {32768, 0, false, 0, 270},             // s 5000: 180 x 15000
+        {0, 32768, false, 0, 270},             // f 5000: 180 x 15000
+        {32768, 16384, false, 0, 135},         // s + f = 7500
+        {32768, 16384, true, 3, 135},          // a transfer past the first segment
+        {32768, 16384, true, 0, 180},          // first segment of a transfer: 360 x 5000
+        {0, 16384, true, 0, 360},
+    };
+    for (const Case& c : cases) {
+        Gps().slope = c.slope;
+        Gps().segmentFactor = c.factor;
+        Gps().curveTransfer = c.transfer;
+        Gps().currentSegment = c.segment;
+        EXPECT_EQ(ImplementWidthUpdate(), c.inches) << c.slope << " " << c.factor << " " << c.transfer;
+    }
+
     Fw().machineType = 50;
     EXPECT_TRUE(GuidanceActive(false));
     Fw().machineType = 0x93;
