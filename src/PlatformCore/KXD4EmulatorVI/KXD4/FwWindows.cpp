@@ -184,6 +184,7 @@ void SetUpSpeed(std::uint8_t slot, std::uint8_t position)
         LabelQueuePut(Metric() ? 8 : 7, page, position);
     }
     g_windows.forced[kWindowSpeed] = true;
+    g_windows.speedMark = 0;
 }
 
 void SetUpArea(std::uint8_t slot, std::uint8_t position)
@@ -421,6 +422,48 @@ void PostValue(std::uint8_t page, std::uint8_t position, std::uint8_t row, bool 
         ++g_windows.valuePosts;
 }
 
+std::uint8_t SpeedMark()
+{
+    const SpeedState& speed = Spd();
+    const bool measured = (speed.speedType == 1 && (speed.speedSources & kSrcOwnWheel)) ||
+                          (speed.speedType == 4 && (speed.speedSources & kSrcIsoGround)) ||
+                          (speed.speedType == 2 && (speed.speedSources & kSrcCcdGround));
+    return measured ? 1 : 2;
+}
+
+// A 7-pixel square at the left of the window's row: filled for a measured
+// ground speed, a frame for any other.
+void PostSpeedMark(std::uint8_t page, std::uint8_t row, std::uint8_t mark)
+{
+    static constexpr std::uint8_t kClosePage[] = {kOwnSource, 2, 0x10, 0, 0, 255};
+    const std::uint8_t openHeader[3] = {kOwnSource, 3, 0x10};
+    const std::uint8_t openParams[2] = {page, 255};
+    const std::uint8_t clear[] = {kOwnSource, 4, 0x17, 0x00, 7, 7};
+    const std::uint8_t fill[] = {kOwnSource, 4, 0x18, 0x00, 7, 7};
+    const std::uint8_t frame[] = {kOwnSource, 5, 0x16, 0x00, 7, 7, 0x01};
+    const auto y = static_cast<std::uint16_t>(RowY(row) + 28);
+    if (CmdPostLocalCopy(openHeader, openParams) == 0 || CmdPostRecordAt(clear, 4, y) == 0 ||
+        CmdPostRecordAt(mark == 1 ? fill : frame, 4, y) == 0)
+        return;
+    CmdPostLocal(kClosePage);
+}
+
+void SpeedMarkRefresh()
+{
+    const std::uint8_t mark = SpeedMark();
+    if (mark == g_windows.speedMark)
+        return;
+    g_windows.speedMark = mark;
+    for (std::uint8_t i = 0; i < Areas().windows.size(); ++i) {
+        const AreaWindow& window = Areas().windows[i];
+        std::uint8_t first = 0;
+        std::uint8_t last = 0;
+        if (Used(window) && KindOf(window) == kWindowSpeed && (window.position & 0xC0) == 0xC0 &&
+            WindowRows(window.position, first, last))
+            PostSpeedMark(WindowPage(i), first, mark);
+    }
+}
+
 }  // namespace
 
 WindowState& Windows()
@@ -535,6 +578,8 @@ void WindowValueRefresh(std::uint8_t kind)
     Values v;
     if (!ValuesOf(kind, v))
         return;
+    if (kind == kWindowSpeed)
+        SpeedMarkRefresh();
     const std::uint8_t symbol = eeImage[kEeDecimalSymbol];
     const bool force = g_windows.forced[kind] || symbol != g_windows.decimalSymbol[kind];
     if (!force && v.first == g_windows.shown[kind] && v.second == g_windows.shown2[kind])

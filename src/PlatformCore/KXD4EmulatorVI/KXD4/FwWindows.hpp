@@ -35,6 +35,9 @@ struct WindowState {
     std::array<std::uint8_t, 16> value1{};
     std::array<std::uint8_t, 16> value2{};
     std::uint32_t valuePosts = 0;
+    // The speed windows' source mark as last drawn: 0 none, 1 a measured
+    // ground speed, 2 any other.
+    std::uint8_t speedMark = 0;
 };
 WindowState& Windows();
 // Also registers the kinds' set-up with the window placement.

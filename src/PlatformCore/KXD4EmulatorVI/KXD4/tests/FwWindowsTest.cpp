@@ -259,6 +259,20 @@ TEST_F(WindowsTest, ValuesArePostedInRunModeWhenTheyChangeAndDrawnInTheirWindow)
     EXPECT_EQ(PostedTexts().size(), 1u) << "the decimal symbol changed";
     Interpret();
 
+    // The source mark: a frame while no measured ground speed is chosen, a
+    // filled square once the ISO ground speed is.
+    const int frameMark = Ink(1, 4, 10, 154, 160);
+    EXPECT_GT(frameMark, 0);
+    EXPECT_FALSE(Pixel(7, 157, 1)) << "hollow";
+    Spd().speedSources = kSrcIsoGround;
+    Spd().speedType = 4;
+    WindowValueRefresh(kWindowSpeed);
+    Interpret();
+    EXPECT_TRUE(Pixel(7, 157, 1));
+    EXPECT_EQ(Ink(1, 4, 10, 154, 160), 49);
+    WindowValueRefresh(kWindowSpeed);
+    EXPECT_TRUE(PostedTexts().empty() && CmdLocalPeek() == nullptr) << "posted only on a change";
+
     // Two area counters side by side in a one-row window.
     eeImage[64] = 0x10;
     eeImage[65] = 0x27;  // 10000 m2: 1.0 ha
