@@ -549,6 +549,7 @@ void FwSlowJob()
         EeMarkDirty(41, 1);
     }
     RingStatsSave();
+    SpeedSourcesAge();
     if (g_fw.ownAddress == kPrimaryAddress || g_fw.slowCalls < 3)
         return;
     if (!g_fw.alarm226Raised && g_fw.slowCalls % 3 == 0) {

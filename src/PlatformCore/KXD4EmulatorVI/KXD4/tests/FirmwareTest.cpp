@@ -568,6 +568,14 @@ TEST_F(FirmwareCcdTest, MachineFramesChooseTheSpeedAndTheSteeringCommandGoesOut)
     Spd().headingError = 0;
     Spd().steerCommandDue = true;
     EXPECT_TRUE(PassUntil([&] { return SentFrame({0x64, 0x01, 0x7D, 0x00, 0x64, 0x00, 0x7C}); }));
+
+    // The tractor falls silent: within two slow jobs every source ages out,
+    // the speed drops to 0 and the display asks for a speed on the bus.
+    Run(2 * 8400);
+    EXPECT_EQ(Spd().speedSources, 0);
+    EXPECT_EQ(Spd().speedType, 0);
+    EXPECT_EQ(Spd().groundSpeed, 0);
+    EXPECT_TRUE(PassUntil([&] { return SentFrame({0x72, 0, 0, 0, 0, 0}); }));
 }
 
 // --- Language command ---
