@@ -187,9 +187,19 @@ void SetUpSpeed(std::uint8_t slot, std::uint8_t position)
     g_windows.speedMark = 0;
 }
 
+// The key of the window's first row comes to the display's window keys.
+void ClaimRowKey(std::uint8_t page, std::uint8_t position)
+{
+    std::uint8_t first = 0;
+    std::uint8_t last = 0;
+    if (WindowRows(position, first, last))
+        Areas().routing[page - 1u][first] = kOwnSource;
+}
+
 void SetUpArea(std::uint8_t slot, std::uint8_t position)
 {
     const std::uint8_t page = WindowPage(slot);
+    ClaimRowKey(page, position);
     LabelQueuePut(9, page, position);
     LabelQueuePut(Metric() ? 11 : 10, page, position);
     LabelQueuePut(CountingLabel(), page, position);
@@ -199,6 +209,7 @@ void SetUpArea(std::uint8_t slot, std::uint8_t position)
 void SetUpDistance(std::uint8_t slot, std::uint8_t position)
 {
     const std::uint8_t page = WindowPage(slot);
+    ClaimRowKey(page, position);
     LabelQueuePut(21, page, position);
     LabelQueuePut(Metric() ? 23 : 22, page, position);
     LabelQueuePut(DistanceLabel(), page, position);

@@ -172,6 +172,8 @@ TEST_F(WindowsTest, TheAreaWindowsKeyAndTheWorkInputsSwitchCounting)
     Place(0, kWindowArea, 1, 0x82);  // row B, left
     SetUpPlaced();
     EXPECT_EQ(Captions(), (std::vector<Caption>{{9, 1, 0x82}, {11, 1, 0x82}, {15, 1, 0x82}}));
+    EXPECT_EQ(Areas().routing[0][2], kOwnSource) << "row B's key comes to the display";
+    EXPECT_EQ(Areas().routing[0][3], kNoAddress);
     EXPECT_FALSE(EeFlush());
 
     Windows().pressedRow = 3;  // another row
@@ -222,6 +224,7 @@ TEST_F(WindowsTest, TheDistanceWindowStartsItsTripAndItsKeySwitchesCounting)
     Place(0, kWindowDistance, 2, 0xC4);  // page 2, row C
     SetUpPlaced();
     EXPECT_EQ(Work().tripDistance, 0u);
+    EXPECT_EQ(Areas().routing[1][3], kOwnSource);
     Captions();
     Spd().groundSpeed = 10000;
     DistanceCount();
