@@ -18,6 +18,7 @@ constexpr std::size_t kEeCurveLongitude = 416;
 constexpr std::size_t kEeImplementOffset = 424;
 constexpr std::size_t kEeWarnings = 476;
 constexpr std::size_t kEeOffsetSide = 508;
+constexpr std::size_t kEeOutputSetting = 322;
 constexpr float kRawToMph = 0.0024272313F;
 
 std::uint32_t Le32(const std::uint8_t* b)
@@ -241,4 +242,13 @@ bool GuidanceActive(bool guidanceFlag)
     if ((type >> 4) == 0x9 || type >= 112)
         return guidanceFlag;
     return false;
+}
+
+void OutputPercent(std::uint8_t steerStatus)
+{
+    const bool moving = Spd().groundSpeed >= 1609;
+    const bool circle = (Fw().machineType >> 4) == 0x9;
+    const bool status = (steerStatus & 0x01) || !(steerStatus & 0x02) || !(steerStatus & 0x08);
+    g_gps.outputPercent =
+        moving && !circle && status ? static_cast<std::uint8_t>((eeImage[kEeOutputSetting] * 100u + 127) / 254) : 0;
 }

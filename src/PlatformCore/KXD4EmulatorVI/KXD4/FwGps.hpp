@@ -60,6 +60,8 @@ struct GpsState {
     bool offLineFlag = false;
     bool curveTransfer = false;
     bool curveOffLineChecks = false;
+    // The output percentage the firmware reports (0-100).
+    std::uint8_t outputPercent = 0;
     // The recorded path's current segment and its width factor (65536 = 1).
     std::uint16_t currentSegment = 0;
     std::uint16_t segmentFactor = 0;
@@ -85,3 +87,6 @@ CrossTrack CrossTrackNormalise(std::int32_t headingError, std::int32_t crossTrac
 // slope value and the current segment's factor.
 std::uint32_t ImplementWidthUpdate();
 bool GuidanceActive(bool guidanceFlag);
+// From the output setting (EEPROM 322) while moving at 1 mph or more on a
+// machine that is not a circle type, with the steering status bits.
+void OutputPercent(std::uint8_t steerStatus);

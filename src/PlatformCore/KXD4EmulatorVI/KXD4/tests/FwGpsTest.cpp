@@ -268,4 +268,30 @@ TEST_F(FwGpsTest, ImplementWidthAndGuidanceActive)
     EXPECT_FALSE(GuidanceActive(true));
 }
 
+TEST_F(FwGpsTest, OutputPercentWhileMovingOutsideCircleModes)
+{
+    eeImage[322] = 127;  // half of 254: 50 %
+    struct Case {
+        std::uint16_t speed;
+        std::uint8_t machineType, status, percent;
+    };
+    const Case cases[] = {
+        {1609, 0x30, 0x00, 50},  // status bits 1 and 3 clear
+        {1608, 0x30, 0x00, 0},   // below 1 mph
+        {5000, 0x93, 0x00, 0},   // circle family
+        {5000, 0x30, 0x0A, 0},   // bits 1 and 3 set, bit 0 clear
+        {5000, 0x30, 0x0B, 50},  // bit 0 set
+        {5000, 0x30, 0x02, 50},  // bit 3 clear
+    };
+    for (const Case& c : cases) {
+        Spd().groundSpeed = c.speed;
+        Fw().machineType = c.machineType;
+        OutputPercent(c.status);
+        EXPECT_EQ(Gps().outputPercent, c.percent) << c.speed << " " << int(c.machineType) << " " << int(c.status);
+    }
+    eeImage[322] = 254;
+    OutputPercent(0);
+    EXPECT_EQ(Gps().outputPercent, 100);
+}
+
 }  // namespace
