@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
+#include "ISO11783/CANBypass.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -268,11 +269,12 @@ INSTANTIATE_TEST_SUITE_P(ImplementNode, MessageCenterAddressEvents, ::testing::B
                          });
 
 // The stop as SIGTERM asks for it (the window's close): the client engine
-// shuts down first; then the message center closes its ISO 11783 receiver
-// ("PlatISORx"), clears its initialised bit, and only then its task
-// ("PlatVIInit") ends. Each step's state stays once reached, so the later
-// ones are read first: a later step seen without an earlier one is out of
-// order.
+// shuts down first, its node let go of the display's terminal (the bypass
+// detached); then the message center closes its ISO 11783 receiver
+// ("PlatISORx"), through which both its nodes heard the bus, clears its
+// initialised bit, and only then its task ("PlatVIInit") ends. Each step's
+// state stays once reached, so the later ones are read first: a later step
+// seen without an earlier one is out of order.
 TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosedAndItsBitCleared)
 {
     testsupport::TempDir root("messagecenterstop");
@@ -285,6 +287,10 @@ TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosed
     ASSERT_TRUE(AnyStartsWith(before, "PlatVIInit")) << testing::PrintToString(before);
     ASSERT_TRUE(AnyStartsWith(before, "PlatISORx")) << testing::PrintToString(before);
     ASSERT_TRUE(VIAPI_IsEngineActive());
+    // The implement-bus node reaches the display's own terminal through the
+    // bypass while the message center runs.
+    const std::uint8_t node = NetworkSettingsGetClaimedAddress(NS_PLATFORM_VI_AUX_COMBINE);
+    ASSERT_TRUE(CANBypass_IsAttached(node));
 
     // Read without pause beside the program as it stops, on the wall clock:
     // the steps follow each other faster than the program's clock steps.
@@ -297,9 +303,13 @@ TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosed
             const bool cleared = (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_MESSAGE_CENTER) == 0;
             const bool closed = !AnyStartsWith(RunningTasks(), "PlatISORx");
             const bool engineDown = !VIAPI_IsEngineActive();
-            if (ended && !(cleared && closed && engineDown))
+            const bool detached = !CANBypass_IsAttached(node);
+            if (ended && !(cleared && closed && engineDown && detached))
                 outOfOrder.push_back("the task ended: bit cleared " + std::to_string(cleared) + ", receiver closed " +
-                                     std::to_string(closed) + ", engine down " + std::to_string(engineDown));
+                                     std::to_string(closed) + ", engine down " + std::to_string(engineDown) +
+                                     ", node detached " + std::to_string(detached));
+            if (detached && !engineDown)
+                outOfOrder.push_back("the node detached with the engine up");
             if (cleared && !(closed && engineDown))
                 outOfOrder.push_back("the bit cleared: receiver closed " + std::to_string(closed) + ", engine down " +
                                      std::to_string(engineDown));
