@@ -8716,6 +8716,29 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// The message center brought forward through the working-set menu by the
+// board's touch, before anything queued a message: its list mask with no
+// row, in the display's own snapshot (Home+F9).
+TEST(CabshellProgram, TheMessageCenterBroughtForwardWithoutMessagesShowsAnEmptyList)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("mcempty");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(OpenTheMenu(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+    const std::string golden = "message_center_empty.png";
+    AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGoldenBesideTheTimes(s, golden); },
+                  &screen);
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, golden);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The OBD tool's screens in the display's own snapshot (Home+F9), with a
 // controller on the implement bus: the OBD tool key shows the addresses
 // screen with the node selection list, its prompt chosen; the trouble-code
