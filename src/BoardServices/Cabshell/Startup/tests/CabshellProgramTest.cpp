@@ -8089,6 +8089,9 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
 // Passes at a self-propelled sprayer's working speed; turns slower.
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
+// Receiver seconds per wall-clock second on a straight stretch whose checks
+// have margins of metres for the program's delay.
+constexpr unsigned kStraightPace = 3;
 
 // The program on the data root with the simulated six-section sprayer and
 // the receiver standing at start.
@@ -8172,9 +8175,13 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
         EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
-        run.gps.DriveTo({85.0, 15.0}, kPassKmh);
+        // The passes three times as fast as the wall clock: the checks are of
+        // the order of the section states, and the coverage is swept from fix
+        // to fix whatever their pace. The turn stays in real time, since
+        // section control reads the yaw rate from the time between fixes.
+        run.gps.DriveTo({85.0, 15.0}, kPassKmh, kStraightPace);
         run.gps.UTurn(8.0, kTurnKmh, true);
-        run.gps.DriveTo({-15.0, 23.0}, kPassKmh);
+        run.gps.DriveTo({-15.0, 23.0}, kPassKmh, kStraightPace);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.Commands().back() == kAllOff; }, 30s));
         // All on in the first pass; on the return the three sections on the
@@ -8196,7 +8203,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         const std::string shown = dump();
         EXPECT_NE(shown.find("BSC: Loading field start point from bitmap file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Loaded bitmap successfully:"), std::string::npos);
-        run.gps.DriveTo({40.0, 23.0}, kPassKmh);
+        run.gps.DriveTo({40.0, 23.0}, kPassKmh, kStraightPace);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         const std::vector<std::string> again = run.Commands();
         for (const std::string& states : again)
@@ -8204,7 +8211,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         run.gps.UTurn(18.0, kTurnKmh, false);
         // On towards the east boundary, so that the machine is still going
         // when it is seen beyond 65 m: standing, every section would be off.
-        run.gps.DriveTo({90.0, 41.0}, kPassKmh);
+        run.gps.DriveTo({90.0, 41.0}, kPassKmh, kStraightPace);
         // Killed with the third pass sprayed from 40 m to 65 m or a little more.
         ASSERT_TRUE(testsupport::WaitFor(
             [&] {
