@@ -7,6 +7,7 @@
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
@@ -30,8 +31,6 @@ constexpr std::uint8_t kPrimaryAddress = 128;
 constexpr std::uint16_t kFrameBit0 = 0;
 constexpr std::uint16_t kFrameBit1 = 1;
 
-constexpr char kKeyCharacters[24] = {0,   'P', 'S', 'I', 'R', 'A', 'B', 'C', 'D', 'E', 'F', 'G',
-                                     '.', 'X', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
 std::uint16_t Ee16(std::size_t offset) { return static_cast<std::uint16_t>(eeImage[offset] | eeImage[offset + 1] << 8); }
 
@@ -243,6 +242,7 @@ void FwInit()
     FreeControllerSlots();
     NodesResetAll();
     AreasResetAll();
+    ModesResetAll();
     CommandsResetAll();
     NodeInitOwn();
     if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0) {
@@ -440,7 +440,7 @@ void FwFrameJob()
             --g_fw.keyLockout;
         } else {
             g_fw.keyIndex = key < 24 ? key : 0;
-            g_fw.keyCharacter = kKeyCharacters[g_fw.keyIndex];
+            g_fw.keyCharacter = KeyCharacter(g_fw.keyIndex);
             g_fw.keyLockout = 3;
         }
     } else if (g_fw.keyLockout > 0) {

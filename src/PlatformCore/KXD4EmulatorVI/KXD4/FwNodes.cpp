@@ -5,6 +5,7 @@
 #include "KXD4/FwCommands.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -103,10 +104,15 @@ struct CommandTable {
             entries[c] = &HandleIgnored;
         // Handled by the modes, status and machine modules, which are not
         // part of the display yet: taken without effect until they are.
-        for (std::uint8_t c : {0x03, 0x04, 0x06, 0x07, 0x33, 0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
+        for (std::uint8_t c : {0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
                                0x5E, 0x71, 0x76, 0xE1, 0xF2})
             entries[c] = &HandleIgnored;
         entries[0x1C] = &HandleSettingsRequest;
+        entries[0x03] = &HandleKey;
+        entries[0x04] = &HandleModeRequest;
+        entries[0x06] = &HandlePageRequest;
+        entries[0x07] = &HandlePageEnd;
+        entries[0x33] = &HandleSetupPageReady;
         entries[0x1F] = &HandleRegistration;
         entries[0x62] = &HandleDisplayStatus;
         entries[0xF1] = &HandleAddressListRequest;

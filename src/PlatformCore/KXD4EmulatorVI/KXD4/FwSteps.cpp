@@ -4,8 +4,6 @@
 
 void InfoModeStep() {}
 void SetupModeStep() {}
-void RunModeStep() {}
-void ClientPageModeStep() {}
 
 void ServiceReminderCheck() {}
 void SettingsChangeApply() {}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 
 // The steps of the firmware's modules that are not built yet: each is
@@ -10,8 +11,6 @@
 // The mode handlers.
 void InfoModeStep();
 void SetupModeStep();
-void RunModeStep();
-void ClientPageModeStep();
 
 // Steps of the pass.
 void ServiceReminderCheck();
