@@ -80,6 +80,7 @@ void Frame16Job()
 void TickChain()
 {
     ++g_fw.tickChainRuns;
+    DiagTick();
     SpeedRequestCheck();
     SpeedSelect();
     SpeedDeviationWatch();
@@ -243,6 +244,7 @@ void FwInit()
     NodesResetAll();
     AreasResetAll();
     ModesResetAll();
+    DiagResetAll();
     CommandsResetAll();
     NodeInitOwn();
     if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0) {

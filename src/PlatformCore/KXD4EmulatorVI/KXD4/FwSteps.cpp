@@ -11,14 +11,11 @@ void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
 void CcdTransmitStep() {}
-void AlarmShowNext() {}
-void WarnShowNext() {}
 void LabelDrawStep() {}
 void RunQueueDrawNext() {}
 void CcdRelaySend() {}
 void ShareStep() {}
 void CcdValueBroadcast() {}
-void DiagListAge() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
@@ -68,7 +65,6 @@ void CcdAfterDispatch() {}
 void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
-void DiagCodeStore(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
 
 bool CcdHasHandler(std::uint8_t firstByte)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 
@@ -19,14 +20,11 @@ void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
 void CcdTransmitStep();
-void AlarmShowNext();
-void WarnShowNext();
 void LabelDrawStep();
 void RunQueueDrawNext();
 void CcdRelaySend();
 void ShareStep();
 void CcdValueBroadcast();
-void DiagListAge();
 void ShareNamesDraw200();
 void ShareNamesDraw233();
 
@@ -81,7 +79,6 @@ void CcdAfterDispatch();
 void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
-void DiagCodeStore(std::uint8_t code);
 void CalibrationResultShow(std::uint16_t text);
 
 // The CCD handlers: whether a first byte has one, and the call.
