@@ -100,6 +100,74 @@ void PopupBody(std::uint8_t code, std::uint8_t layout, std::uint16_t title, std:
     PopupPost();
 }
 
+// A choice list's header: label lines, type and number of choices.
+struct Choices {
+    const std::uint8_t* record = nullptr;
+    const std::uint8_t* file = nullptr;
+    std::uint8_t labels = 0;
+    std::uint8_t type = 0;
+    std::uint8_t count = 0;
+    std::uint16_t first = 0;
+};
+
+bool ChoicesOf(std::uint16_t text, Choices& choices)
+{
+    choices.record = LangGetRecord(text, &choices.file);
+    if (choices.record == nullptr || Get16(choices.record) != 2)
+        return false;
+    choices.labels = choices.record[2];
+    choices.type = choices.record[3];
+    choices.count = choices.record[4];
+    choices.first = static_cast<std::uint16_t>(choices.labels == 0 ? 0 : choices.labels <= 2 ? 1 : 2);
+    if (choices.type == 5 || choices.type == 6)
+        ++choices.first;
+    return true;
+}
+
+struct ChoiceItem {
+    const char* text = nullptr;
+    std::uint8_t font = 12;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+ChoiceItem ItemFields(const char* text, const std::uint8_t item[kLangItemBytes])
+{
+    ChoiceItem out;
+    out.text = text;
+    out.font = item[4] != 0 ? item[4] : 12;
+    out.x = static_cast<std::int16_t>(Get16(item + 6));
+    out.y = static_cast<std::int16_t>(Get16(item + 8));
+    return out;
+}
+
+ChoiceItem RecordItem(std::uint16_t text, std::uint16_t index)
+{
+    std::uint8_t item[kLangItemBytes];
+    const char* string = LangGetItem(text, index, item);
+    return ItemFields(string, item);
+}
+
+// Item `index` of the button table the record points to; its bytes must lie
+// inside the file that holds the record.
+ChoiceItem ButtonItem(const Choices& choices, std::uint16_t index)
+{
+    const LangState& lang = Lang();
+    const std::uint32_t size = choices.file == lang.langPrimary ? lang.primarySize : lang.secondarySize;
+    const std::uint32_t table = static_cast<std::uint32_t>(Get16(choices.record + 6) | Get16(choices.record + 8) << 16);
+    const std::uint64_t at = std::uint64_t(table) + std::uint64_t(kLangItemBytes) * index;
+    if (at + kLangItemBytes > size)
+        return {};
+    const std::uint8_t* item = choices.file + at;
+    const std::uint32_t offset = static_cast<std::uint32_t>(Get16(item) | Get16(item + 2) << 16);
+    return ItemFields(LangStringAt(choices.file, offset), item);
+}
+
+std::int16_t UpperWidth(const ChoiceItem& item)
+{
+    return static_cast<std::int16_t>(TxtWidthUpper(item.text, item.font));
+}
+
 } // namespace
 
 void PageRules(std::uint8_t mask)
@@ -170,6 +238,26 @@ void PageHeader(std::int16_t number, std::uint8_t mask, std::uint16_t title, std
     gTxtInverse = 0;
     CmdText80(text);
     gTxtFont = 16;
+}
+
+void ItemDraw(std::uint16_t text, std::uint8_t alignment, std::int16_t placement)
+{
+    if (Lines(text) == 0)
+        return;
+    const char* string = nullptr;
+    std::uint8_t font = 12;
+    if (!Item(text, 0, string, font))
+        return;
+    gTxtVAlign = alignment;
+    gTxtX = placement;
+    gTxtFont = font;
+    if (font == 12 && gTxtVAlign == 2) {
+        gTxtVAlign = 0;
+        gTxtRow = static_cast<std::int16_t>(gTxtRow + 21);
+    }
+    if (font == 12 && gTxtVAlign == 0)
+        gTxtRow = static_cast<std::int16_t>(gTxtRow + 3);
+    CmdText80(string);
 }
 
 void ItemDrawRow(std::uint16_t text)
@@ -245,17 +333,88 @@ void AlarmPopupQuiet(std::uint8_t code, std::uint8_t layout, std::uint16_t title
 }
 
 void AlarmPopupChoice(std::uint8_t code, std::uint8_t layout, std::uint16_t title, std::uint16_t body,
-                      std::uint16_t key, std::uint16_t choice, std::uint8_t sound, std::uint8_t)
+                      std::uint16_t key, std::uint16_t choice, std::uint8_t sound, std::uint8_t selection)
 {
     PopupHead(code, layout, sound, 5, 140);
     DrawLines(title, 255, 10140, 0xFFFF);
     gTxtRow = 168;
     gTxtX = 1;
-    ItemDrawRow(choice);
-    CmdRowMarker(168);
+    if (Lines(choice) != 0) {
+        ItemDrawRow(choice);
+        CmdRowMarker(168);
+    } else {
+        ChoiceField(168, selection, 0, choice);
+    }
     CmdRule(210);
     CmdRule(168);
     DrawLines(body, 133, 1, 8);
     PopupKey(key);
     PopupPost();
+}
+
+int ChoiceNext(std::uint8_t& selection, std::uint16_t text)
+{
+    Choices choices;
+    if (!ChoicesOf(text, choices) || choices.type == 5 || choices.type == 6 || choices.count == 0)
+        return 0;
+    selection = static_cast<std::uint8_t>(selection + 1 >= choices.count ? 0 : selection + 1);
+    return 1;
+}
+
+int ChoiceField(std::int16_t y, std::uint8_t selection, std::uint8_t mode, std::uint16_t text)
+{
+    Choices choices;
+    if (!ChoicesOf(text, choices) || choices.type > 4)
+        return 0;
+    if (mode != 0 && mode != 2)
+        return 1;
+    if (mode == 0) {
+        CmdRowMarker2(y);
+        if (choices.labels >= 1) {
+            const ChoiceItem label = RecordItem(text, 0);
+            const std::uint8_t alignment = choices.labels == 2 ? 1 : 2;
+            if (label.text != nullptr)
+                CmdTextAt(label.text, label.x,
+                          static_cast<std::int16_t>(TxtRowOffset(label.font, y, alignment) + label.y), label.font, 0);
+        }
+        if (choices.labels >= 3) {
+            const ChoiceItem label = RecordItem(text, 1);
+            if (label.text != nullptr)
+                CmdTextAt(label.text, label.x, static_cast<std::int16_t>(TxtRowOffset(label.font, y, 0) + label.y),
+                          label.font, 0);
+        }
+    }
+    if (choices.type == 1 || choices.type == 3 || choices.type == 4) {
+        for (std::uint16_t i = 0; i < choices.count; ++i) {
+            const ChoiceItem button = ButtonItem(choices, static_cast<std::uint16_t>(choices.first + i));
+            if (button.text == nullptr)
+                continue;
+            const std::int16_t w = UpperWidth(button);
+            const std::int16_t d = static_cast<std::int16_t>((w - TxtWidth(button.text, 0, button.font) + 4) / 2);
+            const std::int16_t top = static_cast<std::int16_t>(y + button.y);
+            CmdFillRect(static_cast<std::int16_t>(button.x - d - 2), static_cast<std::int16_t>(top + 2),
+                        static_cast<std::int16_t>(w + 4), button.font, true);
+            if (i == selection)
+                CmdTextFramed(button.text, static_cast<std::int16_t>(button.x - d), top, button.font);
+            else
+                CmdTextAt(button.text, button.x, top, button.font, 0);
+        }
+        return 1;
+    }
+    if (choices.count == 0)
+        return 1;
+    const std::uint8_t alignment = choices.type == 0 ? 1 : 0;
+    const ChoiceItem previous =
+        RecordItem(text, static_cast<std::uint16_t>(choices.first + (selection == 0 ? choices.count : selection) - 1));
+    if (previous.text != nullptr) {
+        const std::int16_t w = UpperWidth(previous);
+        CmdFillRect(static_cast<std::int16_t>(171 + previous.x - w),
+                    static_cast<std::int16_t>(TxtRowOffset(previous.font, y, alignment) + 2),
+                    static_cast<std::int16_t>(w + 4), previous.font, true);
+    }
+    const ChoiceItem shown = RecordItem(text, static_cast<std::uint16_t>(choices.first + selection));
+    if (shown.text != nullptr)
+        CmdTextFramed(shown.text, static_cast<std::int16_t>(shown.x - UpperWidth(shown) + 173),
+                      static_cast<std::int16_t>(TxtRowOffset(shown.font, y, alignment) + shown.y), shown.font);
+    return 1;
 }
