@@ -5,6 +5,7 @@
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr std::uint32_t kMovingSpeed = 1609;
 constexpr std::size_t EE_WARN_VALUE_A = 72;
 constexpr std::size_t EE_WARN_VALUE_B = 74;
 constexpr std::size_t EE_ALERT = 496;
+constexpr std::uint16_t kWarnFrameText = 313;
 
 struct ClassRow {
     std::uint8_t code;
@@ -213,8 +215,7 @@ void PopupRaise(std::uint8_t diagClass)
         }
     }
     g_diag.popupShown |= 1u << popup->bit;
-    g_diag.popupQueue[g_diag.popupWrite] = popup->id;
-    g_diag.popupWrite = static_cast<std::uint8_t>((g_diag.popupWrite + 1) % g_diag.popupQueue.size());
+    PopupQueue(popup->id);
 }
 
 void PopupShownClear(std::uint8_t id)
@@ -244,6 +245,18 @@ void WarnPush(std::uint8_t code)
     g_diag.warnWrite = static_cast<std::uint8_t>((g_diag.warnWrite + 1) % g_diag.warnQueue.size());
 }
 
+void PopupQueue(std::uint8_t id)
+{
+    g_diag.popupQueue[g_diag.popupWrite] = id;
+    g_diag.popupWrite = static_cast<std::uint8_t>((g_diag.popupWrite + 1) % g_diag.popupQueue.size());
+}
+
+void WarnShownClear(std::uint8_t code)
+{
+    if (const WarnClass* warning = Find(kWarnings, &WarnClass::code, code))
+        g_diag.warnShown = static_cast<std::uint16_t>(g_diag.warnShown & ~(1u << warning->bit));
+}
+
 void AlarmShowNext()
 {
     if (g_diag.popupRead == g_diag.popupWrite)
@@ -269,6 +282,26 @@ void AlarmShowNext()
 
 void WarnShowNext()
 {
+    NodeState& nodes = Nodes();
+    if (nodes.shareState >= kShareOver && nodes.shareState <= 0xBF) {
+        if (Share().warnFrame) {
+            // The frame of a client's warning shown over another mode.
+            nodes.sequence.pageKind = 7;
+            CmdReset();
+            gCmdLen = 0;
+            gTxtInverse = 0;
+            CmdSymbol(60, 210, 0, 7, 0);
+            CmdRule(84);
+            CmdRowMarker(42);
+            CmdRule(42);
+            gTxtRow = 42;
+            gTxtX = 1;
+            ItemDrawRow(kWarnFrameText);
+            CmdEnd();
+            CmdRunSequence(gCmdBuf);
+        }
+        Share().warnFrame = false;
+    }
     if (g_diag.warnRead == g_diag.warnWrite)
         return;
     const std::uint8_t code = g_diag.warnQueue[g_diag.warnRead];

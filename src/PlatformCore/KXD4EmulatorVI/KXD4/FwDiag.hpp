@@ -40,6 +40,10 @@ void DiagListAge();
 void PopupRaise(std::uint8_t diagClass);
 void WarnRaise(std::uint8_t diagClass);
 void WarnPush(std::uint8_t code);
+// Queues a pop-up again whose class bit is already cleared.
+void PopupQueue(std::uint8_t id);
+// A warning's bit is dropped once its page is taken into a stream.
+void WarnShownClear(std::uint8_t code);
 // The pop-up's shown bit is dropped once the message centre holds it.
 void PopupShownClear(std::uint8_t id);
 void AlarmShowNext();

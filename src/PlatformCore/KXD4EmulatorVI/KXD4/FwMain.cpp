@@ -11,6 +11,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -81,6 +82,7 @@ void TickChain()
 {
     ++g_fw.tickChainRuns;
     DiagTick();
+    ShareTick();
     SpeedRequestCheck();
     SpeedSelect();
     SpeedDeviationWatch();
@@ -245,6 +247,7 @@ void FwInit()
     AreasResetAll();
     ModesResetAll();
     DiagResetAll();
+    ShareResetAll();
     CommandsResetAll();
     NodeInitOwn();
     if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0) {

@@ -5,6 +5,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "KXD4/FwSteps.hpp"
 
@@ -333,6 +334,7 @@ void HandlePageEnd()
     g_modes.endSeen = true;
     g_modes.endSender = gCurMsg[0];
     g_modes.endParameter = CmdByte(3);
+    ShareCloseRequest(gCurMsg[0], g_modes.endParameter);
 }
 
 void HandleSetupPageReady()

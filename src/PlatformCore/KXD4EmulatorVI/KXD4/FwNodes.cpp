@@ -7,6 +7,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <algorithm>
@@ -381,8 +382,10 @@ bool RxRing2Poll()
     NodeEntry* node = NodeFind(record[0]);
     if (node != nullptr) {
         // A full-screen page waiting for its turn keeps its records.
-        if (node->pageKind == 5 || node->pageKind == 6)
+        if (node->pageKind == 5 || node->pageKind == 6) {
+            Share().replayPending = true;
             return false;
+        }
         node->age = 0;
         g_nodes.lastDrawing = node;
         if ((node->pageKind == 12 || node->pageKind == 13) && Fw().setupState != 3 && g_nodes.infoState != 3)
@@ -404,12 +407,22 @@ int LocalCmdPoll()
     const std::uint8_t command = record[2];
     const std::uint8_t subcommand = record[1] >= 2 ? record[3] : 0;
     int result = 3;
-    if (command == 0x10 && (subcommand == 6 || subcommand == 7)) {
-        // The screen-sharing handlers take these (not part of the display yet).
-    } else if (command == 0x10 && subcommand == 5) {
+    // The sharing handlers consume their records themselves: a warning takes
+    // the rest of its page with it.
+    if (command == 0x10 && subcommand == 7) {
+        ShareOnFullScreen(record);
+        return 3;
+    }
+    if (command == 0x10 && subcommand == 6) {
+        ShareOnWarning(record);
+        return 3;
+    }
+    if (own.pageState == 0 && command == 0x07) {
+        ShareOnClose(record);
+        return 3;
+    }
+    if (command == 0x10 && subcommand == 5) {
         result = 0;
-    } else if (own.pageState == 0 && command == 0x07) {
-        // The pending-page handler of screen sharing takes it.
     } else if (own.pageState == 0 && command != 0x10) {
         result = 0;
     } else {

@@ -14,7 +14,6 @@ void CcdTransmitStep() {}
 void LabelDrawStep() {}
 void RunQueueDrawNext() {}
 void CcdRelaySend() {}
-void ShareStep() {}
 void CcdValueBroadcast() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
