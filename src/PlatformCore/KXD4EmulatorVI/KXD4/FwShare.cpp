@@ -414,8 +414,13 @@ void ShareRecord()
             if (nodes.streams[nodes.openStreams[i]].owner == node->address)
                 stream = nodes.openStreams[i];
     }
-    if (stream < 0)
+    if (stream < 0) {
+        // Its stream was closed while it still recorded: the page ends, or
+        // its records would hold ring 2 for good.
+        if (node->pageKind == 5 || node->pageKind == 6)
+            NodeClosePage(*node);
         return;
+    }
     StreamAppend(record, stream);
     RingPop(2);
 }

@@ -236,6 +236,24 @@ TEST_F(ShareTest, TheDisplaysOwnWarningIsRecordedOnceAndItsCloseRequestEndsIt)
     EXPECT_EQ(State(), 0);
 }
 
+TEST_F(ShareTest, APageStillRecordingWhenItsStreamIsClosedDoesNotHoldTheRing)
+{
+    Put(2, kA, {0x10, 6, 12});
+    Pass();
+    ASSERT_EQ(Nodes().openCount, 1u);
+    // The owner closes it before its page is complete; the rest is dropped
+    // and later records from other clients still come through.
+    ShareCloseRequest(kA, 12);
+    Put(2, kA, Cmd(0x18, XY(12, 6)));
+    Put(2, kA, {0x10, 0});
+    AlarmPage(kB, 13, 100, 4);
+    Settle();
+    EXPECT_TRUE(RingPeek(2) == nullptr);
+    ASSERT_EQ(Nodes().openCount, 1u);
+    EXPECT_EQ(Nodes().streams[Nodes().openStreams[0]].owner, kB);
+    EXPECT_TRUE(Pixel(104, 6, 1));
+}
+
 TEST_F(ShareTest, NoPageIsTakenInTheSetupStateThatHoldsTheScreen)
 {
     Fw().mode = Fw().modeRequest = 2;
