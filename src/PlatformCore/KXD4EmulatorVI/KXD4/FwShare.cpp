@@ -2,6 +2,7 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwDiag.hpp"
+#include "KXD4/FwFrame.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
@@ -26,6 +27,7 @@ constexpr std::uint16_t kMarkerBox[4] = {182, 2, 16, 12};
 constexpr std::size_t EE_THREE_WAY_CHOICE = 48;
 constexpr std::size_t EE_THREE_WAY_FIRST = 52;
 constexpr std::size_t EE_ALERT_SETTING = 496;
+constexpr std::uint16_t kAlertChoiceText = 459;
 
 std::uint8_t Half() { return Nodes().runPage == 2 ? 2 : 1; }
 
@@ -547,7 +549,7 @@ void OwnPopupKeys(std::uint8_t code, std::uint8_t key)
     case 238:
         if (c) {
             SndPlay(4, 0);
-            eeImage[EE_ALERT_SETTING] = static_cast<std::uint8_t>(eeImage[EE_ALERT_SETTING] >= 2 ? 0 : eeImage[EE_ALERT_SETTING] + 1);
+            ChoiceNext(eeImage[EE_ALERT_SETTING], kAlertChoiceText);
             fw.keyIndex = 0;
             PopupQueue(238);
         } else if (g) {
