@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "TestSupport/ReferenceCrc.hpp"
+#include "TestSupport/TempDir.hpp"
 
 // What the reprogramming program tests write on their cards and post as the
 // user interface will.
@@ -45,4 +47,24 @@ inline void UpdateCardPost(std::uint32_t type, std::uint16_t code)
     bytes[20] = static_cast<std::uint8_t>(code);
     bytes[21] = static_cast<std::uint8_t>(code >> 8);
     ASSERT_EQ(MsgQSend(MsgQFindByName(ReprogrammingTask::kQueueName), bytes, sizeof bytes, MSGQ_WAIT_FOREVER), 0);
+}
+
+// A format-3 manifest for V_2.14.0 with nine files and a boot file, for
+// either personality, and the CRC of its text with ten zeros in its place.
+inline void WriteDisplayUpdateCard(const std::filesystem::path& card)
+{
+    std::string display = "PayloadVersion=\"V_2.14.0\"\r\nMinHardwareVersion=\"0x\"\r\nMaxHardwareVersion=\"0xzz\"\r\n";
+    const std::string boot = "boot file of V_2.14.0";
+    testsupport::WriteFileBytes(card / "BOOT" / "launcher.lnk", boot);
+    display += "BootFile=\"BOOT\\\\launcher.lnk\"\r\nBootFileCRC=" + std::to_string(testsupport::ReferenceCrc32(boot, 0xFFFFFFFFu)) + "\r\n";
+    display += "NumNORFiles=1\r\nNORFile=\"nk.bin\"\r\nNumNANDFiles=9\r\n";
+    for (int n = 1; n <= 9; ++n) {
+        const std::string name = "V_2.14.0\\Bin\\part" + std::to_string(n) + ".dat";
+        const std::string content = "part " + std::to_string(n) + std::string(1000u * n, char('A' + n));
+        testsupport::WriteFileBytes(card / "V_2.14.0" / "Bin" / ("part" + std::to_string(n) + ".dat"), content);
+        display += "File" + std::to_string(n) + "=" + UpdateCardQuoted(name) + "\r\nFileCRC" + std::to_string(n) + "=" +
+                   std::to_string(testsupport::ReferenceCrc32(content, 0xFFFFFFFFu)) + "\r\n";
+    }
+    testsupport::WriteFileBytes(card / "ManifestFile.sdm",
+                                UpdateCardManifest("[KX3B]\r\n" + display + "[ZQDA]\r\n" + display));
 }

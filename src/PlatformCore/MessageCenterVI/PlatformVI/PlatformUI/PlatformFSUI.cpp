@@ -78,8 +78,26 @@ void PlatformFSUIBase::HandleMessage(const std::uint8_t* message, std::uint32_t 
     }
 }
 
-PlatformFSUIKX3::PlatformFSUIKX3(VIAPIContext* context, PlatformFSUIHost host)
-    : m_context(context), m_host(std::move(host))
+PlatformUIInputButton::PlatformUIInputButton(VIObjectPool* pool, std::uint16_t id, PlatformFSUIBase* ui)
+    : VIInputButton(pool, id), m_ui(ui)
+{
+}
+
+std::uint32_t PlatformUIInputButton::OnKeyPressed(std::uint16_t objectId, std::uint16_t parentId, std::uint8_t keyCode)
+{
+    m_ui->OnButtonPressed(GetObjectId());
+    return VIInputButton::OnKeyPressed(objectId, parentId, keyCode);
+}
+
+std::uint32_t PlatformUIInputButton::OnKeyReleased(std::uint16_t objectId, std::uint16_t parentId,
+                                                   std::uint8_t keyCode)
+{
+    m_ui->OnButtonReleased(GetObjectId());
+    return VIInputButton::OnKeyReleased(objectId, parentId, keyCode);
+}
+
+PlatformFSUIKX3::PlatformFSUIKX3(VIAPIContext* context, VIObjectPool* pool, PlatformFSUIHost host)
+    : m_context(context), m_pool(pool), m_host(std::move(host))
 {
 }
 
@@ -87,11 +105,23 @@ std::uint32_t PlatformFSUIKX3::Init()
 {
     if (m_context == nullptr)
         return 0;
+    if (m_pool != nullptr && !m_wrapped) {
+        // The pool keeps the objects made on it.
+        for (std::uint16_t id : {kCopyButton, kFinishedButton, kCancelButton, kCancelAndBackButton,
+                                 kAskDeletePoolsButton, kDeletePoolsButton, kKeepPoolsButton})
+            new PlatformUIInputButton(m_pool, id, this);
+        m_wrapped = true;
+    }
+    ShowMediaState();
+    return 0;
+}
+
+void PlatformFSUIKX3::ShowMediaState()
+{
     if (m_host.mediaState && m_host.mediaState() == kMediaPresent)
         OnMediaPresent();
     else
         OnMediaAbsent();
-    return 0;
 }
 
 void PlatformFSUIKX3::Mask(std::uint16_t mask) { VIAPI_ChangeActiveMask(kWorkingSet, mask, m_context); }
@@ -216,7 +246,7 @@ void PlatformFSUIKX3::EndCopy(bool cancel)
     if (cancel)
         Command(FILE_SYSTEM_CANCEL_TRANSFER);
     m_copying = 0;
-    Init();
+    ShowMediaState();
     Mask(kSettingsMask);
 }
 

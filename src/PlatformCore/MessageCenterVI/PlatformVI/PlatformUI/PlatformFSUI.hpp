@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "VIObjects/VIInputButton.hpp"
+
 struct VIAPIContext;
+class VIObjectPool;
 
 // What the copy screens need of the program: the file-system service's
 // commands (published by "PlatformUI"), the system manager and the
@@ -46,6 +49,18 @@ protected:
     std::uint32_t m_copying = 0;
 };
 
+// A button of the message center's pool whose activations go to the copy
+// screens.
+class PlatformUIInputButton : public VIInputButton {
+public:
+    PlatformUIInputButton(VIObjectPool* pool, std::uint16_t id, PlatformFSUIBase* ui);
+    std::uint32_t OnKeyPressed(std::uint16_t objectId, std::uint16_t parentId, std::uint8_t keyCode) override;
+    std::uint32_t OnKeyReleased(std::uint16_t objectId, std::uint16_t parentId, std::uint8_t keyCode) override;
+
+private:
+    PlatformFSUIBase* m_ui;
+};
+
 // Copies "DebugFiles" to the card through the file-system service, with the
 // progress page 1340, the finished page 1360 and the settings page 1334.
 class PlatformFSUIKX3 : public PlatformFSUIBase {
@@ -65,7 +80,8 @@ public:
     static constexpr std::uint16_t kDeletePoolsMask = 1439;
     static constexpr const char* kDebugFolder = "DebugFiles";
 
-    PlatformFSUIKX3(VIAPIContext* context, PlatformFSUIHost host);
+    // Without a pool the buttons are not wrapped (the caller drives them).
+    PlatformFSUIKX3(VIAPIContext* context, VIObjectPool* pool, PlatformFSUIHost host);
 
     std::uint32_t Init() override;
     std::uint32_t OnButtonReleased(std::uint16_t id) override;
@@ -85,7 +101,10 @@ private:
     void Mask(std::uint16_t mask);
     void Command(std::int32_t command);
     void EndCopy(bool cancel);
+    void ShowMediaState();
 
     VIAPIContext* m_context;
+    VIObjectPool* m_pool;
+    bool m_wrapped = false;
     PlatformFSUIHost m_host;
 };

@@ -11,6 +11,7 @@
 #include "PlatformVI/PlatformVIKX3.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
+#include "ReprogrammingUI/ReprogrammingWidgets.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 
 namespace {
@@ -62,7 +63,8 @@ void PlatformUIMain(void*)
     host.resetWatchdog = [](std::uint32_t id) { SysMgrResetWatchdog(id); };
     host.deleteStoredPools = g_spawn.deleteStoredPools;
     VIAPIContext* context = g_spawn.app != nullptr ? &g_spawn.app->GetContext() : nullptr;
-    PlatformUI task(context, DisplayRowOfThisDisplay(), std::move(host));
+    VIObjectPool* pool = g_spawn.app != nullptr ? &g_spawn.app->Pool() : nullptr;
+    PlatformUI task(context, pool, DisplayRowOfThisDisplay(), std::move(host));
     g_task = &task;
     task.Run();
     g_task = nullptr;
@@ -70,12 +72,14 @@ void PlatformUIMain(void*)
 
 }  // namespace
 
-PlatformUI::PlatformUI(VIAPIContext* context, ReprogrammingUI::DisplayRow display, PlatformFSUIHost host)
+PlatformUI::PlatformUI(VIAPIContext* context, VIObjectPool* pool, ReprogrammingUI::DisplayRow display,
+                       PlatformFSUIHost host)
     : IPCTaskBase(COMP_PLATFORM_UI, kQueueDepth, 1, kQueueName, -1, kMaxMessage),
+      m_pool(pool),
       m_reprogramming(
           context, [this](const std::uint8_t* bytes, std::uint32_t length) { ToReprogrammingTask(bytes, length); },
           std::move(display)),
-      m_copy(context, [this, &host] {
+      m_copy(context, pool, [this, &host] {
           PlatformFSUIHost withSender = host;
           withSender.sendCommand = [this](void* message) { SendFileSystemCommand(message); };
           return withSender;
@@ -95,6 +99,7 @@ std::uint32_t PlatformUI::InitializeTask()
     RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS, 0);
     RegisterForSimpleData(FILE_SYSTEM_QUEUE_NAME, MT_FILE_SYSTEM_STATUS, 0);
     RegisterForSimpleData(kSystemManagerQueue, MT_SYS_MGR_EXTMEDIA_STATUS, 0);
+    ReprogrammingWrapPoolObjects(m_pool);
     m_reprogramming.Initialize();
     m_copy.Init();
     return status;

@@ -20,7 +20,7 @@ public:
 
     // The application may be null (the screens then draw nothing); the
     // host's entries may be empty.
-    PlatformUI(VIAPIContext* context, ReprogrammingUI::DisplayRow display, PlatformFSUIHost host);
+    PlatformUI(VIAPIContext* context, VIObjectPool* pool, ReprogrammingUI::DisplayRow display, PlatformFSUIHost host);
     ~PlatformUI() override;
 
     ReprogrammingUI& Reprogramming() { return m_reprogramming; }
@@ -37,6 +37,7 @@ private:
     void ToReprogrammingTask(const std::uint8_t* bytes, std::uint32_t length);
     void SendFileSystemCommand(void* message);
 
+    VIObjectPool* m_pool;
     ReprogrammingUI m_reprogramming;
     PlatformFSUIKX3 m_copy;
 };

@@ -43,6 +43,9 @@ constexpr std::uint8_t kAttribute205Left = 65, kAttribute205Right = 70;
 // Soft key masks of 1007.
 constexpr std::uint16_t kOfferKeys = 5018, kDisplayKeys = 5022, kControllerKeys = 1011, kSuccessKeys = 1018,
                         kErrorKeys = 1022, kRestartKeys = 1092;
+// The alarm's pointer to the buttons of the phase its soft keys stand for.
+constexpr std::uint16_t kPhaseButtons = 1663, kOfferButtons = 1660, kSuccessButtons = 1661, kErrorButtons = 1662;
+constexpr std::uint8_t kFillAttributes = 5;  // of a rectangle
 
 template <typename T> T Get(const std::uint8_t* message, std::uint32_t length, std::uint32_t at)
 {
@@ -137,6 +140,8 @@ void ReprogrammingUIMaskChanged(std::uint16_t newMask, std::uint16_t previousMas
         Post(kUIQueue, MT_RPG_BUTTON, 44, RPG_BUTTON_RESCAN, "RpgVI: Failed to send message to RpgUI\n");
 }
 
+std::int32_t ReprogrammingUI::DateFormat() const { return m_context != nullptr ? m_context->dateFormat.load() : 0; }
+
 ReprogrammingUI::ReprogrammingUI(VIAPIContext* context, Publish publish, DisplayRow display)
     : m_context(context), m_publish(std::move(publish)), m_display(std::move(display))
 {
@@ -150,10 +155,14 @@ void ReprogrammingUI::Initialize()
     row.installedVersion = m_display.installedVersion;
     row.dateText = "--/--/--";
     if (!m_display.upgradeDate.empty() && row.SetDate(m_display.upgradeDate))
-        row.dateText = row.FormatDate(m_context->dateFormat);
-    std::lock_guard guard(m_lock);
-    m_items.assign(1, row);
-    m_current = 0;
+        row.dateText = row.FormatDate(DateFormat());
+    {
+        std::lock_guard guard(m_lock);
+        m_items.assign(1, row);
+        m_current = 0;
+    }
+    Forget();
+    Refresh();
 }
 
 std::vector<ReprogrammingVIItem> ReprogrammingUI::Items() const
@@ -180,12 +189,15 @@ void ReprogrammingUI::ProcessMessage(const std::uint8_t* message, std::uint32_t 
         break;
     case MT_RPG_LANGUAGE:
         ReformatDates();
+        Forget();
+        Refresh();
         break;
     case MT_RPG_PROGRESS:
         VIAPI_ChangeNumericValue(kProgress, Get<std::uint32_t>(message, length, 20), m_context);
         break;
     case MT_RPG_LIST_ENTRY:
         ListEntry(message, length);
+        Refresh();
         break;
     case MT_RPG_LIST_DEVICE: {
         m_deviceRows.push_back(Get<std::uint8_t>(message, length, 20));
@@ -299,7 +311,7 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
         item->installedVersion = text;
         break;
     case 4:
-        item->dateText = item->SetDate(text) ? item->FormatDate(m_context->dateFormat) : text;
+        item->dateText = item->SetDate(text) ? item->FormatDate(DateFormat()) : text;
         break;
     case 5:
         item->mediaVersion = text;
@@ -321,7 +333,7 @@ void ReprogrammingUI::ReformatDates()
     std::lock_guard guard(m_lock);
     for (ReprogrammingVIItem& item : m_items)
         if (item.dateKnown)
-            item.dateText = item.FormatDate(m_context->dateFormat);
+            item.dateText = item.FormatDate(DateFormat());
 }
 
 void ReprogrammingUI::Button(std::uint16_t id)
@@ -366,9 +378,21 @@ void ReprogrammingUI::Button(std::uint16_t id)
         m_chosenIndex = -1;
         break;
     case RPG_BUTTON_RESCAN:
+        Forget();
+        Refresh();
         Send(MT_RPG_RESCAN, 24, 1);
         break;
     default:
+        for (std::size_t row = 0; row < kRows; ++row) {
+            if (id != RowButton(row))
+                continue;
+            {
+                std::lock_guard guard(m_lock);
+                if (row < m_items.size())
+                    m_current = row;
+            }
+            Refresh();
+        }
         break;
     }
 }
@@ -454,6 +478,50 @@ void ReprogrammingUI::SoftKeys(std::uint16_t mask)
 {
     constexpr std::uint8_t kDataMask = 1;
     VIAPI_ChangeSoftKeyMask(kDataMask, kSoftKeyParent, mask, m_context);
+    const std::uint16_t buttons = mask == kOfferKeys     ? kOfferButtons
+                                  : mask == kSuccessKeys ? kSuccessButtons
+                                  : mask == kErrorKeys   ? kErrorButtons
+                                                         : kNoObject;
+    VIAPI_ChangeNumericValue(kPhaseButtons, buttons, m_context);
+}
+
+void ReprogrammingUI::Forget()
+{
+    for (bool& known : m_shownKnown)
+        known = false;
+}
+
+void ReprogrammingUI::Refresh()
+{
+    ReprogrammingRowFill wanted[kRows];
+    {
+        std::lock_guard guard(m_lock);
+        for (std::size_t row = 0; row < kRows && row < m_items.size(); ++row)
+            wanted[row] = FillRow(m_items[row], row == m_current);
+    }
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const ReprogrammingRowFill& now = wanted[row];
+        ReprogrammingRowFill& was = m_shown[row];
+        const bool all = !m_shownKnown[row];
+        const auto base = RowButton(row);
+        const auto at = [base](int offset) { return static_cast<std::uint16_t>(base + offset); };
+        if (all || now.fill != was.fill)
+            VIAPI_ChangeAttribute(at(1), kFillAttributes, now.fill, m_context);
+        if (all || now.name != was.name)
+            String(at(2), now.name);
+        if (all || now.installed != was.installed)
+            String(at(3), now.installed);
+        if (all || now.dateLabel != was.dateLabel)
+            Reference(at(4), now.dateLabel);
+        if (all || now.date != was.date)
+            String(at(5), now.date);
+        if (all || now.mediaLabel != was.mediaLabel)
+            Reference(at(6), now.mediaLabel);
+        if (all || now.media != was.media)
+            String(at(7), now.media);
+        was = now;
+        m_shownKnown[row] = true;
+    }
 }
 
 void ReprogrammingUI::ActiveMask(std::uint16_t mask) { VIAPI_ChangeActiveMask(kWorkingSet, mask, m_context); }

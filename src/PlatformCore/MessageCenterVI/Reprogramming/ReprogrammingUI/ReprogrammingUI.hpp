@@ -36,6 +36,12 @@ public:
     static constexpr std::size_t kMaxVersions = 4;
     static constexpr std::size_t kMaxDeviceText = 256;
     static constexpr std::size_t kStatusFields = 10;
+    static constexpr const char* kQueueName = "PlatformUI";
+    // The rows the page shows: row k is button 1600 + 10 k holding its
+    // background (+1), name (+2), installed version (+3), date label (+4),
+    // date (+5), media label (+6) and media version (+7).
+    static constexpr std::size_t kRows = 5;
+    static constexpr std::uint16_t RowButton(std::size_t row) { return static_cast<std::uint16_t>(1600 + 10 * row); }
 
     ReprogrammingUI(VIAPIContext* context, Publish publish, DisplayRow display);
 
@@ -66,6 +72,11 @@ private:
     ReprogrammingVIItem* Find(std::uint32_t rowId);
     void Sort();
     void ReformatDates();
+    // Sends what changed in the shown rows; all of them after a Forget (the
+    // terminal may hold the pool's own values again).
+    void Refresh();
+    std::int32_t DateFormat() const;
+    void Forget();
 
     VIAPIContext* m_context;
     Publish m_publish;
@@ -78,6 +89,8 @@ private:
     std::string m_versions[kMaxVersions + 1];
     std::size_t m_versionCount = 0;
     int m_chosenIndex = -1;
+    ReprogrammingRowFill m_shown[kRows];
+    bool m_shownKnown[kRows] = {};
 };
 
 // The alarm masks' acknowledgement: 5035 sends its current code, 1327 code

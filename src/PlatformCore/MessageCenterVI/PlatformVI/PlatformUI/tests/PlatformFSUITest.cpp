@@ -42,7 +42,7 @@ protected:
         };
         host.mediaState = [this] { return media; };
         host.deleteStoredPools = [this] { ++poolDeletes; };
-        ui = std::make_unique<PlatformFSUIKX3>(&context, host);
+        ui = std::make_unique<PlatformFSUIKX3>(&context, nullptr, host);
     }
     void TearDown() override
     {

@@ -8,6 +8,9 @@
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "Reprogramming/RpgCommon.hpp"
 #include "ReprogrammingUI/ReprogrammingUI.hpp"
+#include "ReprogrammingUI/ReprogrammingWidgets.hpp"
+#include "VIAPI/VI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "VIAPIFixture.hpp"
 #include "VIObjectsTestSupport.hpp"
@@ -29,6 +32,16 @@ Bytes ChangeActiveMask(std::uint16_t mask) { return {0xAD, 0x00, 0x01, std::uint
 Bytes ChangeSoftKeyMask(std::uint16_t mask)
 {
     return {0xAE, 1, 0xEF, 0x03, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF};
+}
+Bytes ChangeFill(std::uint16_t rectangle, std::uint16_t fill)
+{
+    return {0xAF, std::uint8_t(rectangle), std::uint8_t(rectangle >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
+            0, 0};
+}
+Bytes ChangeNumber(std::uint16_t object, std::uint32_t value)
+{
+    return {0xA8, std::uint8_t(object), std::uint8_t(object >> 8), 0xFF, std::uint8_t(value), std::uint8_t(value >> 8),
+            std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
 }
 Bytes ChangeReference(std::uint16_t object, std::uint16_t target)
 {
@@ -328,6 +341,115 @@ TEST_F(ReprogrammingUITest, RebootingStopsTheAlarmAcknowledging)
     RpgAlarm5035().OnAcknowledge(0);
     EXPECT_EQ(MsgQReceive(queue, buffer, sizeof buffer, 0), -1) << "no acknowledgement while restarting";
     MsgQDelete(queue);
+}
+
+TEST_F(ReprogrammingUITest, TheShownRowsFollowTheListAndATouchedRowBecomesCurrent)
+{
+    // The display row was drawn as the page started, the other rows blank.
+    auto sent = SentSoFar(context);
+    EXPECT_EQ(StringOf(sent, 1602), "Consolix");
+    EXPECT_EQ(StringOf(sent, 1603), "V_3.1.0");
+    EXPECT_EQ(StringOf(sent, 1605), "--/--/--");
+    EXPECT_EQ(StringOf(sent, 1607), "------");
+    EXPECT_TRUE(Contains(sent, ChangeFill(1601, 1139)));
+    EXPECT_TRUE(Contains(sent, ChangeFill(1611, 5012)));
+    EXPECT_TRUE(Contains(sent, ChangeReference(1614, 0xFFFF)));
+
+    Entry(7, 1, "Seeder");
+    Entry(7, 5, "2.0");
+    Entry(0, 0, "Update");
+    sent = SentSoFar(context);
+    EXPECT_EQ(StringOf(sent, 1612), "Seeder");
+    EXPECT_EQ(StringOf(sent, 1617), "2.0");
+    EXPECT_TRUE(Contains(sent, ChangeReference(1616, 1236)));
+    EXPECT_FALSE(Contains(sent, ChangeFill(1601, 1139))) << "an unchanged row is not sent again";
+
+    // Touching the seeder's row makes it the row whose version is changed.
+    Button(ReprogrammingUI::RowButton(1));
+    sent = SentSoFar(context);
+    EXPECT_TRUE(Contains(sent, ChangeFill(1611, 1139)));
+    EXPECT_TRUE(Contains(sent, ChangeFill(1601, 5012)));
+    published.clear();
+    Button(RPG_BUTTON_CHANGE_VERSION);
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(published[0][20], 7);
+    // A touched row without an item changes nothing.
+    Button(ReprogrammingUI::RowButton(4));
+    EXPECT_FALSE(Contains(SentSoFar(context), ChangeFill(1641, 1139)));
+}
+
+TEST_F(ReprogrammingUITest, TheAlarmShowsTheButtonsOfItsPhase)
+{
+    RpgMessage offer(MT_RPG_SESSION_STATE, 28);
+    offer.Put<std::uint32_t>(20, 2);
+    Deliver(offer);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeNumber(1663, 1660)));
+    RpgMessage programming(MT_RPG_SESSION_STATE, 28);
+    programming.Put<std::uint32_t>(20, 3);
+    Deliver(programming);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeNumber(1663, 0xFFFF))) << "no button while programming";
+    Error(12, true);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeNumber(1663, 1662)));
+}
+
+// The pool's objects post what the operator did, as the terminal reports it.
+TEST_F(ReprogrammingUITest, ThePoolsButtonsAndListPostTheirCodes)
+{
+    const std::uint32_t task = MsgQCreate(8, 72);
+    ASSERT_EQ(MsgQSetName(task, ReprogrammingTask::kQueueName), 0);
+    const std::uint32_t platformUI = MsgQCreate(8, 72);
+    ASSERT_EQ(MsgQSetName(platformUI, ReprogrammingUI::kQueueName), 0);
+    VI vi;
+    Found(vi.GetContext());
+    VIAPIContext& terminal = vi.GetContext();
+    VIObjectPool pool;
+    pool.SetVI(&vi);
+    ReprogrammingWrapPoolObjects(&pool);
+    const auto activate = [&](std::uint16_t id, std::uint8_t code) {
+        auto* button = dynamic_cast<VIInputButton*>(pool.FindObject(id, 6));
+        ASSERT_NE(button, nullptr) << id;
+        button->OnButtonActivation(code, id, 5035, 0);
+    };
+    const auto received = [](std::uint32_t queue, std::uint32_t* type) {
+        std::uint8_t buffer[72] = {};
+        if (MsgQReceive(queue, buffer, sizeof buffer, 0) <= 0)
+            return -1;
+        *type = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | std::uint32_t(buffer[3]) << 24;
+        return buffer[20] | buffer[21] << 8;
+    };
+    struct Case {
+        std::uint16_t button;
+        int ack;
+        bool toMessageList;
+    };
+    for (const Case c : {Case{5020, 3, false}, Case{1009, 7, true}, Case{1019, 6, false}, Case{1026, 8, true},
+                         Case{1333, 8, true}}) {
+        (void)SentSoFar(terminal);
+        activate(c.button, 1);
+        std::uint32_t type = 0;
+        EXPECT_EQ(received(task, &type), -1) << "a press sends nothing, " << c.button;
+        activate(c.button, 0);
+        EXPECT_EQ(received(task, &type), c.ack) << c.button;
+        EXPECT_EQ(type, MT_RPG_USER_ACK);
+        const auto sent = SentSoFar(terminal);
+        EXPECT_EQ(Contains(sent, ChangeActiveMask(1193)), c.toMessageList) << c.button;
+        EXPECT_EQ(Contains(sent, ChangeNumber(5024, 0)), c.ack == 3) << c.button;
+    }
+    for (std::uint16_t id : {RPG_BUTTON_CHANGE_VERSION, RPG_BUTTON_ACCEPT, ReprogrammingUI::RowButton(2)}) {
+        activate(id, 0);
+        std::uint32_t type = 0;
+        EXPECT_EQ(received(platformUI, &type), id);
+        EXPECT_EQ(type, MT_RPG_BUTTON);
+    }
+    auto* list = dynamic_cast<VIInputList*>(pool.FindObject(1075, 10));
+    ASSERT_NE(list, nullptr);
+    list->OnValueChanged(3);
+    std::uint32_t type = 0;
+    EXPECT_EQ(received(platformUI, &type), 3);
+    EXPECT_EQ(type, MT_RPG_LIST_SELECTION);
+    pool.RemoveAllObjects();
+    MsgQDelete(platformUI);
+    MsgQDelete(task);
 }
 
 }  // namespace
