@@ -9761,13 +9761,18 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     testsupport::TempDir dir("swupdate");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     const std::filesystem::path root = dir.Path() / "root";
     WriteDisplayUpdateCard(root / "Hard Disk");
     {
         RunningCabshell cabshell(dir, root.string());
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
         ExpectMessageCenterScreen(dir, "software_update_offer.png");
+        // The alarm stands over the page in front: the key changes the
+        // message center's own mask, which the menu then brings forward.
         ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+        ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
         ExpectMessageCenterScreen(dir, "software_update_page.png");
         cabshell.Signal(SIGTERM);
         ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -9796,6 +9801,8 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     testsupport::TempDir dir("debugcopy");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
@@ -9813,9 +9820,58 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
     ASSERT_EQ(RunShellbridge(dir, "--board touch 276 452").status, 0);
     ExpectMessageCenterScreen(dir, "debug_files_copied.png");
     const std::filesystem::path copied = dir.Path() / "root/Hard Disk/DebugFiles";
+    const auto card = [&] {
+        std::string files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root/Hard Disk"))
+            files += entry.path().string() + "\n";
+        return files;
+    };
     for (const std::string& name : names)
-        EXPECT_TRUE(std::filesystem::exists(copied / name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(copied / name)) << name << " in\n" << card();
     EXPECT_FALSE(std::filesystem::exists(debugFiles));
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A controller on bus 1 whose newer software the card holds is offered on
+// the reprogramming alarm, its device in the alarm's list; the operator's
+// start programs it, and its acknowledgement leaves the display running.
+TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartProgramsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("ctlupdate");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    // The image: 5 KiB of fixed bytes as Intel HEX from objcopy.
+    std::string binary(5 * 1024, '\0');
+    for (std::size_t n = 0; n < binary.size(); ++n)
+        binary[n] = static_cast<char>((n * 131 + 7) & 0xFF);
+    testsupport::WriteFileBytes(dir.Path() / "source.bin", binary);
+    const std::string objcopy = "objcopy -I binary -O ihex " + (dir.Path() / "source.bin").string() + " " +
+                                (dir.Path() / "image.hex").string();
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    const std::string image = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    WriteControllerUpdateCard(dir.Path() / "root/Hard Disk", image);
+    const std::filesystem::path stored = dir.Path() / "stored.hex";
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    BackgroundProgram controller(
+        dir.Path() / "pf_controller.log",
+        {PF_CONTROLLER_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
+         p(bridged.program[1]), "--address", "0x1C", "--name", "A00A8200012C3A5", "--app-version", "02.00",
+         "--boot-version", "01.50", "--part", "00042", "--kind", "8", "--store", stored.string()});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return controller.Log().find("pf controller: started") != std::string::npos; },
+                                     30s))
+        << controller.Log();
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ExpectMessageCenterScreen(dir, "software_update_controller_offer.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_controller_success.png");
+    EXPECT_EQ(testsupport::ReadFileBytes(stored), image) << controller.Log();
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    ExpectMessageCenterScreen(dir, "message_center_list_after_the_update.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(controller.Stop(), 0) << controller.Log();
 }

@@ -68,3 +68,51 @@ inline void WriteDisplayUpdateCard(const std::filesystem::path& card)
     testsupport::WriteFileBytes(card / "ManifestFile.sdm",
                                 UpdateCardManifest("[KX3B]\r\n" + display + "[ZQDA]\r\n" + display));
 }
+
+// A header of version 978 with its version 8 extension, the marker
+// and the data; the fields of the controller below.
+inline std::string UpdateCardPreppedFile(const std::string& data)
+{
+    std::string h(152, '\0');
+    auto u16 = [&](std::size_t at, std::uint32_t v) {
+        h[at] = char(v & 0xFF);
+        h[at + 1] = char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](std::size_t at, std::uint32_t v) {
+        u16(at, v & 0xFFFF);
+        u16(at + 2, v >> 16);
+    };
+    auto text = [&](std::size_t at, const std::string& t) { h.replace(at, t.size(), t); };
+    u32(0, 978);
+    text(18, "02.10");
+    text(38, "00010");
+    u16(56, 8);
+    h[58] = char(0x1C);
+    h[59] = 1;
+    text(64, "Combine controller");
+    text(94, "EXT_PREP");
+    text(102, "00090");
+    text(108, "NONE ");
+    text(114, "NONE ");
+    u16(120, 152);
+    u16(122, 8);
+    u16(126, 1);
+    u32(128, static_cast<std::uint32_t>(data.size()));
+    u32(132, static_cast<std::uint32_t>(data.size()));
+    u16(136, 16);
+    h[138] = 1;
+    return h + "\r\n$\r\n" + data;
+}
+
+
+// A card with the prepped file of the controller at 0x1C and its target
+// file.
+inline void WriteControllerUpdateCard(const std::filesystem::path& card, const std::string& image)
+{
+    testsupport::WriteFileBytes(card / "PF" / "combine.prp", UpdateCardPreppedFile(image));
+    testsupport::WriteFileBytes(card / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
+    testsupport::WriteFileBytes(
+        card / "ManifestFile.sdm",
+        UpdateCardManifest("[PF]\r\nNumPFAppFiles=1\r\nPFAppFile1=" + UpdateCardQuoted("PF\\combine.prp") +
+                           "\r\nNumPFLangFiles=0\r\n"));
+}

@@ -46,6 +46,9 @@ void PlatformFSUIBase::HandleMessage(const std::uint8_t* message, std::uint32_t 
     if (type != MT_FILE_SYSTEM_STATUS || m_copying == 0)
         return;
     switch (Get<std::int32_t>(message, length, 20)) {
+    case FS_STATUS_SESSION_READY:
+        OnSessionReady();
+        break;
     case FS_STATUS_TRANSFER_STARTED:
         OnCopyStarted();
         break;
@@ -145,7 +148,9 @@ std::uint32_t PlatformFSUIKX3::OnButtonReleased(std::uint16_t id)
         m.Recursive = 1;
         m.CopyOptions = 1;
         m.SourceFolder = kDebugFolder;
-        m.DestinationFolder = nullptr;
+        // The files go into a folder of the same name on the card, not
+        // among the card's own folders at its root.
+        m.DestinationFolder = kDebugFolder;
         m.CountFirst = 1;
         if (m_host.sendCommand)
             m_host.sendCommand(&m);
@@ -235,6 +240,14 @@ std::uint32_t PlatformFSUIKX3::OnContinueRequest()
     if (m_host.resetWatchdog)
         m_host.resetWatchdog(kCopyWatchdog);
     Command(FILE_SYSTEM_CONTINUE_TRANSFER);
+    return 0;
+}
+
+// Without the start the service keeps the applications data unloaded and
+// the shutdown held for ever.
+std::uint32_t PlatformFSUIKX3::OnSessionReady()
+{
+    Command(FILE_SYSTEM_START_TRANSFER);
     return 0;
 }
 

@@ -39,6 +39,9 @@ public:
     virtual std::uint32_t OnStatus10() { return 0; }
     virtual std::uint32_t OnDirectoryDeleted() { return 0; }
     virtual std::uint32_t OnContinueRequest() { return 0; }
+    // The service unloaded the applications data for the copy or the delete
+    // (status 0): it waits for the start.
+    virtual std::uint32_t OnSessionReady() { return 0; }
 
     // The media state, the file-system status and the apps-data messages
     // of the system manager and the service.
@@ -96,6 +99,7 @@ public:
     std::uint32_t OnStatus10() override;
     std::uint32_t OnDirectoryDeleted() override;
     std::uint32_t OnContinueRequest() override;
+    std::uint32_t OnSessionReady() override;
 
 private:
     void Mask(std::uint16_t mask);

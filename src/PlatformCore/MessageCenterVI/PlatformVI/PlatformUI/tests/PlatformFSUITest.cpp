@@ -93,6 +93,7 @@ protected:
         EXPECT_EQ(copy.SourceMedium, 0);
         EXPECT_EQ(copy.DestinationMedium, 2);
         EXPECT_STREQ(copy.SourceFolder, "DebugFiles");
+        EXPECT_STREQ(copy.DestinationFolder, "DebugFiles");
         EXPECT_TRUE(ui->Copying());
         Status(FS_STATUS_TRANSFER_STARTED);
         EXPECT_TRUE(Contains(SentSoFar(context), ChangeActiveMask(PlatformFSUIKX3::kProgressMask)));
@@ -205,6 +206,28 @@ TEST_F(PlatformFSUITest, ASuspendedCopyIsContinued)
     const auto commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(CommandOf(commands[0]), FILE_SYSTEM_CONTINUE_TRANSFER);
+}
+
+// The service unloads the applications data before it copies or deletes,
+// and waits for the start once they are gone.
+TEST_F(PlatformFSUITest, TheServiceIsStartedOnceItsSessionIsReady)
+{
+    Status(FS_STATUS_SESSION_READY);
+    EXPECT_TRUE(Commands().empty()) << "no copy of this screen is waiting";
+    ui->OnButtonReleased(PlatformFSUIKX3::kCopyButton);
+    ASSERT_EQ(Commands().size(), 1u);
+    Status(FS_STATUS_SESSION_READY);
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(CommandOf(commands[0]), FILE_SYSTEM_START_TRANSFER);
+    // The delete after the copy may wait for a session of its own.
+    Status(FS_STATUS_TRANSFER_STARTED);
+    Status(FS_STATUS_TRANSFER_FINISHED);
+    ASSERT_EQ(Commands().size(), 1u);
+    Status(FS_STATUS_SESSION_READY);
+    commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(CommandOf(commands[0]), FILE_SYSTEM_START_TRANSFER);
 }
 
 }  // namespace
