@@ -1633,6 +1633,10 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     ASSERT_TRUE(WithoutImplementNotice(dir));
     AcceptTheAgreement(dir);
+    // The emulator, finding no older display, claims 128 itself a few
+    // seconds after the boot; under load that lands before the tool's claim
+    // of the same address and the tool, not self-configurable, loses it.
+    DisableTheEmulator(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
@@ -8611,7 +8615,7 @@ namespace {
 
 // The device's snapshot, taken again until it shows what the test waits for.
 bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
-                   testsupport::PaletteImage* screen)
+                   testsupport::PaletteImage* screen, std::chrono::seconds limit = 90s)
 {
     return testsupport::WaitFor([&] {
         std::filesystem::path snapshot;
@@ -8625,14 +8629,57 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
         screen->height = 480;
         screen->pixels.assign(pixels.begin(), pixels.end());
         return shows(*screen);
-    }, 90s, kDumpPause);
+    }, limit, kDumpPause);
 }
 
-// The lines of one history in the last dump.
-std::string LastHistory(const std::string& dumps, const std::string& name)
+// diag_node as the controller "NOD" at 0x30 on the bridge's implement bus,
+// started once the display is there: a claim on a bridge without its far end
+// is never heard.
+std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged)
 {
-    const std::size_t at = dumps.rfind(name + " *");
-    return at == std::string::npos ? std::string() : dumps.substr(at, dumps.find("History", at + 1) - at);
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    return std::make_unique<BackgroundProgram>(
+        dir.Path() / "node.log",
+        std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
+                                 p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
+                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"});
+}
+
+// The message center through the working-set menu (letter H), then its OBD
+// tool key (H), once its soft keys show (the settings key silver where the
+// menu was).
+bool TouchTheOBDToolKey(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    return RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
+           RunShellbridge(dir, "--board touch 720 200").status == 0 &&
+           AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+               return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+           }, &screen) &&
+           RunShellbridge(dir, "--board touch 760 200").status == 0;
+}
+
+// The controller's answer to the display's memory read of its pointer 0: its
+// three letters.
+bool TheControllerToldItsLetters(BackgroundProgram& node)
+{
+    return testsupport::WaitFor(
+        [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s);
+}
+
+// The working-set menu, its key pressed again while something else comes to
+// the front before it is seen.
+bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
+                 testsupport::PaletteImage* screen)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (RunShellbridge(dir, "--board key menu").status != 0)
+            return false;
+        if (AwaitSnapshot(dir, shows, screen, 20s))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -8648,44 +8695,82 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     testsupport::TempDir dir("obdtool");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
-    const auto p = [&](std::uint16_t port) { return std::to_string(port); };
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    // On the bus once the display is there: a claim on a bridge without its
-    // far end is never heard.
-    BackgroundProgram node(dir.Path() / "node.log",
-                           {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
-                            p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table", (dir.Path() / "table.txt").string(),
-                            "--tla", "NOD"});
-    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTool") != std::string::npos; }, 30s)) << tasks();
+    // The node list with the letters is on the tool's screen
+    // (TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage).
+    EXPECT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    // The message list key, once the tool is on the screen (a busy tool
+    // keeps it): the tool leaves the screen and closes its engine, its task
+    // waits for the next open.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
+    EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
 
-    // The message center through the working-set menu (letter H), then its
-    // OBD tool key (H).
+// The OBD tool's screens in the display's own snapshot (Home+F9), with a
+// controller on the implement bus: the OBD tool key shows the addresses
+// screen with the node selection list, its prompt chosen; the trouble-code
+// key shows the trouble-code screen whose node list holds the controller's
+// three letters and the display's own node; with the terminal's language
+// set to German on the settings page, the tool opened again speaks German.
+TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdscreens");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     testsupport::PaletteImage screen;
-    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-    ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    // The controller stays on the bus: its leaving would change the network,
+    // and the tool would come to the front again to say so.
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    // The node selection with its prompt chosen; the trouble-code
+    // screen's node list with the controller and the display's own node.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
+    // German on the terminal's language page: the working-set menu's letter
+    // I is the settings pool.
+    // The tool, told of each new device on the network, comes to the front
+    // again: the menu is opened until it is seen.
+    ASSERT_TRUE(OpenTheMenu(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(720, 280) == kNavy && s.At(720, 40) == kNavy;
+    }, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 280").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, SettingsMainPageShown, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 228 404").status, 0);
+    ASSERT_TRUE(cabshell.WaitFor("OnChangeActiveMask 3205,  2213 success")) << cabshell.Log();
+    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(200, 60) == kWhite; }, &screen));
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 492 72").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, LanguageListOpen, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 492 96").status, 0);
+    // The message center again (its cell no longer the current one), and
+    // the tool's key.
+    ASSERT_TRUE(OpenTheMenu(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(720, 40) == kNavy && s.At(720, 360) == kNavy;
+    }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
-    // Its soft keys: the settings key silver where the menu was.
     ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
         return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
-    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
-    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTool") != std::string::npos; }, 30s)) << tasks();
-    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-    EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& dumps) {
-        return LastHistory(dumps, "OBD Tool stand-in").find("node - bus 1 - address 48 - TLA NOD") != std::string::npos;
-    }, 60s)) << AllDebugFiles(debugFiles);
-    // The controller answered the display's memory read of its pointer 0
-    // with its three letters.
-    EXPECT_NE(node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF"), std::string::npos) << node.Log();
-    // The message list key: the tool leaves the screen and closes its
-    // engine, its task waits for the next open.
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
-    EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses_german.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
