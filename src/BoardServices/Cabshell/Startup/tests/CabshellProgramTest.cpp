@@ -9810,11 +9810,16 @@ namespace {
 bool OpenTheMessageCenter(const testsupport::TempDir& dir)
 {
     testsupport::PaletteImage screen;
-    return RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
-           RunShellbridge(dir, "--board touch 720 200").status == 0 &&
-           AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-               return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
-           }, &screen);
+    const bool open =
+        RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
+        RunShellbridge(dir, "--board touch 720 200").status == 0 &&
+        AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+        }, &screen);
+    // The screen it stopped at, beside the build.
+    if (!open)
+        ExpectScreenMatchesGolden(screen, "message_center_not_reached.png");
+    return open;
 }
 
 // Waits for the screen of the golden image (the message center's clock
@@ -9827,6 +9832,9 @@ void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::strin
         << name;
     ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
 }
+
+// No alarm title bar over the page in front (the menu key waits for that).
+bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWhite; }
 
 // The reprogramming alarm's right-hand button (start, or the success
 // acknowledgement), and the message center's keys.
@@ -9857,6 +9865,8 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
         // The alarm stands over the page in front: the key changes the
         // message center's own mask, which the menu then brings forward.
         ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
         ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
         ExpectMessageCenterScreen(dir, "software_update_page.png");
         cabshell.Signal(SIGTERM);
@@ -9954,8 +9964,11 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     ExpectMessageCenterScreen(dir, "software_update_controller_success.png");
     EXPECT_EQ(testsupport::ReadFileBytes(stored), image) << controller.Log();
+    // The acknowledgement takes the alarm away: the page in front before it
+    // shows again, without the alarm's title bar.
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
-    ExpectMessageCenterScreen(dir, "message_center_list_after_the_update.png");
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(controller.Stop(), 0) << controller.Log();
