@@ -161,6 +161,7 @@
 #include "NmeaReceiver.hpp"
 #include "OnScreenProgram.hpp"
 #include "TerminalLightbar.hpp"
+#include "UpdateCardText.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -9830,4 +9831,175 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
     EXPECT_EQ(SoftKeyMaskInTheStatus(), pool::RunPageSoftKeys.id);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
     EXPECT_EQ(sprayer.Stop(), 0) << sprayer.Log();
+}
+
+namespace {
+
+// The message center brought to the front through the working-set menu,
+// its soft keys drawn.
+bool OpenTheMessageCenter(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    const bool open =
+        RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
+        RunShellbridge(dir, "--board touch 720 200").status == 0 &&
+        AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+        }, &screen);
+    // The screen it stopped at, beside the build.
+    if (!open)
+        ExpectScreenMatchesGolden(screen, "message_center_not_reached.png");
+    return open;
+}
+
+// Waits for the screen of the golden image (the message center's clock
+// aside) and holds it against the image.
+void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::string& name)
+{
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGoldenBesideTheTimes(s, name); },
+                              &screen))
+        << name;
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
+}
+
+// No alarm title bar over the page in front (the menu key waits for that).
+bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWhite; }
+
+// The reprogramming alarm's right-hand button (start, or the success
+// acknowledgement), and the message center's keys.
+constexpr const char* kAlarmRightButton = "--board touch 524 446";
+constexpr const char* kUpdateKey = "--board touch 760 120";
+constexpr const char* kSettingsKey = "--board touch 680 120";
+
+}  // namespace
+
+// With a card holding a newer display version the reprogramming alarm
+// offers it, and the software update key shows the display's row with its
+// installed and the card's version. Started again, the operator's start on
+// the alarm installs it: the success alarm shows the bar full, and its
+// acknowledgement restarts the display on the new version.
+TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInstallsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("swupdate");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    const std::filesystem::path root = dir.Path() / "root";
+    WriteDisplayUpdateCard(root / "Hard Disk");
+    {
+        RunningCabshell cabshell(dir, root.string());
+        ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+        ExpectMessageCenterScreen(dir, "software_update_offer.png");
+        // The alarm stands over the page in front: the key changes the
+        // message center's own mask, which the menu then brings forward.
+        ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+        ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+        ExpectMessageCenterScreen(dir, "software_update_page.png");
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+    RunningCabshell cabshell(dir, root.string());
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ExpectMessageCenterScreen(dir, "software_update_offer.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_success.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
+    const std::filesystem::path sys = root / "NAND Flash/sys";
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_TRUE(std::filesystem::exists(sys / "V_2.14.0/Bin" / ("part" + std::to_string(n) + ".dat"))) << n;
+    EXPECT_EQ(testsupport::ReadFileBytes(sys / "launcher.lnk"), "boot file of V_2.14.0");
+    const std::string nor = testsupport::ReadFileBytes(sys / "NRF1.img");
+    ASSERT_GE(nor.size(), 0x1E0000u + 1740u);
+    EXPECT_EQ(nor.substr(0x1E0000 + 68, 4), std::string("\x01\x00\x00\x00", 4));
+}
+
+// The platform settings page copies the program's debug files to the card:
+// "DebugFiles" appears there with them, the finished page shows, and the
+// display's own folder is gone.
+TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("debugcopy");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    ASSERT_EQ(RunShellbridge(dir, "HistoryDumpAllToFile").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !AllDebugFiles(debugFiles).empty(); }, 30s));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(debugFiles))
+        names.push_back(entry.path().filename().string());
+    ASSERT_FALSE(names.empty());
+
+    ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, kSettingsKey).status, 0);
+    ExpectMessageCenterScreen(dir, "message_center_settings_with_card.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 276 452").status, 0);
+    ExpectMessageCenterScreen(dir, "debug_files_copied.png");
+    const std::filesystem::path copied = dir.Path() / "root/Hard Disk/DebugFiles";
+    const auto card = [&] {
+        std::string files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root/Hard Disk"))
+            files += entry.path().string() + "\n";
+        return files;
+    };
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(copied / name)) << name << " in\n" << card();
+    EXPECT_FALSE(std::filesystem::exists(debugFiles));
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A controller on bus 1 whose newer software the card holds is offered on
+// the reprogramming alarm, its device in the alarm's list; the operator's
+// start programs it, and its acknowledgement leaves the display running.
+TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartProgramsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("ctlupdate");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    // The image: 5 KiB of fixed bytes as Intel HEX from objcopy.
+    std::string binary(5 * 1024, '\0');
+    for (std::size_t n = 0; n < binary.size(); ++n)
+        binary[n] = static_cast<char>((n * 131 + 7) & 0xFF);
+    testsupport::WriteFileBytes(dir.Path() / "source.bin", binary);
+    const std::string objcopy = "objcopy -I binary -O ihex " + (dir.Path() / "source.bin").string() + " " +
+                                (dir.Path() / "image.hex").string();
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    const std::string image = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    WriteControllerUpdateCard(dir.Path() / "root/Hard Disk", image);
+    const std::filesystem::path stored = dir.Path() / "stored.hex";
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    BackgroundProgram controller(
+        dir.Path() / "pf_controller.log",
+        {PF_CONTROLLER_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
+         p(bridged.program[1]), "--address", "0x1C", "--name", "A00A8200012C3A5", "--app-version", "02.00",
+         "--boot-version", "01.50", "--part", "00042", "--kind", "8", "--store", stored.string()});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return controller.Log().find("pf controller: started") != std::string::npos; },
+                                     30s))
+        << controller.Log();
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ExpectMessageCenterScreen(dir, "software_update_controller_offer.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_controller_success.png");
+    EXPECT_EQ(testsupport::ReadFileBytes(stored), image) << controller.Log();
+    // The acknowledgement takes the alarm away: the page in front before it
+    // shows again, without the alarm's title bar.
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(controller.Stop(), 0) << controller.Log();
 }

@@ -156,52 +156,6 @@ private:
     bool m_open = false;
 };
 
-// A header of version 978 with its version 8 extension, the marker
-// and the data; the fields of the controller below.
-std::string PreppedFile(const std::string& data)
-{
-    std::string h(152, '\0');
-    auto u16 = [&](std::size_t at, std::uint32_t v) {
-        h[at] = char(v & 0xFF);
-        h[at + 1] = char((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        u16(at, v & 0xFFFF);
-        u16(at + 2, v >> 16);
-    };
-    auto text = [&](std::size_t at, const std::string& t) { h.replace(at, t.size(), t); };
-    u32(0, 978);
-    text(18, "02.10");
-    text(38, "00010");
-    u16(56, 8);
-    h[58] = char(0x1C);
-    h[59] = 1;
-    text(64, "Combine controller");
-    text(94, "EXT_PREP");
-    text(102, "00090");
-    text(108, "NONE ");
-    text(114, "NONE ");
-    u16(120, 152);
-    u16(122, 8);
-    u16(126, 1);
-    u32(128, static_cast<std::uint32_t>(data.size()));
-    u32(132, static_cast<std::uint32_t>(data.size()));
-    u16(136, 16);
-    h[138] = 1;
-    return h + "\r\n$\r\n" + data;
-}
-
-
-void WriteCard(const fs::path& card, const std::string& image)
-{
-    testsupport::WriteFileBytes(card / "PF" / "combine.prp", PreppedFile(image));
-    testsupport::WriteFileBytes(card / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
-    testsupport::WriteFileBytes(
-        card / "ManifestFile.sdm",
-        UpdateCardManifest("[PF]\r\nNumPFAppFiles=1\r\nPFAppFile1=" + UpdateCardQuoted("PF\\combine.prp") +
-                           "\r\nNumPFLangFiles=0\r\n"));
-}
-
 // The controller found, offered and programmed by the running program; how
 // the operator starts it is the caller's.
 void FindOfferAndProgram(const std::function<void(InProcessProgram&, Ui&)>& start)
@@ -218,7 +172,7 @@ void FindOfferAndProgram(const std::function<void(InProcessProgram&, Ui&)>& star
                                 (root.Path() / "image.hex").string();
     ASSERT_EQ(std::system(objcopy.c_str()), 0);
     const std::string image = testsupport::ReadFileBytes(root.Path() / "image.hex");
-    WriteCard(root.Path() / "Hard Disk", image);
+    WriteControllerUpdateCard(root.Path() / "Hard Disk", image);
 
     const std::vector<std::uint16_t> tool = FreePorts();
     ASSERT_EQ(tool.size(), 2u);
