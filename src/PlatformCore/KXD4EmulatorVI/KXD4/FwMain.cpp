@@ -7,9 +7,11 @@
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -28,8 +30,6 @@ constexpr std::uint8_t kPrimaryAddress = 128;
 constexpr std::uint16_t kFrameBit0 = 0;
 constexpr std::uint16_t kFrameBit1 = 1;
 
-constexpr char kKeyCharacters[24] = {0,   'P', 'S', 'I', 'R', 'A', 'B', 'C', 'D', 'E', 'F', 'G',
-                                     '.', 'X', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
 std::uint16_t Ee16(std::size_t offset) { return static_cast<std::uint16_t>(eeImage[offset] | eeImage[offset + 1] << 8); }
 
@@ -79,6 +79,8 @@ void Frame16Job()
 void TickChain()
 {
     ++g_fw.tickChainRuns;
+    DiagTick();
+    ShareTick();
     SpeedRequestCheck();
     SpeedSelect();
     SpeedDeviationWatch();
@@ -241,6 +243,9 @@ void FwInit()
     FreeControllerSlots();
     NodesResetAll();
     AreasResetAll();
+    ModesResetAll();
+    DiagResetAll();
+    ShareResetAll();
     CommandsResetAll();
     NodeInitOwn();
     WindowsReset();
@@ -440,7 +445,7 @@ void FwFrameJob()
             --g_fw.keyLockout;
         } else {
             g_fw.keyIndex = key < 24 ? key : 0;
-            g_fw.keyCharacter = kKeyCharacters[g_fw.keyIndex];
+            g_fw.keyCharacter = KeyCharacter(g_fw.keyIndex);
             g_fw.keyLockout = 3;
         }
     } else if (g_fw.keyLockout > 0) {

@@ -4,20 +4,14 @@
 
 void InfoModeStep() {}
 void SetupModeStep() {}
-void RunModeStep() {}
-void ClientPageModeStep() {}
 
 void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void AlarmShowNext() {}
-void WarnShowNext() {}
 void RunQueueDrawNext() {}
 void CcdRelaySend() {}
-void ShareStep() {}
 void CcdValueBroadcast() {}
-void DiagListAge() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
@@ -58,5 +52,4 @@ void CcdAfterDispatch() {}
 void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
-void DiagCodeStore(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}

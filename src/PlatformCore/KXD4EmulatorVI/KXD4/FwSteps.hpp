@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "KXD4/FwDiag.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwSpeed.hpp"
@@ -14,21 +16,15 @@
 // The mode handlers.
 void InfoModeStep();
 void SetupModeStep();
-void RunModeStep();
-void ClientPageModeStep();
 
 // Steps of the pass.
 void SettingsChangeApply();
 void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void AlarmShowNext();
-void WarnShowNext();
 void RunQueueDrawNext();
 void CcdRelaySend();
-void ShareStep();
 void CcdValueBroadcast();
-void DiagListAge();
 void ShareNamesDraw200();
 void ShareNamesDraw233();
 
@@ -74,5 +70,4 @@ void CcdAfterDispatch();
 void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
-void DiagCodeStore(std::uint8_t code);
 void CalibrationResultShow(std::uint16_t text);

@@ -9,6 +9,7 @@
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRings.hpp"
@@ -243,7 +244,7 @@ bool ClientWantsWindows()
         if (!node.inUse)
             continue;
         if (node.capability & 0x10) {
-            Areas().keyHandshake = 0;
+            ModeHandshakeReset();
             return true;
         }
         if ((node.capability & 0x02) && !(node.capability & 0x08))
