@@ -223,7 +223,8 @@ TEST_F(CormiraKX3PoolTest, TheTerminalTakesThePoolAndThenEachLanguageAsOnePool)
 
 // Records the user interface relies on byte for byte: the empty string
 // variable fields point at, the input attributes refusing the base set of
-// characters, and the selectable working set showing its start mask.
+// characters, and the selectable working set showing its start mask, its
+// designator below the working-set menu's shortcut letter.
 TEST_F(CormiraKX3PoolTest, TheRecordsFieldsRelyOnAreInThePool)
 {
     const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
@@ -233,7 +234,7 @@ TEST_F(CormiraKX3PoolTest, TheRecordsFieldsRelyOnAreInThePool)
         {0xDF, 0x04, 22, 0x00, 0x00},
         {0x10, 0x10, 26, 1, 10, '\r', '\n', '"', '*', ':', '<', '>', '?', '\\', '|', 0},
         {0x00, 0x01, 0, 15, 1, std::uint8_t(start), std::uint8_t(start >> 8), 1, 0, 2, std::uint8_t(designator),
-         std::uint8_t(designator >> 8), 0, 0, 0, 0, 'e', 'n', 'd', 'e'},
+         std::uint8_t(designator >> 8), 0, 0, 20, 0, 'e', 'n', 'd', 'e'},
     };
     for (const Bytes& record : records)
         EXPECT_NE(std::search(base.begin(), base.end(), record.begin(), record.end()), base.end())
