@@ -395,6 +395,11 @@ int Cabshell::Run()
     InitScreenCapture(*m_frame);
     RegisterWindowFrameBuffer(m_frame.get());
     DebugCommandsSetBoardInput(this);
+    // The window is the panel: dark while the backlight is off (asleep, or
+    // the display protecting itself) and as bright as its level says.
+    BoardSetPanelObserver([this](BoardPanelLight light) { m_window.SetBacklight(light.on, light.level); });
+    const BoardPanelLight light = BoardGetPanelLight();
+    m_window.SetBacklight(light.on, light.level);
 
     RunLoop();
 
@@ -402,6 +407,7 @@ int Cabshell::Run()
     m_commands.Close();
     RegisterWindowFrameBuffer(nullptr);
     SysMgrSetEndObserver(nullptr);
+    BoardSetPanelObserver(nullptr);
     m_window.Close();
     SplashInstall(nullptr);
     BoardRelease();
