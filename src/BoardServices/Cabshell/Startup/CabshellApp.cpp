@@ -1,6 +1,7 @@
 #include "Startup/CabshellApp.hpp"
 
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 
@@ -113,7 +114,7 @@ public:
     void DebugDump() override { DebugDumpToFile(); }
     void ScreenSnapshot() override { RequestScreenSnapshot(); }
     void EnterDimMode() override { VTRequestDimMode(true, false); }
-    void MenuKeyHeld(int seconds) override { TheVT().SetAlarmSuppression(static_cast<std::int16_t>(seconds)); }
+    void MenuKeyHeld(int seconds) override { VTMenuKeyHeld(static_cast<std::int16_t>(seconds)); }
 };
 
 class Cabshell final : public DisplayWindow::Events, public BoardInput {
