@@ -237,8 +237,12 @@ std::uint32_t DisplayWindow::LitPixel(std::uint32_t argb, bool on, std::uint32_t
 
 void DisplayWindow::SetBacklight(bool on, std::uint32_t level)
 {
-    m_impl->lightOn = on;
-    m_impl->lightLevel = level;
+    // The driver is told the same level again at times: only a change
+    // repaints the whole window.
+    const bool wasOn = m_impl->lightOn.exchange(on);
+    const std::uint32_t wasLevel = m_impl->lightLevel.exchange(level);
+    if (wasOn == on && wasLevel == level)
+        return;
     m_impl->lightChanged = true;
     Wake();
 }
